@@ -11,6 +11,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
+#include "quotation/views/FinanceView.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageRecords.h"
@@ -272,6 +273,7 @@ CQVDocManager* ProgramDocManager(CWinApp* app) {
 int CreatePageTemplates(CWinApp* app) {
   CQVDocManager* manager = ProgramDocManager(app);
   if (!manager) return 0;
+  RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     CRuntimeClass* built = GetViewClass(name);

@@ -51,8 +51,9 @@ const SystemPage SystemPages[] = {
     {28791, "板块热点追踪"},
 };
 
-const char* const ViewClassNames[] = {"CViewQuote",  "CViewReport",         "CViewMulti",       "CViewMenuPage",
-                                      "CViewDetail", "CViewReportAnalysis", "CQVSplitViewBase", "CViewRight"};
+const char* const ViewClassNames[] = {"CViewQuote",       "CViewReport", "CViewMulti",
+                                      "CViewMenuPage",    "CViewDetail", "CViewReportAnalysis",
+                                      "CQVSplitViewBase", "CViewRight",  "CQVGraphicFinanceView"};
 
 std::map<std::string, CRuntimeClass*>& ViewClasses() {
   static std::map<std::string, CRuntimeClass*> classes = [] {

@@ -56,6 +56,32 @@ Bytes AnswerWithHead(const Bytes& request, const Bytes& payload) {
   return out;
 }
 
+// The finance answer (2050): the head with the record count at 16, then
+// from 20 one 160-byte record per half year over three years, oldest first:
+// the date (YYYYMMDD) and 39 float values that grow with the report and the
+// value's number, scaled by the contract's previous close.
+Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
+  constexpr int FieldCount = 39;
+  Bytes out(HeadLength, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  const int year = today / 10000;
+  int16_t count = 0;
+  for (int y = year - 3; y < year; ++y)
+    for (int monthDay : {630, 1231}) {
+      AppendI32(out, y * 10000 + monthDay);
+      for (int n = 1; n <= FieldCount; ++n) {
+        const float value = static_cast<float>(std::max(in.previousClose, 1)) * n * (count + 1) / 100.0f;
+        uint32_t bits = 0;
+        memcpy(&bits, &value, sizeof bits);
+        AppendI32(out, static_cast<int32_t>(bits));
+      }
+      ++count;
+    }
+  PutU16(out, 16, static_cast<uint16_t>(count));
+  PutU16(out, 18, 0);
+  return out;
+}
+
 // The gold market's spot contracts carry the stock-like real-time record;
 // the other contracts the futures record.
 bool IsSpotContract(const Instrument& in) {
@@ -748,6 +774,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return SortedPageAnswer(request, m_market, m_config.trendPoints);
     case 0x0205:
       return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
+    case 2050:
+      if (!in) break;
+      return FinanceAnswer(request, *in, TodayNumber());
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

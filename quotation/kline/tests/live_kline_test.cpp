@@ -54,32 +54,52 @@ std::vector<ServerDay> ServerDays(const std::string& folder, const char* code) {
   return days;
 }
 
-TEST(LiveKLine, APaneShowsTheServersDaysTheirOlderPagesAndMinuteBars) {
+// The simulated server logged in on the quote session, the gold contract
+// listed and a view window that takes the session's answers; the pane
+// over the contract is made by the test (after its indicator settings).
+class LiveKLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
+    AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
+    const CodeInfo key = MakeCode(0x8200, "AUTD");
+    gold = GetStockByCodeInfo(&key, 0);
+    ASSERT_TRUE(gold);
+    viewWindow = livequote::MakeWindow("LiveKLineView", ViewWindow);
+    live.session->AddCommDataReceiver(viewWindow);
+    commlink::QuoteSession* session = live.session.get();
+    GetKLineHost().postRequests = [session](int, RequestList& requests, LengthList& lengths, const StockList&,
+                                            uint32_t) {
+      for (size_t i = 0; i < requests.size(); ++i) session->SendToConnection(requests[i], lengths[i], 0, 1);
+    };
+  }
+  void TearDown() override {
+    g_pane = nullptr;
+    GetKLineHost().postRequests = nullptr;
+    pane.reset();
+    if (viewWindow) DestroyWindow(viewWindow);
+  }
+  CCutTechAnalysis* MakePane() {
+    pane = std::make_unique<CCutTechAnalysis>(&view, gold, 3, 6, 0, 0);
+    pane->SetRect(RECT{0, 0, 600, 400}, &view);
+    g_pane = pane.get();
+    g_view = &view;
+    return pane.get();
+  }
+
   ChartTestFolder folder;
   livequote::LiveQuote live;
-  ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
-  const std::string& data = live.data;
-  commlink::QuoteSession& session = *live.session;
+  StockUserInfo* gold = nullptr;
+  HWND viewWindow = nullptr;
+  CQVView view;
+  std::unique_ptr<CCutTechAnalysis> pane;
+};
 
-  AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
-  const CodeInfo key = MakeCode(0x8200, "AUTD");
-  StockUserInfo* gold = GetStockByCodeInfo(&key, 0);
-  ASSERT_TRUE(gold);
+TEST_F(LiveKLine, APaneShowsTheServersDaysTheirOlderPagesAndMinuteBars) {
+  const std::string& data = live.data;
   const std::vector<ServerDay> days = ServerDays(data, "AUTD");
   ASSERT_EQ(120u, days.size());
-
-  HWND viewWindow = livequote::MakeWindow("LiveKLineView", ViewWindow);
-  session.AddCommDataReceiver(viewWindow);
-  GetKLineHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
-                                           uint32_t) {
-    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
-  };
-  CQVView view;
-  auto pane = std::make_unique<CCutTechAnalysis>(&view, gold, 3, 6, 0, 0);
-  pane->SetRect(RECT{0, 0, 600, 400}, &view);
-  g_pane = pane.get();
-  g_view = &view;
-  CCutTechAnalysis* p = pane.get();
+  CCutTechAnalysis* p = MakePane();
 
   // the first request asks for what the figure shows, at least 80 days: the newest come
   p->RequestData();
@@ -119,38 +139,13 @@ TEST(LiveKLine, APaneShowsTheServersDaysTheirOlderPagesAndMinuteBars) {
     ASSERT_EQ(prices[241 - minutes + i], bar.close) << i;
   }
   EXPECT_EQ(1500u, p->Working().back().date % 10000) << "the last minute is 15:00";
-
-  g_pane = nullptr;
-  GetKLineHost().postRequests = nullptr;
-  pane.reset();
-  DestroyWindow(viewWindow);
 }
 
 // The server's days under an indicator of drawing functions: the pane draws
 // a text over rising days and a stick on falling ones, not a line.
-TEST(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServersDays) {
-  ChartTestFolder folder;
-  livequote::LiveQuote live;
-  ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
-  commlink::QuoteSession& session = *live.session;
-  AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
-  const CodeInfo key = MakeCode(0x8200, "AUTD");
-  StockUserInfo* gold = GetStockByCodeInfo(&key, 0);
-  ASSERT_TRUE(gold);
+TEST_F(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServersDays) {
   SetIndicatorText("MACD", "DRAWTEXT(C>O, H, '涨');STICKLINE(C<O, O, C, 3, 0);");
-
-  HWND viewWindow = livequote::MakeWindow("LiveKLineMarksView", ViewWindow);
-  session.AddCommDataReceiver(viewWindow);
-  GetKLineHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
-                                           uint32_t) {
-    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
-  };
-  CQVView view;
-  auto pane = std::make_unique<CCutTechAnalysis>(&view, gold, 3, 6, 0, 0);
-  pane->SetRect(RECT{0, 0, 600, 400}, &view);
-  g_pane = pane.get();
-  g_view = &view;
-  CCutTechAnalysis* p = pane.get();
+  CCutTechAnalysis* p = MakePane();
   p->RequestData();
   const size_t asked = p->Road().Params().count;
   ASSERT_TRUE(livequote::Pump([p, asked] { return asked > 0 && p->Working().size() >= asked; }, 20))
@@ -184,10 +179,6 @@ TEST(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServer
   EXPECT_EQ(static_cast<int>(figure->GridY().size()), lines) << "no line joins the marks";
 
   SetIndicatorText("MACD", nullptr);
-  g_pane = nullptr;
-  GetKLineHost().postRequests = nullptr;
-  pane.reset();
-  DestroyWindow(viewWindow);
 }
 
 }  // namespace

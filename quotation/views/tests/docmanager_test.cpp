@@ -15,6 +15,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/FinanceView.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageInfoSetting.h"
@@ -162,6 +163,18 @@ TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
   EXPECT_EQ(RUNTIME_CLASS(CQVSplitViewBase), Template(26043)->PageClass());
   EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(26201)->PageClass());
   EXPECT_EQ(nullptr, CQVDocManager::FindPageTemplate(12345));
+}
+
+TEST_F(DocManagerTest, TheFinancePageOpensAFinanceChartViewInItsFrame) {
+  EXPECT_EQ(RUNTIME_CLASS(CQVGraphicFinanceView), Template(30649)->PageClass());
+  CQVChildFrame* frame = manager_->OpenPage(30649, true, 0);
+  ASSERT_NE(nullptr, frame);
+  auto* holder = dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView());
+  ASSERT_NE(nullptr, holder);
+  auto* page = dynamic_cast<CQVGraphicFinanceView*>(holder->Page());
+  ASSERT_NE(nullptr, page);
+  EXPECT_EQ(3u, page->m_figures.size());
+  EXPECT_TRUE(::IsWindow(page->m_scrollBar.GetSafeHwnd()));
 }
 
 TEST_F(DocManagerTest, FileNewOpensTheMarketQuotePageOnceAndTheOpenersReuseIt) {

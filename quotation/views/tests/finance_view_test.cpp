@@ -1,0 +1,280 @@
+// The finance chart view off-screen: the request it sends, the answers it
+// takes (the last record of each year, only of its own serial), the three
+// charts it lays out and draws, and scrolling through the 19 items.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/idtable.h"
+#include "platform/wingdi_record.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/views/FinanceView.h"
+#include "quotation/views/PageRecords.h"
+
+using namespace finance;
+
+namespace {
+
+class Parent : public CWnd {
+ public:
+  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 700, nullptr, 0); }
+  ~Parent() override { DestroyWindow(); }
+};
+
+// The technical-analysis page F2 to F5 go to.
+class AnalysisPage : public CViewCutPage {
+ public:
+  CodeInfo shown{};
+  std::vector<UINT> keys;
+  int ChangeStock(const StockUserInfo* stock, uint32_t, const std::vector<StockUserInfo*>*) override {
+    shown = stock->codeInfo;
+    return 1;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(static_cast<UINT>(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+};
+
+class TestView : public CQVGraphicFinanceView {
+ public:
+  std::vector<FinanceRequest> sent;
+  std::vector<CString> tips;
+  CViewCutPage* analysis = nullptr;
+  CViewCutPage* FunctionKeyPage() override { return analysis; }
+  bool SendFinanceRequest(const FinanceRequest& request) override {
+    sent.push_back(request);
+    return true;
+  }
+  void ShowTipAt(const CString& title, const CString& text, CPoint) override { tips.push_back(title + "|" + text); }
+};
+
+FinanceRecord Record(int date, float scale) {
+  FinanceRecord record{};
+  record.date = date;
+  for (int n = 0; n < FieldCount; ++n) record.values[n] = scale * (n + 1);
+  return record;
+}
+
+std::vector<uint8_t> Answer(uint8_t serial, const std::vector<FinanceRecord>& records, int16_t count) {
+  std::vector<uint8_t> answer(AnswerRecordsOffset + records.size() * sizeof(FinanceRecord), 0);
+  const uint16_t type = AnswerType;
+  memcpy(answer.data(), &type, sizeof type);
+  answer[2] = serial;
+  memcpy(answer.data() + AnswerCountOffset, &count, sizeof count);
+  if (!records.empty()) memcpy(answer.data() + AnswerRecordsOffset, records.data(), records.size() * sizeof records[0]);
+  return answer;
+}
+
+class FinanceViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 600, 660), 1));
+    stock.codeInfo.type = 0x1101;
+    memcpy(stock.codeInfo.code, "600000", 6);
+    strcpy(stock.name, "浦发银行");
+  }
+  void TearDown() override { view.DestroyWindow(); }
+  LRESULT Deliver(std::vector<uint8_t>& answer) {
+    quotepackets::CommNotifyData note{};
+    note.size = sizeof note;
+    note.kind = quotepackets::NotifyReceive;
+    note.status = quotepackets::StatusComplete;
+    note.data = platform::IdOf(answer.data());
+    note.done = static_cast<int32_t>(answer.size());
+    const LRESULT taken = view.OnAnswerData(&note);
+    platform::ReleaseId(answer.data());
+    return taken;
+  }
+  std::vector<CString> Titles() {
+    std::vector<CString> titles;
+    for (CQVGraphicFinanceFigure* figure : view.m_figures) titles.push_back(figure->GetTitleText());
+    return titles;
+  }
+  Parent parent;
+  TestView view;
+  StockUserInfo stock;
+};
+
+TEST(FinanceRecords, SizesTablesAndTheLastRecordOfEachYear) {
+  EXPECT_EQ(sizeof(FinanceRecord), 160u);
+  EXPECT_EQ(sizeof(FinanceRequest), 28u);
+  EXPECT_STREQ(ItemOf(1)->name, "应收款");
+  EXPECT_STREQ(ItemOf(39)->unit, "％");
+  EXPECT_EQ(ItemOf(0), nullptr);
+  EXPECT_EQ(ItemOf(40), nullptr);
+  EXPECT_EQ(ItemAtPosition(0), 1);
+  EXPECT_EQ(ItemAtPosition(18), 18);
+  EXPECT_EQ(ItemAtPosition(19), 0);
+  EXPECT_EQ(BarColour(11), BarColour(0));
+  const std::vector<FinanceRecord> kept =
+      LastOfEachYear({Record(20060630, 1), Record(20061231, 2), Record(20070630, 3)});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].date, 20061231);
+  EXPECT_EQ(kept[1].date, 20070630);
+  // an answer claiming more records than it carries reads what it carries
+  std::vector<uint8_t> answer = Answer(1, {Record(20061231, 1)}, 5);
+  EXPECT_EQ(ReadFinanceAnswer(answer.data(), answer.size()).size(), 1u);
+  EXPECT_TRUE(ReadFinanceAnswer(answer.data(), 10).empty());
+  EXPECT_TRUE(GetViewClass("CQVGraphicFinanceView") || RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView)));
+  EXPECT_EQ(GetViewClass("CQVGraphicFinanceView"), RUNTIME_CLASS(CQVGraphicFinanceView));
+}
+
+TEST_F(FinanceViewTest, ChoosingAnInstrumentSendsTheFinanceRequest) {
+  EXPECT_EQ(view.GetDisplayRequest()->kind, finance::DisplayKind);
+  ASSERT_EQ(view.m_figures.size(), 3u);
+  EXPECT_FALSE(view.RequestFinanceData());  // no code yet
+  EXPECT_TRUE(view.sent.empty());
+  view.SetStock(&stock, 1);
+  ASSERT_EQ(view.sent.size(), 1u);
+  const FinanceRequest& request = view.sent[0];
+  EXPECT_EQ(request.type, 2050);
+  EXPECT_EQ(request.size, 1);
+  EXPECT_EQ(request.option, 0);
+  EXPECT_EQ(request.marketClass, 0);
+  EXPECT_EQ(request.serial, view.m_requestSerial);
+  EXPECT_EQ(platform::Resolve(request.key), static_cast<void*>(&view));
+  EXPECT_EQ(memcmp(&request.code, &stock.codeInfo, 8), 0);
+  EXPECT_EQ(memcmp(&request.payload, &stock.codeInfo, 8), 0);
+  CString caption;
+  view.GetWindowText(caption);
+  EXPECT_EQ(caption, "浦发银行 600000 - 多股财务图");
+  // the figures show the first three items of the display order
+  const std::vector<CString> titles = Titles();
+  EXPECT_EQ(titles[0].Find("应收款"), 0);
+  EXPECT_EQ(titles[1].Find("主营收入"), 0);
+  EXPECT_EQ(titles[2].Find("利润总额"), 0);
+}
+
+TEST_F(FinanceViewTest, AnAnswerOfItsSerialFillsTheChartsWithTheLastRecordOfEachYear) {
+  view.SetStock(&stock, 1);
+  const uint8_t serial = view.m_requestSerial;
+  const std::vector<FinanceRecord> records = {Record(20060630, 1000), Record(20061231, 2000), Record(20070630, 3000)};
+  std::vector<uint8_t> older = Answer(static_cast<uint8_t>(serial - 1), records, 3);
+  EXPECT_EQ(Deliver(older), cutpage::NotTaken);
+  std::vector<uint8_t> empty = Answer(serial, {}, 0);
+  EXPECT_NE(Deliver(empty), 1);
+  EXPECT_TRUE(view.m_records.empty());
+
+  std::vector<uint8_t> answer = Answer(serial, records, 3);
+  EXPECT_EQ(Deliver(answer), 1);
+  ASSERT_EQ(view.m_records.size(), 2u);
+  for (CQVGraphicFinanceFigure* figure : view.m_figures) {
+    ASSERT_EQ(figure->GetItemCount(), 2);
+    EXPECT_EQ(figure->GetItem(0)->date, 20061231);
+    EXPECT_EQ(figure->GetItem(1)->date, 20070630);
+  }
+  // chart 1 shows item 22 (主营收入): value 22 of the record
+  EXPECT_DOUBLE_EQ(view.m_figures[1]->GetItem(1)->value, 3000.0 * 22);
+  EXPECT_EQ(view.m_figures[1]->GetItem(0)->barColour, BarColour(1));
+
+  // a newer request forgets the records; the old serial's answer is ignored
+  view.RequestFinanceData();
+  EXPECT_TRUE(view.m_records.empty());
+  EXPECT_EQ(Deliver(answer), cutpage::NotTaken);
+  EXPECT_TRUE(view.m_records.empty());
+}
+
+TEST_F(FinanceViewTest, ScrollingWalksTheNineteenItemsAndStopsAtTheLast) {
+  view.SetStock(&stock, 1);
+  for (int i = 0; i < 16; ++i) view.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(view.m_nFirstItem, 16);
+  EXPECT_EQ(view.m_scrollBar.GetScrollPos(), 16);
+  std::vector<CString> titles = Titles();
+  EXPECT_EQ(titles[0].Find("长期投资"), 0);
+  EXPECT_EQ(titles[1].Find("流动负债"), 0);
+  EXPECT_EQ(titles[2].Find("长期负债"), 0);
+  view.SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(view.m_nFirstItem, 18);
+  titles = Titles();
+  EXPECT_EQ(titles[0].Find("长期负债"), 0);
+  EXPECT_TRUE(titles[1].IsEmpty());  // past the last item
+  view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  view.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(view.m_nFirstItem, 18);
+  view.SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(view.m_nFirstItem, 0);
+  view.SendMessage(WM_KEYDOWN, VK_UP, 1);
+  EXPECT_EQ(view.m_nFirstItem, 0);
+  view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 0);
+  EXPECT_EQ(view.m_nFirstItem, 9);
+  EXPECT_EQ(Titles()[0].Find("每股收益"), 0);
+  view.SendMessage(WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ(view.m_nFirstItem, 6);
+}
+
+TEST_F(FinanceViewTest, TheWheelPagesAndFunctionKeysShowTheInstrumentInTheAnalysisPage) {
+  // an instrument given through the view services is taken as chosen
+  view.SetCurrentStock(&stock);
+  ASSERT_EQ(view.sent.size(), 1u);
+  view.SetCurrentStock(&stock);  // the same one asks nothing again
+  EXPECT_EQ(view.sent.size(), 1u);
+
+  view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+  MSG message;
+  while (::PeekMessage(&message, view.GetSafeHwnd(), WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) ::DispatchMessage(&message);
+  EXPECT_EQ(view.m_nFirstItem, 6);  // two notches, two pages down
+  view.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  while (::PeekMessage(&message, view.GetSafeHwnd(), WM_VSCROLL, WM_VSCROLL, PM_REMOVE)) ::DispatchMessage(&message);
+  EXPECT_EQ(view.m_nFirstItem, 3);
+
+  AnalysisPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 100, 100), 2));
+  view.analysis = &page;
+  view.SendMessage(WM_KEYDOWN, VK_F4, 1);
+  EXPECT_EQ(memcmp(&page.shown, &stock.codeInfo, sizeof stock.codeInfo), 0);
+  ASSERT_EQ(page.keys.size(), 1u);
+  EXPECT_EQ(page.keys[0], static_cast<UINT>(VK_F4));
+  page.DestroyWindow();
+}
+
+TEST_F(FinanceViewTest, DrawingShowsTheHeaderAndThreeChartsUnderIt) {
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  HBITMAP bitmap = PlatformCreateBitmap32(600, 660, nullptr);
+  HGDIOBJ old = SelectObject(dc.m_hDC, bitmap);
+  // without an instrument: no header, no charts laid out
+  view.DrawAll(&dc, 0);
+  EXPECT_TRUE(PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "DrawText").empty());
+
+  view.SetStock(&stock, 1);
+  std::vector<uint8_t> answer =
+      Answer(view.m_requestSerial, {Record(20051231, 500), Record(20061231, 700), Record(20070630, 900)}, 3);
+  ASSERT_EQ(Deliver(answer), 1);
+  view.DrawAll(&dc, 0);
+  const std::vector<GdiRecord> texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "DrawText");
+  auto drawn = [&](const std::string& text) {
+    for (const GdiRecord& r : texts)
+      if (r.text.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn("浦发银行"));
+  EXPECT_TRUE(drawn("600000"));
+  for (const char* title : {"应收款", "主营收入", "利润总额"}) EXPECT_TRUE(drawn(title)) << title;
+  EXPECT_TRUE(drawn("2005"));
+  EXPECT_TRUE(drawn("20070630"));
+  // the charts lie under the header, one under the other, left of the bar
+  const int header = view.GetHeaderHeight();
+  RECT previous{0, 0, 0, header};
+  for (CQVGraphicFinanceFigure* figure : view.m_figures) {
+    RECT rect;
+    figure->GetObjectRect(rect);
+    EXPECT_GE(rect.top, previous.bottom);
+    EXPECT_LE(rect.right, 600 - ScrollBarWidth);
+    previous = rect;
+  }
+  EXPECT_GE(previous.bottom, 600);
+  // a tip of the chart under the mouse
+  RECT first;
+  view.m_figures[0]->GetObjectRect(first);
+  view.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 5, first.bottom - 40));
+  ASSERT_FALSE(view.tips.empty());
+  EXPECT_EQ(view.tips.back().Find("财务图示提示|"), 0);
+  SelectObject(dc.m_hDC, old);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
