@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
@@ -121,7 +122,8 @@ void CReportPage::TakeNotification(LPARAM lParam) {
     const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
     const int type = note->total >= 2 ? bytes[0] | bytes[1] << 8 : 0;
     TraceChange(type);
-    if (type == kRealTimeAnswer) SubscribePushes();
+    if (type == kRealTimeAnswer && IsOwnAnswer(bytes, static_cast<size_t>(note->total), m_table.GetGridTable()))
+      SubscribePushes();
   }
 }
 

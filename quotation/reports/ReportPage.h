@@ -6,7 +6,10 @@
 // to its table (whose requests leave on that session) and every registered
 // message is passed on to the page behind it. After its table's first
 // real-time answer it subscribes the pushes (0x0A01) of the table's rows,
-// so the pushes that follow are newer than that answer. Main thread only.
+// so the pushes that follow are newer than that answer. It stands beside
+// File New's first page (26201, still framed by the shell's stand-in page,
+// which holds the program's quote link) until the report page view hosts
+// this window. Main thread only.
 #include <afxwin.h>
 
 #include <stdint.h>
