@@ -11,14 +11,18 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/ShellRules.h"
 
 namespace {
 constexpr UINT kTableId = 101;
 constexpr int32_t kMarketQuoteKind = 130;
 constexpr uint32_t kMarketCategoryFlags = 0x8100;
 constexpr short kGoldSpot = static_cast<short>(0x8100);
+constexpr int kRealTimePush = 0x0A01;
+constexpr int kRealTimeAnswer = 0x0201;
 }  // namespace
 
 CReportPage* CReportPage::Open(CMDIFrameWnd* frame, CWnd* next) {
@@ -113,7 +117,30 @@ void CReportPage::TakeNotification(LPARAM lParam) {
     });
   }
   if (!m_opened) OpenMarketTable();
-  if (m_opened && m_table.OnAnswerData(note)) TraceRows();
+  if (m_opened && m_table.OnAnswerData(note)) {
+    TraceRows();
+    const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
+    const int type = note->total >= 2 ? bytes[0] | bytes[1] << 8 : 0;
+    TraceChange(type);
+    if (type == kRealTimeAnswer && IsOwnAnswer(bytes, static_cast<size_t>(note->total), m_table.GetGridTable()))
+      SubscribePushes();
+  }
+}
+
+void CReportPage::SubscribePushes() {
+  CQVGridTable* grid = m_table.GetGridTable();
+  if (m_subscribed || !grid || !m_session) return;
+  // the real-time pushes of the rows' instruments, after the table's own
+  // answer: what the server pushes from now on is newer than that answer
+  std::vector<uint8_t> subscription = qshell::BuildPushRequest();
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+    if (StockUserInfo* stock = grid->GetRowStock(row)) {
+      const size_t at = subscription.size();
+      subscription.resize(at + sizeof(CodeInfo), 0);
+      memcpy(subscription.data() + at, &stock->codeInfo, sizeof(CodeInfo));
+    }
+  if (subscription.size() == qshell::BuildPushRequest().size()) return;  // no rows: none means every instrument
+  m_subscribed = m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size())) > 0;
 }
 
 void CReportPage::TraceRows() {
@@ -129,6 +156,20 @@ void CReportPage::TraceRows() {
   m_traced = true;
   StockUserInfo* stock = grid->GetRowStock(first);
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
+         stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+}
+
+void CReportPage::TraceChange(int type) {
+  if (!getenv("QUOTATION_TRACE")) return;
+  CQVGridTable* grid = m_table.GetGridTable();
+  const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;
+  const int first = grid ? grid->GetFixedRowCount() : 0;
+  if (price < 0 || grid->GetRowCount() <= first) return;
+  const CString text = grid->GetItemText(first, price);
+  if (text.GetLength() < 2 || text == m_shown) return;
+  m_shown = text;
+  StockUserInfo* stock = grid->GetRowStock(first);
+  printf("Quotation: the market quote table changed by %04x, %s at %s\n", static_cast<unsigned>(type),
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
 }
 

@@ -4,7 +4,12 @@
 // market quote table of the first market the server listed. As the active
 // page it takes the relayed messages: the quote session's notifications go
 // to its table (whose requests leave on that session) and every registered
-// message is passed on to the page behind it. Main thread only.
+// message is passed on to the page behind it. After its table's first
+// real-time answer it subscribes the pushes (0x0A01) of the table's rows,
+// so the pushes that follow are newer than that answer. It stands beside
+// File New's first page (26201, still framed by the shell's stand-in page,
+// which holds the program's quote link) until the report page view hosts
+// this window. Main thread only.
 #include <afxwin.h>
 
 #include <stdint.h>
@@ -38,6 +43,8 @@ class CReportPage : public CMDIChildWnd, public ReportPageHost {
   void TakeNotification(LPARAM lParam);
   void OpenMarketTable();
   void TraceRows();
+  void TraceChange(int type);
+  void SubscribePushes();
 
   HWND m_next = nullptr;
   uint32_t m_session = 0;
@@ -45,6 +52,8 @@ class CReportPage : public CMDIChildWnd, public ReportPageHost {
   CTableBaseWnd m_table;
   bool m_opened = false;
   bool m_traced = false;
+  bool m_subscribed = false;
+  CString m_shown;  // the first row's price the last change trace wrote
 };
 
 // Installs the request services and the grid look, and the opener of the

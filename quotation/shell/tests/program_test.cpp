@@ -621,3 +621,40 @@ TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoes
   const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 0 个对象, 0 rows";
   EXPECT_TRUE(out.find(found) != std::string::npos || out.find(platform::GbkToUtf8(found)) != std::string::npos) << out;
 }
+
+TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_REPORT_PAGE=1"});
+  EXPECT_EQ(0, status) << out;
+  std::vector<int> prices;  // the server's AU9999 day
+  std::ifstream trend(dir_.File("market/trend-AU9999.txt"));
+  for (std::string line; std::getline(trend, line);)
+    if (!line.empty() && line[0] != '#') prices.push_back(atoi(line.c_str()));
+  ASSERT_EQ(241u, prices.size());
+  // the table's answer holds minute 199; the pushes bring the minutes 200 to 240
+  ASSERT_NE(prices[199], prices[240]);
+  auto shown = [](int price) {
+    char text[32];
+    snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
+    return std::string(text);
+  };
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  // after its answer the page subscribes the pushes of its six rows, and
+  // the server's pushes from then on change the rows
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t asked = log.find("REQ 0x0201");
+  ASSERT_NE(std::string::npos, asked) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 6 * 8), asked)) << log;
+  // the newest change of the first row is the last push's price
+  const std::string pushed = "Quotation: the market quote table changed by 0a01, AU9999 at ";
+  const size_t newest = out.rfind("Quotation: the market quote table changed by ");
+  const size_t last = out.rfind(pushed);
+  ASSERT_NE(std::string::npos, last) << out;
+  EXPECT_EQ(newest, last) << out;
+  EXPECT_EQ(shown(prices[240]) + "\n",
+            out.substr(last + pushed.size(), out.find('\n', last) + 1 - last - pushed.size()))
+      << out;
+  int changes = 0;
+  for (size_t at = out.find(pushed); at != std::string::npos; at = out.find(pushed, at + 1)) ++changes;
+  EXPECT_GE(changes, 10) << out;
+}
