@@ -1088,7 +1088,15 @@ static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
     target = GetActiveWindow();
     sys = true;
   }
-  if (!target) return;
+  if (!target) {
+    // nobody takes the key, but it is up or down all the same: a release
+    // lost here would leave the key held for the next window
+    MSG m{};
+    m.message = down ? WM_KEYDOWN : WM_KEYUP;
+    m.wParam = vk;
+    updateKeyState(m);
+    return;
+  }
   InputMsg im{};
   im.keyboard = true;
   im.msg.hwnd = target;
