@@ -513,11 +513,14 @@ TEST_F(LendTakeSheets, lend_take_OnlyAnAppliedSheetIsRevokedPrintedOrGivenANewPa
     m_server.Answer("5103", "@code=00000000\nrsp_msg=查询成功\nalm_take_sheet_detail=S1｜张三｜黄金9999｜1000｜∧\n");
     Click(window, IDC_LTS_PRINT);
     ASSERT_EQ(m_server.Requests("5103").size(), 2u);
-    bool previewed = false;
-    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-      previewed = previewed || (::IsWindowVisible(w) && dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w)) &&
-                                CWnd::FromHandlePermanent(w) != &main);
-    EXPECT_TRUE(previewed);
+    HWND preview = nullptr;
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w && !preview; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (::IsWindowVisible(w) && dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w)) &&
+          CWnd::FromHandlePermanent(w) != &main)
+        preview = w;
+    EXPECT_TRUE(preview);
+    // closed as its user closes it, which frees the frame
+    if (preview) ::DestroyWindow(preview);
   });
 }
 

@@ -66,12 +66,15 @@ CFrameWnd* CreatePreviewPage() {
   CCreateContext context;
   context.m_pNewViewClass = RUNTIME_CLASS(CGalleryReportView);
   if (!frame->Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 830, 630), nullptr, nullptr,
-                     0, &context))
+                     0, &context)) {
+    delete frame;  // the print window leaves its deletion to its owner
     return nullptr;
+  }
   frame->InitialUpdateFrame(nullptr, TRUE);
   auto* view = dynamic_cast<CView*>(CWnd::FromHandle(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST)));
   if (!view || !view->DoPrintPreview(IDD_PREVIEW_BAR, view, RUNTIME_CLASS(CQelNewsPreView), new CPrintPreviewState)) {
     frame->DestroyWindow();
+    delete frame;
     return nullptr;
   }
   frame->UpdateWindow();

@@ -137,5 +137,6 @@ TEST_F(X11Dialogs, MarginsTypedIntoThePreviewBarTakeEffectAtOnce) {
   }
   frame->DestroyWindow();
   Pump();
+  delete frame;  // the print window leaves its deletion to its owner
 }
 }  // namespace

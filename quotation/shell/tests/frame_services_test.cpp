@@ -595,7 +595,9 @@ TEST(TradingClient, StartedAsATrackedChildAndAskedToCloseBeforeTheNext) {
                "#!/bin/sh\n"
                "trap 'kill \"$p\" 2>/dev/null; echo closed > \"$(dirname \"$0\")/closed\"; exit 0' TERM\n"
                "echo \"$@\" > \"$(dirname \"$0\")/pipe\"\n"
-               "sleep 30 & p=$!\n"
+               // the sleep keeps no output open: killed before its id is
+               // kept, it would hold the test runner's pipe for its 30 s
+               "sleep 30 >/dev/null 2>&1 & p=$!\n"
                "wait $p\n");
   chmod((folder.path + "client.sh").c_str(), 0755);
   ASSERT_EQ(0, mkfifo((folder.path + "pipe").c_str(), 0600));
