@@ -164,6 +164,9 @@ TEST(StoreLink, ReadsRealTimeFieldsFromTheMarketsTrendFile) {
   for (const auto& f : fields) EXPECT_DOUBLE_EQ(f.value, link.RealTimeValue(code, f.field)) << f.field;
   EXPECT_EQ(MissingField, link.RealTimeValue(MakeKey(0x1101, "600001"), 10049)) << "no entry of its own";
   EXPECT_EQ(MissingField, link.RealTimeValue(MakeKey(0x6101, "AU9999"), 10049)) << "no such market";
+  // the bourse does not own its trend file: freeing the bourses leaves it
+  delete market->trendFile;
+  market->trendFile = nullptr;
   store::ResetStoreRoots();
 }
 
