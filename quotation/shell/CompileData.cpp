@@ -326,7 +326,7 @@ LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM l
   CWnd* page = Host().ActivePage(frame);
   if (!page || !Host().IsReportAnalysisPage(page)) {
     if (frame) frame->SendMessage(WM_COMMAND, code, 0);
-    page = Host().OpenReportAnalysisPage();
+    page = Host().OpenReportAnalysisPageFor(frame, code);
     if (!page || !Host().IsReportAnalysisPage(page)) return 0;
   }
   CWnd* grid = Host().ReportGrid(page);

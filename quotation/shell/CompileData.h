@@ -203,6 +203,9 @@ class CompileDataHost {
   virtual CWnd* ActivePage(CWnd* /*frame*/) { return nullptr; }
   virtual bool IsReportAnalysisPage(CWnd* /*page*/) { return false; }
   virtual CWnd* OpenReportAnalysisPage() { return nullptr; }
+  // Opening that page on an analysis report's start code (the page shows
+  // that code's report); the plain opening by default.
+  virtual CWnd* OpenReportAnalysisPageFor(CWnd* /*frame*/, WPARAM /*code*/) { return OpenReportAnalysisPage(); }
   virtual CWnd* ReportGrid(CWnd* /*page*/) { return nullptr; }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
   // Today as yyyymmdd.

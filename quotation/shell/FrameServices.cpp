@@ -637,8 +637,7 @@ COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileN
   // Bound once per path: the same name in another folder is another library.
   const CString path = programFolder + fileName;
   auto found = bindings.find(path);
-  if (found == bindings.end())
-    found = bindings.emplace(path, std::make_unique<COutDataDll>(path.GetString())).first;
+  if (found == bindings.end()) found = bindings.emplace(path, std::make_unique<COutDataDll>(path.GetString())).first;
   return found->second->IsBound() ? found->second.get() : nullptr;
 }
 
