@@ -80,6 +80,12 @@ CWnd* AnalysisPagesHost::ReportGrid(CWnd* page) {
   return analysis ? analysis->Table()->GetReportGrid() : nullptr;
 }
 
+CWnd* AnalysisPagesHost::ReportGridFor(CWnd* page, WPARAM code) {
+  auto* analysis = dynamic_cast<CReportAnalysisPage*>(page);
+  if (analysis && code) analysis->ShowReport(static_cast<UINT>(code));
+  return ReportGrid(page);
+}
+
 void InstallAnalysisReportPages() {
   static AnalysisPagesHost host;
   InstallCompileDataHost(&host);

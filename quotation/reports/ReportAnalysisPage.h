@@ -44,6 +44,8 @@ class AnalysisPagesHost : public CalcWorkersHost {
   CWnd* OpenReportAnalysisPage() override;
   CWnd* OpenReportAnalysisPageFor(CWnd* frame, WPARAM code) override;
   CWnd* ReportGrid(CWnd* page) override;
+  // The page first shows the start code's report.
+  CWnd* ReportGridFor(CWnd* page, WPARAM code) override;
 };
 
 // Installs the host above as the channel's.

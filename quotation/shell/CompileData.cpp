@@ -329,7 +329,7 @@ LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM l
     page = Host().OpenReportAnalysisPageFor(frame, code);
     if (!page || !Host().IsReportAnalysisPage(page)) return 0;
   }
-  CWnd* grid = Host().ReportGrid(page);
+  CWnd* grid = Host().ReportGridFor(page, code);
   if (!grid) return 0;
   LRESULT request = grid->SendMessage(CompileDataMessage(), code, lParam);
   if (!request || !Host().StartAnalysisReportWorker(reinterpret_cast<void*>(request), frame, grid)) return 0;

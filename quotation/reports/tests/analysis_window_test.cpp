@@ -213,6 +213,14 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(0)->GetCode().GetString());
   EXPECT_EQ(opened, page()) << "the open page is taken again";
 
+  // Another report's start code on the page shows that report first.
+  frame->SendMessage(CompileData(), 29881, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !GetCompileDataHost()->FormulaWorkerRunning(); }));
+  EXPECT_EQ(opened, page());
+  ASSERT_NE(nullptr, page()->Table()->GetReportGrid());
+  EXPECT_EQ(134, page()->Table()->GetReportGrid()->GetStock().kind);
+  Pump();
+
   frame->DestroyWindow();
   Pump();
 }
