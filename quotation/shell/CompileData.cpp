@@ -340,10 +340,10 @@ LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM l
   CWnd* page = Host().ActivePage(frame);
   if (!page || !Host().IsReportAnalysisPage(page)) {
     if (frame) frame->SendMessage(WM_COMMAND, code, 0);
-    page = Host().OpenReportAnalysisPage();
+    page = Host().OpenReportAnalysisPageFor(frame, code);
     if (!page || !Host().IsReportAnalysisPage(page)) return 0;
   }
-  CWnd* grid = Host().ReportGrid(page);
+  CWnd* grid = Host().ReportGridFor(page, code);
   if (!grid) return 0;
   LRESULT request = grid->SendMessage(CompileDataMessage(), code, lParam);
   if (!request || !Host().StartAnalysisReportWorker(reinterpret_cast<void*>(request), frame, grid)) return 0;

@@ -204,7 +204,13 @@ class CompileDataHost {
   virtual CWnd* ActivePage(CWnd* /*frame*/) { return nullptr; }
   virtual bool IsReportAnalysisPage(CWnd* /*page*/) { return false; }
   virtual CWnd* OpenReportAnalysisPage() { return nullptr; }
+  // Opening that page on an analysis report's start code (the page shows
+  // that code's report); the plain opening by default.
+  virtual CWnd* OpenReportAnalysisPageFor(CWnd* /*frame*/, WPARAM /*code*/) { return OpenReportAnalysisPage(); }
   virtual CWnd* ReportGrid(CWnd* /*page*/) { return nullptr; }
+  // The report grid of that page for a start code (the page shows that
+  // code's report); the plain grid by default.
+  virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
   // Today as yyyymmdd.
   virtual int32_t Today();

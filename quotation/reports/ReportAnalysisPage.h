@@ -1,0 +1,52 @@
+#pragma once
+// The analysis page of the running program: a page frame in the MDI client
+// whose client is the analysis report window. The program's calculation
+// host of the "Compile Data" channel finds it as the report analysis page:
+// an analysis report's start code opens the page (or takes the open one)
+// with that code's report, whose grid gives the run's request and takes
+// its reports. Main thread only.
+#include <afxwin.h>
+
+#include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/shell/CalcWorkers.h"
+
+class CReportAnalysisPage : public CMDIChildWnd {
+ public:
+  // Opens the page maximised in the frame's MDI client; null when it
+  // cannot be made.
+  static CReportAnalysisPage* Open(CMDIFrameWnd* frame);
+
+  CTableBaseWndReportAnalysis* Table() { return &m_table; }
+  // The record of an analysis report's start code: its display kind, and
+  // the code as the code type (the report variant); kind -1 for none.
+  static DisplayRequest ReportRecord(UINT code);
+  // Shows the report of a start code unless the page shows it already. 1
+  // when a report grid shows it.
+  int ShowReport(UINT code);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  CReportAnalysisPage() = default;
+  void PostNcDestroy() override;
+
+ private:
+  CTableBaseWndReportAnalysis m_table;
+};
+
+// The program's calculation host with the analysis page: the active page
+// of an MDI frame, the page opened in the program's main frame (or the
+// frame given), its report grid.
+class AnalysisPagesHost : public CalcWorkersHost {
+ public:
+  CWnd* ActivePage(CWnd* frame) override;
+  bool IsReportAnalysisPage(CWnd* page) override;
+  CWnd* OpenReportAnalysisPage() override;
+  CWnd* OpenReportAnalysisPageFor(CWnd* frame, WPARAM code) override;
+  CWnd* ReportGrid(CWnd* page) override;
+  // The page first shows the start code's report.
+  CWnd* ReportGridFor(CWnd* page, WPARAM code) override;
+};
+
+// Installs the host above as the channel's.
+void InstallAnalysisReportPages();

@@ -1,0 +1,228 @@
+// The analysis report window: titles and grids by analysis kind, the
+// history warning, the indicator ranking's command handed to its grid once
+// the opening has finished, a second report replacing the first; and a
+// report run of the "Compile Data" channel over a block, whose start code
+// opens the analysis page in an MDI frame, takes the request from its grid
+// and fills the grid with the instruments the run selected.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/SelectionCondition.h"
+#include "platform/paths.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/grid/tests/support.h"
+#include "quotation/indicators/tests/formulas.h"
+#include "quotation/reports/ReportAnalysisPage.h"
+#include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/shell/CompileData.h"
+
+namespace {
+
+UINT CompileData() { return RegisteredMessage(MessageId::CompileData); }
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int round = 0; round < 4000 && !done(); round++) {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return done();
+}
+
+DisplayRequest Record(int32_t kind, uint16_t type, const char* code = "") {
+  DisplayRequest record;
+  record.kind = kind;
+  record.code.type = static_cast<short>(type);
+  std::strncpy(record.code.code, code, sizeof record.code.code);
+  return record;
+}
+
+// The warning is ticked "do not show again" for every report, as a user
+// would have done: the tests never wait on the box.
+void SuppressWarnings(const TempProgramFolder& folder) {
+  const CString again = folder.SettingFile("again.ini");
+  for (int32_t kind : {134, 135, 136}) {
+    const char* section = CTableBaseWndReportAnalysis::WarningSection(kind);
+    ::WritePrivateProfileString(section, "33554432", "0", again);
+    ::WritePrivateProfileString(section, "33554432-answer", "1", again);
+  }
+}
+
+class AnalysisWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SuppressWarnings(folder);
+    ASSERT_TRUE(window.Create(&host, CRect(0, 0, 600, 400), 101));
+  }
+  TempProgramFolder folder;
+  HostWindow host;
+  CTableBaseWndReportAnalysis window;
+};
+
+TEST_F(AnalysisWindow, EachAnalysisKindHasItsTitleAndOnlyTheRankingsAGrid) {
+  struct Case {
+    DisplayRequest record;
+    const char* title;
+    bool grid;
+  } cases[] = {{Record(134, 0), "指标排列分析", true},           {Record(135, 0), "强弱报表分析", true},
+               {Record(136, 29924), "区间分析-涨跌幅度", true},  {Record(136, 29925), "区间分析-换手率排名", true},
+               {Record(136, 29926), "区间分析-量比幅度", true},  {Record(136, 29927), "区间分析-震荡幅度", true},
+               {Record(136, 29926, "AU9999"), "阶段排序", true}, {Record(136, 29928), "阶段排序", true},
+               {Record(137, 0), "条件选股结果", false},          {Record(144, 0), "热门板块分析", false}};
+  for (Case& c : cases) {
+    EXPECT_EQ(std::string(c.title), CTableBaseWndReportAnalysis::AnalysisTitle(c.record).GetString());
+    EXPECT_EQ(c.grid ? 1 : 0, window.OpenTable(&c.record, 0, 0)) << c.title;
+    EXPECT_EQ(c.grid, window.GetReportGrid() != nullptr) << c.title;
+    if (c.grid) {
+      EXPECT_EQ(std::string(c.title), window.GetReportGrid()->GetTitle().GetString());
+      EXPECT_EQ(c.record.code.type, window.GetReportGrid()->Variant()) << "the code type is the variant";
+    }
+    EXPECT_EQ(0u, window.GetCategoryButtons()) << c.title;
+  }
+  DisplayRequest other = Record(130, 0x8100);
+  EXPECT_TRUE(CTableBaseWndReportAnalysis::AnalysisTitle(other).IsEmpty());
+  EXPECT_EQ(0, window.OpenTable(&other, 0, 0)) << "a quote table is no analysis report";
+  EXPECT_EQ(0, window.SendMessage(CGridReportAnalysisBase::BarCommandMessage, 30001, 0)) << "no grid: 0";
+}
+
+TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFirst) {
+  EXPECT_EQ(0xC1u, window.GetCategoryButtons()) << "沪深, 板块 and 自定 before a report opens";
+  DisplayRequest ranking = Record(134, 0);
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  CGridReportAnalysisBase* first = window.GetReportGrid();
+  EXPECT_TRUE(first->BarCommands().empty()) << "handed over only after the opening";
+  Pump();
+  EXPECT_EQ(std::vector<UINT>{29881}, first->BarCommands());
+  EXPECT_EQ(1, window.SendMessage(CGridReportAnalysisBase::BarCommandMessage, 29930, 0));
+  EXPECT_EQ((std::vector<UINT>{29881, 29930}), first->BarCommands()) << "the bar's commands go on to the grid";
+
+  const HWND firstWindow = first->GetSafeHwnd();
+  DisplayRequest strength = Record(135, 0);
+  ASSERT_EQ(1, window.OpenTable(&strength, 0, 0));
+  Pump();
+  EXPECT_FALSE(::IsWindow(firstWindow)) << "the first report's grid is gone";
+  ASSERT_NE(nullptr, window.GetReportGrid());
+  EXPECT_TRUE(window.GetReportGrid()->BarCommands().empty()) << "the strength report is posted nothing";
+
+  DisplayRequest condition = Record(137, 0);
+  EXPECT_EQ(0, window.OpenTable(&condition, 0, 0));
+  EXPECT_EQ(nullptr, window.GetGridTable()) << "no grid is left behind";
+}
+
+// Closes in the market's price unit (1000).
+void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
+  std::vector<store::StockDay> bars;
+  for (size_t i = 0; i < closes.size(); i++)
+    bars.push_back(store::StockDay{20240301 + static_cast<int>(i), 0, 0, 0, closes[i], 0, 0, 0, 0, 0, 0});
+  CString path;
+  int16_t period = 1;
+  store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  const std::string native = platform::NativePath(path);
+  std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+  std::ofstream(native, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bars.data()), static_cast<std::streamsize>(bars.size() * sizeof bars[0]));
+}
+
+// The program's main frame, answering "Compile Data" through the channel
+// as the child frame does, and counting the ends of report runs.
+class MainFrame : public CMDIFrameWnd {
+ public:
+  int reportEnds = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CompileData()) {
+      if (wParam == compiledata::EndReport) reportEnds++;
+      return GetCompileDataService()->OnCompileData(this, wParam, lParam);
+    }
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid) {
+  TempProgramFolder folder;
+  SuppressWarnings(folder);
+  store::ResetStoreRoots();
+  indicators::testing::TestFormulas formulas;
+  formulas.Add("LASTC", "LAST:C;");
+  TestMarket market(0x6100, {"AU9999", "AG9999", "AUTD00"});
+  std::string block("\x78\x03\x00\x00", 4);
+  std::vector<CodeInfo> codes;
+  for (const char* text : {"AU9999", "AG9999", "AUTD00"}) {
+    CodeInfo code;
+    code.type = static_cast<short>(0x6100);
+    std::strncpy(code.code, text, sizeof code.code);
+    codes.push_back(code);
+    block += std::string(reinterpret_cast<const char*>(&code), sizeof code);
+  }
+  WriteDayFile(codes[0], {400000, 410000, 420000});
+  WriteDayFile(codes[1], {5000, 6000});
+  std::filesystem::create_directories(folder.native + "Block");
+  std::ofstream(platform::NativePath(folder.path + "Block\\贵金属.blk"), std::ios::binary) << block;
+
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() {
+      InstallCompileDataHost(nullptr);
+      store::ResetStoreRoots();
+    }
+  } uninstall;
+  auto* frame = new MainFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Quotation", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+  ASSERT_TRUE(frame->CreateClient(nullptr, nullptr));
+
+  // The strength report's start code opens the page with that report.
+  SingleSelCondition above;
+  above.m_strName = "LASTC";
+  above.m_nKind = 1;
+  above.m_item.m_cType = COMPARE_GREATER;
+  above.m_item.m_strValue1 = "100";
+  // the range of the report: the block (the range dialog fills it)
+  auto page = [&] { return dynamic_cast<CReportAnalysisPage*>(frame->MDIGetActive()); };
+  EXPECT_EQ(nullptr, page());
+  CWnd* opened = host.OpenReportAnalysisPageFor(frame, 29908);
+  ASSERT_NE(nullptr, opened);
+  ASSERT_EQ(opened, page());
+  CGridReportAnalysisBase* grid = page()->Table()->GetReportGrid();
+  ASSERT_NE(nullptr, grid);
+  EXPECT_EQ(135, grid->GetStock().kind);
+  auto area = std::make_unique<StockArea>();
+  area->name = "贵金属";
+  grid->Range().push_back(std::move(area));
+  grid->SetCondition(&above);
+
+  ASSERT_EQ(3u, host.ResolveStockAreas(grid->Range()).size());
+  ASSERT_EQ(1, frame->SendMessage(CompileData(), 29908, 0)) << "the run starts over the grid's request";
+  EXPECT_TRUE(grid->Running());
+  EXPECT_EQ(0, frame->SendMessage(CompileData(), 29908, 0)) << "a start during the run answers 0";
+  ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
+  ASSERT_EQ(1, grid->GetRowStockCount()) << "one of the block's three closes above 100";
+  ASSERT_NE(nullptr, grid->GetRowStockByIndex(0));
+  EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(0)->GetCode().GetString());
+  EXPECT_EQ(opened, page()) << "the open page is taken again";
+
+  // Another report's start code on the page shows that report first.
+  frame->SendMessage(CompileData(), 29881, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !GetCompileDataHost()->FormulaWorkerRunning(); }));
+  EXPECT_EQ(opened, page());
+  ASSERT_NE(nullptr, page()->Table()->GetReportGrid());
+  EXPECT_EQ(134, page()->Table()->GetReportGrid()->GetStock().kind);
+  Pump();
+
+  frame->DestroyWindow();
+  Pump();
+}
+
+}  // namespace
