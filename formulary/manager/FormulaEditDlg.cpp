@@ -38,21 +38,6 @@ constexpr int kInsertTreeHeight = 200;
 // The insertion tree offers the first eleven function categories.
 constexpr int kInsertCategoryCount = 11;
 
-CString KindName(int kind) {
-  switch (kind) {
-    case 1:
-      return "技术指标";
-    case 2:
-      return "条件选股";
-    case 4:
-      return "交易系统";
-    case 8:
-      return "五彩Ｋ线";
-    default:
-      return CString();
-  }
-}
-
 CString NumberText(double value) {
   CString text;
   text.Format("%g", value);
@@ -147,7 +132,7 @@ void CDlgFormulaEdit::ShowResultPage(int page) {
 }
 
 void CDlgFormulaEdit::SetKindCaption(int kind, const CString& name) {
-  CString kindName = KindName(kind);
+  CString kindName = KindLabel(kind);
   CString caption;
   if (!kindName.IsEmpty()) caption.Format("%s-%s", kindName.GetString(), name.GetString());
   SetWindowText(caption);

@@ -23,21 +23,6 @@ constexpr UINT kCheckIds[6] = {IDC_FIND_DESCRIPTION, IDC_FIND_EIDOLON, IDC_FIND_
 constexpr WORD kCheckScopes[6] = {kFindDescription, kFindEidolon, kFindName, kFindText, kFindNotes, 0};
 constexpr int kAllFlag = 5;
 
-const char* KindLabel(int kind) {
-  switch (kind & 0xF) {
-    case 1:
-      return "技术指标";
-    case 2:
-      return "条件选股";
-    case 4:
-      return "交易系统";
-    case 8:
-      return "五彩Ｋ线";
-    default:
-      return "";
-  }
-}
-
 // A copy with buffers of its own: the worker never shares a string with
 // the main thread.
 CString Own(const CString& text) { return CString(text.GetString()); }
@@ -212,7 +197,7 @@ void CDlgFormulaFind::Work(std::vector<Entry> entries, CString keyword, WORD sco
     const int descriptionEnd = match.Find("公式描述");
     if (nameEnd >= 0 && descriptionEnd > nameEnd + 8)
       row.description = match.Mid(nameEnd + 8, descriptionEnd - nameEnd - 8);
-    row.place = KindLabel(entry.kind);
+    row.place = KindLabel(entry.kind & 0xF);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_pending.push_back(row);

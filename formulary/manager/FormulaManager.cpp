@@ -67,6 +67,11 @@ int KindTab(int kind) {
 
 BYTE TabKind(int tab) { return tab >= 0 && tab < kKindTabCount ? kTabs[tab].kind : 0; }
 
+const char* KindLabel(int kind) {
+  const int tab = KindTab(kind);
+  return tab < 0 ? "" : kTabs[tab].name;
+}
+
 CDlgFormulaMan::CDlgFormulaMan() {
   for (int i = 0; i < kKindTabCount; ++i) m_trees[i] = std::make_unique<CFormulaKindTree>(kTabs[i].name, kTabs[i].kind);
 }

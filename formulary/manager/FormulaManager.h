@@ -43,6 +43,8 @@ constexpr int kKindTabCount = 4;
 int KindTab(int kind);
 // The kind of a tab, 0 outside.
 BYTE TabKind(int tab);
+// The name of a kind (1, 2, 4 or 8) as its tab shows it, "" for any other.
+const char* KindLabel(int kind);
 
 class CDlgFormulaMan : public CQelBaseDialog {
  public:

@@ -107,10 +107,8 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
 class ExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fmgr-exports-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
-    Library().settingFolder = (folder_ + "/").c_str();
+    folder_ = UseScratchSettingFolder("exports");
+    ASSERT_FALSE(folder_.empty());
     g_changes.clear();
   }
   void TearDown() override {
@@ -119,7 +117,7 @@ class ExportsTest : public ::testing::Test {
     FormularyLibrary& lib = Library();
     PublishSharedMaps(nullptr, nullptr, nullptr);
     lib = FormularyLibrary();
-    system(("rm -rf '" + folder_ + "'").c_str());
+    RemoveScratchFolder(folder_);
   }
   CDlgFormulaMan* Open(FakeHost& host) {
     QelOpenCompile(reinterpret_cast<intptr_t>(host.window), 0, 2);

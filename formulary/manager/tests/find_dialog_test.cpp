@@ -10,33 +10,22 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
 
 namespace {
 namespace pt = platform::test;
 
-class FindDialog : public ::testing::Test {
+class FindDialog : public OwnLibraryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fmgr-find-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
-    Library().settingFolder = (folder_ + "/").c_str();
-    QelOpenCompile(0, 0, 2);
-    manager = Library().manager;
-    ASSERT_NE(nullptr, manager);
-    pt::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
-      boxes.push_back(text);
-      return IDOK;
-    });
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("find"));
+    RecordBoxes();
   }
   void TearDown() override {
-    pt::SetMessageBoxHandler({});
-    QelCloseCompile(0);
+    CloseOwnLibrary();
     EXPECT_TRUE(CDlgFormulaFind::OpenWindows().empty()) << "closing the library closes its search windows";
-    ReleaseOwnMaps();
-    Library() = FormularyLibrary();
-    system(("rm -rf '" + folder_ + "'").c_str());
+    ReleaseOwnLibrary();
   }
   CExpression* Add(const char* name, BYTE kind, const char* description = "", const char* notes = "") {
     auto* formula = new CExpression;
@@ -68,9 +57,6 @@ class FindDialog : public ::testing::Test {
   static void Click(CDlgFormulaFind* find, UINT box) {
     ::SendMessage(find->GetDlgItem(box)->GetSafeHwnd(), BM_CLICK, 0, 0);
   }
-  CDlgFormulaMan* manager = nullptr;
-  std::vector<std::string> boxes;
-  std::string folder_;
 };
 
 TEST_F(FindDialog, ANameSearchFindsEveryCaseAndListsByKindWithRunningNumbers) {

@@ -16,30 +16,15 @@
 #include "formulary/manager/FormulaImport.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/tests/foreign_files.h"
+#include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
 
 namespace {
 namespace pt = platform::test;
 
-class ManagerState : public ::testing::Test {
+class ManagerState : public OwnLibraryTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fmgr-state-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
-    Library().settingFolder = (folder_ + "/").c_str();
-    QelOpenCompile(0, 0, 2);  // no host table: maps of the library's own
-    manager = Library().manager;
-    ASSERT_NE(nullptr, manager);
-  }
-  void TearDown() override {
-    pt::SetModalHandler({});
-    pt::SetMessageBoxHandler({});
-    QelCloseCompile(0);
-    ReleaseOwnMaps();
-    Library() = FormularyLibrary();
-    system(("rm -rf '" + folder_ + "'").c_str());
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("state")); }
   CExpValue* AddFormula(const char* name, const char* password) {
     CExpression* formula = new CExpression;
     formula->SetName(name);
@@ -66,8 +51,6 @@ class ManagerState : public ::testing::Test {
       }
     });
   }
-  CDlgFormulaMan* manager = nullptr;
-  std::string folder_;
   HWND ticked_ = nullptr;
 };
 

@@ -12,33 +12,17 @@
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/tests/foreign_files.h"
+#include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
 
 namespace {
 namespace pt = platform::test;
 
-class PortDialog : public ::testing::Test {
+class PortDialog : public OwnLibraryTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fmgr-port-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
-    Library().settingFolder = (folder_ + "/").c_str();
-    QelOpenCompile(0, 0, 2);
-    manager = Library().manager;
-    ASSERT_NE(nullptr, manager);
-    pt::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
-      boxes.push_back(text);
-      return IDOK;
-    });
-  }
-  void TearDown() override {
-    pt::SetModalHandler({});
-    pt::SetMessageBoxHandler({});
-    QelCloseCompile(0);
-    ReleaseOwnMaps();
-    Library() = FormularyLibrary();
-    system(("rm -rf '" + folder_ + "'").c_str());
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("port"));
+    RecordBoxes();
   }
   // A formula put into the manager's trees under a group.
   void Add(const char* name, const char* text, const char* group, const char* password = "") {
@@ -68,9 +52,6 @@ class PortDialog : public ::testing::Test {
     return false;
   }
   std::string Path(const char* name) const { return folder_ + "/" + name; }
-  CDlgFormulaMan* manager = nullptr;
-  std::vector<std::string> boxes;
-  std::string folder_;
 };
 
 TEST_F(PortDialog, ExportWritesOnlyTheTickedFormulasWithTheirGroups) {

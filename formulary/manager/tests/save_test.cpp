@@ -9,6 +9,7 @@
 #include "formulary/manager/FormulaSave.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormularyState.h"
+#include "formulary/manager/tests/support.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -28,10 +29,8 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/fmgr-save-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder_ = pattern;
-    Library().settingFolder = (folder_ + "/").c_str();
+    folder_ = UseScratchSettingFolder("save");
+    ASSERT_FALSE(folder_.empty());
     static WNDCLASS wc = {};
     if (!wc.lpszClassName) {
       wc.lpfnWndProc = HostProc;
@@ -49,7 +48,7 @@ class SaveTest : public ::testing::Test {
     ReleaseOwnMaps();
     Library() = FormularyLibrary();
     DestroyWindow(host_);
-    system(("rm -rf '" + folder_ + "'").c_str());
+    RemoveScratchFolder(folder_);
   }
   HWND host_ = nullptr;
   std::string folder_;

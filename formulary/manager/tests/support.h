@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -100,6 +101,16 @@ struct FakeHost {
 };
 
 inline std::string SettingFile(const char* name) { return platform::NativePath(GetSettingFilePath(name)); }
+
+// A fresh folder "/tmp/fmgr-<tag>-XXXXXX" the library takes as its Setting
+// folder; "" (and the library untouched) when none could be made.
+inline std::string UseScratchSettingFolder(const char* tag) {
+  std::string pattern = std::string("/tmp/fmgr-") + tag + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) return std::string();
+  Library().settingFolder = (pattern + "/").c_str();
+  return pattern;
+}
+inline void RemoveScratchFolder(const std::string& folder) { system(("rm -rf '" + folder + "'").c_str()); }
 
 // ---- through the library loaded by name
 
