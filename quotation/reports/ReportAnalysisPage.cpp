@@ -1,28 +1,16 @@
 #include "quotation/reports/ReportAnalysisPage.h"
 
 #include "quotation/reports/ReportAnalysisGrid.h"
+#include "quotation/reports/TablePage.h"
 
 namespace {
-constexpr UINT kTableId = 101;
-
 CMDIFrameWnd* MdiFrame(CWnd* window) { return dynamic_cast<CMDIFrameWnd*>(window); }
 }  // namespace
 
 CReportAnalysisPage* CReportAnalysisPage::Open(CMDIFrameWnd* frame) {
   if (!frame) return nullptr;
   auto* page = new CReportAnalysisPage;
-  if (!page->Create(nullptr, "报表分析", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) {
-    delete page;
-    return nullptr;
-  }
-  CRect client;
-  page->GetClientRect(&client);
-  if (!page->m_table.Create(page, client, kTableId)) {
-    page->DestroyWindow();
-    return nullptr;
-  }
-  page->MDIMaximize();
-  return page;
+  return OpenTablePage(page, &page->m_table, frame, "报表分析") ? page : nullptr;
 }
 
 void CReportAnalysisPage::PostNcDestroy() { delete this; }
@@ -45,9 +33,7 @@ int CReportAnalysisPage::ShowReport(UINT code) {
 LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE) {
     const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
-    CRect client;
-    GetClientRect(&client);
-    if (m_table.GetSafeHwnd()) m_table.MoveWindow(&client);
+    FitTableToPage(this, &m_table);
     return result;
   }
   if (message == CGridReportAnalysisBase::BarCommandMessage) return m_table.SendMessage(message, wParam, lParam);

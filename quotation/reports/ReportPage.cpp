@@ -13,11 +13,11 @@
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/reports/ReportServices.h"
+#include "quotation/reports/TablePage.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 
 namespace {
-constexpr UINT kTableId = 101;
 constexpr int32_t kMarketQuoteKind = 130;
 constexpr uint32_t kMarketCategoryFlags = 0x8100;
 constexpr short kGoldSpot = static_cast<short>(0x8100);
@@ -28,17 +28,7 @@ constexpr int kRealTimeAnswer = 0x0201;
 CReportPage* CReportPage::Open(CMDIFrameWnd* frame, CWnd* next) {
   auto* page = new CReportPage;
   page->m_next = next ? next->GetSafeHwnd() : nullptr;
-  if (!page->Create(nullptr, "市场报价", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) {
-    delete page;
-    return nullptr;
-  }
-  CRect client;
-  page->GetClientRect(&client);
-  if (!page->m_table.Create(page, client, kTableId)) {
-    page->DestroyWindow();
-    return nullptr;
-  }
-  page->MDIMaximize();
+  if (!OpenTablePage(page, &page->m_table, frame, "市场报价")) return nullptr;
   page->OpenMarketTable();
   return page;
 }
@@ -88,9 +78,7 @@ void CReportPage::OpenMarketTable() {
 LRESULT CReportPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE) {
     const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
-    CRect client;
-    GetClientRect(&client);
-    if (m_table.GetSafeHwnd()) m_table.MoveWindow(&client);
+    FitTableToPage(this, &m_table);
     return result;
   }
   if (message == WM_SETFOCUS && m_table.GetGridTable() && m_table.GetGridTable()->GetSafeHwnd()) {

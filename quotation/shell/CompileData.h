@@ -105,7 +105,8 @@ extern const char* const AlarmSoundFile;  // "AlarmSound.wav"
 // Whether a code is one of the analysis reports (29881, 29882, 29907,
 // 29908, 29924 to 29928).
 bool IsAnalysisReportCode(uint32_t code);
-// The display kind of an analysis report by its command; -1 for none.
+// The display kind of an analysis report by its command (also the kind of
+// the formula-library dialog an analysis command opens); -1 for none.
 int ReportDisplayKind(uint32_t command);
 
 }  // namespace compiledata

@@ -302,15 +302,6 @@ int GetMarketMenuId(int base, int) {
   return base;
 }
 
-int AnalysisCommandToDialog(UINT id) {
-  if (id >= 29875 && id <= 29879) return 137;
-  if (id == 29881) return 134;
-  if (id == 29883 || id == 29907) return 144;
-  if (id == 29908) return 135;
-  if (id >= 29924 && id <= 29927) return 136;
-  return -1;
-}
-
 int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
   switch (id) {
     case 28768:

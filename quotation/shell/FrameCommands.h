@@ -151,8 +151,6 @@ constexpr const char* ExternalProgramSection = "外部程序";
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);
 // Handles an id of 29794-30294 (unknown ids go to the page); 1 always.
 int DispatchFrameCommand(FrameCommandHost& host, UINT id);
-// The formula-library dialog of an analysis command; -1 when none.
-int AnalysisCommandToDialog(UINT id);
 // The menu id of a base and a market type.
 int GetMarketMenuId(int base, int marketType);
 // Always 1: every market is open to the user.

@@ -23,6 +23,7 @@
 #include "quotation/reports/ReportAnalysisPage.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/tests/pump_until.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ UINT CompileData() { return RegisteredMessage(MessageId::CompileData); }
 void Pump() {
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int round = 0; round < 4000 && !done(); round++) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-  return done();
 }
 
 DisplayRequest Record(int32_t kind, uint16_t type, const char* code = "") {

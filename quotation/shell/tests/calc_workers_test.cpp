@@ -16,6 +16,7 @@
 #include "quotation/indicators/tests/formulas.h"
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/tests/pump_until.h"
 
 using namespace compiledata;
 
@@ -54,15 +55,6 @@ class Frame : public CWnd {
  private:
   CCompileDataService* service_;
 };
-
-bool PumpUntil(const std::function<bool()>& done) {
-  for (int round = 0; round < 4000 && !done(); round++) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-  return done();
-}
 
 // Closes in the market's price unit (1: none is set).
 void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
