@@ -44,16 +44,6 @@ using shelltest::RequestField;
 
 namespace {
 
-constexpr int kExitCommand = 1029;
-
-std::function<void()> g_step;
-void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  auto step = std::move(g_step);
-  g_step = nullptr;
-  if (step) step();
-}
-
 // The producer of the fixing-price events: it files the record in the
 // metal's tables and raises the event with a copy of its own for the
 // windows, as the broadcast threads do.
@@ -116,20 +106,7 @@ class FixingWindow : public ::testing::Test {
   void SetUp() override { fixingtest::StartClient(m_server, m_folder); }
   void TearDown() override { fixingtest::StopClient(); }
   void Run(std::function<void(CCorvaneDlg&)> step) {
-    CCorvaneDlg main;
-    bool done = false;
-    platform::test::SetModalHandler([&](HWND modal) {
-      if (modal != main.GetSafeHwnd() || done) return;
-      done = true;
-      g_step = [&] {
-        step(main);
-        main.SendMessage(WM_COMMAND, kExitCommand, 0);
-      };
-      ::SetTimer(nullptr, 0, 0, &RunStep);
-    });
-    main.DoModal();
-    platform::test::SetModalHandler({});
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(shelltest::RunFromMainLoop(step, nullptr, shelltest::MainEnd::kExitCommand));
   }
   template <class Window>
   Window* Open(CCorvaneDlg& main, int command) {

@@ -33,8 +33,6 @@ using shelltest::RequestField;
 
 namespace {
 
-constexpr int kExitCommand = 1029;
-
 // Message boxes answered by their kind: Yes for Yes/No unless told No.
 std::vector<std::string> g_boxes;
 int g_yesNoAnswer = IDYES;
@@ -56,14 +54,6 @@ std::string Today(int days = 0) {
   char text[16];
   std::strftime(text, sizeof text, "%Y%m%d", &tm);
   return text;
-}
-
-std::function<void()> g_step;
-void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  auto step = std::move(g_step);
-  g_step = nullptr;
-  if (step) step();
 }
 
 class PledgeWindow : public ::testing::Test {
@@ -109,30 +99,7 @@ class PledgeWindow : public ::testing::Test {
   // Runs the step inside the main window's modal loop; a modal dialog the
   // step opens is handed to `m_onModal`.
   void Run(std::function<void(CCorvaneDlg&)> step) {
-    CCorvaneDlg main;
-    bool done = false;
-    platform::test::SetModalHandler([&](HWND modal) {
-      if (modal == main.GetSafeHwnd()) {
-        if (done) return;
-        done = true;
-        // The step runs from the main window's loop, not inside this
-        // handler, so that the modal dialogs it opens come here too.
-        g_step = [&] {
-          step(main);
-          main.SendMessage(WM_COMMAND, kExitCommand, 0);
-        };
-        ::SetTimer(nullptr, 0, 0, &RunStep);
-        return;
-      }
-      if (m_onModal) {
-        auto act = m_onModal;
-        m_onModal = nullptr;
-        act(modal);
-      }
-    });
-    main.DoModal();
-    platform::test::SetModalHandler({});
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(shelltest::RunFromMainLoop(step, &m_onModal, shelltest::MainEnd::kExitCommand));
   }
   CImpawnDlg* Open(CCorvaneDlg& main) {
     EXPECT_NE(CMenuMgr::GetInstance().GetMenuItem(kImpawnCommand), nullptr);
@@ -172,10 +139,7 @@ class PledgeWindow : public ::testing::Test {
   // Runs the action from the modal loop of the dialog just opened, so that
   // the dialogs it opens are handed to `m_onModal` too.
   void EnterNewReturn(CLendReturnDetailDlg& editor, CWnd* dialog);
-  static void Later(std::function<void()> action) {
-    g_step = std::move(action);
-    ::SetTimer(nullptr, 0, 0, &RunStep);
-  }
+  static void Later(std::function<void()> action) { shelltest::Later(std::move(action)); }
   bool Asked(const std::string& text) const {
     for (const std::string& box : g_boxes)
       if (box == text) return true;

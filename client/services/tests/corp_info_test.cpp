@@ -45,14 +45,6 @@ std::string SimAnswer(const std::string& code) {
   return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
 }
 
-std::function<void()> g_step;
-void CALLBACK RunStep(HWND, UINT, UINT_PTR timer, DWORD) {
-  ::KillTimer(nullptr, timer);
-  auto step = std::move(g_step);
-  g_step = nullptr;
-  if (step) step();
-}
-
 class CorporateWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,30 +78,7 @@ class CorporateWindow : public ::testing::Test {
   }
   // Runs the step from the main window's loop; a modal dialog the step
   // opens is handed to `m_onModal` once.
-  void Run(const std::function<void(CCorvaneDlg&)>& step) {
-    CCorvaneDlg main;
-    bool done = false;
-    platform::test::SetModalHandler([&](HWND modal) {
-      if (modal == main.GetSafeHwnd()) {
-        if (done) return;
-        done = true;
-        g_step = [&] {
-          step(main);
-          main.SendMessage(WM_CLOSE, 0, kEndForced);
-        };
-        ::SetTimer(nullptr, 0, 0, &RunStep);
-        return;
-      }
-      if (m_onModal) {
-        auto act = std::move(m_onModal);
-        m_onModal = nullptr;
-        act(modal);
-      }
-    });
-    main.DoModal();
-    platform::test::SetModalHandler({});
-    EXPECT_TRUE(done);
-  }
+  void Run(const std::function<void(CCorvaneDlg&)>& step) { EXPECT_TRUE(shelltest::RunFromMainLoop(step, &m_onModal)); }
   static CCusInfoFRDlg* Open(CCorvaneDlg& main) {
     main.SendMessage(WM_COMMAND, kCusInfoCommand, 0);
     return dynamic_cast<CCusInfoFRDlg*>(main.FindCmdWnd(kCusInfoCommand));

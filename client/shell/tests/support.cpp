@@ -184,4 +184,49 @@ bool RunInMainWindow(const std::function<void(CCorvaneDlg&)>& body) {
   return ran;
 }
 
+namespace {
+
+// The main menu's exit command.
+constexpr int kExitCommand = 1029;
+
+std::function<void()> g_later;
+void CALLBACK RunLater(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  auto action = std::move(g_later);
+  g_later = nullptr;
+  if (action) action();
+}
+
+}  // namespace
+
+void Later(std::function<void()> action) {
+  g_later = std::move(action);
+  ::SetTimer(nullptr, 0, 0, &RunLater);
+}
+
+bool RunFromMainLoop(const std::function<void(CCorvaneDlg&)>& step, std::function<void(HWND)>* onModal, MainEnd end) {
+  CCorvaneDlg main;
+  bool done = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (modal == main.GetSafeHwnd()) {
+      if (done) return;
+      done = true;
+      Later([&] {
+        step(main);
+        if (end == MainEnd::kExitCommand) main.SendMessage(WM_COMMAND, kExitCommand, 0);
+        else main.SendMessage(WM_CLOSE, 0, kEndForced);
+      });
+      return;
+    }
+    if (onModal && *onModal) {
+      auto act = std::move(*onModal);
+      *onModal = nullptr;
+      act(modal);
+    }
+  });
+  main.DoModal();
+  platform::test::SetModalHandler({});
+  return done;
+}
+
 }  // namespace shelltest

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "client/messages/MsgLogin.h"
 #include "peers.h"
 
@@ -79,5 +81,20 @@ size_t RunMainWindowSteps(const std::vector<std::function<bool(CCorvaneDlg&)>>& 
 // Runs `body` once inside the real main window's modal loop, then closes the
 // window without the exit question; false when the body never ran.
 bool RunInMainWindow(const std::function<void(CCorvaneDlg&)>& body);
+
+// How `RunFromMainLoop` ends the main window after its step: forced, without
+// the exit question, or through the exit command as the user quits.
+enum class MainEnd { kForced, kExitCommand };
+
+// Runs `step` once from the real main window's own loop (from a timer, not
+// inside the modal handler, so that the modal dialogs the step opens come to
+// the handler too), then ends the window as `end` says. Each other modal
+// dialog is handed to `*onModal` when it holds a handler, which is used once.
+// False when the step never ran.
+bool RunFromMainLoop(const std::function<void(CCorvaneDlg&)>& step, std::function<void(HWND)>* onModal = nullptr,
+                     MainEnd end = MainEnd::kForced);
+
+// Runs `action` from the current loop once it is idle again.
+void Later(std::function<void()> action);
 
 }  // namespace shelltest
