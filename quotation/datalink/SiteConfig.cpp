@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <mutex>
+#include <random>
 
 #include "platform/paths.h"
 #include "platform/secrets.h"
@@ -347,8 +348,17 @@ bool ChooseRandomServer(ConnectInfo& entry, int marketClass, const char* file) {
   CString path = FileOrDefault(file);
   int count = ListServers(names, marketClass, path);
   if (count <= 0) return false;
-  srand(static_cast<unsigned>(time(nullptr)));
-  return ReadServerEntry(names[rand() % count], entry, marketClass, path);
+  // One generator for the process, seeded once: seeding from the clock at
+  // every call gave every choice within a second the same server (and
+  // reset the process's rand() for everybody else).
+  static std::mutex lock;
+  static std::mt19937 pick{std::random_device{}()};
+  int chosen;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    chosen = std::uniform_int_distribution<int>(0, count - 1)(pick);
+  }
+  return ReadServerEntry(names[chosen], entry, marketClass, path);
 }
 
 bool NextServer(const char* currentName, ConnectInfo& entry, int marketClass, const char* file) {

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/paths.h"
 #include "quotation/datalink/SiteConfig.h"
@@ -203,6 +205,13 @@ TEST_F(SiteConfiguration, ServersOfAClassAndTheirRotation) {
   ASSERT_TRUE(ChooseRandomServer(entry, 2, file));
   EXPECT_EQ(strncmp(entry.name, "期货", 4), 0);
   EXPECT_FALSE(ChooseRandomServer(entry, 4, file));
+  // Choices made one after another spread over the class's servers.
+  std::set<std::string> chosen;
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(ChooseRandomServer(entry, 1, file));
+    chosen.insert(entry.name);
+  }
+  EXPECT_EQ(chosen.size(), 3u) << "64 choices in a row took only some of the three servers";
 }
 
 TEST_F(SiteConfiguration, CurrentServerWithItsOwnOrTheCommonLogin) {
