@@ -46,12 +46,14 @@ if(CCACHE_PROGRAM)
   # The compiler cache takes sources built over a precompiled header only
   # with these sloppiness settings (the header's macros and time stamps are
   # hashed with it).
+  # Paths below the source tree are hashed relative to it, so that a clone in
+  # another folder (CI's fresh clone, a developer's second checkout) finds
+  # what this machine compiled before.
+  set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
   if(SUITE_PCH)
-    set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                 ${CCACHE_PROGRAM})
-  else()
-    set(launcher ${CCACHE_PROGRAM})
+    list(APPEND launcher CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
   endif()
+  list(APPEND launcher ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
