@@ -366,11 +366,18 @@ void CCutMulIndex::ChooseIndices(const StockUserInfo* stock) {
       slot.Copy(entry);
       slot.reserved = entry->reserved;
     }
+    ready_ = true;
   }
-  ready_ = true;
 }
 
 void CCutMulIndex::ChangeStock(StockUserInfo*) { SetUpFigures(); }
+
+void CCutMulIndex::Serialize(CArchive& archive) {
+  CCutIndexGroup::Serialize(archive);
+  if (archive.IsStoring()) return;
+  ready_ = true;
+  SetUpFigures();
+}
 
 void CCutMulIndex::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;

@@ -106,6 +106,8 @@ class CCutMulIndex : public CCutIndexGroup {
   CCutMulIndex(StockUserInfo* stock, CQVView* view);
   // Sets the six figures up again with the same six indices.
   void ChangeStock(StockUserInfo* stock) override;
+  // Loading reads the six indices and sets the figures up for them.
+  void Serialize(CArchive& archive) override;
   void RecalcLayout(const RECT& rect, CQVView* view, int keep) override;
   CString GetHelpID() const override { return "[大盘-分类指数走势]"; }
 

@@ -57,6 +57,25 @@ TEST_F(IndexPaneTest, TheCategoryPaneTakesTheNamedIndicesAfterTheKindsFirstThree
   EXPECT_EQ(Codes(pane)[5], "1B0006");
 }
 
+TEST_F(IndexPaneTest, ALoadedCategoryPaneShowsTheIndicesItStored) {
+  CCutMulIndex stored(StockOf(ShanghaiIndexType, "1B0001"), &view);
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    stored.Serialize(archive);
+  }
+  memory.SeekToBegin();
+  CCutMulIndex loaded(nullptr, &view);
+  EXPECT_EQ(Codes(loaded)[0], "");
+  {
+    CArchive archive(&memory, CArchive::load);
+    loaded.Serialize(archive);
+  }
+  EXPECT_TRUE(loaded.IsReady());
+  EXPECT_EQ(Codes(loaded), Codes(stored));
+  EXPECT_EQ(loaded.Slots()[5].capacity, 241);
+}
+
 TEST_F(IndexPaneTest, EveryIndexAsksForItsTrendKeyedByItsPriceFigure) {
   CCutMulIndex pane(StockOf(ShanghaiIndexType, "1B0001"), &view);
   pane.RequestData();
@@ -110,7 +129,14 @@ TEST_F(IndexPaneTest, TheTwoIndexPaneShowsShanghaiOverShenzhenAndTakesOnlyAnswer
   EXPECT_EQ(shenzhen.count, 6);
 }
 
-TEST_F(IndexPaneTest, WithoutBothMajorIndicesTheTwoIndexPaneAsksNothing) {
+TEST_F(IndexPaneTest, WithoutTheirIndicesNeitherPaneAsksAnything) {
+  // no bourse record for the category pane's stock
+  StockUserInfo unknown;
+  unknown.codeInfo = MakeCode(0x1300, "3A0001");
+  CCutMulIndex category(&unknown, &view);
+  EXPECT_FALSE(category.IsReady());
+  category.RequestData();
+  // one of the two major indices missing
   RemoveBourseInfo(static_cast<short>(ShenzhenIndexType));
   CCutSHSZIndex pane(nullptr, &view);
   EXPECT_FALSE(pane.IsReady());
