@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wingdi_record.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/trend/IndexPanes.h"
@@ -204,6 +205,35 @@ TEST_F(IndexPaneTest, CursorKeysMoveWithinTheFirstIndexsMinutes) {
   EXPECT_EQ(pane.OnKey(VK_LEFT, false, &view), 0);  // at the first shown minute
   EXPECT_EQ(pane.OnKey(VK_ESCAPE, false, &view), 0);
   EXPECT_EQ(pane.GetCursor(), -1);
+}
+
+TEST_F(IndexPaneTest, AViewShowsTheIndexPanesForTheirKindsAndKeepsAPaneForEachCategoryPage) {
+  RegisterIndexPanes();
+  struct PageOfIndices : TrendTestView {
+    int CanShowInPlace(const DisplayRequest*) const override { return 1; }
+  } page;
+  CQVBaseMainFrame frame;
+  page.frame = &frame;
+  auto show = [&page](int kind, uint16_t type, const char* code) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.code = MakeCode(type, code);
+    page.ShowRequest(&request, true, false, 0, false);
+    return page.activePane;
+  };
+  auto* two = dynamic_cast<CCutSHSZIndex*>(show(34, ShanghaiIndexType, "1A0001"));
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(page.HasObject(two));
+  auto* shanghai = dynamic_cast<CCutMulIndex*>(show(24, ShanghaiIndexType, "1B0001"));
+  auto* shenzhen = dynamic_cast<CCutMulIndex*>(show(33, ShenzhenIndexType, "2A01"));
+  ASSERT_NE(shanghai, nullptr);
+  ASSERT_NE(shenzhen, nullptr);
+  EXPECT_NE(shanghai, shenzhen);
+  EXPECT_EQ(show(24, ShanghaiIndexType, "1B0001"), shanghai);
+  EXPECT_EQ(Codes(*shanghai)[0], "1B0001");
+  page.frame = nullptr;
+  RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
+  RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
 }
 
 TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
