@@ -340,7 +340,11 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
     previousRect = rect;
 
     if (withMarks) {
+      // The record is packed: its fields are read into locals, never bound
+      // to references (slots and value lie off their alignment).
       FormulaMarkRecord& mark = marks->records[i];
+      const uint16_t slots = mark.slots;
+      const double markValue = mark.value;
       const POINT here = MapPointF(nullptr, x, y);
       auto pointAt = [&](int index, double at) {
         return MapPointF(nullptr, xPos[index].x - m_nPlotLeft, static_cast<float>(ValueToY(at)));
@@ -354,15 +358,15 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
       switch (mark.kind) {
         case 2:
         case 8:
-          draw = inRange(i + mark.slots);
-          if (draw) points.second = pointAt(i + mark.slots, mark.kind == 2 ? mark.value : value);
+          draw = inRange(i + slots);
+          if (draw) points.second = pointAt(i + slots, mark.kind == 2 ? markValue : value);
           break;
         case 4:
-          if (!polylineStarted) mark.slots = static_cast<uint16_t>((mark.slots & 0xFF00) | 1);
+          if (!polylineStarted) mark.slots = static_cast<uint16_t>((slots & 0xFF00) | 1);
           polylineStarted = true;
           break;
         case 5:
-          points.second = pointAt(i, mark.value);
+          points.second = pointAt(i, markValue);
           break;
         case 0:
         case 9:

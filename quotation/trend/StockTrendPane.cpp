@@ -12,6 +12,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/trend/IndexPanes.h"
 
 namespace {
 constexpr int DefaultDayPoints = 241;
@@ -498,6 +499,7 @@ void CCutStockTrend::RunLog(int line, const CString& text) {
 
 void RegisterTrendPanes() {
   InstallTrendTips();
+  RegisterIndexPanes();
   RegisterPaneFactory(PaneClass::StockTrend, [](const PaneRequest& request) -> CCutBase* {
     return new CCutStockTrend(RECT{}, request.view, request.stock, 0x3000);
   });

@@ -212,7 +212,8 @@ TEST_F(BlocksTest, EveryBlockIsARecordOfTheBlockMarket) {
   EXPECT_EQ(market->kindCount, 1);
   EXPECT_EQ(static_cast<uint16_t>(market->kinds[0].type), 0x1401);
   EXPECT_EQ(market->kinds[0].stockCount, 3);
-  EXPECT_GT(market->date, 20200000);
+  const int date = market->date;  // the market record is packed: compare a copy
+  EXPECT_GT(date, 20200000);
 
   // Same date: only user blocks that are new are appended.
   settings->ModifyBlockFile("我的", 2, nullptr, "自定义板块", false);

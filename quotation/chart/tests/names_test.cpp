@@ -109,7 +109,8 @@ TEST(Names, FormerNamesAreRebuiltOnlyWhenTheFileTimeChanges) {
   EXPECT_EQ(former->kinds[0].stockCount, 3);
   struct tm local {};
   localtime_r(&when, &local);
-  EXPECT_EQ(former->date, (local.tm_mon + 1) * 1000000 + local.tm_mday * 10000 + local.tm_hour * 100 + local.tm_min);
+  const int stamped = former->date;  // the market record is packed: compare a copy
+  EXPECT_EQ(stamped, (local.tm_mon + 1) * 1000000 + local.tm_mday * 10000 + local.tm_hour * 100 + local.tm_min);
 
   // The same time: the file is not read again, even though it changed.
   WriteFileBytes(path, "[股票曾用名]\r\n600001=新名\r\n");

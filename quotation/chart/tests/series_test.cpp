@@ -176,8 +176,10 @@ TEST_F(SeriesTest, MarkRecordsGiveTheDrawingsTheirTwoPoints) {
   auto moves = Of(all, "MoveToEx");
   ASSERT_FALSE(moves.empty());
   EXPECT_EQ(moves.back().args, (std::vector<int>{20, 80}));  // the polyline's start moves
-  EXPECT_EQ(records[1].slots, 1);                            // marked as the start
-  EXPECT_EQ(records[2].slots, 0);
+  // the records are packed: their fields are copied before they are compared
+  const uint16_t started = records[1].slots, after = records[2].slots;
+  EXPECT_EQ(started, 1);  // marked as the start
+  EXPECT_EQ(after, 0);
 
   // without the style the records are not read
   FormulaLine(0, {10, 20});
@@ -710,15 +712,18 @@ TEST_F(EngineDrawingTest, SticksLinesAndPolylinesOfTheEngineBecomeMarkRecords) {
   EXPECT_EQ(read, 1);
   EXPECT_EQ(flags & 0x100, 0x100u);
   EXPECT_EQ(line.RecordAt(1).kind, 5);
-  EXPECT_EQ(line.RecordAt(1).slots, 3 | 1 << 8);
-  EXPECT_EQ(line.RecordAt(1).value, 20);
+  const uint16_t stickSlots = line.RecordAt(1).slots;
+  const double stickEnd = line.RecordAt(1).value;
+  EXPECT_EQ(stickSlots, 3 | 1 << 8);
+  EXPECT_EQ(stickEnd, 20);
   EXPECT_EQ(line.RecordAt(0).kind, 0);
   EXPECT_EQ(sticks, "Polyline(17,90,23,90,23,80,17,80,17,90) Polyline(37,90,43,90,43,80,37,80,37,90) ");
 
   // From the low of bar 1 to the high of bar 3, two bars on.
   std::string drawn = Draw("DRAWLINE(DATE=20240103, L, DATE=20240105, H, 0)");
   EXPECT_EQ(line.RecordAt(1).kind, 2);
-  EXPECT_EQ(line.RecordAt(1).slots, 2);
+  const uint16_t lineSlots = line.RecordAt(1).slots;
+  EXPECT_EQ(lineSlots, 2);
   EXPECT_EQ(drawn.rfind("LineTo(40,89) ", 0), 0u) << drawn;
 
   // A polyline through the closes of bars 1 and 3: the first point moves.
@@ -739,7 +744,8 @@ TEST_F(EngineDrawingTest, TextsIconsAndPlainLines) {
 
   Draw("DRAWICON(C>O, L, 7)");
   EXPECT_EQ(line.RecordAt(3).kind, 1);
-  EXPECT_EQ(line.RecordAt(3).slots, 7);  // the icon number
+  const uint16_t icon = line.RecordAt(3).slots;
+  EXPECT_EQ(icon, 7);  // the icon number
 
   // A start without an end, and an ordinary line, carry no marks.
   Draw("DRAWLINE(DATE=20240104, L, DATE=1, H, 0)");

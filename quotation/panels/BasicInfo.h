@@ -1,0 +1,31 @@
+#pragma once
+// The stand-ins of the quote detail panels that the chart views create
+// before the panels themselves are built:
+// - CDrawRBasicInfo, the basic-information table a view shows for display
+//   kind 132: an empty table that joins the view's drawing objects;
+// - CCutRMainManager, the manager pane of the right-side panels, made for
+//   a page type and a stock; it shows no panel yet.
+// Both are panes to the view (it keeps them with its panes and frees them
+// with the page); RegisterPanelPanes installs their factories.
+#include "quotation/chart/Pane.h"
+
+class CDrawRBasicInfo : public CCutBase {
+  DECLARE_DYNCREATE(CDrawRBasicInfo)
+ public:
+  CDrawRBasicInfo() = default;
+  // With a view: the table's view becomes it and the table joins its
+  // drawing objects (1); without one nothing happens (0).
+  int AttachToView(CQVView* view, int addSelf) override;
+};
+
+class CCutRMainManager : public CCutBase {
+ public:
+  CCutRMainManager(int pageType, StockUserInfo* stock, CQVView* view);
+  int GetPageType() const { return pageType_; }
+
+ private:
+  int pageType_ = 0;
+};
+
+// The factories of PaneClass::BasicInfo and PaneClass::RightManager.
+void RegisterPanelPanes();

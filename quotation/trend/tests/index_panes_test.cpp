@@ -1,0 +1,253 @@
+// The category index pane and the two-index pane: the indices they choose,
+// their requests, the answers and pushes they take, their title items, the
+// layout of the two-index pane and their factories.
+#include <gtest/gtest.h>
+
+#include "platform/wingdi_record.h"
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/PaneFactory.h"
+#include "quotation/trend/IndexPanes.h"
+#include "quotation/trend/tests/support.h"
+
+namespace {
+constexpr uint16_t ShanghaiIndexType = 0x1100;
+constexpr uint16_t ShenzhenIndexType = 0x1200;
+
+int32_t I32At(const Bytes& bytes, size_t at) {
+  int32_t value = 0;
+  memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+class IndexPaneTest : public TrendFixture {
+ protected:
+  void SetUp() override {
+    TrendFixture::SetUp();
+    GetPublicData()->InitProperties();
+    // The Shanghai indices: three first, then the entries the category pane
+    // walks: "2D01" (skipped), one without a name (skipped) and seven more.
+    AddTrendMarket(ShanghaiIndexType, {"1A0001", "1A0002", "1A0003", "2D01", "NONAME", "1B0001", "1B0002", "1B0003",
+                                       "1B0004", "1B0005", "1B0006", "1B0007"});
+    StockOf(ShanghaiIndexType, "NONAME")->name[0] = 0;
+    AddTrendMarket(ShenzhenIndexType, {"2A01", "2A02"});
+  }
+  std::vector<std::string> Codes(const CCutIndexGroup& pane) {
+    std::vector<std::string> codes;
+    for (const IndexTrendSlot& slot : pane.Slots()) codes.push_back(static_cast<const char*>(slot.stock.GetCode()));
+    return codes;
+  }
+  void Take(CCutIndexGroup& pane, const Bytes& answer) {
+    pane.TakeAnswer(answer.data(), static_cast<int>(answer.size()), &view);
+  }
+};
+
+TEST_F(IndexPaneTest, TheCategoryPaneTakesTheNamedIndicesAfterTheKindsFirstThreeAndKeepsThemOnAStockChange) {
+  CCutMulIndex pane(StockOf(ShanghaiIndexType, "1B0001"), &view);
+  EXPECT_TRUE(pane.IsReady());
+  EXPECT_EQ(Codes(pane), (std::vector<std::string>{"1B0001", "1B0002", "1B0003", "1B0004", "1B0005", "1B0006"}));
+  EXPECT_EQ(pane.GetActiveChild(), pane.Slots()[0].price);
+  EXPECT_EQ(pane.Slots()[0].capacity, 241);
+  // lower-row figures carry the extra plot style
+  EXPECT_NE(pane.Slots()[3].price->graphicsFlags & 0x80000, 0u);
+  EXPECT_EQ(pane.Slots()[0].price->graphicsFlags & 0x80000, 0u);
+  EXPECT_EQ(pane.Slots()[0].price->graphicsFlags & 0x40040, 0u);
+
+  pane.ChangeStock(StockOf(ShenzhenIndexType, "2A01"));
+  EXPECT_EQ(Codes(pane)[0], "1B0001");
+  EXPECT_EQ(Codes(pane)[5], "1B0006");
+}
+
+TEST_F(IndexPaneTest, ALoadedCategoryPaneShowsTheIndicesItStored) {
+  CCutMulIndex stored(StockOf(ShanghaiIndexType, "1B0001"), &view);
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    stored.Serialize(archive);
+  }
+  memory.SeekToBegin();
+  CCutMulIndex loaded(nullptr, &view);
+  EXPECT_EQ(Codes(loaded)[0], "");
+  {
+    CArchive archive(&memory, CArchive::load);
+    loaded.Serialize(archive);
+  }
+  EXPECT_TRUE(loaded.IsReady());
+  EXPECT_EQ(Codes(loaded), Codes(stored));
+  EXPECT_EQ(loaded.Slots()[5].capacity, 241);
+}
+
+TEST_F(IndexPaneTest, EveryIndexAsksForItsTrendKeyedByItsPriceFigure) {
+  CCutMulIndex pane(StockOf(ShanghaiIndexType, "1B0001"), &view);
+  pane.RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted[0].size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    const Bytes& packet = posted[0][i];
+    ASSERT_EQ(packet.size(), 28u);
+    EXPECT_EQ(packet[0] | packet[1] << 8, 0x703);
+    EXPECT_EQ(packet[3], 0);
+    EXPECT_EQ(static_cast<uint32_t>(I32At(packet, 4)), pane.Slots()[i].price->GetRequestKey());
+    EXPECT_EQ(memcmp(packet.data() + 8, &pane.Slots()[i].stock.codeInfo, 8), 0);
+    EXPECT_EQ(packet[16] | packet[17] << 8, 1);
+    EXPECT_EQ(memcmp(packet.data() + 20, &pane.Slots()[i].stock.codeInfo, 8), 0);
+  }
+}
+
+TEST_F(IndexPaneTest, TheTwoIndexPaneShowsShanghaiOverShenzhenAndTakesOnlyAnswersOfTheRightFigureAndCode) {
+  CCutSHSZIndex pane(nullptr, &view);
+  ASSERT_TRUE(pane.IsReady());
+  EXPECT_EQ(Codes(pane), (std::vector<std::string>{"1A0001", "2A01"}));
+  IndexTrendSlot& shanghai = pane.Slots()[0];
+  IndexTrendSlot& shenzhen = pane.Slots()[1];
+
+  // Shenzhen's code with the Shanghai figure as key: ignored.
+  Take(pane, IndexAnswer(*shanghai.price, shenzhen.stock.codeInfo, 1000, {{1010, 5}}));
+  EXPECT_EQ(shanghai.count, 0);
+  EXPECT_EQ(shenzhen.count, 0);
+
+  // A minute without price or volume repeats the one before; volumes are
+  // the differences of the cumulative volume.
+  Take(pane, IndexAnswer(*shenzhen.price, shenzhen.stock.codeInfo, 1000, {{1010, 5}, {0, 0}, {990, 12}}));
+  ASSERT_EQ(shenzhen.count, 3);
+  EXPECT_EQ(shenzhen.points[1].lPrice, 1010);
+  EXPECT_EQ(shenzhen.points[2].lPrice, 990);
+  EXPECT_EQ(shenzhen.volumes[0], 5);
+  EXPECT_EQ(shenzhen.volumes[1], 0);
+  EXPECT_EQ(shenzhen.volumes[2], 7);
+  EXPECT_EQ(shenzhen.price->pointCount, 3);
+  EXPECT_EQ(shenzhen.volume->pointCount, 3);
+
+  // A push fills the minutes it skipped from the last one it had.
+  Take(pane, RealTimePush({PushEntry{shenzhen.stock.codeInfo, 5, 0, 0, 1005, 20}}));
+  ASSERT_EQ(shenzhen.count, 6);
+  EXPECT_EQ(shenzhen.points[3].lPrice, 990);
+  EXPECT_EQ(shenzhen.points[4].lPrice, 990);
+  EXPECT_EQ(shenzhen.points[5].lPrice, 1005);
+  EXPECT_EQ(shenzhen.volumes[5], 8);
+  // a minute beyond the day is ignored
+  Take(pane, RealTimePush({PushEntry{shenzhen.stock.codeInfo, 500, 0, 0, 1200, 30}}));
+  EXPECT_EQ(shenzhen.count, 6);
+}
+
+TEST_F(IndexPaneTest, WithoutTheirIndicesNeitherPaneAsksAnything) {
+  // no bourse record for the category pane's stock
+  StockUserInfo unknown;
+  unknown.codeInfo = MakeCode(0x1300, "3A0001");
+  CCutMulIndex category(&unknown, &view);
+  EXPECT_FALSE(category.IsReady());
+  category.RequestData();
+  // one of the two major indices missing
+  RemoveBourseInfo(static_cast<short>(ShenzhenIndexType));
+  CCutSHSZIndex pane(nullptr, &view);
+  EXPECT_FALSE(pane.IsReady());
+  pane.RequestData();
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(IndexPaneTest, TheTitleGivesNameLastValueAndTheChangeAsAPositiveNumberInTheDirectionsColour) {
+  CCutSHSZIndex pane(nullptr, &view);
+  IndexTrendSlot& shanghai = pane.Slots()[0];
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  struct Case {
+    int32_t last;
+    const char* value;
+    const char* change;
+    int colourItem;
+  } cases[] = {{500, "0.50 ", "0.50", 10}, {1000, "1.00 ", "0.00", 11}, {1250, "1.25 ", "0.25", 9}};
+  for (const Case& c : cases) {
+    Take(pane, IndexAnswer(*shanghai.price, shanghai.stock.codeInfo, 1000, {{c.last, 1}}));
+    PlatformTakeRecords(dc.m_hDC);
+    pane.DrawTitleLine(&dc, shanghai.price);
+    auto texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+    ASSERT_EQ(texts.size(), 3u) << c.last;
+    EXPECT_EQ(texts[0].text, "1A0001 ");
+    EXPECT_EQ(texts[1].text, c.value);
+    EXPECT_EQ(texts[2].text, c.change);
+    EXPECT_EQ(texts[1].textColor, ChartColour(c.colourItem, 0)) << c.last;
+    EXPECT_EQ(texts[2].textColor, ChartColour(c.colourItem, 0)) << c.last;
+  }
+  // without data only the name
+  CCutSHSZIndex empty(nullptr, &view);
+  PlatformTakeRecords(dc.m_hDC);
+  empty.DrawTitleLine(&dc, empty.Slots()[1].price);
+  auto texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "2A01 ");
+  DeleteDC(dc.Detach());
+}
+
+TEST_F(IndexPaneTest, TheTwoIndexPaneLaysOutTwoSixthsAndOneSixthPerIndexWithItsBarsBetween) {
+  CCutSHSZIndex pane(nullptr, &view);
+  pane.SetRect(RECT{0, 0, 300, 600}, nullptr);
+  const CQVDrawObj* figures[4] = {pane.Slots()[0].price, pane.Slots()[0].volume, pane.Slots()[1].price,
+                                  pane.Slots()[1].volume};
+  const int tops[4] = {0, 200, 300, 500}, bottoms[4] = {200, 300, 500, 600};
+  for (int i = 0; i < 4; ++i) {
+    RECT rect{};
+    const_cast<CQVDrawObj*>(figures[i])->GetObjectRect(rect);
+    EXPECT_EQ(rect.top, tops[i]) << i;
+    EXPECT_EQ(rect.bottom, bottoms[i]) << i;
+  }
+}
+
+TEST_F(IndexPaneTest, CursorKeysMoveWithinTheFirstIndexsMinutes) {
+  CCutSHSZIndex pane(nullptr, &view);
+  IndexTrendSlot& shanghai = pane.Slots()[0];
+  Take(pane, IndexAnswer(*shanghai.price, shanghai.stock.codeInfo, 1000, {{1001, 1}, {1002, 2}, {1003, 3}}));
+  EXPECT_EQ(pane.OnKey(VK_END, true, &view), 1);
+  EXPECT_EQ(pane.GetCursor(), 2);
+  EXPECT_EQ(pane.OnKey(VK_RIGHT, false, &view), 1);
+  EXPECT_EQ(pane.GetCursor(), 2);  // at most the last minute
+  EXPECT_EQ(pane.OnKey(VK_HOME, true, &view), 1);
+  EXPECT_EQ(pane.GetCursor(), 0);
+  EXPECT_EQ(pane.OnKey(VK_LEFT, false, &view), 0);  // at the first shown minute
+  EXPECT_EQ(pane.OnKey(VK_ESCAPE, false, &view), 0);
+  EXPECT_EQ(pane.GetCursor(), -1);
+}
+
+TEST_F(IndexPaneTest, AViewShowsTheIndexPanesForTheirKindsAndKeepsAPaneForEachCategoryPage) {
+  RegisterIndexPanes();
+  struct PageOfIndices : TrendTestView {
+    int CanShowInPlace(const DisplayRequest*) const override { return 1; }
+  } page;
+  CQVBaseMainFrame frame;
+  page.frame = &frame;
+  auto show = [&page](int kind, uint16_t type, const char* code) {
+    DisplayRequest request;
+    request.kind = kind;
+    request.code = MakeCode(type, code);
+    page.ShowRequest(&request, true, false, 0, false);
+    return page.activePane;
+  };
+  auto* two = dynamic_cast<CCutSHSZIndex*>(show(34, ShanghaiIndexType, "1A0001"));
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(page.HasObject(two));
+  auto* shanghai = dynamic_cast<CCutMulIndex*>(show(24, ShanghaiIndexType, "1B0001"));
+  auto* shenzhen = dynamic_cast<CCutMulIndex*>(show(33, ShenzhenIndexType, "2A01"));
+  ASSERT_NE(shanghai, nullptr);
+  ASSERT_NE(shenzhen, nullptr);
+  EXPECT_NE(shanghai, shenzhen);
+  EXPECT_EQ(show(24, ShanghaiIndexType, "1B0001"), shanghai);
+  EXPECT_EQ(Codes(*shanghai)[0], "1B0001");
+  page.frame = nullptr;
+  RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
+  RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
+}
+
+TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
+  RegisterTrendPanes();
+  PaneRequest request;
+  request.view = &view;
+  request.stock = StockOf(ShanghaiIndexType, "1B0001");
+  std::unique_ptr<CCutBase> multi(CreatePane(PaneClass::MultiIndex, request));
+  std::unique_ptr<CCutBase> two(CreatePane(PaneClass::TwoIndex, request));
+  EXPECT_NE(dynamic_cast<CCutMulIndex*>(multi.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CCutSHSZIndex*>(two.get()), nullptr);
+  RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
+  RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
+  RegisterPaneFactory(PaneClass::StockTrend, nullptr);
+  SetTipFactory(nullptr);
+}
+}  // namespace
