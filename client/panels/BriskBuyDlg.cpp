@@ -244,6 +244,9 @@ void CBriskBuyDlg::ApplyFonts() {
   for (int id : {IDC_BRISK_INST_LABEL, IDC_BRISK_KP_LABEL, IDC_BRISK_PRICE_LABEL, IDC_BRISK_AMOUNT_LABEL})
     if (CWnd* item = GetDlgItem(id)) item->SetFont(CFont::FromHandle(system), FALSE);
   m_fractions.SetChildrenFont(CFont::FromHandle(system));
+  // The buttons take the size of their texts in that font, side by side.
+  m_fractions.ResizeChildren();
+  m_fractions.LayoutChildren();
   CFont* big = CFont::FromHandle(SchemeFont("BigFont"));
   m_price.SetEditFont(big);
   m_amount.SetEditFont(big);

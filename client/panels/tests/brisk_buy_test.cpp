@@ -117,6 +117,14 @@ TEST_F(BriskBuyTest, FractionsOfAOneSidedPositionAndTheDisabledGroup) {
   EXPECT_EQ(Text(Item(IDC_BRISK_LIMITS)), "可开<=0 可平/今 7/2\n可开<=0 可平/今 0/0")
       << "the long line shows the long side's today";
   ASSERT_TRUE(panel.GetFractions().IsWindowEnabled());
+  // The four buttons side by side, each as wide as its text, none over another.
+  int right = -1;
+  for (UINT id = 1001; id <= 1004; ++id) {
+    const RECT r = platform::test::ScreenRect(FindControl(panel.GetFractions().m_hWnd, id));
+    EXPECT_GT(r.right - r.left, 20) << id;
+    EXPECT_GE(r.left, right) << id;
+    right = r.right;
+  }
   const struct {
     UINT id;
     const char* amount;
