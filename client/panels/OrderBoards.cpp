@@ -88,6 +88,11 @@ void PublishQuotedDeal(const QuotedDealRecord& record) {
   CMsgNotifyMgr::Instance().Notify(kGroupQuotedDeals, kMsgQuotedDeal, reinterpret_cast<WPARAM>(&copy), 0);
 }
 
+void PublishQuotedState(const QuotedStateRecord& record) {
+  QuotedStateRecord copy = record;
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotedStates, kMsgQuotedState, reinterpret_cast<WPARAM>(&copy), 0);
+}
+
 QuotePriceRecord FindQuotedPrice(const InstKey& key) {
   QuotePriceRecord record;
   record.key = key;

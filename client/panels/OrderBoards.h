@@ -24,12 +24,15 @@ constexpr UINT kMsgBoardOptionsSaved = 3104;
 // A board asks its panel to switch its position (wParam the board, lParam
 // an OrderParam).
 constexpr UINT kMsgSwitchBoard = 2026;
-// The quote-driven market's prices (group 6, 3168) and deals (group 19,
-// 3169); wParam the record, valid during the sent message.
+// The quote-driven market's prices (group 6, 3168), deals (group 19, 3169)
+// and instrument states (group 29, 3171); wParam the record, valid during
+// the sent message.
 constexpr int kGroupQuotedPrices = 6;
 constexpr int kGroupQuotedDeals = 19;
+constexpr int kGroupQuotedStates = 29;
 constexpr UINT kMsgQuotedPrice = 3168;
 constexpr UINT kMsgQuotedDeal = 3169;
+constexpr UINT kMsgQuotedState = 3171;
 
 // The quoted prices of an instrument of the quote-driven market: the
 // customer buys at bidPrice ("最新买价") and sells at askPrice ("最新卖价").
@@ -39,6 +42,11 @@ struct QuotePriceRecord {
   double askLot = 0;
   double bidPrice = 0;
   double bidLot = 0;
+  std::string marketNo;
+  std::string quoteDate;
+  std::string quoteTime;
+  std::string naturalDate;
+  std::string seqNo;
 };
 
 // The deals of an instrument of the quote-driven market.
@@ -50,13 +58,37 @@ struct QuotedDealRecord {
   double highPrice = 0;
   double tradeVolume = 0;
   double Posi = 0;
+  int seqNo = 0;
+  int quoteDate = 0;  // the decimal digits of the date
+  int quoteTime = 0;  // the decimal digits of the time
+  int naturalDate = 0;
+  std::string marketNo;
+  double lastClosePrice = 0;
+  double lastSettlePrice = 0;
+  double settlePrice = 0;
+  double openPrice = 0;
+  double closePrice = 0;
+  double averagePrice = 0;
+  double highLimitPrice = 0;
+  double lowLimitPrice = 0;
+  double tradeWeight = 0;
+  double turnOver = 0;
+  double upDownRate = 0;
 };
 
-// The client has no producer of the quote-driven market's records: this one
-// files the prices in the quote cache (as its quoted prices, types 24 and
-// 25) and sends them to group 6; deals go to group 19.
+// An instrument state of the quote-driven market.
+struct QuotedStateRecord {
+  std::string instId;
+  std::string state;
+};
+
+// The client has no producer of the quote-driven market's records (no
+// broadcast of the trading server carries them): this one files the prices
+// in the quote cache (as its quoted prices, types 24 and 25) and sends them
+// to group 6; deals go to group 19, instrument states to group 29.
 void PublishQuotedPrice(const QuotePriceRecord& record);
 void PublishQuotedDeal(const QuotedDealRecord& record);
+void PublishQuotedState(const QuotedStateRecord& record);
 // The lots last published for an instrument (0 when none).
 QuotePriceRecord FindQuotedPrice(const InstKey& key);
 

@@ -16,6 +16,7 @@
 #include "client/messages/MsgForex.h"
 #include "client/messages/MsgUserInfo.h"
 #include "client/pledge/PledgeLists.h"
+#include "client/queries/ListDataBase.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/trade/TradeHandler.h"
 
@@ -244,7 +245,13 @@ void CForeignCurrencySettlementDlg::RefreshFlow() {
   req.acct_no = CAppContext::Instance().GetUserId();
   RspQueryForexFlow rsp;
   if (Send3201(req, rsp) != 0) return;
-  FillListByPositions(m_flowList, rsp.alm_forex_list, ForexFlowKeys());
+  // Each element by its position into the column of its key, formatted by
+  // the list's column formats; a short row fills what it has.
+  std::vector<CListDataBase::ColumnSpec> specs;
+  const std::vector<const char*>& keys = ForexFlowKeys();
+  for (unsigned position = 0; position < keys.size(); ++position) specs.push_back({keys[position], position});
+  CListDataBase filler;
+  filler.FillFromRecords(m_flowList, rsp.alm_forex_list, kForexFlowList, specs);
 }
 
 void CForeignCurrencySettlementDlg::OnRefreshFlow() { RefreshFlow(); }

@@ -117,16 +117,6 @@ void SetSectionTexts(CWnd* dialog, const char* section, const std::vector<Sectio
   }
 }
 
-void FillListByPositions(CMulLanListCtl& list, const ArrayListMsg& rows, const std::vector<const char*>& keys) {
-  for (unsigned element = 0; element < rows.size(); ++element) {
-    const int row = list.InsertItem(list.GetItemCount(), "");
-    if (row < 0) continue;
-    const unsigned cells = rows.GetValue(element).size();
-    for (unsigned position = 0; position < cells && position < keys.size(); ++position)
-      list.SetItemText(row, keys[position], rows.GetStringEx(element, position).c_str());
-  }
-}
-
 std::string CellText(CMulLanListCtl& list, int row, const char* key) {
   return list.GetCellTextById(row, key).GetString();
 }

@@ -56,11 +56,6 @@ struct SectionText {
 void SetSectionTexts(CWnd* dialog, const char* section, const std::vector<SectionText>& texts,
                      const std::vector<int>& required = {});
 
-// One row per element of the list, each position of an element feeding the
-// column of the key at that position; an element shorter than the keys
-// fills the columns of the positions it has.
-void FillListByPositions(CMulLanListCtl& list, const ArrayListMsg& rows, const std::vector<const char*>& keys);
-
 // The cell of a list as text.
 std::string CellText(CMulLanListCtl& list, int row, const char* key);
 // The row the list marked last, or -1 when it marks none or a row it no

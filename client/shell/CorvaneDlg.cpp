@@ -13,6 +13,7 @@
 #include "client/controls/TabPanel.h"
 #include "client/panels/DeliveryQtDlg.h"
 #include "client/panels/PanelWindows.h"
+#include "client/shell/PanelPages.h"
 #include "client/panels/PanelsResource.h"
 #include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
@@ -358,6 +359,16 @@ void CCorvaneDlg::CreatePanels() {
   m_boards.ShowWindow(SW_HIDE);
   m_conditions.Create(IDD_CON, this);
   m_conditions.ShowWindow(SW_HIDE);
+  // The quick order and the quote-driven market's lists, from their folder.
+  for (int kind : {kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
+    const PanelPageMaker maker = InstalledPanelPage(kind);
+    if (!maker) continue;
+    std::unique_ptr<CWnd> page(maker(this));
+    if (page && ::IsWindow(page->GetSafeHwnd())) {
+      page->ShowWindow(SW_HIDE);
+      m_installedPages[kind] = std::move(page);
+    }
+  }
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);
@@ -406,6 +417,13 @@ CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
     case kPageDeliveryQuote:
       window = FindCmdWnd(kKeyDeliveryQuotes);
       break;
+    case kPageQuickOrder:
+    case kPageQuoteDeals:
+    case kPageQuotedPrices: {
+      const auto found = m_installedPages.find(kind);
+      window = found == m_installedPages.end() ? nullptr : found->second.get();
+      break;
+    }
     default:
       return nullptr;
   }
@@ -1052,6 +1070,8 @@ void CCorvaneDlg::OnDestroy() {
        std::initializer_list<CWnd*>{&m_quotation, &m_trade, &m_entryFlow, &m_matchFlow, &m_fund, &m_position, &m_store,
                                     &m_preOrder, &m_multiQuote, &m_boards, &m_conditions, &m_unreadBulletins})
     if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
+  for (auto& page : m_installedPages)
+    if (page.second->GetSafeHwnd() && ::GetParent(page.second->GetSafeHwnd()) != m_hWnd) page.second->DestroyWindow();
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Unregister(id, m_hWnd);
   KillTimer(kLogCleanTimer);
   StopIdleWatch();

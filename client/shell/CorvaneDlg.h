@@ -61,6 +61,9 @@ constexpr int kPageMatchFlow = 8;
 constexpr int kPageOrderBoards = 9;
 constexpr int kPageMultiQuote = 10;
 constexpr int kPageDeliveryQuote = 11;
+constexpr int kPageQuickOrder = 12;
+constexpr int kPageQuoteDeals = 14;
+constexpr int kPageQuotedPrices = 15;
 constexpr int kPageKindCount = 17;
 
 // Keys of the command window table besides command ids.
@@ -247,6 +250,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
 
   GdiplusGuard m_gdiplus;
   std::map<int, CWnd*> m_cmdWnds;
+  // The pages of the kinds installed from above the shell (PanelPages.h).
+  std::map<int, std::unique_ptr<CWnd>> m_installedPages;
   CQuotationDlg m_quotation;
   CTradeDlg m_trade;
   CEntryFlowDlg m_entryFlow;

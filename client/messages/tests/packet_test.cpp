@@ -237,11 +237,12 @@ TEST(LogForm, SecretValuesAreMasked) {
     bool masked;
   };
   const Case cases[] = {
-      {"cert_num", true},         {"c_cert_num", true},      {"cert_id", true},
-      {"account_no", true},       {"bind_account_no", true}, {"second_class_card_hstm", true},
-      {"mobile_phone", true},     {"phone", true},           {"check_code", true},
-      {"verify_code", true},      {"acct_no", false},        {"cert_type_id", false},
-      {"in_account_flag", false}, {"exch_date", false},
+      {"cert_num", true},     {"c_cert_num", true},      {"cert_id", true},
+      {"account_no", true},   {"bind_account_no", true}, {"second_class_card_hstm", true},
+      {"mobile_phone", true}, {"phone", true},           {"check_code", true},
+      {"verify_code", true},  {"app_pwd", true},         {"new_take_pwd", true},
+      {"acct_no", false},     {"cert_type_id", false},   {"in_account_flag", false},
+      {"exch_date", false},
   };
   for (const Case& c : cases) {
     const std::string field = std::string("#") + c.key + "=4403011990#";

@@ -3,7 +3,10 @@
 // loopback: a double click on a depth board's level makes the order panel
 // send the order at that level's price, and a stop loss placed in the
 // conditional-order window is sent by the worker when a quote crosses it;
-// the depth level under the pointer is framed.
+// the depth level under the pointer is framed. The quick order (kind 12)
+// and the quote-driven lists (14, 15), installed as the program installs
+// them (panel_pages.cpp), are tabs of the layout: the quick order closes the whole position
+// through the server, the lists follow the quote-driven records.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +19,10 @@
 #include "client/business/tests/fill.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/controls/DragMgr.h"
+#include "client/panels/BriskBuyDlg.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenLists.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
@@ -166,6 +172,75 @@ TEST_F(BoardsWindow, AStopLossFromTheConditionWindowIsSentWhenAQuoteCrossesIt) {
     const std::string order = m_server.Requests("4043")[0];
     EXPECT_EQ(Field(order, "bs"), "s") << "the long position is sold";
     EXPECT_EQ(Field(order, "entr_amount"), "2");
+  });
+}
+
+class PanelPagesWindow : public BoardsWindow {
+ protected:
+  void SetUp() override {
+    BoardsWindow::SetUp();
+    if (HasFatalFailure()) return;
+    tablefill::AddInst("Au100g", 6, 0.01);
+    CConfigMgr::Instance().m_QtLoadAllInst = true;
+  }
+  void TearDown() override {
+    CConfigMgr::Instance().m_QtLoadAllInst = false;
+    BoardsWindow::TearDown();
+  }
+};
+
+TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsAreRealTabsOfTheLayout) {
+  Run([&](CCorvaneDlg& main) {
+    auto* quick = dynamic_cast<CBriskBuyDlg*>(main.GetPanelWindow(kPageQuickOrder));
+    auto* deals = dynamic_cast<CQuoDealQuotation*>(main.GetPanelWindow(kPageQuoteDeals));
+    auto* prices = dynamic_cast<CQuoQuotation*>(main.GetPanelWindow(kPageQuotedPrices));
+    ASSERT_NE(quick, nullptr) << "a real page, no stand-in";
+    ASSERT_NE(deals, nullptr);
+    ASSERT_NE(prices, nullptr);
+    for (CWnd* page : std::initializer_list<CWnd*>{quick, deals, prices}) {
+      EXPECT_NE(CDragMgr::Instance().FindHostOfPage(page), nullptr) << "a tab of the layout";
+      int kind = -1;
+      main.GetPanelKind(page, kind);
+      EXPECT_GE(kind, 12);
+    }
+    TabPageList pages;
+    main.GetPagesOfKinds(pages, {kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices});
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(std::string(pages[0].second.GetString()).rfind("闪电下单", 0), 0u) << pages[0].second.GetString();
+    EXPECT_EQ(std::string(pages[1].second.GetString()), "报价成交行情");
+    EXPECT_EQ(std::string(pages[2].second.GetString()), "报价行情");
+
+    // The whole long position closed from the quick order, through tradesrv.
+    quick->LoadInstrument(InstKey("Au(T+D)"));
+    EXPECT_EQ(quick->GetOpenCloseKind(), 4) << "nothing to open, a long position";
+    CGroupRadio& fractions = quick->GetFractions();
+    ASSERT_TRUE(fractions.IsWindowEnabled());
+    fractions.SendMessage(WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), LPARAM(fractions.GetItem(1004)->m_hWnd));
+    quick->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRISK_SELL, BN_CLICKED), 0);
+    const std::vector<std::string> orders = m_server.Requests("4043");
+    ASSERT_EQ(orders.size(), 1u) << MessageBoxStandIn::LastText() << m_server.Log();
+    EXPECT_EQ(Field(orders[0], "prod_code"), "Au(T+D)");
+    EXPECT_EQ(Field(orders[0], "bs"), "s");
+    EXPECT_EQ(Field(orders[0], "offset_flag"), "1") << "a close";
+    EXPECT_EQ(Field(orders[0], "entr_amount"), "3");
+    EXPECT_EQ(Field(orders[0], "entr_price"), "280.30000000") << "the last price";
+    EXPECT_EQ(CConfigMgr::Instance().GetLastOrderInst(), "Au(T+D)");
+
+    // The quote-driven lists: zeros, then the stand-in producer's records.
+    CMulLanListCtl& priceList = prices->GetList();
+    ASSERT_EQ(priceList.GetItemCount(), 1);
+    EXPECT_EQ(priceList.GetCellTextById(0, "askPrice"), "0.00");
+    QuotePriceRecord quoted;
+    quoted.key = InstKey("Au100g");
+    quoted.askPrice = 301.25;
+    quoted.bidPrice = 301.05;
+    PublishQuotedPrice(quoted);
+    EXPECT_EQ(priceList.GetCellTextById(0, "askPrice"), "301.25");
+    QuotedDealRecord deal;
+    deal.key = InstKey("Au100g");
+    deal.lastPrice = 301.15;
+    PublishQuotedDeal(deal);
+    EXPECT_EQ(deals->GetList().GetCellTextById(0, "lastPrice"), "301.15");
   });
 }
 

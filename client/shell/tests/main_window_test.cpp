@@ -510,10 +510,10 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
         {kPageMatchFlow, true, "成交流水"},
         {9, true, "报价下单"},
         {kPageMultiQuote, true, "多档行情"},
-        {12, false, "闪电下单"},
+        {12, true, "闪电下单"},
         {13, true, "条件下单"},
-        {14, false, "报价成交行情"},
-        {15, false, "报价行情"},
+        {14, true, "报价成交行情"},
+        {15, true, "报价行情"},
     };
     for (const auto& row : rows) {
       SCOPED_TRACE(row.kind);

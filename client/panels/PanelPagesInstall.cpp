@@ -1,0 +1,32 @@
+#include "client/panels/PanelPagesInstall.h"
+
+#include "client/panels/BriskBuyDlg.h"
+#include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenLists.h"
+#include "client/shell/PanelPages.h"
+
+namespace {
+
+template <class Page>
+CWnd* MakePage(CWnd* mainWindow, UINT templateId) {
+  auto* page = new Page(mainWindow);
+  if (!page->Create(templateId, mainWindow)) {
+    delete page;
+    return nullptr;
+  }
+  page->ShowWindow(SW_HIDE);
+  return page;
+}
+
+}  // namespace
+
+void InstallPanelPages() {
+  InstallPanelPage(kBriskBuyPanelKind, [](CWnd* main) { return MakePage<CBriskBuyDlg>(main, IDD_BRISK_BUY); });
+  InstallPanelPage(kQuoDealPanelKind,
+                   [](CWnd* main) { return MakePage<CQuoDealQuotation>(main, IDD_QUO_DEAL_QUOTATION); });
+  InstallPanelPage(kQuoQuotationPanelKind, [](CWnd* main) { return MakePage<CQuoQuotation>(main, IDD_QUO_QUOTATION); });
+}
+
+void UninstallPanelPages() {
+  for (int kind : {kBriskBuyPanelKind, kQuoDealPanelKind, kQuoQuotationPanelKind}) UninstallPanelPage(kind);
+}
