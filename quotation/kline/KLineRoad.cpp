@@ -8,9 +8,14 @@ KLineRoad::KLineRoad() : key_(platform::IdOf(this)) {}
 
 KLineRoad::~KLineRoad() { platform::ReleaseId(this); }
 
-void KLineRoad::SetMain(const CodeInfo& code, int periodKind) {
-  items_.clear();
-  items_.push_back(KLineItem{code, false, {}});
+void KLineRoad::SetMain(const CodeInfo& code, int periodKind, bool keepOverlays) {
+  if (!keepOverlays || items_.empty()) {
+    items_.clear();
+    items_.push_back(KLineItem{code, false, {}});
+  } else {
+    items_[0] = KLineItem{code, false, {}};
+    for (KLineItem& overlay : items_) overlay.firstRequested = false;
+  }
   period_ = periodKind;
   params_ = KLineRequestParams();
   history_ = HistoryState();

@@ -26,9 +26,10 @@ class KLineRoad {
   uint32_t Key() const { return key_; }
   // The main instrument (item 0) and the overlays after it; a new main
   // instrument clears the items and the counters.
-  void SetMain(const CodeInfo& code, int periodKind);
+  void SetMain(const CodeInfo& code, int periodKind, bool keepOverlays = false);
   void AddOverlay(const CodeInfo& code);
   std::vector<KLineItem>& Items() { return items_; }
+  const std::vector<KLineItem>& Items() const { return items_; }
   KLineRequestParams& Params() { return params_; }
   HistoryState& History() { return history_; }
   int PeriodKind() const { return period_; }
