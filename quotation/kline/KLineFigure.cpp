@@ -78,6 +78,14 @@ int CDrawTechKLine::OnIndicatorChange(int first, int second, const uint8_t* reco
   return 1;
 }
 
+void CDrawTechKLine::SetActive(int flag) {
+  if (!indicator_) return;
+  const bool redraw = active_ || flag;
+  active_ = flag;
+  if (redraw)
+    if (CQVView* view = GetView()) view->RedrawObject(this);
+}
+
 const CExpression* CDrawTechKLine::GetIndicatorExpression() const {
   return indicator_ ? indicator_->GetExpression() : nullptr;
 }

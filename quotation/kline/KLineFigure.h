@@ -117,6 +117,11 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The wide table is used in a single-figure pane.
   void SetSingleFigurePane(bool single) { wide_ = single; }
   bool IsWideTable() const { return wide_; }
+  // The pane's active figure (1) or another (0): an inactive figure that
+  // stays inactive is not redrawn.
+  void SetActive(int flag);
+  // The figure has an indicator, is the active one and is shown.
+  bool IsActiveShown() const { return indicator_ && active_ && IsVisible(); }
   void SetChartOptions(uint32_t options) { options_ = options; }
   // The period of the bars (1 to 5 minutes, 6 days, 7 to 9 longer); 0 for
   // a figure without a pane, which then draws no period separators.
@@ -224,6 +229,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   uint32_t options_ = 0;
   int periodKind_ = 0;
   double capital_ = -1;
+  int active_ = 0;
   KLineIndicator* indicator_ = nullptr;
   const CDrawTechKLine* scaleFigure_ = nullptr;
   int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;

@@ -881,8 +881,40 @@ int CCutTechAnalysis::RemoveOverlay(size_t item) {
   return 1;
 }
 
+bool CCutTechAnalysis::IsMyCode(const CodeInfo& code) const {
+  for (const KLineItem& item : road_.Items())
+    if (memcmp(&item.code, &code, sizeof code) == 0) return true;
+  return false;
+}
+
+CDrawTechKLine* CCutTechAnalysis::GetFigureOrSelected(uint32_t objectId) const {
+  if (objectId != static_cast<uint32_t>(-1)) return FindFigure(objectId);
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsActiveShown()) return figure;
+  return nullptr;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FigureAtPoint(int flag, POINT point) const {
+  if (flag != 0) return nullptr;
+  for (CDrawTechKLine* figure : figures_) {
+    RECT rect{};
+    figure->GetRect(rect);
+    if (figure->IsVisible() && PtInRect(&rect, point)) return figure;
+  }
+  return nullptr;
+}
+
 void CCutTechAnalysis::FollowOverlayStock(const StockUserInfo* stock) {
   if (!stock) return;
+  if (indexOverlay_) {
+    if (road_.Items().size() < 2) return;
+    const bool shanghai = (static_cast<uint16_t>(stock->codeInfo.type) & 0xFF00) == 0x1100;
+    const StockUserInfo* index = GetMajorIndexStock(shanghai ? 17 : 26);
+    road_.Items()[1].code = index ? index->codeInfo : CodeInfo{};
+    road_.Items()[1].received.clear();
+    road_.Items()[1].firstRequested = false;
+    return;
+  }
   for (size_t item = 1; item < road_.Items().size(); ++item) {
     if (memcmp(&road_.Items()[item].code, &stock->codeInfo, sizeof(CodeInfo)) != 0) continue;
     RemoveOverlay(item);

@@ -77,6 +77,12 @@ class CCutTechAnalysis : public CCutBase {
   // be made. The new figure is the indicator figure.
   CDrawTechKLine* AddFigure(const char* name, uint32_t objectId, bool splitter, bool region);
   CDrawTechKLine* FindFigure(uint32_t objectId) const;
+  // FindFigure for an id other than -1; for -1 the first visible figure
+  // whose indicator is the active one.
+  CDrawTechKLine* GetFigureOrSelected(uint32_t objectId) const;
+  // With flag 0 the first visible figure whose rectangle holds the point;
+  // null otherwise.
+  CDrawTechKLine* FigureAtPoint(int flag, POINT point) const;
   // The figure showing the named indicator (case ignored), or null.
   CDrawTechKLine* FindFigureByName(const char* name) const;
   std::string FigureName(const CDrawTechKLine* figure) const;
@@ -113,6 +119,8 @@ class CCutTechAnalysis : public CCutBase {
   int BarWidthLevel() const { return core_.BarWidthLevel(); }
   void ApplyZoom(const ZoomInAndOutData& record);
   int GoBack() override;
+  // The menu text of going back: "取消放大(&B)" while a zoom is stacked.
+  CString GetBackMenuText() const { return core_.ZoomDepth() ? "取消放大(&B)" : "返回(&B)"; }
   size_t ZoomDepth() const { return core_.ZoomDepth(); }
 
   // ---- keys: Up, Down, Left, PageUp, PageDown, F8, Enter after "08"
@@ -154,6 +162,12 @@ class CCutTechAnalysis : public CCutBase {
   // Drops item `item` (1 and up) with its figures; 0 when there is none.
   int RemoveOverlay(size_t item);
   bool HasOverlays() const { return road_.Items().size() > 1; }
+  // With an index overlay, overlay 1 follows the market index of the
+  // instrument: index 17 for the bourse 0x1100, else index 26 (none: an
+  // empty code).
+  void SetIndexOverlay(bool follow) { indexOverlay_ = follow; }
+  // Whether a code is one of the pane's items.
+  bool IsMyCode(const CodeInfo& code) const;
   // The working records of item `item` (0: the main ones).
   const std::vector<KLineBar>& WorkingOf(size_t item) const;
   // The item a figure draws (0 for the main instrument's figures).
@@ -246,6 +260,7 @@ class CCutTechAnalysis : public CCutBase {
   std::vector<std::vector<KLineBar>> overlayWorking_;
   std::map<const CDrawTechKLine*, size_t> figureItems_;  // overlay figures only
   bool inverse_ = false;
+  bool indexOverlay_ = false;
   std::vector<uint32_t> specialDates_;  // sorted
   // the outside information module's items: a date and a title
   struct InfoItem {

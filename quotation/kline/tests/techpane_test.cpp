@@ -1012,3 +1012,54 @@ TEST_F(TechPaneTest, ExRightsInformationItemsAndSpecialDatesMarkTheBars) {
   GetPublicData()->chartFlags = saved;
   ClearChuQuanTable(true);
 }
+
+// The pane's small services: the back text by the zoom stack, the figure at
+// a point, the active figure, its items' codes, and an index overlay that
+// follows the instrument's market index.
+TEST_F(TechPaneTest, BackTextFigureAtAPointActiveFigureCodesAndTheIndexOverlay) {
+  Make(GoldType, "AU9999");
+  EXPECT_STREQ("返回(&B)", pane->GetBackMenuText());
+  ZoomInAndOutData zoom;
+  zoom.kind = 1;
+  zoom.a = 20;
+  zoom.b = 10;
+  zoom.next = new ZoomInAndOutData;
+  zoom.next->kind = 2;
+  zoom.next->a = 7;
+  Answer(RisingDays(60));
+  pane->ApplyZoom(zoom);
+  ASSERT_EQ(1u, pane->ZoomDepth());
+  EXPECT_STREQ("取消放大(&B)", pane->GetBackMenuText());
+  pane->GoBack();
+  EXPECT_STREQ("返回(&B)", pane->GetBackMenuText());
+
+  const std::vector<RECT> rects = pane->RegionRects();
+  ASSERT_EQ(3u, rects.size());
+  EXPECT_EQ(pane->GetMainFigure(), pane->FigureAtPoint(0, POINT{100, rects[0].top + 5}));
+  EXPECT_EQ(pane->FindFigureByName("MACD"), pane->FigureAtPoint(0, POINT{100, rects[2].top + 5}));
+  EXPECT_EQ(nullptr, pane->FigureAtPoint(1, POINT{100, rects[0].top + 5}));
+  EXPECT_EQ(nullptr, pane->FigureAtPoint(0, POINT{100, 1000}));
+
+  EXPECT_EQ(nullptr, pane->GetFigureOrSelected(static_cast<uint32_t>(-1)));
+  CDrawTechKLine* volume = pane->FindFigure(KLineFigureId::Volume);
+  ASSERT_NE(nullptr, volume);
+  volume->SetActive(1);
+  EXPECT_EQ(volume, pane->GetFigureOrSelected(static_cast<uint32_t>(-1)));
+  EXPECT_EQ(pane->GetMainFigure(), pane->GetFigureOrSelected(KLineFigureId::KLine));
+  volume->Show(0, nullptr);
+  EXPECT_EQ(nullptr, pane->GetFigureOrSelected(static_cast<uint32_t>(-1))) << "hidden";
+
+  EXPECT_TRUE(pane->IsMyCode(MakeCode(GoldType, "AU9999")));
+  EXPECT_FALSE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999")));
+  EXPECT_TRUE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+  // with an index overlay, overlay 1 takes the market index of the new
+  // instrument (an empty code without one) and stays
+  pane->SetIndexOverlay(true);
+  pane->ChangeStockTo(Stock(FuturesType, "CU2601"));
+  ASSERT_TRUE(pane->HasOverlays());
+  const StockUserInfo* index = GetMajorIndexStock(26);
+  const CodeInfo expected = index ? index->codeInfo : CodeInfo{};
+  EXPECT_EQ(0, memcmp(&expected, &pane->Road().Items()[1].code, sizeof expected));
+  EXPECT_FALSE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+}
