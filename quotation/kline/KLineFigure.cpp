@@ -505,7 +505,23 @@ bool CDrawTechKLine::DrawMoveCostNotice(CDC* dc) {
   return true;
 }
 
+void CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, double lo) {
+  if (bars_ != price.bars_ || dataCount_ != price.dataCount_) SetKLineData(price.bars_, price.dataCount_);
+  cursor_ = price.cursor_;
+  periodKind_ = price.periodKind_;
+  options_ = price.options_;
+  capital_ = price.capital_;
+  sharedScale_ = true;
+  sharedHi_ = hi;
+  sharedLo_ = lo;
+}
+
 bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
+  if (sharedScale_) {
+    hi = sharedHi_;
+    lo = sharedLo_;
+    return hi != lo;
+  }
   hi = max;
   lo = min;
   if (scaleFigure_) {
@@ -684,8 +700,20 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
     }
     dc->SelectObject(previous);
   }
-  // the distribution drawn inside the price figure of day bars
-  if (indicator_ && indicator_->IsKLine() && (options_ & KLineOption::MoveCostWithDays) &&
-      (options_ & KLineOption::MoveCostInPrice))
-    DrawMoveCost(dc, clip);
+  // the distribution with the day bars: inside the price figure, or in the
+  // view's side figure on the same price axis
+  if (indicator_ && indicator_->IsKLine() && periodKind_ == 6 && (options_ & KLineOption::MoveCostWithDays)) {
+    if (options_ & KLineOption::MoveCostInPrice) {
+      DrawMoveCost(dc, clip);
+    } else if (CQVView* view = GetView()) {
+      for (CQVBase* object : view->objects) {
+        auto* side = dynamic_cast<CDrawTechKLine*>(object);
+        if (!side || side == this || side->GetObjectID() != MoveCostSideId || side->Mode() != KLineMode::MoveCost)
+          continue;
+        side->SyncRect(rect_);
+        side->ShareScaleWith(*this, hi, lo);
+        break;
+      }
+    }
+  }
 }

@@ -95,6 +95,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The circulating capital in shares the distribution goes back to;
   // negative when it is not known (then every bar up to the cursor counts).
   void SetCirculatingCapital(double shares) { capital_ = shares; }
+  // The moving-cost side figure (object 40008 of the view): with option
+  // 0x400000 and without 0x200000 a price figure of day bars hands it its
+  // bars, cursor and value range, so that both share the price axis.
+  static constexpr uint32_t MoveCostSideId = 40008;
+  void ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // The hook of a rectangle change of the price figure; nothing here.
+  virtual int SyncRect(const RECT&) { return 0; }
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
   // The main K-line figure of its pane (the pane marks it).
   bool IsMainKLine() const override { return mainKLine_ != 0; }
@@ -229,6 +236,8 @@ class CDrawTechKLine : public CQVMinuteFigure {
   uint32_t options_ = 0;
   int periodKind_ = 0;
   double capital_ = -1;
+  bool sharedScale_ = false;
+  double sharedHi_ = 0, sharedLo_ = 0;
   int active_ = 0;
   KLineIndicator* indicator_ = nullptr;
   const CDrawTechKLine* scaleFigure_ = nullptr;

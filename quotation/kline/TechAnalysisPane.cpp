@@ -37,6 +37,8 @@ constexpr uint16_t SpecialDateFlags = 0x2100;
 constexpr uint16_t InfoMarkFlag = 0x0400;
 constexpr int MarkDateSlot = 0, MarkInfoSlot = 2;
 constexpr int CirculatingCapitalItem = 11151;
+// The key code of the region-count message.
+constexpr UINT RegionCountCommand = 1026;
 // The information answers the pane hands to the outside module: the type's
 // lowest hexadecimal digit 2 and its third 1.
 constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
@@ -527,6 +529,9 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
       SetPeriod(NextPeriodKind(period_, low, high), stock_, 1);
       RequestData();
       return 1;
+    case RegionCountCommand:
+      // the region count in both words
+      return low == high && low != 0 ? SetRegionCount(high) : 0;
     default:
       return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/Plot.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/kline/KLineFigure.h"
@@ -443,6 +444,26 @@ TEST(KLineFigureMoveCost, OverDayBarsTheCursorBarsDistributionIsDrawnInTheChosen
   EXPECT_FALSE(dateLine(drawn(price)).empty());
   price.SetPeriodKind(1);
   EXPECT_TRUE(dateLine(drawn(price)).empty()) << "minute bars";
+
+  // Without 0x200000 the view's side figure (object 40008) takes the price
+  // figure's bars, cursor and range and draws the distribution itself.
+  CQVView view;
+  CDrawTechKLine side;
+  side.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  side.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  view.objects.push_back(&side);
+  price.SetView(&view);
+  price.SetPeriodKind(6);
+  price.SetCursorIndex(30);
+  price.SetChartOptions(0x1400000);
+  EXPECT_TRUE(dateLine(drawn(price)).empty()) << "not inside";
+  EXPECT_EQ(side.Bars(), bars.data());
+  double hi = 0, lo = 0, sideHi = 0, sideLo = 0;
+  ASSERT_TRUE(price.DrawnRange(hi, lo));
+  ASSERT_TRUE(side.DrawnRange(sideHi, sideLo));
+  EXPECT_EQ(hi, sideHi);
+  EXPECT_EQ(lo, sideLo);
+  EXPECT_EQ(dateLine(drawn(side)), "成本分布日期：" + std::to_string(bars[30].date));
   SelectObject(dc.m_hDC, oldBitmap);
   DeleteObject(bitmap);
 }

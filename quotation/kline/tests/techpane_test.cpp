@@ -327,6 +327,11 @@ TEST_F(TechPaneTest, FigureListsAndTheirPageRecord) {
   EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
   EXPECT_EQ(0, pane->SetRegionCount(3));
   EXPECT_EQ(0, pane->SetRegionCount(9));
+  // the region-count message carries the count in both words
+  EXPECT_EQ(0, pane->HandleCommand(1026, 1, 2));
+  EXPECT_EQ(0, pane->HandleCommand(1026, 0, 0));
+  EXPECT_EQ(1, pane->HandleCommand(1026, 1, 1));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}}), pane->Regions());
 }
 
 TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
