@@ -37,6 +37,8 @@ constexpr uint16_t SpecialDateFlags = 0x2100;
 constexpr uint16_t InfoMarkFlag = 0x0400;
 constexpr int MarkDateSlot = 0, MarkInfoSlot = 2;
 constexpr int CirculatingCapitalItem = 11151;
+// The posting flags of a request of the pane alone.
+constexpr uint32_t PaneOnlyFlags = 0x801;
 // The key code of the region-count message.
 constexpr UINT RegionCountCommand = 1026;
 // The information answers the pane hands to the outside module: the type's
@@ -480,12 +482,12 @@ void CCutTechAnalysis::RequestOlder() {
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;
-  serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  // the pane's own request under the current serial
   std::vector<std::vector<uint8_t>> packets = road_.BuildRequests(serial_, 0);
   if (packets.size() > 1) packets.resize(1);  // the main item's code alone
   if (packets.empty()) return;
   road_.History().morePending = 1;
-  PostPackets(serial_, packets, 1);
+  PostPackets(serial_, packets, PaneOnlyFlags);
   requestsSent_ = 1;
 }
 
@@ -555,6 +557,8 @@ void CCutTechAnalysis::RequestData() {
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
   std::vector<std::vector<uint8_t>> packets = MakeRequests();
   if (packets.empty()) return;
+  // the whole batch: the K-line requests, then the instrument's real-time data
+  packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
   PostPackets(serial_, packets, 1);
   requestsSent_ = 1;
 }

@@ -122,7 +122,8 @@ class TechPaneTest : public ::testing::Test {
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
     AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
     GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths, const StockList&,
-                                         uint32_t) {
+                                         uint32_t flags) {
+      postedFlags.push_back(flags);
       posted.emplace_back();
       for (size_t i = 0; i < requests.size(); ++i)
         posted.back().push_back(Bytes(requests[i], requests[i] + lengths[i]));
@@ -154,6 +155,7 @@ class TechPaneTest : public ::testing::Test {
   PaneTestView view;
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::vector<Bytes>> posted;
+  std::vector<uint32_t> postedFlags;
 };
 
 TEST_F(TechPaneTest, FiguresFollowTheRegionCountTheMarketClassAndTheMode) {
@@ -338,7 +340,13 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   Make(GoldType, "AU9999");
   pane->RequestData();
   ASSERT_EQ(1u, posted.size());
-  ASSERT_EQ(1u, posted[0].size());
+  ASSERT_EQ(2u, posted[0].size()) << "the K-line request and the real-time request";
+  const Bytes& realTime = posted[0][1];
+  ASSERT_EQ(28u, realTime.size());
+  EXPECT_EQ(0x0201, Get<uint16_t>(realTime, 0));
+  EXPECT_EQ(pane->LastSerial(), realTime[2]);
+  EXPECT_EQ(1, Get<uint16_t>(realTime, 16));
+  EXPECT_EQ(0, memcmp(realTime.data() + 20, &pane->GetStock()->codeInfo, 8));
   const Bytes& request = posted[0][0];
   ASSERT_EQ(44u, request.size());
   EXPECT_EQ(0x0402, Get<uint16_t>(request, 0));
@@ -359,6 +367,16 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   Answer(days);
   ASSERT_EQ(60u, pane->Working().size());
   EXPECT_EQ(59, pane->GetCursorIndex());
+  EXPECT_EQ(1u, postedFlags.back()) << "the whole batch";
+  // older records: the pane's request alone, under the current serial
+  const uint8_t serial = pane->LastSerial();
+  EXPECT_EQ(1, pane->HandleCommand(VK_LEFT, 0, 0));
+  ASSERT_EQ(2u, posted.size());
+  ASSERT_EQ(1u, posted.back().size());
+  EXPECT_EQ(serial, posted.back()[0][2]);
+  EXPECT_EQ(serial, pane->LastSerial());
+  EXPECT_EQ(60, Get<int32_t>(posted.back()[0], 24)) << "start: the records held";
+  EXPECT_EQ(0x801u, postedFlags.back());
   for (const char* name : {"KLINE", "MA", "VOL", "MACD"})
     EXPECT_EQ(60, pane->FindFigureByName(name)->DataCount()) << name;
   // MA5 of the last bar: the closes 5550 .. 5590
@@ -859,7 +877,7 @@ TEST_F(TechPaneTest, OverlaysAreAskedAlignedToTheMainDatesAndGoWhenThePaneTurnsT
   posted.clear();
   pane->RequestData();
   ASSERT_EQ(1u, posted.size());
-  ASSERT_EQ(2u, posted[0].size());
+  ASSERT_EQ(3u, posted[0].size()) << "the main, the overlay, the real-time request";
   const CodeInfo silver = MakeCode(GoldType, "AG9999");
   EXPECT_EQ(0, memcmp(posted[0][1].data() + 8, &silver, sizeof silver));
   EXPECT_EQ(0, Get<int32_t>(posted[0][1], 24)) << "start";
