@@ -772,7 +772,9 @@ void CCutTechAnalysis::PrepareOverlayData(size_t item) {
       memcpy(&bar, &record, KLineAnswerRecordSize);
     }
   }
-  if (period_ >= 7 && period_ <= 9) ExtractPeriod(records, items[item].code);
+  // every period of several base records, as the main item's (the store's
+  // overlay history would give the same bars)
+  ExtractPeriod(records, items[item].code);
   if (chartMode_ == KLineChartMode::MergedTrend) MergeTrendBars(records);
   AlignToMain(records);
   if (inverse_) InvertPrices(records, priceUnit_);
