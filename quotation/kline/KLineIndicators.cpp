@@ -9,6 +9,7 @@
 #include <string>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/FormulaOutput.h"
@@ -141,6 +142,13 @@ void ApplyDrawAttributes(IndicatorLine& line, const std::vector<double>& attribu
     }
   }
   if (attributes.size() < 2) nextStyle();
+}
+
+int CTechAnalysisObj::OnCommand(UINT command, CQVView* view) {
+  CQVBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+  if (!frame || !frame->GetFrameWnd()) return 0;
+  if (command == CopyDataCommand) return figure_ ? CopyAllToClipboard(figure_->Bars(), figure_->DataCount()) : 0;
+  return frame->OnTechCommand(static_cast<int>(command), name_.c_str(), GetKind() & 0xFF);
 }
 
 int CTechAnalysisObj::HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,

@@ -78,6 +78,18 @@ class CTechAnalysisObj : public KLineIndicator {
   // The export texts: per line the object's name and "." and the line's
   // name (the object's name alone for an unnamed line), and per line the
   // value at a bar as "%-.3f" (nothing for no value), each with the separator.
+  // The indicator menu's commands: 28719 "复制数据" copies every bar; the
+  // others go with the formula's name and kind to the main frame's
+  // indicator commands. 0 without a main frame or its window.
+  int OnCommand(UINT command, CQVView* view);
+  // 28721 "调整指标参数" through OnCommand.
+  int AdjustParams() { return OnCommand(AdjustParamsCommand, nullptr); }
+  static constexpr UINT CopyDataCommand = 28719, AdjustParamsCommand = 28721;
+  // Whether a command is one of the indicator menu's.
+  static bool IsIndicatorCommand(UINT command) {
+    return command == CopyDataCommand || (command >= 28720 && command <= 28723) || command == 28735;
+  }
+
   std::string FormatExportHeader(const char* separator) const;
   std::string FormatExportRow(int index, const char* separator) const;
   // The clipboard text of every bar: its date and every line's value (the

@@ -205,7 +205,10 @@ void CCutTechAnalysis::RemoveAllFigures() {
   figures_.clear();
   names_.clear();
   regions_.clear();
+  // the overlays go with their figures
   figureItems_.clear();
+  if (road_.Items().size() > 1) road_.Items().resize(1);
+  overlayWorking_.clear();
   mainFigure_ = indicatorFigure_ = nullptr;
 }
 
@@ -427,12 +430,10 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
     if (!stock_) stock_ = new StockUserInfo;
     stock_->Copy(stock);
   }
-  // with force every item is cleared, else the overlays keep theirs
-  const bool keepOverlays = !forceReload_;
+  // with force every item is cleared, else the overlays keep their records
+  road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
-  road_.SetMain(stock_->codeInfo, period_, keepOverlays);
   working_.clear();
-  if (!keepOverlays) overlayWorking_.clear();
   for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;
   priceDecimals_ = static_cast<int16_t>(GetPriceDecimals(&stock_->codeInfo));
@@ -1072,6 +1073,12 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
   if (command == CopyRangeCommand) {
     CTechAnalysisObj* indicator = IndicatorOf(mainFigure_);
     return indicator ? indicator->CopyRangeToClipboard(mainFigure_) : 0;
+  }
+  if (CTechAnalysisObj::IsIndicatorCommand(command)) {
+    // the indicator menu of the active figure, else of the indicator figure
+    CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+    CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_);
+    return indicator ? indicator->OnCommand(command, view) : 0;
   }
   return CCutBase::OnCommand(command, view);
 }

@@ -928,6 +928,11 @@ TEST_F(TechPaneTest, OverlaysAreAskedAlignedToTheMainDatesAndGoWhenThePaneTurnsT
   pane->SetInversePrices(false);
   EXPECT_EQ(300, pane->WorkingOf(1)[0].close);
 
+  // a period change (forced) clears the overlay's records and keeps it
+  pane->HandleCommand(VK_F8, 6, 6);
+  ASSERT_TRUE(pane->HasOverlays());
+  EXPECT_TRUE(pane->Road().Items()[1].received.empty());
+  EXPECT_EQ(1u, pane->ItemOf(overlay));
   // a new main instrument keeps the overlay, unless it is the overlay's
   pane->ChangeStockTo(Stock(FuturesType, "CU2601"));
   EXPECT_TRUE(pane->HasOverlays());
@@ -935,6 +940,11 @@ TEST_F(TechPaneTest, OverlaysAreAskedAlignedToTheMainDatesAndGoWhenThePaneTurnsT
   EXPECT_FALSE(pane->HasOverlays());
   EXPECT_EQ(0u, pane->ItemOf(overlay));
   EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  // a figure list removes the overlays with their figures
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AU9999")));
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"VOL"}});
+  EXPECT_FALSE(pane->HasOverlays());
+  EXPECT_EQ((FigureList{{"KLINE"}, {"VOL"}}), pane->Regions());
 }
 
 namespace {
@@ -1085,4 +1095,36 @@ TEST_F(TechPaneTest, BackTextFigureAtAPointActiveFigureCodesAndTheIndexOverlay) 
   const CodeInfo expected = index ? index->codeInfo : CodeInfo{};
   EXPECT_EQ(0, memcmp(&expected, &pane->Road().Items()[1].code, sizeof expected));
   EXPECT_FALSE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+}
+
+namespace {
+// A main frame with a window that records the indicator commands it gets.
+class TechCommandFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  int OnTechCommand(int command, const char* name, int kind) override {
+    calls.push_back(std::to_string(command) + " " + name + " " + std::to_string(kind));
+    return 5;
+  }
+  CWnd window;
+  std::vector<std::string> calls;
+};
+}  // namespace
+
+// The indicator menu's commands reach the active figure's indicator, else
+// the indicator figure's; they go to the main frame with the formula's name
+// and kind, and nowhere without a main frame.
+TEST_F(TechPaneTest, IndicatorCommandsGoToTheMainFrameWithTheFormula) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  EXPECT_EQ(0, pane->OnCommand(28721, &view)) << "no main frame";
+  TechCommandFrame frame;
+  EXPECT_EQ(5, pane->OnCommand(28721, &view));
+  EXPECT_EQ(5, pane->OnCommand(28735, &view));
+  pane->FindFigure(KLineFigureId::Volume)->SetActive(1);
+  EXPECT_EQ(5, pane->IndicatorOf(pane->FindFigureByName("VOL"))->AdjustParams());
+  EXPECT_EQ(5, pane->OnCommand(28722, &view));
+  EXPECT_EQ((std::vector<std::string>{"28721 MACD 1", "28735 MACD 1", "28721 VOL 1", "28722 VOL 1"}), frame.calls);
+  EXPECT_EQ(0, pane->OnCommand(28724, &view)) << "not an indicator command";
+  EXPECT_EQ(4u, frame.calls.size());
 }
