@@ -66,6 +66,10 @@ class CQVBaseMainFrame : public CStockManager {
   virtual int OnFrameCommand(int command, void* data) { return 0; }
   virtual void SerializeFrame(CArchive& archive) {}
   virtual int Hook37(int, int, int, int) { return 0; }
+  // The child frame's indicator commands for the formula of that name and
+  // kind (28720 usage notes, 28721 adjust parameters, 28722 delete, 28723
+  // edit, 28735 quick new formula); 0 in this base.
+  virtual int OnTechCommand(int command, const char* formulaName, int formulaKind) { return 0; }
 
   // The frame part itself; a page view reads it from its parent frame.
   CQVBaseMainFrame* frameSelf;

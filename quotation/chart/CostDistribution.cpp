@@ -202,6 +202,18 @@ BOOL SaveMoveCostData(const MoveCostSettings& settings) {
   return app->WriteProfileBinary("UserData", "MoveCostData", reinterpret_cast<LPBYTE>(&copy), sizeof copy);
 }
 
+MoveCostSettings& GetMoveCostSettings() {
+  static MoveCostSettings settings;
+  static const bool loaded = LoadMoveCostData(settings) != 0;
+  (void)loaded;
+  return settings;
+}
+
+CostPalette& GetMoveCostPalette() {
+  static CostPalette palette;
+  return palette;
+}
+
 int LoadMoveCostData(MoveCostSettings& settings) {
   CWinApp* app = AfxGetApp();
   if (!app) return 0;

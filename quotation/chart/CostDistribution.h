@@ -72,6 +72,10 @@ void SetMoveCostColor(CostPalette& palette, int band, uint32_t view, int red, in
 // "MoveCostData"); a stored value of another size is not taken.
 BOOL SaveMoveCostData(const MoveCostSettings& settings);
 int LoadMoveCostData(MoveCostSettings& settings);
+// The program's settings record (read from the profile on first use) and
+// its palette; the settings dialog edits them in place.
+MoveCostSettings& GetMoveCostSettings();
+CostPalette& GetMoveCostPalette();
 
 class CGraphics;
 

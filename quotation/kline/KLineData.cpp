@@ -422,3 +422,48 @@ void InvertPrices(std::vector<KLineBar>& bars, int priceUnit) {
     if (bar.high > 0 && bar.low > 0) std::swap(bar.high, bar.low);  // the lowest price is now the highest
   }
 }
+
+namespace {
+// A packed date as seconds of a calendar time; false for another kind.
+bool PackedDateTime(int kind, uint32_t date, int64_t& seconds) {
+  struct tm fields {};
+  if (IsMinutePeriod(kind)) {
+    fields.tm_year = static_cast<int>(date / 100000000u) + 1990 - 1900;
+    const uint32_t rest = date % 100000000u;
+    fields.tm_mon = static_cast<int>(rest / 1000000u) - 1;
+    fields.tm_mday = static_cast<int>(rest / 10000u % 100u);
+    fields.tm_hour = static_cast<int>(rest / 100u % 100u);
+    fields.tm_min = static_cast<int>(rest % 100u);
+  } else if (kind >= 6 && kind <= 9) {
+    fields.tm_year = static_cast<int>(date / 10000u) - 1900;
+    fields.tm_mon = static_cast<int>(date / 100u % 100u) - 1;
+    fields.tm_mday = static_cast<int>(date % 100u);
+  } else {
+    return false;
+  }
+  seconds = static_cast<int64_t>(timegm(&fields));
+  return true;
+}
+}  // namespace
+
+int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b) {
+  int64_t first = 0, second = 0;
+  if (!PackedDateTime(kind, a, first) || !PackedDateTime(kind, b, second)) return 0;
+  const int64_t seconds = first > second ? first - second : second - first;
+  return seconds * 10000000;
+}
+
+int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind) {
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].date == date) return static_cast<int>(i);
+  int best = 0;
+  int64_t nearest = -1;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int64_t distance = PackedDateDistance(kind, records[i].date, date);
+    if (nearest < 0 || distance <= nearest) {
+      nearest = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}

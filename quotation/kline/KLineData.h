@@ -89,6 +89,14 @@ bool IsValidBar(const KLineBar& bar, bool minute);
 // minute periods, YYYYMMDD for day periods).
 uint32_t PackDate(int kind, int year, int month, int day, int hour, int minute);
 
+// The distance of two packed dates of a period kind as calendar times
+// (minute form for kinds 1 to 5 and 10, YYYYMMDD for 6 to 9), in units of
+// 100 nanoseconds; 0 for other kinds.
+int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b);
+// The index of the first record of that date, else of the nearest one (the
+// later on a tie); 0 without records.
+int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind);
+
 // ---- requests
 // The real-time request: the head and one code (28 bytes, size 1).
 std::vector<uint8_t> BuildRealTimeRequest(const CodeInfo& code, uint8_t serial, uint32_t key);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/CostDistribution.h"
+#include "quotation/chart/Linear.h"
 
 const float ZoomTable[ZoomLevels] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 40, 50, 60, 70, 80};
 const float WideZoomTable[ZoomLevels] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 123, 140, 150, 160, 170, 180};
@@ -27,6 +30,9 @@ constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 constexpr const char* MoveCostNotice = "移动成本分布\r只能在日线图上显示";
 constexpr int MoveCostNoticeFont = 2013;  // "图元顶部标题"
 constexpr int BackgroundItem = 4;
+// The scheme colour of the moving-cost palette: the chart settings hold no
+// items of the cost views, so the rising-bar outline gives it.
+constexpr int MoveCostSchemeItem = 41;
 }  // namespace
 
 CDrawTechKLine::CDrawTechKLine() : mode_(KLineMode::MoveCost) {
@@ -70,6 +76,14 @@ int CDrawTechKLine::OnIndicatorChange(int first, int second, const uint8_t* reco
   Recalc();
   if (CQVView* view = GetView()) view->RedrawObject(this);
   return 1;
+}
+
+void CDrawTechKLine::SetActive(int flag) {
+  if (!indicator_) return;
+  const bool redraw = active_ || flag;
+  active_ = flag;
+  if (redraw)
+    if (CQVView* view = GetView()) view->RedrawObject(this);
 }
 
 const CExpression* CDrawTechKLine::GetIndicatorExpression() const {
@@ -491,10 +505,144 @@ bool CDrawTechKLine::DrawMoveCostNotice(CDC* dc) {
   return true;
 }
 
+void CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, double lo) {
+  if (bars_ != price.bars_ || dataCount_ != price.dataCount_) SetKLineData(price.bars_, price.dataCount_);
+  cursor_ = price.cursor_;
+  periodKind_ = price.periodKind_;
+  options_ = price.options_;
+  capital_ = price.capital_;
+  sharedScale_ = true;
+  sharedHi_ = hi;
+  sharedLo_ = lo;
+}
+
+bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
+  if (sharedScale_) {
+    hi = sharedHi_;
+    lo = sharedLo_;
+    return hi != lo;
+  }
+  hi = max;
+  lo = min;
+  if (scaleFigure_) {
+    hi = scaleFigure_->max;
+    lo = scaleFigure_->min;
+  }
+  if (!indicator_ && bars_) {
+    hi = -1e300;
+    lo = 1e300;
+    for (int i = firstShown_; i < DrawEnd(); ++i) {
+      hi = std::max<double>(hi, bars_[i].high);
+      lo = std::min<double>(lo, bars_[i].low);
+    }
+  }
+  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  return hi != lo && hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300;
+}
+
+namespace {
+// The chart's plot laid over the figure's plot rectangle, its data units x
+// from the plot's left and y upwards from its bottom, `lo` to `hi`; its hit
+// tests take points of the view.
+void LayPlot(CQVLinear<float>& plot, const RECT& area, double hi, double lo) {
+  plot.m_nMarginLeft = plot.m_nMarginTop = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
+  plot.SetDataRange(0, 0, area.right - area.left, area.bottom - area.top);
+  plot.SetPlotRect(area);
+  plot.SetVertScale(lo, hi, -1, -1, -1, -1, -1);
+}
+
+StockDayRecord DayOf(const KLineBar& bar) {
+  StockDayRecord day{};
+  day.date = static_cast<int32_t>(bar.date);
+  day.open = bar.open;
+  day.high = bar.high;
+  day.low = bar.low;
+  day.close = bar.close;
+  day.volume = bar.volume;
+  return day;
+}
+}  // namespace
+
+int CDrawTechKLine::HitTestBar(int x, int y, int first, int count, uint32_t flags) const {
+  if (first == -1) first = firstShown_;
+  if (!bars_ || first < 0 || first >= dataCount_ || positions_.empty()) return -1;
+  double hi = 0, lo = 0;
+  if (!DrawnRange(hi, lo)) return -1;
+  // the bars asked that are shown: their positions start at first - first shown
+  const int skipped = std::max(firstShown_ - first, 0);
+  const int slot = first + skipped - firstShown_;
+  const int slots = static_cast<int>(positions_.size()) - 1 - slot;
+  count = std::min({count - skipped, dataCount_ - first - skipped, slots});
+  if (count <= 0) return -1;
+  std::vector<StockDayRecord> days;
+  days.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) days.push_back(DayOf(bars_[first + skipped + i]));
+  CQVLinear<float> plot(nullptr);
+  LayPlot(plot, plot_, hi, lo);
+  // the plot's body hit test keeps the selection it finds
+  const int hit = plot.HitTestBars(flags | 0x80 | DrawStyle::KeepSelection, POINT{x, y}, positions_.data() + slot,
+                                   slots, days.data(), 0, count, std::max(static_cast<int>(body_), 1));
+  return hit < 0 ? -1 : hit + skipped;
+}
+
+int CDrawTechKLine::HitTestCurve(POINT point, const std::vector<int32_t>& values, uint32_t style, int lineIndex,
+                                 int divisor) const {
+  if (firstShown_ < 0 || positions_.empty() || firstShown_ >= static_cast<int>(values.size())) return -1;
+  double hi = 0, lo = 0;
+  if (!DrawnRange(hi, lo)) return -1;
+  const int count = std::min({DrawEnd(), static_cast<int>(values.size())}) - firstShown_;
+  if (count <= 0) return -1;
+  std::vector<double> shown(static_cast<size_t>(count));
+  std::vector<StockDayRecord> days(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int32_t v = values[static_cast<size_t>(firstShown_ + i)];
+    shown[static_cast<size_t>(i)] = v == INT32_MAX ? static_cast<double>(NoSeriesValue) : v;
+    if (bars_ && firstShown_ + i < dataCount_) days[static_cast<size_t>(i)] = DayOf(bars_[firstShown_ + i]);
+  }
+  int width = static_cast<int>(body_);
+  if (divisor > 0) width = static_cast<int>(body_ / divisor);
+  CQVLinear<float> plot(nullptr);
+  LayPlot(plot, plot_, hi, lo);
+  return plot.HitTestFormulaLine(style | DrawStyle::KeepSelection, point, positions_.data(),
+                                 static_cast<int>(positions_.size()) - 1, shown.data(), 0, count,
+                                 bars_ ? days.data() : nullptr, std::max(width, 1), lineIndex, nullptr);
+}
+
+int CDrawTechKLine::DrawMoveCost(CDC* dc, const RECT&) {
+  const uint32_t view = options_ & KLineOption::MoveCostViews;
+  if (!dc || !view || periodKind_ != 6 || !bars_ || dataCount_ <= 0 || positions_.empty()) return 0;
+  double hi = 0, lo = 0;
+  if (!DrawnRange(hi, lo)) return 0;
+  if (hi < lo) std::swap(hi, lo);
+  const int shown = cursor_ >= 0 && cursor_ < dataCount_ ? cursor_ : dataCount_ - 1;
+  std::vector<StockDayRecord> days;
+  days.reserve(static_cast<size_t>(shown + 1));
+  for (int i = 0; i <= shown; ++i) days.push_back(DayOf(bars_[i]));
+  const MoveCostSettings& settings = GetMoveCostSettings();
+  CostDistribution cost(plot_.bottom - plot_.top, hi, lo);
+  CostResult result;
+  result.dayCount = shown;  // without the capital every bar up to the cursor counts
+  if (!cost.Calc(days.data(), shown + 1, shown, capital_, view, settings, result)) return 0;
+  CostPalette& palette = GetMoveCostPalette();
+  ColorProperty* scheme = GetPublicData()->GetColorItem(MoveCostSchemeItem);
+  ApplyChartColorScheme(scheme ? *scheme : ColorProperty(-1, RGB(255, 60, 60), PS_SOLID, 1, ""), view, palette);
+  RECT legend = rect_;
+  if (CQVView* owner = GetView())
+    if (!owner->objects.empty() && owner->objects.front()) owner->objects.front()->GetObjectRect(legend);
+  CQVLinear<float> plot(nullptr);
+  LayPlot(plot, plot_, hi, lo);
+  CQVBaseDC base(dc);
+  plot.BeginDraw(&base);
+  const int drawn =
+      cost.Draw(&plot, result, palette, legend, view, options_, capital_ >= 0 ? capital_ / 100 : -1, settings);
+  plot.EndDraw(&base);
+  return drawn;
+}
+
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
   if (mode_ == KLineMode::MoveCost) {
-    DrawMoveCostNotice(dc);
+    if (!DrawMoveCostNotice(dc)) DrawMoveCost(dc, clip);
     return;
   }
   if (!scaleFigure_) {
@@ -533,6 +681,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
   for (int i = firstShown_; i < end; ++i) {
     const KLineBar& bar = bars_[i];
+    if (bar.date == 0 || bar.close <= 0) continue;  // an overlay's date without a record
     const bool rising = bar.close >= bar.open;
     const COLORREF outline = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
     const int x = static_cast<int>(positions_[i - firstShown_].x);
@@ -550,5 +699,21 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
       dc->FillRect(&body, &fill);
     }
     dc->SelectObject(previous);
+  }
+  // the distribution with the day bars: inside the price figure, or in the
+  // view's side figure on the same price axis
+  if (indicator_ && indicator_->IsKLine() && periodKind_ == 6 && (options_ & KLineOption::MoveCostWithDays)) {
+    if (options_ & KLineOption::MoveCostInPrice) {
+      DrawMoveCost(dc, clip);
+    } else if (CQVView* view = GetView()) {
+      for (CQVBase* object : view->objects) {
+        auto* side = dynamic_cast<CDrawTechKLine*>(object);
+        if (!side || side == this || side->GetObjectID() != MoveCostSideId || side->Mode() != KLineMode::MoveCost)
+          continue;
+        side->SyncRect(rect_);
+        side->ShareScaleWith(*this, hi, lo);
+        break;
+      }
+    }
   }
 }

@@ -61,6 +61,9 @@ namespace KLineOption {
 constexpr uint32_t PeriodSeparators = 0x4;
 constexpr uint32_t RightAligned = 0x20;
 constexpr uint32_t PanUpper = 0x40;
+constexpr uint32_t MoveCostInPrice = 0x200000;   // the distribution inside the price figure
+constexpr uint32_t MoveCostWithDays = 0x400000;  // the distribution with the day bars
+constexpr uint32_t MoveCostViews = 0x1000000 | 0x2000000 | 0x800000;
 }  // namespace KLineOption
 
 constexpr float FitAllMarker = 0.01f;
@@ -83,6 +86,22 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // A moving-cost figure outside day bars writes "移动成本分布\r只能在日线图上显示"
   // centred in the view's first object; whether it did.
   bool DrawMoveCostNotice(CDC* dc);
+  // The moving-cost distribution of the cursor bar (the newest without a
+  // cursor) over day bars, in the view the chart options choose (by age
+  // 0x1000000, by recency 0x2000000, five shades 0x800000; none: nothing),
+  // with the program's settings and palette and the legend in the view's
+  // first object. 1 when it was drawn.
+  int DrawMoveCost(CDC* dc, const RECT& clip);
+  // The circulating capital in shares the distribution goes back to;
+  // negative when it is not known (then every bar up to the cursor counts).
+  void SetCirculatingCapital(double shares) { capital_ = shares; }
+  // The moving-cost side figure (object 40008 of the view): with option
+  // 0x400000 and without 0x200000 a price figure of day bars hands it its
+  // bars, cursor and value range, so that both share the price axis.
+  static constexpr uint32_t MoveCostSideId = 40008;
+  void ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // The hook of a rectangle change of the price figure; nothing here.
+  virtual int SyncRect(const RECT&) { return 0; }
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
   // The main K-line figure of its pane (the pane marks it).
   bool IsMainKLine() const override { return mainKLine_ != 0; }
@@ -104,6 +123,12 @@ class CDrawTechKLine : public CQVMinuteFigure {
   const KLineBar* Bars() const { return bars_; }
   // The wide table is used in a single-figure pane.
   void SetSingleFigurePane(bool single) { wide_ = single; }
+  bool IsWideTable() const { return wide_; }
+  // The pane's active figure (1) or another (0): an inactive figure that
+  // stays inactive is not redrawn.
+  void SetActive(int flag);
+  // The figure has an indicator, is the active one and is shown.
+  bool IsActiveShown() const { return indicator_ && active_ && IsVisible(); }
   void SetChartOptions(uint32_t options) { options_ = options; }
   // The period of the bars (1 to 5 minutes, 6 days, 7 to 9 longer); 0 for
   // a figure without a pane, which then draws no period separators.
@@ -122,6 +147,22 @@ class CDrawTechKLine : public CQVMinuteFigure {
   const CDrawTechKLine* GetScaleFigure() const { return scaleFigure_; }
   // The y of a value between lo (plot bottom) and hi (plot top).
   int YOfValue(double value, double hi, double lo) const;
+
+  // The value range the figure draws between its plot's bottom (lo) and
+  // top (hi): its own, the first figure's of its region for an overlay,
+  // the shown bars' for a figure without indicator; false when empty.
+  bool DrawnRange(double& hi, double& lo) const;
+  // Hit tests of the indicator objects over the shown bars, at a point of
+  // the view: the index (counted from `first`, the first shown bar for -1)
+  // of the bar whose body holds the point; -1 for none, without bars or
+  // for a negative first.
+  int HitTestBar(int x, int y, int first, int count, uint32_t flags = 0) const;
+  // A line of one value per bar (INT32_MAX: none) drawn in `style`
+  // (DrawStyle bits): the index of the bar, counted from the first shown
+  // one, near whose value the line passes; -1 for none. A `divisor` above 0
+  // makes sticks trunc(body width / divisor) wide.
+  int HitTestCurve(POINT point, const std::vector<int32_t>& values, uint32_t style, int lineIndex,
+                   int divisor = 0) const;
 
   // Whether the figure takes a zoom level: any level but 0 (after
   // clamping) at once; for fit-all (0) the plot margins are measured anew
@@ -194,6 +235,10 @@ class CDrawTechKLine : public CQVMinuteFigure {
   bool fitAll_ = false;
   uint32_t options_ = 0;
   int periodKind_ = 0;
+  double capital_ = -1;
+  bool sharedScale_ = false;
+  double sharedHi_ = 0, sharedLo_ = 0;
+  int active_ = 0;
   KLineIndicator* indicator_ = nullptr;
   const CDrawTechKLine* scaleFigure_ = nullptr;
   int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;

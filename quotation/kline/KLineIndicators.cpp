@@ -9,9 +9,11 @@
 #include <string>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/FormulaOutput.h"
+#include "quotation/chart/Linear.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -140,6 +142,49 @@ void ApplyDrawAttributes(IndicatorLine& line, const std::vector<double>& attribu
     }
   }
   if (attributes.size() < 2) nextStyle();
+}
+
+int CTechAnalysisObj::OnCommand(UINT command, CQVView* view) {
+  CQVBaseMainFrame* frame = GetBaseMainFrame(nullptr);
+  if (!frame || !frame->GetFrameWnd()) return 0;
+  if (command == CopyDataCommand) return figure_ ? CopyAllToClipboard(figure_->Bars(), figure_->DataCount()) : 0;
+  return frame->OnTechCommand(static_cast<int>(command), name_.c_str(), GetKind() & 0xFF);
+}
+
+int CTechAnalysisObj::HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,
+                              int* line) const {
+  if (line) *line = -1;
+  if (first < 0 || count <= 0 || first + count > figure.DataCount()) return -1;
+  double hi = 0, lo = 0;
+  if (!figure.DrawnRange(hi, lo)) return -1;
+  const int kind = GetKind() & 0xFF;
+  const bool overlayKind = kind == 2 || kind == 4 || kind == 8;
+  for (size_t k = 0; k < lines_.size(); ++k) {
+    const IndicatorLine& entry = lines_[k];
+    if (!(entry.style & 0x200000) || entry.values.empty()) continue;
+    // the lines drawn as sticks are tested as sticks
+    uint32_t style = flags & ~DrawStyle::NotDrawLine;
+    if (entry.name == "VOLUME") style |= DrawStyle::VolStick;
+    else if (entry.name == "MACD") style |= DrawStyle::Stick;
+    if (overlayKind) style |= DrawStyle::HighLowHit;
+    const int hit = figure.HitTestCurve(POINT{x, y}, entry.values, style, static_cast<int>(k));
+    if (hit != -1) {
+      if (line) *line = static_cast<int>(k);
+      return hit;
+    }
+  }
+  return -1;
+}
+
+int CTechAnalysisKLine::HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,
+                                int* line) const {
+  if (line) *line = -1;
+  if (first < 0 || count <= 0 || first + count > figure.DataCount()) return -1;
+  if (!figure.IsWideTable()) {
+    const int bar = figure.HitTestBar(x, y, first, count, flags);
+    if (bar != -1) return bar;
+  }
+  return CTechAnalysisObj::HitTest(figure, x, y, first, count, flags, line);
 }
 
 void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) {

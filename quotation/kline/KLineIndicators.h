@@ -67,10 +67,29 @@ class CTechAnalysisObj : public KLineIndicator {
   // each bar's direction, "MACD" as bars from zero.
   void DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) override;
   static COLORREF LineColour(int index);
+  // The mouse over the figure's bars first .. first + count - 1: the index
+  // (from the first shown bar) of the value near which a drawn line passes,
+  // the first line in line order that passes there; `line` gets that line's
+  // index. -1 for none, or when the range lies outside the data or the
+  // range of values is empty.
+  virtual int HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,
+                      int* line = nullptr) const;
 
   // The export texts: per line the object's name and "." and the line's
   // name (the object's name alone for an unnamed line), and per line the
   // value at a bar as "%-.3f" (nothing for no value), each with the separator.
+  // The indicator menu's commands: 28719 "复制数据" copies every bar; the
+  // others go with the formula's name and kind to the main frame's
+  // indicator commands. 0 without a main frame or its window.
+  int OnCommand(UINT command, CQVView* view);
+  // 28721 "调整指标参数" through OnCommand.
+  int AdjustParams() { return OnCommand(AdjustParamsCommand, nullptr); }
+  static constexpr UINT CopyDataCommand = 28719, AdjustParamsCommand = 28721;
+  // Whether a command is one of the indicator menu's.
+  static bool IsIndicatorCommand(UINT command) {
+    return command == CopyDataCommand || (command >= 28720 && command <= 28723) || command == 28735;
+  }
+
   std::string FormatExportHeader(const char* separator) const;
   std::string FormatExportRow(int index, const char* separator) const;
   // The clipboard text of every bar: its date and every line's value (the
@@ -106,6 +125,10 @@ class CTechAnalysisKLine : public CTechAnalysisObj {
   void SetBarStyle(int style) { style_ = style; }
   int GetBarStyle() const { return style_; }
   bool IsKLine() const override { return true; }
+  // The bar under the point first (outside a single-figure pane), then the
+  // lines; `line` gets -1 for a bar.
+  int HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,
+              int* line = nullptr) const override;
   void CalcRange(int first, int end, int reset) override;
   void CalcMarks(int first, int end) override;
   int LowIndex() const { return lowIndex_; }

@@ -8,9 +8,17 @@ KLineRoad::KLineRoad() : key_(platform::IdOf(this)) {}
 
 KLineRoad::~KLineRoad() { platform::ReleaseId(this); }
 
-void KLineRoad::SetMain(const CodeInfo& code, int periodKind) {
-  items_.clear();
-  items_.push_back(KLineItem{code, false, {}});
+void KLineRoad::SetMain(const CodeInfo& code, int periodKind, Overlays overlays) {
+  if (overlays == DropOverlays || items_.empty()) {
+    items_.clear();
+    items_.push_back(KLineItem{code, false, {}});
+  } else {
+    items_[0] = KLineItem{code, false, {}};
+    for (KLineItem& overlay : items_) {
+      overlay.firstRequested = false;
+      if (overlays == ClearOverlays) overlay.received.clear();
+    }
+  }
   period_ = periodKind;
   params_ = KLineRequestParams();
   history_ = HistoryState();

@@ -26,9 +26,12 @@ class KLineRoad {
   uint32_t Key() const { return key_; }
   // The main instrument (item 0) and the overlays after it; a new main
   // instrument clears the items and the counters.
-  void SetMain(const CodeInfo& code, int periodKind);
+  // `overlays`: what becomes of the overlay items.
+  enum Overlays { DropOverlays, KeepOverlays, ClearOverlays };
+  void SetMain(const CodeInfo& code, int periodKind, Overlays overlays = DropOverlays);
   void AddOverlay(const CodeInfo& code);
   std::vector<KLineItem>& Items() { return items_; }
+  const std::vector<KLineItem>& Items() const { return items_; }
   KLineRequestParams& Params() { return params_; }
   HistoryState& History() { return history_; }
   int PeriodKind() const { return period_; }

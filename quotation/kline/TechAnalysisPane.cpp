@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
@@ -14,7 +15,9 @@
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/trend/StockTrendPane.h"
 
 namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
@@ -25,6 +28,22 @@ constexpr int MaximumStoredFigures = 64;
 constexpr int FirstBars = 80;
 constexpr uint8_t FigureObjectType = 2;
 const FigureMargins CreationMargins{70, 0, 1, 0};
+// The chart options of the ex-rights adjustment.
+constexpr uint32_t AutoExRights = 0x40000;      // "日线图, 自动除权"
+constexpr uint32_t BackwardExRights = 0x80000;  // "日线图, 向后除权"
+// A bar's marks: a special date of the data source, information items.
+constexpr uint16_t SpecialDateFlag = 0x0100;
+constexpr uint16_t SpecialDateFlags = 0x2100;
+constexpr uint16_t InfoMarkFlag = 0x0400;
+constexpr int MarkDateSlot = 0, MarkInfoSlot = 2;
+constexpr int CirculatingCapitalItem = 11151;
+// The posting flags of a request of the pane alone.
+constexpr uint32_t PaneOnlyFlags = 0x801;
+// The key code of the region-count message.
+constexpr UINT RegionCountCommand = 1026;
+// The information answers the pane hands to the outside module: the type's
+// lowest hexadecimal digit 2 and its third 1.
+constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
@@ -163,6 +182,7 @@ void CCutTechAnalysis::RemoveFigure(CDrawTechKLine* figure) {
   if (at == figures_.end()) return;
   names_.erase(names_.begin() + (at - figures_.begin()));
   figures_.erase(at);
+  figureItems_.erase(figure);
   for (auto region = regions_.begin(); region != regions_.end();) {
     auto& list = region->figures;
     list.erase(std::remove(list.begin(), list.end(), figure), list.end());
@@ -185,6 +205,10 @@ void CCutTechAnalysis::RemoveAllFigures() {
   figures_.clear();
   names_.clear();
   regions_.clear();
+  // the overlays go with their figures
+  figureItems_.clear();
+  if (road_.Items().size() > 1) road_.Items().resize(1);
+  overlayWorking_.clear();
   mainFigure_ = indicatorFigure_ = nullptr;
 }
 
@@ -401,13 +425,16 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
       stock_->prevClose == stock->prevClose)
     return 0;
+  FollowOverlayStock(stock);
   if (stock != stock_) {
     if (!stock_) stock_ = new StockUserInfo;
     stock_->Copy(stock);
   }
+  // with force every item is cleared, else the overlays keep their records
+  road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
-  road_.SetMain(stock_->codeInfo, period_);
   working_.clear();
+  for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;
   priceDecimals_ = static_cast<int16_t>(GetPriceDecimals(&stock_->codeInfo));
   const int unit = GetPriceUnit(&stock_->codeInfo);
@@ -456,12 +483,12 @@ void CCutTechAnalysis::RequestOlder() {
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;
-  serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  // the pane's own request under the current serial
   std::vector<std::vector<uint8_t>> packets = road_.BuildRequests(serial_, 0);
   if (packets.size() > 1) packets.resize(1);  // the main item's code alone
   if (packets.empty()) return;
   road_.History().morePending = 1;
-  PostPackets(serial_, packets, 1);
+  PostPackets(serial_, packets, PaneOnlyFlags);
   requestsSent_ = 1;
 }
 
@@ -505,6 +532,9 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
       SetPeriod(NextPeriodKind(period_, low, high), stock_, 1);
       RequestData();
       return 1;
+    case RegionCountCommand:
+      // the region count in both words
+      return low == high && low != 0 ? SetRegionCount(high) : 0;
     default:
       return 0;
   }
@@ -528,6 +558,8 @@ void CCutTechAnalysis::RequestData() {
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
   std::vector<std::vector<uint8_t>> packets = MakeRequests();
   if (packets.empty()) return;
+  // the whole batch: the K-line requests, then the instrument's real-time data
+  packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
   PostPackets(serial_, packets, 1);
   requestsSent_ = 1;
 }
@@ -628,7 +660,13 @@ int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* vi
   if (ReadAt<uint16_t>(data) == KLineType::Push) return TakePush(data, length);
   const int item = road_.TakeAnswer(data, length, serial_, false);
   if (item < 0) return 0;
-  if (item == 0) PrepareMainData();
+  if (item == 0) {
+    PrepareMainData();
+  } else {
+    PrepareOverlayData(static_cast<size_t>(item));
+    HandFigures();
+    RefreshFigures();
+  }
   return 1;
 }
 
@@ -638,26 +676,118 @@ void CCutTechAnalysis::SetKLineData(const std::vector<KLineBar>& bars) {
   PrepareMainData();
 }
 
-void CCutTechAnalysis::PrepareMainData() {
-  working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
+void CCutTechAnalysis::ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const {
   // periods of several base records per bar: the store's period extraction
   KLinePeriodInfo info;
-  if (stock_ && period_ != DefaultPeriod && GetKLinePeriodInfo(period_, info) && info.multiplier > 1 &&
-      !working_.empty()) {
-    std::vector<store::StockDay> base(working_.size());
-    for (size_t i = 0; i < working_.size(); ++i) {
-      base[i] = store::StockDay{};
-      memcpy(&base[i], &working_[i], KLineAnswerRecordSize);
+  if (period_ == DefaultPeriod || !GetKLinePeriodInfo(period_, info) || info.multiplier <= 1 || records.empty()) return;
+  std::vector<store::StockDay> base(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    base[i] = store::StockDay{};
+    memcpy(&base[i], &records[i], KLineAnswerRecordSize);
+  }
+  store::ExtractionRequest request{code, info.multiplier, static_cast<int16_t>(info.baseType)};
+  const std::vector<store::StockDay>* bars =
+      store::GetDataExtraction().Extract(base.data(), static_cast<int>(base.size()), &request, 0, 0);
+  if (bars && !bars->empty()) {
+    records.assign(bars->size(), KLineBar{});
+    for (size_t i = 0; i < bars->size(); ++i) memcpy(&records[i], &(*bars)[i], KLineAnswerRecordSize);
+  }
+}
+
+int CCutTechAnalysis::ExRightsMode(uint64_t chartFlags) {
+  const uint32_t options = static_cast<uint32_t>(chartFlags);
+  if (!(options & AutoExRights)) return 0;
+  return (options & BackwardExRights) ? ExRightsBackward : ExRightsForward;
+}
+
+void CCutTechAnalysis::BuildMarks(std::vector<KLineBar>& records) {
+  marks_.Clear();
+  const int mode = ExRightsMode(GetPublicData()->chartFlags);
+  const ChuQuanArray* events = stock_ && mode ? FindChuQuanArray(&stock_->codeInfo) : nullptr;
+  if (events && events->GetSize() == 0) events = nullptr;
+  for (KLineBar& bar : records) {
+    bar.mark = 0;
+    bar.flags &= static_cast<uint16_t>(~InfoMarkFlag);
+    MarkNode* entry = nullptr;
+    if (events) {
+      // the store's record layout: amount and volume at 20 and 24, the extra value at 28
+      ExRightsPriceRecord record{};
+      memcpy(&record, &bar, KLineAnswerRecordSize);
+      record.flags = bar.flags;
+      const INT_PTR before = marks_.GetSize();
+      ApplyExRightsToRecord(&record, events, mode, priceUnit_, &marks_);
+      memcpy(&bar, &record, KLineAnswerRecordSize);
+      bar.flags = record.flags;
+      if (marks_.GetSize() > before) {
+        entry = record.marks;
+        bar.mark = static_cast<uint32_t>(marks_.GetSize());
+      }
     }
-    store::ExtractionRequest request{stock_->codeInfo, info.multiplier, static_cast<int16_t>(info.baseType)};
-    const std::vector<store::StockDay>* bars =
-        store::GetDataExtraction().Extract(base.data(), static_cast<int>(base.size()), &request, 0, 0);
-    if (bars && !bars->empty()) {
-      working_.assign(bars->size(), KLineBar{});
-      for (size_t i = 0; i < bars->size(); ++i) memcpy(&working_[i], &(*bars)[i], KLineAnswerRecordSize);
+    auto markEntry = [&]() -> MarkNode* {
+      if (!entry) {
+        entry = marks_.AddEntry();
+        bar.mark = static_cast<uint32_t>(marks_.GetSize());
+      }
+      return entry;
+    };
+    if (std::binary_search(specialDates_.begin(), specialDates_.end(), bar.date)) {
+      bar.flags |= SpecialDateFlags;
+      if (MarkNode* slot = markEntry()->GetSlot(MarkDateSlot)) slot->value = static_cast<int32_t>(bar.date);
+    } else {
+      bar.flags &= static_cast<uint16_t>(~SpecialDateFlag);
+      if (entry)
+        if (MarkNode* slot = entry->GetSlot(MarkDateSlot)) slot->value = 0;
+    }
+    int items = 0;
+    for (const InfoItem& item : infoItems_) items += item.date == bar.date ? 1 : 0;
+    if (items > 0) {
+      bar.flags |= InfoMarkFlag;
+      if (MarkNode* slot = markEntry()->GetSlot(MarkInfoSlot)) slot->value = items;
     }
   }
+}
+
+void CCutTechAnalysis::AlignToMain(std::vector<KLineBar>& records) const {
+  std::vector<KLineBar> aligned(working_.size(), KLineBar{});
+  for (size_t i = 0; i < working_.size(); ++i) {
+    const auto at = std::lower_bound(records.begin(), records.end(), working_[i].date,
+                                     [](const KLineBar& bar, uint32_t date) { return bar.date < date; });
+    if (at != records.end() && at->date == working_[i].date) aligned[i] = *at;
+  }
+  records.swap(aligned);
+}
+
+void CCutTechAnalysis::PrepareOverlayData(size_t item) {
+  std::vector<KLineItem>& items = road_.Items();
+  if (item == 0 || item >= items.size()) return;
+  if (overlayWorking_.size() < items.size()) overlayWorking_.resize(items.size());
+  std::vector<KLineBar>& records = overlayWorking_[item];
+  records = items[item].received;
+  const int mode = ExRightsMode(GetPublicData()->chartFlags);
+  if (const ChuQuanArray* events = mode ? FindChuQuanArray(&items[item].code) : nullptr) {
+    const int unit = GetPriceUnit(&items[item].code);
+    for (KLineBar& bar : records) {
+      ExRightsPriceRecord record{};
+      memcpy(&record, &bar, KLineAnswerRecordSize);
+      ApplyExRightsToRecord(&record, events, mode, unit > 0 ? unit : 1000, nullptr);
+      memcpy(&bar, &record, KLineAnswerRecordSize);
+    }
+  }
+  // every period of several base records, as the main item's (the store's
+  // overlay history would give the same bars)
+  ExtractPeriod(records, items[item].code);
+  if (chartMode_ == KLineChartMode::MergedTrend) MergeTrendBars(records);
+  AlignToMain(records);
+  if (inverse_) InvertPrices(records, priceUnit_);
+}
+
+void CCutTechAnalysis::PrepareMainData() {
+  working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
+  BuildMarks(working_);
+  if (stock_) ExtractPeriod(working_, stock_->codeInfo);
   if (chartMode_ == KLineChartMode::MergedTrend) MergeTrendBars(working_);
+  for (size_t item = 1; item < road_.Items().size(); ++item) PrepareOverlayData(item);
+  if (inverse_) InvertPrices(working_, priceUnit_);
   HandFigures();
   cursor_ = working_.empty() ? -1 : static_cast<int>(working_.size()) - 1;
   if (mainFigure_) {
@@ -669,10 +799,20 @@ void CCutTechAnalysis::PrepareMainData() {
 }
 
 void CCutTechAnalysis::HandFigures() {
-  const KLineBar* bars = working_.empty() ? nullptr : working_.data();
-  const int count = static_cast<int>(working_.size());
+  const uint32_t options = static_cast<uint32_t>(GetPublicData()->chartFlags);
+  double capital = -1;
+  if (stock_)
+    if (HisFinanceData* finance = FindHisFinanceData(&stock_->codeInfo)) {
+      const double shares = finance->GetItem(CirculatingCapitalItem);
+      if (shares > 0 && shares < 1e12) capital = shares * 10000;
+    }
   for (size_t i = 0; i < figures_.size(); ++i) {
     CDrawTechKLine* figure = figures_[i];
+    const std::vector<KLineBar>& records = WorkingOf(ItemOf(figure));
+    const KLineBar* bars = records.empty() ? nullptr : records.data();
+    const int count = static_cast<int>(records.size());
+    figure->SetChartOptions(options);
+    figure->SetCirculatingCapital(capital);
     if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(figure->GetIndicator())) {
       const double scale = SameName(names_[i], "VOL") ? 1.0 / volumeUnit_ : priceUnit_;
       formula->Calculate(bars, count, priceUnit_, scale);
@@ -699,6 +839,144 @@ void CCutTechAnalysis::RefreshFigures() {
     }
   }
   if (ownView_) ownView_->RedrawObject(this);
+}
+
+// ---- overlays
+
+const std::vector<KLineBar>& CCutTechAnalysis::WorkingOf(size_t item) const {
+  static const std::vector<KLineBar> none;
+  if (item == 0) return working_;
+  return item < overlayWorking_.size() ? overlayWorking_[item] : none;
+}
+
+size_t CCutTechAnalysis::ItemOf(const CDrawTechKLine* figure) const {
+  const auto at = figureItems_.find(figure);
+  return at == figureItems_.end() ? 0 : at->second;
+}
+
+CDrawTechKLine* CCutTechAnalysis::AddOverlay(StockUserInfo* stock) {
+  if (!stock || !stock_ || !mainFigure_ || mode_ == 1) return nullptr;
+  for (const KLineItem& item : road_.Items())
+    if (memcmp(&item.code, &stock->codeInfo, sizeof(CodeInfo)) == 0) return nullptr;
+  road_.AddOverlay(stock->codeInfo);
+  const size_t item = road_.Items().size() - 1;
+  overlayWorking_.resize(road_.Items().size());
+  CDrawTechKLine* indicator = indicatorFigure_;
+  CDrawTechKLine* figure = AddFigure("KLINE", 0, true, true);
+  indicatorFigure_ = indicator;
+  if (!figure) {
+    road_.Items().pop_back();
+    overlayWorking_.resize(road_.Items().size());
+    return nullptr;
+  }
+  figureItems_[figure] = item;
+  MoveFigureToRegion(figure, mainFigure_);
+  RecalcLayout(rect_, ownView_, false);
+  HandFigures();
+  return figure;
+}
+
+int CCutTechAnalysis::RemoveOverlay(size_t item) {
+  std::vector<KLineItem>& items = road_.Items();
+  if (item == 0 || item >= items.size()) return 0;
+  std::vector<CDrawTechKLine*> doomed;
+  for (const auto& entry : figureItems_)
+    if (entry.second == item) doomed.push_back(const_cast<CDrawTechKLine*>(entry.first));
+  for (CDrawTechKLine* figure : doomed) RemoveFigure(figure);
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(item));
+  if (item < overlayWorking_.size()) overlayWorking_.erase(overlayWorking_.begin() + static_cast<std::ptrdiff_t>(item));
+  for (auto& entry : figureItems_)
+    if (entry.second > item) --entry.second;
+  RecalcLayout(rect_, ownView_, false);
+  HandFigures();
+  RefreshFigures();
+  return 1;
+}
+
+bool CCutTechAnalysis::IsMyCode(const CodeInfo& code) const {
+  for (const KLineItem& item : road_.Items())
+    if (memcmp(&item.code, &code, sizeof code) == 0) return true;
+  return false;
+}
+
+CDrawTechKLine* CCutTechAnalysis::GetFigureOrSelected(uint32_t objectId) const {
+  if (objectId != static_cast<uint32_t>(-1)) return FindFigure(objectId);
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsActiveShown()) return figure;
+  return nullptr;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FigureAtPoint(int flag, POINT point) const {
+  if (flag != 0) return nullptr;
+  for (CDrawTechKLine* figure : figures_) {
+    RECT rect{};
+    figure->GetRect(rect);
+    if (figure->IsVisible() && PtInRect(&rect, point)) return figure;
+  }
+  return nullptr;
+}
+
+void CCutTechAnalysis::FollowOverlayStock(const StockUserInfo* stock) {
+  if (!stock) return;
+  if (indexOverlay_) {
+    if (road_.Items().size() < 2) return;
+    const bool shanghai = (static_cast<uint16_t>(stock->codeInfo.type) & 0xFF00) == 0x1100;
+    const StockUserInfo* index = GetMajorIndexStock(shanghai ? 17 : 26);
+    road_.Items()[1].code = index ? index->codeInfo : CodeInfo{};
+    road_.Items()[1].received.clear();
+    road_.Items()[1].firstRequested = false;
+    return;
+  }
+  for (size_t item = 1; item < road_.Items().size(); ++item) {
+    if (memcmp(&road_.Items()[item].code, &stock->codeInfo, sizeof(CodeInfo)) != 0) continue;
+    RemoveOverlay(item);
+    return;
+  }
+}
+
+void CCutTechAnalysis::SetInversePrices(bool inverse) {
+  if (inverse_ == inverse) return;
+  inverse_ = inverse;
+  PrepareMainData();
+}
+
+void CCutTechAnalysis::SetSpecialDates(std::vector<uint32_t> dates) {
+  std::sort(dates.begin(), dates.end());
+  specialDates_ = std::move(dates);
+  PrepareMainData();
+}
+
+// ---- information answers
+
+void CCutTechAnalysis::OnNotifyData(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const void* data = platform::Resolve(note->data);
+  if (!data || note->done <= 0) return;
+  TakeInfoAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view);
+}
+
+int CCutTechAnalysis::TakeInfoAnswer(const uint8_t* data, size_t length, CQVView* view) {
+  if (view && !ownView_) SetView(view);
+  if (!data || length < 16 || !stock_ || mode_ == 1) return 0;
+  if ((ReadAt<uint16_t>(data) & InfoTypeMask) != InfoType) return 0;
+  // the outside information module's binding: its request serial and its export
+  const TrendHost& host = GetTrendHost();
+  if (!host.infoExport || !host.infoSerial || data[2] != static_cast<uint8_t>(host.infoSerial())) return 0;
+  if (ownView_ && ownView_->IsPartView()) return 0;
+  std::vector<uint8_t> buffer(data, data + length);
+  std::vector<InfoIndexSub> items;
+  host.infoExport(buffer.data(), static_cast<int>(buffer.size()), InfoExportCode, &items);
+  infoItems_.clear();
+  for (const InfoIndexSub& item : items) {
+    // the module writes the item's date (YYYYMMDD, or the minute form) in
+    // the last four bytes of its head
+    const uint32_t date = ReadAt<uint32_t>(item.head + 3);
+    if (date == 0) continue;
+    infoItems_.push_back(InfoItem{date, CString(item.text, static_cast<int>(strnlen(item.text, sizeof item.text)))});
+  }
+  PrepareMainData();
+  return items.empty() ? 0 : 1;
 }
 
 // ---- page files
@@ -795,6 +1073,12 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
   if (command == CopyRangeCommand) {
     CTechAnalysisObj* indicator = IndicatorOf(mainFigure_);
     return indicator ? indicator->CopyRangeToClipboard(mainFigure_) : 0;
+  }
+  if (CTechAnalysisObj::IsIndicatorCommand(command)) {
+    // the indicator menu of the active figure, else of the indicator figure
+    CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+    CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_);
+    return indicator ? indicator->OnCommand(command, view) : 0;
   }
   return CCutBase::OnCommand(command, view);
 }

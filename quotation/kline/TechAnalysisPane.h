@@ -11,11 +11,13 @@
 #include <stdint.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/KLinePane.h"
@@ -75,6 +77,12 @@ class CCutTechAnalysis : public CCutBase {
   // be made. The new figure is the indicator figure.
   CDrawTechKLine* AddFigure(const char* name, uint32_t objectId, bool splitter, bool region);
   CDrawTechKLine* FindFigure(uint32_t objectId) const;
+  // FindFigure for an id other than -1; for -1 the first visible figure
+  // whose indicator is the active one.
+  CDrawTechKLine* GetFigureOrSelected(uint32_t objectId) const;
+  // With flag 0 the first visible figure whose rectangle holds the point;
+  // null otherwise.
+  CDrawTechKLine* FigureAtPoint(int flag, POINT point) const;
   // The figure showing the named indicator (case ignored), or null.
   CDrawTechKLine* FindFigureByName(const char* name) const;
   std::string FigureName(const CDrawTechKLine* figure) const;
@@ -111,6 +119,8 @@ class CCutTechAnalysis : public CCutBase {
   int BarWidthLevel() const { return core_.BarWidthLevel(); }
   void ApplyZoom(const ZoomInAndOutData& record);
   int GoBack() override;
+  // The menu text of going back: "取消放大(&B)" while a zoom is stacked.
+  CString GetBackMenuText() const { return core_.ZoomDepth() ? "取消放大(&B)" : "返回(&B)"; }
   size_t ZoomDepth() const { return core_.ZoomDepth(); }
 
   // ---- keys: Up, Down, Left, PageUp, PageDown, F8, Enter after "08"
@@ -126,6 +136,11 @@ class CCutTechAnalysis : public CCutBase {
   // The batch's packets as they stand: the main request, then the overlays'.
   std::vector<std::vector<uint8_t>> MakeRequests();
   void OnAnswerData(const void* answer, CQVView* view) override;
+  // The second notification: an information answer (type 0x?1?2 of the
+  // information service's serial) goes to the outside information module,
+  // whose items mark the bars of their dates.
+  void OnNotifyData(const void* notification, CQVView* view) override;
+  int TakeInfoAnswer(const uint8_t* data, size_t length, CQVView* view);
   // Answers 1 when the answer changed the records.
   int TakeAnswer(const uint8_t* data, size_t length, CQVView* view);
   // A real-time push: the pane's entry updates or starts the newest bar
@@ -133,8 +148,45 @@ class CCutTechAnalysis : public CCutBase {
   int TakePush(const uint8_t* data, size_t length);
   // Hands bars to the pane as an answer would (the main item's records).
   void SetKLineData(const std::vector<KLineBar>& bars);
-  // The working records from the received ones, then every figure.
+  // The working records from the received ones (ex-rights adjusted and
+  // marked, converted to the period), the overlays aligned to them, then
+  // every figure.
   void PrepareMainData();
+
+  // ---- overlays: further instruments drawn as bars over the main ones,
+  // on the main figure's scale, their records aligned to the main dates (a
+  // date the overlay lacks gives an empty record of date 0)
+  // Adds the instrument's item and its bar figure in the K-line region;
+  // null for no instrument, the pane's own one or one already shown.
+  CDrawTechKLine* AddOverlay(StockUserInfo* stock);
+  // Drops item `item` (1 and up) with its figures; 0 when there is none.
+  int RemoveOverlay(size_t item);
+  bool HasOverlays() const { return road_.Items().size() > 1; }
+  // With an index overlay, overlay 1 follows the market index of the
+  // instrument: index 17 for the bourse 0x1100, else index 26 (none: an
+  // empty code).
+  void SetIndexOverlay(bool follow) { indexOverlay_ = follow; }
+  // Whether a code is one of the pane's items.
+  bool IsMyCode(const CodeInfo& code) const;
+  // The working records of item `item` (0: the main ones).
+  const std::vector<KLineBar>& WorkingOf(size_t item) const;
+  // The item a figure draws (0 for the main instrument's figures).
+  size_t ItemOf(const CDrawTechKLine* figure) const;
+  // 1: the figures get the reciprocal prices (u * u / v).
+  void SetInversePrices(bool inverse);
+
+  // ---- marks
+  // The dates the data source marks (flags 0x2100 and the date in the
+  // bar's mark entry).
+  void SetSpecialDates(std::vector<uint32_t> dates);
+  // The marks of the working records: a bar's `mark` is its entry's place
+  // in this list plus 1; slot 0 of an entry holds a special date, slot 1
+  // the ex-rights event (an id of the platform's table), slot 2 the number
+  // of information items of the bar's date.
+  const MarkList& Marks() const { return marks_; }
+  // The ex-rights mode of the chart options: forward 0x20000 ("日线图,
+  // 自动除权"), backward 0x40000 (with "日线图, 向后除权"), else 0.
+  static int ExRightsMode(uint64_t chartFlags);
   void RefreshFigures() override;
   KLineRoad& Road() { return road_; }
   const std::vector<KLineBar>& Working() const { return working_; }
@@ -170,6 +222,18 @@ class CCutTechAnalysis : public CCutBase {
   void HandFigures();
   uint16_t MarketClass() const;
   void RequestOlder();
+  // Ex-rights adjustment and marks of a run of records.
+  void BuildMarks(std::vector<KLineBar>& records);
+  // An overlay's working records: its own ex-rights, the period, aligned
+  // to the main item's dates, the reciprocal prices.
+  void PrepareOverlayData(size_t item);
+  void AlignToMain(std::vector<KLineBar>& records) const;
+  // Without an index overlay, an overlay of the instrument the pane turns
+  // to goes.
+  void FollowOverlayStock(const StockUserInfo* stock);
+  // The bars of a period of several base records, by the store's period
+  // extraction; unchanged when there is none.
+  void ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const;
 
   int mode_ = 0;
   uint8_t displayByte_ = 0;
@@ -192,6 +256,19 @@ class CCutTechAnalysis : public CCutBase {
   KLinePaneCore core_;
   KLineRoad road_;
   std::vector<KLineBar> working_;
+  // the overlay items' working records, by item (entry 0 unused)
+  std::vector<std::vector<KLineBar>> overlayWorking_;
+  std::map<const CDrawTechKLine*, size_t> figureItems_;  // overlay figures only
+  bool inverse_ = false;
+  bool indexOverlay_ = false;
+  std::vector<uint32_t> specialDates_;  // sorted
+  // the outside information module's items: a date and a title
+  struct InfoItem {
+    uint32_t date;
+    CString title;
+  };
+  std::vector<InfoItem> infoItems_;
+  MarkList marks_;
 };
 
 // The factory through which the views make the K-line pane; also installs

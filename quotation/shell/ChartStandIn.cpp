@@ -352,6 +352,19 @@ void CChartStandIn::Paint() {
   TraceDrawn();
 }
 
+namespace {
+// The K-line pane's figures that drew lines, each after a space.
+CString DrawnLines(CCutTechAnalysis& kline) {
+  CString figures;
+  for (const auto& region : kline.Regions())
+    for (const std::string& figure : region) {
+      CTechAnalysisObj* indicator = kline.IndicatorOf(kline.FindFigureByName(figure.c_str()));
+      if (indicator && !indicator->IsKLine() && !indicator->Lines().empty()) figures += CString(" ") + figure.c_str();
+    }
+  return figures;
+}
+}  // namespace
+
 void CChartStandIn::TraceDrawn() {
   if (!getenv("QUOTATION_TRACE")) return;
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
@@ -370,16 +383,37 @@ void CChartStandIn::TraceDrawn() {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (kline && !m_klineTraced && !kline->Working().empty()) {
     m_klineTraced = true;
-    CString figures;
-    for (const auto& region : kline->Regions())
-      for (const std::string& figure : region) {
-        CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(figure.c_str()));
-        if (indicator && !indicator->IsKLine() && !indicator->Lines().empty()) figures += CString(" ") + figure.c_str();
-      }
+    const CString figures = DrawnLines(*kline);
     printf("Quotation: K-line chart of %s drawn, %d bars, lines of%s\n", ChartInstrument,
            static_cast<int>(kline->Working().size()), figures.GetString());
+    DemonstrateKLinePeriod();
+  }
+  // once the server's bars are there (a push may have started one before)
+  auto fromServer = [](CCutTechAnalysis& pane) {
+    if (pane.Road().Items().empty()) return false;
+    for (const KLineBar& bar : pane.Road().Items()[0].received)
+      if (!(bar.flags & BarFromPush)) return true;
+    return false;
+  };
+  if (kline && m_klinePeriod && !m_klinePeriodTraced && kline->PeriodKind() == m_klinePeriod && fromServer(*kline)) {
+    m_klinePeriodTraced = true;
+    const CString figures = DrawnLines(*kline);
+    printf("Quotation: K-line chart of %s drawn in period %d, %d bars from %u to %u, lines of%s\n", ChartInstrument,
+           m_klinePeriod, static_cast<int>(kline->Working().size()), kline->Working().front().date,
+           kline->Working().back().date, figures.GetString());
   }
   fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateKLinePeriod() {
+  const char* period = getenv("QUOTATION_KLINE_PERIOD");
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (!period || m_klinePeriod || !kline) return;
+  const int kind = atoi(period);
+  if (kind < 1 || kind > 10) return;
+  m_klinePeriod = kind;
+  // the period command: F8 with the kind in both words
+  kline->HandleCommand(VK_F8, kind, kind);
 }
 
 }  // namespace qshell

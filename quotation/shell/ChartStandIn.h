@@ -56,6 +56,9 @@ class CChartStandIn : public CMDIChildWnd {
   // the chosen instrument the trend pane's Enter takes; whether it did.
   bool TakeWizardChoice(const uint8_t* choice);
   void DemonstrateWizardChoice();
+  // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
+  // the K-line pane turns to it as its period command does.
+  void DemonstrateKLinePeriod();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -69,6 +72,8 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_trendTraced = false, m_klineTraced = false;
   bool m_dropDemonstrated = false;
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
+  int m_klinePeriod = 0;  // the period demonstrated, 0 before
+  bool m_klinePeriodTraced = false;
 };
 
 }  // namespace qshell

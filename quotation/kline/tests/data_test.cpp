@@ -449,3 +449,33 @@ TEST(KLinePush, InvertedPricesSkipRecordsWithoutPrices) {
   EXPECT_EQ(250, bars[0].low);    // from the high
   EXPECT_EQ(0, bars[1].close);    // an inserted empty record stays empty
 }
+
+// Distances of packed dates in 100-nanosecond units, by the period's form
+// (the minute form of 2026 lies above the signed 32-bit range), and the
+// nearest record: the one of that date, else the nearest, the later on a tie.
+TEST(KLineDates, DistancesAndTheNearestRecord) {
+  const uint32_t minuteA = PackDate(1, 2026, 12, 17, 9, 31), minuteB = PackDate(1, 2026, 12, 17, 10, 1);
+  ASSERT_GT(minuteA, 0x7FFFFFFFu);
+  struct Case {
+    int kind;
+    uint32_t a, b;
+    int64_t expected;
+  } cases[] = {
+      {1, minuteA, minuteB, 30 * 60 * 10000000LL},
+      {10, minuteB, minuteA, 30 * 60 * 10000000LL},
+      {6, 20261231, 20270101, 24 * 3600 * 10000000LL},
+      {8, 20260101, 20260201, 31 * 24 * 3600 * 10000000LL},
+      {6, 20260105, 20260105, 0},
+      {11, 20260101, 20260201, 0},
+      {0, 20260101, 20260201, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, PackedDateDistance(c.kind, c.a, c.b)) << c.kind << " " << c.a;
+
+  const std::vector<KLineBar> days = {Bar(20260105, 1), Bar(20260107, 2), Bar(20260109, 3), Bar(20260115, 4)};
+  EXPECT_EQ(1, FindNearestDate(days, 20260107, 6));
+  EXPECT_EQ(2, FindNearestDate(days, 20260108, 6)) << "a tie: the later";
+  EXPECT_EQ(2, FindNearestDate(days, 20260111, 6));
+  EXPECT_EQ(3, FindNearestDate(days, 20260301, 6));
+  EXPECT_EQ(0, FindNearestDate(days, 20250101, 6));
+  EXPECT_EQ(0, FindNearestDate({}, 20260107, 6));
+}

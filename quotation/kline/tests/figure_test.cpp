@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/wingdi_record.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/Plot.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/kline/KLineFigure.h"
@@ -386,4 +389,116 @@ TEST(KLineFigureMoveCost, OutsideDayBarsTheNoticeIsWrittenCentred) {
   }
   SelectObject(dc.m_hDC, oldBitmap);
   DeleteObject(bitmap);
+}
+
+// Over day bars the moving-cost figure draws the distribution of its cursor
+// bar in the view the chart options choose, with the legend's date; without
+// a view bit it draws nothing. A price figure draws it inside only with both
+// options 0x400000 and 0x200000.
+TEST(KLineFigureMoveCost, OverDayBarsTheCursorBarsDistributionIsDrawnInTheChosenView) {
+  ChartTestFolder folder;
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  HBITMAP bitmap = CreateCompatibleBitmap(dc.m_hDC, 402, 200);
+  HGDIOBJ oldBitmap = SelectObject(dc.m_hDC, bitmap);
+  std::vector<KLineBar> bars = MakeBars(40);
+  auto drawn = [&](CDrawTechKLine& figure) {
+    PlatformTakeRecords(dc.m_hDC);
+    figure.Draw(&dc, Area);
+    return PlatformTakeRecords(dc.m_hDC);
+  };
+  auto dateLine = [](const std::vector<GdiRecord>& records) {
+    for (const GdiRecord& text : PlatformRecordsOf(records, "TextOut"))
+      if (text.text.rfind("成本分布日期：", 0) == 0) return text.text;
+    return std::string();
+  };
+
+  CDrawTechKLine cost;
+  cost.SetRect(Area, nullptr);
+  cost.SetPeriodKind(6);
+  cost.SetKLineData(bars.data(), 40);
+  cost.SetCursorIndex(25);
+  std::vector<GdiRecord> records = drawn(cost);
+  EXPECT_TRUE(PlatformRecordsOf(records, "LineTo").empty()) << "no view chosen";
+  EXPECT_TRUE(PlatformRecordsOf(records, "DrawText").empty()) << "no notice over day bars";
+  cost.SetChartOptions(0x1000000);  // by age
+  records = drawn(cost);
+  EXPECT_FALSE(PlatformRecordsOf(records, "LineTo").empty());
+  EXPECT_EQ(dateLine(records), "成本分布日期：" + std::to_string(bars[25].date));
+  cost.SetCursorIndex(-1);  // the newest bar without a cursor
+  EXPECT_EQ(dateLine(drawn(cost)), "成本分布日期：" + std::to_string(bars[39].date));
+  cost.SetPeriodKind(7);
+  records = drawn(cost);
+  EXPECT_TRUE(dateLine(records).empty());
+  EXPECT_EQ(PlatformRecordsOf(records, "DrawText").size(), 1u) << "the notice";
+
+  CDrawTechKLine price(Area, NoMargins, 7);
+  price.SetIndicator(new RangeIndicator(bars));
+  price.SetPeriodKind(6);
+  price.SetKLineData(bars.data(), 40);
+  for (uint32_t options : {0x1000000u, 0x1400000u, 0x1200000u}) {
+    price.SetChartOptions(options);
+    EXPECT_TRUE(dateLine(drawn(price)).empty()) << std::hex << options;
+  }
+  price.SetChartOptions(0x1600000);
+  EXPECT_FALSE(dateLine(drawn(price)).empty());
+  price.SetPeriodKind(1);
+  EXPECT_TRUE(dateLine(drawn(price)).empty()) << "minute bars";
+
+  // Without 0x200000 the view's side figure (object 40008) takes the price
+  // figure's bars, cursor and range and draws the distribution itself.
+  CQVView view;
+  CDrawTechKLine side;
+  side.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  side.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  view.objects.push_back(&side);
+  price.SetView(&view);
+  price.SetPeriodKind(6);
+  price.SetCursorIndex(30);
+  price.SetChartOptions(0x1400000);
+  EXPECT_TRUE(dateLine(drawn(price)).empty()) << "not inside";
+  EXPECT_EQ(side.Bars(), bars.data());
+  double hi = 0, lo = 0, sideHi = 0, sideLo = 0;
+  ASSERT_TRUE(price.DrawnRange(hi, lo));
+  ASSERT_TRUE(side.DrawnRange(sideHi, sideLo));
+  EXPECT_EQ(hi, sideHi);
+  EXPECT_EQ(lo, sideLo);
+  EXPECT_EQ(dateLine(drawn(side)), "成本分布日期：" + std::to_string(bars[30].date));
+  SelectObject(dc.m_hDC, oldBitmap);
+  DeleteObject(bitmap);
+}
+
+// The hit tests of the indicator objects: the bar whose body holds the
+// point, counted from the first bar asked; the bar near whose value a line
+// passes, counted from the first shown bar.
+TEST(KLineFigureHitTests, TheBarUnderThePointAndTheLineNearIt) {
+  std::vector<KLineBar> bars = MakeBars(60);
+  for (KLineBar& bar : bars) bar.open = bar.close - 8;  // bodies 8 high
+  CDrawTechKLine figure(Area, NoMargins, 6);            // pitch 6, body 5
+  EXPECT_EQ(-1, figure.HitTestBar(100, 100, -1, 10)) << "no bars";
+  figure.SetIndicator(new RangeIndicator(bars));
+  figure.SetKLineData(bars.data(), 60);
+  ASSERT_GT(figure.ShownCount(), 60);
+  double hi = 0, lo = 0;
+  ASSERT_TRUE(figure.DrawnRange(hi, lo));
+  auto barPoint = [&](int index) {
+    const KLineBar& bar = bars[index];
+    return POINT{static_cast<int>(figure.XOfBar(index)), figure.YOfValue(bar.close - 4, hi, lo)};
+  };
+  POINT at = barPoint(20);
+  EXPECT_EQ(20, figure.HitTestBar(at.x, at.y, 0, 60));
+  EXPECT_EQ(10, figure.HitTestBar(at.x, at.y, 10, 50)) << "counted from the first bar asked";
+  EXPECT_EQ(-1, figure.HitTestBar(at.x, at.y, 30, 30)) << "outside the bars asked";
+  EXPECT_EQ(-1, figure.HitTestBar(at.x + 3, at.y, 0, 60)) << "between two bodies";
+  EXPECT_EQ(-1, figure.HitTestBar(at.x, figure.YOfValue(bars[20].high + 50, hi, lo), 0, 60)) << "above the body";
+  EXPECT_EQ(-1, figure.HitTestBar(at.x, at.y, -2, 60));
+
+  std::vector<int32_t> line(60, INT32_MAX);
+  for (int i = 10; i < 60; ++i) line[i] = bars[i].high;
+  const POINT onLine{static_cast<int>(figure.XOfBar(30)), figure.YOfValue(bars[30].high, hi, lo)};
+  EXPECT_EQ(30, figure.HitTestCurve(onLine, line, 0, 0));
+  EXPECT_EQ(-1, figure.HitTestCurve(POINT{onLine.x, onLine.y + 40}, line, 0, 0));
+  const POINT beforeLine{static_cast<int>(figure.XOfBar(5)), figure.YOfValue(bars[5].high, hi, lo)};
+  EXPECT_EQ(-1, figure.HitTestCurve(beforeLine, line, 0, 0)) << "no values there";
+  EXPECT_EQ(-1, figure.HitTestCurve(onLine, std::vector<int32_t>(), 0, 0));
 }

@@ -297,3 +297,63 @@ TEST(KLineFormulaObjects, DrawAttributesSetTheLinesColourWidthAndStyle) {
   EXPECT_EQ(levels.ReferenceValues(), (std::vector<double>{20000, 30000, 40000}));
   SetIndicatorText("ATTR", nullptr);
 }
+
+// An indicator object's hit test: price bars answer the bar under the
+// point first, then their lines; a line object answers the first drawn line
+// near the point, with its index. A range outside the data answers -1.
+TEST(KLineIndicatorHitTest, PriceBarsFirstThenTheFirstLineNearThePoint) {
+  const RECT area{0, 0, 402, 200};
+  std::vector<KLineBar> bars(40, KLineBar{});
+  for (int i = 0; i < 40; ++i) {
+    bars[i].date = 20260105 + static_cast<uint32_t>(i % 20);
+    bars[i].open = 1000 + 10 * i;
+    bars[i].close = bars[i].open + 8;
+    bars[i].high = bars[i].close + 40;
+    bars[i].low = bars[i].open - 40;
+  }
+  auto lineOf = [](const char* name, std::vector<int32_t> values) {
+    IndicatorLine line;
+    line.name = name;
+    line.values = std::move(values);
+    return line;
+  };
+  std::vector<int32_t> above(40), below(40);
+  for (int i = 0; i < 40; ++i) above[i] = bars[i].high + 30, below[i] = bars[i].low - 30;
+
+  CDrawTechKLine figure(area, FigureMargins{0, 0, 0, 0}, 6);
+  auto* kline = CreateTechAnalysisObj("KLINE", true);
+  ASSERT_NE(nullptr, kline);
+  kline->SetFigure(&figure);
+  figure.SetIndicator(kline);
+  figure.SetKLineData(bars.data(), 40);
+  kline->SetDataCount(40);  // sizes the lines: they come after
+  kline->Lines().push_back(lineOf("UP", above));
+  kline->CalcMaxMin(0, 40);
+  figure.max = kline->GetMax() + 100;
+  figure.min = kline->GetMin() - 100;
+  double hi = 0, lo = 0;
+  ASSERT_TRUE(figure.DrawnRange(hi, lo));
+  const int x = static_cast<int>(figure.XOfBar(12));
+  int line = 7;
+  EXPECT_EQ(12, kline->HitTest(figure, x, figure.YOfValue(bars[12].open + 4, hi, lo), 0, 40, 0, &line));
+  EXPECT_EQ(-1, line) << "a bar";
+  EXPECT_EQ(12, kline->HitTest(figure, x, figure.YOfValue(above[12], hi, lo), 0, 40, 0, &line));
+  EXPECT_EQ(0, line);
+  EXPECT_EQ(-1, kline->HitTest(figure, x, figure.YOfValue(bars[12].open + 4, hi, lo), 30, 20, 0)) << "past the data";
+
+  CDrawTechKLine lines(area, FigureMargins{0, 0, 0, 0}, 6);
+  auto* object = new CTechAnalysisObj(&lines);
+  lines.SetIndicator(object);
+  lines.SetKLineData(bars.data(), 40);
+  object->SetDataCount(40);
+  object->Lines().push_back(lineOf("A", above));
+  object->Lines().push_back(lineOf("B", below));
+  lines.max = 2000;
+  lines.min = 500;
+  ASSERT_TRUE(lines.DrawnRange(hi, lo));
+  EXPECT_EQ(12, object->HitTest(lines, x, lines.YOfValue(below[12], hi, lo), 0, 40, 0, &line));
+  EXPECT_EQ(1, line);
+  EXPECT_EQ(-1, object->HitTest(lines, x, lines.YOfValue(bars[12].open, hi, lo), 0, 40, 0, &line)) << "between";
+  object->Lines()[1].style = 0;  // not drawn
+  EXPECT_EQ(-1, object->HitTest(lines, x, lines.YOfValue(below[12], hi, lo), 0, 40, 0));
+}

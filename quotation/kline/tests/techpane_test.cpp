@@ -4,6 +4,7 @@
 // calculates.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <time.h>
 
 #include <condition_variable>
 #include <memory>
@@ -24,8 +25,10 @@
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "platform/user_test.h"
 
 namespace {
@@ -119,7 +122,8 @@ class TechPaneTest : public ::testing::Test {
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
     AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
     GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths, const StockList&,
-                                         uint32_t) {
+                                         uint32_t flags) {
+      postedFlags.push_back(flags);
       posted.emplace_back();
       for (size_t i = 0; i < requests.size(); ++i)
         posted.back().push_back(Bytes(requests[i], requests[i] + lengths[i]));
@@ -151,6 +155,7 @@ class TechPaneTest : public ::testing::Test {
   PaneTestView view;
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::vector<Bytes>> posted;
+  std::vector<uint32_t> postedFlags;
 };
 
 TEST_F(TechPaneTest, FiguresFollowTheRegionCountTheMarketClassAndTheMode) {
@@ -324,13 +329,24 @@ TEST_F(TechPaneTest, FigureListsAndTheirPageRecord) {
   EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
   EXPECT_EQ(0, pane->SetRegionCount(3));
   EXPECT_EQ(0, pane->SetRegionCount(9));
+  // the region-count message carries the count in both words
+  EXPECT_EQ(0, pane->HandleCommand(1026, 1, 2));
+  EXPECT_EQ(0, pane->HandleCommand(1026, 0, 0));
+  EXPECT_EQ(1, pane->HandleCommand(1026, 1, 1));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}}), pane->Regions());
 }
 
 TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   Make(GoldType, "AU9999");
   pane->RequestData();
   ASSERT_EQ(1u, posted.size());
-  ASSERT_EQ(1u, posted[0].size());
+  ASSERT_EQ(2u, posted[0].size()) << "the K-line request and the real-time request";
+  const Bytes& realTime = posted[0][1];
+  ASSERT_EQ(28u, realTime.size());
+  EXPECT_EQ(0x0201, Get<uint16_t>(realTime, 0));
+  EXPECT_EQ(pane->LastSerial(), realTime[2]);
+  EXPECT_EQ(1, Get<uint16_t>(realTime, 16));
+  EXPECT_EQ(0, memcmp(realTime.data() + 20, &pane->GetStock()->codeInfo, 8));
   const Bytes& request = posted[0][0];
   ASSERT_EQ(44u, request.size());
   EXPECT_EQ(0x0402, Get<uint16_t>(request, 0));
@@ -351,6 +367,16 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   Answer(days);
   ASSERT_EQ(60u, pane->Working().size());
   EXPECT_EQ(59, pane->GetCursorIndex());
+  EXPECT_EQ(1u, postedFlags.back()) << "the whole batch";
+  // older records: the pane's request alone, under the current serial
+  const uint8_t serial = pane->LastSerial();
+  EXPECT_EQ(1, pane->HandleCommand(VK_LEFT, 0, 0));
+  ASSERT_EQ(2u, posted.size());
+  ASSERT_EQ(1u, posted.back().size());
+  EXPECT_EQ(serial, posted.back()[0][2]);
+  EXPECT_EQ(serial, pane->LastSerial());
+  EXPECT_EQ(60, Get<int32_t>(posted.back()[0], 24)) << "start: the records held";
+  EXPECT_EQ(0x801u, postedFlags.back());
   for (const char* name : {"KLINE", "MA", "VOL", "MACD"})
     EXPECT_EQ(60, pane->FindFigureByName(name)->DataCount()) << name;
   // MA5 of the last bar: the closes 5550 .. 5590
@@ -831,3 +857,274 @@ TEST_F(TechPaneTest, LongerPeriodsAreBuiltFromTheirBaseRecords) {
 }
 
 }  // namespace
+
+// An overlay is asked in the same batch from the start, its records are
+// aligned to the main dates (a date it lacks gives an empty record, which
+// the reciprocal prices leave at 0), and it goes when the pane turns to its
+// instrument.
+TEST_F(TechPaneTest, OverlaysAreAskedAlignedToTheMainDatesAndGoWhenThePaneTurnsToThem) {
+  Make(GoldType, "AU9999");
+  EXPECT_EQ(nullptr, pane->AddOverlay(Stock(GoldType, "AU9999"))) << "the pane's own instrument";
+  CDrawTechKLine* overlay = pane->AddOverlay(Stock(GoldType, "AG9999"));
+  ASSERT_NE(nullptr, overlay);
+  EXPECT_EQ(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999"))) << "shown already";
+  EXPECT_TRUE(pane->HasOverlays());
+  EXPECT_EQ(1u, pane->ItemOf(overlay));
+  EXPECT_EQ(0u, pane->ItemOf(pane->GetMainFigure()));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值", "KLINE"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  EXPECT_EQ(pane->FindFigureByName("MACD"), pane->GetIndicatorFigure());
+
+  posted.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  ASSERT_EQ(3u, posted[0].size()) << "the main, the overlay, the real-time request";
+  const CodeInfo silver = MakeCode(GoldType, "AG9999");
+  EXPECT_EQ(0, memcmp(posted[0][1].data() + 8, &silver, sizeof silver));
+  EXPECT_EQ(0, Get<int32_t>(posted[0][1], 24)) << "start";
+  EXPECT_EQ(Get<uint16_t>(posted[0][0], 28), Get<uint16_t>(posted[0][1], 28)) << "count + start of the main";
+
+  const std::vector<KLineBar> days = RisingDays(20);
+  Answer(days);
+  std::vector<KLineBar> other;
+  for (int i = 0; i < 20; i += 2) {
+    KLineBar bar = days[i];
+    bar.open = bar.low = 290 + i;
+    bar.close = 300 + i;
+    bar.high = 310 + i;
+    other.push_back(bar);
+  }
+  KLineBar later = other.back();
+  later.date = 20260301;  // a date the main instrument lacks
+  other.push_back(later);
+  const Bytes answer = KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key(), silver, other);
+  EXPECT_EQ(0,
+            pane->TakeAnswer(KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key() + 1, silver, other).data(),
+                             answer.size(), &view))
+      << "another key";
+  ASSERT_EQ(20u, pane->WorkingOf(1).size()) << "aligned to the main records before its own arrive";
+  for (const KLineBar& bar : pane->WorkingOf(1)) EXPECT_EQ(0u, bar.date);
+  EXPECT_EQ(1, pane->TakeAnswer(answer.data(), answer.size(), &view));
+  const std::vector<KLineBar>& aligned = pane->WorkingOf(1);
+  ASSERT_EQ(20u, aligned.size());
+  for (int i = 0; i < 20; ++i) {
+    if (i % 2) {
+      EXPECT_EQ(0u, aligned[i].date) << i;
+      EXPECT_EQ(0, aligned[i].close) << i;
+    } else {
+      EXPECT_EQ(days[i].date, aligned[i].date) << i;
+      EXPECT_EQ(300 + i, aligned[i].close) << i;
+    }
+  }
+  EXPECT_EQ(aligned.data(), overlay->Bars());
+  EXPECT_EQ(20, overlay->DataCount());
+  EXPECT_EQ(days[19].close, pane->Working().back().close) << "the main records stay";
+
+  // the reciprocal prices: u * u / v, and 0 where there is no record
+  const int64_t square = static_cast<int64_t>(pane->PriceUnit()) * pane->PriceUnit();
+  pane->SetInversePrices(true);
+  EXPECT_EQ(static_cast<int32_t>(square / 300), pane->WorkingOf(1)[0].close);
+  EXPECT_EQ(0, pane->WorkingOf(1)[1].close);
+  EXPECT_EQ(static_cast<int32_t>(square / days[0].close), pane->Working()[0].close);
+  pane->SetInversePrices(false);
+  EXPECT_EQ(300, pane->WorkingOf(1)[0].close);
+
+  // a period change (forced) clears the overlay's records and keeps it
+  pane->HandleCommand(VK_F8, 6, 6);
+  ASSERT_TRUE(pane->HasOverlays());
+  EXPECT_TRUE(pane->Road().Items()[1].received.empty());
+  EXPECT_EQ(1u, pane->ItemOf(overlay));
+  // a new main instrument keeps the overlay, unless it is the overlay's
+  pane->ChangeStockTo(Stock(FuturesType, "CU2601"));
+  EXPECT_TRUE(pane->HasOverlays());
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  EXPECT_FALSE(pane->HasOverlays());
+  EXPECT_EQ(0u, pane->ItemOf(overlay));
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  // a figure list removes the overlays with their figures
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AU9999")));
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"VOL"}});
+  EXPECT_FALSE(pane->HasOverlays());
+  EXPECT_EQ((FigureList{{"KLINE"}, {"VOL"}}), pane->Regions());
+}
+
+namespace {
+template <class T>
+void Append(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+// The ex-rights file of one code: its events as (local midnight, bonus).
+std::string ExRightsFile(const char* code, int32_t when, float bonus) {
+  std::string file(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], code, strlen(code));
+  file += head;
+  Append<int32_t>(file, when);
+  Append<float>(file, bonus);
+  Append<float>(file, 0);
+  Append<float>(file, 0);
+  Append<float>(file, 0);
+  Append<int32_t>(file, -1);
+  return file;
+}
+MarkNode* EntryOf(const CCutTechAnalysis& pane, const KLineBar& bar) {
+  if (bar.mark == 0 || static_cast<INT_PTR>(bar.mark) > pane.Marks().GetSize()) return nullptr;
+  return static_cast<MarkNode*>(pane.Marks().GetAt(bar.mark - 1));
+}
+}  // namespace
+
+// With automatic ex-rights the bars before an event are adjusted and the
+// bar of its date is marked; the outside information module's items mark
+// the bars of their dates (only answers of its type and serial reach it);
+// the data source's special dates are marked too.
+TEST_F(TechPaneTest, ExRightsInformationItemsAndSpecialDatesMarkTheBars) {
+  const std::vector<KLineBar> days = RisingDays(20);
+  struct tm midnight {};
+  midnight.tm_year = 2026 - 1900, midnight.tm_mon = 0, midnight.tm_mday = static_cast<int>(days[9].date % 100);
+  midnight.tm_isdst = -1;
+  WriteFileBytes(folder->Native("Setting/default.PWR"),
+                 ExRightsFile("AU9999", static_cast<int32_t>(mktime(&midnight)), 1.0f));
+  ASSERT_EQ(1, LoadChuQuanFile(""));
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags = (saved & ~0xC0000ull) | 0x40000;  // "日线图, 自动除权"
+
+  Make(GoldType, "AU9999");
+  Answer(days);
+  const std::vector<KLineBar>& bars = pane->Working();
+  ASSERT_EQ(20u, bars.size());
+  EXPECT_EQ(days[0].close / 2, bars[0].close) << "one share became two";
+  EXPECT_EQ(days[8].high / 2, bars[8].high);
+  EXPECT_EQ(days[9].close, bars[9].close) << "from the event on";
+  MarkNode* event = EntryOf(*pane, bars[9]);
+  ASSERT_NE(nullptr, event);
+  EXPECT_NE(0, event->GetSlot(1)->value) << "the event";
+  EXPECT_EQ(0u, bars[8].mark);
+  EXPECT_EQ(days[0].close, pane->Road().Items()[0].received[0].close) << "what was received stays";
+
+  GetPublicData()->chartFlags = saved & ~0xC0000ull;
+  pane->PrepareMainData();
+  EXPECT_EQ(days[0].close, pane->Working()[0].close);
+  EXPECT_EQ(0u, pane->Working()[9].mark);
+
+  int calls = 0;
+  GetTrendHost().infoSerial = [] { return 9; };
+  GetTrendHost().infoExport = [&](const uint8_t* answer, int length, int code, std::vector<InfoIndexSub>* items) {
+    ++calls;
+    EXPECT_EQ(0x101, code);
+    InfoIndexSub item{};
+    memcpy(item.head + 3, &days[4].date, 4);
+    strcpy(item.text, "公告");
+    items->push_back(item);
+    items->push_back(item);
+    return 1;
+  };
+  Bytes info(24, 0);
+  Put<uint16_t>(info, 0, 0x0113);
+  info[2] = 9;
+  EXPECT_EQ(0, pane->TakeInfoAnswer(info.data(), info.size(), &view)) << "another type";
+  Put<uint16_t>(info, 0, 0x0112);
+  info[2] = 8;
+  EXPECT_EQ(0, pane->TakeInfoAnswer(info.data(), info.size(), &view)) << "another serial";
+  EXPECT_EQ(0, calls);
+  info[2] = 9;
+  EXPECT_EQ(1, pane->TakeInfoAnswer(info.data(), info.size(), &view));
+  EXPECT_EQ(1, calls);
+  EXPECT_TRUE(pane->Working()[4].flags & 0x0400);
+  EXPECT_FALSE(pane->Working()[5].flags & 0x0400);
+  ASSERT_NE(nullptr, EntryOf(*pane, pane->Working()[4]));
+  EXPECT_EQ(2, EntryOf(*pane, pane->Working()[4])->GetSlot(2)->value) << "two items of that date";
+
+  pane->SetSpecialDates({days[6].date});
+  EXPECT_EQ(0x2100, pane->Working()[6].flags & 0x2100);
+  ASSERT_NE(nullptr, EntryOf(*pane, pane->Working()[6]));
+  EXPECT_EQ(static_cast<int32_t>(days[6].date), EntryOf(*pane, pane->Working()[6])->GetSlot(0)->value);
+  EXPECT_TRUE(pane->Working()[4].flags & 0x0400) << "the information items stay";
+  EXPECT_FALSE(pane->Working()[7].flags & 0x0100);
+
+  GetTrendHost().infoSerial = nullptr;
+  GetTrendHost().infoExport = nullptr;
+  GetPublicData()->chartFlags = saved;
+  ClearChuQuanTable(true);
+}
+
+// The pane's small services: the back text by the zoom stack, the figure at
+// a point, the active figure, its items' codes, and an index overlay that
+// follows the instrument's market index.
+TEST_F(TechPaneTest, BackTextFigureAtAPointActiveFigureCodesAndTheIndexOverlay) {
+  Make(GoldType, "AU9999");
+  EXPECT_STREQ("返回(&B)", pane->GetBackMenuText());
+  ZoomInAndOutData zoom;
+  zoom.kind = 1;
+  zoom.a = 20;
+  zoom.b = 10;
+  zoom.next = new ZoomInAndOutData;
+  zoom.next->kind = 2;
+  zoom.next->a = 7;
+  Answer(RisingDays(60));
+  pane->ApplyZoom(zoom);
+  ASSERT_EQ(1u, pane->ZoomDepth());
+  EXPECT_STREQ("取消放大(&B)", pane->GetBackMenuText());
+  pane->GoBack();
+  EXPECT_STREQ("返回(&B)", pane->GetBackMenuText());
+
+  const std::vector<RECT> rects = pane->RegionRects();
+  ASSERT_EQ(3u, rects.size());
+  EXPECT_EQ(pane->GetMainFigure(), pane->FigureAtPoint(0, POINT{100, rects[0].top + 5}));
+  EXPECT_EQ(pane->FindFigureByName("MACD"), pane->FigureAtPoint(0, POINT{100, rects[2].top + 5}));
+  EXPECT_EQ(nullptr, pane->FigureAtPoint(1, POINT{100, rects[0].top + 5}));
+  EXPECT_EQ(nullptr, pane->FigureAtPoint(0, POINT{100, 1000}));
+
+  EXPECT_EQ(nullptr, pane->GetFigureOrSelected(static_cast<uint32_t>(-1)));
+  CDrawTechKLine* volume = pane->FindFigure(KLineFigureId::Volume);
+  ASSERT_NE(nullptr, volume);
+  volume->SetActive(1);
+  EXPECT_EQ(volume, pane->GetFigureOrSelected(static_cast<uint32_t>(-1)));
+  EXPECT_EQ(pane->GetMainFigure(), pane->GetFigureOrSelected(KLineFigureId::KLine));
+  volume->Show(0, nullptr);
+  EXPECT_EQ(nullptr, pane->GetFigureOrSelected(static_cast<uint32_t>(-1))) << "hidden";
+
+  EXPECT_TRUE(pane->IsMyCode(MakeCode(GoldType, "AU9999")));
+  EXPECT_FALSE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999")));
+  EXPECT_TRUE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+  // with an index overlay, overlay 1 takes the market index of the new
+  // instrument (an empty code without one) and stays
+  pane->SetIndexOverlay(true);
+  pane->ChangeStockTo(Stock(FuturesType, "CU2601"));
+  ASSERT_TRUE(pane->HasOverlays());
+  const StockUserInfo* index = GetMajorIndexStock(26);
+  const CodeInfo expected = index ? index->codeInfo : CodeInfo{};
+  EXPECT_EQ(0, memcmp(&expected, &pane->Road().Items()[1].code, sizeof expected));
+  EXPECT_FALSE(pane->IsMyCode(MakeCode(GoldType, "AG9999")));
+}
+
+namespace {
+// A main frame with a window that records the indicator commands it gets.
+class TechCommandFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  int OnTechCommand(int command, const char* name, int kind) override {
+    calls.push_back(std::to_string(command) + " " + name + " " + std::to_string(kind));
+    return 5;
+  }
+  CWnd window;
+  std::vector<std::string> calls;
+};
+}  // namespace
+
+// The indicator menu's commands reach the active figure's indicator, else
+// the indicator figure's; they go to the main frame with the formula's name
+// and kind, and nowhere without a main frame.
+TEST_F(TechPaneTest, IndicatorCommandsGoToTheMainFrameWithTheFormula) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  EXPECT_EQ(0, pane->OnCommand(28721, &view)) << "no main frame";
+  TechCommandFrame frame;
+  EXPECT_EQ(5, pane->OnCommand(28721, &view));
+  EXPECT_EQ(5, pane->OnCommand(28735, &view));
+  pane->FindFigure(KLineFigureId::Volume)->SetActive(1);
+  EXPECT_EQ(5, pane->IndicatorOf(pane->FindFigureByName("VOL"))->AdjustParams());
+  EXPECT_EQ(5, pane->OnCommand(28722, &view));
+  EXPECT_EQ((std::vector<std::string>{"28721 MACD 1", "28735 MACD 1", "28721 VOL 1", "28722 VOL 1"}), frame.calls);
+  EXPECT_EQ(0, pane->OnCommand(28724, &view)) << "not an indicator command";
+  EXPECT_EQ(4u, frame.calls.size());
+}

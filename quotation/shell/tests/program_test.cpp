@@ -175,6 +175,30 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
 }
 
+// The K-line pane's period command turns it from day bars to one-minute
+// bars: the program asks the server for them and draws them with MA and
+// MACD, dated in the minute form of 2026.
+TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: K-line chart of AUTD drawn, ")) << out;
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 1, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  EXPECT_GE(bars, 30) << line;
+  // (year - 1990) * 10^8 + MMDDhhmm: above the signed 32-bit range in 2026
+  EXPECT_GT(first, 3600000000u) << line;
+  EXPECT_LT(first, last) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+}
+
 // The server answers the first 200 minutes of the trend and pushes the
 // rest, one minute per real-time push, into its market files.
 class ProgramPushTest : public ProgramTest {
