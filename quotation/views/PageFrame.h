@@ -6,6 +6,7 @@
 // program's active page frame is set by the main frame. Main thread only.
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
 class CViewCutPage;
@@ -35,6 +36,9 @@ void UnregisterPageFrame(CWnd* frame);
 CPageFrameState* FindPageFrame(const CWnd* window);
 // The registered window of that state.
 CWnd* FindPageFrameWindow(const CWnd* window);
-// The program's active page frame (null: none).
+// The program's active page frame (null: none): the one set, else the one
+// the installed source names (the program's: the main frame's active child
+// frame).
 void SetActivePageFrame(CWnd* frame);
 CWnd* GetActivePageFrame();
+void SetActivePageFrameSource(std::function<CWnd*()> source);
