@@ -180,7 +180,7 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroyPage();
       break;
     case FillFormulaTabsMessage:
-      return 0;
+      return FillFormulaTabs();
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:

@@ -83,6 +83,8 @@ extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请�
 constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
 constexpr uint32_t LinkedSendFlags = 4609;
 constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
+constexpr int FinancePageId = 30649;
+constexpr intptr_t FormulaListTab = 28827;
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
@@ -249,8 +251,27 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Command 30024: the trend page of the instrument; a missing page file
   // is reported.
   void OnOpenTrendPage();
-  // Opens a system page by name for the instrument; null when it has no file.
-  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock) { return nullptr; }
+  // Command 30023: the technical analysis of the instrument (the page's
+  // own without one) in its system page when the page style names one
+  // (a missing page file is reported), else in the instrument's own page or
+  // on this page: kind 36 for an index, else 105, with the technical
+  // analysis flags.
+  void OpenTechAnalysis(const StockUserInfo* stock);
+  // The finance chart of the instrument of the frame's current page: this
+  // page when it is the finance chart view, else the finance page 30649.
+  void ShowFinanceGraph();
+  // At a page's activation: every visible technical-analysis pane takes the
+  // period of the page's request; the number that changed.
+  int SyncTechPeriods();
+  // Opens a system page by name for the instrument (the page store's record
+  // of the name); the frame that shows it, null when it has no file.
+  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock);
+  // The instrument's own page (page id -1) and a system page by id, through
+  // the document manager; the frame, or null.
+  virtual CWnd* OpenInstrumentPage(const StockUserInfo* stock);
+  virtual CWnd* OpenSystemPageById(int pageId);
+  // The program's page style (the style id of windowstyle.ini).
+  virtual uint32_t CurrentPageStyle() const;
   virtual void ReportMissingPage(const CString& name);
   LRESULT OnMarketMessage(WPARAM code);
   virtual int OnMarketCommand(UINT command) { return 0; }
@@ -276,6 +297,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags);
   // The items of a menu: 1 with items, 0 for none, -1 without a menu.
   int FillTabsFromMenu(HMENU menu);
+  // The tabs of the program's common indicators (WM_USER+110): the strip
+  // emptied, one formula tab per formula of the list; 1 when it had any.
+  int FillFormulaTabs();
   // Whether the online information lists are configured (item 28696).
   virtual bool HasOnlineInformation() { return false; }
   LRESULT OnTabChanged(int index, int code);

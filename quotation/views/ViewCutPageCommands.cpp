@@ -11,6 +11,11 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/ViewCutPage.h"
@@ -217,6 +222,115 @@ void CViewCutPage::ReportMissingPage(const CString& name) {
   CString text;
   text.Format(MissingPageFile, static_cast<const char*>(name));
   AfxMessageBox(text, 0);
+}
+
+CWnd* CViewCutPage::OpenPageInFrame(const CString& name, const StockUserInfo*) {
+  const qshell::PageServices& pages = qshell::GetPageServices();
+  qshell::FramePage record;
+  if (!pages.findRecord || !pages.openPage || !pages.findRecord(name, record)) return nullptr;
+  return pages.openPage(record);
+}
+
+uint32_t CViewCutPage::CurrentPageStyle() const { return GetPublicData()->IsPageStyle(0xFFFFFFFFu); }
+
+CWnd* CViewCutPage::OpenInstrumentPage(const StockUserInfo* stock) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!stock || !documents.openPageForCode) return nullptr;
+  return documents.openPageForCode(FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code), -1, true, 0);
+}
+
+CWnd* CViewCutPage::OpenSystemPageById(int pageId) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  return documents.openSystemPage ? documents.openSystemPage(pageId, true, 0) : nullptr;
+}
+
+namespace {
+
+// The page a frame shows now: its current page, else its own page.
+CViewCutPage* ActiveCutPageOf(CWnd* frameWindow) {
+  CPageFrameState* frame = frameWindow ? FindPageFrame(frameWindow) : nullptr;
+  if (!frame) return nullptr;
+  if (frame->currentPage && ::IsWindow(frame->currentPage->GetSafeHwnd())) return frame->currentPage;
+  auto* page = dynamic_cast<CViewCutPage*>(frame->frameView);
+  return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
+}
+
+// The technical-analysis flags: the low byte of each half replaced.
+uint32_t TechAnalysisFlags(uint32_t flags) { return (flags & 0xFF00FF00u) | TechAnalysisRequestFlags; }
+
+}  // namespace
+
+void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
+  CWnd* noted = GetActivePageFrame();
+  if (!stock) stock = GetCurrentStock();
+  if (!stock || IsDefaultCodeWithoutName(stock)) return;
+  StockUserInfo shown;
+  shown.Copy(stock);  // the instrument outlives a page that opening replaces
+  CWnd* opened = nullptr;
+  CString name;
+  if (GetSystemPageFileName(&shown.codeInfo, TechAnalysisCommand, name, CurrentPageStyle())) {
+    if (!GetFrameState()) return;
+    opened = OpenPageInFrame(name, &shown);
+    noted = nullptr;  // the page that was current may have been replaced
+    if (!opened) {
+      ReportMissingPage(name);
+      return;
+    }
+  }
+  if (IsRightHandView()) {
+    CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+    if (active && active != this) active->SendMessage(WM_COMMAND, TechAnalysisCommand, 0);
+    return;
+  }
+  if (!opened) opened = OpenInstrumentPage(&shown);
+  const int32_t kind = IsIndexCode(shown.codeInfo.type) ? DisplayKind::IndexKLine : DisplayKind::KLine;
+  const std::vector<StockUserInfo*> paging = pagingList;
+  if (opened && opened != noted) {
+    CViewCutPage* target = ActiveCutPageOf(opened);
+    if (!target) return;
+    DisplayRequest request = target->displayRequest;
+    request.code = shown.codeInfo;
+    request.kind = kind;
+    request.flags = TechAnalysisFlags(request.flags);
+    target->displayRequest = request;
+    target->ApplyRequest();
+    target->SetPagingList(&request, &paging, -1);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
+    if (CPageFrameState* state = FindPageFrame(opened)) state->SetCurrentCutPage(target, true);
+    return;
+  }
+  displayRequest.code = shown.codeInfo;
+  displayRequest.kind = kind;
+  displayRequest.flags = TechAnalysisFlags(displayRequest.flags);
+  ApplyRequest();
+  if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+}
+
+void CViewCutPage::ShowFinanceGraph() {
+  CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+  StockUserInfo* stock = active ? active->GetCurrentStock() : nullptr;
+  if (!stock) return;
+  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(this)) {
+    finance->ChangeStock(stock, 1, nullptr);  // takes the instrument and asks its data
+    return;
+  }
+  StockUserInfo shown;
+  shown.Copy(stock);
+  CWnd* opened = OpenSystemPageById(FinancePageId);
+  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(ActiveCutPageOf(opened))) finance->SetStock(&shown, 1);
+}
+
+int CViewCutPage::SyncTechPeriods() {
+  const int period = static_cast<int>(displayRequest.flags & 0xFF);
+  int changed = 0;
+  for (CQVBase* object : objects) {
+    auto* pane = dynamic_cast<CCutTechAnalysis*>(object);
+    if (!pane || !pane->IsVisible() || period == 0 || pane->PeriodKind() == period) continue;
+    pane->ChangePeriod(period, GetCurrentStock());
+    ++changed;
+  }
+  return changed;
 }
 
 void CViewCutPage::OnOpenTrendPage() {
