@@ -22,6 +22,9 @@ class CPageFrameState {
   virtual void TakeView(CWnd* view) { frameView = view; }
   // The frame's side panel (show, the page kind it serves).
   virtual void ShowSidePanel(bool show, int kind) {}
+  // The caption a page gives the frame (its caption routine).
+  virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
+  CString caption;
   std::vector<CViewCutPage*> pages;
   CViewCutPage* currentPage = nullptr;
   CWnd* activeView = nullptr;

@@ -40,6 +40,11 @@ void CPageHost::ReadRecord() {
   record = &record_;
 }
 
+void CPageHost::UpdateCaption(const CString& text) {
+  CPageFrameState::UpdateCaption(text);
+  if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->UpdatePageCaption(text);
+}
+
 CPageHost* HostPageView(CPageDocView* view, CViewCutPage* page) {
   CWnd* frame = view ? view->GetParentFrame() : nullptr;
   if (!frame) return nullptr;

@@ -24,6 +24,8 @@ class CPageHost : public CPageFrameState {
   void TakeView(CWnd* view) override;
   // The frame's right information column (shown or hidden).
   void ShowSidePanel(bool show, int kind) override;
+  // The page frame's caption routine.
+  void UpdateCaption(const CString& caption) override;
   CWnd* Frame() const { return frame_; }
   CPageDocView* View() const { return view_; }
   // Reads the page record of the frame's page name from the page store

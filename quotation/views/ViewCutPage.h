@@ -21,6 +21,7 @@
 //
 // Not built yet: the embedded tables, the menus and the commands of the
 // page, the right-hand panel and the activation that keeps it in step.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,14 @@ constexpr uint32_t LinkedSendFlags = 4609;
 constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
 constexpr int FinancePageId = 30649;
 constexpr intptr_t FormulaListTab = 28827;
+constexpr uint32_t FundamentalsStyle = 0x20000;
+extern const char* const FundamentalsTitle;  // "基本面分析"
+extern const char* const ExportToFile;       // "确定输出文件到：%s吗？"
+extern const char* const ExportOverwrite;    // "文件：%s已存在，确定要覆盖吗？"
+constexpr int ExportDialogKind = 7, ExportPictureKind = 2;
+// The export dialog the program installs: (dialog kind, file, export kind)
+// → false when cancelled.
+void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog);
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
@@ -330,8 +339,23 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // a page (through a tabbed page for another class).
   void SaveByClassName(CArchive& archive);
 
-  // Gives the main frame the page's caption (the frame's caption routine).
-  virtual void UpdateMainTitle() {}
+  // Exports the page to a file the export dialog names, once the user
+  // confirms ("确认提示"): a report page through its table, else kind 2 as
+  // a picture of the page and other kinds through the active pane.
+  void ExportData();
+  // The export dialog (kind 7): the file and the export kind; false when
+  // it is cancelled. The settings' dialog is installed by the program.
+  virtual bool AskExportFile(CString& file, int& kind);
+  // A report page's table export; false without a table.
+  virtual bool ExportTable(const CString& file, int kind, CWnd* owner) { return false; }
+  // Gives the page frame's caption routine the page's caption.
+  virtual void UpdateMainTitle();
+  // The caption: with the fundamentals style (0x20000) "基本面分析" or the
+  // name of the frame's current instrument; else the page's title text.
+  CString MainTitleText();
+  // The page's title text: the current instrument's name (a report page
+  // gives its table's title), else empty.
+  virtual CString PageTitleText();
   // The page's request (made with new[]); null with length 0 for none.
   virtual uint8_t* MakeAskData(int serial, int16_t* length);
   // The pane of this page that a linked page's answers also reach.

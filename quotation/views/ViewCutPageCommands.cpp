@@ -3,6 +3,8 @@
 // groups of its tab strip.
 #include <stdlib.h>
 
+#include <utility>
+
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
@@ -26,6 +28,20 @@ namespace cutpage {
 const char* const PanReminder = "将切换到K线平移状态。\n可用Esc键返回到非平移状态!";
 const char* const PanReminderKey = "K线平移状态";
 const char* const MissingPageFile = "页面文件 [%s] 不存在,请重新建立！";
+const char* const FundamentalsTitle = "基本面分析";
+const char* const ExportToFile = "确定输出文件到：%s吗？";
+const char* const ExportOverwrite = "文件：%s已存在，确定要覆盖吗？";
+
+namespace {
+std::function<bool(int, CString&, int&)>& ExportDialog() {
+  static std::function<bool(int, CString&, int&)> dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog) {
+  ExportDialog() = std::move(dialog);
+}
 }  // namespace cutpage
 
 namespace {
@@ -452,6 +468,44 @@ CString CViewCutPage::GetPrintTitle() {
                static_cast<const char*>(FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code)),
                static_cast<const char*>(PrintKindText(pageKind, stock->codeInfo.type, displayRequest.flags & 0xFF)));
   return title;
+}
+
+bool CViewCutPage::AskExportFile(CString& file, int& kind) {
+  return ExportDialog() && ExportDialog()(ExportDialogKind, file, kind);
+}
+
+void CViewCutPage::ExportData() {
+  CString file;
+  int kind = 0;
+  if (!AskExportFile(file, kind) || file.IsEmpty()) return;
+  CFileStatus status;
+  CString question;
+  question.Format(CFile::GetStatus(file, status) ? ExportOverwrite : ExportToFile, static_cast<const char*>(file));
+  if (::MessageBoxA(GetSafeHwnd(), question, "确认提示", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  CWnd* owner = GetParent();
+  if (IsReportPage()) {
+    ExportTable(file, kind, owner);
+    return;
+  }
+  if (!activePane) return;
+  if (kind == ExportPictureKind) SaveAsBitmap(file);
+  else activePane->Export(file, kind, owner);
+}
+
+CString CViewCutPage::PageTitleText() {
+  StockUserInfo* stock = GetCurrentStock();
+  return stock ? stock->GetName() : CString();
+}
+
+CString CViewCutPage::MainTitleText() {
+  if (!(m_dwViewStyle & FundamentalsStyle)) return PageTitleText();
+  CViewCutPage* current = ActiveCutPageOf(FindPageFrameWindow(this));
+  StockUserInfo* stock = current ? current->GetCurrentStock() : nullptr;
+  return stock && !stock->GetName().IsEmpty() ? stock->GetName() : CString(FundamentalsTitle);
+}
+
+void CViewCutPage::UpdateMainTitle() {
+  if (CPageFrameState* frame = GetFrameState()) frame->UpdateCaption(MainTitleText());
 }
 
 // ---- linked pages

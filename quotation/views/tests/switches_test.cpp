@@ -766,3 +766,118 @@ TEST(TechAnalysis, AnActivatedPagesKLinePanesTakeItsPeriod) {
   EXPECT_EQ(0, page.SyncTechPeriods()) << "nothing changes twice";
   page.RemoveAllObjects();
 }
+
+namespace {
+
+// A page whose export dialog answers as the test says.
+class ExportPage : public Page {
+ public:
+  CString file;
+  int kind = 0;
+  bool confirm = true;
+  std::vector<std::pair<CString, int>> tables;
+  bool report = false;
+  bool AskExportFile(CString& chosen, int& chosenKind) override {
+    chosen = file;
+    chosenKind = kind;
+    return !file.IsEmpty();
+  }
+  bool IsReportPage() const override { return report; }
+  bool ExportTable(const CString& to, int withKind, CWnd*) override {
+    tables.emplace_back(to, withKind);
+    return true;
+  }
+};
+
+class ExportPane : public CQVDrawObj {
+ public:
+  ExportPane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
+  std::vector<int> kinds;
+  int Export(const char*, int kind, CWnd*) override {
+    kinds.push_back(kind);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(PageTitles, TheCaptionIsTheInstrumentsNameOrTheFundamentalsTitle) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.UpdateMainTitle();
+  EXPECT_TRUE(frame.state.caption.IsEmpty()) << "no instrument: an empty caption";
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  page.currentStock = &gold;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("黄金延期"), frame.state.caption);
+  // the fundamentals style: the frame's current page's instrument, else its title
+  page.m_dwViewStyle |= FundamentalsStyle;
+  Page other;
+  ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 300, 200), 2));
+  frame.state.currentPage = &other;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("基本面分析"), frame.state.caption);
+  StockUserInfo silver;
+  silver.codeInfo = Code(0x6100, "AGTD");
+  strcpy(silver.name, "白银延期");
+  other.currentStock = &silver;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("白银延期"), frame.state.caption);
+  page.currentStock = other.currentStock = nullptr;
+}
+
+TEST(PageExport, TheUserConfirmsTheFileAndThePageGoesOutByKind) {
+  TempProgramFolder folder;
+  Frame frame;
+  ExportPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  ExportPane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  std::vector<std::string> asked;
+  int answer = IDYES;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+    asked.push_back(caption + "|" + text);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION), type);
+    return answer;
+  });
+  // a cancelled dialog asks nothing
+  page.ExportData();
+  EXPECT_TRUE(asked.empty());
+  // a picture of the page: a bitmap file of its drawing
+  page.file = folder.Windows("page.bmp");
+  page.kind = ExportPictureKind;
+  page.ExportData();
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("确认提示|确定输出文件到：" + std::string(page.file) + "吗？", asked[0]);
+  const std::string picture = ReadFileBytes(folder.Native("page.bmp"));
+  ASSERT_GE(picture.size(), 58u);
+  EXPECT_EQ("BM", picture.substr(0, 2));
+  int32_t width = 0, height = 0;
+  memcpy(&width, picture.data() + 18, 4);
+  memcpy(&height, picture.data() + 22, 4);
+  EXPECT_EQ(300, width);
+  EXPECT_EQ(200, std::abs(height));
+  EXPECT_EQ(58u + 300u * 200u * 4u, picture.size()) << "32 bits a pixel behind one colour entry";
+  // the file is there now: overwriting is asked; No writes nothing
+  answer = IDNO;
+  page.kind = 1;
+  page.ExportData();
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ("确认提示|文件：" + std::string(page.file) + "已存在，确定要覆盖吗？", asked[1]);
+  EXPECT_TRUE(pane.kinds.empty());
+  // Yes: other kinds go to the active pane; a report page to its table
+  answer = IDYES;
+  page.ExportData();
+  EXPECT_EQ((std::vector<int>{1}), pane.kinds);
+  page.report = true;
+  page.ExportData();
+  ASSERT_EQ(1u, page.tables.size());
+  EXPECT_EQ(1, page.tables[0].second);
+  EXPECT_EQ((std::vector<int>{1}), pane.kinds);
+  platform::test::SetMessageBoxHandler(nullptr);
+  page.RemoveAllObjects();
+}
