@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class CCutPageBox;
 class CViewCutPage;
 class PageInfo;
 
@@ -22,6 +23,8 @@ class CPageFrameState {
   virtual void TakeView(CWnd* view) { frameView = view; }
   // The frame's side panel (show, the page kind it serves).
   virtual void ShowSidePanel(bool show, int kind) {}
+  // The frame's page box for the pages that keep none (made when `make`).
+  virtual CCutPageBox* PageBox(bool make) { return nullptr; }
   // The caption a page gives the frame (its caption routine).
   virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
   CString caption;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/PageDocuments.h"
@@ -38,6 +39,22 @@ void CPageHost::ReadRecord() {
   if (GetPageInfoSetting()->ReadPageInfo(frame->GetPageRecord().name, found) != PageRead::UserPage) return;
   record_ = found;
   record = &record_;
+}
+
+CPageHost::~CPageHost() { delete box_; }
+
+CCutPageBox* CPageHost::PageBox(bool make) {
+  if (box_ && !::IsWindow(box_->GetSafeHwnd())) {
+    delete box_;
+    box_ = nullptr;
+  }
+  if (box_ || !make || !frame_) return box_;
+  box_ = new CCutPageBox(frameView ? frameView : frame_, TRUE);
+  if (!box_->CreateBox(frameView ? frameView : frame_, frame_)) {
+    delete box_;
+    box_ = nullptr;
+  }
+  return box_;
 }
 
 void CPageHost::UpdateCaption(const CString& text) {

@@ -26,6 +26,9 @@ class CPageHost : public CPageFrameState {
   void ShowSidePanel(bool show, int kind) override;
   // The page frame's caption routine.
   void UpdateCaption(const CString& caption) override;
+  // The frame's page box, a child of the frame.
+  CCutPageBox* PageBox(bool make) override;
+  ~CPageHost() override;
   CWnd* Frame() const { return frame_; }
   CPageDocView* View() const { return view_; }
   // Reads the page record of the frame's page name from the page store
@@ -36,6 +39,7 @@ class CPageHost : public CPageFrameState {
   CWnd* frame_;
   CPageDocView* view_;
   PageInfo record_;
+  CCutPageBox* box_ = nullptr;
 };
 
 // Registers a host for the frame of `view` with `page` as its root page (the

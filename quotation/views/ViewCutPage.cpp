@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"

@@ -29,6 +29,7 @@
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
+class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
 
@@ -87,6 +88,7 @@ constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
 constexpr int FinancePageId = 30649;
 constexpr intptr_t FormulaListTab = 28827;
 constexpr uint32_t FundamentalsStyle = 0x20000;
+constexpr uint32_t MultiChartStyles = 2 | 0x1000000;
 extern const char* const FundamentalsTitle;  // "基本面分析"
 extern const char* const ExportToFile;       // "确定输出文件到：%s吗？"
 extern const char* const ExportOverwrite;    // "文件：%s已存在，确定要覆盖吗？"
@@ -348,6 +350,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual bool AskExportFile(CString& file, int& kind);
   // A report page's table export; false without a table.
   virtual bool ExportTable(const CString& file, int kind, CWnd* owner) { return false; }
+  // The page box: a multi-chart page (view style 2 or 0x1000000) keeps its
+  // own, made by ShowPageBox(1); other pages use their frame's, made by
+  // ShowPageBox(0). GetPageBox: the box in use, or null.
+  int ShowPageBox(int flag);
+  CCutPageBox* GetPageBox();
+  bool IsMultiChartPage() const { return (m_dwViewStyle & cutpage::MultiChartStyles) != 0; }
+  std::unique_ptr<CCutPageBox> m_pPageBox;
   // Gives the page frame's caption routine the page's caption.
   virtual void UpdateMainTitle();
   // The caption: with the fundamentals style (0x20000) "基本面分析" or the

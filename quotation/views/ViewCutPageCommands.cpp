@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
@@ -490,6 +491,24 @@ void CViewCutPage::ExportData() {
   if (!activePane) return;
   if (kind == ExportPictureKind) SaveAsBitmap(file);
   else activePane->Export(file, kind, owner);
+}
+
+int CViewCutPage::ShowPageBox(int flag) {
+  if (flag == 1) {
+    if (!m_pPageBox) {
+      auto box = std::make_unique<CCutPageBox>(this, TRUE);
+      if (box->CreateBox(this, this)) m_pPageBox = std::move(box);
+    }
+  } else if (CPageFrameState* frame = GetFrameState()) {
+    frame->PageBox(true);
+  }
+  return 0;
+}
+
+CCutPageBox* CViewCutPage::GetPageBox() {
+  if (IsMultiChartPage()) return m_pPageBox.get();
+  CPageFrameState* frame = GetFrameState();
+  return frame ? frame->PageBox(false) : nullptr;
 }
 
 CString CViewCutPage::PageTitleText() {

@@ -5,6 +5,7 @@
 
 #include "mfc/core/file.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -69,6 +70,7 @@ void CViewCutPage::OnDestroyPage() {
     if (frame->activeView == this) frame->activeView = nullptr;
   }
   m_pSplitter.reset();
+  m_pPageBox.reset();
   m_pFirstPage = m_pSecondPage = nullptr;
 }
 

@@ -106,6 +106,11 @@ TEST_F(PageHostTest, AnOpenedPageFileRebuildsItsTreeInTheFrameAndSavesTheSameByt
   EXPECT_GT(firstHalf.Width(), 0);
   EXPECT_GT(secondHalf.Width(), 0);
   EXPECT_LE(firstHalf.Width() + secondHalf.Width(), page.Width());
+  // the frame keeps the page box of its pages
+  EXPECT_EQ(nullptr, root->GetPageBox());
+  root->ShowPageBox(0);
+  ASSERT_NE(nullptr, root->GetPageBox());
+  EXPECT_EQ(root->GetPageBox(), root->m_pFirstPage->GetPageBox());
   // saved, and opened in a second frame, the page writes the same bytes
   auto* document = dynamic_cast<CQVDoc*>(view->GetDocument());
   ASSERT_NE(nullptr, document);

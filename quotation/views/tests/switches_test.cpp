@@ -18,6 +18,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -880,4 +881,20 @@ TEST(PageExport, TheUserConfirmsTheFileAndThePageGoesOutByKind) {
   EXPECT_EQ((std::vector<int>{1}), pane.kinds);
   platform::test::SetMessageBoxHandler(nullptr);
   page.RemoveAllObjects();
+}
+
+TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  EXPECT_EQ(nullptr, page.GetPageBox()) << "a frame without a box";
+  EXPECT_EQ(0, page.ShowPageBox(1));
+  EXPECT_EQ(nullptr, page.GetPageBox()) << "not a multi-chart page: the frame's box";
+  page.m_dwViewStyle |= 0x1000000;
+  CCutPageBox* box = page.GetPageBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(::IsWindow(box->GetSafeHwnd()));
+  EXPECT_EQ(&page, box->GetParent());
+  page.ShowPageBox(1);
+  EXPECT_EQ(box, page.GetPageBox()) << "made once";
 }
