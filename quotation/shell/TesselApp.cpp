@@ -453,6 +453,13 @@ void CTesselApp::InstallFrameHooks() {
 }
 
 void CTesselApp::RunPageCommands() {
+  // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
+  // as the page menu does; the commands below go to it.
+  if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
+    const CString page = platform::Utf8ToGbk(name).c_str();
+    CQVChildFrame* frame = qshell::OpenPageByName(page, false);
+    printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
+  }
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
@@ -469,13 +476,6 @@ void CTesselApp::RunPageCommands() {
     }
     p = strchr(p, ',');
     if (p) ++p;
-  }
-  // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
-  // as the page menu does.
-  if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
-    const CString page = platform::Utf8ToGbk(name).c_str();
-    CQVChildFrame* frame = qshell::OpenPageByName(page, false);
-    printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
   }
 }
 

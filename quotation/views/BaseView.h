@@ -139,6 +139,10 @@ class CQVBaseView : public CQVView {
   // One print job on a printer DC: a page of this view. Without a printer
   // the user is told and nothing is printed (false).
   bool PrintTo(HDC printer, const char* documentName);
+  // Saves the view's drawing as a Windows bitmap file (32 bits a pixel):
+  // its content and objects, without the after-object hooks; false when
+  // the picture cannot be made or the file not written.
+  bool SaveAsBitmap(const CString& file);
   // The print command: the printer dialog, then the job.
   void OnFilePrint();
   int m_nAvgCharWidth = 0, m_nLineHeight = 0, m_nBodyHeight = 0;

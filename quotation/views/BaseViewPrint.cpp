@@ -4,6 +4,9 @@
 
 #include <ctime>
 
+#include "quotation/chart/BaseDC.h"
+#include "quotation/foundation/helpers/Drawing.h"
+
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/views/BaseView.h"
 
@@ -157,4 +160,35 @@ void CQVBaseView::OnFilePrint() {
   HDC printer = dialog.GetPrinterDC();
   const CString name = AfxGetAppName() ? AfxGetAppName() : "";
   PrintTo(printer, name);
+}
+
+bool CQVBaseView::SaveAsBitmap(const CString& file) {
+  CRect device;
+  GetDrawRect(device);
+  if (device.IsRectEmpty()) return false;
+  CClientDC client(this);
+  CDC memory;
+  if (!memory.CreateCompatibleDC(&client)) return false;
+  CBitmap bitmap;
+  if (!bitmap.CreateCompatibleBitmap(&client, device.Width(), device.Height())) return false;
+  OnPrepareDC(&memory);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  // the layer has no palette devices: the image is made with the default palette
+  HPALETTE palette = nullptr;
+  {
+    CQVBaseDC dc(&memory);
+    CRect clip;
+    dc.GetClipBox(&clip);
+    dc.FillSolidRect(&clip, RGB(0, 0, 0));
+    CRect logical;
+    GetViewDrawRect(logical);
+    OnDrawContent(&dc);
+    DrawObjects(&dc, logical);
+  }
+  memory.SelectObject(old);
+  HGLOBAL dib = BitmapToDib(static_cast<HBITMAP>(bitmap.GetSafeHandle()), 0, palette);
+  if (!dib) return false;
+  const bool written = WriteDibFile(file, dib) != 0;
+  ::GlobalFree(dib);
+  return written;
 }

@@ -1,16 +1,20 @@
 #include "quotation/views/PageDocuments.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/winstr.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
+#include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -18,6 +22,17 @@ namespace {
 constexpr UINT PageTemplateResource = 129;
 constexpr UINT PageViewId = 1;
 constexpr size_t RequestNameBytes = 32;
+// The program's trace of a page file read or written: the layout of its
+// pages.
+void TracePages(const char* what, LPCSTR path, const std::vector<CViewCutPage*>& pages) {
+  if (!getenv("QUOTATION_TRACE")) return;
+  CString name = path;
+  name = name.Mid(name.ReverseFind('\\') + 1);
+  for (CViewCutPage* page : pages)
+    printf("Quotation: page file %s %s: %s\n", platform::GbkToUtf8(static_cast<const char*>(name)).c_str(), what,
+           platform::GbkToUtf8(DescribePageLayout(page)).c_str());
+  fflush(stdout);
+}
 }  // namespace
 
 // ---- CPageDocView
@@ -51,11 +66,15 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     page->SetAutoDelete(true);
     m_page = page;
+    HostPageView(this, page);  // the page tree finds its frame
     return result;
   }
   if (message == WM_SIZE && m_page && ::IsWindow(m_page->GetSafeHwnd()))
     m_page->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
-  if (message == WM_DESTROY) m_page = nullptr;  // it goes with its window
+  if (message == WM_DESTROY) {
+    m_page = nullptr;  // it goes with its window
+    ReleasePageHost(this);
+  }
   return CView::WindowProc(message, wParam, lParam);
 }
 
@@ -89,6 +108,7 @@ BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
     return FALSE;
   }
   SetModifiedFlag(FALSE);
+  TracePages("loaded", path, pages);
   POSITION pos = GetFirstViewPosition();
   if (CView* view = pos ? GetNextView(pos) : nullptr)
     if (auto* frame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate();
@@ -99,6 +119,7 @@ BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
 BOOL CQVDoc::OnSaveDocument(LPCSTR path) {
   const std::vector<CViewCutPage*> pages = PageViews();
   if (pages.empty() || !SavePageViews(path, pages)) return FALSE;
+  TracePages("saved", path, PageViews());
   SetModifiedFlag(FALSE);
   return TRUE;
 }

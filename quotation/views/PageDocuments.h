@@ -22,6 +22,8 @@ class CPageDocView : public CView {
   DECLARE_DYNCREATE(CPageDocView)
  public:
   CViewCutPage* Page() const { return m_page; }
+  // The page that fills the view now (the kept half of a closed root split).
+  void SetPage(CViewCutPage* page) { m_page = page; }
   void OnDraw(CDC* dc) override;
 
  protected:

@@ -1,6 +1,7 @@
 #include "quotation/views/PageFrame.h"
 
 #include <map>
+#include <utility>
 
 #include "quotation/views/ViewCutPage.h"
 
@@ -10,6 +11,10 @@ std::map<const CWnd*, CPageFrameState*>& Frames() {
   return frames;
 }
 CWnd* g_activeFrame = nullptr;
+std::function<CWnd*()>& Source() {
+  static std::function<CWnd*()> source;
+  return source;
+}
 }  // namespace
 
 void CPageFrameState::SetCurrentCutPage(CViewCutPage* page, bool activate) {
@@ -42,4 +47,8 @@ CPageFrameState* FindPageFrame(const CWnd* window) {
 }
 
 void SetActivePageFrame(CWnd* frame) { g_activeFrame = frame; }
-CWnd* GetActivePageFrame() { return g_activeFrame; }
+CWnd* GetActivePageFrame() {
+  if (g_activeFrame) return g_activeFrame;
+  return Source() ? Source()() : nullptr;
+}
+void SetActivePageFrameSource(std::function<CWnd*()> source) { Source() = std::move(source); }

@@ -6,8 +6,10 @@
 // program's active page frame is set by the main frame. Main thread only.
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
+class CCutPageBox;
 class CViewCutPage;
 class PageInfo;
 
@@ -21,6 +23,11 @@ class CPageFrameState {
   virtual void TakeView(CWnd* view) { frameView = view; }
   // The frame's side panel (show, the page kind it serves).
   virtual void ShowSidePanel(bool show, int kind) {}
+  // The frame's page box for the pages that keep none (made when `make`).
+  virtual CCutPageBox* PageBox(bool make) { return nullptr; }
+  // The caption a page gives the frame (its caption routine).
+  virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
+  CString caption;
   std::vector<CViewCutPage*> pages;
   CViewCutPage* currentPage = nullptr;
   CWnd* activeView = nullptr;
@@ -35,6 +42,9 @@ void UnregisterPageFrame(CWnd* frame);
 CPageFrameState* FindPageFrame(const CWnd* window);
 // The registered window of that state.
 CWnd* FindPageFrameWindow(const CWnd* window);
-// The program's active page frame (null: none).
+// The program's active page frame (null: none): the one set, else the one
+// the installed source names (the program's: the main frame's active child
+// frame).
 void SetActivePageFrame(CWnd* frame);
 CWnd* GetActivePageFrame();
+void SetActivePageFrameSource(std::function<CWnd*()> source);

@@ -7,6 +7,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
@@ -99,4 +100,6 @@ void InstallProgramViews() {
   };
   documents.newWindow = [] { return OpenNewWindow(); };
   qshell::InstallDocumentServices(documents);
+  // the page frames host the page trees
+  InstallPageHosting();
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -180,7 +181,7 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroyPage();
       break;
     case FillFormulaTabsMessage:
-      return 0;
+      return FillFormulaTabs();
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:

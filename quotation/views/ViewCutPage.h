@@ -21,6 +21,7 @@
 //
 // Not built yet: the embedded tables, the menus and the commands of the
 // page, the right-hand panel and the activation that keeps it in step.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
+class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
 
@@ -83,6 +85,17 @@ extern const char* const MissingPageFile;  // "页面文件 [%s] 不存在,请�
 constexpr int EnterChar = 13, RefreshChar = 34, RequestsOnlyChar = 41;
 constexpr uint32_t LinkedSendFlags = 4609;
 constexpr uint32_t TechAnalysisRequestFlags = 0x30006;
+constexpr int FinancePageId = 30649;
+constexpr intptr_t FormulaListTab = 28827;
+constexpr uint32_t FundamentalsStyle = 0x20000;
+constexpr uint32_t MultiChartStyles = 2 | 0x1000000;
+extern const char* const FundamentalsTitle;  // "基本面分析"
+extern const char* const ExportToFile;       // "确定输出文件到：%s吗？"
+extern const char* const ExportOverwrite;    // "文件：%s已存在，确定要覆盖吗？"
+constexpr int ExportDialogKind = 7, ExportPictureKind = 2;
+// The export dialog the program installs: (dialog kind, file, export kind)
+// → false when cancelled.
+void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog);
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
@@ -249,8 +262,27 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Command 30024: the trend page of the instrument; a missing page file
   // is reported.
   void OnOpenTrendPage();
-  // Opens a system page by name for the instrument; null when it has no file.
-  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock) { return nullptr; }
+  // Command 30023: the technical analysis of the instrument (the page's
+  // own without one) in its system page when the page style names one
+  // (a missing page file is reported), else in the instrument's own page or
+  // on this page: kind 36 for an index, else 105, with the technical
+  // analysis flags.
+  void OpenTechAnalysis(const StockUserInfo* stock);
+  // The finance chart of the instrument of the frame's current page: this
+  // page when it is the finance chart view, else the finance page 30649.
+  void ShowFinanceGraph();
+  // At a page's activation: every visible technical-analysis pane takes the
+  // period of the page's request; the number that changed.
+  int SyncTechPeriods();
+  // Opens a system page by name for the instrument (the page store's record
+  // of the name); the frame that shows it, null when it has no file.
+  virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock);
+  // The instrument's own page (page id -1) and a system page by id, through
+  // the document manager; the frame, or null.
+  virtual CWnd* OpenInstrumentPage(const StockUserInfo* stock);
+  virtual CWnd* OpenSystemPageById(int pageId);
+  // The program's page style (the style id of windowstyle.ini).
+  virtual uint32_t CurrentPageStyle() const;
   virtual void ReportMissingPage(const CString& name);
   LRESULT OnMarketMessage(WPARAM code);
   virtual int OnMarketCommand(UINT command) { return 0; }
@@ -276,6 +308,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags);
   // The items of a menu: 1 with items, 0 for none, -1 without a menu.
   int FillTabsFromMenu(HMENU menu);
+  // The tabs of the program's common indicators (WM_USER+110): the strip
+  // emptied, one formula tab per formula of the list; 1 when it had any.
+  int FillFormulaTabs();
   // Whether the online information lists are configured (item 28696).
   virtual bool HasOnlineInformation() { return false; }
   LRESULT OnTabChanged(int index, int code);
@@ -306,8 +341,30 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // a page (through a tabbed page for another class).
   void SaveByClassName(CArchive& archive);
 
-  // Gives the main frame the page's caption (the frame's caption routine).
-  virtual void UpdateMainTitle() {}
+  // Exports the page to a file the export dialog names, once the user
+  // confirms ("确认提示"): a report page through its table, else kind 2 as
+  // a picture of the page and other kinds through the active pane.
+  void ExportData();
+  // The export dialog (kind 7): the file and the export kind; false when
+  // it is cancelled. The settings' dialog is installed by the program.
+  virtual bool AskExportFile(CString& file, int& kind);
+  // A report page's table export; false without a table.
+  virtual bool ExportTable(const CString& file, int kind, CWnd* owner) { return false; }
+  // The page box: a multi-chart page (view style 2 or 0x1000000) keeps its
+  // own, made by ShowPageBox(1); other pages use their frame's, made by
+  // ShowPageBox(0). GetPageBox: the box in use, or null.
+  int ShowPageBox(int flag);
+  CCutPageBox* GetPageBox();
+  bool IsMultiChartPage() const { return (m_dwViewStyle & cutpage::MultiChartStyles) != 0; }
+  std::unique_ptr<CCutPageBox> m_pPageBox;
+  // Gives the page frame's caption routine the page's caption.
+  virtual void UpdateMainTitle();
+  // The caption: with the fundamentals style (0x20000) "基本面分析" or the
+  // name of the frame's current instrument; else the page's title text.
+  CString MainTitleText();
+  // The page's title text: the current instrument's name (a report page
+  // gives its table's title), else empty.
+  virtual CString PageTitleText();
   // The page's request (made with new[]); null with length 0 for none.
   virtual uint8_t* MakeAskData(int serial, int16_t* length);
   // The pane of this page that a linked page's answers also reach.

@@ -3,14 +3,22 @@
 // groups of its tab strip.
 #include <stdlib.h>
 
+#include <utility>
+
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/ViewCutPage.h"
@@ -21,6 +29,20 @@ namespace cutpage {
 const char* const PanReminder = "将切换到K线平移状态。\n可用Esc键返回到非平移状态!";
 const char* const PanReminderKey = "K线平移状态";
 const char* const MissingPageFile = "页面文件 [%s] 不存在,请重新建立！";
+const char* const FundamentalsTitle = "基本面分析";
+const char* const ExportToFile = "确定输出文件到：%s吗？";
+const char* const ExportOverwrite = "文件：%s已存在，确定要覆盖吗？";
+
+namespace {
+std::function<bool(int, CString&, int&)>& ExportDialog() {
+  static std::function<bool(int, CString&, int&)> dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog) {
+  ExportDialog() = std::move(dialog);
+}
 }  // namespace cutpage
 
 namespace {
@@ -219,6 +241,115 @@ void CViewCutPage::ReportMissingPage(const CString& name) {
   AfxMessageBox(text, 0);
 }
 
+CWnd* CViewCutPage::OpenPageInFrame(const CString& name, const StockUserInfo*) {
+  const qshell::PageServices& pages = qshell::GetPageServices();
+  qshell::FramePage record;
+  if (!pages.findRecord || !pages.openPage || !pages.findRecord(name, record)) return nullptr;
+  return pages.openPage(record);
+}
+
+uint32_t CViewCutPage::CurrentPageStyle() const { return GetPublicData()->IsPageStyle(0xFFFFFFFFu); }
+
+CWnd* CViewCutPage::OpenInstrumentPage(const StockUserInfo* stock) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!stock || !documents.openPageForCode) return nullptr;
+  return documents.openPageForCode(FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code), -1, true, 0);
+}
+
+CWnd* CViewCutPage::OpenSystemPageById(int pageId) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  return documents.openSystemPage ? documents.openSystemPage(pageId, true, 0) : nullptr;
+}
+
+namespace {
+
+// The page a frame shows now: its current page, else its own page.
+CViewCutPage* ActiveCutPageOf(CWnd* frameWindow) {
+  CPageFrameState* frame = frameWindow ? FindPageFrame(frameWindow) : nullptr;
+  if (!frame) return nullptr;
+  if (frame->currentPage && ::IsWindow(frame->currentPage->GetSafeHwnd())) return frame->currentPage;
+  auto* page = dynamic_cast<CViewCutPage*>(frame->frameView);
+  return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
+}
+
+// The technical-analysis flags: the low byte of each half replaced.
+uint32_t TechAnalysisFlags(uint32_t flags) { return (flags & 0xFF00FF00u) | TechAnalysisRequestFlags; }
+
+}  // namespace
+
+void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
+  CWnd* noted = GetActivePageFrame();
+  if (!stock) stock = GetCurrentStock();
+  if (!stock || IsDefaultCodeWithoutName(stock)) return;
+  StockUserInfo shown;
+  shown.Copy(stock);  // the instrument outlives a page that opening replaces
+  CWnd* opened = nullptr;
+  CString name;
+  if (GetSystemPageFileName(&shown.codeInfo, TechAnalysisCommand, name, CurrentPageStyle())) {
+    if (!GetFrameState()) return;
+    opened = OpenPageInFrame(name, &shown);
+    noted = nullptr;  // the page that was current may have been replaced
+    if (!opened) {
+      ReportMissingPage(name);
+      return;
+    }
+  }
+  if (IsRightHandView()) {
+    CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+    if (active && active != this) active->SendMessage(WM_COMMAND, TechAnalysisCommand, 0);
+    return;
+  }
+  if (!opened) opened = OpenInstrumentPage(&shown);
+  const int32_t kind = IsIndexCode(shown.codeInfo.type) ? DisplayKind::IndexKLine : DisplayKind::KLine;
+  const std::vector<StockUserInfo*> paging = pagingList;
+  if (opened && opened != noted) {
+    CViewCutPage* target = ActiveCutPageOf(opened);
+    if (!target) return;
+    DisplayRequest request = target->displayRequest;
+    request.code = shown.codeInfo;
+    request.kind = kind;
+    request.flags = TechAnalysisFlags(request.flags);
+    target->displayRequest = request;
+    target->ApplyRequest();
+    target->SetPagingList(&request, &paging, -1);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
+    if (CPageFrameState* state = FindPageFrame(opened)) state->SetCurrentCutPage(target, true);
+    return;
+  }
+  displayRequest.code = shown.codeInfo;
+  displayRequest.kind = kind;
+  displayRequest.flags = TechAnalysisFlags(displayRequest.flags);
+  ApplyRequest();
+  if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+}
+
+void CViewCutPage::ShowFinanceGraph() {
+  CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+  StockUserInfo* stock = active ? active->GetCurrentStock() : nullptr;
+  if (!stock) return;
+  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(this)) {
+    finance->ChangeStock(stock, 1, nullptr);  // takes the instrument and asks its data
+    return;
+  }
+  StockUserInfo shown;
+  shown.Copy(stock);
+  CWnd* opened = OpenSystemPageById(FinancePageId);
+  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(ActiveCutPageOf(opened))) finance->SetStock(&shown, 1);
+}
+
+int CViewCutPage::SyncTechPeriods() {
+  const int period = static_cast<int>(displayRequest.flags & 0xFF);
+  int changed = 0;
+  for (CQVBase* object : objects) {
+    auto* pane = dynamic_cast<CCutTechAnalysis*>(object);
+    if (!pane || !pane->IsVisible() || period == 0 || pane->PeriodKind() == period) continue;
+    pane->ChangePeriod(period, GetCurrentStock());
+    ++changed;
+  }
+  return changed;
+}
+
 void CViewCutPage::OnOpenTrendPage() {
   const StockUserInfo* stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
@@ -338,6 +469,62 @@ CString CViewCutPage::GetPrintTitle() {
                static_cast<const char*>(FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code)),
                static_cast<const char*>(PrintKindText(pageKind, stock->codeInfo.type, displayRequest.flags & 0xFF)));
   return title;
+}
+
+bool CViewCutPage::AskExportFile(CString& file, int& kind) {
+  return ExportDialog() && ExportDialog()(ExportDialogKind, file, kind);
+}
+
+void CViewCutPage::ExportData() {
+  CString file;
+  int kind = 0;
+  if (!AskExportFile(file, kind) || file.IsEmpty()) return;
+  CFileStatus status;
+  CString question;
+  question.Format(CFile::GetStatus(file, status) ? ExportOverwrite : ExportToFile, static_cast<const char*>(file));
+  if (::MessageBoxA(GetSafeHwnd(), question, "确认提示", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+  CWnd* owner = GetParent();
+  if (IsReportPage()) {
+    ExportTable(file, kind, owner);
+    return;
+  }
+  if (!activePane) return;
+  if (kind == ExportPictureKind) SaveAsBitmap(file);
+  else activePane->Export(file, kind, owner);
+}
+
+int CViewCutPage::ShowPageBox(int flag) {
+  if (flag == 1) {
+    if (!m_pPageBox) {
+      auto box = std::make_unique<CCutPageBox>(this, TRUE);
+      if (box->CreateBox(this, this)) m_pPageBox = std::move(box);
+    }
+  } else if (CPageFrameState* frame = GetFrameState()) {
+    frame->PageBox(true);
+  }
+  return 0;
+}
+
+CCutPageBox* CViewCutPage::GetPageBox() {
+  if (IsMultiChartPage()) return m_pPageBox.get();
+  CPageFrameState* frame = GetFrameState();
+  return frame ? frame->PageBox(false) : nullptr;
+}
+
+CString CViewCutPage::PageTitleText() {
+  StockUserInfo* stock = GetCurrentStock();
+  return stock ? stock->GetName() : CString();
+}
+
+CString CViewCutPage::MainTitleText() {
+  if (!(m_dwViewStyle & FundamentalsStyle)) return PageTitleText();
+  CViewCutPage* current = ActiveCutPageOf(FindPageFrameWindow(this));
+  StockUserInfo* stock = current ? current->GetCurrentStock() : nullptr;
+  return stock && !stock->GetName().IsEmpty() ? stock->GetName() : CString(FundamentalsTitle);
+}
+
+void CViewCutPage::UpdateMainTitle() {
+  if (CPageFrameState* frame = GetFrameState()) frame->UpdateCaption(MainTitleText());
 }
 
 // ---- linked pages

@@ -5,6 +5,7 @@
 
 #include "mfc/core/file.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -69,6 +70,7 @@ void CViewCutPage::OnDestroyPage() {
     if (frame->activeView == this) frame->activeView = nullptr;
   }
   m_pSplitter.reset();
+  m_pPageBox.reset();
   m_pFirstPage = m_pSecondPage = nullptr;
 }
 
@@ -293,12 +295,14 @@ int CViewCutPage::CollapseToHalf(CViewCutPage* keep) {
   if (outerSplitter) {
     if (CViewCutPage* above = GetSplitParentPage()) above->ReplaceHalf(this, keep);
     outerSplitter->ReplacePane(this, keep);
-  } else if (frameWindow && GetParent() == frameWindow) {
-    keep->SetParent(frameWindow);
+  } else if (frameWindow && (GetParent() == frameWindow || (frame && frame->frameView == this))) {
+    // the frame's own page (a child of the frame, or of the frame's view)
+    CWnd* host = GetParent();
+    keep->SetParent(host);
     keep->SetDlgCtrlID(GetDlgCtrlID());
     CRect place;
     GetWindowRect(&place);
-    frameWindow->ScreenToClient(&place);
+    host->ScreenToClient(&place);
     keep->MoveWindow(&place, TRUE);
     if (frame) frame->TakeView(keep);
   } else {
@@ -526,19 +530,37 @@ int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
   m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
   for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
     if (half) half->OnInitialUpdate();
+  // The halves were stored at the size of the page that was saved (the two
+  // halves and the bar between them). A page of another size (a frame not
+  // yet at its final size) takes them in the same proportion; the splitter's
+  // proportional layout keeps it from there, so that a page saved and
+  // loaded again keeps its layout. A page within a bar's width of the
+  // stored size takes the sizes as they are.
+  CRect area;
+  GetClientRect(&area);
+  auto share = [](uint32_t first, uint32_t second, int size, int& firstSize, int& secondSize) {
+    firstSize = Ideal(first);
+    secondSize = Ideal(second);
+    const int bar = splitter::GetSplitBarWidth();
+    const int stored = firstSize + secondSize + bar;
+    if (firstSize + secondSize <= 0 || size <= bar || std::abs(stored - size) <= bar) return;
+    firstSize = static_cast<int>((static_cast<int64_t>(firstSize) * size + stored / 2) / stored);
+    secondSize = std::max(0, size - bar - firstSize);
+  };
+  int first = 0, second = 0;
   if (rows) {
-    bars.SetRowInfo(0, Ideal(layout[1]), Minimum(layout[1]));
-    bars.SetRowInfo(1, Ideal(layout[3]), Minimum(layout[3]));
+    share(layout[1], layout[3], area.Height(), first, second);
+    bars.SetRowInfo(0, first, Minimum(layout[1]));
+    bars.SetRowInfo(1, second, Minimum(layout[3]));
     bars.SetColumnInfo(0, Ideal(layout[2]), Minimum(layout[2]));
     bars.SetSplitRatio(LayoutRatio(layout[0]));
   } else {
+    share(layout[0], layout[2], area.Width(), first, second);
     bars.SetRowInfo(0, Ideal(layout[3]), Minimum(layout[3]));
-    bars.SetColumnInfo(0, Ideal(layout[0]), Minimum(layout[0]));
-    bars.SetColumnInfo(1, Ideal(layout[2]), Minimum(layout[2]));
+    bars.SetColumnInfo(0, first, Minimum(layout[0]));
+    bars.SetColumnInfo(1, second, Minimum(layout[2]));
     bars.SetSplitRatio(LayoutRatio(layout[1]));
   }
-  CRect area;
-  GetClientRect(&area);
   bars.MoveWindow(&area, TRUE);
   bars.RecalcLayout();
   return 1;

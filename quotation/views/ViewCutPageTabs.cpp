@@ -1,5 +1,6 @@
 // The tab strip of a page: tabs from a menu, what a tab does when it
 // becomes active, and the formula library's drag notifications.
+#include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/PageFrame.h"
@@ -55,6 +56,20 @@ int CViewCutPage::FillTabsFromMenu(HMENU menu) {
   return any ? 1 : 0;
 }
 
+int CViewCutPage::FillFormulaTabs() {
+  if (!tabStrip_) ShowTabStrip(0);
+  tabStrip_->tabs.clear();
+  tabStrip_->selected = -1;
+  CPublicData* settings = GetPublicData();
+  const CMapVariabile* list = settings->GetSettingVariableMap();
+  const int count = list ? list->GetOrderCount() : 0;
+  for (int index = 0; index < count; ++index) {
+    const CString name = settings->GetCommonIndicatorName(index);
+    if (!name.IsEmpty()) AddTabItem(name, cutpage::FormulaListTab, FormulaTab, false, NewTabFlags);
+  }
+  return count > 0 ? 1 : 0;
+}
+
 LRESULT CViewCutPage::OnTabChanged(int index, int code) {
   if (!tabStrip_ || index == -1) return 0;
   if (code == -6 || code == -5 || code == -3 || code == -2) return 0;
@@ -65,8 +80,10 @@ LRESULT CViewCutPage::OnTabChanged(int index, int code) {
   if (CPageFrameState* state = GetFrameState()) state->SetCurrentCutPage(this, true);
   switch (tab.kind) {
     case FormulaTab: {
+      // the formula of the tab's text (tabs of the formula list carry no formula)
       CompileDataRecord record;
-      record.data = reinterpret_cast<const void*>(tab.data);
+      record.data = GetPublicData()->GetExpression(tab.text, 1);
+      if (!record.data && tab.data != cutpage::FormulaListTab) record.data = reinterpret_cast<const void*>(tab.data);
       frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), IndicatorCode,
                          reinterpret_cast<LPARAM>(&record));
       break;

@@ -7,17 +7,24 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/TabManagerView.h"
 
@@ -590,4 +597,304 @@ TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
     EXPECT_EQ(105, page.displayRequest.kind) << "the page stays as it was";
   }
   page.currentStock = nullptr;
+}
+
+namespace {
+
+// A page whose page style and page openers the test chooses.
+class TechPage : public Page {
+ public:
+  uint32_t style = NoSystemPageStyle;
+  CWnd* frameByName = nullptr;
+  CWnd* systemFrame = nullptr;
+  std::vector<CString> opened;
+  std::vector<int> systemPages;
+  uint32_t CurrentPageStyle() const override { return style; }
+  CWnd* OpenPageInFrame(const CString& name, const StockUserInfo*) override {
+    opened.push_back(name);
+    return frameByName;
+  }
+  CWnd* OpenInstrumentPage(const StockUserInfo*) override { return nullptr; }
+  CWnd* OpenSystemPageById(int id) override {
+    systemPages.push_back(id);
+    return systemFrame;
+  }
+};
+
+std::string ShownText(const std::function<void()>& action) {
+  static std::string shown;
+  shown.clear();
+  platform::test::SetModalHandler([](HWND modal) {
+    shown += platform::test::Text(modal);
+    ::EnumChildWindows(
+        modal,
+        [](HWND child, LPARAM) -> BOOL {
+          shown += platform::test::Text(child);
+          return TRUE;
+        },
+        0);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  action();
+  platform::test::SetModalHandler(nullptr);
+  return shown;
+}
+
+}  // namespace
+
+TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
+  Frame frame;
+  TechPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  page.currentStock = &gold;
+  // no system page by the style: this page shows the technical analysis;
+  // the low byte of each half of the flags is replaced
+  page.displayRequest.kind = 96;
+  page.displayRequest.flags = 0x12341234;
+  page.OpenTechAnalysis(nullptr);
+  EXPECT_EQ(105, page.displayRequest.kind);
+  EXPECT_EQ(0x12031206u, page.displayRequest.flags);
+  EXPECT_EQ(1, page.applied);
+  EXPECT_EQ(&page, frame.state.currentPage);
+  EXPECT_TRUE(page.opened.empty());
+  // "000001" without a name is ignored
+  StockUserInfo unnamed;
+  unnamed.codeInfo = Code(0x1100, "000001");
+  page.OpenTechAnalysis(&unnamed);
+  EXPECT_EQ(1, page.applied);
+
+  // the short names: the gold page "期货技术" shows it in its frame
+  page.style = 0x80;
+  Frame other;
+  Page target;
+  ASSERT_TRUE(target.CreateView(&other, CRect(0, 0, 300, 200), 1));
+  other.state.frameView = &target;
+  page.frameByName = &other;
+  StockUserInfo silver;
+  silver.codeInfo = Code(0x6100, "AGTD");
+  page.pagingList = {&gold, &silver};
+  page.OpenTechAnalysis(&silver);
+  ASSERT_EQ((std::vector<CString>{"期货技术"}), page.opened);
+  EXPECT_EQ(1, page.applied) << "this page stays";
+  EXPECT_EQ(1, target.applied);
+  EXPECT_EQ(105, target.displayRequest.kind);
+  EXPECT_EQ("AGTD", FixedText(target.displayRequest.code.code, sizeof target.displayRequest.code.code));
+  EXPECT_EQ(0x30006u, target.displayRequest.flags & 0x00FF00FFu);
+  EXPECT_EQ(2u, target.pagingList.size()) << "the paging list goes with it";
+  EXPECT_EQ(&target, other.state.currentPage);
+  // a page file that is not there is reported, and nothing changes
+  page.frameByName = nullptr;
+  const std::string shown = ShownText([&] { page.OpenTechAnalysis(&gold); });
+  EXPECT_NE(std::string::npos, shown.find("页面文件 [期货技术] 不存在,请重新建立！")) << shown;
+  EXPECT_EQ(1, page.applied);
+  EXPECT_EQ(1, target.applied);
+  page.currentStock = nullptr;
+  page.pagingList.clear();
+  target.pagingList.clear();
+}
+
+TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
+  Frame frame;
+  TechPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  frame.state.currentPage = &page;
+  // without an instrument nothing opens
+  page.ShowFinanceGraph();
+  EXPECT_TRUE(page.systemPages.empty());
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  page.currentStock = &gold;
+  Frame financeFrame;
+  CQVGraphicFinanceView finance;
+  ASSERT_TRUE(finance.CreateView(&financeFrame, CRect(0, 0, 400, 300), 1));
+  financeFrame.state.frameView = &finance;
+  page.systemFrame = &financeFrame;
+  page.ShowFinanceGraph();
+  EXPECT_EQ((std::vector<int>{30649}), page.systemPages);
+  ASSERT_TRUE(finance.GetCurrentStock());
+  EXPECT_EQ(CString("AUTD"), finance.GetCurrentStock()->GetCode());
+  page.currentStock = nullptr;
+}
+
+TEST(FormulaTabs, TheCommonIndicatorsBecomeFormulaTabs) {
+  CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+  std::vector<std::unique_ptr<CExpValue>> values;
+  for (const char* name : {"MACD", "KDJ"}) {
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = 1;
+    values.emplace_back(new CExpValue(formula));
+    CPublicData::CommonIndicatorCallback(values.back().get(), 0, 0, '+');
+  }
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.ShowTabStrip(tabstrip::ShowFlag);
+  page.AddTabItem("旧", 1, tabstrip::CommandTab, true, 0);
+  EXPECT_EQ(1, page.SendMessage(FillFormulaTabsMessage));
+  const PageTabStrip* strip = page.GetTabStrip();
+  ASSERT_EQ(2u, strip->tabs.size()) << "the strip was emptied first";
+  EXPECT_EQ(CString("MACD"), strip->tabs[0].text);
+  EXPECT_EQ(CString("KDJ"), strip->tabs[1].text);
+  for (const StripTab& tab : strip->tabs) {
+    EXPECT_EQ(tabstrip::FormulaTab, tab.kind);
+    EXPECT_EQ(28827, tab.data);
+    EXPECT_EQ(8203u, tab.flags);
+  }
+  CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+  EXPECT_EQ(0, page.FillFormulaTabs());
+  EXPECT_TRUE(page.GetTabStrip()->tabs.empty());
+}
+
+TEST(TechAnalysis, AnActivatedPagesKLinePanesTakeItsPeriod) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutTechAnalysis shown(&page, &gold, 2, 6, 0), hidden(&page, &gold, 2, 6, 0);
+  hidden.Show(0, nullptr);
+  page.AddObject(&shown);
+  page.AddObject(&hidden);
+  page.displayRequest.flags = 0x30000 | 5;  // five-minute bars
+  EXPECT_EQ(1, page.SyncTechPeriods());
+  EXPECT_EQ(5, shown.PeriodKind());
+  EXPECT_EQ(6, hidden.PeriodKind()) << "a hidden pane keeps its period";
+  EXPECT_EQ(0, page.SyncTechPeriods()) << "nothing changes twice";
+  page.RemoveAllObjects();
+}
+
+namespace {
+
+// A page whose export dialog answers as the test says.
+class ExportPage : public Page {
+ public:
+  CString file;
+  int kind = 0;
+  bool confirm = true;
+  std::vector<std::pair<CString, int>> tables;
+  bool report = false;
+  bool AskExportFile(CString& chosen, int& chosenKind) override {
+    chosen = file;
+    chosenKind = kind;
+    return !file.IsEmpty();
+  }
+  bool IsReportPage() const override { return report; }
+  bool ExportTable(const CString& to, int withKind, CWnd*) override {
+    tables.emplace_back(to, withKind);
+    return true;
+  }
+};
+
+class ExportPane : public CQVDrawObj {
+ public:
+  ExportPane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
+  std::vector<int> kinds;
+  int Export(const char*, int kind, CWnd*) override {
+    kinds.push_back(kind);
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(PageTitles, TheCaptionIsTheInstrumentsNameOrTheFundamentalsTitle) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.UpdateMainTitle();
+  EXPECT_TRUE(frame.state.caption.IsEmpty()) << "no instrument: an empty caption";
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  page.currentStock = &gold;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("黄金延期"), frame.state.caption);
+  // the fundamentals style: the frame's current page's instrument, else its title
+  page.m_dwViewStyle |= FundamentalsStyle;
+  Page other;
+  ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 300, 200), 2));
+  frame.state.currentPage = &other;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("基本面分析"), frame.state.caption);
+  StockUserInfo silver;
+  silver.codeInfo = Code(0x6100, "AGTD");
+  strcpy(silver.name, "白银延期");
+  other.currentStock = &silver;
+  page.UpdateMainTitle();
+  EXPECT_EQ(CString("白银延期"), frame.state.caption);
+  page.currentStock = other.currentStock = nullptr;
+}
+
+TEST(PageExport, TheUserConfirmsTheFileAndThePageGoesOutByKind) {
+  TempProgramFolder folder;
+  Frame frame;
+  ExportPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  ExportPane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  std::vector<std::string> asked;
+  int answer = IDYES;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT type) {
+    asked.push_back(caption + "|" + text);
+    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION), type);
+    return answer;
+  });
+  // a cancelled dialog asks nothing
+  page.ExportData();
+  EXPECT_TRUE(asked.empty());
+  // a picture of the page: a bitmap file of its drawing
+  page.file = folder.Windows("page.bmp");
+  page.kind = ExportPictureKind;
+  page.ExportData();
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("确认提示|确定输出文件到：" + std::string(page.file) + "吗？", asked[0]);
+  const std::string picture = ReadFileBytes(folder.Native("page.bmp"));
+  ASSERT_GE(picture.size(), 58u);
+  EXPECT_EQ("BM", picture.substr(0, 2));
+  int32_t width = 0, height = 0;
+  memcpy(&width, picture.data() + 18, 4);
+  memcpy(&height, picture.data() + 22, 4);
+  EXPECT_EQ(300, width);
+  EXPECT_EQ(200, std::abs(height));
+  EXPECT_EQ(58u + 300u * 200u * 4u, picture.size()) << "32 bits a pixel behind one colour entry";
+  // the file is there now: overwriting is asked; No writes nothing
+  answer = IDNO;
+  page.kind = 1;
+  page.ExportData();
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ("确认提示|文件：" + std::string(page.file) + "已存在，确定要覆盖吗？", asked[1]);
+  EXPECT_TRUE(pane.kinds.empty());
+  // Yes: other kinds go to the active pane; a report page to its table
+  answer = IDYES;
+  page.ExportData();
+  EXPECT_EQ((std::vector<int>{1}), pane.kinds);
+  page.report = true;
+  page.ExportData();
+  ASSERT_EQ(1u, page.tables.size());
+  EXPECT_EQ(1, page.tables[0].second);
+  EXPECT_EQ((std::vector<int>{1}), pane.kinds);
+  platform::test::SetMessageBoxHandler(nullptr);
+  page.RemoveAllObjects();
+}
+
+TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  EXPECT_EQ(nullptr, page.GetPageBox()) << "a frame without a box";
+  EXPECT_EQ(0, page.ShowPageBox(1));
+  EXPECT_EQ(nullptr, page.GetPageBox()) << "not a multi-chart page: the frame's box";
+  page.m_dwViewStyle |= 0x1000000;
+  CCutPageBox* box = page.GetPageBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(::IsWindow(box->GetSafeHwnd()));
+  EXPECT_EQ(&page, box->GetParent());
+  page.ShowPageBox(1);
+  EXPECT_EQ(box, page.GetPageBox()) << "made once";
 }

@@ -1,0 +1,56 @@
+#include "page_layouts.h"
+
+#include <regex>
+#include <string>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/views/FinanceView.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+
+const char* const NestedPageShape =
+    "columns(CQVSplitViewBase#2 rows(CQVSplitViewBase#3, CQVSplitViewBase#4), "
+    "CQVSplitViewBase#5 tabs[未知=CQVGraphicFinanceView*])";
+
+std::string WithoutSizes(const std::string& layout) {
+  return std::regex_replace(layout, std::regex(" [0-9]+x[0-9]+"), "");
+}
+
+std::string PageShape(const std::string& layout) {
+  const std::string shape = WithoutSizes(layout);
+  const size_t space = shape.find(' ');
+  return space == std::string::npos ? "" : shape.substr(space + 1);
+}
+
+bool WriteNestedPageFile(const char* path) {
+  RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));  // as the program's templates do
+  CWnd frame;
+  if (!frame.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1000, 600, nullptr, 0)) return false;
+  CPageFrameState state;
+  RegisterPageFrame(&frame, &state);
+  bool written = false;
+  {
+    CViewCutPage root;
+    if (root.CreateView(&frame, CRect(0, 0, 1000, 600), 1)) {
+      root.pageKind = 4;
+      root.displayRequest.kind = 105;
+      root.displayRequest.code.type = static_cast<short>(0x6100);
+      SetFixedText(root.displayRequest.code.code, sizeof root.displayRequest.code.code, "AUTD");
+      const uint32_t layout[4] = {LayoutSizeWord(700, 0), LayoutRatioWord(0.7f), LayoutSizeWord(300, 0),
+                                  LayoutSizeWord(600, 0)};
+      auto* unit = root.LoadSplit(cutpage::TwoColumns, layout) && root.m_pFirstPage->ResplitPage(cutpage::TwoRows)
+                       ? dynamic_cast<CQVSplitViewBase*>(root.m_pSecondPage)
+                       : nullptr;
+      if (unit && unit->CreateTabPage(RUNTIME_CLASS(CQVGraphicFinanceView), "财务", true, -1)) {
+        CViewCutPage::RebuildPaneArray(&root, &state.pages);
+        written = SavePageViews(path, {&root});
+      }
+      root.DestroyWindow();
+    }
+  }
+  UnregisterPageFrame(&frame);
+  frame.DestroyWindow();
+  return written;
+}

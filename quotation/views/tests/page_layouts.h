@@ -1,0 +1,18 @@
+#pragma once
+// A nested page the hosting tests save, open and compare: a page split into
+// two columns at 70 %, its left half split again into two rows, its right
+// half a unit hosting a finance chart page in a tab.
+#include <afxwin.h>
+
+#include <string>
+
+// Writes the page's file; false when it cannot be made or written.
+bool WriteNestedPageFile(const char* path);
+// The layout DescribePageLayout gives of that page's halves once rebuilt,
+// sizes left out.
+extern const char* const NestedPageShape;
+// A layout line without its sizes (" 120x80" taken out).
+std::string WithoutSizes(const std::string& layout);
+// The shape of a page's layout line: without its sizes and the outer page's
+// class (the template chooses it).
+std::string PageShape(const std::string& layout);

@@ -1,0 +1,150 @@
+// The real program under a private X server, against the simulated quote
+// server on loopback: a user page whose file holds a nested page (split
+// columns, a half split again into rows, a unit hosting a finance chart
+// page) opens in a page frame of Quotation, is saved by the page command
+// and opened again by a second run. The second run rebuilds the same windows
+// and saves the same bytes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "page_layouts.h"
+#include "platform/winstr.h"
+#include "xserver.h"
+#include "../../../tradeapi/tests/support.h"
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace {
+
+// The folder of the test program, where the suite's programs are built.
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  const std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+// Runs a program to its end (60 s at most) with more environment; its exit
+// status, -1 when it had to be killed.
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> all = env;
+  for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
+  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// The text after `head` up to the end of its line; empty when missing.
+std::string LineAfter(const std::string& text, const std::string& head) {
+  const size_t at = text.find(head);
+  if (at == std::string::npos) return "";
+  const size_t from = at + head.size();
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+class QuoteServer {
+ public:
+  ~QuoteServer() { child_.Stop(); }
+  bool Start(const std::string& log) {
+    port_ = FreePort();
+    return child_.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", log}) &&
+           WaitForPort(port_, 10000);
+  }
+  int Port() const { return port_; }
+
+ private:
+  Child child_;
+  int port_ = 0;
+};
+
+}  // namespace
+
+TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBytes) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  // A program folder of its own: the program, the libraries it loads, the
+  // user page's record and file.
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  // texts are GBK, file names on disk UTF-8
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[拆分页面]\r\n快键=CFYM\r\n描述=拆分\r\n"));
+  const std::string file = bin + platform::GbkToUtf8("SelfDir/拆分页面.qte");
+  ASSERT_TRUE(WriteNestedPageFile((bin + "SelfDir/拆分页面.qte").c_str()));  // a program path is GBK
+  ASSERT_FALSE(ReadFile(file).empty());
+
+  auto run = [&](const char* name, std::string* saved) {
+    const std::string out = dir.File(name);
+    const int status =
+        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
+                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("拆分页面"), "QUOTATION_PAGE_COMMANDS=40504"},
+                   out);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(0, status) << text;
+    EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8("Quotation: page 拆分页面 opened from its page file")))
+        << text;
+    *saved = ReadFile(file);
+    return text;
+  };
+  std::string first, second;
+  const std::string one = run("first.out", &first);
+  const std::string head = platform::GbkToUtf8("Quotation: page file 拆分页面.qte ");
+  // the page's windows are the nested page, sized in the program's page frame
+  const std::string loaded = LineAfter(one, head + "loaded: "), shown = LineAfter(one, head + "saved: ");
+  EXPECT_EQ(platform::GbkToUtf8(NestedPageShape), PageShape(loaded)) << one;
+  EXPECT_EQ(platform::GbkToUtf8(NestedPageShape), PageShape(shown)) << one;
+  ASSERT_FALSE(first.empty());
+
+  // opened again, the saved page rebuilds the same windows and writes the
+  // same bytes
+  const std::string two = run("second.out", &second);
+  EXPECT_EQ(loaded, LineAfter(two, head + "loaded: ")) << two;
+  EXPECT_EQ(shown, LineAfter(two, head + "saved: ")) << two;
+  EXPECT_EQ(first, second) << "the page file saved by the second run";
+}
