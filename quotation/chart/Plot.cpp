@@ -328,6 +328,9 @@ POINT CGraphics::MapPoint(POINT* out, double x, double y) {
 
 int CGraphics::HitTest(uint32_t drawFlags, POINT point, RECT& rect, int16_t index) {
   if (drawFlags & 0x70) return 2;
+  // A line's ends as the caller gave them: normalising first would test a
+  // rising line as its falling mirror image.
+  const POINT from{rect.left, rect.top}, to{rect.right, rect.bottom};
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
   if (drawFlags & 0x40000) {
@@ -361,7 +364,7 @@ int CGraphics::HitTest(uint32_t drawFlags, POINT point, RECT& rect, int16_t inde
     return hit ? 1 : 0;
   }
   if ((drawFlags & 0x84) || (drawFlags & 0x200)) return PtInRect(&rect, point) ? 1 : 0;
-  return PointNearSegment(POINT{rect.left, rect.top}, POINT{rect.right, rect.bottom}, point) ? 1 : 0;
+  return PointNearSegment(from, to, point) ? 1 : 0;
 }
 
 void CGraphics::DrawLine(int x1, int y1, int x2, int y2, uint8_t step, const ColorProperty* item) {

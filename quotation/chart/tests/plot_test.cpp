@@ -173,6 +173,12 @@ TEST(PlotHits, DrawFlagsChooseTheTest) {
   EXPECT_EQ(plot.HitTest(0x200, POINT{39, 39}, rect, 0), 1);
   EXPECT_EQ(plot.HitTest(0, POINT{25, 25}, rect, 0), 1);
   EXPECT_EQ(plot.HitTest(0, POINT{25, 12}, rect, 0), 0);
+  // A rising line is hit along itself, not along its mirror image.
+  for (RECT rising : {RECT{10, 40, 40, 10}, RECT{40, 10, 10, 40}}) {
+    RECT other = rising;
+    EXPECT_EQ(plot.HitTest(0, POINT{15, 35}, rising, 0), 1);
+    EXPECT_EQ(plot.HitTest(0, POINT{15, 15}, other, 0), 0);
+  }
   struct Case {
     uint32_t state;
     int16_t index;
