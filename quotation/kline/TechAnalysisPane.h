@@ -135,6 +135,10 @@ class CCutTechAnalysis : public CCutBase {
   void SetKLineData(const std::vector<KLineBar>& bars);
   // The working records from the received ones, then every figure.
   void PrepareMainData();
+  // Recalculates the indicators over `data` (null: the records received)
+  // and keeps the cursor at `position` (-1: where it is); nothing without
+  // a view.
+  void RecalcAtPosition(const std::vector<KLineBar>* data, int position);
   void RefreshFigures() override;
   KLineRoad& Road() { return road_; }
   const std::vector<KLineBar>& Working() const { return working_; }

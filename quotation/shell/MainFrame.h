@@ -39,6 +39,10 @@ bool LookupSetting(uint32_t number, CString* value);
 constexpr uint32_t ExitPromptSetting = 26211;
 constexpr uint32_t SaveLayoutSetting = 26217;
 
+// What sees every "QEL Comm Data" notification once the active page has
+// had it (the program's quote session); the buffer is valid during the call.
+using CommDataHook = std::function<void(WPARAM wParam, LPARAM lParam)>;
+
 // What the frame does before the loop ends (the application's orderly
 // shutdown: write the ex-rights setting, close the quote sessions).
 using ShutdownHook = std::function<void()>;
@@ -71,6 +75,7 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
+  void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
   CTitleWnd* GetTitleBar() { return &m_wndTitleBar; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
   void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
@@ -116,5 +121,6 @@ class CMainFrame : public CMDIFrameWnd {
   bool m_bThreadStateRecorded = false;
   bool m_closeRequested = false;
   qshell::ShutdownHook m_shutdown;
+  qshell::CommDataHook m_commData;
   CWnd* m_pStatusWnd = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
@@ -56,6 +57,9 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE && m_page && ::IsWindow(m_page->GetSafeHwnd()))
     m_page->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
   if (message == WM_DESTROY) m_page = nullptr;  // it goes with its window
+  // the frame's answers go to the page, which hands them on to its pages
+  if (message == RegisteredMessage(MessageId::CommData))
+    return m_page && ::IsWindow(m_page->GetSafeHwnd()) ? m_page->SendMessage(message, wParam, lParam) : 0;
   return CView::WindowProc(message, wParam, lParam);
 }
 
