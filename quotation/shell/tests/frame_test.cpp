@@ -779,3 +779,31 @@ TEST_F(FrameTest, APageFramesPageViewIsFoundAndTheChartRefreshNeedsAPage) {
   other.DestroyWindow();
   page->DestroyWindow();
 }
+
+// The exit sequence's steps of the other parts: the open pages are saved
+// before the closing flag, the bar state after it, and neither when the
+// user keeps the frame; the trading window watch runs on the frame's own
+// timer until the frame closes.
+TEST_F(FrameTest, TheExitSavesThePagesThenTheBarsAndTheTradingWatchRunsOnItsTimer) {
+  std::vector<std::string> steps;
+  frame_->SetSaveOpenPages([&] { steps.push_back(g_frameClosing ? "pages after the flag" : "pages"); });
+  frame_->SetSaveBarState([&] { steps.push_back(g_frameClosing ? "bars" : "bars before the flag"); });
+  frame_->SetShutdownHook([&] { steps.push_back("shutdown"); });
+  int watched = 0;
+  EXPECT_FALSE(frame_->StartTradingWindowWatch(nullptr));
+  ASSERT_TRUE(frame_->StartTradingWindowWatch([&] { ++watched; }));
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId() + 1, 0);  // not the frame's
+  EXPECT_EQ(1, watched);
+  settings_[ExitPromptSetting] = "1";
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+  ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(steps.empty());
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_EQ(2, watched);  // still watching
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
+  ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ((std::vector<std::string>{"pages", "bars", "shutdown"}), steps);
+  EXPECT_FALSE(::IsWindow(hwnd()));
+  EXPECT_EQ(2, watched);
+}
