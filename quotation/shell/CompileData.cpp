@@ -5,6 +5,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/shell/CalcWorkers.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -83,6 +84,10 @@ std::unique_ptr<BlockInfo> LoadBlock(const CString& name) {
 }
 
 }  // namespace
+
+LRESULT CompileDataHost::OpenKeyboardWizard(HWND window, char key) {
+  return static_cast<LRESULT>(qshell::OpenKeyboardWizardAt(window, key));
+}
 
 void CompileDataHost::SendQuoteRequests(const std::vector<StockUserInfo*>& stocks) {
   RequestList requests;
@@ -202,6 +207,8 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnAlarmListQuotes();
     case SetCurrentCode:
       return OnSetCurrentCode(lParam);
+    case KeyboardWizard:
+      return OnKeyboardWizard(lParam);
     default:
       // Codes the program does not serve, or serves elsewhere, change
       // nothing.
@@ -454,6 +461,24 @@ LRESULT CCompileDataService::OnSetCurrentCode(LPARAM lParam) {
   const char* const* text = As<const char* const>(lParam);
   if (text && *text) currentCode_.Format("%s", *text);
   return OnAlarmListQuotes();
+}
+
+// ---- the keyboard wizard
+
+LRESULT CCompileDataService::OnKeyboardWizard(LPARAM lParam) {
+  const auto* request = As<const KeyboardWizardRequest>(lParam);
+  if (!request || !request->message) return 0;
+  auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+  const MSG& message = *request->message;
+  const bool plain = !held(VK_MENU) && !held(VK_SHIFT) && !held(VK_CONTROL);
+  // a character is itself; a key's keypad codes become digits
+  const char key =
+      message.message == WM_CHAR
+          ? (plain && message.wParam <= 127 ? static_cast<char>(message.wParam) : 0)
+          : qshell::WizardKeyForMessage(message.message, static_cast<UINT>(message.wParam), !plain, false, false);
+  // a plain letter or digit only
+  if (!((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) return 0;
+  return Host().OpenKeyboardWizard(request->window, key);
 }
 
 // ---- the interval report

@@ -152,6 +152,13 @@ struct BlockTypeInfo {
 // position and values, the last value being the summary.
 using BlockResultRecord = indicators::IndicatorValueProgress;
 
+// The request of code 23: the key message and the window the keyboard
+// wizard opens at.
+struct KeyboardWizardRequest {
+  const MSG* message;
+  HWND window;
+};
+
 // A block request of codes 30 and 80: the block's name, and the array its
 // known instruments are copied into.
 struct BlockRequest {
@@ -241,6 +248,9 @@ class CompileDataHost {
   // The alarm settings sheet "预警设置" over the dialog's list, modal on
   // `parent`.
   virtual void RunAlarmSettings(CWnd* /*parent*/, CWnd* /*list*/) {}
+  // Opens the formula library's keyboard wizard at `window` with the typed
+  // character; the wizard's result, 0 without the library.
+  virtual LRESULT OpenKeyboardWizard(HWND window, char key);
   // Sends the push requests of `stocks` at once, so that they receive live
   // quotes (the chart library's batch through the page frame).
   virtual void SendQuoteRequests(const std::vector<StockUserInfo*>& stocks);
@@ -306,6 +316,7 @@ class CCompileDataService {
   LRESULT OnAlarmSettings(CWnd* frame, LPARAM lParam);
   LRESULT OnAlarmListQuotes();
   LRESULT OnSetCurrentCode(LPARAM lParam);
+  LRESULT OnKeyboardWizard(LPARAM lParam);
 
   void LoadCategoryBlocks(BlockTypeInfo& category);
   void ShowReportProgress(CWnd* frame, int mode);

@@ -152,6 +152,11 @@ class RecordingHost : public CompileDataHost {
                     (parent ? " on " + std::to_string(parent->GetDlgCtrlID()) : ""));
   }
   void SendQuoteRequests(const std::vector<StockUserInfo*>& list) override { quoted.push_back(list); }
+  std::vector<std::pair<HWND, char>> wizards;
+  LRESULT OpenKeyboardWizard(HWND window, char key) override {
+    wizards.push_back({window, key});
+    return 9;
+  }
 };
 
 // The alarm list dialog: it answers code 7 with its instruments.
@@ -661,4 +666,39 @@ TEST_F(ChannelTest, TheAlarmListItsQuotesTheCurrentCodeAndTheIntervalReport) {
   EXPECT_EQ(reinterpret_cast<LPARAM>(request), grid.received[0].lParam);
   EXPECT_EQ(0, Send(IntervalReport, 0));
   EXPECT_EQ(1u, grid.received.size());
+}
+
+// Code 23 opens the keyboard wizard at the window for a plain letter or
+// digit only, with the wizard's answer.
+TEST_F(ChannelTest, TheKeyboardWizardOpensForAPlainLetterOrDigit) {
+  struct Case {
+    UINT message;
+    WPARAM key;
+    LRESULT result;
+    char opened;  // 0: not opened
+  } cases[] = {
+      {WM_CHAR, 'a', 9, 'a'}, {WM_KEYDOWN, 'K', 9, 'K'}, {WM_KEYDOWN, VK_NUMPAD7, 9, '7'}, {WM_CHAR, VK_RETURN, 0, 0},
+      {WM_CHAR, '+', 0, 0},   {WM_KEYDOWN, VK_F5, 0, 0}, {WM_LBUTTONDOWN, 'a', 0, 0},      {WM_CHAR, '.', 0, 0},
+  };
+  for (const Case& c : cases) {
+    host.wizards.clear();
+    MSG message{};
+    message.message = c.message;
+    message.wParam = c.key;
+    KeyboardWizardRequest request{&message, tool.GetSafeHwnd()};
+    EXPECT_EQ(c.result, Send(KeyboardWizard, &request)) << c.message << " " << c.key;
+    if (c.opened) {
+      ASSERT_EQ(1u, host.wizards.size()) << c.key;
+      EXPECT_EQ(tool.GetSafeHwnd(), host.wizards[0].first);
+      EXPECT_EQ(c.opened, host.wizards[0].second);
+    } else {
+      EXPECT_TRUE(host.wizards.empty()) << c.key;
+    }
+  }
+  EXPECT_EQ(0, Send(KeyboardWizard, 0));
+  KeyboardWizardRequest empty{nullptr, tool.GetSafeHwnd()};
+  EXPECT_EQ(0, Send(KeyboardWizard, &empty));
+  // without the formula library the program's host opens nothing
+  CompileDataHost plain;
+  EXPECT_EQ(0, plain.OpenKeyboardWizard(tool.GetSafeHwnd(), 'a'));
 }
