@@ -676,6 +676,21 @@ void CCutTechAnalysis::SetKLineData(const std::vector<KLineBar>& bars) {
   PrepareMainData();
 }
 
+void CCutTechAnalysis::RecalcAtPosition(const std::vector<KLineBar>* data, int position) {
+  if (!ownView_) return;
+  const int kept = position >= 0 ? position : cursor_;
+  if (data) {
+    if (road_.Items().empty()) road_.SetMain(stock_ ? stock_->codeInfo : CodeInfo{}, period_);
+    road_.Items()[0].received = *data;
+  }
+  PrepareMainData();
+  if (kept >= 0 && kept < static_cast<int>(working_.size())) {
+    cursor_ = kept;
+    if (mainFigure_) mainFigure_->SetCursorIndex(cursor_);
+    RefreshFigures();
+  }
+}
+
 void CCutTechAnalysis::ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const {
   // periods of several base records per bar: the store's period extraction
   KLinePeriodInfo info;

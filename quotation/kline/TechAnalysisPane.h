@@ -152,6 +152,10 @@ class CCutTechAnalysis : public CCutBase {
   // marked, converted to the period), the overlays aligned to them, then
   // every figure.
   void PrepareMainData();
+  // Recalculates the indicators over `data` (null: the records received)
+  // and keeps the cursor at `position` (-1: where it is); nothing without
+  // a view.
+  void RecalcAtPosition(const std::vector<KLineBar>* data, int position);
 
   // ---- overlays: further instruments drawn as bars over the main ones,
   // on the main figure's scale, their records aligned to the main dates (a

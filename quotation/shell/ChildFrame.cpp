@@ -4,6 +4,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -193,6 +194,7 @@ ON_WM_TIMER()
 ON_WM_ERASEBKGND()
 ON_WM_MDIACTIVATE()
 ON_REGISTERED_MESSAGE(REGISTERED(GetQelMain), OnGetMainFrameMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(CommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnZeroMessage)
@@ -345,6 +347,26 @@ LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CQVChildFrame::SendToPanes(WPARAM, LPARAM) { return 0; }
+
+void CQVChildFrame::SendPacket(const void* packet, int length, int flags, int market) {
+  if (!packet || length <= 0) return;
+  if (market == 0) market = quotepackets::GetRequestMarketClass(packet, length);
+  if (market < 0) return;  // a request of no market goes nowhere
+  SendRequestPacket(packet, length, flags, market);
+}
+
+void CQVChildFrame::SendRequestPacket(const void* packet, int length, int flags, int market) {
+  if (!packet || length <= 0 || !g_hooks.sendRequest) return;
+  g_hooks.sendRequest(packet, length, flags, market);
+}
+
+LRESULT CQVChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
+  // the view hands the answer to its pages while its buffer is valid
+  CView* view = CMDIChildWnd::GetActiveView();
+  if (!view) view = m_pClientView;
+  if (view && ::IsWindow(view->GetSafeHwnd())) view->SendMessage(REGISTERED(CommData), wParam, lParam);
+  return 0;
+}
 
 void CQVChildFrame::ApplyPageInfo(const FramePage& record, bool registerIt) {
   if (registerIt) RegisterOpenPage(this, record.name == TechnicalAnalysisPage ? record.openCode : record.name, this);

@@ -76,6 +76,10 @@ struct FrameHooks {
   // when the program is not to connect by itself (the frame then posts the
   // connect command 30057 to itself).
   std::function<bool(CQVChildFrame* frame)> connectAll;
+  // The frame's send routine: a request (a container of the chart
+  // library's batch, or a single request) on the program's quote session;
+  // the number of bytes sent, 0 when nothing went out.
+  std::function<int(const void* packet, int length, int flags, int market)> sendRequest;
 };
 void SetFrameHooks(const FrameHooks& hooks);
 FrameHooks& GetFrameHooks();
@@ -211,6 +215,14 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
 
   HWND GetFrameHwnd() override { return m_hWnd; }
   CWnd* GetFrameWnd() override { return this; }
+  // The quote requests of the frame's pages: a request of market 0 goes to
+  // the market its head names (dropped when it names none); every request
+  // leaves through FrameHooks::sendRequest.
+  void SendPacket(const void* packet, int length, int flags, int market) override;
+  void SendRequestPacket(const void* packet, int length, int flags, int market) override;
+  // "QEL Comm Data" relayed by the main frame: the notification goes to the
+  // frame's active view, which hands it to its pages; 0.
+  virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   CString GetTitleText() override { return CString(); }
 
   // The typed forms of the start-up prompt, the message and the reconnect
@@ -280,6 +292,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
   LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
   LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
+  LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
   LRESULT OnCompileDragDataMessage(WPARAM wParam, LPARAM lParam) { return OnCompileDragData(wParam, lParam); }
   LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
   LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMsg(wParam, lParam); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/shell/CalcWorkers.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -82,6 +84,16 @@ std::unique_ptr<BlockInfo> LoadBlock(const CString& name) {
 }
 
 }  // namespace
+
+LRESULT CompileDataHost::OpenKeyboardWizard(HWND window, char key) {
+  return static_cast<LRESULT>(qshell::OpenKeyboardWizardAt(window, key));
+}
+
+void CompileDataHost::SendQuoteRequests(const std::vector<StockUserInfo*>& stocks) {
+  RequestList requests;
+  LengthList lengths;
+  PostRequestPackets(AdvanceRequestSerial(1), requests, lengths, stocks, BatchFlag::SendNow);
+}
 
 int32_t CompileDataHost::Today() {
   CTime now = CTime::GetCurrentTime();
@@ -182,6 +194,21 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnSelectStockAreas(lParam);
     case CurrentStock:
       return OnCurrentStock(frame);
+    case IntervalReport:
+      return OnIntervalReport(frame, lParam);
+    case AlarmListSwitch:
+      return OnAlarmListSwitch(lParam);
+    case ShowAlarmList:
+      return OnShowAlarmList(lParam);
+    case AlarmSettings:
+      return OnAlarmSettings(frame, lParam);
+    case AlarmListQuotes:
+    case AlarmListQuotesAgain:
+      return OnAlarmListQuotes();
+    case SetCurrentCode:
+      return OnSetCurrentCode(lParam);
+    case KeyboardWizard:
+      return OnKeyboardWizard(lParam);
     default:
       // Codes the program does not serve, or serves elsewhere, change
       // nothing.
@@ -386,6 +413,85 @@ LRESULT CCompileDataService::OnShowAlarmManager(CWnd* frame) {
   if (alarmManager_ && ::IsWindow(alarmManager_) && ::IsWindowVisible(alarmManager_))
     SendToWindow(alarmManager_, RaiseAlarmManager, 0);
   else if (frame) frame->SendMessage(WM_COMMAND, OpenAlarmManagerCommand, 0);
+  return 0;
+}
+
+// ---- the alarm list
+
+LRESULT CCompileDataService::OnAlarmListSwitch(LPARAM lParam) {
+  CWnd* list = Host().AlarmList(true);
+  if (!list || !::IsWindow(list->GetSafeHwnd())) return 0;
+  if (lParam == 1) {
+    SendToWindow(list->GetSafeHwnd(), AlarmsOn, 0);
+    Host().TellAlarmNotice(0);
+  } else if (lParam == 0) {
+    SendToWindow(list->GetSafeHwnd(), AlarmsOff, 0);
+  }
+  return 0;
+}
+
+LRESULT CCompileDataService::OnShowAlarmList(LPARAM lParam) {
+  CWnd* list = Host().AlarmList(true);
+  if (!list || !::IsWindow(list->GetSafeHwnd())) return 0;
+  if (lParam == 1 || Host().AlarmListPopsUp()) list->ShowWindow(SW_SHOW);
+  else Host().TellAlarmNotice(0);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnAlarmSettings(CWnd* frame, LPARAM lParam) {
+  CWnd* list = Host().AlarmList(true);
+  if (!list || !::IsWindow(list->GetSafeHwnd())) return 0;
+  CWnd* parent = lParam ? CWnd::FromHandle(reinterpret_cast<HWND>(lParam)) : frame;
+  Host().RunAlarmSettings(parent, list);
+  return 0;
+}
+
+LRESULT CCompileDataService::OnAlarmListQuotes() {
+  // the list's instruments receive live quotes
+  CWnd* list = Host().AlarmList(false);
+  alarmStocks_.clear();
+  if (list && ::IsWindow(list->GetSafeHwnd()))
+    SendToWindow(list->GetSafeHwnd(), AlarmListInstruments, Pointer(&alarmStocks_));
+  alarmStocks_.erase(std::remove(alarmStocks_.begin(), alarmStocks_.end(), nullptr), alarmStocks_.end());
+  if (!alarmStocks_.empty()) Host().SendQuoteRequests(alarmStocks_);
+  return 1;
+}
+
+LRESULT CCompileDataService::OnSetCurrentCode(LPARAM lParam) {
+  const char* const* text = As<const char* const>(lParam);
+  if (text && *text) currentCode_.Format("%s", *text);
+  return OnAlarmListQuotes();
+}
+
+// ---- the keyboard wizard
+
+LRESULT CCompileDataService::OnKeyboardWizard(LPARAM lParam) {
+  const auto* request = As<const KeyboardWizardRequest>(lParam);
+  if (!request || !request->message) return 0;
+  auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
+  const MSG& message = *request->message;
+  const bool plain = !held(VK_MENU) && !held(VK_SHIFT) && !held(VK_CONTROL);
+  // a character is itself; a key's keypad codes become digits
+  const char key =
+      message.message == WM_CHAR
+          ? (plain && message.wParam <= 127 ? static_cast<char>(message.wParam) : 0)
+          : qshell::WizardKeyForMessage(message.message, static_cast<UINT>(message.wParam), !plain, false, false);
+  // a plain letter or digit only
+  if (!((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) return 0;
+  return Host().OpenKeyboardWizard(request->window, key);
+}
+
+// ---- the interval report
+
+LRESULT CCompileDataService::OnIntervalReport(CWnd* frame, LPARAM lParam) {
+  if (!lParam) return 0;
+  CWnd* active = Host().ActivePage(frame);
+  if (!active) return 0;
+  const int32_t reportCode = As<const int32_t>(lParam)[2];
+  CWnd* page = Host().OpenIntervalReportPage(frame, active, reportCode);
+  if (!page || !Host().IsReportAnalysisPage(page)) return 0;
+  if (CWnd* grid = Host().ReportGridFor(page, IntervalReportCommand))
+    grid->SendMessage(CompileDataMessage(), static_cast<WPARAM>(reportCode), lParam);
   return 0;
 }
 

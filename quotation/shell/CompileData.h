@@ -59,6 +59,12 @@ enum Code : uint32_t {
   BlockListWindow = 34,
   ImportProgress = 36,
   FixedOne = 39,
+  AlarmListSwitch = 40,
+  ShowAlarmList = 41,
+  AlarmSettings = 42,
+  AlarmListQuotes = 43,
+  AlarmListQuotesAgain = 44,
+  SetCurrentCode = 47,
   ListUserBlocks = 46,
   SelectStockAreas = 67,
   KindPriceUnit = 68,
@@ -98,6 +104,13 @@ constexpr uint16_t BlockStatisticsKind = 0x4000;
 // opens the alarm manager.
 constexpr int32_t ReportAnalysisPage = 26024;
 constexpr UINT OpenAlarmManagerCommand = 29880;
+// The interval report's command (its display kind is 136).
+constexpr UINT IntervalReportCommand = 29924;
+// Codes sent to the alarm list dialog: alarms on, alarms off, its
+// instruments (lParam: the array it fills).
+constexpr WPARAM AlarmsOn = 3;
+constexpr WPARAM AlarmsOff = 4;
+constexpr WPARAM AlarmListInstruments = 7;
 
 extern const char* const AllBlocksName;   // "所有板块"
 extern const char* const AlarmSoundFile;  // "AlarmSound.wav"
@@ -138,6 +151,13 @@ struct BlockTypeInfo {
 // One instrument's result of a block statistics run (code 15): its
 // position and values, the last value being the summary.
 using BlockResultRecord = indicators::IndicatorValueProgress;
+
+// The request of code 23: the key message and the window the keyboard
+// wizard opens at.
+struct KeyboardWizardRequest {
+  const MSG* message;
+  HWND window;
+};
 
 // A block request of codes 30 and 80: the block's name, and the array its
 // known instruments are copied into.
@@ -213,6 +233,27 @@ class CompileDataHost {
   // code's report); the plain grid by default.
   virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
+  // The interval report (code 70): the report-analysis page opened for
+  // `from`'s display request with the report code at its instrument and
+  // the interval kind, its frame refreshed; its page, null when none
+  // opened. By default the page opened for the interval command.
+  virtual CWnd* OpenIntervalReportPage(CWnd* frame, CWnd* /*from*/, int32_t /*reportCode*/) {
+    return OpenReportAnalysisPageFor(frame, compiledata::IntervalReportCommand);
+  }
+  // The alarm list dialog, made (centred on the main window) when
+  // `create`; null when there is none.
+  virtual CWnd* AlarmList(bool /*create*/) { return nullptr; }
+  // Whether the alarm instruments' settings pop the list up.
+  virtual bool AlarmListPopsUp() { return false; }
+  // The alarm settings sheet "预警设置" over the dialog's list, modal on
+  // `parent`.
+  virtual void RunAlarmSettings(CWnd* /*parent*/, CWnd* /*list*/) {}
+  // Opens the formula library's keyboard wizard at `window` with the typed
+  // character; the wizard's result, 0 without the library.
+  virtual LRESULT OpenKeyboardWizard(HWND window, char key);
+  // Sends the push requests of `stocks` at once, so that they receive live
+  // quotes (the chart library's batch through the page frame).
+  virtual void SendQuoteRequests(const std::vector<StockUserInfo*>& stocks);
   // Today as yyyymmdd.
   virtual int32_t Today();
 };
@@ -234,6 +275,8 @@ class CCompileDataService {
   ProgressView* ReportProgressView() const { return reportProgress_.get(); }
   HWND GetBlockAnalysisWindow() const { return blockWindow_; }
   bool AlarmSoundPlaying() const { return alarmSound_; }
+  // The shared current-code text of the page frames (code 47).
+  const CString& CurrentCodeText() const { return currentCode_; }
   const std::vector<StockUserInfo*>& SelectedStocks() const { return selected_; }
 
  private:
@@ -267,6 +310,13 @@ class CCompileDataService {
   LRESULT OnSelectStockAreas(LPARAM lParam);
   LRESULT OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM lParam);
   LRESULT OnCurrentStock(CWnd* frame);
+  LRESULT OnIntervalReport(CWnd* frame, LPARAM lParam);
+  LRESULT OnAlarmListSwitch(LPARAM lParam);
+  LRESULT OnShowAlarmList(LPARAM lParam);
+  LRESULT OnAlarmSettings(CWnd* frame, LPARAM lParam);
+  LRESULT OnAlarmListQuotes();
+  LRESULT OnSetCurrentCode(LPARAM lParam);
+  LRESULT OnKeyboardWizard(LPARAM lParam);
 
   void LoadCategoryBlocks(BlockTypeInfo& category);
   void ShowReportProgress(CWnd* frame, int mode);
@@ -293,6 +343,8 @@ class CCompileDataService {
   HWND alarmManager_ = nullptr;
   HWND blockListWindow_ = nullptr;
   bool alarmSound_ = false;
+  CString currentCode_;
+  std::vector<StockUserInfo*> alarmStocks_;
   // Set once a closed progress dialog has stopped the run.
   bool stopReported_ = false;
 };

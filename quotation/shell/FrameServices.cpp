@@ -17,6 +17,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/ShellRules.h"
 
 namespace qshell {
@@ -247,6 +248,20 @@ char WizardKeyForMessage(UINT message, UINT key, bool alt, bool shift, bool ctrl
   if (key >= 96 && key <= 105) return static_cast<char>('0' + (key - 96));
   if (key == 0 || key > 255) return 0;
   return static_cast<char>(key);
+}
+
+intptr_t OpenKeyboardWizardAt(HWND window, char key) {
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!formulary || !formulary->IsBound()) return 0;
+  char text[2] = {key, 0};
+  CRect rect;
+  if (window) ::GetWindowRect(window, &rect);
+  ExpressRequest request;
+  request.Init(0x600);
+  request.m_pFirst = text;
+  request.m_pSecond = &rect;
+  request.m_nValues[0] = 0x0C;
+  return CallOpenExpress(5, &request);
 }
 
 bool CharOpensWizard(UINT key) {

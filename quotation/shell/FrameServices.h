@@ -98,6 +98,9 @@ const char* MultiPeriodLengthKey(int type);
 char WizardKeyForMessage(UINT message, UINT key, bool alt, bool shift, bool ctrl);
 // Whether a typed character opens the wizard (OnChar without modifiers).
 bool CharOpensWizard(UINT key);
+// Opens the formula library's keyboard wizard at `window` with the typed
+// character; the library's answer, 0 without it.
+intptr_t OpenKeyboardWizardAt(HWND window, char key);
 // The one-shot swallow flag of the frame's OnChar.
 void SetSwallowNextChar(bool on);
 bool TakeSwallowNextChar();

@@ -73,6 +73,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_NCHITTEST()
@@ -198,12 +199,36 @@ void CMainFrame::OnClose() {
   if (!m_closeRequested && LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
       ::MessageBoxA(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
+  // the open pages are saved before the closing flag, the bar state after
+  if (m_saveOpenPages) m_saveOpenPages();
   g_frameClosing = true;
+  if (m_saveBarState) m_saveBarState();
+  StopTradingWindowWatch();
   // An orderly end: what the program keeps is written and the sessions are
   // closed before the loop ends, instead of the process ending itself.
   if (m_shutdown) m_shutdown();
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.DestroyWindow();
   CMDIFrameWnd::OnClose();
+}
+
+bool CMainFrame::StartTradingWindowWatch(std::function<void()> watch) {
+  if (!m_hWnd || g_frameClosing || !watch) return false;
+  m_tradingWatch = std::move(watch);
+  return SetTimer(TradingWatchTimerId(), TradingWatchMs, nullptr) != 0;
+}
+
+void CMainFrame::StopTradingWindowWatch() {
+  if (m_hWnd && m_tradingWatch) KillTimer(TradingWatchTimerId());
+  m_tradingWatch = nullptr;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id == TradingWatchTimerId() && m_tradingWatch) {
+    const std::function<void()> watch = m_tradingWatch;  // the watch may stop itself
+    watch();
+    return;
+  }
+  Default();
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
@@ -234,6 +259,9 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
+  // the program's quote session follows every notification, whichever
+  // page is in front
+  if (m_commData) m_commData(wParam, lParam);
   return 0;
 }
 

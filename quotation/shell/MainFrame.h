@@ -39,6 +39,17 @@ bool LookupSetting(uint32_t number, CString* value);
 constexpr uint32_t ExitPromptSetting = 26211;
 constexpr uint32_t SaveLayoutSetting = 26217;
 
+// What sees every "QEL Comm Data" notification once the active page has
+// had it (the program's quote session); the buffer is valid during the call.
+using CommDataHook = std::function<void(WPARAM wParam, LPARAM lParam)>;
+
+// The steps of the exit sequence that belong to other parts of the
+// program: saving the open pages (before the closing flag is set) and the
+// bar state (after it).
+using ExitStep = std::function<void()>;
+// The trading window watch: every 5000 ms while it runs.
+constexpr UINT TradingWatchMs = 5000;
+
 // What the frame does before the loop ends (the application's orderly
 // shutdown: write the ex-rights setting, close the quote sessions).
 using ShutdownHook = std::function<void()>;
@@ -71,6 +82,14 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
+  void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
+  void SetSaveOpenPages(qshell::ExitStep step) { m_saveOpenPages = std::move(step); }
+  void SetSaveBarState(qshell::ExitStep step) { m_saveBarState = std::move(step); }
+  // The frame's only timer (id: the frame's address plus 5) runs `watch`
+  // every 5000 ms until it is stopped or the frame closes.
+  bool StartTradingWindowWatch(std::function<void()> watch);
+  void StopTradingWindowWatch();
+  UINT_PTR TradingWatchTimerId() const { return reinterpret_cast<UINT_PTR>(this) + 5; }
   CTitleWnd* GetTitleBar() { return &m_wndTitleBar; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
   void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
@@ -94,6 +113,7 @@ class CMainFrame : public CMDIFrameWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
+  afx_msg void OnTimer(UINT_PTR id);
   // A close requested from outside the program (CloseRequest.h).
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -116,5 +136,8 @@ class CMainFrame : public CMDIFrameWnd {
   bool m_bThreadStateRecorded = false;
   bool m_closeRequested = false;
   qshell::ShutdownHook m_shutdown;
+  qshell::CommDataHook m_commData;
+  qshell::ExitStep m_saveOpenPages, m_saveBarState;
+  std::function<void()> m_tradingWatch;
   CWnd* m_pStatusWnd = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "quotation/shell/MenuFunctions.h"
 
+#include "quotation/chart/ChartView.h"
 #include "quotation/controls/dialogs/SheetBases.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
 
 namespace qshell {
 
@@ -72,6 +76,37 @@ int CopyMenuItems(std::vector<CMenu*>& created, CMenu* destination, CMenu* sourc
   if (reset == -1) created.clear();
   CopyItems(created, destination, source, dynamic_cast<CQelMenu*>(source) != nullptr, keepFutures);
   return 1;
+}
+
+namespace {
+// The first page view at or below `window`, depth first.
+CQVView* FirstPageView(CWnd* window) {
+  if (!window || !::IsWindow(window->GetSafeHwnd())) return nullptr;
+  if (auto* view = dynamic_cast<CQVView*>(window)) return view;
+  for (HWND child = ::GetWindow(window->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (CQVView* view = FirstPageView(CWnd::FromHandlePermanent(child))) return view;
+  return nullptr;
+}
+// The K-line pane's page type.
+constexpr int KLinePageType = 4;
+}  // namespace
+
+CQVView* FindFramePageView(CWnd* frame) {
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return nullptr;
+  if (auto* page = dynamic_cast<CQVChildFrame*>(frame))
+    if (CQVView* recorded = page->CQVBaseMainFrame::GetActiveView())
+      if (::IsWindow(recorded->GetSafeHwnd())) return recorded;
+  if (auto* child = dynamic_cast<CFrameWnd*>(frame))
+    if (CQVView* view = FirstPageView(child->GetActiveView())) return view;
+  return FirstPageView(frame);
+}
+
+void RefreshActiveChartPane() {
+  CQVView* page = FindFramePageView(GetActiveChildFrame());
+  auto* pane = page ? dynamic_cast<CCutTechAnalysis*>(page->GetKLinePane(KLinePageType)) : nullptr;
+  if (!pane) return;
+  pane->RecalcAtPosition(nullptr, -1);
+  page->RedrawObject(pane);
 }
 
 }  // namespace qshell

@@ -1,10 +1,14 @@
 #pragma once
 // Menu helpers other windows of the program use: the command-state update
 // over a whole menu tree, and the copy of a menu tree into another menu
-// (the insert-content menu is handed out this way). Main thread only.
+// (the insert-content menu is handed out this way); the page view of a page
+// frame, and the recalculation of the active page's K-line pane after its
+// cost-distribution settings changed. Main thread only.
 #include <afxwin.h>
 
 #include <vector>
+
+class CQVView;
 
 namespace qshell {
 
@@ -24,5 +28,15 @@ extern const char* const FuturesText;  // "期货"
 // holds "期货" are left out unless `keepFutures`. The caller deletes the
 // menus of `created`. 0 when either menu is missing, else 1.
 int CopyMenuItems(std::vector<CMenu*>& created, CMenu* destination, CMenu* source, int reset, bool keepFutures);
+
+// The page view of a page frame: the active view its frame part records,
+// else its active view when that is a page view, else the first page view
+// inside that view or the frame; null without one.
+CQVView* FindFramePageView(CWnd* frame);
+
+// The active page frame's page view recalculates its K-line pane (the pane
+// of page type 4) at the current position and redraws it; nothing without
+// an active page frame, a page view or such a pane.
+void RefreshActiveChartPane();
 
 }  // namespace qshell

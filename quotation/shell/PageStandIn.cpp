@@ -37,10 +37,6 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_relayed.push_back({message, wParam, lParam});
         if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
           m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
-        if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && m_link && m_link->OnNotify(lParam)) {
-          Repaint();
-          if (m_changed) m_changed();
-        }
         // The formula library's requests go to the service channel.
         if (message == RegisteredMessage(MessageId::CompileData))
           return GetCompileDataService()->OnCompileData(this, wParam, lParam);
@@ -52,6 +48,11 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
   }
   return CChildFrame::WindowProc(message, wParam, lParam);
+}
+
+void CPageStandIn::LinkChanged() {
+  Repaint();
+  if (m_changed) m_changed();
 }
 
 void CPageStandIn::Repaint() {

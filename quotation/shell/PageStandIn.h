@@ -3,9 +3,10 @@
 // frame's start-up, the query message, the page commands and the refresh
 // timer are the real ones) in the MDI client that shows what the program has (the quote session's state and
 // the instrument list it received) and says what is not built yet. It
-// handles the registered messages the main frame relays to pages: the
-// library's notifications go to the quote link, the other relayed codes
-// are recorded for the tests and answered with 0.
+// handles the registered messages the main frame relays to pages: they are
+// recorded for the tests and answered with 0 ("Compile Data" goes to the
+// service channel). The quote link takes the library's notifications from
+// the main frame and the program tells the page when they changed it.
 #include <afxwin.h>
 
 #include <functional>
@@ -47,6 +48,8 @@ class CPageStandIn : public CChildFrame, public PagePlaceholder {
   const std::vector<UINT>& Commands() const { return m_commands; }
   // Called when the link's state changed (after the page repainted).
   void SetChangeHook(std::function<void()> hook) { m_changed = std::move(hook); }
+  // The link's state changed: the page repaints, then the hook runs.
+  void LinkChanged();
 
   // Sees the record of each "Compile Drag Data" while it is handled.
   void SetDragHook(std::function<void(const StockUserInfo*)> hook) { m_drag = std::move(hook); }

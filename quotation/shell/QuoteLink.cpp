@@ -38,7 +38,7 @@ bool ParseServer(const std::string& text, QuoteServer* server) {
   return true;
 }
 
-CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication) {
+CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication), m_thread(GetCurrentThreadId()) {
   m_state = binders::CApiCommunication::IsLoaded() ? State::Idle : State::Unbound;
 }
 
@@ -119,6 +119,13 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     return false;
   }
   return false;
+}
+
+int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
+  if (!packet || length <= 0 || (flags & StoreOnlyFlag) || GetCurrentThreadId() != m_thread) return 0;
+  if (!m_session || (m_state != State::LoggedIn && m_state != State::Listed && m_state != State::Priced)) return 0;
+  const int sent = m_api->SendData(m_session, packet, length);
+  return sent > 0 ? sent : 0;
 }
 
 void CQuoteLink::SendPacket(const std::vector<uint8_t>& packet) {

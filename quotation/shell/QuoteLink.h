@@ -48,6 +48,12 @@ class CQuoteLink {
   // changed what the link knows.
   bool OnNotify(LPARAM lParam);
   void Disconnect();
+  // The page frames' send routine: a request (or a request container) of
+  // the pages on the session, once logged in and only from the thread that
+  // made the link; a request for the local store alone (flag 8) does not go
+  // out. The bytes are sent before the call returns. The number sent, 0
+  // when nothing went out.
+  int SendRequest(const void* packet, int length, int flags, int market);
   // Asks again for the page instrument's trend (the frame's data refresh);
   // false while there is nothing to ask for.
   bool RefreshPage();
@@ -65,6 +71,8 @@ class CQuoteLink {
   const std::vector<HistoryDay>& History() const { return m_history; }
   // How many days of history the page asks for.
   static constexpr uint16_t HistoryDays = 120;
+  // The send flag of a request for the local store alone.
+  static constexpr int StoreOnlyFlag = 0x0008;
 
  private:
   std::unique_ptr<binders::CApiCommunication> m_api;
@@ -77,6 +85,7 @@ class CQuoteLink {
   TrendOfDay m_trend;
   std::vector<HistoryDay> m_history;
   int32_t m_initStatus = 1;
+  DWORD m_thread = 0;
 
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();

@@ -8,11 +8,13 @@
 
 #include <exception>
 
+#include "platform/idtable.h"
 #include "platform/user_test.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
@@ -22,6 +24,7 @@
 #include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
@@ -53,7 +56,18 @@ constexpr int PushesBeforeShot = 3;
 constexpr int InformationPageId = 30134;
 // The new-window command.
 constexpr UINT NewWindowCommand = 57613;
+// The finance chart page and the type of its answer.
+constexpr int FinancePageId = 30649;
+constexpr uint16_t FinanceAnswerType = 2050;
 int g_exitCode = 0;
+
+// Whether a notification carries a whole finance answer.
+bool IsFinanceAnswer(LPARAM lParam) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return false;
+  const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+  return bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == FinanceAnswerType;
+}
 bool g_shot = false;
 
 void Shoot(bool listed) {
@@ -336,6 +350,26 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
   qshell::CPageStandIn::SetProgramLink(m_link.get());
+  // The session follows every notification the main frame relays to the
+  // page in front; the pages that show it repaint.
+  m_frame->SetCommDataHook([this](WPARAM wParam, LPARAM lParam) {
+    if (wParam == 0 && m_financeWaiting && IsFinanceAnswer(lParam)) {
+      // the page had it first; the screenshot once it has painted it
+      m_financeWaiting = false;
+      printf("Quotation: the finance answer came back to the page\n");
+      ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        auto* app = static_cast<CTesselApp*>(AfxGetApp());
+        ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Shoot(true);
+      });
+    }
+    if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
+    for (qshell::CPageStandIn* page : m_pages)
+      if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
+    if (m_linkChanged) m_linkChanged();
+  });
   InstallFrameHooks();
   // File New: the first page through its template, else the stand-in alone.
   if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
@@ -428,6 +462,11 @@ void CTesselApp::InstallFrameHooks() {
     return true;
   };
   hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
+  // The pages' requests (the chart library's batches) leave on the
+  // program's quote session.
+  hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {
+    return m_link ? m_link->SendRequest(packet, length, flags, market) : 0;
+  };
   hooks.refreshData = [this](CQVChildFrame* frame) {
     // a frame counts as refreshed once its refresh asked the server again
     if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
@@ -477,6 +516,23 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // QUOTATION_FINANCE_PAGE: the finance chart page of an instrument; its
+  // request leaves through the page frame's send routine and the program
+  // waits for the answer before the screenshot.
+  if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
+}
+
+void CTesselApp::OpenFinanceDemonstration(const char* code) {
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+  CQVChildFrame* frame = stock ? OpenSystemPage(FinancePageId, true) : nullptr;
+  CQVView* page = qshell::FindFramePageView(frame);
+  if (!page) {
+    printf("Quotation: the finance page of %s did not open\n", code);
+    return;
+  }
+  printf("Quotation: the finance page of %s opened in %s\n", code, page->GetRuntimeClass()->m_lpszClassName);
+  m_financeWaiting = true;
+  page->SetCurrentStock(stock);
 }
 
 void CTesselApp::FinishDemonstration() {
@@ -488,7 +544,7 @@ void CTesselApp::FinishDemonstration() {
     ::KillTimer(nullptr, id);
     auto* app = static_cast<CTesselApp*>(AfxGetApp());
     app->RunPageCommands();
-    Shoot(true);
+    if (!app->WaitsForPageAnswer()) Shoot(true);
   });
 }
 
@@ -519,8 +575,7 @@ void CTesselApp::StartDemonstration() {
       FinishDemonstration();
     }
   };
-  // the active page gets the notifications, whichever it is
-  for (qshell::CPageStandIn* page : m_pages) page->SetChangeHook(changed);
+  m_linkChanged = changed;
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
 }
 

@@ -5,6 +5,7 @@
 // an orderly shutdown. Main thread only.
 #include <afxwin.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,9 +108,12 @@ class CTesselApp : public CQVControlApp {
 
  public:
   void RunPageCommands();
+  // Whether the demonstration waits for a page's answer before its end.
+  bool WaitsForPageAnswer() const { return m_financeWaiting; }
 
  private:
   void FinishDemonstration();
+  void OpenFinanceDemonstration(const char* code);
 
   std::vector<StartupStep> m_steps;
   CMainFrame* m_frame = nullptr;
@@ -128,4 +132,7 @@ class CTesselApp : public CQVControlApp {
   int m_pushes = 0;
   bool m_trendShown = false;
   bool m_historyShown = false;
+  // What the demonstration does when the quote session changed.
+  std::function<void()> m_linkChanged;
+  bool m_financeWaiting = false;
 };

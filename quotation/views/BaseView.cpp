@@ -80,9 +80,86 @@ CRect CQVBaseView::LogicalToDeviceRect(const CRect& rect) const {
 
 // ---- the drawing area
 
+void baseview::TypedInput::Clear() { *this = TypedInput(); }
+
+baseview::TypedInput& baseview::GetTypedInput() {
+  static TypedInput input;
+  return input;
+}
+
+namespace {
+bool IsWindowOf(CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+int HeightOf(CWnd* window) {
+  CRect rect;
+  window->GetWindowRect(&rect);
+  return rect.Height();
+}
+}  // namespace
+
 void CQVBaseView::GetDrawRect(CRect& rect) {
   GetClientRect(&rect);
+  AdjustDrawRect(rect);
+  CWnd* tools = GetToolBar();
+  if (!IsWindowOf(tools)) {
+    m_dwViewStyle &= ~ToolBarShown;
+  } else if (m_dwViewStyle & ToolBarShown) {
+    if (m_dwViewStyle & ToolBarAtTop) rect.top += HeightOf(tools);
+    else rect.bottom -= HeightOf(tools);
+  }
   if (m_dwViewStyle & FreeTopStrip) rect.top += FreeTopStripHeight;
+}
+
+void CQVBaseView::AdjustDrawRect(CRect& rect) {
+  CWnd* top = GetTopBar();
+  if (IsWindowOf(top) && m_bTopBarShown) rect.top += HeightOf(top);
+  if (CWnd* side = GetSideBar(); IsWindowOf(side)) {
+    if (m_dwViewStyle & SideBarAtTop) rect.top += HeightOf(side);
+    else rect.bottom -= HeightOf(side);
+  }
+}
+
+void CQVBaseView::LayoutBars(int& y, const CRect& rect) {
+  if (CWnd* top = GetTopBar(); IsWindowOf(top)) {
+    const int height = HeightOf(top);
+    top->MoveWindow(0, 0, rect.Width(), height);
+    y = height;
+  }
+  if (CWnd* side = GetSideBar(); IsWindowOf(side)) {
+    const int height = HeightOf(side);
+    if (m_dwViewStyle & SideBarAtTop) {
+      if (y < 0) y = 0;
+      side->MoveWindow(0, y, rect.Width(), height);
+      y += height;
+    } else {
+      y = rect.bottom - height;
+      side->MoveWindow(0, y, rect.Width(), height);
+    }
+  }
+}
+
+void CQVBaseView::RelayoutToolBar() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  int y = -1;
+  LayoutBars(y, client);
+  CWnd* tools = GetToolBar();
+  if (!IsWindowOf(tools) || !(m_dwViewStyle & ToolBarShown)) return;
+  tools->EnableWindow(TRUE);
+  tools->ShowWindow(SW_SHOW);
+  const int height = HeightOf(tools);
+  if (m_dwViewStyle & ToolBarAtTop) {
+    tools->MoveWindow(0, y < 0 ? 0 : y, client.Width(), height);
+    return;
+  }
+  CWnd* companion = GetToolBarCompanion();
+  if (IsWindowOf(companion)) {
+    const int upper = height / 2;
+    companion->MoveWindow(0, client.bottom - height, client.Width(), upper);
+    tools->MoveWindow(0, client.bottom - height + upper, client.Width(), height - upper);
+  } else {
+    tools->MoveWindow(0, client.bottom - height, client.Width(), height);
+  }
 }
 
 void CQVBaseView::GetViewDrawRect(CRect& rect) {
@@ -266,8 +343,32 @@ void CQVBaseView::OnLButtonDblClk(UINT flags, CPoint point) {
   single->OnHandleDblClk(m_nHitHandle, this);
 }
 
-BOOL CQVBaseView::SetDrawModeCursor(UINT flags, CPoint point) {
-  return m_nDrawMode == 1 || m_nDrawMode == 2 || m_nDrawMode == 4;
+namespace {
+// A cursor of the program's resources, else the system's cursor of that use.
+HCURSOR DrawCursor(UINT id, LPCSTR standard) {
+  if (HCURSOR own = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id))) return own;
+  return ::LoadCursor(nullptr, standard);
+}
+}  // namespace
+
+BOOL CQVBaseView::SetDrawModeCursor(UINT, CPoint) {
+  switch (m_nDrawMode) {
+    case 1:
+    case 2:
+    case 4:
+      return TRUE;
+    case 3:
+      m_bFlag = 0;
+      ::SetCursor(DrawCursor(ModeThreeCursor, IDC_SIZEALL));
+      return FALSE;
+    case static_cast<int>(TextTool):
+      ::SetCursor(DrawCursor(TextToolCursor, IDC_IBEAM));
+      return FALSE;
+    default:
+      if (m_nDrawMode >= static_cast<int>(FirstLineTool) + 1 && m_nDrawMode <= static_cast<int>(TextTool) - 1)
+        ::SetCursor(DrawCursor(LineToolCursor, IDC_CROSS));
+      return FALSE;
+  }
 }
 
 // ---- keys
@@ -307,6 +408,7 @@ BOOL CQVBaseView::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
     state->ActivateView(page, 1);
     page->SetFocus();
   }
+  if (key == VK_RETURN) GetTypedInput().Clear();
   return TRUE;
 }
 
@@ -410,6 +512,10 @@ LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
+    case WM_NCPAINT:
+      // only a view with a top bar paints its non-client area
+      if (!IsWindowOf(GetTopBar())) return 0;
+      break;
     case WM_PAINT:
       OnPaint();
       return 0;

@@ -13,9 +13,9 @@
 // title, else the nearest window caption) and a footer with "第 1 页,共 1
 // 页" and the time, the content scaled onto the paper between them.
 //
-// Not supported here: picture saving and the preview, the bars around the
-// drawing area, the property sheet of a line study and the line-study
-// operations of the panes.
+// Not supported here: picture saving and the preview, the property sheet
+// of a line study and the line-study operations of the panes. A view
+// without a top bar paints no non-client area.
 #include <afxwin.h>
 
 #include <vector>
@@ -53,6 +53,26 @@ constexpr UINT LastFrameChar = 135;
 constexpr UINT DroppedChar = '+';
 constexpr LPARAM ForwardedKeyData = static_cast<LPARAM>(0xFFFF0000u);
 constexpr uint32_t DefaultViewStyle = 0x30;
+// View style bits of the bars: the tool bar at the top (else the bottom),
+// the tool bar shown, the side bar at the top (else the bottom).
+constexpr uint32_t ToolBarAtTop = 0x08;
+constexpr uint32_t ToolBarShown = 0x10;
+constexpr uint32_t SideBarAtTop = 0x20;
+// The cursors of the draw modes: a line tool, the text tool, mode 3.
+constexpr UINT LineToolCursor = 28552;
+constexpr UINT TextToolCursor = 28557;
+constexpr UINT ModeThreeCursor = 28558;
+constexpr UINT TextTool = 30111;
+// The digits typed on the pages (the menu pages' numbers), shared by every
+// page and cleared by Enter.
+struct TypedInput {
+  char text[257] = {0};
+  int32_t first = 0;
+  int32_t second = 0;
+  uint8_t request[80] = {0};
+  void Clear();
+};
+TypedInput& GetTypedInput();
 extern const char* const NoDrawingWhilePanning;  // "在平移状态下不能画线!"
 extern const char* const NoPrinter;  // "指定的打印机不能打开，请检查打印机安装是否正确！"
 extern const char* const PageFooterFormat;  // "第 %d 页,共 %d 页"
@@ -78,9 +98,27 @@ class CQVBaseView : public CQVView {
   }
 
   // ---- the drawing area
-  // The client rectangle less the strip of 20 pixels at the top that view
-  // style 0x100 keeps free (device units).
+  // The client rectangle less the bars (AdjustDrawRect), less the shown
+  // tool bar (style 0x10; without a tool bar the bit is cleared) and less
+  // the strip of 20 pixels at the top that view style 0x100 keeps free
+  // (device units).
   virtual void GetDrawRect(CRect& rect);
+  // ---- the bars around the drawing area: a window above it, the side bar
+  // (the cut page's) and a tool bar with an optional companion
+  virtual CWnd* GetTopBar() { return m_pTopBar; }
+  virtual CWnd* GetSideBar() { return nullptr; }
+  virtual CWnd* GetToolBar() { return m_pToolBar; }
+  // The tool bar's companion when it is switched on; none in the base.
+  virtual CWnd* GetToolBarCompanion() { return nullptr; }
+  // The shown top bar's height off the top; the side bar's off the top
+  // (style 0x20) or the bottom.
+  virtual void AdjustDrawRect(CRect& rect);
+  // Places the top bar at the top and the side bar at the top (y grows by
+  // its height; -1 counts as 0) or at the bottom (y its top).
+  virtual void LayoutBars(int& y, const CRect& rect);
+  // The bars, then a shown tool bar at the top or the bottom (shared with
+  // its companion, which takes the upper half).
+  void RelayoutToolBar();
   // The same in logical units.
   void GetViewDrawRect(CRect& rect);
   // Invalidates the object's area without erasing: its rectangle in device
@@ -104,10 +142,14 @@ class CQVBaseView : public CQVView {
   virtual void OnLButtonDblClk(UINT flags, CPoint point);
   void OnMouseMove(UINT flags, CPoint point);
   virtual int DispatchKeyToObjects(UINT key, UINT repeat, UINT flags);
+  // The cursor of the draw mode: modes 1, 2 and 4 are the derived view's
+  // (TRUE: the move ends); mode 3, the line tools and the text tool show
+  // their cursors (FALSE).
   virtual BOOL SetDrawModeCursor(UINT flags, CPoint point);
   // A key the objects do not take goes to the page frame's current page:
-  // that page is made the frame's active view and focused; TRUE. FALSE
-  // when an object took the key or there is no page frame.
+  // that page is made the frame's active view and focused, and Enter
+  // clears the typed input; TRUE. FALSE when an object took the key or
+  // there is no page frame.
   virtual BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags);
   // A key neither taken nor handled goes to the page frame as a character
   // (its keyboard wizard) unless this view has the focus.
@@ -150,6 +192,10 @@ class CQVBaseView : public CQVView {
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  CWnd* m_pTopBar = nullptr;
+  int m_bTopBarShown = 0;
+  CWnd* m_pToolBar = nullptr;
+  int m_bFlag = 1;  // cleared when the cursor of draw mode 3 shows
   int m_nDrawMode = 0;
   UINT m_nLastMouseMsg = 0;
   uint32_t m_dwViewStyle = baseview::DefaultViewStyle;

@@ -9,6 +9,7 @@
 
 #include "platform/paths.h"
 #include "platform/winstr.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
@@ -75,6 +76,9 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_page = nullptr;  // it goes with its window
     ReleasePageHost(this);
   }
+  // the frame's answers go to the page, which hands them on to its pages
+  if (message == RegisteredMessage(MessageId::CommData))
+    return m_page && ::IsWindow(m_page->GetSafeHwnd()) ? m_page->SendMessage(message, wParam, lParam) : 0;
   return CView::WindowProc(message, wParam, lParam);
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
@@ -172,8 +173,112 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
   return 0;
 }
 
+// ---- the mouse
+
+namespace {
+constexpr uint64_t ContextHelpBit = 0x10000000;
+constexpr UINT ContextHelpCommand = 57669;
+constexpr uint32_t OwnRightButtonStyle = 0x10000;
+constexpr uint32_t CurrentOnPressStyle = 0x2;
+}  // namespace
+
+bool CViewCutPage::InContextHelp() { return (GetPublicData()->chartFlags & ContextHelpBit) != 0; }
+void CViewCutPage::LeaveContextHelp() { GetPublicData()->chartFlags &= ~ContextHelpBit; }
+
+void CViewCutPage::ShowHelpTip(const CString& id, const CString& text, CPoint) { ShowDataTip(id, text); }
+
+void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
+  CPageFrameState* state = FindPageFrame(this);
+  if (!state || InContextHelp()) return;
+  if (IsReportPage()) {
+    if (CWnd* grid = GetTableGrid()) grid->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
+    return;
+  }
+  CQVBaseView::OnLButtonDown(flags, point);
+  const CPoint logical = DeviceToLogical(point);
+  if (IsRightHandView() || pageSubKind == 2) {
+    if (m_dwViewStyle & CurrentOnPressStyle) {
+      state->SetCurrentCutPage(this, true);
+      g_pCurCutPage = this;
+    }
+    if (activePane && activePane->OnLButtonDown(flags, logical.x, logical.y, this)) return;
+    SetFocus();
+    return;
+  }
+  state->SetCurrentCutPage(this, true);
+  g_pCurCutPage = this;
+  if (activePane && (m_nDrawMode >> 16) == 0) activePane->OnLButtonDown(flags, logical.x, logical.y, this);
+}
+
+void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
+  if (InContextHelp() && activePane) {
+    const CString id = activePane->GetHelpID();
+    const CString text = id.IsEmpty() ? CString() : GetHelpText(id);
+    if (!text.IsEmpty()) ShowHelpTip(id, text, point);
+    LeaveContextHelp();
+    return;
+  }
+  CQVBaseView::OnLButtonUp(flags, point);
+  const CPoint logical = DeviceToLogical(point);
+  if (activePane) activePane->OnLButtonUp(flags, logical.x, logical.y, this);
+}
+
+void CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
+  m_ptLastMove.x = -1;
+  const CPoint logical = DeviceToLogical(point);
+  if (activePane) activePane->OnLButtonDblClk(flags, logical.x, logical.y, this);
+}
+
+void CViewCutPage::OnPageMouseMove(UINT flags, CPoint point) {
+  if (point == m_ptLastMove) return;
+  CQVBaseView::OnMouseMove(flags, point);
+  const CPoint logical = DeviceToLogical(point);
+  if (flags != MK_LBUTTON) {
+    if (InContextHelp()) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
+      return;
+    }
+    if (activePane) activePane->OnMouseMove(flags, logical.x, logical.y, this);
+    return;
+  }
+  if (m_nTrackMode > 0 && activePane) {
+    CWnd* frame = FindPageFrameWindow(this);
+    if (frame && frame == GetActivePageFrame()) activePane->OnMouseMove(flags, logical.x, logical.y, this);
+  }
+}
+
+void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
+  CPageFrameState* state = FindPageFrame(this);
+  if (!state || InContextHelp() || (m_dwViewStyle & OwnRightButtonStyle)) return;
+  state->SetCurrentCutPage(this, true);
+  g_pCurCutPage = this;
+  const CPoint logical = DeviceToLogical(point);
+  if (activePane) activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0);
+}
+
+void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
+  if (InContextHelp()) {
+    // the main window leaves the mode through its command
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, ContextHelpCommand);
+    else LeaveContextHelp();
+    return;
+  }
+  if ((m_dwViewStyle & OwnRightButtonStyle) || IsRightHandView()) return;
+  const CPoint logical = DeviceToLogical(point);
+  if (activePane) activePane->OnRButtonUp(flags, logical.x, logical.y, this, 0);
+}
+
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_MOUSEMOVE:
+      OnPageMouseMove(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
+    case WM_RBUTTONUP:
+      OnRButtonUp(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
     case WM_SIZE:
       OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       break;

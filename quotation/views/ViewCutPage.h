@@ -383,6 +383,22 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   virtual LRESULT OnAnswerData(const void* answer);
 
+  // ---- the mouse: the page's frame makes it its current page and its
+  // active pane takes the presses (logical points); in context-help mode a
+  // left click shows the pane's help text and a right click leaves the
+  // mode. Nothing without a page frame.
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnPageMouseMove(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  // The context-help mode of the program (the chart settings' bit).
+  static bool InContextHelp();
+  static void LeaveContextHelp();
+  // Shows a help text at a client point (a data tip; tests record it).
+  virtual void ShowHelpTip(const CString& id, const CString& text, CPoint point);
+
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // Applies the page's request again (the panes of its kind, its instrument).

@@ -1128,3 +1128,23 @@ TEST_F(TechPaneTest, IndicatorCommandsGoToTheMainFrameWithTheFormula) {
   EXPECT_EQ(0, pane->OnCommand(28724, &view)) << "not an indicator command";
   EXPECT_EQ(4u, frame.calls.size());
 }
+
+// The recalculation after the cost-distribution settings changed keeps the
+// cursor where it is, or moves it to the position asked for.
+TEST_F(TechPaneTest, ARecalculationKeepsTheCursorAtItsPosition) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(50));
+  ASSERT_EQ(49, pane->GetCursorIndex());
+  pane->RecalcAtPosition(nullptr, 10);
+  EXPECT_EQ(10, pane->GetCursorIndex());
+  EXPECT_EQ(50u, pane->Working().size());
+  const std::vector<KLineBar> more = RisingDays(60);
+  pane->RecalcAtPosition(&more, -1);
+  EXPECT_EQ(60u, pane->Working().size());
+  EXPECT_EQ(10, pane->GetCursorIndex());
+  pane->RecalcAtPosition(nullptr, 500);  // beyond the bars: the newest
+  EXPECT_EQ(59, pane->GetCursorIndex());
+  CCutTechAnalysis alone;  // without a view nothing happens
+  alone.RecalcAtPosition(&more, 3);
+  EXPECT_TRUE(alone.Working().empty());
+}

@@ -135,6 +135,39 @@ class RecordingHost : public CompileDataHost {
   CWnd* ReportGrid(CWnd*) override { return grid; }
   StockUserInfo* CurrentStock(CWnd*) override { return &stocks[1]; }
   int32_t Today() override { return 20261216; }
+  CWnd* alarmList = nullptr;
+  bool popsUp = false;
+  std::vector<std::vector<StockUserInfo*>> quoted;
+  CWnd* OpenIntervalReportPage(CWnd*, CWnd* from, int32_t reportCode) override {
+    calls.push_back("interval " + std::to_string(reportCode) + (from == activePage ? " from the active page" : ""));
+    return reportPage;
+  }
+  CWnd* AlarmList(bool create) override {
+    calls.push_back(create ? "alarm list made" : "alarm list");
+    return alarmList;
+  }
+  bool AlarmListPopsUp() override { return popsUp; }
+  void RunAlarmSettings(CWnd* parent, CWnd* list) override {
+    calls.push_back(std::string("settings") + (list == alarmList ? " over the list" : "") +
+                    (parent ? " on " + std::to_string(parent->GetDlgCtrlID()) : ""));
+  }
+  void SendQuoteRequests(const std::vector<StockUserInfo*>& list) override { quoted.push_back(list); }
+  std::vector<std::pair<HWND, char>> wizards;
+  LRESULT OpenKeyboardWizard(HWND window, char key) override {
+    wizards.push_back({window, key});
+    return 9;
+  }
+};
+
+// The alarm list dialog: it answers code 7 with its instruments.
+class AlarmListWindow : public ChannelWindow {
+ public:
+  std::vector<StockUserInfo*> instruments;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == Message() && wParam == AlarmListInstruments && lParam)
+      *reinterpret_cast<std::vector<StockUserInfo*>*>(lParam) = instruments;
+    return ChannelWindow::WindowProc(message, wParam, lParam);
+  }
 };
 
 class ChannelTest : public ::testing::Test {
@@ -565,4 +598,107 @@ TEST_F(ChannelTest, TheDayHistoryOfTheLocalStoreForTheFormulaLibrary) {
   EXPECT_EQ(20261214, list->bars[0].date);
   EXPECT_EQ(102, list->bars[2].close);
   EXPECT_TRUE(host.calls.empty());
+}
+
+// Codes 40 to 44 and 47 drive the alarm list dialog and give its
+// instruments live quotes; code 70 opens the interval report.
+TEST_F(ChannelTest, TheAlarmListItsQuotesTheCurrentCodeAndTheIntervalReport) {
+  // without the dialog nothing is told and nothing is sent
+  EXPECT_EQ(0, Send(AlarmListSwitch, 1));
+  EXPECT_EQ(1, Send(AlarmListQuotes));
+  EXPECT_TRUE(host.quoted.empty());
+  AlarmListWindow list;
+  list.instruments = {&host.stocks[0], nullptr, &host.stocks[2]};
+  host.alarmList = &list;
+  host.calls.clear();
+  struct Case {
+    WPARAM code;
+    LPARAM lParam;
+    LRESULT result;
+    std::vector<std::string> calls;
+    std::vector<WPARAM> toList;
+  } cases[] = {
+      {AlarmListSwitch, 1, 0, {"alarm list made", "notice 0"}, {AlarmsOn}},
+      {AlarmListSwitch, 0, 0, {"alarm list made"}, {AlarmsOff}},
+      {ShowAlarmList, 0, 0, {"alarm list made", "notice 0"}, {}},
+      {AlarmSettings, 0, 0, {"alarm list made", "settings over the list on 0"}, {}},
+      {AlarmListQuotes, 0, 1, {"alarm list"}, {AlarmListInstruments}},
+      {AlarmListQuotesAgain, 0, 1, {"alarm list"}, {AlarmListInstruments}},
+  };
+  for (const Case& c : cases) {
+    host.calls.clear();
+    list.received.clear();
+    EXPECT_EQ(c.result, Send(c.code, c.lParam)) << c.code;
+    EXPECT_EQ(c.calls, host.calls) << c.code;
+    std::vector<WPARAM> codes;
+    for (const auto& r : list.received) codes.push_back(r.code);
+    EXPECT_EQ(c.toList, codes) << c.code;
+  }
+  // the dialog shows when asked, or when its settings pop it up
+  EXPECT_FALSE(list.GetStyle() & WS_VISIBLE);
+  host.popsUp = true;
+  Send(ShowAlarmList, 0);
+  EXPECT_TRUE(list.GetStyle() & WS_VISIBLE);
+  // its instruments got their quotes, the empty entry left out
+  ASSERT_EQ(2u, host.quoted.size());
+  EXPECT_EQ((std::vector<StockUserInfo*>{&host.stocks[0], &host.stocks[2]}), host.quoted[0]);
+  // 47 keeps the text and asks for the quotes again
+  const char* text = "AU9999";
+  EXPECT_EQ(1, Send(SetCurrentCode, &text));
+  EXPECT_EQ("AU9999", std::string(service.CurrentCodeText()));
+  EXPECT_EQ(3u, host.quoted.size());
+  EXPECT_EQ(1, Send(SetCurrentCode, 0));  // no text: the text stays
+  EXPECT_EQ("AU9999", std::string(service.CurrentCodeText()));
+
+  // 70: the report code (the third int) goes to the interval page's grid
+  ChannelWindow chart, report, grid;
+  int32_t request[4] = {1, 2, 29926, 4};
+  EXPECT_EQ(0, Send(IntervalReport, request));  // no active page
+  host.activePage = &chart;
+  host.calls.clear();
+  EXPECT_EQ(0, Send(IntervalReport, request));  // the page did not open
+  EXPECT_EQ((std::vector<std::string>{"interval 29926 from the active page"}), host.calls);
+  host.reportPage = &report;
+  host.grid = &grid;
+  EXPECT_EQ(0, Send(IntervalReport, request));
+  ASSERT_EQ(1u, grid.received.size());
+  EXPECT_EQ(29926u, grid.received[0].code);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(request), grid.received[0].lParam);
+  EXPECT_EQ(0, Send(IntervalReport, 0));
+  EXPECT_EQ(1u, grid.received.size());
+}
+
+// Code 23 opens the keyboard wizard at the window for a plain letter or
+// digit only, with the wizard's answer.
+TEST_F(ChannelTest, TheKeyboardWizardOpensForAPlainLetterOrDigit) {
+  struct Case {
+    UINT message;
+    WPARAM key;
+    LRESULT result;
+    char opened;  // 0: not opened
+  } cases[] = {
+      {WM_CHAR, 'a', 9, 'a'}, {WM_KEYDOWN, 'K', 9, 'K'}, {WM_KEYDOWN, VK_NUMPAD7, 9, '7'}, {WM_CHAR, VK_RETURN, 0, 0},
+      {WM_CHAR, '+', 0, 0},   {WM_KEYDOWN, VK_F5, 0, 0}, {WM_LBUTTONDOWN, 'a', 0, 0},      {WM_CHAR, '.', 0, 0},
+  };
+  for (const Case& c : cases) {
+    host.wizards.clear();
+    MSG message{};
+    message.message = c.message;
+    message.wParam = c.key;
+    KeyboardWizardRequest request{&message, tool.GetSafeHwnd()};
+    EXPECT_EQ(c.result, Send(KeyboardWizard, &request)) << c.message << " " << c.key;
+    if (c.opened) {
+      ASSERT_EQ(1u, host.wizards.size()) << c.key;
+      EXPECT_EQ(tool.GetSafeHwnd(), host.wizards[0].first);
+      EXPECT_EQ(c.opened, host.wizards[0].second);
+    } else {
+      EXPECT_TRUE(host.wizards.empty()) << c.key;
+    }
+  }
+  EXPECT_EQ(0, Send(KeyboardWizard, 0));
+  KeyboardWizardRequest empty{nullptr, tool.GetSafeHwnd()};
+  EXPECT_EQ(0, Send(KeyboardWizard, &empty));
+  // without the formula library the program's host opens nothing
+  CompileDataHost plain;
+  EXPECT_EQ(0, plain.OpenKeyboardWizard(tool.GetSafeHwnd(), 'a'));
 }

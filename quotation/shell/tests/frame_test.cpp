@@ -11,8 +11,12 @@
 
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
@@ -26,6 +30,7 @@
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MainToolBar.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
@@ -639,4 +644,166 @@ TEST_F(FrameTest, APageWithoutACaptionTakesItsNameAndTheTextItsPageReports) {
   named->MDIMaximize();
   frame_->GetWindowText(caption);
   EXPECT_NE(std::string::npos, std::string(caption).find("[page-黄金报价]")) << caption.GetString();
+}
+
+namespace {
+
+// A page frame's view that records the answers its frame hands it.
+class AnswerRecordingView : public CView {
+ public:
+  std::vector<LPARAM> answers;
+  void OnDraw(CDC*) override {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CommData)) {
+      answers.push_back(lParam);
+      return 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
+  }
+};
+
+struct SentRequest {
+  std::vector<uint8_t> bytes;
+  int flags, market;
+};
+
+}  // namespace
+
+// The road of a page's requests and answers: the chart library's batch
+// reaches the page frame's send routine (the frame the main frame's query
+// message names), and a notification sent to the main frame reaches the
+// page frame's view first and then the program's session.
+TEST_F(FrameTest, APagesRequestsLeaveThroughItsFrameAndItsAnswersComeBackToItsView) {
+  std::vector<SentRequest> sent;
+  std::vector<std::string> order;
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  hooks.sendRequest = [&](const void* packet, int length, int flags, int market) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    sent.push_back({std::vector<uint8_t>(bytes, bytes + length), flags, market});
+    return length;
+  };
+  SetFrameHooks(hooks);
+  auto* page = new CChildFrame;
+  FramePage record;
+  record.name = "page";
+  ASSERT_TRUE(page->CreatePageFrame(frame_, record));
+  auto* view = new AnswerRecordingView;
+  ASSERT_TRUE(
+      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), page, AFX_IDW_PANE_FIRST, nullptr));
+  page->CMDIChildWnd::SetActiveView(view);
+  ASSERT_EQ(static_cast<CQVBaseMainFrame*>(page), GetBaseMainFrame(nullptr));
+
+  // a request of 28 bytes, sent at once in a container
+  std::vector<uint8_t> request(28, 0);
+  request[0] = 0x02;
+  request[1] = 0x08;
+  request[2] = 7;
+  memcpy(request.data() + 10, "AUTD", 4);
+  RequestList requests{new uint8_t[28]};
+  memcpy(requests[0], request.data(), 28);
+  LengthList lengths{28};
+  EXPECT_EQ(1, PostRequestPackets(7, requests, lengths, StockList(), BatchFlag::SendNow));
+  const SentRequest* container = nullptr;
+  for (const SentRequest& one : sent)
+    if (one.bytes.size() >= 18 && one.bytes[0] == 0xFE && one.bytes[1] == 0x8F) container = &one;
+  ASSERT_NE(nullptr, container);
+  EXPECT_EQ(int(BatchFlag::SendNow), container->flags);
+  // the request is a member of the container (beside the batch's push
+  // subscriptions)
+  const std::vector<uint8_t>& bytes = container->bytes;
+  const int members = bytes[16] | bytes[17] << 8;
+  size_t at = 18 + 2 * size_t(members);
+  bool found = false;
+  for (int i = 0; i < members && at <= bytes.size(); ++i) {
+    const size_t size = bytes[18 + 2 * i] | bytes[19 + 2 * i] << 8;
+    if (size == 28 && at + size <= bytes.size() && memcmp(bytes.data() + at, request.data(), 28) == 0) found = true;
+    at += size;
+  }
+  EXPECT_EQ(bytes.size(), at);
+  EXPECT_TRUE(found);
+
+  // a single packet: market 0 is the one its head names; none, no sending
+  sent.clear();
+  std::vector<uint8_t> routed(20, 0);
+  routed[3] = 2 << 2;
+  page->SendPacket(routed.data(), int(routed.size()), 0, 0);
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(2, sent[0].market);
+  std::vector<uint8_t> classless(16, 0);
+  page->SendPacket(classless.data(), int(classless.size()), 0, 0);
+  page->SendPacket(nullptr, 20, 0, 1);
+  EXPECT_EQ(1u, sent.size());
+
+  // the answers: the page's view first, then the program's session
+  frame_->SetCommDataHook([&](WPARAM, LPARAM lParam) {
+    order.push_back(view->answers.empty() ? "session first" : "session after the view");
+    EXPECT_EQ(LPARAM(0x1234), lParam);
+  });
+  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CommData), 0, 0x1234));
+  ASSERT_EQ(1u, view->answers.size());
+  EXPECT_EQ(LPARAM(0x1234), view->answers[0]);
+  EXPECT_EQ(std::vector<std::string>{"session after the view"}, order);
+
+  // without the program's send routine nothing goes anywhere
+  SetFrameHooks(FrameHooks());
+  page->SendRequestPacket(routed.data(), int(routed.size()), 0, 1);
+  frame_->SetCommDataHook(nullptr);
+  page->DestroyWindow();
+}
+
+// The page view of a page frame, which the K-line refresh after a change of
+// the cost-distribution settings reaches.
+TEST_F(FrameTest, APageFramesPageViewIsFoundAndTheChartRefreshNeedsAPage) {
+  RefreshActiveChartPane();  // no page: nothing
+  auto* page = new CChildFrame;
+  FramePage record;
+  record.name = "page";
+  ASSERT_TRUE(page->CreatePageFrame(frame_, record));
+  EXPECT_EQ(nullptr, FindFramePageView(page));
+  RefreshActiveChartPane();  // a page without a page view: nothing
+  auto* holder = new AnswerRecordingView;
+  ASSERT_TRUE(
+      holder->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), page, AFX_IDW_PANE_FIRST, nullptr));
+  page->CMDIChildWnd::SetActiveView(holder);
+  CQVView inner, other;
+  ASSERT_TRUE(inner.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), holder, 1));
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), page, 2));
+  // the page inside the frame's view, unless the frame part records one
+  EXPECT_EQ(&inner, FindFramePageView(page));
+  page->CQVBaseMainFrame::SetActiveView(&other);
+  EXPECT_EQ(&other, FindFramePageView(page));
+  RefreshActiveChartPane();  // a page view without a K-line pane: nothing
+  page->CQVBaseMainFrame::SetActiveView(nullptr);
+  inner.DestroyWindow();
+  other.DestroyWindow();
+  page->DestroyWindow();
+}
+
+// The exit sequence's steps of the other parts: the open pages are saved
+// before the closing flag, the bar state after it, and neither when the
+// user keeps the frame; the trading window watch runs on the frame's own
+// timer until the frame closes.
+TEST_F(FrameTest, TheExitSavesThePagesThenTheBarsAndTheTradingWatchRunsOnItsTimer) {
+  std::vector<std::string> steps;
+  frame_->SetSaveOpenPages([&] { steps.push_back(g_frameClosing ? "pages after the flag" : "pages"); });
+  frame_->SetSaveBarState([&] { steps.push_back(g_frameClosing ? "bars" : "bars before the flag"); });
+  frame_->SetShutdownHook([&] { steps.push_back("shutdown"); });
+  int watched = 0;
+  EXPECT_FALSE(frame_->StartTradingWindowWatch(nullptr));
+  ASSERT_TRUE(frame_->StartTradingWindowWatch([&] { ++watched; }));
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId() + 1, 0);  // not the frame's
+  EXPECT_EQ(1, watched);
+  settings_[ExitPromptSetting] = "1";
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDNO; });
+  ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(steps.empty());
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_EQ(2, watched);  // still watching
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDYES; });
+  ::SendMessage(hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ((std::vector<std::string>{"pages", "bars", "shutdown"}), steps);
+  EXPECT_FALSE(::IsWindow(hwnd()));
+  EXPECT_EQ(2, watched);
 }

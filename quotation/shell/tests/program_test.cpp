@@ -682,3 +682,28 @@ TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
   for (size_t at = out.find(pushed); at != std::string::npos; at = out.find(pushed, at + 1)) ++changes;
   EXPECT_GE(changes, 10) << out;
 }
+
+// A page opened through its template asks the server through the page
+// frame's send routine, on the program's quote session: the finance page's
+// request goes out in the chart library's container, and the answer the
+// main frame relays comes back through the page frame to the page view,
+// which draws it.
+TEST_F(ProgramTest, AFinancePagesRequestLeavesOnTheProgramsSessionAndItsAnswerReachesTheView) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the finance page of AUTD opened in CQVGraphicFinanceView\n"))
+      << out;
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t container = log.find("CONTAINER ");
+  const size_t request = log.find("REQ 0x0802 28");
+  ASSERT_NE(std::string::npos, request) << log;
+  EXPECT_LT(container, request) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the finance answer came back to the page\n")) << out;
+  const std::string drawn = "Quotation: finance charts of AUTD drawn, ";
+  const size_t at = out.find(drawn);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GE(atoi(out.c_str() + at + drawn.size()), 1) << out.substr(at, 120);
+  // the session still followed the pushes
+  EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+}

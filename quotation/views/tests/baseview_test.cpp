@@ -320,3 +320,126 @@ TEST_F(BaseViewTest, RedrawingAnObjectInvalidatesItsGrownAreaInsideTheDrawingAre
   view.RedrawObject(&top);
   EXPECT_TRUE(updated().IsRectEmpty());
 }
+
+TEST_F(BaseViewTest, EnterClearsTheTypedInputOnlyWhenItReachesThePageFrame) {
+  CViewCutPage current;
+  ASSERT_TRUE(current.CreateView(&parent, CRect(0, 0, 100, 100), 2));
+  RecordingFrameState state;
+  state.currentPage = &current;
+  RegisterPageFrame(&pageFrame, &state);
+  auto type = [] {
+    strcpy(GetTypedInput().text, "61");
+    GetTypedInput().first = 3;
+  };
+  type();
+  view.SendMessage(WM_KEYDOWN, VK_HOME, 1);  // another key keeps it
+  EXPECT_STREQ("61", GetTypedInput().text);
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_STREQ("", GetTypedInput().text);
+  EXPECT_EQ(0, GetTypedInput().first);
+  // an object that takes Enter keeps what was typed
+  type();
+  Press(At(120, 120));
+  Release(At(120, 120));
+  first.keyAnswer = 1;
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_STREQ("61", GetTypedInput().text);
+  UnregisterPageFrame(&pageFrame);
+  GetTypedInput().Clear();
+}
+
+TEST_F(BaseViewTest, TheDrawModesShowTheirCursors) {
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  struct Case {
+    int mode;
+    BOOL ends;
+    LPCSTR cursor;  // null: left as it was
+  } cases[] = {
+      {1, TRUE, nullptr},        {2, TRUE, nullptr},        {4, TRUE, nullptr},        {3, FALSE, IDC_SIZEALL},
+      {30095, FALSE, IDC_CROSS}, {30110, FALSE, IDC_CROSS}, {30111, FALSE, IDC_IBEAM}, {30094, FALSE, nullptr},
+      {30112, FALSE, nullptr},   {0, FALSE, nullptr},
+  };
+  for (const Case& c : cases) {
+    ::SetCursor(arrow);
+    view.m_nDrawMode = c.mode;
+    view.m_bFlag = 1;
+    EXPECT_EQ(c.ends, view.SetDrawModeCursor(0, CPoint(10, 10))) << c.mode;
+    EXPECT_EQ(c.cursor ? ::LoadCursor(nullptr, c.cursor) : arrow, ::GetCursor()) << c.mode;
+    EXPECT_EQ(c.mode == 3 ? 0 : 1, view.m_bFlag) << c.mode;
+  }
+  view.m_nDrawMode = 0;
+}
+
+namespace {
+class Bar : public CWnd {
+ public:
+  Bar(CWnd* parent, int height) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 600, height, parent->GetSafeHwnd(), 0);
+  }
+};
+class BarView : public TestView {
+ public:
+  CWnd* side = nullptr;
+  CWnd* companion = nullptr;
+  CWnd* GetSideBar() override { return side; }
+  CWnd* GetToolBarCompanion() override { return companion; }
+};
+CRect PlaceOf(CWnd* bar) {
+  CRect rect;
+  bar->GetWindowRect(&rect);
+  bar->GetParent()->ScreenToClient(&rect);
+  return rect;
+}
+}  // namespace
+
+TEST_F(BaseViewTest, TheBarsAroundTheDrawingAreaTakeTheirRoom) {
+  BarView bars;
+  ASSERT_TRUE(bars.CreateView(&parent, CRect(0, 0, 600, 400), 3));
+  Bar top(&bars, 20), side(&bars, 30), tools(&bars, 24), companion(&bars, 24);
+  struct Case {
+    bool top, topShown, side, tools, companion;
+    uint32_t style;
+    CRect draw;
+    uint32_t styleAfter;
+  } cases[] = {
+      {false, false, false, false, false, 0x30, CRect(0, 0, 600, 400), 0x20},  // no tool bar: not shown
+      {true, false, false, false, false, 0, CRect(0, 0, 600, 400), 0},         // a top bar that takes no room
+      {true, true, false, false, false, 0, CRect(0, 20, 600, 400), 0},
+      {true, true, true, false, false, SideBarAtTop, CRect(0, 50, 600, 400), SideBarAtTop},
+      {false, false, true, false, false, 0, CRect(0, 0, 600, 370), 0},
+      {false, false, false, true, false, ToolBarShown, CRect(0, 0, 600, 376), ToolBarShown},
+      {false, false, false, true, false, ToolBarShown | ToolBarAtTop, CRect(0, 24, 600, 400),
+       ToolBarShown | ToolBarAtTop},
+      {false, false, false, true, false, 0, CRect(0, 0, 600, 400), 0},  // a hidden tool bar
+      {true, true, false, true, false, ToolBarShown | FreeTopStrip, CRect(0, 40, 600, 376),
+       ToolBarShown | FreeTopStrip},
+  };
+  for (const Case& c : cases) {
+    bars.m_pTopBar = c.top ? &top : nullptr;
+    bars.m_bTopBarShown = c.topShown;
+    bars.side = c.side ? &side : nullptr;
+    bars.m_pToolBar = c.tools ? &tools : nullptr;
+    bars.m_dwViewStyle = c.style;
+    CRect draw;
+    bars.GetDrawRect(draw);
+    EXPECT_EQ(c.draw, draw) << c.style << " " << c.top << c.side << c.tools;
+    EXPECT_EQ(c.styleAfter, bars.m_dwViewStyle) << c.style;
+  }
+  // the layout: the top bar on top, the side bar under it, the tool bar at the top below them
+  bars.m_pTopBar = &top;
+  bars.side = &side;
+  bars.m_pToolBar = &tools;
+  bars.m_dwViewStyle = SideBarAtTop | ToolBarShown | ToolBarAtTop;
+  bars.RelayoutToolBar();
+  EXPECT_EQ(CRect(0, 0, 600, 20), PlaceOf(&top));
+  EXPECT_EQ(CRect(0, 20, 600, 50), PlaceOf(&side));
+  EXPECT_EQ(CRect(0, 50, 600, 74), PlaceOf(&tools));
+  EXPECT_TRUE(tools.GetStyle() & WS_VISIBLE);
+  // at the bottom: the side bar at the bottom, the tool bar shares its room with its companion
+  bars.m_dwViewStyle = ToolBarShown;
+  bars.companion = &companion;
+  bars.RelayoutToolBar();
+  EXPECT_EQ(CRect(0, 370, 600, 400), PlaceOf(&side));
+  EXPECT_EQ(CRect(0, 376, 600, 388), PlaceOf(&companion));
+  EXPECT_EQ(CRect(0, 388, 600, 400), PlaceOf(&tools));
+}

@@ -10,6 +10,7 @@
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 using namespace cutpage;
@@ -269,4 +270,133 @@ TEST_F(CutPageTest, TheRightHandViewItsTablesAndReportPagesTakeTheWheelTheirWay)
   EXPECT_EQ((std::vector<std::string>{"Up"}), Posted(two.GetSafeHwnd()));
   two.table = nullptr;
   grid->DestroyWindow();  // the grid deletes itself with its window
+}
+
+namespace {
+// A pane that records the mouse calls it gets, with their logical points.
+class MousePane : public CQVDrawObj {
+ public:
+  MousePane() : CQVDrawObj(RECT{0, 0, 400, 300}) { Show(1, nullptr); }
+  std::vector<std::string> calls;
+  int takes = 0;
+  void Record(const char* what, int x, int y) {
+    calls.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  int OnLButtonDown(UINT, int x, int y, CQVView*) override {
+    Record("down", x, y);
+    return takes;
+  }
+  int OnLButtonUp(UINT, int x, int y, CQVView*) override {
+    Record("up", x, y);
+    return takes;
+  }
+  int OnLButtonDblClk(UINT, int x, int y, CQVView*) override {
+    Record("double", x, y);
+    return takes;
+  }
+  int OnMouseMove(UINT, int x, int y, CQVView*) override {
+    Record("move", x, y);
+    return takes;
+  }
+  int OnRButtonDown(UINT, int x, int y, CQVView*, int) override {
+    Record("right down", x, y);
+    return takes;
+  }
+  int OnRButtonUp(UINT, int x, int y, CQVView*, int) override {
+    Record("right up", x, y);
+    return takes;
+  }
+};
+class HelpPage : public Page {
+ public:
+  std::vector<std::string> tips;
+  void ShowHelpTip(const CString& id, const CString& text, CPoint) override {
+    tips.push_back(std::string(id) + ": " + std::string(text));
+  }
+};
+class CommandWindow : public Parent {
+ public:
+  std::vector<UINT> commands;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// The mouse of a page in its frame: the frame makes it its current page and
+// its active pane takes the presses in logical units; context help shows the
+// pane's text on a left click and leaves the mode on a right click.
+TEST(CutPageMouse, ThePagesActivePaneTakesThePressesAndContextHelpShowsItsText) {
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  HelpPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  page.OnActivateView(TRUE);
+  MousePane pane;
+  page.activePane = &pane;
+  const CPoint device = page.LogicalToDevice(CPoint(100, 50));
+  const LPARAM at = MAKELPARAM(device.x, device.y);
+  const std::string logical = " 100,50";
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(&page, state.currentPage);
+  EXPECT_EQ(&page, g_pCurCutPage);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(device.x + 1, device.y));
+  page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(device.x + 1, device.y));  // the same point: nothing
+  page.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  page.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  ASSERT_EQ(6u, pane.calls.size());
+  EXPECT_EQ("down" + logical, pane.calls[0]);
+  EXPECT_EQ("up" + logical, pane.calls[1]);
+  EXPECT_EQ(0u, pane.calls[2].find("move "));
+  EXPECT_EQ("double" + logical, pane.calls[3]);
+  EXPECT_EQ("right down" + logical, pane.calls[4]);
+  EXPECT_EQ("right up" + logical, pane.calls[5]);
+  // a draw mode in the upper half keeps the press from the pane
+  pane.calls.clear();
+  page.m_nDrawMode = 0x10000;
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_TRUE(pane.calls.empty());
+  page.m_nDrawMode = 0;
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+
+  // context help: no press, the help text on release, the mode left
+  GetPublicData()->chartFlags |= 0x10000000;
+  pane.SetHelpID("");
+  pane.calls.clear();
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  EXPECT_TRUE(pane.calls.empty());
+  EXPECT_TRUE(page.tips.empty());  // no help id: no tip
+  EXPECT_FALSE(CViewCutPage::InContextHelp());
+  // a right click leaves the mode through the main window's command
+  CommandWindow main;
+  CWinThread* thread = AfxGetThread();
+  CWnd* before = thread ? thread->m_pMainWnd : nullptr;
+  if (thread) thread->m_pMainWnd = &main;
+  GetPublicData()->chartFlags |= 0x10000000;
+  page.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(pane.calls.empty());
+  if (thread) EXPECT_EQ(std::vector<UINT>{57669}, main.commands);
+  if (thread) thread->m_pMainWnd = before;
+  // without a main window the mode is left at once
+  if (thread) thread->m_pMainWnd = nullptr;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_FALSE(CViewCutPage::InContextHelp());
+  if (thread) thread->m_pMainWnd = before;
+  GetPublicData()->chartFlags &= ~uint64_t(0x10000000);
+
+  // without a page frame a press does nothing
+  UnregisterPageFrame(&parent);
+  pane.calls.clear();
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  page.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  EXPECT_TRUE(pane.calls.empty());
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.activePane = nullptr;
+  g_pCurCutPage = nullptr;
 }
