@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
@@ -36,11 +37,13 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     const LRESULT result = CView::WindowProc(message, wParam, lParam);
     if (result == -1) return -1;
-    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame())) return result;
     CRuntimeClass* pageClass = RUNTIME_CLASS(CViewCutPage);
     if (CDocument* document = GetDocument())
       if (auto* made = dynamic_cast<CQVMultiDocTemplate*>(document->GetDocTemplate()))
         if (made->PageClass()) pageClass = made->PageClass();
+    // a frame that paints its page itself holds a page only of a built view
+    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame()) && pageClass == RUNTIME_CLASS(CViewCutPage))
+      return result;
     auto* page = dynamic_cast<CViewCutPage*>(pageClass->CreateObject());
     if (!page) return -1;
     CRect client;
@@ -56,6 +59,9 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE && m_page && ::IsWindow(m_page->GetSafeHwnd()))
     m_page->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
   if (message == WM_DESTROY) m_page = nullptr;  // it goes with its window
+  // the session's notifications the frame hands on reach the page
+  if (message == RegisteredMessage(MessageId::CommData) && m_page && ::IsWindow(m_page->GetSafeHwnd()))
+    return m_page->SendMessage(message, wParam, lParam);
   return CView::WindowProc(message, wParam, lParam);
 }
 
