@@ -14,6 +14,7 @@
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewReport.h"
 
 namespace {
 constexpr UINT PageTemplateResource = 129;
@@ -31,6 +32,13 @@ void CPageDocView::OnDraw(CDC* dc) {
     GetClientRect(&client);
     placeholder->PaintPlaceholder(*dc, client);
   }
+}
+
+BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
+  if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
+      m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
+    return TRUE;
+  return CView::OnCmdMsg(id, code, extra, info);
 }
 
 LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -23,6 +23,8 @@ class CPageDocView : public CView {
  public:
   CViewCutPage* Page() const { return m_page; }
   void OnDraw(CDC* dc) override;
+  // The frame's market commands (26201-28401) go to the page first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -103,6 +103,38 @@ int CViewReport::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   return m_pTableWnd->LoadRequest(displayRequest, false);
 }
 
+int CViewReport::OnMarketCommand(UINT id) {
+  DisplayRequest request = displayRequest;
+  // the twelve market types stay only for the two composite markets
+  if (static_cast<uint16_t>(request.code.type) != 0x5009 && static_cast<uint16_t>(request.code.type) != 0x5210)
+    memset(request.values, 0, sizeof request.values);
+  static const uint16_t kStocks[] = {0x1100, 0x1101, 0x1102, 0x1104, 0x1105, 0x1103};
+  static const uint16_t kSecond[] = {0x1200, 0x1201, 0x1202, 0x1204, 0x1205, 0x1203};
+  auto report = [&request](int32_t kind, uint32_t flags, uint16_t type) {
+    // a request of kind 153 keeps its kind where a market report is asked
+    request.kind = kind == 130 && request.kind == 153 ? 153 : kind;
+    request.flags = flags;
+    request.code.type = static_cast<short>(type);
+  };
+  if (id >= 26202 && id <= 26207) {
+    report(130, 0x8100, kStocks[id - 26202]);
+  } else if (id >= 26211 && id <= 26216) {
+    report(130, 0x8100, kSecond[id - 26211]);
+  } else if (id >= 26221 && id <= 26226) {
+    report(130, 0x8100, 0xFFFF);
+  } else if (id >= 26229 && id <= 26232) {
+    report(131, 0x8A00 + 0x100 * (id - 26229), 0x1101);
+  } else if (id >= 27293 && id <= 27295) {
+    report(272, 0x140, static_cast<uint16_t>(0x1101 + (id - 27293)));
+  } else if (id >= 27302 && id <= 27304) {
+    report(272, 0x140, static_cast<uint16_t>(0x1201 + (id - 27302)));
+  } else {
+    return 0;  // the market tables' and block menus' commands are not built here
+  }
+  ShowRequestInPage(&request, 0, TRUE);
+  return 1;
+}
+
 void CViewReport::ApplyRequest() {
   if (IsReportPage()) m_pTableWnd->LoadRequest(displayRequest, true);
 }

@@ -14,6 +14,8 @@ constexpr int32_t ReportKind = 130;
 // The lParam of a keyboard-wizard key and the forwarded-choice codes.
 constexpr LPARAM WizardKey = 4096;
 constexpr int WizardChoice = 4096, ReportChoice = 4097;
+// The frame's range of market commands.
+constexpr UINT FirstMarketCommand = 26201, LastMarketCommand = 28401;
 }  // namespace viewreport
 
 class CViewReport : public CViewCutPage {
@@ -50,6 +52,12 @@ class CViewReport : public CViewCutPage {
   // A request shown in the page becomes the page's and loads into its
   // report table (made on first use). 1 when a table shows it.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
+  // The market commands whose request does not need the market tables or
+  // the block menus: 26202-26207 and 26211-26216 (the stock markets),
+  // 26221-26226 (every market), 26229-26232 (kind 131), 27293-27295 and
+  // 27302-27304 (rankings); the request is shown in this page. 1 when the
+  // command was one of them.
+  int OnMarketCommand(UINT command) override;
   // The page's data: the table asks all its rows again.
   void ApplyRequest() override;
   // The answers that reach the page go to its table.

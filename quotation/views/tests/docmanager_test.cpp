@@ -294,6 +294,10 @@ TEST_F(DocManagerTest, TheMarketQuotePageInTheFrameThatPaintsItsPageHoldsTheRepo
   auto* report = dynamic_cast<CViewReport*>(view->Page());
   ASSERT_NE(nullptr, report);
   EXPECT_TRUE(report->IsWindowVisible());
+  // a market command of the frame reaches the page: every market's report
+  page->SendMessage(WM_COMMAND, 26221, 0);
+  EXPECT_EQ(130, report->displayRequest.kind);
+  EXPECT_EQ(static_cast<short>(0xFFFF), report->displayRequest.code.type);
   PaintingFrame::painted = 0;
   view->Invalidate();
   view->UpdateWindow();

@@ -282,6 +282,43 @@ TEST_F(ReportViewTest, APageThatCannotHostATableShowsItsRequestInTheSystemPage) 
   frame->DestroyWindow();
 }
 
+TEST_F(ReportViewTest, MarketCommandsShowTheirMarketsRequestInThePage) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  FakeTable* table = tables[0];
+  const struct {
+    UINT id;
+    int32_t kind;
+    uint32_t flags;
+    uint16_t type;
+  } cases[] = {{26202, 130, 0x8100, 0x1100}, {26207, 130, 0x8100, 0x1103}, {26214, 130, 0x8100, 0x1204},
+               {26221, 130, 0x8100, 0xFFFF}, {26231, 131, 0x8C00, 0x1101}, {27293, 272, 0x140, 0x1101},
+               {27304, 272, 0x140, 0x1203}};
+  for (const auto& c : cases) {
+    table->loaded.clear();
+    EXPECT_EQ(1, page->OnMarketCommand(c.id)) << c.id;
+    ASSERT_FALSE(table->loaded.empty()) << c.id;
+    EXPECT_EQ(c.kind, table->loaded[0].kind) << c.id;
+    EXPECT_EQ(c.flags, table->loaded[0].flags) << c.id;
+    EXPECT_EQ(c.type, static_cast<uint16_t>(table->loaded[0].code.type)) << c.id;
+  }
+  // a kind-153 request keeps its kind; the composite market types go
+  page->displayRequest.kind = 153;
+  page->displayRequest.values[3] = 7;
+  table->loaded.clear();
+  EXPECT_EQ(1, page->OnMarketCommand(26203));
+  ASSERT_FALSE(table->loaded.empty());
+  EXPECT_EQ(153, table->loaded[0].kind);
+  EXPECT_EQ(0, table->loaded[0].values[3]);
+  // the commands of the market tables and block menus are not taken
+  table->loaded.clear();
+  EXPECT_EQ(0, page->OnMarketCommand(26237));
+  EXPECT_EQ(0, page->OnMarketCommand(26201));
+  EXPECT_TRUE(table->loaded.empty());
+  page->DestroyWindow();
+}
+
 TEST_F(ReportViewTest, ATableWindowThatCannotBeMadeLeavesThePageWithoutATable) {
   FakeTable::failCreate = true;
   auto* page = new CViewReport;
