@@ -17,9 +17,37 @@ constexpr int kMaxWidth = 127;
 constexpr int kUndefinedWidth = 7;
 constexpr int kValueSize = 1024;
 
-CMap<CString, LPCSTR, ColumnGroup*, ColumnGroup*>& Groups() {
-  static CMap<CString, LPCSTR, ColumnGroup*, ColumnGroup*> groups;
-  return groups;
+using GroupMap = CMap<CString, LPCSTR, ColumnGroup*, ColumnGroup*>;
+
+// Frees the groups and their definitions, saving nothing.
+void DeleteGroups(GroupMap& groups) {
+  POSITION pos = groups.GetStartPosition();
+  while (pos) {
+    CString name;
+    ColumnGroup* group = nullptr;
+    groups.GetNextAssoc(pos, name, group);
+    POSITION inner = group->GetStartPosition();
+    while (inner) {
+      WORD id;
+      ColProperty* definition;
+      group->GetNextAssoc(inner, id, definition);
+      delete definition;
+    }
+    delete group;
+  }
+  groups.RemoveAll();
+}
+
+// The registry owns its groups: what the program has not freed when it
+// ends goes with the registry.
+struct GroupRegistry {
+  GroupMap groups;
+  ~GroupRegistry() { DeleteGroups(groups); }
+};
+
+GroupMap& Groups() {
+  static GroupRegistry registry;
+  return registry.groups;
 }
 
 struct GroupRange {
@@ -107,7 +135,20 @@ ColumnGroup* FindColumnGroup(const CString& name) {
 ColumnGroup* GetColumnGroupOfId(int id) { return FindColumnGroup(GetColumnGroupName(id)); }
 
 void RegisterColumnGroup(const CString& name, ColumnGroup* group) {
-  if (!name.IsEmpty() && group) Groups()[name] = group;
+  if (name.IsEmpty() || !group) return;
+  ColumnGroup* old = nullptr;
+  if (Groups().Lookup(name, old) && old != group) {
+    // the group it replaces goes with its definitions
+    POSITION pos = old->GetStartPosition();
+    while (pos) {
+      WORD id;
+      ColProperty* definition;
+      old->GetNextAssoc(pos, id, definition);
+      delete definition;
+    }
+    delete old;
+  }
+  Groups()[name] = group;
 }
 
 ColumnGroup* CreateColumnGroup() { return new ColumnGroup; }

@@ -8,6 +8,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/reports/GridTableReport.h"
+#include "quotation/reports/ReportFeed.h"
 #include "platform/idtable.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)

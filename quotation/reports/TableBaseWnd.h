@@ -9,14 +9,17 @@
 // only.
 #include <afxwin.h>
 
+#include <memory>
 #include <vector>
 
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/controls/dialogs/ScrollWrappers.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QuoteRequests.h"
+#include "quotation/views/PageTable.h"
 
 class CQVGridTable;
+class ReportQuoteFeed;
 
 // What a report window keeps per tab: the tab's table record, the grid that
 // shows it (the window's own), the tab title, the header set the grid chose
@@ -47,12 +50,32 @@ class ReportPageHost {
 };
 constexpr DWORD kPageHidesScrollBars = 0x1000000;
 
-class CTableBaseWnd : public CWnd, public GridScrollBarHost {
+class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWindow {
   DECLARE_DYNCREATE(CTableBaseWnd)
 
  public:
   CTableBaseWnd();
   ~CTableBaseWnd() override;
+
+  // ---- the table window of a page view (TableBaseWndPage.cpp)
+  CWnd* TableWindow() override { return this; }
+  BOOL CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) override;
+  void SetHostPage(CViewCutPage* page) override { m_pHostPage = page; }
+  CViewCutPage* GetHostPage() const { return m_pHostPage; }
+  void SetTableRequest(const DisplayRequest& request, int flag) override;
+  const DisplayRequest& GetTableRequest() const { return m_pageRequest; }
+  // Opens the request's table; with `refresh` its rows' data are asked
+  // again. A request of no table kind leaves the window without a grid.
+  int LoadRequest(const DisplayRequest& request, bool refresh) override;
+  void RelayoutTable() override;
+  CWnd* GetTableGrid() override;
+  CString GetTableTitle() override { return GetTitle(); }
+  // A session notification of the page: the table's requests leave on the
+  // session that answered; a page that names no table shows the market
+  // quote table of the first market listed (the gold spot market when the
+  // program lists it) as soon as the markets are there; after the table's
+  // own first real-time answer the pushes of its rows are subscribed.
+  int TakeNotification(const void* notification) override;
 
   // Remembers the parent and creates the window (WS_CHILD | WS_VISIBLE, the
   // page views pass id 101).
@@ -172,4 +195,10 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost {
   BOOL m_bDragging = FALSE;
   int m_nHScrollWidth = 120;
   int m_nCurrentTab = -1;  // no tab is current in a window without tabs
+  CViewCutPage* m_pHostPage = nullptr;
+  DisplayRequest m_pageRequest;
+  bool m_bRequestLoaded = false;
+  std::unique_ptr<ReportQuoteFeed> m_pFeed;
+  bool m_bTraced = false;
+  CString m_shownPrice;  // the first row's price the last change trace wrote
 };

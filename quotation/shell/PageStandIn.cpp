@@ -37,6 +37,12 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_relayed.push_back({message, wParam, lParam});
         if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
           m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
+        // the page view the frame hosts (the market quote page) gets them too
+        if (message == RegisteredMessage(MessageId::CommData) && wParam == 0) {
+          CWnd* view = CMDIChildWnd::GetActiveView();
+          if (!view) view = GetDescendantWindow(AFX_IDW_PANE_FIRST, FALSE);
+          if (view && ::IsWindow(view->GetSafeHwnd())) view->SendMessage(message, wParam, lParam);
+        }
         // The formula library's requests go to the service channel.
         if (message == RegisteredMessage(MessageId::CompileData))
           return GetCompileDataService()->OnCompileData(this, wParam, lParam);

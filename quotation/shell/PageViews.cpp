@@ -34,15 +34,4 @@ void SetStandInFrameClass(CRuntimeClass* frameClass) { g_standInFrame = frameCla
 
 CRuntimeClass* StandInFrameClass() { return g_standInFrame; }
 
-namespace {
-ReportPageOpener& ReportOpener() {
-  static ReportPageOpener opener;
-  return opener;
-}
-}  // namespace
-
-void InstallReportPageOpener(ReportPageOpener opener) { ReportOpener() = std::move(opener); }
-
-const ReportPageOpener& InstalledReportPageOpener() { return ReportOpener(); }
-
 }  // namespace qshell

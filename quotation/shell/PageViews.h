@@ -60,15 +60,6 @@ const DocumentServices& InstalledDocumentServices();
 void SetStandInFrameClass(CRuntimeClass* frameClass);
 CRuntimeClass* StandInFrameClass();
 
-// The market quote report page (the report windows, a higher folder): opens
-// a page frame in `frame` that hosts a report window of the market quote
-// table, takes the relayed messages as the active page and passes every
-// one on to `next`. Installed by the report windows at start; empty
-// without them. Null when no page opened.
-using ReportPageOpener = std::function<CMDIChildWnd*(CMDIFrameWnd* frame, CWnd* next)>;
-void InstallReportPageOpener(ReportPageOpener opener);
-const ReportPageOpener& InstalledReportPageOpener();
-
 // A frame that paints its page itself while its view has nothing to show:
 // the document view asks it to paint the view's client area.
 class PagePlaceholder {

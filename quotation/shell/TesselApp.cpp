@@ -396,11 +396,6 @@ BOOL CTesselApp::InitInstance() {
   // about).
   const char* charts = getenv("QUOTATION_CHARTS");
   if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
-  // QUOTATION_REPORT_PAGE: the market quote report page in front of the others.
-  if (getenv("QUOTATION_REPORT_PAGE") && qshell::InstalledReportPageOpener()) {
-    CMDIChildWnd* front = qshell::GetActiveChildFrame(m_frame);
-    qshell::InstalledReportPageOpener()(m_frame, front ? static_cast<CWnd*>(front) : m_page);
-  }
 
   m_page->StartRefreshTimer();
 

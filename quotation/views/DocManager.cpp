@@ -12,6 +12,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/FinanceView.h"
+#include "quotation/views/ViewReport.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageRecords.h"
@@ -274,6 +275,7 @@ int CreatePageTemplates(CWinApp* app) {
   CQVDocManager* manager = ProgramDocManager(app);
   if (!manager) return 0;
   RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
+  RegisterViewClass(RUNTIME_CLASS(CViewReport));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     CRuntimeClass* built = GetViewClass(name);
@@ -282,7 +284,9 @@ int CreatePageTemplates(CWinApp* app) {
   struct Kind {
     const char* className;
     int pageId;
-    bool standIn;  // framed by the shell's stand-in while its view is not built
+    // framed by the shell's first-page frame (it holds the program's quote
+    // link); the page view of the class hosts the page inside it
+    bool standIn;
   };
   static const Kind Kinds[] = {
       {"CQVSplitViewBase", pages::PageFileTemplateId, false},
@@ -296,7 +300,7 @@ int CreatePageTemplates(CWinApp* app) {
   };
   int made = 0;
   for (const Kind& kind : Kinds) {
-    CRuntimeClass* frame = kind.standIn && !GetViewClass(kind.className) ? qshell::StandInFrameClass() : nullptr;
+    CRuntimeClass* frame = kind.standIn ? qshell::StandInFrameClass() : nullptr;
     CRuntimeClass* page =
         strcmp(kind.className, "CQVSplitViewBase") == 0 ? RUNTIME_CLASS(CQVSplitViewBase) : pageClass(kind.className);
     auto* pageTemplate = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), frame, page, kind.className);

@@ -18,6 +18,7 @@
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewReport.h"
 
 namespace {
 constexpr UINT PageTemplateResource = 129;
@@ -48,15 +49,24 @@ void CPageDocView::OnDraw(CDC* dc) {
   }
 }
 
+BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
+  if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
+      m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
+    return TRUE;
+  return CView::OnCmdMsg(id, code, extra, info);
+}
+
 LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) {
     const LRESULT result = CView::WindowProc(message, wParam, lParam);
     if (result == -1) return -1;
-    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame())) return result;
     CRuntimeClass* pageClass = RUNTIME_CLASS(CViewCutPage);
     if (CDocument* document = GetDocument())
       if (auto* made = dynamic_cast<CQVMultiDocTemplate*>(document->GetDocTemplate()))
         if (made->PageClass()) pageClass = made->PageClass();
+    // a frame that paints its page itself holds a page only of a built view
+    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame()) && pageClass == RUNTIME_CLASS(CViewCutPage))
+      return result;
     auto* page = dynamic_cast<CViewCutPage*>(pageClass->CreateObject());
     if (!page) return -1;
     CRect client;

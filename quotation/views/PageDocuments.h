@@ -26,6 +26,8 @@ class CPageDocView : public CView {
   // The page that fills the view now (the kept half of a closed root split).
   void SetPage(CViewCutPage* page) { m_page = page; }
   void OnDraw(CDC* dc) override;
+  // The frame's market commands (26201-28401) go to the page first.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -28,6 +28,7 @@ constexpr UINT MillisecondsPerSecond = 1000;
 CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
 
 CViewCutPage::~CViewCutPage() {
+  DestroyTableWnds();
   m_pSplitter.reset();
   if (GetSafeHwnd()) KillTimer(RefreshTimer);
 }

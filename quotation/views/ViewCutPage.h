@@ -19,13 +19,17 @@
 // give their print title, keep their linked pages in step and show a tab
 // strip of formulas and commands.
 //
-// Not built yet: the embedded tables, the menus and the commands of the
-// page, the right-hand panel and the activation that keeps it in step.
+// A page may also embed table windows (PageTable.h), made in the page or in
+// the system page that serves their kind.
+//
+// Not built yet: the menus and the commands of the page, the right-hand
+// panel and the activation that keeps it in step.
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+#include "quotation/views/PageTable.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
@@ -379,6 +383,33 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual CWnd* GetTableGrid() { return nullptr; }
   // The page is the right-hand panel's view (CViewRight).
   virtual bool IsRightHandView() const { return false; }
+
+  // ---- embedded table windows and display targets (ViewCutPageReport.cpp)
+  // The table window this page shows: the window of a slot of whichever
+  // page hosts it.
+  PageTableWindow* m_pTableWnd = nullptr;
+  // The five table windows a page may host (report, list or plain, a third
+  // the ranking sort reads, detail, analysis), owned; filled on first use.
+  PageTableWindow* m_tableSlots[pagetable::SlotCount] = {};
+  virtual int CreateReportTable(int unused);
+  virtual int CreateListTable(int unused);
+  virtual int CreateSecondReportTable(int unused);
+  virtual int CreateDetailTable(int unused);
+  virtual int CreateAnalysisTable(int unused);
+  // The common body: the slot's window (of `className`, null for the plain
+  // report window) shown in this page or in the system page `pageId`; 1
+  // when a table window is shown.
+  int EmbedTableWnd(int slot, const char* className, int pageId);
+  // Shows a request in the page that serves `pageId` (0: 26201); 1 when
+  // some page showed it.
+  virtual int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData);
+  // The page is a CViewReport.
+  virtual bool IsReportView() const { return false; }
+  // Destroys and frees the slots' windows (the page's destructor).
+  void DestroyTableWnds();
+  // The slot's window of `host` shown with this page's request (the part
+  // of EmbedTableWnd after the host is chosen).
+  int EmbedTableInHost(CViewCutPage* host, int slot, const char* className);
 
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   virtual LRESULT OnAnswerData(const void* answer);

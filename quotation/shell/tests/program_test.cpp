@@ -218,7 +218,13 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   for (std::string line; std::getline(trend, line);)
     if (!line.empty() && line[0] != '#') prices.push_back(atoi(line.c_str()));
   ASSERT_EQ(241u, prices.size());
-  EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 200 points")) << out;
+  // the answer holds the first 200 minutes; the first drawing shows them
+  // (and the pushes that came before the page was painted)
+  EXPECT_NE(std::string::npos, out.find("Quotation: trend of AUTD, 200 points, last ")) << out;
+  const std::string drawn = "Quotation: trend chart of AUTD drawn, ";
+  const size_t first = out.find(drawn);
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_GE(atoi(out.c_str() + first + drawn.size()), 200) << out;
   // each push of the minutes 200 to 240 adds its point; the newest bar
   // closes at the newest price
   for (int minute : {200, 220, 240}) {
@@ -616,11 +622,12 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
 
 TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_REPORT_PAGE=1"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
   EXPECT_EQ(0, status) << out;
-  // the report window hosts the market quote table of the gold spot market
+  // File New's market quote page: its report view's window hosts the
+  // market quote table of the gold spot market
   EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
-                                        " (8100) in CTableBaseWnd with CGridTableReport, 6 rows\n"))
+                                        " (8100) in CTableBaseWnd of CViewReport with CGridTableReport, 6 rows\n"))
       << out;
   // its real-time request went to the server, whose answer filled the rows
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
@@ -648,7 +655,7 @@ TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoes
 
 TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_REPORT_PAGE=1"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
   EXPECT_EQ(0, status) << out;
   std::vector<int> prices;  // the server's AU9999 day
   std::ifstream trend(dir_.File("market/trend-AU9999.txt"));

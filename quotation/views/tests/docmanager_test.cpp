@@ -23,6 +23,7 @@
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
+#include "quotation/views/ViewReport.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 
 #include "platform/paths.h"
@@ -161,7 +162,8 @@ TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
   }
   // the page file template's pages are split views; an unbuilt class's are plain page views
   EXPECT_EQ(RUNTIME_CLASS(CQVSplitViewBase), Template(26043)->PageClass());
-  EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(26201)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CViewReport), Template(26201)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(29867)->PageClass());
   EXPECT_EQ(nullptr, CQVDocManager::FindPageTemplate(12345));
 }
 
@@ -276,7 +278,7 @@ TEST_F(DocManagerTest, APageSavesToItsRecordsFileByModeAndNeverClosesTheLastPage
   EXPECT_EQ(0, messages_);
 }
 
-TEST_F(DocManagerTest, AFrameThatPaintsItsPageGetsADocumentViewWithoutAPageView) {
+TEST_F(DocManagerTest, TheMarketQuotePageInTheFrameThatPaintsItsPageHoldsTheReportView) {
   CQVDocManager::ForgetPageTemplates();
   delete app_.m_pDocManager;
   app_.m_pDocManager = nullptr;
@@ -288,7 +290,14 @@ TEST_F(DocManagerTest, AFrameThatPaintsItsPageGetsADocumentViewWithoutAPageView)
   ASSERT_NE(nullptr, page);
   auto* view = dynamic_cast<CPageDocView*>(page->CMDIChildWnd::GetActiveView());
   ASSERT_NE(nullptr, view);
-  EXPECT_EQ(nullptr, view->Page());
+  // the market quote page's view is built: the frame holds it over its painting
+  auto* report = dynamic_cast<CViewReport*>(view->Page());
+  ASSERT_NE(nullptr, report);
+  EXPECT_TRUE(report->IsWindowVisible());
+  // a market command of the frame reaches the page: every market's report
+  page->SendMessage(WM_COMMAND, 26221, 0);
+  EXPECT_EQ(130, report->displayRequest.kind);
+  EXPECT_EQ(static_cast<short>(0xFFFF), report->displayRequest.code.type);
   PaintingFrame::painted = 0;
   view->Invalidate();
   view->UpdateWindow();

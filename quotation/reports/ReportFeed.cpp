@@ -1,0 +1,114 @@
+#include "quotation/reports/ReportFeed.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "platform/winstr.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/ColProperty.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/reports/ReportServices.h"
+#include "quotation/reports/TableBaseWnd.h"
+#include "quotation/shell/ShellRules.h"
+
+namespace {
+constexpr int32_t kMarketQuoteKind = 130;
+constexpr uint32_t kMarketCategoryFlags = 0x8100;
+constexpr short kGoldSpot = static_cast<short>(0x8100);
+}  // namespace
+
+ReportQuoteFeed::~ReportQuoteFeed() {
+  if (m_ownsSender && GetProgramQuoteRequests().HasSender()) GetProgramQuoteRequests().SetSender(nullptr);
+}
+
+bool ReportQuoteFeed::Bind(uint32_t session) {
+  if (m_session || !session) return m_session != 0;
+  m_session = session;
+  if (!GetProgramQuoteRequests().HasSender()) {
+    // the tables' requests leave on the session that answers the program
+    GetProgramQuoteRequests().SetSender([this](const RequestPacket& packet) {
+      return m_api.SendData(m_session, packet.data(), static_cast<int>(packet.size())) > 0;
+    });
+    m_ownsSender = true;
+  }
+  return true;
+}
+
+void ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
+  if (m_subscribed || !grid || !m_session) return;
+  std::vector<uint8_t> subscription = qshell::BuildPushRequest();
+  const size_t head = subscription.size();
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+    if (StockUserInfo* stock = grid->GetRowStock(row)) {
+      const size_t at = subscription.size();
+      subscription.resize(at + sizeof(CodeInfo), 0);
+      memcpy(subscription.data() + at, &stock->codeInfo, sizeof(CodeInfo));
+    }
+  if (subscription.size() == head) return;  // no rows: none means every instrument
+  m_subscribed = m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size())) > 0;
+}
+
+short ChooseReportMarket() {
+  short first = 0;
+  for (CQVBourseInfo* market : AllBourseInfo()) {
+    if (!market || market->GetStockCount() <= 0) continue;
+    StockUserInfo* stock = market->GetStock(0);
+    if (!stock) continue;
+    const short type = static_cast<short>(stock->codeInfo.type & 0xFF00);
+    if (type == kGoldSpot) return type;
+    if (!first) first = type;
+  }
+  return first;
+}
+
+DisplayRequest MarketReportRecord(short codeType) {
+  DisplayRequest record;
+  record.kind = kMarketQuoteKind;
+  record.flags = kMarketCategoryFlags;
+  record.code.type = codeType;
+  return record;
+}
+
+void TraceOpenedTable(CTableBaseWnd* table, short market) {
+  if (!getenv("QUOTATION_TRACE") || !table) return;
+  CQVGridTable* grid = table->GetGridTable();
+  CWnd* page = table->GetParent();
+  printf("Quotation: the market quote page opened %s (%04x) in %s of %s with %s, %d rows\n",
+         platform::GbkToUtf8(table->GetTitle().GetString()).c_str(), static_cast<unsigned>(market & 0xFFFF),
+         table->GetRuntimeClass()->m_lpszClassName, page ? page->GetRuntimeClass()->m_lpszClassName : "no page",
+         grid ? grid->GetRuntimeClass()->m_lpszClassName : "no grid",
+         grid ? grid->GetRowStockCount() - grid->GetFixedRowCount() : 0);
+}
+
+void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
+  if (*traced || !getenv("QUOTATION_TRACE")) return;
+  CQVGridTable* grid = table->GetGridTable();
+  if (!grid) return;
+  const int price = grid->FindColumnIndex(ColumnId::Price);
+  const int first = grid->GetFixedRowCount();
+  if (price < 0 || grid->GetRowCount() <= first) return;
+  const CString text = grid->GetItemText(first, price);
+  // the first row's price came: a digit after the colour character
+  if (text.GetLength() < 2 || text[1] < '0' || text[1] > '9') return;
+  *traced = true;
+  StockUserInfo* stock = grid->GetRowStock(first);
+  printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
+         stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+}
+
+void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
+  if (!getenv("QUOTATION_TRACE")) return;
+  CQVGridTable* grid = table->GetGridTable();
+  const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;
+  const int first = grid ? grid->GetFixedRowCount() : 0;
+  if (price < 0 || grid->GetRowCount() <= first) return;
+  const CString text = grid->GetItemText(first, price);
+  if (text.GetLength() < 2 || text == *shown) return;
+  *shown = text;
+  StockUserInfo* stock = grid->GetRowStock(first);
+  printf("Quotation: the market quote table changed by %04x, %s at %s\n", static_cast<unsigned>(answerType),
+         stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+}

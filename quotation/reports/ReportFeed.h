@@ -1,0 +1,54 @@
+#pragma once
+// What the market quote report page needs of the quote session in the
+// running program: the tables' requests leave on the session that answered
+// the program, and once a table showed its first real-time answer the
+// pushes (0x0A01) of its rows are subscribed, so the pushes that follow are
+// newer than that answer. Main thread only.
+#include <stdint.h>
+
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/datalink/LibraryBinders.h"
+
+class CTableBaseWnd;
+
+class CQVGridTable;
+
+class ReportQuoteFeed {
+ public:
+  ReportQuoteFeed() = default;
+  ReportQuoteFeed(const ReportQuoteFeed&) = delete;
+  ReportQuoteFeed& operator=(const ReportQuoteFeed&) = delete;
+  // Takes the program's request sender back when this feed installed it.
+  ~ReportQuoteFeed();
+
+  // The session of a notification: the first one becomes the tables'
+  // (when no other sender is installed). Whether a session is bound.
+  bool Bind(uint32_t session);
+  uint32_t Session() const { return m_session; }
+  // Subscribes the pushes of the grid's rows, once; an empty table
+  // subscribes nothing (an empty list would mean every instrument).
+  void Subscribe(CQVGridTable* grid);
+  bool Subscribed() const { return m_subscribed; }
+
+ private:
+  uint32_t m_session = 0;
+  bool m_ownsSender = false;
+  bool m_subscribed = false;
+  binders::CApiCommunication m_api;
+};
+
+// The market a page without a table shows: 0x8100 when the program lists
+// it, else the first market with instruments; 0 when none is listed yet.
+short ChooseReportMarket();
+// The market quote record of a code type: kind 130, the market category.
+DisplayRequest MarketReportRecord(short codeType);
+
+// The trace lines of the running program (QUOTATION_TRACE): the table that
+// opened, its first row once it has a price, and each change of that price.
+void TraceOpenedTable(CTableBaseWnd* table, short market);
+void TraceFilledTable(CTableBaseWnd* table, bool* traced);
+void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
+
+// Installs the request services, the grid look and the page views' maker of
+// table windows.
+void InstallReportWindows();

@@ -1,0 +1,93 @@
+// The report window as the table window of a page view: made by the page
+// views through the maker installed at start, laid over its page, loading
+// the page's requests and taking the session's notifications that reach
+// the page.
+#include <string.h>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
+#include "quotation/reports/ReportFeed.h"
+#include "quotation/reports/ReportServices.h"
+#include "quotation/reports/TableBaseWnd.h"
+#include "quotation/reports/TableBaseWndReportAnalysis.h"
+
+namespace {
+constexpr int kRealTimeAnswer = 0x0201;
+
+bool IsTableKind(int32_t kind) { return kind == 130 || kind == 132 || kind == 133 || kind == 272; }
+}  // namespace
+
+BOOL CTableBaseWnd::CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) {
+  m_pageRequest = request;
+  m_bRequestLoaded = false;
+  return Create(parent, rect, id);
+}
+
+void CTableBaseWnd::SetTableRequest(const DisplayRequest& request, int) {
+  if (memcmp(&request, &m_pageRequest, sizeof request) != 0) m_bRequestLoaded = false;
+  m_pageRequest = request;
+}
+
+int CTableBaseWnd::LoadRequest(const DisplayRequest& request, bool refresh) {
+  m_pageRequest = request;
+  m_bRequestLoaded = true;
+  if (!IsTableKind(request.kind)) return 0;
+  DisplayRequest record = request;
+  const int shown = OpenTable(&record, 0, 0);
+  if (shown && refresh) RequestRealTimeData(0, 0, nullptr);
+  return shown;
+}
+
+void CTableBaseWnd::RelayoutTable() {
+  if (!GetSafeHwnd()) return;
+  if (CWnd* parent = GetParent()) {
+    CRect client;
+    parent->GetClientRect(&client);
+    CRect now;
+    GetWindowRect(&now);
+    parent->ScreenToClient(&now);
+    if (now != client) MoveWindow(&client);
+  }
+  Relayout();
+}
+
+CWnd* CTableBaseWnd::GetTableGrid() { return IsTableValid() ? m_pGrid : nullptr; }
+
+int CTableBaseWnd::TakeNotification(const void* notification) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete || !note->data)
+    return 0;
+  if (!m_pFeed) m_pFeed = std::make_unique<ReportQuoteFeed>();
+  if (!m_pFeed->Bind(note->session)) return 0;
+  if (!IsTableValid()) {
+    if (!m_bRequestLoaded && IsTableKind(m_pageRequest.kind)) {
+      LoadRequest(m_pageRequest, false);
+    } else if (m_pageRequest.kind == 0) {
+      // a page that names no table: the first market's quotes, once listed
+      const short market = ChooseReportMarket();
+      if (!market) return 0;
+      DisplayRequest record = MarketReportRecord(market);
+      if (LoadRequest(record, false)) TraceOpenedTable(this, market);
+    }
+    if (!IsTableValid()) return 0;
+  }
+  if (!OnAnswerData(note)) return 0;
+  TraceFilledTable(this, &m_bTraced);
+  const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
+  const int type = note->total >= 2 ? bytes[0] | bytes[1] << 8 : 0;
+  TraceChangedTable(this, type, &m_shownPrice);
+  if (type == kRealTimeAnswer && IsOwnAnswer(bytes, static_cast<size_t>(note->total), m_pGrid))
+    m_pFeed->Subscribe(m_pGrid);
+  return 1;
+}
+
+void InstallReportWindows() {
+  InstallReportServices();
+  InstallPageTableMaker([](const char* className) -> PageTableWindow* {
+    if (!className || strcmp(className, "CTableBaseWnd") == 0) return new CTableBaseWnd;
+    if (strcmp(className, "CTableBaseWndReportAnalysis") == 0) return new CTableBaseWndReportAnalysis;
+    return nullptr;  // the list and detail windows are not built
+  });
+}

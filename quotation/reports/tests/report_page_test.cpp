@@ -1,0 +1,85 @@
+// The market quote report page with the program's report window: the page
+// view makes the window through the maker the report windows install, a
+// request shown in the page opens its table there, and a page that names no
+// table shows the gold spot market's quotes once a session answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/reports/ReportFeed.h"
+#include "quotation/views/ViewReport.h"
+
+namespace reportpage {
+std::shared_ptr<void> ListGoldMarket();
+int GridRows(CWnd* grid);
+}  // namespace reportpage
+
+namespace {
+
+class Parent : public CWnd {
+ public:
+  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
+  ~Parent() override { DestroyWindow(); }
+};
+
+const char* ClassOf(CWnd* window) { return window ? window->GetRuntimeClass()->m_lpszClassName : "none"; }
+
+class ReportPage : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallReportWindows(); }
+  void TearDown() override { InstallPageTableMaker(nullptr); }
+  std::shared_ptr<void> market = reportpage::ListGoldMarket();
+  Parent parent;
+};
+
+TEST_F(ReportPage, TheReportPageShowsItsRequestInTheReportWindowItMade) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1));
+  ASSERT_NE(nullptr, page->m_pTableWnd);
+  EXPECT_STREQ("CTableBaseWnd", ClassOf(page->m_pTableWnd->TableWindow()));
+  EXPECT_EQ(101, page->m_pTableWnd->TableWindow()->GetDlgCtrlID());
+  EXPECT_EQ(nullptr, page->GetTableGrid()) << "nothing is shown yet";
+  DisplayRequest request;
+  request.kind = 130;
+  request.flags = 0x8100;
+  request.code.type = static_cast<short>(0x8100);
+  EXPECT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
+  EXPECT_STREQ("CGridTableReport", ClassOf(page->GetTableGrid()));
+  EXPECT_EQ(3, reportpage::GridRows(page->GetTableGrid()));
+  EXPECT_EQ(CString("现货"), page->GetPageTitle());
+  // the table fills the page
+  CRect rect;
+  page->m_pTableWnd->TableWindow()->GetClientRect(&rect);
+  EXPECT_EQ(CRect(0, 0, 500, 300), rect);
+  page->DestroyWindow();
+}
+
+TEST_F(ReportPage, APageWithoutATableShowsTheGoldSpotMarketOnceASessionAnswers) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1));
+  std::string answer(20, '\0');  // an answer of nobody's
+  quotepackets::CommNotifyData note{};
+  note.kind = quotepackets::NotifyReceive;
+  note.status = quotepackets::StatusComplete;
+  note.data = platform::IdOf(&answer[0]);
+  note.total = note.done = static_cast<int32_t>(answer.size());
+  page->OnCommData(0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_EQ(nullptr, page->GetTableGrid()) << "no session named yet";
+  note.session = 7;
+  page->OnCommData(0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_STREQ("CGridTableReport", ClassOf(page->GetTableGrid()));
+  EXPECT_EQ(3, reportpage::GridRows(page->GetTableGrid()));
+  EXPECT_EQ(CString("现货"), page->GetPageTitle());
+  platform::ReleaseId(&answer[0]);
+  page->DestroyWindow();
+  EXPECT_EQ(short(0x8100), ChooseReportMarket());
+  EXPECT_EQ(130, MarketReportRecord(0x8100).kind);
+  EXPECT_EQ(0x8100u, MarketReportRecord(0x8100).flags);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// The table windows a page embeds: what a page needs of a report window
+// (the report windows, a folder above this one, implement it on their
+// windows and install the maker at start). A page keeps five slots of them;
+// a page that cannot host a table asks the system page of its kind.
+// Main thread only.
+#include <afxwin.h>
+
+#include <functional>
+
+#include "quotation/chart/DisplayRequest.h"
+
+class CViewCutPage;
+
+namespace pagetable {
+// The control id of an embedded table window.
+constexpr UINT TableWindowId = 101;
+// The slots of a page, in their order.
+constexpr int ReportSlot = 0, ListSlot = 1, RankingSlot = 2, DetailSlot = 3, AnalysisSlot = 4, SlotCount = 5;
+// The system pages that serve the kinds of table.
+constexpr int MarketQuotePage = 26201, DetailPage = 26023, AnalysisPage = 26024, AnalysisFilePage = 26043;
+// The view styles of a page that hosts its tables itself.
+constexpr uint32_t HostsTablesStyle = 0x2 | 0x1000000;
+// The run log's words of a table window that cannot be made.
+extern const char* const LogModule;  // "Tessel"
+extern const char* const LogFile;    // "ViewCutPageReport"
+constexpr int LogLine = 320;
+extern const char* const CreateFailed;  // "创建TabBaseWnd失败！ -%s-"
+extern const char* const NoParent;      // "父窗口NULL"
+}  // namespace pagetable
+
+class PageTableWindow {
+ public:
+  virtual ~PageTableWindow() = default;
+  // The window itself.
+  virtual CWnd* TableWindow() = 0;
+  // Creates the window as a child of `parent` with the page's request.
+  virtual BOOL CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) = 0;
+  // The page the table asks for its state and reports to.
+  virtual void SetHostPage(CViewCutPage* page) = 0;
+  // The request the table shows next (`flag` 0: it is kept until the table
+  // loads it).
+  virtual void SetTableRequest(const DisplayRequest& request, int flag) = 0;
+  // Loads a request (a grid for its kind and its rows); with `refresh` the
+  // rows' data are asked again. 1 when a grid shows it.
+  virtual int LoadRequest(const DisplayRequest& request, bool refresh) = 0;
+  // Lays the table out again over its parent's client.
+  virtual void RelayoutTable() = 0;
+  // The table's grid; null without one.
+  virtual CWnd* GetTableGrid() = 0;
+  // The table's title (" " without a grid).
+  virtual CString GetTableTitle() = 0;
+  // A "QEL Comm Data" notification that reached the page: 1 when the
+  // table took it.
+  virtual int TakeNotification(const void* notification) = 0;
+};
+
+// Makes a table window object (not yet a window) of the named class, null
+// for the plain report window; null when no maker is installed or the class
+// is unknown.
+using PageTableMaker = std::function<PageTableWindow*(const char* className)>;
+void InstallPageTableMaker(PageTableMaker maker);
+PageTableWindow* MakePageTable(const char* className);
+
+// The text after the first "-" of a frame title (all of it without one),
+// trimmed: the name a request without one takes.
+CString RequestNameFromTitle(const CString& title);

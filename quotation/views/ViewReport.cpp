@@ -1,0 +1,175 @@
+#include "quotation/views/ViewReport.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "quotation/shell/MainFrame.h"
+
+IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
+
+namespace {
+
+std::function<CString()>& WizardSource() {
+  static std::function<CString()> source;
+  return source;
+}
+
+std::function<bool(const CQVView*, const StockUserInfo*)>& SameMarketTest() {
+  static std::function<bool(const CQVView*, const StockUserInfo*)> test;
+  return test;
+}
+
+}  // namespace
+
+void CViewReport::SetWizardTextSource(std::function<CString()> source) { WizardSource() = std::move(source); }
+
+CString CViewReport::WizardText() { return WizardSource() ? WizardSource()() : CString(); }
+
+void CViewReport::SetSameMarketTest(std::function<bool(const CQVView*, const StockUserInfo*)> test) {
+  SameMarketTest() = std::move(test);
+}
+
+bool CViewReport::IsSameMarket(const StockUserInfo* record) const {
+  return !SameMarketTest() || SameMarketTest()(this, record);
+}
+
+bool CViewReport::IsReportPage() const {
+  return m_pTableWnd && m_pTableWnd->TableWindow() && ::IsWindow(m_pTableWnd->TableWindow()->GetSafeHwnd());
+}
+
+CWnd* CViewReport::GetTableGrid() {
+  if (!IsReportPage()) return nullptr;
+  CWnd* grid = m_pTableWnd->GetTableGrid();
+  return grid && ::IsWindow(grid->GetSafeHwnd()) ? grid : nullptr;
+}
+
+void CViewReport::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  UpdateMainTitle();
+}
+
+void CViewReport::SetDefaultFocus() {
+  if (CWnd* grid = GetTableGrid()) grid->SetFocus();
+}
+
+LRESULT CViewReport::SendToTableGrid(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* grid = GetTableGrid();
+  return grid ? grid->SendMessage(message, wParam, lParam) : 0;
+}
+
+int CViewReport::ReloadTable(int reload) {
+  if (displayRequest.name[0]) memset(displayRequest.name, 0, sizeof displayRequest.name);
+  DisplayRequest request = displayRequest;
+  request.kind = viewreport::ReportKind;
+  if (reload == 1) {
+    if (IsReportPage()) m_pTableWnd->LoadRequest(request, true);
+  } else {
+    ShowRequest(&request, true, true, 0, false);
+    ApplyRequest();
+  }
+  return 0;
+}
+
+CString CViewReport::GetPageTitle() { return IsReportPage() ? m_pTableWnd->GetTableTitle() : CString(" "); }
+
+int CViewReport::OnForwardedKey(int code, const StockUserInfo* record) {
+  if ((code != viewreport::WizardChoice && code != viewreport::ReportChoice) || !record) return 0;
+  if (code == viewreport::WizardChoice && !IsSameMarket(record)) return viewreport::WizardChoice;
+  if (OnReportKeyDown(VK_RETURN, viewreport::WizardKey)) return 1;
+  return HandleKeyDown(VK_RETURN, LOWORD(viewreport::WizardKey), HIWORD(viewreport::WizardKey));
+}
+
+int CViewReport::OnReportKeyDown(UINT key, LPARAM data) {
+  if (data == viewreport::WizardKey && !qshell::GetActiveChildFrame()) return 1;  // ignored
+  if (data == viewreport::WizardKey && key == VK_RETURN) {
+    const CString text = WizardText();
+    const int number = text.GetLength() == 2 ? atoi(text) : 0;
+    if (number >= 1 && number <= 8) {
+      if (number >= 7) return 1;  // swallowed
+      if (CWnd* grid = GetTableGrid()) {
+        grid->SendMessage(WM_KEYDOWN, VK_F1 + number - 1, viewreport::WizardKey);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int CViewReport::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
+  if (!request) return 0;
+  displayRequest = *request;
+  // the report page hosts its own report tables
+  if (!EmbedTableInHost(this, pagetable::ReportSlot, nullptr) || !m_pTableWnd) return 0;
+  return m_pTableWnd->LoadRequest(displayRequest, false);
+}
+
+int CViewReport::OnMarketCommand(UINT id) {
+  DisplayRequest request = displayRequest;
+  // the twelve market types stay only for the two composite markets
+  if (static_cast<uint16_t>(request.code.type) != 0x5009 && static_cast<uint16_t>(request.code.type) != 0x5210)
+    memset(request.values, 0, sizeof request.values);
+  static const uint16_t kStocks[] = {0x1100, 0x1101, 0x1102, 0x1104, 0x1105, 0x1103};
+  static const uint16_t kSecond[] = {0x1200, 0x1201, 0x1202, 0x1204, 0x1205, 0x1203};
+  auto report = [&request](int32_t kind, uint32_t flags, uint16_t type) {
+    // a request of kind 153 keeps its kind where a market report is asked
+    request.kind = kind == 130 && request.kind == 153 ? 153 : kind;
+    request.flags = flags;
+    request.code.type = static_cast<short>(type);
+  };
+  if (id >= 26202 && id <= 26207) {
+    report(130, 0x8100, kStocks[id - 26202]);
+  } else if (id >= 26211 && id <= 26216) {
+    report(130, 0x8100, kSecond[id - 26211]);
+  } else if (id >= 26221 && id <= 26226) {
+    report(130, 0x8100, 0xFFFF);
+  } else if (id >= 26229 && id <= 26232) {
+    report(131, 0x8A00 + 0x100 * (id - 26229), 0x1101);
+  } else if (id >= 27293 && id <= 27295) {
+    report(272, 0x140, static_cast<uint16_t>(0x1101 + (id - 27293)));
+  } else if (id >= 27302 && id <= 27304) {
+    report(272, 0x140, static_cast<uint16_t>(0x1201 + (id - 27302)));
+  } else {
+    return 0;  // the market tables' and block menus' commands are not built here
+  }
+  ShowRequestInPage(&request, 0, TRUE);
+  return 1;
+}
+
+void CViewReport::ApplyRequest() {
+  if (IsReportPage()) m_pTableWnd->LoadRequest(displayRequest, true);
+}
+
+LRESULT CViewReport::OnAnswerData(const void* answer) {
+  if (IsReportPage() && m_pTableWnd->TakeNotification(answer)) return 1;
+  return CViewCutPage::OnAnswerData(answer);
+}
+
+LRESULT CViewReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+      // the page's own report table fills it
+      if (result != -1) EmbedTableInHost(this, pagetable::ReportSlot, nullptr);
+      return result;
+    }
+    case WM_KEYDOWN:
+      if (OnReportKeyDown(static_cast<UINT>(wParam), lParam)) return 0;
+      break;
+    case WM_SIZE:
+      if (IsReportPage()) {
+        const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+        m_pTableWnd->RelayoutTable();
+        return result;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (GetTableGrid()) {
+        SetDefaultFocus();
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CViewCutPage::WindowProc(message, wParam, lParam);
+}

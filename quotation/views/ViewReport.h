@@ -1,0 +1,78 @@
+#pragma once
+// CViewReport, the market quote report page (system page 26201): a page
+// view whose report table window (slot 1, made by the report windows)
+// fills the page. Its two-digit keyboard shortcuts become function keys of
+// the table's grid, the answers that reach the page go to its table, and a
+// request shown in the page loads into the table. Main thread only.
+#include <functional>
+
+#include "quotation/views/ViewCutPage.h"
+
+namespace viewreport {
+// The display kind the report reloads with.
+constexpr int32_t ReportKind = 130;
+// The lParam of a keyboard-wizard key and the forwarded-choice codes.
+constexpr LPARAM WizardKey = 4096;
+constexpr int WizardChoice = 4096, ReportChoice = 4097;
+// The frame's range of market commands.
+constexpr UINT FirstMarketCommand = 26201, LastMarketCommand = 28401;
+}  // namespace viewreport
+
+class CViewReport : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewReport)
+ public:
+  CViewReport() = default;
+
+  bool IsReportView() const override { return true; }
+  // A report page while its table window is a window.
+  bool IsReportPage() const override;
+  // The table window's grid; null without one.
+  CWnd* GetTableGrid() override;
+
+  // The page view's initial update, then the frame caption from the page.
+  void OnInitialUpdate() override;
+  // The table's grid takes the focus.
+  void SetDefaultFocus();
+  // Sends a message to the table's grid; 0 without one.
+  LRESULT SendToTableGrid(UINT message, WPARAM wParam, LPARAM lParam);
+  // The page's request without its name, as a market report (kind 130):
+  // with `reload` 1 the table loads it and asks all its rows again, else
+  // the page opens it through its own request step. 0.
+  int ReloadTable(int reload);
+  // The table window's title on a report page, else " ".
+  CString GetPageTitle();
+  // A keyboard-wizard choice handed over by the frame (4096, 4097): 4097,
+  // or 4096 of the view's market, is taken as Enter; 4096 of another
+  // market is handed back (4096); anything else 0.
+  int OnForwardedKey(int code, const StockUserInfo* record);
+  // Two-digit wizard shortcuts 1-6 are F1-F6 of the grid, 7 and 8 are
+  // swallowed; other keys go to the page view. 1 when taken here.
+  int OnReportKeyDown(UINT key, LPARAM data);
+
+  // A request shown in the page becomes the page's and loads into its
+  // report table (made on first use). 1 when a table shows it.
+  int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
+  // The market commands whose request does not need the market tables or
+  // the block menus: 26202-26207 and 26211-26216 (the stock markets),
+  // 26221-26226 (every market), 26229-26232 (kind 131), 27293-27295 and
+  // 27302-27304 (rankings); the request is shown in this page. 1 when the
+  // command was one of them.
+  int OnMarketCommand(UINT command) override;
+  // The page's data: the table asks all its rows again.
+  void ApplyRequest() override;
+  // The answers that reach the page go to its table.
+  LRESULT OnAnswerData(const void* answer) override;
+
+  // The keyboard wizard's current text (installed by the program); empty
+  // without a wizard.
+  static void SetWizardTextSource(std::function<CString()> source);
+  static CString WizardText();
+  // Whether a wizard choice is of the market of the view's instrument
+  // (installed by the program; without it every choice is).
+  static void SetSameMarketTest(std::function<bool(const CQVView*, const StockUserInfo*)> test);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool IsSameMarket(const StockUserInfo* record) const;
+};

@@ -1,0 +1,339 @@
+// The market quote report page and the table windows a page embeds: the
+// report page makes its own table window (slot 1, id 101) that fills it,
+// hands it the answers that reach the page and turns two-digit wizard
+// shortcuts into function keys of the table's grid; a page that cannot host
+// a table asks the system page of its kind, and a request without a name
+// takes it from the frame title.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageTable.h"
+#include "quotation/views/ViewReport.h"
+
+namespace {
+
+// Records the keys a grid receives.
+class KeyGrid : public CWnd {
+ public:
+  std::vector<std::pair<UINT, LPARAM>> keys;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back({static_cast<UINT>(wParam), lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A table window that records what its page asks of it.
+class FakeTable : public CWnd, public PageTableWindow {
+ public:
+  explicit FakeTable(std::string made) : madeAs(std::move(made)) {}
+  ~FakeTable() override { ++deleted; }
+  CWnd* TableWindow() override { return this; }
+  BOOL CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) override {
+    if (failCreate) return FALSE;
+    created = request;
+    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+    return grid.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, 1000);
+  }
+  void SetHostPage(CViewCutPage* page) override { host = page; }
+  void SetTableRequest(const DisplayRequest& request, int) override { kept = request; }
+  int LoadRequest(const DisplayRequest& request, bool refresh) override {
+    loaded.push_back(request);
+    refreshed.push_back(refresh);
+    return 1;
+  }
+  void RelayoutTable() override {
+    ++relayouts;
+    CRect client;
+    GetParent()->GetClientRect(&client);
+    MoveWindow(&client);
+  }
+  CWnd* GetTableGrid() override { return &grid; }
+  CString GetTableTitle() override { return "现货"; }
+  int TakeNotification(const void* note) override {
+    notes.push_back(note);
+    return 1;
+  }
+  std::string madeAs;
+  KeyGrid grid;
+  CViewCutPage* host = nullptr;
+  DisplayRequest created, kept;
+  std::vector<DisplayRequest> loaded;
+  std::vector<bool> refreshed;
+  std::vector<const void*> notes;
+  int relayouts = 0;
+  static bool failCreate;
+  static int deleted;
+};
+bool FakeTable::failCreate = false;
+int FakeTable::deleted = 0;
+
+class Parent : public CWnd {
+ public:
+  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
+  ~Parent() override { DestroyWindow(); }
+};
+
+class ReportViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeTable::failCreate = false;
+    FakeTable::deleted = 0;
+    InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
+      madeClasses.push_back(className ? className : "(plain)");
+      if (className) return nullptr;  // only the plain window is built here
+      auto* table = new FakeTable("(plain)");
+      tables.push_back(table);
+      return table;
+    });
+  }
+  void TearDown() override {
+    InstallPageTableMaker(nullptr);
+    CViewReport::SetWizardTextSource(nullptr);
+    qshell::InstallDocumentServices(qshell::DocumentServices());
+    qshell::RecordActiveChildFrame(nullptr);
+    qshell::SetFrameHooks(qshell::FrameHooks());
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  // The program's main frame, the page frames' hooks doing nothing.
+  CMainFrame* MainFrame(CWinApp& app) {
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [](CQVChildFrame*) { return true; };
+    qshell::SetFrameHooks(hooks);
+    qshell::ResetFirstFrameFlags();
+    auto* frame = new CMainFrame;
+    if (!frame->CreateMainFrame("Quotation")) return nullptr;
+    app.m_pMainWnd = frame;
+    return frame;
+  }
+  TempProgramFolder folder_;
+  Parent parent;
+  std::vector<std::string> madeClasses;
+  std::vector<FakeTable*> tables;
+};
+
+TEST_F(ReportViewTest, TheReportPageMakesItsTableWindowWhichFillsItAndTakesItsAnswers) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  ASSERT_EQ(1u, tables.size());
+  FakeTable* table = tables[0];
+  EXPECT_EQ(std::vector<std::string>{"(plain)"}, madeClasses);
+  EXPECT_EQ(table, page->m_tableSlots[pagetable::ReportSlot]);
+  EXPECT_EQ(table, page->m_pTableWnd);
+  EXPECT_EQ(page, table->host);
+  EXPECT_EQ(101, table->GetDlgCtrlID());
+  EXPECT_TRUE(page->IsReportPage());
+  EXPECT_EQ(&table->grid, page->GetTableGrid());
+  EXPECT_EQ(CString("现货"), page->GetPageTitle());
+  // it fills the page, also after a resize
+  page->MoveWindow(0, 0, 500, 350);
+  CRect rect;
+  table->GetWindowRect(&rect);
+  EXPECT_EQ(500, rect.Width());
+  EXPECT_EQ(350, rect.Height());
+  // the answers reaching the page go to the table
+  int note = 0;
+  page->OnCommData(0, reinterpret_cast<LPARAM>(&note));
+  ASSERT_EQ(1u, table->notes.size());
+  EXPECT_EQ(&note, table->notes[0]);
+  // a request shown in the page loads into the same table; its data on request
+  DisplayRequest request;
+  request.kind = 130;
+  request.flags = 0x8100;
+  request.code.type = static_cast<short>(0x8100);
+  EXPECT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
+  EXPECT_EQ(1u, tables.size());
+  ASSERT_EQ(2u, table->loaded.size()) << "shown once in the report page itself, then its data";
+  EXPECT_EQ(130, table->loaded[0].kind);
+  EXPECT_FALSE(table->refreshed[0]);
+  EXPECT_TRUE(table->refreshed[1]);
+  EXPECT_EQ(130, page->displayRequest.kind);
+  // the reload clears the name and asks every row again
+  strcpy(page->displayRequest.name, "现货");
+  page->displayRequest.kind = 131;
+  EXPECT_EQ(0, page->ReloadTable(1));
+  EXPECT_EQ(0, page->displayRequest.name[0]);
+  ASSERT_EQ(3u, table->loaded.size());
+  EXPECT_EQ(130, table->loaded[2].kind);
+  EXPECT_TRUE(table->refreshed[2]);
+  page->DestroyWindow();
+  EXPECT_EQ(1, FakeTable::deleted) << "the page frees its slot's window";
+}
+
+TEST_F(ReportViewTest, TwoDigitWizardShortcutsAreFunctionKeysOfTheGrid) {
+  CWinApp app("Quotation");
+  CMainFrame* frame = MainFrame(app);
+  ASSERT_NE(nullptr, frame);
+  auto* child = new CChildFrame;
+  qshell::FramePage record;
+  record.name = "市场报价";
+  ASSERT_TRUE(child->CreatePageFrame(frame, record));
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(child, CRect(0, 0, 400, 300), 1));
+  ASSERT_EQ(1u, tables.size());
+  KeyGrid& grid = tables[0]->grid;
+  CString wizard;
+  CViewReport::SetWizardTextSource([&wizard] { return wizard; });
+  const struct {
+    const char* text;
+    int key;  // the key the grid gets, 0 for none
+  } cases[] = {{"03", VK_F3}, {"01", VK_F1}, {"06", VK_F6}, {"07", 0}, {"08", 0}, {"09", 0}, {"3", 0}, {"600", 0}};
+  for (const auto& c : cases) {
+    wizard = c.text;
+    grid.keys.clear();
+    page->SendMessage(WM_KEYDOWN, VK_RETURN, viewreport::WizardKey);
+    if (c.key) {
+      ASSERT_EQ(1u, grid.keys.size()) << c.text;
+      EXPECT_EQ(static_cast<UINT>(c.key), grid.keys[0].first) << c.text;
+      EXPECT_EQ(viewreport::WizardKey, grid.keys[0].second) << c.text;
+    } else {
+      EXPECT_TRUE(grid.keys.empty()) << c.text;
+    }
+  }
+  // 07 and 08 are swallowed; a choice of the report kind is taken as Enter
+  wizard = "04";
+  StockUserInfo stock;
+  grid.keys.clear();
+  EXPECT_EQ(1, page->OnForwardedKey(viewreport::ReportChoice, &stock));
+  ASSERT_EQ(1u, grid.keys.size());
+  EXPECT_EQ(static_cast<UINT>(VK_F4), grid.keys[0].first);
+  EXPECT_EQ(0, page->OnForwardedKey(viewreport::ReportChoice, nullptr));
+  EXPECT_EQ(0, page->OnForwardedKey(12, &stock));
+  CViewReport::SetSameMarketTest([](const CQVView*, const StockUserInfo*) { return false; });
+  EXPECT_EQ(viewreport::WizardChoice, page->OnForwardedKey(viewreport::WizardChoice, &stock))
+      << "a choice of another market is handed back";
+  CViewReport::SetSameMarketTest(nullptr);
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+}
+
+TEST_F(ReportViewTest, APageThatCannotHostATableShowsItsRequestInTheSystemPage) {
+  // the system page 26201: a report page in a page frame of its own
+  CWinApp app("Quotation");
+  CMainFrame* frame = MainFrame(app);
+  ASSERT_NE(nullptr, frame);
+  auto* reportFrame = new CChildFrame;
+  qshell::FramePage record;
+  record.name = "市场报价";
+  record.pageId = 26201;
+  ASSERT_TRUE(reportFrame->CreatePageFrame(frame, record));
+  auto* report = new CViewReport;
+  report->SetAutoDelete(true);
+  ASSERT_TRUE(report->CreateView(reportFrame, CRect(0, 0, 400, 300), 1));
+  std::vector<int> opened;
+  qshell::DocumentServices documents;
+  documents.openSystemPage = [&](int pageId, bool activate, int) -> CQVChildFrame* {
+    opened.push_back(pageId * 10 + (activate ? 1 : 0));
+    return pageId == 26201 ? reportFrame : nullptr;
+  };
+  qshell::InstallDocumentServices(documents);
+  // a plain chart page in another frame titled "技术分析- 黄金 "
+  auto* chartFrame = new CChildFrame;
+  qshell::FramePage chartRecord;
+  chartRecord.name = "技术分析- 黄金 ";
+  ASSERT_TRUE(chartFrame->CreatePageFrame(frame, chartRecord));
+  chartFrame->SetWindowText("技术分析- 黄金 ");
+  auto* chart = new CViewCutPage;
+  chart->SetAutoDelete(true);
+  ASSERT_TRUE(chart->CreateView(chartFrame, CRect(0, 0, 400, 300), 1));
+  chart->displayRequest.kind = 130;
+  chart->displayRequest.flags = 0x8100;
+  ASSERT_EQ(1u, tables.size());
+  EXPECT_EQ(1, chart->CreateReportTable(0));
+  EXPECT_EQ((std::vector<int>{262010}), opened) << "opened without activation first";
+  EXPECT_EQ(1u, tables.size()) << "the report page's own table is used";
+  EXPECT_EQ(tables[0], report->m_pTableWnd);
+  EXPECT_EQ(CString("黄金"), CString(chart->displayRequest.name)) << "the name from the frame title";
+  EXPECT_EQ(CString("黄金"), CString(tables[0]->kept.name));
+  // a list table that is not built is a plain table; it stays in the second slot
+  EXPECT_EQ(1, chart->CreateListTable(0));
+  ASSERT_EQ(2u, tables.size());
+  EXPECT_EQ(tables[1], report->m_tableSlots[pagetable::ListSlot]);
+  EXPECT_EQ(1, chart->CreateSecondReportTable(0));
+  EXPECT_EQ(2u, tables.size()) << "the second slot is reused whatever its class";
+  EXPECT_EQ((std::vector<std::string>{"(plain)", "CTableBaseWndList", "(plain)"}), madeClasses);
+  // a request shown from another page runs twice in the report page
+  const size_t before = tables[0]->loaded.size();
+  EXPECT_EQ(1, chart->ShowRequestInPage(&chart->displayRequest, 0, TRUE));
+  EXPECT_EQ(before + 4, tables[0]->loaded.size());
+  // with the view style 0x2 the page hosts the table itself
+  chart->options |= 0x2;
+  opened.clear();
+  EXPECT_EQ(1, chart->CreateDetailTable(0));
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(3u, tables.size());
+  EXPECT_EQ(tables[2], chart->m_tableSlots[pagetable::DetailSlot]);
+  EXPECT_EQ(chart, tables[2]->host);
+  // no system page: nothing is made
+  chart->options &= ~0x2u;
+  EXPECT_EQ(0, chart->CreateAnalysisTable(0));
+  EXPECT_EQ(3u, tables.size());
+  app.m_pMainWnd = nullptr;
+  frame->DestroyWindow();
+}
+
+TEST_F(ReportViewTest, MarketCommandsShowTheirMarketsRequestInThePage) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  FakeTable* table = tables[0];
+  const struct {
+    UINT id;
+    int32_t kind;
+    uint32_t flags;
+    uint16_t type;
+  } cases[] = {{26202, 130, 0x8100, 0x1100}, {26207, 130, 0x8100, 0x1103}, {26214, 130, 0x8100, 0x1204},
+               {26221, 130, 0x8100, 0xFFFF}, {26231, 131, 0x8C00, 0x1101}, {27293, 272, 0x140, 0x1101},
+               {27304, 272, 0x140, 0x1203}};
+  for (const auto& c : cases) {
+    table->loaded.clear();
+    EXPECT_EQ(1, page->OnMarketCommand(c.id)) << c.id;
+    ASSERT_FALSE(table->loaded.empty()) << c.id;
+    EXPECT_EQ(c.kind, table->loaded[0].kind) << c.id;
+    EXPECT_EQ(c.flags, table->loaded[0].flags) << c.id;
+    EXPECT_EQ(c.type, static_cast<uint16_t>(table->loaded[0].code.type)) << c.id;
+  }
+  // a kind-153 request keeps its kind; the composite market types go
+  page->displayRequest.kind = 153;
+  page->displayRequest.values[3] = 7;
+  table->loaded.clear();
+  EXPECT_EQ(1, page->OnMarketCommand(26203));
+  ASSERT_FALSE(table->loaded.empty());
+  EXPECT_EQ(153, table->loaded[0].kind);
+  EXPECT_EQ(0, table->loaded[0].values[3]);
+  // the commands of the market tables and block menus are not taken
+  table->loaded.clear();
+  EXPECT_EQ(0, page->OnMarketCommand(26237));
+  EXPECT_EQ(0, page->OnMarketCommand(26201));
+  EXPECT_TRUE(table->loaded.empty());
+  page->DestroyWindow();
+}
+
+TEST_F(ReportViewTest, ATableWindowThatCannotBeMadeLeavesThePageWithoutATable) {
+  FakeTable::failCreate = true;
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  EXPECT_FALSE(page->IsReportPage());
+  EXPECT_EQ(nullptr, page->GetTableGrid());
+  EXPECT_EQ(CString(" "), page->GetPageTitle());
+  EXPECT_EQ(0, page->SendToTableGrid(WM_KEYDOWN, VK_F3, 0));
+  page->DestroyWindow();
+  // the name of a request: the trimmed part after the first "-"
+  EXPECT_EQ(CString("黄金"), RequestNameFromTitle("技术分析- 黄金 "));
+  EXPECT_EQ(CString("报价"), RequestNameFromTitle("  报价 "));
+  EXPECT_EQ(CString(""), RequestNameFromTitle("报价-"));
+  EXPECT_EQ(CString("b-c"), RequestNameFromTitle("a-b-c"));
+}
+
+}  // namespace
