@@ -9,7 +9,9 @@
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/FrameFunctions.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
@@ -143,6 +145,23 @@ SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows) {
   return s;
 }
 
+const ViewClassRow* FindViewClassRow(const CRuntimeClass* viewClass) {
+  static const ViewClassRow rows[] = {
+      {QuoteViewClass, -1, 26018, 26031},
+      {"CViewReport", 26201, 26019, 26019},
+      {"CViewMulti", 29867, 26020, 26020},
+      {"CViewMenuPage", 30134, 26021, 26021},
+      {"CViewDetail", 26023, 26022, 26023},
+      {"CViewReportAnalysis", 26024, 26024, 26024},
+      {"CQVGraphicFinanceView", 30649, 26022, 26024},
+      {SplitViewClass, 26043, 26043, 26043},
+  };
+  for (const ViewClassRow& row : rows)
+    for (const CRuntimeClass* c = viewClass; c; c = c->m_pBaseClass)
+      if (c->m_lpszClassName && strcmp(c->m_lpszClassName, row.className) == 0) return &row;
+  return nullptr;
+}
+
 bool ShortcutToDisplayRequest(DisplayRequest& request, int number) {
   static const uint16_t first[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1208, 0, 0x1206};
   static const uint16_t sixties[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1104, 0x1204};
@@ -204,6 +223,7 @@ ON_COMMAND(30448, OnHelpTopics)
 ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
 ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
 ON_COMMAND_RANGE(28793, 29793, OnMenuCommand)
@@ -248,6 +268,26 @@ CView* CQVChildFrame::CreateView(CCreateContext* context, UINT id) {
   if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context)) return nullptr;
   if (view->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
   return view;
+}
+
+BOOL CQVChildFrame::LoadFrame(UINT resource, DWORD style, CWnd* parent, CCreateContext* context) {
+  CheckMarketRight(-2);
+  return CMDIChildWnd::LoadFrame(resource, style, parent, context);
+}
+
+int CQVChildFrame::LoadPageInfo(FramePage& record) {
+  record.pageId = m_nPageId;
+  const PageServices& pages = GetPageServices();
+  const CString name = pages.systemPageName ? pages.systemPageName(m_nPageId) : CString();
+  if (!name.IsEmpty()) {
+    record.name = name;
+    FramePage stored;
+    if (pages.findRecord && pages.findRecord(name, stored)) {
+      stored.pageId = m_nPageId;
+      record = stored;
+    }
+  }
+  return 1;
 }
 
 int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
@@ -597,6 +637,26 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
 }
 
+int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {
+  StockUserInfo* stock =
+      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, CurrentContract());
+  if (!stock) return 0;
+  auto* frame = dynamic_cast<CQVChildFrame*>(CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0));
+  if (!frame) return 0;
+  frame->RefreshData();
+  return 1;
+}
+
+bool CQVChildFrame::TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) {
+  CMenu popup;
+  if (!LoadPopupResource(popup, resource, keep180)) return false;
+  if (fillCommand && g_hooks.fillPanePopup) g_hooks.fillPanePopup(this, fillCommand, &popup);
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  return true;
+}
+
 bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
   CExpression* formula = GetPublicData()->GetExpression(name, type);
   if (!formula) return false;
@@ -675,6 +735,38 @@ void CChildFrame::Serialize(CArchive& archive) {
   if (!ReadPlacement(archive, placement)) return;
   ClampPlacement(placement, IsSmallScreen());
   if (m_hWnd) SetWindowPlacement(&placement);
+}
+
+BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
+  if (!context || !context->m_pNewViewClass) return CQVChildFrame::OnCreateClient(cs, context);
+  const ViewClassRow* row = FindViewClassRow(context->m_pNewViewClass);
+  if (row) {
+    m_nPageId = row->pageId;
+    m_nMainMenuId = row->mainMenuId;
+    m_nToolBarId = row->toolBarId;
+  } else {
+    m_nPageId = -1;
+  }
+  LoadPageInfo(m_PageInfo);
+  if (m_nPageId != -1) return CQVChildFrame::OnCreateClient(cs, context);
+  // a quote view, or a view class of no row: the frame makes the view
+  m_pMainView = CreateView(context, AFX_IDW_PANE_FIRST);
+  if (!m_pMainView) return FALSE;
+  // the quote view carries the right panel; a class of no row when the
+  // page views say so
+  if (!FindDockBar(this, BarKindRight) && ((row && row->pageId == -1) || TakesRightPanel(context)))
+    CreateDockBar(this, BarKindRight);
+  return TRUE;
+}
+
+BOOL CChildFrame::LoadFrame(UINT resource, DWORD style, CWnd* parent, CCreateContext* context) {
+  if (!CQVChildFrame::LoadFrame(resource, style, parent, context)) return FALSE;
+  if (CWinApp* app = AfxGetApp())
+    if (HICON icon = app->LoadIcon(PageFrameIcon)) {
+      SendMessage(WM_SETICON, 1, reinterpret_cast<LPARAM>(icon));
+      SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(icon));
+    }
+  return TRUE;
 }
 
 BOOL CChildFrame::CreatePageFrame(CMDIFrameWnd* mainFrame, const FramePage& record) {

@@ -76,6 +76,9 @@ struct FrameHooks {
   // when the program is not to connect by itself (the frame then posts the
   // connect command 30057 to itself).
   std::function<bool(CQVChildFrame* frame)> connectAll;
+  // The active pane of the frame's page fills a pop-up of a command
+  // (29249, 29250) before it is shown.
+  std::function<void(CQVChildFrame* frame, UINT command, CMenu* popup)> fillPanePopup;
 };
 void SetFrameHooks(const FrameHooks& hooks);
 FrameHooks& GetFrameHooks();
@@ -139,6 +142,26 @@ SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows);
 // fixed display; false for numbers outside the table.
 bool ShortcutToDisplayRequest(DisplayRequest& request, int number);
 
+// The view classes of the pages and what a frame made for one takes: its
+// page id (-1: the view is made by the frame itself, with the right
+// information panel), main menu and toolbar. The view classes live above
+// the shell, so a row is matched by class name along the view class's
+// bases; the first row whose class the view's derives from wins.
+struct ViewClassRow {
+  const char* className;
+  int pageId;
+  int mainMenuId;
+  int toolBarId;
+};
+// The rows in their order; null for a class of no row.
+const ViewClassRow* FindViewClassRow(const CRuntimeClass* viewClass);
+constexpr const char* QuoteViewClass = "CViewQuote";
+constexpr const char* SplitViewClass = "CQVSplitViewBase";
+// The default main menu of a page whose record names none.
+constexpr int DefaultMainMenu = 26028;
+// The icon of the page frames.
+constexpr UINT PageFrameIcon = 10111;
+
 // The zoom list of a frame's panes.
 struct ZoomEntry {
   HWND host = nullptr;
@@ -150,6 +173,7 @@ struct ZoomEntry {
 }  // namespace qshell
 
 class CSplitterWnd;
+struct CompileDragData;
 
 class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
   DECLARE_DYNCREATE(CQVChildFrame)
@@ -160,6 +184,18 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   CView* CreateView(CCreateContext* context, UINT id);
+  // The market right, then the frame's creation.
+  BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
+  // What the view-class table gave the frame.
+  int PageId() const { return m_nPageId; }
+  int MainMenuId() const { return m_nMainMenuId; }
+  int ToolBarId() const { return m_nToolBarId; }
+  // The view the frame made itself (a quote view, or a class of no row).
+  CView* MainView() const { return m_pMainView; }
+  // Fills a record with the frame's page id, the system page name of that
+  // id and the rest from the page-record store; 1.
+  int LoadPageInfo(qshell::FramePage& record);
 
   // The registered messages the main frame relays.
   virtual LRESULT OnGetMainFrame(WPARAM wParam, LPARAM lParam);
@@ -236,6 +272,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   bool ChangeFontZoom(int step) override;
   int TrackTextPopup(const std::vector<CString>& items) override;
   bool ApplyIndicator(const CString& name, int type) override;
+  bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.
@@ -252,9 +289,16 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The frame services: drag data, downloads, service links, help and the
   // external programs.
   virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  // A dropped instrument that does not belong to the current page opens its
+  // chart page; 1 when a page was opened for it.
+  int DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord);
   virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
   virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
   void OnServiceTreeCommand(UINT id);
+  void OnUpdateServiceTree(CCmdUI* cmd);
+  // The user's function level of a function (7: the service tree); the
+  // program has no source of levels, so every level is 0.
+  int UserFunctionLevel(int function) const { return 0; }
   void OnHelpTopics();
   void OnServiceForum();
   void OnContextHelp();
@@ -297,6 +341,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int m_nToolBarId = -1;
   uint32_t m_dwStateFlags = 0;
   CView* m_pClientView = nullptr;
+  CView* m_pMainView = nullptr;
   int m_nRefreshCount = 0;
   bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
@@ -313,6 +358,12 @@ class CChildFrame : public CQVChildFrame {
   CChildFrame();
   ~CChildFrame() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The view-class table decides the page id, menus and toolbar; a page of
+  // id -1 gets its view made here with the right information panel.
+  BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+  // The market right, the frame, and the page icon as big and small icon.
+  BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
   void Serialize(CArchive& archive) override;
   void SerializeFrame(CArchive& archive) override { Serialize(archive); }

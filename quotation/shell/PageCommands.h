@@ -59,6 +59,8 @@ struct PageServices {
   std::function<bool(const FramePage& record)> writeRecord;
   std::function<bool(const CString& name)> pageExists;
   std::function<bool(const CString& name)> isSystemPage;
+  // The name of a system page id (the page manager's); empty for none.
+  std::function<CString(int pageId)> systemPageName;
   std::function<void()> refreshList;
   // The page names of the store's file, in file order.
   std::function<std::vector<CString>()> pageNames;

@@ -30,6 +30,8 @@
 #include "quotation/shell/MemBlock.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/shell/FrameServices.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
@@ -382,6 +384,80 @@ TEST_F(ChildFrameTest, AFrameGivenNoViewClassCarriesTheRightPanelAndOneMadeWithA
   }
   EXPECT_EQ(2, asked);
   InstallPageViews(PageViewServices());
+}
+
+}  // namespace
+
+// Page views named as the views folder names its classes (the shell's tests
+// do not link that folder).
+namespace viewtable {
+class CViewQuote : public PlainTestView {
+  DECLARE_DYNCREATE(CViewQuote)
+};
+IMPLEMENT_DYNCREATE(CViewQuote, PlainTestView)
+class CViewReport : public PlainTestView {
+  DECLARE_DYNCREATE(CViewReport)
+};
+IMPLEMENT_DYNCREATE(CViewReport, PlainTestView)
+class CViewReportAnalysis : public CViewReport {
+  DECLARE_DYNCREATE(CViewReportAnalysis)
+};
+IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewReport)
+class CQVSplitViewBase : public PlainTestView {
+  DECLARE_DYNCREATE(CQVSplitViewBase)
+};
+IMPLEMENT_DYNCREATE(CQVSplitViewBase, PlainTestView)
+class CQVGraphicFinanceView : public PlainTestView {
+  DECLARE_DYNCREATE(CQVGraphicFinanceView)
+};
+IMPLEMENT_DYNCREATE(CQVGraphicFinanceView, PlainTestView)
+}  // namespace viewtable
+
+namespace {
+
+TEST_F(ChildFrameTest, TheViewClassTableGivesPageIdsMenusAndWhoMakesTheView) {
+  using namespace viewtable;
+  PageServices pages;
+  pages.systemPageName = [](int id) { return id == 26201 ? CString("市场报价") : CString(); };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name != "市场报价") return false;
+    record.name = name;
+    record.shortcut = "61";
+    return true;
+  };
+  SetPageServices(pages);
+  const struct {
+    CRuntimeClass* viewClass;
+    int pageId, mainMenu, toolBar;
+    bool madeByFrame, rightPanel;
+  } cases[] = {
+      {RUNTIME_CLASS(CViewQuote), -1, 26018, 26031, true, true},
+      // derived from the report view: the report row, the first that matches
+      {RUNTIME_CLASS(CViewReportAnalysis), 26201, 26019, 26019, false, false},
+      {RUNTIME_CLASS(CViewReport), 26201, 26019, 26019, false, false},
+      {RUNTIME_CLASS(CQVGraphicFinanceView), 30649, 26022, 26024, false, false},
+      {RUNTIME_CLASS(CQVSplitViewBase), 26043, 26043, 26043, false, false},
+      // no row: made by the frame, without the panel unless the page views ask
+      {RUNTIME_CLASS(PlainTestView), -1, 0, -1, true, false},
+  };
+  for (const auto& c : cases) {
+    CCreateContext context;
+    context.m_pNewViewClass = c.viewClass;
+    auto* frame = new CChildFrame;
+    ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame_, &context))
+        << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.pageId, frame->PageId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.mainMenu, frame->MainMenuId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.toolBar, frame->ToolBarId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.madeByFrame, frame->MainView() != nullptr) << c.viewClass->m_lpszClassName;
+    ASSERT_NE(nullptr, ::GetDlgItem(frame->GetSafeHwnd(), AFX_IDW_PANE_FIRST)) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.rightPanel, FindDockBar(frame, BarKindRight) != nullptr) << c.viewClass->m_lpszClassName;
+    // the page record of the id comes from the store
+    EXPECT_EQ(c.pageId, frame->GetPageRecord().pageId);
+    EXPECT_EQ(CString(c.pageId == 26201 ? "61" : ""), frame->GetPageRecord().shortcut);
+    frame->DestroyWindow();
+  }
+  EXPECT_EQ(nullptr, FindViewClassRow(RUNTIME_CLASS(CView)));
 }
 
 TEST_F(ChildFrameTest, WindowsArePlacedOverTheMainFrame) {
@@ -886,6 +962,11 @@ class RecordingHost : public FrameCommandHost {
   void OpenUserPage(const CString& name) override { Add("user page " + std::string(name)); }
   void ActivatePageFrame(void* frame) override { Add(frame ? "activate" : "activate none"); }
   void Log(const CString& text) override { Add(CString(text).Find("出错了") >= 0 ? "log fault" : "log"); }
+  bool TrackMenuResource(UINT resource, bool keep180, UINT fill) override {
+    Add("popup " + std::to_string(resource) + (keep180 ? " with 180" : "") +
+        (fill ? " filled by " + std::to_string(fill) : std::string()));
+    return true;
+  }
 };
 
 class CommandTableTest : public ::testing::Test {
@@ -908,6 +989,88 @@ class CommandTableTest : public ::testing::Test {
   TempProgramFolder folder_;
   RecordingHost host_;
 };
+
+TEST_F(CommandTableTest, PeriodAndIndicatorButtonPopupsComeFromTheProgramsMenus) {
+  const struct {
+    UINT id;
+    short type;
+    const char* call;
+  } cases[] = {
+      {28778, 0x6101, "popup 26061"},
+      {28778, short(0x8100), "popup 26061 with 180"},
+      {29252, 0x6101, "popup 26033"},
+      {29252, short(0x8101), "popup 26033 with 180"},
+      {29249, 0x6101, "popup 110 with 180 filled by 29249"},
+      {29250, 0x6101, "popup 111 with 180 filled by 29250"},
+  };
+  for (const auto& c : cases) {
+    host_.calls.clear();
+    host_.stock.codeInfo.type = c.type;
+    EXPECT_EQ(1, DispatchMenuCommand(host_, c.id));
+    EXPECT_EQ((std::vector<std::string>{c.call}), host_.calls) << c.id;
+  }
+  // the resources are the program's: the period item stays only when asked
+  for (UINT resource : {PeriodPopupMenu, ButtonPeriodPopupMenu}) {
+    for (bool keep : {false, true}) {
+      CMenu popup;
+      ASSERT_TRUE(LoadPopupResource(popup, resource, keep)) << resource;
+      CString text;
+      EXPECT_EQ(keep, popup.GetMenuString(Period180Command, text, MF_BYCOMMAND) > 0) << resource;
+      EXPECT_GT(popup.GetMenuString(29857, text, MF_BYCOMMAND), 0) << resource;
+    }
+  }
+  for (UINT resource : {MainIndicatorPopupMenu, SubIndicatorPopupMenu}) {
+    CMenu popup;
+    EXPECT_TRUE(LoadPopupResource(popup, resource, true)) << resource;
+  }
+  CMenu none;
+  EXPECT_FALSE(LoadPopupResource(none, 9999, true));
+}
+
+TEST_F(CommandTableTest, ADroppedInstrumentOfAnotherClassOrKindOpensAnotherPage) {
+  Install({Market("上海证券", 0x1100, {{0x1100, 1}, {0x1101, 1}}), Market("黄金", 0x6200, {{0x6200, 2}, {0x6201, 1}})});
+  auto drop = [](short type, const char* code) {
+    CodeInfo key{};
+    key.type = type;
+    memcpy(key.code, code, strlen(code));
+    return key;
+  };
+  auto stockOf = [](short type, const char* code) {
+    CodeInfo key{};
+    key.type = type;
+    memcpy(key.code, code, strlen(code));
+    return FindStockInfo(&key, false);
+  };
+  StockUserInfo* gold = stockOf(0x6200, "G00001");
+  StockUserInfo* sameKind = stockOf(0x6200, "G00002");
+  StockUserInfo* otherKind = stockOf(0x6201, "G00003");
+  StockUserInfo* share = stockOf(0x1101, "B00002");
+  ASSERT_TRUE(gold && sameKind && otherKind && share);
+  const CodeInfo record = drop(0x6200, "G00001");
+  // the current page takes an instrument of its own class and kind
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, false, false, sameKind));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, otherKind));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, share));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, nullptr));
+  // never for other actions, the single-page style, a record with a text,
+  // no record, an index, or an instrument nobody knows
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ToPanes, &record, false, false, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, false, true, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, true, false, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, nullptr, false, false, share));
+  const CodeInfo index = drop(0x1100, "B00001");
+  ASSERT_TRUE(IsIndexCode(0x1100));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &index, false, false, gold));
+  const CodeInfo unknown = drop(0x6200, "X99999");
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &unknown, false, false, share));
+  // the frame's next and previous contract step within the kind and wrap
+  CChildFrame frame;
+  CQVBaseMainFrame& base = frame;
+  EXPECT_EQ(sameKind, base.GetNextStock("G00001", 0x6200, 1));
+  EXPECT_EQ(gold, base.GetNextStock("G00002", 0x6200, 1));
+  EXPECT_EQ(sameKind, base.GetPrevStock("G00001", 0x6200, 1));
+  EXPECT_EQ(nullptr, base.GetNextStock("X99999", 0x6200, 1));
+}
 
 TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
   Install({Market("上海证券", 0x1100, {{0x1101, 1}, {0x1102, 1}, {0x1103, 1}}), Market("黄金", 0x6200, {{0x6201, 1}})});
@@ -1305,3 +1468,162 @@ TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {
   EXPECT_FALSE(info->IsBound());
   EXPECT_EQ(0, info->GetOutData(nullptr, nullptr, 1));
 }
+
+namespace {
+
+TEST_F(ChildFrameTest, TheServiceTreeAsksForALoginWhileTheFunctionLevelIsBelowOne) {
+  CChildFrame* frame = AddFrame("服务");
+  CMenu tree;
+  tree.CreatePopupMenu();
+  tree.AppendMenu(MF_STRING, 41123, "行情资讯");
+  tree.AppendMenu(MF_SEPARATOR, 0, "");
+  tree.AppendMenu(MF_STRING, 41124, "交易指南");
+  CCmdUI update;
+  update.m_pMenu = &tree;
+  update.m_nID = 41124;
+  update.m_nIndex = 2;
+  update.m_nIndexMax = 3;
+  // through the frame's command map, as the menu loop asks
+  EXPECT_TRUE(frame->OnCmdMsg(41124, CN_UPDATE_COMMAND_UI, &update, nullptr));
+  ASSERT_EQ(1, tree.GetMenuItemCount());
+  CString text;
+  tree.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(ServiceTreeLoginText), std::string(text));
+  EXPECT_EQ(ServiceTreeLoginItem, tree.GetMenuItemID(0));
+  EXPECT_EQ(1u, update.m_nIndexMax);
+  // a sub-menu record and a level of 1 leave the popup as it is
+  CMenu other;
+  other.CreatePopupMenu();
+  other.AppendMenu(MF_STRING, 41125, "x");
+  CCmdUI leveled;
+  leveled.m_pMenu = &other;
+  leveled.m_nID = 41125;
+  FillServiceTreeMenu(&leveled, 1);
+  EXPECT_EQ(1, other.GetMenuItemCount());
+  EXPECT_EQ(41125u, other.GetMenuItemID(0));
+  // choosing the login item does nothing
+  const size_t boxes = boxes_.size();
+  frame->SendMessage(WM_COMMAND, ServiceTreeLoginItem);
+  EXPECT_EQ(boxes, boxes_.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
+  CChildFrame* frame = AddFrame("技术");
+  std::vector<std::string> filled;
+  GetFrameHooks().fillPanePopup = [&filled](CQVChildFrame*, UINT command, CMenu* popup) {
+    filled.push_back(std::to_string(command));
+    popup->AppendMenu(MF_STRING, 28830, "MACD");
+  };
+  int shown = 0;
+  platform::test::SetModalHandler([&shown](HWND) {
+    ++shown;
+    ::EndMenu();
+  });
+  frame->SendMessage(WM_COMMAND, 29249);
+  EXPECT_EQ((std::vector<std::string>{"29249"}), filled);
+  EXPECT_EQ(1, shown);
+  // the period pop-up is shown without the pane
+  frame->SendMessage(WM_COMMAND, 28778);
+  EXPECT_EQ(1u, filled.size());
+  EXPECT_EQ(2, shown);
+  platform::test::SetModalHandler({});
+  GetFrameHooks().fillPanePopup = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, AFrameHiddenWhileActivePassesTheActivationOnAndTakesItBackWhenShown) {
+  frame_->ShowWindow(SW_SHOW);
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  // shown normally: activating another maximised page would bring the
+  // hidden one back as the MDI client swaps the maximised state
+  first->MDIRestore();
+  second->MDIRestore();
+  ASSERT_EQ(second, frame_->MDIGetActive());
+  ASSERT_TRUE(second->IsWindowVisible());
+  second->CQVChildFrame::ActivateFrame(SW_HIDE);
+  EXPECT_FALSE(second->IsWindowVisible());
+  CMDIChildWnd* next = frame_->MDIGetActive();
+  EXPECT_NE(second, next) << "another page becomes active";
+  second->CQVChildFrame::ActivateFrame(SW_SHOW);
+  EXPECT_TRUE(second->IsWindowVisible());
+  EXPECT_EQ(second, frame_->MDIGetActive());
+  // a page that stays the active one while hidden (none other to take it)
+  // is told of its deactivation, and of its activation once shown again
+  std::vector<CMDIChildWnd*> others;
+  for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (child != second->GetSafeHwnd()) others.push_back(static_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child)));
+  for (CMDIChildWnd* other : others) other->ShowWindow(SW_HIDE);
+  second->MDIActivate();
+  second->CQVChildFrame::ActivateFrame(SW_HIDE);
+  ASSERT_EQ(second, frame_->MDIGetActive());
+  RecordActiveChildFrame(nullptr);
+  second->CQVChildFrame::ActivateFrame(SW_SHOW);
+  EXPECT_EQ(second, GetActiveChildFrame()) << "the activation was delivered again";
+}
+
+class ProbeView : public CQVView {};
+
+TEST_F(ChildFrameTest, TheQuoteViewOfAFrameAndTheShellsDialogs) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+  ProbeView view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 7));
+  EXPECT_EQ(&view, FindQuoteView(&host, nullptr)) << "the frame's first child";
+  // from a window inside a page: the window just below the page frame
+  CChildFrame* page = AddFrame("页");
+  ProbeView inner;
+  ASSERT_TRUE(inner.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), page, 8));
+  CWnd button;
+  ASSERT_TRUE(button.CreateEx(0, "BUTTON", "b", WS_CHILD, CRect(0, 0, 10, 10), &inner, 9));
+  EXPECT_EQ(&inner, FindQuoteView(nullptr, &button));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, "BUTTON", "p", WS_CHILD, CRect(0, 0, 10, 10), page, 10));
+  EXPECT_EQ(nullptr, FindQuoteView(nullptr, &plain));
+  EXPECT_EQ(nullptr, FindQuoteView(nullptr, nullptr));
+
+  // without the tool dialogs the input is cancelled and there is no box
+  EXPECT_EQ(CString(), PromptInputText("输入", "名称", "x", 0, 0));
+  EXPECT_EQ(nullptr, ShowBlockIncludeDialog(1, page));
+  struct Recorder : BlockIncludeDialog {
+    explicit Recorder(std::vector<std::string>* log) : log(log) {}
+    void SetValue(LPARAM v) override { log->push_back("value " + std::to_string(v)); }
+    void Refresh() override { log->push_back("refresh"); }
+    void Show() override { log->push_back("show"); }
+    std::vector<std::string>* log;
+  };
+  std::vector<std::string> log;
+  int made = 0;
+  ShellDialogs dialogs;
+  dialogs.inputText = [](const char* title, const char* label, const char* initial, int, int, CString& text) {
+    text = CString(initial) + "!";
+    return std::string(title) == "输入" && label != nullptr;
+  };
+  dialogs.makeBlockInclude = [&](LPARAM value, CWnd*) {
+    ++made;
+    log.push_back("made " + std::to_string(value));
+    return std::make_unique<Recorder>(&log);
+  };
+  InstallShellDialogs(dialogs);
+  EXPECT_EQ(CString("x!"), PromptInputText("输入", "名称", "x", 0, 0));
+  EXPECT_EQ(CString(), PromptInputText("别的", "名称", "x", 0, 0)) << "cancelled";
+  BlockIncludeDialog* one = ShowBlockIncludeDialog(1, page);
+  BlockIncludeDialog* two = ShowBlockIncludeDialog(2, page);
+  EXPECT_EQ(one, two);
+  EXPECT_EQ(1, made) << "one dialog, with the second value";
+  EXPECT_EQ((std::vector<std::string>{"made 1", "refresh", "show", "value 2", "refresh", "show"}), log);
+  ReleaseGlobalObjects();
+  InstallShellDialogs(ShellDialogs());
+  inner.DestroyWindow();
+  view.DestroyWindow();
+  host.DestroyWindow();
+}
+
+}  // namespace
