@@ -18,6 +18,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
 namespace {
@@ -60,7 +61,7 @@ class ChildFrameServices : public FrameServiceHost {
   void Reload(int code) override {
     if (code == 0) LoadCurFinanceFile("");
     if (code == 1) LoadChuQuanFile("");
-    if (code == 2 || code == 4) UpdateKeyboardOrder();
+    if (code == 2 || code == 4) ReloadDownloadedData(code);
   }
   void ShowPrompt(const CString& text) override { frame_->ShowStartupPrompt(text); }
   void PostExit() override { frame_->PostMessage(WM_COMMAND, ID_APP_EXIT); }

@@ -10,6 +10,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -97,6 +98,15 @@ BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent) {
   g_blockInclude->Refresh();
   g_blockInclude->Show();
   return g_blockInclude.get();
+}
+
+void ReloadDownloadedData(int code) {
+  if (code != 2 && code != 4) return;
+  // the program keeps no block index of its own to reload: the block
+  // market's records are its index
+  if (code == 4) GetPublicData()->LoadFormerNames(true);
+  UpdateKeyboardOrder();
+  SaveMarketFileOfType(BlockMarketType);
 }
 
 void ReleaseShellGlobals() {

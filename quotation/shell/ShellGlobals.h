@@ -65,6 +65,12 @@ void InstallShellDialogs(ShellDialogs dialogs);
 CString PromptInputText(const char* title, const char* label, const char* initial, int first, int second);
 BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent);
 
+// The reloads after a download ("DOWNLOAD_QV_MESSAGE"): 2 the keyboard
+// order and the market file of the blocks (0x1400); 4 the former names of
+// "oldname.ini" first, then as 2. Other codes do nothing here.
+void ReloadDownloadedData(int code);
+constexpr short BlockMarketType = 0x1400;
+
 // At exit: the brushes, the information library and the membership dialog.
 void ReleaseShellGlobals();
 

@@ -1072,6 +1072,21 @@ TEST_F(CommandTableTest, ADroppedInstrumentOfAnotherClassOrKindOpensAnotherPage)
   EXPECT_EQ(nullptr, base.GetNextStock("X99999", 0x6200, 1));
 }
 
+TEST_F(CommandTableTest, ABlockOrNameDownloadWritesTheBlockMarketsFileAgain) {
+  Install({Market("板块", 0x1400, {{0x1400, 2}})});
+  CQVBourseInfo* blocks = FindBourseExactly(0x1400);
+  ASSERT_NE(nullptr, blocks);
+  const CString file = GetMarketFilePath(blocks, "int");
+  for (int code : {2, 4}) {
+    ::DeleteFileA(file);
+    ReloadDownloadedData(code);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file)) << code;
+  }
+  ::DeleteFileA(file);
+  ReloadDownloadedData(3);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file)) << "other codes reload nothing here";
+}
+
 TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
   Install({Market("上海证券", 0x1100, {{0x1101, 1}, {0x1102, 1}, {0x1103, 1}}), Market("黄金", 0x6200, {{0x6201, 1}})});
   ASSERT_NE(nullptr, FindBourseExactly(0x1100));
