@@ -219,6 +219,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnCompileDragDataMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
 ON_WM_CHAR()
+ON_WM_KEYDOWN()
 ON_COMMAND(30448, OnHelpTopics)
 ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
@@ -635,6 +636,44 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   POINT cursor = {0, 0};
   ::GetCursorPos(&cursor);
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
+}
+
+int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract) {
+  if (command == 0) {
+    const DocumentServices& documents = InstalledDocumentServices();
+    CQVChildFrame* menu = documents.openSystemPage ? documents.openSystemPage(30134, true, 0) : nullptr;
+    return menu && menu->CMDIChildWnd::GetActiveView() ? 1 : 0;
+  }
+  CView* view = CMDIChildWnd::GetActiveView();
+  if (!view) return 0;
+  if (command >= 26201 && command <= 28401) {
+    SendMessage(WM_COMMAND, command);
+    return 1;
+  }
+  StockUserInfo* outer = m_pCommandContract;
+  m_pCommandContract = contract;
+  view->SendMessage(WM_COMMAND, command);
+  m_pCommandContract = outer;
+  return 1;
+}
+
+void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_RETURN) CopyDragData(nullptr);
+  auto* frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) frame = this;
+  CView* view = frame->CMDIChildWnd::GetActiveView();
+  if (!view) {
+    // the frame's first view becomes its active one
+    for (HWND child = ::GetWindow(frame->m_hWnd, GW_CHILD); child && !view; child = ::GetWindow(child, GW_HWNDNEXT))
+      view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(child));
+    if (view) frame->CMDIChildWnd::SetActiveView(view, FALSE);
+  }
+  // a view that hands the key back to its frame ends here
+  if (!view || !::IsWindow(view->GetSafeHwnd()) || m_bRoutingKey) return;
+  m_bRoutingKey = true;
+  if (::GetFocus() != view->GetSafeHwnd()) view->SetFocus();
+  view->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+  m_bRoutingKey = false;
 }
 
 int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {

@@ -202,6 +202,15 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
 
+  // Opens what a command names for an instrument in this frame's page:
+  // 0 the menu page 30134 (1 when it has a view); without a page view 0;
+  // the kind commands 26201-28401 go to the frame itself, other commands
+  // to its page view. 1 when handed on.
+  virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr);
+  // What the last OpenPageByCommand handed on (the instrument stays the
+  // page's to take while the command runs).
+  StockUserInfo* PageCommandContract() const { return m_pCommandContract; }
+
   // The page record and the registry.
   const qshell::FramePage& GetPageRecord() const { return m_PageInfo; }
   // Files the frame under the record's name (its code text for "技术分析")
@@ -273,6 +282,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int TrackTextPopup(const std::vector<CString>& items) override;
   bool ApplyIndicator(const CString& name, int type) override;
   bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) override;
+  // QelOpenExpress 0 with the type, the title in the first field, the flags
+  // in the fourth and the frame (an id of the id table) in the fifth.
+  void FormulaRequest(int type, const char* title, uint32_t flags) override;
+  void OpenSystemPage(int pageId, bool activate) override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.
@@ -328,6 +341,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
   LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMsg(wParam, lParam); }
   afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
+  // A key the frame itself receives goes to the active page view of the
+  // active page frame, activated and focused first; Enter also forgets the
+  // code of the latest drag data.
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
   void AskSavePage();
@@ -350,6 +367,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   bool m_bPageSetting = false;
   bool m_bHiddenWhileActive = false;
   LPARAM m_pageCommandArgument = 0;
+  bool m_bRoutingKey = false;
+  StockUserInfo* m_pCommandContract = nullptr;
 };
 
 class CChildFrame : public CQVChildFrame {

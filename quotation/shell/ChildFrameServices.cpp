@@ -18,6 +18,8 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/PageViews.h"
+#include "platform/idtable.h"
 #include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
@@ -172,6 +174,20 @@ void CQVChildFrame::OnServiceTreeCommand(UINT id) {
   CString code;
   if (StockUserInfo* stock = CurrentContract()) code = reinterpret_cast<const CodeInfo*>(stock)->GetCode();
   OpenServiceLink(services, link, key, title, ProgramLinkLogin(this), code);
+}
+
+void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) {
+  ExpressRequest request;
+  request.Init(static_cast<WORD>(type));
+  request.m_pFirst = const_cast<char*>(title);
+  request.m_nValues[0] = static_cast<int>(flags);
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
+  CallOpenExpress(0, &request);
+}
+
+void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
+  const DocumentServices& documents = InstalledDocumentServices();
+  if (documents.openSystemPage) documents.openSystemPage(pageId, activate, 0);
 }
 
 void CQVChildFrame::OnUpdateServiceTree(CCmdUI* cmd) { FillServiceTreeMenu(cmd, UserFunctionLevel(7)); }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <tuple>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -754,6 +756,21 @@ TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboar
   ASSERT_EQ(2, list(types, 8));
   EXPECT_EQ(0x6202, types[0]);  // the file's place first
   EXPECT_EQ(0x6201, types[1]);
+  // the command range's formula requests: type, title, flags, the frame
+  auto request = reinterpret_cast<const char* (*)(int32_t*)>(GetProcAddress(probe, "ProbeRequest"));
+  ASSERT_TRUE(request);
+  CMDIChildWnd* page = frame_->MDIGetActive();
+  ASSERT_NE(nullptr, page);
+  for (const auto& c :
+       {std::make_tuple(29873u, 0x701, "请选择技术指标", 0),
+        std::make_tuple(29909u, 0x711, "请选择财务指标", 0x10000000), std::make_tuple(29897u, 0xD00, "", 0)}) {
+    page->SendMessage(WM_COMMAND, std::get<0>(c));
+    int32_t fields[3] = {};
+    EXPECT_EQ(std::string(std::get<2>(c)), std::string(request(fields))) << std::get<0>(c);
+    EXPECT_EQ(std::get<1>(c), fields[0]);
+    EXPECT_EQ(std::get<3>(c), fields[1]);
+    EXPECT_EQ(page->GetSafeHwnd(), platform::ResolveAs<std::remove_pointer_t<HWND>>(uint32_t(fields[2])));
+  }
   ReleaseGlobalObjects();
   EXPECT_EQ(nullptr, GetFormulary());
 }
@@ -1639,6 +1656,124 @@ TEST_F(ChildFrameTest, TheQuoteViewOfAFrameAndTheShellsDialogs) {
   inner.DestroyWindow();
   view.DestroyWindow();
   host.DestroyWindow();
+}
+
+}  // namespace
+
+// A page view that keeps the keys it gets, and hands Escape back to its frame.
+class KeyTestView : public CView {
+  DECLARE_DYNCREATE(KeyTestView)
+ public:
+  void OnDraw(CDC*) override {}
+  static std::vector<UINT> keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) {
+      keys.push_back(UINT(wParam));
+      if (wParam == VK_ESCAPE) return GetParent()->SendMessage(WM_KEYDOWN, wParam, lParam);
+      return 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
+  }
+};
+IMPLEMENT_DYNCREATE(KeyTestView, CView)
+std::vector<UINT> KeyTestView::keys;
+
+namespace {
+
+TEST_F(ChildFrameTest, KeysOfTheFrameGoToTheActivePageViewAndEnterForgetsTheDraggedCode) {
+  const std::string answer = InitAnswer({EncodeMarket(Market("黄金", 0x6200, {{0x6200, 1}}))});
+  int32_t status = 0;
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  CodeInfo dragged{};
+  dragged.type = 0x6200;
+  memcpy(dragged.code, "G00001", 6);
+  CopyDragData(&dragged);
+  ASSERT_NE(nullptr, FindStockInfo(nullptr, false));
+
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(KeyTestView);
+  auto* frame = new CChildFrame;
+  ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame_, &context));
+  frame->MDIActivate();
+  KeyTestView::keys.clear();
+  frame->SendMessage(WM_KEYDOWN, VK_F5, 0);
+  EXPECT_NE(nullptr, FindStockInfo(nullptr, false)) << "only Enter forgets the code";
+  frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(nullptr, FindStockInfo(nullptr, false));
+  // a key the view hands back ends there
+  frame->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ((std::vector<UINT>{VK_F5, VK_RETURN, VK_ESCAPE}), KeyTestView::keys);
+  EXPECT_NE(nullptr, frame->CMDIChildWnd::GetActiveView());
+  frame->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, PagesOpenByNameInAFramesStead) {
+  CChildFrame* self = AddFrame("自身");
+  CChildFrame* report = AddFrame("报价页");
+  CChildFrame* menu = AddFrame("菜单页");
+  CChildFrame* user = AddFrame("用户页框");
+  std::vector<int> systemOpened;
+  CChildFrame* systemAnswer = report;
+  DocumentServices documents;
+  documents.openSystemPage = [&](int id, bool, int) -> CQVChildFrame* {
+    systemOpened.push_back(id);
+    if (id == 30134) return menu;
+    return id == 26201 || id == 26024 ? static_cast<CQVChildFrame*>(systemAnswer) : nullptr;
+  };
+  InstallDocumentServices(documents);
+  PageServices pages;
+  pages.systemPageId = [](const CString& name) { return name == "市场报价" ? 26201 : name == "分析报表" ? 26024 : 0; };
+  bool opens = true;
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name != "我的页面") return false;
+    record.name = name;
+    return true;
+  };
+  pages.openPage = [&](const FramePage&) -> CQVChildFrame* { return opens ? user : nullptr; };
+  SetPageServices(pages);
+
+  EXPECT_EQ(self, OpenPageInFrame(self, "", "AU9999"));
+  // a system page is opened by its id and filed under its name
+  FramePage named = report->GetPageRecord();
+  named.name = "市场报价";
+  report->ApplyPageInfo(named, false);
+  EXPECT_EQ(report, OpenPageInFrame(self, "市场报价", ""));
+  EXPECT_EQ(report, FindOpenPage("市场报价"));
+  // the system page that is the frame's own
+  systemAnswer = self;
+  EXPECT_EQ(self, OpenPageInFrame(self, "分析报表", ""));
+  // a system page that does not open: the market report instead
+  systemAnswer = nullptr;
+  systemOpened.clear();
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "分析报表", ""));
+  EXPECT_EQ((std::vector<int>{26024, 26201}), systemOpened);
+  // a user page opens from its record and is asked for its first command
+  systemOpened.clear();
+  boxes_.clear();
+  EXPECT_EQ(user, OpenPageInFrame(self, "我的页面", ""));
+  EXPECT_EQ(user, FindOpenPage("我的页面"));
+  EXPECT_EQ((std::vector<int>{30134}), systemOpened) << "command 0 opens the menu page";
+  EXPECT_TRUE(boxes_.empty());
+  // a user page without a record, or one that does not open, says so
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "没有的页面", ""));
+  opens = false;
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "我的页面", ""));
+  ASSERT_EQ(2u, boxes_.size());
+  EXPECT_EQ(" 抱歉！ \"没有的页面\" 页面不存在或已经损坏,请重新建立。", boxes_[0]);
+  EXPECT_EQ(" 抱歉！ \"我的页面\" 页面不存在或已经损坏,请重新建立。", boxes_[1]);
+  EXPECT_TRUE(IsPageLoading()) << "the page-data flag is set again after an opening";
+  InstallDocumentServices(DocumentServices());
 }
 
 }  // namespace
