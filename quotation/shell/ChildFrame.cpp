@@ -103,6 +103,19 @@ void ReleaseGlobalObjects() {
   ReleaseShellGlobals();
 }
 
+int ApplyColorFontToAll(CQVChildFrame* frame) {
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!main || !main->m_hWndMDIClient) {
+    if (frame) frame->RedrawAllPanes();
+    return 1;
+  }
+  std::vector<CQVChildFrame*> frames;
+  for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* page = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) frames.push_back(page);
+  for (CQVChildFrame* page : frames) page->RedrawAllPanes();
+  return 1;
+}
+
 void SetPageLoading(bool on) { g_pageLoading = on; }
 bool IsPageLoading() { return g_pageLoading; }
 void SetForceCloseFrames(bool on) { g_forceClose = on; }

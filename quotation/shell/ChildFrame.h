@@ -101,6 +101,10 @@ bool OpenFormulary(HWND mainWindow);
 // At exit: closes the formula library and forgets it.
 void ReleaseGlobalObjects();
 
+// After a colour or font change: every page frame of the main frame's MDI
+// client redraws its panes (only `frame` before there is a main frame); 1.
+int ApplyColorFontToAll(CQVChildFrame* frame);
+
 // The page-data flag: refreshes run only while it is set (on at start).
 void SetPageLoading(bool on);
 bool IsPageLoading();

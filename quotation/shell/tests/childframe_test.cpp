@@ -1777,3 +1777,36 @@ TEST_F(ChildFrameTest, PagesOpenByNameInAFramesStead) {
 }
 
 }  // namespace
+
+namespace {
+
+class CountingFrame : public CChildFrame {
+ public:
+  void RedrawAllPanes() override { ++redraws; }
+  int redraws = 0;
+};
+
+TEST_F(ChildFrameTest, AColourOrFontChangeRedrawsEveryPageFrame) {
+  std::vector<CountingFrame*> frames;
+  for (const char* name : {"一", "二", "三"}) {
+    auto* frame = new CountingFrame;
+    FramePage record;
+    record.name = name;
+    ASSERT_TRUE(frame->CreatePageFrame(frame_, record));
+    frames.push_back(frame);
+  }
+  EXPECT_EQ(1, ApplyColorFontToAll(frames[0]));
+  for (CountingFrame* frame : frames) EXPECT_EQ(1, frame->redraws);
+  // before the main frame only the frame that asks
+  CWinThread* thread = AfxGetThread();
+  CWnd* main = thread ? thread->m_pMainWnd : nullptr;
+  ASSERT_NE(nullptr, main);
+  thread->m_pMainWnd = nullptr;
+  ApplyColorFontToAll(frames[1]);
+  thread->m_pMainWnd = main;
+  EXPECT_EQ(1, frames[0]->redraws);
+  EXPECT_EQ(2, frames[1]->redraws);
+  EXPECT_EQ(1, frames[2]->redraws);
+}
+
+}  // namespace
