@@ -651,6 +651,19 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
 }
 
+int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  if (g_hooks.collectRequests) g_hooks.collectRequests(this, stocks, serial, requests, lengths);
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
+int CQVChildFrame::MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  HWND client = ::GetParent(m_hWnd);
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+      frame->MakeViewRequests(stocks, serial, requests, lengths);
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
 int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract) {
   if (command == 0) {
     const DocumentServices& documents = InstalledDocumentServices();

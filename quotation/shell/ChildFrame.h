@@ -79,6 +79,11 @@ struct FrameHooks {
   // The active pane of the frame's page fills a pop-up of a command
   // (29249, 29250) before it is shown.
   std::function<void(CQVChildFrame* frame, UINT command, CMenu* popup)> fillPanePopup;
+  // The quote requests of a frame's active page (of its panes on a split
+  // page): the instruments appended to `stocks`, the packets and their
+  // sizes to the lists when given.
+  std::function<void(CQVChildFrame* frame, StockList* stocks, int serial, RequestList* requests, LengthList* lengths)>
+      collectRequests;
 };
 void SetFrameHooks(const FrameHooks& hooks);
 FrameHooks& GetFrameHooks();
@@ -257,6 +262,15 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   std::vector<qshell::ZoomEntry>& ZoomList() { return m_zoom; }
   int ToggleZoom(HWND pane);
   void UnzoomAll();
+
+  // The request collectors of the frame's base part: this frame's page
+  // (two slots, one behaviour), and every page frame of the MDI client from
+  // the first on into the same lists. The count of collected instruments.
+  int MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
+  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override {
+    return MakeViewRequests(stocks, serial, requests, lengths);
+  }
+  int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
 
   HWND GetFrameHwnd() override { return m_hWnd; }
   CWnd* GetFrameWnd() override { return this; }

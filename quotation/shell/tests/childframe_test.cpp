@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <type_traits>
@@ -1807,6 +1808,42 @@ TEST_F(ChildFrameTest, AColourOrFontChangeRedrawsEveryPageFrame) {
   EXPECT_EQ(1, frames[0]->redraws);
   EXPECT_EQ(2, frames[1]->redraws);
   EXPECT_EQ(1, frames[2]->redraws);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, RequestsAreCollectedFromTheFramesPageOrFromEveryPageFrame) {
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  StockUserInfo a, b;
+  std::vector<std::string> asked;
+  GetFrameHooks().collectRequests = [&](CQVChildFrame* frame, StockList* stocks, int serial, RequestList* requests,
+                                        LengthList* lengths) {
+    asked.push_back(std::string(frame->GetPageRecord().name) + " " + std::to_string(serial));
+    stocks->push_back(frame == first ? &a : &b);
+    if (requests) requests->push_back(new uint8_t[4]());
+    if (lengths) lengths->push_back(4);
+  };
+  StockList stocks;
+  CQVBaseMainFrame& base = *second;
+  EXPECT_EQ(1, base.MakeViewRequests(&stocks, 7, nullptr, nullptr));
+  EXPECT_EQ(2, base.GetPushStocks(&stocks, 7, nullptr, nullptr));
+  EXPECT_EQ((std::vector<std::string>{"二 7", "二 7"}), asked);
+  asked.clear();
+  stocks.clear();
+  RequestList requests;
+  LengthList lengths;
+  // every page frame of the client, into the same lists
+  const int count = base.MakeViewRequestsEx(&stocks, 8, &requests, &lengths);
+  EXPECT_EQ(int(stocks.size()), count);
+  EXPECT_GE(count, 2);
+  EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "一 8"));
+  EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "二 8"));
+  EXPECT_EQ(requests.size(), lengths.size());
+  for (uint8_t* packet : requests) delete[] packet;
+  GetFrameHooks().collectRequests = nullptr;
 }
 
 }  // namespace
