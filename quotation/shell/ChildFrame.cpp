@@ -651,6 +651,13 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
 }
 
+void CQVChildFrame::OpenFormulaManager() {
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!formulary || !formulary->IsBound()) return;
+  formulary->OpenCompile(reinterpret_cast<intptr_t>(m_hWnd), 0, 0);
+  if (CWnd* main = AfxGetMainWnd()) main->SetFocus();
+}
+
 int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
   if (g_hooks.collectRequests) g_hooks.collectRequests(this, stocks, serial, requests, lengths);
   return stocks ? static_cast<int>(stocks->size()) : 0;

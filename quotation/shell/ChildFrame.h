@@ -304,6 +304,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // in the fourth and the frame (an id of the id table) in the fifth.
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
   void OpenSystemPage(int pageId, bool activate) override;
+  void OpenFormulaManager() override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.

@@ -540,6 +540,19 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 30134:
       host.OpenSystemPage(30134, true);
       return 1;
+    case 30017:
+      host.OpenFormulaManager();
+      return 1;
+    case 30083: {
+      CString site = host.ProfileString("system", "ExchangeWebsite");
+      OpenConfiguredLink(host, site.IsEmpty() ? CString(DefaultExchangeWebsite) : site);
+      return 1;
+    }
+    case 30084: {
+      const CString site = host.ProfileString("CLIENT_TITLE", "OWNERWEBSITE");
+      if (!site.IsEmpty()) OpenConfiguredLink(host, site);
+      return 1;
+    }
     default:
       break;
   }

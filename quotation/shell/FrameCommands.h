@@ -99,6 +99,9 @@ class FrameCommandHost {
   virtual int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) {
     return 0;
   }
+  // The formula library's manager as a child of the frame (mode 0), then
+  // the focus back to the main window.
+  virtual void OpenFormulaManager() {}
   // A pop-up menu resource at the cursor, commands to the frame: the period
   // item 29864 removed unless `keep180`; with `fillCommand` the active pane
   // fills the pop-up first (its command operation with that id and the
@@ -106,6 +109,10 @@ class FrameCommandHost {
   virtual bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) { return false; }
   virtual void Log(const CString& text);
 };
+
+// 30083: the exchange's public web site, "ExchangeWebsite" of the profile's
+// "system" section, this by default.
+constexpr const char* DefaultExchangeWebsite = "https://www.sge.com.cn/";
 
 // The pop-ups of the period and indicator-button commands.
 constexpr UINT PeriodPopupMenu = 26061;

@@ -772,6 +772,11 @@ TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboar
     EXPECT_EQ(std::get<3>(c), fields[1]);
     EXPECT_EQ(page->GetSafeHwnd(), platform::ResolveAs<std::remove_pointer_t<HWND>>(uint32_t(fields[2])));
   }
+  // 30017: the manager as the page's child
+  page->SendMessage(WM_COMMAND, 30017);
+  EXPECT_EQ(2, compile(arguments));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(page->GetSafeHwnd()), arguments[0]);
+  EXPECT_EQ(0, arguments[2]);
   ReleaseGlobalObjects();
   EXPECT_EQ(nullptr, GetFormulary());
 }
@@ -927,6 +932,7 @@ class RecordingHost : public FrameCommandHost {
   bool connected = true, yes = true, inBlock = false;
   int lastIndex = 0;
   CString dataFolder;
+  CString ownerSite;
   StockUserInfo stock;
   void Add(const std::string& s) { calls.push_back(s); }
   void SendKindReport(int id) override { Add("report " + std::to_string(id)); }
@@ -940,6 +946,7 @@ class RecordingHost : public FrameCommandHost {
   void ForwardToPane(UINT id) override { Add("pane " + std::to_string(id)); }
   void OpenLink(const CString& a) override { Add("link " + std::string(a)); }
   CString ProfileString(const char*, const char* key) override {
+    if (CString(key) == "OWNERWEBSITE") return ownerSite;
     return CString(key) == "28800" ? "http://x/" : CString(key) == "28802" ? "calc.exe" : "";
   }
   void FormulaRequest(int type, const char* title, uint32_t f) override {
@@ -1007,6 +1014,19 @@ class CommandTableTest : public ::testing::Test {
   TempProgramFolder folder_;
   RecordingHost host_;
 };
+
+TEST_F(CommandTableTest, TheWebSitesOfTheExchangeAndTheBankOpenAsLinks) {
+  DispatchFrameCommand(host_, 30083);
+  host_.ownerSite = "";
+  DispatchFrameCommand(host_, 30084);  // nothing without a site
+  host_.ownerSite = "https://bank.example/";
+  DispatchFrameCommand(host_, 30084);
+  host_.ownerSite = "setup.exe";
+  DispatchFrameCommand(host_, 30084);  // never a program
+  EXPECT_EQ(
+      (std::vector<std::string>{"link " + std::string(DefaultExchangeWebsite), "link https://bank.example/", "log"}),
+      host_.calls);
+}
 
 TEST_F(CommandTableTest, PeriodAndIndicatorButtonPopupsComeFromTheProgramsMenus) {
   const struct {
