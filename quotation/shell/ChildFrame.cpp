@@ -5,6 +5,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/idtable.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -503,6 +504,8 @@ void CQVChildFrame::OnDestroy() {
     UnregisterFramePage(this);
   }
   m_zoom.clear();
+  // the frame's id in the formula requests names nothing once it has gone
+  platform::ReleaseId(m_hWnd);
   // A frame that goes while it holds the refresh timer hands it on, so the
   // refresh goes on over the other frames.
   if (m_bHoldsRefreshTimer) {
