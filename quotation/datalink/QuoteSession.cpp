@@ -448,11 +448,11 @@ void QuoteSession::ShowNotice(const CommNotifyData& notify, const uint8_t* answe
       return;
     }
     case TypeServerNotice: {
-      // the frame frees the copy with delete[]
-      auto* copy = new uint8_t[ServerNoticeSize]();
-      memcpy(copy, answer, std::min(length, ServerNoticeSize));
-      quotepackets::WriteI32(copy + ServerNoticeSessionAt, static_cast<int32_t>(notify.session));
-      frame_.PostToFrame(messageId + ServerNoticeOffset, reinterpret_cast<LPARAM>(copy));
+      // a typed copy: no address travels in a message
+      ServerNotice copy{};
+      memcpy(copy.bytes, answer, static_cast<size_t>(std::max(0, std::min(length, ServerNoticeSize))));
+      quotepackets::WriteI32(copy.bytes + ServerNoticeSessionAt, static_cast<int32_t>(notify.session));
+      frame_.OnServerNotice(copy);
       return;
     }
     default: {

@@ -47,10 +47,13 @@ constexpr uint16_t LoginRefusedFlag = 0x0040;
 constexpr int AutoStoreSetting = 26209;
 // The progress window's mode that keeps it open after the initial transfer.
 constexpr int ProgressKeepOpenMode = 999;
-// The copy of a server notice (0x010E) posted to the frame, and the offset
+// The copy of a server notice (0x010E) handed to the frame, and the offset
 // of the session in it.
 constexpr int ServerNoticeSize = 52;
 constexpr int ServerNoticeSessionAt = 44;
+struct ServerNotice {
+  uint8_t bytes[ServerNoticeSize];
+};
 // Seconds the account notice stays up.
 constexpr int AccountNoticeSeconds = 5;
 // The fields of a push-list entry (0x0A02) copied into the status window's
@@ -99,8 +102,12 @@ class SessionFrame {
   virtual RECT ClientScreenRect() { return RECT{}; }
   // Starts the 10 ms timer of the first window of the frame's level.
   virtual void StartFrontWindowTimer() {}
-  // Posts "QEL_GET_QELMAIN" to the frame's own window.
+  // Posts "QEL_GET_QELMAIN" to the frame's own window (values only, never
+  // an address).
   virtual void PostToFrame(int parameter, LPARAM value) {}
+  // A server notice (the frame's reconnect), as a copy the frame keeps as
+  // long as it needs; called on the session's thread, the window thread.
+  virtual void OnServerNotice(const ServerNotice& notice) {}
   virtual void DestroyFrame() {}
   // Whether a window message waits, and one call of the application's idle
   // handler (false when it wants no more calls).

@@ -6,11 +6,14 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/idtable.h"
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/FrameFunctions.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
@@ -102,6 +105,19 @@ void ReleaseGlobalObjects() {
   ReleaseShellGlobals();
 }
 
+int ApplyColorFontToAll(CQVChildFrame* frame) {
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!main || !main->m_hWndMDIClient) {
+    if (frame) frame->RedrawAllPanes();
+    return 1;
+  }
+  std::vector<CQVChildFrame*> frames;
+  for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* page = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) frames.push_back(page);
+  for (CQVChildFrame* page : frames) page->RedrawAllPanes();
+  return 1;
+}
+
 void SetPageLoading(bool on) { g_pageLoading = on; }
 bool IsPageLoading() { return g_pageLoading; }
 void SetForceCloseFrames(bool on) { g_forceClose = on; }
@@ -142,6 +158,23 @@ SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows) {
   s.rowIdeal = rows > 0 ? clientHeight / rows : 0;
   s.firstColumn = clientWidth - 200 < 1 ? 0 : clientWidth - 200;
   return s;
+}
+
+const ViewClassRow* FindViewClassRow(const CRuntimeClass* viewClass) {
+  static const ViewClassRow rows[] = {
+      {QuoteViewClass, -1, 26018, 26031},
+      {"CViewReport", 26201, 26019, 26019},
+      {"CViewMulti", 29867, 26020, 26020},
+      {"CViewMenuPage", 30134, 26021, 26021},
+      {"CViewDetail", 26023, 26022, 26023},
+      {"CViewReportAnalysis", 26024, 26024, 26024},
+      {"CQVGraphicFinanceView", 30649, 26022, 26024},
+      {SplitViewClass, 26043, 26043, 26043},
+  };
+  for (const ViewClassRow& row : rows)
+    for (const CRuntimeClass* c = viewClass; c; c = c->m_pBaseClass)
+      if (c->m_lpszClassName && strcmp(c->m_lpszClassName, row.className) == 0) return &row;
+  return nullptr;
 }
 
 bool ShortcutToDisplayRequest(DisplayRequest& request, int number) {
@@ -202,10 +235,12 @@ ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnCompileDragDataMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
 ON_WM_CHAR()
+ON_WM_KEYDOWN()
 ON_COMMAND(30448, OnHelpTopics)
 ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
 ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
+ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
 ON_COMMAND_RANGE(28793, 29793, OnMenuCommand)
@@ -250,6 +285,26 @@ CView* CQVChildFrame::CreateView(CCreateContext* context, UINT id) {
   if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context)) return nullptr;
   if (view->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
   return view;
+}
+
+BOOL CQVChildFrame::LoadFrame(UINT resource, DWORD style, CWnd* parent, CCreateContext* context) {
+  CheckMarketRight(-2);
+  return CMDIChildWnd::LoadFrame(resource, style, parent, context);
+}
+
+int CQVChildFrame::LoadPageInfo(FramePage& record) {
+  record.pageId = m_nPageId;
+  const PageServices& pages = GetPageServices();
+  const CString name = pages.systemPageName ? pages.systemPageName(m_nPageId) : CString();
+  if (!name.IsEmpty()) {
+    record.name = name;
+    FramePage stored;
+    if (pages.findRecord && pages.findRecord(name, stored)) {
+      stored.pageId = m_nPageId;
+      record = stored;
+    }
+  }
+  return 1;
 }
 
 int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
@@ -471,6 +526,8 @@ void CQVChildFrame::OnDestroy() {
     UnregisterFramePage(this);
   }
   m_zoom.clear();
+  // the frame's id in the formula requests names nothing once it has gone
+  platform::ReleaseId(m_hWnd);
   // A frame that goes while it holds the refresh timer hands it on, so the
   // refresh goes on over the other frames.
   if (m_bHoldsRefreshTimer) {
@@ -619,6 +676,84 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));
 }
 
+void CQVChildFrame::OpenFormulaManager() {
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!formulary || !formulary->IsBound()) return;
+  formulary->OpenCompile(reinterpret_cast<intptr_t>(m_hWnd), 0, 0);
+  if (CWnd* main = AfxGetMainWnd()) main->SetFocus();
+}
+
+int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  if (g_hooks.collectRequests) g_hooks.collectRequests(this, stocks, serial, requests, lengths);
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
+int CQVChildFrame::MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  HWND client = ::GetParent(m_hWnd);
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+      frame->MakeViewRequests(stocks, serial, requests, lengths);
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
+int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract) {
+  if (command == 0) {
+    const DocumentServices& documents = InstalledDocumentServices();
+    CQVChildFrame* menu = documents.openSystemPage ? documents.openSystemPage(30134, true, 0) : nullptr;
+    return menu && menu->CMDIChildWnd::GetActiveView() ? 1 : 0;
+  }
+  CView* view = CMDIChildWnd::GetActiveView();
+  if (!view) return 0;
+  if (command >= 26201 && command <= 28401) {
+    SendMessage(WM_COMMAND, command);
+    return 1;
+  }
+  StockUserInfo* outer = m_pCommandContract;
+  m_pCommandContract = contract;
+  view->SendMessage(WM_COMMAND, command);
+  m_pCommandContract = outer;
+  return 1;
+}
+
+void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_RETURN) CopyDragData(nullptr);
+  auto* frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) frame = this;
+  CView* view = frame->CMDIChildWnd::GetActiveView();
+  if (!view) {
+    // the frame's first view becomes its active one
+    for (HWND child = ::GetWindow(frame->m_hWnd, GW_CHILD); child && !view; child = ::GetWindow(child, GW_HWNDNEXT))
+      view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(child));
+    if (view) frame->CMDIChildWnd::SetActiveView(view, FALSE);
+  }
+  // a view that hands the key back to its frame ends here
+  if (!view || !::IsWindow(view->GetSafeHwnd()) || m_bRoutingKey) return;
+  m_bRoutingKey = true;
+  if (::GetFocus() != view->GetSafeHwnd()) view->SetFocus();
+  view->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+  m_bRoutingKey = false;
+}
+
+int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {
+  StockUserInfo* stock =
+      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, CurrentContract());
+  if (!stock) return 0;
+  auto* frame = dynamic_cast<CQVChildFrame*>(CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0));
+  if (!frame) return 0;
+  frame->RefreshData();
+  return 1;
+}
+
+bool CQVChildFrame::TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) {
+  CMenu popup;
+  if (!LoadPopupResource(popup, resource, keep180)) return false;
+  if (fillCommand && g_hooks.fillPanePopup) g_hooks.fillPanePopup(this, fillCommand, &popup);
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  return true;
+}
+
 bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
   CExpression* formula = GetPublicData()->GetExpression(name, type);
   if (!formula) return false;
@@ -697,6 +832,38 @@ void CChildFrame::Serialize(CArchive& archive) {
   if (!ReadPlacement(archive, placement)) return;
   ClampPlacement(placement, IsSmallScreen());
   if (m_hWnd) SetWindowPlacement(&placement);
+}
+
+BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
+  if (!context || !context->m_pNewViewClass) return CQVChildFrame::OnCreateClient(cs, context);
+  const ViewClassRow* row = FindViewClassRow(context->m_pNewViewClass);
+  if (row) {
+    m_nPageId = row->pageId;
+    m_nMainMenuId = row->mainMenuId;
+    m_nToolBarId = row->toolBarId;
+  } else {
+    m_nPageId = -1;
+  }
+  LoadPageInfo(m_PageInfo);
+  if (m_nPageId != -1) return CQVChildFrame::OnCreateClient(cs, context);
+  // a quote view, or a view class of no row: the frame makes the view
+  m_pMainView = CreateView(context, AFX_IDW_PANE_FIRST);
+  if (!m_pMainView) return FALSE;
+  // the quote view carries the right panel; a class of no row when the
+  // page views say so
+  if (!FindDockBar(this, BarKindRight) && ((row && row->pageId == -1) || TakesRightPanel(context)))
+    CreateDockBar(this, BarKindRight);
+  return TRUE;
+}
+
+BOOL CChildFrame::LoadFrame(UINT resource, DWORD style, CWnd* parent, CCreateContext* context) {
+  if (!CQVChildFrame::LoadFrame(resource, style, parent, context)) return FALSE;
+  if (CWinApp* app = AfxGetApp())
+    if (HICON icon = app->LoadIcon(PageFrameIcon)) {
+      SendMessage(WM_SETICON, 1, reinterpret_cast<LPARAM>(icon));
+      SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(icon));
+    }
+  return TRUE;
 }
 
 BOOL CChildFrame::CreatePageFrame(CMDIFrameWnd* mainFrame, const FramePage& record) {

@@ -80,6 +80,14 @@ struct FrameHooks {
   // library's batch, or a single request) on the program's quote session;
   // the number of bytes sent, 0 when nothing went out.
   std::function<int(const void* packet, int length, int flags, int market)> sendRequest;
+  // The active pane of the frame's page fills a pop-up of a command
+  // (29249, 29250) before it is shown.
+  std::function<void(CQVChildFrame* frame, UINT command, CMenu* popup)> fillPanePopup;
+  // The quote requests of a frame's active page (of its panes on a split
+  // page): the instruments appended to `stocks`, the packets and their
+  // sizes to the lists when given.
+  std::function<void(CQVChildFrame* frame, StockList* stocks, int serial, RequestList* requests, LengthList* lengths)>
+      collectRequests;
 };
 void SetFrameHooks(const FrameHooks& hooks);
 FrameHooks& GetFrameHooks();
@@ -101,6 +109,10 @@ int RegisterFormulaObjects();
 bool OpenFormulary(HWND mainWindow);
 // At exit: closes the formula library and forgets it.
 void ReleaseGlobalObjects();
+
+// After a colour or font change: every page frame of the main frame's MDI
+// client redraws its panes (only `frame` before there is a main frame); 1.
+int ApplyColorFontToAll(CQVChildFrame* frame);
 
 // The page-data flag: refreshes run only while it is set (on at start).
 void SetPageLoading(bool on);
@@ -143,6 +155,26 @@ SplitterSizes LayoutSplitterSizes(int clientWidth, int clientHeight, int rows);
 // fixed display; false for numbers outside the table.
 bool ShortcutToDisplayRequest(DisplayRequest& request, int number);
 
+// The view classes of the pages and what a frame made for one takes: its
+// page id (-1: the view is made by the frame itself, with the right
+// information panel), main menu and toolbar. The view classes live above
+// the shell, so a row is matched by class name along the view class's
+// bases; the first row whose class the view's derives from wins.
+struct ViewClassRow {
+  const char* className;
+  int pageId;
+  int mainMenuId;
+  int toolBarId;
+};
+// The rows in their order; null for a class of no row.
+const ViewClassRow* FindViewClassRow(const CRuntimeClass* viewClass);
+constexpr const char* QuoteViewClass = "CViewQuote";
+constexpr const char* SplitViewClass = "CQVSplitViewBase";
+// The default main menu of a page whose record names none.
+constexpr int DefaultMainMenu = 26028;
+// The icon of the page frames.
+constexpr UINT PageFrameIcon = 10111;
+
 // The zoom list of a frame's panes.
 struct ZoomEntry {
   HWND host = nullptr;
@@ -154,6 +186,7 @@ struct ZoomEntry {
 }  // namespace qshell
 
 class CSplitterWnd;
+struct CompileDragData;
 
 class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
   DECLARE_DYNCREATE(CQVChildFrame)
@@ -164,11 +197,32 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   CView* CreateView(CCreateContext* context, UINT id);
+  // The market right, then the frame's creation.
+  BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
+  // What the view-class table gave the frame.
+  int PageId() const { return m_nPageId; }
+  int MainMenuId() const { return m_nMainMenuId; }
+  int ToolBarId() const { return m_nToolBarId; }
+  // The view the frame made itself (a quote view, or a class of no row).
+  CView* MainView() const { return m_pMainView; }
+  // Fills a record with the frame's page id, the system page name of that
+  // id and the rest from the page-record store; 1.
+  int LoadPageInfo(qshell::FramePage& record);
 
   // The registered messages the main frame relays.
   virtual LRESULT OnGetMainFrame(WPARAM wParam, LPARAM lParam);
   virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
+
+  // Opens what a command names for an instrument in this frame's page:
+  // 0 the menu page 30134 (1 when it has a view); without a page view 0;
+  // the kind commands 26201-28401 go to the frame itself, other commands
+  // to its page view. 1 when handed on.
+  virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr);
+  // What the last OpenPageByCommand handed on (the instrument stays the
+  // page's to take while the command runs).
+  StockUserInfo* PageCommandContract() const { return m_pCommandContract; }
 
   // The page record and the registry.
   const qshell::FramePage& GetPageRecord() const { return m_PageInfo; }
@@ -213,6 +267,15 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int ToggleZoom(HWND pane);
   void UnzoomAll();
 
+  // The request collectors of the frame's base part: this frame's page
+  // (two slots, one behaviour), and every page frame of the MDI client from
+  // the first on into the same lists. The count of collected instruments.
+  int MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
+  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override {
+    return MakeViewRequests(stocks, serial, requests, lengths);
+  }
+  int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
+
   HWND GetFrameHwnd() override { return m_hWnd; }
   CWnd* GetFrameWnd() override { return this; }
   // The quote requests of the frame's pages: a request of market 0 goes to
@@ -248,6 +311,12 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   bool ChangeFontZoom(int step) override;
   int TrackTextPopup(const std::vector<CString>& items) override;
   bool ApplyIndicator(const CString& name, int type) override;
+  bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) override;
+  // QelOpenExpress 0 with the type, the title in the first field, the flags
+  // in the fourth and the frame (an id of the id table) in the fifth.
+  void FormulaRequest(int type, const char* title, uint32_t flags) override;
+  void OpenSystemPage(int pageId, bool activate) override;
+  void OpenFormulaManager() override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.
@@ -264,9 +333,16 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The frame services: drag data, downloads, service links, help and the
   // external programs.
   virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  // A dropped instrument that does not belong to the current page opens its
+  // chart page; 1 when a page was opened for it.
+  int DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord);
   virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
   virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
   void OnServiceTreeCommand(UINT id);
+  void OnUpdateServiceTree(CCmdUI* cmd);
+  // The user's function level of a function (7: the service tree); the
+  // program has no source of levels, so every level is 0.
+  int UserFunctionLevel(int function) const { return 0; }
   void OnHelpTopics();
   void OnServiceForum();
   void OnContextHelp();
@@ -297,6 +373,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
   LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMsg(wParam, lParam); }
   afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
+  // A key the frame itself receives goes to the active page view of the
+  // active page frame, activated and focused first; Enter also forgets the
+  // code of the latest drag data.
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
   void AskSavePage();
@@ -310,6 +390,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   int m_nToolBarId = -1;
   uint32_t m_dwStateFlags = 0;
   CView* m_pClientView = nullptr;
+  CView* m_pMainView = nullptr;
   int m_nRefreshCount = 0;
   bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
@@ -318,6 +399,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   bool m_bPageSetting = false;
   bool m_bHiddenWhileActive = false;
   LPARAM m_pageCommandArgument = 0;
+  bool m_bRoutingKey = false;
+  StockUserInfo* m_pCommandContract = nullptr;
 };
 
 class CChildFrame : public CQVChildFrame {
@@ -326,6 +409,12 @@ class CChildFrame : public CQVChildFrame {
   CChildFrame();
   ~CChildFrame() override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The view-class table decides the page id, menus and toolbar; a page of
+  // id -1 gets its view made here with the right information panel.
+  BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+  // The market right, the frame, and the page icon as big and small icon.
+  BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
   void Serialize(CArchive& archive) override;
   void SerializeFrame(CArchive& archive) override { Serialize(archive); }

@@ -17,6 +17,10 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/PageViews.h"
+#include "platform/idtable.h"
+#include "quotation/shell/ShellGlobals.h"
 
 namespace qshell {
 namespace {
@@ -59,7 +63,7 @@ class ChildFrameServices : public FrameServiceHost {
   void Reload(int code) override {
     if (code == 0) LoadCurFinanceFile("");
     if (code == 1) LoadChuQuanFile("");
-    if (code == 2 || code == 4) UpdateKeyboardOrder();
+    if (code == 2 || code == 4) ReloadDownloadedData(code);
   }
   void ShowPrompt(const CString& text) override { frame_->ShowStartupPrompt(text); }
   void PostExit() override { frame_->PostMessage(WM_COMMAND, ID_APP_EXIT); }
@@ -105,6 +109,11 @@ using namespace qshell;
 
 LRESULT CQVChildFrame::OnCompileDragData(WPARAM action, LPARAM lParam) {
   auto* record = reinterpret_cast<CompileDragData*>(lParam);
+  // an instrument for another page opens it there (Ctrl keeps it here)
+  if (!KeyHeld(VK_CONTROL) && record) {
+    const CodeInfo code = DragRecordCode(*record);
+    if (DropStockOnOtherPage(int(action), &code, record->m_szName[0] != 0) > 0) return 0;
+  }
   ChildFrameServices services(this);
   switch (int(action)) {
     case DragAction::OpenFile:
@@ -166,6 +175,22 @@ void CQVChildFrame::OnServiceTreeCommand(UINT id) {
   if (StockUserInfo* stock = CurrentContract()) code = reinterpret_cast<const CodeInfo*>(stock)->GetCode();
   OpenServiceLink(services, link, key, title, ProgramLinkLogin(this), code);
 }
+
+void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) {
+  ExpressRequest request;
+  request.Init(static_cast<WORD>(type));
+  request.m_pFirst = const_cast<char*>(title);
+  request.m_nValues[0] = static_cast<int>(flags);
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
+  CallOpenExpress(0, &request);
+}
+
+void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
+  const DocumentServices& documents = InstalledDocumentServices();
+  if (documents.openSystemPage) documents.openSystemPage(pageId, activate, 0);
+}
+
+void CQVChildFrame::OnUpdateServiceTree(CCmdUI* cmd) { FillServiceTreeMenu(cmd, UserFunctionLevel(7)); }
 
 void CQVChildFrame::OnHelpTopics() {
   ChildFrameServices services(this);
@@ -243,7 +268,15 @@ void CQVChildFrame::ActivateFrame(int show) {
   const bool visible = IsWindowVisible() != FALSE;
   if (!main) return;
   if (wasVisible && !visible && main->MDIGetActive() == this) {
-    main->MDINext();
+    // the next shown child after this one (the MDI client's own next-child
+    // step starts from the active child, which is hidden now)
+    HWND next = nullptr;
+    for (HWND child = ::GetWindow(m_hWnd, GW_HWNDNEXT); child && !next; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::IsWindowVisible(child)) next = child;
+    for (HWND child = ::GetWindow(m_hWnd, GW_HWNDFIRST); child && child != m_hWnd && !next;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+      if (::IsWindowVisible(child)) next = child;
+    if (next) main->MDIActivate(CWnd::FromHandle(next));
     if (main->MDIGetActive() == this) {
       OnMDIActivate(FALSE, nullptr, this);
       m_bHiddenWhileActive = true;

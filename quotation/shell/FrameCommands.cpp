@@ -302,8 +302,38 @@ int GetMarketMenuId(int base, int) {
   return base;
 }
 
+bool LoadPopupResource(CMenu& popup, UINT resource, bool keep180) {
+  CMenu menu;
+  if (!menu.LoadMenu(resource)) return false;
+  CMenu* first = menu.GetSubMenu(0);
+  if (!first) return false;
+  // the pop-up leaves the loaded menu, which is destroyed without it
+  HMENU handle = first->GetSafeHmenu();
+  menu.RemoveMenu(0, MF_BYPOSITION);
+  popup.Attach(handle);
+  if (!keep180) popup.DeleteMenu(Period180Command, MF_BYCOMMAND);
+  return true;
+}
+
 int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
+  // the 180-minute period is for foreign exchange only
+  auto forexInstrument = [&host] {
+    const StockUserInfo* stock = host.CurrentContract();
+    return stock && (static_cast<uint16_t>(stock->codeInfo.type) & 0xF000) == ForexMarket;
+  };
   switch (id) {
+    case 28778:
+      host.TrackMenuResource(PeriodPopupMenu, forexInstrument(), 0);
+      return 1;
+    case 29252:
+      host.TrackMenuResource(ButtonPeriodPopupMenu, forexInstrument(), 0);
+      return 1;
+    case 29249:
+      host.TrackMenuResource(MainIndicatorPopupMenu, true, 29249);
+      return 1;
+    case 29250:
+      host.TrackMenuResource(SubIndicatorPopupMenu, true, 29250);
+      return 1;
     case 28768:
       CheckMarketRight(ForexMarket);
       ReportAtLastIndex(host, 0x8100, ForexMarket);
@@ -510,6 +540,19 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 30134:
       host.OpenSystemPage(30134, true);
       return 1;
+    case 30017:
+      host.OpenFormulaManager();
+      return 1;
+    case 30083: {
+      CString site = host.ProfileString("system", "ExchangeWebsite");
+      OpenConfiguredLink(host, site.IsEmpty() ? CString(DefaultExchangeWebsite) : site);
+      return 1;
+    }
+    case 30084: {
+      const CString site = host.ProfileString("CLIENT_TITLE", "OWNERWEBSITE");
+      if (!site.IsEmpty()) OpenConfiguredLink(host, site);
+      return 1;
+    }
     default:
       break;
   }

@@ -99,8 +99,31 @@ class FrameCommandHost {
   virtual int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) {
     return 0;
   }
+  // The formula library's manager as a child of the frame (mode 0), then
+  // the focus back to the main window.
+  virtual void OpenFormulaManager() {}
+  // A pop-up menu resource at the cursor, commands to the frame: the period
+  // item 29864 removed unless `keep180`; with `fillCommand` the active pane
+  // fills the pop-up first (its command operation with that id and the
+  // pop-up). False when the resource does not exist.
+  virtual bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) { return false; }
   virtual void Log(const CString& text);
 };
+
+// 30083: the exchange's public web site, "ExchangeWebsite" of the profile's
+// "system" section, this by default.
+constexpr const char* DefaultExchangeWebsite = "https://www.sge.com.cn/";
+
+// The pop-ups of the period and indicator-button commands.
+constexpr UINT PeriodPopupMenu = 26061;
+constexpr UINT ButtonPeriodPopupMenu = 26033;
+constexpr UINT MainIndicatorPopupMenu = 110;
+constexpr UINT SubIndicatorPopupMenu = 111;
+constexpr UINT Period180Command = 29864;
+// Loads the first pop-up of a menu resource into `popup` (a new pop-up
+// owning copies of its items), without 29864 unless `keep180`; false when
+// the resource has no pop-up.
+bool LoadPopupResource(CMenu& popup, UINT resource, bool keep180);
 
 // The market of a type, exactly (no fallback to its class).
 CQVBourseInfo* FindBourseExactly(uint16_t type);

@@ -186,6 +186,20 @@ int CheckDragCommand(int action, CompileDragData* record, const DropView& view, 
   return IsIndexCode(code.type) ? 1 : 0;
 }
 
+StockUserInfo* StockForOtherPage(int action, const CodeInfo* code, bool namedRecord, bool singlePageStyle,
+                                 const StockUserInfo* current) {
+  if (action != DragAction::ShowCode || singlePageStyle || !code || namedRecord) return nullptr;
+  if (IsIndexCode(code->type) || IsBlockBourse(code->type)) return nullptr;
+  StockUserInfo* stock = FindStockInfo(code, false);
+  if (!stock) return nullptr;
+  if (current &&
+      (static_cast<uint16_t>(current->codeInfo.type) & 0xF000) ==
+          (static_cast<uint16_t>(stock->codeInfo.type) & 0xF000) &&
+      GetCodeKind(current->codeInfo.type) == GetCodeKind(stock->codeInfo.type))
+    return nullptr;
+  return stock;
+}
+
 int AcceptsStockDrop(const DropView* view, int action, const CompileDragData* record) {
   if (!view || view->kind == DropView::None || !record || action != DragAction::ShowCode) return 1;
   if (!view->hasCode) return 0;

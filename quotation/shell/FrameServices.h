@@ -21,6 +21,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 class COutDataDll;
+class StockUserInfo;
 struct CompileDragData;
 struct CompileDragItem;
 struct ExpressRequest;
@@ -74,6 +75,13 @@ int DragCodeToPage(const char* text, int action, short currentCodeType);
 // 29797 for the line-study bar. Copies the view's code into the record
 // for the technical pages.
 int CheckDragCommand(int action, CompileDragData* record, const DropView& view, short currentCodeType);
+// The instrument a drop of action 4096 opens on another page: a record
+// (`code` null without one) without a name text whose code is no index and
+// no block, an instrument the stock manager knows, of another market class
+// or kind than the current page's instrument; null when the current page
+// takes the drop. Never while the single-page style (bit 1) is on.
+StockUserInfo* StockForOtherPage(int action, const CodeInfo* code, bool namedRecord, bool singlePageStyle,
+                                 const StockUserInfo* current);
 // Whether a page view takes a dropped instrument (same market type).
 int AcceptsStockDrop(const DropView* view, int action, const CompileDragData* record);
 // The command of a display item: 26201, 29867 or -1.

@@ -177,4 +177,15 @@ void FillUserPageMenu(CCmdUI* cmd, const std::vector<CString>& names) {
   Finish(cmd);
 }
 
+void FillServiceTreeMenu(CCmdUI* cmd, int functionLevel) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || functionLevel >= 1) return;
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 0)
+    if (!menu->DeleteMenu(0, MF_BYPOSITION)) break;
+  menu->InsertMenu(0, MF_BYPOSITION | MF_STRING, ServiceTreeLoginItem, ServiceTreeLoginText);
+  // the menu loop ends behind the one item
+  cmd->m_nIndex = 0;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
 }  // namespace qshell

@@ -37,4 +37,11 @@ void FillWindowListMenu(CCmdUI* cmd);
 // shortcut text. `names` are the page names of the store in file order.
 void FillUserPageMenu(CCmdUI* cmd, const std::vector<CString>& names);
 
+// 41123-41222: the service tree of ServiceTree.ini is for users of
+// function level 1 or more; below that its popup holds only the item
+// "请登陆!用户功能限制" (41122, which does nothing).
+constexpr UINT ServiceTreeLoginItem = 41122;
+constexpr const char* ServiceTreeLoginText = "请登陆!用户功能限制";
+void FillServiceTreeMenu(CCmdUI* cmd, int functionLevel);
+
 }  // namespace qshell

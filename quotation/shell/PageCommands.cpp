@@ -6,8 +6,11 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
 
 namespace qshell {
 
@@ -186,6 +189,73 @@ CQVChildFrame* OpenPageByName(const CString& name, bool refresh) {
   }
   frame->ApplyPageInfo(record, true);
   if (refresh) frame->RefreshData();
+  return frame;
+}
+
+namespace {
+
+// The kind command of an instrument's kind; 0 when there is none.
+int KindCommandOf(const StockUserInfo* stock) {
+  if (!stock) return 0;
+  return GetKindCommandId(GetBourseInfoOfType(stock->codeInfo.type), stock->codeInfo.type);
+}
+
+}  // namespace
+
+CQVChildFrame* OpenPageInFrame(CQVChildFrame* self, const CString& name, const CString& code) {
+  if (name.IsEmpty()) return self;
+  StockUserInfo* stock = code.IsEmpty() ? nullptr : FindStockAnyMarket(code, 0, 1);
+  const DocumentServices& documents = InstalledDocumentServices();
+  auto openSystem = [&documents](int id) {
+    return documents.openSystemPage ? documents.openSystemPage(id, true, 0) : nullptr;
+  };
+  FramePage record;
+  CQVChildFrame* frame = nullptr;
+  const int systemId = Pages().systemPageId ? Pages().systemPageId(name) : 0;
+  if (systemId > 0) {
+    frame = openSystem(systemId);
+    if (frame && frame == self) return self;
+    if (frame) {
+      if (systemId == MarketReportPage) {
+        if (const int kind = KindCommandOf(stock)) frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(kind));
+      } else {
+        frame->OpenPageByCommand(ReportKindCommand, stock);
+      }
+      record = frame->GetPageRecord();
+    }
+  } else {
+    if (!Pages().findRecord || !Pages().findRecord(name, record)) {
+      CString text;
+      text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
+      Tell(text);
+      return nullptr;
+    }
+    SetPageLoading(false);
+    frame = Pages().openPage ? Pages().openPage(record) : nullptr;
+    SetPageLoading(true);
+    // a page that cannot be opened keeps its record and file
+    if (!frame) {
+      CString text;
+      text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
+      Tell(text);
+      return nullptr;
+    }
+    if (frame == self) return self;
+    if (record.group == 2) {
+      if (const int kind = KindCommandOf(stock)) frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(kind + 10000));
+    } else {
+      frame->OpenPageByCommand(0, stock);
+    }
+  }
+  if (!frame) {
+    frame = openSystem(MarketReportPage);
+    if (!frame) return nullptr;
+    frame->OpenPageByCommand(ReportKindCommand, stock);
+    record = frame->GetPageRecord();
+    if (record.name.IsEmpty()) record.name = "市场报价";
+  }
+  frame->ApplyPageInfo(record, true);
+  if (!(stock && Pages().showStock && Pages().showStock(frame, stock))) frame->RefreshData();
   return frame;
 }
 

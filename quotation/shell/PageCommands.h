@@ -12,6 +12,7 @@
 #include <vector>
 
 class CQVChildFrame;
+class StockUserInfo;
 
 namespace qshell {
 
@@ -59,6 +60,13 @@ struct PageServices {
   std::function<bool(const FramePage& record)> writeRecord;
   std::function<bool(const CString& name)> pageExists;
   std::function<bool(const CString& name)> isSystemPage;
+  // The name of a system page id (the page manager's); empty for none.
+  std::function<CString(int pageId)> systemPageName;
+  // The system page id of a name; 0 when it is no system page's.
+  std::function<int(const CString& name)> systemPageId;
+  // Hands an instrument to the page view of a frame (view command 34);
+  // false when the frame's view is no page view.
+  std::function<bool(CQVChildFrame* frame, StockUserInfo* stock)> showStock;
   std::function<void()> refreshList;
   // The page names of the store's file, in file order.
   std::function<std::vector<CString>()> pageNames;
@@ -92,6 +100,17 @@ int SavePageAs();
 CQVChildFrame* OpenPageDialog(const CString& name, bool refresh);
 int CloseActivePage();
 CQVChildFrame* OpenPageByName(const CString& name, bool refresh);
+
+// Opens a page by name on behalf of `frame` and hands it the instrument of
+// `code`: a system page by its id (the market report 26201 gets the kind
+// command of the code's kind, other system pages the command 26203), else
+// the user page of the record (group 2: the kind command + 10000); without
+// a page the market report "市场报价". `frame` itself for an empty name or
+// when the page opened is its own; null when a user page has no record or
+// cannot be opened (its record and file are kept, the user is told).
+constexpr int MarketReportPage = 26201;
+constexpr int ReportKindCommand = 26203;
+CQVChildFrame* OpenPageInFrame(CQVChildFrame* frame, const CString& name, const CString& code);
 
 // The style switch: entry id - 40613 of the style list becomes "当前风格"
 // of "页面风格" in windowstyle.ini; an id beyond the list writes the run

@@ -4,11 +4,13 @@
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -17,6 +19,8 @@ namespace {
 
 ControlColorTable g_colours;
 std::unique_ptr<COutDataDll> g_infoLibrary;
+ShellDialogs g_dialogs;
+std::unique_ptr<BlockIncludeDialog> g_blockInclude;
 
 void FreeBrushes() {
   for (ControlColorEntry& entry : g_colours.entries)
@@ -63,9 +67,52 @@ COutDataDll* GetInfoDllApi() {
   return g_infoLibrary.get();
 }
 
+CQVView* FindQuoteView(CWnd* frame, CWnd* window) {
+  if (frame && frame->GetSafeHwnd())
+    if (HWND first = ::GetWindow(frame->GetSafeHwnd(), GW_CHILD))
+      if (auto* view = dynamic_cast<CQVView*>(CWnd::FromHandlePermanent(first))) return view;
+  if (!window || !window->GetSafeHwnd()) return nullptr;
+  HWND below = nullptr;
+  for (HWND at = window->GetSafeHwnd(); at; below = at, at = ::GetParent(at))
+    if (dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(at)))
+      return below ? dynamic_cast<CQVView*>(CWnd::FromHandlePermanent(below)) : nullptr;
+  return nullptr;
+}
+
+void InstallShellDialogs(ShellDialogs dialogs) { g_dialogs = std::move(dialogs); }
+
+CString PromptInputText(const char* title, const char* label, const char* initial, int first, int second) {
+  CString text;
+  if (!g_dialogs.inputText || !g_dialogs.inputText(title, label, initial, first, second, text)) return CString();
+  return text;
+}
+
+BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent) {
+  if (!g_blockInclude) {
+    if (!g_dialogs.makeBlockInclude) return nullptr;
+    g_blockInclude = g_dialogs.makeBlockInclude(value, parent);
+    if (!g_blockInclude) return nullptr;
+  } else {
+    g_blockInclude->SetValue(value);
+  }
+  g_blockInclude->Refresh();
+  g_blockInclude->Show();
+  return g_blockInclude.get();
+}
+
+void ReloadDownloadedData(int code) {
+  if (code != 2 && code != 4) return;
+  // the program keeps no block index of its own to reload: the block
+  // market's records are its index
+  if (code == 4) GetPublicData()->LoadFormerNames(true);
+  UpdateKeyboardOrder();
+  SaveMarketFileOfType(BlockMarketType);
+}
+
 void ReleaseShellGlobals() {
   FreeBrushes();
   g_infoLibrary.reset();
+  g_blockInclude.reset();
 }
 
 }  // namespace qshell

@@ -5,7 +5,11 @@
 // Main thread only.
 #include <afxwin.h>
 
+#include <functional>
+#include <memory>
+
 class COutDataDll;
+class CQVView;
 
 namespace qshell {
 
@@ -32,7 +36,42 @@ int ShowErrorPrompt(const CString& text);
 constexpr const char* InfoLibraryName = "InfoData.dll";
 COutDataDll* GetInfoDllApi();
 
-// At exit: the brushes and the information library.
+// The page view of a frame: its first child window when that is a page
+// view; otherwise, walking up from `window`, the window just below the
+// first frame window met, when that is a page view; else null.
+CQVView* FindQuoteView(CWnd* frame, CWnd* window);
+
+// The block-membership dialog, one for the program: made on first use,
+// handed the new value on later ones, refreshed and shown each time.
+class BlockIncludeDialog {
+ public:
+  virtual ~BlockIncludeDialog() = default;
+  virtual void SetValue(LPARAM value) = 0;
+  virtual void Refresh() = 0;
+  virtual void Show() = 0;
+};
+// What the tool dialogs (a higher folder) give the shell; every member may
+// be empty (no dialog: the input is cancelled, no membership dialog).
+struct ShellDialogs {
+  // The input dialog (10096 "输入") with the texts that are not null and the
+  // two options; true when it ends with OK, `text` the entered text.
+  std::function<bool(const char* title, const char* label, const char* initial, int first, int second, CString& text)>
+      inputText;
+  // Makes the block-membership dialog for (value, parent).
+  std::function<std::unique_ptr<BlockIncludeDialog>(LPARAM value, CWnd* parent)> makeBlockInclude;
+};
+void InstallShellDialogs(ShellDialogs dialogs);
+// The entered text, or an empty one when the dialog was cancelled.
+CString PromptInputText(const char* title, const char* label, const char* initial, int first, int second);
+BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent);
+
+// The reloads after a download ("DOWNLOAD_QV_MESSAGE"): 2 the keyboard
+// order and the market file of the blocks (0x1400); 4 the former names of
+// "oldname.ini" first, then as 2. Other codes do nothing here.
+void ReloadDownloadedData(int code);
+constexpr short BlockMarketType = 0x1400;
+
+// At exit: the brushes, the information library and the membership dialog.
 void ReleaseShellGlobals();
 
 }  // namespace qshell

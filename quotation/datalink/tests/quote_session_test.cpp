@@ -332,9 +332,10 @@ TEST_F(Session, NoticesReachThePromptTheFrameAndTheAccountNotice) {
   server[20] = 0x77;
   Delivery serverNotice(FuturesSessionHandle, server);
   session.OnQuoteData(0, &serverNotice.notify);
-  ASSERT_EQ(frame.posted.size(), 1u);
-  EXPECT_EQ(frame.posted[0].first, commlink::ServerNoticeOffset);
-  const auto* copy = reinterpret_cast<const uint8_t*>(frame.posted[0].second);
+  // a typed copy, nothing posted by address
+  EXPECT_TRUE(frame.posted.empty());
+  ASSERT_EQ(frame.serverNotices.size(), 1u);
+  const uint8_t* copy = frame.serverNotices[0].bytes;
   EXPECT_EQ(copy[20], 0x77);
   EXPECT_EQ(ReadI32(copy + commlink::ServerNoticeSessionAt), static_cast<int32_t>(FuturesSessionHandle));
   EXPECT_EQ(session.broadcasts, 2) << "notices are broadcast";

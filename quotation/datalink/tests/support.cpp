@@ -156,11 +156,7 @@ char* TestMarketName(short codeType, char* buffer, int size) {
   return buffer;
 }
 
-RecordingFrame::~RecordingFrame() {
-  // server notices posted to the frame are the frame's to free
-  for (const auto& [parameter, value] : posted)
-    if (parameter == commlink::ServerNoticeOffset) delete[] reinterpret_cast<uint8_t*>(value);
-}
+RecordingFrame::~RecordingFrame() = default;
 
 siteconfig::ConnectInfo Server(const char* name, const char* address, uint16_t port) {
   siteconfig::ConnectInfo entry{};

@@ -108,6 +108,7 @@ class RecordingFrame : public commlink::SessionFrame {
   RECT ClientScreenRect() override { return client; }
   void StartFrontWindowTimer() override { ++frontTimers; }
   void PostToFrame(int parameter, LPARAM value) override { posted.emplace_back(parameter, value); }
+  void OnServerNotice(const commlink::ServerNotice& notice) override { serverNotices.push_back(notice); }
   void DestroyFrame() override { ++destroyed; }
   bool MessageWaiting() override { return idleCalls >= idleCallsWanted; }
   bool RunIdle(int) override {
@@ -118,6 +119,7 @@ class RecordingFrame : public commlink::SessionFrame {
   const char* SettingValue(int id) override { return id == commlink::AutoStoreSetting ? autoStore : nullptr; }
   int RemoveListedBourses() override { return listedBourses; }
   void RebuildKeyboardCodes() override { ++keyboardRebuilds; }
+  std::vector<commlink::ServerNotice> serverNotices;
   HWND RelayTarget() override { return relayTarget; }
   int AdvanceRequestSerial(int) override { return serial; }
   void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>& packets, int flags) override {

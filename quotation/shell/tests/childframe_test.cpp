@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,8 @@
 #include "quotation/shell/MemBlock.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/shell/FrameServices.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
@@ -384,6 +389,80 @@ TEST_F(ChildFrameTest, AFrameGivenNoViewClassCarriesTheRightPanelAndOneMadeWithA
   InstallPageViews(PageViewServices());
 }
 
+}  // namespace
+
+// Page views named as the views folder names its classes (the shell's tests
+// do not link that folder).
+namespace viewtable {
+class CViewQuote : public PlainTestView {
+  DECLARE_DYNCREATE(CViewQuote)
+};
+IMPLEMENT_DYNCREATE(CViewQuote, PlainTestView)
+class CViewReport : public PlainTestView {
+  DECLARE_DYNCREATE(CViewReport)
+};
+IMPLEMENT_DYNCREATE(CViewReport, PlainTestView)
+class CViewReportAnalysis : public CViewReport {
+  DECLARE_DYNCREATE(CViewReportAnalysis)
+};
+IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewReport)
+class CQVSplitViewBase : public PlainTestView {
+  DECLARE_DYNCREATE(CQVSplitViewBase)
+};
+IMPLEMENT_DYNCREATE(CQVSplitViewBase, PlainTestView)
+class CQVGraphicFinanceView : public PlainTestView {
+  DECLARE_DYNCREATE(CQVGraphicFinanceView)
+};
+IMPLEMENT_DYNCREATE(CQVGraphicFinanceView, PlainTestView)
+}  // namespace viewtable
+
+namespace {
+
+TEST_F(ChildFrameTest, TheViewClassTableGivesPageIdsMenusAndWhoMakesTheView) {
+  using namespace viewtable;
+  PageServices pages;
+  pages.systemPageName = [](int id) { return id == 26201 ? CString("市场报价") : CString(); };
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name != "市场报价") return false;
+    record.name = name;
+    record.shortcut = "61";
+    return true;
+  };
+  SetPageServices(pages);
+  const struct {
+    CRuntimeClass* viewClass;
+    int pageId, mainMenu, toolBar;
+    bool madeByFrame, rightPanel;
+  } cases[] = {
+      {RUNTIME_CLASS(CViewQuote), -1, 26018, 26031, true, true},
+      // derived from the report view: the report row, the first that matches
+      {RUNTIME_CLASS(CViewReportAnalysis), 26201, 26019, 26019, false, false},
+      {RUNTIME_CLASS(CViewReport), 26201, 26019, 26019, false, false},
+      {RUNTIME_CLASS(CQVGraphicFinanceView), 30649, 26022, 26024, false, false},
+      {RUNTIME_CLASS(CQVSplitViewBase), 26043, 26043, 26043, false, false},
+      // no row: made by the frame, without the panel unless the page views ask
+      {RUNTIME_CLASS(PlainTestView), -1, 0, -1, true, false},
+  };
+  for (const auto& c : cases) {
+    CCreateContext context;
+    context.m_pNewViewClass = c.viewClass;
+    auto* frame = new CChildFrame;
+    ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame_, &context))
+        << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.pageId, frame->PageId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.mainMenu, frame->MainMenuId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.toolBar, frame->ToolBarId()) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.madeByFrame, frame->MainView() != nullptr) << c.viewClass->m_lpszClassName;
+    ASSERT_NE(nullptr, ::GetDlgItem(frame->GetSafeHwnd(), AFX_IDW_PANE_FIRST)) << c.viewClass->m_lpszClassName;
+    EXPECT_EQ(c.rightPanel, FindDockBar(frame, BarKindRight) != nullptr) << c.viewClass->m_lpszClassName;
+    // the page record of the id comes from the store
+    EXPECT_EQ(c.pageId, frame->GetPageRecord().pageId);
+    EXPECT_EQ(CString(c.pageId == 26201 ? "61" : ""), frame->GetPageRecord().shortcut);
+    frame->DestroyWindow();
+  }
+  EXPECT_EQ(nullptr, FindViewClassRow(RUNTIME_CLASS(CView)));
+}
+
 TEST_F(ChildFrameTest, WindowsArePlacedOverTheMainFrame) {
   frame_->MoveWindow(100, 50, 800, 600);
   CWnd box;
@@ -678,6 +757,26 @@ TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboar
   ASSERT_EQ(2, list(types, 8));
   EXPECT_EQ(0x6202, types[0]);  // the file's place first
   EXPECT_EQ(0x6201, types[1]);
+  // the command range's formula requests: type, title, flags, the frame
+  auto request = reinterpret_cast<const char* (*)(int32_t*)>(GetProcAddress(probe, "ProbeRequest"));
+  ASSERT_TRUE(request);
+  CMDIChildWnd* page = frame_->MDIGetActive();
+  ASSERT_NE(nullptr, page);
+  for (const auto& c :
+       {std::make_tuple(29873u, 0x701, "请选择技术指标", 0),
+        std::make_tuple(29909u, 0x711, "请选择财务指标", 0x10000000), std::make_tuple(29897u, 0xD00, "", 0)}) {
+    page->SendMessage(WM_COMMAND, std::get<0>(c));
+    int32_t fields[3] = {};
+    EXPECT_EQ(std::string(std::get<2>(c)), std::string(request(fields))) << std::get<0>(c);
+    EXPECT_EQ(std::get<1>(c), fields[0]);
+    EXPECT_EQ(std::get<3>(c), fields[1]);
+    EXPECT_EQ(page->GetSafeHwnd(), platform::ResolveAs<std::remove_pointer_t<HWND>>(uint32_t(fields[2])));
+  }
+  // 30017: the manager as the page's child
+  page->SendMessage(WM_COMMAND, 30017);
+  EXPECT_EQ(2, compile(arguments));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(page->GetSafeHwnd()), arguments[0]);
+  EXPECT_EQ(0, arguments[2]);
   ReleaseGlobalObjects();
   EXPECT_EQ(nullptr, GetFormulary());
 }
@@ -833,6 +932,7 @@ class RecordingHost : public FrameCommandHost {
   bool connected = true, yes = true, inBlock = false;
   int lastIndex = 0;
   CString dataFolder;
+  CString ownerSite;
   StockUserInfo stock;
   void Add(const std::string& s) { calls.push_back(s); }
   void SendKindReport(int id) override { Add("report " + std::to_string(id)); }
@@ -846,6 +946,7 @@ class RecordingHost : public FrameCommandHost {
   void ForwardToPane(UINT id) override { Add("pane " + std::to_string(id)); }
   void OpenLink(const CString& a) override { Add("link " + std::string(a)); }
   CString ProfileString(const char*, const char* key) override {
+    if (CString(key) == "OWNERWEBSITE") return ownerSite;
     return CString(key) == "28800" ? "http://x/" : CString(key) == "28802" ? "calc.exe" : "";
   }
   void FormulaRequest(int type, const char* title, uint32_t f) override {
@@ -886,6 +987,11 @@ class RecordingHost : public FrameCommandHost {
   void OpenUserPage(const CString& name) override { Add("user page " + std::string(name)); }
   void ActivatePageFrame(void* frame) override { Add(frame ? "activate" : "activate none"); }
   void Log(const CString& text) override { Add(CString(text).Find("出错了") >= 0 ? "log fault" : "log"); }
+  bool TrackMenuResource(UINT resource, bool keep180, UINT fill) override {
+    Add("popup " + std::to_string(resource) + (keep180 ? " with 180" : "") +
+        (fill ? " filled by " + std::to_string(fill) : std::string()));
+    return true;
+  }
 };
 
 class CommandTableTest : public ::testing::Test {
@@ -908,6 +1014,116 @@ class CommandTableTest : public ::testing::Test {
   TempProgramFolder folder_;
   RecordingHost host_;
 };
+
+TEST_F(CommandTableTest, TheWebSitesOfTheExchangeAndTheBankOpenAsLinks) {
+  DispatchFrameCommand(host_, 30083);
+  host_.ownerSite = "";
+  DispatchFrameCommand(host_, 30084);  // nothing without a site
+  host_.ownerSite = "https://bank.example/";
+  DispatchFrameCommand(host_, 30084);
+  host_.ownerSite = "setup.exe";
+  DispatchFrameCommand(host_, 30084);  // never a program
+  EXPECT_EQ(
+      (std::vector<std::string>{"link " + std::string(DefaultExchangeWebsite), "link https://bank.example/", "log"}),
+      host_.calls);
+}
+
+TEST_F(CommandTableTest, PeriodAndIndicatorButtonPopupsComeFromTheProgramsMenus) {
+  const struct {
+    UINT id;
+    short type;
+    const char* call;
+  } cases[] = {
+      {28778, 0x6101, "popup 26061"},
+      {28778, short(0x8100), "popup 26061 with 180"},
+      {29252, 0x6101, "popup 26033"},
+      {29252, short(0x8101), "popup 26033 with 180"},
+      {29249, 0x6101, "popup 110 with 180 filled by 29249"},
+      {29250, 0x6101, "popup 111 with 180 filled by 29250"},
+  };
+  for (const auto& c : cases) {
+    host_.calls.clear();
+    host_.stock.codeInfo.type = c.type;
+    EXPECT_EQ(1, DispatchMenuCommand(host_, c.id));
+    EXPECT_EQ((std::vector<std::string>{c.call}), host_.calls) << c.id;
+  }
+  // the resources are the program's: the period item stays only when asked
+  for (UINT resource : {PeriodPopupMenu, ButtonPeriodPopupMenu}) {
+    for (bool keep : {false, true}) {
+      CMenu popup;
+      ASSERT_TRUE(LoadPopupResource(popup, resource, keep)) << resource;
+      CString text;
+      EXPECT_EQ(keep, popup.GetMenuString(Period180Command, text, MF_BYCOMMAND) > 0) << resource;
+      EXPECT_GT(popup.GetMenuString(29857, text, MF_BYCOMMAND), 0) << resource;
+    }
+  }
+  for (UINT resource : {MainIndicatorPopupMenu, SubIndicatorPopupMenu}) {
+    CMenu popup;
+    EXPECT_TRUE(LoadPopupResource(popup, resource, true)) << resource;
+  }
+  CMenu none;
+  EXPECT_FALSE(LoadPopupResource(none, 9999, true));
+}
+
+TEST_F(CommandTableTest, ADroppedInstrumentOfAnotherClassOrKindOpensAnotherPage) {
+  Install({Market("上海证券", 0x1100, {{0x1100, 1}, {0x1101, 1}}), Market("黄金", 0x6200, {{0x6200, 2}, {0x6201, 1}})});
+  auto drop = [](short type, const char* code) {
+    CodeInfo key{};
+    key.type = type;
+    memcpy(key.code, code, strlen(code));
+    return key;
+  };
+  auto stockOf = [](short type, const char* code) {
+    CodeInfo key{};
+    key.type = type;
+    memcpy(key.code, code, strlen(code));
+    return FindStockInfo(&key, false);
+  };
+  StockUserInfo* gold = stockOf(0x6200, "G00001");
+  StockUserInfo* sameKind = stockOf(0x6200, "G00002");
+  StockUserInfo* otherKind = stockOf(0x6201, "G00003");
+  StockUserInfo* share = stockOf(0x1101, "B00002");
+  ASSERT_TRUE(gold && sameKind && otherKind && share);
+  const CodeInfo record = drop(0x6200, "G00001");
+  // the current page takes an instrument of its own class and kind
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, false, false, sameKind));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, otherKind));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, share));
+  EXPECT_EQ(gold, StockForOtherPage(DragAction::ShowCode, &record, false, false, nullptr));
+  // never for other actions, the single-page style, a record with a text,
+  // no record, an index, or an instrument nobody knows
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ToPanes, &record, false, false, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, false, true, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &record, true, false, share));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, nullptr, false, false, share));
+  const CodeInfo index = drop(0x1100, "B00001");
+  ASSERT_TRUE(IsIndexCode(0x1100));
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &index, false, false, gold));
+  const CodeInfo unknown = drop(0x6200, "X99999");
+  EXPECT_EQ(nullptr, StockForOtherPage(DragAction::ShowCode, &unknown, false, false, share));
+  // the frame's next and previous contract step within the kind and wrap
+  CChildFrame frame;
+  CQVBaseMainFrame& base = frame;
+  EXPECT_EQ(sameKind, base.GetNextStock("G00001", 0x6200, 1));
+  EXPECT_EQ(gold, base.GetNextStock("G00002", 0x6200, 1));
+  EXPECT_EQ(sameKind, base.GetPrevStock("G00001", 0x6200, 1));
+  EXPECT_EQ(nullptr, base.GetNextStock("X99999", 0x6200, 1));
+}
+
+TEST_F(CommandTableTest, ABlockOrNameDownloadWritesTheBlockMarketsFileAgain) {
+  Install({Market("板块", 0x1400, {{0x1400, 2}})});
+  CQVBourseInfo* blocks = FindBourseExactly(0x1400);
+  ASSERT_NE(nullptr, blocks);
+  const CString file = GetMarketFilePath(blocks, "int");
+  for (int code : {2, 4}) {
+    ::DeleteFileA(file);
+    ReloadDownloadedData(code);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file)) << code;
+  }
+  ::DeleteFileA(file);
+  ReloadDownloadedData(3);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file)) << "other codes reload nothing here";
+}
 
 TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
   Install({Market("上海证券", 0x1100, {{0x1101, 1}, {0x1102, 1}, {0x1103, 1}}), Market("黄金", 0x6200, {{0x6201, 1}})});
@@ -1305,3 +1521,349 @@ TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {
   EXPECT_FALSE(info->IsBound());
   EXPECT_EQ(0, info->GetOutData(nullptr, nullptr, 1));
 }
+
+namespace {
+
+TEST_F(ChildFrameTest, TheServiceTreeAsksForALoginWhileTheFunctionLevelIsBelowOne) {
+  CChildFrame* frame = AddFrame("服务");
+  CMenu tree;
+  tree.CreatePopupMenu();
+  tree.AppendMenu(MF_STRING, 41123, "行情资讯");
+  tree.AppendMenu(MF_SEPARATOR, 0, "");
+  tree.AppendMenu(MF_STRING, 41124, "交易指南");
+  CCmdUI update;
+  update.m_pMenu = &tree;
+  update.m_nID = 41124;
+  update.m_nIndex = 2;
+  update.m_nIndexMax = 3;
+  // through the frame's command map, as the menu loop asks
+  EXPECT_TRUE(frame->OnCmdMsg(41124, CN_UPDATE_COMMAND_UI, &update, nullptr));
+  ASSERT_EQ(1, tree.GetMenuItemCount());
+  CString text;
+  tree.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_EQ(std::string(ServiceTreeLoginText), std::string(text));
+  EXPECT_EQ(ServiceTreeLoginItem, tree.GetMenuItemID(0));
+  EXPECT_EQ(1u, update.m_nIndexMax);
+  // a sub-menu record and a level of 1 leave the popup as it is
+  CMenu other;
+  other.CreatePopupMenu();
+  other.AppendMenu(MF_STRING, 41125, "x");
+  CCmdUI leveled;
+  leveled.m_pMenu = &other;
+  leveled.m_nID = 41125;
+  FillServiceTreeMenu(&leveled, 1);
+  EXPECT_EQ(1, other.GetMenuItemCount());
+  EXPECT_EQ(41125u, other.GetMenuItemID(0));
+  // choosing the login item does nothing
+  const size_t boxes = boxes_.size();
+  frame->SendMessage(WM_COMMAND, ServiceTreeLoginItem);
+  EXPECT_EQ(boxes, boxes_.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
+  CChildFrame* frame = AddFrame("技术");
+  std::vector<std::string> filled;
+  GetFrameHooks().fillPanePopup = [&filled](CQVChildFrame*, UINT command, CMenu* popup) {
+    filled.push_back(std::to_string(command));
+    popup->AppendMenu(MF_STRING, 28830, "MACD");
+  };
+  int shown = 0;
+  platform::test::SetModalHandler([&shown](HWND) {
+    ++shown;
+    ::EndMenu();
+  });
+  frame->SendMessage(WM_COMMAND, 29249);
+  EXPECT_EQ((std::vector<std::string>{"29249"}), filled);
+  EXPECT_EQ(1, shown);
+  // the period pop-up is shown without the pane
+  frame->SendMessage(WM_COMMAND, 28778);
+  EXPECT_EQ(1u, filled.size());
+  EXPECT_EQ(2, shown);
+  platform::test::SetModalHandler({});
+  GetFrameHooks().fillPanePopup = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, AFrameHiddenWhileActivePassesTheActivationOnAndTakesItBackWhenShown) {
+  frame_->ShowWindow(SW_SHOW);
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  // shown normally: activating another maximised page would bring the
+  // hidden one back as the MDI client swaps the maximised state
+  first->MDIRestore();
+  second->MDIRestore();
+  ASSERT_EQ(second, frame_->MDIGetActive());
+  ASSERT_TRUE(second->IsWindowVisible());
+  second->CQVChildFrame::ActivateFrame(SW_HIDE);
+  EXPECT_FALSE(second->IsWindowVisible());
+  CMDIChildWnd* next = frame_->MDIGetActive();
+  EXPECT_NE(second, next) << "another page becomes active";
+  second->CQVChildFrame::ActivateFrame(SW_SHOW);
+  EXPECT_TRUE(second->IsWindowVisible());
+  EXPECT_EQ(second, frame_->MDIGetActive());
+  // a page that stays the active one while hidden (none other to take it)
+  // is told of its deactivation, and of its activation once shown again
+  std::vector<CMDIChildWnd*> others;
+  for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (child != second->GetSafeHwnd()) others.push_back(static_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child)));
+  for (CMDIChildWnd* other : others) other->ShowWindow(SW_HIDE);
+  second->MDIActivate();
+  second->CQVChildFrame::ActivateFrame(SW_HIDE);
+  ASSERT_EQ(second, frame_->MDIGetActive());
+  RecordActiveChildFrame(nullptr);
+  second->CQVChildFrame::ActivateFrame(SW_SHOW);
+  EXPECT_EQ(second, GetActiveChildFrame()) << "the activation was delivered again";
+}
+
+class ProbeView : public CQVView {};
+
+TEST_F(ChildFrameTest, TheQuoteViewOfAFrameAndTheShellsDialogs) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+  ProbeView view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 7));
+  EXPECT_EQ(&view, FindQuoteView(&host, nullptr)) << "the frame's first child";
+  // from a window inside a page: the window just below the page frame
+  CChildFrame* page = AddFrame("页");
+  ProbeView inner;
+  ASSERT_TRUE(inner.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), page, 8));
+  CWnd button;
+  ASSERT_TRUE(button.CreateEx(0, "BUTTON", "b", WS_CHILD, CRect(0, 0, 10, 10), &inner, 9));
+  EXPECT_EQ(&inner, FindQuoteView(nullptr, &button));
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, "BUTTON", "p", WS_CHILD, CRect(0, 0, 10, 10), page, 10));
+  EXPECT_EQ(nullptr, FindQuoteView(nullptr, &plain));
+  EXPECT_EQ(nullptr, FindQuoteView(nullptr, nullptr));
+
+  // without the tool dialogs the input is cancelled and there is no box
+  EXPECT_EQ(CString(), PromptInputText("输入", "名称", "x", 0, 0));
+  EXPECT_EQ(nullptr, ShowBlockIncludeDialog(1, page));
+  struct Recorder : BlockIncludeDialog {
+    explicit Recorder(std::vector<std::string>* log) : log(log) {}
+    void SetValue(LPARAM v) override { log->push_back("value " + std::to_string(v)); }
+    void Refresh() override { log->push_back("refresh"); }
+    void Show() override { log->push_back("show"); }
+    std::vector<std::string>* log;
+  };
+  std::vector<std::string> log;
+  int made = 0;
+  ShellDialogs dialogs;
+  dialogs.inputText = [](const char* title, const char* label, const char* initial, int, int, CString& text) {
+    text = CString(initial) + "!";
+    return std::string(title) == "输入" && label != nullptr;
+  };
+  dialogs.makeBlockInclude = [&](LPARAM value, CWnd*) {
+    ++made;
+    log.push_back("made " + std::to_string(value));
+    return std::make_unique<Recorder>(&log);
+  };
+  InstallShellDialogs(dialogs);
+  EXPECT_EQ(CString("x!"), PromptInputText("输入", "名称", "x", 0, 0));
+  EXPECT_EQ(CString(), PromptInputText("别的", "名称", "x", 0, 0)) << "cancelled";
+  BlockIncludeDialog* one = ShowBlockIncludeDialog(1, page);
+  BlockIncludeDialog* two = ShowBlockIncludeDialog(2, page);
+  EXPECT_EQ(one, two);
+  EXPECT_EQ(1, made) << "one dialog, with the second value";
+  EXPECT_EQ((std::vector<std::string>{"made 1", "refresh", "show", "value 2", "refresh", "show"}), log);
+  ReleaseGlobalObjects();
+  InstallShellDialogs(ShellDialogs());
+  inner.DestroyWindow();
+  view.DestroyWindow();
+  host.DestroyWindow();
+}
+
+}  // namespace
+
+// A page view that keeps the keys it gets, and hands Escape back to its frame.
+class KeyTestView : public CView {
+  DECLARE_DYNCREATE(KeyTestView)
+ public:
+  void OnDraw(CDC*) override {}
+  static std::vector<UINT> keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) {
+      keys.push_back(UINT(wParam));
+      if (wParam == VK_ESCAPE) return GetParent()->SendMessage(WM_KEYDOWN, wParam, lParam);
+      return 0;
+    }
+    return CView::WindowProc(message, wParam, lParam);
+  }
+};
+IMPLEMENT_DYNCREATE(KeyTestView, CView)
+std::vector<UINT> KeyTestView::keys;
+
+namespace {
+
+TEST_F(ChildFrameTest, KeysOfTheFrameGoToTheActivePageViewAndEnterForgetsTheDraggedCode) {
+  const std::string answer = InitAnswer({EncodeMarket(Market("黄金", 0x6200, {{0x6200, 1}}))});
+  int32_t status = 0;
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  CodeInfo dragged{};
+  dragged.type = 0x6200;
+  memcpy(dragged.code, "G00001", 6);
+  CopyDragData(&dragged);
+  ASSERT_NE(nullptr, FindStockInfo(nullptr, false));
+
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(KeyTestView);
+  auto* frame = new CChildFrame;
+  ASSERT_TRUE(frame->LoadFrame(129, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, frame_, &context));
+  frame->MDIActivate();
+  KeyTestView::keys.clear();
+  frame->SendMessage(WM_KEYDOWN, VK_F5, 0);
+  EXPECT_NE(nullptr, FindStockInfo(nullptr, false)) << "only Enter forgets the code";
+  frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(nullptr, FindStockInfo(nullptr, false));
+  // a key the view hands back ends there
+  frame->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ((std::vector<UINT>{VK_F5, VK_RETURN, VK_ESCAPE}), KeyTestView::keys);
+  EXPECT_NE(nullptr, frame->CMDIChildWnd::GetActiveView());
+  frame->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, PagesOpenByNameInAFramesStead) {
+  CChildFrame* self = AddFrame("自身");
+  CChildFrame* report = AddFrame("报价页");
+  CChildFrame* menu = AddFrame("菜单页");
+  CChildFrame* user = AddFrame("用户页框");
+  std::vector<int> systemOpened;
+  CChildFrame* systemAnswer = report;
+  DocumentServices documents;
+  documents.openSystemPage = [&](int id, bool, int) -> CQVChildFrame* {
+    systemOpened.push_back(id);
+    if (id == 30134) return menu;
+    return id == 26201 || id == 26024 ? static_cast<CQVChildFrame*>(systemAnswer) : nullptr;
+  };
+  InstallDocumentServices(documents);
+  PageServices pages;
+  pages.systemPageId = [](const CString& name) { return name == "市场报价" ? 26201 : name == "分析报表" ? 26024 : 0; };
+  bool opens = true;
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    if (name != "我的页面") return false;
+    record.name = name;
+    return true;
+  };
+  pages.openPage = [&](const FramePage&) -> CQVChildFrame* { return opens ? user : nullptr; };
+  SetPageServices(pages);
+
+  EXPECT_EQ(self, OpenPageInFrame(self, "", "AU9999"));
+  // a system page is opened by its id and filed under its name
+  FramePage named = report->GetPageRecord();
+  named.name = "市场报价";
+  report->ApplyPageInfo(named, false);
+  EXPECT_EQ(report, OpenPageInFrame(self, "市场报价", ""));
+  EXPECT_EQ(report, FindOpenPage("市场报价"));
+  // the system page that is the frame's own
+  systemAnswer = self;
+  EXPECT_EQ(self, OpenPageInFrame(self, "分析报表", ""));
+  // a system page that does not open: the market report instead
+  systemAnswer = nullptr;
+  systemOpened.clear();
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "分析报表", ""));
+  EXPECT_EQ((std::vector<int>{26024, 26201}), systemOpened);
+  // a user page opens from its record and is asked for its first command
+  systemOpened.clear();
+  boxes_.clear();
+  EXPECT_EQ(user, OpenPageInFrame(self, "我的页面", ""));
+  EXPECT_EQ(user, FindOpenPage("我的页面"));
+  EXPECT_EQ((std::vector<int>{30134}), systemOpened) << "command 0 opens the menu page";
+  EXPECT_TRUE(boxes_.empty());
+  // a user page without a record, or one that does not open, says so
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "没有的页面", ""));
+  opens = false;
+  EXPECT_EQ(nullptr, OpenPageInFrame(self, "我的页面", ""));
+  ASSERT_EQ(2u, boxes_.size());
+  EXPECT_EQ(" 抱歉！ \"没有的页面\" 页面不存在或已经损坏,请重新建立。", boxes_[0]);
+  EXPECT_EQ(" 抱歉！ \"我的页面\" 页面不存在或已经损坏,请重新建立。", boxes_[1]);
+  EXPECT_TRUE(IsPageLoading()) << "the page-data flag is set again after an opening";
+  InstallDocumentServices(DocumentServices());
+}
+
+}  // namespace
+
+namespace {
+
+class CountingFrame : public CChildFrame {
+ public:
+  void RedrawAllPanes() override { ++redraws; }
+  int redraws = 0;
+};
+
+TEST_F(ChildFrameTest, AColourOrFontChangeRedrawsEveryPageFrame) {
+  std::vector<CountingFrame*> frames;
+  for (const char* name : {"一", "二", "三"}) {
+    auto* frame = new CountingFrame;
+    FramePage record;
+    record.name = name;
+    ASSERT_TRUE(frame->CreatePageFrame(frame_, record));
+    frames.push_back(frame);
+  }
+  EXPECT_EQ(1, ApplyColorFontToAll(frames[0]));
+  for (CountingFrame* frame : frames) EXPECT_EQ(1, frame->redraws);
+  // before the main frame only the frame that asks
+  CWinThread* thread = AfxGetThread();
+  CWnd* main = thread ? thread->m_pMainWnd : nullptr;
+  ASSERT_NE(nullptr, main);
+  thread->m_pMainWnd = nullptr;
+  ApplyColorFontToAll(frames[1]);
+  thread->m_pMainWnd = main;
+  EXPECT_EQ(1, frames[0]->redraws);
+  EXPECT_EQ(2, frames[1]->redraws);
+  EXPECT_EQ(1, frames[2]->redraws);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChildFrameTest, RequestsAreCollectedFromTheFramesPageOrFromEveryPageFrame) {
+  CChildFrame* first = AddFrame("一");
+  CChildFrame* second = AddFrame("二");
+  StockUserInfo a, b;
+  std::vector<std::string> asked;
+  GetFrameHooks().collectRequests = [&](CQVChildFrame* frame, StockList* stocks, int serial, RequestList* requests,
+                                        LengthList* lengths) {
+    asked.push_back(std::string(frame->GetPageRecord().name) + " " + std::to_string(serial));
+    stocks->push_back(frame == first ? &a : &b);
+    if (requests) requests->push_back(new uint8_t[4]());
+    if (lengths) lengths->push_back(4);
+  };
+  StockList stocks;
+  CQVBaseMainFrame& base = *second;
+  EXPECT_EQ(1, base.MakeViewRequests(&stocks, 7, nullptr, nullptr));
+  EXPECT_EQ(2, base.GetPushStocks(&stocks, 7, nullptr, nullptr));
+  EXPECT_EQ((std::vector<std::string>{"二 7", "二 7"}), asked);
+  asked.clear();
+  stocks.clear();
+  RequestList requests;
+  LengthList lengths;
+  // every page frame of the client, into the same lists
+  const int count = base.MakeViewRequestsEx(&stocks, 8, &requests, &lengths);
+  EXPECT_EQ(int(stocks.size()), count);
+  EXPECT_GE(count, 2);
+  EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "一 8"));
+  EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "二 8"));
+  EXPECT_EQ(requests.size(), lengths.size());
+  for (uint8_t* packet : requests) delete[] packet;
+  GetFrameHooks().collectRequests = nullptr;
+}
+
+}  // namespace

@@ -15,6 +15,9 @@ intptr_t g_compile[3] = {};
 int g_compiles = 0;
 std::vector<int32_t> g_types;
 int g_lists = 0;
+// The last request of code 0: its type, title, flags and window id.
+int32_t g_request[3] = {};
+char g_title[64] = {};
 }  // namespace
 
 PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
@@ -24,6 +27,11 @@ PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mo
 
 PROBE_EXPORT intptr_t QelOpenExpress(intptr_t code, intptr_t address) {
   const auto* request = reinterpret_cast<const qshell::FormulaRequestRecord*>(address);
+  if (code == 0 && request) {
+    g_request[0] = request->code, g_request[1] = request->values[0], g_request[2] = request->values[1];
+    strncpy(g_title, request->first ? static_cast<const char*>(request->first) : "", sizeof g_title - 1);
+    return 1;
+  }
   if (code != qshell::KeyboardListCode || !request || !request->second) return 0;
   const auto* record = static_cast<const qshell::KeyboardListRecord*>(request->second);
   const auto* list = platform::ResolveAs<std::vector<qshell::QVStockPosition*>>(record->ranges);
@@ -44,4 +52,8 @@ PROBE_EXPORT int ProbeCompile(intptr_t* arguments) {
 PROBE_EXPORT int ProbeList(int32_t* types, int capacity) {
   for (int i = 0; i < capacity && i < int(g_types.size()); ++i) types[i] = g_types[size_t(i)];
   return g_lists ? int(g_types.size()) : -1;
+}
+PROBE_EXPORT const char* ProbeRequest(int32_t* fields) {
+  memcpy(fields, g_request, sizeof g_request);
+  return g_title;
 }
