@@ -17,6 +17,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
+#include "quotation/shell/CommandStates.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
@@ -26,6 +27,8 @@
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/UpdateCheck.h"
+#include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
@@ -299,7 +302,8 @@ BOOL CTesselApp::InitInstance() {
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--server") m_server = args[i + 1];
 
-  Step(StartupStep::UpdateCheck);  // the update check comes with its own part
+  Step(StartupStep::UpdateCheck);
+  qshell::StartUpdateCheck(folder);
   Step(StartupStep::SiteRecord);
   Step(StartupStep::HoldTabManager);
 
@@ -337,6 +341,10 @@ BOOL CTesselApp::InitInstance() {
   m_link.reset(new qshell::CQuoteLink);
   qshell::CPageStandIn::SetProgramLink(m_link.get());
   InstallFrameHooks();
+  qshell::SetConnectionCounter([this] {
+    using State = qshell::CQuoteLink::State;
+    return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
+  });
   // File New: the first page through its template, else the stand-in alone.
   if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
   if (m_page) {
@@ -399,7 +407,7 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::TipOfTheDay);
 
   Step(StartupStep::StartTradingClient);
-  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), false))
+  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), qshell::UpdateAnnounced()))
     Log("立即启动: the trading client is started by the page frames");
 
   Step(StartupStep::ReleaseTabManager);
@@ -544,6 +552,8 @@ void CTesselApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
   qshell::StopCloseRequests();
+  GetWriteDataManager().Stop();
+  qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
   qshell::ReleaseGlobalObjects();
