@@ -26,6 +26,7 @@
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/WriteDataManager.h"
@@ -174,7 +175,10 @@ ON_COMMAND(NewWindowCommand, OnFileNewFrame)
 ON_COMMAND(ID_FILE_NEW, OnFileNewPage)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
+
+void CQVControlApp::OnAppAbout() { qshell::CAboutDlg(AfxGetMainWnd()).DoModal(); }
 
 CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
@@ -298,6 +302,7 @@ BOOL CTesselApp::InitInstance() {
 
   Step(StartupStep::ControlContainment);
   Step(StartupStep::CommandLine);
+  qshell::CSplashWnd::EnableSplashScreen(false);
   const std::vector<std::string> args = Arguments(m_lpCmdLine);
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--server") m_server = args[i + 1];
@@ -417,6 +422,7 @@ BOOL CTesselApp::InitInstance() {
 
 void CTesselApp::InstallFrameHooks() {
   qshell::FrameHooks hooks;
+  hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
     // markets, the markets of the previous run and their trend files.
@@ -553,6 +559,7 @@ void CTesselApp::Shutdown() {
   m_shutDown = true;
   qshell::StopCloseRequests();
   GetWriteDataManager().Stop();
+  qshell::COpenPromptThread::Release();
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
