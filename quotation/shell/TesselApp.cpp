@@ -28,6 +28,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -346,6 +347,7 @@ BOOL CTesselApp::InitInstance() {
   m_link.reset(new qshell::CQuoteLink);
   qshell::CPageStandIn::SetProgramLink(m_link.get());
   InstallFrameHooks();
+  qshell::InstallQuoteLinkConnections(m_link.get());
   qshell::SetConnectionCounter([this] {
     using State = qshell::CQuoteLink::State;
     return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
@@ -560,6 +562,7 @@ void CTesselApp::Shutdown() {
   qshell::StopCloseRequests();
   GetWriteDataManager().Stop();
   qshell::COpenPromptThread::Release();
+  qshell::InstallQuoteLinkConnections(nullptr);
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
