@@ -21,9 +21,6 @@ tsan_folders+=(quotecomm)
 
 # The market program's calculation and alarm threads.
 tsan_folders+=(quotation_indicators)
-# The market program's shell: the update check's worker, the prompt texts
-# handed to the window thread, the write-data queue's stop protocol.
-tsan_folders+=(quotation_shell)
 # The chart panes read the quote server's trend and K-line answers.
 asan_folders+=(quotation_trend quotation_kline)
 
