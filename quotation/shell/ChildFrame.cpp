@@ -12,6 +12,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/shell/CommandStates.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
@@ -789,6 +790,7 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
 }
 
 void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
+  UpdateFrameCommand(this, cmd);  // the command states (CommandStates.h)
   if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
 }

@@ -9,6 +9,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/StatusWnd.h"
 
 namespace qshell {
 
@@ -59,6 +60,13 @@ CWnd* CShellDockBarHost::CreateCoolTab(CWnd* parent, DWORD) {
   }
   tabs->SetFont(CFont::FromHandle(SettingsFont()));
   return tabs;
+}
+
+CWnd* CShellDockBarHost::CreateStatusWindow(CWnd* bar, UINT id) {
+  auto* status = new CQVStatusWnd(1);
+  if (status->CreateStatus(bar, id)) return status;
+  delete status;
+  return DockBarHost::CreateStatusWindow(bar, id);
 }
 
 CWnd* CShellDockBarHost::CreateRightView(CWnd* bar, UINT id) {

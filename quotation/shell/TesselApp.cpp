@@ -19,6 +19,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
+#include "quotation/shell/CommandStates.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
@@ -28,7 +29,11 @@
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/UpdateCheck.h"
+#include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
@@ -185,7 +190,10 @@ ON_COMMAND(NewWindowCommand, OnFileNewFrame)
 ON_COMMAND(ID_FILE_NEW, OnFileNewPage)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 END_MESSAGE_MAP()
+
+void CQVControlApp::OnAppAbout() { qshell::CAboutDlg(AfxGetMainWnd()).DoModal(); }
 
 CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
@@ -309,11 +317,13 @@ BOOL CTesselApp::InitInstance() {
 
   Step(StartupStep::ControlContainment);
   Step(StartupStep::CommandLine);
+  qshell::CSplashWnd::EnableSplashScreen(false);
   const std::vector<std::string> args = Arguments(m_lpCmdLine);
   for (size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--server") m_server = args[i + 1];
 
-  Step(StartupStep::UpdateCheck);  // the update check comes with its own part
+  Step(StartupStep::UpdateCheck);
+  qshell::StartUpdateCheck(folder);
   Step(StartupStep::SiteRecord);
   Step(StartupStep::HoldTabManager);
 
@@ -371,6 +381,11 @@ BOOL CTesselApp::InitInstance() {
     if (m_linkChanged) m_linkChanged();
   });
   InstallFrameHooks();
+  qshell::InstallQuoteLinkConnections(m_link.get());
+  qshell::SetConnectionCounter([this] {
+    using State = qshell::CQuoteLink::State;
+    return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
+  });
   // File New: the first page through its template, else the stand-in alone.
   if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
   if (m_page) {
@@ -428,7 +443,7 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::TipOfTheDay);
 
   Step(StartupStep::StartTradingClient);
-  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), false))
+  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), qshell::UpdateAnnounced()))
     Log("立即启动: the trading client is started by the page frames");
 
   Step(StartupStep::ReleaseTabManager);
@@ -438,6 +453,7 @@ BOOL CTesselApp::InitInstance() {
 
 void CTesselApp::InstallFrameHooks() {
   qshell::FrameHooks hooks;
+  hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
     // markets, the markets of the previous run and their trend files.
@@ -594,6 +610,10 @@ void CTesselApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
   qshell::StopCloseRequests();
+  GetWriteDataManager().Stop();
+  qshell::COpenPromptThread::Release();
+  qshell::InstallQuoteLinkConnections(nullptr);
+  qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
   qshell::ReleaseGlobalObjects();

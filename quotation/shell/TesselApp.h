@@ -68,6 +68,8 @@ class CQVControlApp : public CWinApp {
   CQVChildFrame* OpenPageByRecord(const StockUserInfo* record, int pageId, bool activate, int argument = 0);
   // The new-window command (57613).
   afx_msg void OnFileNewFrame();
+  // The about box (ID_APP_ABOUT).
+  afx_msg void OnAppAbout();
   // File New (57600): forgets the last opened page file ("LastOpenDoc" of
   // "System"), then the first page through the document manager.
   afx_msg void OnFileNewPage();

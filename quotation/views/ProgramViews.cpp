@@ -6,6 +6,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
@@ -52,6 +53,7 @@ void InstallProgramViews() {
   views.takesRightPanel = &ChartPageTakesRightPanel;
   views.makeRightView = &CViewRight::MakeInPanel;
   qshell::InstallPageViews(views);
+  qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.findRecord = [](const CString& name, qshell::FramePage& out) {
     PageInfo record;

@@ -391,6 +391,7 @@ TEST_F(FrameTest, CloseOtherFramesKeepsTheMainWindowAndTheGivenFrame) {
   CPageStandIn* kept = AddPage();
   CPageStandIn* other = AddPage();
   HWND otherWindow = other->GetSafeHwnd();
+  const HWND keptWindow = kept->GetSafeHwnd();  // the frame is deleted with its window
   // Frames delete themselves when their windows go.
   auto* loose = new NotingFrame;
   auto* keptLoose = new NotingFrame;
@@ -407,7 +408,7 @@ TEST_F(FrameTest, CloseOtherFramesKeepsTheMainWindowAndTheGivenFrame) {
   CloseOtherFrames(keptLoose);
   EXPECT_EQ(2, loose->closes);
   EXPECT_EQ(1, keptLoose->closes);
-  EXPECT_FALSE(::IsWindow(kept->GetSafeHwnd()));  // kept only the first time
+  EXPECT_FALSE(::IsWindow(keptWindow));  // kept only the first time
   loose->DestroyWindow();
   keptLoose->DestroyWindow();
 }

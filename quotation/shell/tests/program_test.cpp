@@ -714,3 +714,34 @@ TEST_F(ProgramTest, AFinancePagesRequestLeavesOnTheProgramsSessionAndItsAnswerRe
   // the session still followed the pushes
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
+
+// The update check at start: a server's higher version starts the updater
+// of the program folder with " 1"; the program still shows its page and
+// closes in order, the check's worker joined.
+TEST_F(ProgramTest, TheUpdateCheckAtStartStartsTheUpdaterOfAHigherServerVersionAndTheProgramEndsInOrder) {
+  const std::string python = FindProgram("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 is not there";
+  TempDir site;
+  ASSERT_TRUE(WriteFile(site.File("update.ini"), "[Update]\nVERSION=3.991\n"));
+  Process http;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      http.Start({python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", site.Path()},
+                 {}, dir_.File("http.out")));
+  ASSERT_TRUE(WaitForPort(port, 10000));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "update.ini", "[Update]\nVERSION=3.99\nIP=http://127.0.0.1:" + std::to_string(port) + "/\n"));
+  const std::string record = dir_.File("vantor1.args");
+  ASSERT_TRUE(WriteFile(bin_ + "Vantor1", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record +
+                                              ".part\"\nmv \"" + record + ".part\" \"" + record + "\"\n"));
+  chmod((bin_ + "Vantor1").c_str(), 0755);
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window: ")) << out;
+  EXPECT_NE(std::string::npos, ReadFile(bin_ + "updatetmp.ini").find("VERSION=3.991"));
+  for (int i = 0; i < 200 && access(record.c_str(), F_OK) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ("1\n", ReadFile(record));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The enable, check, radio and text rules of the page frames' command
+// range 29794-30294, and the menus the frames build at run time: the
+// indicator category menus of "TechList.ini" and the list of user blocks.
+// The rules read what the active page and the frames report as two plain
+// records; the page views install the reader of the page's part. Main
+// thread only.
+#include <afxwin.h>
+#include <stdint.h>
+
+#include <functional>
+
+class CQVChildFrame;
+
+namespace qshell {
+
+// What the active page (a cut page) reports.
+struct CommandPageState {
+  bool present = false;        // the frame's active view is a cut page
+  bool handledByPage = false;  // the page's own update hook took the command
+  bool menuPage = false;       // a main-menu page
+  bool menuPageCanReturn = false;
+  int pageKind = 0;     // the base kind of what it shows (3 to 9, 15)
+  int currentKind = 0;  // display kind of the current request
+  int storedKind = 0;   // display kind of the stored request
+  bool hasStoredRequest = false;
+  uint16_t currentCodeType = 0;  // of the current request's instrument
+  uint16_t storedCodeType = 0;
+  bool hasCurrentInstrument = false;
+  bool currentIsIndex = false;
+  bool hasActivePane = false;
+  uint32_t paneStyle = 0;
+  bool autoPaging = false;      // its auto-paging timer runs
+  int period = 0;               // 1 ... 10 for the minute periods
+  int tableMode = -1;           // its table's display mode, -1 without a table
+  bool panMode = false;         // flag 0x8000
+  bool tenPercentAxis = false;  // the quote pane's answer to 29892
+};
+
+// What the frames report.
+struct CommandFrameState {
+  bool mainToolBar = false;
+  bool lineToolBarVisible = false;
+  bool statusBarVisible = false;  // control bar 4099
+  bool marqueeExists = false, alarmNoticeExists = false, marqueeVisible = false;
+  bool window29799Visible = false;
+  bool rightBarExists = false, rightBarVisible = false;  // the frame's control bar 4096
+  int connections = -1;                                  // open market connections; -1 when no one counts them
+  bool alarmsOn = false;
+  uint64_t chartFlags = 0;
+};
+
+// The commands enabled without an active page.
+bool EnabledWithoutPage(UINT id);
+// Applies the rules to one command; commands without a rule are left as
+// they are.
+void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const CommandFrameState& frame);
+
+// The readers the frame's update handler uses; the page views install the
+// page's (without one a frame has no active page).
+using PageStateReader = std::function<void(CQVChildFrame* frame, CommandPageState& state)>;
+void SetPageStateReader(PageStateReader reader);
+// The count of open market connections (the program installs the quote
+// session's); without one 30016 is left as it is.
+void SetConnectionCounter(std::function<int()> counter);
+// The frame's update handler of 29794-30294: reads both records and
+// applies the rules (the user block list is rebuilt in its menu).
+void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd);
+
+// The indicator category menu of a tool-bar button (28775 "趋势指标",
+// 28776 "摆动指标", any other "量仓指标"): "key\tvalue" items of the
+// section of `techList` with ids buttonId + n, n counting the items added
+// (a key without a value adds none). TRUE.
+BOOL BuildIndicatorCategoryMenu(CMenu* menu, int buttonId, const CString& techList);
+
+// The user block list: the keys of "自定义板块" of `userBlocks`, at most
+// 11 (ids 29832 ...).
+constexpr UINT UserBlockFirstId = 29832;
+constexpr UINT UserBlockLastId = 29842;
+constexpr UINT UserBlockCommand = 29898;  // "自选板块..."
+std::vector<CString> UserBlockMenuItems(const CString& userBlocks);
+// Rebuilds the list in the menu of the command: 29898 and the list items
+// there were go; the new items are appended to a popup, or inserted at the
+// command's position in a menu bar. The number of items.
+int RebuildUserBlockMenu(CMenu* menu, UINT position, bool menuBar, const CString& userBlocks);
+
+}  // namespace qshell

@@ -1,0 +1,320 @@
+// The status window of the main frame's status panel.
+#include "quotation/shell/StatusWnd.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/QuoteLink.h"
+
+namespace qshell {
+namespace {
+
+StatusConnections* g_connections = nullptr;
+
+constexpr int BandHeight = 32;
+constexpr int IconSize = 15, IconStep = 19, IconHit = 16;
+constexpr int IconCount = 3;
+constexpr COLORREF ClockGrey = RGB(0x81, 0x81, 0x81);
+constexpr COLORREF ProgressColour = RGB(0x3C, 0x78, 0xC8);
+
+CString LocalClock() {
+  const time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char text[16];
+  strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+void SetStatusConnections(StatusConnections* connections) { g_connections = connections; }
+
+namespace {
+constexpr int GoldClass = 8;
+constexpr UINT ConnectCommandId = 30057;
+
+class QuoteLinkConnections : public StatusConnections {
+ public:
+  explicit QuoteLinkConnections(CQuoteLink* link) : m_link(link) {}
+  int OpenCount(int* settingUp) override {
+    using State = CQuoteLink::State;
+    const State state = m_link->GetState();
+    if (settingUp) *settingUp = state == State::Connecting ? 1 : 0;
+    return state >= State::LoggedIn && state != State::Failed ? 1 : 0;
+  }
+  CString StateText() override { return OpenCount(nullptr) ? "已连接" : "没有连接"; }
+  void BuildMenu(CMenu& menu) override {
+    const bool open = OpenCount(nullptr) > 0;
+    CString item;
+    item.Format("%s:%d %s", m_link->Server().address.c_str(), m_link->Server().port, open ? "已连接" : "没有连接");
+    menu.AppendMenu(MF_STRING, 0x10 | GoldClass, item);
+    menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
+    menu.AppendMenu(MF_STRING, 110, "通讯设置...");
+    menu.AppendMenu(MF_STRING, 200, "全部重新连接...");
+  }
+  void SetConnectMode(int mode, int) override {
+    if (mode == 0) m_link->Disconnect();
+  }
+  void Reconnect(int, const char*) override {
+    if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
+      if (CWnd* frame = main->MDIGetActive()) frame->PostMessage(WM_COMMAND, ConnectCommandId, 0);
+  }
+
+ private:
+  CQuoteLink* m_link;
+};
+std::unique_ptr<QuoteLinkConnections> g_linkConnections;
+}  // namespace
+
+void InstallQuoteLinkConnections(CQuoteLink* link) {
+  if (g_connections == g_linkConnections.get()) g_connections = nullptr;
+  g_linkConnections.reset(link ? new QuoteLinkConnections(link) : nullptr);
+  if (link) g_connections = g_linkConnections.get();
+}
+StatusConnections* GetStatusConnections() { return g_connections; }
+
+int ConnectionImage(int open, int settingUp, float progress) {
+  if (open <= 0) return 3;
+  if (progress <= 0.0f || progress == 1.0f) return settingUp > 0 ? 0 : 1;
+  if (progress > 1.0f) return settingUp > 0 ? 0 : 1;
+  return (static_cast<int>(progress * 10.0f) % 2 == 0) ? 1 : 3;
+}
+
+CRect StatusLayout::IconRect(int index) const {
+  const int left = icons.left + 2 + index * IconStep;
+  const int top = icons.bottom - IconSize - 5;
+  return CRect(left, top, left + IconSize, top + IconSize);
+}
+
+StatusLayout LayoutStatus(const CRect& client, int charWidth) {
+  CRect r = client;
+  r.top += 2;
+  r.bottom += 1;
+  StatusLayout layout;
+  const int stripTop = r.bottom - BandHeight;
+  layout.clock = CRect(r.right - 9 * charWidth, stripTop, r.right, r.bottom);
+  // wide enough for all three icons, so that none lies under the clock
+  const int iconsWidth = 2 + IconCount * IconStep + 2;
+  layout.icons = CRect(layout.clock.left - iconsWidth, stripTop + 1, layout.clock.left - 1, r.bottom - 1);
+  layout.title = CRect(r.left + 1, stripTop, layout.icons.left - 1, r.bottom);
+  return layout;
+}
+
+void RunConnectionChoice(StatusConnections& connections, UINT id, const CString& itemText, CWnd* activeFrame) {
+  switch (id) {
+    case 0:
+      return;
+    case 100:
+      connections.SetConnectMode(0, -1);
+      connections.Reconnect(-1, nullptr);
+      return;
+    case 110:
+      if (activeFrame) activeFrame->SendMessage(WM_COMMAND, CommSettingsCommand, 0);
+      return;
+    case 200:
+      if (activeFrame) activeFrame->SendMessage(WM_COMMAND, 200, 0);
+      return;
+    default: {
+      const int marketClass = static_cast<int>(id & 0xF);
+      connections.SetConnectMode(0, marketClass);
+      // the item reads "<server> 已连接" or "<server> 没有连接"
+      CString server = itemText;
+      const int blank = server.Find(' ');
+      if (blank > 0) server = server.Left(blank);
+      connections.Reconnect(marketClass, server.IsEmpty() ? nullptr : static_cast<const char*>(server));
+    }
+  }
+}
+
+BEGIN_MESSAGE_MAP(CQVStatusWnd, CWnd)
+ON_WM_CREATE()
+ON_WM_SIZE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_DESTROY()
+ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
+CQVStatusWnd::CQVStatusWnd(int mode) : m_mode(mode) {
+  if (CWinApp* app = AfxGetApp()) m_title = app->GetProfileString("CLIENT_TITLE", "BOTTOMFIX_TITLE", "");
+}
+
+CQVStatusWnd::~CQVStatusWnd() = default;
+
+BOOL CQVStatusWnd::CreateStatus(CWnd* parent, UINT id) {
+  return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW)), "离线状态",
+                  WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent ? parent->GetSafeHwnd() : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)));
+}
+
+int CQVStatusWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  SetWindowText("离线状态");
+  m_clock = LocalClock();
+  m_clockTimer = SetTimer(1, 1000, nullptr);
+  return 0;
+}
+
+void CQVStatusWnd::OnDestroy() {
+  if (m_clockTimer) KillTimer(m_clockTimer);
+  if (m_blinkTimer) KillTimer(m_blinkTimer);
+  m_clockTimer = m_blinkTimer = 0;
+  CWnd::OnDestroy();
+}
+
+int CQVStatusWnd::CharWidth() {
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+  const int width = dc.GetTextExtent("A").cx;
+  dc.SelectObject(old);
+  return width > 0 ? width : 7;
+}
+
+void CQVStatusWnd::RecalcLayout(bool nested) {
+  if (!nested && GetParent()) {
+    RecalcLayout(true);
+    return;
+  }
+  CRect client;
+  GetClientRect(&client);
+  m_layout = LayoutStatus(client, CharWidth());
+}
+
+void CQVStatusWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  RecalcLayout();
+}
+
+void CQVStatusWnd::Repaint(const CRect& area) {
+  ++m_repaints;
+  if (::IsWindow(m_hWnd)) InvalidateRect(&area, FALSE);
+}
+
+void CQVStatusWnd::SetProgress(float value) {
+  if (value == 0.0f && m_progress == 0.0f) return;
+  m_progress = value;
+  if (m_layout.icons.IsRectEmpty()) return;
+  CRect first = m_layout.icons;
+  first.right = first.left + first.Width() / 3;
+  Repaint(first);
+  Repaint(m_layout.clock);
+}
+
+void CQVStatusWnd::Tick() {
+  if (g_frameClosing) return;
+  m_clock = LocalClock();
+  Repaint(m_layout.clock);
+  Repaint(m_layout.icons);
+}
+
+void CQVStatusWnd::OnTimer(UINT_PTR id) {
+  if (id == m_clockTimer) {
+    Tick();
+  } else if (id == m_blinkTimer && m_blink) {
+    m_blinkPhase ^= 1;
+    Repaint(m_layout.IconRect(2));
+  }
+}
+
+LRESULT CQVStatusWnd::OnStatusMessage(WPARAM wParam, LPARAM) {
+  if (wParam == 0) {
+    m_blink = true;
+    if (!m_blinkTimer) m_blinkTimer = SetTimer(2, 500, nullptr);
+  } else {
+    m_blink = false;
+    m_blinkPhase = 0;
+    if (m_blinkTimer) KillTimer(m_blinkTimer);
+    m_blinkTimer = 0;
+    Repaint(m_layout.icons);
+  }
+  return 0;
+}
+
+LRESULT CQVStatusWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisteredMessage(MessageId::CompileData)) return OnStatusMessage(wParam, lParam);
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CQVStatusWnd::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CDC dc;
+  dc.CreateCompatibleDC(&paint);
+  CBitmap surface;
+  surface.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+  CBitmap* oldSurface = dc.SelectObject(&surface);
+  dc.FillSolidRect(&client, RGB(100, 100, 100));
+  dc.SetBkMode(TRANSPARENT);
+  CFont* oldFont = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+  // the title
+  dc.Draw3dRect(&m_layout.title, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+  dc.SetTextColor(RGB(255, 255, 255));
+  CRect title = m_layout.title;
+  dc.DrawText(m_title, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // the icons: connection, information, alarm (blinking while one is pending)
+  int settingUp = 0;
+  const int open = g_connections ? g_connections->OpenCount(&settingUp) : 0;
+  const int image = ConnectionImage(open, settingUp, m_progress);
+  if (image) {
+    CRect r = m_layout.IconRect(0);
+    dc.FillSolidRect(&r, image == 1 ? RGB(0, 200, 0) : RGB(160, 160, 160));
+  }
+  CRect info = m_layout.IconRect(1);
+  dc.FillSolidRect(&info, RGB(0, 120, 215));
+  if (m_blink && m_blinkPhase) {
+    CRect alarm = m_layout.IconRect(2);
+    dc.FillSolidRect(&alarm, RGB(230, 0, 0));
+  }
+  dc.Draw3dRect(&m_layout.icons, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  // the clock over the progress
+  dc.FillSolidRect(&m_layout.clock, ClockGrey);
+  if (m_progress >= 0.0f) {
+    CRect done = m_layout.clock;
+    done.right = done.left + static_cast<int>(done.Width() * std::min(m_progress, 1.0f));
+    dc.FillSolidRect(&done, ProgressColour);
+  }
+  CRect clock = m_layout.clock;
+  dc.DrawText(m_clock, &clock, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.Draw3dRect(&m_layout.clock, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
+  dc.SelectObject(oldFont);
+  dc.SelectObject(oldSurface);
+}
+
+void CQVStatusWnd::OnLButtonDown(UINT flags, CPoint point) {
+  CRect hit = m_layout.IconRect(0);
+  hit.right = hit.left + IconHit;
+  if (g_connections && hit.PtInRect(point)) {
+    CMenu menu;
+    if (!menu.CreatePopupMenu()) return;
+    g_connections->BuildMenu(menu);
+    CWnd* frame = nullptr;
+    if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd())) frame = main->MDIGetActive();
+    if (!frame) {
+      menu.EnableMenuItem(110, MF_BYCOMMAND | MF_GRAYED);
+      menu.EnableMenuItem(200, MF_BYCOMMAND | MF_GRAYED);
+    }
+    CPoint at = point;
+    ClientToScreen(&at);
+    const UINT chosen = static_cast<UINT>(
+        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this, nullptr));
+    if (!chosen) return;  // closed without a choice
+    CString text;
+    menu.GetMenuString(chosen, text, MF_BYCOMMAND);
+    RunConnectionChoice(*g_connections, chosen, text, frame);
+  } else if (m_layout.IconRect(2).PtInRect(point)) {
+    // the alarm icon: the alarm list of the active page frame
+    if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
+      if (CWnd* frame = main->MDIGetActive()) frame->SendMessage(WM_COMMAND, AlarmListCommand, 0);
+  }
+  CWnd::OnLButtonDown(flags, point);
+}
+
+}  // namespace qshell

@@ -1,0 +1,107 @@
+#pragma once
+// The status window inside the main frame's status panel: from left to
+// right the bottom title, the icon strip (connection, information, alarm)
+// and the clock, whose background is the progress bar of data transfers.
+// A click on the connection icon opens the connection menu. The
+// connections are counted and driven through a StatusConnections, which
+// the program installs (the quote session's). All three icons lie inside
+// the strip, left of the clock. Main thread only.
+#include <afxwin.h>
+
+#include <memory>
+#include <vector>
+
+namespace qshell {
+
+// What the status window asks of the communication manager.
+class StatusConnections {
+ public:
+  virtual ~StatusConnections() = default;
+  // Open market connections; `settingUp` gets those still being set up.
+  virtual int OpenCount(int* settingUp) = 0;
+  virtual CString StateText() { return CString(); }
+  // One item per connection (ids: 0x10 | market class), then the items
+  // "断开所有" (100, with more than one open), "通讯设置..." (110) and
+  // "全部重新连接..." (200).
+  virtual void BuildMenu(CMenu& menu) = 0;
+  virtual void SetConnectMode(int mode, int marketClass) = 0;
+  // Reconnects a market class (-1 all), to the named server when given.
+  virtual void Reconnect(int marketClass, const char* server) = 0;
+};
+void SetStatusConnections(StatusConnections* connections);
+StatusConnections* GetStatusConnections();
+class CQuoteLink;
+// The program's connections: its one quote session (market class 8);
+// disconnecting ends it, reconnecting sends the connect command (30057) to
+// the active page frame. Null uninstalls.
+void InstallQuoteLinkConnections(CQuoteLink* link);
+
+// The connection icon (images counted from 1): 3 without a connection; 1
+// when connected and no transfer runs (progress at most 0 or exactly 1)
+// unless another connection is still being set up (0: none drawn); during
+// a transfer 1 for an even number of tenths, 3 for an odd one.
+int ConnectionImage(int open, int settingUp, float progress);
+
+// The rectangles of the layout of a client rectangle, `charWidth` being
+// the width of "A" in the status font.
+struct StatusLayout {
+  CRect clock, icons, title;
+  CRect IconRect(int index) const;  // 0 connection, 1 information, 2 alarm
+};
+StatusLayout LayoutStatus(const CRect& client, int charWidth);
+
+// What a choice of the connection menu does: 100 disconnects every
+// connection and reconnects the market classes; 110 and 200 go to the
+// active page frame (the communication settings, 30033, and its
+// reconnect-all); any other id reconnects only its market class (id AND
+// 0xF) to the server its item names. 0 does nothing.
+constexpr UINT CommSettingsCommand = 30033;
+constexpr UINT AlarmListCommand = 29814;
+void RunConnectionChoice(StatusConnections& connections, UINT id, const CString& itemText, CWnd* activeFrame);
+
+class CQVStatusWnd : public CWnd {
+ public:
+  explicit CQVStatusWnd(int mode = 1);
+  ~CQVStatusWnd() override;
+
+  BOOL CreateStatus(CWnd* parent, UINT id);
+  // Nothing when both the value and the stored progress are 0; else stores
+  // it and repaints the icons and the clock.
+  void SetProgress(float value);
+  float Progress() const { return m_progress; }
+  void RecalcLayout(bool nested = false);
+  const StatusLayout& Layout() const { return m_layout; }
+  const CString& ClockText() const { return m_clock; }
+  const CString& BottomTitle() const { return m_title; }
+  bool Blinking() const { return m_blink; }
+  int Repaints() const { return m_repaints; }
+  // The clock's update (the timer's work): nothing once the main frame closes.
+  void Tick();
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnDestroy();
+  afx_msg UINT OnGetDlgCode() { return 0; }
+  LRESULT OnStatusMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Repaint(const CRect& area);
+  int CharWidth();
+  int m_mode;
+  float m_progress = -1.0f;
+  CString m_clock, m_title;
+  StatusLayout m_layout;
+  bool m_blink = false;
+  int m_blinkPhase = 0;
+  UINT_PTR m_clockTimer = 0, m_blinkTimer = 0;
+  int m_repaints = 0;
+};
+
+}  // namespace qshell

@@ -1,0 +1,75 @@
+// The prompt hand-over, the splash switch and the about text, with real
+// windows of the layer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "quotation/shell/PromptWindows.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/tests/pump_until.h"
+
+using namespace qshell;
+
+namespace {
+
+class Prompt : public ::testing::Test {
+ protected:
+  void SetUp() override { COpenPromptThread::SetShowDelay(20); }
+  void TearDown() override {
+    COpenPromptThread::Release();
+    COpenPromptThread::SetShowDelay(1000);
+  }
+  static CPromptStandIn* StandIn() { return dynamic_cast<CPromptStandIn*>(COpenPromptThread::Dialog()); }
+};
+
+TEST_F(Prompt, TwoQuickPromptsBothReachTheDialogInOrderAndABlankOneChangesNothing) {
+  COpenPromptThread::ShowPrompt("  第一条  ");
+  COpenPromptThread::ShowPrompt("\t第二条\r\n");
+  ASSERT_TRUE(PumpUntil([] { return StandIn() && StandIn()->IsShown(); }));
+  EXPECT_EQ((std::vector<std::string>{"第一条", "第二条"}), StandIn()->Texts());
+  EXPECT_EQ("第二条", std::string(StandIn()->Text()));
+  COpenPromptThread::ShowPrompt("   ");  // nothing is even queued
+  EXPECT_EQ(2u, StandIn()->Texts().size());
+  EXPECT_TRUE(StandIn()->IsShown());
+}
+
+TEST_F(Prompt, AfterTheUserClosesTheDialogTheNextPromptMakesANewOne) {
+  COpenPromptThread::ShowPrompt("one");
+  ASSERT_TRUE(PumpUntil([] { return StandIn() && StandIn()->IsShown(); }));
+  ::SendMessage(StandIn()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(nullptr, COpenPromptThread::Dialog());
+  COpenPromptThread::ShowPrompt("two");
+  ASSERT_TRUE(PumpUntil([] { return StandIn() && StandIn()->IsShown(); }));
+  EXPECT_EQ((std::vector<std::string>{"two"}), StandIn()->Texts());
+}
+
+TEST_F(Prompt, TextsQueuedFromAnotherThreadAreShownByTheWindowThread) {
+  COpenPromptThread::ShowPrompt("first");  // the hand-over's window is the window thread's
+  std::thread other([] {
+    for (int i = 0; i < 20; ++i) COpenPromptThread::ShowPrompt(CString("from another ") + std::to_string(i).c_str());
+  });
+  other.join();
+  ASSERT_TRUE(PumpUntil([] { return StandIn() && StandIn()->Texts().size() == 21; }));
+  EXPECT_EQ("from another 19", std::string(StandIn()->Text()));
+}
+
+TEST(Splash, OffItShowsNothingOnWithoutItsPictureNeither) {
+  TempProgramFolder folder;
+  CSplashWnd::EnableSplashScreen(false);
+  CSplashWnd::ShowSplashScreen(nullptr);
+  EXPECT_EQ(nullptr, CSplashWnd::Current());
+  CSplashWnd::EnableSplashScreen(true);
+  CSplashWnd::ShowSplashScreen(nullptr);  // no "Splash.bmp"
+  EXPECT_EQ(nullptr, CSplashWnd::Current());
+  CSplashWnd::EnableSplashScreen(false);
+}
+
+TEST(About, TheTextIsTheProgramsNameAndTheInstalledVersion) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("update.ini"), "[Update]\r\nVERSION=3.99\r\n");
+  EXPECT_EQ("Halden银行黄金交易行情软件3.99", std::string(AboutText(folder.Windows("update.ini"))));
+  EXPECT_EQ("Halden银行黄金交易行情软件", std::string(AboutText(folder.Windows("none.ini"))));
+}
+
+}  // namespace

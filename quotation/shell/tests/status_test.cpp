@@ -1,0 +1,113 @@
+// The status window: its connection icon and progress against a fake
+// communication manager, its layout, its menu choices and its alarm blink.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/tests/pump_until.h"
+
+using namespace qshell;
+
+namespace {
+
+struct FakeManager : StatusConnections {
+  int OpenCount(int* settingUp) override {
+    if (settingUp) *settingUp = pending;
+    return open;
+  }
+  void BuildMenu(CMenu& menu) override {
+    menu.AppendMenu(MF_STRING, 0x11, "沪深一 已连接");
+    menu.AppendMenu(MF_STRING, 0x18, "黄金二 没有连接");
+  }
+  void SetConnectMode(int mode, int marketClass) override {
+    calls.push_back("mode " + std::to_string(mode) + " " + std::to_string(marketClass));
+  }
+  void Reconnect(int marketClass, const char* server) override {
+    calls.push_back("reconnect " + std::to_string(marketClass) + (server ? std::string(" ") + server : ""));
+  }
+  int open = 0, pending = 0;
+  std::vector<std::string> calls;
+};
+
+TEST(StatusWindow, TheConnectionIconFollowsTheConnectionCountAndTheTransfer) {
+  struct Case {
+    int open, pending;
+    float progress;
+    int image;
+  } cases[] = {
+      {0, 0, -1.0f, 3}, {0, 0, 0.5f, 3},                     // no connection
+      {1, 0, -1.0f, 1}, {2, 0, 0.0f, 1},  {1, 0, 1.0f, 1},   // connected, no transfer
+      {1, 1, 0.0f, 0},                                       // another still being set up
+      {1, 0, 0.25f, 1}, {1, 0, 0.35f, 3}, {1, 0, 0.99f, 3},  // flickering in tenths
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.image, ConnectionImage(c.open, c.pending, c.progress))
+        << c.open << " " << c.pending << " " << c.progress;
+}
+
+TEST(StatusWindow, AllThreeIconsLieInTheStripLeftOfTheClock) {
+  const StatusLayout layout = LayoutStatus(CRect(0, 0, 1000, 46), 7);
+  EXPECT_EQ(1000 - 63, layout.clock.left);
+  for (int i = 0; i < 3; ++i) {
+    const CRect icon = layout.IconRect(i);
+    EXPECT_TRUE(layout.icons.PtInRect(icon.TopLeft())) << i;
+    EXPECT_LE(icon.right, layout.clock.left) << i;  // none under the clock
+    EXPECT_EQ(15, icon.Width());
+  }
+  EXPECT_LT(layout.title.right, layout.icons.left);
+}
+
+TEST(StatusWindow, MenuChoicesDriveTheManager) {
+  FakeManager manager;
+  CWnd none;
+  struct Case {
+    UINT id;
+    const char* text;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, "", {}},
+      {100, "断开所有", {"mode 0 -1", "reconnect -1"}},
+      {0x18, "黄金二 没有连接", {"mode 0 8", "reconnect 8 黄金二"}},  // only its market class
+      {110, "通讯设置...", {}},                                       // to the page frame, none here
+  };
+  for (const Case& c : cases) {
+    manager.calls.clear();
+    RunConnectionChoice(manager, c.id, c.text, nullptr);
+    EXPECT_EQ(c.calls, manager.calls) << c.id;
+  }
+}
+
+TEST(StatusWindow, TheWindowKeepsItsProgressClockAndAlarmBlink) {
+  FakeManager manager;
+  manager.open = 1;
+  SetStatusConnections(&manager);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 60, nullptr, nullptr));
+  CQVStatusWnd status;
+  ASSERT_TRUE(status.CreateStatus(&host, 1001));
+  status.MoveWindow(0, 0, 800, 46);
+  EXPECT_FALSE(status.Layout().icons.IsRectEmpty());
+  EXPECT_FALSE(status.ClockText().IsEmpty());
+  EXPECT_FLOAT_EQ(-1.0f, status.Progress());
+  // 0 over 0 repaints nothing; any other value repaints
+  status.SetProgress(0.0f);
+  const int after = status.Repaints();
+  status.SetProgress(0.0f);
+  EXPECT_EQ(after, status.Repaints());
+  status.SetProgress(1.0f);
+  EXPECT_GT(status.Repaints(), after);
+  // the alarm list's "Compile Data": 0 starts the blink, anything else ends it
+  status.SendMessage(RegisteredMessage(MessageId::CompileData), 0, 0);
+  EXPECT_TRUE(status.Blinking());
+  status.SendMessage(RegisteredMessage(MessageId::CompileData), 1, 0);
+  EXPECT_FALSE(status.Blinking());
+  status.UpdateWindow();  // paints without a fault
+  status.DestroyWindow();
+  host.DestroyWindow();
+  SetStatusConnections(nullptr);
+}
+
+}  // namespace
