@@ -16,7 +16,9 @@ bool g_frameClosing = false;
 
 namespace {
 SettingLookup g_settingLookup;
-CMDIChildWnd* g_lastActiveChild = nullptr;
+// The last active page frame, kept by its window: the frame object may be
+// gone (a frame deletes itself with its window) before anybody forgets it.
+HWND g_lastActiveChild = nullptr;
 ChildHook g_settingModeToggle;
 const char* const MainFrameClass = "CQVMainFrame";
 
@@ -46,7 +48,7 @@ bool LookupSetting(uint32_t number, CString* value) {
 
 void SetSettingModeToggle(ChildHook hook) { g_settingModeToggle = std::move(hook); }
 
-void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child; }
+void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child ? child->GetSafeHwnd() : nullptr; }
 
 CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame) {
   if (!frame) {
@@ -58,8 +60,8 @@ CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame) {
     CMDIChildWnd* active = mdi->MDIGetActive();
     if (active && ::IsWindow(active->GetSafeHwnd())) return active;
   }
-  if (g_lastActiveChild && !::IsWindow(g_lastActiveChild->GetSafeHwnd())) g_lastActiveChild = nullptr;
-  return g_lastActiveChild;
+  if (g_lastActiveChild && !::IsWindow(g_lastActiveChild)) g_lastActiveChild = nullptr;
+  return g_lastActiveChild ? dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(g_lastActiveChild)) : nullptr;
 }
 
 }  // namespace qshell
