@@ -6,6 +6,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyApp.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -26,6 +27,7 @@ intptr_t ManagerResult(CDlgFormulaMan* manager) {
 
 // Creates the manager once (hidden); null when its window cannot be made.
 CDlgFormulaMan* CreateManager(HWND parent) {
+  FormularyApp();  // the library's application and its profile, once
   FormularyLibrary& lib = Library();
   if (lib.manager) return lib.manager;
   if (parent) lib.hostWindow = parent;
