@@ -88,6 +88,18 @@ struct ExpressRequest {
   void Init(WORD code);
 };
 
+// Where the keyboard wizard goes (request 0x600): a rectangle in screen
+// coordinates, the window the wizard reports to (an id of the layer's id
+// table) and how the wizard is placed against the rectangle.
+struct KeyboardPosition {
+  enum : uint32_t { LEFT = 1, TOP = 2, RIGHT = 4, BOTTOM = 8 };
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  uint32_t window = 0;
+  uint32_t flags = 0;
+  uint8_t reserved[24] = {};
+};
+static_assert(sizeof(KeyboardPosition) == 48, "the keyboard position record");
+
 // A bar position with a value.
 struct IndexedValue {
   int m_nIndex = -1;

@@ -6,6 +6,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyApp.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -26,6 +27,7 @@ intptr_t ManagerResult(CDlgFormulaMan* manager) {
 
 // Creates the manager once (hidden); null when its window cannot be made.
 CDlgFormulaMan* CreateManager(HWND parent) {
+  FormularyApp();  // the library's application and its profile, once
   FormularyLibrary& lib = Library();
   if (lib.manager) return lib.manager;
   if (parent) lib.hostWindow = parent;
@@ -50,6 +52,7 @@ struct CCompExport {
     FormularyLibrary& lib = Library();
     if (lib.manager && lib.openMode != kModeObject && ::IsWindow(lib.manager->GetSafeHwnd()))
       lib.manager->DestroyWindow();
+    lib.keyboardWizard.reset();
     if (lib.ownMaps) ReleaseOwnMaps();
   }
 };
@@ -87,7 +90,6 @@ intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
 }
 
 intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
-  (void)arg;
   ExpressRequest* request = reinterpret_cast<ExpressRequest*>(requestAddress);
   if (!request) return 0;
   CDlgFormulaMan* manager = CreateManager(nullptr);
@@ -103,10 +105,10 @@ intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
       return manager->ShowFormulaParams(static_cast<CExpression*>(request->m_pSecond));
     case 0x400:
       return reinterpret_cast<intptr_t>(manager->CreateExternalTree(*request));
-    case 0x500:  // the keyboard wizard's list
-    case 0x600:  // the keyboard wizard
-      // The library has no keyboard wizard yet: nothing to feed or show.
-      return 0;
+    case 0x500:
+      return FeedKeyboardList(arg, *request);
+    case 0x600:
+      return ShowKeyboardWizard(arg, *request);
     case 0xD00:
       manager->OpenFind(0xFFFF, nullptr);
       return 0;

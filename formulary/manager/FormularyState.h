@@ -4,9 +4,13 @@
 // what else the host handed over.
 #include <afx.h>
 
+#include <memory>
+
 #include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/LineRecords.h"
 #include "formulary/engine/FormulaValue.h"
 #include "formulary/engine/ValueNodes.h"
+#include "formulary/manager/KeyboardWizard.h"
 
 class CDlgFormulaMan;
 
@@ -35,6 +39,10 @@ struct FormularyLibrary {
   void* hostCommandMap = nullptr;
   const void* controlColours = nullptr;
   unsigned char colourCopy[256] = {};
+  // The keyboard wizard, made on the first request 0x500 that finds a
+  // factory, and the last position request 0x600 gave it.
+  std::unique_ptr<IKeyboardWizard> keyboardWizard;
+  KeyboardPosition keyboardPosition;
   // Where the tree files live; the program's Setting folder by default.
   CString settingFolder;
 };

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "formulary/engine/LineRecords.h"
+#include "platform/idtable.h"
 #include "platform/shellapi.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -230,14 +231,23 @@ void CQVChildFrame::OnChar(UINT key, UINT, UINT) {
   if (shift || ctrl || !CharOpensWizard(key)) return;
   binders::CApiCompile* formulary = GetFormulary();
   if (!formulary || !formulary->IsBound()) return;
-  char text[2] = {static_cast<char>(key), 0};
+  // The library reads a string object and its 48-byte position record: the
+  // wizard's corner goes to the frame's bottom right, and it reports to the
+  // frame.
+  CString text(static_cast<char>(key));
   CRect rect;
   GetWindowRect(&rect);
+  KeyboardPosition position;
+  position.left = rect.left;
+  position.top = rect.top;
+  position.right = rect.right;
+  position.bottom = rect.bottom;
+  position.window = platform::IdOf(m_hWnd);
+  position.flags = KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM;
   ExpressRequest request;
   request.Init(0x600);
-  request.m_pFirst = text;
-  request.m_pSecond = &rect;
-  request.m_nValues[0] = 0x0C;
+  request.m_pFirst = &text;
+  request.m_pSecond = &position;
   CallOpenExpress(5, &request);
 }
 

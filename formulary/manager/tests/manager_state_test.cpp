@@ -180,14 +180,23 @@ TEST(ManagerOwnLoop, ModeOneRunsTheLoopUntilTheManagerCloses) {
   char pattern[] = "/tmp/fmgr-loop-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(pattern));
   Library().settingFolder = CString(pattern) + "/";
-  auto* manager = reinterpret_cast<CDlgFormulaMan*>(QelOpenCompile(0, 0, 1));
+  // Mode 1 makes a child window, so it needs a host window (one without a
+  // table: the library's own maps); without one nothing is made.
+  EXPECT_EQ(0, QelOpenCompile(0, 0, 1));
+  EXPECT_EQ(nullptr, Library().manager);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+  auto* manager = reinterpret_cast<CDlgFormulaMan*>(QelOpenCompile(reinterpret_cast<intptr_t>(host.m_hWnd), 0, 1));
+  ASSERT_NE(nullptr, manager);
   ASSERT_EQ(Library().manager, manager);
   HWND window = manager->GetSafeHwnd();
+  ASSERT_TRUE(IsWindow(window));
   // 关闭 in mode 1 ends the window and the library's loop.
   PostMessage(window, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(0, SendMessage(window, RegisteredMessage(MessageId::AllMsgData), 0, 0));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(nullptr, Library().manager);
+  host.DestroyWindow();
   ReleaseOwnMaps();
   Library() = FormularyLibrary();
   system((std::string("rm -rf '") + pattern + "'").c_str());
