@@ -332,35 +332,9 @@ bool CCustPosiCache::IsOnLargeSide(const OrderParam& order) const {
 }
 
 int CCustPosiCache::CalcMaxLotsByFunds(const OrderParam& order, double funds) const {
-  FareAmounts fees;
-  if (!CSGEFareMgr::Instance().CalcOrderFees(fees, order)) return 0;
-  const double total = fees.GetTotal();
-  if (std::fabs(total) <= kNoPrice) return 0;
-  const std::string group = CInstMgr::Instance().GetProdGroupId(order.key);
-  if (group.empty() || IsOnLargeSide(order) || funds <= 0) {
-    const double lots = funds / total;
-    return lots < 1 ? 0 : static_cast<int>(lots);
-  }
-  FrozenEntry f;
-  {
-    CVeltraGuard guard(m_posiLock);
-    const auto it = m_groupFrozen.find(group);
-    if (it == m_groupFrozen.end() || order.tradeType.kind != 3) return 0;
-    f = it->second;
-  }
-  const double firstPart = fees.part1[0] + fees.part1[1];
-  double netting;
-  if (order.tradeType.bs == 1)
-    netting = f.b_short_froz > f.b_long_froz && f.m_short_froz > f.m_long_froz
-                  ? (f.b_short_froz - f.b_long_froz) + (f.m_short_froz - f.m_long_froz)
-                  : std::max(f.m_short_froz - f.m_long_froz, f.b_short_froz - f.b_long_froz);
-  else
-    netting = f.b_short_froz < f.b_long_froz && f.m_short_froz < f.m_long_froz
-                  ? (f.m_long_froz - f.m_short_froz) + (f.b_long_froz - f.b_short_froz)
-                  : std::max(f.m_long_froz - f.m_short_froz, f.b_long_froz - f.b_short_froz);
-  // Without a first part the funds alone do not bound the hands.
-  const double byFirst = std::fabs(firstPart) <= kNoPrice ? (funds + netting) / total : funds / firstPart;
-  return static_cast<int>(std::min(byFirst, (funds + netting) / total));
+  int lots = 0;
+  CalcOpenLotsFromFunds(lots, order, funds);
+  return lots;
 }
 
 int CCustPosiCache::CalcStorLots(const OrderParam& order, double unit) const {

@@ -96,7 +96,8 @@ class CCustPosiCache {
   int CalcMaxOrderAmount(OrderParam& order) const;
   int GetMaxOrderAmount(OrderParam& order) const { return CalcMaxOrderAmount(order); }
   // The hands the funds pay for at the order's per-hand fees, netting the
-  // amounts frozen on the other side of its product group.
+  // amounts frozen on the other side of its product group: the count of
+  // CalcOpenLotsFromFunds, 0 where that makes none.
   int CalcMaxLotsByFunds(const OrderParam& order, double funds) const;
   // The hands the storage of the variety behind the instrument covers.
   int CalcStorLots(const OrderParam& order, double unit) const;
@@ -111,7 +112,7 @@ class CCustPosiCache {
   // the exchange fee manager and, for opening orders of a product group,
   // the amounts frozen on the group's other side. `lots` keeps the
   // caller's value when no count can be made.
-  void CalcOpenLotsFromFunds(int& lots, const OrderParam& order, double funds);
+  void CalcOpenLotsFromFunds(int& lots, const OrderParam& order, double funds) const;
   // How many lots the usable storage of the held substitute variety of
   // the order's instrument covers; 0 when none is held.
   int CalcLotsFromSubstituteStorage(const OrderParam& order, double weightPerLot);

@@ -48,7 +48,7 @@ bool OpenLotsFromFunds(int& lots, const FareAmounts& perLot, double funds, bool 
   return true;
 }
 
-void CCustPosiCache::CalcOpenLotsFromFunds(int& lots, const OrderParam& order, double funds) {
+void CCustPosiCache::CalcOpenLotsFromFunds(int& lots, const OrderParam& order, double funds) const {
   CSGEFareMgr* fees = GetExchFareMgr(kExchangeMarketClass);
   FareAmounts perLot;
   if (!fees || !fees->CalcOrderFees(perLot, order)) return;

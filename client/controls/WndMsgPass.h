@@ -60,6 +60,7 @@ class CWndMsgPassHandle {
 
   static void CreateHandleMap();
   static void DestroyHandleMap();
+  static bool HasHandleMap() { return s_handleMap != nullptr; }
   static CWndMsgPassHandle* FindHandle(HWND window);
 
  private:

@@ -84,7 +84,82 @@ WIRE_RECORD(ReqQueryCustInfo, REQ_QUERY_CUST_INFO_FIELDS);
   FIELD(Text, acct_no)              \
   FIELD(Text, cust_id)              \
   FIELD(Text, cust_abbr)
-WIRE_RESPONSE(RspCustInfo, RSP_CUST_INFO_FIELDS);
+// The customer record's other fields, in their order after the five that
+// 2012 fills: no answer fills them, the corporate customer windows show and
+// edit them; the spare ones only keep their places. `take_persons` holds the
+// persons entitled to take delivery of gold, a row each of name, certificate
+// number and certificate type.
+#define CUST_INFO_LOCAL_FIELDS(FIELD) \
+  FIELD(Text, acct_type)              \
+  FIELD(Text, spare_text7)            \
+  FIELD(Text, spare_text8)            \
+  FIELD(Text, spare_text9)            \
+  FIELD(Text, cust_name)              \
+  FIELD(Text, cert_type)              \
+  FIELD(Text, cert_num)               \
+  FIELD(Text, acct_stat)              \
+  FIELD(Text, spare_text14)           \
+  FIELD(Text, area_code)              \
+  FIELD(Text, corp_prop)              \
+  FIELD(Text, corp_code)              \
+  FIELD(Text, org_type)               \
+  FIELD(Text, contact_person)         \
+  FIELD(Text, contact_phone)          \
+  FIELD(Text, contact_addr)           \
+  FIELD(Text, spare_text22)           \
+  FIELD(Text, spare_text23)           \
+  FIELD(Text, zip_code)               \
+  FIELD(Text, reg_capital)            \
+  FIELD(Text, tax_reg_no)             \
+  FIELD(Text, spare_text27)           \
+  FIELD(Text, spare_text28)           \
+  FIELD(Text, spare_text29)           \
+  FIELD(Text, spare_text30)           \
+  FIELD(Text, spare_text31)           \
+  FIELD(Text, spare_text32)           \
+  FIELD(Text, spare_text33)           \
+  FIELD(Text, spare_text34)           \
+  FIELD(Text, spare_text35)           \
+  FIELD(Text, taxpayer_addr)          \
+  FIELD(Text, taxpayer_phone)         \
+  FIELD(Text, taxpayer_bank_code)     \
+  FIELD(Text, taxpayer_bank_branch)   \
+  FIELD(Text, taxpayer_bank_acct)     \
+  FIELD(Text, spare_text41)           \
+  FIELD(Text, spare_text42)           \
+  FIELD(Text, spare_text43)           \
+  FIELD(Text, agency)                 \
+  FIELD(Text, spare_text45)           \
+  FIELD(List, spare_list1)            \
+  FIELD(List, spare_list2)            \
+  FIELD(List, take_persons)           \
+  FIELD(Text, open_date)              \
+  FIELD(Text, mobile_phone)           \
+  FIELD(Text, spare_text48)           \
+  FIELD(Text, spare_text49)           \
+  FIELD(Text, bank_cust_no)           \
+  FIELD(Text, open_region)            \
+  FIELD(Text, credit_code)            \
+  FIELD(Text, en_abbr)                \
+  FIELD(Text, en_name)                \
+  FIELD(Text, invoice_receiver)       \
+  FIELD(Text, invoice_addr)           \
+  FIELD(Text, invoice_phone)          \
+  FIELD(Text, legal_auth)             \
+  FIELD(Text, spare_text59)           \
+  FIELD(Text, spare_text60)           \
+  FIELD(Text, taxpayer_id)
+struct RspCustInfo : RspHeader {
+  RSP_CUST_INFO_FIELDS(WIRE_MEMBER)
+  CUST_INFO_LOCAL_FIELDS(WIRE_MEMBER)
+};
+template <>
+struct WireFields<RspCustInfo> {
+  using RecordType = RspCustInfo;
+  static constexpr FieldDef<RspCustInfo> list[] = {RSP_CUST_INFO_FIELDS(WIRE_FIELD)};
+};
+inline constexpr RecordLayout<RspCustInfo> kRspCustInfo =
+    Layout("RspCustInfo", WireFields<RspCustInfo>::list, nullptr, nullptr);
 
 // The transactions of these messages (see DECLARE_TRANSACTIONS).
 #define USER_INFO_TRANSACTIONS(TRANSACTION)                      \

@@ -2,6 +2,7 @@
 
 #include <afxcmn.h>
 
+#include "client/controls/WndMsgPass.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
@@ -29,6 +30,7 @@ BOOL CCorvaneApp::InitInstance() {
   CConfigMgr& config = CConfigMgr::Instance();
   if (!config.Init()) return FALSE;
   CGDIMgr::Instance().Init();
+  CWndMsgPassHandle::CreateHandleMap();
   // Records announced by the broadcast, quote and worker threads reach the
   // windows as copies sent on this thread.
   CMsgNotifyMgr::Instance().AttachWindowThread();
@@ -51,4 +53,7 @@ BOOL CCorvaneApp::InitInstance() {
   return FALSE;
 }
 
-int CCorvaneApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CCorvaneApp::ExitInstance() {
+  CWndMsgPassHandle::DestroyHandleMap();
+  return CWinApp::ExitInstance();
+}

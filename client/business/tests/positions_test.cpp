@@ -172,4 +172,49 @@ TEST(Positions, MaximumOrderAmounts) {
   }
 }
 
+// The order panels' funds limit with frozen product groups: a buy against a
+// group frozen on its short side nets the frozen amounts (bounded by the
+// first fee part), a side that leads or a group without frozen amounts pays
+// the whole fee per hand, and the count is the one of CalcOpenLotsFromFunds.
+TEST(Positions, TheFundsLimitNetsTheFrozenAmountsOfTheProductGroup) {
+  CInstMgr::Instance().LoadFromList(
+      ParseList("GrShort｜组一｜1｜Au｜0.01｜1｜1｜1｜克｜1｜02｜G1｜∧"
+                "GrNone｜组二｜1｜Au｜0.01｜1｜1｜1｜克｜1｜02｜G2｜∧"
+                "GrFree｜无组｜1｜Au｜0.01｜1｜1｜1｜克｜1｜02｜∧"));
+  string rates;
+  for (const char* inst : {"GrShort", "GrNone", "GrFree"})
+    for (const char* code : {"101", "102", "103", "104", "105", "125"})
+      rates += string(inst) + "｜x｜" + code + "｜x｜3｜t｜10｜∧";
+  CSGEFareMgr::Instance().SetRates(ParseList(rates), ArrayListMsg());
+  CCustPosiCache& cache = CCustPosiCache::Instance();
+  cache.Clear();
+  RspUserInfo answer;
+  answer.f_can_use_bal = "1010";
+  answer.htm_large_info =
+      ParseTable("group_id｜m_long_froz｜b_long_froz｜m_short_froz｜b_short_froz｜∧G1ˇ0ˇ0ˇ500ˇ100ˇ｜∧");
+  ReqUserInfo request;
+  request.qry_large = request.qry_fund = "1";
+  cache.HandleUserInfo(answer, request);
+
+  struct {
+    const char* inst;
+    int bs, kind;
+    int lots;
+  } cases[] = {
+      {"GrShort", 1, 3, 80}, {"GrShort", 2, 3, 50}, {"GrNone", 1, 3, 50}, {"GrFree", 1, 3, 50}, {"GrShort", 1, 9, 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(string(row.inst) + " " + std::to_string(row.bs) + " " + std::to_string(row.kind));
+    OrderParam order;
+    order.key = InstKey(row.inst);
+    order.tradeType.Set(row.bs, row.kind);
+    order.price = 300;
+    EXPECT_EQ(cache.CalcMaxOrderAmount(order), row.lots);
+    int lots = 0;
+    cache.CalcOpenLotsFromFunds(lots, order, cache.GetUsableFunds());
+    EXPECT_EQ(cache.CalcMaxLotsByFunds(order, cache.GetUsableFunds()), lots);
+  }
+  cache.Clear();
+}
+
 }  // namespace

@@ -169,6 +169,40 @@ TEST(SharedRecords, KeysThatOneSideLacks) {
   EXPECT_EQ(again.Fields().size(), 3u);
 }
 
+// A 2012 answer fills the header and the first five texts of the customer
+// record; its 59 other fields stay empty even when the answer carries keys
+// of their names, and a copy keeps every one of them.
+TEST(SharedRecords, ACustomerAnswerFillsOnlyItsFirstFiveTexts) {
+#define COUNT_FIELD(kind, name) +1
+  EXPECT_EQ(0 CUST_INFO_LOCAL_FIELDS(COUNT_FIELD), 59);
+#undef COUNT_FIELD
+  RspCustInfo info;
+  tx::QueryCustInfo.Decode(info,
+                           Reply("#oper_flag=7#member_no=M01#member_id=S02#acct_no=1020300#cust_id=C9"
+                                 "#cust_abbr=金店#cust_name=全称#take_persons=张三｜110｜1｜∧#open_date=20260101#"));
+  EXPECT_EQ(info.oper_flag, 7);
+  EXPECT_EQ(info.member_no, "M01");
+  EXPECT_EQ(info.member_id, "S02");
+  EXPECT_EQ(info.acct_no, "1020300");
+  EXPECT_EQ(info.cust_id, "C9");
+  EXPECT_EQ(info.cust_abbr, "金店");
+#define EXPECT_EMPTY_FIELD(kind, name) EXPECT_EQ(info.name.size(), 0u) << #name;
+  CUST_INFO_LOCAL_FIELDS(EXPECT_EMPTY_FIELD)
+#undef EXPECT_EMPTY_FIELD
+
+  info.cust_name = "某某黄金有限公司";
+  info.take_persons = ListOf("张三｜110｜1｜∧李四｜220｜1｜∧");
+  info.taxpayer_id = "91110000";
+  const RspCustInfo copy = info;
+  EXPECT_EQ(copy.cust_name, info.cust_name);
+  EXPECT_EQ(copy.take_persons.size(), 2u);
+  EXPECT_EQ(copy.taxpayer_id, "91110000");
+  CPairPacket again;
+  EncodeRecord(kRspCustInfo, info, again);
+  EXPECT_EQ(again.Fields().count("cust_name"), 0u);
+  EXPECT_EQ(again.Fields().size(), 6u);
+}
+
 TEST(SharedRecords, CollateralVarietiesPlaceTheUnitsDifferentlyPerSide) {
   const CatalogueEntry* e = Entry("1031", "QueryOffsetVarieties");
   ASSERT_NE(e, nullptr);

@@ -11,9 +11,11 @@
 #include <future>
 #include <thread>
 
+#include "client/controls/WndMsgPass.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/shell/CorvaneApp.h"
 #include "client/shell/Startup.h"
 #include "client/shell/ThreadStop.h"
 #include "platform/winuser.h"
@@ -39,6 +41,15 @@ TEST(ThreadStop, AStopThatDoesNotEndInTimeIsReportedAfterTheWait) {
   EXPECT_EQ(std::future_status::timeout, done.wait_for(std::chrono::milliseconds(0)));
   release.set_value();
   EXPECT_EQ(std::future_status::ready, done.wait_for(std::chrono::seconds(10)));
+}
+
+// The program's exit frees the registry of subclassed windows it made at start.
+TEST(ProgramExit, TheExitDestroysTheWindowSubclassRegistry) {
+  CWndMsgPassHandle::CreateHandleMap();
+  ASSERT_TRUE(CWndMsgPassHandle::HasHandleMap());
+  CCorvaneApp app;
+  app.ExitInstance();
+  EXPECT_FALSE(CWndMsgPassHandle::HasHandleMap());
 }
 
 TEST(CommandLine, SplitsAtEveryBlankAndDropsATrailingEmptyPiece) {
