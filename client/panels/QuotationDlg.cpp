@@ -302,30 +302,37 @@ void CQuotationDlg::ApplyQuote(const QuoteRecord& quote) {
   old = quote;
 }
 
-void CQuotationDlg::LightCell(const std::string& text, const char* key, int row, int direction, DWORD now) {
-  const int column = m_list.FindColumnById(key);
+void LightQuoteCell(CMulLanListCtl& list, std::vector<HighlightCell>& lit, const std::string& text, const char* key,
+                    int row, int direction, DWORD now) {
+  const int column = list.FindColumnById(key);
   if (column < 0) return;
-  m_list.SetItemText(row, column, text.c_str());
+  list.SetItemText(row, column, text.c_str());
   bool found = false;
-  for (HighlightCell& cell : m_highlights)
+  for (HighlightCell& cell : lit)
     if (cell.row == row && cell.column == column) {
       cell.start = now;
       found = true;
     }
-  if (!found) m_highlights.push_back({row, column, now});
-  m_list.SetCellColor(row, column, SchemeColor(direction > 0 ? "clrPriceBull" : "clrPriceBearish"), RowBack(row));
+  if (!found) lit.push_back({row, column, now});
+  list.SetCellColor(row, column, SchemeColor(direction > 0 ? "clrPriceBull" : "clrPriceBearish"), RowBack(row));
 }
 
-void CQuotationDlg::ExpireHighlights(DWORD now) {
-  for (auto it = m_highlights.begin(); it != m_highlights.end();) {
+void ExpireQuoteHighlights(CMulLanListCtl& list, std::vector<HighlightCell>& lit, DWORD now) {
+  for (auto it = lit.begin(); it != lit.end();) {
     if (now - it->start > kHighlightMs) {
-      m_list.SetCellColor(it->row, it->column, SchemeColor("clrPriceText"), RowBack(it->row));
-      it = m_highlights.erase(it);
+      list.SetCellColor(it->row, it->column, SchemeColor("clrPriceText"), RowBack(it->row));
+      it = lit.erase(it);
     } else {
       ++it;
     }
   }
 }
+
+void CQuotationDlg::LightCell(const std::string& text, const char* key, int row, int direction, DWORD now) {
+  LightQuoteCell(m_list, m_highlights, text, key, row, direction, now);
+}
+
+void CQuotationDlg::ExpireHighlights(DWORD now) { ExpireQuoteHighlights(m_list, m_highlights, now); }
 
 void CQuotationDlg::OnTimer(UINT_PTR id) {
   if (id == kHighlightTimer) ExpireHighlights(m_clock ? m_clock() : ::GetTickCount());

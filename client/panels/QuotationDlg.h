@@ -26,6 +26,14 @@ struct HighlightCell {
   int column;
   DWORD start;
 };
+class CMulLanListCtl;
+// Writes a quote cell and lights it in the colour of its direction (up or
+// down) from `now`, once per cell; the quote lists' rows alternate their
+// backgrounds.
+void LightQuoteCell(CMulLanListCtl& list, std::vector<HighlightCell>& lit, const std::string& text, const char* key,
+                    int row, int direction, DWORD now);
+// Puts the cells lit longer than kHighlightMs back in the plain price colour.
+void ExpireQuoteHighlights(CMulLanListCtl& list, std::vector<HighlightCell>& lit, DWORD now);
 
 // The quote field number of a level's price or quantity (level 1 to 10).
 int QuoteLevelField(bool ask, int level, bool lots);

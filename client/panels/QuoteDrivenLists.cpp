@@ -23,8 +23,6 @@ constexpr double kTolerance = 0.001;
 constexpr int kQuoteDrivenKind = 6;
 constexpr int kHiddenKind = 5;
 
-COLORREF RowBack(int row) { return SchemeColor(row % 2 == 0 ? "clrPriceOdd" : "clrPriceEven"); }
-
 std::string Decimal(long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%ld", value);
@@ -196,29 +194,10 @@ int CQuoListBase::RowOf(const std::string& instId) const {
 }
 
 void CQuoListBase::LightCell(const std::string& text, const char* key, int row, int direction, DWORD now) {
-  const int column = m_list.FindColumnById(key);
-  if (column < 0) return;
-  m_list.SetItemText(row, column, text.c_str());
-  bool found = false;
-  for (HighlightCell& cell : m_highlights)
-    if (cell.row == row && cell.column == column) {
-      cell.start = now;
-      found = true;
-    }
-  if (!found) m_highlights.push_back({row, column, now});
-  m_list.SetCellColor(row, column, SchemeColor(direction > 0 ? "clrPriceBull" : "clrPriceBearish"), RowBack(row));
+  LightQuoteCell(m_list, m_highlights, text, key, row, direction, now);
 }
 
-void CQuoListBase::ExpireHighlights(DWORD now) {
-  for (auto it = m_highlights.begin(); it != m_highlights.end();) {
-    if (now - it->start > kHighlightMs) {
-      m_list.SetCellColor(it->row, it->column, SchemeColor("clrPriceText"), RowBack(it->row));
-      it = m_highlights.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+void CQuoListBase::ExpireHighlights(DWORD now) { ExpireQuoteHighlights(m_list, m_highlights, now); }
 
 void CQuoListBase::OnTimer(UINT_PTR id) {
   if (id == m_timerId) ExpireHighlights(Now());
