@@ -1,6 +1,7 @@
 // The unhandled-exception filter: a faulting child process reaches it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +22,10 @@ LONG WINAPI Filter(EXCEPTION_POINTERS* pointers) {
 
 void Fault(int kind) {
   if (kind == 0) {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // a real access fault: a page nobody may touch (a store through a null
+    // pointer is caught by the undefined-behaviour check before it faults)
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
   }
   if (kind == 1) abort();
 }
@@ -51,6 +54,10 @@ TEST(UnhandledExceptionFilter, AFaultReachesTheFilterWhichEndsTheProcessOrLetsTh
       close(fds[0]);
       g_pipe = fds[1];
       g_answer = c.answer;
+      // the course a fault takes without the filter is the default one here,
+      // also in a sanitizer build, whose own handlers would report it
+      signal(SIGSEGV, SIG_DFL);
+      signal(SIGABRT, SIG_DFL);
       EXPECT_EQ(nullptr, SetUnhandledExceptionFilter(Filter));
       Fault(c.fault);
       _exit(0);
