@@ -387,8 +387,9 @@ TEST_F(SocketTest, CancellingABlockingCallEndsItWithInterrupted) {
   s.m_nTimeOut = 5;
   ASSERT_TRUE(s.Create());
   ASSERT_TRUE(s.Connect("127.0.0.1", peer.port()));
+  s.pending = 0;  // the connect may have waited through ticks of its own
   s.whileWaiting = [](CWaitingSocket* p) {
-    if (p->pending == 3) p->CancelBlockingCall();
+    if (p->pending >= 3) p->CancelBlockingCall();
   };
   char b[4];
   EXPECT_EQ(s.Receive(b, 4), SOCKET_ERROR);
@@ -586,8 +587,11 @@ TEST_F(SocketTest, EventsHeldBackDuringACancelledCallAreHandledAfterIt) {
   other.Connect("127.0.0.1", listener.port);
   int op = listener.take();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the other socket's events are queued
+  // counted from the call on: the blocking connect above may have waited
+  // through ticks of its own on a slow machine
+  s.pending = 0;
   s.whileWaiting = [](CWaitingSocket* p) {
-    if (p->pending == 2) p->CancelBlockingCall();
+    if (p->pending >= 2) p->CancelBlockingCall();
   };
   char b[4];
   EXPECT_EQ(s.Receive(b, sizeof b), SOCKET_ERROR);
