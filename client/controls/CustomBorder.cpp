@@ -71,7 +71,7 @@ void CCustomBorder::SubclassBorderWindow(HWND hwnd) {
 }
 
 LRESULT CALLBACK CCustomBorder::BorderSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!::IsWindow(hwnd)) return 0;
+  // No window, no user data and no old procedure: 0.
   auto* self = reinterpret_cast<CCustomBorder*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
   if (self) return self->BorderWndProc(message, wParam, lParam);
   // The frame object went before its window: the window carries on without

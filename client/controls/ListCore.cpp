@@ -327,6 +327,7 @@ void CListControl::SetUpList(bool created) {
 
 void CListControl::OnDestroy() {
   DeleteAllItems();
+  m_paintBuffer.reset();
   CSortListCtrl::OnDestroy();
 }
 
@@ -400,7 +401,18 @@ BOOL CListControl::DeleteItem(int row) {
 }
 
 BOOL CListControl::DeleteAllItems() {
-  for (int row = GetItemCount() - 1; row >= 0; --row) CListControl::DeleteItem(row);
+  // One message for every row (a row at a time would lay the list out again
+  // after each); the owned data goes once the rows no longer point at it.
+  std::vector<void*> owned;
+  if (m_ownItemData) {
+    const int rows = GetItemCount();
+    owned.reserve(size_t(rows > 0 ? rows : 0));
+    for (int row = 0; row < rows; ++row)
+      if (void* data = GetRowData(row)) owned.push_back(data);
+  }
+  CListCtrl::DeleteAllItems();
+  if (m_freeItemData)
+    for (void* data : owned) m_freeItemData(data);
   m_header.ClearSortMark();
   return TRUE;
 }
@@ -615,18 +627,33 @@ void CListControl::SendRowNotify(int code, int row) {
 BOOL CListControl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CListControl::OnPaint() {
-  BufferedPaint paint(this, GetBkColor());
-  if (paint.IsEmpty()) return;
-  const CRect& client = paint.Client();
-  CSortListCtrl::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(paint.Memory()->GetSafeHdc()), 0);
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  // The rows are drawn into a bitmap the list keeps while its size stays;
+  // the list view fills what lies below the header before it draws the
+  // rows, so the bitmap needs no filling of its own.
+  if (!m_paintBuffer || m_paintBufferSize != client.Size()) {
+    m_paintBuffer.reset();
+    m_paintBuffer.reset(new CMDC(m_hWnd, client.Width(), client.Height()));
+    m_paintBufferSize = client.Size();
+  }
+  const HDC memory = m_paintBuffer->GetSafeHdc();
+  if (!memory) return;
+  m_painting = true;
+  m_paintColumns.measured = false;
+  CSortListCtrl::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+  m_painting = false;
+  m_paintColumns.measured = false;
   int headerHeight = 0;
   if (::IsWindow(m_header.GetSafeHwnd()) && m_header.IsWindowVisible()) {
     CRect header;
     m_header.GetWindowRect(&header);
     headerHeight = header.Height();
   }
-  ::BitBlt(paint.Screen(), 0, headerHeight, client.Width(), client.Height() - headerHeight,
-           paint.Memory()->GetSafeHdc(), 0, headerHeight, SRCCOPY);
+  ::BitBlt(paint.GetSafeHdc(), 0, headerHeight, client.Width(), client.Height() - headerHeight, memory, 0, headerHeight,
+           SRCCOPY);
   if (::IsWindow(m_header.GetSafeHwnd())) m_header.Invalidate();
 }
 
@@ -659,22 +686,45 @@ void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
 
   ScopedSelect selectedFont(dc->GetSafeHdc(), DrawingFont());
   CBrush brush(background);
-  CRect client;
-  GetClientRect(&client);
-  for (int column = GetColumnCount() - 1; column >= 0; --column) {
-    CRect cell;
-    if (!GetSubItemRect(row, column, LVIR_LABEL, cell)) continue;
+  const PaintColumns& columns = ColumnsForRow(row, rowRect);
+  for (int column = int(columns.cells.size()) - 1; column >= 0; --column) {
+    const PaintColumns::Cell& place = columns.cells[size_t(column)];
+    if (!place.valid) continue;
+    CRect cell(place.left, rowRect.top + place.topOffset, place.right, rowRect.bottom + place.bottomOffset);
     if (column == 0) cell.left = rowRect.left;
-    if (cell.right <= client.left || cell.left >= client.right) continue;
+    if (cell.right <= columns.client.left || cell.left >= columns.client.right) continue;
     dc->FillRect(&cell, &brush);
     cell.DeflateRect(kCellTextInset, 0);
     const GridColor* entry = FindCellColor(row, column);
     dc->SetTextColor(entry ? entry->text : rowText);
     dc->SetBkMode(TRANSPARENT);
-    m_textFormat = GetColumnFormat(column);
+    m_textFormat = place.format;
     DrawCellText(dc, cell, column, row);
   }
   DrawRowSeparator(*dc, rowRect);
+}
+
+const CListControl::PaintColumns& CListControl::ColumnsForRow(int row, const CRect& rowRect) {
+  // Within one paint every row has the same columns: they are measured at
+  // the first row drawn. Outside a paint they are measured for each row.
+  if (m_painting && m_paintColumns.measured) return m_paintColumns;
+  PaintColumns& columns = m_paintColumns;
+  GetClientRect(&columns.client);
+  const int count = GetColumnCount();
+  columns.cells.assign(size_t(count > 0 ? count : 0), PaintColumns::Cell{});
+  for (int column = 0; column < count; ++column) {
+    CRect cell;
+    PaintColumns::Cell& place = columns.cells[size_t(column)];
+    if (!GetSubItemRect(row, column, LVIR_LABEL, cell)) continue;
+    place.valid = true;
+    place.left = cell.left;
+    place.right = cell.right;
+    place.topOffset = cell.top - rowRect.top;
+    place.bottomOffset = cell.bottom - rowRect.bottom;
+    place.format = GetColumnFormat(column);
+  }
+  columns.measured = m_painting;
+  return columns;
 }
 
 HFONT CListControl::DrawingFont() const {

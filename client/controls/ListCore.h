@@ -334,6 +334,23 @@ class CListControl : public CSortListCtrl {
   bool m_sendingRowNotify = false;
   bool m_ownItemData = true;
   void (*m_freeItemData)(void*) = nullptr;
+  // Where each column's cells lie and how their text is aligned.
+  struct PaintColumns {
+    struct Cell {
+      bool valid = false;
+      int left = 0, right = 0, topOffset = 0, bottomOffset = 0;
+      UINT format = 0;
+    };
+    std::vector<Cell> cells;
+    CRect client;
+    bool measured = false;
+  };
+  const PaintColumns& ColumnsForRow(int row, const CRect& rowRect);
+  PaintColumns m_paintColumns;
+  bool m_painting = false;
+  // The bitmap the rows are painted into, kept while the client size stays.
+  std::unique_ptr<CMDC> m_paintBuffer;
+  CSize m_paintBufferSize;
 };
 
 // The notification a list sends its parent for the Enter and arrow keys.

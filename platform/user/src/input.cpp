@@ -62,7 +62,10 @@ std::vector<std::shared_ptr<Hook>>& hooks() {
   static auto* v = new std::vector<std::shared_ptr<Hook>>;
   return *v;
 }
-std::atomic<int> g_hookCount{0};
+// Hooks in place, by type (WH_MSGFILTER, -1, is slot 0): a message is not
+// held up by hooks of other types, such as the framework's creation hook.
+std::atomic<int> g_hookCount[WH_MOUSE_LL - WH_MSGFILTER + 1] = {};
+std::atomic<int>& hookCount(int type) { return g_hookCount[type - WH_MSGFILTER]; }
 uintptr_t g_nextHook = 0x20000;
 
 std::vector<std::shared_ptr<Hook>> chain(int type) {
@@ -75,7 +78,10 @@ std::vector<std::shared_ptr<Hook>> chain(int type) {
 }
 }  // namespace
 
-bool hooksInstalled(int) { return g_hookCount.load() > 0; }
+bool hooksInstalled(int type) {
+  if (type < WH_MSGFILTER || type > WH_MOUSE_LL) return false;
+  return hookCount(type).load(std::memory_order_acquire) > 0;
+}
 
 LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp) {
   auto c = chain(type);
@@ -574,7 +580,7 @@ HHOOK SetWindowsHookEx(int type, HOOKPROC proc, HINSTANCE, DWORD tid) {
   h->proc = proc;
   h->tid = tid;
   hooks().push_back(h);
-  ++g_hookCount;
+  ++hookCount(type);
   return h->h;
 }
 
@@ -584,8 +590,8 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   for (auto it = v.begin(); it != v.end(); ++it)
     if ((*it)->h == hook) {
       (*it)->removed = true;
+      --hookCount((*it)->type);
       v.erase(it);
-      --g_hookCount;
       return TRUE;
     }
   setError(ERROR_INVALID_HOOK_HANDLE);

@@ -135,7 +135,11 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 std::shared_ptr<Wnd> get(HWND h);     // NULL for invalid or destroyed windows
 std::shared_ptr<Wnd> getAny(HWND h);  // also while being destroyed
-std::shared_ptr<Queue> myQueue();     // the calling thread's queue (created)
+// The same without a share of the window: valid on this thread until its
+// next lookup of a window, for reading a field at once.
+Wnd* peek(HWND h);
+Wnd* peekAny(HWND h);
+std::shared_ptr<Queue> myQueue();  // the calling thread's queue (created)
 std::shared_ptr<Queue> queueOf(DWORD tid);
 DWORD curTid();
 HWND desktop();

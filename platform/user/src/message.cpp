@@ -278,6 +278,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     return 1;
   }
+  // A window of this thread: its procedure at once.
+  if (Wnd* own = peek(hwnd); own && own->tid == curTid()) return callProc(hwnd, msg, wp, lp);
   auto w = get(hwnd);
   if (!w) {
     // a window being destroyed still receives its last messages

@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,10 +83,68 @@ std::shared_ptr<Queue> queueOf(DWORD tid) {
   return it == S().queues.end() ? nullptr : it->second;
 }
 
+namespace {
+// Handles are never used twice, so a handle found in the table names the
+// same window until it leaves the table. Each thread keeps the windows it
+// looked up last, valid while no window has left the table since: a
+// message's chain of procedures asks for the same few windows (the window,
+// its parent, its header) again and again.
+std::atomic<uint64_t> g_removals{0};
+struct LookupCache {
+  static constexpr int kEntries = 4;
+  HWND h[kEntries] = {};
+  std::shared_ptr<Wnd> w[kEntries];
+  uint64_t removals = 0;
+  int next = 0;
+};
+thread_local LookupCache t_lookup;
+
+void eraseWindow(HWND h) {
+  S().wnds.erase(h);
+  g_removals.fetch_add(1, std::memory_order_acq_rel);
+}
+}  // namespace
+
+Wnd* peekAny(HWND h) {
+  if (!h) return nullptr;
+  LookupCache& cache = t_lookup;
+  if (cache.removals == g_removals.load(std::memory_order_acquire)) {
+    for (int i = 0; i < LookupCache::kEntries; ++i)
+      if (cache.h[i] == h) return cache.w[i].get();
+  }
+  // The cache now holds the window, if there is one.
+  return getAny(h).get();
+}
+
+Wnd* peek(HWND h) {
+  Wnd* w = peekAny(h);
+  return w && !w->destroyed ? w : nullptr;
+}
+
 std::shared_ptr<Wnd> getAny(HWND h) {
+  if (!h) return nullptr;
+  LookupCache& cache = t_lookup;
+  if (cache.removals == g_removals.load(std::memory_order_acquire)) {
+    for (int i = 0; i < LookupCache::kEntries; ++i)
+      if (cache.h[i] == h) return cache.w[i];
+  }
   Lock l(lock());
   auto it = S().wnds.find(h);
   if (it == S().wnds.end()) return nullptr;
+  // Under the lock no window leaves the table: the count read now holds
+  // for what the cache keeps.
+  const uint64_t now = g_removals.load(std::memory_order_acquire);
+  if (cache.removals != now) {
+    for (int i = 0; i < LookupCache::kEntries; ++i) {
+      cache.h[i] = nullptr;
+      cache.w[i].reset();
+    }
+    cache.removals = now;
+    cache.next = 0;
+  }
+  cache.h[cache.next] = h;
+  cache.w[cache.next] = it->second;
+  cache.next = (cache.next + 1) % LookupCache::kEntries;
   return it->second;
 }
 
@@ -183,7 +242,7 @@ bool isDescendant(HWND parent, HWND h) {
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC p;
   {
-    auto w = getAny(h);
+    Wnd* w = peekAny(h);
     if (!w || !w->proc) return 0;
     if (w->destroyed && msg != WM_NCDESTROY) return 0;
     p = w->proc;
@@ -556,7 +615,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
       w->destroyed = true;
       unlinkFromParent(*w);
       cls->windows--;
-      S().wnds.erase(h);
+      eraseWindow(h);
     }
     return nullptr;
   };
@@ -673,7 +732,7 @@ BOOL DestroyWindow(HWND hwnd) {
       releaseImage(*c);
       // A window's menu goes with it, as on Windows (a child's "menu" is its id).
       if (!(c->style & WS_CHILD)) menu = c->menu;
-      S().wnds.erase(h);
+      eraseWindow(h);
     }
     if (menu && IsMenu(menu)) DestroyMenu(menu);
   }
@@ -923,12 +982,12 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD pid) {
 // ------------------------------------------------------------------ longs
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  auto w = get(hwnd);
+  Lock l(lock());
+  Wnd* w = peek(hwnd);
   if (!w) {
     setError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  Lock l(lock());
   switch (index) {
     case GWL_WNDPROC:
       return (LONG_PTR)w->proc;

@@ -2,6 +2,9 @@
 // message-driven program relies on; the tree, rectangles, longs, properties.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/winuser.h"
 #include "test_util.h"
 
@@ -88,6 +91,30 @@ TEST_F(WindowTest, MessageOrderOfCreationShowingSizingAndDestruction) {
     ASSERT_NE(h, nullptr) << c.what;
     EXPECT_EQ(names(messages(h)), c.expected) << c.what;
   }
+}
+
+// Lookups of a window are kept per thread; a window destroyed on one thread
+// is gone for every thread that looked it up before.
+TEST_F(WindowTest, AWindowLookedUpOnTwoThreadsIsGoneForBothOnceDestroyed) {
+  HWND top = makeTop("seen twice");
+  SetWindowLongPtr(top, GWLP_USERDATA, 42);
+  std::atomic<int> stage{0};
+  std::atomic<bool> sawBefore{false}, sawAfter{true};
+  std::thread other([&] {
+    sawBefore = IsWindow(top) && GetWindowLongPtr(top, GWLP_USERDATA) == 42;
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+    sawAfter = IsWindow(top) || GetWindowLongPtr(top, GWLP_USERDATA) != 0;
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  EXPECT_TRUE(IsWindow(top));
+  DestroyWindow(top);
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), 0);
+  stage = 2;
+  other.join();
+  EXPECT_TRUE(sawBefore.load());
+  EXPECT_FALSE(sawAfter.load());
 }
 
 TEST_F(WindowTest, DestructionGoesDownForDestroyAndUpForNcDestroy) {

@@ -2,6 +2,7 @@
 #include "mfc/ui/wnd.h"
 #include "platform/commctrl/draglist.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -77,7 +78,22 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
 }
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
+namespace {
+// The entries found for a message, by message map: the maps are fixed, so an
+// answer holds for good. Registered messages (0xC000 and above) are looked
+// up each time, as their numbers are set when they are registered.
+struct EntryCache {
+  struct Slot {
+    const AFX_MSGMAP* map = nullptr;
+    UINT msg = 0, code = 0, id = 0;
+    const AFX_MSGMAP_ENTRY* entry = nullptr;
+  };
+  static constexpr size_t kSlots = 512;
+  Slot slots[kSlots];
+};
+thread_local EntryCache t_entries;
+
+const AFX_MSGMAP_ENTRY* SearchEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
   for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
       if (e->pRegMsg) {
@@ -88,6 +104,18 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMsg, 
     }
   }
   return nullptr;
+}
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
+  if (!map || nMsg >= 0xC000) return SearchEntry(map, nMsg, nCode, nID);
+  const size_t key = (reinterpret_cast<uintptr_t>(map) >> 4) ^ (size_t(nMsg) * 0x9E3779B1u) ^ (size_t(nCode) << 7) ^
+                     (size_t(nID) * 0x85EBCA77u);
+  EntryCache::Slot& slot = t_entries.slots[key % EntryCache::kSlots];
+  if (slot.map == map && slot.msg == nMsg && slot.code == nCode && slot.id == nID) return slot.entry;
+  const AFX_MSGMAP_ENTRY* found = SearchEntry(map, nMsg, nCode, nID);
+  slot = EntryCache::Slot{map, nMsg, nCode, nID, found};
+  return found;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
@@ -168,11 +196,27 @@ CWnd::~CWnd() {
   }
 }
 
+namespace {
+// The object of the window a thread asked for last; it holds while no object
+// has let go of its window since (a window keeps its object until then).
+std::atomic<uint64_t> g_permanentDetaches{0};
+struct PermanentLookup {
+  HWND h = nullptr;
+  CWnd* w = nullptr;
+  uint64_t detaches = 0;
+};
+thread_local PermanentLookup t_permanentLookup;
+}  // namespace
+
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
   if (!h) return nullptr;
+  PermanentLookup& last = t_permanentLookup;
+  if (last.h == h && last.detaches == g_permanentDetaches.load(std::memory_order_acquire)) return last.w;
   std::lock_guard<std::mutex> g(g_mapMutex);
   auto it = permanent().find(h);
-  return it == permanent().end() ? nullptr : it->second;
+  if (it == permanent().end()) return nullptr;
+  last = PermanentLookup{h, it->second, g_permanentDetaches.load(std::memory_order_acquire)};
+  return it->second;
 }
 
 CWnd* AFXAPI _AfxTemporaryWnd(HWND h, const std::type_info& type, CWnd* (*make)()) {
@@ -210,7 +254,10 @@ HWND CWnd::Detach() {
   if (h) {
     std::lock_guard<std::mutex> g(g_mapMutex);
     auto it = permanent().find(h);
-    if (it != permanent().end() && it->second == this) permanent().erase(it);
+    if (it != permanent().end() && it->second == this) {
+      permanent().erase(it);
+      g_permanentDetaches.fetch_add(1, std::memory_order_acq_rel);
+    }
   }
   m_hWnd = nullptr;
   return h;
