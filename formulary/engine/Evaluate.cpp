@@ -142,13 +142,14 @@ OPERATOR(And) {
 OPERATOR(Divide) {
   auto scalar = [r](double a, double b) {
     if (!IsValue(a) || !IsValue(b)) return kNoValue;
-    if (b != 0) return a / b;
+    if (b != 0) return Finite(a / b);
     if (CalcContext::ReportsErrors(r)) ReportError(-1001, -1, -1);
     return kNoValue;
   };
-  // A cell without a usable divisor keeps no value.
+  // A cell without a usable divisor, or whose quotient overflows, keeps no
+  // value.
   constexpr double kNoQuotient = kNoValue;
-  auto cell = [](double a, double b) { return b != 0 ? a / b : kNoQuotient; };
+  auto cell = [](double a, double b) { return b != 0 ? Finite(a / b) : kNoQuotient; };
   return Binary(n, r, f, lv, rv, lc, rc, scalar, cell);
 }
 
@@ -313,9 +314,12 @@ double CExpression::CalcCall(nodElement* node, CalcContext* ctx) {
   if (status >= 0) return kNoValue;
   // No function hands on a value that is not a number: such cells, and
   // such a result, are no value. A lent series is not the function's to
-  // write (the bars and the lines before are numbers already).
+  // write (the bars and the lines before are numbers already), and a
+  // function may vouch for its cells.
   if (result == kSeriesMarker && ctx && ctx->HasSeries()) {
-    if (ctx->flags & CALC_BORROWED_SERIES) return result;
+    bool checked = ctx->flags & (CALC_BORROWED_SERIES | CALC_NUMBERS_ONLY);
+    ctx->flags &= ~CALC_NUMBERS_ONLY;
+    if (checked) return result;
     DoubleValue* cells = ctx->series;
     for (int i = 0; i < ctx->length; i++)
       if (!std::isfinite(cells[i].m_dValue)) cells[i].m_dValue = kNoValue;

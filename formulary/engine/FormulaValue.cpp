@@ -49,12 +49,13 @@ void CalcContext::InitFrom(const CalcContext* parent) {
 void CalcContext::FreeSeries() {
   if (series && !(flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES)) && HostFree) HostFree(series, kHostSeries);
   // The next series is the context's own unless it is lent or offered again.
-  flags &= ~(CALC_BORROWED_SERIES | CALC_OFFERED_SERIES);
+  flags &= ~(CALC_BORROWED_SERIES | CALC_OFFERED_SERIES | CALC_NUMBERS_ONLY);
   series = nullptr;
   length = 0;
 }
 
 void CalcContext::SetResultSeries(int count, DoubleValue fill) {
+  flags &= ~CALC_NUMBERS_ONLY;
   if (count <= 0) {
     FreeSeries();
   } else {

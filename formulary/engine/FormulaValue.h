@@ -59,6 +59,9 @@ enum CalcFlags : DWORD {
   CALC_DRAWING = 0x100,
   CALC_BORROWED_SERIES = 0x10000,
   CALC_OFFERED_SERIES = 0x20000,
+  // Set by a function whose result cells are all numbers or no value, so
+  // its caller need not look for others; any new series clears it.
+  CALC_NUMBERS_ONLY = 0x40000,
 };
 
 struct CalcContext {

@@ -108,8 +108,9 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
       // The same N bars as with a number: the bar itself and N - 1 before it.
       long long j = whole > 0 ? (long long)i - whole + 1 : 0;
       if (j < 0) continue;
-      if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = value;
+      if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = NumberOrNone(value);
     }
+    VouchForCells(ctx);
     return result;
   }
   const double w = std::max(call.period, 1.0) - 1;
@@ -127,8 +128,9 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
     if (added <= j) added = removed = j;
     for (; added <= i; added++) total.Add(call.data->At((int)added), count, 1);
     for (; removed < j; removed++) total.Add(call.data->At((int)removed), count, -1);
-    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : total.Value();
+    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : NumberOrNone(total.Value());
   }
+  VouchForCells(ctx);
   return result;
 }
 
@@ -209,6 +211,8 @@ DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* ar
   int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
   if (!call.both) {
     RunningExtreme(data, start, call.length, call.period, highest, bars, call.out);
+    // The cells are the data's own or counts of bars.
+    VouchForCells(ctx);
     return result;
   }
   double extreme = 0;
@@ -223,6 +227,7 @@ DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* ar
     if (j < 0) continue;
     if (ScanExtreme(data, j, i, highest, &extreme, &since)) call.out[i].m_dValue = bars ? since : extreme;
   }
+  VouchForCells(ctx);
   return result;
 }
 

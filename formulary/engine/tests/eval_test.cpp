@@ -121,16 +121,22 @@ TEST_F(EvalTest, StackedOperatorsCalculateTheirOperandOnce) {
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text.c_str())) << c.text;
 }
 
-// A value that is not a number never reaches a cell: overflows and powers of
-// negative bases are no value, through operators and functions alike.
+// A value that is not a number never reaches a cell: overflows (of a
+// quotient, of a window's sum) and powers of negative bases are no value,
+// through operators and functions alike.
 TEST_F(EvalTest, ValuesThatAreNotNumbersAreNoValue) {
   const struct {
     const char* text;
     const char* values;
   } cases[] = {
-      {"C^1000", "1 - - 0 -"},          {"(0-C)^0.5", "- - - 0 -"},
-      {"MA((0-C)^0.5,1)", "- - - 0 -"}, {"MA(FORCAST(C,1),3)", "- - - - -"},
+      {"C^1000", "1 - - 0 -"},
+      {"(0-C)^0.5", "- - - 0 -"},
+      {"MA((0-C)^0.5,1)", "- - - 0 -"},
+      {"MA(FORCAST(C,1),3)", "- - - - -"},
       {"MA(C^1000,1)", "1 - - 0 -"},
+      {"C^400/C^(0-400)", "1 - - - -"},
+      {"MA(C^400/C^(0-400),1)", "1 - - - -"},
+      {"MA((C*0+1)*10^308,2)/10^308", "- 0.5 0.5 - -"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text)) << c.text;
 }
