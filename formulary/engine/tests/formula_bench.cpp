@@ -227,6 +227,8 @@ TenLines PlainTenLines(const std::vector<double>& c, const std::vector<double>& 
 void BM_FormulaMa(benchmark::State& state) { Formula(state, "MA(C,5)"); }
 void BM_FormulaHhv(benchmark::State& state) { Formula(state, "HHV(H,20)"); }
 void BM_FormulaLlv(benchmark::State& state) { Formula(state, "LLV(L,20)"); }
+// The period read per bar.
+void BM_FormulaHhvPerBar(benchmark::State& state) { Formula(state, "HHV(H,C*0+20)"); }
 void BM_FormulaSum(benchmark::State& state) { Formula(state, "SUM(C,20)"); }
 void BM_FormulaStd(benchmark::State& state) { Formula(state, "STD(C,20)"); }
 void BM_FormulaEma(benchmark::State& state) { Formula(state, "EMA(C,12)"); }
@@ -312,6 +314,7 @@ BENCHMARK(BM_LoopMacd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaHhv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopHhv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaLlv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaHhvPerBar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormulaStd)->Unit(benchmark::kMillisecond);
