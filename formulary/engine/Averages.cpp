@@ -12,8 +12,8 @@ DoubleValue* Result(DoubleValue* result, double value) { return SetResult(result
 bool HasBars(CExpression* formula, CalcContext* ctx) { return SourceWithBars(formula, ctx) != nullptr; }
 
 // The mean of the valid cells of values[first..last] over divisor; no value
-// when none is valid.
-double WindowMean(const DoubleValue* values, int first, int last, double divisor) {
+// when none is valid or the sum overflows.
+inline double WindowMean(const DoubleValue* values, int first, int last, double divisor) {
   double sum = 0;
   bool any = false;
   for (int j = first; j <= last; j++) {
@@ -21,7 +21,7 @@ double WindowMean(const DoubleValue* values, int first, int last, double divisor
     sum += values[j].m_dValue;
     any = true;
   }
-  return any ? sum / divisor : kNoValue;
+  return any ? NumberOrNone(sum / divisor) : kNoValue;
 }
 
 }  // namespace
@@ -58,6 +58,7 @@ FORMULA_HANDLER(MaFunction) {
       int first = i - (period - 1);
       if (first >= 0) out[i].m_dValue = WindowMean(x, first, i, period);
     }
+    VouchForCells(ctx);
     return Result(result, kSeriesMarker);
   }
   // One series is the data, the other argument's value the period, in either order.
@@ -76,6 +77,7 @@ FORMULA_HANDLER(MaFunction) {
     int first = (int)(i - width);
     if (first >= 0) out[i].m_dValue = WindowMean(values, first, i, width + 1);
   }
+  VouchForCells(ctx);
   return Result(result, kSeriesMarker);
 }
 
@@ -109,8 +111,9 @@ FORMULA_HANDLER(EmaFunction) {
       continue;
     }
     running = (running * ((double)period - 1) + 2 * x[i].m_dValue) / ((double)period + 1);
-    out[i].m_dValue = running;
+    out[i].m_dValue = NumberOrNone(running);
   }
+  VouchForCells(ctx);
   ctx->scratch.m_dValue = running;
   return Result(result, kSeriesMarker);
 }
@@ -142,8 +145,9 @@ FORMULA_HANDLER(SmaFunction) {
       continue;
     }
     running = (running * (n - m) + x[i].m_dValue * m) / n;
-    out[i].m_dValue = running;
+    out[i].m_dValue = NumberOrNone(running);
   }
+  VouchForCells(ctx);
   ctx->scratch.m_dValue = running;
   return Result(result, kSeriesMarker);
 }

@@ -15,6 +15,17 @@ inline bool HasValue(double x) { return x != kNoValue; }
 // A cell that holds a value other than 0.
 inline bool IsTrueCell(double x) { return x != kNoValue && x != 0; }
 
+// x, or no value when x is not a number (an overflow). x - x is 0 for
+// every finite x and not a number for the infinities and NaN.
+inline double NumberOrNone(double x) { return x - x == 0 ? x : kNoValue; }
+
+// Marks the context's result cells as all numbers or no value (see
+// CALC_NUMBERS_ONLY): every cell the function wrote went through
+// NumberOrNone or is a cell of an argument.
+inline void VouchForCells(CalcContext* ctx) {
+  if (ctx->HasSeries()) ctx->flags |= CALC_NUMBERS_ONLY;
+}
+
 inline DoubleValue* SetResult(DoubleValue* result, double value) {
   result->m_dValue = value;
   result->m_pAttached = nullptr;

@@ -142,13 +142,14 @@ OPERATOR(And) {
 OPERATOR(Divide) {
   auto scalar = [r](double a, double b) {
     if (!IsValue(a) || !IsValue(b)) return kNoValue;
-    if (b != 0) return a / b;
+    if (b != 0) return Finite(a / b);
     if (CalcContext::ReportsErrors(r)) ReportError(-1001, -1, -1);
     return kNoValue;
   };
-  // A cell without a usable divisor keeps no value.
+  // A cell without a usable divisor, or whose quotient overflows, keeps no
+  // value.
   constexpr double kNoQuotient = kNoValue;
-  auto cell = [](double a, double b) { return b != 0 ? a / b : kNoQuotient; };
+  auto cell = [](double a, double b) { return b != 0 ? Finite(a / b) : kNoQuotient; };
   return Binary(n, r, f, lv, rv, lc, rc, scalar, cell);
 }
 
@@ -312,8 +313,13 @@ double CExpression::CalcCall(nodElement* node, CalcContext* ctx) {
   int status = param->m_pFunction->Invoke(this, param->m_pArgs, ctx, &result);
   if (status >= 0) return kNoValue;
   // No function hands on a value that is not a number: such cells, and
-  // such a result, are no value.
+  // such a result, are no value. A lent series is not the function's to
+  // write (the bars and the lines before are numbers already), and a
+  // function may vouch for its cells.
   if (result == kSeriesMarker && ctx && ctx->HasSeries()) {
+    bool checked = ctx->flags & (CALC_BORROWED_SERIES | CALC_NUMBERS_ONLY);
+    ctx->flags &= ~CALC_NUMBERS_ONLY;
+    if (checked) return result;
     DoubleValue* cells = ctx->series;
     for (int i = 0; i < ctx->length; i++)
       if (!std::isfinite(cells[i].m_dValue)) cells[i].m_dValue = kNoValue;
@@ -443,15 +449,19 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
   ctx.Init(0);
   ctx.dataSource = record->m_pDataSource;
   ctx.host = (void*)(INT_PTR)record->m_nHead;
+  bool ranged = record->m_pValues || start != 0 || end != 0;
+  // A result over all of the record's cells is made in them: the root writes
+  // straight into the record.
+  if (ranged && start == 0 && record->m_pValues) ctx.OfferSeries(record->m_pValues, record->m_nCount);
   double value = kNoValue;
   CalcRoot(&value, &ctx);
   record->m_wFlags |= (WORD)(ctx.flags & CALC_DRAWING);
-  bool ranged = record->m_pValues || start != 0 || end != 0;
   if (!ctx.HasSeries()) {
     if (value != kNoValue && ranged && record->m_pValues)
       for (int i = start; i < end && i < record->m_nCount; i++) record->m_pValues[i].m_dValue = value;
     return 1;
   }
+  if (ctx.HoldsOffered()) return 1;
   // A cell without value may still carry a text or a drawing.
   auto carries = [&ctx](int i) { return ctx.series[i].m_dValue != kNoValue || ctx.series[i].m_pAttached; };
   if (ranged) {
@@ -461,16 +471,25 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
     return 1;
   }
   int length = ctx.length;
-  if (caller) caller->SetResultSeries(length, DoubleValue{kNoValue, nullptr});
   if (last) {
     last->m_nStart = 0;
     last->m_nCount = length;
   }
-  record->SetSize(length, record->m_nCount);
-  for (int i = 0; i < length; i++) {
-    if (!carries(i)) continue;
-    if (caller && caller->series) CopyDoubleValue(&caller->series[i], &ctx.series[i]);
-    if (record->m_pValues) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
+  // The record has no cells yet: a series the root made is handed to it,
+  // a lent one copied.
+  record->FreeValues();
+  if ((record->m_pValues = ctx.ReleaseSeries()) != nullptr) {
+    record->m_nCount = length;
+  } else {
+    record->SetSize(length, record->m_nCount);
+    for (int i = 0; record->m_pValues && i < length; i++)
+      if (carries(i)) CopyDoubleValue(&record->m_pValues[i], &ctx.series[i]);
+  }
+  if (caller) {
+    caller->SetResultSeries(length, DoubleValue{kNoValue, nullptr});
+    const DoubleValue* cells = record->m_pValues ? record->m_pValues : ctx.series;
+    for (int i = 0; caller->series && cells && i < length; i++)
+      if (cells[i].m_dValue != kNoValue || cells[i].m_pAttached) CopyDoubleValue(&caller->series[i], &cells[i]);
   }
   return 1;
 }

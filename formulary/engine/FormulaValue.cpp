@@ -34,6 +34,8 @@ void CalcContext::Init(DWORD initialFlags) {
   length = 0;
   dataSource = nullptr;
   host = nullptr;
+  offered = nullptr;
+  offeredLength = 0;
 }
 
 void CalcContext::InitFrom(const CalcContext* parent) {
@@ -45,21 +47,35 @@ void CalcContext::InitFrom(const CalcContext* parent) {
 }
 
 void CalcContext::FreeSeries() {
-  if (series && !(flags & CALC_BORROWED_SERIES) && HostFree) HostFree(series, kHostSeries);
-  // The next series is the context's own unless it is lent again.
-  flags &= ~CALC_BORROWED_SERIES;
+  if (series && !(flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES)) && HostFree) HostFree(series, kHostSeries);
+  // The next series is the context's own unless it is lent or offered again.
+  flags &= ~(CALC_BORROWED_SERIES | CALC_OFFERED_SERIES | CALC_NUMBERS_ONLY);
   series = nullptr;
   length = 0;
 }
 
 void CalcContext::SetResultSeries(int count, DoubleValue fill) {
+  flags &= ~CALC_NUMBERS_ONLY;
   if (count <= 0) {
     FreeSeries();
   } else {
     // A borrowed series is never written: the context takes an array of its
-    // own, which it then owns.
+    // own, which it then owns, or the offered one.
     if (count != length || !series || (flags & CALC_BORROWED_SERIES)) {
       FreeSeries();
+      if (offered && count == offeredLength) {
+        // The offered cells start as a new array's would: without the
+        // drawings of an earlier result.
+        series = offered;
+        length = count;
+        flags |= CALC_OFFERED_SERIES;
+        for (int i = 0; i < count; i++) {
+          if (series[i].m_pAttached) FreeHostBuffer(&series[i]);
+          series[i].m_dValue = fill.m_dValue;
+        }
+        FreeHostBuffer(&fill);
+        return;
+      }
       if (HostAlloc) series = static_cast<DoubleValue*>(HostAlloc(count, kHostSeries));
       length = series ? count : 0;
     }
@@ -74,6 +90,19 @@ void CalcContext::BorrowSeries(DoubleValue* values, int count) {
   flags |= CALC_BORROWED_SERIES;
   series = values;
   length = values ? count : 0;
+}
+
+void CalcContext::OfferSeries(DoubleValue* values, int count) {
+  offered = count > 0 ? values : nullptr;
+  offeredLength = offered ? count : 0;
+}
+
+DoubleValue* CalcContext::ReleaseSeries() {
+  if (!series || (flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) return nullptr;
+  DoubleValue* owned = series;
+  series = nullptr;
+  length = 0;
+  return owned;
 }
 
 FunctionArgs::~FunctionArgs() { delete m_pItems; }

@@ -11,7 +11,10 @@
 //
 // CalcContext belongs to its caller; a handler may replace its result series
 // (SetResultSeries keeps the array when the length is unchanged) and a
-// borrowed series (CALC_BORROWED_SERIES) is never freed by the context.
+// borrowed series (CALC_BORROWED_SERIES) is never freed by the context. A
+// caller may offer the context an array of its own (OfferSeries): a result
+// series of exactly that length is then made in it (CALC_OFFERED_SERIES),
+// so the result needs no copy; the context never frees an offered array.
 #include <afx.h>
 
 class CQVDataSource;
@@ -55,6 +58,10 @@ enum CalcFlags : DWORD {
   CALC_SINGLE_BAR = 0x4,
   CALC_DRAWING = 0x100,
   CALC_BORROWED_SERIES = 0x10000,
+  CALC_OFFERED_SERIES = 0x20000,
+  // Set by a function whose result cells are all numbers or no value, so
+  // its caller need not look for others; any new series clears it.
+  CALC_NUMBERS_ONLY = 0x40000,
 };
 
 struct CalcContext {
@@ -65,6 +72,10 @@ struct CalcContext {
   int length = 0;
   CQVDataSource* dataSource = nullptr;
   void* host = nullptr;
+  // The caller's array for a result series of offeredLength cells; a
+  // sub-context gets no offer.
+  DoubleValue* offered = nullptr;
+  int offeredLength = 0;
 
   CalcContext() = default;
   ~CalcContext();
@@ -80,6 +91,15 @@ struct CalcContext {
   void SetResultSeries(int count, DoubleValue fill);
   // Lends a series owned elsewhere.
   void BorrowSeries(DoubleValue* values, int count);
+  // Offers the caller's array of count cells for the result series (see
+  // above); its cells are cleared (no value, no attachment) when it is taken.
+  void OfferSeries(DoubleValue* values, int count);
+  // Whether the series is in the offered array.
+  bool HoldsOffered() const { return series && (flags & CALC_OFFERED_SERIES); }
+  // Hands the series the context owns to the caller, who frees it through
+  // HostFree (kind 4); null (and the context unchanged) for a borrowed or
+  // offered series.
+  DoubleValue* ReleaseSeries();
   bool HasSeries() const { return series != nullptr; }
   // Whether errors of an evaluation in this context are recorded: no context,
   // or one with CALC_REPORT_ERRORS.

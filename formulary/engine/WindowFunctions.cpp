@@ -2,7 +2,9 @@
 // HHV, LLV, HHVBARS, LLVBARS, SUMBARS, BARSCOUNT, BARSLAST, BARSSINCE and
 // BACKSET. A window whose period is one number moves by running updates
 // (HHV, LLV, HHVBARS, LLVBARS keep the candidates for the extreme in a
-// queue, SUM and COUNT a running total); a period read per bar rescans.
+// queue, SUM and COUNT a running total). With a period read per bar the
+// extremes keep their queue while the windows' starts do not go back, and
+// SUM and COUNT rescan.
 //
 // A two-argument call takes one of three shapes: both series (the period is
 // read per bar from the second), one series (that series is the data and the
@@ -108,8 +110,9 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
       // The same N bars as with a number: the bar itself and N - 1 before it.
       long long j = whole > 0 ? (long long)i - whole + 1 : 0;
       if (j < 0) continue;
-      if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = value;
+      if (SumWindow(x, j, i, count, &value)) call.out[i].m_dValue = NumberOrNone(value);
     }
+    VouchForCells(ctx);
     return result;
   }
   const double w = std::max(call.period, 1.0) - 1;
@@ -127,8 +130,9 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
     if (added <= j) added = removed = j;
     for (; added <= i; added++) total.Add(call.data->At((int)added), count, 1);
     for (; removed < j; removed++) total.Add(call.data->At((int)removed), count, -1);
-    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : total.Value();
+    if (total.counted > 0) call.out[i].m_dValue = count ? (double)total.counted : NumberOrNone(total.Value());
   }
+  VouchForCells(ctx);
   return result;
 }
 
@@ -162,14 +166,20 @@ bool ScanExtreme(const Argument& data, long long j, int i, bool highest, double*
   return found;
 }
 
-// The same windows as ScanExtreme's for a fixed period, moved bar by bar:
-// the queue holds the bars that may still become the extreme, their values
-// falling (rising for the lowest) from the front, so the front is the
-// window's extreme and, of equal values, the earliest.
-void RunningExtreme(const Argument& data, int start, int length, double p, bool highest, bool bars, DoubleValue* out) {
+// The same windows as ScanExtreme's, moved bar by bar: the queue holds the
+// bars that may still become the extreme, their values falling (rising for
+// the lowest) from the front, so the front is the window's extreme and, of
+// equal values, the earliest. startOf(i, &j) gives bar i's window start
+// (false for a bar without window); a start before an earlier one (a
+// period read per bar that grew by more than a bar) is scanned instead.
+template <class StartOf>
+void RunningExtreme(const Argument& data, int start, int length, StartOf startOf, bool highest, bool bars,
+                    DoubleValue* out) {
   std::vector<int> queue;
   queue.reserve(64);
   size_t front = 0;
+  // The queue holds every candidate from this bar on.
+  long long held = 0;
   // A value is a candidate only where the scan would take it: above the
   // scan's starting value (below it for the lowest).
   auto candidate = [highest](double x) { return HasValue(x) && (highest ? x > kLowestStart : x < kHighestStart); };
@@ -187,8 +197,15 @@ void RunningExtreme(const Argument& data, int start, int length, double p, bool 
       }
       queue.push_back(i);
     }
-    long long j = ExtremeStart(p, i, !bars);
-    if (j < 0) continue;
+    long long j = 0;
+    if (!startOf(i, &j) || j < 0) continue;
+    if (j < held) {
+      double extreme = 0;
+      int since = 0;
+      if (ScanExtreme(data, j, i, highest, &extreme, &since)) out[i].m_dValue = bars ? since : extreme;
+      continue;
+    }
+    held = j;
     while (front < queue.size() && queue[front] < j) front++;
     if (front == queue.size()) continue;
     int best = queue[front];
@@ -206,23 +223,25 @@ DoubleValue* Extreme(DoubleValue* result, CExpression* formula, FunctionArgs* ar
   WindowCall call;
   if (!StartWindowCall(call, result, formula, args, ctx, status)) return result;
   const Argument& data = call.both ? call.first : *call.data;
-  int start = call.both ? 0 : FirstValidIndex(data.Cells(), data.Length());
-  if (!call.both) {
-    RunningExtreme(data, start, call.length, call.period, highest, bars, call.out);
-    return result;
+  if (call.both) {
+    const Argument& periods = call.second;
+    auto startOf = [&periods, bars](int i, long long* j) {
+      double p = periods.At(i);
+      if (!HasValue(p)) return false;
+      *j = ExtremeStart(p, i, !bars);
+      return true;
+    };
+    RunningExtreme(data, 0, call.length, startOf, highest, bars, call.out);
+  } else {
+    const double p = call.period;
+    auto startOf = [p, bars](int i, long long* j) {
+      *j = ExtremeStart(p, i, !bars);
+      return true;
+    };
+    RunningExtreme(data, FirstValidIndex(data.Cells(), data.Length()), call.length, startOf, highest, bars, call.out);
   }
-  double extreme = 0;
-  int since = 0;
-  for (int i = start; i < call.length; i++) {
-    double p = call.period;
-    if (call.both) {
-      p = call.second.At(i);
-      if (!HasValue(p)) continue;
-    }
-    long long j = ExtremeStart(p, i, !bars);
-    if (j < 0) continue;
-    if (ScanExtreme(data, j, i, highest, &extreme, &since)) call.out[i].m_dValue = bars ? since : extreme;
-  }
+  // The cells are the data's own or counts of bars.
+  VouchForCells(ctx);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "formulary/engine/DrawItem.h"
 #include "formulary/engine/Handlers.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/tests/support.h"
@@ -120,16 +121,22 @@ TEST_F(EvalTest, StackedOperatorsCalculateTheirOperandOnce) {
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text.c_str())) << c.text;
 }
 
-// A value that is not a number never reaches a cell: overflows and powers of
-// negative bases are no value, through operators and functions alike.
+// A value that is not a number never reaches a cell: overflows (of a
+// quotient, of a window's sum) and powers of negative bases are no value,
+// through operators and functions alike.
 TEST_F(EvalTest, ValuesThatAreNotNumbersAreNoValue) {
   const struct {
     const char* text;
     const char* values;
   } cases[] = {
-      {"C^1000", "1 - - 0 -"},          {"(0-C)^0.5", "- - - 0 -"},
-      {"MA((0-C)^0.5,1)", "- - - 0 -"}, {"MA(FORCAST(C,1),3)", "- - - - -"},
+      {"C^1000", "1 - - 0 -"},
+      {"(0-C)^0.5", "- - - 0 -"},
+      {"MA((0-C)^0.5,1)", "- - - 0 -"},
+      {"MA(FORCAST(C,1),3)", "- - - - -"},
       {"MA(C^1000,1)", "1 - - 0 -"},
+      {"C^400/C^(0-400)", "1 - - - -"},
+      {"MA(C^400/C^(0-400),1)", "1 - - - -"},
+      {"MA((C*0+1)*10^308,2)/10^308", "- 0.5 0.5 - -"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.values, Values(c.text)) << c.text;
 }
@@ -252,6 +259,61 @@ TEST_F(EvalTest, MarketSeriesAreLentNotCopied) {
     EXPECT_EQ(c.value, result.m_dValue) << c.index;
   }
   EXPECT_EQ(-1, status);
+}
+
+// Series the engine asks the host for.
+int seriesAllocations = 0;
+void* CountingAlloc(INT_PTR source, int kind) {
+  if (kind == kHostSeries) seriesAllocations++;
+  return TestHostAlloc(source, kind);
+}
+
+// A line's result is made in one series: a new record takes the series the
+// root made, a record with cells has the result made in them (a drawing an
+// earlier result left there is gone).
+TEST_F(EvalTest, ALineIsMadeInTheCellsOfItsRecord) {
+  bars = ReadFixture("gaps.csv");
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  SetHostHooks(CountingAlloc, TestHostFree);
+  CompiledFormula compiled("A:MA(C,3);B:A*2;");
+  ASSERT_EQ(0, compiled.errors) << PrintErrors();
+  CMapVariabile* variables = compiled.formula.GetVariables();
+  ASSERT_EQ(2, variables->GetOrderCount());
+  FormulaLineData records[2];
+  auto cells = [&records](int line) {
+    std::string text;
+    for (int i = 0; i < records[line].m_nCount; i++)
+      text += (i ? " " : "") + FormatNumber(records[line].m_pValues[i].m_dValue);
+    return text;
+  };
+  auto calculate = [&](int start, int end) {
+    seriesAllocations = 0;
+    for (int line = 0; line < 2; line++) {
+      FormulaLineData* record = &records[line];
+      record->m_pDataSource = source.get();
+      variables->GetOrderAt(line)->CalcSeries(&record, start, end, nullptr);
+    }
+    return seriesAllocations;
+  };
+  EXPECT_EQ(2, calculate(0, 0));
+  EXPECT_EQ("- - 1.3333 1 2.6667", cells(0));
+  EXPECT_EQ("- - 2.6667 2 5.3333", cells(1));
+  DoubleValue* kept[2] = {records[0].m_pValues, records[1].m_pValues};
+  DrawItem drawing = {};
+  drawing.m_cKind = DRAW_ICON;
+  for (FormulaLineData& record : records) {
+    AttachCopy(&record.m_pValues[0], &drawing);
+    record.SetSize(5, record.m_nCount);
+  }
+  EXPECT_EQ(0, calculate(0, 5));
+  for (int line = 0; line < 2; line++) {
+    EXPECT_EQ(kept[line], records[line].m_pValues) << line;
+    EXPECT_EQ(nullptr, records[line].m_pValues[0].m_pAttached) << line;
+  }
+  EXPECT_EQ("- - 1.3333 1 2.6667", cells(0));
+  EXPECT_EQ("- - 2.6667 2 5.3333", cells(1));
+  SetHostHooks(TestHostAlloc, TestHostFree);
 }
 
 TEST_F(EvalTest, RgbAndDrawingConstants) {

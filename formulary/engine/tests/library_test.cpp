@@ -868,6 +868,80 @@ TEST_F(LibraryTest, AFixedPeriodGivesTheWindowsOfAPeriodReadPerBar) {
   }
 }
 
+TEST_F(LibraryTest, ExtremesOfPeriodsReadPerBarAreThoseOfAScan) {
+  // The period of each bar is its open: it drifts by a bar at a time, jumps
+  // up and down, is 0, a fraction or missing; the closes have ties, missing
+  // cells and a gap. Each cell is checked against a scan of its window.
+  constexpr int kBars = 4000;
+  bars.assign(kBars, StockDay());
+  unsigned state = 4242;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  int close = 15000, period = 5000;
+  for (int i = 0; i < kBars; i++) {
+    StockDay& bar = bars[(size_t)i];
+    bar.m_lDate = 20000101 + i;
+    close = std::max(close + ((int)(next() % 21) - 10) * 10, 1000);
+    int roll = (int)(next() % 100);
+    if (roll < 40) period += 1000;
+    else if (roll < 70) period = std::max(period - 1000, 1000);
+    else if (roll < 73) period += 60000;
+    else if (roll < 76) period = 2000;
+    period = std::min(period, 300000);
+    bar.m_lOpenPrice = roll == 80 ? 0 : roll == 81 ? 2500 : roll == 82 ? 2147483647 : period;
+    bar.m_lMaxPrice = bar.m_lMinPrice = close;
+    bool missing = next() % 10 == 0 || (i >= 2000 && i < 2300);
+    bar.m_lClosePrice = missing ? 2147483647 : close;
+    bar.m_lTotal = 100;
+  }
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  const DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
+  const DoubleValue* opens = source->GetSeries(SERIES_OPEN);
+  const struct {
+    const char* text;
+    bool highest, bars;
+  } functions[] = {{"HHV(C,O)", true, false},
+                   {"LLV(C,O)", false, false},
+                   {"HHVBARS(C,O)", true, true},
+                   {"LLVBARS(C,O)", false, true}};
+  for (const auto& f : functions) {
+    CompiledFormula compiled(f.text);
+    ASSERT_EQ(0, compiled.errors) << f.text;
+    CalcContext ctx;
+    ctx.Init(0);
+    ctx.dataSource = source.get();
+    double value = 0;
+    compiled.formula.CalcRoot(&value, &ctx);
+    ASSERT_EQ(kBars, ctx.length) << f.text;
+    int differing = 0;
+    for (int i = 0; i < kBars && differing < 3; i++) {
+      // The window: from bar 0 for a period of 0 or one longer than the
+      // bars so far (the extremes) and else the last p bars, a partial
+      // first bar counting whole; none for a missing period.
+      double p = opens[i].m_dValue, expected = kNoValue;
+      long long from = -1;
+      if (p != kNoValue) {
+        if (p <= 0 || (!f.bars && p > i)) from = 0;
+        else from = i - p + 1 > -1 ? (long long)(i - p + 1) : -1;
+      }
+      int at = -1;
+      for (long long k = std::max(from, 0LL); from >= 0 && k <= i; k++) {
+        double x = closes[k].m_dValue;
+        if (x != kNoValue && (at < 0 || (f.highest ? x > closes[at].m_dValue : x < closes[at].m_dValue))) at = (int)k;
+      }
+      if (at >= 0) expected = f.bars ? i - at : closes[at].m_dValue;
+      if (ctx.series[i].m_dValue != expected) {
+        ADD_FAILURE() << f.text << " at bar " << i << " (period " << p << "): " << ctx.series[i].m_dValue
+                      << ", scanned " << expected;
+        differing++;
+      }
+    }
+  }
+}
+
 TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   // 10,000 bars of a random walk around 15 with missing closes: three at
   // the start, then about one in twenty.
