@@ -106,7 +106,13 @@ void* HostRelease(void* block, int kind) { return Release(block, kind); }
 void* BindFormula(void* shared, const char* name, const char* text, bool& owned) {
   owned = false;
   EnsureEngine();
-  if (shared) return shared;
+  if (auto* formula = static_cast<CExpression*>(shared)) {
+    // a formula read from the program's formula files is compiled on first use
+    if (formula->IsCompiled()) return formula;
+    const int errors = formula->Compile();
+    ClearErrors();
+    return errors == 0 ? formula : nullptr;
+  }
   if (!text) return nullptr;
   auto* own = new CExpression;
   own->SetName(name);

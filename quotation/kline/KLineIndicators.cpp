@@ -74,36 +74,52 @@ COLORREF CTechAnalysisObj::LineColour(int index) {
 }
 
 namespace {
+// The formula's drawing styles that the chart's plot draws.
+constexpr uint32_t PlotStyles = DrawStyle::Stick | DrawStyle::ColorStick | DrawStyle::VolStick | DrawStyle::LineStick |
+                                DrawStyle::CrossDot | DrawStyle::CircleDot | DrawStyle::PointDot;
+
 // A formula line with drawing functions (DRAWTEXT, STICKLINE, DRAWICON,
-// DRAWLINE, POLYLINE) goes through the chart's plot, laid over the
-// figure's plot rectangle with its value range.
-void DrawMarkedLine(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& line, COLORREF colour, double hi,
-                    double lo) {
-  FormulaMarks* marks = line.marks->Marks();
+// DRAWLINE, POLYLINE) or drawing styles (STICK, COLORSTICK, VOLSTICK,
+// LINESTICK, CROSSDOT, CIRCLEDOT, POINTDOT) goes through the chart's plot,
+// laid over the figure's plot rectangle with its value range.
+void DrawPlotLine(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& line, COLORREF colour, double hi,
+                  double lo) {
+  FormulaMarks* marks = line.marks ? line.marks->Marks() : nullptr;
+  const double unit = line.unit != 0 ? line.unit : 1;
+  // the formula's values: those of the cells, else the line's in its unit
+  std::vector<double> own;
+  if (!marks) {
+    own.reserve(line.values.size());
+    for (int32_t v : line.values) own.push_back(v == INT32_MAX ? static_cast<double>(NoSeriesValue) : v / unit);
+  }
+  const double* values = marks ? line.marks->Values() : own.data();
+  const int available = marks ? line.marks->Count() : static_cast<int>(own.size());
   const std::vector<SlotPosition>& positions = figure.Positions();
   const int first = figure.FirstShown();
-  const int end = std::min({figure.DrawEnd(), line.marks->Count(), first + static_cast<int>(positions.size())});
-  if (!marks || first < 0 || end <= first) return;
+  const int end = std::min({figure.DrawEnd(), available, first + static_cast<int>(positions.size())});
+  if (!values || first < 0 || end <= first) return;
   const RECT area = figure.PlotRect();
   CQVLinear<float> plot(nullptr);
   plot.m_nMarginLeft = plot.m_nMarginTop = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
   plot.SetDataRange(0, 0, area.right - area.left, area.bottom - area.top);
   plot.SetPlotRect(area);
-  const double unit = line.unit != 0 ? line.unit : 1;
   plot.SetVertScale(lo / unit, hi / unit, -1, -1, -1, -1, -1);
-  ColorProperty lineItem(-1, colour, PS_SOLID, 1, ""), up(-1, RGB(255, 60, 60), PS_SOLID, 1, ""),
+  ColorProperty lineItem(-1, colour, PS_SOLID, 1 + line.widthIndex, ""), up(-1, RGB(255, 60, 60), PS_SOLID, 1, ""),
       down(-1, RGB(0, 255, 230), PS_SOLID, 1, "");
   // The shown bars only: the plot counts them from 0.
   FormulaMarks shown;
-  shown.records = marks->records + first;
-  shown.text = marks->text;
-  shown.extend = marks->extend;
+  if (marks) {
+    shown.records = marks->records + first;
+    shown.text = marks->text;
+    shown.extend = marks->extend;
+  }
   const int count = end - first;
   const int barWidth = std::max(static_cast<int>(figure.BodyWidth()), 1);
   CQVBaseDC base(dc);
   plot.BeginDraw(&base);
-  plot.DrawFormulaLine(DrawStyle::Marks, positions.data(), first, count, line.marks->Values() + first, 0, count,
-                       barWidth, &lineItem, &up, &down, &up, &down, 0, nullptr, &shown);
+  plot.DrawFormulaLine(marks ? DrawStyle::Marks : (line.style & PlotStyles), positions.data(), first, count,
+                       values + first, 0, count, barWidth, &lineItem, &up, &down, &up, &down, 0, nullptr,
+                       marks ? &shown : nullptr);
   plot.EndDraw(&base);
 }
 }  // namespace
@@ -197,12 +213,12 @@ void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double h
   for (size_t k = 0; k < lines_.size(); ++k) {
     const IndicatorLine& line = lines_[k];
     if (!(line.style & 0x200000)) continue;
-    if (line.marks && line.marks->Marks()) {
-      DrawMarkedLine(dc, figure, line, line.colour != CLR_INVALID ? line.colour : LineColour(static_cast<int>(k)), hi,
-                     lo);
+    const bool volume = line.name == "VOLUME", sticks = volume || line.name == "MACD";
+    if ((line.marks && line.marks->Marks()) || (!sticks && (line.style & PlotStyles))) {
+      DrawPlotLine(dc, figure, line, line.colour != CLR_INVALID ? line.colour : LineColour(static_cast<int>(k)), hi,
+                   lo);
       continue;
     }
-    const bool volume = line.name == "VOLUME", sticks = volume || line.name == "MACD";
     CPen pen(PS_SOLID, 1 + line.widthIndex, line.colour != CLR_INVALID ? line.colour : LineColour(static_cast<int>(k)));
     CPen* old = dc->SelectObject(&pen);
     bool drawing = false;

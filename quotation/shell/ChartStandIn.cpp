@@ -8,6 +8,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/FormulaOutput.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
@@ -363,6 +364,41 @@ CString DrawnLines(CCutTechAnalysis& kline) {
     }
   return figures;
 }
+
+// Each drawn line of an indicator after a space: its name, its drawing
+// styles and the drawing functions its cells carry with their counts, as
+// "TEXT(DRAWTEXT 12)" or "DOTS(POINTDOT)".
+CString DescribeLines(CTechAnalysisObj& indicator) {
+  static const struct {
+    uint32_t bit;
+    const char* name;
+  } Styles[] = {{DrawStyle::Stick, "STICK"},       {DrawStyle::ColorStick, "COLORSTICK"},
+                {DrawStyle::VolStick, "VOLSTICK"}, {DrawStyle::LineStick, "LINESTICK"},
+                {DrawStyle::CrossDot, "CROSSDOT"}, {DrawStyle::CircleDot, "CIRCLEDOT"},
+                {DrawStyle::PointDot, "POINTDOT"}};
+  static const char* const Marks[] = {"", "DRAWICON", "DRAWLINE", "DRAWTEXT", "POLYLINE", "STICKLINE"};
+  CString text;
+  for (const IndicatorLine& line : indicator.Lines()) {
+    if (!(line.style & 0x200000)) continue;
+    CString parts;
+    for (const auto& style : Styles)
+      if (line.style & style.bit) parts += CString(parts.IsEmpty() ? "" : " ") + style.name;
+    int counts[sizeof Marks / sizeof *Marks] = {};
+    for (int i = 0; line.marks && i < line.marks->Count(); ++i) {
+      const uint8_t kind = line.marks->RecordAt(i).kind;
+      if (kind > 0 && kind < sizeof Marks / sizeof *Marks) ++counts[kind];
+    }
+    for (size_t kind = 1; kind < sizeof Marks / sizeof *Marks; ++kind)
+      if (counts[kind]) {
+        CString count;
+        count.Format("%s%s %d", parts.IsEmpty() ? "" : " ", Marks[kind], counts[kind]);
+        parts += count;
+      }
+    text += CString(" ") + line.name.c_str();
+    if (!parts.IsEmpty()) text += "(" + parts + ")";
+  }
+  return text;
+}
 }  // namespace
 
 void CChartStandIn::TraceDrawn() {
@@ -387,7 +423,9 @@ void CChartStandIn::TraceDrawn() {
     printf("Quotation: K-line chart of %s drawn, %d bars, lines of%s\n", ChartInstrument,
            static_cast<int>(kline->Working().size()), figures.GetString());
     DemonstrateKLinePeriod();
+    DemonstrateKLineFormula();
   }
+
   // once the server's bars are there (a push may have started one before)
   auto fromServer = [](CCutTechAnalysis& pane) {
     if (pane.Road().Items().empty()) return false;
@@ -403,6 +441,23 @@ void CChartStandIn::TraceDrawn() {
            kline->Working().back().date, figures.GetString());
   }
   fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateKLineFormula() {
+  const char* name = getenv("QUOTATION_KLINE_FORMULA");
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (!name || !*name || !m_klineFormula.empty() || !kline) return;
+  m_klineFormula = name;
+  FigureList list = kline->Regions();
+  if (list.size() < 2) list.emplace_back();
+  list.back() = {name};
+  kline->ApplyFigureList(true, list);
+  CWnd* canvas = m_host ? static_cast<CWnd*>(m_host) : this;
+  canvas->Invalidate(FALSE);
+  canvas->UpdateWindow();
+  CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(name));
+  printf("Quotation: formula %s placed in the K-line pane of %s, %d bars, lines of%s\n", name, ChartInstrument,
+         static_cast<int>(kline->Working().size()), indicator ? DescribeLines(*indicator).GetString() : " (none)");
 }
 
 void CChartStandIn::DemonstrateKLinePeriod() {

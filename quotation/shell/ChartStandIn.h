@@ -59,6 +59,10 @@ class CChartStandIn : public CMDIChildWnd {
   // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
   // the K-line pane turns to it as its period command does.
   void DemonstrateKLinePeriod();
+  // QUOTATION_KLINE_FORMULA names a technical formula of the chart settings
+  // (the program's formula files fill them at start): once the day bars are
+  // drawn it takes the place of the pane's last indicator.
+  void DemonstrateKLineFormula();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -74,6 +78,7 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
+  std::string m_klineFormula;  // the formula placed, empty before
 };
 
 }  // namespace qshell

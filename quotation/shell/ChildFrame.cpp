@@ -1,5 +1,7 @@
 #include "quotation/shell/ChildFrame.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "quotation/chart/ChartSettings.h"
@@ -10,6 +12,7 @@
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/chart/FormulaFiles.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/CommandStates.h"
@@ -88,6 +91,11 @@ int InitFirstChildFrame(HWND frame) {
   // The chart library's formula tables, pictures and call-backs, before the
   // start request binds the formula library to them.
   RegisterFormulaObjects();
+  // The user's formulas from the program's formula files, made by the
+  // program's own engine, before any chart binds its indicators.
+  const int formulas = LoadFormulaFiles(GetPublicData()->GetFormulaTable());
+  if (formulas > 0 && getenv("QUOTATION_TRACE"))
+    printf("Quotation: %d formulas of the formula files entered in the formula table\n", formulas);
   if (g_hooks.startup) g_hooks.startup(frame);
   return 1;
 }

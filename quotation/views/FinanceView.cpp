@@ -8,8 +8,11 @@
 
 #include "platform/idtable.h"
 #include "platform/winstr.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageViews.h"
@@ -66,6 +69,10 @@ std::vector<FinanceRecord> ReadFinanceAnswer(const uint8_t* answer, size_t lengt
 }  // namespace finance
 
 using namespace finance;
+
+namespace {
+constexpr UINT WizardRepeat = 4096;  // the repeat count of a key the keyboard wizard passes on
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CQVGraphicFinanceView, CViewCutPage)
 
@@ -393,6 +400,27 @@ void CQVGraphicFinanceView::OnVScroll(UINT code, int position) {
 }
 
 void CQVGraphicFinanceView::OnFinanceKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (repeat == WizardRepeat && flags == 0) {
+    const CViewCutPage* current = WizardKeyPage();
+    if (!current || !const_cast<CViewCutPage*>(current)->GetDisplayRequest()) return;
+    const CString text = WizardText();
+    const int length = text.GetLength();
+    StockUserInfo* found = nullptr;
+    if (length != 1 && length != 2 && key != VK_F10) {
+      found = FindStockInfo(nullptr, true);
+    } else {
+      found = FindStock(text, 0, FindFlag::Pyjc, 0);
+      if (!found) found = FindStock(text, 0, FindFlag::Name, 0);
+    }
+    if (found) {
+      SetStock(found, 1);  // which prepares the data
+      return;
+    }
+    if (text == "03") key = VK_F3;
+    else if (text == "04") key = VK_F4;
+    else if (text == "05") key = VK_F5;
+    else return OnKeyDown(key, repeat, flags);
+  }
   switch (key) {
     case VK_PRIOR:
       return OnVScroll(SB_PAGEUP, 0);
@@ -424,6 +452,13 @@ void CQVGraphicFinanceView::OnFinanceKeyDown(UINT key, UINT repeat, UINT flags) 
   OnKeyDown(key, repeat, flags);
 }
 
+CViewCutPage* CQVGraphicFinanceView::WizardKeyPage() {
+  CPageFrameState* state = FindPageFrame(qshell::GetActiveChildFrame());
+  return state ? state->currentPage : nullptr;
+}
+
+CString CQVGraphicFinanceView::WizardText() { return baseview::GetTypedInput().text; }
+
 CViewCutPage* CQVGraphicFinanceView::FunctionKeyPage() {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
   CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(-1, true, 0) : nullptr;
@@ -431,7 +466,13 @@ CViewCutPage* CQVGraphicFinanceView::FunctionKeyPage() {
   return holder ? holder->Page() : nullptr;
 }
 
-void CQVGraphicFinanceView::OnLButtonUp(UINT, CPoint) {}
+void CQVGraphicFinanceView::OnLButtonUp(UINT, CPoint point) {
+  if (!InContextHelp() || m_figures.empty()) return;
+  const CString id = m_figures.front()->GetHelpID();
+  const CString text = id.IsEmpty() ? CString() : GetHelpText(id);
+  if (!text.IsEmpty()) ShowHelpTip(id, text, point);
+  LeaveContextHelp();
+}
 
 void CQVGraphicFinanceView::OnFinanceMouseMove(UINT flags, CPoint point) {
   for (int i = 0; i < std::min(m_nShown, static_cast<int>(m_figures.size())); ++i) {

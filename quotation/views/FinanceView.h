@@ -8,8 +8,10 @@
 // no panes; its rectangles are device pixels. Main thread only.
 //
 // F2 to F5 show the instrument in the technical-analysis page and hand it
-// the key. Not built here: the keyboard wizard's typed codes and the export
-// of the page as a picture.
+// the key; the keyboard wizard's Enter takes the instrument it chose or the
+// code typed ("03" to "05" are F3 to F5); in the program's context-help mode
+// a click shows the charts' help text. Not built here: the export of the
+// page as a picture.
 #include <stdint.h>
 
 #include <memory>
@@ -115,9 +117,16 @@ class CQVGraphicFinanceView : public CViewCutPage {
   // The client rectangle less the scroll bar's width (device pixels).
   void GetDrawRect(CRect& rect) override;
   void OnLButtonDown(UINT, CPoint) override {}
+  // In context-help mode (with charts): the first chart's help text as a
+  // tip at the point, and the mode ends.
   void OnLButtonUp(UINT flags, CPoint point) override;
   // A scroll code of WM_VSCROLL (SB_*) with the thumb position.
   void OnVScroll(UINT code, int position);
+  // A key the keyboard wizard passes on (repeat count 4096, no flags) with
+  // the typed text: one or two characters (or F10) are looked up as a code
+  // (by its letters, then by name), longer texts take the wizard's choice;
+  // an instrument found is shown, else "03", "04" and "05" are F3 to F5.
+  // Ignored without a current page in the active frame.
   void OnFinanceKeyDown(UINT key, UINT repeat, UINT flags);
   void OnFinanceMouseMove(UINT flags, CPoint point);
   CString GetPageTitle() const { return finance::PageTitle; }
@@ -149,6 +158,11 @@ class CQVGraphicFinanceView : public CViewCutPage {
   // The page F2 to F5 go to: the current page of the technical-analysis
   // page frame (opened when none is), or null.
   virtual CViewCutPage* FunctionKeyPage();
+  // The current page of the active page frame, or null: a wizard key is
+  // taken only with one.
+  virtual CViewCutPage* WizardKeyPage();
+  // The text typed for the wizard (the pages' shared input).
+  virtual CString WizardText();
   // A data tip at a point.
   virtual void ShowTipAt(const CString& title, const CString& text, CPoint point) { ShowDataTip(title, text); }
 

@@ -265,6 +265,49 @@ TEST(KLineFormulaObjects, DrawingFunctionsAreDrawnFromTheirMarks) {
   for (const char* name : {"MARKTEXT", "MARKSTICK", "PLAIN"}) SetIndicatorText(name, nullptr);
 }
 
+// Outputs with a drawing style go through the chart's plot: POINTDOT dots
+// (each point drawn when the next one comes, so nine for ten values), no
+// line joining them; COLORSTICK one stick from zero per value, a gap
+// breaking nothing else; a plain output stays a joined line.
+TEST(KLineFormulaObjects, OutputsWithADrawingStyleAreDrawnByThePlot) {
+  std::vector<KLineBar> bars(10, KLineBar{});
+  for (int i = 0; i < 10; ++i) {
+    bars[i].date = 20260101 + static_cast<uint32_t>(i);
+    bars[i].open = bars[i].high = bars[i].low = 1000;
+    bars[i].close = 1000 + (i % 2 ? 10 * i : -10 * i);
+  }
+  SetIndicatorText("DOTS", "D:C,POINTDOT;");
+  SetIndicatorText("STICKS", "S:C-1000,COLORSTICK;");
+  CDrawTechKLine figure(RECT{0, 0, 402, 200}, FigureMargins{0, 0, 0, 0}, 6);
+  figure.SetKLineData(bars.data(), 10);
+  struct Drawn {
+    int discs = 0, lines = 0;
+  };
+  auto draw = [&](const char* name) {
+    CTechAnalysisFormula object(name);
+    EXPECT_EQ(1, object.Calculate(bars.data(), 10, 1000, 1000)) << name;
+    Drawn drawn;
+    HDC recorder = PlatformCreateRecordingDC(nullptr);
+    CDC dc;
+    dc.Attach(recorder);
+    object.DrawLines(&dc, figure, 1200, 800);
+    for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
+      drawn.discs += record.call == "Ellipse";
+      drawn.lines += record.call == "LineTo";
+    }
+    dc.Detach();
+    ::DeleteDC(recorder);
+    return drawn;
+  };
+  const Drawn dots = draw("DOTS");
+  EXPECT_EQ(9, dots.discs);
+  EXPECT_EQ(0, dots.lines);
+  const Drawn sticks = draw("STICKS");
+  EXPECT_EQ(0, sticks.discs);
+  EXPECT_EQ(10, sticks.lines) << "a stick from zero for each value";
+  for (const char* name : {"DOTS", "STICKS"}) SetIndicatorText(name, nullptr);
+}
+
 TEST(KLineFormulaObjects, DrawAttributesSetTheLinesColourWidthAndStyle) {
   std::vector<KLineBar> bars(10, KLineBar{});
   for (int i = 0; i < 10; ++i) bars[i].date = 20260101 + i, bars[i].close = 1000;

@@ -21,9 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
+#include "quotation/chart/tests/formula_files.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/peers.h"
@@ -246,6 +248,47 @@ TEST_F(ProgramTest, AFormulaDroppedOnTheTrendPaneIsCalculatedOverItsMinutes) {
   EXPECT_NE(std::string::npos,
             out.find("Quotation: formula MACD dropped on the trend pane of AUTD, 241 points, lines of DIFF DEA MACD\n"))
       << out;
+}
+
+// A user formula of the program's formula files (the formula manager's
+// technical tree) is in the formula table from the start; placed as the
+// K-line pane's indicator it is calculated over the server's days and drawn
+// with its texts, sticks and dots.
+TEST_F(ProgramTest, AUserFormulaOfTheFormulaFilesDrawsItsTextsSticksAndDotsInTheKLinePane) {
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYDRAW",
+                                             "DRAWTEXT(C>O, H, '涨');STICKLINE(C<O, O, C, 3, 0);"
+                                             "DOTS:MA(C,5),POINTDOT;"}},
+                                           true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_FORMULA=MYDRAW", "FORMULARY_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: 1 formulas of the formula files entered in the formula table\n"))
+      << out;
+  // the formula library, bound to the table at the start request, finds
+  // the formula there and shows it in its technical tree
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) == 0) {
+    const size_t manager = out.find("Formulary: manager ");
+    ASSERT_NE(std::string::npos, manager) << out;
+    const std::string traced = out.substr(manager, out.find('\n', manager) - manager);
+    EXPECT_NE(std::string::npos, traced.find(" over the host's maps, 1 formulas, tabs")) << traced;
+    const size_t tab = traced.find("技术指标:");
+    ASSERT_NE(std::string::npos, tab) << traced;
+    EXPECT_EQ(3, atoi(traced.c_str() + traced.find(':', tab) + 1)) << "its root, the formula and the recycle bin";
+  }
+  const std::string head = "Quotation: formula MYDRAW placed in the K-line pane of AUTD, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_GE(atoi(line.c_str() + head.size()), 80) << line;
+  // the marks each function left on the days, and the dotted line
+  auto count = [&line](const std::string& mark) {
+    const size_t found = line.find(mark + " ");
+    return found == std::string::npos ? 0 : atoi(line.c_str() + found + mark.size() + 1);
+  };
+  EXPECT_GT(count("DRAWTEXT"), 0) << line;
+  EXPECT_GT(count("STICKLINE"), 0) << line;
+  EXPECT_NE(std::string::npos, line.find(" DOTS(POINTDOT)")) << line;
 }
 
 TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {

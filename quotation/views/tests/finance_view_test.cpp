@@ -11,6 +11,9 @@
 #include "platform/idtable.h"
 #include "platform/wingdi_record.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageRecords.h"
 
@@ -42,9 +45,14 @@ class AnalysisPage : public CViewCutPage {
 class TestView : public CQVGraphicFinanceView {
  public:
   std::vector<FinanceRequest> sent;
-  std::vector<CString> tips;
+  std::vector<CString> tips, helpTips;
   CViewCutPage* analysis = nullptr;
+  CViewCutPage* wizardPage = nullptr;
+  CString typed;
   CViewCutPage* FunctionKeyPage() override { return analysis; }
+  CViewCutPage* WizardKeyPage() override { return wizardPage; }
+  CString WizardText() override { return typed; }
+  void ShowHelpTip(const CString& id, const CString& text, CPoint) override { helpTips.push_back(id + "|" + text); }
   bool SendFinanceRequest(const FinanceRequest& request) override {
     sent.push_back(request);
     return true;
@@ -278,3 +286,85 @@ TEST_F(FinanceViewTest, DrawingShowsTheHeaderAndThreeChartsUnderIt) {
 }
 
 }  // namespace
+
+// The keyboard wizard's Enter (repeat count 4096): a typed code of one or
+// two characters is looked up by its letters, then by name; a longer text
+// takes the wizard's choice; "04" that names nothing is F4; without a page
+// in the active frame the key is ignored.
+TEST_F(FinanceViewTest, TheKeyboardWizardsEnterShowsTheTypedOrChosenInstrumentOrTurnsIntoAFunctionKey) {
+  TempProgramFolder folder;  // its market table goes with it
+  auto* market = new CQVBourseInfo(static_cast<short>(0x1100));
+  market->kindCount = 2;
+  for (int slot = 0; slot < 2; ++slot) market->kinds[slot].type = static_cast<short>(0x1100 | slot);
+  market->kinds[1].stockCount = 2;
+  std::vector<StockUserInfo*>* stocks = market->EnsureStockCount(2);
+  const char* codes[] = {"600000", "600036"};
+  const char* letters[] = {"PF", "ZS"};
+  const char* names[] = {"浦发", "招商"};
+  for (int i = 0; i < 2; ++i) {
+    StockUserInfo* entry = (*stocks)[static_cast<size_t>(i)];
+    entry->codeInfo.type = 0x1101;
+    memcpy(entry->codeInfo.code, codes[i], 6);
+    strcpy(entry->name, names[i]);
+    market->AddStockKeys(entry->GetCode(), names[i], letters[i], i);
+  }
+  AddBourseInfo(market);
+  AnalysisPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 100, 100), 2));
+  view.analysis = &page;
+  const LPARAM wizard = 4096;
+  auto shown = [this] { return view.m_pStock ? std::string(view.m_pStock->GetCode().GetString()) : std::string(); };
+
+  view.typed = "PF";
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, wizard);
+  EXPECT_TRUE(view.sent.empty()) << "no page in the active frame: ignored";
+  view.wizardPage = &view;
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, wizard);
+  EXPECT_EQ(shown(), "600000");
+  ASSERT_EQ(view.sent.size(), 1u);
+  EXPECT_EQ(memcmp(view.sent[0].code.code, "600000", 6), 0);
+  view.typed = "招商";  // two GBK characters are more than two bytes: the wizard's choice
+  CodeInfo chosen{};
+  chosen.type = 0x1101;
+  memcpy(chosen.code, "600036", 6);
+  CopyDragData(&chosen);
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, wizard);
+  CopyDragData(nullptr);
+  EXPECT_EQ(shown(), "600036");
+  EXPECT_EQ(view.sent.size(), 2u);
+  view.typed = "ZS";
+  view.SendMessage(WM_KEYDOWN, VK_F10, wizard);  // F10 looks the typed text up too
+  EXPECT_EQ(shown(), "600036");
+  EXPECT_EQ(view.sent.size(), 3u);
+
+  view.typed = "04";
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, wizard);
+  EXPECT_EQ(view.sent.size(), 3u);
+  EXPECT_EQ(memcmp(page.shown.code, "600036", 6), 0);
+  ASSERT_EQ(page.keys.size(), 1u);
+  EXPECT_EQ(page.keys[0], static_cast<UINT>(VK_F4));
+  view.typed = "07";  // another number is no function key
+  view.SendMessage(WM_KEYDOWN, VK_RETURN, wizard);
+  EXPECT_EQ(page.keys.size(), 1u);
+  EXPECT_EQ(shown(), "600036");
+  page.DestroyWindow();
+}
+
+// In context-help mode a click shows the help text of the charts (the
+// first one's help id) and ends the mode; out of it a click shows nothing.
+TEST_F(FinanceViewTest, AClickInContextHelpModeShowsTheChartsHelpTextAndEndsTheMode) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Setting/HelpID.cfg"), "[其他]\r\nx\r\n[财务图示]\r\n各年财务数据的柱状图\r\n");
+  const uint64_t helpMode = 0x10000000;
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t before = flags;
+  flags &= ~helpMode;
+  view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
+  EXPECT_TRUE(view.helpTips.empty());
+  flags |= helpMode;
+  view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 100));
+  ASSERT_EQ(view.helpTips.size(), 1u);
+  EXPECT_EQ(view.helpTips[0].Find("[财务图示]|各年财务数据的柱状图"), 0) << view.helpTips[0].GetString();
+  EXPECT_EQ(flags & helpMode, 0u);
+  flags = before;
+}
