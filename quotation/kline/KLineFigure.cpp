@@ -315,6 +315,13 @@ int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
   return 1;
 }
 
+double CDrawTechKLine::GetReferencePrice() const {
+  if (!bars_ || firstShown_ < 0 || firstShown_ >= dataCount_) return NoValueMax;
+  for (int i = firstShown_; i < DrawEnd(); ++i)
+    if (bars_[i].date != 0 && bars_[i].open > 0) return bars_[i].open;
+  return NoValueMax;
+}
+
 double CDrawTechKLine::XOfBar(int index) const {
   const int p = index - firstShown_;
   if (p < 0 || p >= shownCount_ || p >= static_cast<int>(positions_.size())) return -1;
@@ -681,7 +688,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
   for (int i = firstShown_; i < end; ++i) {
     const KLineBar& bar = bars_[i];
-    if (bar.date == 0 || bar.close <= 0) continue;  // an overlay's date without a record
+    // an overlay's date without a record, a static indicator's value
+    if (bar.date == 0 || bar.close <= 0 || bar.close == INT32_MAX) continue;
     const bool rising = bar.close >= bar.open;
     const COLORREF outline = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
     const int x = static_cast<int>(positions_[i - firstShown_].x);

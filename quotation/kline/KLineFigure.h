@@ -145,6 +145,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // and leaves the grid to it; null for a figure of its own.
   void SetScaleFigure(const CDrawTechKLine* figure) { scaleFigure_ = figure; }
   const CDrawTechKLine* GetScaleFigure() const { return scaleFigure_; }
+  // The percentage axis (the overlay commands switch it): the indicators
+  // then take their range from the reference price.
+  void SetPercentAxis(bool percent) { percentAxis_ = percent; }
+  bool IsPercentAxis() const { return percentAxis_; }
+  // The open of the first bar with a date from the first shown one to the
+  // draw end; 2147483647 without one.
+  double GetReferencePrice() const;
   // The y of a value between lo (plot bottom) and hi (plot top).
   int YOfValue(double value, double hi, double lo) const;
 
@@ -237,6 +244,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int periodKind_ = 0;
   double capital_ = -1;
   bool sharedScale_ = false;
+  bool percentAxis_ = false;
   double sharedHi_ = 0, sharedLo_ = 0;
   int active_ = 0;
   KLineIndicator* indicator_ = nullptr;

@@ -17,7 +17,9 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/trend/TrendDataSource.h"
 
 namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
@@ -44,6 +46,14 @@ constexpr UINT RegionCountCommand = 1026;
 // The information answers the pane hands to the outside module: the type's
 // lowest hexadecimal digit 2 and its third 1.
 constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
+// The style bits of the formula data source: the period (day dates,
+// minute dates), the ex-rights direction and those always set.
+constexpr uint32_t SourceDayDates = 0x1, SourceMinuteDates = 0x2;
+constexpr uint32_t SourceForward = 0x20000, SourceBackward = 0x40000, SourceAlways = 0x90000;
+// The data source's empty marker, the close of a static indicator's records.
+constexpr int32_t SourceEmpty = INT32_MAX;
+// The bar width level a static indicator starts from (one step up follows).
+constexpr int StaticLevel = 2;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
@@ -347,7 +357,11 @@ void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) 
     regions_[r].rect = rects[r];
     for (CDrawTechKLine* figure : regions_[r].figures) figure->SetRect(rects[r], view);
   }
-  if (!regions_.front().figures.empty()) mainFigure_ = regions_.front().figures.front();
+  if (!regions_.front().figures.empty()) {
+    // the price figure, also when a static indicator lies under it
+    CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+    mainFigure_ = kline && RegionOf(kline) == 0 ? kline : regions_.front().figures.front();
+  }
   MarkMainFigure();
   indicatorFigure_ = regions_.back().figures.front();
   if (view) view->RedrawObject(this);
@@ -416,7 +430,11 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
     if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
     volumeUnit_ = 1;
   }
-  for (CDrawTechKLine* figure : figures_) figure->SetTitle(periodName_);
+  for (CDrawTechKLine* figure : figures_) {
+    figure->SetTitle(periodName_);
+    // the indicators' parameters stored for the period
+    if (CTechAnalysisObj* indicator = IndicatorOf(figure)) indicator->LoadPeriodParams(periodName_);
+  }
   return ChangeStockTo(stock ? stock : stock_);
 }
 
@@ -425,6 +443,8 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
       stock_->prevClose == stock->prevClose)
     return 0;
+  // an instrument the pane turned to while it was overlaid is overlaid again
+  if (pendingMain_ && memcmp(&pendingMain_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) != 0) RestoreMainFigure();
   FollowOverlayStock(stock);
   if (stock != stock_) {
     if (!stock_) stock_ = new StockUserInfo;
@@ -434,6 +454,7 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
   working_.clear();
+  staticShown_ = false;
   for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;
   priceDecimals_ = static_cast<int16_t>(GetPriceDecimals(&stock_->codeInfo));
@@ -650,7 +671,8 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
       timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
   if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
   if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;
-  PrepareMainData();
+  // a push leaves the page where it is; a cursor on the newest bar stays there
+  PrepareMainData(false, true);
   return 1;
 }
 
@@ -796,7 +818,13 @@ void CCutTechAnalysis::PrepareOverlayData(size_t item) {
   if (inverse_) InvertPrices(records, priceUnit_);
 }
 
-void CCutTechAnalysis::PrepareMainData() {
+void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
+  const int before = static_cast<int>(working_.size());
+  const bool atNewest = cursor_ < 0 || cursor_ >= before - 1;
+  const int firstShown = mainFigure_ ? mainFigure_->FirstShown() : 0;
+  formulabridge::ChangeSharedSourceStyle(SourceForward | SourceBackward,
+                                         DataSourceExRightsBits(GetPublicData()->chartFlags));
+  staticShown_ = false;
   working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
   BuildMarks(working_);
   if (stock_) ExtractPeriod(working_, stock_->codeInfo);
@@ -804,16 +832,101 @@ void CCutTechAnalysis::PrepareMainData() {
   for (size_t item = 1; item < road_.Items().size(); ++item) PrepareOverlayData(item);
   if (inverse_) InvertPrices(working_, priceUnit_);
   HandFigures();
-  cursor_ = working_.empty() ? -1 : static_cast<int>(working_.size()) - 1;
+  const int last = static_cast<int>(working_.size()) - 1;
+  if (followNewData)
+    cursor_ =
+        targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_) : last;
+  else cursor_ = atNewest ? last : std::min(cursor_, last);
   if (mainFigure_) {
-    mainFigure_->SetCursorIndex(cursor_);
     const int shown = mainFigure_->ShownCount();
-    for (CDrawTechKLine* figure : figures_) figure->ScrollTo(nullptr, static_cast<int>(working_.size()) - shown);
+    int first = static_cast<int>(working_.size()) - shown;
+    if (keepPosition) first = firstShown;
+    else if (followNewData && targetDate_ >= 0 && cursor_ >= 0) first = std::min(first, cursor_);
+    // the cursor bar comes onto the page, unless the page stays
+    if (!keepPosition && cursor_ >= 0 && cursor_ >= first + shown) first = cursor_ - shown + 1;
+    for (CDrawTechKLine* figure : figures_) {
+      figure->SetCursorIndex(cursor_ >= 0 && cursor_ < figure->DataCount() ? cursor_ : figure->DataCount() - 1);
+      figure->ScrollTo(nullptr, first);
+    }
   }
+  SyncDataSource();
   RefreshFigures();
+  if (mode_ == 1) ShowStaticIndicator();
+}
+
+uint32_t CCutTechAnalysis::DataSourceExRightsBits(uint64_t chartFlags) {
+  const int mode = ExRightsMode(chartFlags);
+  return SourceAlways | (mode == ExRightsForward ? SourceForward : mode == ExRightsBackward ? SourceBackward : 0);
+}
+
+int CCutTechAnalysis::SyncDataSource() {
+  if (!stock_ || working_.empty()) return 0;
+  const int done = HandDaysToSharedSource(&stock_->codeInfo, working_.data(), static_cast<int>(working_.size()),
+                                          volumeUnit_, priceUnit_, priceDecimals_);
+  // the period bit; the other stays as it is
+  formulabridge::ChangeSharedSourceStyle(0, period_ >= 6 && period_ <= 9 ? SourceDayDates : SourceMinuteDates);
+  return done ? 1 : 0;
+}
+
+int CCutTechAnalysis::ShowStaticIndicator() {
+  if (mode_ != 1 || !mainFigure_) return 0;
+  SyncDataSource();
+  // the first figure of the main item whose indicator calculated values
+  CDrawTechKLine* shown = nullptr;
+  const IndicatorLine* values = nullptr;
+  for (CDrawTechKLine* figure : figures_) {
+    if (ItemOf(figure) != 0) continue;
+    CTechAnalysisObj* indicator = IndicatorOf(figure);
+    if (!indicator || indicator->IsKLine()) continue;
+    for (const IndicatorLine& line : indicator->Lines()) {
+      if (!(line.style & 0x200000)) continue;
+      if (std::any_of(line.values.begin(), line.values.end(), [](int32_t v) { return v != INT32_MAX; })) {
+        values = &line;
+        break;
+      }
+    }
+    if (values) {
+      shown = figure;
+      break;
+    }
+  }
+  if (!shown) return 0;
+  std::vector<KLineBar> records(values->values.size(), KLineBar{});
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int32_t v = values->values[i];
+    records[i].date = v == INT32_MAX ? 0 : static_cast<uint32_t>(static_cast<int64_t>(v / values->unit));
+    records[i].close = SourceEmpty;
+  }
+  working_.swap(records);
+  staticShown_ = true;
+  // the indicator draws on its own scale, the K-line figure laid over it
+  const int region = RegionOf(mainFigure_);
+  if (region >= 0 && shown != mainFigure_) {
+    for (auto at = regions_.begin(); at != regions_.end();) {
+      auto& list = at->figures;
+      list.erase(std::remove(list.begin(), list.end(), shown), list.end());
+      if (list.empty()) at = regions_.erase(at);
+      else ++at;
+    }
+    Region& target = regions_[static_cast<size_t>(RegionOf(mainFigure_))];
+    target.figures.insert(target.figures.begin(), shown);
+    for (CDrawTechKLine* member : target.figures) member->SetScaleFigure(member == shown ? nullptr : shown);
+    RecalcLayout(rect_, ownView_, false);
+  }
+  const KLineBar* bars = working_.empty() ? nullptr : working_.data();
+  for (CDrawTechKLine* figure : figures_)
+    if (ItemOf(figure) == 0) figure->SetKLineData(bars, static_cast<int>(working_.size()));
+  core_.SetBarWidthLevel(StaticLevel);
+  ChangeBarWidth(1, 0);
+  return 1;
 }
 
 void CCutTechAnalysis::HandFigures() {
+  // a static indicator's records are its values: the bars are prepared anew
+  if (staticShown_) {
+    PrepareMainData();
+    return;
+  }
   const uint32_t options = static_cast<uint32_t>(GetPublicData()->chartFlags);
   double capital = -1;
   if (stock_)
@@ -944,9 +1057,27 @@ void CCutTechAnalysis::FollowOverlayStock(const StockUserInfo* stock) {
   }
   for (size_t item = 1; item < road_.Items().size(); ++item) {
     if (memcmp(&road_.Items()[item].code, &stock->codeInfo, sizeof(CodeInfo)) != 0) continue;
+    bool hasFigure = false;
+    for (const auto& entry : figureItems_) hasFigure = hasFigure || entry.second == item;
+    if (!hasFigure) continue;
+    // the listed record when there is one
+    StockUserInfo* listed = GetStockByCodeInfo(&stock->codeInfo, 0);
+    pendingMain_.reset(new StockUserInfo);
+    pendingMain_->Copy(listed ? listed : stock);
     RemoveOverlay(item);
     return;
   }
+}
+
+int CCutTechAnalysis::RestoreMainFigure() {
+  if (!pendingMain_ || road_.Items().empty()) return 0;
+  std::unique_ptr<StockUserInfo> pending = std::move(pendingMain_);
+  // the main code blanked meanwhile, so that the overlay is not the main one
+  const CodeInfo main = road_.Items()[0].code;
+  road_.Items()[0].code = CodeInfo{};
+  CDrawTechKLine* figure = AddOverlay(pending.get());
+  road_.Items()[0].code = main;
+  return figure ? 1 : 0;
 }
 
 void CCutTechAnalysis::SetInversePrices(bool inverse) {

@@ -27,6 +27,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "platform/user_test.h"
@@ -1147,4 +1148,153 @@ TEST_F(TechPaneTest, ARecalculationKeepsTheCursorAtItsPosition) {
   CCutTechAnalysis alone;  // without a view nothing happens
   alone.RecalcAtPosition(&more, 3);
   EXPECT_TRUE(alone.Working().empty());
+}
+
+// New records take the cursor to the bar nearest the target date; a push
+// leaves the page where the user scrolled it and a cursor on the newest bar
+// on the newest bar.
+TEST_F(TechPaneTest, TheCursorGoesToTheTargetDateAndAPushKeepsThePage) {
+  Make(GoldType, "AU9999");
+  const std::vector<KLineBar> days = RisingDays(300);
+  Answer(days);
+  CDrawTechKLine* main = pane->GetMainFigure();
+  const int shown = main->ShownCount();
+  ASSERT_GT(shown, 20);
+  ASSERT_LT(shown, 280);
+  EXPECT_EQ(299, pane->GetCursorIndex());
+  EXPECT_EQ(300 - shown, main->FirstShown());
+
+  struct Case {
+    uint32_t target;
+    int cursor;
+  } cases[] = {
+      {days[20].date, 20},
+      {days[150].date + 0, 150},
+      {20260229, 56},  // no such day: the nearest, the later on a tie (28 Feb and 1 Mar)
+  };
+  for (const Case& c : cases) {
+    pane->SetTargetDate(static_cast<int32_t>(c.target));
+    Answer(days);
+    EXPECT_EQ(c.cursor, pane->GetCursorIndex()) << c.target;
+    for (const char* name : {"KLINE", "VOL", "MACD"}) {
+      CDrawTechKLine* figure = pane->FindFigureByName(name);
+      EXPECT_EQ(c.cursor, figure->CursorIndex()) << name << " " << c.target;
+      EXPECT_LE(figure->FirstShown(), c.cursor) << name << " " << c.target;
+      EXPECT_GT(figure->FirstShown() + shown, c.cursor) << name << " " << c.target;
+    }
+  }
+
+  pane->SetTargetDate(-1);
+  Answer(days);
+  EXPECT_EQ(299, pane->GetCursorIndex());
+  // the user pages back; a push updates the newest bar and leaves the page
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  bourse->date = static_cast<int>(days.back().date);
+  const CodeInfo gold = pane->GetStock()->codeInfo;
+  auto push = [this](const Quote& quote) {
+    const Bytes bytes = PushBytes({quote});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({gold, 30, 8000, 8010, 1000})) << "the totals";
+  pane->HandleCommand(VK_UP, 0, 0);  // (a key of the user's)
+  for (const char* name : {"KLINE", "VOL", "MACD"}) pane->FindFigureByName(name)->ScrollTo(nullptr, 40);
+  ASSERT_EQ(1, push({gold, 31, 8050, 8100, 1500}));
+  EXPECT_EQ(8050, pane->Working().back().close);
+  EXPECT_EQ(299, pane->GetCursorIndex()) << "the newest bar stays the cursor's";
+  for (const char* name : {"KLINE", "VOL", "MACD"})
+    EXPECT_EQ(40, pane->FindFigureByName(name)->FirstShown()) << name << ": the page stays";
+}
+
+// The formula data source follows the main working records, with the period
+// bit and the ex-rights bits of the chart options.
+TEST_F(TechPaneTest, TheFormulaDataSourceTakesTheRecordsThePeriodAndTheExRightsBits) {
+  ASSERT_GE(formulabridge::SharedSourceBars(nullptr), 0) << "the program's source";
+  const uint64_t saved = GetPublicData()->chartFlags;
+  struct Case {
+    uint64_t options;
+    int period;
+    uint32_t exRights, periodBit;
+  } cases[] = {
+      {0, 6, 0, 0x1},
+      {0x40000, 6, 0x20000, 0x1},
+      {0xC0000, 7, 0x40000, 0x1},
+      {0x80000, 1, 0, 0x2},  // backward alone: no automatic ex-rights
+  };
+  for (const Case& c : cases) {
+    formulabridge::ChangeSharedSourceStyle(~0u, 0);
+    GetPublicData()->chartFlags = (saved & ~0xC0000ull) | c.options;
+    Make(GoldType, "AU9999", 3, c.period);
+    pane->SetKLineData(RisingDays(40));
+    const int count = static_cast<int>(pane->Working().size());
+    ASSERT_GT(count, 0) << c.period;
+    std::string code;
+    EXPECT_EQ(count, formulabridge::SharedSourceBars(&code)) << c.period;
+    EXPECT_EQ("AU9999", code) << c.period;
+    const uint32_t style = formulabridge::ChangeSharedSourceStyle(0, 0);
+    EXPECT_EQ(c.exRights | 0x90000u, style & 0xF0000u) << c.options;
+    EXPECT_EQ(c.periodBit, style & 0x3u) << c.period;
+    EXPECT_EQ(CCutTechAnalysis::DataSourceExRightsBits(GetPublicData()->chartFlags), c.exRights | 0x90000u);
+  }
+  GetPublicData()->chartFlags = saved;
+  formulabridge::ChangeSharedSourceStyle(~0u, 0);
+  Make(GoldType, "AU9999");
+  EXPECT_EQ(0, pane->SyncDataSource()) << "no records";
+}
+
+// Mode 1: the first indicator with values draws them as the records, the
+// K-line figure laid over it, at bar width level 3.
+TEST_F(TechPaneTest, ModeOneShowsTheFirstIndicatorWithValuesAsItsRecords) {
+  Make(GoldType, "AU9999", 3, 6, 1);
+  ASSERT_EQ((FigureList{{"KLINE"}}), pane->Regions());
+  pane->SetKLineData(RisingDays(30));
+  EXPECT_EQ(0, pane->ShowStaticIndicator()) << "price bars alone have no values";
+  EXPECT_EQ(30u, pane->Working().size());
+  EXPECT_EQ(5000, pane->Working()[0].close);
+
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"MA"}});
+  posted.clear();
+  pane->SetKLineData(RisingDays(30));
+  CDrawTechKLine* ma = pane->FindFigureByName("MA");
+  ASSERT_NE(nullptr, ma);
+  EXPECT_EQ((FigureList{{"MA", "KLINE"}}), pane->Regions()) << "the indicator under the price bars";
+  ASSERT_NE(nullptr, pane->GetMainFigure());
+  EXPECT_EQ(KLineFigureId::KLine, pane->GetMainFigure()->GetObjectID());
+  EXPECT_EQ(ma, pane->GetMainFigure()->GetScaleFigure());
+  EXPECT_EQ(nullptr, ma->GetScaleFigure());
+  const IndicatorLine& line = pane->IndicatorOf(ma)->Lines()[0];
+  ASSERT_EQ(30u, line.values.size());
+  ASSERT_EQ(30u, pane->Working().size());
+  EXPECT_EQ(0u, pane->Working()[0].date) << "MA5 has no value yet";
+  EXPECT_EQ(static_cast<uint32_t>(static_cast<int64_t>(line.values[10] / line.unit)), pane->Working()[10].date);
+  EXPECT_EQ(INT32_MAX, pane->Working()[10].close) << "the data source's empty marker";
+  EXPECT_EQ(3, pane->BarWidthLevel());
+  EXPECT_EQ(30, ma->DataCount());
+  EXPECT_TRUE(posted.empty()) << "mode 1 asks nothing";
+  // the bars are prepared anew for another figure list
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}});
+  EXPECT_EQ(5000, pane->Working()[0].close);
+}
+
+// An overlay the pane turns to goes; when the pane turns on, it is overlaid
+// again.
+TEST_F(TechPaneTest, AnOverlayThePaneTurnedToIsOverlaidAgainWhenItTurnsOn) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999")));
+  EXPECT_EQ(nullptr, pane->PendingMainStock());
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  ASSERT_NE(nullptr, pane->PendingMainStock());
+  EXPECT_EQ(0, memcmp(pane->PendingMainStock()->codeInfo.code, "AG9999", 6));
+  EXPECT_FALSE(pane->HasOverlays());
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
+
+  pane->ChangeStockTo(Stock(GoldType, "AU9999"));
+  EXPECT_EQ(nullptr, pane->PendingMainStock());
+  ASSERT_TRUE(pane->HasOverlays());
+  const CodeInfo silver = MakeCode(GoldType, "AG9999"), gold = MakeCode(GoldType, "AU9999");
+  EXPECT_EQ(0, memcmp(&pane->Road().Items()[1].code, &silver, sizeof silver));
+  EXPECT_EQ(0, memcmp(&pane->Road().Items()[0].code, &gold, sizeof gold)) << "the main code is back";
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值", "KLINE"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  EXPECT_EQ(0, pane->RestoreMainFigure()) << "nothing pending";
 }
