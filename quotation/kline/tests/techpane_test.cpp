@@ -1298,3 +1298,84 @@ TEST_F(TechPaneTest, AnOverlayThePaneTurnedToIsOverlaidAgainWhenItTurnsOn) {
   EXPECT_EQ((FigureList{{"KLINE", "MA", "净值", "KLINE"}, {"VOL"}, {"MACD"}}), pane->Regions());
   EXPECT_EQ(0, pane->RestoreMainFigure()) << "nothing pending";
 }
+
+// A formula's parameters as text, and the integer parameters the profile
+// stores for a period.
+TEST_F(TechPaneTest, ParameterTextsAndTheParametersStoredForAPeriod) {
+  CExpression formula;
+  EXPECT_EQ("", CTechAnalysisObj::FormatParams(nullptr));
+  EXPECT_EQ("", CTechAnalysisObj::FormatParams(&formula)) << "no parameters";
+  for (double value : {12.0, 2.5, 0.125, -3.0}) {
+    auto* number = new CNumericValue;
+    number->SetValue(value);
+    formula.AddParam(CString("P") + CString(std::to_string(formula.GetParamCount()).c_str()), number);
+  }
+  EXPECT_EQ("12,2.5,0.125,-3", CTechAnalysisObj::FormatParams(&formula));
+
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  app->m_pszProfileName = profile;
+  CTechAnalysisMIKE mike;
+  ASSERT_EQ(1u, mike.Params().size());
+  EXPECT_EQ(25, mike.Params()[0]);
+  EXPECT_EQ(0, mike.LoadPeriodParams("日线")) << "nothing stored";
+  EXPECT_EQ(25, mike.Params()[0]);
+  EXPECT_EQ("", mike.PeriodText());
+  ASSERT_TRUE(CPublicData::WriteIniString("MIKE", "日线", "30;40", nullptr, nullptr));
+  EXPECT_EQ(1, mike.LoadPeriodParams("日线"));
+  EXPECT_EQ(30, mike.Params()[0]) << "one parameter takes the first value";
+  EXPECT_EQ(30, mike.GetMaxParam());
+  EXPECT_EQ("日线", mike.PeriodText());
+  EXPECT_EQ(0, mike.LoadPeriodParams("周线"));
+  EXPECT_EQ(30, mike.Params()[0]);
+  EXPECT_EQ("日线", mike.PeriodText());
+  CTechAnalysisKLine bars;
+  EXPECT_EQ(0, bars.LoadPeriodParams("日线")) << "price bars have none";
+  app->m_pszProfileName = nullptr;
+}
+
+// The range the price scale shares: price bars and the formulas drawn on
+// the price scale; a percentage axis from the reference price.
+TEST_F(TechPaneTest, FiguresOnThePriceScaleShareTheirRangeAndAPercentAxisItsReference) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CDrawTechKLine* main = pane->GetMainFigure();
+  CTechAnalysisObj* bars = pane->IndicatorOf(main);
+  CTechAnalysisObj* ma = pane->IndicatorOf(pane->FindFigureByName("MA"));
+  CTechAnalysisObj* macd = pane->IndicatorOf(pane->FindFigureByName("MACD"));
+  ASSERT_TRUE(bars && ma && macd);
+  ASSERT_GT(bars->GetMax(), NoMax);
+  ASSERT_GT(ma->GetMax(), NoMax);
+  ASSERT_LT(bars->GetMin(), ma->GetMin()) << "the bars' range holds the averages'";
+  // MA on a scale of its own: its own range; the bars ignore it
+  EXPECT_DOUBLE_EQ(ma->GetMax(), ma->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(ma->GetMin(), ma->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(bars->GetMax(), bars->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(macd->GetMin(), macd->GetOverlayMin());
+  // drawn on the price scale: the range of the bars and the averages together
+  CExpression* formula = EnsureSettingsFormula("MA");
+  ASSERT_NE(nullptr, formula);
+  formula->AddStyle(8);
+  EXPECT_DOUBLE_EQ(bars->GetMax(), ma->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), ma->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), bars->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(macd->GetMax(), macd->GetOverlayMax()) << "another scale";
+  CTechAnalysisObj alone;
+  EXPECT_EQ(0, alone.GetOverlayMax()) << "no values, no pane";
+
+  EXPECT_DOUBLE_EQ(bars->GetOverlayMax(), bars->PercentToValueMax(main, 10)) << "the price axis";
+  main->SetPercentAxis(true);
+  const double reference = main->GetReferencePrice();
+  EXPECT_DOUBLE_EQ(pane->Working()[main->FirstShown()].open, reference);
+  EXPECT_DOUBLE_EQ(reference * 1.1, bars->PercentToValueMax(main, 10));
+  EXPECT_DOUBLE_EQ(reference * 0.9, ma->PercentToValueMin(main, -10));
+  CDrawTechKLine empty(RECT{0, 0, 100, 100}, FigureMargins{}, 7);
+  empty.SetPercentAxis(true);
+  EXPECT_EQ(2147483647.0, empty.GetReferencePrice());
+  EXPECT_DOUBLE_EQ(bars->GetOverlayMin(), bars->PercentToValueMin(&empty, 10)) << "no reference";
+  formula->RemoveStyle(8);
+}
