@@ -367,29 +367,46 @@ void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) 
   if (view) view->RedrawObject(this);
 }
 
+std::vector<TitleItem> CCutTechAnalysis::TitleItemsOf(const CDrawTechKLine* figure) const {
+  std::vector<TitleItem> items;
+  const int region = RegionOf(figure);
+  if (region < 0 || !figure->IsVisible()) return items;
+  if (region == 0 && regions_[0].figures.front() == figure) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
+  CTechAnalysisObj* indicator = IndicatorOf(figure);
+  if (!indicator || indicator->IsKLine()) return items;
+  CString name(FigureName(figure).c_str());
+  if (auto* formula = dynamic_cast<const CTechAnalysisFormula*>(indicator)) name += formula->ParamText().c_str();
+  items.push_back(TitleItem{name, RGB(192, 192, 192)});
+  const int decimals = std::max<int>(priceDecimals_, 0);
+  const int at = cursor_ >= 0 ? cursor_ : static_cast<int>(working_.size()) - 1;
+  const std::vector<IndicatorLine>& lines = indicator->Lines();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const IndicatorLine& line = lines[k];
+    if (!(line.style & 0x200000) || at < 0 || at >= static_cast<int>(line.values.size()) ||
+        line.values[at] == INT32_MAX)
+      continue;
+    CString text;
+    text.Format("%s:%.*f", line.name.c_str(), line.unit == 1 ? 0 : decimals, line.values[at] / line.unit);
+    items.push_back(TitleItem{text, CTechAnalysisObj::LineColour(static_cast<int>(k))});
+  }
+  return items;
+}
+
 std::vector<TitleItem> CCutTechAnalysis::TitleOf(int region) const {
   std::vector<TitleItem> items;
   if (region < 0 || region >= RegionCount()) return items;
-  if (region == 0) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
-  const int decimals = std::max<int>(priceDecimals_, 0);
   for (CDrawTechKLine* figure : regions_[region].figures) {
-    if (!figure->IsVisible()) continue;
-    CTechAnalysisObj* indicator = IndicatorOf(figure);
-    if (!indicator || indicator->IsKLine()) continue;
-    items.push_back(TitleItem{CString(FigureName(figure).c_str()), RGB(192, 192, 192)});
-    const int at = cursor_ >= 0 ? cursor_ : static_cast<int>(working_.size()) - 1;
-    const std::vector<IndicatorLine>& lines = indicator->Lines();
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const IndicatorLine& line = lines[k];
-      if (!(line.style & 0x200000) || at < 0 || at >= static_cast<int>(line.values.size()) ||
-          line.values[at] == INT32_MAX)
-        continue;
-      CString text;
-      text.Format("%s:%.*f", line.name.c_str(), line.unit == 1 ? 0 : decimals, line.values[at] / line.unit);
-      items.push_back(TitleItem{text, CTechAnalysisObj::LineColour(static_cast<int>(k))});
-    }
+    const std::vector<TitleItem> own = TitleItemsOf(figure);
+    items.insert(items.end(), own.begin(), own.end());
   }
   return items;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FigureOfTitleAt(POINT point) const {
+  for (const Region& region : regions_)
+    for (CDrawTechKLine* figure : region.figures)
+      if (figure->IsVisible() && figure->HitTestTitle(point.x, point.y)) return figure;
+  return nullptr;
 }
 
 void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
@@ -398,23 +415,17 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
   for (const Region& region : regions_)
     for (CDrawTechKLine* figure : region.figures)
       if (figure->IsVisible()) figure->Draw(dc, clip);
-  // each region's title line: the indicators' values at the cursor bar
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const COLORREF oldColour = dc->GetTextColor();
-  for (int r = 0; r < RegionCount(); ++r) {
-    const Region& region = regions_[r];
-    if (region.figures.empty()) continue;
-    const RECT plot = region.figures.front()->PlotRect();
-    int x = plot.left + 2;
-    const int y = std::max<int>(region.rect.top, plot.top - 14);
-    for (const TitleItem& item : TitleOf(r)) {
-      dc->SetTextColor(item.colour);
-      dc->TextOut(x, y, item.text);
-      x += dc->GetTextExtent(item.text).cx + 8;
+  // each region's title line: every figure's title after the one before it
+  for (const Region& region : regions_) {
+    const CDrawTechKLine* previous = nullptr;
+    for (CDrawTechKLine* figure : region.figures) {
+      if (!figure->IsVisible()) continue;
+      figure->SetTitleNeighbour(previous);
+      figure->SetCursorIndex(cursor_ >= 0 ? std::min(cursor_, figure->DataCount() - 1) : figure->CursorIndex());
+      figure->DrawTitle(dc, TitleItemsOf(figure));
+      previous = figure;
     }
   }
-  dc->SetTextColor(oldColour);
-  dc->SetBkMode(oldMode);
 }
 
 // ---- periods and instruments

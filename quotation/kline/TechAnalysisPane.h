@@ -49,12 +49,6 @@ struct KLineHost {
 constexpr int KLineRecordsDialog = 101;
 KLineHost& GetKLineHost();
 
-// One piece of a region's title line.
-struct TitleItem {
-  CString text;
-  COLORREF colour;
-};
-
 // A region's figure names, the first one drawing on its own scale and the
 // others overlaid on it.
 typedef std::vector<std::vector<std::string>> FigureList;
@@ -93,6 +87,8 @@ class CCutTechAnalysis : public CCutBase {
   int OnCommand(UINT command, CQVView* view) override;
   // Moves the figure into the region of the target (it then overlays it).
   void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);
+  // The figure whose title area holds the point, or null.
+  CDrawTechKLine* FigureOfTitleAt(POINT point) const;
   int ApplyFigureList(bool keepNames, FigureList list);
   // Regions beyond the count go (keeping the K-line region), new ones get
   // the default indicators; 0 when the count is refused.
@@ -106,6 +102,11 @@ class CCutTechAnalysis : public CCutBase {
   // indicator's name and its drawn lines' values at the cursor bar (the
   // newest without a cursor) in the lines' colours.
   std::vector<TitleItem> TitleOf(int region) const;
+  // A figure's part of its region's title line: the period name for the
+  // region's first figure in the first region; the indicator's name, the
+  // formula's parameters and its drawn lines' values for an indicator of
+  // lines; nothing for a hidden figure.
+  std::vector<TitleItem> TitleItemsOf(const CDrawTechKLine* figure) const;
 
   // ---- periods and instruments
   int SetPeriod(int kind, StockUserInfo* stock, int force);
