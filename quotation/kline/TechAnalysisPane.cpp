@@ -59,10 +59,10 @@ const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
-void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags) {
+void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
+                 const StockList& stocks = StockList()) {
   RequestList requests;
   LengthList lengths;
-  StockList stocks;
   for (auto& packet : packets) {
     auto* copy = new uint8_t[packet.size()];
     memcpy(copy, packet.data(), packet.size());
@@ -592,7 +592,12 @@ void CCutTechAnalysis::RequestData() {
   if (packets.empty()) return;
   // the whole batch: the K-line requests, then the instrument's real-time data
   packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
-  PostPackets(serial_, packets, 1);
+  // and the instruments of the frame's panels
+  StockList stocks;
+  CQVBaseMainFrame* frame = ownView_ ? GetBaseMainFrame(ownView_) : nullptr;
+  if (!frame) frame = GetBaseMainFrame(nullptr);
+  if (frame) frame->GetPushStocks(&stocks, serial_, nullptr, nullptr);
+  PostPackets(serial_, packets, 1, stocks);
   requestsSent_ = 1;
 }
 

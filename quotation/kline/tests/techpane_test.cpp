@@ -122,9 +122,10 @@ class TechPaneTest : public ::testing::Test {
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999"}}});
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
     AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
-    GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths, const StockList&,
-                                         uint32_t flags) {
+    GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths,
+                                         const StockList& stocks, uint32_t flags) {
       postedFlags.push_back(flags);
+      postedStocks.push_back(stocks);
       posted.emplace_back();
       for (size_t i = 0; i < requests.size(); ++i)
         posted.back().push_back(Bytes(requests[i], requests[i] + lengths[i]));
@@ -157,6 +158,7 @@ class TechPaneTest : public ::testing::Test {
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::vector<Bytes>> posted;
   std::vector<uint32_t> postedFlags;
+  std::vector<StockList> postedStocks;
 };
 
 TEST_F(TechPaneTest, FiguresFollowTheRegionCountTheMarketClassAndTheMode) {
@@ -1378,4 +1380,40 @@ TEST_F(TechPaneTest, FiguresOnThePriceScaleShareTheirRangeAndAPercentAxisItsRefe
   EXPECT_EQ(2147483647.0, empty.GetReferencePrice());
   EXPECT_DOUBLE_EQ(bars->GetOverlayMin(), bars->PercentToValueMin(&empty, 10)) << "no reference";
   formula->RemoveStyle(8);
+}
+
+namespace {
+// A frame whose panels show two instruments.
+class PanelFrame : public CQVBaseMainFrame {
+ public:
+  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override {
+    serials.push_back(serial);
+    for (StockUserInfo* stock : panels) stocks->push_back(stock);
+    return static_cast<int>(stocks->size());
+  }
+  StockList panels;
+  std::vector<int> serials;
+};
+}  // namespace
+
+// The whole batch carries the instruments of the frame's panels; a request
+// of the pane alone for older records does not.
+TEST_F(TechPaneTest, TheBatchCarriesTheInstrumentsOfTheFramesPanels) {
+  Make(GoldType, "AU9999");
+  PanelFrame frame;
+  frame.panels = {Stock(GoldType, "AG9999"), Stock(FuturesType, "CU2601")};
+  posted.clear();
+  postedStocks.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, postedStocks.size());
+  EXPECT_EQ(frame.panels, postedStocks[0]);
+  ASSERT_EQ(1u, frame.serials.size());
+  EXPECT_EQ(pane->LastSerial(), frame.serials[0]);
+  EXPECT_EQ(1u, postedFlags.back());
+  Answer(RisingDays(300));
+  postedStocks.clear();
+  pane->HandleCommand(VK_LEFT, 0, 0);
+  ASSERT_EQ(1u, postedStocks.size()) << "older records";
+  EXPECT_TRUE(postedStocks[0].empty());
+  EXPECT_EQ(0x801u, postedFlags.back());
 }
