@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -210,6 +211,31 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+}  // namespace formulabridge
+
+namespace formulabridge {
+
+std::string FormatParams(const void* formula) {
+  const auto* expression = static_cast<const CExpression*>(formula);
+  CMapVariabile* params = expression ? expression->GetParamVar() : nullptr;
+  if (!params) return std::string();
+  std::string text;
+  for (int i = 0; i < params->GetOrderCount(); ++i) {
+    CValue* value = params->GetOrderAt(i);
+    if (!value) continue;
+    CString number;
+    number.Format("%.3f", value->GetValue(nullptr));
+    if (!text.empty()) text += ",";
+    text += static_cast<const char*>(FormatTrimZeros(number));
+  }
+  return text;
+}
+
+bool FormulaHasStyle(const void* formula, uint32_t mask) {
+  const auto* expression = static_cast<const CExpression*>(formula);
+  return expression && mask && (expression->IsStyle(mask) & mask) == mask;
 }
 
 }  // namespace formulabridge

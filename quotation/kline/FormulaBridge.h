@@ -43,6 +43,18 @@ std::vector<Line> Calculate(void* formula, const void* bars, int count, int pric
 // The marks of a line's cells; null when no cell carries a drawing. Made
 // apart from the engine's headers (KLineFormulas.cpp), as the chart's are.
 std::shared_ptr<FormulaLineMarks> ReadLineMarks(const DoubleValue* cells, int count);
+// The program's shared formula data source: its style word after clearing
+// `clear` and setting `set`; 0 without a source.
+uint32_t ChangeSharedSourceStyle(uint32_t clear, uint32_t set);
+// The shared source's bar count and the code text of its instrument (six
+// characters); -1 without a source.
+int SharedSourceBars(std::string* code);
+// The formula's parameter values, each "%.3f" without trailing zeros,
+// joined by ","; empty for none or a formula without parameters.
+std::string FormatParams(const void* formula);
+// Whether the formula's style has all of `mask` (8: drawn on the price
+// scale); false for none.
+bool FormulaHasStyle(const void* formula, uint32_t mask);
 // A function map when none is published and host hooks when none are set.
 void EnsureEngine();
 // The program's hooks that make and free the engine's blocks by kind (a

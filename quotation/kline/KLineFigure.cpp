@@ -315,6 +315,13 @@ int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
   return 1;
 }
 
+double CDrawTechKLine::GetReferencePrice() const {
+  if (!bars_ || firstShown_ < 0 || firstShown_ >= dataCount_) return NoValueMax;
+  for (int i = firstShown_; i < DrawEnd(); ++i)
+    if (bars_[i].date != 0 && bars_[i].open > 0) return bars_[i].open;
+  return NoValueMax;
+}
+
 double CDrawTechKLine::XOfBar(int index) const {
   const int p = index - firstShown_;
   if (p < 0 || p >= shownCount_ || p >= static_cast<int>(positions_.size())) return -1;
@@ -639,13 +646,92 @@ int CDrawTechKLine::DrawMoveCost(CDC* dc, const RECT&) {
   return drawn;
 }
 
+void CDrawTechKLine::DrawCornerIcons(CDC* dc, const RECT&) {
+  CImageList& images = GetPublicData()->GetImageList();
+  if (!dc || !images.m_hImageList) return;
+  // at the figure's top edge (the Part's y = 0 for a figure at the view's top)
+  for (int i = 0; i < 4; ++i)
+    images.Draw(dc, CornerIconImages[i], CPoint(plot_.right - 16 * (i + 1), rect_.top), ILD_TRANSPARENT);
+}
+
+RECT CDrawTechKLine::GetTitleRect() const {
+  // the band the layout keeps above the plot, inside the frame
+  RECT band{plot_.left + 1, std::max<int>(rect_.top + 1, plot_.top - TitleBand), plot_.right - 1, plot_.top};
+  if (titleNeighbour_) band.left = titleNeighbour_->titleEnd_ + titleOffset_;
+  band.right = std::max<int>(band.left, titleEnd_);
+  return band;
+}
+
+bool CDrawTechKLine::HitTestTitle(int x, int y) const {
+  const RECT title = GetTitleRect();
+  return PtInRect(&title, POINT{x, y}) != FALSE;
+}
+
+int CDrawTechKLine::DrawTitle(CDC* dc, const std::vector<TitleItem>& items) {
+  if (!dc || !IsVisible() || !indicator_) return titleEnd_;
+  if (drawnCursor_ != -1 && drawnCursor_ != cursor_) {
+    // the title of another cursor bar goes first
+    ColorProperty* background = GetPublicData()->GetColorItem(BackgroundItem);
+    CBrush erase(background ? background->GetColor() : RGB(0, 0, 0));
+    const RECT old = GetTitleRect();
+    dc->FillRect(&old, &erase);
+  }
+  const RECT title = GetTitleRect();
+  int x = title.left + 1;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->GetTextColor();
+  for (const TitleItem& item : items) {
+    dc->SetTextColor(item.colour);
+    dc->TextOut(x, title.top, item.text);
+    x += dc->GetTextExtent(item.text).cx + 8;
+  }
+  dc->SetTextColor(oldColour);
+  dc->SetBkMode(oldMode);
+  titleEnd_ = x;
+  drawnCursor_ = cursor_;
+  return titleEnd_;
+}
+
+void CDrawTechKLine::DrawMagnified(CDC* dc, int bar, const RECT& rect) {
+  if (!dc || mode_ != KLineMode::KLine || !bars_ || bar < 0 || bar >= dataCount_) return;
+  const RECT savedRect = rect_;
+  const float savedPitch = pitch_, savedBody = body_;
+  const bool savedFit = fitAll_;
+  const int savedFirst = firstShown_, savedCursor = cursor_;
+  magnified_ = true;
+  CQVMinuteFigure::SetRect(rect, nullptr);
+  SetZoomLevel(8);
+  ScrollBy(nullptr, bar - (shownCount_ - 1) / 2, 17);
+  Draw(dc, rect);
+  // the bar in the middle: a dotted yellow line through its centre
+  const double x = XOfBar(bar);
+  if (x >= 0) {
+    CPen dotted(PS_DOT, 1, RGB(255, 255, 0));
+    CPen* old = dc->SelectObject(&dotted);
+    dc->MoveTo(static_cast<int>(x), rect.top);
+    dc->LineTo(static_cast<int>(x), rect.bottom);
+    dc->SelectObject(old);
+  }
+  magnified_ = false;
+  CQVMinuteFigure::SetRect(savedRect, nullptr);
+  pitch_ = savedPitch;
+  body_ = savedBody;
+  fitAll_ = savedFit;
+  cursor_ = savedCursor;
+  Recalc();
+  ScrollBy(nullptr, savedFirst, 17);
+}
+
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (!dc) return;
   if (mode_ == KLineMode::MoveCost) {
-    if (!DrawMoveCostNotice(dc)) DrawMoveCost(dc, clip);
+    if (!DrawMoveCostNotice(dc)) {
+      DrawCornerIcons(dc, clip);
+      DrawMoveCost(dc, clip);
+    }
     return;
   }
-  if (!scaleFigure_) {
+  if (!scaleFigure_ && !magnified_) {
     if (options_ & KLineOption::PeriodSeparators) DrawPeriodSeparators(dc);
     CPen grid(PS_DOT, 1, RGB(168, 0, 0));
     CPen* old = dc->SelectObject(&grid);
@@ -681,7 +767,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
   for (int i = firstShown_; i < end; ++i) {
     const KLineBar& bar = bars_[i];
-    if (bar.date == 0 || bar.close <= 0) continue;  // an overlay's date without a record
+    // an overlay's date without a record, a static indicator's value
+    if (bar.date == 0 || bar.close <= 0 || bar.close == INT32_MAX) continue;
     const bool rising = bar.close >= bar.open;
     const COLORREF outline = rising ? RGB(255, 60, 60) : RGB(0, 255, 230);
     const int x = static_cast<int>(positions_[i - firstShown_].x);
@@ -702,7 +789,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   }
   // the distribution with the day bars: inside the price figure, or in the
   // view's side figure on the same price axis
-  if (indicator_ && indicator_->IsKLine() && periodKind_ == 6 && (options_ & KLineOption::MoveCostWithDays)) {
+  if (!magnified_ && indicator_ && indicator_->IsKLine() && periodKind_ == 6 &&
+      (options_ & KLineOption::MoveCostWithDays)) {
     if (options_ & KLineOption::MoveCostInPrice) {
       DrawMoveCost(dc, clip);
     } else if (CQVView* view = GetView()) {

@@ -22,6 +22,12 @@ struct ZoomInAndOutData {
   ~ZoomInAndOutData() { delete next; }
 };
 
+// One piece of a figure's title line.
+struct TitleItem {
+  CString text;
+  COLORREF colour;
+};
+
 // A date and time as the replay exchanges them.
 struct BarTime {
   uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0;
@@ -83,6 +89,36 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void SetDataCount(int count) override;
   void Recalc() override;
   void Draw(CDC* dc, const RECT& clip) override;
+  // The chart image list's images 27, 59, 58 and 57 at the right end of
+  // the figure's top edge (27 right-most, 16 pixels apart); nothing without
+  // the list.
+  virtual void DrawCornerIcons(CDC* dc, const RECT& clip);
+  static constexpr int CornerIconImages[4] = {27, 59, 58, 57};
+
+  // ---- the title line
+  // The title band above the plot (the plot frame inset by one pixel, one
+  // line high) from the title end of the region's previous figure (plus the
+  // title offset) to this figure's title end.
+  RECT GetTitleRect() const;
+  bool HitTestTitle(int x, int y) const;
+  // Writes the figure's title items from its title area's left end, in
+  // their colours; a title drawn before for another cursor bar is erased
+  // first in the background colour. Nothing for a hidden figure or one
+  // without an indicator; the x where the title ends.
+  int DrawTitle(CDC* dc, const std::vector<TitleItem>& items);
+  // The visible figure before this one in its region, whose title this
+  // one's follows (the pane sets it); null for the first.
+  void SetTitleNeighbour(const CDrawTechKLine* previous) { titleNeighbour_ = previous; }
+  void SetTitleOffset(int offset) { titleOffset_ = offset; }
+  int TitleEnd() const { return titleEnd_; }
+  int DrawnCursor() const { return drawnCursor_; }
+
+  // The zoom box: the bars around `bar` at level 8 in `rect`, the bar in
+  // the middle marked by a dotted yellow line; the figure is as it was
+  // afterwards.
+  void DrawMagnified(CDC* dc, int bar, const RECT& rect);
+  bool IsMagnified() const { return magnified_; }
+
   // A moving-cost figure outside day bars writes "移动成本分布\r只能在日线图上显示"
   // centred in the view's first object; whether it did.
   bool DrawMoveCostNotice(CDC* dc);
@@ -145,6 +181,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // and leaves the grid to it; null for a figure of its own.
   void SetScaleFigure(const CDrawTechKLine* figure) { scaleFigure_ = figure; }
   const CDrawTechKLine* GetScaleFigure() const { return scaleFigure_; }
+  // The percentage axis (the overlay commands switch it): the indicators
+  // then take their range from the reference price.
+  void SetPercentAxis(bool percent) { percentAxis_ = percent; }
+  bool IsPercentAxis() const { return percentAxis_; }
+  // The open of the first bar with a date from the first shown one to the
+  // draw end; 2147483647 without one.
+  double GetReferencePrice() const;
   // The y of a value between lo (plot bottom) and hi (plot top).
   int YOfValue(double value, double hi, double lo) const;
 
@@ -237,6 +280,10 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int periodKind_ = 0;
   double capital_ = -1;
   bool sharedScale_ = false;
+  bool percentAxis_ = false;
+  bool magnified_ = false;
+  const CDrawTechKLine* titleNeighbour_ = nullptr;
+  int titleOffset_ = 0, titleEnd_ = 0, drawnCursor_ = -1;
   double sharedHi_ = 0, sharedLo_ = 0;
   int active_ = 0;
   KLineIndicator* indicator_ = nullptr;

@@ -80,6 +80,11 @@ int CTechAnalysisFormula::SetExpression(const char* name, int kind) {
   return 1;
 }
 
+bool CTechAnalysisFormula::OnPriceScale() const {
+  const CExpression* shared = GetExpression();
+  return formulabridge::FormulaHasStyle(shared ? static_cast<const void*>(shared) : formula_, 8);
+}
+
 const CExpression* CTechAnalysisFormula::GetExpression() const {
   if (name_.empty()) return nullptr;
   return GetPublicData()->GetExpression(name_.c_str(), kind_);
@@ -100,6 +105,8 @@ bool CTechAnalysisFormula::Bind() {
   ++binds_;
   formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), kind_), name_.c_str(),
                                         kind_ == 1 ? DefaultIndicatorText(name_.c_str()) : nullptr, own_);
+  const std::string params = formulabridge::FormatParams(formula_);
+  paramText_ = params.empty() ? std::string() : "(" + params + ")";
   return formula_ != nullptr;
 }
 

@@ -45,6 +45,9 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   // the formula anew; 0 for an unnamed object.
   int OnSettingsChange(int first, int second, const uint8_t* record) override;
   int BindCount() const { return binds_; }
+  bool OnPriceScale() const override;
+  // "(" and the bound formula's parameters and ")"; empty without any.
+  const std::string& ParamText() const { return paramText_; }
   // The formula's drawn lines over the bars, each value times `scale`.
   // Answers the number of lines.
   int Calculate(const KLineBar* bars, int count, int priceUnit, double scale);
@@ -54,6 +57,7 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   bool own_ = false;
   int kind_ = 1;
   int binds_ = 0;
+  std::string paramText_;
 };
 
 // The maker of the trend figures' dropped formulas (installed by

@@ -16,10 +16,79 @@
 #include "quotation/chart/Linear.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
+#include "quotation/kline/TechAnalysisPane.h"
 
 void CTechAnalysisObj::SetDataCount(int count) {
   dataCount_ = std::max(count, 0);
   for (IndicatorLine& line : lines_) line.values.assign(dataCount_, INT32_MAX);
+}
+
+std::string CTechAnalysisObj::FormatParams(const CExpression* expression) {
+  return formulabridge::FormatParams(expression);
+}
+
+int CTechAnalysisObj::LoadPeriodParams(const char* text) {
+  if (!text) return 0;
+  // the object's name is its parameter section
+  const std::string section = name_.substr(0, 15);
+  CArray<int, int> values;
+  if (section.empty() || !CPublicData::ReadIniIntList(section.c_str(), text, values)) return 0;
+  const size_t count = std::min(params_.size(), static_cast<size_t>(values.GetSize()));
+  for (size_t i = 0; i < count; ++i) params_[i] = values[static_cast<INT_PTR>(i)];
+  periodText_ = std::string(text).substr(0, 15);
+  return 1;
+}
+
+namespace {
+const CCutTechAnalysis* PaneOf(const CDrawTechKLine* figure) {
+  return figure ? dynamic_cast<const CCutTechAnalysis*>(figure->GetParentCut()) : nullptr;
+}
+}  // namespace
+
+double CTechAnalysisKLine::ValueUnit() const {
+  const CCutTechAnalysis* pane = PaneOf(figure_);
+  return pane && pane->PriceUnit() > 0 ? pane->PriceUnit() : 1;
+}
+
+double CTechAnalysisObj::OverlayRange(bool maximum) const {
+  const double own = maximum ? max_ : min_, none = maximum ? NoMax : NoMin;
+  const CCutTechAnalysis* pane = PaneOf(figure_);
+  if (!pane || pane->Figures().size() < 2) return own == none ? 0 : own;
+  // compared in prices: price bars and the formulas drawn on the price scale
+  bool any = false;
+  double result = 0;
+  for (const CDrawTechKLine* figure : pane->Figures()) {
+    const CTechAnalysisObj* object = pane->IndicatorOf(figure);
+    if (!object) continue;
+    if (!object->IsKLine()) {
+      if (object == this && !GetExpression() && !dynamic_cast<const CTechAnalysisFormula*>(this)) continue;
+      if (object == this && !OnPriceScale()) return own == none ? 0 : own;
+      if (!object->OnPriceScale()) continue;
+    }
+    const double value = maximum ? object->GetMax() : object->GetMin();
+    if (value == none || object->ValueUnit() == 0) continue;
+    const double candidate = value / object->ValueUnit();
+    if (!any || (maximum ? candidate > result : candidate < result)) result = candidate;
+    any = true;
+  }
+  return any ? result * ValueUnit() : 0;
+}
+
+double CTechAnalysisObj::PercentToValue(const CDrawTechKLine* figure, double percent, bool maximum) const {
+  if (figure && figure->IsPercentAxis()) {
+    double reference = figure->GetReferencePrice();
+    if (reference != NoMin) {
+      // the reference is a bar price: in this object's unit
+      if (!IsKLine()) {
+        const CCutTechAnalysis* pane = PaneOf(figure);
+        const int unit = pane && pane->PriceUnit() > 0 ? pane->PriceUnit() : 1000;
+        reference = reference / unit * ValueUnit();
+      }
+      return reference * (percent / 100 + 1);
+    }
+  }
+  return OverlayRange(maximum);
 }
 
 int CTechAnalysisObj::GetMaxParam() const {

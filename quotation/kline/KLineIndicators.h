@@ -90,6 +90,36 @@ class CTechAnalysisObj : public KLineIndicator {
     return command == CopyDataCommand || (command >= 28720 && command <= 28723) || command == 28735;
   }
 
+  // A formula's parameter values, each "%.3f" without trailing zeros (and
+  // without a bare point), joined by ","; empty for none or a formula
+  // without parameters.
+  static std::string FormatParams(const CExpression* expression);
+  // The integer parameters stored for a period: the values ("5;10;20") the
+  // program's profile holds under the parameter section (the object's name,
+  // at most 15 characters) and the key `text` (the period name) replace the
+  // first parameters, and the text becomes the period text. 0 and nothing
+  // changes when nothing is stored.
+  virtual int LoadPeriodParams(const char* text);
+  const std::string& PeriodText() const { return periodText_; }
+  // The range shared by the figures of the pane on the price scale (price
+  // bars and formulas drawn on it), in this object's unit: its own range
+  // for a formula of its own scale; 0 without values.
+  double GetOverlayMin() const { return OverlayRange(false); }
+  double GetOverlayMax() const { return OverlayRange(true); }
+  // On a percentage axis, the value `percent` percent above (below) the
+  // figure's reference price; on a price axis, or without a reference, the
+  // shared range.
+  double PercentToValueMin(const CDrawTechKLine* figure, double percent) const {
+    return PercentToValue(figure, percent, false);
+  }
+  double PercentToValueMax(const CDrawTechKLine* figure, double percent) const {
+    return PercentToValue(figure, percent, true);
+  }
+  // Whether the object's formula is drawn on the price scale (style 8).
+  virtual bool OnPriceScale() const { return false; }
+  // What one of the object's values is in prices: the lines' unit.
+  virtual double ValueUnit() const { return lines_.empty() ? 1 : lines_.front().unit; }
+
   std::string FormatExportHeader(const char* separator) const;
   std::string FormatExportRow(int index, const char* separator) const;
   // The clipboard text of every bar: its date and every line's value (the
@@ -109,8 +139,11 @@ class CTechAnalysisObj : public KLineIndicator {
   std::string RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const;
 
  protected:
+  double OverlayRange(bool maximum) const;
+  double PercentToValue(const CDrawTechKLine* figure, double percent, bool maximum) const;
   CDrawTechKLine* figure_;
   std::string name_;
+  std::string periodText_;
   int dataCount_ = 0;
   int drawn_ = 0;
   double max_ = NoMax, min_ = NoMin;
@@ -125,6 +158,10 @@ class CTechAnalysisKLine : public CTechAnalysisObj {
   void SetBarStyle(int style) { style_ = style; }
   int GetBarStyle() const { return style_; }
   bool IsKLine() const override { return true; }
+  // Price bars have no period parameters.
+  int LoadPeriodParams(const char*) override { return 0; }
+  // The bars' prices are in the pane's price unit.
+  double ValueUnit() const override;
   // The bar under the point first (outside a single-figure pane), then the
   // lines; `line` gets -1 for a bar.
   int HitTest(const CDrawTechKLine& figure, int x, int y, int first, int count, uint32_t flags,

@@ -17,7 +17,9 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/trend/TrendDataSource.h"
 
 namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
@@ -44,15 +46,23 @@ constexpr UINT RegionCountCommand = 1026;
 // The information answers the pane hands to the outside module: the type's
 // lowest hexadecimal digit 2 and its third 1.
 constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
+// The style bits of the formula data source: the period (day dates,
+// minute dates), the ex-rights direction and those always set.
+constexpr uint32_t SourceDayDates = 0x1, SourceMinuteDates = 0x2;
+constexpr uint32_t SourceForward = 0x20000, SourceBackward = 0x40000, SourceAlways = 0x90000;
+// The data source's empty marker, the close of a static indicator's records.
+constexpr int32_t SourceEmpty = INT32_MAX;
+// The bar width level a static indicator starts from (one step up follows).
+constexpr int StaticLevel = 2;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
-void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags) {
+void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
+                 const StockList& stocks = StockList()) {
   RequestList requests;
   LengthList lengths;
-  StockList stocks;
   for (auto& packet : packets) {
     auto* copy = new uint8_t[packet.size()];
     memcpy(copy, packet.data(), packet.size());
@@ -347,35 +357,56 @@ void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) 
     regions_[r].rect = rects[r];
     for (CDrawTechKLine* figure : regions_[r].figures) figure->SetRect(rects[r], view);
   }
-  if (!regions_.front().figures.empty()) mainFigure_ = regions_.front().figures.front();
+  if (!regions_.front().figures.empty()) {
+    // the price figure, also when a static indicator lies under it
+    CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+    mainFigure_ = kline && RegionOf(kline) == 0 ? kline : regions_.front().figures.front();
+  }
   MarkMainFigure();
   indicatorFigure_ = regions_.back().figures.front();
   if (view) view->RedrawObject(this);
 }
 
+std::vector<TitleItem> CCutTechAnalysis::TitleItemsOf(const CDrawTechKLine* figure) const {
+  std::vector<TitleItem> items;
+  const int region = RegionOf(figure);
+  if (region < 0 || !figure->IsVisible()) return items;
+  if (region == 0 && regions_[0].figures.front() == figure) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
+  CTechAnalysisObj* indicator = IndicatorOf(figure);
+  if (!indicator || indicator->IsKLine()) return items;
+  CString name(FigureName(figure).c_str());
+  if (auto* formula = dynamic_cast<const CTechAnalysisFormula*>(indicator)) name += formula->ParamText().c_str();
+  items.push_back(TitleItem{name, RGB(192, 192, 192)});
+  const int decimals = std::max<int>(priceDecimals_, 0);
+  const int at = cursor_ >= 0 ? cursor_ : static_cast<int>(working_.size()) - 1;
+  const std::vector<IndicatorLine>& lines = indicator->Lines();
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const IndicatorLine& line = lines[k];
+    if (!(line.style & 0x200000) || at < 0 || at >= static_cast<int>(line.values.size()) ||
+        line.values[at] == INT32_MAX)
+      continue;
+    CString text;
+    text.Format("%s:%.*f", line.name.c_str(), line.unit == 1 ? 0 : decimals, line.values[at] / line.unit);
+    items.push_back(TitleItem{text, CTechAnalysisObj::LineColour(static_cast<int>(k))});
+  }
+  return items;
+}
+
 std::vector<TitleItem> CCutTechAnalysis::TitleOf(int region) const {
   std::vector<TitleItem> items;
   if (region < 0 || region >= RegionCount()) return items;
-  if (region == 0) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
-  const int decimals = std::max<int>(priceDecimals_, 0);
   for (CDrawTechKLine* figure : regions_[region].figures) {
-    if (!figure->IsVisible()) continue;
-    CTechAnalysisObj* indicator = IndicatorOf(figure);
-    if (!indicator || indicator->IsKLine()) continue;
-    items.push_back(TitleItem{CString(FigureName(figure).c_str()), RGB(192, 192, 192)});
-    const int at = cursor_ >= 0 ? cursor_ : static_cast<int>(working_.size()) - 1;
-    const std::vector<IndicatorLine>& lines = indicator->Lines();
-    for (size_t k = 0; k < lines.size(); ++k) {
-      const IndicatorLine& line = lines[k];
-      if (!(line.style & 0x200000) || at < 0 || at >= static_cast<int>(line.values.size()) ||
-          line.values[at] == INT32_MAX)
-        continue;
-      CString text;
-      text.Format("%s:%.*f", line.name.c_str(), line.unit == 1 ? 0 : decimals, line.values[at] / line.unit);
-      items.push_back(TitleItem{text, CTechAnalysisObj::LineColour(static_cast<int>(k))});
-    }
+    const std::vector<TitleItem> own = TitleItemsOf(figure);
+    items.insert(items.end(), own.begin(), own.end());
   }
   return items;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FigureOfTitleAt(POINT point) const {
+  for (const Region& region : regions_)
+    for (CDrawTechKLine* figure : region.figures)
+      if (figure->IsVisible() && figure->HitTestTitle(point.x, point.y)) return figure;
+  return nullptr;
 }
 
 void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
@@ -384,23 +415,17 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
   for (const Region& region : regions_)
     for (CDrawTechKLine* figure : region.figures)
       if (figure->IsVisible()) figure->Draw(dc, clip);
-  // each region's title line: the indicators' values at the cursor bar
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const COLORREF oldColour = dc->GetTextColor();
-  for (int r = 0; r < RegionCount(); ++r) {
-    const Region& region = regions_[r];
-    if (region.figures.empty()) continue;
-    const RECT plot = region.figures.front()->PlotRect();
-    int x = plot.left + 2;
-    const int y = std::max<int>(region.rect.top, plot.top - 14);
-    for (const TitleItem& item : TitleOf(r)) {
-      dc->SetTextColor(item.colour);
-      dc->TextOut(x, y, item.text);
-      x += dc->GetTextExtent(item.text).cx + 8;
+  // each region's title line: every figure's title after the one before it
+  for (const Region& region : regions_) {
+    const CDrawTechKLine* previous = nullptr;
+    for (CDrawTechKLine* figure : region.figures) {
+      if (!figure->IsVisible()) continue;
+      figure->SetTitleNeighbour(previous);
+      figure->SetCursorIndex(cursor_ >= 0 ? std::min(cursor_, figure->DataCount() - 1) : figure->CursorIndex());
+      figure->DrawTitle(dc, TitleItemsOf(figure));
+      previous = figure;
     }
   }
-  dc->SetTextColor(oldColour);
-  dc->SetBkMode(oldMode);
 }
 
 // ---- periods and instruments
@@ -416,7 +441,11 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
     if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
     volumeUnit_ = 1;
   }
-  for (CDrawTechKLine* figure : figures_) figure->SetTitle(periodName_);
+  for (CDrawTechKLine* figure : figures_) {
+    figure->SetTitle(periodName_);
+    // the indicators' parameters stored for the period
+    if (CTechAnalysisObj* indicator = IndicatorOf(figure)) indicator->LoadPeriodParams(periodName_);
+  }
   return ChangeStockTo(stock ? stock : stock_);
 }
 
@@ -425,6 +454,8 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
       stock_->prevClose == stock->prevClose)
     return 0;
+  // an instrument the pane turned to while it was overlaid is overlaid again
+  if (pendingMain_ && memcmp(&pendingMain_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) != 0) RestoreMainFigure();
   FollowOverlayStock(stock);
   if (stock != stock_) {
     if (!stock_) stock_ = new StockUserInfo;
@@ -434,6 +465,7 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
   working_.clear();
+  staticShown_ = false;
   for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;
   priceDecimals_ = static_cast<int16_t>(GetPriceDecimals(&stock_->codeInfo));
@@ -560,7 +592,12 @@ void CCutTechAnalysis::RequestData() {
   if (packets.empty()) return;
   // the whole batch: the K-line requests, then the instrument's real-time data
   packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
-  PostPackets(serial_, packets, 1);
+  // and the instruments of the frame's panels
+  StockList stocks;
+  CQVBaseMainFrame* frame = ownView_ ? GetBaseMainFrame(ownView_) : nullptr;
+  if (!frame) frame = GetBaseMainFrame(nullptr);
+  if (frame) frame->GetPushStocks(&stocks, serial_, nullptr, nullptr);
+  PostPackets(serial_, packets, 1, stocks);
   requestsSent_ = 1;
 }
 
@@ -650,7 +687,8 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
       timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
   if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
   if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;
-  PrepareMainData();
+  // a push leaves the page where it is; a cursor on the newest bar stays there
+  PrepareMainData(false, true);
   return 1;
 }
 
@@ -796,7 +834,13 @@ void CCutTechAnalysis::PrepareOverlayData(size_t item) {
   if (inverse_) InvertPrices(records, priceUnit_);
 }
 
-void CCutTechAnalysis::PrepareMainData() {
+void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
+  const int before = static_cast<int>(working_.size());
+  const bool atNewest = cursor_ < 0 || cursor_ >= before - 1;
+  const int firstShown = mainFigure_ ? mainFigure_->FirstShown() : 0;
+  formulabridge::ChangeSharedSourceStyle(SourceForward | SourceBackward,
+                                         DataSourceExRightsBits(GetPublicData()->chartFlags));
+  staticShown_ = false;
   working_ = road_.Items().empty() ? std::vector<KLineBar>() : road_.Items()[0].received;
   BuildMarks(working_);
   if (stock_) ExtractPeriod(working_, stock_->codeInfo);
@@ -804,16 +848,101 @@ void CCutTechAnalysis::PrepareMainData() {
   for (size_t item = 1; item < road_.Items().size(); ++item) PrepareOverlayData(item);
   if (inverse_) InvertPrices(working_, priceUnit_);
   HandFigures();
-  cursor_ = working_.empty() ? -1 : static_cast<int>(working_.size()) - 1;
+  const int last = static_cast<int>(working_.size()) - 1;
+  if (followNewData)
+    cursor_ =
+        targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_) : last;
+  else cursor_ = atNewest ? last : std::min(cursor_, last);
   if (mainFigure_) {
-    mainFigure_->SetCursorIndex(cursor_);
     const int shown = mainFigure_->ShownCount();
-    for (CDrawTechKLine* figure : figures_) figure->ScrollTo(nullptr, static_cast<int>(working_.size()) - shown);
+    int first = static_cast<int>(working_.size()) - shown;
+    if (keepPosition) first = firstShown;
+    else if (followNewData && targetDate_ >= 0 && cursor_ >= 0) first = std::min(first, cursor_);
+    // the cursor bar comes onto the page, unless the page stays
+    if (!keepPosition && cursor_ >= 0 && cursor_ >= first + shown) first = cursor_ - shown + 1;
+    for (CDrawTechKLine* figure : figures_) {
+      figure->SetCursorIndex(cursor_ >= 0 && cursor_ < figure->DataCount() ? cursor_ : figure->DataCount() - 1);
+      figure->ScrollTo(nullptr, first);
+    }
   }
+  SyncDataSource();
   RefreshFigures();
+  if (mode_ == 1) ShowStaticIndicator();
+}
+
+uint32_t CCutTechAnalysis::DataSourceExRightsBits(uint64_t chartFlags) {
+  const int mode = ExRightsMode(chartFlags);
+  return SourceAlways | (mode == ExRightsForward ? SourceForward : mode == ExRightsBackward ? SourceBackward : 0);
+}
+
+int CCutTechAnalysis::SyncDataSource() {
+  if (!stock_ || working_.empty()) return 0;
+  const int done = HandDaysToSharedSource(&stock_->codeInfo, working_.data(), static_cast<int>(working_.size()),
+                                          volumeUnit_, priceUnit_, priceDecimals_);
+  // the period bit; the other stays as it is
+  formulabridge::ChangeSharedSourceStyle(0, period_ >= 6 && period_ <= 9 ? SourceDayDates : SourceMinuteDates);
+  return done ? 1 : 0;
+}
+
+int CCutTechAnalysis::ShowStaticIndicator() {
+  if (mode_ != 1 || !mainFigure_) return 0;
+  SyncDataSource();
+  // the first figure of the main item whose indicator calculated values
+  CDrawTechKLine* shown = nullptr;
+  const IndicatorLine* values = nullptr;
+  for (CDrawTechKLine* figure : figures_) {
+    if (ItemOf(figure) != 0) continue;
+    CTechAnalysisObj* indicator = IndicatorOf(figure);
+    if (!indicator || indicator->IsKLine()) continue;
+    for (const IndicatorLine& line : indicator->Lines()) {
+      if (!(line.style & 0x200000)) continue;
+      if (std::any_of(line.values.begin(), line.values.end(), [](int32_t v) { return v != INT32_MAX; })) {
+        values = &line;
+        break;
+      }
+    }
+    if (values) {
+      shown = figure;
+      break;
+    }
+  }
+  if (!shown) return 0;
+  std::vector<KLineBar> records(values->values.size(), KLineBar{});
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int32_t v = values->values[i];
+    records[i].date = v == INT32_MAX ? 0 : static_cast<uint32_t>(static_cast<int64_t>(v / values->unit));
+    records[i].close = SourceEmpty;
+  }
+  working_.swap(records);
+  staticShown_ = true;
+  // the indicator draws on its own scale, the K-line figure laid over it
+  const int region = RegionOf(mainFigure_);
+  if (region >= 0 && shown != mainFigure_) {
+    for (auto at = regions_.begin(); at != regions_.end();) {
+      auto& list = at->figures;
+      list.erase(std::remove(list.begin(), list.end(), shown), list.end());
+      if (list.empty()) at = regions_.erase(at);
+      else ++at;
+    }
+    Region& target = regions_[static_cast<size_t>(RegionOf(mainFigure_))];
+    target.figures.insert(target.figures.begin(), shown);
+    for (CDrawTechKLine* member : target.figures) member->SetScaleFigure(member == shown ? nullptr : shown);
+    RecalcLayout(rect_, ownView_, false);
+  }
+  const KLineBar* bars = working_.empty() ? nullptr : working_.data();
+  for (CDrawTechKLine* figure : figures_)
+    if (ItemOf(figure) == 0) figure->SetKLineData(bars, static_cast<int>(working_.size()));
+  core_.SetBarWidthLevel(StaticLevel);
+  ChangeBarWidth(1, 0);
+  return 1;
 }
 
 void CCutTechAnalysis::HandFigures() {
+  // a static indicator's records are its values: the bars are prepared anew
+  if (staticShown_) {
+    PrepareMainData();
+    return;
+  }
   const uint32_t options = static_cast<uint32_t>(GetPublicData()->chartFlags);
   double capital = -1;
   if (stock_)
@@ -944,9 +1073,27 @@ void CCutTechAnalysis::FollowOverlayStock(const StockUserInfo* stock) {
   }
   for (size_t item = 1; item < road_.Items().size(); ++item) {
     if (memcmp(&road_.Items()[item].code, &stock->codeInfo, sizeof(CodeInfo)) != 0) continue;
+    bool hasFigure = false;
+    for (const auto& entry : figureItems_) hasFigure = hasFigure || entry.second == item;
+    if (!hasFigure) continue;
+    // the listed record when there is one
+    StockUserInfo* listed = GetStockByCodeInfo(&stock->codeInfo, 0);
+    pendingMain_.reset(new StockUserInfo);
+    pendingMain_->Copy(listed ? listed : stock);
     RemoveOverlay(item);
     return;
   }
+}
+
+int CCutTechAnalysis::RestoreMainFigure() {
+  if (!pendingMain_ || road_.Items().empty()) return 0;
+  std::unique_ptr<StockUserInfo> pending = std::move(pendingMain_);
+  // the main code blanked meanwhile, so that the overlay is not the main one
+  const CodeInfo main = road_.Items()[0].code;
+  road_.Items()[0].code = CodeInfo{};
+  CDrawTechKLine* figure = AddOverlay(pending.get());
+  road_.Items()[0].code = main;
+  return figure ? 1 : 0;
 }
 
 void CCutTechAnalysis::SetInversePrices(bool inverse) {

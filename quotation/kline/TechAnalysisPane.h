@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,6 @@ struct KLineHost {
 // The dialog kind of F1 and F2 over the main records.
 constexpr int KLineRecordsDialog = 101;
 KLineHost& GetKLineHost();
-
-// One piece of a region's title line.
-struct TitleItem {
-  CString text;
-  COLORREF colour;
-};
 
 // A region's figure names, the first one drawing on its own scale and the
 // others overlaid on it.
@@ -92,6 +87,8 @@ class CCutTechAnalysis : public CCutBase {
   int OnCommand(UINT command, CQVView* view) override;
   // Moves the figure into the region of the target (it then overlays it).
   void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);
+  // The figure whose title area holds the point, or null.
+  CDrawTechKLine* FigureOfTitleAt(POINT point) const;
   int ApplyFigureList(bool keepNames, FigureList list);
   // Regions beyond the count go (keeping the K-line region), new ones get
   // the default indicators; 0 when the count is refused.
@@ -105,6 +102,11 @@ class CCutTechAnalysis : public CCutBase {
   // indicator's name and its drawn lines' values at the cursor bar (the
   // newest without a cursor) in the lines' colours.
   std::vector<TitleItem> TitleOf(int region) const;
+  // A figure's part of its region's title line: the period name for the
+  // region's first figure in the first region; the indicator's name, the
+  // formula's parameters and its drawn lines' values for an indicator of
+  // lines; nothing for a hidden figure.
+  std::vector<TitleItem> TitleItemsOf(const CDrawTechKLine* figure) const;
 
   // ---- periods and instruments
   int SetPeriod(int kind, StockUserInfo* stock, int force);
@@ -150,8 +152,27 @@ class CCutTechAnalysis : public CCutBase {
   void SetKLineData(const std::vector<KLineBar>& bars);
   // The working records from the received ones (ex-rights adjusted and
   // marked, converted to the period), the overlays aligned to them, then
-  // every figure.
-  void PrepareMainData();
+  // every figure and the formula data source. Following new data the cursor
+  // goes to the bar nearest the target date, else to the newest bar; without
+  // it the cursor keeps its bar (the newest stays the newest). Keeping the
+  // position every figure stays at the main figure's first shown bar.
+  void PrepareMainData(bool followNewData = true, bool keepPosition = false);
+  // The packed date the cursor goes to when records arrive; -1: none.
+  void SetTargetDate(int32_t date) { targetDate_ = date; }
+  int32_t TargetDate() const { return targetDate_; }
+  // The program's formula data source gets the main working records (the
+  // volume unit, price unit and decimals) and the period bit (1 day
+  // periods, 2 the others); 0 without a source or records.
+  int SyncDataSource();
+  // The ex-rights bits of the data source the chart options give: 0x20000
+  // forward, 0x40000 backward, none without automatic ex-rights; 0x90000
+  // always.
+  static uint32_t DataSourceExRightsBits(uint64_t chartFlags);
+  // Mode 1: the first main figure whose indicator has values draws them as
+  // its records (the date field the value, the close the data source's
+  // empty marker) on its own scale, the K-line figure overlaid on it; the
+  // bar width level 3. 0 outside mode 1 or when no indicator has values.
+  int ShowStaticIndicator();
   // Recalculates the indicators over `data` (null: the records received)
   // and keeps the cursor at `position` (-1: where it is); nothing without
   // a view.
@@ -165,6 +186,12 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* AddOverlay(StockUserInfo* stock);
   // Drops item `item` (1 and up) with its figures; 0 when there is none.
   int RemoveOverlay(size_t item);
+  // The instrument the pane turned to while it was an overlay: when the
+  // pane turns to another one, it is overlaid again (RestoreMainFigure).
+  const StockUserInfo* PendingMainStock() const { return pendingMain_.get(); }
+  // Overlays the pending main instrument on the K-line figure again (the
+  // main code blanked meanwhile); 1 when it did.
+  int RestoreMainFigure();
   bool HasOverlays() const { return road_.Items().size() > 1; }
   // With an index overlay, overlay 1 follows the market index of the
   // instrument: index 17 for the bourse 0x1100, else index 26 (none: an
@@ -197,6 +224,7 @@ class CCutTechAnalysis : public CCutBase {
   uint8_t LastSerial() const { return serial_; }
   int RequestsSent() const { return requestsSent_; }
 
+  const std::vector<CDrawTechKLine*>& Figures() const { return figures_; }
   CDrawTechKLine* GetMainFigure() const { return mainFigure_; }
   CDrawTechKLine* GetIndicatorFigure() const { return indicatorFigure_; }
   int GetCursorIndex() const { return cursor_; }
@@ -240,6 +268,10 @@ class CCutTechAnalysis : public CCutBase {
   void ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const;
 
   int mode_ = 0;
+  int32_t targetDate_ = -1;
+  // mode 1: the records are the static indicator's values (no recalculation)
+  bool staticShown_ = false;
+  std::unique_ptr<StockUserInfo> pendingMain_;
   uint8_t displayByte_ = 0;
   int period_ = 6;
   CString periodName_ = "日线";

@@ -502,3 +502,139 @@ TEST(KLineFigureHitTests, TheBarUnderThePointAndTheLineNearIt) {
   EXPECT_EQ(-1, figure.HitTestCurve(beforeLine, line, 0, 0)) << "no values there";
   EXPECT_EQ(-1, figure.HitTestCurve(onLine, std::vector<int32_t>(), 0, 0));
 }
+
+// The moving-cost figure's corner icons: images 27, 59, 58 and 57 from the
+// plot's right end leftwards; none without the chart image list.
+TEST(KLineFigureCorner, TheFourIconsLieAtTheRightEndOfTheTopEdge) {
+  CImageList& images = GetPublicData()->GetImageList();
+  if (images.m_hImageList) GTEST_SKIP() << "the program's image list is loaded";
+  CDrawTechKLine figure;
+  figure.SetRect(RECT{0, 0, 300, 200}, nullptr);
+  MemorySurface blank(300, 200);
+  figure.DrawCornerIcons(&blank.dc(), RECT{0, 0, 300, 200});
+  const int right = figure.PlotRect().right;
+  EXPECT_EQ(RGB(255, 255, 255), blank.Pixel(right - 8, 7)) << "no image list";
+  // image i is a square of colour (i + 1, 100, 200)
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 80));
+  for (int i = 0; i < 60; ++i) {
+    MemorySurface icon(16, 16, RGB(i + 1, 100, 200));
+    CBitmap copy;
+    copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
+    CDC target;
+    target.CreateCompatibleDC(&icon.dc());
+    CBitmap* previous = target.SelectObject(&copy);
+    target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
+    target.SelectObject(previous);
+    images.Add(&copy, static_cast<CBitmap*>(nullptr));
+  }
+  MemorySurface surface(300, 200);
+  figure.DrawCornerIcons(&surface.dc(), RECT{0, 0, 300, 200});
+  const int expected[] = {27, 59, 58, 57};
+  for (int slot = 0; slot < 4; ++slot)
+    EXPECT_EQ(RGB(expected[slot] + 1, 100, 200), surface.Pixel(right - 16 * slot - 8, 7)) << slot;
+  EXPECT_EQ(RGB(255, 255, 255), surface.Pixel(right - 16 * 4 - 8, 7)) << "four icons only";
+  images.DeleteImageList();
+}
+
+// Figures of one region write their titles one after another; a title of
+// another cursor bar is erased first.
+TEST(KLineFigureTitle, TitlesFollowOneAnotherAndAnOldOneIsErased) {
+  const std::vector<KLineBar> bars = MakeBars(60);
+  CDrawTechKLine first(Area, NoMargins, 7), second(Area, NoMargins, 7);
+  first.SetIndicator(new RangeIndicator(bars));
+  second.SetIndicator(new RangeIndicator(bars));
+  for (CDrawTechKLine* figure : {&first, &second}) {
+    figure->SetRect(Area, nullptr);
+    figure->SetKLineData(bars.data(), 60);
+    figure->SetCursorIndex(59);
+  }
+  second.SetTitleNeighbour(&first);
+  second.SetTitleOffset(4);
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  HBITMAP bitmap = CreateCompatibleBitmap(dc.m_hDC, 402, 200);
+  HGDIOBJ oldBitmap = SelectObject(dc.m_hDC, bitmap);
+  const std::vector<TitleItem> items{{"日线", RGB(192, 192, 192)}, {"MA5:1.25", RGB(255, 0, 0)}};
+  PlatformTakeRecords(dc.m_hDC);
+  const int end = first.DrawTitle(&dc, items);
+  std::vector<GdiRecord> texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+  ASSERT_EQ(2u, texts.size());
+  const RECT band = first.GetTitleRect();
+  EXPECT_EQ(first.PlotRect().left + 1, band.left);
+  EXPECT_EQ(first.PlotRect().top, band.bottom);
+  EXPECT_EQ(end, band.right) << "the title area ends where the title does";
+  EXPECT_EQ(band.left + 1, texts[0].args[0]);
+  EXPECT_EQ(RGB(255, 0, 0), texts[1].textColor);
+  EXPECT_TRUE(first.HitTestTitle(band.left + 2, band.top + 2));
+  EXPECT_FALSE(first.HitTestTitle(end + 2, band.top + 2));
+
+  second.DrawTitle(&dc, {{"VOL", RGB(192, 192, 192)}});
+  texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(end + 4 + 1, texts[0].args[0]) << "after the first figure's title and the offset";
+  EXPECT_EQ(end + 4, second.GetTitleRect().left);
+
+  // the same cursor bar: nothing erased; another: the old title area goes
+  first.DrawTitle(&dc, items);
+  EXPECT_TRUE(PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "FillRect").empty());
+  first.SetCursorIndex(30);
+  first.DrawTitle(&dc, items);
+  const std::vector<GdiRecord> erased = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "FillRect");
+  ASSERT_EQ(1u, erased.size());
+  EXPECT_EQ((std::vector<int>{band.left, band.top, band.right, band.bottom}), erased[0].args);
+  EXPECT_EQ(30, first.DrawnCursor());
+  // a hidden figure writes nothing
+  first.Show(0, nullptr);
+  first.DrawTitle(&dc, items);
+  EXPECT_TRUE(PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut").empty());
+  SelectObject(dc.m_hDC, oldBitmap);
+  DeleteObject(bitmap);
+}
+
+// The zoom box: the bars around one bar at level 8 in the box, a dotted
+// yellow line through that bar, and the figure as it was afterwards.
+TEST(KLineFigureMagnified, TheBarsAroundABarAtLevelEightAndTheFigureUnchanged) {
+  const std::vector<KLineBar> bars = MakeBars(300);
+  CDrawTechKLine figure(Area, NoMargins, 7);
+  figure.SetIndicator(new RangeIndicator(bars));
+  figure.SetRect(Area, nullptr);
+  figure.SetKLineData(bars.data(), 300);
+  figure.ScrollTo(nullptr, 200);
+  const float pitch = figure.Pitch();
+  const int first = figure.FirstShown(), shown = figure.ShownCount();
+  const RECT plot = figure.PlotRect();
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  HBITMAP bitmap = CreateCompatibleBitmap(dc.m_hDC, 402, 200);
+  HGDIOBJ oldBitmap = SelectObject(dc.m_hDC, bitmap);
+  PlatformTakeRecords(dc.m_hDC);
+  const RECT box{0, 0, 202, 150};
+  figure.DrawMagnified(&dc, 150, box);
+  const std::vector<GdiRecord> records = PlatformTakeRecords(dc.m_hDC);
+  // 200 pixels at pitch 8: 25 bars, bar 150 the thirteenth
+  const int magnifiedFirst = 150 - (25 - 1) / 2;
+  // (the body from level 7's 6 pixels: 8 - 8 * 0.25 = 6, made odd: 5; the
+  // first centre 5 / 2 + 2)
+  const int x = 5 / 2 + 2 + (150 - magnifiedFirst) * 8;
+  int yellow = 0, bodies = 0;
+  for (const GdiRecord& record : records) {
+    if (record.call == "LineTo" && record.penColor == RGB(255, 255, 0)) {
+      ++yellow;
+      EXPECT_EQ(PS_DOT, record.penStyle);
+      EXPECT_EQ((std::vector<int>{x, box.bottom}), record.args) << record.str();
+    }
+    if (record.call == "FillRect") {
+      ++bodies;
+      EXPECT_LE(record.args[2], box.right) << record.str();
+    }
+  }
+  EXPECT_EQ(1, yellow);
+  EXPECT_EQ(25, bodies);
+  EXPECT_EQ(pitch, figure.Pitch());
+  EXPECT_EQ(first, figure.FirstShown());
+  EXPECT_EQ(shown, figure.ShownCount());
+  EXPECT_EQ(plot.right, figure.PlotRect().right);
+  EXPECT_FALSE(figure.IsMagnified());
+  SelectObject(dc.m_hDC, oldBitmap);
+  DeleteObject(bitmap);
+}

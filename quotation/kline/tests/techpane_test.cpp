@@ -27,6 +27,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "platform/user_test.h"
@@ -121,9 +122,10 @@ class TechPaneTest : public ::testing::Test {
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999"}}});
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
     AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
-    GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths, const StockList&,
-                                         uint32_t flags) {
+    GetKLineHost().postRequests = [this](int serial, RequestList& requests, LengthList& lengths,
+                                         const StockList& stocks, uint32_t flags) {
       postedFlags.push_back(flags);
+      postedStocks.push_back(stocks);
       posted.emplace_back();
       for (size_t i = 0; i < requests.size(); ++i)
         posted.back().push_back(Bytes(requests[i], requests[i] + lengths[i]));
@@ -156,6 +158,7 @@ class TechPaneTest : public ::testing::Test {
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::vector<Bytes>> posted;
   std::vector<uint32_t> postedFlags;
+  std::vector<StockList> postedStocks;
 };
 
 TEST_F(TechPaneTest, FiguresFollowTheRegionCountTheMarketClassAndTheMode) {
@@ -1147,4 +1150,270 @@ TEST_F(TechPaneTest, ARecalculationKeepsTheCursorAtItsPosition) {
   CCutTechAnalysis alone;  // without a view nothing happens
   alone.RecalcAtPosition(&more, 3);
   EXPECT_TRUE(alone.Working().empty());
+}
+
+// New records take the cursor to the bar nearest the target date; a push
+// leaves the page where the user scrolled it and a cursor on the newest bar
+// on the newest bar.
+TEST_F(TechPaneTest, TheCursorGoesToTheTargetDateAndAPushKeepsThePage) {
+  Make(GoldType, "AU9999");
+  const std::vector<KLineBar> days = RisingDays(300);
+  Answer(days);
+  CDrawTechKLine* main = pane->GetMainFigure();
+  const int shown = main->ShownCount();
+  ASSERT_GT(shown, 20);
+  ASSERT_LT(shown, 280);
+  EXPECT_EQ(299, pane->GetCursorIndex());
+  EXPECT_EQ(300 - shown, main->FirstShown());
+
+  struct Case {
+    uint32_t target;
+    int cursor;
+  } cases[] = {
+      {days[20].date, 20},
+      {days[150].date + 0, 150},
+      {20260229, 56},  // no such day: the nearest, the later on a tie (28 Feb and 1 Mar)
+  };
+  for (const Case& c : cases) {
+    pane->SetTargetDate(static_cast<int32_t>(c.target));
+    Answer(days);
+    EXPECT_EQ(c.cursor, pane->GetCursorIndex()) << c.target;
+    for (const char* name : {"KLINE", "VOL", "MACD"}) {
+      CDrawTechKLine* figure = pane->FindFigureByName(name);
+      EXPECT_EQ(c.cursor, figure->CursorIndex()) << name << " " << c.target;
+      EXPECT_LE(figure->FirstShown(), c.cursor) << name << " " << c.target;
+      EXPECT_GT(figure->FirstShown() + shown, c.cursor) << name << " " << c.target;
+    }
+  }
+
+  pane->SetTargetDate(-1);
+  Answer(days);
+  EXPECT_EQ(299, pane->GetCursorIndex());
+  // the user pages back; a push updates the newest bar and leaves the page
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  bourse->date = static_cast<int>(days.back().date);
+  const CodeInfo gold = pane->GetStock()->codeInfo;
+  auto push = [this](const Quote& quote) {
+    const Bytes bytes = PushBytes({quote});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({gold, 30, 8000, 8010, 1000})) << "the totals";
+  pane->HandleCommand(VK_UP, 0, 0);  // (a key of the user's)
+  for (const char* name : {"KLINE", "VOL", "MACD"}) pane->FindFigureByName(name)->ScrollTo(nullptr, 40);
+  ASSERT_EQ(1, push({gold, 31, 8050, 8100, 1500}));
+  EXPECT_EQ(8050, pane->Working().back().close);
+  EXPECT_EQ(299, pane->GetCursorIndex()) << "the newest bar stays the cursor's";
+  for (const char* name : {"KLINE", "VOL", "MACD"})
+    EXPECT_EQ(40, pane->FindFigureByName(name)->FirstShown()) << name << ": the page stays";
+}
+
+// The formula data source follows the main working records, with the period
+// bit and the ex-rights bits of the chart options.
+TEST_F(TechPaneTest, TheFormulaDataSourceTakesTheRecordsThePeriodAndTheExRightsBits) {
+  ASSERT_GE(formulabridge::SharedSourceBars(nullptr), 0) << "the program's source";
+  const uint64_t saved = GetPublicData()->chartFlags;
+  struct Case {
+    uint64_t options;
+    int period;
+    uint32_t exRights, periodBit;
+  } cases[] = {
+      {0, 6, 0, 0x1},
+      {0x40000, 6, 0x20000, 0x1},
+      {0xC0000, 7, 0x40000, 0x1},
+      {0x80000, 1, 0, 0x2},  // backward alone: no automatic ex-rights
+  };
+  for (const Case& c : cases) {
+    formulabridge::ChangeSharedSourceStyle(~0u, 0);
+    GetPublicData()->chartFlags = (saved & ~0xC0000ull) | c.options;
+    Make(GoldType, "AU9999", 3, c.period);
+    pane->SetKLineData(RisingDays(40));
+    const int count = static_cast<int>(pane->Working().size());
+    ASSERT_GT(count, 0) << c.period;
+    std::string code;
+    EXPECT_EQ(count, formulabridge::SharedSourceBars(&code)) << c.period;
+    EXPECT_EQ("AU9999", code) << c.period;
+    const uint32_t style = formulabridge::ChangeSharedSourceStyle(0, 0);
+    EXPECT_EQ(c.exRights | 0x90000u, style & 0xF0000u) << c.options;
+    EXPECT_EQ(c.periodBit, style & 0x3u) << c.period;
+    EXPECT_EQ(CCutTechAnalysis::DataSourceExRightsBits(GetPublicData()->chartFlags), c.exRights | 0x90000u);
+  }
+  GetPublicData()->chartFlags = saved;
+  formulabridge::ChangeSharedSourceStyle(~0u, 0);
+  Make(GoldType, "AU9999");
+  EXPECT_EQ(0, pane->SyncDataSource()) << "no records";
+}
+
+// Mode 1: the first indicator with values draws them as the records, the
+// K-line figure laid over it, at bar width level 3.
+TEST_F(TechPaneTest, ModeOneShowsTheFirstIndicatorWithValuesAsItsRecords) {
+  Make(GoldType, "AU9999", 3, 6, 1);
+  ASSERT_EQ((FigureList{{"KLINE"}}), pane->Regions());
+  pane->SetKLineData(RisingDays(30));
+  EXPECT_EQ(0, pane->ShowStaticIndicator()) << "price bars alone have no values";
+  EXPECT_EQ(30u, pane->Working().size());
+  EXPECT_EQ(5000, pane->Working()[0].close);
+
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"MA"}});
+  posted.clear();
+  pane->SetKLineData(RisingDays(30));
+  CDrawTechKLine* ma = pane->FindFigureByName("MA");
+  ASSERT_NE(nullptr, ma);
+  EXPECT_EQ((FigureList{{"MA", "KLINE"}}), pane->Regions()) << "the indicator under the price bars";
+  ASSERT_NE(nullptr, pane->GetMainFigure());
+  EXPECT_EQ(KLineFigureId::KLine, pane->GetMainFigure()->GetObjectID());
+  EXPECT_EQ(ma, pane->GetMainFigure()->GetScaleFigure());
+  EXPECT_EQ(nullptr, ma->GetScaleFigure());
+  const IndicatorLine& line = pane->IndicatorOf(ma)->Lines()[0];
+  ASSERT_EQ(30u, line.values.size());
+  ASSERT_EQ(30u, pane->Working().size());
+  EXPECT_EQ(0u, pane->Working()[0].date) << "MA5 has no value yet";
+  EXPECT_EQ(static_cast<uint32_t>(static_cast<int64_t>(line.values[10] / line.unit)), pane->Working()[10].date);
+  EXPECT_EQ(INT32_MAX, pane->Working()[10].close) << "the data source's empty marker";
+  EXPECT_EQ(3, pane->BarWidthLevel());
+  EXPECT_EQ(30, ma->DataCount());
+  EXPECT_TRUE(posted.empty()) << "mode 1 asks nothing";
+  // the bars are prepared anew for another figure list
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}});
+  EXPECT_EQ(5000, pane->Working()[0].close);
+}
+
+// An overlay the pane turns to goes; when the pane turns on, it is overlaid
+// again.
+TEST_F(TechPaneTest, AnOverlayThePaneTurnedToIsOverlaidAgainWhenItTurnsOn) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(30));
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999")));
+  EXPECT_EQ(nullptr, pane->PendingMainStock());
+  pane->ChangeStockTo(Stock(GoldType, "AG9999"));
+  ASSERT_NE(nullptr, pane->PendingMainStock());
+  EXPECT_EQ(0, memcmp(pane->PendingMainStock()->codeInfo.code, "AG9999", 6));
+  EXPECT_FALSE(pane->HasOverlays());
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}, {"VOL"}, {"MACD"}}), pane->Regions());
+
+  pane->ChangeStockTo(Stock(GoldType, "AU9999"));
+  EXPECT_EQ(nullptr, pane->PendingMainStock());
+  ASSERT_TRUE(pane->HasOverlays());
+  const CodeInfo silver = MakeCode(GoldType, "AG9999"), gold = MakeCode(GoldType, "AU9999");
+  EXPECT_EQ(0, memcmp(&pane->Road().Items()[1].code, &silver, sizeof silver));
+  EXPECT_EQ(0, memcmp(&pane->Road().Items()[0].code, &gold, sizeof gold)) << "the main code is back";
+  EXPECT_EQ((FigureList{{"KLINE", "MA", "净值", "KLINE"}, {"VOL"}, {"MACD"}}), pane->Regions());
+  EXPECT_EQ(0, pane->RestoreMainFigure()) << "nothing pending";
+}
+
+// A formula's parameters as text, and the integer parameters the profile
+// stores for a period.
+TEST_F(TechPaneTest, ParameterTextsAndTheParametersStoredForAPeriod) {
+  CExpression formula;
+  EXPECT_EQ("", CTechAnalysisObj::FormatParams(nullptr));
+  EXPECT_EQ("", CTechAnalysisObj::FormatParams(&formula)) << "no parameters";
+  for (double value : {12.0, 2.5, 0.125, -3.0}) {
+    auto* number = new CNumericValue;
+    number->SetValue(value);
+    formula.AddParam(CString("P") + CString(std::to_string(formula.GetParamCount()).c_str()), number);
+  }
+  EXPECT_EQ("12,2.5,0.125,-3", CTechAnalysisObj::FormatParams(&formula));
+
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  app->m_pszProfileName = profile;
+  CTechAnalysisMIKE mike;
+  ASSERT_EQ(1u, mike.Params().size());
+  EXPECT_EQ(25, mike.Params()[0]);
+  EXPECT_EQ(0, mike.LoadPeriodParams("日线")) << "nothing stored";
+  EXPECT_EQ(25, mike.Params()[0]);
+  EXPECT_EQ("", mike.PeriodText());
+  ASSERT_TRUE(CPublicData::WriteIniString("MIKE", "日线", "30;40", nullptr, nullptr));
+  EXPECT_EQ(1, mike.LoadPeriodParams("日线"));
+  EXPECT_EQ(30, mike.Params()[0]) << "one parameter takes the first value";
+  EXPECT_EQ(30, mike.GetMaxParam());
+  EXPECT_EQ("日线", mike.PeriodText());
+  EXPECT_EQ(0, mike.LoadPeriodParams("周线"));
+  EXPECT_EQ(30, mike.Params()[0]);
+  EXPECT_EQ("日线", mike.PeriodText());
+  CTechAnalysisKLine bars;
+  EXPECT_EQ(0, bars.LoadPeriodParams("日线")) << "price bars have none";
+  app->m_pszProfileName = nullptr;
+}
+
+// The range the price scale shares: price bars and the formulas drawn on
+// the price scale; a percentage axis from the reference price.
+TEST_F(TechPaneTest, FiguresOnThePriceScaleShareTheirRangeAndAPercentAxisItsReference) {
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(60));
+  CDrawTechKLine* main = pane->GetMainFigure();
+  CTechAnalysisObj* bars = pane->IndicatorOf(main);
+  CTechAnalysisObj* ma = pane->IndicatorOf(pane->FindFigureByName("MA"));
+  CTechAnalysisObj* macd = pane->IndicatorOf(pane->FindFigureByName("MACD"));
+  ASSERT_TRUE(bars && ma && macd);
+  ASSERT_GT(bars->GetMax(), NoMax);
+  ASSERT_GT(ma->GetMax(), NoMax);
+  ASSERT_LT(bars->GetMin(), ma->GetMin()) << "the bars' range holds the averages'";
+  // MA on a scale of its own: its own range; the bars ignore it
+  EXPECT_DOUBLE_EQ(ma->GetMax(), ma->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(ma->GetMin(), ma->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(bars->GetMax(), bars->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(macd->GetMin(), macd->GetOverlayMin());
+  // drawn on the price scale: the range of the bars and the averages together
+  CExpression* formula = EnsureSettingsFormula("MA");
+  ASSERT_NE(nullptr, formula);
+  formula->AddStyle(8);
+  EXPECT_DOUBLE_EQ(bars->GetMax(), ma->GetOverlayMax());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), ma->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), bars->GetOverlayMin());
+  EXPECT_DOUBLE_EQ(macd->GetMax(), macd->GetOverlayMax()) << "another scale";
+  CTechAnalysisObj alone;
+  EXPECT_EQ(0, alone.GetOverlayMax()) << "no values, no pane";
+
+  EXPECT_DOUBLE_EQ(bars->GetOverlayMax(), bars->PercentToValueMax(main, 10)) << "the price axis";
+  main->SetPercentAxis(true);
+  const double reference = main->GetReferencePrice();
+  EXPECT_DOUBLE_EQ(pane->Working()[main->FirstShown()].open, reference);
+  EXPECT_DOUBLE_EQ(reference * 1.1, bars->PercentToValueMax(main, 10));
+  EXPECT_DOUBLE_EQ(reference * 0.9, ma->PercentToValueMin(main, -10));
+  CDrawTechKLine empty(RECT{0, 0, 100, 100}, FigureMargins{}, 7);
+  empty.SetPercentAxis(true);
+  EXPECT_EQ(2147483647.0, empty.GetReferencePrice());
+  EXPECT_DOUBLE_EQ(bars->GetOverlayMin(), bars->PercentToValueMin(&empty, 10)) << "no reference";
+  formula->RemoveStyle(8);
+}
+
+namespace {
+// A frame whose panels show two instruments.
+class PanelFrame : public CQVBaseMainFrame {
+ public:
+  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override {
+    serials.push_back(serial);
+    for (StockUserInfo* stock : panels) stocks->push_back(stock);
+    return static_cast<int>(stocks->size());
+  }
+  StockList panels;
+  std::vector<int> serials;
+};
+}  // namespace
+
+// The whole batch carries the instruments of the frame's panels; a request
+// of the pane alone for older records does not.
+TEST_F(TechPaneTest, TheBatchCarriesTheInstrumentsOfTheFramesPanels) {
+  Make(GoldType, "AU9999");
+  PanelFrame frame;
+  frame.panels = {Stock(GoldType, "AG9999"), Stock(FuturesType, "CU2601")};
+  posted.clear();
+  postedStocks.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, postedStocks.size());
+  EXPECT_EQ(frame.panels, postedStocks[0]);
+  ASSERT_EQ(1u, frame.serials.size());
+  EXPECT_EQ(pane->LastSerial(), frame.serials[0]);
+  EXPECT_EQ(1u, postedFlags.back());
+  Answer(RisingDays(300));
+  postedStocks.clear();
+  pane->HandleCommand(VK_LEFT, 0, 0);
+  ASSERT_EQ(1u, postedStocks.size()) << "older records";
+  EXPECT_TRUE(postedStocks[0].empty());
+  EXPECT_EQ(0x801u, postedFlags.back());
 }
