@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "quotation/grid/RightGrids.h"
+#include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
 
 namespace {
@@ -69,7 +70,8 @@ void CDefRightPlacing::SetStock(StockUserInfo* stock) {
 
 CDefRightBase* MakeRightPanel(CWnd* host, int tabId) {
   std::unique_ptr<CDefRightBase> panel;
-  if (tabId == RightTab::Placing) panel = std::make_unique<CDefRightPlacing>();
+  if (tabId == RightTab::Finance) panel = std::make_unique<CDefFinance>();
+  else if (tabId == RightTab::Placing) panel = std::make_unique<CDefRightPlacing>();
   else if (tabId == RightTab::ChartValue) panel = std::make_unique<CDefRightChartValue>();
   if (!panel || !host || !panel->CreatePanel(host, static_cast<UINT>(tabId))) return nullptr;
   return panel.release();

@@ -51,7 +51,7 @@ class CDefRightPlacing : public CDefRightBase {
 };
 
 // The definition window of a tab id, its window made as a child of `host`
-// with the tab id as control id: 40032 CDefRightPlacing, 40034
+// with the tab id as control id: 40030 CDefFinance, 40032 CDefRightPlacing, 40034
 // CDefRightChartValue; null for the tabs not built here and when the
 // window cannot be made. The caller owns it.
 CDefRightBase* MakeRightPanel(CWnd* host, int tabId);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/grid/RightGrids.h"
+#include "quotation/panels/DefFinance.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/GridFinance.h"
 #include "support.h"
@@ -236,6 +238,69 @@ TEST_F(RightPanels, UpAndDownMoveTheFocusPastTheVisibleRows) {
   EXPECT_EQ(grid->GetFocusCell().row, firstLast + 1);
   for (int i = 0; i < 20; ++i) panel->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(grid->GetFocusCell().row, 17) << "the last row keeps the focus";
+}
+
+// ---- the finance tab
+
+// Writes the finance file of the Setting folder with one record and loads it.
+void LoadFinance(const char* code, const std::vector<std::pair<int, float>>& items) {
+  std::string bytes(8 + 166, '\0');
+  std::memcpy(&bytes[8 + 4], code, std::strlen(code));
+  for (const auto& item : items) {
+    const int index = item.first <= 11159 ? item.first - 11151 : 9 + item.first - 11172;
+    std::memcpy(&bytes[8 + 10 + 8 + 4 * index], &item.second, 4);
+  }
+  std::ofstream(platform::NativePath(GetSettingFilePath("curfinance.fin")), std::ios::binary) << bytes;
+  LoadCurFinanceFile("");
+}
+
+TEST(FinanceValues, UnitsAndDecimals) {
+  const struct {
+    int id;
+    double value;
+    const char* text;
+  } cases[] = {
+      {11151, 98760, "9.87亿"}, {11151, 8500, "8500万"},     {11172, 98765, "9876.5万"},
+      {11172, 250000, "2.5亿"}, {11195, 0.5, "0.5元"},       {11195, 0.004, "0.004元"},
+      {11195, 0, ""},           {11192, -1234, " -123.4万"}, {11199, 12.345, "12.34％"},
+      {11180, 1.5, "1.5元"},    {11151, 10000, "1亿"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::string(CDefFinance::FormatFinanceValue(c.id, c.value)), c.text) << c.id << " " << c.value;
+}
+
+TEST_F(RightPanels, TheFinanceTabShowsTheRecordOfEachInstrument) {
+  LoadFinance("600000", {{11151, 98760}, {11157, 8500}, {11195, 0.5f}, {11192, -1234}});
+  std::unique_ptr<CDefRightBase> panel(MakeRightPanel(&host, RightTab::Finance));
+  auto* finance = dynamic_cast<CDefFinance*>(panel.get());
+  ASSERT_NE(finance, nullptr);
+  auto* grid = dynamic_cast<CGridFinance*>(panel->GetGrid());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(std::string(grid->GetHelpID(0, 0)), "[个股-右小图财]");
+  panel->SetStock(&stock);
+  ASSERT_EQ(grid->GetRowCount(), 37);
+  EXPECT_EQ(Cell(grid, 0, 0), "总股本");
+  EXPECT_EQ(Cell(grid, 0, 1), "9.87亿");
+  EXPECT_EQ(Cell(grid, 1, 0), "流通A股");
+  EXPECT_EQ(Cell(grid, 1, 1), "8500万");
+  EXPECT_EQ(Cell(grid, 14, 0), "总资产");
+  EXPECT_EQ(Cell(grid, 22, 0), "每股公积金");
+  EXPECT_EQ(Cell(grid, 31, 0), "净利润");
+  EXPECT_EQ(Cell(grid, 31, 1), " -123.4万") << "a negative value after a blank";
+  EXPECT_EQ(Cell(grid, 33, 1), "0.5元");
+  EXPECT_EQ(Cell(grid, 2, 1), "") << "a figure of 0 is empty";
+
+  // an instrument without a record: the same rows, empty values
+  StockUserInfo other = Instrument(0x1101, "600001");
+  panel->SetStock(&other);
+  ASSERT_EQ(grid->GetRowCount(), 37);
+  EXPECT_EQ(Cell(grid, 0, 1), "");
+  EXPECT_EQ(finance->GetFinanceRecord().valid, 0);
+  int row = -1;
+  EXPECT_EQ(finance->AddFinanceRow(grid, 11151, &row), -1);
+  row = 0;
+  EXPECT_EQ(finance->AddFinanceRow(nullptr, 11151, &row), -1);
+  ClearFinanceTable(true);
 }
 
 // ---- the chart-value figures
