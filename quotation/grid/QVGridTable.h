@@ -59,6 +59,26 @@ struct PricePickRecord {
   double price;
 };
 
+// The record a table hands its parent with a key it does not keep
+// ("QEL_PARENT_MSG", wParam the table): laid out as a 32-bit message record,
+// the message (WM_KEYDOWN) at 4 and the key at 8. The parent may change the
+// key; a nonzero answer ends the key's handling.
+struct TableKeyRecord {
+  DWORD window;
+  DWORD kind;
+  DWORD key;
+  BYTE rest[16];
+};
+static_assert(sizeof(TableKeyRecord) == 28, "the key record is 28 bytes");
+
+// A parent window of a table that sees the table's keys first, as
+// "QEL_PARENT_MSG" with a TableKeyRecord (the right-side panels implement
+// it).
+class TableKeyHost {
+ public:
+  virtual ~TableKeyHost() = default;
+};
+
 constexpr UINT kRowsTimer = 4096;
 constexpr UINT kRowsDelay = 1000;
 constexpr int kRowsAtOnce = 30;

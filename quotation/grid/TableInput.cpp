@@ -21,7 +21,6 @@ constexpr UINT kAutoScrollDelay = 1000;
 constexpr int kAutoScrollSetting = 26165;
 constexpr UINT kHeaderMenu = 26016;
 constexpr UINT kDetailMenu = 26017;
-constexpr UINT kKeyDownKind = 0x100;
 constexpr UINT kPadMinus = 109;
 constexpr UINT kMinus = 189;
 constexpr int kOwnBlockPage = 26201;
@@ -33,19 +32,10 @@ constexpr DWORD kInPlaceOption = 0x1000000;
 constexpr uint16_t kBlockMarket = 0x1400;
 constexpr DWORD kPageStyleChart = 1;
 
-// The record a table hands its host with a key.
-struct ParentKeyRecord {
-  DWORD zero;
-  DWORD kind;
-  DWORD key;
-  BYTE rest[16];
-};
-static_assert(sizeof(ParentKeyRecord) == 28, "the key record is 28 bytes");
-
 bool IsKeyHost(CWnd* parent) {
   if (!parent) return false;
   return parent->IsKindOf(RUNTIME_CLASS(CQelTabCtrl)) || parent->IsKindOf(RUNTIME_CLASS(CQelBaseDialog)) ||
-         GetTableHost().TakesTableKeys(parent);
+         dynamic_cast<TableKeyHost*>(parent) || GetTableHost().TakesTableKeys(parent);
 }
 }  // namespace
 
@@ -69,8 +59,8 @@ void CQVGridTable::SetAutoScroll(int mode) {
 void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   CWnd* parent = GetParent();
   if (IsKeyHost(parent)) {
-    ParentKeyRecord record{};
-    record.kind = kKeyDownKind;
+    TableKeyRecord record{};
+    record.kind = WM_KEYDOWN;
     record.key = key;
     if (parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(this),
                             reinterpret_cast<LPARAM>(&record)))

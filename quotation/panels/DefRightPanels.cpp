@@ -1,0 +1,78 @@
+#include "quotation/panels/DefRightPanels.h"
+
+#include <memory>
+
+#include "quotation/grid/RightGrids.h"
+#include "quotation/panels/DefFinance.h"
+#include "quotation/panels/GridFinance.h"
+
+namespace {
+constexpr int kFieldColumn = 11080;
+constexpr int kFieldWidth = 10;
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CDefRightChartValue, CDefRightBase)
+
+CQVGridTable* CDefRightChartValue::CreateGrid() {
+  if (m_pGrid) return m_pGrid;
+  auto grid = std::make_unique<CGridFinance>();
+  if (!grid->Create(CRect(0, 0, 0, 0), this, kChartValueGridId, kSmallGridStyle)) return nullptr;
+  grid->SetHelpID("[个股-右小图值]");
+  GridTableInit setup;
+  setup.options = TableInit::Columns;
+  setup.rows = 0;
+  setup.columns = 2;
+  setup.fixedRows = 0;
+  setup.fourthCount = 1;
+  grid->InitTable(setup);
+  grid->SetColumnWidthById(kFieldColumn, kFieldWidth, 0, 0);
+  return grid.release();
+}
+
+void CDefRightChartValue::SetStock(StockUserInfo* stock) {
+  CDefRightBase::SetStock(stock);
+  if (!stock || !m_pGrid || !dynamic_cast<CGridFinance*>(m_pGrid)) return;
+  m_pGrid->UpdateScrollBars();
+  m_pGrid->RedrawVisibleCells();
+}
+
+LRESULT CDefRightChartValue::OnParentMessage(WPARAM wParam, LPARAM lParam) {
+  const auto* query = reinterpret_cast<const PanelQuery*>(lParam);
+  if (wParam != static_cast<WPARAM>(RightTab::ChartValue) || !query || query->id != RightTab::ChartValue)
+    return CDefRightBase::OnParentMessage(wParam, lParam);
+  auto* grid = dynamic_cast<CGridFinance*>(m_pGrid);
+  StockUserInfo* stock = query->stock ? query->stock : m_pStock;
+  if (!grid || !stock) return 0;
+  const BYTE serial = query->pointer ? *static_cast<const BYTE*>(query->pointer) : 0;
+  auto requests = std::make_unique<std::vector<RequestPacket>>();
+  RequestPacket statistics = grid->MakeStockRequests(stock, serial, requests.get());
+  if (statistics.empty()) return 0;
+  if (query->length) *query->length = static_cast<short>(statistics.size());
+  requests->push_back(std::move(statistics));
+  return reinterpret_cast<LRESULT>(requests.release());
+}
+
+IMPLEMENT_DYNCREATE(CDefRightPlacing, CDefRightBase)
+
+CQVGridTable* CDefRightPlacing::CreateGrid() {
+  if (m_pGrid) return m_pGrid;
+  auto grid = std::make_unique<CGridRightPlacing>();
+  if (!grid->Create(CRect(0, 0, 0, 0), this, kPlacingGridId, kSmallGridStyle)) return nullptr;
+  grid->SetUp();
+  return grid.release();
+}
+
+void CDefRightPlacing::SetStock(StockUserInfo* stock) {
+  CDefRightBase::SetStock(stock);
+  if (stock && m_pGrid)
+    if (auto* grid = dynamic_cast<CGridRightPlacing*>(m_pGrid)) grid->ShowEvents(m_pStock);
+}
+
+CDefRightBase* MakeRightPanel(CWnd* host, int tabId) {
+  std::unique_ptr<CDefRightBase> panel;
+  if (tabId == RightTab::Finance) panel = std::make_unique<CDefFinance>();
+  else if (tabId == RightTab::Placing) panel = std::make_unique<CDefRightPlacing>();
+  else if (tabId == RightTab::ChartValue) panel = std::make_unique<CDefRightChartValue>();
+  if (!panel || !host || !panel->CreatePanel(host, static_cast<UINT>(tabId))) return nullptr;
+  return panel.release();
+}
