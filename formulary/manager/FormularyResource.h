@@ -14,6 +14,12 @@
 #define IDD_FORMULA_FIND 7073
 #define IDR_FORMULA_EDIT_MENU 7125
 #define IDR_FORMULA_EDIT_KEYS 314
+#define IDR_COLUMN_MENU 7014
+
+// The column menu of the lists' headers.
+#define ID_COLUMN_ADD 32784
+#define ID_COLUMN_EDIT 32785
+#define ID_COLUMN_DELETE 32786
 
 // The manager.
 #define IDC_KIND_TABS 1080
