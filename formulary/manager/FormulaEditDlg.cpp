@@ -17,6 +17,7 @@
 #include "formulary/manager/FunctionManDlg.h"
 #include "formulary/manager/InputPassDlg.h"
 #include "formulary/manager/NotesDlg.h"
+#include "formulary/manager/OnlineList.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -593,6 +594,15 @@ void CDlgFormulaEdit::OnCancel() {
 
 BOOL CDlgFormulaEdit::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return FALSE;
+  // A press outside the completion list closes it.
+  COnlineList* list = m_pEditor ? m_pEditor->GetCompletionList() : nullptr;
+  if (msg->message == WM_LBUTTONDOWN && list && list->GetSafeHwnd() && list->IsWindowVisible()) {
+    CRect place;
+    list->GetWindowRect(&place);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    if (!place.PtInRect(cursor)) m_pEditor->HideCompletionList();
+  }
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hKeys && m_pEditor &&
       ::TranslateAccelerator(m_pEditor->GetSafeHwnd(), m_hKeys, msg))
     return TRUE;
