@@ -159,7 +159,7 @@ void CDlgFormulaEdit::SetGridCell(int row, int column, const CString& text) {
 
 CString CDlgFormulaEdit::GetGridCell(int row, int column) const {
   if (row < 0 || row >= kParamRows || column < 0 || column >= kParamColumns) return CString();
-  return const_cast<CListCtrl&>(m_grid).GetItemText(row, column + 1);
+  return const_cast<CParamGrid&>(m_grid).GetItemText(row, column + 1);
 }
 
 void CDlgFormulaEdit::FillGrid(const CExpression* formula, bool append) {
@@ -277,6 +277,8 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
 }
 
 CExpression* CDlgFormulaEdit::SaveFormula() {
+  // A cell still being edited (F7 from the cell) counts with its text.
+  m_grid.EndEdit(true);
   EmptyErrorList();
   m_pEditor->SetFocus();
   FormulaSaveInput input;
