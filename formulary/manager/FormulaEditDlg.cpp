@@ -449,6 +449,7 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
     DWORD style = WS_POPUP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
     CRect place(0, 0, kInsertTreeWidth, kInsertTreeHeight);
     if (!m_insertTree.CWnd::CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "", style, place, this, 0)) return;
+    if (HIMAGELIST icons = FormulaTreeImages()) m_insertTree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)icons);
   }
   if (!m_insertTree.IsWindowVisible()) {
     CRect editor;

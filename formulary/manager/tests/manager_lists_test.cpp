@@ -278,3 +278,30 @@ TEST_F(ManagerLists, TheLinkedAnalysisMenuHoldsTheHostsTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host lends its image list: every formula tree shows its icons.
+class HostImages : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 4));
+    Library().hostImageList = &images;
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("images"));
+  }
+  CImageList images;
+};
+
+TEST_F(HostImages, TheFormulaTreesTakeTheHostsImageList) {
+  ASSERT_EQ(images.GetSafeHandle(), FormulaTreeImages());
+  for (int tab = 0; tab < kKindTabCount; ++tab)
+    EXPECT_EQ((LRESULT)images.GetSafeHandle(), manager->GetTreeView(tab)->SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL))
+        << tab;
+  Recorder owner;
+  CExpTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), &owner, 77));
+  EXPECT_EQ((LRESULT)images.GetSafeHandle(), tabs.GetTree()->SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL));
+  tabs.DestroyWindow();
+}
+
+}  // namespace
