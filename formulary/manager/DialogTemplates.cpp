@@ -27,6 +27,12 @@ HINSTANCE FormularyModule() {
   return module;
 }
 
+HMENU LoadFormularyMenu(UINT id) {
+  HMENU menu = ::LoadMenu(FormularyModule(), MAKEINTRESOURCE(id));
+  if (!menu && FormularyModule()) menu = ::LoadMenu(nullptr, MAKEINTRESOURCE(id));
+  return menu;
+}
+
 LPCDLGTEMPLATE FindFormularyTemplate(UINT id) {
   HINSTANCE module = FormularyModule();
   HRSRC found = ::FindResource(module, MAKEINTRESOURCE(id), RT_DIALOG);

@@ -6,6 +6,8 @@
 
 // The library's module handle (null when its code is linked into a program).
 HINSTANCE FormularyModule();
+// A menu of the library's resources (then of every module), or null.
+HMENU LoadFormularyMenu(UINT id);
 // The template of id, or null.
 LPCDLGTEMPLATE FindFormularyTemplate(UINT id);
 // Creates dialog modeless from template id under parent; a non-zero style

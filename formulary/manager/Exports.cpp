@@ -172,6 +172,7 @@ void SetControlColor(int selector, const void* colours) {
     lib.controlColours = colours;
   } else if (colours) {
     memcpy(lib.colourCopy, colours, sizeof lib.colourCopy);
+    lib.coloursCopied = true;
   }
 }
 

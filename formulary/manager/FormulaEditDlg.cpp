@@ -17,6 +17,7 @@
 #include "formulary/manager/FunctionManDlg.h"
 #include "formulary/manager/InputPassDlg.h"
 #include "formulary/manager/NotesDlg.h"
+#include "formulary/manager/OnlineList.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -158,7 +159,7 @@ void CDlgFormulaEdit::SetGridCell(int row, int column, const CString& text) {
 
 CString CDlgFormulaEdit::GetGridCell(int row, int column) const {
   if (row < 0 || row >= kParamRows || column < 0 || column >= kParamColumns) return CString();
-  return const_cast<CListCtrl&>(m_grid).GetItemText(row, column + 1);
+  return const_cast<CParamGrid&>(m_grid).GetItemText(row, column + 1);
 }
 
 void CDlgFormulaEdit::FillGrid(const CExpression* formula, bool append) {
@@ -276,6 +277,8 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
 }
 
 CExpression* CDlgFormulaEdit::SaveFormula() {
+  // A cell still being edited (F7 from the cell) counts with its text.
+  m_grid.EndEdit(true);
   EmptyErrorList();
   m_pEditor->SetFocus();
   FormulaSaveInput input;
@@ -446,6 +449,7 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
     DWORD style = WS_POPUP | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
     CRect place(0, 0, kInsertTreeWidth, kInsertTreeHeight);
     if (!m_insertTree.CWnd::CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEW, "", style, place, this, 0)) return;
+    if (HIMAGELIST icons = FormulaTreeImages()) m_insertTree.SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)icons);
   }
   if (!m_insertTree.IsWindowVisible()) {
     CRect editor;
@@ -593,6 +597,15 @@ void CDlgFormulaEdit::OnCancel() {
 
 BOOL CDlgFormulaEdit::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return FALSE;
+  // A press outside the completion list closes it.
+  COnlineList* list = m_pEditor ? m_pEditor->GetCompletionList() : nullptr;
+  if (msg->message == WM_LBUTTONDOWN && list && list->GetSafeHwnd() && list->IsWindowVisible()) {
+    CRect place;
+    list->GetWindowRect(&place);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    if (!place.PtInRect(cursor)) m_pEditor->HideCompletionList();
+  }
   if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_hKeys && m_pEditor &&
       ::TranslateAccelerator(m_pEditor->GetSafeHwnd(), m_hKeys, msg))
     return TRUE;

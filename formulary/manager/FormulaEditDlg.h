@@ -6,8 +6,8 @@
 // closes; the manager opens it for a new formula or on an existing one.
 //
 // The parameter grid is a report list of 100 rows (name, minimum, maximum,
-// current value, step) that the dialog fills and reads; it has no in-place
-// cell editing yet. "插入函数" and "插入公式" show a popup tree over the
+// current value, step) that the dialog fills and reads; its cells are edited
+// in place. "插入函数" and "插入公式" show a popup tree over the
 // editor's right half; a double click or Enter on a function or a formula
 // inserts it.
 #include <afxcmn.h>
@@ -17,6 +17,7 @@
 #include "formulary/manager/FormulaSave.h"
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/manager/FormulaTreeView.h"
+#include "formulary/manager/ParamGrid.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgError;
@@ -68,6 +69,7 @@ class CDlgFormulaEdit : public CQelBaseDialog {
 
   CFormulaEditView* GetEditorView() const { return m_pEditor.get(); }
   CDlgError* GetErrorList() const { return m_pErrors.get(); }
+  CParamGrid& Grid() { return m_grid; }
   CComboBox* GetGroupCombo() { return static_cast<CComboBox*>(GetDlgItem(7019)); }
   CDlgNotesAndEidolon* GetNotesWindow() const { return m_pNotes.get(); }
   CDlgNotesAndEidolon* GetEidolonWindow() const { return m_pEidolon.get(); }
@@ -110,7 +112,7 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   CString m_strDefaultKey;
   CString m_strDefaultText;
   HACCEL m_hKeys = nullptr;
-  CListCtrl m_grid;
+  CParamGrid m_grid;
   CTabCtrl m_results;
   std::unique_ptr<CFormulaEditView> m_pEditor;
   std::unique_ptr<CDlgError> m_pErrors;

@@ -8,6 +8,10 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/manager/InputPassDlg.h"
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/OnlineList.h"
+#include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/dialogs/SheetBases.h"
 
 namespace {
 constexpr DWORD kEditorStyles =
@@ -34,13 +38,28 @@ long CharsOf(const CString& text, int bytes) {
     if (IsLead((unsigned char)text[i]) && i + 1 < text.GetLength()) ++i;
   return chars;
 }
+// Byte count of the first characters of a GBK text.
+int BytesOf(const CString& text, long chars) {
+  int i = 0;
+  for (long c = 0; c < chars && i < text.GetLength(); ++c)
+    i += IsLead((unsigned char)text[i]) && i + 1 < text.GetLength() ? 2 : 1;
+  return i;
+}
+// The keys the completion list takes while it is shown.
+bool IsListKey(WPARAM key) {
+  return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_UP || key == VK_DOWN;
+}
 }  // namespace
+
+CFormulaEditView::CFormulaEditView(CDlgFormulaEdit* owner) : m_pOwner(owner) {}
 
 CFormulaEditView::~CFormulaEditView() {
   if (m_pPeriods) {
     if (m_pPeriods->GetSafeHwnd()) m_pPeriods->DestroyWindow();
     delete m_pPeriods;
   }
+  if (m_pCompletion && m_pCompletion->GetSafeHwnd()) m_pCompletion->DestroyWindow();
+  if (m_pTip && m_pTip->GetSafeHwnd()) m_pTip->DestroyWindow();
 }
 
 BOOL CFormulaEditView::CreateEditor(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -258,6 +277,153 @@ CString CFormulaEditView::GetWordAt(const CString& line, int offset, int& start,
   return before + after;
 }
 
+CString CFormulaEditView::LineOfChar(long index, long& lineStart, int& byteOffset) {
+  int line = LineFromChar(index);
+  lineStart = LineIndex(line);
+  std::vector<char> buffer(1026, 0);
+  int length = GetLine(line, buffer.data(), 1024);
+  CString text(buffer.data(), length > 0 ? length : 0);
+  text.TrimRight("\r\n");
+  byteOffset = BytesOf(text, index - lineStart);
+  return text;
+}
+
+int CFormulaEditView::TextHeight() {
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(GetFont());
+  int height = dc.GetTextExtent("a").cy;
+  if (old) dc.SelectObject(old);
+  return height > 0 ? height : 12;
+}
+
+CString CFormulaEditView::GetWordBeforeCaret(long& start, long& end) {
+  CHARRANGE selection;
+  GetSel(selection);
+  long lineStart = 0;
+  int offset = 0;
+  CString line = LineOfChar(selection.cpMax, lineStart, offset);
+  int first = offset, last = offset;
+  CString word = GetWordAt(line, offset, first, last);
+  // NAME.PART: the formula's name before the dot belongs to the word.
+  if (first > 1 && line[first - 1] == '.') {
+    CString name = ExtractWord(line.Left(first - 1), true);
+    if (!name.IsEmpty()) {
+      first -= name.GetLength() + 1;
+      word = name + "." + word;
+    }
+  }
+  start = lineStart + CharsOf(line, first);
+  end = lineStart + CharsOf(line, last);
+  return word;
+}
+
+CString CFormulaEditView::GetTipText(CPoint point, int flags, long& start, long& end) {
+  start = end = -1;
+  if (GetTextLength() == 0) return CString();
+  POINTL at{point.x, point.y};
+  long index = (long)SendMessage(EM_CHARFROMPOS, 0, (LPARAM)&at);
+  if (index < 0 || index >= GetTextLength()) return CString();
+  // The character's cell (the size of "a") must hold the point.
+  CPoint cell = PosFromChar(index);
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(GetFont());
+  CSize size = dc.GetTextExtent("a");
+  if (old) dc.SelectObject(old);
+  if (point.x < cell.x || point.x > cell.x + size.cx || point.y < cell.y || point.y > cell.y + size.cy)
+    return CString();
+  long lineStart = 0;
+  int offset = 0;
+  CString line = LineOfChar(index, lineStart, offset);
+  int first = offset, last = offset;
+  CString word = GetWordAt(line, offset, first, last);
+  if (word.IsEmpty()) return CString();
+  start = index;
+  if (flags & 2) {
+    end = index + word.GetLength();
+    return word;
+  }
+  return GetWordDescription(word);
+}
+
+// ---- the completion list, the tip and the edit menu
+
+bool CFormulaEditView::IsCompletionVisible() const {
+  return m_pCompletion && m_pCompletion->GetSafeHwnd() && m_pCompletion->IsWindowVisible();
+}
+
+void CFormulaEditView::HideCompletionList() {
+  if (IsCompletionVisible()) m_pCompletion->ShowWindow(SW_HIDE);
+}
+
+void CFormulaEditView::ShowCompletionListAt(const CString* given) {
+  if (!m_pCompletion) {
+    m_pCompletion = std::make_unique<COnlineList>();
+    if (!m_pCompletion->CreateList(this)) {
+      m_pCompletion.reset();
+      return;
+    }
+  }
+  m_pCompletion->SetTables(m_pFunctions, m_pFormulas);
+  long start = 0, end = 0;
+  CString atCaret = GetWordBeforeCaret(start, end);
+  CString word = given ? *given : atCaret;
+  if (!m_pCompletion->Fill(word, given != nullptr, start, end)) {
+    HideCompletionList();
+    return;
+  }
+  CHARRANGE selection;
+  GetSel(selection);
+  CPoint place = PosFromChar(selection.cpMax);
+  if ((place.x < 0 || place.y < 0) && selection.cpMax > 0) place = PosFromChar(selection.cpMax - 1);
+  if (place.x < 0 || place.y < 0) place = CPoint(0, 0);
+  place.y += TextHeight();
+  ClientToScreen(&place);
+  ::SetWindowPos(m_pCompletion->GetSafeHwnd(), HWND_TOP, place.x, place.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CFormulaEditView::HideTip() {
+  if (m_pTip && m_pTip->GetSafeHwnd()) m_pTip->HideTip();
+}
+
+void CFormulaEditView::ShowHoverTip(CPoint point) {
+  if (!m_pTip) {
+    m_pTip = std::make_unique<CQVDataTip>();
+    if (!m_pTip->CreateTip(this, 0)) {
+      m_pTip.reset();
+      return;
+    }
+  }
+  long start = 0, end = 0;
+  CString text = GetTipText(point, 0, start, end);
+  if (text.IsEmpty()) return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  m_pTip->ShowTip(screen.x, screen.y, CString(), text, this, 0);
+}
+
+void CFormulaEditView::ShowEditMenu(CPoint point) {
+  if (!m_pMenu) {
+    auto menu = std::make_unique<CQelMenu>();
+    if (!menu->Attach(LoadFormularyMenu(kEditMenu))) return;
+    m_pMenu = std::move(menu);
+  }
+  CMenu* popup = m_pMenu->GetSubMenu(0);
+  if (!popup) return;
+  CHARRANGE selection;
+  GetSel(selection);
+  UINT state = selection.cpMin < selection.cpMax ? MF_ENABLED : MF_GRAYED;
+  popup->EnableMenuItem(kCmdCut, MF_BYCOMMAND | state);
+  popup->EnableMenuItem(kCmdCopy, MF_BYCOMMAND | state);
+  m_bMenuShown = true;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  CQelMenu tracked;
+  tracked.Attach(popup->GetSafeHmenu());
+  tracked.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
+  tracked.Detach();
+}
+
 // ---- messages
 
 CDlgEstopPeriod* CFormulaEditView::OpenPeriodDialog() {
@@ -281,6 +447,22 @@ BOOL CFormulaEditView::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (!(m_dwMode & 1)) return CRichEditCtrl::OnCommand(wParam, lParam);
+  switch (id) {
+    case kCmdCut:
+      Cut();
+      return TRUE;
+    case kCmdPaste:
+      Paste();
+      return TRUE;
+    case kCmdSelectAll:
+      SetSel(0, -1);
+      return TRUE;
+    case kCmdCompletion:
+      ShowCompletionListAt(nullptr);
+      return TRUE;
+    default:
+      break;
+  }
   if (id == kCmdCompile) {
     if (m_pOwner) m_pOwner->SaveFormula();
     return TRUE;
@@ -347,11 +529,40 @@ LRESULT CFormulaEditView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
     case WM_CHAR:
       if (m_pOwner) m_pOwner->ShowResultPage(0);
+      // Backspace, Enter and Esc refresh a list that is shown only.
+      m_bTyped = (wParam != VK_BACK && wParam != VK_RETURN && wParam != VK_ESCAPE) || IsCompletionVisible();
       break;
     case WM_KEYDOWN:
       if (!(m_dwMode & 1)) break;
+      if (IsCompletionVisible() && IsListKey(wParam)) {
+        m_pCompletion->SetFocus();
+        m_pCompletion->SendMessage(WM_KEYDOWN, wParam, lParam);
+        return 0;
+      }
       if (wParam == VK_F2 || wParam == VK_F3 || wParam == VK_F5) return 0;
       if (wParam == VK_F7) OnCommand(kCmdCompile, 0);
+      break;
+    case WM_RBUTTONDOWN:
+      HideCompletionList();
+      if (m_dwMode & 1) ShowEditMenu(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
+    case WM_LBUTTONDOWN:
+      HideCompletionList();
+      m_bMenuShown = false;
+      break;
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      HideCompletionList();
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(::LoadCursor(nullptr, m_bMenuShown ? IDC_ARROW : IDC_IBEAM));
+        return TRUE;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)))
+        ShowHoverTip(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       break;
     default:
       break;
@@ -365,9 +576,19 @@ LRESULT CFormulaEditView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   CString old = GetSourceText();
   ChangeType type = TypeOfChange(message, wParam);
   LRESULT result = CRichEditCtrl::WindowProc(message, wParam, lParam);
-  if (!GetSafeHwnd() || GetSourceText() == old) return result;
+  if (!GetSafeHwnd() || GetSourceText() == old) {
+    m_bTyped = false;
+    return result;
+  }
   if (type != CHANGE_MOVE) m_oldSelection = before;
   RecolourAfter(type, before);
   m_lastType = type;
+  if (m_bTyped) {
+    // The list follows the word being typed; without one it goes.
+    m_bTyped = false;
+    long start = 0, end = 0;
+    CString word = GetWordBeforeCaret(start, end);
+    ShowCompletionListAt(&word);
+  }
   return result;
 }

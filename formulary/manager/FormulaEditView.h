@@ -9,11 +9,19 @@
 // After each change only the touched lines are coloured again, unless the
 // text holds a "{" or "/*" there (then the whole text). The change type is
 // taken from the message that makes the change, around the rich edit's own
-// handling. Not here yet: the completion list, hover help, the context menu.
+// handling. While typing, a completion list under the caret offers the
+// functions (or a formula's variables) that begin with the word at the
+// caret; the pointer resting on a function name shows its description; the
+// right button opens the edit menu (130).
 #include <afxcmn.h>
+
+#include <memory>
 
 #include "formulary/manager/FormulaColouring.h"
 
+class COnlineList;
+class CQelMenu;
+class CQVDataTip;
 class CDlgEstopPeriod;
 class CDlgFormulaEdit;
 class CMapVariabile;
@@ -32,7 +40,12 @@ constexpr UINT kCmdDisabledPeriods = 1007;
 constexpr UINT kCmdFirstOperator = 1124;
 constexpr UINT kCmdLastOperator = 1224;
 constexpr UINT kCmdCopy = 57634;
+constexpr UINT kCmdCut = 57635;
+constexpr UINT kCmdPaste = 57637;
+constexpr UINT kCmdSelectAll = 57642;
 constexpr UINT kCmdCompletion = 32774;
+// The edit menu ("EDITMENU").
+constexpr UINT kEditMenu = 130;
 
 class CFormulaEditView : public CRichEditCtrl {
  public:
@@ -46,7 +59,7 @@ class CFormulaEditView : public CRichEditCtrl {
     CHANGE_PASTE,
     CHANGE_MOVE
   };
-  explicit CFormulaEditView(CDlgFormulaEdit* owner = nullptr) : m_pOwner(owner) {}
+  explicit CFormulaEditView(CDlgFormulaEdit* owner = nullptr);
   ~CFormulaEditView() override;
 
   BOOL CreateEditor(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -73,6 +86,23 @@ class CFormulaEditView : public CRichEditCtrl {
   static CString ExtractWord(const CString& text, bool backward);
   // The word around a byte offset of a line, with its byte range.
   static CString GetWordAt(const CString& line, int offset, int& start, int& end);
+  // The word at the caret and its character range.
+  CString GetWordBeforeCaret(long& start, long& end);
+  // The word (flags & 2) or the description of the function under a client
+  // point, with the word's character range; "" when no character's cell
+  // holds the point.
+  CString GetTipText(CPoint point, int flags, long& start, long& end);
+
+  // ---- the completion list
+  // Fills the list for the word at the caret (or for word, when given) and
+  // shows it under the caret; a list without entries is hidden.
+  void ShowCompletionListAt(const CString* word);
+  void HideCompletionList();
+  bool IsCompletionVisible() const;
+  COnlineList* GetCompletionList() const { return m_pCompletion.get(); }
+  CQVDataTip* GetTip() const { return m_pTip.get(); }
+  void HideTip();
+  bool IsMenuShown() const { return m_bMenuShown; }
 
   CDlgEstopPeriod* GetPeriodDialog() const { return m_pPeriods; }
   CDlgEstopPeriod* OpenPeriodDialog();
@@ -93,6 +123,11 @@ class CFormulaEditView : public CRichEditCtrl {
   void ColourLines(long from, long to);
   void ApplyTokenFormat(long start, long end, bool bold, COLORREF colour);
   void InsertOperator(UINT command);
+  void ShowEditMenu(CPoint point);
+  void ShowHoverTip(CPoint point);
+  // The line of a character and the character's byte offset in it.
+  CString LineOfChar(long index, long& lineStart, int& byteOffset);
+  int TextHeight();
 
   CDlgFormulaEdit* m_pOwner;
   CMapVariabile* m_pFormulas = nullptr;
@@ -105,4 +140,10 @@ class CFormulaEditView : public CRichEditCtrl {
   bool m_bFormatting = false;
   ChangeType m_lastType = CHANGE_NONE;
   CHARRANGE m_oldSelection{0, 0};
+  std::unique_ptr<COnlineList> m_pCompletion;
+  std::unique_ptr<CQVDataTip> m_pTip;
+  std::unique_ptr<CQelMenu> m_pMenu;
+  bool m_bMenuShown = false;
+  // Set by typing; the colouring after the change refreshes the list.
+  bool m_bTyped = false;
 };

@@ -18,6 +18,20 @@ BYTE KindOfRootName(const CString& label) {
   return 0;
 }
 
+DWORD CFormulaKindTree::GetKindRoots(int* current, int* unions) const {
+  DWORD kinds = 0;
+  if (current) *current = 0;
+  if (unions) *unions = 0;
+  for (const TreeNodeRecord& node : m_nodes) {
+    if (node.parent >= 0) continue;
+    BYTE kind = KindOfRootName(node.text);
+    if (kind == 1 || kind == 2 || kind == 4 || kind == 8) kinds |= kind;
+    if (kind == 17 && unions) *unions = 17;
+    if (node.text == "当前<基本面/行情>选股" && current) *current = 18;
+  }
+  return kinds;
+}
+
 int CFormulaKindTree::FindRoot(const CString& label) const { return FindChild(-1, label, TREE_NODE_ROOT); }
 
 int CFormulaKindTree::FindChild(int parent, const CString& label, BYTE type) const {

@@ -50,6 +50,10 @@ class CFormulaKindTree {
   void Clear() { m_nodes.clear(); }
 
   int FindRoot(const CString& label) const;
+  // Bits 1, 2, 4, 8 for each kind root present; current = 18 when a
+  // "当前<基本面/行情>选股" root exists, unions = 17 when a "组合条件" root
+  // does (each 0 otherwise).
+  DWORD GetKindRoots(int* current, int* unions) const;
   int FindChild(int parent, const CString& label, BYTE type) const;
   int AddNode(int parent, const TreeNodeRecord& record);
   // The node of a formula value, or -1.

@@ -1,6 +1,8 @@
 #include "formulary/manager/FormulaTreeView.h"
 
 #include "formulary/engine/Expression.h"
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/FormularyState.h"
 
 CExpression* FormulaOfNode(const TreeNodeRecord& node) {
   if (node.type != TREE_NODE_FORMULA) return nullptr;
@@ -8,8 +10,24 @@ CExpression* FormulaOfNode(const TreeNodeRecord& node) {
   return value && value->IsStyle(VALUE_FORMULA) ? value->GetExpression() : nullptr;
 }
 
+HIMAGELIST FormulaTreeImages() {
+  if (const auto* host = static_cast<const CImageList*>(Library().hostImageList)) {
+    int cx = 0, cy = 0;
+    if (host->GetSafeHandle() && ImageList_GetIconSize(host->GetSafeHandle(), &cx, &cy)) return host->GetSafeHandle();
+  }
+  static HIMAGELIST own = [] {
+    HIMAGELIST loaded = ImageList_LoadBitmap(FormularyModule(), MAKEINTRESOURCE(kTreeIconsBitmap), 16, 1, 0x808000);
+    if (!loaded && FormularyModule())
+      loaded = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(kTreeIconsBitmap), 16, 1, 0x808000);
+    return loaded;
+  }();
+  return own;
+}
+
 BOOL CFormulaTreeView::CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return Create(style, rect, parent, id);
+  if (!Create(style, rect, parent, id)) return FALSE;
+  if (HIMAGELIST icons = FormulaTreeImages()) SendMessage(TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)icons);
+  return TRUE;
 }
 
 void CFormulaTreeView::ShowTree(const CFormulaKindTree* tree) {

@@ -7,9 +7,15 @@
 
 #include "formulary/manager/FormulaTree.h"
 
+// The item icons of the formula trees: the host's image list when the host
+// lends one, else the library's bitmap 28601 (16 pixels, mask 0x808000);
+// null when there is neither.
+HIMAGELIST FormulaTreeImages();
+constexpr UINT kTreeIconsBitmap = 28601;
+
 class CFormulaTreeView : public CTreeCtrl {
  public:
-  // Creates the control as a child of parent with id.
+  // Creates the control as a child of parent with id, with the item icons.
   BOOL CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // Shows tree (null empties the window); roots are expanded.
   void ShowTree(const CFormulaKindTree* tree);

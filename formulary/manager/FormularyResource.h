@@ -14,6 +14,27 @@
 #define IDD_FORMULA_FIND 7073
 #define IDR_FORMULA_EDIT_MENU 7125
 #define IDR_FORMULA_EDIT_KEYS 314
+#define IDR_COLUMN_MENU 7014
+#define IDR_EDIT_MENU 130
+#define IDD_STOCK_LIST 7125
+#define IDD_SELECT_UNION 7123
+#define IDD_UNION_NAME 223
+
+// The test stocks.
+#define IDC_STOCK_LIST 7040
+#define IDC_STOCK_ADD 2
+#define IDC_STOCK_DELETE 3
+#define IDC_STOCK_CANCEL 6
+
+// The combined conditions.
+#define IDC_UNION_LIST 10211
+#define IDC_UNION_DELETE 10212
+#define IDC_UNION_NAME 1177
+
+// The column menu of the lists' headers.
+#define ID_COLUMN_ADD 32784
+#define ID_COLUMN_EDIT 32785
+#define ID_COLUMN_DELETE 32786
 
 // The manager.
 #define IDC_KIND_TABS 1080

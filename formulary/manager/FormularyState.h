@@ -39,6 +39,7 @@ struct FormularyLibrary {
   void* hostCommandMap = nullptr;
   const void* controlColours = nullptr;
   unsigned char colourCopy[256] = {};
+  bool coloursCopied = false;
   // The keyboard wizard, made on the first request 0x500 that finds a
   // factory, and the last position request 0x600 gave it.
   std::unique_ptr<IKeyboardWizard> keyboardWizard;

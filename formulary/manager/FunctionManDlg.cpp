@@ -21,7 +21,6 @@ BOOL CDlgFunctionMan::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   m_categories.SubclassDlgItem(IDC_FUNCTION_CATEGORIES, this);
   m_names.SubclassDlgItem(IDC_FUNCTION_NAMES, this);
-  m_names.SetExtendedStyle(m_names.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   for (int category = 0; category < kFunctionCategoryCount; ++category) {
     int row = m_categories.InsertItem(category, FunctionCategoryRow(category), category);
     m_categories.SetItemData(row, (DWORD_PTR)category);
@@ -41,9 +40,19 @@ void CDlgFunctionMan::ShowCategory(int category) {
   }
 }
 
+bool CDlgFunctionMan::IsTableFunction(const CValue* entry) const {
+  if (!entry || !m_pFunctions) return false;
+  for (int i = 0; i < m_pFunctions->GetOrderCount(); ++i)
+    if (m_pFunctions->GetOrderAt(i) == entry) return entry->IsStyle(VALUE_FUNCTION) != 0;
+  return false;
+}
+
 void CDlgFunctionMan::InsertFunction(CValue* entry) {
   CString text;
   int caret = 0;
+  // The category list reports its codes the same way: only a function of
+  // the table is inserted.
+  if (!IsTableFunction(entry)) return;
   if (!m_pOwner || !m_pOwner->GetEditorView() || !FunctionInsertText(entry, text, caret)) return;
   InsertTextRecord record{(WORD)caret, text.GetString()};
   m_pOwner->GetEditorView()->SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&record));
@@ -75,12 +84,6 @@ BOOL CDlgFunctionMan::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       CValue* entry = reinterpret_cast<CValue*>(m_names.GetItemData(change->iItem));
       if (entry && entry->IsStyle(VALUE_FUNCTION)) SetDlgItemText(IDC_FUNCTION_HELP, entry->GetHelpText());
     }
-    *result = 0;
-    return TRUE;
-  }
-  if (header && header->code == NM_DBLCLK && header->idFrom == IDC_FUNCTION_NAMES) {
-    int marked = m_names.GetSelectionMark();
-    if (marked >= 0) SendMessage(kMsgCompileErrors, 0, (LPARAM)m_names.GetItemData(marked));
     *result = 0;
     return TRUE;
   }

@@ -5,6 +5,7 @@
 // editor. One modeless instance per edit dialog, hidden between uses.
 #include <afxcmn.h>
 
+#include "formulary/manager/ManagerLists.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgFormulaEdit;
@@ -17,10 +18,12 @@ class CDlgFunctionMan : public CQelBaseDialog {
   BOOL CreateChooser();
   // Refills the name list for a category (codes above 11 are ignored).
   void ShowCategory(int category);
-  CListCtrl& Names() { return m_names; }
-  CListCtrl& Categories() { return m_categories; }
-  // Inserts a function into the owner's editor (message 1125).
+  CBaseListCtrl& Names() { return m_names; }
+  CBaseListCtrl& Categories() { return m_categories; }
+  // Inserts a function of the table into the owner's editor (message 1125,
+  // which both lists send on a double click); anything else is ignored.
   void InsertFunction(CValue* entry);
+  bool IsTableFunction(const CValue* entry) const;
 
  protected:
   BOOL OnInitDialog() override;
@@ -33,6 +36,6 @@ class CDlgFunctionMan : public CQelBaseDialog {
   CDlgFormulaEdit* m_pOwner;
   CMapVariabile* m_pFunctions;
   CMapVariabile* m_pFormulas;
-  CListCtrl m_categories;
-  CListCtrl m_names;
+  CBaseListCtrl m_categories;
+  CBaseListCtrl m_names;
 };

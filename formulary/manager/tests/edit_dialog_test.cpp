@@ -358,6 +358,27 @@ TEST_F(EditDialog, TheFunctionChooserInsertsTheSelectedFunction) {
   CHARRANGE at{};
   SendMessage(EditorOf(dialog), EM_EXGETSEL, 0, (LPARAM)&at);
   EXPECT_EQ(std::min(caret, expected.GetLength()), at.cpMin) << "the caret at the template's offset";
+
+  // Both lists report a double click with the row's data: a function row
+  // inserts once more, a category row (its data is the category code) not.
+  auto doubleClick = [](HWND list, int row) {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMRECT, row, (LPARAM)&rect);
+    LPARAM at = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
+    // The chooser may lie under the edit dialog: the list gets the clicks.
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessage(list, WM_LBUTTONUP, 0, at);
+    SendMessage(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessage(list, WM_LBUTTONUP, 0, at);
+    pt::Pump();
+  };
+  SetWindowText(EditorOf(dialog), "");
+  doubleClick(names, 0);
+  EXPECT_EQ(std::string(expected), Source(dialog)) << "one insertion per double click";
+  SetWindowText(EditorOf(dialog), "");
+  doubleClick(pt::FindControl(chooser, 1308), 3);
+  EXPECT_EQ("", Source(dialog));
+  EXPECT_EQ(categories.size(), ListLines(pt::FindControl(chooser, 1308)).size());
 }
 
 TEST_F(EditDialog, TheDialogKeepsItsSmallestSize) {

@@ -1,0 +1,214 @@
+// The editor's completion list (what it offers for a word, and how it
+// follows typing and inserts), the edit menu and the hover tip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaEditView.h"
+#include "formulary/manager/FunctionChooser.h"
+#include "formulary/manager/OnlineList.h"
+#include "formulary/manager/tests/own_library.h"
+#include "formulary/manager/tests/support.h"
+#include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/dialogs/SheetBases.h"
+
+namespace {
+namespace pt = platform::test;
+using namespace formulary_test;
+
+class CompletionTest : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("online"));
+    auto* formula = new CExpression;
+    formula->SetName("MYF");
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MID:1;";
+    Library().formulas->AddValue(formula->GetKey(), new CExpValue(formula));
+  }
+  // The editor of the edit dialog, shown and focused.
+  CFormulaEditView* OpenEditor() {
+    CDlgFormulaEdit* dialog = manager->GetFormulaEditor(nullptr);
+    if (!dialog) return nullptr;
+    dialog->NewFormula();
+    dialog->ShowWindow(SW_SHOW);
+    CFormulaEditView* view = dialog->GetEditorView();
+    view->SetFocus();
+    pt::Pump();
+    return view;
+  }
+  static std::vector<std::string> Labels(const std::vector<CompletionEntry>& entries) {
+    std::vector<std::string> out;
+    for (const CompletionEntry& entry : entries) out.push_back(entry.label.GetString());
+    return out;
+  }
+  static std::string Text(CFormulaEditView* view) { return WindowText(view->GetSafeHwnd()); }
+};
+
+TEST_F(CompletionTest, AWordListsTheFunctionsOrTheFormulasVariablesItBegins) {
+  CMapVariabile* functions = Library().functions;
+  size_t shown = FunctionRowsOfCategory(functions, 0).size();
+  ASSERT_GT(shown, 10u);
+  struct Case {
+    const char* word;
+    bool given;
+    const char* prefix;  // every label begins with it; null: no entries
+  } cases[] = {
+      {"ma", false, "MA"},   {"Ma", true, "MA"},  {"", true, nullptr},        {"QQZZ", false, nullptr},
+      {"myf.d", false, "D"}, {"MYF.", false, ""}, {"NONE.D", false, nullptr}, {".D", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<CompletionEntry> entries = CompletionEntries(c.word, c.given, functions, Library().formulas);
+    if (!c.prefix) {
+      EXPECT_TRUE(entries.empty()) << c.word;
+      continue;
+    }
+    ASSERT_FALSE(entries.empty()) << c.word;
+    for (const CompletionEntry& entry : entries) EXPECT_EQ(0, entry.label.Find(c.prefix)) << c.word;
+  }
+  EXPECT_EQ(shown, CompletionEntries("", false, functions, Library().formulas).size())
+      << "an empty word that was not given lists every function";
+  std::vector<CompletionEntry> variables = CompletionEntries("myf.d", false, functions, Library().formulas);
+  EXPECT_EQ((std::vector<std::string>{"DIF", "DEA"}), Labels(variables));
+  EXPECT_EQ("MYF.DIF", std::string(variables[0].text.GetString()));
+  EXPECT_EQ(7, variables[0].caret);
+  EXPECT_EQ(3u, CompletionEntries("MYF.", false, functions, Library().formulas).size());
+
+  // A hidden function is not offered.
+  CValue* ma = nullptr;
+  ASSERT_TRUE(functions->Lookup("MA", ma));
+  size_t before = CompletionEntries("MA", false, functions, Library().formulas).size();
+  ma->AddStyle(kHiddenFunctionFlag);
+  EXPECT_EQ(before - 1, CompletionEntries("MA", false, functions, Library().formulas).size());
+}
+
+TEST_F(CompletionTest, TheListFollowsTypingAndPutsTheChoiceInPlaceOfTheWord) {
+  CFormulaEditView* view = OpenEditor();
+  ASSERT_NE(nullptr, view);
+  pt::Type("x:=ma");
+  pt::Pump();
+  COnlineList* list = view->GetCompletionList();
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(view->IsCompletionVisible());
+  EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "typing stays in the editor";
+  for (const std::string& line : ListLines(list->GetSafeHwnd())) EXPECT_EQ(0u, line.find("MA")) << line;
+
+  // Down moves into the list; Enter puts the entry in place of "ma".
+  pt::Key(VK_DOWN);
+  pt::Pump();
+  EXPECT_EQ(list->GetSafeHwnd(), ::GetFocus());
+  POSITION at = list->GetFirstSelectedItemPosition();
+  ASSERT_NE(nullptr, at);
+  const CompletionEntry chosen = list->Entries()[(size_t)list->GetItemData(list->GetNextSelectedItem(at))];
+  pt::Key(VK_RETURN);
+  pt::Pump();
+  EXPECT_FALSE(view->IsCompletionVisible());
+  EXPECT_EQ("x:=" + std::string(chosen.text.GetString()), Text(view));
+  CHARRANGE caret{};
+  view->GetSel(caret);
+  EXPECT_EQ(3 + chosen.caret, caret.cpMin);
+
+  // A blank ends the word and the list; Backspace does not bring it back.
+  view->SetFocus();
+  view->SetSel(-1, -1);
+  pt::Type(" ");
+  pt::Pump();
+  EXPECT_FALSE(view->IsCompletionVisible());
+  pt::Type("\b");
+  pt::Pump();
+  EXPECT_FALSE(view->IsCompletionVisible()) << "Backspace with the list hidden";
+
+  // Ctrl+Space where no word stands lists every function.
+  pt::Type(" ");
+  view->SendMessage(WM_COMMAND, kCmdCompletion, 0);
+  ASSERT_TRUE(view->IsCompletionVisible());
+  EXPECT_EQ(FunctionRowsOfCategory(Library().functions, 0).size(), (size_t)list->GetItemCount());
+  // A press in the editor closes the list.
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_FALSE(view->IsCompletionVisible());
+
+  // NAME.PART offers the formula's variables and completes the whole word.
+  view->SetWindowText("");
+  view->SetFocus();
+  pt::Type("myf.de");
+  pt::Pump();
+  ASSERT_TRUE(view->IsCompletionVisible());
+  EXPECT_EQ(std::vector<std::string>{"DEA"}, ListLines(list->GetSafeHwnd()));
+  list->SetFocus();
+  pt::Key(VK_RETURN);
+  pt::Pump();
+  EXPECT_EQ("MYF.DEA", Text(view));
+}
+
+TEST_F(CompletionTest, TheEditMenuGreysCutAndCopyWithoutASelection) {
+  CFormulaEditView* view = OpenEditor();
+  ASSERT_NE(nullptr, view);
+  view->SetWindowText("MA(CLOSE,5)");
+  struct Seen {
+    UINT cut, copy, paste;
+  };
+  std::vector<Seen> seen;
+  pt::SetModalHandler([&seen](HWND) {
+    CMenu* menu = CQelMenu::TrackingMenu();
+    if (!menu) return;
+    seen.push_back({menu->GetMenuState(kCmdCut, MF_BYCOMMAND), menu->GetMenuState(kCmdCopy, MF_BYCOMMAND),
+                    menu->GetMenuState(kCmdPaste, MF_BYCOMMAND)});
+    pt::Key(VK_ESCAPE);
+  });
+  view->SetSel(2, 2);
+  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  view->SetSel(0, 2);
+  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  pt::SetModalHandler({});
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_TRUE(seen[0].cut & MF_GRAYED);
+  EXPECT_TRUE(seen[0].copy & MF_GRAYED);
+  EXPECT_FALSE(seen[0].paste & MF_GRAYED);
+  EXPECT_FALSE(seen[1].cut & MF_GRAYED);
+  EXPECT_FALSE(seen[1].copy & MF_GRAYED);
+  EXPECT_TRUE(view->IsMenuShown()) << "the arrow cursor until the next press";
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(view->IsMenuShown());
+
+  // The menu's commands reach the editor.
+  view->SendMessage(WM_COMMAND, kCmdSelectAll, 0);
+  CHARRANGE all{};
+  view->GetSel(all);
+  EXPECT_EQ(0, all.cpMin);
+  EXPECT_EQ(11, all.cpMax);
+  view->SendMessage(WM_COMMAND, kCmdCut, 0);
+  EXPECT_EQ("", Text(view));
+  view->SendMessage(WM_COMMAND, kCmdPaste, 0);
+  EXPECT_EQ("MA(CLOSE,5)", Text(view));
+}
+
+TEST_F(CompletionTest, ThePointerOnAFunctionNameShowsItsDescription) {
+  CFormulaEditView* view = OpenEditor();
+  ASSERT_NE(nullptr, view);
+  view->SetWindowText("X:MA(CLOSE,5);");
+  CValue* ma = nullptr;
+  ASSERT_TRUE(Library().functions->Lookup("MA", ma));
+  // The description the help file would give.
+  auto* function = static_cast<CFunExpresion*>(ma);
+  delete function->m_pDescription;
+  function->m_pDescription = new CString("简单移动平均");
+  CString description = view->GetWordDescription("ma");
+  EXPECT_EQ("简单移动平均", std::string(description.GetString()));
+  CPoint onMa = view->PosFromChar(2);
+  long start = 0, end = 0;
+  EXPECT_EQ(description, view->GetTipText(onMa + CPoint(1, 1), 0, start, end));
+  EXPECT_EQ("MA", std::string(view->GetTipText(onMa + CPoint(1, 1), 2, start, end).GetString()));
+  EXPECT_EQ(2, start);
+  EXPECT_EQ(4, end);
+  EXPECT_EQ("", std::string(view->GetTipText(CPoint(onMa.x, onMa.y + 200), 0, start, end).GetString()))
+      << "below the text";
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onMa.x + 1, onMa.y + 1));
+  ASSERT_NE(nullptr, view->GetTip());
+  EXPECT_EQ(description, view->GetTip()->Text());
+}
+
+}  // namespace
