@@ -4,6 +4,8 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/kline/FormulaBridge.h"
+#include "formulary/engine/DrawItem.h"
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -159,6 +161,10 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnCancelReport();
     case SingleCalc:
       return Host().RunSingleCalc(reinterpret_cast<void*>(lParam));
+    case CopyFormulaValue:
+      return OnCopyFormulaValue(lParam);
+    case FreeFormulaValue:
+      return OnFreeFormulaValue(lParam);
     case compiledata::BlockAnalysisWindow:
       blockWindow_ = reinterpret_cast<HWND>(lParam);
       return 0;
@@ -214,6 +220,25 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       // nothing.
       return 0;
   }
+}
+
+// ---- formula value records
+
+// The record is the engine's drawing record of a cell (its four flag bytes,
+// a price, a host text, a count and the host array of sub-values), copied
+// and freed by the program's host allocator, the one the formula library
+// was given with the host list, so either side may free what the other made.
+LRESULT CCompileDataService::OnCopyFormulaValue(LPARAM lParam) {
+  if (!lParam) return 0;
+  formulabridge::EnsureEngine();
+  return Pointer(formulabridge::HostAllocate(lParam, kHostDrawItem));
+}
+
+LRESULT CCompileDataService::OnFreeFormulaValue(LPARAM lParam) {
+  if (!lParam) return 0;
+  formulabridge::EnsureEngine();
+  formulabridge::HostRelease(As<void>(lParam), kHostDrawItem);
+  return 0;
 }
 
 // ---- instruments

@@ -280,6 +280,8 @@ class CCompileDataService {
   const std::vector<StockUserInfo*>& SelectedStocks() const { return selected_; }
 
  private:
+  LRESULT OnCopyFormulaValue(LPARAM lParam);
+  LRESULT OnFreeFormulaValue(LPARAM lParam);
   LRESULT OnStockOfCode(LPARAM lParam);
   LRESULT OnFindStockByCode(LPARAM lParam);
   LRESULT OnQuoteSnapshot(LPARAM lParam);

@@ -51,6 +51,9 @@ struct DocumentServices {
   // The new-window command: a new page of the new-window template; false
   // when none could be made (the user was told).
   std::function<bool()> newWindow;
+  // The exit's saving of the open pages of the main frame; none: nothing
+  // is saved.
+  std::function<void(CMDIFrameWnd* main)> saveOpenPages;
 };
 void InstallDocumentServices(DocumentServices services);
 const DocumentServices& InstalledDocumentServices();

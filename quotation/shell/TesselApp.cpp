@@ -337,6 +337,8 @@ BOOL CTesselApp::InitInstance() {
   m_pMainWnd = m_frame;
 
   m_frame->SetShutdownHook([this] { Shutdown(); });
+  if (qshell::InstalledDocumentServices().saveOpenPages)
+    m_frame->SetSaveOpenPages([frame = m_frame] { qshell::InstalledDocumentServices().saveOpenPages(frame); });
   qshell::WatchCloseRequests(m_frame->GetSafeHwnd());
 
   // A running trading client (of this user, started from its own file) is
@@ -388,6 +390,11 @@ BOOL CTesselApp::InitInstance() {
   });
   // File New: the first page through its template, else the stand-in alone.
   if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
+  // the last pages opened again may put another page in front of it
+  if (documents.fileNew && !m_page)
+    for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child && !m_page;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+      m_page = dynamic_cast<qshell::CPageStandIn*>(CWnd::FromHandlePermanent(child));
   if (m_page) {
     m_page->MDIMaximize();  // as every page frame opens
     if (m_trace) printf("Quotation: the first page opened through its template\n");

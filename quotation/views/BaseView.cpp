@@ -162,6 +162,11 @@ void CQVBaseView::RelayoutToolBar() {
   }
 }
 
+void CQVBaseView::OnSize(UINT type, int cx, int cy) {
+  if (type == SIZE_MINIMIZED || (cx == 0 && cy == 0)) return;
+  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
+}
+
 void CQVBaseView::GetViewDrawRect(CRect& rect) {
   CRect device;
   GetDrawRect(device);
@@ -519,6 +524,9 @@ LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       OnPaint();
       return 0;
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+      break;
     case WM_COMMAND:
       if (LOWORD(wParam) >= FirstLineTool && LOWORD(wParam) <= LastLineCommand) {
         OnLineStudyCommand(LOWORD(wParam));

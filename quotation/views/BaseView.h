@@ -121,6 +121,10 @@ class CQVBaseView : public CQVView {
   void RelayoutToolBar();
   // The same in logical units.
   void GetViewDrawRect(CRect& rect);
+  // A new size: unless minimised (or empty), the control bars among the
+  // children are placed around the pane area (the child of id 0xE900
+  // takes what is left).
+  virtual void OnSize(UINT type, int cx, int cy);
   // Invalidates the object's area without erasing: its rectangle in device
   // units grown by 4 (a selected object of the active view by 8 to the left
   // and the bottom and 9 to the top and the right, room for its handles),

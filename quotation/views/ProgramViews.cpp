@@ -6,6 +6,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/LastPages.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageHost.h"
@@ -101,6 +102,9 @@ void InstallProgramViews() {
     return Manager()->OpenPageForRecord(code, pageId, activate, argument);
   };
   documents.newWindow = [] { return OpenNewWindow(); };
+  // the last displayed pages: saved at exit, opened again by File New
+  documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
+  CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
   // the page frames host the page trees
   InstallPageHosting();

@@ -186,7 +186,21 @@ constexpr uint32_t CurrentOnPressStyle = 0x2;
 bool CViewCutPage::InContextHelp() { return (GetPublicData()->chartFlags & ContextHelpBit) != 0; }
 void CViewCutPage::LeaveContextHelp() { GetPublicData()->chartFlags &= ~ContextHelpBit; }
 
-void CViewCutPage::ShowHelpTip(const CString& id, const CString& text, CPoint) { ShowDataTip(id, text); }
+// PageDataTip.cpp: the data tip pinned at a screen point, owned by the
+// main window.
+void ShowPinnedDataTip(CPoint screen, const CString& title, const CString& text);
+
+void CViewCutPage::ShowHelpTip(const CString& id, const CString& text, CPoint point) {
+  ClientToScreen(&point);
+  ShowPinnedDataTip(point, id, text);
+}
+
+void CViewCutPage::ShowDataTip(const CString& title, const CString& text) {
+  // the notification gives no point: the tip goes beside the pointer
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  ShowPinnedDataTip(cursor, title, text);
+}
 
 void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
   CPageFrameState* state = FindPageFrame(this);
@@ -254,7 +268,10 @@ void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
   state->SetCurrentCutPage(this, true);
   g_pCurCutPage = this;
   const CPoint logical = DeviceToLogical(point);
-  if (activePane) activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0);
+  if (!activePane || !activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0)) return;
+  // a panning pane that took the press drags the chart
+  if (!IsRightHandView() && pageSubKind != 2 && (activePane->GetStyle() & PanPaneStyle))
+    if (HCURSOR drag = GetPublicData()->GetCursors().drag[0]) ::SetCursor(drag);
 }
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
@@ -265,8 +282,23 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
     return;
   }
   if ((m_dwViewStyle & OwnRightButtonStyle) || IsRightHandView()) return;
+  if (!activePane && !IsReportPage()) {
+    ShowPageMenu(flags, point.x, point.y);
+    return;
+  }
+  if (activePane && (activePane->GetStyle() & PanPaneStyle)) {
+    // a pane marked for leaving the pan mode leaves it; otherwise the
+    // release keeps panning
+    if (activePane->GetStyle() & PanLeavingStyle) activePane->RemoveStyle(PanPaneStyle | PanLeavingStyle);
+    else if (HCURSOR pan = GetPublicData()->GetCursors().drag[1]) ::SetCursor(pan);
+    return;
+  }
   const CPoint logical = DeviceToLogical(point);
-  if (activePane) activePane->OnRButtonUp(flags, logical.x, logical.y, this, 0);
+  if (activePane && activePane->OnRButtonUp(flags, logical.x, logical.y, this, 0)) return;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  ScreenToClient(&cursor);
+  ShowPaneMenu(flags, cursor.x, cursor.y);
 }
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -280,9 +312,14 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
       OnRButtonUp(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
-    case WM_SIZE:
-      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-      break;
+    case WM_CONTEXTMENU: {
+      // the menu key or Shift+F10: a release where the pointer is
+      CPoint cursor;
+      ::GetCursorPos(&cursor);
+      ScreenToClient(&cursor);
+      OnRButtonUp(0, cursor);
+      return 0;
+    }
     case WM_DESTROY:
       OnDestroyPage();
       break;

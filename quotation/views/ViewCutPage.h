@@ -81,6 +81,8 @@ constexpr UINT RemoveSplitMessage = WM_USER + 103, PrepareDataMessage = WM_USER 
 constexpr UINT IsActiveFrameMessage = WM_USER + 105, FillFormulaTabsMessage = WM_USER + 110;
 // The pan switch of WM_USER+101 and the pane style it toggles.
 constexpr uint32_t PanSwitch = 0x8000, PanPaneStyle = 0x8000, PassToPaneFlag = 0x4000000;
+// A panning pane whose pan mode ends with the right button's release.
+constexpr uint32_t PanLeavingStyle = 0x20000;
 constexpr uint8_t PanOnStep = 5, PanOffStep = 6;
 extern const char* const PanReminder;      // "将切换到K线平移状态。\n可用Esc键返回到非平移状态!"
 extern const char* const PanReminderKey;   // "K线平移状态"
@@ -329,7 +331,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The panes' notification entry: 0, 1 or 2.
   virtual int OnPaneNotify(int id, const void* record);
   virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
-  virtual void ShowDataTip(const CString& title, const CString& text) {}
+  // The pinned data tip of the program beside the pointer, owned by the
+  // main window.
+  virtual void ShowDataTip(const CString& title, const CString& text);
   void ShowSidePanel(int show, int unused, int kind);
   // The next or previous instrument of the paging list (wrapping); null
   // without a list.
@@ -427,8 +431,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The context-help mode of the program (the chart settings' bit).
   static bool InContextHelp();
   static void LeaveContextHelp();
-  // Shows a help text at a client point (a data tip; tests record it).
+  // Shows a help text pinned in the data tip at a client point.
   virtual void ShowHelpTip(const CString& id, const CString& text, CPoint point);
+  // The page's and the active pane's context menus at a client point; the
+  // page shows none of its own here (the derived pages and the menu
+  // commands build theirs).
+  virtual void ShowPageMenu(UINT flags, int x, int y) {}
+  virtual void ShowPaneMenu(UINT flags, int x, int y) {}
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
@@ -443,7 +452,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   UINT RefreshPeriod() const { return refreshPeriod_; }
 
   virtual void OnInitialUpdate();
-  void OnSize(UINT type, int cx, int cy);
+  // A new size: the control bars placed over the page (unless minimised),
+  // then the tool bar and the panes (LayoutPanes with an empty rectangle).
+  void OnSize(UINT type, int cx, int cy) override;
+  // The active pane takes `rect` (empty: the drawing rectangle, logical
+  // units); without one a report page's table window is moved there when
+  // its right or bottom edge differs. The tool bar is placed again.
+  void LayoutPanes(CRect rect);
   // The wheel (flags may carry 0xF000 when passed on); 1 when passed on.
   // Over another page, or over a table of the right-hand view, it goes
   // there; the right-hand view passes it to its linked page; trend pages

@@ -81,8 +81,37 @@ void CViewCutPage::LinkPages(CViewCutPage* other) {
 
 void CViewCutPage::OnInitialUpdate() { Invalidate(FALSE); }
 
-void CViewCutPage::OnSize(UINT, int cx, int cy) {
-  if (IsSplit()) m_pSplitter->MoveWindow(0, 0, cx, cy, TRUE);
+void CViewCutPage::OnSize(UINT type, int cx, int cy) {
+  if (std::abs(cx) + std::abs(cy) == 0) return;
+  if (type != SIZE_MINIMIZED) {
+    // the splitter of a split page (id 0xE900) takes what the bars leave
+    RepositionBars(0, 0xFFFF, FirstPaneId);
+    if (IsSplit() && m_pSplitter->GetDlgCtrlID() != static_cast<int>(FirstPaneId))
+      m_pSplitter->MoveWindow(0, 0, cx, cy, TRUE);
+  }
+  RelayoutToolBar();
+  LayoutPanes(CRect(0, 0, 0, 0));
+}
+
+void CViewCutPage::LayoutPanes(CRect rect) {
+  if (activePane) {
+    if (rect.IsRectEmpty()) GetViewDrawRect(rect);
+    if (!rect.IsRectEmpty()) activePane->SetRect(rect, this);
+  } else if (IsReportPage() && m_pTableWnd) {
+    if (rect.IsRectEmpty()) GetViewDrawRect(rect);
+    const CRect target = LogicalToDeviceRect(rect);
+    CWnd* table = m_pTableWnd->TableWindow();
+    if (table && ::IsWindow(table->GetSafeHwnd())) {
+      CRect now;
+      table->GetWindowRect(&now);
+      ScreenToClient(&now);
+      if (now.right != target.right || now.bottom != target.bottom) {
+        table->MoveWindow(&target, FALSE);
+        m_pTableWnd->RelayoutTable();
+      }
+    }
+  }
+  RelayoutToolBar();
 }
 
 CPageFrameState* CViewCutPage::GetFrameState() const { return FindPageFrame(this); }

@@ -19,6 +19,8 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "platform/paths.h"
 #include "quotation/datalink/StorePaths.h"
+#include "quotation/kline/FormulaBridge.h"
+#include "formulary/engine/DrawItem.h"
 
 using namespace compiledata;
 
@@ -401,6 +403,53 @@ TEST_F(ChannelTest, CodeThirtyWithAShortArrayLeavesItUnchanged) {
   BlockRequest request{"二", &empty};
   EXPECT_EQ(1, Send(CopyBlockStocks, &request));
   EXPECT_TRUE(empty.empty());
+}
+
+// Code 6 hands the caller a copy of a formula value record that shares
+// nothing with the original: its text, its sub-values and what they carry
+// are the program's own; code 7 frees it.
+TEST_F(ChannelTest, AFormulaValueRecordIsCopiedWholeAndGivenBackToBeFreed) {
+  formulabridge::EnsureEngine();
+  DrawItem inner{};
+  inner.m_cKind = DRAW_ICON;
+  inner.m_cInfo1 = 4;
+  DrawItem item{};
+  item.m_cKind = DRAW_LINE;
+  item.m_cInfo1 = 3;
+  item.m_cInfo3 = 1;
+  item.m_dPrice2 = 12.5;
+  item.m_nDistance = 300;
+  item.SetText("金叉");
+  item.m_pValues = static_cast<DoubleValue*>(HostAlloc(2, kHostSeries));
+  item.m_nCount = 2;
+  item.m_pValues[0].m_dValue = 1.5;
+  item.m_pValues[1].m_dValue = 2.5;
+  item.m_pValues[1].m_pAttached = HostAlloc(reinterpret_cast<INT_PTR>(&inner), kHostDrawItem);
+
+  auto* copy = reinterpret_cast<DrawItem*>(Send(CopyFormulaValue, &item));
+  ASSERT_NE(nullptr, copy);
+  ASSERT_NE(&item, copy);
+  // the original goes away first: the copy keeps everything
+  item.ClearText();
+  item.ClearValues();
+  EXPECT_EQ(DRAW_LINE, copy->m_cKind);
+  EXPECT_EQ(3, copy->m_cInfo1);
+  EXPECT_EQ(1, copy->m_cInfo3);
+  EXPECT_EQ(12.5, copy->m_dPrice2);
+  EXPECT_EQ(300, copy->m_nDistance);
+  EXPECT_STREQ("金叉", copy->GetText());
+  ASSERT_EQ(2, copy->m_nCount);
+  EXPECT_EQ(1.5, copy->m_pValues[0].m_dValue);
+  EXPECT_EQ(nullptr, copy->m_pValues[0].m_pAttached);
+  EXPECT_EQ(2.5, copy->m_pValues[1].m_dValue);
+  const DrawItem* carried = GetDrawItem(copy->m_pValues[1]);
+  ASSERT_NE(nullptr, carried);
+  EXPECT_EQ(DRAW_ICON, carried->m_cKind);
+  EXPECT_EQ(4, carried->m_cInfo1);
+  EXPECT_EQ(0, Send(FreeFormulaValue, copy));
+  // nothing to copy or free
+  EXPECT_EQ(0, Send(CopyFormulaValue, 0));
+  EXPECT_EQ(0, Send(FreeFormulaValue, 0));
 }
 
 TEST_F(ChannelTest, AnAlarmSoundPlaysOnceUntilStopped) {

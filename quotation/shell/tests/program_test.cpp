@@ -338,10 +338,13 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
       std::string::npos,
       out.find(platform::GbkToUtf8("Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 窗口(&W) 帮助(&H)\n")))
       << out;
-  // The exit prompt is on by default; the demonstration answers it.
-  EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: [提示] 是否退出系统？ Yes\nQuotation: closed in order")))
-      << out;
+  // The exit prompt is on by default; the demonstration answers it. The
+  // open pages' layouts are saved before the program closes in order.
+  const size_t asked = out.find(platform::GbkToUtf8("Quotation: [提示] 是否退出系统？ Yes\n"));
+  const size_t kept = out.find(platform::GbkToUtf8("Quotation: page file lastDisplay市场报价.pgn saved: "));
+  EXPECT_NE(std::string::npos, asked) << out;
+  EXPECT_LT(asked, kept) << out;
+  EXPECT_LT(kept, out.find("Quotation: closed in order")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: Duplexa loaded")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: connecting to 127.0.0.1:" + std::to_string(port_))) << out;
   EXPECT_NE(std::string::npos, out.find("instruments listed")) << out;
@@ -476,6 +479,34 @@ TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
   const std::string none =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("别的页面")});
   EXPECT_NE(std::string::npos, none.find(platform::GbkToUtf8("Quotation: page 别的页面 not opened"))) << none;
+}
+
+// The exit records the open pages, last tab first, with a layout file each;
+// the next start opens them again before its first page.
+TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[我的页面]\r\n快键=WDYM\r\n描述=自选\r\n"));
+  std::ofstream(bin_ + platform::GbkToUtf8("SelfDir/我的页面.qte"));
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("我的页面")});
+  EXPECT_EQ(0, status) << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("我的页面 市场报价", list) << first;
+  EXPECT_EQ(0, access((bin_ + platform::GbkToUtf8("SelfTemp/lastDisplay我的页面.pgn")).c_str(), F_OK));
+  // the next start: both pages again, the user page from its layout file
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status) << second;
+  const size_t again = second.find(platform::GbkToUtf8("Quotation: last page 我的页面 opened again"));
+  EXPECT_NE(std::string::npos, again) << second;
+  // its layout opens as the page file it was, the quote page shows its table
+  EXPECT_NE(std::string::npos,
+            second.find(platform::GbkToUtf8("Quotation: page file lastDisplay我的页面.pgn loaded: CQVSplitViewBase#1")))
+      << second;
+  EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 6 rows")) << second;
+  EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {

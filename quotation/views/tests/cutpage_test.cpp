@@ -2,6 +2,7 @@
 // array and the linked page; ChangeStock by display kind; the refresh
 // period; the wheel passed on once and turned into paging keys.
 #include <gtest/gtest.h>
+#include <afxpriv.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -399,4 +401,193 @@ TEST(CutPageMouse, ThePagesActivePaneTakesThePressesAndContextHelpShowsItsText) 
   page.SendMessage(WM_LBUTTONUP, 0, at);
   page.activePane = nullptr;
   g_pCurCutPage = nullptr;
+}
+
+namespace {
+// A page that records the context menus it is asked for.
+class MenuPage : public Page {
+ public:
+  std::vector<std::string> menus;
+  void ShowPageMenu(UINT flags, int x, int y) override { Record("page", flags, x, y); }
+  void ShowPaneMenu(UINT flags, int x, int y) override { Record("pane", flags, x, y); }
+  void Record(const char* which, UINT flags, int x, int y) {
+    menus.push_back(std::string(which) + " " + std::to_string(flags) + " " + std::to_string(x) + "," +
+                    std::to_string(y));
+  }
+};
+}  // namespace
+
+// The right button: a pane that does not take the release gets its menu
+// where the pointer is, a page without panes its page menu; a panning pane
+// keeps panning until it is marked for leaving, when the release ends the
+// pan mode; the menu key is a release with no flags.
+TEST(CutPageMouse, TheRightButtonPansAndOpensThePageAndPaneMenus) {
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  MenuPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  parent.ShowWindow(SW_SHOW);
+  MousePane pane;
+  page.activePane = &pane;
+  CPoint screen(120, 80);
+  page.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  const LPARAM at = MAKELPARAM(30, 40);
+
+  page.SendMessage(WM_RBUTTONUP, MK_SHIFT, at);
+  EXPECT_EQ(1u, pane.calls.size());
+  EXPECT_EQ(std::vector<std::string>{"pane 4 120,80"}, page.menus);
+  // a pane that takes the release shows its own
+  page.menus.clear();
+  pane.takes = 1;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(page.menus.empty());
+
+  // panning: the press still reaches the pane, the release does not
+  pane.calls.clear();
+  pane.AddStyle(PanPaneStyle);
+  page.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  ASSERT_EQ(1u, pane.calls.size());
+  EXPECT_EQ(0u, pane.calls[0].find("right down"));
+  EXPECT_EQ(PanPaneStyle, pane.GetStyle() & PanPaneStyle);
+  EXPECT_TRUE(page.menus.empty());
+  // marked for leaving: the release ends the pan mode, with no menu
+  pane.AddStyle(PanLeavingStyle);
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_EQ(0u, pane.GetStyle() & (PanPaneStyle | PanLeavingStyle));
+  EXPECT_TRUE(page.menus.empty());
+  EXPECT_EQ(1u, pane.calls.size());
+
+  // no pane: the page menu at the release point; the menu key at the pointer
+  page.activePane = nullptr;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELPARAM(-1, -1));
+  EXPECT_EQ((std::vector<std::string>{"page 0 30,40", "page 0 120,80"}), page.menus);
+  // a report page without a pane leaves the menu to its pane menu
+  page.menus.clear();
+  page.report = true;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_EQ(std::vector<std::string>{"pane 0 120,80"}, page.menus);
+  // the right-hand view has no menus here
+  page.menus.clear();
+  page.report = false;
+  page.right = true;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(page.menus.empty());
+  UnregisterPageFrame(&parent);
+  g_pCurCutPage = nullptr;
+}
+
+// In context-help mode a left click on a pane shows the pane's help text
+// pinned in the program's data tip, titled with the help id, at the click.
+TEST(CutPageMouse, ContextHelpShowsThePanesTextPinnedInTheDataTip) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Setting/HelpID.cfg"), "[走势图]\r\n分时走势的说明\r\n[其它]\r\n");
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  Page page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  parent.ShowWindow(SW_SHOW);
+  page.OnActivateView(TRUE);
+  MousePane pane;
+  pane.SetHelpID("[走势图]");
+  page.activePane = &pane;
+  GetPublicData()->chartFlags |= 0x10000000;
+  page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 60));
+  EXPECT_FALSE(CViewCutPage::InContextHelp());
+  EXPECT_TRUE(pane.calls.empty());
+  // the program's one tip window, shown at once with the text in its body
+  HWND tip = ::FindWindow("CQVDataTip", nullptr);
+  ASSERT_NE(nullptr, tip);
+  EXPECT_TRUE(::IsWindowVisible(tip));
+  char body[128] = {0};
+  ::GetDlgItemText(tip, 10001, body, sizeof body);
+  EXPECT_NE(std::string::npos, std::string(body).find("分时走势的说明")) << body;
+  CPublicData::HideDataTip();
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  page.activePane = nullptr;
+  UnregisterPageFrame(&parent);
+  g_pCurCutPage = nullptr;
+}
+
+namespace {
+// A control bar that takes a strip of 20 pixels at the top of its parent.
+class TopStrip : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SIZEPARENT) {
+      auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+      RECT strip = layout->rect;
+      strip.bottom = strip.top + 20;
+      AfxRepositionWindow(layout, m_hWnd, &strip);
+      layout->rect.top += 20;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+// A pane that keeps the rectangle it is given.
+class SizedPane : public CQVDrawObj {
+ public:
+  SizedPane() : CQVDrawObj(RECT{0, 0, 0, 0}) { Show(1, nullptr); }
+  std::vector<CRect> given;
+  int SetRect(const RECT& rect, CQVView* view) override {
+    given.emplace_back(rect);
+    return CQVDrawObj::SetRect(rect, view);
+  }
+};
+CRect ClientRectIn(CWnd* window, CWnd* parent) {
+  CRect rect;
+  window->GetWindowRect(&rect);
+  parent->ScreenToClient(&rect);
+  return rect;
+}
+}  // namespace
+
+// Sizing a page places its control bars, the child of id 0xE900 in what
+// they leave, the tool bar at the bottom, and gives the active pane the
+// drawing rectangle; minimising or an empty size moves nothing.
+TEST(CutPageLayout, SizingPlacesTheBarsTheToolBarAndTheActivePane) {
+  Parent parent;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  TopStrip strip;
+  ASSERT_TRUE(strip.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &page, 100));
+  CWnd leftOver;
+  ASSERT_TRUE(leftOver.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &page,
+                                AFX_IDW_PANE_FIRST));
+  CWnd tools;
+  ASSERT_TRUE(tools.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 50, 24), &page, 200));
+  page.m_pToolBar = &tools;
+  page.m_dwViewStyle |= 0x10;  // the tool bar shown, at the bottom
+  SizedPane pane;
+  page.activePane = &pane;
+
+  page.MoveWindow(0, 0, 500, 320);
+  EXPECT_EQ(CRect(0, 0, 500, 20), ClientRectIn(&strip, &page));
+  EXPECT_EQ(CRect(0, 20, 500, 320), ClientRectIn(&leftOver, &page));
+  EXPECT_EQ(CRect(0, 296, 500, 320), ClientRectIn(&tools, &page));
+  EXPECT_TRUE(tools.GetStyle() & WS_VISIBLE);
+  CRect drawing;
+  page.GetViewDrawRect(drawing);
+  ASSERT_FALSE(pane.given.empty());
+  EXPECT_EQ(drawing, pane.given.back());
+  RECT kept;
+  pane.GetObjectRect(kept);
+  EXPECT_EQ(drawing, CRect(kept));
+
+  // minimised: the bars stay, the panes are laid out again
+  pane.given.clear();
+  page.SendMessage(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(100, 100));
+  EXPECT_EQ(CRect(0, 20, 500, 320), ClientRectIn(&leftOver, &page));
+  EXPECT_EQ(1u, pane.given.size());
+  // no size: nothing at all
+  pane.given.clear();
+  page.SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_TRUE(pane.given.empty());
+  page.activePane = nullptr;
+  page.m_pToolBar = nullptr;
 }

@@ -142,7 +142,9 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
   ASSERT_FALSE(first.empty());
 
   // opened again, the saved page rebuilds the same windows and writes the
-  // same bytes
+  // same bytes (from its page file: the last pages of the first run are
+  // not opened again)
+  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
   const std::string two = run("second.out", &second);
   EXPECT_EQ(loaded, LineAfter(two, head + "loaded: ")) << two;
   EXPECT_EQ(shown, LineAfter(two, head + "saved: ")) << two;

@@ -1,0 +1,228 @@
+#include "quotation/views/LastPages.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/winstr.h"
+#include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/DockBars.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
+#include "quotation/shell/ShellRules.h"
+#include "quotation/views/DocManager.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace lastpages {
+const char* const InformationBrowsePage = "资料浏览";
+const char* const InfoTreeBrowsePage = "信息树浏览";
+}  // namespace lastpages
+
+using namespace lastpages;
+
+namespace {
+
+constexpr int SelfTempKind = 7;
+const char* const TechnicalPrefix = "技术分析";
+
+// The page frames of the main frame in tab order, and the current tab.
+std::vector<CQVChildFrame*> PagesInTabOrder(CMDIFrameWnd* main, int* active) {
+  std::vector<CQVChildFrame*> pages;
+  *active = -1;
+  auto* bar = dynamic_cast<CDlgToolBarPage*>(FindDockBar(main, BarKindPage));
+  auto* strip = bar ? dynamic_cast<qshell::CPageTabStrip*>(bar->m_pContent) : nullptr;
+  if (strip && ::IsWindow(strip->GetSafeHwnd())) {
+    strip->SyncPages();
+    for (int i = 0; i < strip->GetItemCount(); ++i)
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(strip->PageOfTab(i))))
+        pages.push_back(frame);
+      else if (i < strip->GetCurSel()) --*active;  // a tab of no page frame takes no place
+    if (strip->GetCurSel() >= 0) *active += strip->GetCurSel() + 1;
+    return pages;
+  }
+  // no tab strip: the page frames in the order they came (the MDI client
+  // numbers its children so)
+  HWND client = main->m_hWndMDIClient;
+  HWND activeChild = client ? reinterpret_cast<HWND>(::SendMessage(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) pages.push_back(frame);
+  std::sort(pages.begin(), pages.end(),
+            [](CQVChildFrame* a, CQVChildFrame* b) { return a->GetDlgCtrlID() < b->GetDlgCtrlID(); });
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i]->GetSafeHwnd() == activeChild) *active = static_cast<int>(i);
+  return pages;
+}
+
+CPageDocView* DocumentViewOf(CQVChildFrame* frame) {
+  return frame ? dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView()) : nullptr;
+}
+
+CQVDoc* DocumentOf(CQVChildFrame* frame) {
+  CPageDocView* view = DocumentViewOf(frame);
+  return view ? dynamic_cast<CQVDoc*>(view->GetDocument()) : nullptr;
+}
+
+bool IsSkippedPage(const CString& name) {
+  return name.IsEmpty() || name == InformationBrowsePage || name == InfoTreeBrowsePage;
+}
+
+// The last word of a list of words separated by one blank.
+CString LastWord(const CString& list) {
+  const int blank = list.ReverseFind(' ');
+  return blank < 0 ? list : list.Mid(blank + 1);
+}
+
+void DropLastWord(CString& list) {
+  const int blank = list.ReverseFind(' ');
+  list = blank < 0 ? CString() : list.Left(blank);
+}
+
+void WriteLayoutFailure() {
+  CString line;
+  line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", "MainFrm", 1842, "从文件没有读取到pageInfo!");
+  WriteRunLog(line);
+}
+
+bool LayoutExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+CString lastpages::SavedPageName(const PageInfo& record) {
+  if (record.name == TechnicalPrefix) return CString(TechnicalPrefix) + "-" + record.openCodes;
+  return record.name;
+}
+
+CString lastpages::LayoutFile(const CString& savedName) {
+  CString file;
+  file.Format("lastDisplay%s.pgn", static_cast<const char*>(savedName));
+  return GetSystemPath(SelfTempKind) + file;
+}
+
+void lastpages::SavePageLayout(CQVChildFrame* child, CQVDoc* document, const PageInfo& record, CViewCutPage* view) {
+  if (!document) return;
+  document->OnSaveDocument(LayoutFile(SavedPageName(record)));
+  PageInfo stored = record;
+  CQVPageInfoSetting* set = GetLastPageSetSetting();
+  set->WritePageInfo(&stored, true);
+  PageInfo readBack;
+  if (set->ReadSavedPageInfo(stored.name, readBack) == PageRead::SystemPage && view) {
+    // a record kept as a new page is the page file's own
+    if (!document->SaveToPageFile(&record, 1) && child)
+      ::MessageBoxA(child->GetSafeHwnd(), "未知错误！", "提示", MB_OK);
+  }
+}
+
+void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
+  if (!main || !main->GetSafeHwnd()) return;
+  int active = -1;
+  const std::vector<CQVChildFrame*> pages = PagesInTabOrder(main, &active);
+  CString list;
+  for (int i = static_cast<int>(pages.size()) - 1; i >= 0; --i) {
+    CQVChildFrame* child = pages[static_cast<size_t>(i)];
+    if (i == (active & 0xFF) && child->IsZoomed()) active += MaximisedMark;
+    const PageInfo record = FromFramePage(child->GetPageRecord());
+    if (IsSkippedPage(record.name)) {
+      if (i <= (active & 0xFF)) --active;
+      continue;
+    }
+    CPageDocView* view = DocumentViewOf(child);
+    CQVDoc* document = DocumentOf(child);
+    if (!view || !document) continue;
+    list += SavedPageName(record) + " ";
+    SavePageLayout(child, document, record, view->Page());
+  }
+  list.TrimRight(' ');
+  SetActivatePage(active);
+  SetDefaultPageName(list);
+}
+
+bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
+  CString keep;
+  if (qshell::LookupSetting(KeepLayoutSetting, &keep) && !qshell::SettingBeginsWithOne(keep)) return false;
+  CString list = GetDefaultPageName();
+  const int active = GetActivatePage();
+  // windows, not objects: a page closed on the way leaves its handle dead
+  HWND remembered = nullptr;
+  HWND opened = nullptr;
+  for (int i = 0; !list.IsEmpty(); ++i) {
+    const CString word = LastWord(list);
+    PageInfo record;
+    const int inStore = GetPageInfoSetting()->ReadPageInfo(word, record);
+    const int inLastSet = GetLastPageSetSetting()->ReadSavedPageInfo(word, record);
+    if (inStore == PageRead::Invalid && inLastSet == PageRead::Invalid) return false;
+    const CString layout = LayoutFile(word);
+    CQVChildFrame* frame = nullptr;
+    if (inLastSet == PageRead::SystemPage) {
+      auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
+      if (!pageTemplate || !pageTemplate->OpenDocumentFile(layout, TRUE, &record)) return false;
+      // a page that does not open keeps its record: nothing is deleted
+      frame = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+      if (!frame) return false;
+    } else {
+      if (record.fixedTabName.Left(static_cast<int>(strlen(TechnicalPrefix))) == TechnicalPrefix) {
+        record.name = TechnicalPrefix;
+        const int dash = word.ReverseFind('-');
+        record.openCodes = dash < 0 ? CString() : word.Mid(dash + 1);
+      } else {
+        record.name = word;
+      }
+      if (LayoutExists(layout) && !HasSystemPageName(record)) {
+        // a user page has no system page: the page file template opens its
+        // layout (its page id may name none)
+        auto* pageTemplate =
+            dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(pages::PageFileTemplateId));
+        if (pageTemplate && pageTemplate->OpenDocumentFile(layout, TRUE, &record))
+          frame = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+        else WriteLayoutFailure();
+      } else if (LayoutExists(layout)) {
+        frame = ProgramDocManager(AfxGetApp())->OpenPage(record.pageId, true, 0);
+        if (frame) {
+          frame->ApplyPageInfo(ToFramePage(record), false);
+          frame->MDIActivate();
+          CQVDoc* document = DocumentOf(frame);
+          CPageDocView* view = DocumentViewOf(frame);
+          if (!document || !view) return false;
+          if (!document->OnOpenDocument(layout)) {
+            // a layout that does not load closes its new page
+            WriteLayoutFailure();
+            frame->DestroyWindow();
+            frame = nullptr;
+          } else if (CViewCutPage* page = view->Page()) {
+            page->LayoutPanes(CRect(0, 0, 0, 0));
+          }
+        }
+      }
+    }
+    if (getenv("QUOTATION_TRACE")) {
+      printf("Quotation: last page %s %s\n", platform::GbkToUtf8(static_cast<const char*>(word)).c_str(),
+             frame ? "opened again" : "not opened");
+      fflush(stdout);
+    }
+    if (frame) {
+      frame->ApplyPageInfo(ToFramePage(record), true);
+      frame->FirstPageStartUp();
+      frame->UpdatePageCaption(CString());
+      opened = frame->GetSafeHwnd();
+      if (last) *last = frame;
+    }
+    DropLastWord(list);
+    if (list.IsEmpty()) {
+      if (auto* page = remembered && ::IsWindow(remembered)
+                           ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(remembered))
+                           : nullptr) {
+        page->MDIActivate();
+        if (active >= MaximisedMark) page->MDIMaximize();
+      }
+      // nothing opened: the caller opens its first page
+      return opened && ::IsWindow(opened);
+    }
+    if (active % MaximisedMark == i) remembered = frame ? frame->GetSafeHwnd() : nullptr;
+  }
+  return false;
+}

@@ -1,0 +1,184 @@
+// The last displayed pages in the main frame: saved at exit last tab first
+// with the active one's place (and 256 when it was maximised), a layout
+// file and a last-page-set record each, and opened again in tab order with
+// the active page in front; a page the layout never keeps, a switched-off
+// restore and a word neither store knows.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
+#include "quotation/views/DocManager.h"
+#include "quotation/views/LastPages.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFile.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
+
+#include "platform/paths.h"
+#include "platform/user_test.h"
+
+namespace {
+
+class LastPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [](CQVChildFrame*) { return true; };
+    qshell::SetFrameHooks(hooks);
+    qshell::ResetFirstFrameFlags();
+    qshell::g_frameClosing = false;
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
+    frame_->ShowWindow(SW_SHOW);
+    app_.m_pMainWnd = frame_;
+    CQVDocManager::ForgetPageTemplates();
+    ASSERT_EQ(8, CreatePageTemplates(&app_));
+    manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+    ASSERT_NE(nullptr, manager_);
+    platform::test::SetMessageBoxHandler([this](const std::string&, const std::string&, UINT) {
+      ++messages_;
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    CloseAll();
+    frame_->DestroyWindow();
+    app_.m_pMainWnd = nullptr;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CQVDocManager::ForgetPageTemplates();
+    platform::test::SetMessageBoxHandler(nullptr);
+    qshell::SetFrameSettingLookup(nullptr);
+    qshell::ClearOpenPages();
+    qshell::SetFrameHooks(qshell::FrameHooks());
+    qshell::RecordActiveChildFrame(nullptr);
+  }
+  void CloseAll() {
+    CQVDoc::SetShuttingDown(true);
+    manager_->CloseAllDocuments(TRUE);
+    CQVDoc::SetShuttingDown(false);
+    qshell::ClearOpenPages();
+    qshell::RecordActiveChildFrame(nullptr);
+  }
+  // The page frames' names, oldest first.
+  std::vector<std::string> Pages() {
+    std::map<int, std::string> byNumber;  // the MDI client numbers its children as they come
+    for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* page = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        byNumber[page->GetDlgCtrlID()] = std::string(page->GetPageRecord().name);
+    std::vector<std::string> names;
+    for (const auto& entry : byNumber) names.push_back(entry.second);
+    return names;
+  }
+  CQVChildFrame* Active() { return dynamic_cast<CQVChildFrame*>(frame_->MDIGetActive()); }
+  // A composed page with its record in the store and its page file, open.
+  CQVChildFrame* OpenUserPage(const char* name) {
+    PageInfo record;
+    record.name = name;
+    CQVSplitViewBase page;  // as the page file template's pages write it
+    EXPECT_TRUE(page.CreateView(frame_, CRect(0, 0, 300, 200), 1));
+    EXPECT_TRUE(SavePageViews(record.GetPageFilePath(".qte"), {&page}));
+    EXPECT_TRUE(GetPageInfoSetting()->WritePageInfo(&record, true));
+    auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(26043));
+    return pageTemplate ? pageTemplate->OpenPageRecord(&record) : nullptr;
+  }
+
+  TempProgramFolder folder_;
+  CWinApp app_{"Quotation"};
+  CMainFrame* frame_ = nullptr;
+  CQVDocManager* manager_ = nullptr;
+  int messages_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LastPagesTest, ThePagesAreSavedLastTabFirstAndOpenAgainWithTheActiveOneInFront) {
+  CQVChildFrame* a = OpenUserPage("甲页");
+  CQVChildFrame* b = OpenUserPage("乙页");
+  CQVChildFrame* c = OpenUserPage("丙页");
+  ASSERT_TRUE(a && b && c);
+  ASSERT_EQ((std::vector<std::string>{"甲页", "乙页", "丙页"}), Pages());
+  b->MDIActivate();
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("丙页 乙页 甲页"), GetDefaultPageName());
+  EXPECT_EQ(1, GetActivatePage());
+  for (const char* name : {"甲页", "乙页", "丙页"}) {
+    EXPECT_TRUE(FileExists(platform::NativePath(lastpages::LayoutFile(name)))) << name;
+    PageInfo kept;
+    EXPECT_EQ(PageRead::UserPage, GetLastPageSetSetting()->ReadSavedPageInfo(name, kept)) << name;
+  }
+  // maximised, the active place gains 256
+  b->MDIMaximize();
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(257, GetActivatePage());
+
+  CloseAll();
+  ASSERT_TRUE(Pages().empty());
+  CQVChildFrame* last = nullptr;
+  EXPECT_TRUE(lastpages::RestoreOpenPages(&last));
+  EXPECT_EQ((std::vector<std::string>{"甲页", "乙页", "丙页"}), Pages());
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(CString("丙页"), last->GetPageRecord().name);
+  ASSERT_NE(nullptr, Active());
+  EXPECT_EQ(CString("乙页"), Active()->GetPageRecord().name);
+  EXPECT_TRUE(Active()->IsZoomed());
+  EXPECT_EQ(0, messages_);
+}
+
+TEST_F(LastPagesTest, ABrowsePageTakesNoPlaceAndATechnicalPageIsSavedWithItsCode) {
+  CQVChildFrame* a = OpenUserPage("甲页");
+  CQVChildFrame* browse = OpenUserPage("资料浏览");
+  CQVChildFrame* c = OpenUserPage("丙页");
+  ASSERT_TRUE(a && browse && c);
+  c->MDIActivate();
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("丙页 甲页"), GetDefaultPageName());
+  EXPECT_EQ(1, GetActivatePage());
+  EXPECT_FALSE(FileExists(platform::NativePath(lastpages::LayoutFile("资料浏览"))));
+
+  PageInfo technical;
+  technical.name = "技术分析";
+  technical.openCodes = "AU9999";
+  EXPECT_EQ(CString("技术分析-AU9999"), lastpages::SavedPageName(technical));
+  const CString file = lastpages::LayoutFile("技术分析-AU9999");
+  EXPECT_EQ(file.GetLength() - CString("lastDisplay技术分析-AU9999.pgn").GetLength(),
+            file.Find("lastDisplay技术分析-AU9999.pgn"));
+  EXPECT_EQ(0, file.Find(GetSystemPath(7)));
+}
+
+TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnows) {
+  ASSERT_NE(nullptr, OpenUserPage("甲页"));
+  lastpages::SaveOpenPages(frame_);
+  CloseAll();
+  // setting 26217 "0": the layout is not kept
+  qshell::SetFrameSettingLookup([](uint32_t number, CString* value) {
+    if (number != lastpages::KeepLayoutSetting) return false;
+    *value = "0";
+    return true;
+  });
+  EXPECT_FALSE(lastpages::RestoreOpenPages());
+  EXPECT_TRUE(Pages().empty());
+  qshell::SetFrameSettingLookup([](uint32_t, CString*) { return false; });
+  // an unknown word ends the restore; the pages opened before it stay
+  SetDefaultPageName("无此页 甲页");
+  EXPECT_FALSE(lastpages::RestoreOpenPages());
+  EXPECT_EQ(std::vector<std::string>{"甲页"}, Pages());
+  // and the document manager then opens its first page
+  CloseAll();
+  SetDefaultPageName("无此页");
+  CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
+  manager_->OnFileNew();
+  CQVDocManager::SetLastPagesRestorer(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"市场报价"}, Pages());
+}
