@@ -11,8 +11,9 @@
 // write) needs no sort, a text made of a few ordered stretches a merge of
 // them. A repeated key keeps the value read last.
 //
-// The first change other than a reading into an empty store moves the pairs
-// into a node map, where single changes are cheap. Const members change
+// Single changes keep a small store in its ordered places; a reading into a
+// store that holds pairs, or a store grown large, moves the pairs into a node
+// map, where single changes are cheap. Const members change
 // nothing, so any number of threads may read one store at once.
 #include <algorithm>
 #include <cstddef>
@@ -107,8 +108,19 @@ class CPairStore {
     return ValueOf(*it);
   }
 
-  // Stores or replaces one pair.
+  // Stores or replaces one pair. A store of up to kMostFlatPairs pairs
+  // takes it in its ordered places (a replaced value is written over the old
+  // one when it fits); a larger one, or one being read, uses the map.
   void Set(std::string_view key, std::string_view value) {
+    if (!m_bMapped && m_strReading.empty() && m_vecSpans.size() < kMostFlatPairs &&
+        m_strText.size() + key.size() + value.size() <= kMostFlatText) {
+      if (Within(key) || Within(value)) {
+        // a piece of the store itself: copied before the store grows
+        const std::string keyCopy(key), valueCopy(value);
+        return SetFlat(keyCopy, valueCopy);
+      }
+      return SetFlat(key, value);
+    }
     MoveToMap();
     const auto at = m_mapPairs.lower_bound(key);
     if (at != m_mapPairs.end() && at->first == key) at->second.assign(value);
@@ -170,6 +182,35 @@ class CPairStore {
   // parts of its text, together never longer than it, so a text up to a
   // quarter of that width always fits; a longer one goes to the map.
   static constexpr std::size_t kLongestText = std::numeric_limits<std::uint32_t>::max() / 4;
+  // Beyond these single changes go to the map, where they are cheap.
+  static constexpr std::size_t kMostFlatPairs = 256;
+  static constexpr std::size_t kMostFlatText = 1 << 16;
+
+  bool Within(std::string_view piece) const {
+    const std::less<const char*> before;
+    const char* begin = m_strText.data();
+    return !piece.empty() && !before(piece.data(), begin) && before(piece.data(), begin + m_strText.size());
+  }
+
+  void SetFlat(std::string_view key, std::string_view value) {
+    const auto at = m_vecSpans.begin() + (LowerBound(key) - m_vecSpans.cbegin());
+    if (at != m_vecSpans.end() && KeyOf(*at) == key) {
+      if (value.size() <= at->valueLength) {
+        value.copy(m_strText.data() + at->valueAt, value.size());
+      } else {
+        at->valueAt = static_cast<std::uint32_t>(m_strText.size());
+        m_strText.append(value.data(), value.size());
+      }
+      at->valueLength = static_cast<std::uint32_t>(value.size());
+      return;
+    }
+    const auto keyAt = static_cast<std::uint32_t>(m_strText.size());
+    m_strText.append(key.data(), key.size());
+    const auto valueAt = static_cast<std::uint32_t>(m_strText.size());
+    m_strText.append(value.data(), value.size());
+    m_vecSpans.insert(
+        at, Span{keyAt, static_cast<std::uint32_t>(key.size()), valueAt, static_cast<std::uint32_t>(value.size())});
+  }
 
   std::string_view KeyOf(const Span& span) const {
     return std::string_view(m_strText.data() + span.keyAt, span.keyLength);
