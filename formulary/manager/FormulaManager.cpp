@@ -115,7 +115,10 @@ void CDlgFormulaMan::TraceManager() {
   printf("Formulary: manager \"%s\" over the %s maps, %d formulas, tabs", text.GetString(),
          library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
   for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
-  printf("\n");
+  // The item icons the trees show (the host's image list when it lends one).
+  HIMAGELIST icons = (HIMAGELIST)m_views[0].SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL);
+  printf(", icons %d%s\n", icons ? ImageList_GetImageCount(icons) : -1,
+         icons && icons == FormulaTreeImages() && Library().hostImageList ? " of the host" : "");
   // FORMULARY_TRACE_FIND: a search window of the manager searches the maps
   // for that keyword; it stays open for the library's end to close.
   const char* keyword = getenv("FORMULARY_TRACE_FIND");
