@@ -10,6 +10,7 @@
 #include "formulary/manager/FormulaFindDlg.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
+#include "formulary/manager/ManagerLists.h"
 #include "formulary/manager/NotesDlg.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -40,6 +41,7 @@ constexpr DWORD kExternKindStyle = 0x90008;
 constexpr DWORD kExternAllStyle = 0x10000;
 constexpr DWORD kExternFirstStyle = 0x20000;
 constexpr DWORD kExternWideParam = 0xFFFFFF;
+constexpr DWORD kExternNoEmptyGroups = 0x200000;
 
 CSize ButtonSize(CWnd* dialog, UINT id) {
   CWnd* button = dialog->GetDlgItem(id);
@@ -593,8 +595,13 @@ int CDlgFormulaMan::ShowFormulaParams(CExpression* formula) {
 void CDlgFormulaMan::FillExternalTree(ExternTree& tree) {
   tree.data->Clear();
   if (tree.param.kinds & 0xF) {
+    // Each kind asked for, under the tree's style and value; emptying the
+    // tree (0x20000) is done once, or only the last kind would stay.
+    DWORD style = tree.param.style & ~kExternFirstStyle;
     for (BYTE kind : {1, 2, 4, 8})
-      if ((tree.param.kinds & kind) && GetKindPage(kind)) AppendTree(*tree.data, *GetKindPage(kind));
+      if ((tree.param.kinds & kind) && GetKindPage(kind))
+        CopyTreeWithStyle(*GetKindPage(kind), *tree.data, style, tree.param.param, Library().formulas);
+    if (tree.param.style & kExternNoEmptyGroups) tree.data->RemoveEmptyGroups();
   } else {
     CopyTreesInto(*tree.data, tree.param.style);
   }
