@@ -593,18 +593,16 @@ int CDlgFormulaMan::ShowFormulaParams(CExpression* formula) {
 }
 
 void CDlgFormulaMan::FillExternalTree(ExternTree& tree) {
+  // Each kind asked for (every kind when none is), under the tree's style
+  // and value, never the recycle bin; emptying the tree (0x20000) is done
+  // once, or only the last kind would stay.
   tree.data->Clear();
-  if (tree.param.kinds & 0xF) {
-    // Each kind asked for, under the tree's style and value; emptying the
-    // tree (0x20000) is done once, or only the last kind would stay.
-    DWORD style = tree.param.style & ~kExternFirstStyle;
-    for (BYTE kind : {1, 2, 4, 8})
-      if ((tree.param.kinds & kind) && GetKindPage(kind))
-        CopyTreeWithStyle(*GetKindPage(kind), *tree.data, style, tree.param.param, Library().formulas);
-    if (tree.param.style & kExternNoEmptyGroups) tree.data->RemoveEmptyGroups();
-  } else {
-    CopyTreesInto(*tree.data, tree.param.style);
-  }
+  const DWORD kinds = tree.param.kinds & 0xF ? tree.param.kinds : 0xF;
+  const DWORD style = tree.param.style & ~kExternFirstStyle;
+  for (BYTE kind : {1, 2, 4, 8})
+    if ((kinds & kind) && GetKindPage(kind))
+      CopyTreeWithStyle(*GetKindPage(kind), *tree.data, style, tree.param.param, Library().formulas);
+  if (tree.param.style & kExternNoEmptyGroups) tree.data->RemoveEmptyGroups();
   tree.view->ShowTree(tree.data.get());
 }
 

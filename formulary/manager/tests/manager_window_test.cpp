@@ -169,7 +169,7 @@ TEST_F(ManagerWindow, TreesInsideHostWindowsTakeTheKindsAsked) {
       // A wide value is a filter too; both kinds stay although the style
       // empties the tree first.
       {0x413, 0x1000000, {"技术指标/MA", "条件选股"}, {"条件选股/XG"}},
-      {0x400, 0x1000000, {"技术指标/MA", "交易系统/JY", "条件选股/XG", "五彩Ｋ线/KX"}, {}},
+      {0x400, 0x1000000, {"技术指标/MA", "交易系统/JY", "条件选股/XG", "五彩Ｋ线/KX"}, {"回收站"}},
   };
   std::vector<HWND> made;
   for (const Case& c : cases) {
