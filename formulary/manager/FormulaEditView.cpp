@@ -416,7 +416,7 @@ void CFormulaEditView::ShowHoverTip(CPoint point) {
   if (text.IsEmpty()) return;
   CPoint screen = point;
   ClientToScreen(&screen);
-  m_pTip->ShowTip(screen.x, screen.y, CString(), text, this, 0);
+  m_pTip->ShowTip(screen.x, screen.y, CString(), text, this, DTF_ATPOINT);
 }
 
 void CFormulaEditView::ShowEditMenu(CPoint point) {
