@@ -1,5 +1,7 @@
 #include "formulary/manager/FormulaEditView.h"
 
+#include <afxext.h>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/ValueNodes.h"
@@ -345,6 +347,21 @@ CString CFormulaEditView::GetTipText(CPoint point, int flags, long& start, long&
   return GetWordDescription(word);
 }
 
+void CFormulaEditView::FitSplitterRows() {
+  CWnd* parent = GetParent();
+  auto* splitter = parent ? dynamic_cast<CSplitterWnd*>(parent) : nullptr;
+  if (!splitter || splitter->GetRowCount() < 2) return;
+  // The lower row holds the text and one line more; the upper row the rest.
+  CRect client;
+  splitter->GetClientRect(&client);
+  int lower = (GetLineCount() + 1) * TextHeight();
+  int upper = client.Height() - lower;
+  if (upper < 0) upper = client.Height();
+  splitter->SetRowInfo(0, upper, 0);
+  splitter->SetRowInfo(1, lower, 0);
+  splitter->RecalcLayout();
+}
+
 // ---- the completion list, the tip and the edit menu
 
 bool CFormulaEditView::IsCompletionVisible() const {
@@ -399,7 +416,7 @@ void CFormulaEditView::ShowHoverTip(CPoint point) {
   if (text.IsEmpty()) return;
   CPoint screen = point;
   ClientToScreen(&screen);
-  m_pTip->ShowTip(screen.x, screen.y, CString(), text, this, 0);
+  m_pTip->ShowTip(screen.x, screen.y, CString(), text, this, DTF_ATPOINT);
 }
 
 void CFormulaEditView::ShowEditMenu(CPoint point) {
@@ -483,6 +500,7 @@ LRESULT CFormulaEditView::OnInsertText(WPARAM wParam, const InsertTextRecord* re
   if (m_dwMode & 2) {
     SetWindowText(static_cast<const char*>(record->pointer));
     ColourRange(0, GetTextLength(), true);
+    FitSplitterRows();
     return 0;
   }
   if (wParam == kInsertFormulaBody) {

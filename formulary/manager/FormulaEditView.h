@@ -103,12 +103,15 @@ class CFormulaEditView : public CRichEditCtrl {
   CQVDataTip* GetTip() const { return m_pTip.get(); }
   void HideTip();
   bool IsMenuShown() const { return m_bMenuShown; }
+  // In a splitter (the display pane, mode 2): the lower row fits the text.
+  void FitSplitterRows();
 
   CDlgEstopPeriod* GetPeriodDialog() const { return m_pPeriods; }
   CDlgEstopPeriod* OpenPeriodDialog();
   void SetErrorList(CListCtrl* list) { m_pErrorList = list; }
   CListCtrl* GetErrorList() const { return m_pErrorList; }
-  // 1: editable; 2: display pane.
+  // 1: editable; 2: display pane (message 1127 replaces the whole text and
+  // fits a splitter's rows to it).
   DWORD m_dwMode = 1;
 
  protected:

@@ -10,6 +10,7 @@
 #include "formulary/manager/FormulaFindDlg.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
+#include "formulary/manager/ManagerLists.h"
 #include "formulary/manager/NotesDlg.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -40,6 +41,7 @@ constexpr DWORD kExternKindStyle = 0x90008;
 constexpr DWORD kExternAllStyle = 0x10000;
 constexpr DWORD kExternFirstStyle = 0x20000;
 constexpr DWORD kExternWideParam = 0xFFFFFF;
+constexpr DWORD kExternNoEmptyGroups = 0x200000;
 
 CSize ButtonSize(CWnd* dialog, UINT id) {
   CWnd* button = dialog->GetDlgItem(id);
@@ -115,7 +117,10 @@ void CDlgFormulaMan::TraceManager() {
   printf("Formulary: manager \"%s\" over the %s maps, %d formulas, tabs", text.GetString(),
          library.ownMaps ? "library's own" : "host's", library.formulas ? (int)library.formulas->GetCount() : 0);
   for (int i = 0; i < kKindTabCount; ++i) printf(" %s:%u", kTabs[i].name, m_views[i].GetCount());
-  printf("\n");
+  // The item icons the trees show (the host's image list when it lends one).
+  HIMAGELIST icons = (HIMAGELIST)m_views[0].SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL);
+  printf(", icons %d%s\n", icons ? ImageList_GetImageCount(icons) : -1,
+         icons && icons == FormulaTreeImages() && Library().hostImageList ? " of the host" : "");
   // FORMULARY_TRACE_FIND: a search window of the manager searches the maps
   // for that keyword; it stays open for the library's end to close.
   const char* keyword = getenv("FORMULARY_TRACE_FIND");
@@ -588,13 +593,16 @@ int CDlgFormulaMan::ShowFormulaParams(CExpression* formula) {
 }
 
 void CDlgFormulaMan::FillExternalTree(ExternTree& tree) {
+  // Each kind asked for (every kind when none is), under the tree's style
+  // and value, never the recycle bin; emptying the tree (0x20000) is done
+  // once, or only the last kind would stay.
   tree.data->Clear();
-  if (tree.param.kinds & 0xF) {
-    for (BYTE kind : {1, 2, 4, 8})
-      if ((tree.param.kinds & kind) && GetKindPage(kind)) AppendTree(*tree.data, *GetKindPage(kind));
-  } else {
-    CopyTreesInto(*tree.data, tree.param.style);
-  }
+  const DWORD kinds = tree.param.kinds & 0xF ? tree.param.kinds : 0xF;
+  const DWORD style = tree.param.style & ~kExternFirstStyle;
+  for (BYTE kind : {1, 2, 4, 8})
+    if ((kinds & kind) && GetKindPage(kind))
+      CopyTreeWithStyle(*GetKindPage(kind), *tree.data, style, tree.param.param, Library().formulas);
+  if (tree.param.style & kExternNoEmptyGroups) tree.data->RemoveEmptyGroups();
   tree.view->ShowTree(tree.data.get());
 }
 

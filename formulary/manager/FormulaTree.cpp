@@ -18,6 +18,28 @@ BYTE KindOfRootName(const CString& label) {
   return 0;
 }
 
+void CFormulaKindTree::RemoveEmptyGroups() {
+  for (bool removed = true; removed;) {
+    removed = false;
+    std::vector<bool> parents(m_nodes.size(), false);
+    for (const TreeNodeRecord& node : m_nodes)
+      if (node.parent >= 0 && node.parent < (int)m_nodes.size()) parents[(size_t)node.parent] = true;
+    std::vector<int> index(m_nodes.size(), -1);
+    std::vector<TreeNodeRecord> kept;
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+      if (m_nodes[i].type == TREE_NODE_GROUP && !parents[i]) {
+        removed = true;
+        continue;
+      }
+      index[i] = (int)kept.size();
+      kept.push_back(m_nodes[i]);
+      int parent = kept.back().parent;
+      kept.back().parent = parent >= 0 && parent < (int)i ? index[(size_t)parent] : -1;
+    }
+    m_nodes.swap(kept);
+  }
+}
+
 DWORD CFormulaKindTree::GetKindRoots(int* current, int* unions) const {
   DWORD kinds = 0;
   if (current) *current = 0;

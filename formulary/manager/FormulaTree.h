@@ -50,6 +50,9 @@ class CFormulaKindTree {
   void Clear() { m_nodes.clear(); }
 
   int FindRoot(const CString& label) const;
+  // Removes the groups that hold nothing (a group left empty by its removed
+  // groups goes too).
+  void RemoveEmptyGroups();
   // Bits 1, 2, 4, 8 for each kind root present; current = 18 when a
   // "当前<基本面/行情>选股" root exists, unions = 17 when a "组合条件" root
   // does (each 0 otherwise).

@@ -110,20 +110,19 @@ BOOL CExpTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 
 void CExpTabCtrl::PreSubclassWindow() {
   CQelTabCtrl::PreSubclassWindow();
-  if (!m_bCreating) SetUp(true);
+  if (!m_bCreating) SetUp();
 }
 
 int CExpTabCtrl::OnCreate(LPCREATESTRUCT create) {
   if (CQelTabCtrl::OnCreate(create) == -1) return -1;
-  SetUp(false);
+  SetUp();
   return 0;
 }
 
-void CExpTabCtrl::SetUp(bool subclassed) {
+void CExpTabCtrl::SetUp() {
   if (GetItemCount() == 0)
     for (int i = 0; i < 4; ++i) InsertItem(i, kTabNames[i]);
   if (m_tree.GetSafeHwnd()) return;
-  (void)subclassed;
   m_tree.CreateView(kTreeStyle, TreePlace(), this, kExpTabTreeId);
 }
 

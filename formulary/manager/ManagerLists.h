@@ -82,7 +82,8 @@ class CExpTabCtrl : public CQelTabCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void SetUp(bool subclassed);
+  // The four tabs and the tree (once).
+  void SetUp();
   CRect TreePlace();
 
   CFormulaTreeView m_tree;

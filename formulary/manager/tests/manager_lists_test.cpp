@@ -119,6 +119,15 @@ TEST_F(ManagerLists, CopiesFollowTheFillStyle) {
   EXPECT_EQ(4u, into.Nodes().size());
   CopyTreeWithStyle(source, into, 0xA0001, 0, Library().formulas);
   EXPECT_EQ(2u, into.Nodes().size());
+  // A value filters as the style does; groups it leaves empty can go.
+  CFormulaKindTree filtered("", 0);
+  CopyTreeWithStyle(source, filtered, 0, STYLE_EDITOR_SAVED, Library().formulas);
+  EXPECT_EQ((std::vector<std::string>{"技术指标", "技术指标/G", "技术指标/G/OWN"}), Paths(filtered));
+  filtered.Clear();
+  CopyTreeWithStyle(source, filtered, 0, STYLE_ARGUMENT, Library().formulas);
+  EXPECT_EQ((std::vector<std::string>{"技术指标", "技术指标/G"}), Paths(filtered));
+  filtered.RemoveEmptyGroups();
+  EXPECT_EQ(std::vector<std::string>{"技术指标"}, Paths(filtered));
 }
 
 struct FakeConditions : ICombinedConditions {

@@ -157,13 +157,19 @@ TEST_F(ManagerWindow, NotesAndParameterRequests) {
 TEST_F(ManagerWindow, TreesInsideHostWindowsTakeTheKindsAsked) {
   HWND pane =
       CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, host->window, nullptr, nullptr, nullptr);
+  // Trees of kinds take the formulas that share the style asked for
+  // (0x90008: overlays on the main chart), without their groups.
+  ma->AddStyle(STYLE_MAIN_CHART | 0x1000000);
   struct Case {
     WORD code;
     int param;
     std::vector<const char*> present, absent;
   } cases[] = {
-      {0x413, 0, {"技术指标/MA", "条件选股/XG"}, {"交易系统/JY", "五彩Ｋ线/KX"}},
-      {0x400, 0x1000000, {"技术指标/MA", "交易系统/JY", "条件选股/XG", "五彩Ｋ线/KX"}, {}},
+      {0x413, 0, {"技术指标/MA", "条件选股"}, {"条件选股/XG", "交易系统", "五彩Ｋ线", "回收站"}},
+      // A wide value is a filter too; both kinds stay although the style
+      // empties the tree first.
+      {0x413, 0x1000000, {"技术指标/MA", "条件选股"}, {"条件选股/XG"}},
+      {0x400, 0x1000000, {"技术指标/MA", "交易系统/JY", "条件选股/XG", "五彩Ｋ线/KX"}, {"回收站"}},
   };
   std::vector<HWND> made;
   for (const Case& c : cases) {

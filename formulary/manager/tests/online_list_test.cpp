@@ -14,6 +14,8 @@
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/controls/dialogs/SheetBases.h"
 
+#include <afxext.h>
+
 namespace {
 namespace pt = platform::test;
 using namespace formulary_test;
@@ -209,6 +211,47 @@ TEST_F(CompletionTest, ThePointerOnAFunctionNameShowsItsDescription) {
   view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onMa.x + 1, onMa.y + 1));
   ASSERT_NE(nullptr, view->GetTip());
   EXPECT_EQ(description, view->GetTip()->Text());
+}
+
+TEST_F(CompletionTest, TheDisplayPaneFitsTheSplittersLowerRowToItsText) {
+  CWnd frame;
+  ASSERT_TRUE(
+      frame.CreateEx(0, AfxRegisterWndClass(0), "pane", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 400), nullptr, 0));
+  CSplitterWnd splitter;
+  ASSERT_TRUE(splitter.CreateStatic(&frame, 2, 1));
+  CWnd upper;
+  ASSERT_TRUE(
+      upper.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &splitter, splitter.IdFromRowCol(0, 0)));
+  CFormulaEditView view;
+  ASSERT_TRUE(view.CreateEditor(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &splitter, splitter.IdFromRowCol(1, 0)));
+  view.m_dwMode = 2;
+  splitter.MoveWindow(0, 0, 300, 400);
+  const char* text = "A:1;\nB:2;\nC:3;";
+  InsertTextRecord record{0, text};
+  view.SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&record));
+  EXPECT_EQ(3, view.GetLineCount()) << "the whole text is replaced";
+  CClientDC dc(&view);
+  CFont* old = dc.SelectObject(view.GetFont());
+  int line = dc.GetTextExtent("a").cy;
+  dc.SelectObject(old);
+  // The lower row is the text and one line more (less the splitter's bar);
+  // the upper row takes the rest.
+  CRect client;
+  splitter.GetClientRect(&client);
+  int upperHeight = 0, minimum = 0;
+  splitter.GetRowInfo(0, upperHeight, minimum);
+  EXPECT_EQ(client.Height() - 4 * line, upperHeight);
+  // More lines than the pane holds: the upper row keeps the whole height.
+  std::string many;
+  for (int i = 0; i < 60; ++i) many += "X:1;\n";
+  InsertTextRecord longer{0, many.c_str()};
+  view.SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&longer));
+  splitter.GetRowInfo(0, upperHeight, minimum);
+  EXPECT_GE(upperHeight, client.Height() / 2) << "the upper row is not squeezed away";
+  view.DestroyWindow();
+  upper.DestroyWindow();
+  splitter.DestroyWindow();
+  frame.DestroyWindow();
 }
 
 }  // namespace

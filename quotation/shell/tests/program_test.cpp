@@ -692,6 +692,11 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
     ASSERT_NE(std::string::npos, name) << tab << " in " << line;
     EXPECT_GE(atoi(line.c_str() + line.find(':', name) + 1), 2) << tab << " in " << line;
   }
+  // The trees show their icons from the program's image list.
+  const size_t icons = line.find(", icons ");
+  ASSERT_NE(std::string::npos, icons) << line;
+  EXPECT_GT(atoi(line.c_str() + icons + strlen(", icons ")), 0) << line;
+  EXPECT_NE(std::string::npos, line.find(" of the host", icons)) << line;
 }
 
 TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
