@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -442,7 +443,9 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   EXPECT_EQ(Cell(grid, 0, 1)[0], '+') << "above the previous close";
   EXPECT_EQ(Cell(grid, 1, 1)[0], '-');
 
-  // statistics without deals
+  // statistics without deals, for an instrument with earnings of 0.5 and
+  // 500,000 tradable shares
+  LoadFinance("600000", {{11195, 0.5f}, {11157, 5000}});
   FinanceStatistics figures{};
   figures.minutes = -1;
   figures.totalVolume = 250000;
@@ -462,6 +465,14 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
     EXPECT_EQ(Cell(grid, row.row, 0), row.label) << row.label;
     EXPECT_EQ(Cell(grid, row.row, 1), row.value) << row.label;
   }
+  EXPECT_EQ(Cell(grid, 2, 0), "市盈率");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 2, 1).c_str()), 2100) << "1050 / 0.5 in price units";
+  EXPECT_EQ(Cell(grid, 3, 0), "换手率");
+  EXPECT_EQ(Cell(grid, 3, 1).substr(Cell(grid, 3, 1).size() - 1), "%");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 3, 1).c_str()), 0.5) << "250000 of 500000 shares";
+  EXPECT_EQ(Cell(grid, 4, 0), "流通盘");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 4, 1).c_str()), 0.5);
+  EXPECT_NE(Cell(grid, 4, 1).find("亿"), std::string::npos);
 
   // with deals; then a push with a smaller total volume changes nothing,
   // a larger one counts a deal
@@ -487,6 +498,7 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   panel->SetStock(&other);
   Deliver(Push(270000, 3.7e7f, 1070));
   EXPECT_EQ(grid->GetStatistics()->dealCount, 51);
+  ClearFinanceTable(true);
 }
 
 TEST_F(ChartValues, AFinanceGridOutsideTheChartValueTabTakesNoAnswers) {
