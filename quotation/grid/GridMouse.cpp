@@ -250,7 +250,7 @@ void CQVGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
 void CQVGridCtrl::OnLButtonUp(UINT, CPoint point) {
   GridLook& look = GetGridLook();
   if (look.IsContextHelpMode()) {
-    const CString id = GetHelpID(point.x, point.y);
+    const CString id = GetHelpID();
     CPoint screen(point);
     if (GetSafeHwnd()) ClientToScreen(&screen);
     look.ShowHelpTip(this, screen, id, look.GetHelpIdText(id));

@@ -17,6 +17,7 @@
 #include <afxwin.h>
 #include <afxtempl.h>
 
+#include "quotation/chart/ChartBase.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/GridCell.h"
@@ -64,22 +65,8 @@ GridPrintMetrics& GetGridPrintMetrics();
 struct CPrintInfo;
 class CImageList;
 
-// The help-id mix-in of the grid.
 // A cell text as a field of the comma-separated export.
 CString CsvField(const CString& text);
-
-class CQVHelpID {
- public:
-  virtual ~CQVHelpID() = default;
-  // Stores the text; a null text is ignored.
-  virtual void SetHelpID(const char* text) {
-    if (text) m_helpId = text;
-  }
-  virtual CString GetHelpID(int, int) { return m_helpId; }
-
- private:
-  CString m_helpId;
-};
 
 // A window that keeps scroll bars for the grid it hosts (a table window);
 // kind 1 is the vertical bar, 0 the horizontal one, null when it has none.

@@ -1,10 +1,13 @@
 #include "quotation/grid/RightGrids.h"
 
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/grid/TableHost.h"
 
 namespace {
 constexpr int kDateColumn = 11090;
+constexpr int kSmallGridFont = 2023;
 constexpr UINT kPadPlus = 107;
 constexpr UINT kPadMinus = 109;
 constexpr UINT kEventFlags = 0x15;
@@ -22,6 +25,11 @@ CString Trimmed(double value) {
 IMPLEMENT_DYNCREATE(CGridRightBase, CQVGridTable)
 
 CGridRightBase::CGridRightBase() { m_bPaging = FALSE; }
+
+CFont* CGridRightBase::GetFontOverride() {
+  FontProperty* item = GetPublicData()->FindFontProperty(kSmallGridFont);
+  return item ? item->font : nullptr;
+}
 
 void CGridRightBase::OnLButtonDown(UINT flags, CPoint point) { CQVGridCtrl::OnLButtonDown(flags, point); }
 

@@ -12,6 +12,9 @@ class CGridRightBase : public CQVGridTable {
 
  public:
   CGridRightBase();
+  // The font of the small grids in the shared chart settings
+  // ("右边小图表格字体"); null when it has none.
+  CFont* GetFontOverride() override;
   DWORD GetGridLineStyle() override { return 0x80001; }
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;

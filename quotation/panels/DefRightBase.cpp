@@ -9,6 +9,7 @@ IMPLEMENT_DYNAMIC(CDefRightBase, CWnd)
 
 BEGIN_MESSAGE_MAP(CDefRightBase, CWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
@@ -39,6 +40,11 @@ int CDefRightBase::OnCreate(LPCREATESTRUCT create) {
   if (CWnd::OnCreate(create) == -1) return -1;
   m_pGrid = CreateGrid();
   return 0;
+}
+
+void CDefRightBase::OnDestroy() {
+  ReleaseGrid();
+  CWnd::OnDestroy();
 }
 
 void CDefRightBase::OnSize(UINT type, int cx, int cy) {

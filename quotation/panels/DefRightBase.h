@@ -75,6 +75,9 @@ class CDefRightBase : public CWnd, public TableKeyHost {
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);
+  // The grid goes before the windows below this one, so that a panel
+  // destroyed with its host never keeps a grid that deleted itself.
+  afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }

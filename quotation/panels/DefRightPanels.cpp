@@ -1,10 +1,12 @@
 #include "quotation/panels/DefRightPanels.h"
 
 #include <memory>
+#include <utility>
 
 #include "quotation/grid/RightGrids.h"
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
+#include "quotation/views/ViewRight.h"
 
 namespace {
 constexpr int kFieldColumn = 11080;
@@ -75,4 +77,13 @@ CDefRightBase* MakeRightPanel(CWnd* host, int tabId) {
   else if (tabId == RightTab::ChartValue) panel = std::make_unique<CDefRightChartValue>();
   if (!panel || !host || !panel->CreatePanel(host, static_cast<UINT>(tabId))) return nullptr;
   return panel.release();
+}
+
+void InstallRightPanelTabs() {
+  RightTabWindows windows;
+  windows.make = [](CWnd* host, int tabId) -> CWnd* { return MakeRightPanel(host, tabId); };
+  windows.select = [](CWnd* window, int tabId, StockUserInfo* stock) {
+    if (auto* panel = dynamic_cast<CDefRightBase*>(window)) panel->OnTabSelected(tabId, stock);
+  };
+  InstallRightTabWindows(std::move(windows));
 }

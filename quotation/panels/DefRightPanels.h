@@ -55,3 +55,6 @@ class CDefRightPlacing : public CDefRightBase {
 // CDefRightChartValue; null for the tabs not built here and when the
 // window cannot be made. The caller owns it.
 CDefRightBase* MakeRightPanel(CWnd* host, int tabId);
+// Gives the right-hand view MakeRightPanel and the tab choice
+// (CDefRightBase::OnTabSelected).
+void InstallRightPanelTabs();

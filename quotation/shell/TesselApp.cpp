@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <exception>
+#include <string>
 
 #include "platform/idtable.h"
 #include "platform/user_test.h"
@@ -96,6 +97,20 @@ void Shoot(bool listed) {
         printf("Quotation: the active page's right panel is %ld wide, %s, with %s\n", long(area.Width()),
                panel->IsShown() ? "shown" : "hidden",
                content ? content->GetRuntimeClass()->m_lpszClassName : "no view");
+        // the windows the right view holds, by class and id
+        std::string windows;
+        for (HWND child = content ? ::GetWindow(content->GetSafeHwnd(), GW_CHILD) : nullptr; child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+          if (CWnd* window = CWnd::FromHandlePermanent(child)) {
+            CRect place;
+            window->GetWindowRect(&place);
+            windows += std::string(windows.empty() ? "" : ", ") + window->GetRuntimeClass()->m_lpszClassName + " " +
+                       std::to_string(window->GetDlgCtrlID()) +
+                       (window->IsWindowVisible()
+                            ? " shown " + std::to_string(place.Width()) + "x" + std::to_string(place.Height())
+                            : std::string());
+          }
+        if (!windows.empty()) printf("Quotation: the right view holds %s\n", windows.c_str());
       }
     }
   if (path && platform::test::SaveWindowPNG(frame, path)) {

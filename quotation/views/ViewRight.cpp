@@ -2,11 +2,74 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "quotation/views/PageDocuments.h"
+
+namespace {
+// Made on first use: the panels install theirs while the program's objects
+// are constructed.
+RightTabWindows& TabWindows() {
+  static RightTabWindows windows;
+  return windows;
+}
+}  // namespace
+
+void InstallRightTabWindows(RightTabWindows windows) { TabWindows() = std::move(windows); }
 
 IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
 
 const char* const CViewRight::Note = "右边信息栏（行情明细）尚未建立";
+
+CViewRight::~CViewRight() {
+  for (auto& tab : m_tabs) delete tab.second;
+}
+
+const std::vector<int>& CViewRight::DefaultTabs() {
+  static const std::vector<int> tabs = {40001, 40004, 40034, 40032, 40008, 40030};
+  return tabs;
+}
+
+int CViewRight::MakeTabWindows(const std::vector<int>& tabs) {
+  if (!TabWindows().make || !GetSafeHwnd()) return 0;
+  for (int id : tabs) {
+    // a second window for an id is refused
+    if (FindTabWindow(id)) continue;
+    if (CWnd* window = TabWindows().make(this, id)) {
+      window->ShowWindow(m_tabs.empty() ? SW_SHOW : SW_HIDE);
+      m_tabs.emplace_back(id, window);
+    }
+  }
+  LayoutTabs();
+  return static_cast<int>(m_tabs.size());
+}
+
+CWnd* CViewRight::FindTabWindow(int tabId) const {
+  for (const auto& tab : m_tabs)
+    if (tab.first == tabId) return tab.second;
+  return nullptr;
+}
+
+void CViewRight::SelectTab(int tabId, StockUserInfo* stock) {
+  CWnd* window = FindTabWindow(tabId);
+  if (window && TabWindows().select) TabWindows().select(window, tabId, stock);
+}
+
+void CViewRight::LayoutTabs() {
+  if (m_tabs.empty() || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  client.top = std::min<LONG>(client.bottom, client.top + kRightNoteHeight);
+  for (auto& tab : m_tabs)
+    if (tab.second->GetSafeHwnd() && tab.second->IsWindowVisible())
+      tab.second->MoveWindow(client.left, client.top, client.Width(), client.Height(), TRUE);
+}
+
+LRESULT CViewRight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE) LayoutTabs();
+  return result;
+}
 
 CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
   auto* view = new CViewRight;
@@ -17,6 +80,7 @@ CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
     return nullptr;
   }
   view->OnInitialUpdate();
+  view->MakeTabWindows(DefaultTabs());
   return view;
 }
 

@@ -756,6 +756,68 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
   return out;
 }
 
+// The price limits 0x0207 of the head's code: the first 16 head bytes, the
+// code at 16, then at 28 and 32 the limit-up and limit-down prices, the
+// previous close plus and minus 10 percent. 36 bytes.
+Bytes PriceLimitAnswer(const Bytes& request, const Instrument& in) {
+  Bytes out(36, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  memcpy(out.data() + 16, request.data() + 8, std::min<size_t>(8, request.size() > 8 ? request.size() - 8 : 0));
+  PutI32(out, 28, int32_t(int64_t(in.previousClose) * 11 / 10));
+  PutI32(out, 32, int32_t(int64_t(in.previousClose) * 9 / 10));
+  return out;
+}
+
+// The trading statistics 0x0606 of the head's code, 68 bytes after the first
+// 16 head bytes: the minutes traded (the day's points less one), the total
+// volume, the amount (float, the sum of price x volume / 100), the last
+// price, the deals (one per point), the 10-, 20- and 50-day averages of the
+// closes, the highs and lows of the last 22 days and of the last 250, and
+// one unused word.
+Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) {
+  Bytes out(68, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int64_t volume = 0;
+  double amount = 0;
+  for (size_t i = 0; i < n; ++i) {
+    volume += in.trend[i].volume;
+    amount += double(in.trend[i].price) * in.trend[i].volume / 100;
+  }
+  auto average = [&](size_t days) -> int32_t {
+    const size_t count = std::min(days, in.days.size());
+    if (!count) return 0;
+    int64_t sum = 0;
+    for (size_t i = in.days.size() - count; i < in.days.size(); ++i) sum += in.days[i].close;
+    return int32_t(sum / int64_t(count));
+  };
+  auto extreme = [&](size_t days, bool high) -> int32_t {
+    const size_t count = std::min(days, in.days.size());
+    int32_t value = 0;
+    for (size_t i = in.days.size() - count; i < in.days.size(); ++i) {
+      const int32_t price = high ? in.days[i].high : in.days[i].low;
+      if (i == in.days.size() - count || (high ? price > value : price < value)) value = price;
+    }
+    return value;
+  };
+  const float total = static_cast<float>(amount);
+  uint32_t bits = 0;
+  memcpy(&bits, &total, sizeof bits);
+  PutI32(out, 16, n ? int32_t(n) - 1 : 0);
+  PutI32(out, 20, int32_t(std::min<int64_t>(volume, INT32_MAX)));
+  PutI32(out, 24, static_cast<int32_t>(bits));
+  PutI32(out, 28, QuoteOf(in, minutes).last);
+  PutI32(out, 32, int32_t(n));
+  PutI32(out, 36, average(10));
+  PutI32(out, 40, average(20));
+  PutI32(out, 44, average(50));
+  PutI32(out, 48, extreme(22, true));
+  PutI32(out, 52, extreme(22, false));
+  PutI32(out, 56, extreme(250, true));
+  PutI32(out, 60, extreme(250, false));
+  return out;
+}
+
 Bytes Server::AnswerRequest(const Bytes& request) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
@@ -774,6 +836,12 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return SortedPageAnswer(request, m_market, m_config.trendPoints);
     case 0x0205:
       return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
+    case 0x0207:
+      if (!in) break;
+      return PriceLimitAnswer(request, *in);
+    case 0x0606:
+      if (!in) break;
+      return StatisticsAnswer(request, *in, m_config.trendPoints);
     case 2050:
       if (!in) break;
       return FinanceAnswer(request, *in, TodayNumber());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/grid/RightGrids.h"
 #include "support.h"
@@ -117,6 +119,11 @@ TEST_F(RightGrids, DoubleClicksAndThePadKeysGoToThePanel) {
   EXPECT_EQ(grid->ShowVertScrollBar(), 0);
   EXPECT_EQ(grid->ShowHorzScrollBar(), 0);
   EXPECT_EQ(grid->GetCurrentStock(), nullptr) << "no frame, no page";
+  GetPublicData()->InitProperties();
+  FontProperty* font = GetPublicData()->FindFontProperty(2023);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(grid->GetFontOverride(), font->font) << "the small grids' font of the chart settings";
+  EXPECT_EQ(grid->GetCellFont(1, 0), font->font);
 
   Events({20080516, 20090601});
   grid->ShowEvents(&stock);

@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/GridFinance.h"
+#include "quotation/views/ViewRight.h"
 #include "support.h"
 
 namespace {
@@ -105,8 +107,8 @@ TEST_F(RightPanels, TheTabStripMakesTheChartValueAndPlacingWindowsWithTheirGrids
   ASSERT_NE(finance, nullptr);
   EXPECT_EQ(placingGrid->GetDlgCtrlID(), static_cast<int>(kPlacingGridId));
   EXPECT_EQ(finance->GetDlgCtrlID(), static_cast<int>(kChartValueGridId));
-  EXPECT_EQ(std::string(finance->GetHelpID(0, 0)), "[个股-右小图值]");
-  EXPECT_EQ(std::string(placingGrid->GetHelpID(0, 0)), "[个股-右小图配]");
+  EXPECT_EQ(std::string(finance->GetHelpID()), "[个股-右小图值]");
+  EXPECT_EQ(std::string(placingGrid->GetHelpID()), "[个股-右小图配]");
   EXPECT_EQ(finance->GetColumnCount(), 2);
   EXPECT_EQ(finance->GetFixedRowCount(), 0);
   EXPECT_EQ(placingGrid->GetFixedRowCount(), 1) << "the ex-rights grid has its heading row";
@@ -126,6 +128,16 @@ TEST_F(RightPanels, TheTabStripMakesTheChartValueAndPlacingWindowsWithTheirGrids
   placing->ReleaseGrid();
   EXPECT_EQ(placing->GetGrid(), nullptr);
   placing->ReleaseGrid();
+
+  // a panel whose host goes first has let its grid go with it
+  auto* inner = new Recorder;
+  inner->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &host, 5);
+  std::unique_ptr<CDefRightBase> orphan(MakeRightPanel(inner, RightTab::ChartValue));
+  ASSERT_NE(orphan->GetGrid(), nullptr);
+  inner->DestroyWindow();
+  delete inner;
+  EXPECT_EQ(orphan->GetGrid(), nullptr);
+  EXPECT_EQ(orphan->GetSafeHwnd(), nullptr);
 }
 
 TEST_F(RightPanels, ThePlacingTabShowsEveryEventAndRefillsForTheSameInstrument) {
@@ -240,6 +252,42 @@ TEST_F(RightPanels, UpAndDownMoveTheFocusPastTheVisibleRows) {
   EXPECT_EQ(grid->GetFocusCell().row, 17) << "the last row keeps the focus";
 }
 
+TEST_F(RightPanels, TheRightHandViewHoldsTheTabsThePanelsMake) {
+  InstallRightPanelTabs();
+  CWnd* made = CViewRight::MakeInPanel(&host, 4097);
+  auto* view = dynamic_cast<CViewRight*>(made);
+  ASSERT_NE(view, nullptr);
+  view->MoveWindow(0, 0, 226, 380);
+  // the default tabs the panels make, in the list's order, the first shown
+  std::vector<std::string> tabs;
+  for (HWND child = ::GetWindow(view->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    CWnd* window = CWnd::FromHandlePermanent(child);
+    if (!window) continue;
+    tabs.push_back(std::string(window->GetRuntimeClass()->m_lpszClassName) + " " +
+                   std::to_string(window->GetDlgCtrlID()) + (window->IsWindowVisible() ? " shown" : ""));
+  }
+  const std::vector<std::string> expected = {"CDefRightChartValue 40034 shown", "CDefRightPlacing 40032",
+                                             "CDefFinance 40030"};
+  EXPECT_EQ(tabs, expected);
+  auto* values = dynamic_cast<CDefRightChartValue*>(view->FindTabWindow(RightTab::ChartValue));
+  ASSERT_NE(values, nullptr);
+  CRect area;
+  values->GetWindowRect(&area);
+  view->ScreenToClient(&area);
+  EXPECT_EQ(area, CRect(0, kRightNoteHeight, 226, 380)) << "below the note";
+  EXPECT_EQ(view->MakeTabWindows({RightTab::ChartValue}), 3) << "a second window for an id is refused";
+
+  // a tab chosen with an instrument shows it
+  Events(stock, {Event(20080516, 0.3f, 0, 0, 0.05f)});
+  view->SelectTab(RightTab::Placing, &stock);
+  auto* placing = dynamic_cast<CDefRightBase*>(view->FindTabWindow(RightTab::Placing));
+  ASSERT_NE(placing, nullptr);
+  EXPECT_EQ(placing->GetStock(), &stock);
+  EXPECT_EQ(Cell(placing->GetGrid(), 1, 0), "08/05/16 10送3 10派0.5元");
+  made->DestroyWindow();
+  InstallRightTabWindows({});
+}
+
 // ---- the finance tab
 
 // Writes the finance file of the Setting folder with one record and loads it.
@@ -276,7 +324,7 @@ TEST_F(RightPanels, TheFinanceTabShowsTheRecordOfEachInstrument) {
   ASSERT_NE(finance, nullptr);
   auto* grid = dynamic_cast<CGridFinance*>(panel->GetGrid());
   ASSERT_NE(grid, nullptr);
-  EXPECT_EQ(std::string(grid->GetHelpID(0, 0)), "[个股-右小图财]");
+  EXPECT_EQ(std::string(grid->GetHelpID()), "[个股-右小图财]");
   panel->SetStock(&stock);
   ASSERT_EQ(grid->GetRowCount(), 37);
   EXPECT_EQ(Cell(grid, 0, 0), "总股本");
@@ -395,7 +443,9 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   EXPECT_EQ(Cell(grid, 0, 1)[0], '+') << "above the previous close";
   EXPECT_EQ(Cell(grid, 1, 1)[0], '-');
 
-  // statistics without deals
+  // statistics without deals, for an instrument with earnings of 0.5 and
+  // 500,000 tradable shares
+  LoadFinance("600000", {{11195, 0.5f}, {11157, 5000}});
   FinanceStatistics figures{};
   figures.minutes = -1;
   figures.totalVolume = 250000;
@@ -415,6 +465,14 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
     EXPECT_EQ(Cell(grid, row.row, 0), row.label) << row.label;
     EXPECT_EQ(Cell(grid, row.row, 1), row.value) << row.label;
   }
+  EXPECT_EQ(Cell(grid, 2, 0), "市盈率");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 2, 1).c_str()), 2100) << "1050 / 0.5 in price units";
+  EXPECT_EQ(Cell(grid, 3, 0), "换手率");
+  EXPECT_EQ(Cell(grid, 3, 1).substr(Cell(grid, 3, 1).size() - 1), "%");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 3, 1).c_str()), 0.5) << "250000 of 500000 shares";
+  EXPECT_EQ(Cell(grid, 4, 0), "流通盘");
+  EXPECT_DOUBLE_EQ(std::atof(Cell(grid, 4, 1).c_str()), 0.5);
+  EXPECT_NE(Cell(grid, 4, 1).find("亿"), std::string::npos);
 
   // with deals; then a push with a smaller total volume changes nothing,
   // a larger one counts a deal
@@ -440,6 +498,7 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   panel->SetStock(&other);
   Deliver(Push(270000, 3.7e7f, 1070));
   EXPECT_EQ(grid->GetStatistics()->dealCount, 51);
+  ClearFinanceTable(true);
 }
 
 TEST_F(ChartValues, AFinanceGridOutsideTheChartValueTabTakesNoAnswers) {

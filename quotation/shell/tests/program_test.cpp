@@ -444,6 +444,13 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the active page's right panel is 226 wide, shown, with CViewRight\n"))
       << out;
+  // the view holds the windows of the right-hand tabs the panels make, the
+  // chart values shown
+  const size_t tabs = out.find("Quotation: the right view holds CDefRightChartValue 40034 shown ");
+  ASSERT_NE(std::string::npos, tabs) << out;
+  EXPECT_EQ(out.find(", CDefRightPlacing 40032, CDefFinance 40030\n", tabs),
+            out.find('\n', tabs) - std::string(", CDefRightPlacing 40032, CDefFinance 40030").size())
+      << out;
 }
 
 // The first page opened through its template is named by its record and the
