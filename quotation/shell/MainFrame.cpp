@@ -76,6 +76,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_TIMER()
+ON_WM_COPYDATA()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_NCHITTEST()
@@ -232,6 +233,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   }
   Default();
 }
+
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) { return m_copyData ? m_copyData(data) != 0 : FALSE; }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (CMDIFrameWnd::PreTranslateMessage(pMsg)) return TRUE;

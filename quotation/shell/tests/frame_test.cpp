@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,11 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/TradeArea.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/TradeArea.h"
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageStandIn.h"
@@ -785,6 +788,100 @@ TEST_F(FrameTest, APageFramesPageViewIsFoundAndTheChartRefreshNeedsAPage) {
 // before the closing flag, the bar state after it, and neither when the
 // user keeps the frame; the trading window watch runs on the frame's own
 // timer until the frame closes.
+TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
+  const struct {
+    const char* text;
+    size_t size;
+    intptr_t window;
+    int code;
+  } cases[] = {{"4242 9997", 9, 4242, 9997},
+               {"abcdefghi", 9, 0, 0},
+               {"9995", 4, 0, 9995},
+               {"12 9995xyz", 7, 12, 9995},
+               {"-7 9994", 7, -7, 9994}};
+  for (const auto& c : cases) {
+    const qshell::TradeMessage message = qshell::ParseTradeMessage(c.text, c.size);
+    EXPECT_EQ(c.window, message.window) << c.text;
+    EXPECT_EQ(c.code, message.code) << c.text;
+  }
+  EXPECT_EQ(0, qshell::ParseTradeMessage(nullptr, 4).code);
+  // this test program is a running process of its name, in any case
+  char self[PATH_MAX] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  CString name = CString(strrchr(self, '/') + 1) + ".exe";
+  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  name.MakeUpper();
+  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  EXPECT_EQ(-1, qshell::FindProcessByName("NoSuchTrader.exe"));
+  EXPECT_EQ(-1, qshell::FindProcessByName(""));
+}
+
+// The trading client's codes move the trading area between absent,
+// attached, shown and embedded-hidden; the watch hides it once the client's
+// window is gone, and showing it without a running client starts one.
+TEST_F(FrameTest, TheTradingClientsWindowIsEmbeddedShownHiddenAndWatched) {
+  qshell::CTradeArea area(frame_);
+  ASSERT_TRUE(area.Create());
+  frame_->SetCopyDataHook([&area](const COPYDATASTRUCT* data) { return area.OnCopyData(data); });
+  char self[PATH_MAX] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  CString running = CString(strrchr(self, '/') + 1) + ".exe";
+  area.tradeExeName = [&running] { return running; };
+  int starts = 0;
+  area.startClient = [&starts] { ++starts; };
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  auto send = [this](const std::string& text) {
+    COPYDATASTRUCT data{12, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+    return ::SendMessage(hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  };
+  CWnd client;
+  ASSERT_TRUE(client.CreateEx(0, AfxRegisterWndClass(0), "交易", WS_POPUP, 0, 0, 300, 200, nullptr, 0));
+  const std::string handle = std::to_string(reinterpret_cast<intptr_t>(client.GetSafeHwnd()));
+
+  // attached: a child of the bar, the area still hidden
+  EXPECT_EQ(1, send(handle + " 9997"));
+  EXPECT_EQ(area.Bar().GetSafeHwnd(), ::GetAncestor(client.GetSafeHwnd(), GA_PARENT));
+  EXPECT_EQ(client.GetSafeHwnd(), area.EmbeddedWindow());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+  // shown, then embedded but hidden
+  send(handle + " 9995");
+  EXPECT_TRUE(area.IsTradeAreaVisible());
+  EXPECT_TRUE(area.Embedded());
+  send(handle + " 9994");
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_TRUE(area.Embedded());
+  // a modal state of the client: the frame is disabled and the area hidden
+  send(handle + " 9995");
+  send(handle + " 9992");
+  EXPECT_FALSE(frame_->IsWindowEnabled());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  send(handle + " 9993");
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  // no text: nothing
+  COPYDATASTRUCT empty{12, 0, nullptr};
+  EXPECT_EQ(0, ::SendMessage(hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)));
+  EXPECT_EQ(0, starts);
+
+  // the watch: nothing while the window lives; once it is gone the area hides
+  send(handle + " 9995");
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_TRUE(area.IsTradeAreaVisible());
+  client.DestroyWindow();
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+
+  // no client running: showing starts it instead
+  running = "NoSuchTrader.exe";
+  send("0 9995");
+  EXPECT_EQ(1, starts);
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+  frame_->SetCopyDataHook(nullptr);
+}
+
 TEST_F(FrameTest, TheExitSavesThePagesThenTheBarsAndTheTradingWatchRunsOnItsTimer) {
   std::vector<std::string> steps;
   frame_->SetSaveOpenPages([&] { steps.push_back(g_frameClosing ? "pages after the flag" : "pages"); });
