@@ -117,6 +117,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  // The boss key (BossKey.h).
+  afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
   // A close requested from outside the program (CloseRequest.h).
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);

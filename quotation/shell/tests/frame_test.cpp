@@ -28,6 +28,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/TradeArea.h"
+#include "quotation/shell/BossKey.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
@@ -788,6 +789,55 @@ TEST_F(FrameTest, APageFramesPageViewIsFoundAndTheChartRefreshNeedsAPage) {
 // before the closing flag, the bar state after it, and neither when the
 // user keeps the frame; the trading window watch runs on the frame's own
 // timer until the frame closes.
+TEST(BossKey, TheSettingsNumberGivesTheKeyAndItsModifiers) {
+  const struct {
+    const char* setting;  // null: no setting
+    UINT modifiers, key;
+  } cases[] = {{nullptr, MOD_CONTROL, VK_F11},
+               {"131194", MOD_CONTROL, VK_F11},
+               {"122", MOD_CONTROL, VK_F11},
+               {"65658", MOD_SHIFT, VK_F11},
+               {"262209", MOD_ALT, 'A'},
+               {"458817", MOD_SHIFT | MOD_CONTROL | MOD_ALT, 'A'},
+               {"65", 0, 'A'}};
+  for (const auto& c : cases) {
+    CString value = c.setting ? c.setting : "";
+    const qshell::HotKey hot = qshell::BossKeyOf(c.setting ? &value : nullptr);
+    EXPECT_EQ(c.modifiers, hot.modifiers) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(c.key, hot.key) << (c.setting ? c.setting : "none");
+  }
+}
+
+// The boss key hides the shown frame and shows the hidden one; with the
+// notice asked for, the hiding waits for its message first.
+TEST_F(FrameTest, TheBossKeyHidesTheFrameAndShowsItAgain) {
+  frame_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(frame_->IsWindowVisible());
+  std::vector<std::string> notices;
+  platform::test::SetMessageBoxHandler([&notices](const std::string& text, const std::string&, UINT) {
+    notices.push_back(text);
+    return IDYES;
+  });
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId + 1, 0);  // not the boss key
+  EXPECT_TRUE(frame_->IsWindowVisible());
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+  EXPECT_TRUE(notices.empty());
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_TRUE(frame_->IsWindowVisible());
+  EXPECT_FALSE(::GetWindowLong(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  settings_[qshell::HideNoticeSetting] = "1";
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_NE(std::string::npos, notices[0].find("系统快速隐藏，您可以按下相同的快捷键还原窗口")) << notices[0];
+  // a key of another setting registers
+  settings_[qshell::BossKeySetting] = "65658";
+  EXPECT_TRUE(qshell::RegisterBossKey(hwnd()));
+  qshell::UnregisterBossKey(hwnd());
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
 TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
   const struct {
     const char* text;
