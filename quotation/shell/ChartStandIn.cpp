@@ -8,8 +8,10 @@
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/FormulaOutput.h"
 #include "quotation/chart/PaneFactory.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -160,7 +162,6 @@ void CChartStandIn::TakeNotification(LPARAM lParam) {
   if (!bytes) return;
   std::vector<ListedInstrument> list;
   if (!m_kline && ParseInstrumentList(bytes, note->total, list)) {
-    m_session = note->session;
     EnterListedInstruments(list);
     for (const ListedInstrument& instrument : list)
       if (instrument.code == ChartInstrument)
@@ -192,8 +193,12 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   if (StockUserInfo* listed = GetStockByCodeInfo(&m_stock->codeInfo, 0)) m_stock->Copy(listed);
   strncpy(m_stock->name, name.c_str(), sizeof m_stock->name);
   m_stock->prevClose = previousClose;
-  auto send = [this](int, RequestList& requests, LengthList& lengths, const StockList&, uint32_t) {
-    for (size_t i = 0; i < requests.size(); ++i) m_api.SendData(m_session, requests[i], lengths[i]);
+  // The panes' batches leave on the page frames' road: the chart library's
+  // batch, at once, through the send routine of the page frame behind this
+  // page (the program's quote session). The batch subscribes nothing: the
+  // page subscribes its instrument after the panes' data.
+  auto send = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags) {
+    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
   };
   GetTrendHost().postRequests = send;
   GetKLineHost().postRequests = send;
@@ -218,7 +223,8 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   std::vector<uint8_t> subscription = BuildPushRequest();
   subscription.resize(subscription.size() + sizeof(CodeInfo), 0);
   memcpy(subscription.data() + subscription.size() - sizeof(CodeInfo), &m_stock->codeInfo, sizeof(CodeInfo));
-  m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size()));
+  if (CQVBaseMainFrame* frame = GetBaseMainFrame(nullptr))
+    frame->SendRequestPacket(subscription.data(), static_cast<int>(subscription.size()), 0, 0);
 }
 
 bool CChartStandIn::TakeFormulaDrop(void* formula) {

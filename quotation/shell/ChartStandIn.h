@@ -5,8 +5,9 @@
 // The frame relays the library's messages to the active page; this page
 // takes its panes' answers out of them and passes every message on to the
 // page behind it (the stand-in page and its quote link). The panes' requests
-// leave on the session of the first instrument list answer, before the quote
-// link's own requests for that list. With page views installed
+// leave on the page frames' road (the chart library's batch, sent at once
+// through the page frame behind this page to the program's quote session),
+// then the page subscribes its instrument's pushes. With page views installed
 // (PageViews.h) the panes live in a page view below the page's title line;
 // otherwise the page draws them itself.
 #include <afxwin.h>
@@ -66,8 +67,6 @@ class CChartStandIn : public CMDIChildWnd {
   void ReleasePanes();
 
   HWND m_next = nullptr;
-  uint32_t m_session = 0;
-  binders::CApiCommunication m_api;
   CQVView m_view;
   CQVView* m_host = nullptr;  // a child window that deletes itself
   std::unique_ptr<StockUserInfo> m_stock;

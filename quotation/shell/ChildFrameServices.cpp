@@ -14,6 +14,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/TradeArea.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
@@ -50,6 +51,12 @@ class ChildFrameServices : public FrameServiceHost {
                          reinterpret_cast<LPARAM>(&record));
   }
   bool Connected() override { return frame_->Connected(); }
+  // the main frame's trading area: a shown area hides, an embedded one shows
+  bool TradingAreaVisible() override { return GetTradeArea() && GetTradeArea()->IsTradeAreaVisible(); }
+  bool HasEmbeddedTradeWindow() override { return GetTradeArea() && GetTradeArea()->Embedded(); }
+  void ToggleTradingArea() override {
+    if (CTradeArea* area = GetTradeArea()) area->SetTradeAreaShown(!area->IsTradeAreaVisible());
+  }
   void OpenExpressText(const CString& text) override {
     struct {
       const char* text;
@@ -104,6 +111,13 @@ LinkLogin ProgramLinkLogin(CQVChildFrame* frame) {
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
+
+int StartTradingClientFor(CWnd* window) {
+  auto* frame = dynamic_cast<CQVChildFrame*>(window ? window : GetActiveChildFrame());
+  if (!frame) return 0;
+  ChildFrameServices services(frame);
+  return StartTradingClient(services);
+}
 }  // namespace qshell
 
 using namespace qshell;

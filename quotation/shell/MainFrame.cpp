@@ -6,6 +6,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/BossKey.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/ShellRules.h"
@@ -76,6 +77,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_TIMER()
+ON_WM_COPYDATA()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
 ON_WM_NCHITTEST()
@@ -96,6 +98,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { RegisterFrameClass(); }
@@ -132,6 +135,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
   m_nWindowMode = 2;
   m_bThreadStateRecorded = true;
+  RegisterBossKey(m_hWnd);  // a failed registration is left out
   CString restore;
   if (LookupSetting(SaveLayoutSetting, &restore) && !SettingBeginsWithOne(restore))
     PostMessage(WM_COMMAND, GoldQuotationCommand);
@@ -206,6 +210,7 @@ void CMainFrame::OnClose() {
   g_frameClosing = true;
   if (m_saveBarState) m_saveBarState();
   StopTradingWindowWatch();
+  UnregisterBossKey(m_hWnd);
   // An orderly end: what the program keeps is written and the sessions are
   // closed before the loop ends, instead of the process ending itself.
   if (m_shutdown) m_shutdown();
@@ -232,6 +237,13 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   }
   Default();
 }
+
+LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
+  if (static_cast<int>(id) == BossKeyId) OnBossKey(this);
+  return 0;
+}
+
+BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) { return m_copyData ? m_copyData(data) != 0 : FALSE; }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (CMDIFrameWnd::PreTranslateMessage(pMsg)) return TRUE;

@@ -85,6 +85,8 @@ class CMainFrame : public CMDIFrameWnd {
   void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
   void SetSaveOpenPages(qshell::ExitStep step) { m_saveOpenPages = std::move(step); }
   void SetSaveBarState(qshell::ExitStep step) { m_saveBarState = std::move(step); }
+  // WM_COPYDATA (the trading client reporting its window); none: 0.
+  void SetCopyDataHook(std::function<LRESULT(const COPYDATASTRUCT*)> hook) { m_copyData = std::move(hook); }
   // The frame's only timer (id: the frame's address plus 5) runs `watch`
   // every 5000 ms until it is stopped or the frame closes.
   bool StartTradingWindowWatch(std::function<void()> watch);
@@ -114,6 +116,9 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnClose();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
+  // The boss key (BossKey.h).
+  afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
   // A close requested from outside the program (CloseRequest.h).
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -139,5 +144,6 @@ class CMainFrame : public CMDIFrameWnd {
   qshell::CommDataHook m_commData;
   qshell::ExitStep m_saveOpenPages, m_saveBarState;
   std::function<void()> m_tradingWatch;
+  std::function<LRESULT(const COPYDATASTRUCT*)> m_copyData;
   CWnd* m_pStatusWnd = nullptr;
 };

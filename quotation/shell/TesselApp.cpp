@@ -352,6 +352,14 @@ BOOL CTesselApp::InitInstance() {
   m_pMainWnd = m_frame;
 
   m_frame->SetShutdownHook([this] { Shutdown(); });
+  // the trading client's window goes into the frame's trading area
+  m_tradeArea = std::make_unique<qshell::CTradeArea>(m_frame);
+  if (m_tradeArea->Create()) {
+    m_tradeArea->tradeExeName = [folder] { return qshell::ReadTradeExeName(folder + "iconfig.ini"); };
+    m_tradeArea->startClient = [] { qshell::StartTradingClientFor(nullptr); };
+    qshell::SetTradeArea(m_tradeArea.get());
+    m_frame->SetCopyDataHook([area = m_tradeArea.get()](const COPYDATASTRUCT* data) { return area->OnCopyData(data); });
+  }
   if (qshell::InstalledDocumentServices().saveOpenPages)
     m_frame->SetSaveOpenPages([frame = m_frame] { qshell::InstalledDocumentServices().saveOpenPages(frame); });
   qshell::WatchCloseRequests(m_frame->GetSafeHwnd());
@@ -639,6 +647,7 @@ void CTesselApp::Shutdown() {
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
   qshell::ReleaseGlobalObjects();
+  qshell::SetTradeArea(nullptr);
   Log("Quotation: closed");
   if (m_trace) printf("Quotation: closed in order\n");
 }

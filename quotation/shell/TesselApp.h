@@ -13,6 +13,7 @@
 
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/shell/QuoteLink.h"
+#include "quotation/shell/TradeArea.h"
 
 class CMainFrame;
 class CQVChildFrame;
@@ -123,6 +124,8 @@ class CTesselApp : public CQVControlApp {
   std::vector<qshell::CPageStandIn*> m_pages;
   std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
+  // The main frame's trading area (its bar a child of the frame).
+  std::unique_ptr<qshell::CTradeArea> m_tradeArea;
   int m_startups = 0;
   int m_refreshes = 0;
   bool m_finished = false;

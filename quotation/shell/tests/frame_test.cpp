@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,12 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/TradeArea.h"
+#include "quotation/shell/BossKey.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/TradeArea.h"
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageStandIn.h"
@@ -785,6 +789,149 @@ TEST_F(FrameTest, APageFramesPageViewIsFoundAndTheChartRefreshNeedsAPage) {
 // before the closing flag, the bar state after it, and neither when the
 // user keeps the frame; the trading window watch runs on the frame's own
 // timer until the frame closes.
+TEST(BossKey, TheSettingsNumberGivesTheKeyAndItsModifiers) {
+  const struct {
+    const char* setting;  // null: no setting
+    UINT modifiers, key;
+  } cases[] = {{nullptr, MOD_CONTROL, VK_F11},
+               {"131194", MOD_CONTROL, VK_F11},
+               {"122", MOD_CONTROL, VK_F11},
+               {"65658", MOD_SHIFT, VK_F11},
+               {"262209", MOD_ALT, 'A'},
+               {"458817", MOD_SHIFT | MOD_CONTROL | MOD_ALT, 'A'},
+               {"65", 0, 'A'}};
+  for (const auto& c : cases) {
+    CString value = c.setting ? c.setting : "";
+    const qshell::HotKey hot = qshell::BossKeyOf(c.setting ? &value : nullptr);
+    EXPECT_EQ(c.modifiers, hot.modifiers) << (c.setting ? c.setting : "none");
+    EXPECT_EQ(c.key, hot.key) << (c.setting ? c.setting : "none");
+  }
+}
+
+// The boss key hides the shown frame and shows the hidden one; with the
+// notice asked for, the hiding waits for its message first.
+TEST_F(FrameTest, TheBossKeyHidesTheFrameAndShowsItAgain) {
+  frame_->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(frame_->IsWindowVisible());
+  std::vector<std::string> notices;
+  platform::test::SetMessageBoxHandler([&notices](const std::string& text, const std::string&, UINT) {
+    notices.push_back(text);
+    return IDYES;
+  });
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId + 1, 0);  // not the boss key
+  EXPECT_TRUE(frame_->IsWindowVisible());
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+  EXPECT_TRUE(notices.empty());
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_TRUE(frame_->IsWindowVisible());
+  EXPECT_FALSE(::GetWindowLong(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  settings_[qshell::HideNoticeSetting] = "1";
+  ::SendMessage(hwnd(), WM_HOTKEY, qshell::BossKeyId, 0);
+  EXPECT_FALSE(frame_->IsWindowVisible());
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_NE(std::string::npos, notices[0].find("系统快速隐藏，您可以按下相同的快捷键还原窗口")) << notices[0];
+  // a key of another setting registers
+  settings_[qshell::BossKeySetting] = "65658";
+  EXPECT_TRUE(qshell::RegisterBossKey(hwnd()));
+  qshell::UnregisterBossKey(hwnd());
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
+TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
+  const struct {
+    const char* text;
+    size_t size;
+    intptr_t window;
+    int code;
+  } cases[] = {{"4242 9997", 9, 4242, 9997},
+               {"abcdefghi", 9, 0, 0},
+               {"9995", 4, 0, 9995},
+               {"12 9995xyz", 7, 12, 9995},
+               {"-7 9994", 7, -7, 9994}};
+  for (const auto& c : cases) {
+    const qshell::TradeMessage message = qshell::ParseTradeMessage(c.text, c.size);
+    EXPECT_EQ(c.window, message.window) << c.text;
+    EXPECT_EQ(c.code, message.code) << c.text;
+  }
+  EXPECT_EQ(0, qshell::ParseTradeMessage(nullptr, 4).code);
+  // this test program is a running process of its name, in any case
+  char self[PATH_MAX] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  CString name = CString(strrchr(self, '/') + 1) + ".exe";
+  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  name.MakeUpper();
+  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  EXPECT_EQ(-1, qshell::FindProcessByName("NoSuchTrader.exe"));
+  EXPECT_EQ(-1, qshell::FindProcessByName(""));
+}
+
+// The trading client's codes move the trading area between absent,
+// attached, shown and embedded-hidden; the watch hides it once the client's
+// window is gone, and showing it without a running client starts one.
+TEST_F(FrameTest, TheTradingClientsWindowIsEmbeddedShownHiddenAndWatched) {
+  qshell::CTradeArea area(frame_);
+  ASSERT_TRUE(area.Create());
+  frame_->SetCopyDataHook([&area](const COPYDATASTRUCT* data) { return area.OnCopyData(data); });
+  char self[PATH_MAX] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  CString running = CString(strrchr(self, '/') + 1) + ".exe";
+  area.tradeExeName = [&running] { return running; };
+  int starts = 0;
+  area.startClient = [&starts] { ++starts; };
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  auto send = [this](const std::string& text) {
+    COPYDATASTRUCT data{12, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+    return ::SendMessage(hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  };
+  CWnd client;
+  ASSERT_TRUE(client.CreateEx(0, AfxRegisterWndClass(0), "交易", WS_POPUP, 0, 0, 300, 200, nullptr, 0));
+  const std::string handle = std::to_string(reinterpret_cast<intptr_t>(client.GetSafeHwnd()));
+
+  // attached: a child of the bar, the area still hidden
+  EXPECT_EQ(1, send(handle + " 9997"));
+  EXPECT_EQ(area.Bar().GetSafeHwnd(), ::GetAncestor(client.GetSafeHwnd(), GA_PARENT));
+  EXPECT_EQ(client.GetSafeHwnd(), area.EmbeddedWindow());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+  // shown, then embedded but hidden
+  send(handle + " 9995");
+  EXPECT_TRUE(area.IsTradeAreaVisible());
+  EXPECT_TRUE(area.Embedded());
+  send(handle + " 9994");
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_TRUE(area.Embedded());
+  // a modal state of the client: the frame is disabled and the area hidden
+  send(handle + " 9995");
+  send(handle + " 9992");
+  EXPECT_FALSE(frame_->IsWindowEnabled());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  send(handle + " 9993");
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  // no text: nothing
+  COPYDATASTRUCT empty{12, 0, nullptr};
+  EXPECT_EQ(0, ::SendMessage(hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)));
+  EXPECT_EQ(0, starts);
+
+  // the watch: nothing while the window lives; once it is gone the area hides
+  send(handle + " 9995");
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_TRUE(area.IsTradeAreaVisible());
+  client.DestroyWindow();
+  ::SendMessage(hwnd(), WM_TIMER, frame_->TradingWatchTimerId(), 0);
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+
+  // no client running: showing starts it instead
+  running = "NoSuchTrader.exe";
+  send("0 9995");
+  EXPECT_EQ(1, starts);
+  EXPECT_FALSE(area.IsTradeAreaVisible());
+  EXPECT_FALSE(area.Embedded());
+  frame_->SetCopyDataHook(nullptr);
+}
+
 TEST_F(FrameTest, TheExitSavesThePagesThenTheBarsAndTheTradingWatchRunsOnItsTimer) {
   std::vector<std::string> steps;
   frame_->SetSaveOpenPages([&] { steps.push_back(g_frameClosing ? "pages after the flag" : "pages"); });

@@ -173,8 +173,12 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const int bars = atoi(line.c_str() + strlen("Quotation: K-line chart of AUTD drawn, "));
   EXPECT_GE(bars, 80) << line;
   EXPECT_LE(bars, 120) << line;
+  // the panes' requests go out on the page frames' road: in the chart
+  // library's container, the day history among them
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+  const size_t history = log.find("REQ 0x0402 44");
+  EXPECT_NE(std::string::npos, history) << log;
+  EXPECT_LT(log.find("CONTAINER "), history) << log;
 }
 
 // The K-line pane's period command turns it from day bars to one-minute

@@ -1,0 +1,128 @@
+#include "quotation/shell/TradeArea.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+
+namespace {
+CTradeArea* g_area = nullptr;
+
+struct CodeState {
+  bool embedded;
+  bool shown;
+};
+
+CodeState StateOfCode(int code) {
+  switch (code) {
+    case tradecode::Show:
+      return {true, true};
+    case tradecode::EmbeddedHidden:
+      return {true, false};
+    default:
+      return {false, false};
+  }
+}
+}  // namespace
+
+CTradeArea* GetTradeArea() { return g_area; }
+void SetTradeArea(CTradeArea* area) { g_area = area; }
+
+TradeMessage ParseTradeMessage(const void* data, size_t size) {
+  TradeMessage message;
+  if (!data || size == 0) return message;
+  const std::string text(static_cast<const char*>(data), size);
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) {
+    message.code = atoi(text.c_str());
+  } else {
+    message.window = static_cast<intptr_t>(strtoll(text.substr(0, blank).c_str(), nullptr, 10));
+    message.code = atoi(text.c_str() + blank + 1);
+  }
+  return message;
+}
+
+int FindProcessByName(const CString& name) {
+  if (name.IsEmpty()) return -1;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  CString wanted = name;
+  wanted.MakeLower();
+  int found = -1;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot, &entry); more && found < 0; more = ::Process32Next(snapshot, &entry)) {
+    CString file = entry.szExeFile;
+    file.MakeLower();
+    if (file == wanted) found = static_cast<int>(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+bool CTradeArea::Create() {
+  if (!frame_ || !frame_->GetSafeHwnd()) return false;
+  frame_->EnableDocking(CBRS_ALIGN_BOTTOM);
+  if (!bar_.Create(CoolBarTitle, frame_, CSize(200, 200), TRUE, CoolBarId, WS_CHILD | CBRS_BOTTOM)) return false;
+  bar_.EnableDocking(CBRS_ALIGN_BOTTOM);
+  frame_->DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+  // hidden until the client reports itself or the user asks for it
+  ShowTradeArea(false);
+  return true;
+}
+
+bool CTradeArea::IsTradeAreaVisible() const { return bar_.GetSafeHwnd() && (bar_.GetStyle() & WS_VISIBLE) != 0; }
+
+int CTradeArea::ShowTradeArea(bool show) {
+  if (show && FindProcessByName(tradeExeName ? tradeExeName() : CString()) < 0) {
+    embedded_ = false;
+    if (startClient) startClient();
+    return 0;
+  }
+  if (bar_.GetSafeHwnd()) frame_->ShowControlBar(&bar_, show ? TRUE : FALSE, FALSE);
+  return 1;
+}
+
+void CTradeArea::SetTradeAreaShown(bool show) { ShowTradeArea(show); }
+
+LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
+  if (!data || data->cbData == 0 || !data->lpData) return 0;
+  const TradeMessage message = ParseTradeMessage(data->lpData, data->cbData);
+  switch (message.code) {
+    case tradecode::Embed:
+      if (message.window != 0) {
+        HWND window = reinterpret_cast<HWND>(message.window);
+        if (!::SetParent(window, bar_.GetSafeHwnd())) ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
+        ::ShowWindow(window, SW_SHOW);
+        window_ = window;
+        frame_->StartTradingWindowWatch([this] { WatchTick(); });
+      }
+      break;
+    case tradecode::DisableFrame:
+      frame_->EnableWindow(FALSE);
+      break;
+    case tradecode::EnableFrame:
+      frame_->EnableWindow(TRUE);
+      break;
+    default:
+      break;
+  }
+  const CodeState state = StateOfCode(message.code);
+  embedded_ = state.embedded;
+  SetTradeAreaShown(state.shown);
+  return 1;
+}
+
+void CTradeArea::WatchTick() {
+  if (window_ && ::IsWindow(window_)) return;
+  frame_->StopTradingWindowWatch();
+  ShowTradeArea(false);
+  embedded_ = false;
+  window_ = nullptr;
+}
+
+}  // namespace qshell
