@@ -208,7 +208,8 @@ int CCutIndexGroup::TakeAnswer(const void* data, int length, CQVView* view) {
   if (answer.Length() < AnswerHeadSize || !IsCurrentAnswer(data)) return 0;
   if (view && !ownView_) ownView_ = view;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (answer.Type() == TrendType() && !TakeTrend(bytes, length)) return 0;
+  if (answer.Type() != TrendRequest::RealTimePush && !AcceptsTrend(answer.Type())) return 0;
+  if (answer.Type() != TrendRequest::RealTimePush && !TakeTrend(bytes, length)) return 0;
   if (answer.Type() == TrendRequest::RealTimePush) TakePush(bytes, length);
   if (ownView_) ownView_->RedrawObject(this);
   return 1;
@@ -259,7 +260,10 @@ bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
     if (candidate.price && candidate.price->IsOwnerOf(data) && IsSameCode(&candidate.stock.codeInfo, &code))
       slot = &candidate;
   if (!slot || slot->points.empty()) return false;
-  const int size = answer.Type() == LeadTrendType ? LeadPointSize : PointSize;
+  const uint16_t type = answer.Type();
+  const int size = type == LeadTrendType || type == 0x0705 || type == 0x0706 ? LeadPointSize
+                   : type == 0x0704                                          ? 12
+                                                                             : PointSize;
   const int n = std::min(answer.Fitting(PointsAt, answer.I16(CountAt), size), slot->capacity);
   slot->count = n;
   if (withVolume_ && slot->volume) {
@@ -735,9 +739,207 @@ int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* v
   }
 }
 
+// ---- the index pane with an indicator
+
+namespace {
+constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 12, BbiFallingAt = 14;
+// A push entry's indicator fields, from the entry's start.
+constexpr int EntryBuy = 0x40, EntrySell = 0x44, EntryRising = 0x4C, EntryFalling = 0x4E, EntryAdl = 0x5C;
+constexpr int PowerUnit = 100;
+}  // namespace
+
+CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(StockUserInfo* stock, CQVView* view, int kind)
+    : CCutMajorIndexTrend(nullptr, view), kind_(kind) {
+  MakeLowerFigure();
+  if (lower_) ChangeStock(stock);
+}
+
+void CCutMajorIndexADLBBI::MakeLowerFigure() {
+  const RECT empty{};
+  switch (kind_) {
+    case 21:
+    case 30:
+      line_ = new CDrawTMajorIndexADL(empty);
+      requestType_ = 0x0704;
+      break;
+    case 22:
+    case 31:
+      line_ = new CDrawTBBI(empty);
+      bbi_ = true;
+      requestType_ = 0x0705;
+      break;
+    case 23:
+    case 32:
+      power_ = new CDrawTBuySellPower(empty);
+      requestType_ = 0x0706;
+      break;
+    default:
+      return;
+  }
+  lower_ = line_ ? static_cast<CTrendFigureBase*>(line_) : power_;
+  lower_->SetParentCut(this);
+  lower_->SetPaneLink(this);
+  lower_->SetView(ownView_);
+  AddFigure(lower_);
+  slots_[0].volume->graphicsFlags &= ~0x88080u;
+  lower_->graphicsFlags |= 0xA8080;
+  AddSplitter(new CDrawYSplitter(RECT{}, ownView_, this), 0x10001);
+  splitters_[1]->AddTopLink(slots_[0].volume->GetObjectID());
+  splitters_[1]->AddBottomLink(lower_->GetObjectID());
+}
+
+void CCutMajorIndexADLBBI::ChangeStock(StockUserInfo* stock) {
+  if (!stock || !lower_) return;
+  CCutMajorIndexTrend::ChangeStock(stock);
+  SizeArrays();
+}
+
+void CCutMajorIndexADLBBI::SizeArrays() {
+  const IndexTrendSlot& slot = slots_[0];
+  const size_t capacity = static_cast<size_t>(std::max(slot.capacity, 0));
+  values_.assign(line_ ? capacity : 0, 0);
+  buy_.assign(power_ ? capacity : 0, 0);
+  sell_.assign(power_ ? capacity : 0, 0);
+  if (!lower_) return;
+  lower_->SetDataCount(slot.capacity);
+  lower_->SetPriceUnit(power_ ? PowerUnit : 1, 0, false);
+  UpdateFigures(slots_[0], 0);
+}
+
+void CCutMajorIndexADLBBI::UpdateFigures(IndexTrendSlot& slot, int start) {
+  CCutMajorIndexTrend::UpdateFigures(slot, start);
+  if (line_) {
+    void* series[1] = {values_.data()};
+    line_->SetData(TrendDataRecord{values_.empty() ? 0 : slot.count, start, 0, 0, 0, 1, series}, ownView_);
+  } else if (power_) {
+    void* series[2] = {buy_.data(), sell_.data()};
+    power_->SetData(TrendDataRecord{buy_.empty() ? 0 : slot.count, start, 0, 0, 0, 2, series}, ownView_);
+  }
+}
+
+bool CCutMajorIndexADLBBI::TakeTrend(const uint8_t* data, int length) {
+  if (!CCutMajorIndexTrend::TakeTrend(data, length)) return false;
+  AnswerReader answer(data, length);
+  const uint16_t type = answer.Type();
+  const int size = type == 0x0704 ? 12 : LeadPointSize;
+  const IndexTrendSlot& slot = slots_[0];
+  for (int k = 0; k < slot.count; ++k) {
+    const int64_t at = PointsAt + size * k;
+    const size_t i = static_cast<size_t>(k);
+    if (type == 0x0704 && line_ && !bbi_ && i < values_.size()) {
+      const int32_t value = answer.I32(at + AdlAt);
+      values_[i] = value == 0 && k > 0 ? values_[i - 1] : value;
+    } else if (type == 0x0705 && bbi_ && i < values_.size()) {
+      values_[i] = answer.I16(at + BbiRisingAt) - answer.I16(at + BbiFallingAt);
+    } else if (type == 0x0706 && power_ && i < buy_.size()) {
+      const int32_t buy = answer.I32(at + BuySellAt), sell = answer.I32(at + BuySellAt + 4);
+      buy_[i] = buy == 0 && k > 0 ? buy_[i - 1] : buy;
+      sell_[i] = sell == 0 && k > 0 ? sell_[i - 1] : sell;
+    }
+  }
+  UpdateFigures(slots_[0], 0);
+  return true;
+}
+
+void CCutMajorIndexADLBBI::TakePush(const uint8_t* data, int length) {
+  IndexTrendSlot& slot = slots_[0];
+  const int before = slot.count;
+  CCutMajorIndexTrend::TakePush(data, length);
+  if (!lower_ || slot.count == 0 || before == 0) return;
+  AnswerReader answer(data, length);
+  const void* found = nullptr;
+  if (FindRealTimeEntry(data, length, &found, &slot.stock, nullptr) < 0 || !found) return;
+  const int64_t entry = static_cast<const uint8_t*>(found) - data;
+  if (!answer.Has(entry, EntryAdl + 4)) return;
+  const int minute = answer.U16(entry + EntryMinute);
+  if (minute >= slot.count || minute >= slot.capacity) return;
+  for (int k = before; k < minute; ++k) {  // the minutes the push skipped
+    const size_t i = static_cast<size_t>(k);
+    if (bbi_ && i < values_.size()) values_[i] = 0;
+    else if (power_ && i < buy_.size()) buy_[i] = sell_[i] = 0;
+    else if (line_ && i < values_.size()) values_[i] = k > 0 ? values_[i - 1] : 0;
+  }
+  const size_t i = static_cast<size_t>(minute);
+  if (bbi_ && i < values_.size()) values_[i] = answer.I16(entry + EntryRising) - answer.I16(entry + EntryFalling);
+  else if (power_ && i < buy_.size()) buy_[i] = answer.I32(entry + EntryBuy), sell_[i] = answer.I32(entry + EntrySell);
+  else if (line_ && i < values_.size()) values_[i] = answer.I32(entry + EntryAdl);
+  UpdateFigures(slot, std::max(before - 1, 0));
+}
+
+void CCutMajorIndexADLBBI::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
+  if (!lower_) return CCutMajorIndexTrend::RecalcLayout(rect, view, keep);
+  IndexTrendSlot& slot = slots_[0];
+  const int height = rect.bottom - rect.top;
+  RECT price{}, volume{}, lower{}, former{};
+  slot.price->GetObjectRect(price);
+  slot.volume->GetObjectRect(volume);
+  lower_->GetObjectRect(lower);
+  UnionRect(&former, &price, &lower);
+  const int formerHeight = former.bottom - former.top;
+  auto share = [&](const RECT& own, int fallback) {
+    if (keep && !IsRectEmpty(&own) && formerHeight > 0)
+      return static_cast<int>(static_cast<float>(own.bottom - own.top) / formerHeight * height);
+    return fallback;
+  };
+  const int first = rect.top + share(price, height / 2);
+  const int second = first + share(volume, height / 4);
+  slot.price->Relayout(RECT{rect.left, rect.top, rect.right, first});
+  slot.volume->Relayout(RECT{rect.left, first, rect.right, second});
+  lower_->Relayout(RECT{rect.left, second, rect.right, std::max(second, static_cast<int>(rect.bottom))});
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(slot.price), static_cast<CTrendFigureBase*>(slot.volume), lower_})
+    figure->Show(1, nullptr);
+  splitters_[0]->CQVDrawObj::SetRect(RECT{rect.left, first, rect.right, first + SplitterSize}, nullptr);
+  splitters_[1]->CQVDrawObj::SetRect(RECT{rect.left, second, rect.right, second + SplitterSize}, nullptr);
+  const RECT plot = slot.price->GetPlotArea();
+  PlaceInfoBox(0, plot.left, plot.top, plot.right, plot.bottom);
+  redrawRect_ = rect;
+  if (view) view->RedrawObject(this);
+}
+
+void CCutMajorIndexADLBBI::MoveCursorTo(int index) {
+  if (index == cursor_) return;
+  if (line_) line_->SetCursor(index, nullptr);
+  if (power_) power_->SetCursor(index, nullptr);
+  CCutMajorIndexTrend::MoveCursorTo(index);
+}
+
+int CCutMajorIndexADLBBI::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
+  if (key == VK_PRIOR || key == VK_NEXT) return 0;
+  return CCutMajorIndexTrend::OnKeyDown(key, repeat, flags, view);
+}
+
+CString CCutMajorIndexADLBBI::GetHelpID() const {
+  return activeChild_ ? activeChild_->GetHelpID() : CCutMajorIndexTrend::GetHelpID();
+}
+
+void CCutMajorIndexADLBBI::Serialize(CArchive& archive) {
+  CCutMajorIndexTrend::Serialize(archive);
+  if (archive.IsStoring()) {
+    archive << static_cast<int32_t>(kind_);
+    return;
+  }
+  int32_t kind = 0;
+  archive >> kind;
+  if (!lower_) {
+    kind_ = kind;
+    MakeLowerFigure();
+  }
+  // the stored index is shown as by a stock change
+  if (lower_ && slots_[0].stock.codeInfo.code[0]) {
+    StockUserInfo stored;
+    stored.Copy(&slots_[0].stock);
+    stored.reserved = slots_[0].stock.reserved;
+    ChangeStock(&stored);
+  }
+}
+
 // ---- the factories
 
 void RegisterIndexPanes() {
+  RegisterPaneFactory(PaneClass::IndexADLBBI, [](const PaneRequest& request) -> CCutBase* {
+    return new CCutMajorIndexADLBBI(request.stock, request.view, request.kind);
+  });
   RegisterPaneFactory(PaneClass::IndexTrend, [](const PaneRequest& request) -> CCutBase* {
     return new CCutMajorIndexTrend(request.stock, request.view);
   });

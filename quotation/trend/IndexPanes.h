@@ -102,11 +102,13 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   void AddSplitter(CQVDrawObj* bar, uint32_t id);
   IndexTrendSlot* SlotOfFigure(const CQVBase* figure);
   virtual void UpdateFigures(IndexTrendSlot& slot, int start);
-  void TakePush(const uint8_t* answer, int length);
+  virtual void TakePush(const uint8_t* answer, int length);
   // The trend answer of the request type (0x703: 8-byte minutes; 0x702:
   // 16-byte minutes whose first 8 bytes are the same).
   virtual bool TakeTrend(const uint8_t* answer, int length);
   virtual uint16_t TrendType() const;
+  // The trend answers the pane takes (its request type).
+  virtual bool AcceptsTrend(uint16_t type) const { return type == TrendType(); }
 
   std::vector<IndexTrendSlot> slots_;
   std::vector<CQVDrawObj*> splitters_;
@@ -193,6 +195,53 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   std::vector<int32_t> lead_, upDown_;
 };
 
-// The factories of the index panes (PaneClass::IndexTrend, MultiIndex and
-// TwoIndex).
+// The index pane with an indicator under the volume ("[大盘-分时走势]"),
+// chosen by the display kind: 21 and 30 the ADL figure (request 0x704), 22
+// and 31 the long-short figure (0x705: rising minus falling stocks), 23 and
+// 32 the buy/sell power (0x706). Any other kind has neither a third figure
+// nor an index. Every index trend answer 0x703 to 0x706 is taken; an
+// indicator value of 0 repeats the minute before (ADL, buy and sell).
+class CCutMajorIndexADLBBI : public CCutMajorIndexTrend {
+ public:
+  CCutMajorIndexADLBBI(StockUserInfo* stock, CQVView* view, int kind);
+  void ChangeStock(StockUserInfo* stock) override;
+  // The pane, then the display kind (32 bits); a loaded kind builds its
+  // third figure.
+  void Serialize(CArchive& archive) override;
+  void RecalcLayout(const RECT& rect, CQVView* view, int keep) override;
+  void MoveCursorTo(int index) override;
+  // Up and Down step the zoom, no paging; else the cursor keys.
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // The active child's help text when a child is active.
+  CString GetHelpID() const override;
+
+  int Kind() const { return kind_; }
+  CTrendFigureBase* LowerFigure() const { return lower_; }
+  CDrawTMajorIndexADL* LineFigure() const { return line_; }
+  CDrawTBuySellPower* PowerFigure() const { return power_; }
+  const std::vector<int32_t>& Values() const { return values_; }  // ADL or long-short
+  const std::vector<int32_t>& Buy() const { return buy_; }
+  const std::vector<int32_t>& Sell() const { return sell_; }
+
+ protected:
+  uint16_t TrendType() const override { return requestType_; }
+  bool AcceptsTrend(uint16_t type) const override { return type >= 0x0703 && type <= 0x0706; }
+  bool TakeTrend(const uint8_t* answer, int length) override;
+  void TakePush(const uint8_t* answer, int length) override;
+  void UpdateFigures(IndexTrendSlot& slot, int start) override;
+
+ private:
+  void MakeLowerFigure();
+  void SizeArrays();
+  int kind_ = 0;
+  uint16_t requestType_ = 0;
+  CTrendFigureBase* lower_ = nullptr;
+  CDrawTMajorIndexADL* line_ = nullptr;  // ADL or long-short
+  CDrawTBuySellPower* power_ = nullptr;
+  bool bbi_ = false;
+  std::vector<int32_t> values_, buy_, sell_;
+};
+
+// The factories of the index panes (PaneClass::IndexTrend, IndexADLBBI,
+// MultiIndex and TwoIndex).
 void RegisterIndexPanes();

@@ -234,6 +234,7 @@ TEST_F(IndexPaneTest, AViewShowsTheIndexPanesForTheirKindsAndKeepsAPaneForEachCa
   EXPECT_EQ(Codes(*shanghai)[0], "1B0001");
   page.frame = nullptr;
   RegisterPaneFactory(PaneClass::IndexTrend, nullptr);
+  RegisterPaneFactory(PaneClass::IndexADLBBI, nullptr);
   RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
   RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
 }
@@ -387,6 +388,120 @@ TEST_F(IndexPaneTest, TheCursorsMinuteGoesToTheInformationBox) {
   if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
 }
 
+// The indicator pane by display kind: kind 22 the long-short figure asking
+// 0x705, whose value is the rising minus the falling stocks; an ADL answer
+// (0x704) repeats the value before for 0; a push two minutes on gives the
+// skipped minute 0 and the pushed one its difference.
+TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushes) {
+  CCutMajorIndexADLBBI bbi(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
+  ASSERT_NE(bbi.LineFigure(), nullptr);
+  EXPECT_EQ(bbi.LineFigure()->GetHelpID(), "[大盘-多空指标]");
+  EXPECT_EQ(bbi.PowerFigure(), nullptr);
+  bbi.RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x705);
+  IndexTrendSlot& slot = bbi.Slots()[0];
+  // 16-byte minutes: price, volume, 32 bits, rising, falling, 16 bits
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 0, 0}, {1002, 8, 0, 0, 0}});
+  answer[0] = 0x05;
+  auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
+  put16(answer, 100 + 12, 1200);
+  put16(answer, 100 + 14, 700);
+  put16(answer, 116 + 12, 10);
+  put16(answer, 116 + 14, 30);
+  Take(bbi, answer);
+  ASSERT_EQ(slot.count, 2);
+  EXPECT_EQ(bbi.Values()[0], 500);
+  EXPECT_EQ(bbi.Values()[1], -20);
+  EXPECT_EQ(bbi.LineFigure()->pointCount, 2);
+  Bytes push = RealTimePush({PushEntry{slot.stock.codeInfo, 3, 0, 0, 1005, 20}});
+  ASSERT_GE(push.size(), 20u + 0x60);
+  put16(push, 20 + 0x4C, 40);
+  put16(push, 20 + 0x4E, 15);
+  Take(bbi, push);
+  ASSERT_EQ(slot.count, 4);
+  EXPECT_EQ(bbi.Values()[2], 0);
+  EXPECT_EQ(bbi.Values()[3], 25);
+
+  CCutMajorIndexADLBBI adl(StockOf(ShanghaiIndexType, "1A0001"), &view, 30);
+  ASSERT_NE(adl.LineFigure(), nullptr);
+  EXPECT_EQ(adl.LineFigure()->GetHelpID(), "[大盘-ADL指标]");
+  IndexTrendSlot& own = adl.Slots()[0];
+  Bytes values = IndexAnswer(*own.price, own.stock.codeInfo, 1000, {});
+  values[0] = 0x04;
+  values.resize(100);
+  const int16_t four = 4;
+  memcpy(&values[96], &four, 2);
+  for (int32_t adlValue : {0, 35, 0, 0}) {
+    const int32_t record[3] = {1000, 1, adlValue};
+    values.insert(values.end(), reinterpret_cast<const uint8_t*>(record),
+                  reinterpret_cast<const uint8_t*>(record) + 12);
+  }
+  Take(adl, values);
+  ASSERT_EQ(own.count, 4);
+  EXPECT_EQ(std::vector<int32_t>(adl.Values().begin(), adl.Values().begin() + 4),
+            (std::vector<int32_t>{0, 35, 35, 35}));
+
+  // another kind: no third figure, no index, no request
+  CCutMajorIndexADLBBI none(StockOf(ShanghaiIndexType, "1A0001"), &view, 99);
+  EXPECT_EQ(none.LowerFigure(), nullptr);
+  none.RequestData();
+  EXPECT_EQ(posted.size(), 1u);
+}
+
+// The line figure's range widens from 0 and keeps whole numbers: 300 and
+// -200 over 10 divisions give a step of 25; zeros alone draw no line.
+TEST_F(IndexPaneTest, TheIndicatorLineWidensFromZeroAndDrawsNoLineForZeros) {
+  CDrawTMajorIndexADL figure(RECT{0, 0, 300, 100});
+  figure.SetDataCount(241);
+  figure.SetDivisionCount(10);
+  std::vector<int32_t> values(241, 0);
+  void* series[1] = {values.data()};
+  figure.SetData(TrendDataRecord{3, 0, 0, 0, 0, 1, series}, &view);
+  EXPECT_EQ(figure.topValue, 0);
+  EXPECT_EQ(figure.bottomValue, 0);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  const COLORREF line = ChartColour(36, RGB(255, 255, 255));
+  auto lines = [&] {
+    figure.Draw(&dc, RECT{0, 0, 300, 100});
+    int drawn = 0;
+    for (const GdiRecord& record : PlatformTakeRecords(recorder))
+      drawn += record.call == "LineTo" && record.penColor == line;
+    return drawn;
+  };
+  EXPECT_EQ(lines(), 0);
+  values[1] = 300;
+  values[2] = -200;
+  figure.SetData(TrendDataRecord{3, 0, 0, 0, 0, 1, series}, &view);
+  EXPECT_EQ(figure.topValue, 300);
+  EXPECT_EQ(figure.bottomValue, -200);
+  EXPECT_DOUBLE_EQ(figure.step, 25);
+  EXPECT_EQ(lines(), 2) << "the three values joined";
+  dc.Detach();
+  ::DeleteDC(recorder);
+}
+
+TEST_F(IndexPaneTest, AStoredIndicatorPaneComesBackWithItsKind) {
+  CCutMajorIndexADLBBI stored(StockOf(ShenzhenIndexType, "2A01"), &view, 31);
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    stored.Serialize(archive);
+  }
+  memory.SeekToBegin();
+  CCutMajorIndexADLBBI loaded(nullptr, &view, 0);
+  {
+    CArchive archive(&memory, CArchive::load);
+    loaded.Serialize(archive);
+  }
+  EXPECT_EQ(loaded.Kind(), 31);
+  ASSERT_NE(loaded.LineFigure(), nullptr);
+  EXPECT_EQ(loaded.Slots()[0].stock.GetCode(), "2A01");
+  EXPECT_EQ(loaded.Values().size(), 241u);
+}
+
 TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
   RegisterTrendPanes();
   PaneRequest request;
@@ -397,11 +512,17 @@ TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
   request.stock = StockOf(ShanghaiIndexType, "1A0001");
   std::unique_ptr<CCutBase> index(CreatePane(PaneClass::IndexTrend, request));
   EXPECT_NE(dynamic_cast<CCutMajorIndexTrend*>(index.get()), nullptr);
+  request.kind = 23;
+  std::unique_ptr<CCutBase> power(CreatePane(PaneClass::IndexADLBBI, request));
+  auto* withPower = dynamic_cast<CCutMajorIndexADLBBI*>(power.get());
+  ASSERT_NE(withPower, nullptr);
+  EXPECT_NE(withPower->PowerFigure(), nullptr);
   EXPECT_NE(dynamic_cast<CCutMulIndex*>(multi.get()), nullptr);
   EXPECT_NE(dynamic_cast<CCutSHSZIndex*>(two.get()), nullptr);
   RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
   RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
   RegisterPaneFactory(PaneClass::IndexTrend, nullptr);
+  RegisterPaneFactory(PaneClass::IndexADLBBI, nullptr);
   RegisterPaneFactory(PaneClass::StockTrend, nullptr);
   SetTipFactory(nullptr);
 }
