@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <math.h>
+
 #include <algorithm>
 
 #include "quotation/chart/BaseMainFrame.h"
@@ -19,6 +21,15 @@ constexpr COLORREF CrossColour = 0xC8C800, DiagonalColour = 0xC80000, CentreColo
                    SelectionColour = 0xFF64C8;
 constexpr UINT ShowTipCommand = 30021;
 constexpr int ScrollStep = 2;
+constexpr int NameTextItem = 6, RiseItem = 9, FallItem = 10;
+constexpr double Pi = 3.1415926535;
+constexpr COLORREF DateCrossColour = 0xA2741E, DateTriangleColour = 0x00FFFF, MarkedColour = 0x0000FF;
+
+double Radians(double degrees) { return degrees * Pi / 180; }
+POINT Along(POINT from, double degrees, double length) {
+  return POINT{from.x + static_cast<LONG>(cos(Radians(degrees)) * length),
+               from.y - static_cast<LONG>(sin(Radians(degrees)) * length)};
+}
 
 COLORREF ItemColour(int id, COLORREF fallback) {
   ColorProperty* item = GetPublicData()->FindColorProperty(id);
@@ -304,6 +315,174 @@ void CDrawGannSquare::Draw(CDC* dc, const RECT& clip) {
   dc->SetBkMode(oldMode);
 }
 
+// ---- the hexagon
+
+CDrawGannHexagon::CDrawGannHexagon() {
+  SetObjectID(gann::HexagonId, 2);
+  SetHelpID("[江恩六角]");
+}
+
+CString CDrawGannHexagon::GetTitle() const {
+  CString format, title;
+  format.Format("江恩六角  起始时间:%%d   起始价格:%%.%df   变换系数:%%.3f", decimals);
+  title.Format(format, startDate, static_cast<double>(startPrice), static_cast<double>(step));
+  return title;
+}
+
+void CDrawGannHexagon::DoLayout() {
+  LOGFONT logFont{};
+  FontOf(NumberFont, logFont);
+  if (zoom / 10 <= 1) {
+    logFont.lfHeight = 12;
+    logFont.lfWidth = 4;
+    logFont.lfWeight = 400;
+    logFont.lfPitchAndFamily = logFont.lfQuality = logFont.lfCharSet = logFont.lfOutPrecision = 0;
+  }
+  auto made = std::make_unique<CFont>();
+  made->CreateFontIndirect(&logFont);
+  font = std::move(made);
+  marked_ = static_cast<int>(startPrice * step + 0.5);
+  const RECT body = ZoomedBody();
+  if (IsRectEmpty(&body)) return;
+  const int width = body.right - body.left, height = body.bottom - body.top;
+  centre_ = POINT{body.left + width / 2, body.top + height / 2};
+  radius_ = std::min(width, height) / 2;
+  const double ringStep = radius_ * 0.0625;
+  for (int i = 0; i < RingCount; ++i) SetRing(rings_[i], (i + 1) * ringStep, i + 1, 1 + 3 * i * (i + 1));
+  dateOffset_ = 0;
+  if (startDate != -1) dateOffset_ = startDate % 100 + 30 * (startDate % 10000 / 100) - 111;
+}
+
+void CDrawGannHexagon::SetRing(Ring& ring, double radius, int sideLength, int first) {
+  POINT corners[6];
+  for (int k = 0; k < 6; ++k) corners[k] = Along(centre_, 60.0 * k + startAngle, radius);
+  for (int k = 0; k < 6; ++k) {
+    Side& side = ring.sides[k];
+    side.start = corners[k];
+    side.end = corners[(k + 1) % 6];
+    if (static_cast<int>(side.cells.size()) != sideLength) side.cells.assign(static_cast<size_t>(sideLength), Cell{});
+    for (int j = 0; j < sideLength; ++j) {
+      Cell& cell = side.cells[static_cast<size_t>(j)];
+      cell.number = first + k * sideLength + j;
+      if (cell.number == marked_) cell.state |= 0x10;
+      else cell.state &= ~0x10;
+    }
+  }
+}
+
+int CDrawGannHexagon::SelectCellAt(int, int x, int y) {
+  const POINT point{x, y};
+  for (Ring& ring : rings_)
+    for (Side& side : ring.sides)
+      for (Cell& cell : side.cells) {
+        if (!PtInRect(&cell.rect, point)) continue;
+        if (cell.state & 0x1) cell.state = (cell.state & ~0x1) | 0x2;
+        else if (cell.state & 0x2) cell.state &= ~0x2;
+        else cell.state |= 0x1;
+        if (ownView_) ownView_->RedrawObject(this);
+        return 1;
+      }
+  return 0;
+}
+
+void CDrawGannHexagon::DrawSpokes(CDC* dc) {
+  const POINT centre = Centre();
+  const int inner = static_cast<int>(cos(Radians(30)) * radius_);
+  const COLORREF old = dc->SetTextColor(ItemColour(NameTextItem, RGB(255, 255, 0)));
+  for (int q = 0; q < 12; ++q) {
+    const POINT end = Along(centre, 30.0 * q + startAngle, q % 2 == 0 ? radius_ : inner);
+    dc->MoveTo(centre.x, centre.y);
+    dc->LineTo(end.x, end.y);
+    CString label;
+    label.Format("21/%d", (q + 3) % 12 == 0 ? 12 : (q + 3) % 12);
+    const SIZE size = dc->GetTextExtent(label);
+    const int left = end.x < centre.x ? end.x - size.cx : end.x == centre.x ? end.x - size.cx / 2 : end.x;
+    const int top = end.y < centre.y ? end.y - size.cy : end.y == centre.y ? end.y - size.cy / 2 : end.y;
+    dc->TextOut(left, top, label);
+  }
+  dc->SetTextColor(old);
+}
+
+void CDrawGannHexagon::DrawDateLines(CDC* dc) {
+  const POINT centre = Centre();
+  const int l = dateOffset_ % 60;
+  const bool odd = std::abs(l) >= 15 && std::abs(l) <= 45;
+  const int turned = l < 0 ? std::abs(l + 30) : l > 30 ? l - 30 : l >= 1 ? 30 - l : 0;
+  const double apothem = radius_ * cos(Radians(30));
+  const int first = static_cast<int>(apothem / cos(Radians(30 - turned)));
+  const int second = static_cast<int>(apothem / cos(Radians(turned)));
+  CPen cross(PS_SOLID, 2, DateCrossColour), triangle(PS_SOLID, 2, DateTriangleColour);
+  CPen* old = dc->SelectObject(&cross);
+  for (int q = 0; q < 4; ++q) {
+    const bool longer = (q % 2 == 0 && odd) || (q % 2 == 1 && !odd);
+    const POINT end = Along(centre, static_cast<int>(90.0 * q + startAngle + dateOffset_), longer ? second : first);
+    dc->MoveTo(centre.x, centre.y);
+    dc->LineTo(end.x, end.y);
+  }
+  dc->SelectObject(&triangle);
+  for (int w = 1; w <= 2; ++w) {
+    const int angle = static_cast<int>(120.0 * w + dateOffset_);
+    const int within = ((angle % 60) + 60) % 60;
+    const POINT end = Along(centre, angle + startAngle, within >= 15 && within <= 45 ? second : first);
+    dc->MoveTo(centre.x, centre.y);
+    dc->LineTo(end.x, end.y);
+  }
+  dc->SelectObject(old);
+}
+
+void CDrawGannHexagon::Draw(CDC* dc, const RECT& clip) {
+  CDrawGannBase::Draw(dc, clip);
+  if (!dc) return;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CPen line(PS_SOLID, 1, lineColour);
+  CPen* oldPen = dc->SelectObject(&line);
+  CFont* oldFont = font ? dc->SelectObject(font.get()) : nullptr;
+  dc->FillSolidRect(&rect_, background);
+  DrawSpokes(dc);
+  DrawDateLines(dc);
+  const POINT centre = Centre();
+  CPen rise(PS_SOLID, 1, ItemColour(RiseItem, RGB(255, 0, 0))),
+      fall(PS_SOLID, 1, ItemColour(FallItem, RGB(0, 255, 255)));
+  if (!IsRectEmpty(&clip))
+    for (Ring& ring : rings_)
+      for (Side& side : ring.sides) {
+        const int n = static_cast<int>(side.cells.size());
+        if (n == 0) continue;
+        const double stepX = static_cast<double>(side.end.x - side.start.x) / n;
+        const double stepY = static_cast<double>(side.end.y - side.start.y) / n;
+        for (int j = 1; j <= n; ++j) {
+          Cell& cell = side.cells[static_cast<size_t>(j - 1)];
+          const POINT at{static_cast<LONG>(side.start.x + j * stepX + scrollX),
+                         static_cast<LONG>(side.start.y + j * stepY + scrollY)};
+          if (!PtInRect(&clip, at) || cell.number > LastDrawnNumber) continue;
+          CString text;
+          text.Format("%d", cell.number);
+          const SIZE size = dc->GetTextExtent(text);
+          const int left = at.x > centre.x ? at.x : at.x == centre.x ? at.x - size.cx / 2 : at.x - size.cx;
+          const int top = at.y < centre.y ? at.y - size.cy : at.y == centre.y ? at.y - size.cy / 2 : at.y;
+          const COLORREF oldColour = dc->SetTextColor(cell.state & 0x10 ? MarkedColour : textColour);
+          dc->TextOut(left, top, text);
+          dc->SetTextColor(oldColour);
+          cell.rect = RECT{left - 1, top - 1, left + size.cx + 1, top + size.cy + 1};
+          if (cell.state & 0x3) {
+            CPen* before = dc->SelectObject(cell.state & 0x1 ? &rise : &fall);
+            dc->MoveTo(cell.rect.left, cell.rect.top);
+            dc->LineTo(cell.rect.right, cell.rect.top);
+            dc->LineTo(cell.rect.right, cell.rect.bottom);
+            dc->LineTo(cell.rect.left, cell.rect.bottom);
+            dc->LineTo(cell.rect.left, cell.rect.top);
+            dc->SelectObject(before);
+          }
+        }
+        dc->MoveTo(side.end.x + scrollX, side.end.y + scrollY);
+        dc->LineTo(side.start.x + scrollX, side.start.y + scrollY);
+      }
+  if (oldFont) dc->SelectObject(oldFont);
+  dc->SelectObject(oldPen);
+  DrawTitle(dc);
+  dc->SetBkMode(oldMode);
+}
+
 // ---- the pane
 
 CCutGannAnalysis::CCutGannAnalysis(CQVView* view, StockUserInfo* stock) : CCutBase(RECT{}) {
@@ -325,11 +504,11 @@ void CCutGannAnalysis::ShowTool(StockUserInfo* stock) {
   for (CQVDrawObj* child : GetFigures())
     if (child->GetObjectID() == id) tool_ = dynamic_cast<CDrawGannBase*>(child);
   bool made = false;
-  if (!tool_ && kind == gann::SquareKind) {
-    tool_ = new CDrawGannSquare;
+  if (!tool_) {
+    if (kind == gann::SquareKind) tool_ = new CDrawGannSquare;
+    else tool_ = new CDrawGannHexagon;
     made = true;
   }
-  if (!tool_) return;  // the hexagon is not built
   tool_->SetView(ownView_);
   tool_->SetParentCut(this);
   double unit = 1000.0;

@@ -5,9 +5,11 @@
 // the numbers 1 to n x n out in a grid, as a counter-clockwise spiral from
 // the centre or column by column, gives each number a price (the start
 // price plus or minus the step per number) and colours the centre, its row
-// and column and the diagonals. The tools scroll with the arrow keys, zoom
-// with Page Up and Page Down and give a data tip for a cell. The hexagon
-// (value 113) is not built: that kind shows no tool.
+// and column and the diagonals. The Gann hexagon (CDrawGannHexagon,
+// "[江恩六角]", value 113) lays the numbers out on sixteen hexagons around
+// the centre, with twelve calendar spokes and a cross and a triangle of
+// lines turned by the start date. The tools scroll with the arrow keys,
+// zoom with Page Up and Page Down and give a data tip for a square's cell.
 #include <afxwin.h>
 #include <stdint.h>
 
@@ -110,6 +112,54 @@ class CDrawGannSquare : public CDrawGannBase {
   bool MakeCell(int number);
   int numbers_[25][25] = {};
   std::vector<CellParam> cells_;
+};
+
+class CDrawGannHexagon : public CDrawGannBase {
+ public:
+  struct Cell {
+    int number = 0;
+    int state = 0;  // bit 0 framed rising, bit 1 framed falling, 0x10 the marked number
+    RECT rect{};
+  };
+  struct Side {
+    std::vector<Cell> cells;
+    POINT start{}, end{};
+  };
+  struct Ring {
+    Side sides[6];
+  };
+  static constexpr int RingCount = 16;
+  static constexpr int LastDrawnNumber = 720;
+
+  CDrawGannHexagon();
+  CString GetTitle() const override;
+  // The first cell whose text rectangle holds the point turns 0 -> framed
+  // rising -> framed falling -> 0; 1 when there was one.
+  int SelectCellAt(int flag, int x, int y) override;
+  int GetDataTip(DataTipInfo&, POINT) override { return 0; }
+  int GetContextMenuId() const override { return 26090; }
+  CString GetHelpID() const override { return "[江恩六角]"; }
+  void Draw(CDC* dc, const RECT& clip) override;
+  POINT Centre() const { return POINT{centre_.x + scrollX, centre_.y + scrollY}; }
+  const Ring& RingAt(int i) const { return rings_[i]; }
+  int DateOffset() const { return dateOffset_; }
+  int MarkedNumber() const { return marked_; }
+  int Radius() const { return radius_; }
+
+  int startAngle = 0;
+
+ protected:
+  void DoLayout() override;
+
+ private:
+  void SetRing(Ring& ring, double radius, int sideLength, int first);
+  void DrawSpokes(CDC* dc);
+  void DrawDateLines(CDC* dc);
+  Ring rings_[RingCount];
+  POINT centre_{};
+  int radius_ = 0;
+  int dateOffset_ = 0;
+  int marked_ = 0;
 };
 
 class CCutGannAnalysis : public CCutBase {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wingdi_record.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/kline/GannAnalysis.h"
@@ -127,7 +128,7 @@ TEST(GannPane, KeysZoomAndScrollTheToolAndTheTipGoesToTheView) {
   pane.OnKeyDown(VK_HOME, 1, 0, &view);
   EXPECT_EQ(tool->scrollX, 0);
   EXPECT_EQ(tool->scrollY, 0);
-  // the same tool comes back for the kind; the hexagon is not built
+  // the same tool comes back for its kind
   pane.SetRect(RECT{0, 0, 920, 940}, &view);
   pane.Draw(nullptr, RECT{0, 0, 920, 940});
   auto* square = dynamic_cast<CDrawGannSquare*>(tool);
@@ -140,10 +141,64 @@ TEST(GannPane, KeysZoomAndScrollTheToolAndTheTipGoesToTheView) {
   request.flags = gann::HexagonKind;
   pane.SetDisplayRequest(&request);
   pane.ShowTool(&stock);
-  EXPECT_EQ(pane.GetTool(), nullptr);
+  ASSERT_NE(dynamic_cast<CDrawGannHexagon*>(pane.GetTool()), nullptr);
+  EXPECT_EQ(pane.GetHelpID(), "[江恩六角]");
   EXPECT_FALSE(tool->IsVisible());
   request.flags = gann::SquareKind;
   pane.SetDisplayRequest(&request);
   pane.ShowTool(&stock);
   EXPECT_EQ(pane.GetTool(), tool);
+}
+
+// The hexagon's rings hold 1 to 6, 7 to 18, ... 721 to 816 (the last ring
+// laid out but not drawn); start price 12.5 and step 2 mark 25 in red; the
+// start date turns the date lines: 21 March by 0, 21 December by 270; a
+// number clicked three times is framed rising, falling, then not.
+TEST(GannHexagon, RingsTheMarkedNumberTheDateOffsetAndTheFramesOfAClickedNumber) {
+  GetPublicData()->InitProperties();
+  CDrawGannHexagon hexagon;
+  hexagon.startPrice = 12.5f;
+  hexagon.step = 2;
+  hexagon.startDate = 20260321;
+  hexagon.CQVDrawObj::SetRect(RECT{0, 0, 800, 820}, nullptr);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  hexagon.Draw(&dc, RECT{0, 0, 800, 820});
+  EXPECT_EQ(hexagon.DateOffset(), 0);
+  EXPECT_EQ(hexagon.MarkedNumber(), 25);
+  EXPECT_EQ(hexagon.RingAt(0).sides[0].cells[0].number, 1);
+  EXPECT_EQ(hexagon.RingAt(0).sides[5].cells[0].number, 6);
+  EXPECT_EQ(hexagon.RingAt(1).sides[0].cells[0].number, 7);
+  EXPECT_EQ(hexagon.RingAt(1).sides[5].cells[1].number, 18);
+  EXPECT_EQ(hexagon.RingAt(15).sides[0].cells[0].number, 721);
+  EXPECT_EQ(hexagon.RingAt(15).sides[5].cells[15].number, 816);
+  int texts720 = 0, texts721 = 0, marked = 0, labels = 0;
+  for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
+    if (record.call != "TextOut") continue;
+    texts720 += record.text == "720";
+    texts721 += record.text == "721";
+    if (record.text == "25") marked += record.textColor == 0x0000FF;
+    labels += record.text == "21/3" || record.text == "21/12";
+  }
+  EXPECT_EQ(texts720, 1);
+  EXPECT_EQ(texts721, 0) << "the last ring is not drawn";
+  EXPECT_EQ(marked, 1);
+  EXPECT_EQ(labels, 2);
+  // a number's three clicks
+  CDrawGannHexagon::Cell first = hexagon.RingAt(0).sides[0].cells[0];
+  const POINT at{(first.rect.left + first.rect.right) / 2, (first.rect.top + first.rect.bottom) / 2};
+  for (int expected : {0x1, 0x2, 0x0}) {
+    EXPECT_EQ(hexagon.SelectCellAt(1, at.x, at.y), 1);
+    EXPECT_EQ(hexagon.RingAt(0).sides[0].cells[0].state & 0x3, expected);
+  }
+  EXPECT_EQ(hexagon.SelectCellAt(1, -50, -50), 0);
+  hexagon.startDate = 20261221;
+  hexagon.layoutValid = false;
+  hexagon.Draw(&dc, RECT{0, 0, 800, 820});
+  EXPECT_EQ(hexagon.DateOffset(), 270);
+  EXPECT_NE(hexagon.GetTitle().Find("江恩六角  起始时间:20261221   起始价格:12.50   变换系数:2.000"), -1)
+      << hexagon.GetTitle().GetString();
+  dc.Detach();
+  ::DeleteDC(recorder);
 }
