@@ -18,6 +18,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/kline/GannAnalysis.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
@@ -377,6 +378,7 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::DocumentTemplates);
   RegisterTrendPanes();
   RegisterKLinePanes();
+  RegisterGannPanes();
   // The market quote page is the stand-in page until its view is built.
   qshell::SetStandInFrameClass(qshell::CPageStandIn::FrameClass());
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();

@@ -21,6 +21,13 @@ constexpr int SplitterSize = 5;
 constexpr int DefaultCapacity = 241;
 // The index trend answer (0x703).
 constexpr int LotAt = 0x5C, CountAt = 0x60, PointsAt = 0x64, PointSize = 8;
+// The lead trend answer (0x702): 16-byte minutes, the lead value (1/10000
+// of the previous close from it; 0: as the minute before) at 8, the rising
+// and falling stocks at 10 and 12.
+constexpr uint16_t LeadTrendType = 0x0702;
+constexpr int LeadPointSize = 16, LeadAt = 8, RisingAt = 10, FallingAt = 12;
+constexpr int LeadKindShanghai = 18, LeadKindShenzhen = 27;
+constexpr int MaxZoomStep = 7;
 // A real-time push entry, from the entry's start.
 constexpr int EntryMinute = 8, EntryPrice = 0x2C, EntryVolume = 0x30;
 // The chart settings' colours.
@@ -49,8 +56,52 @@ CDrawTMajorIndexTrend::CDrawTMajorIndexTrend(const RECT& rect, uint32_t extraSty
 
 void CDrawTMajorIndexTrend::OnUpdate(const TrendDataRecord& record, CQVView* view) {
   TrendDataRecord own = record;
-  own.arrayCount = std::min(record.arrayCount, 1);  // the minute points only
+  const int32_t* lead =
+      record.arrays && record.arrayCount >= 2 ? static_cast<const int32_t*>(record.arrays[1]) : nullptr;
+  upMinusDown = record.arrays && record.arrayCount >= 3 ? static_cast<const int32_t*>(record.arrays[2]) : nullptr;
+  // the lead line is the average line of the stock figure, widening the range
+  void* series[4] = {record.arrays ? record.arrays[0] : nullptr, const_cast<int32_t*>(lead), nullptr,
+                     const_cast<int32_t*>(lead)};
+  own.arrays = series;
+  own.arrayCount = lead ? 4 : std::min(record.arrayCount, 1);
+  if (!lead) averages = nullptr;
   SetTrendData(own, view);
+  if (record.count == 0) upMinusDown = nullptr;
+}
+
+void CDrawTMajorIndexTrend::Draw(CDC* dc, const RECT& clip) {
+  CDrawTStockTrend::Draw(dc, clip);
+  if (!dc || !upMinusDown || divCount < 1 || slotCount < 1) return;
+  const RECT plot = GetPlotArea();
+  const int height = plot.bottom - plot.top, middle = plot.top + height / 2;
+  CPen up(PS_SOLID, 1, ChartColour(UpColour, RGB(255, 0, 0))),
+      down(PS_SOLID, 1, ChartColour(DownColour, RGB(0, 255, 255)));
+  CPen* old = dc->SelectObject(&up);
+  for (int i = firstShown; i < GetDrawEnd(pointCount); ++i) {
+    const int32_t value = upMinusDown[i];
+    if (value == 0) continue;
+    dc->SelectObject(value > 0 ? &up : &down);
+    const int x = XOfIndex(i);
+    dc->MoveTo(x, middle);
+    dc->LineTo(x, middle - static_cast<int>(static_cast<int64_t>(height) * value / 200));
+  }
+  dc->SelectObject(old);
+}
+
+bool IsStockIndexCode(uint16_t type) {
+  if ((type & 0xF000) != 0x1000 || (type & 0x0F00) == 0) return false;
+  const int kind = (type & 0xFF00) == 0x5100 ? (type & 0xFF) : (type & 0x0F);
+  return kind == 0 || kind == 14;
+}
+
+CString IndexCodeAlias(const char* code) {
+  static const char* const Aliases[][2] = {{"1A0001", "000001"}, {"2A01", "399001"}};
+  CString own = code ? code : "";
+  for (const auto& pair : Aliases) {
+    if (own.CompareNoCase(pair[0]) == 0) return pair[1];
+    if (own.CompareNoCase(pair[1]) == 0) return pair[0];
+  }
+  return own;
 }
 
 // ---- what both panes share
@@ -120,8 +171,7 @@ std::vector<std::vector<uint8_t>> CCutIndexGroup::MakeRequests(uint8_t serial) c
     if (IsEmptyStock(slot.stock)) continue;
     std::vector<uint8_t> code(sizeof(CodeInfo));
     memcpy(code.data(), &slot.stock.codeInfo, sizeof(CodeInfo));
-    packets.push_back(
-        MakeAskPacket(TrendRequest::IndexTrend, serial, slot.price->GetRequestKey(), slot.stock.codeInfo, code));
+    packets.push_back(MakeAskPacket(TrendType(), serial, slot.price->GetRequestKey(), slot.stock.codeInfo, code));
   }
   return packets;
 }
@@ -158,7 +208,8 @@ int CCutIndexGroup::TakeAnswer(const void* data, int length, CQVView* view) {
   if (answer.Length() < AnswerHeadSize || !IsCurrentAnswer(data)) return 0;
   if (view && !ownView_) ownView_ = view;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (answer.Type() == TrendRequest::IndexTrend && !TakeTrend(bytes, length)) return 0;
+  if (answer.Type() != TrendRequest::RealTimePush && !AcceptsTrend(answer.Type())) return 0;
+  if (answer.Type() != TrendRequest::RealTimePush && !TakeTrend(bytes, length)) return 0;
   if (answer.Type() == TrendRequest::RealTimePush) TakePush(bytes, length);
   if (ownView_) ownView_->RedrawObject(this);
   return 1;
@@ -199,6 +250,8 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
   }
 }
 
+uint16_t CCutIndexGroup::TrendType() const { return TrendRequest::IndexTrend; }
+
 bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
   AnswerReader answer(data, length);
   IndexTrendSlot* slot = nullptr;
@@ -207,7 +260,11 @@ bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
     if (candidate.price && candidate.price->IsOwnerOf(data) && IsSameCode(&candidate.stock.codeInfo, &code))
       slot = &candidate;
   if (!slot || slot->points.empty()) return false;
-  const int n = std::min(answer.Fitting(PointsAt, answer.I16(CountAt), PointSize), slot->capacity);
+  const uint16_t type = answer.Type();
+  const int size = type == LeadTrendType || type == 0x0705 || type == 0x0706 ? LeadPointSize
+                   : type == 0x0704                                          ? 12
+                                                                             : PointSize;
+  const int n = std::min(answer.Fitting(PointsAt, answer.I16(CountAt), size), slot->capacity);
   slot->count = n;
   if (withVolume_ && slot->volume) {
     const int lot = GetLotSize(&slot->stock.codeInfo, answer.I16(LotAt));
@@ -215,8 +272,8 @@ bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
     slot->lastTotal = 0;
   }
   for (int k = 0; k < n; ++k) {
-    const int price = answer.I32(PointsAt + PointSize * k);
-    const uint32_t cumulative = answer.U32(PointsAt + PointSize * k + 4);
+    const int price = answer.I32(PointsAt + size * k);
+    const uint32_t cumulative = answer.U32(PointsAt + size * k + 4);
     TrendPriceRecord& point = slot->points[k];
     point.nFlags = 0;
     int volume = 0;
@@ -494,9 +551,398 @@ void CCutSHSZIndex::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
   if (view) view->RedrawObject(this);
 }
 
+// ---- the index trend pane
+
+CCutMajorIndexTrend::CCutMajorIndexTrend(StockUserInfo* stock, CQVView* view) : CCutIndexGroup(view, 1, true) {
+  SetHelpID("[大盘-分时走势]");
+  infoBoxKind = InfoBoxKind;
+  const RECT empty{};
+  IndexTrendSlot& slot = slots_[0];
+  slot.price = new CDrawTMajorIndexTrend(empty, 0x40, TitleBandHeight);
+  slot.volume = new CDrawTVolume(empty, 0x88080);
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(slot.price), static_cast<CTrendFigureBase*>(slot.volume)}) {
+    figure->SetParentCut(this);
+    figure->SetPaneLink(this);
+    figure->SetView(view);
+    AddFigure(figure);
+  }
+  if (IsLeadPage()) slot.price->graphicsFlags |= 0x20000;
+  else slot.price->graphicsFlags &= ~0x20000u;
+  activeChild_ = slot.price;
+  AddSplitter(new CDrawYSplitter(empty, view, this), 0x10000);
+  splitters_[0]->AddTopLink(slot.price->GetObjectID());
+  splitters_[0]->AddBottomLink(slot.volume->GetObjectID());
+  TakeStock(stock);
+}
+
+bool CCutMajorIndexTrend::IsLeadPage() const {
+  CQVView* view = ownView_;
+  DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  return request && (request->kind == LeadKindShanghai || request->kind == LeadKindShenzhen);
+}
+
+uint16_t CCutMajorIndexTrend::TrendType() const { return IsLeadPage() ? LeadTrendType : TrendRequest::IndexTrend; }
+
+void CCutMajorIndexTrend::TakeStock(const StockUserInfo* stock) {
+  IndexTrendSlot& slot = slots_[0];
+  ready_ = stock != nullptr;
+  if (!stock) return;
+  slot.stock.Copy(stock);
+  slot.stock.reserved = stock->reserved;
+  alias_.Copy(stock);
+  if (IsStockIndexCode(static_cast<uint16_t>(stock->codeInfo.type))) {
+    const CString other = IndexCodeAlias(stock->GetCode());
+    memset(alias_.codeInfo.code, 0, sizeof alias_.codeInfo.code);
+    memcpy(alias_.codeInfo.code, other.GetString(),
+           std::min(sizeof alias_.codeInfo.code, static_cast<size_t>(other.GetLength())));
+  }
+  CQVDrawObj::SetStock(&slot.stock);
+  lead_.clear();
+  upDown_.clear();
+  cursor_ = -1;
+  SetUpFigures();
+}
+
+void CCutMajorIndexTrend::ChangeStock(StockUserInfo* stock) {
+  if (!stock) return;
+  TakeStock(stock);
+  if (ownView_) ownView_->RedrawObject(this);
+}
+
+bool CCutMajorIndexTrend::IsIndexCode(const char* code) const {
+  if (!code || !ready_) return false;
+  return slots_[0].stock.GetCode().CompareNoCase(code) == 0 || alias_.GetCode().CompareNoCase(code) == 0;
+}
+
+bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
+  AnswerReader answer(data, length);
+  const bool lead = answer.Type() == LeadTrendType;
+  IndexTrendSlot& slot = slots_[0];
+  // the lead series must be there before the figures are updated
+  if (lead && !slot.points.empty()) {
+    lead_.assign(static_cast<size_t>(slot.capacity), 0);
+    upDown_.assign(static_cast<size_t>(slot.capacity), 0);
+  }
+  if (!CCutIndexGroup::TakeTrend(data, length)) return false;
+  if (!lead) return true;
+  const int previousClose = answer.I32(AnswerHeadSize);
+  const int base = previousClose != 0 ? previousClose : slot.basePrice;
+  int16_t value = 0;
+  for (int k = 0; k < slot.count; ++k) {
+    const int64_t at = PointsAt + LeadPointSize * k;
+    if (const int16_t given = answer.I16(at + LeadAt)) value = given;  // 0: as the minute before
+    lead_[static_cast<size_t>(k)] = static_cast<int32_t>(base * (1.0 + value / 10000.0));
+    upDown_[static_cast<size_t>(k)] = answer.I16(at + RisingAt) - answer.I16(at + FallingAt);
+  }
+  UpdateFigures(slot, 0);
+  return true;
+}
+
+void CCutMajorIndexTrend::UpdateFigures(IndexTrendSlot& slot, int start) {
+  const bool lead = IsLeadPage() && !lead_.empty();
+  void* priceSeries[3] = {slot.points.data(), lead ? lead_.data() : nullptr, lead ? upDown_.data() : nullptr};
+  TrendDataRecord price{slot.count, start, slot.basePrice, 0, 0, lead ? 3 : 1, priceSeries};
+  slot.price->OnUpdate(price, ownView_);
+  void* volumeSeries[2] = {slot.volumes.data(), slot.points.data()};
+  TrendDataRecord volume{slot.count, start, 0, 0, 0, 2, volumeSeries};
+  slot.volume->SetData(volume, ownView_);
+}
+
+void CCutMajorIndexTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
+  IndexTrendSlot& slot = slots_[0];
+  const int height = rect.bottom - rect.top;
+  RECT price{}, volume{};
+  slot.price->GetObjectRect(price);
+  slot.volume->GetObjectRect(volume);
+  int upper = height / 3 * 2;
+  RECT former{};
+  UnionRect(&former, &price, &volume);
+  if (keep && !IsRectEmpty(&price) && former.bottom > former.top)
+    upper = static_cast<int>(static_cast<float>(price.bottom - price.top) / (former.bottom - former.top) * height);
+  const int split = rect.top + upper;
+  slot.price->Relayout(RECT{rect.left, rect.top, rect.right, split});
+  slot.volume->Relayout(RECT{rect.left, split, rect.right, rect.bottom});
+  slot.price->Show(1, nullptr);
+  slot.volume->Show(1, nullptr);
+  splitters_[0]->CQVDrawObj::SetRect(RECT{rect.left, split, rect.right, split + SplitterSize}, nullptr);
+  // the information box at the top right of the price plot, hidden
+  const RECT plot = slot.price->GetPlotArea();
+  PlaceInfoBox(0, plot.left, plot.top, plot.right, plot.bottom);
+  redrawRect_ = rect;
+  if (view) view->RedrawObject(this);
+}
+
+std::vector<CString> CCutMajorIndexTrend::PointInformation(int index) const {
+  std::vector<CString> values;
+  const IndexTrendSlot& slot = slots_[0];
+  if (index < 0 || index >= slot.count || slot.points.empty()) return values;
+  const CodeInfo& code = slot.stock.codeInfo;
+  // the minute's time from the kind's trading sections (point 0 the opening)
+  int clock = -1, left = index;
+  if (const KindRecord* kind = GetKindInfo(code.type))
+    for (int s = 0; s + 1 < SectionCount * 2 && kind->sections[s] >= 0; s += 2) {
+      const int span = kind->sections[s + 1] - kind->sections[s];
+      const bool last = s + 2 >= SectionCount * 2 || kind->sections[s + 2] < 0;
+      if (left <= span || last) {
+        clock = kind->sections[s] + left;
+        break;
+      }
+      left -= span;
+    }
+  CString date, time, value, change, volume;
+  if (const CQVBourseInfo* bourse = GetBourseInfo(static_cast<short>(GetMarketBourse(code.type))))
+    if (bourse->date > 0) date.Format("%02d/%02d", bourse->date % 10000 / 100, bourse->date % 100);
+  if (clock >= 0) time.Format("%02d:%02d", clock / 60 % 24, clock % 60);
+  const int unit = std::max(GetPriceUnit(&code), 1), decimals = GetPriceDecimals(&code);
+  const int price = slot.points[static_cast<size_t>(index)].lPrice;
+  value.Format("%.*f", decimals, static_cast<double>(price) / unit);
+  change.Format("%.*f", decimals, price > 0 ? static_cast<double>(price - slot.basePrice) / unit : 0.0);
+  volume.Format("%d", index < static_cast<int>(slot.volumes.size()) ? slot.volumes[static_cast<size_t>(index)] : 0);
+  return {date, time, value, change, volume};
+}
+
+void CCutMajorIndexTrend::MoveCursorTo(int index) {
+  if (index == cursor_) return;
+  CCutIndexGroup::MoveCursorTo(index);
+  if (index < 0) {
+    PlaceInfoBox(0, 0, 0, 0, 0);
+    return;
+  }
+  std::vector<CString> values = PointInformation(index);
+  if (!values.empty()) ShowInfoBox(this, 0, InfoBoxKind, &values, 0);
+}
+
+int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
+  CQVView* own = view ? view : ownView_;
+  IndexTrendSlot& slot = slots_[0];
+  switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT: {
+      if (IsLeadPage() || !own || !ready_) return 0;
+      StockUserInfo* next = own->NextPagingStock(&slot.stock, key == VK_NEXT);
+      if (!next) return 0;
+      ChangeStock(next);
+      RequestData();
+      return 1;
+    }
+    case VK_UP:
+    case VK_DOWN: {
+      int step = zoomStep_ < 0 ? 0 : zoomStep_ + (key == VK_UP ? 1 : -1);
+      if (step < 0 || step > MaxZoomStep || step == zoomStep_) return 0;
+      zoomStep_ = step;
+      if (own) own->RedrawObject(this);
+      return 1;
+    }
+    default:
+      return CCutIndexGroup::OnKeyDown(key, repeat, flags, view);
+  }
+}
+
+// ---- the index pane with an indicator
+
+namespace {
+constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 12, BbiFallingAt = 14;
+// A push entry's indicator fields, from the entry's start.
+constexpr int EntryBuy = 0x40, EntrySell = 0x44, EntryRising = 0x4C, EntryFalling = 0x4E, EntryAdl = 0x5C;
+constexpr int PowerUnit = 100;
+}  // namespace
+
+CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(StockUserInfo* stock, CQVView* view, int kind)
+    : CCutMajorIndexTrend(nullptr, view), kind_(kind) {
+  MakeLowerFigure();
+  if (lower_) ChangeStock(stock);
+}
+
+void CCutMajorIndexADLBBI::MakeLowerFigure() {
+  const RECT empty{};
+  switch (kind_) {
+    case 21:
+    case 30:
+      line_ = new CDrawTMajorIndexADL(empty);
+      requestType_ = 0x0704;
+      break;
+    case 22:
+    case 31:
+      line_ = new CDrawTBBI(empty);
+      bbi_ = true;
+      requestType_ = 0x0705;
+      break;
+    case 23:
+    case 32:
+      power_ = new CDrawTBuySellPower(empty);
+      requestType_ = 0x0706;
+      break;
+    default:
+      return;
+  }
+  lower_ = line_ ? static_cast<CTrendFigureBase*>(line_) : power_;
+  lower_->SetParentCut(this);
+  lower_->SetPaneLink(this);
+  lower_->SetView(ownView_);
+  AddFigure(lower_);
+  slots_[0].volume->graphicsFlags &= ~0x88080u;
+  lower_->graphicsFlags |= 0xA8080;
+  AddSplitter(new CDrawYSplitter(RECT{}, ownView_, this), 0x10001);
+  splitters_[1]->AddTopLink(slots_[0].volume->GetObjectID());
+  splitters_[1]->AddBottomLink(lower_->GetObjectID());
+}
+
+void CCutMajorIndexADLBBI::ChangeStock(StockUserInfo* stock) {
+  if (!stock || !lower_) return;
+  CCutMajorIndexTrend::ChangeStock(stock);
+  SizeArrays();
+}
+
+void CCutMajorIndexADLBBI::SizeArrays() {
+  const IndexTrendSlot& slot = slots_[0];
+  const size_t capacity = static_cast<size_t>(std::max(slot.capacity, 0));
+  values_.assign(line_ ? capacity : 0, 0);
+  buy_.assign(power_ ? capacity : 0, 0);
+  sell_.assign(power_ ? capacity : 0, 0);
+  if (!lower_) return;
+  lower_->SetDataCount(slot.capacity);
+  lower_->SetPriceUnit(power_ ? PowerUnit : 1, 0, false);
+  UpdateFigures(slots_[0], 0);
+}
+
+void CCutMajorIndexADLBBI::UpdateFigures(IndexTrendSlot& slot, int start) {
+  CCutMajorIndexTrend::UpdateFigures(slot, start);
+  if (line_) {
+    void* series[1] = {values_.data()};
+    line_->SetData(TrendDataRecord{values_.empty() ? 0 : slot.count, start, 0, 0, 0, 1, series}, ownView_);
+  } else if (power_) {
+    void* series[2] = {buy_.data(), sell_.data()};
+    power_->SetData(TrendDataRecord{buy_.empty() ? 0 : slot.count, start, 0, 0, 0, 2, series}, ownView_);
+  }
+}
+
+bool CCutMajorIndexADLBBI::TakeTrend(const uint8_t* data, int length) {
+  if (!CCutMajorIndexTrend::TakeTrend(data, length)) return false;
+  AnswerReader answer(data, length);
+  const uint16_t type = answer.Type();
+  const int size = type == 0x0704 ? 12 : LeadPointSize;
+  const IndexTrendSlot& slot = slots_[0];
+  for (int k = 0; k < slot.count; ++k) {
+    const int64_t at = PointsAt + size * k;
+    const size_t i = static_cast<size_t>(k);
+    if (type == 0x0704 && line_ && !bbi_ && i < values_.size()) {
+      const int32_t value = answer.I32(at + AdlAt);
+      values_[i] = value == 0 && k > 0 ? values_[i - 1] : value;
+    } else if (type == 0x0705 && bbi_ && i < values_.size()) {
+      values_[i] = answer.I16(at + BbiRisingAt) - answer.I16(at + BbiFallingAt);
+    } else if (type == 0x0706 && power_ && i < buy_.size()) {
+      const int32_t buy = answer.I32(at + BuySellAt), sell = answer.I32(at + BuySellAt + 4);
+      buy_[i] = buy == 0 && k > 0 ? buy_[i - 1] : buy;
+      sell_[i] = sell == 0 && k > 0 ? sell_[i - 1] : sell;
+    }
+  }
+  UpdateFigures(slots_[0], 0);
+  return true;
+}
+
+void CCutMajorIndexADLBBI::TakePush(const uint8_t* data, int length) {
+  IndexTrendSlot& slot = slots_[0];
+  const int before = slot.count;
+  CCutMajorIndexTrend::TakePush(data, length);
+  if (!lower_ || slot.count == 0 || before == 0) return;
+  AnswerReader answer(data, length);
+  const void* found = nullptr;
+  if (FindRealTimeEntry(data, length, &found, &slot.stock, nullptr) < 0 || !found) return;
+  const int64_t entry = static_cast<const uint8_t*>(found) - data;
+  if (!answer.Has(entry, EntryAdl + 4)) return;
+  const int minute = answer.U16(entry + EntryMinute);
+  if (minute >= slot.count || minute >= slot.capacity) return;
+  for (int k = before; k < minute; ++k) {  // the minutes the push skipped
+    const size_t i = static_cast<size_t>(k);
+    if (bbi_ && i < values_.size()) values_[i] = 0;
+    else if (power_ && i < buy_.size()) buy_[i] = sell_[i] = 0;
+    else if (line_ && i < values_.size()) values_[i] = k > 0 ? values_[i - 1] : 0;
+  }
+  const size_t i = static_cast<size_t>(minute);
+  if (bbi_ && i < values_.size()) values_[i] = answer.I16(entry + EntryRising) - answer.I16(entry + EntryFalling);
+  else if (power_ && i < buy_.size()) buy_[i] = answer.I32(entry + EntryBuy), sell_[i] = answer.I32(entry + EntrySell);
+  else if (line_ && i < values_.size()) values_[i] = answer.I32(entry + EntryAdl);
+  UpdateFigures(slot, std::max(before - 1, 0));
+}
+
+void CCutMajorIndexADLBBI::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
+  if (!lower_) return CCutMajorIndexTrend::RecalcLayout(rect, view, keep);
+  IndexTrendSlot& slot = slots_[0];
+  const int height = rect.bottom - rect.top;
+  RECT price{}, volume{}, lower{}, former{};
+  slot.price->GetObjectRect(price);
+  slot.volume->GetObjectRect(volume);
+  lower_->GetObjectRect(lower);
+  UnionRect(&former, &price, &lower);
+  const int formerHeight = former.bottom - former.top;
+  auto share = [&](const RECT& own, int fallback) {
+    if (keep && !IsRectEmpty(&own) && formerHeight > 0)
+      return static_cast<int>(static_cast<float>(own.bottom - own.top) / formerHeight * height);
+    return fallback;
+  };
+  const int first = rect.top + share(price, height / 2);
+  const int second = first + share(volume, height / 4);
+  slot.price->Relayout(RECT{rect.left, rect.top, rect.right, first});
+  slot.volume->Relayout(RECT{rect.left, first, rect.right, second});
+  lower_->Relayout(RECT{rect.left, second, rect.right, std::max(second, static_cast<int>(rect.bottom))});
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(slot.price), static_cast<CTrendFigureBase*>(slot.volume), lower_})
+    figure->Show(1, nullptr);
+  splitters_[0]->CQVDrawObj::SetRect(RECT{rect.left, first, rect.right, first + SplitterSize}, nullptr);
+  splitters_[1]->CQVDrawObj::SetRect(RECT{rect.left, second, rect.right, second + SplitterSize}, nullptr);
+  const RECT plot = slot.price->GetPlotArea();
+  PlaceInfoBox(0, plot.left, plot.top, plot.right, plot.bottom);
+  redrawRect_ = rect;
+  if (view) view->RedrawObject(this);
+}
+
+void CCutMajorIndexADLBBI::MoveCursorTo(int index) {
+  if (index == cursor_) return;
+  if (line_) line_->SetCursor(index, nullptr);
+  if (power_) power_->SetCursor(index, nullptr);
+  CCutMajorIndexTrend::MoveCursorTo(index);
+}
+
+int CCutMajorIndexADLBBI::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
+  if (key == VK_PRIOR || key == VK_NEXT) return 0;
+  return CCutMajorIndexTrend::OnKeyDown(key, repeat, flags, view);
+}
+
+CString CCutMajorIndexADLBBI::GetHelpID() const {
+  return activeChild_ ? activeChild_->GetHelpID() : CCutMajorIndexTrend::GetHelpID();
+}
+
+void CCutMajorIndexADLBBI::Serialize(CArchive& archive) {
+  CCutMajorIndexTrend::Serialize(archive);
+  if (archive.IsStoring()) {
+    archive << static_cast<int32_t>(kind_);
+    return;
+  }
+  int32_t kind = 0;
+  archive >> kind;
+  if (!lower_) {
+    kind_ = kind;
+    MakeLowerFigure();
+  }
+  // the stored index is shown as by a stock change
+  if (lower_ && slots_[0].stock.codeInfo.code[0]) {
+    StockUserInfo stored;
+    stored.Copy(&slots_[0].stock);
+    stored.reserved = slots_[0].stock.reserved;
+    ChangeStock(&stored);
+  }
+}
+
 // ---- the factories
 
 void RegisterIndexPanes() {
+  RegisterPaneFactory(PaneClass::IndexADLBBI, [](const PaneRequest& request) -> CCutBase* {
+    return new CCutMajorIndexADLBBI(request.stock, request.view, request.kind);
+  });
+  RegisterPaneFactory(PaneClass::IndexTrend, [](const PaneRequest& request) -> CCutBase* {
+    return new CCutMajorIndexTrend(request.stock, request.view);
+  });
   RegisterPaneFactory(PaneClass::MultiIndex, [](const PaneRequest& request) -> CCutBase* {
     return new CCutMulIndex(request.stock, request.view);
   });

@@ -26,13 +26,27 @@ class CDrawTMajorIndexTrend : public CDrawTStockTrend {
  public:
   // The plot of an index figure has a title band of `titleBand` pixels.
   CDrawTMajorIndexTrend(const RECT& rect, uint32_t extraStyle, int titleBand);
-  // count 0 clears the figure; series 1 is the minute points.
+  // count 0 clears the figure; series 1 is the minute points, series 2 (or
+  // null) the lead line, drawn as the figure's average line and widening
+  // its range, series 3 (or null) the rising minus falling stocks.
   void OnUpdate(const TrendDataRecord& record, CQVView* view);
   void SetBasePrice(int base) { basePrice = base; }
   CString GetHelpID() const override { return "[大盘-分时走势]"; }
+  // The figure, then the rising minus falling bars from the middle of the
+  // plot: up in the rising colour, down in the falling one, 100 reaching
+  // the plot's edge.
+  void Draw(CDC* dc, const RECT& clip) override;
 
   int basePrice = 0;
+  const int32_t* upMinusDown = nullptr;
 };
+
+// Whether a code type is a stock-market index's: market class 0x1000,
+// bourse bits set and code kind 0 or 14.
+bool IsStockIndexCode(uint16_t type);
+// The other code of the two main indices ("1A0001" and "000001", "2A01"
+// and "399001", case ignored); any other code as it is.
+CString IndexCodeAlias(const char* code);
 
 // One index of a multi-index pane.
 struct IndexTrendSlot {
@@ -67,7 +81,7 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   int OnKeyDown(UINT key, UINT, UINT, CQVView* view) override {
     return OnKey(key, (GetKeyState(VK_CONTROL) & 0x8000) != 0, view);
   }
-  void MoveCursorTo(int index);
+  virtual void MoveCursorTo(int index);
   virtual void RecalcLayout(const RECT& rect, CQVView* view, int keep) = 0;
   // The indices' stocks (CCutBase keeps them as the pane's stock list).
   void Serialize(CArchive& archive) override;
@@ -87,9 +101,14 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   void SetUpFigures();
   void AddSplitter(CQVDrawObj* bar, uint32_t id);
   IndexTrendSlot* SlotOfFigure(const CQVBase* figure);
-  void UpdateFigures(IndexTrendSlot& slot, int start);
-  void TakePush(const uint8_t* answer, int length);
-  bool TakeTrend(const uint8_t* answer, int length);
+  virtual void UpdateFigures(IndexTrendSlot& slot, int start);
+  virtual void TakePush(const uint8_t* answer, int length);
+  // The trend answer of the request type (0x703: 8-byte minutes; 0x702:
+  // 16-byte minutes whose first 8 bytes are the same).
+  virtual bool TakeTrend(const uint8_t* answer, int length);
+  virtual uint16_t TrendType() const;
+  // The trend answers the pane takes (its request type).
+  virtual bool AcceptsTrend(uint16_t type) const { return type == TrendType(); }
 
   std::vector<IndexTrendSlot> slots_;
   std::vector<CQVDrawObj*> splitters_;
@@ -131,5 +150,98 @@ class CCutSHSZIndex : public CCutIndexGroup {
   static constexpr int IndexCount = 2;
 };
 
-// The factories of the two panes (PaneClass::MultiIndex and TwoIndex).
+// The index trend pane ("[大盘-分时走势]"): one index with its price and
+// volume figures. On the lead pages (display kinds 18 and 27) it asks for
+// the lead trend (0x702), whose minutes also carry the lead value and the
+// rising and falling stocks: the figure draws the lead line and the rising
+// minus falling bars. The cursor's minute goes to the information box
+// (date, time, value, change, volume).
+class CCutMajorIndexTrend : public CCutIndexGroup {
+ public:
+  CCutMajorIndexTrend(StockUserInfo* stock, CQVView* view);
+  // Shows another index: everything of the former one cleared.
+  void ChangeStock(StockUserInfo* stock) override;
+  void RecalcLayout(const RECT& rect, CQVView* view, int keep) override;
+  CString GetHelpID() const override { return "[大盘-分时走势]"; }
+  void MoveCursorTo(int index) override;
+  // PgUp and PgDn page to the previous and next index of the view's list
+  // (not on a lead page), Up and Down step the zoom of both figures (0 to
+  // 7); else the cursor keys.
+  int OnKeyDown(UINT key, UINT, UINT, CQVView* view) override;
+
+  bool IsLeadPage() const;
+  // Trend information of the index's code or its alias is the index's.
+  bool IsIndexCode(const char* code) const;
+  const StockUserInfo& AliasStock() const { return alias_; }
+  // Filled by lead answers only (empty before the first).
+  const std::vector<int32_t>& LeadLine() const { return lead_; }
+  const std::vector<int32_t>& UpMinusDown() const { return upDown_; }
+  // The information box's values of a minute: date, time, value, change,
+  // volume; empty outside the minutes.
+  std::vector<CString> PointInformation(int index) const;
+  int ZoomStep() const { return zoomStep_; }
+
+  // The box kind of an index's minutes.
+  static constexpr uint32_t InfoBoxKind = 1;
+
+ protected:
+  uint16_t TrendType() const override;
+  bool TakeTrend(const uint8_t* answer, int length) override;
+  void UpdateFigures(IndexTrendSlot& slot, int start) override;
+
+ private:
+  void TakeStock(const StockUserInfo* stock);
+  StockUserInfo alias_;
+  std::vector<int32_t> lead_, upDown_;
+};
+
+// The index pane with an indicator under the volume ("[大盘-分时走势]"),
+// chosen by the display kind: 21 and 30 the ADL figure (request 0x704), 22
+// and 31 the long-short figure (0x705: rising minus falling stocks), 23 and
+// 32 the buy/sell power (0x706). Any other kind has neither a third figure
+// nor an index. Every index trend answer 0x703 to 0x706 is taken; an
+// indicator value of 0 repeats the minute before (ADL, buy and sell).
+class CCutMajorIndexADLBBI : public CCutMajorIndexTrend {
+ public:
+  CCutMajorIndexADLBBI(StockUserInfo* stock, CQVView* view, int kind);
+  void ChangeStock(StockUserInfo* stock) override;
+  // The pane, then the display kind (32 bits); a loaded kind builds its
+  // third figure.
+  void Serialize(CArchive& archive) override;
+  void RecalcLayout(const RECT& rect, CQVView* view, int keep) override;
+  void MoveCursorTo(int index) override;
+  // Up and Down step the zoom, no paging; else the cursor keys.
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // The active child's help text when a child is active.
+  CString GetHelpID() const override;
+
+  int Kind() const { return kind_; }
+  CTrendFigureBase* LowerFigure() const { return lower_; }
+  CDrawTMajorIndexADL* LineFigure() const { return line_; }
+  CDrawTBuySellPower* PowerFigure() const { return power_; }
+  const std::vector<int32_t>& Values() const { return values_; }  // ADL or long-short
+  const std::vector<int32_t>& Buy() const { return buy_; }
+  const std::vector<int32_t>& Sell() const { return sell_; }
+
+ protected:
+  uint16_t TrendType() const override { return requestType_; }
+  bool AcceptsTrend(uint16_t type) const override { return type >= 0x0703 && type <= 0x0706; }
+  bool TakeTrend(const uint8_t* answer, int length) override;
+  void TakePush(const uint8_t* answer, int length) override;
+  void UpdateFigures(IndexTrendSlot& slot, int start) override;
+
+ private:
+  void MakeLowerFigure();
+  void SizeArrays();
+  int kind_ = 0;
+  uint16_t requestType_ = 0;
+  CTrendFigureBase* lower_ = nullptr;
+  CDrawTMajorIndexADL* line_ = nullptr;  // ADL or long-short
+  CDrawTBuySellPower* power_ = nullptr;
+  bool bbi_ = false;
+  std::vector<int32_t> values_, buy_, sell_;
+};
+
+// The factories of the index panes (PaneClass::IndexTrend, IndexADLBBI,
+// MultiIndex and TwoIndex).
 void RegisterIndexPanes();

@@ -438,3 +438,75 @@ void CDrawTBuySellPower::Draw(CDC* dc, const RECT& clip) {
   lastCursor = -1;
   DrawTitle(dc);
 }
+
+// ---- the index's ADL and long-short lines
+
+namespace {
+constexpr int IndexLineBand = 15;
+constexpr int AdlAxisStyle = 28, BbiAxisStyle = 29, AdlLineStyle = 36, BbiLineStyle = 37;
+}  // namespace
+
+CDrawTMajorIndexADL::CDrawTMajorIndexADL(const RECT& rect)
+    : CDrawTMajorIndexADL(rect,
+                          Look{"[大盘-ADL指标]", 0x4000, AdlAxisStyle, AdlLineStyle, "ＡＤＬ指标   ", " ＡＤＬ："}) {}
+
+CDrawTMajorIndexADL::CDrawTMajorIndexADL(const RECT& rect, const Look& look)
+    : CTrendLineFigure(rect, IndexLineBand), look_(look) {
+  graphicsFlags |= look.flags;
+  topValue = bottomValue = 0;
+  SetHelpID(look.help);
+  SetName(look.name);
+}
+
+CDrawTBBI::CDrawTBBI(const RECT& rect)
+    : CDrawTMajorIndexADL(rect, Look{"[大盘-多空指标]", 0x6000, BbiAxisStyle, BbiLineStyle, "多空指标   ", " 多空："}) {
+}
+
+void CDrawTMajorIndexADL::SetData(const TrendDataRecord& record, CQVView* view) {
+  pointCount = record.count;
+  if (pointCount == 0) {
+    topValue = bottomValue = step = 0;
+    values = nullptr;
+    cursorIndex = -1;
+    return;
+  }
+  values = record.arrays && record.arrayCount >= 1 ? static_cast<const int32_t*>(record.arrays[0]) : nullptr;
+  TakeRange({values}, record.first, view);
+  cursorIndex = pointCount - 1;
+}
+
+std::vector<SubTitleItem> CDrawTMajorIndexADL::TitleItems() const {
+  std::vector<SubTitleItem> items{{look_.name, 0, ChartColour(look_.axisColour, RGB(192, 192, 192)), 0}};
+  const int unit = priceUnit != 0 ? priceUnit : 1;
+  const double value = values && cursorIndex >= 0 && cursorIndex < pointCount ? values[cursorIndex] / double(unit) : 0;
+  items.push_back({look_.value, value, ChartColour(look_.lineColour, RGB(255, 255, 255)), 0});
+  return items;
+}
+
+void CDrawTMajorIndexADL::DrawTitle(CDC* dc) {
+  if (!dc || cursorIndex < 0 || !values) return;
+  if (cursorIndex != lastCursor) {
+    RECT band = GetTitleBand();
+    InflateRect(&band, -1, 0);
+    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
+  }
+  DrawItems(this, dc, TitleItems());
+  lastCursor = cursorIndex;
+}
+
+void CDrawTMajorIndexADL::SetCursor(int index, CDC* dc) {
+  cursorIndex = index;
+  if (dc) DrawTitle(dc);
+}
+
+void CDrawTMajorIndexADL::Draw(CDC* dc, const RECT&) {
+  if (!dc || divCount < 1 || slotCount < 1) return;
+  FillBackground(dc);
+  DrawFrameAndGrid(dc);
+  const int count = DrawnCount(pointCount);
+  if (count >= 1 && values && topValue != bottomValue)
+    DrawPolyline(dc, values, firstShown, count, static_cast<int>(topValue), static_cast<int>(bottomValue),
+                 ChartColour(look_.lineColour, RGB(255, 255, 255)));
+  lastCursor = -1;
+  DrawTitle(dc);
+}

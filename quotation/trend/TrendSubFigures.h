@@ -96,3 +96,35 @@ class CDrawTBuySellPower : public CTrendLineFigure {
   const int32_t* sell = nullptr;
   std::vector<int32_t> difference;
 };
+
+// The line figures under an index's volume: the ADL ("[大盘-ADL指标]") and,
+// its twin, the long-short figure CDrawTBBI ("[大盘-多空指标]"). The pane's
+// array is series 1; the range widens from 0 until a reset (point count 0)
+// and keeps whole numbers; the title shows the value at the cursor.
+class CDrawTMajorIndexADL : public CTrendLineFigure {
+ public:
+  explicit CDrawTMajorIndexADL(const RECT& rect);
+  void SetData(const TrendDataRecord& record, CQVView* view);
+  void SetCursor(int index, CDC* dc);
+  void Draw(CDC* dc, const RECT& clip) override;
+  std::vector<SubTitleItem> TitleItems() const;
+  void DrawTitle(CDC* dc);
+
+  const int32_t* values = nullptr;
+
+ protected:
+  struct Look {
+    const char* help;
+    uint32_t flags;
+    int axisColour, lineColour;
+    const char* name;
+    const char* value;
+  };
+  CDrawTMajorIndexADL(const RECT& rect, const Look& look);
+  Look look_;
+};
+
+class CDrawTBBI : public CDrawTMajorIndexADL {
+ public:
+  explicit CDrawTBBI(const RECT& rect);
+};

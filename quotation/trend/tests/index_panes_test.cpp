@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wingdi_record.h"
+#include "quotation/chart/Pane.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
@@ -232,8 +233,273 @@ TEST_F(IndexPaneTest, AViewShowsTheIndexPanesForTheirKindsAndKeepsAPaneForEachCa
   EXPECT_EQ(show(24, ShanghaiIndexType, "1B0001"), shanghai);
   EXPECT_EQ(Codes(*shanghai)[0], "1B0001");
   page.frame = nullptr;
+  RegisterPaneFactory(PaneClass::IndexTrend, nullptr);
+  RegisterPaneFactory(PaneClass::IndexADLBBI, nullptr);
   RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
   RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
+}
+
+TEST(IndexCodes, IndexTypesAndTheAliasesOfTheTwoMainIndices) {
+  const struct {
+    uint16_t type;
+    bool index;
+  } types[] = {{0x1100, true}, {0x120E, true}, {0x1101, false}, {0x1000, false}, {0x2100, false}, {0x1200, true}};
+  for (const auto& entry : types) EXPECT_EQ(IsStockIndexCode(entry.type), entry.index) << std::hex << entry.type;
+  EXPECT_EQ(IndexCodeAlias("1A0001"), "000001");
+  EXPECT_EQ(IndexCodeAlias("1a0001"), "000001");
+  EXPECT_EQ(IndexCodeAlias("2A01"), "399001");
+  EXPECT_EQ(IndexCodeAlias("399001"), "2A01");
+  EXPECT_EQ(IndexCodeAlias("1A0002"), "1A0002");
+}
+
+// An information box maker that keeps what the panes fill in.
+struct RecordingBoxMaker : InfoBoxMaker {
+  std::vector<std::vector<CString>> filled;
+  std::vector<uint32_t> kinds;
+  CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t kind) override {
+    kinds.push_back(kind);
+    return new CQVDrawObj(rect);
+  }
+  void FillInfoBox(CQVDrawObj*, void*, void* data) override {
+    filled.push_back(*static_cast<const std::vector<CString>*>(data));
+  }
+};
+
+Bytes LeadAnswer(const CQVBase& owner, const CodeInfo& code, int32_t previousClose,
+                 const std::vector<std::vector<int>>& minutes) {
+  // price, cumulative volume, lead value, rising, falling per minute
+  std::vector<MinutePoint> points;
+  for (const auto& minute : minutes) points.push_back({minute[0], static_cast<uint32_t>(minute[1])});
+  Bytes plain = IndexAnswer(owner, code, previousClose, points);
+  Bytes bytes(plain.begin(), plain.begin() + 100);
+  bytes[0] = 0x02;
+  for (const auto& minute : minutes) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 16, 0);
+    memcpy(&bytes[at], &minute[0], 4);
+    memcpy(&bytes[at + 4], &minute[1], 4);
+    for (int k = 0; k < 3; ++k) {
+      const int16_t value = static_cast<int16_t>(minute[2 + k]);
+      memcpy(&bytes[at + 8 + 2 * k], &value, 2);
+    }
+  }
+  return bytes;
+}
+
+TEST_F(IndexPaneTest, TheIndexTrendPaneAsksForTheTrendOfItsIndexAndTakesItsAlias) {
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  ASSERT_TRUE(pane.IsReady());
+  EXPECT_FALSE(pane.IsLeadPage());
+  EXPECT_TRUE(pane.IsIndexCode("000001"));
+  EXPECT_TRUE(pane.IsIndexCode("1A0001"));
+  EXPECT_FALSE(pane.IsIndexCode("399001"));
+  pane.RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  ASSERT_EQ(posted[0].size(), 1u);
+  EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x703);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Take(pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1010, 5}, {1020, 9}}));
+  ASSERT_EQ(slot.count, 2);
+  EXPECT_EQ(slot.volumes[1], 4);
+  EXPECT_TRUE(pane.LeadLine().empty());
+  EXPECT_EQ(slot.price->averages, nullptr);
+  EXPECT_EQ(slot.price->upMinusDown, nullptr);
+  // another index: everything of the former one goes
+  pane.ChangeStock(StockOf(ShenzhenIndexType, "2A01"));
+  EXPECT_EQ(pane.Slots()[0].count, 0);
+  EXPECT_TRUE(pane.IsIndexCode("399001"));
+  EXPECT_FALSE(pane.IsIndexCode("000001"));
+}
+
+// On a lead page the pane asks for the lead trend: the lead values (0: as
+// the minute before) become the lead line in the index's units, drawn as
+// the price figure's second line; the rising minus falling stocks its bars
+// from the middle of the plot, 100 up to the top edge.
+TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWithTheTrend) {
+  view.GetDisplayRequest()->kind = 18;
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  ASSERT_TRUE(pane.IsLeadPage());
+  EXPECT_NE(pane.Slots()[0].price->graphicsFlags & 0x20000, 0u);
+  pane.RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x702);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Take(pane,
+       LeadAnswer(*slot.price, slot.stock.codeInfo, 100000,
+                  {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}, {100150, 12, 0, 5, 5}, {99900, 20, -10, 0, 100}}));
+  ASSERT_EQ(slot.count, 4);
+  EXPECT_EQ(slot.points[3].lPrice, 99900);
+  EXPECT_EQ(slot.volumes[3], 8);
+  ASSERT_GE(pane.LeadLine().size(), 4u);
+  EXPECT_EQ(std::vector<int32_t>(pane.LeadLine().begin(), pane.LeadLine().begin() + 4),
+            (std::vector<int32_t>{100250, 100250, 100250, 99900}));
+  EXPECT_EQ(std::vector<int32_t>(pane.UpMinusDown().begin(), pane.UpMinusDown().begin() + 4),
+            (std::vector<int32_t>{100, -20, 0, -100}));
+  EXPECT_EQ(slot.price->averages, pane.LeadLine().data());
+  EXPECT_EQ(slot.price->upMinusDown, pane.UpMinusDown().data());
+
+  pane.SetRect(RECT{0, 0, 400, 300}, &view);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  slot.price->Draw(&dc, RECT{0, 0, 400, 300});
+  const RECT plot = slot.price->GetPlotArea();
+  const int middle = plot.top + (plot.bottom - plot.top) / 2;
+  const int height = plot.bottom - plot.top;
+  const std::vector<GdiRecord> records = PlatformTakeRecords(recorder);
+  dc.Detach();
+  ::DeleteDC(recorder);
+  // a bar: a move to the minute's x in the middle, a line up or down from it
+  auto bar = [&](int minute) {
+    const int x = slot.price->XOfIndex(minute);
+    for (size_t i = 1; i < records.size(); ++i)
+      if (records[i].call == "LineTo" && records[i - 1].call == "MoveToEx" && records[i - 1].args.size() >= 2 &&
+          records[i].args.size() >= 2 && records[i - 1].args[0] == x && records[i - 1].args[1] == middle &&
+          records[i].args[0] == x)
+        return records[i].args[1];
+    return -1;
+  };
+  EXPECT_EQ(bar(0), middle - height / 2);
+  EXPECT_EQ(bar(1), middle + height * 20 / 200);
+  EXPECT_EQ(bar(2), -1) << "no bar for 0";
+  EXPECT_EQ(bar(3), middle + height / 2);
+}
+
+// The cursor's minute fills the pane's information box: date, time of the
+// minute, value, change and volume.
+TEST_F(IndexPaneTest, TheCursorsMinuteGoesToTheInformationBox) {
+  RecordingBoxMaker maker;
+  SetInfoBoxMaker(&maker);
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  slot.basePrice = 1000;
+  Take(pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1010, 5}, {1020, 9}, {990, 15}}));
+  EXPECT_TRUE(pane.PointInformation(3).empty());
+  EXPECT_EQ(pane.OnKey(VK_END, true, &view), 1);
+  ASSERT_EQ(maker.filled.size(), 1u);
+  const std::vector<CString>& values = maker.filled[0];
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(values[1], "09:32");
+  EXPECT_EQ(values[4], "6");
+  EXPECT_EQ(maker.kinds, std::vector<uint32_t>{CCutMajorIndexTrend::InfoBoxKind});
+  EXPECT_EQ(pane.OnKey(VK_ESCAPE, false, &view), 0);
+  EXPECT_EQ(pane.GetCursor(), -1);
+  SetInfoBoxMaker(nullptr);
+  if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
+}
+
+// The indicator pane by display kind: kind 22 the long-short figure asking
+// 0x705, whose value is the rising minus the falling stocks; an ADL answer
+// (0x704) repeats the value before for 0; a push two minutes on gives the
+// skipped minute 0 and the pushed one its difference.
+TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushes) {
+  CCutMajorIndexADLBBI bbi(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
+  ASSERT_NE(bbi.LineFigure(), nullptr);
+  EXPECT_EQ(bbi.LineFigure()->GetHelpID(), "[大盘-多空指标]");
+  EXPECT_EQ(bbi.PowerFigure(), nullptr);
+  bbi.RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x705);
+  IndexTrendSlot& slot = bbi.Slots()[0];
+  // 16-byte minutes: price, volume, 32 bits, rising, falling, 16 bits
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 0, 0}, {1002, 8, 0, 0, 0}});
+  answer[0] = 0x05;
+  auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
+  put16(answer, 100 + 12, 1200);
+  put16(answer, 100 + 14, 700);
+  put16(answer, 116 + 12, 10);
+  put16(answer, 116 + 14, 30);
+  Take(bbi, answer);
+  ASSERT_EQ(slot.count, 2);
+  EXPECT_EQ(bbi.Values()[0], 500);
+  EXPECT_EQ(bbi.Values()[1], -20);
+  EXPECT_EQ(bbi.LineFigure()->pointCount, 2);
+  Bytes push = RealTimePush({PushEntry{slot.stock.codeInfo, 3, 0, 0, 1005, 20}});
+  ASSERT_GE(push.size(), 20u + 0x60);
+  put16(push, 20 + 0x4C, 40);
+  put16(push, 20 + 0x4E, 15);
+  Take(bbi, push);
+  ASSERT_EQ(slot.count, 4);
+  EXPECT_EQ(bbi.Values()[2], 0);
+  EXPECT_EQ(bbi.Values()[3], 25);
+
+  CCutMajorIndexADLBBI adl(StockOf(ShanghaiIndexType, "1A0001"), &view, 30);
+  ASSERT_NE(adl.LineFigure(), nullptr);
+  EXPECT_EQ(adl.LineFigure()->GetHelpID(), "[大盘-ADL指标]");
+  IndexTrendSlot& own = adl.Slots()[0];
+  Bytes values = IndexAnswer(*own.price, own.stock.codeInfo, 1000, {});
+  values[0] = 0x04;
+  values.resize(100);
+  const int16_t four = 4;
+  memcpy(&values[96], &four, 2);
+  for (int32_t adlValue : {0, 35, 0, 0}) {
+    const int32_t record[3] = {1000, 1, adlValue};
+    values.insert(values.end(), reinterpret_cast<const uint8_t*>(record),
+                  reinterpret_cast<const uint8_t*>(record) + 12);
+  }
+  Take(adl, values);
+  ASSERT_EQ(own.count, 4);
+  EXPECT_EQ(std::vector<int32_t>(adl.Values().begin(), adl.Values().begin() + 4),
+            (std::vector<int32_t>{0, 35, 35, 35}));
+
+  // another kind: no third figure, no index, no request
+  CCutMajorIndexADLBBI none(StockOf(ShanghaiIndexType, "1A0001"), &view, 99);
+  EXPECT_EQ(none.LowerFigure(), nullptr);
+  none.RequestData();
+  EXPECT_EQ(posted.size(), 1u);
+}
+
+// The line figure's range widens from 0 and keeps whole numbers: 300 and
+// -200 over 10 divisions give a step of 25; zeros alone draw no line.
+TEST_F(IndexPaneTest, TheIndicatorLineWidensFromZeroAndDrawsNoLineForZeros) {
+  CDrawTMajorIndexADL figure(RECT{0, 0, 300, 100});
+  figure.SetDataCount(241);
+  figure.SetDivisionCount(10);
+  std::vector<int32_t> values(241, 0);
+  void* series[1] = {values.data()};
+  figure.SetData(TrendDataRecord{3, 0, 0, 0, 0, 1, series}, &view);
+  EXPECT_EQ(figure.topValue, 0);
+  EXPECT_EQ(figure.bottomValue, 0);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  const COLORREF line = ChartColour(36, RGB(255, 255, 255));
+  auto lines = [&] {
+    figure.Draw(&dc, RECT{0, 0, 300, 100});
+    int drawn = 0;
+    for (const GdiRecord& record : PlatformTakeRecords(recorder))
+      drawn += record.call == "LineTo" && record.penColor == line;
+    return drawn;
+  };
+  EXPECT_EQ(lines(), 0);
+  values[1] = 300;
+  values[2] = -200;
+  figure.SetData(TrendDataRecord{3, 0, 0, 0, 0, 1, series}, &view);
+  EXPECT_EQ(figure.topValue, 300);
+  EXPECT_EQ(figure.bottomValue, -200);
+  EXPECT_DOUBLE_EQ(figure.step, 25);
+  EXPECT_EQ(lines(), 2) << "the three values joined";
+  dc.Detach();
+  ::DeleteDC(recorder);
+}
+
+TEST_F(IndexPaneTest, AStoredIndicatorPaneComesBackWithItsKind) {
+  CCutMajorIndexADLBBI stored(StockOf(ShenzhenIndexType, "2A01"), &view, 31);
+  CMemFile memory;
+  {
+    CArchive archive(&memory, CArchive::store);
+    stored.Serialize(archive);
+  }
+  memory.SeekToBegin();
+  CCutMajorIndexADLBBI loaded(nullptr, &view, 0);
+  {
+    CArchive archive(&memory, CArchive::load);
+    loaded.Serialize(archive);
+  }
+  EXPECT_EQ(loaded.Kind(), 31);
+  ASSERT_NE(loaded.LineFigure(), nullptr);
+  EXPECT_EQ(loaded.Slots()[0].stock.GetCode(), "2A01");
+  EXPECT_EQ(loaded.Values().size(), 241u);
 }
 
 TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
@@ -243,10 +509,20 @@ TEST_F(IndexPaneTest, TheTrendPanesFactoriesMakeBothIndexPanes) {
   request.stock = StockOf(ShanghaiIndexType, "1B0001");
   std::unique_ptr<CCutBase> multi(CreatePane(PaneClass::MultiIndex, request));
   std::unique_ptr<CCutBase> two(CreatePane(PaneClass::TwoIndex, request));
+  request.stock = StockOf(ShanghaiIndexType, "1A0001");
+  std::unique_ptr<CCutBase> index(CreatePane(PaneClass::IndexTrend, request));
+  EXPECT_NE(dynamic_cast<CCutMajorIndexTrend*>(index.get()), nullptr);
+  request.kind = 23;
+  std::unique_ptr<CCutBase> power(CreatePane(PaneClass::IndexADLBBI, request));
+  auto* withPower = dynamic_cast<CCutMajorIndexADLBBI*>(power.get());
+  ASSERT_NE(withPower, nullptr);
+  EXPECT_NE(withPower->PowerFigure(), nullptr);
   EXPECT_NE(dynamic_cast<CCutMulIndex*>(multi.get()), nullptr);
   EXPECT_NE(dynamic_cast<CCutSHSZIndex*>(two.get()), nullptr);
   RegisterPaneFactory(PaneClass::MultiIndex, nullptr);
   RegisterPaneFactory(PaneClass::TwoIndex, nullptr);
+  RegisterPaneFactory(PaneClass::IndexTrend, nullptr);
+  RegisterPaneFactory(PaneClass::IndexADLBBI, nullptr);
   RegisterPaneFactory(PaneClass::StockTrend, nullptr);
   SetTipFactory(nullptr);
 }
