@@ -24,6 +24,30 @@ inline double WindowMean(const DoubleValue* values, int first, int last, double 
   return any ? NumberOrNone(sum / divisor) : kNoValue;
 }
 
+// WindowMean of the four windows of `cells` cells that start at bars first
+// to first + 3, into out[0..3]. The four sums run side by side, each adding
+// its cells in bar order as WindowMean does; a missing cell adds 0, which
+// leaves a sum exactly as it was (a sum that starts at +0 is never -0).
+inline void FourWindowMeans(const DoubleValue* values, int first, int cells, double divisor, DoubleValue* out) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  bool a0 = false, a1 = false, a2 = false, a3 = false;
+  auto add = [](double& sum, bool& any, double x) {
+    bool valid = x != kNoValue;
+    sum += valid ? x : 0.0;
+    any = any || valid;
+  };
+  for (const DoubleValue *at = values + first, *end = at + cells; at < end; at++) {
+    add(s0, a0, at[0].m_dValue);
+    add(s1, a1, at[1].m_dValue);
+    add(s2, a2, at[2].m_dValue);
+    add(s3, a3, at[3].m_dValue);
+  }
+  out[0].m_dValue = a0 ? NumberOrNone(s0 / divisor) : kNoValue;
+  out[1].m_dValue = a1 ? NumberOrNone(s1 / divisor) : kNoValue;
+  out[2].m_dValue = a2 ? NumberOrNone(s2 / divisor) : kNoValue;
+  out[3].m_dValue = a3 ? NumberOrNone(s3 / divisor) : kNoValue;
+}
+
 }  // namespace
 
 FORMULA_HANDLER(MaFunction) {
@@ -75,7 +99,14 @@ FORMULA_HANDLER(MaFunction) {
       continue;
     }
     int first = (int)(i - width);
-    if (first >= 0) out[i].m_dValue = WindowMean(values, first, i, width + 1);
+    if (first < 0) continue;
+    // Four bars at a time while their windows are as long.
+    if (i + 3 < series.length && (int)(i + 3 - width) == first + 3) {
+      FourWindowMeans(values, first, i - first + 1, width + 1, out + i);
+      i += 3;
+      continue;
+    }
+    out[i].m_dValue = WindowMean(values, first, i, width + 1);
   }
   VouchForCells(ctx);
   return Result(result, kSeriesMarker);
