@@ -27,6 +27,12 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
     state.currentIsIndex = (type & 0xF000) == 0x1000 && (type & 0x0F) == 0;
   }
   state.panMode = page->ActivePaneHasStyle(PanModeStyle);
+  if (CQVBase* pane = page->GetActivePane()) {
+    state.hasActivePane = true;
+    state.paneStyle = pane->GetStyle();
+  }
+  state.period = page->GetPeriod();
+  state.autoPaging = page->IsAutoRefresh();  // the timer 29804 runs
 }
 
 }  // namespace
