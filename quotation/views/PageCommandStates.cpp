@@ -3,6 +3,8 @@
 
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace qviews {
@@ -10,8 +12,20 @@ namespace {
 
 constexpr uint32_t PanModeStyle = 0x8000;
 
+// The frame's active page: its view when that is a cut page; in a page
+// document's view the frame's current page, else the page filling it.
+CViewCutPage* ActivePage(CQVChildFrame* frame) {
+  CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+  if (auto* page = dynamic_cast<CViewCutPage*>(view)) return page;
+  auto* holder = dynamic_cast<CPageDocView*>(view);
+  if (!holder) return nullptr;
+  if (CPageFrameState* pages = FindPageFrame(frame))
+    if (pages->currentPage && ::IsWindow(pages->currentPage->GetSafeHwnd())) return pages->currentPage;
+  return holder->Page();
+}
+
 void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
-  auto* page = frame ? dynamic_cast<CViewCutPage*>(frame->CMDIChildWnd::GetActiveView()) : nullptr;
+  CViewCutPage* page = ActivePage(frame);
   if (!page || !::IsWindow(page->GetSafeHwnd())) return;
   state.present = true;
   state.pageKind = page->pageKind;
