@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quotation/foundation/tests/support.h"
+#include "quotation/shell/PageCommands.h"
 #include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/TabSetDlg.h"
@@ -177,6 +178,46 @@ TEST(NewPageWindow, TypedNamesAreCheckedTheAbbreviationFollowsAndStopsAtSix) {
   EXPECT_EQ(0, dialog.m_PageInfo.fixedSplitSizes);
   EXPECT_EQ("gold", std::string(dialog.m_PageInfo.quoteCategoryName));
   EXPECT_EQ(pages::ComposedPageId, dialog.m_PageInfo.pageId);
+}
+
+TEST(NewPageWindow, SaveAsShowsTheFramesRecordAndReturnsItUnderTheNewName) {
+  TempProgramFolder folder;
+  qshell::FramePage page;
+  page.name = "旧页";
+  page.shortcut = "JY";
+  page.description = "原来的";
+  page.cannotOverwrite = true;
+  page.openCode = "AU9999";
+  page.mainMenuId = 26028;
+  std::string shownName;
+  bool checked = false, optionsShown = false;
+  Script script({[&](HWND d) {
+    HWND name = EditOf(t::FindControl(d, NewPageNameBox));
+    shownName = t::Text(name);
+    checked = ::SendMessage(t::FindControl(d, NewPageNoAutoSave), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    optionsShown = ::IsWindowVisible(t::FindControl(d, NewPageFixedSizes));
+    TypeOver(name, "new");
+    Press(d, NewPageNoAutoSave);
+    Press(d, NewPageFixedSizes);
+    Press(d, IDOK);
+  }});
+  bool ok = false;
+  RunInHandler([&] {
+    ok = RunPageDialog(1, "页面另保存为...", page);
+    return INT_PTR(0);
+  });
+  EXPECT_TRUE(script.Done());
+  EXPECT_TRUE(ok);
+  EXPECT_EQ("旧页", shownName);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(optionsShown);
+  EXPECT_EQ("NEW", std::string(page.name));
+  EXPECT_EQ(std::string(PageAbbreviation("NEW")), std::string(page.shortcut));
+  EXPECT_EQ("原来的", std::string(page.description));
+  EXPECT_FALSE(page.cannotOverwrite);
+  EXPECT_TRUE(page.fixedSplitSizes);
+  EXPECT_EQ("AU9999", std::string(page.openCode)) << "the rest of the frame's record stays";
+  EXPECT_EQ(26028, page.mainMenuId);
 }
 
 TEST(NewPageWindow, TheOpenListShowsThePagesAndDeletesOnlyWhatTheUserConfirms) {

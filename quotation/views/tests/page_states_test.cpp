@@ -1,6 +1,7 @@
 // The page's part of the frames' command states in a page frame of the
 // program's kind: the frame's current page, held by the page document's
-// view, reports its period, its auto-paging and its active pane.
+// view, reports its period, its auto-paging and its active pane. The page
+// dialog cannot delete the last open page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
@@ -73,6 +75,12 @@ TEST(PageStates, TheCurrentPageOfAPageFrameReportsItsPeriodAutoPagingAndPane) {
   qshell::UpdateFrameCommand(frame, &paging);
   EXPECT_EQ("停止自动换页", paging.text);
   EXPECT_EQ(current->GetActivePane() ? 1 : 0, paging.enabled);
+
+  // the page dialog cannot delete the last open page: its frame stays
+  EXPECT_EQ(frame, qshell::FindOpenPage("状态页"));
+  EXPECT_FALSE(SavePageAndClose("状态页", nullptr));
+  EXPECT_TRUE(::IsWindow(frame->GetSafeHwnd()));
+  EXPECT_TRUE(SavePageAndClose("没有的页", nullptr)) << "a page that is not open";
 
   templ->CloseAllDocuments(TRUE);
   delete templ;
