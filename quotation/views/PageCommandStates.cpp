@@ -47,6 +47,8 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
   }
   state.period = page->GetPeriod();
   state.autoPaging = page->IsAutoRefresh();  // the timer 29804 runs
+  // the display mode of the page's table: its auto-scroll mode
+  state.tableMode = TableAutoScrollMode(page->GetTableGrid());
 }
 
 }  // namespace

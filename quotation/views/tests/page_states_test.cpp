@@ -20,7 +20,16 @@
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/ViewCutPage.h"
 
+CWnd* MakeAutoScrollGrid(CWnd* parent, int mode);  // page_states_grid.cpp
+
 namespace {
+
+// A page with a table of its own.
+class TablePage : public CViewCutPage {
+ public:
+  CWnd* GetTableGrid() override { return table; }
+  CWnd* table = nullptr;
+};
 
 struct RecordingCmdUI : CCmdUI {
   explicit RecordingCmdUI(UINT id) { m_nID = id; }
@@ -75,6 +84,24 @@ TEST(PageStates, TheCurrentPageOfAPageFrameReportsItsPeriodAutoPagingAndPane) {
   qshell::UpdateFrameCommand(frame, &paging);
   EXPECT_EQ("停止自动换页", paging.text);
   EXPECT_EQ(current->GetActivePane() ? 1 : 0, paging.enabled);
+
+  // a page with a table: the table's mode decides 30038 to 30043
+  RecordingCmdUI noTable(30038);
+  qshell::UpdateFrameCommand(frame, &noTable);
+  EXPECT_EQ(0, noTable.enabled) << "a page without a table";
+  auto* tablePage = new TablePage;
+  tablePage->SetAutoDelete(true);
+  ASSERT_TRUE(tablePage->CreateView(frame, CRect(0, 0, 200, 100), 77));
+  tablePage->table = MakeAutoScrollGrid(tablePage, 1);
+  ASSERT_NE(nullptr, tablePage->table);
+  pages->SetCurrentCutPage(tablePage, false);
+  RecordingCmdUI modes(30038), zero(30039), one(30040);
+  for (RecordingCmdUI* cmd : {&modes, &zero, &one}) qshell::UpdateFrameCommand(frame, cmd);
+  EXPECT_EQ(1, modes.enabled);
+  EXPECT_EQ(0, zero.radio);
+  EXPECT_EQ(1, one.radio);
+  tablePage->DestroyWindow();
+  pages->SetCurrentCutPage(current, false);
 
   // the page dialog cannot delete the last open page: its frame stays
   EXPECT_EQ(frame, qshell::FindOpenPage("状态页"));
