@@ -6,7 +6,9 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -234,8 +236,29 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
   ApplyFrameCommandState(cmd, page, state);
 }
 
+BOOL BuildFuturesCategoryMenu(CMenu* menu) {
+  if (!menu) return FALSE;
+  CQVBourseInfo* first = FindBourseExactly(0x2100);
+  CQVBourseInfo* second = FindBourseExactly(0x2200);
+  if (!first && !second) return FALSE;
+  for (CQVBourseInfo* market : {first, second}) {
+    if (!market) continue;
+    for (int k = 0; k < market->kindCount && k < KindSlotCount; ++k) {
+      char text[21] = {0};
+      memcpy(text, market->kindNames[k][0] ? market->kindNames[k] : market->kinds[k].name, 20);
+      CString name(text);
+      name.Trim();
+      if (name.IsEmpty() || static_cast<int16_t>(market->kinds[k].stockCount) <= 0) continue;
+      const int id = CategoryCommandBase + (static_cast<int>(market->kindCommandIds[k]) - KindCommandBase);
+      menu->AppendMenu(MF_STRING, static_cast<UINT_PTR>(id), name);
+    }
+  }
+  return TRUE;
+}
+
 BOOL BuildIndicatorCategoryMenu(CMenu* menu, int buttonId, const CString& techList) {
   if (!menu) return FALSE;
+  if (buttonId == FuturesCategoryButton) return BuildFuturesCategoryMenu(menu);
   const char* section = buttonId == 28775 ? "趋势指标" : buttonId == 28776 ? "摆动指标" : "量仓指标";
   CStringArray keys;
   ReadIniKeys(section, keys, techList);

@@ -71,7 +71,15 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd);
 // 28776 "摆动指标", any other "量仓指标"): "key\tvalue" items of the
 // section of `techList` with ids buttonId + n, n counting the items added
 // (a key without a value adds none). TRUE.
+// The button 30060 gets the futures category menu instead.
 BOOL BuildIndicatorCategoryMenu(CMenu* menu, int buttonId, const CString& techList);
+// The category menu of the button 30060: one item per kind of the markets
+// 0x2100 and then 0x2200 that has a name and an instrument, id 27108 + (the
+// kind's market command id - 26637). FALSE without either market.
+constexpr int FuturesCategoryButton = 30060;
+constexpr int CategoryCommandBase = 27108;
+constexpr int KindCommandBase = 26637;
+BOOL BuildFuturesCategoryMenu(CMenu* menu);
 
 // The user block list: the keys of "自定义板块" of `userBlocks`, at most
 // 11 (ids 29832 ...).

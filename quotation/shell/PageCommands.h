@@ -29,6 +29,8 @@ struct FramePage {
   int group = 0;
   bool cannotOverwrite = false;  // "不可覆盖"
   bool showInMainMenu = true;    // "在主菜单里显示"
+  bool fixedSplitSizes = false;  // "不允许改变窗口大小"
+  CString quoteCategoryName;     // the page dialog's "报价分类名"
 };
 
 // Names never registered.

@@ -218,9 +218,16 @@ CString AboutText(const char* updateIni) {
   return CString("Halden银行黄金交易行情软件") + version;
 }
 
+CString ProgramUpdateIni() {
+  char path[MAX_PATH] = {0};
+  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  CString folder = path;
+  return folder.Left(folder.ReverseFind('\\') + 1) + "update.ini";
+}
+
 BOOL CAboutDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
-  SetDlgItemText(AboutTextControl, AboutText("update.ini"));
+  SetDlgItemText(AboutTextControl, AboutText(m_updateIni));
   return TRUE;
 }
 

@@ -103,10 +103,14 @@ constexpr UINT AboutDialogTemplate = 10376;
 constexpr UINT AboutTextControl = 3020;
 // "Halden银行黄金交易行情软件" and "VERSION" of [Update] of `updateIni`.
 CString AboutText(const char* updateIni);
+// The version comes from the program folder's update.ini, the file the
+// update check keeps (a bare file name would name the Windows folder's).
+CString ProgramUpdateIni();
 class CAboutDlg : public CQelBaseDialog {
  public:
   explicit CAboutDlg(CWnd* parent = nullptr) : CQelBaseDialog(AboutDialogTemplate, parent) {}
   BOOL OnInitDialog() override;
+  CString m_updateIni = ProgramUpdateIni();
 };
 
 }  // namespace qshell

@@ -8,6 +8,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/QuoteLink.h"
+#include "quotation/shell/StatusTicker.h"
 
 namespace qshell {
 namespace {
@@ -145,7 +146,8 @@ CQVStatusWnd::CQVStatusWnd(int mode) : m_mode(mode) {
   if (CWinApp* app = AfxGetApp()) m_title = app->GetProfileString("CLIENT_TITLE", "BOTTOMFIX_TITLE", "");
 }
 
-CQVStatusWnd::~CQVStatusWnd() = default;
+// The ticker's entries go with the status window.
+CQVStatusWnd::~CQVStatusWnd() { FreeStatusIndexArray(); }
 
 BOOL CQVStatusWnd::CreateStatus(CWnd* parent, UINT id) {
   return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW)), "离线状态",
@@ -204,6 +206,10 @@ void CQVStatusWnd::SetProgress(float value) {
   first.right = first.left + first.Width() / 3;
   Repaint(first);
   Repaint(m_layout.clock);
+}
+
+void CQVStatusWnd::UpdateIndexTicker(const StockUserInfo& code, long price, double amount) {
+  if (qshell::UpdateIndexTicker(code, price, amount) && GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CQVStatusWnd::Tick() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class StockUserInfo;
+
 namespace qshell {
 
 // What the status window asks of the communication manager.
@@ -77,6 +79,9 @@ class CQVStatusWnd : public CWnd {
   int Repaints() const { return m_repaints; }
   // The clock's update (the timer's work): nothing once the main frame closes.
   void Tick();
+  // The index ticker (StatusTicker.h): an index of the current set takes
+  // its price and amount, then the window is repainted.
+  void UpdateIndexTicker(const StockUserInfo& code, long price, double amount);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -3,6 +3,8 @@
 
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace qviews {
@@ -10,8 +12,20 @@ namespace {
 
 constexpr uint32_t PanModeStyle = 0x8000;
 
+// The frame's active page: its view when that is a cut page; in a page
+// document's view the frame's current page, else the page filling it.
+CViewCutPage* ActivePage(CQVChildFrame* frame) {
+  CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+  if (auto* page = dynamic_cast<CViewCutPage*>(view)) return page;
+  auto* holder = dynamic_cast<CPageDocView*>(view);
+  if (!holder) return nullptr;
+  if (CPageFrameState* pages = FindPageFrame(frame))
+    if (pages->currentPage && ::IsWindow(pages->currentPage->GetSafeHwnd())) return pages->currentPage;
+  return holder->Page();
+}
+
 void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
-  auto* page = frame ? dynamic_cast<CViewCutPage*>(frame->CMDIChildWnd::GetActiveView()) : nullptr;
+  CViewCutPage* page = ActivePage(frame);
   if (!page || !::IsWindow(page->GetSafeHwnd())) return;
   state.present = true;
   state.pageKind = page->pageKind;
@@ -27,6 +41,14 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
     state.currentIsIndex = (type & 0xF000) == 0x1000 && (type & 0x0F) == 0;
   }
   state.panMode = page->ActivePaneHasStyle(PanModeStyle);
+  if (CQVBase* pane = page->GetActivePane()) {
+    state.hasActivePane = true;
+    state.paneStyle = pane->GetStyle();
+  }
+  state.period = page->GetPeriod();
+  state.autoPaging = page->IsAutoRefresh();  // the timer 29804 runs
+  // the display mode of the page's table: its auto-scroll mode
+  state.tableMode = TableAutoScrollMode(page->GetTableGrid());
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #pragma once
 // What a page frame's active cut page reports to the frames' command
-// states (its kind, its requests, its instrument and pane); installed in
-// the shell with the program's page views.
+// states (its kind, its requests, its instrument, pane, period,
+// auto-paging and its table's mode); installed in the shell with the
+// program's page views.
+class CWnd;
+
 namespace qviews {
 void InstallPageCommandStates();
+// The auto-scroll mode of a page's table grid, -1 for none (apart from the
+// page view's headers, whose help-id class the grid's clashes with).
+int TableAutoScrollMode(CWnd* grid);
 }  // namespace qviews

@@ -227,6 +227,8 @@ qshell::FramePage ToFramePage(const PageInfo& record) {
   page.group = record.group;
   page.cannotOverwrite = record.protectedPage != 0;
   page.showInMainMenu = record.showInMainMenu != 0;
+  page.fixedSplitSizes = record.fixedSplitSizes != 0;
+  page.quoteCategoryName = record.quoteCategoryName;
   return page;
 }
 
@@ -243,6 +245,8 @@ PageInfo FromFramePage(const qshell::FramePage& page) {
   record.group = page.group;
   record.protectedPage = page.cannotOverwrite ? 1 : 0;
   record.showInMainMenu = page.showInMainMenu ? 1 : 0;
+  record.fixedSplitSizes = page.fixedSplitSizes ? 1 : 0;
+  record.quoteCategoryName = page.quoteCategoryName;
   return record;
 }
 

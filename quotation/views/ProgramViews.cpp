@@ -7,6 +7,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/LastPages.h"
+#include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageHost.h"
@@ -56,6 +57,11 @@ void InstallProgramViews() {
   qshell::InstallPageViews(views);
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
+  pages.pageDialog = &RunPageDialog;
+  pages.writeRecord = [](const qshell::FramePage& page) {
+    const PageInfo record = FromFramePage(page);
+    return GetPageInfoSetting()->WritePageInfo(&record, false);
+  };
   pages.findRecord = [](const CString& name, qshell::FramePage& out) {
     PageInfo record;
     if (!ReadUserPage(name, record)) return false;

@@ -15,16 +15,17 @@ static std::function<void(HWND)> g_modalHandler;
 static std::function<int(const std::string&, const std::string&, UINT)> g_mbHandler;
 static std::vector<platform::test::MessageBoxRecord> g_mbRecords;
 
-void modalIdle(HWND modal) {
+bool modalIdle(HWND modal) {
   std::function<void(HWND)> h;
   {
     std::lock_guard<std::mutex> g(g_modalMutex);
     h = g_modalHandler;
   }
-  if (!h || g_modalHandlerBusy.load()) return;
+  if (!h || g_modalHandlerBusy.load()) return false;
   ++g_modalHandlerBusy;
   h(modal);
   --g_modalHandlerBusy;
+  return true;
 }
 
 std::string wideToGbk(const WCHAR* s, size_t n) {

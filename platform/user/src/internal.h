@@ -199,7 +199,7 @@ bool sendForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRES
 bool postForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::function<void()>& reply);
 // Records the answer to a sent message; the sender's lock is held.
 void answerLocked(SentMsg& s, LRESULT r);
-void modalIdle(HWND modal);  // runs the test's modal handler
+bool modalIdle(HWND modal);  // runs the test's modal handler; false without one
 HWND currentModalDialog();
 void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
 // The menu bar of a top-level window (menu.cpp); rectangles in window

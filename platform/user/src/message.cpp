@@ -508,9 +508,22 @@ BOOL WaitMessage() {
   MSG m;
   for (;;) {
     if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
+    bool acted = false;
+    if (t_depth > 0 && q->modal == 0) {
+      // a loop inside a handler that is none of the layer's own (those tell
+      // the test interface themselves), such as a dialog's own modal loop,
+      // waits here: the test interface may act, as when GetMessage waits;
+      // the loop then looks at its state again, since what the test did may
+      // have ended it
+      HWND who = GetCapture();
+      if (!who) who = GetActiveWindow();
+      acted = modalIdle(who);
+      if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
+    }
     std::unique_lock<std::mutex> g(q->m);
     int w0 = q->wakeups;
     q->cv.wait_for(g, std::chrono::milliseconds(20), [&] { return q->wakeups != w0; });
+    if (acted) return TRUE;
   }
 }
 

@@ -8,7 +8,10 @@
 
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/reports/ReportTabConfig.h"
+#include "quotation/reports/ReportTabSet.h"
 #include "tradeapi/tests/support.h"
+// after the window layer
+#include "platform/user_test.h"
 
 namespace {
 
@@ -94,6 +97,66 @@ TEST_F(ReportTabs, SavingRewritesOnlyTheUsersSectionInTitleOrder) {
   // read back, the user's tabs are the chosen ones
   ReportTabConfig again;
   again.SetFiles(dir.File("ReportTab.ini").c_str(), file);
+  again.LoadForList();
+  EXPECT_TRUE(again.HasUserTab("外汇"));
+  EXPECT_FALSE(again.HasUserTab("旧的"));
+}
+
+// The dialog over the files: the system sections are the tree's groups, the
+// user's tabs the list, and "确认" rewrites the user's section.
+TEST_F(ReportTabs, TheTabSetDialogShowsTheSectionsAndSavesTheChosenTabs) {
+  namespace t = platform::test;
+  std::vector<std::string> groups, listed;
+  bool acted = false;
+  t::SetModalHandler([&](HWND modal) {
+    if (acted) return;
+    acted = true;
+    auto* dialog = static_cast<CVpkTabManageSet*>(CWnd::FromHandlePermanent(modal));
+    ASSERT_NE(nullptr, dialog);
+    CTreeCtrl& tree = dialog->m_tree;
+    HTREEITEM forex = nullptr;
+    for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) {
+      groups.push_back(static_cast<const char*>(tree.GetItemText(root)));
+      if (tree.GetItemText(root) == "外汇市场") forex = root;
+    }
+    for (int i = 0; i < dialog->m_list.GetCount(); ++i) {
+      CString text;
+      dialog->m_list.GetText(i, text);
+      listed.push_back(static_cast<const char*>(text));
+    }
+    ASSERT_NE(nullptr, forex);
+    tree.SelectItem(tree.GetChildItem(forex));  // 外汇 (byte order: CDE2 before CFD6)
+    dialog->AddSelected();
+    dialog->SendMessage(WM_COMMAND, IDOK);
+  });
+  // from inside a dispatched window message, as the program's commands run
+  // it: only then does the window layer offer its modal loop to the handler
+  struct Runner : CWnd {
+    ReportTabConfig* config = nullptr;
+    int saved = -1;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message != WM_APP) return CWnd::WindowProc(message, wParam, lParam);
+      saved = RunTabSetDialog(nullptr, *config) ? 1 : 0;
+      return 0;
+    }
+  } runner;
+  runner.config = &config;
+  ASSERT_TRUE(runner.CreateEx(0, AfxRegisterWndClass(0), "runner", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+  runner.PostMessage(WM_APP);
+  MSG msg;
+  while (runner.saved < 0 && ::GetMessage(&msg, nullptr, 0, 0)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  runner.DestroyWindow();
+  const int saved = runner.saved;
+  t::SetModalHandler({});
+  EXPECT_EQ(1, saved);
+  EXPECT_EQ((std::vector<std::string>{"黄金市场", "外汇市场"}), groups);
+  EXPECT_EQ((std::vector<std::string>{"旧的"}), listed);
+  // "旧的" has no system entry and is skipped; 外汇 is the user's now
+  ReportTabConfig again;
+  again.SetFiles(dir.File("ReportTab.ini").c_str(), dir.File("ReportTabUsr.ini").c_str());
   again.LoadForList();
   EXPECT_TRUE(again.HasUserTab("外汇"));
   EXPECT_FALSE(again.HasUserTab("旧的"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/winstr.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/CommandStates.h"
 
@@ -232,3 +233,50 @@ TEST(CommandMenus, IndicatorItemsKeepConsecutiveIdsAndUserBlocksStopAtEleven) {
 }
 
 }  // namespace
+
+namespace {
+
+void AddMarket(const char* name, uint16_t type, const std::vector<KindSpec>& kinds) {
+  MarketSpec market{name, type, 20100615, kinds, {}};
+  int n = 0;
+  for (const KindSpec& kind : kinds)
+    for (int i = 0; i < kind.count; ++i)
+      market.instruments.push_back({MakeKey(kind.type, ("0000" + std::to_string(++n)).c_str()), "名", 1000, 0});
+  const std::string bytes = EncodeMarket(market);
+  ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
+                                     GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
+}
+
+}  // namespace
+
+TEST(CommandMenus, TheFuturesButtonListsTheNamedKindsWithInstrumentsOfBothMarkets) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  RemoveBourseInfo(0x2100);
+  RemoveBourseInfo(0x2200);
+  EXPECT_FALSE(BuildIndicatorCategoryMenu(&menu, FuturesCategoryButton, "none.ini")) << "neither market";
+  const std::vector<std::pair<short, short>> day{{570, 690}, {780, 960}};
+  AddMarket("港股", 0x2100,
+            {{"主板", 0x2101, 2, 1000, 3, day},
+             {"  ", 0x2102, 1, 1000, 3, day},
+             {"创业板", 0x2103, 0, 1000, 3, day},
+             {"权证", 0x2104, 1, 1000, 3, day}});
+  AddMarket("港指", 0x2200, {{"指数", 0x2201, 1, 1000, 2, day}});
+  CQVBourseInfo* first = GetBourseInfo(0x2100);
+  CQVBourseInfo* second = GetBourseInfo(0x2200);
+  ASSERT_TRUE(first && second);
+  for (int k = 0; k < 4; ++k) first->kindCommandIds[k] = 26700 + k;
+  second->kindCommandIds[0] = 26710;
+  EXPECT_TRUE(BuildIndicatorCategoryMenu(&menu, FuturesCategoryButton, "none.ini"));
+  std::vector<std::pair<UINT, std::string>> items;
+  for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    items.emplace_back(menu.GetMenuItemID(i), static_cast<const char*>(text));
+  }
+  // 27108 + (26700 - 26637): a blank name and a kind without instruments
+  // give no item
+  EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{27171, "主板"}, {27174, "权证"}, {27181, "指数"}}), items);
+  RemoveBourseInfo(0x2100);
+  RemoveBourseInfo(0x2200);
+}

@@ -2,16 +2,50 @@
 // windows of the layer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/tests/pump_until.h"
+#include "platform/user_test.h"
 
 using namespace qshell;
 
 namespace {
+
+// Runs a modal dialog from inside a dispatched window message, as the
+// program's commands do: only then does the window layer offer its modal
+// loop to the test's handler.
+class ModalRunner : public CWnd {
+ public:
+  std::function<INT_PTR()> run;
+  INT_PTR result = -1;
+  bool done = false;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_APP) return CWnd::WindowProc(message, wParam, lParam);
+    result = run();
+    done = true;
+    return 0;
+  }
+};
+INT_PTR RunInHandler(std::function<INT_PTR()> run) {
+  ModalRunner runner;
+  runner.run = std::move(run);
+  if (!runner.CreateEx(0, AfxRegisterWndClass(0), "runner", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) return -1;
+  runner.PostMessage(WM_APP);
+  MSG msg;
+  while (!runner.done && ::GetMessage(&msg, nullptr, 0, 0)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  runner.DestroyWindow();
+  return runner.result;
+}
+INT_PTR RunModalInHandler(CDialog& dialog) {
+  return RunInHandler([&dialog] { return dialog.DoModal(); });
+}
 
 class Prompt : public ::testing::Test {
  protected:
@@ -70,6 +104,27 @@ TEST(About, TheTextIsTheProgramsNameAndTheInstalledVersion) {
   WriteFileBytes(folder.Native("update.ini"), "[Update]\r\nVERSION=3.99\r\n");
   EXPECT_EQ("Halden银行黄金交易行情软件3.99", std::string(AboutText(folder.Windows("update.ini"))));
   EXPECT_EQ("Halden银行黄金交易行情软件", std::string(AboutText(folder.Windows("none.ini"))));
+}
+
+TEST(About, TheBoxRunsModallyWithTheInstalledVersionAndEndsOnItsButton) {
+  namespace t = platform::test;
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("update.ini"), "[Update]\r\nVERSION=3.99\r\n");
+  CAboutDlg about;
+  about.m_updateIni = folder.Windows("update.ini");
+  std::string caption, text;
+  t::SetModalHandler([&](HWND modal) {
+    if (!caption.empty()) return;
+    caption = t::Text(modal);
+    text = t::Text(t::FindControl(modal, AboutTextControl));
+    t::Click(t::FindControl(modal, IDOK));
+  });
+  const INT_PTR result = RunModalInHandler(about);
+  t::SetModalHandler({});
+  EXPECT_EQ(IDOK, result);
+  EXPECT_EQ("关于", caption);
+  EXPECT_EQ("Halden银行黄金交易行情软件3.99", text);
+  EXPECT_TRUE(ProgramUpdateIni().Right(11) == "\\update.ini") << std::string(ProgramUpdateIni());
 }
 
 }  // namespace

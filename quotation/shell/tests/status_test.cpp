@@ -2,10 +2,15 @@
 // communication manager, its layout, its menu choices and its alarm blink.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/tests/pump_until.h"
 
@@ -108,6 +113,60 @@ TEST(StatusWindow, TheWindowKeepsItsProgressClockAndAlarmBlink) {
   status.DestroyWindow();
   host.DestroyWindow();
   SetStatusConnections(nullptr);
+}
+
+StockUserInfo Index(uint16_t type, const char* code, const char* name, int prevClose, int second = 0) {
+  StockUserInfo stock;
+  stock.codeInfo.type = static_cast<short>(type);
+  memcpy(stock.codeInfo.code, code, std::min(strlen(code), sizeof stock.codeInfo.code));
+  memcpy(stock.name, name, std::min(strlen(name), sizeof stock.name));
+  stock.prevClose = prevClose;
+  stock.reserved = second;
+  return stock;
+}
+
+std::string Entry(int i) { return static_cast<const char*>(GetStatusIndexArray()[i].text); }
+
+TEST(StatusTicker, TheIndicesOfTheSetShowTheirPriceChangeAndAmountInTheirBlocks) {
+  const int su = GetKindPriceUnit(0x1100), gu = GetKindPriceUnit(0x6102), pu = GetKindPriceUnit(0x6101);
+  const StockUserInfo shanghai = Index(0x1100, "000001", "上证指数", 3000 * su);
+  const StockUserInfo deferred = Index(0x6102, "AUTD", "黄金延期", 290 * gu, 300 * gu);
+  const StockUserInfo spot = Index(0x6101, "AU9999", "黄金", 290 * pu, 300 * pu);
+  ClearStatusIndexSetChanged();
+  SelectStatusIndexSet({shanghai, deferred, spot, Index(0x1200, "399001", "深证成指", 1)});
+  EXPECT_TRUE(StatusIndexSetChanged());
+  ASSERT_EQ(size_t(TickerEntries), GetStatusIndexArray().size());
+  EXPECT_EQ(" 上证指数", Entry(0));
+  EXPECT_EQ(" 黄金延期", Entry(5));
+  EXPECT_EQ(" 黄金", Entry(10));
+  EXPECT_EQ("", Entry(15)) << "the fourth index is not shown";
+  for (int b : {0, 5, 10, 15}) {
+    EXPECT_EQ("     —", Entry(b + 1));
+    EXPECT_EQ("    —", Entry(b + 2));
+    EXPECT_EQ("   —%", Entry(b + 3));
+    EXPECT_EQ("    —", Entry(b + 4));
+  }
+
+  EXPECT_TRUE(UpdateIndexTicker(shanghai, 3030 * su, 123456789.0));
+  EXPECT_EQ((std::vector<std::string>{" 沪", "+3030.00 ", "+30.00", "+1.00%", " 123.46亿"}),
+            (std::vector<std::string>{Entry(0), Entry(1), Entry(2), Entry(3), Entry(4)}));
+  // a deferred gold contract moves against its second reference, the spot
+  // contract against its previous close
+  EXPECT_TRUE(UpdateIndexTicker(deferred, 300 * gu, 5.0));
+  EXPECT_EQ((std::vector<std::string>{"黄金延期", "=300.00 ", "=0.00", "=0.00%", " "}),
+            (std::vector<std::string>{Entry(5), Entry(6), Entry(7), Entry(8), Entry(9)}));
+  EXPECT_TRUE(UpdateIndexTicker(spot, 261 * pu, 5.0));
+  EXPECT_EQ((std::vector<std::string>{"-261.00 ", "-29.00", "-10.00%"}),
+            (std::vector<std::string>{Entry(11), Entry(12), Entry(13)}));
+  EXPECT_EQ(290 * pu, TickerReference(spot));
+  EXPECT_EQ(300 * gu, TickerReference(deferred));
+  // no price: no change
+  EXPECT_TRUE(UpdateIndexTicker(shanghai, 0, 0.0));
+  EXPECT_EQ("=0.00", Entry(2));
+  EXPECT_FALSE(UpdateIndexTicker(Index(0x1200, "399001", "深证成指", 1), 5, 1.0)) << "the set's fourth index";
+  EXPECT_FALSE(UpdateIndexTicker(Index(0x1100, "000002", "别的", 1), 5, 1.0));
+  FreeStatusIndexArray();
+  SelectStatusIndexSet({});
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The index ticker of the status window.
+#include "quotation/shell/StatusTicker.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "quotation/foundation/stocks/BourseInfo.h"
+
+namespace qshell {
+namespace {
+
+std::unique_ptr<std::vector<DrawIndexInfo>> g_ticker;
+std::vector<StockUserInfo> g_indexSet;
+bool g_setChanged = false;
+
+constexpr const char* const SpotCodes[] = {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"};
+
+bool SameCode(const StockUserInfo& a, const StockUserInfo& b) {
+  return a.codeInfo.type == b.codeInfo.type && a.GetCode() == b.GetCode();
+}
+
+// The sign of the change in the first character of a text.
+void MarkSign(CString& text, double change) {
+  if (text.IsEmpty()) return;
+  text.SetAt(0, change < 0 ? '-' : change == 0 ? '=' : '+');
+}
+
+}  // namespace
+
+std::vector<DrawIndexInfo>& GetStatusIndexArray() {
+  if (!g_ticker) g_ticker = std::make_unique<std::vector<DrawIndexInfo>>(TickerEntries);
+  return *g_ticker;
+}
+
+void FreeStatusIndexArray() { g_ticker.reset(); }
+
+const std::vector<StockUserInfo>& StatusIndexSet() { return g_indexSet; }
+
+void SelectStatusIndexSet(const std::vector<StockUserInfo>& set) {
+  g_indexSet.assign(set.begin(), set.begin() + std::min<size_t>(set.size(), 4));
+  InitIndexTicker();
+  g_setChanged = true;
+}
+
+bool StatusIndexSetChanged() { return g_setChanged; }
+void ClearStatusIndexSetChanged() { g_setChanged = false; }
+
+void InitIndexTicker() {
+  std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
+  for (DrawIndexInfo& entry : entries) entry.text.Empty();
+  for (int i = 0; i < TickerIndices; ++i)
+    if (static_cast<size_t>(i) < g_indexSet.size()) entries[i * TickerBlock].text = " " + g_indexSet[i].GetName();
+  for (int b = 0; b < TickerEntries; b += TickerBlock) {
+    entries[b + 1].text = "     —";
+    entries[b + 2].text = "    —";
+    entries[b + 3].text = "   —%";
+    entries[b + 4].text = "    —";
+  }
+}
+
+long TickerReference(const StockUserInfo& code) {
+  const uint16_t type = static_cast<uint16_t>(code.codeInfo.type);
+  const CString text = code.GetCode();
+  bool spot = text == "AG999";
+  for (const char* prefix : SpotCodes) spot = spot || strncmp(text, prefix, strlen(prefix)) == 0;
+  if ((type & 0xF000) == 0x6000 && !spot && (type & 0xFF00) != 0x6300 && code.reserved != 0) return code.reserved;
+  return code.prevClose;
+}
+
+bool UpdateIndexTicker(const StockUserInfo& code, long price, double amount) {
+  int block = -1;
+  for (int i = 0; i < TickerIndices && static_cast<size_t>(i) < g_indexSet.size(); ++i)
+    if (SameCode(g_indexSet[i], code)) block = i * TickerBlock;
+  if (block < 0) return false;
+  std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
+  const uint16_t type = static_cast<uint16_t>(code.codeInfo.type);
+  entries[block].stock = code;
+  if ((type & 0xFF00) == 0x1100) entries[block].text = " 沪";
+  else if ((type & 0xFF00) == 0x1200) entries[block].text = " 深";
+  else entries[block].text = code.GetName().IsEmpty() ? code.GetCode() : code.GetName();
+
+  int unit = GetKindPriceUnit(static_cast<short>(type));
+  if (unit < 1) unit = 1000;
+  const long reference = TickerReference(code);
+  const double change = price < 1 || code.prevClose < 1 ? 0.0 : double(price - reference) / unit;
+  const double value = double(price) / unit;
+  CString text;
+  if ((type & 0xF000) == 0x8000) {
+    const int decimals = value >= 10000 ? 0 : value >= 1000 ? 1 : value > 99 ? 2 : value > 9 ? 3 : 4;
+    text.Format("+%.*lf ", decimals, value);
+  } else {
+    text.Format("+%.2lf ", value);
+  }
+  entries[block + 1].text = text;
+  text.Format("+%.2lf", fabs(change));
+  entries[block + 2].text = text;
+  const double percent = reference > 0 && change != 0 ? fabs(change) * unit * 100.0 / reference : 0.0;
+  text.Format("+%.2lf%%", percent);
+  entries[block + 3].text = text;
+  for (int i = 1; i <= 3; ++i) MarkSign(entries[block + i].text, change);
+  if ((type & 0xF000) == 0x1000 && IsIndexCode(static_cast<short>(type))) text.Format(" %.2lf亿", amount / 1000000.0);
+  else if ((type & 0xF000) == 0x1000 || (type & 0xF000) == 0x2000) text.Format(" %.2lf万", amount / 10000.0);
+  else text = " ";
+  entries[block + 4].text = text;
+  return true;
+}
+
+}  // namespace qshell

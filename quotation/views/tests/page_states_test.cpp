@@ -1,0 +1,127 @@
+// The page's part of the frames' command states in a page frame of the
+// program's kind: the frame's current page, held by the page document's
+// view, reports its period, its auto-paging and its active pane. The page
+// dialog cannot delete the last open page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "page_layouts.h"
+#include "platform/user_test.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CommandStates.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/NewPageDlg.h"
+#include "quotation/views/PageCommandStates.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageHost.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/ViewCutPage.h"
+
+CWnd* MakeAutoScrollGrid(CWnd* parent, int mode);  // page_states_grid.cpp
+
+namespace {
+
+// A page with a table of its own.
+class TablePage : public CViewCutPage {
+ public:
+  CWnd* GetTableGrid() override { return table; }
+  CWnd* table = nullptr;
+};
+
+struct RecordingCmdUI : CCmdUI {
+  explicit RecordingCmdUI(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetCheck(int c) override { checked = c; }
+  void SetRadio(BOOL on) override { radio = on ? 1 : 0; }
+  void SetText(LPCSTR t) override { text = t; }
+  int enabled = -1, checked = -1, radio = -1;  // -1: left as it was
+  std::string text;
+};
+
+TEST(PageStates, TheCurrentPageOfAPageFrameReportsItsPeriodAutoPagingAndPane) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  qshell::FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  hooks.connectAll = [](CQVChildFrame*) { return true; };
+  qshell::SetFrameHooks(hooks);
+  qshell::ResetFirstFrameFlags();
+  qshell::g_frameClosing = false;
+  auto* main = new CMainFrame;
+  ASSERT_TRUE(main->CreateMainFrame("Quotation"));
+  app.m_pMainWnd = main;
+  auto* templ = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView));
+  templ->LoadTemplate();
+  InstallPageHosting();
+  qviews::InstallPageCommandStates();
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+
+  PageInfo record;
+  record.name = "状态页";
+  ASSERT_TRUE(GetPageInfoSetting()->WritePageInfo(&record, true));
+  ASSERT_TRUE(WriteNestedPageFile(record.GetPageFilePath(".qte")));
+  CQVChildFrame* frame = templ->OpenPageRecord(&record);
+  ASSERT_NE(nullptr, frame);
+  CPageFrameState* pages = FindPageFrame(frame);
+  ASSERT_TRUE(pages && pages->pages.size() > 1);
+  CViewCutPage* current = pages->pages.back();
+  pages->SetCurrentCutPage(current, false);
+  current->GetDisplayRequest()->flags = 3;  // "15分钟"
+  current->m_bAutoRefresh = true;
+
+  RecordingCmdUI fifteen(29857), five(29856), paging(29804);
+  qshell::UpdateFrameCommand(frame, &fifteen);
+  qshell::UpdateFrameCommand(frame, &five);
+  EXPECT_EQ(1, fifteen.radio) << "the current page's period";
+  EXPECT_EQ(0, five.radio);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 29804, "自动换页");
+  paging.m_pMenu = &menu;
+  qshell::UpdateFrameCommand(frame, &paging);
+  EXPECT_EQ("停止自动换页", paging.text);
+  EXPECT_EQ(current->GetActivePane() ? 1 : 0, paging.enabled);
+
+  // a page with a table: the table's mode decides 30038 to 30043
+  RecordingCmdUI noTable(30038);
+  qshell::UpdateFrameCommand(frame, &noTable);
+  EXPECT_EQ(0, noTable.enabled) << "a page without a table";
+  auto* tablePage = new TablePage;
+  tablePage->SetAutoDelete(true);
+  ASSERT_TRUE(tablePage->CreateView(frame, CRect(0, 0, 200, 100), 77));
+  tablePage->table = MakeAutoScrollGrid(tablePage, 1);
+  ASSERT_NE(nullptr, tablePage->table);
+  pages->SetCurrentCutPage(tablePage, false);
+  RecordingCmdUI modes(30038), zero(30039), one(30040);
+  for (RecordingCmdUI* cmd : {&modes, &zero, &one}) qshell::UpdateFrameCommand(frame, cmd);
+  EXPECT_EQ(1, modes.enabled);
+  EXPECT_EQ(0, zero.radio);
+  EXPECT_EQ(1, one.radio);
+  tablePage->DestroyWindow();
+  pages->SetCurrentCutPage(current, false);
+
+  // the page dialog cannot delete the last open page: its frame stays
+  EXPECT_EQ(frame, qshell::FindOpenPage("状态页"));
+  EXPECT_FALSE(SavePageAndClose("状态页", nullptr));
+  EXPECT_TRUE(::IsWindow(frame->GetSafeHwnd()));
+  EXPECT_TRUE(SavePageAndClose("没有的页", nullptr)) << "a page that is not open";
+
+  templ->CloseAllDocuments(TRUE);
+  delete templ;
+  main->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  RemovePageHosting();
+  platform::test::SetMessageBoxHandler(nullptr);
+  qshell::SetPageStateReader({});
+  qshell::ClearOpenPages();
+  qshell::SetFrameHooks(qshell::FrameHooks());
+  qshell::RecordActiveChildFrame(nullptr);
+}
+
+}  // namespace

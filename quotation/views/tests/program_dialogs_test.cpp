@@ -1,0 +1,182 @@
+// The page dialog in the real program under a private X server, against
+// the simulated quote server on loopback: the page command "新建页面"
+// opens it, a name with a slash brings the message "提示", a good name
+// makes the new page, and the save command writes its record (with the
+// abbreviation cut to six characters) and its page file.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/winstr.h"
+#include "xserver.h"
+#include "../../../tradeapi/tests/support.h"
+// after the platform: Xlib's names
+#include <X11/keysym.h>
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  const std::string self(path, static_cast<size_t>(n));
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+// The program, started with more environment and its output in a file.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> all = env;
+    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
+    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int started = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0;
+  }
+  // Whether it has ended; its status then (128 + signal when killed).
+  bool Ended(int* status) {
+    if (exited_) {
+      *status = status_;
+      return true;
+    }
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+    exited_ = true;
+    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    *status = status_;
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+// A viewable top-level window of that title (UTF-8), or 0.
+Window FindTitled(xtest::Server& x, const std::string& title) {
+  Window root = DefaultRootWindow(x.Dpy()), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(x.Dpy(), root, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i)
+    if (x.Viewable(children[i]) && x.Utf8Property(children[i], "_NET_WM_NAME") == title) found = children[i];
+  if (children) XFree(children);
+  return found;
+}
+
+// Waits (60 s at most) for the window of that title to show, or to go.
+Window WaitForTitle(xtest::Server& x, Program& program, const std::string& title, bool shown) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline && !program.Ended(&status)) {
+    x.Sync();
+    const Window w = FindTitled(x, title);
+    if ((w != 0) == shown) return shown ? w : 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// Waits (60 s at most) for the program's output to hold `text`.
+bool WaitForOutput(Program& program, const std::string& out, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ReadFile(out).find(text) != std::string::npos) return true;
+    if (program.Ended(&status)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void Type(xtest::Server& x, const char* ascii) {
+  for (const char* c = ascii; *c; ++c) x.Key(*c == '/' ? XK_slash : static_cast<unsigned long>(*c));
+}
+
+}  // namespace
+
+TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndSavesTheNewPage) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  Child server;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
+      WaitForPort(port, 10000));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  Program program;
+  const std::string out = dir.File("program.out");
+  ASSERT_TRUE(program.Start(
+      {bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)},
+      {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(), "QUOTATION_TRACE=1",
+       "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=40502,40504"},
+      out));
+  const Window dialog = WaitForTitle(x, program, platform::GbkToUtf8("新建页面"), true);
+  ASSERT_NE(0u, dialog) << ReadFile(out);
+  Type(x, "a/b");
+  x.Key(XK_Return);
+  // the demonstration answers message boxes itself and logs them
+  const std::string told =
+      "Quotation: [" + platform::GbkToUtf8("提示") + "] " + platform::GbkToUtf8("页面名称不能包含下列任何字符之一");
+  ASSERT_TRUE(WaitForOutput(program, out, told)) << "the invalid name is told\n" << ReadFile(out);
+  EXPECT_NE(0u, FindTitled(x, platform::GbkToUtf8("新建页面"))) << "the dialog stays open";
+  EXPECT_TRUE(x.SaveScreenPNG(dir.File("dialog.png")));
+  for (int i = 0; i < 3; ++i) x.Key(XK_BackSpace);
+  Type(x, "mypages1");
+  x.Key(XK_Return);
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("新建页面"), false)) << ReadFile(out);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string text = ReadFile(out);
+  EXPECT_EQ(0, status) << text;
+  EXPECT_NE(std::string::npos, text.find("Quotation: page command 40502, the page is open")) << text;
+  // the saved record: the upper-case name, its abbreviation in six letters
+  const std::string cfg = ReadFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"));
+  EXPECT_NE(std::string::npos, cfg.find("[MYPAGES1]")) << cfg;
+  const size_t key = cfg.find("快键=MYPAGE");
+  ASSERT_NE(std::string::npos, key) << cfg;
+  EXPECT_TRUE(cfg.size() == key + 11 || cfg[key + 11] == '\r' || cfg[key + 11] == '\n') << cfg;
+  EXPECT_FALSE(ReadFile(bin + "SelfDir/MYPAGES1.qte").empty());
+}
