@@ -1273,6 +1273,17 @@ TEST_F(TechPaneTest, ModeOneShowsTheFirstIndicatorWithValuesAsItsRecords) {
   EXPECT_EQ(3, pane->BarWidthLevel());
   EXPECT_EQ(30, ma->DataCount());
   EXPECT_TRUE(posted.empty()) << "mode 1 asks nothing";
+  // the values' records draw no price bars; the averages are drawn
+  MemorySurface surface(600, 400, RGB(0, 0, 0));
+  pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+  int red = 0, lines = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 70; x < 600; ++x) {
+      red += surface.Pixel(x, y) == RGB(255, 60, 60) || surface.Pixel(x, y) == RGB(0, 255, 230);
+      lines += surface.Pixel(x, y) == RGB(255, 255, 255) || surface.Pixel(x, y) == RGB(255, 255, 0);
+    }
+  EXPECT_EQ(0, red) << "no bar of the values' records";
+  EXPECT_GT(lines, 20) << "the averages";
   // the bars are prepared anew for another figure list
   pane->ApplyFigureList(false, FigureList{{"KLINE"}});
   EXPECT_EQ(5000, pane->Working()[0].close);
