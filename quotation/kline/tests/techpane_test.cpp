@@ -1386,6 +1386,13 @@ TEST_F(TechPaneTest, FiguresOnThePriceScaleShareTheirRangeAndAPercentAxisItsRefe
   EXPECT_DOUBLE_EQ(pane->Working()[main->FirstShown()].open, reference);
   EXPECT_DOUBLE_EQ(reference * 1.1, bars->PercentToValueMax(main, 10));
   EXPECT_DOUBLE_EQ(reference * 0.9, ma->PercentToValueMin(main, -10));
+  // the figure's range on the axis: the pane's limits, -50 and 50 percent
+  main->ScrollTo(nullptr, main->FirstShown());
+  EXPECT_DOUBLE_EQ(reference * 1.5, main->max);
+  EXPECT_DOUBLE_EQ(reference * 0.5, main->min);
+  main->SetPercentAxis(false);
+  main->ScrollTo(nullptr, main->FirstShown());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), main->min) << "the price axis";
   CDrawTechKLine empty(RECT{0, 0, 100, 100}, FigureMargins{}, 7);
   empty.SetPercentAxis(true);
   EXPECT_EQ(2147483647.0, empty.GetReferencePrice());
