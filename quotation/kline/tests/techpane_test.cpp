@@ -1348,6 +1348,23 @@ TEST_F(TechPaneTest, ParameterTextsAndTheParametersStoredForAPeriod) {
   EXPECT_EQ("日线", mike.PeriodText());
   CTechAnalysisKLine bars;
   EXPECT_EQ(0, bars.LoadPeriodParams("日线")) << "price bars have none";
+
+  // a formula with parameters names them in its title
+  SetIndicatorText("TPARAM", "X:C;");
+  CExpression* stored = EnsureSettingsFormula("TPARAM");
+  ASSERT_NE(nullptr, stored);
+  for (double value : {3.0, 7.5}) {
+    auto* number = new CNumericValue;
+    number->SetValue(value);
+    stored->AddParam(CString("N") + CString(std::to_string(stored->GetParamCount()).c_str()), number);
+  }
+  Make(GoldType, "AU9999");
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"TPARAM"}});
+  Answer(RisingDays(30));
+  const std::vector<TitleItem> title = pane->TitleOf(1);
+  ASSERT_FALSE(title.empty());
+  EXPECT_STREQ("TPARAM(3,7.5)", title[0].text);
+  SetIndicatorText("TPARAM", nullptr);
   app->m_pszProfileName = nullptr;
 }
 
