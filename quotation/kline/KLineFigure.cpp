@@ -205,6 +205,12 @@ void CDrawTechKLine::PageRange() {
   indicator_->CalcMaxMin(firstShown_, DrawEnd());
   max = indicator_->GetMax();
   min = indicator_->GetMin();
+  // a percentage axis of a pane's figure: the pane's limits off the reference price
+  double lo = 0, hi = 0;
+  if (percentAxis_ && GetParentCut() && indicator_->PercentRange(*this, percentLow_, percentHigh_, lo, hi)) {
+    max = hi;
+    min = lo;
+  }
   const double r = trunc(max - min);
   valueStep = divCount > 0 ? r / divCount / 2 : 0;
   max = min + r;

@@ -54,6 +54,11 @@ class KLineIndicator {
   // A change of the indicator's settings: the formula is read anew at the
   // next calculation. 1 when the indicator takes the change.
   virtual int OnSettingsChange(int first, int second, const uint8_t* record) { return 0; }
+  // On a percentage axis: the values `low` and `high` percent off the
+  // figure's reference price; false when the indicator keeps its own range.
+  virtual bool PercentRange(const class CDrawTechKLine& figure, double low, double high, double& lo, double& hi) const {
+    return false;
+  }
 };
 
 namespace KLineMode {
@@ -183,7 +188,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   const CDrawTechKLine* GetScaleFigure() const { return scaleFigure_; }
   // The percentage axis (the overlay commands switch it): the indicators
   // then take their range from the reference price.
+  // Its limits are the pane's: -50 and 50 percent unless it sets others.
   void SetPercentAxis(bool percent) { percentAxis_ = percent; }
+  void SetPercentLimits(double low, double high) { percentLow_ = low, percentHigh_ = high; }
   bool IsPercentAxis() const { return percentAxis_; }
   // The open of the first bar with a date from the first shown one to the
   // draw end; 2147483647 without one.
@@ -281,6 +288,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   double capital_ = -1;
   bool sharedScale_ = false;
   bool percentAxis_ = false;
+  double percentLow_ = -50.0, percentHigh_ = 50.0;
   bool magnified_ = false;
   const CDrawTechKLine* titleNeighbour_ = nullptr;
   int titleOffset_ = 0, titleEnd_ = 0, drawnCursor_ = -1;

@@ -115,6 +115,11 @@ class CTechAnalysisObj : public KLineIndicator {
   double PercentToValueMax(const CDrawTechKLine* figure, double percent) const {
     return PercentToValue(figure, percent, true);
   }
+  bool PercentRange(const CDrawTechKLine& figure, double low, double high, double& lo, double& hi) const override {
+    lo = PercentToValueMin(&figure, low);
+    hi = PercentToValueMax(&figure, high);
+    return true;
+  }
   // Whether the object's formula is drawn on the price scale (style 8).
   virtual bool OnPriceScale() const { return false; }
   // What one of the object's values is in prices: the lines' unit.

@@ -1273,6 +1273,17 @@ TEST_F(TechPaneTest, ModeOneShowsTheFirstIndicatorWithValuesAsItsRecords) {
   EXPECT_EQ(3, pane->BarWidthLevel());
   EXPECT_EQ(30, ma->DataCount());
   EXPECT_TRUE(posted.empty()) << "mode 1 asks nothing";
+  // the values' records draw no price bars; the averages are drawn
+  MemorySurface surface(600, 400, RGB(0, 0, 0));
+  pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+  int red = 0, lines = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 70; x < 600; ++x) {
+      red += surface.Pixel(x, y) == RGB(255, 60, 60) || surface.Pixel(x, y) == RGB(0, 255, 230);
+      lines += surface.Pixel(x, y) == RGB(255, 255, 255) || surface.Pixel(x, y) == RGB(255, 255, 0);
+    }
+  EXPECT_EQ(0, red) << "no bar of the values' records";
+  EXPECT_GT(lines, 20) << "the averages";
   // the bars are prepared anew for another figure list
   pane->ApplyFigureList(false, FigureList{{"KLINE"}});
   EXPECT_EQ(5000, pane->Working()[0].close);
@@ -1337,6 +1348,23 @@ TEST_F(TechPaneTest, ParameterTextsAndTheParametersStoredForAPeriod) {
   EXPECT_EQ("日线", mike.PeriodText());
   CTechAnalysisKLine bars;
   EXPECT_EQ(0, bars.LoadPeriodParams("日线")) << "price bars have none";
+
+  // a formula with parameters names them in its title
+  SetIndicatorText("TPARAM", "X:C;");
+  CExpression* stored = EnsureSettingsFormula("TPARAM");
+  ASSERT_NE(nullptr, stored);
+  for (double value : {3.0, 7.5}) {
+    auto* number = new CNumericValue;
+    number->SetValue(value);
+    stored->AddParam(CString("N") + CString(std::to_string(stored->GetParamCount()).c_str()), number);
+  }
+  Make(GoldType, "AU9999");
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"TPARAM"}});
+  Answer(RisingDays(30));
+  const std::vector<TitleItem> title = pane->TitleOf(1);
+  ASSERT_FALSE(title.empty());
+  EXPECT_STREQ("TPARAM(3,7.5)", title[0].text);
+  SetIndicatorText("TPARAM", nullptr);
   app->m_pszProfileName = nullptr;
 }
 
@@ -1375,6 +1403,13 @@ TEST_F(TechPaneTest, FiguresOnThePriceScaleShareTheirRangeAndAPercentAxisItsRefe
   EXPECT_DOUBLE_EQ(pane->Working()[main->FirstShown()].open, reference);
   EXPECT_DOUBLE_EQ(reference * 1.1, bars->PercentToValueMax(main, 10));
   EXPECT_DOUBLE_EQ(reference * 0.9, ma->PercentToValueMin(main, -10));
+  // the figure's range on the axis: the pane's limits, -50 and 50 percent
+  main->ScrollTo(nullptr, main->FirstShown());
+  EXPECT_DOUBLE_EQ(reference * 1.5, main->max);
+  EXPECT_DOUBLE_EQ(reference * 0.5, main->min);
+  main->SetPercentAxis(false);
+  main->ScrollTo(nullptr, main->FirstShown());
+  EXPECT_DOUBLE_EQ(bars->GetMin(), main->min) << "the price axis";
   CDrawTechKLine empty(RECT{0, 0, 100, 100}, FigureMargins{}, 7);
   empty.SetPercentAxis(true);
   EXPECT_EQ(2147483647.0, empty.GetReferencePrice());
