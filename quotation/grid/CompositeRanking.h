@@ -72,6 +72,8 @@ class CQelGridTableSpe : public CQVGridTable {
   CellRange* GetVisibleRange(CellRange* out, RECT* area = nullptr) override;
   // The frame of the composite ranking page.
   CWnd* GetChildFrame() override;
+  // The ranking page keeps its own active pane.
+  int ActivateInFrame(CWnd*) override { return 0; }
   int GetValueColumnId() const { return m_nValueColumnId; }
 
  protected:
