@@ -251,6 +251,16 @@ void CQelGridTableSpe::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   CQVGridTable::OnKeyDown(key, repeat, flags);
 }
 
+void CQelGridTableSpe::OnLButtonDown(UINT flags, CPoint point) {
+  CQVGridTable::OnLButtonDown(flags, point);
+  TableHost& host = GetTableHost();
+  CWnd* frame = host.GetActiveChildFrame();
+  if (!frame) return;
+  CWnd* previous = host.GetCurrentPane(frame);
+  host.SetCurrentPane(frame, this);
+  if (previous && previous->IsKindOf(RUNTIME_CLASS(CQVGridTable))) MoveFocusTo(static_cast<CQVGridTable*>(previous), 0);
+}
+
 CellRange* CQelGridTableSpe::GetVisibleRange(CellRange* out, RECT* areaOut) {
   CRect area;
   GetGridRect(&area);

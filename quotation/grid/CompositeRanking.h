@@ -65,10 +65,15 @@ class CQelGridTableSpe : public CQVGridTable {
   int ShowVertScrollBar() override { return 0; }
   int ShowHorzScrollBar() override { return 0; }
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // A click also makes the table its frame's current pane and takes the
+  // focus row over from the pane that had it.
+  void OnLButtonDown(UINT flags, CPoint point) override;
   // A last row cut by at most 4 pixels still counts as visible.
   CellRange* GetVisibleRange(CellRange* out, RECT* area = nullptr) override;
   // The frame of the composite ranking page.
   CWnd* GetChildFrame() override;
+  // The ranking page keeps its own active pane.
+  int ActivateInFrame(CWnd*) override { return 0; }
   int GetValueColumnId() const { return m_nValueColumnId; }
 
  protected:

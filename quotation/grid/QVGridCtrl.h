@@ -313,6 +313,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // The nearest child frame around the grid; the shell answers it, the grid
   // itself knows none.
   virtual CWnd* GetChildFrame() { return nullptr; }
+  // The grid's child frame makes `wnd` its active pane; 0 without a frame.
+  virtual int ActivateInFrame(CWnd* wnd);
 
   // ---- focus and selection (the parts painting needs) ----
   void SetFocusCell(int row, int col);

@@ -33,6 +33,8 @@ class TableHost {
   // The pane of a child frame that has the user's attention.
   virtual CWnd* GetCurrentPane(CWnd* frame);
   virtual void SetCurrentPane(CWnd* frame, CWnd* pane);
+  // The frame makes the window its active pane (a right click on a table).
+  virtual void SetActivePane(CWnd*, CWnd*) {}
   // The active page view of a child frame and its current instrument.
   virtual CWnd* GetActivePageView(CWnd* frame);
   virtual StockUserInfo* GetPageStock(CWnd* pageView);

@@ -105,7 +105,15 @@ void CQVGridTable::OnLButtonDown(UINT flags, CPoint point) {
   NotifyTradeWindow();
 }
 
+int CQVGridCtrl::ActivateInFrame(CWnd* wnd) {
+  CWnd* frame = GetChildFrame();
+  if (!frame) return 0;
+  GetTableHost().SetActivePane(frame, wnd);
+  return 1;
+}
+
 void CQVGridTable::OnRButtonUp(UINT, CPoint point) {
+  ActivateInFrame(GetOwnerPage());
   const CCellID cell = CellFromPoint(point, 1);
   if (IsValid(cell.row, cell.col) && cell.row < m_nFixedRowCount) {
     m_nMenuColumn = static_cast<short>(cell.col);

@@ -86,6 +86,8 @@ class PagesHost : public TableHost {
     return defaultFrame;
   }
   void ShowUserBlock(CWnd*) override { calls.push_back("own block"); }
+  void SetActivePane(CWnd* frame, CWnd* pane) override { activated.push_back({frame, pane}); }
+  std::vector<std::pair<CWnd*, CWnd*>> activated;
 
   CWnd* active = nullptr;
   CWnd* defaultFrame = nullptr;
@@ -386,6 +388,28 @@ TEST_F(TableInput, ARightClickBelowAnEmptyTableAsksThePageForItsMenu) {
   table->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(heading.CenterPoint().x, heading.CenterPoint().y));
   EXPECT_EQ(table->m_nMenuColumn, 1) << "a heading remembers its column for the menu";
   EXPECT_EQ(pages.calls.size(), 1u);
+  EXPECT_TRUE(pages.activated.empty()) << "no child frame, no pane to activate";
+}
+
+TEST_F(TableInput, ARightClickMakesTheTablesPageTheActivePaneOfItsFrame) {
+  class PageView : public CWnd, public GridPageView {
+   public:
+    CRect GetDrawRect() override { return CRect(0, 0, 400, 300); }
+  } page;
+  page.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 10);
+  FramedTable* inPage = Table(&page);
+  inPage->frame = &frame;
+  inPage->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(100, 200));
+  ASSERT_EQ(pages.activated.size(), 1u);
+  EXPECT_EQ(pages.activated[0].first, &frame);
+  EXPECT_EQ(pages.activated[0].second, &page) << "the page the table lies in";
+  inPage->DestroyWindow();
+
+  FramedTable* alone = Table(&host);
+  alone->frame = &frame;
+  alone->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(100, 200));
+  ASSERT_EQ(pages.activated.size(), 2u);
+  EXPECT_EQ(pages.activated[1].second, nullptr) << "outside a page there is no page to activate";
 }
 
 }  // namespace

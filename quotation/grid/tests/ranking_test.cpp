@@ -196,6 +196,44 @@ TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
   EXPECT_EQ(lower->MoveFocusTo(upper, 0), 0) << "the other table has no focus";
 }
 
+TEST_F(Ranking, AClickMakesTheTableTheCurrentPaneAndTakesTheFocusRowOver) {
+  FrameHost frames;
+  CQelGridTableSpe* upper = Table(0);
+  CQelGridTableSpe* lower = Table(3);
+  Deliver(upper, Answer(0x001, 5, {1, 2, 3, 4, 5}), 0);
+  Deliver(lower, Answer(0x002, 3, {1, 2, 3}), 3);
+  auto click = [](CQelGridTableSpe* table, int row, int col) {
+    CRect cell;
+    ASSERT_TRUE(table->GetCellRect(row, col, &cell));
+    const CPoint at = cell.CenterPoint();
+    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+
+  click(upper, 2, 1);
+  EXPECT_EQ(frames.pane, nullptr) << "without an active child frame no pane is set";
+  EXPECT_EQ(upper->GetFocusCell().row, 2);
+
+  frames.frame = &host;
+  click(upper, 5, 1);
+  EXPECT_EQ(frames.pane, upper);
+  EXPECT_EQ(upper->GetFocusCell().row, 5) << "the current pane itself keeps the clicked row";
+
+  click(lower, 1, 2);
+  EXPECT_EQ(frames.pane, lower);
+  EXPECT_EQ(upper->GetFocusCell().row, -1) << "the previous pane loses its focus";
+  EXPECT_EQ(lower->GetFocusCell().row, 3) << "the old row, cut to the last data row";
+  EXPECT_EQ(lower->GetFocusCell().col, 1) << "and the old column";
+
+  CWnd plain;
+  plain.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 2);
+  frames.pane = &plain;
+  click(upper, 4, 2);
+  EXPECT_EQ(frames.pane, upper) << "a pane that is no quote table hands nothing over";
+  EXPECT_EQ(upper->GetFocusCell().row, 4);
+  EXPECT_EQ(lower->GetFocusCell().row, 3);
+}
+
 TEST_F(Ranking, ARowCutByAtMostFourPixelsStillCountsAsVisible) {
   struct Case {
     int cut;  // pixels of the last row outside the table
