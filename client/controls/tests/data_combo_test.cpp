@@ -180,13 +180,8 @@ void ClickEntry(HWND combo, int index) {
   ASSERT_NE(::SendMessage(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row)), LB_ERR);
   POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
   ::ClientToScreen(info.hwndList, &at);
-  {
-    HWND top = ::WindowFromPoint(at);
-    RECT a = platform::test::ScreenRect(top), b = platform::test::ScreenRect(info.hwndList);
-    EXPECT_EQ(top, info.hwndList) << "the row is in front " << platform::test::ClassName(top) << " " << a.left << ","
-                                  << a.top << "," << a.right << "," << a.bottom << " list " << b.left << "," << b.top
-                                  << "," << b.right << "," << b.bottom << " at " << at.x << "," << at.y;
-  }
+  // The row lies inside the dropped list (the list is not scrolled past it).
+  EXPECT_EQ(::WindowFromPoint(at), info.hwndList);
   platform::test::Click(info.hwndList, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
   EXPECT_FALSE(::IsWindowVisible(info.hwndList)) << "closed by the choice";
 }
