@@ -1,5 +1,5 @@
-// Printing the formula source: direct print and print preview of a long
-// formula from the editor of the edit dialog, read back from the printing
+// Printing the formula source: print through the print dialog, direct print
+// and print preview of a long formula from the editor of the edit dialog, read back from the printing
 // view and from the calls the printer device was asked for.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <afxpriv.h>
 #include <afxres.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "formulary/manager/FormulaEditDlg.h"
@@ -14,6 +17,7 @@
 #include "formulary/manager/FormulaPrint.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
+#include "platform/paths.h"
 
 namespace {
 namespace pt = platform::test;
@@ -56,6 +60,43 @@ TEST_F(PrintTest, DirectPrintLaysTheLongFormulaOutOnSeveralPages) {
     EXPECT_EQ(printer->m_pageStarts[i + 1], printer->m_pageEnds[i]) << "a page ends where the next begins";
   EXPECT_EQ(length, printer->m_pageEnds.back()) << "the last page ends at the text's length";
   EXPECT_FALSE(view->GetPrintFrame()->IsWindowVisible()) << "printing keeps its frame hidden";
+}
+
+// pdfinfo's page count of a printed file ("" when it cannot read it).
+std::string PdfPages(const std::string& file) {
+  std::string out;
+  FILE* f = popen(("pdfinfo '" + file + "' 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char b[512];
+  while (fgets(b, sizeof b, f))
+    if (strncmp(b, "Pages:", 6) == 0) out = std::to_string(atoi(b + 6));
+  pclose(f);
+  return out;
+}
+
+TEST_F(PrintTest, PrintAsksThePrintDialogAndWritesEveryPageToTheFileChosen) {
+  const std::string file = std::string(SUITE_BINARY_DIR) + "/formula_source.pdf";
+  remove(file.c_str());
+  static std::string windowsPath;
+  windowsPath = platform::WindowsPath(file);
+  int asked = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_PRINT_TOFILE) || asked++) return;
+    CheckDlgButton(modal, IDC_PRINT_TOFILE, BST_CHECKED);
+    SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_PRINT_TOFILE, BN_CLICKED),
+                (LPARAM)GetDlgItem(modal, IDC_PRINT_TOFILE));
+    SetDlgItemText(modal, IDC_PRINT_FILE, windowsPath.c_str());
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  pt::SetModalHandler({});
+  EXPECT_EQ(1, asked);
+  CFormulaPrintView* printer = FormulaPrintViewOf(view->GetPrintFrame());
+  ASSERT_NE(nullptr, printer);
+  ASSERT_GE(printer->m_pageStarts.size(), 3u);
+  EXPECT_EQ(std::to_string(printer->m_pageStarts.size()), PdfPages(file));
+  EXPECT_EQ(length, printer->m_pageEnds.back());
+  remove(file.c_str());
 }
 
 TEST_F(PrintTest, PreviewShowsTheFirstPageOfTheSource) {
