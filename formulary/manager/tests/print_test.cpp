@@ -1,6 +1,7 @@
 // Printing the formula source: print through the print dialog, direct print
-// and print preview of a long formula from the editor of the edit dialog, read back from the printing
-// view and from the calls the printer device was asked for.
+// and print preview of a long formula from the editor of the edit dialog,
+// read back from the printing view, the printed file and the preview's
+// pixels.
 #include <gtest/gtest.h>
 
 #include <afxext.h>
