@@ -80,7 +80,7 @@ void PrintFormulaSource(CRichEditCtrl* source, UINT command, CFrameWnd*& frame) 
     frame = new CFrameWnd;
     if (!frame->Create(nullptr, "公式打印预览", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, nullptr, 0,
                        &context)) {
-      frame = nullptr;  // a failed frame deletes itself
+      frame = nullptr;  // the frame is given up; the next print tries again
       return;
     }
     frame->InitialUpdateFrame(nullptr, FALSE);
