@@ -8,6 +8,7 @@
 #include "formulary/manager/ErrorListDlg.h"
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaPrint.h"
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/manager/InputPassDlg.h"
 #include "formulary/manager/DialogTemplates.h"
@@ -62,7 +63,13 @@ CFormulaEditView::~CFormulaEditView() {
   }
   if (m_pCompletion && m_pCompletion->GetSafeHwnd()) m_pCompletion->DestroyWindow();
   if (m_pTip && m_pTip->GetSafeHwnd()) m_pTip->DestroyWindow();
+  if (m_pPrintFrame && m_pPrintFrame->GetSafeHwnd()) {
+    if (CFormulaPrintView* view = FormulaPrintViewOf(m_pPrintFrame)) view->m_pSource = nullptr;
+    m_pPrintFrame->DestroyWindow();  // the frame deletes itself
+  }
 }
+
+void CFormulaEditView::PrintSource(UINT command) { PrintFormulaSource(this, command, m_pPrintFrame); }
 
 BOOL CFormulaEditView::CreateEditor(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   if (!Create(style | kEditorStyles, rect, parent, id)) return FALSE;
@@ -461,6 +468,10 @@ BOOL CFormulaEditView::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
   if (id == kCmdCopy) {
     Copy();
+    return TRUE;
+  }
+  if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+    PrintSource(id);
     return TRUE;
   }
   if (!(m_dwMode & 1)) return CRichEditCtrl::OnCommand(wParam, lParam);

@@ -113,6 +113,10 @@ class CFormulaEditView : public CRichEditCtrl {
   // 1: editable; 2: display pane (message 1127 replaces the whole text and
   // fits a splitter's rows to it).
   DWORD m_dwMode = 1;
+  // Print (ID_FILE_PRINT, with the print dialog), direct print or print
+  // preview of the text, in every mode, with margins of 720 twips.
+  void PrintSource(UINT command);
+  CFrameWnd* GetPrintFrame() const { return m_pPrintFrame; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -149,4 +153,6 @@ class CFormulaEditView : public CRichEditCtrl {
   bool m_bMenuShown = false;
   // Set by typing; the colouring after the change refreshes the list.
   bool m_bTyped = false;
+  // The hidden frame of the printing view, made on the first print.
+  CFrameWnd* m_pPrintFrame = nullptr;
 };

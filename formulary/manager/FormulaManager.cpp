@@ -96,6 +96,8 @@ BOOL CDlgFormulaMan::OnInitDialog() {
   SetWindowText("公式管理");
   BindHostObjects(nullptr);
   if (!m_tabs.SubclassDlgItem(IDC_KIND_TABS, this)) return FALSE;
+  FormulaStateImages();
+  if (HIMAGELIST icons = FormulaTabImages()) m_tabs.SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)icons);
   for (int i = 0; i < kKindTabCount; ++i) m_tabs.InsertItem(i, kTabs[i].name, i);
   LoadKindTrees();
   for (int i = 0; i < kKindTabCount; ++i) {

@@ -174,6 +174,7 @@ INT_PTR CDlgFormulaImportExport::DoModal() {
 BOOL CDlgFormulaImportExport::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   m_view.SubclassDlgItem(IDC_PORT_TREE, this);
+  if (HIMAGELIST states = FormulaStateImages()) m_view.SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, (LPARAM)states);
   if (CWnd* same = GetDlgItem(IDC_PORT_SAME_NAME)) same->ShowWindow(SW_HIDE);
   if (m_nMode == EXPORT) {
     if (!m_strPath.IsEmpty()) SetWindowText(" 输出公式 - \" " + m_strPath + " \"");

@@ -10,17 +10,30 @@ CExpression* FormulaOfNode(const TreeNodeRecord& node) {
   return value && value->IsStyle(VALUE_FORMULA) ? value->GetExpression() : nullptr;
 }
 
+namespace {
+HIMAGELIST LoadLibraryStrip(UINT id, COLORREF mask) {
+  HIMAGELIST loaded = ImageList_LoadBitmap(FormularyModule(), MAKEINTRESOURCE(id), 16, 1, mask);
+  if (!loaded && FormularyModule()) loaded = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(id), 16, 1, mask);
+  return loaded;
+}
+}  // namespace
+
 HIMAGELIST FormulaTreeImages() {
   if (const auto* host = static_cast<const CImageList*>(Library().hostImageList)) {
     int cx = 0, cy = 0;
     if (host->GetSafeHandle() && ImageList_GetIconSize(host->GetSafeHandle(), &cx, &cy)) return host->GetSafeHandle();
   }
-  static HIMAGELIST own = [] {
-    HIMAGELIST loaded = ImageList_LoadBitmap(FormularyModule(), MAKEINTRESOURCE(kTreeIconsBitmap), 16, 1, 0x808000);
-    if (!loaded && FormularyModule())
-      loaded = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(kTreeIconsBitmap), 16, 1, 0x808000);
-    return loaded;
-  }();
+  static HIMAGELIST own = LoadLibraryStrip(kTreeIconsBitmap, 0x808000);
+  return own;
+}
+
+HIMAGELIST FormulaStateImages() {
+  static HIMAGELIST own = LoadLibraryStrip(kTreeStatesBitmap, 0x0000FF);
+  return own;
+}
+
+HIMAGELIST FormulaTabImages() {
+  static HIMAGELIST own = LoadLibraryStrip(kTabIconsBitmap, 0x0000FF);
   return own;
 }
 

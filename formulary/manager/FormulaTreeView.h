@@ -12,6 +12,13 @@
 // null when there is neither.
 HIMAGELIST FormulaTreeImages();
 constexpr UINT kTreeIconsBitmap = 28601;
+// The tick states of the check trees (bitmap 311: none, unticked, ticked,
+// partly ticked) and the icons of the manager's kind tabs (bitmap 264), both
+// 16 pixels with the mask 0x0000FF; loaded once, null when missing.
+HIMAGELIST FormulaStateImages();
+HIMAGELIST FormulaTabImages();
+constexpr UINT kTreeStatesBitmap = 311;
+constexpr UINT kTabIconsBitmap = 264;
 
 class CFormulaTreeView : public CTreeCtrl {
  public:

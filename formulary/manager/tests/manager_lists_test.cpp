@@ -207,6 +207,10 @@ TEST_F(ManagerLists, TheReportListReportsDoubleClicksWithTheItemsData) {
   int cx = 0, cy = 0;
   ImageList_GetIconSize(images->GetSafeHandle(), &cx, &cy);
   EXPECT_EQ(16, cx);
+  EXPECT_EQ(4, ImageList_GetImageCount(images->GetSafeHandle())) << "bitmap 133 of the library";
+  // The tick states of the check trees: none, unticked, ticked, partly.
+  ASSERT_NE(nullptr, FormulaStateImages());
+  EXPECT_EQ(4, ImageList_GetImageCount(FormulaStateImages()));
   DWORD extended = list.GetExtendedStyle();
   EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
   EXPECT_TRUE(extended & LVS_EX_HEADERDRAGDROP);

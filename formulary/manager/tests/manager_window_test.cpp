@@ -198,3 +198,26 @@ TEST_F(ManagerWindow, TreesInsideHostWindowsTakeTheKindsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagerWindow, TabsTreesAndTickTreesShowTheLibrarysOwnImages) {
+  HIMAGELIST tabIcons = (HIMAGELIST)SendMessage(tabs, TCM_GETIMAGELIST, 0, 0);
+  ASSERT_NE(nullptr, tabIcons) << "bitmap 264 is in the library";
+  EXPECT_EQ(4, ImageList_GetImageCount(tabIcons));
+  for (int tab = 0; tab < 4; ++tab) {
+    TCITEM item{};
+    item.mask = TCIF_IMAGE;
+    ASSERT_TRUE(SendMessage(tabs, TCM_GETITEM, tab, (LPARAM)&item));
+    EXPECT_EQ(tab, item.iImage);
+    HIMAGELIST icons = (HIMAGELIST)SendMessage(Tree(tab), TVM_GETIMAGELIST, TVSIL_NORMAL, 0);
+    ASSERT_NE(nullptr, icons) << "bitmap 28601 stands in for a host without images";
+    EXPECT_EQ(29, ImageList_GetImageCount(icons)) << "the groups of the union trees use image 28";
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(icons, &cx, &cy);
+    EXPECT_EQ(16, cx);
+    EXPECT_EQ(16, cy);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "richedit_doc.h"
 
 #include <climits>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -62,6 +63,8 @@ struct Re {
   int marginL = 1, marginR = 1;
   RECT fmt{};
   bool fmtSet = false;
+  FORMATRANGE band{};  // the last range measured without drawing, for EM_DISPLAYBAND
+  bool hasBand = false;
   std::vector<std::unique_ptr<FontInfo>> fonts;
   // undo: one step, which an undo turns into its redo
   Snap undo;
@@ -652,6 +655,154 @@ void paint(HWND h, HDC dc) {
     }
   }
   SelectObject(dc, oldFont);
+}
+
+// EM_FORMATRANGE: lays the characters from chrg.cpMin on out into fr->rc
+// (twips) of the device fr->hdc, line by line with word wrap at the
+// rectangle's width, fonts scaled to the device's resolution, and draws them
+// when render is set. A line that no longer fits below the lines already
+// placed ends the page. Returns the first character that was not placed
+// (the end of the range when all of it was).
+LONG formatRange(Re* e, bool render, const FORMATRANGE* fr) {
+  HDC dc = fr->hdc ? fr->hdc : fr->hdcTarget;
+  if (!dc) return 0;
+  const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  auto dx = [&](LONG t) { return (int)((int64_t)t * dpiX / 1440); };
+  auto dy = [&](LONG t) { return (int)((int64_t)t * dpiY / 1440); };
+  struct DeviceFont {
+    HFONT font = nullptr;
+    int ascent = 0, height = 0;
+    std::map<uint16_t, int> widths;
+  };
+  std::map<uint32_t, DeviceFont> fonts;
+  auto fontFor = [&](uint32_t f) -> DeviceFont& {
+    DeviceFont& d = fonts[f];
+    if (!d.font) {
+      const CharFmt& c = e->cfs[f];
+      LOGFONTA lf{};
+      lf.lfHeight = -std::max(1, dy(c.height));
+      lf.lfWeight = (c.effects & CFE_BOLD) ? std::max<int>(700, c.weight) : std::min<int>(c.weight, 500);
+      lf.lfItalic = (c.effects & CFE_ITALIC) ? 1 : 0;
+      lf.lfUnderline = (c.effects & CFE_UNDERLINE) ? 1 : 0;
+      lf.lfStrikeOut = (c.effects & CFE_STRIKEOUT) ? 1 : 0;
+      lf.lfCharSet = c.charset;
+      lf.lfPitchAndFamily = c.pitch;
+      strncpy(lf.lfFaceName, c.face[0] ? c.face : "宋体", LF_FACESIZE - 1);
+      d.font = CreateFontIndirect(&lf);
+      HGDIOBJ old = SelectObject(dc, d.font);
+      TEXTMETRICA tm{};
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+      d.ascent = tm.tmAscent;
+      d.height = std::max<int>(1, tm.tmHeight);
+    }
+    return d;
+  };
+  auto widthOf = [&](uint32_t f, uint16_t c) {
+    DeviceFont& d = fontFor(f);
+    auto it = d.widths.find(c);
+    if (it != d.widths.end()) return it->second;
+    std::string s;
+    appendGbk(s, c, false);
+    HGDIOBJ old = SelectObject(dc, d.font);
+    SIZE sz{};
+    GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+    SelectObject(dc, old);
+    return d.widths[c] = sz.cx;
+  };
+  const LONG len = e->len();
+  const LONG end = fr->chrg.cpMax < 0 || fr->chrg.cpMax > len ? len : fr->chrg.cpMax;
+  LONG cp = std::max<LONG>(0, std::min<LONG>(fr->chrg.cpMin, end));
+  const int left = dx(fr->rc.left), right = dx(fr->rc.right), top = dy(fr->rc.top), bottom = dy(fr->rc.bottom);
+  const int avail = std::max(1, right - left);
+  int y = top;
+  int oldMode = render ? SetBkMode(dc, TRANSPARENT) : 0;
+  COLORREF oldColour = render ? GetTextColor(dc) : 0;
+  std::vector<int> xs;
+  while (cp < end) {
+    LONG pe = cp;
+    while (e->ch[pe] != kMark) ++pe;
+    const ParaFmt& p = e->pfs[e->pf[pe]];
+    auto nextTab = [&](int x) {
+      for (int i = 0; i < p.tabCount; ++i) {
+        int t = dx(p.tabs[i] & 0xFFFFFF);
+        if (t > x) return t;
+      }
+      const int step = std::max(1, dx(720));
+      return (x / step + 1) * step;
+    };
+    xs.clear();
+    int x = 0;
+    LONG k = cp, lastBreak = cp;
+    while (k < end && e->ch[k] != kMark) {
+      const uint16_t c = e->ch[k];
+      const int w = c == '\t' ? nextTab(x) - x : widthOf(e->cf[k], c);
+      if (k > cp && x + w > avail && c != ' ') {
+        if (c > 0xFF) lastBreak = k;
+        if (lastBreak > cp) k = lastBreak;
+        break;
+      }
+      xs.push_back(x);
+      x += w;
+      ++k;
+      if (c == ' ' || c == '\t' || c > 0xFF) lastBreak = k;
+      if (k < end && e->ch[k] > 0xFF) lastBreak = k;
+    }
+    const bool paraEnd = k < end && e->ch[k] == kMark;
+    int ascent = 0, height = 0;
+    for (LONG j = cp; j < std::max(k, cp + 1); ++j) {
+      DeviceFont& d = fontFor(e->cf[j]);
+      ascent = std::max(ascent, d.ascent);
+      height = std::max(height, d.height);
+    }
+    if (y > top && y + height > bottom) break;  // the page is full
+    if (render) {
+      for (LONG j = cp; j < k;) {
+        LONG r = j + 1;
+        if (e->ch[j] != '\t')
+          while (r < k && e->ch[r] != '\t' && e->cf[r] == e->cf[j]) ++r;
+        if (e->ch[j] != '\t') {
+          const CharFmt& c = e->cfs[e->cf[j]];
+          DeviceFont& d = fontFor(e->cf[j]);
+          HGDIOBJ old = SelectObject(dc, d.font);
+          SetTextColor(dc, (c.effects & CFE_AUTOCOLOR) ? RGB(0, 0, 0) : c.color);
+          std::string s = textOf(e, j, r, false);
+          TextOut(dc, left + xs[j - cp], y + ascent - d.ascent - dy(c.offset), s.c_str(), (int)s.size());
+          SelectObject(dc, old);
+        }
+        j = r;
+      }
+    }
+    y += height;
+    cp = paraEnd ? k + 1 : k;
+  }
+  if (render) {
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, oldColour);
+  }
+  for (auto& f : fonts) DeleteObject(f.second.font);
+  return std::min(cp, end);
+}
+
+LRESULT onFormatRange(Re* e, WPARAM wp, LPARAM lp) {
+  auto* fr = reinterpret_cast<const FORMATRANGE*>(lp);
+  if (!fr) {  // the caller is done with its device
+    e->hasBand = false;
+    return 0;
+  }
+  if (!wp) {
+    e->band = *fr;
+    e->hasBand = true;
+  }
+  return formatRange(e, wp != 0, fr);
+}
+
+// EM_DISPLAYBAND: draws the range last measured by EM_FORMATRANGE without
+// drawing; the band rectangle is the whole page here.
+LRESULT onDisplayBand(Re* e) {
+  if (!e->hasBand) return FALSE;
+  formatRange(e, true, &e->band);
+  return TRUE;
 }
 
 bool isWordChar(uint16_t c) { return c > 0xFF || isalnum(c) || c == '_'; }
@@ -2043,8 +2194,9 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     case EM_FMTLINES:
       return wp;
     case EM_FORMATRANGE:
+      return onFormatRange(e, wp, lp);
     case EM_DISPLAYBAND:
-      return 0;
+      return onDisplayBand(e);
   }
   return DefWindowProc(h, m, wp, lp);
 }

@@ -2,6 +2,7 @@
 // streams, links and the notifications the event mask asks for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/controls.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_record.h"
 #include "platform/winuser.h"
 #include "richedit.h"
 
@@ -862,4 +865,77 @@ TEST(RichEditLibrary, LoadsByItsWindowsName) {
   EXPECT_NE(GetProcAddress(m, "platform_riched20_present"), nullptr);
   EXPECT_TRUE(FreeLibrary(m));
 }
+}  // namespace
+
+namespace {
+
+TEST_F(RichEditTest, FormatRangePrintsALongTextPageByPage) {
+  std::string text;
+  for (int i = 0; i < 150; ++i)
+    text += "LINE" + std::to_string(1000 + i) + " := MA(CLOSE," + std::to_string(i) + ");\r";
+  text += std::string(400, 'W');  // one word wider than the page: broken where it no longer fits
+  HWND h = make(ES_MULTILINE | WS_VSCROLL);
+  SetWindowText(h, text.c_str());
+  sel(h, 0, -1);
+  CHARRANGE all{};
+  SendMessage(h, EM_EXGETSEL, 0, (LPARAM)&all);
+  const LONG length = all.cpMax;
+  ASSERT_GT(length, 3000);
+
+  EXPECT_EQ(0, SendMessage(h, EM_FORMATRANGE, TRUE, 0)) << "a null range only frees the device";
+  const std::string file = std::string(SUITE_BINARY_DIR) + "/richedit_pages.pdf";
+  remove(file.c_str());
+  HDC dc = CreateDC("PDF", nullptr, file.c_str(), nullptr);
+  ASSERT_NE(nullptr, dc);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "rich edit";
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  PlatformRecordDC(dc, TRUE);
+  FORMATRANGE fr{};
+  fr.hdc = fr.hdcTarget = dc;
+  fr.rcPage = {0, 0, 11906, 16838};  // A4 in twips
+  fr.rc = {720, 720, 11906 - 720, 16838 - 720};
+  std::vector<LONG> starts;
+  LONG cp = 0;
+  while (cp < length && starts.size() < 20) {
+    starts.push_back(cp);
+    fr.chrg = {cp, -1};
+    const LONG measured = (LONG)SendMessage(h, EM_FORMATRANGE, FALSE, (LPARAM)&fr);
+    StartPage(dc);
+    const LONG next = (LONG)SendMessage(h, EM_FORMATRANGE, TRUE, (LPARAM)&fr);
+    EndPage(dc);
+    EXPECT_EQ(measured, next) << "measuring and drawing place the same characters";
+    ASSERT_GT(next, cp) << "every page takes characters";
+    cp = next;
+  }
+  EXPECT_EQ(length, cp) << "the last page ends at the text's length";
+  EXPECT_GE(starts.size(), 3u) << "150 lines do not fit on one page";
+  EXPECT_EQ((int)starts.size(), PlatformPrinterPageCount(dc));
+  SendMessage(h, EM_FORMATRANGE, FALSE, 0);
+  std::string printed;
+  int lines = 0;
+  for (const GdiRecord& r : PlatformRecordsOf(PlatformTakeRecords(dc), "TextOut")) {
+    printed += r.text + "\n";
+    lines += r.text.compare(0, 4, "LINE") == 0;
+    EXPECT_GT(std::abs(r.fontHeight), 12) << "fonts are scaled to the printer's resolution: " << r.str();
+  }
+  EXPECT_EQ(150, lines);
+  EndDoc(dc);
+  DeleteDC(dc);
+
+  for (const char* word : {"LINE1000", "LINE1075", "LINE1149"})
+    EXPECT_NE(std::string::npos, printed.find(word)) << word;
+  EXPECT_NE(std::string::npos, printed.find("WWWWWWWWWW")) << "the long word's pieces are printed";
+
+  // A range that ends early stops there; a range from the end gives the end.
+  fr.hdc = fr.hdcTarget = GetDC(nullptr);
+  fr.chrg = {0, 10};
+  EXPECT_EQ(10, SendMessage(h, EM_FORMATRANGE, FALSE, (LPARAM)&fr));
+  fr.chrg = {length, -1};
+  EXPECT_EQ(length, SendMessage(h, EM_FORMATRANGE, FALSE, (LPARAM)&fr));
+  ReleaseDC(nullptr, fr.hdc);
+  DestroyWindow(h);
+}
+
 }  // namespace
