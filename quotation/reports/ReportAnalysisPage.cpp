@@ -5,6 +5,8 @@
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 
+IMPLEMENT_DYNAMIC(CReportAnalysisPage, CMDIChildWnd)
+
 namespace {
 CMDIFrameWnd* MdiFrame(CWnd* window) { return dynamic_cast<CMDIFrameWnd*>(window); }
 

@@ -13,6 +13,8 @@
 #include "quotation/shell/CalcWorkers.h"
 
 class CReportAnalysisPage : public CMDIChildWnd, public AnalysisPageSite {
+  DECLARE_DYNAMIC(CReportAnalysisPage)
+
  public:
   // Opens the page maximised in the frame's MDI client; null when it
   // cannot be made.
