@@ -222,6 +222,13 @@ int CQVDataSource::LoadBars(const StockDay* bars, int count, int volumeUnit, int
   return 1;
 }
 
+void CQVDataSource::SetDrawArea(int left, int top, int right, int bottom, int a, int b, int c) {
+  m_rect = RECT{left, top, right, bottom};
+  m_nExtra[0] = a;
+  m_nExtra[1] = b;
+  m_nExtra[2] = c;
+}
+
 void CQVDataSource::SetReference(CQVDataSource* reference) {
   m_pReference = reference;
   if (!reference || !reference->m_pStock || !m_pStock) return;

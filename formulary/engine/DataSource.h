@@ -249,6 +249,14 @@ class CQVDataSource : public CObject {
   DoubleValue* GetStatementSeries(DoubleValue* out, LPCSTR item, int start, int end, CalcContext* reference, int year,
                                   LPCSTR code, CalcContext* resultCtx, int* status);
 
+  // The chart's drawing rectangle and three further chart values, kept for
+  // the drawing functions.
+  void SetDrawArea(int left, int top, int right, int bottom, int a, int b, int c);
+  // The information texts of the instrument (the server link adds them).
+  void AddInfoText(const CString& text) { m_names.Add(text); }
+  void ClearInfoTexts() { m_names.RemoveAll(); }
+  const CStringArray& InfoTexts() const { return m_names; }
+
   enum OtherStockResult {
     OTHER_LOADED = 1,
     OTHER_UNKNOWN = 0,

@@ -11,6 +11,23 @@ void ColorProperty::Copy(const ColorProperty& other) {
   name = other.name;
 }
 
+CLineProperty::CLineProperty(COLORREF lineColour, int linePenStyle, int linePenWidth) {
+  colour = lineColour;
+  penStyle = linePenStyle;
+  penWidth = linePenWidth;
+}
+
+void CLineProperty::CopyOrDefault(const CLineProperty* other) {
+  if (other) {
+    Copy(*other);
+    return;
+  }
+  id = -1;
+  colour = 0xFFFF00;
+  penStyle = 1;
+  penWidth = 1;
+}
+
 FontProperty::FontProperty(int16_t itemId, CFont* itemFont, const char* itemName)
     : id(itemId), font(itemFont), name(itemName ? itemName : "") {}
 

@@ -34,6 +34,12 @@ class ColorProperty {
 class CLineProperty : public ColorProperty {
  public:
   using ColorProperty::ColorProperty;
+  // A line of `colour` drawn with the pen style and width; no name, the id
+  // as it was.
+  CLineProperty(COLORREF lineColour, int linePenStyle, int linePenWidth);
+  // A copy of `other`; without one the default line: no id, yellow-cyan
+  // 0xFFFF00, pen style 1 and width 1 (the name is kept).
+  void CopyOrDefault(const CLineProperty* other);
 };
 
 // A font item; owns its font.

@@ -1,16 +1,75 @@
 #include "quotation/reports/ReportAnalysisPage.h"
 
+#include <algorithm>
+
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 
+IMPLEMENT_DYNAMIC(CReportAnalysisPage, CMDIChildWnd)
+
 namespace {
 CMDIFrameWnd* MdiFrame(CWnd* window) { return dynamic_cast<CMDIFrameWnd*>(window); }
+
+constexpr const char* kPageName = "报表分析";
+// The info bar's fields from the left, and their widths.
+constexpr UINT kFieldIds[] = {10221, 10223, 10225, 10058};
+constexpr int kFieldWidths[] = {200, 120, 120, 120};
+constexpr int kBarHeight = 20;
 }  // namespace
 
 CReportAnalysisPage* CReportAnalysisPage::Open(CMDIFrameWnd* frame) {
   if (!frame) return nullptr;
   auto* page = new CReportAnalysisPage;
-  return OpenTablePage(page, &page->m_table, frame, "报表分析") ? page : nullptr;
+  page->m_table.SetPageSite(page);
+  if (!OpenTablePage(page, &page->m_table, frame, kPageName)) return nullptr;
+  page->CreateInfoBar();
+  page->RelayoutPanes();
+  return page;
+}
+
+bool CReportAnalysisPage::CreateInfoBar() {
+  int left = 0;
+  for (int i = 0; i < 4; i++) {
+    const CRect at(left, 0, left + kFieldWidths[i], kBarHeight);
+    if (!m_fields[i].Create("", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, at, this, kFieldIds[i])) return false;
+    left += kFieldWidths[i];
+  }
+  return true;
+}
+
+bool CReportAnalysisPage::HasInfoBar() { return m_fields[0].GetSafeHwnd() != nullptr; }
+
+CString CReportAnalysisPage::InfoField(UINT id) {
+  CString text;
+  for (int i = 0; i < 4; i++)
+    if (kFieldIds[i] == id && m_fields[i].GetSafeHwnd()) m_fields[i].GetWindowText(text);
+  return text;
+}
+
+void CReportAnalysisPage::SetInfoField(UINT id, const CString& text) {
+  for (int i = 0; i < 4; i++)
+    if (kFieldIds[i] == id && m_fields[i].GetSafeHwnd()) m_fields[i].SetWindowText(text);
+}
+
+void CReportAnalysisPage::RelayoutPanes() {
+  if (!GetSafeHwnd() || !m_table.GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  if (HasInfoBar()) client.top = std::min<LONG>(client.bottom, client.top + kBarHeight);
+  m_table.MoveWindow(&client);
+}
+
+void CReportAnalysisPage::UpdateFrameCaption(const CString& title) {
+  if (!GetSafeHwnd()) return;
+  CString text = title;
+  if (text.IsEmpty())
+    if (CGridReportAnalysisBase* grid = m_table.GetReportGrid())
+      text = CTableBaseWndReportAnalysis::AnalysisTitle(grid->GetStock());
+  CString caption = kPageName;
+  if (!text.IsEmpty()) caption.Format("%s-%s", kPageName, static_cast<const char*>(text));
+  SetWindowText(caption);
+  // the main frame shows the caption of a maximised page in its own
+  if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
 }
 
 void CReportAnalysisPage::PostNcDestroy() { delete this; }
@@ -33,7 +92,7 @@ int CReportAnalysisPage::ShowReport(UINT code) {
 LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE) {
     const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
-    FitTableToPage(this, &m_table);
+    RelayoutPanes();
     return result;
   }
   if (message == CGridReportAnalysisBase::BarCommandMessage) return m_table.SendMessage(message, wParam, lParam);

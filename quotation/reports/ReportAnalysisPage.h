@@ -4,13 +4,17 @@
 // host of the "Compile Data" channel finds it as the report analysis page:
 // an analysis report's start code opens the page (or takes the open one)
 // with that code's report, whose grid gives the run's request and takes
-// its reports. Main thread only.
+// its reports. The page's info bar, a row of texts over the report window,
+// shows the report's fields (ids 10221, 10223, 10225 and 10058); its caption
+// is the page's name with the report's title. Main thread only.
 #include <afxwin.h>
 
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/CalcWorkers.h"
 
-class CReportAnalysisPage : public CMDIChildWnd {
+class CReportAnalysisPage : public CMDIChildWnd, public AnalysisPageSite {
+  DECLARE_DYNAMIC(CReportAnalysisPage)
+
  public:
   // Opens the page maximised in the frame's MDI client; null when it
   // cannot be made.
@@ -23,6 +27,13 @@ class CReportAnalysisPage : public CMDIChildWnd {
   // Shows the report of a start code unless the page shows it already. 1
   // when a report grid shows it.
   int ShowReport(UINT code);
+  // The info bar's text of a field; empty for a field it does not have.
+  CString InfoField(UINT id);
+
+  bool HasInfoBar() override;
+  void SetInfoField(UINT id, const CString& text) override;
+  void RelayoutPanes() override;
+  void UpdateFrameCaption(const CString& title) override;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -31,7 +42,10 @@ class CReportAnalysisPage : public CMDIChildWnd {
   void PostNcDestroy() override;
 
  private:
+  bool CreateInfoBar();
+
   CTableBaseWndReportAnalysis m_table;
+  CStatic m_fields[4];
 };
 
 // The program's calculation host with the analysis page: the active page

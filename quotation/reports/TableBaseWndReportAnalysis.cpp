@@ -79,8 +79,12 @@ TabItemData* CTableBaseWndReportAnalysis::GetTabItemData(const CString& title, c
   return CTableBaseWnd::GetTabItemData(title, record, index);
 }
 
+AnalysisPageSite* CTableBaseWndReportAnalysis::PageSite() {
+  return m_site ? m_site : dynamic_cast<AnalysisPageSite*>(GetParent());
+}
+
 CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title, const DisplayRequest& record,
-                                                           TabItemData* item, int id, const CString&) {
+                                                           TabItemData* item, int id, const CString& categoryName) {
   GridTableInit setup;
   if (CQVGridTable* old = m_pGrid) {
     // a grid with a window deletes itself when the window goes
@@ -112,11 +116,20 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
   }
   grid->InitTable(setup);
   m_pGrid = grid;
+  AnalysisPageSite* site = PageSite();
+  if (site && site->HasInfoBar()) {
+    site->SetInfoField(10223, CString());
+    site->SetInfoField(10225, CString());
+    site->SetInfoField(10058, categoryName);
+    site->SetInfoField(10221, grid->GetDescription());
+  }
   ResetTable(0, 0);
+  if (site) site->RelayoutPanes();
   if (const char* section = WarningSection(record.kind))
     TimedMessageBox(GetSafeHwnd(), HistoryWarning, "提示", MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, section);
   if (record.kind == kIndicatorRanking)
     PostMessage(CGridReportAnalysisBase::BarCommandMessage, grid->ReportCommand(), 0);
+  if (site) site->UpdateFrameCaption(CString());
   return grid;
 }
 

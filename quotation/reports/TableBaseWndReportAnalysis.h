@@ -11,6 +11,20 @@
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TableBaseWnd.h"
 
+// What the page around an analysis window gives it: the fields of its info
+// bar, the layout of its panes and the frame caption.
+class AnalysisPageSite {
+ public:
+  virtual ~AnalysisPageSite() = default;
+  // The info bar's fields: 10221 the report's description, 10223 and 10225
+  // the bar's other texts, 10058 the category. False: the page has no bar.
+  virtual bool HasInfoBar() = 0;
+  virtual void SetInfoField(UINT id, const CString& text) = 0;
+  virtual void RelayoutPanes() = 0;
+  // The page's name with `title`; empty: with the report's own title.
+  virtual void UpdateFrameCaption(const CString& title) = 0;
+};
+
 class CTableBaseWndReportAnalysis : public CTableBaseWnd {
   DECLARE_DYNCREATE(CTableBaseWndReportAnalysis)
 
@@ -26,6 +40,9 @@ class CTableBaseWndReportAnalysis : public CTableBaseWnd {
 
   CGridReportAnalysisBase* GetReportGrid() const { return dynamic_cast<CGridReportAnalysisBase*>(m_pGrid); }
   DWORD GetCategoryButtons() const { return m_nCategoryButtons; }
+  // The page the window reports to; unset, the parent when it is a site.
+  void SetPageSite(AnalysisPageSite* site) { m_site = site; }
+  AnalysisPageSite* PageSite();
 
   CString MakeTableTitle(const DisplayRequest& record, CString* categoryName) override;
   TabItemData* GetTabItemData(const CString& title, const DisplayRequest& record, int* index) override;
@@ -36,4 +53,7 @@ class CTableBaseWndReportAnalysis : public CTableBaseWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  AnalysisPageSite* m_site = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "quotation/shell/ChildFrame.h"
 
+#include "quotation/shell/CompileData.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -596,6 +598,12 @@ void CQVChildFrame::SendKindReport(int commandId) {
 
 void CQVChildFrame::ForwardToPage(UINT id) {
   if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
+}
+
+int CQVChildFrame::CompileDataService(int code, int argument) {
+  CWnd* frame = GetMDIFrame();
+  return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),
+                                                                 static_cast<LPARAM>(argument)));
 }
 
 void CQVChildFrame::SendKeyToPage(UINT key, LPARAM lParam) {

@@ -297,6 +297,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
   void ForwardToPage(UINT id) override;
+  // Through the service channel, for the main frame.
+  int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;
   void OpenLink(const CString& address) override;
   CString ProfileString(const char* section, const char* key) override;

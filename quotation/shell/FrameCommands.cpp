@@ -5,6 +5,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/PageCommands.h"
 
 namespace qshell {
@@ -473,6 +474,15 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     }
   if (id >= 29936 && id <= 29940 && id != 29938) {
     ForwardExRights(host, id);
+    return 1;
+  }
+  // An analysis report runs through the service channel, which first hands
+  // the command back to the page (then it goes on to the page's view).
+  static bool reportRunning = false;
+  if (compiledata::IsAnalysisReportCode(id) && !reportRunning) {
+    reportRunning = true;
+    host.CompileDataService(static_cast<int>(id), 0);
+    reportRunning = false;
     return 1;
   }
   switch (id) {

@@ -84,6 +84,17 @@ void Shoot(bool listed) {
   const char* path = getenv("QUOTATION_SCREENSHOT");
   HWND frame = app->GetMainFrame()->GetSafeHwnd();
   if (getenv("QUOTATION_TRACE"))
+    if (CMDIChildWnd* other = qshell::GetActiveChildFrame(app->GetMainFrame());
+        other && !dynamic_cast<CQVChildFrame*>(other)) {
+      // a page of its own kind (the analysis page): its caption and the frame's
+      CString caption, title;
+      other->GetWindowText(caption);
+      app->GetMainFrame()->GetWindowText(title);
+      printf("Quotation: the active page frame \"%s\" is a %s, main frame \"%s\"\n",
+             platform::GbkToUtf8(static_cast<const char*>(caption)).c_str(), other->GetRuntimeClass()->m_lpszClassName,
+             platform::GbkToUtf8(static_cast<const char*>(title)).c_str());
+    }
+  if (getenv("QUOTATION_TRACE"))
     if (auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(app->GetMainFrame()))) {
       CView* view = page->CMDIChildWnd::GetActiveView();
       CDocument* document = view ? view->GetDocument() : nullptr;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/tests/support.h"
@@ -64,6 +65,26 @@ class DrawingTest : public ::testing::Test {
   std::unique_ptr<CompiledFormula> compiled;
   std::unique_ptr<FormulaLineData> record;
 };
+
+// The chart hands the data source its drawing area, and the server link its
+// information texts, which a new instrument clears.
+TEST(DataSourceChartMembers, TheDrawAreaIsKeptAndInfoTextsAddUpUntilCleared) {
+  CQVDataSource source;
+  source.SetDrawArea(10, 20, 310, 220, 4, 5, 6);
+  EXPECT_EQ(10, source.m_rect.left);
+  EXPECT_EQ(20, source.m_rect.top);
+  EXPECT_EQ(310, source.m_rect.right);
+  EXPECT_EQ(220, source.m_rect.bottom);
+  EXPECT_EQ(4, source.m_nExtra[0]);
+  EXPECT_EQ(5, source.m_nExtra[1]);
+  EXPECT_EQ(6, source.m_nExtra[2]);
+  source.AddInfoText("停牌");
+  source.AddInfoText("除权");
+  ASSERT_EQ(2, source.InfoTexts().GetSize());
+  EXPECT_STREQ("除权", source.InfoTexts()[1].GetString());
+  source.ClearInfoTexts();
+  EXPECT_EQ(0, source.InfoTexts().GetSize());
+}
 
 TEST_F(DrawingTest, OutputsMarkTheirCells) {
   // draw5.csv: open 10 on every bar, closes 9.5 10 9 10.5 8, lows 9: only bar 3 has C>O.

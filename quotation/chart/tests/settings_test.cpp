@@ -170,6 +170,32 @@ TEST_F(SettingsTest, SharedObjectsAreFilledOnce) {
   platform::test::SetMessageBoxHandler(nullptr);
 }
 
+// A line style made from a colour keeps its id, and copying from none
+// gives the default line while the name stays.
+TEST(LineProperty, TheColourFormKeepsTheIdAndCopyingFromNoneGivesTheDefaultLine) {
+  CLineProperty line(0x123456, 2, 3);
+  EXPECT_EQ(-1, line.id);
+  EXPECT_EQ(COLORREF(0x123456), line.GetColor());
+  EXPECT_EQ(2, line.penStyle);
+  EXPECT_EQ(3, line.penWidth);
+  EXPECT_TRUE(line.name.IsEmpty());
+  EXPECT_EQ(COLORREF(0xEDCBA9), line.GetInverseColor());
+
+  CLineProperty source(7, 0xABCDEF, 0, 2, "MA5");
+  line.CopyOrDefault(&source);
+  EXPECT_EQ(7, line.id);
+  EXPECT_EQ(COLORREF(0xABCDEF), line.GetColor());
+  EXPECT_EQ(0, line.penStyle);
+  EXPECT_EQ(2, line.penWidth);
+  EXPECT_STREQ("MA5", line.name.GetString());
+  line.CopyOrDefault(nullptr);
+  EXPECT_EQ(-1, line.id);
+  EXPECT_EQ(COLORREF(0xFFFF00), line.GetColor());
+  EXPECT_EQ(1, line.penStyle);
+  EXPECT_EQ(1, line.penWidth);
+  EXPECT_STREQ("MA5", line.name.GetString());
+}
+
 TEST(FontZoom, RegistryValueLoadsAndStepsStayInRange) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, FontZoomKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),

@@ -24,6 +24,9 @@
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/tests/pump_until.h"
+// after the window headers, which it needs
+#include "platform/user_test.h"
+#include "quotation/controls/dialogs/MessageBoxes.h"
 
 namespace {
 
@@ -51,6 +54,52 @@ void SuppressWarnings(const TempProgramFolder& folder) {
     ::WritePrivateProfileString(section, "33554432", "0", again);
     ::WritePrivateProfileString(section, "33554432-answer", "1", again);
   }
+}
+
+// Runs `step` on the top-level window captioned `caption` once it is up,
+// from a timer inside the box's own modal loop.
+std::function<void(HWND)> g_step;
+std::string g_caption;
+void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = platform::test::FindTopLevel(g_caption.c_str());
+  if (!box || !g_step) return;
+  ::KillTimer(nullptr, id);
+  auto step = std::move(g_step);
+  g_step = nullptr;
+  step(box);
+}
+void WhenShown(const char* caption, std::function<void(HWND)> step) {
+  g_caption = caption;
+  g_step = std::move(step);
+  ::SetTimer(nullptr, 0, 10, Drive);
+}
+
+TEST(AnalysisWarning, TheHistoryWarningShowsOnOpeningAndTickedStaysAwayAfterwards) {
+  TempProgramFolder folder;
+  HostWindow host;
+  CTableBaseWndReportAnalysis window;
+  ASSERT_TRUE(window.Create(&host, CRect(0, 0, 600, 400), 101));
+  std::string shown;
+  WhenShown("提示", [&](HWND box) {
+    char text[512] = {};
+    ::GetDlgItemText(box, QelMbTextId, text, sizeof text);
+    shown = text;
+    ::CheckDlgButton(box, QelMbCheckId, BST_CHECKED);
+    ::SendMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  DisplayRequest ranking = Record(134, 0);
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  Pump();
+  EXPECT_TRUE(g_step == nullptr) << "the warning was shown and closed";
+  EXPECT_NE(std::string::npos, shown.find("请确保历史数据的完整")) << shown;
+  const CString again = folder.SettingFile("again.ini");
+  char kept[16] = {};
+  ::GetPrivateProfileString(CTableBaseWndReportAnalysis::WarningSection(134), "33554432", "", kept, sizeof kept, again);
+  EXPECT_STREQ("0", kept) << "ticked: not shown again";
+  // the next opening returns without a box
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  Pump();
+  EXPECT_EQ(std::vector<UINT>{29881}, window.GetReportGrid()->BarCommands());
 }
 
 class AnalysisWindow : public ::testing::Test {
@@ -190,6 +239,19 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   CGridReportAnalysisBase* grid = page()->Table()->GetReportGrid();
   ASSERT_NE(nullptr, grid);
   EXPECT_EQ(135, grid->GetStock().kind);
+  // the info bar shows the report's description over the report window
+  EXPECT_EQ(grid->GetDescription(), page()->InfoField(10221));
+  EXPECT_TRUE(page()->InfoField(10223).IsEmpty());
+  CRect bar, table;
+  page()->MDIRestore();
+  page()->MoveWindow(0, 0, 600, 400);
+  page()->GetDlgItem(10221)->GetWindowRect(&bar);
+  page()->Table()->GetWindowRect(&table);
+  EXPECT_GE(table.top, bar.bottom) << "the report window lies below the bar";
+  EXPECT_GT(table.Height(), 200);
+  CString caption;
+  page()->GetWindowText(caption);
+  EXPECT_STREQ("报表分析-强弱报表分析", caption.GetString());
   auto area = std::make_unique<StockArea>();
   area->name = "贵金属";
   grid->Range().push_back(std::move(area));
@@ -211,6 +273,8 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   EXPECT_EQ(opened, page());
   ASSERT_NE(nullptr, page()->Table()->GetReportGrid());
   EXPECT_EQ(134, page()->Table()->GetReportGrid()->GetStock().kind);
+  page()->GetWindowText(caption);
+  EXPECT_STREQ("报表分析-指标排列分析", caption.GetString());
   Pump();
 
   frame->DestroyWindow();
