@@ -90,14 +90,24 @@ namespace {
 // message's chain of procedures asks for the same few windows (the window,
 // its parent, its header) again and again.
 std::atomic<uint64_t> g_removals{0};
+// Set once the thread's cache is gone: at a thread's (or the program's) end
+// other objects may still look windows up after it, without the cache.
+thread_local bool t_lookupGone = false;
 struct LookupCache {
   static constexpr int kEntries = 4;
   HWND h[kEntries] = {};
   std::shared_ptr<Wnd> w[kEntries];
   uint64_t removals = 0;
   int next = 0;
+  ~LookupCache() { t_lookupGone = true; }
 };
 thread_local LookupCache t_lookup;
+
+std::shared_ptr<Wnd> findWindow(HWND h) {
+  Lock l(lock());
+  auto it = S().wnds.find(h);
+  return it == S().wnds.end() ? nullptr : it->second;
+}
 
 void eraseWindow(HWND h) {
   S().wnds.erase(h);
@@ -107,6 +117,12 @@ void eraseWindow(HWND h) {
 
 Wnd* peekAny(HWND h) {
   if (!h) return nullptr;
+  if (t_lookupGone) {
+    // The table keeps the window while it is in it.
+    Lock l(lock());
+    auto it = S().wnds.find(h);
+    return it == S().wnds.end() ? nullptr : it->second.get();
+  }
   LookupCache& cache = t_lookup;
   if (cache.removals == g_removals.load(std::memory_order_acquire)) {
     for (int i = 0; i < LookupCache::kEntries; ++i)
@@ -123,6 +139,7 @@ Wnd* peek(HWND h) {
 
 std::shared_ptr<Wnd> getAny(HWND h) {
   if (!h) return nullptr;
+  if (t_lookupGone) return findWindow(h);
   LookupCache& cache = t_lookup;
   if (cache.removals == g_removals.load(std::memory_order_acquire)) {
     for (int i = 0; i < LookupCache::kEntries; ++i)

@@ -117,6 +117,28 @@ TEST_F(WindowTest, AWindowLookedUpOnTwoThreadsIsGoneForBothOnceDestroyed) {
   EXPECT_FALSE(sawAfter.load());
 }
 
+// An object that outlives a thread's own lookups (made before them, so gone
+// after them) can still destroy its window at the thread's end.
+TEST_F(WindowTest, AWindowDestroyedAtTheEndOfItsThreadAfterTheThreadsLookups) {
+  struct Late {
+    HWND h = nullptr;
+    ~Late() {
+      if (h) DestroyWindow(h);
+    }
+  };
+  std::atomic<bool> destroyed{false};
+  HWND made = nullptr;
+  std::thread worker([&] {
+    thread_local Late late;
+    late.h = CreateWindowEx(0, recorderClass(), "late", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    made = late.h;
+    EXPECT_TRUE(IsWindow(late.h));
+  });
+  worker.join();
+  destroyed = !IsWindow(made);
+  EXPECT_TRUE(destroyed.load());
+}
+
 TEST_F(WindowTest, DestructionGoesDownForDestroyAndUpForNcDestroy) {
   HWND top = makeTop("tree");
   HWND a = CreateWindowEx(0, recorderClass(), "a", WS_CHILD, 0, 0, 10, 10, top, (HMENU)1, nullptr, nullptr);

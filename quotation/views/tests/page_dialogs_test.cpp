@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageInfoSetting.h"
@@ -20,37 +21,8 @@ using namespace qviews;
 
 namespace {
 
-// Runs a modal dialog from inside a dispatched window message, as the
-// program's commands do: only then does the window layer offer its modal
-// loop to the test's handler.
-class ModalRunner : public CWnd {
- public:
-  std::function<INT_PTR()> run;
-  INT_PTR result = -1;
-  bool done = false;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_APP) return CWnd::WindowProc(message, wParam, lParam);
-    result = run();
-    done = true;
-    return 0;
-  }
-};
-INT_PTR RunInHandler(std::function<INT_PTR()> run) {
-  ModalRunner runner;
-  runner.run = std::move(run);
-  if (!runner.CreateEx(0, AfxRegisterWndClass(0), "runner", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr)) return -1;
-  runner.PostMessage(WM_APP);
-  MSG msg;
-  while (!runner.done && ::GetMessage(&msg, nullptr, 0, 0)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-  runner.DestroyWindow();
-  return runner.result;
-}
-INT_PTR RunModalInHandler(CDialog& dialog) {
-  return RunInHandler([&dialog] { return dialog.DoModal(); });
-}
+using quotetests::RunInHandler;
+using quotetests::RunModalInHandler;
 
 // Runs one step each time the modal loop comes idle; the steps get the
 // modal window. Message boxes are answered by `answer` and recorded.
