@@ -14,7 +14,6 @@
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/panels/HoldingParts.h"
-#include "client/shell/ScrollPanelDlg.h"
 
 constexpr int kFundPanelKind = 3;
 constexpr int kFundListId = 21;
@@ -77,7 +76,7 @@ class CFundDlg : public CAutoAdjustScrollCtrlBaseDlg {
   bool m_showList = true;
   std::vector<FundItem> m_items;
   CRect m_drawArea{2, 20, 2, 20};
-  CScrollPanelDlg m_bar;
+  CCornerBarDlg m_bar;
   CMyButton m_transfer;
   HWND m_registered = nullptr;
 };
