@@ -635,6 +635,8 @@ void CListControl::OnPaint() {
   // the list view fills what lies below the header before it draws the
   // rows, so the bitmap needs no filling of its own.
   if (!m_paintBuffer || m_paintBufferSize != client.Size()) {
+    // The old bitmap goes first, so two full-size bitmaps never exist
+    // at once.
     m_paintBuffer.reset();
     m_paintBuffer.reset(new CMDC(m_hWnd, client.Width(), client.Height()));
     m_paintBufferSize = client.Size();

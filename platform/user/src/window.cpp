@@ -117,12 +117,8 @@ void eraseWindow(HWND h) {
 
 Wnd* peekAny(HWND h) {
   if (!h) return nullptr;
-  if (t_lookupGone) {
-    // The table keeps the window while it is in it.
-    Lock l(lock());
-    auto it = S().wnds.find(h);
-    return it == S().wnds.end() ? nullptr : it->second.get();
-  }
+  // The table keeps the window while it is in it.
+  if (t_lookupGone) return findWindow(h).get();
   LookupCache& cache = t_lookup;
   if (cache.removals == g_removals.load(std::memory_order_acquire)) {
     for (int i = 0; i < LookupCache::kEntries; ++i)

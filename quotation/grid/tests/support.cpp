@@ -90,23 +90,3 @@ TempProgramFolder::~TempProgramFolder() {
 }
 
 CString TempProgramFolder::SettingFile(const char* name) const { return GetSystemPath(FolderKind::Setting) + name; }
-
-TestMarket::TestMarket(uint16_t kindType, const std::vector<const char*>& codes) {
-  CQVBourseInfo* record = new CQVBourseInfo(static_cast<short>(kindType & 0xFF00));
-  const int slot = GetKindIndex(static_cast<short>(kindType));
-  record->kindCount = static_cast<short>(slot + 1);
-  std::vector<StockUserInfo*>* stocks = record->EnsureStockCount(static_cast<int>(codes.size()));
-  KindRecord& kind = record->kinds[slot];
-  kind.type = static_cast<short>(kindType);
-  kind.stockCount = static_cast<uint16_t>(codes.size());
-  kind.priceUnit = 1000;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    StockUserInfo* stock = (*stocks)[i];
-    stock->codeInfo.type = static_cast<short>(kindType);
-    std::strncpy(stock->codeInfo.code, codes[i], sizeof stock->codeInfo.code);
-    record->AddStockKeys(stock->GetCode(), "", "", static_cast<int>(i));
-  }
-  AddBourseInfo(record);
-}
-
-TestMarket::~TestMarket() { FreeAllBourseInfo(); }

@@ -13,6 +13,7 @@
 
 #include "quotation/grid/GridLook.h"
 #include "platform/user_test.h"
+#include "quotation/foundation/tests/test_market.h"
 
 namespace test_colors {
 constexpr COLORREF Background = RGB(0, 0, 0);
@@ -66,10 +67,4 @@ class TempProgramFolder {
   std::string native;  // as the file system names it
 };
 
-// One market of one kind with the stocks given, known to the program's
-// stock lookups; every market is removed with the object.
-class TestMarket {
- public:
-  TestMarket(uint16_t kind, const std::vector<const char*>& codes);
-  ~TestMarket();
-};
+using quotetests::TestMarket;

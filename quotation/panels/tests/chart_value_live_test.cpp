@@ -74,7 +74,7 @@ double Value(const CString& text) { return text.GetLength() > 1 ? std::atof(text
 TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   TempProgramFolder folder;
   HostWindow host;
-  TestMarket market{0x8100, {"AU9999"}};
+  TestMarket market{0x8100, {"AU9999"}, 100};
   testsupport::TempDir serverDir;
   testsupport::Child server;
   const int port = testsupport::FreePort();

@@ -95,7 +95,7 @@ TEST(DetailColumnGroups, ByTheFrameThePageAndItsGroup) {
 
 class DetailTable : public ::testing::Test {
  protected:
-  DetailTable() : market(0x1101, {"600000", "600001"}) {
+  DetailTable() : market(0x1101, {"600000", "600001"}, 100) {
     table.SetRequestedGroups(3);
     table.Create(CRect(0, 0, 300, 200), &host, 1, WS_CHILD | WS_VISIBLE);
     GridTableInit setup;

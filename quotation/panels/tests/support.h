@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quotation/foundation/tests/test_market.h"
+
 // A visible top-level window, 400 by 400.
 class HostWindow : public CWnd {
  public:
@@ -22,10 +24,5 @@ class TempProgramFolder {
   std::string native;
 };
 
-// One market of one kind with the stocks given (price unit 100); every
-// market is removed with the object.
-class TestMarket {
- public:
-  TestMarket(uint16_t kind, const std::vector<const char*>& codes);
-  ~TestMarket();
-};
+// Markets of the panels' tests give their prices in hundredths.
+using quotetests::TestMarket;
