@@ -17,8 +17,6 @@ namespace {
 constexpr int HeadSize = sizeof(AskDataHead);
 constexpr int ContainerTableOffset = 18;
 
-int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
-
 bool SplitLevel(const uint8_t* p, int length, int depth, const std::function<void(const uint8_t*, int)>& member) {
   if (length < ContainerTableOffset || ReadU16(p) != PacketContainer) return false;
   int count = static_cast<int16_t>(ReadU16(p + 16));
@@ -62,46 +60,8 @@ void WriteI32(void* at, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-int MarketClassOfServerKind(int serverKind) {
-  switch (serverKind) {
-    case 258:
-      return MarketQuotes;
-    case 264:
-      return MarketFutures;
-    case 267:
-      return MarketInformation;
-    case 265:
-      return MarketForex;
-    case 263:
-      return MarketHongKong;
-    case 266:
-      return MarketOuter;
-    case 272:
-      return MarketGold;
-    default:
-      return 0;
-  }
-}
-
 int16_t PayloadCount(int payloadBytes) { return static_cast<int16_t>((payloadBytes + 7) / 8); }
 int RequestLength(int payloadBytes) { return PayloadCount(payloadBytes) * 8 + HeadSize; }
-
-int GetRequestMarketClass(const void* packet, int length) {
-  if (!packet) return -1;
-  const uint8_t* p = static_cast<const uint8_t*>(packet);
-  if (length >= 16 && p[3] > 3) return p[3] >> 2;
-  if (length > 27 && ReadU16(p) != PacketContainer) {
-    if (ReadI32(p + 8) != 0) return MarketClassOfCodeType(ReadU16(p + 8));
-    return MarketClassOfCodeType(ReadU16(p + 20));
-  }
-  return -1;
-}
-
-void SetRequestMarketClass(void* packet, int length, int serverKind) {
-  if (!packet || length < 28) return;
-  uint8_t* p = static_cast<uint8_t*>(packet);
-  p[3] = static_cast<uint8_t>((p[3] & 3) | (MarketClassOfServerKind(serverKind) << 2));
-}
 
 bool IsAlwaysSavedType(const void* packet, int length) {
   if (!packet || length < 2) return false;

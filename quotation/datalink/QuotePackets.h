@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "quotation/foundation/stocks/RequestMarketClass.h"
+
 namespace quotepackets {
 
 #pragma pack(push, 1)
@@ -144,19 +146,15 @@ int32_t ReadI32(const void* at);
 void WriteU16(void* at, uint16_t value);
 void WriteI32(void* at, int32_t value);
 
-// Market class of a login type word (server kind); 0 when unknown.
-int MarketClassOfServerKind(int serverKind);
+// Market classes of requests and server kinds (one copy, below).
+using ::GetRequestMarketClass;
+using ::MarketClassOfServerKind;
+using ::SetRequestMarketClass;
 
 // Total length of a request with a plain payload of n bytes: the count is
 // ceil(n / 8) and the length count x 8 + 20.
 int16_t PayloadCount(int payloadBytes);
 int RequestLength(int payloadBytes);
-
-// Market class of a request, -1 when it has none.
-int GetRequestMarketClass(const void* packet, int length);
-// Writes the market class of the server kind into the routing byte of a
-// request of at least 28 bytes, keeping the requester's two low bits.
-void SetRequestMarketClass(void* packet, int length, int serverKind);
 
 // True for the answer types that are always saved to the store.
 bool IsAlwaysSavedType(const void* packet, int length);

@@ -7,6 +7,8 @@ constexpr int ClassByteOffset = 3;
 constexpr int ShortestHead = 16;
 constexpr int ShortestKeyedHead = 28;
 constexpr int TypedHeadLength = 27;
+constexpr int FirstKeyOffset = 8;
+constexpr int SecondKeyOffset = 20;
 
 uint32_t g_masks[MarketClassCount];
 int g_states[MarketClassCount];
@@ -28,7 +30,11 @@ void CopyText(unsigned char* field, const char* text, int size, bool onlyGiven) 
 
 }  // namespace
 
-int GetCodeMarketClass(const CodeInfo* key) { return key ? 1 : -1; }
+int MarketClassOfCodeType(uint16_t codeType) { return (codeType & 0xF000) >> 12; }
+
+int GetCodeMarketClass(const CodeInfo* key) {
+  return key ? MarketClassOfCodeType(static_cast<uint16_t>(key->type)) : -1;
+}
 
 int GetRequestMarketClass(const void* head, int length) {
   if (!head || length < ShortestHead) return -1;
@@ -36,9 +42,14 @@ int GetRequestMarketClass(const void* head, int length) {
   if (bytes[ClassByteOffset] > 3) return bytes[ClassByteOffset] >> 2;
   uint16_t type = 0;
   memcpy(&type, bytes, 2);
-  if (type != ContainerRequestType && length > TypedHeadLength)
-    return GetCodeMarketClass(reinterpret_cast<const CodeInfo*>(bytes + 8));
-  return -1;
+  if (type == ContainerRequestType || length <= TypedHeadLength) return -1;
+  // The first instrument's code type; a head whose key is empty names it
+  // in its second key.
+  int32_t firstKey = 0;
+  memcpy(&firstKey, bytes + FirstKeyOffset, 4);
+  uint16_t codeType = 0;
+  memcpy(&codeType, bytes + (firstKey ? FirstKeyOffset : SecondKeyOffset), 2);
+  return MarketClassOfCodeType(codeType);
 }
 
 int MarketClassOfServerKind(int serverKind) {

@@ -10,14 +10,11 @@
 #include <string.h>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/RequestMarketClass.h"
 
 constexpr int MarketClassCount = 9;
 constexpr uint16_t ContainerRequestType = 0x8FFE;
 
-int GetCodeMarketClass(const CodeInfo* key);
-int GetRequestMarketClass(const void* head, int length);
-void SetRequestMarketClass(void* head, int length, int serverKind);
-int MarketClassOfServerKind(int serverKind);
 int HasMarketCapability(int marketClass, uint32_t mask);
 int IsMarketClassServed(int marketClass);
 int SetMarketClassMask(int marketClass, uint32_t mask);

@@ -72,7 +72,11 @@ TEST(MarketClasses, RequestHeadsCarryTheirClass) {
   EXPECT_EQ(GetRequestMarketClass(head, 20), 3);
   head[3] = 2;
   EXPECT_EQ(GetRequestMarketClass(head, 20), -1);
-  EXPECT_EQ(GetRequestMarketClass(head, 40), 1);
+  EXPECT_EQ(GetRequestMarketClass(head, 40), 0) << "no instrument names a class";
+  head[9] = 0x81;  // the first instrument of the gold market
+  EXPECT_EQ(GetRequestMarketClass(head, 40), 8);
+  head[9] = 0, head[21] = 0x42;  // an empty first key: the second names it
+  EXPECT_EQ(GetRequestMarketClass(head, 40), 4);
   EXPECT_EQ(GetRequestMarketClass(head, 15), -1);
   head[0] = 0xFE, head[1] = 0x8F;  // a container
   EXPECT_EQ(GetRequestMarketClass(head, 40), -1);
@@ -102,6 +106,9 @@ TEST(MarketClasses, TablesOfCapabilitiesAndStates) {
   EXPECT_EQ(GetMarketClassState(4), 0);
   EXPECT_EQ(IsMarketClassServed(2), 0);
   EXPECT_EQ(GetCodeMarketClass(nullptr), -1);
+  CodeInfo forex{};
+  forex.type = 0x4200;
+  EXPECT_EQ(GetCodeMarketClass(&forex), 4) << "the class is the code type's";
 }
 
 TEST(MarketClasses, SwitchingPointsTheConnectionAtAnotherServer) {
