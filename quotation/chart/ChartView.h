@@ -113,6 +113,12 @@ class CQVView : public CKeyManager, public CWnd {
   // The view's command service for its objects; a view without the
   // command answers 0.
   virtual int OnObjectCommand(UINT command, void* argument) { return 0; }
+  // The page's own request (made with new[]) with the serial, which the
+  // batch of a pane it hosts carries too; none in the base (null, length 0).
+  virtual uint8_t* MakeAskData(int serial, int16_t* length) {
+    if (length) *length = 0;
+    return nullptr;
+  }
   // Opens the list of a figure's line studies (command 30114).
   virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.

@@ -574,11 +574,39 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
 
 // ---- requests and answers
 
+int CCutTechAnalysis::FigureRequestBars() const {
+  if (road_.Params().start > 0) return 0;
+  const int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
+  return wanted < FirstBars ? FirstBars : wanted;
+}
+
 std::vector<std::vector<uint8_t>> CCutTechAnalysis::MakeRequests() {
   if (!stock_ || mode_ == 1) return {};
-  int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
-  if (wanted < FirstBars) wanted = FirstBars;
-  return road_.BuildRequests(serial_, road_.Params().start > 0 ? 0 : wanted);
+  return road_.BuildRequests(serial_, FigureRequestBars());
+}
+
+void* CCutTechAnalysis::MakeAskData(void* record, int serial, int, int16_t* length, int, int, int) {
+  if (length) *length = 0;
+  auto* stock = record ? static_cast<StockUserInfo*>(record) : stock_;
+  if (!stock || mode_ == 1) return nullptr;
+  // the answers come back under the asker's serial
+  serial_ = static_cast<uint8_t>(serial);
+  const std::vector<uint8_t> packet = road_.BuildMainRequest(serial_, FigureRequestBars(), &stock->codeInfo);
+  if (packet.empty()) return nullptr;
+  auto* copy = new uint8_t[packet.size()];
+  memcpy(copy, packet.data(), packet.size());
+  if (length) *length = static_cast<int16_t>(packet.size());
+  requestsSent_ = 1;
+  return copy;
+}
+
+void CCutTechAnalysis::AddPageRequest(std::vector<std::vector<uint8_t>>& packets) {
+  // a page whose active pane is this one would give this pane's request again
+  if (!ownView_ || ownView_->GetActivePane() == this) return;
+  int16_t length = 0;
+  uint8_t* request = ownView_->MakeAskData(serial_, &length);
+  if (request && length > 0) packets.emplace_back(request, request + length);
+  delete[] request;
 }
 
 void CCutTechAnalysis::RequestData() {
@@ -590,7 +618,9 @@ void CCutTechAnalysis::RequestData() {
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
   std::vector<std::vector<uint8_t>> packets = MakeRequests();
   if (packets.empty()) return;
-  // the whole batch: the K-line requests, then the instrument's real-time data
+  // the whole batch: the K-line requests, the hosting page's own request,
+  // then the instrument's real-time data
+  AddPageRequest(packets);
   packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
   // and the instruments of the frame's panels
   StockList stocks;

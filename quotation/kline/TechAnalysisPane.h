@@ -137,6 +137,11 @@ class CCutTechAnalysis : public CCutBase {
   void RequestData() override;
   // The batch's packets as they stand: the main request, then the overlays'.
   std::vector<std::vector<uint8_t>> MakeRequests();
+  // The framework's request slot (a page's own request is its active
+  // pane's): the main request (made with new[]) for the instrument
+  // (`record`, null: the pane's own) under `serial`, whose answers the pane
+  // then takes; null with length 0 in mode 1 or without an instrument.
+  void* MakeAskData(void* record, int serial, int b, int16_t* length, int c, int d, int e) override;
   void OnAnswerData(const void* answer, CQVView* view) override;
   // The second notification: an information answer (type 0x?1?2 of the
   // information service's serial) goes to the outside information module,
@@ -254,6 +259,12 @@ class CCutTechAnalysis : public CCutBase {
   void HandFigures();
   uint16_t MarketClass() const;
   void RequestOlder();
+  // What the K-line figure asks for (its bars and look-back, at least the
+  // first request's), 0 once the server has sent records.
+  int FigureRequestBars() const;
+  // The hosting page's own request joins the batch, unless it would be
+  // this pane's own (the page's active pane).
+  void AddPageRequest(std::vector<std::vector<uint8_t>>& packets);
   // Ex-rights adjustment and marks of a run of records.
   void BuildMarks(std::vector<KLineBar>& records);
   // An overlay's working records: its own ex-rights, the period, aligned

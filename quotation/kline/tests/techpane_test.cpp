@@ -111,8 +111,19 @@ class PaneTestView : public CQVView {
  public:
   void RedrawObject(CQVBase* object) override { ++redraws; }
   void SetPeriod(int16_t period) override { periods.push_back(period); }
+  // the page's own request, asked with a serial
+  uint8_t* MakeAskData(int serial, int16_t* length) override {
+    pageSerials.push_back(serial);
+    *length = static_cast<int16_t>(pageRequest.size());
+    if (pageRequest.empty()) return nullptr;
+    auto* copy = new uint8_t[pageRequest.size()];
+    memcpy(copy, pageRequest.data(), pageRequest.size());
+    return copy;
+  }
   int redraws = 0;
   std::vector<int> periods;
+  std::vector<uint8_t> pageRequest;
+  std::vector<int> pageSerials;
 };
 
 class TechPaneTest : public ::testing::Test {
@@ -1451,4 +1462,58 @@ TEST_F(TechPaneTest, TheBatchCarriesTheInstrumentsOfTheFramesPanels) {
   ASSERT_EQ(1u, postedStocks.size()) << "older records";
   EXPECT_TRUE(postedStocks[0].empty());
   EXPECT_EQ(0x801u, postedFlags.back());
+}
+
+// The whole batch carries the hosting page's own request after the K-line
+// requests, unless the page's request is the pane's own (its active pane);
+// the pane's request slot gives the page its main request, and the pane
+// takes the answers of that request's serial.
+TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequest) {
+  Make(GoldType, "AU9999");
+  view.pageRequest.assign(24, 0);
+  view.pageRequest[0] = 0x01;
+  view.pageRequest[1] = 0x03;
+  posted.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  ASSERT_EQ(3u, posted[0].size());
+  EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  EXPECT_EQ(Bytes(view.pageRequest.begin(), view.pageRequest.end()), posted[0][1]) << "the page's request";
+  EXPECT_EQ(0x0201, posted[0][2][0] | posted[0][2][1] << 8);
+  ASSERT_EQ(1u, view.pageSerials.size());
+  EXPECT_EQ(pane->LastSerial(), view.pageSerials[0]);
+
+  // the page's active pane is this one: its request is the pane's own
+  view.activePane = pane.get();
+  posted.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ(2u, posted[0].size());
+  EXPECT_EQ(1u, view.pageSerials.size()) << "not asked";
+  view.activePane = nullptr;
+
+  // the request slot: the main request under the asker's serial
+  int16_t length = -1;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(pane->MakeAskData(nullptr, 77, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(44, length);
+  EXPECT_EQ(0x0402, request[0] | request[1] << 8);
+  EXPECT_EQ(77, request[2]);
+  uint32_t key = 0;
+  memcpy(&key, request.get() + 4, 4);
+  EXPECT_EQ(pane->Road().Key(), key);
+  EXPECT_EQ(0, memcmp(request.get() + 8, &pane->GetStock()->codeInfo, 8));
+  EXPECT_EQ(1, pane->RequestsSent());
+  EXPECT_EQ(77, pane->LastSerial());
+  Answer(RisingDays(90));
+  EXPECT_EQ(90u, pane->Working().size()) << "the answer of the page's request";
+  // for another instrument the request carries its code
+  request.reset(static_cast<uint8_t*>(pane->MakeAskData(Stock(GoldType, "AG9999"), 78, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(0, memcmp(request.get() + 8, &Stock(GoldType, "AG9999")->codeInfo, 8));
+  // mode 1 asks nothing
+  Make(GoldType, "AU9999", 3, 6, 1);
+  length = -1;
+  EXPECT_EQ(nullptr, pane->MakeAskData(nullptr, 79, 0, &length, 0, 0, 0));
+  EXPECT_EQ(0, length);
 }
