@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,16 @@ struct DataTipInfo {
   int flags = 0;
   CString title, text, extra1, extra2;
   int value = 0;
+};
+
+// A K-line page setting a view keeps for the K-line panes it makes: the
+// display byte, the period kind and name, and each region's figure names
+// (the first figure first, the others overlaid on it).
+struct KLinePageSetting {
+  uint8_t displayByte = 0;
+  int periodKind = 6;
+  CString periodName;
+  std::vector<std::vector<std::string>> figures;
 };
 
 // A display request in its archive form: kind, flags, code type, code, the
@@ -119,6 +130,9 @@ class CQVView : public CKeyManager, public CWnd {
     if (length) *length = 0;
     return nullptr;
   }
+  // The K-line page setting a new K-line pane of the view is built from;
+  // false for none (the base keeps none).
+  virtual bool GetKLinePageSetting(KLinePageSetting* setting) { return false; }
   // Opens the list of a figure's line studies (command 30114).
   virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.

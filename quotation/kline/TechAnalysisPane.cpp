@@ -88,6 +88,12 @@ CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regi
                                    int mode) {
   InitMembers();
   SetView(view);
+  // a K-line page setting of the view with figures builds the pane
+  KLinePageSetting setting;
+  if (view && view->GetKLinePageSetting(&setting) && !setting.figures.empty()) {
+    BuildFromPageSetting(stock, setting);
+    return;
+  }
   AddStyle(1);
   mode_ = mode;
   displayByte_ = displayByte;
@@ -99,6 +105,23 @@ CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regi
     road_.SetMain(stock_->codeInfo, period_);
   }
   CreateDefaultFigures(regions);
+  core_.SetMode(mode_);
+  SetPeriod(period_, stock, 1);
+}
+
+void CCutTechAnalysis::BuildFromPageSetting(StockUserInfo* stock, const KLinePageSetting& setting) {
+  mode_ = 0;
+  inverse_ = false;
+  AddStyle(1);
+  displayByte_ = setting.displayByte;
+  periodName_ = setting.periodName;
+  period_ = setting.periodKind >= 1 && setting.periodKind <= 9 ? setting.periodKind : DefaultPeriod;
+  if (stock) {
+    stock_ = new StockUserInfo;
+    stock_->Copy(stock);
+    road_.SetMain(stock_->codeInfo, period_);
+  }
+  ApplyFigureList(false, setting.figures);
   core_.SetMode(mode_);
   SetPeriod(period_, stock, 1);
 }

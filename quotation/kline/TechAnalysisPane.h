@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/kline/KLineFigure.h"
@@ -59,7 +60,12 @@ class CCutTechAnalysis : public CCutBase {
   // A pane that goes saves what it received to the frame's local store.
   CCutTechAnalysis();
   // The page view's pane: `regions` 1 to 3 (else 3), `period` 1 to 9 (else 6).
+  // A K-line page setting of the view with figures overrides the regions,
+  // the period, the display byte and the mode (BuildFromPageSetting).
   CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regions, int period, uint8_t displayByte, int mode = 0);
+  // Mode 0, the setting's display byte, period (1 to 9, else 6) and figure
+  // list, then the period for the instrument.
+  void BuildFromPageSetting(StockUserInfo* stock, const KLinePageSetting& setting);
   ~CCutTechAnalysis() override;
 
   void Serialize(CArchive& archive) override;

@@ -1517,3 +1517,48 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   EXPECT_EQ(nullptr, pane->MakeAskData(nullptr, 79, 0, &length, 0, 0, 0));
   EXPECT_EQ(0, length);
 }
+
+// A view's K-line page setting with figures builds the pane: its regions,
+// period and display byte override the construction's; an empty figure
+// list leaves the construction's own.
+TEST_F(TechPaneTest, AViewsPageSettingWithFiguresOverridesTheRegionsAndThePeriod) {
+  class SettingView : public PaneTestView {
+   public:
+    bool GetKLinePageSetting(KLinePageSetting* out) override {
+      *out = setting;
+      return true;
+    }
+    KLinePageSetting setting;
+  } settingView;
+  settingView.setting.displayByte = 0x31;
+  settingView.setting.periodKind = 2;
+  settingView.setting.periodName = "5分钟";
+  settingView.setting.figures = {{"KLINE", "MA"}, {"KDJ"}};
+  struct Case {
+    int periodKind;
+    FigureList figures, expected;
+    int period;
+    uint8_t displayByte;
+  } cases[] = {
+      {2, {{"KLINE", "MA"}, {"KDJ"}}, {{"KLINE", "MA"}, {"KDJ"}}, 2, 0x31},
+      {12, {{"MACD"}}, {{"KLINE", "MA", "净值"}, {"MACD"}}, 6, 0x31},  // a KLINE region in front
+      {2, {}, {{"KLINE", "MA", "净值"}}, 8, 0x24},                     // the construction's own
+  };
+  for (const Case& c : cases) {
+    settingView.setting.periodKind = c.periodKind;
+    settingView.setting.figures = c.figures;
+    pane.reset();
+    pane.reset(new CCutTechAnalysis(&settingView, Stock(GoldType, "AU9999"), 1, 8, 0x24, 0));
+    pane->SetRect(RECT{0, 0, 600, 400}, &settingView);
+    EXPECT_EQ(c.expected, pane->Regions()) << c.periodKind;
+    EXPECT_EQ(c.period, pane->PeriodKind());
+    EXPECT_EQ(c.displayByte, pane->DisplayByte());
+    ASSERT_TRUE(pane->GetMainFigure());
+    EXPECT_EQ(KLineFigureId::KLine, pane->GetMainFigure()->GetObjectID());
+    posted.clear();
+    pane->RequestData();
+    ASSERT_EQ(1u, posted.size()) << "the pane asks for its instrument";
+    EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  }
+  pane.reset();
+}
