@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "quotation/foundation/stocks/StockManager.h"
+
 namespace {
 template <class T>
 void Put(std::vector<uint8_t>& out, size_t at, T value) {
@@ -282,6 +284,34 @@ int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays) {
   if (count > 0x7FFF) count = 32000;
   state.morePending = 1;
   return static_cast<int>(count);
+}
+
+QuoteKind MakeQuoteKind(const CodeInfo& code, int priceUnit, int32_t recordLotSize) {
+  QuoteKind kind;
+  const uint16_t type = static_cast<uint16_t>(code.type);
+  kind.codeType = type;
+  kind.priceUnit = priceUnit;
+  static const struct {
+    const char* code;
+    size_t length;
+  } spots[] = {{"AG999", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4}, {"AU9995", 6}, {"AU9999", 6}, {"PT9995", 6}};
+  for (const auto& spot : spots)
+    if (strncmp(code.code, spot.code, std::min(spot.length, sizeof code.code)) == 0) kind.listedSpot = true;
+  const uint16_t marketClass = type & 0xF000, bourse = type & 0xFF00;
+  kind.futuresLike = marketClass == 0x4000 || (marketClass == 0x5000 && bourse != 0x5100) ||
+                     (marketClass == 0x6000 && !kind.listedSpot && bourse != 0x6300);
+  if (marketClass == 0x8000 || marketClass == 0x6000) {
+    kind.volumeDivisor = 1;
+  } else if (IsIndexCode(code.type)) {
+    kind.volumeDivisor = 1;
+    kind.amountFactor = 100;
+  } else if (bourse == 0x1100 && GetCodeKind(code.type) == 10) {
+    kind.volumeDivisor = recordLotSize;
+  } else {
+    kind.volumeDivisor = GetLotSize(&code, 0);
+  }
+  if (kind.volumeDivisor == 0) kind.volumeDivisor = 1;
+  return kind;
 }
 
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike) {

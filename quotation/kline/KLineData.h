@@ -164,6 +164,12 @@ struct PushTotals {
   float lastAmount = 0;
 };
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
+// What the pushes of an instrument are read with: futures-like (class
+// 0x4000; 0x5000 but kind 0x5100; 0x6000 but the listed spot contracts and
+// kind 0x6300), the volume divisor (1 for classes 0x8000 and 0x6000 and for
+// stock-market indexes, which take an amount factor of 100; the record's
+// lot size for kind 10 of bourse 0x1100; else the code's lot size; 0 is 1).
+QuoteKind MakeQuoteKind(const CodeInfo& code, int priceUnit, int32_t recordLotSize);
 // A minute index raised to the end of its bar for minute periods.
 int RaiseToBarEnd(int minuteIndex, int periodKind);
 // The packed date of a time for a period kind.

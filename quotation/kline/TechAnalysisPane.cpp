@@ -715,11 +715,7 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   quote.extra = full ? ReadAt<int32_t>(record + 4 * ExtraField) : 0;
   if (quote.newest <= 0) return 0;
   const CodeInfo& code = stock_->codeInfo;
-  QuoteKind kind;
-  kind.codeType = static_cast<uint16_t>(code.type);
-  kind.futuresLike = GetMarketClass(code.type) == MarketClass::Futures;
-  kind.volumeDivisor = 1;
-  kind.priceUnit = priceUnit_;
+  const QuoteKind kind = MakeQuoteKind(code, priceUnit_, quote.lotSize);
   // the quote time: the bourse's trading date at the clock minute of the bar's end
   int minute = ReadAt<uint16_t>(entry + EntryMinute);
   if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
