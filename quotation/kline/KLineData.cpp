@@ -346,9 +346,14 @@ int RaiseToBarEnd(int m, int periodKind) {
   return length * ((m - 1) / length + 1);
 }
 
-uint32_t TimeToPackedDate(time_t when, int periodKind) {
+uint32_t TimeToPackedDate(time_t when, int periodKind, int multiMode) {
   struct tm t;
   gmtime_r(&when, &t);
+  if (periodKind == 9 && multiMode == 1)
+    return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+  if (periodKind == 9 && multiMode == 2)
+    return static_cast<uint32_t>(t.tm_mon + 1) * 100000000u + t.tm_mday * 1000000u + t.tm_hour * 10000u +
+           t.tm_min * 100u + t.tm_sec;
   if (periodKind >= 6 && periodKind <= 9) return PackDate(6, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0);
   return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
 }
@@ -366,11 +371,24 @@ time_t DayTime(uint32_t yyyymmdd) {
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, int periodKind, time_t& barStart,
                       PushTotals& totals, const QuoteKind& kind) {
   const int divisor = kind.volumeDivisor == 0 ? 1 : kind.volumeDivisor;
-  const bool dayPeriod = periodKind >= 6 && periodKind <= 9;
+  // kind 9 of minutes or seconds: bars of `multiplier` minutes (seconds)
+  const bool multiTime = periodKind == 9 && (kind.multiMode == 1 || kind.multiMode == 2);
+  const bool dayPeriod = periodKind >= 6 && periodKind <= 9 && !multiTime;
   struct tm quoteTm;
   gmtime_r(&quoteTime, &quoteTm);
   bool isNew = bar.date == 0, absolute = false;
-  if (!isNew) {
+  if (multiTime && isNew) {
+    barStart = quoteTime;  // the first bar's minutes (seconds) count from its first quote
+  } else if (multiTime) {
+    // the bar goes on while less than the multiplier's minutes (seconds)
+    // have passed since its start
+    if (barStart == 0) barStart = quoteTime;
+    const time_t unit = kind.multiMode == 1 ? 60 : 1;
+    if ((quoteTime - barStart) / unit >= std::max(kind.multiplier, 1)) {
+      isNew = true;
+      barStart = quoteTime;
+    }
+  } else if (!isNew) {
     if (periodKind == 6 || periodKind == 8 || periodKind == 7 || periodKind == 9) {
       const time_t barTime = DayTime(bar.date);
       struct tm barTm;
@@ -437,7 +455,7 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
     totals.lastVolume = 0;
   }
   bar.extra = q.extra * 10;
-  bar.date = TimeToPackedDate(quoteTime, periodKind);
+  bar.date = TimeToPackedDate(quoteTime, periodKind, kind.multiMode);
   return isNew ? 1 : 0;
 }
 

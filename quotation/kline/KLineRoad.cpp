@@ -39,7 +39,7 @@ int KLineRoad::FindItem(const CodeInfo& code) const {
 
 std::vector<uint8_t> KLineRoad::BuildMainRequest(uint8_t serial, int figureBars, const CodeInfo* code) {
   KLinePeriodInfo info;
-  if (items_.empty() || !GetKLinePeriodInfo(period_, info)) return {};
+  if (items_.empty() || !GetKLinePeriodInfo(period_, info, multi_)) return {};
   params_.multiplier = info.multiplier;
   params_.baseType = info.baseType;
   if (params_.start <= 0) {
@@ -50,6 +50,7 @@ std::vector<uint8_t> KLineRoad::BuildMainRequest(uint8_t serial, int figureBars,
     if (count < 30) count = 80;
     params_.count = ScaledRequestCount(count, info.multiplier);
   }
+  barStart_ = 0;  // the newest bar of pushes starts anew
   params_.code = code ? *code : items_[0].code;
   return BuildKLineRequestBytes(params_, params_.code, serial, key_);
 }

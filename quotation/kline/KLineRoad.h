@@ -36,6 +36,8 @@ class KLineRoad {
   const KLineRequestParams& Params() const { return params_; }
   HistoryState& History() { return history_; }
   int PeriodKind() const { return period_; }
+  // Kind 9's kind of base record and count.
+  void SetMultiPeriod(const MultiPeriodSetting& multi) { multi_ = multi; }
   // Code kind of the main instrument for re-dating (0x6100 instruments) and
   // the bourse's trading year.
   void SetTradingYear(int year) { tradingYear_ = year; }
@@ -65,6 +67,7 @@ class KLineRoad {
 
   uint32_t key_ = 0;
   int period_ = 6;
+  MultiPeriodSetting multi_;
   int tradingYear_ = 0;
   bool fromLocal_ = false;
   KLineRequestParams params_{};

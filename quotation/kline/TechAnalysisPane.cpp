@@ -57,6 +57,18 @@ constexpr int StaticLevel = 2;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
+// The multi-period of the profile: its kind of base record and counts.
+MultiPeriodSetting ReadMultiPeriod() {
+  MultiPeriodSetting multi;
+  CWinApp* app = AfxGetApp();
+  if (!app) return multi;
+  multi.kind = static_cast<int>(app->GetProfileInt("多日线天数", "多周期类型", 0));
+  multi.days = static_cast<int>(app->GetProfileInt("多日线天数", "多日线天数", 10));
+  multi.minutes = static_cast<int>(app->GetProfileInt("多日线天数", "多分钟", 3));
+  multi.seconds = static_cast<int>(app->GetProfileInt("多日线天数", "多秒钟", 3));
+  return multi;
+}
+
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
 void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
@@ -154,7 +166,7 @@ void CCutTechAnalysis::SaveReceived() {
     if (records.empty()) continue;
     KLineRequestParams params = road_.Params();
     KLinePeriodInfo info;
-    if (!GetKLinePeriodInfo(period_, info)) return;
+    if (!GetKLinePeriodInfo(period_, info, multi_)) return;
     params.multiplier = info.multiplier;
     params.baseType = info.baseType;
     params.code = item.code;
@@ -459,8 +471,16 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
     KLinePeriodInfo info;
     if (kind < 1 || kind > 10 || !GetKLinePeriodInfo(kind, info)) kind = DefaultPeriod;
     period_ = kind;
-    GetKLinePeriodInfo(kind, info);
-    periodName_ = kind == 9 ? CString("多日线") : CString(info.name);
+    // the multi-period's kind of base record and count, from the profile
+    multi_ = ReadMultiPeriod();
+    road_.SetMultiPeriod(multi_);
+    GetKLinePeriodInfo(kind, info, multi_);
+    periodName_ = info.name;
+    if (kind == 9) {
+      periodName_ = "多日线";
+      if (info.multiMode == 0) periodName_.Format("%d日", static_cast<int>(info.multiplier));
+      else if (info.multiMode == 1) periodName_.Format("%d分", static_cast<int>(info.multiplier));
+    }
     if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
     volumeUnit_ = 1;
   }
@@ -534,7 +554,7 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
 }
 
 void CCutTechAnalysis::RequestOlder() {
-  const int count = GetMoreHistoryCount(road_.History(), period_);
+  const int count = GetMoreHistoryCount(road_.History(), period_, multi_.days);
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;
@@ -715,7 +735,12 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   quote.extra = full ? ReadAt<int32_t>(record + 4 * ExtraField) : 0;
   if (quote.newest <= 0) return 0;
   const CodeInfo& code = stock_->codeInfo;
-  const QuoteKind kind = MakeQuoteKind(code, priceUnit_, quote.lotSize);
+  QuoteKind kind = MakeQuoteKind(code, priceUnit_, quote.lotSize);
+  KLinePeriodInfo info;
+  if (period_ == 9 && GetKLinePeriodInfo(period_, info, multi_)) {
+    kind.multiMode = info.multiMode;
+    kind.multiplier = info.multiplier;
+  }
   // the quote time: the bourse's trading date at the clock minute of the bar's end
   int minute = ReadAt<uint16_t>(entry + EntryMinute);
   if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
@@ -781,7 +806,8 @@ void CCutTechAnalysis::RecalcAtPosition(const std::vector<KLineBar>* data, int p
 void CCutTechAnalysis::ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const {
   // periods of several base records per bar: the store's period extraction
   KLinePeriodInfo info;
-  if (period_ == DefaultPeriod || !GetKLinePeriodInfo(period_, info) || info.multiplier <= 1 || records.empty()) return;
+  if (period_ == DefaultPeriod || !GetKLinePeriodInfo(period_, info, multi_) || info.multiplier <= 1 || records.empty())
+    return;
   std::vector<store::StockDay> base(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     base[i] = store::StockDay{};

@@ -291,6 +291,7 @@ class CCutTechAnalysis : public CCutBase {
   std::unique_ptr<StockUserInfo> pendingMain_;
   uint8_t displayByte_ = 0;
   int period_ = 6;
+  MultiPeriodSetting multi_;  // the profile's multi-period, read at every period change
   CString periodName_ = "日线";
   int volumeUnit_ = 1;
   int priceUnit_ = 1000;

@@ -513,3 +513,36 @@ TEST(KLinePush, TheQuoteKindOfAnInstrument) {
     EXPECT_EQ(100, kind.priceUnit);
   }
 }
+
+// The multi-period of minutes or seconds: a bar goes on while fewer than
+// the multiplier's minutes (seconds) have passed since it started; its
+// dates (of its newest quote) are in the minute form or MMDDhhmmss. Of days
+// it stays one bar.
+TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
+  struct Case {
+    int mode, multiplier;
+    time_t step;            // seconds between the quotes
+    std::vector<int> bars;  // the bar count after each quote
+    uint32_t firstDate;
+  } cases[] = {
+      {1, 3, 60, {1, 1, 1, 2, 2, 2, 3}, PackDate(1, 2026, 12, 16, 10, 2)},
+      {2, 3, 1, {1, 1, 1, 2, 2, 2, 3}, 1216100002u},
+      {0, 10, 3600, {1, 1, 1, 1, 1, 1, 1}, 20261216u},
+  };
+  for (const Case& c : cases) {
+    KLineRoad road;
+    road.SetMain(Code(0x1101, "600000"), 9);
+    QuoteKind kind;
+    kind.codeType = 0x1101;
+    kind.multiMode = c.mode;
+    kind.multiplier = c.multiplier;
+    road.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 10, 0), kind);  // the totals only
+    for (size_t i = 0; i < c.bars.size(); ++i) {
+      road.UpdateCurrentBar(Quote(120 + static_cast<int>(i), 1010 + 10 * static_cast<uint32_t>(i), 0),
+                            At(2026, 12, 16, 10, 0) + c.step * static_cast<time_t>(i), kind);
+      EXPECT_EQ(static_cast<size_t>(c.bars[i]), road.Items()[0].received.size()) << c.mode << " quote " << i;
+    }
+    ASSERT_FALSE(road.Items()[0].received.empty());
+    EXPECT_EQ(c.firstDate, road.Items()[0].received[0].date) << c.mode;
+  }
+}

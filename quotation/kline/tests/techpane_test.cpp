@@ -1562,3 +1562,42 @@ TEST_F(TechPaneTest, AViewsPageSettingWithFiguresOverridesTheRegionsAndThePeriod
   }
   pane.reset();
 }
+
+// Kind 9 takes its kind of base record and its count from the profile: the
+// request asks for that base type and multiplier, and the name follows.
+TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  struct Case {
+    int kind, count;
+    const char* countKey;
+    uint16_t baseType;
+    const char* name;
+  } cases[] = {
+      {0, 20, "多日线天数", 16, "20日"},
+      {1, 5, "多分钟", 192, "5分"},
+      {2, 15, "多秒钟", 224, "多日线"},
+  };
+  for (const Case& c : cases) {
+    app->WriteProfileInt("多日线天数", "多周期类型", c.kind);
+    app->WriteProfileInt("多日线天数", c.countKey, c.count);
+    Make(GoldType, "AU9999", 3, 9);
+    EXPECT_EQ(9, pane->PeriodKind());
+    EXPECT_STREQ(c.name, pane->PeriodName()) << c.kind;
+    posted.clear();
+    pane->RequestData();
+    ASSERT_EQ(1u, posted.size());
+    const Bytes& request = posted[0][0];
+    ASSERT_EQ(44u, request.size());
+    EXPECT_EQ(c.count, request[20] | request[21] << 8) << "the multiplier, kind " << c.kind;
+    EXPECT_EQ(c.baseType, request[30] | request[31] << 8) << c.kind;
+  }
+  pane.reset();
+  app->m_pszProfileName = before;
+}
