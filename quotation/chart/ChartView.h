@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,16 @@ struct DataTipInfo {
   int value = 0;
 };
 
+// A K-line page setting a view keeps for the K-line panes it makes: the
+// display byte, the period kind and name, and each region's figure names
+// (the first figure first, the others overlaid on it).
+struct KLinePageSetting {
+  uint8_t displayByte = 0;
+  int periodKind = 6;
+  CString periodName;
+  std::vector<std::vector<std::string>> figures;
+};
+
 // A display request in its archive form: kind, flags, code type, code, the
 // name's fixed bytes (zeros after its terminator) and the values; a load
 // reads the values only when `readValues` (stores of the first version
@@ -113,6 +124,15 @@ class CQVView : public CKeyManager, public CWnd {
   // The view's command service for its objects; a view without the
   // command answers 0.
   virtual int OnObjectCommand(UINT command, void* argument) { return 0; }
+  // The page's own request (made with new[]) with the serial, which the
+  // batch of a pane it hosts carries too; none in the base (null, length 0).
+  virtual uint8_t* MakeAskData(int serial, int16_t* length) {
+    if (length) *length = 0;
+    return nullptr;
+  }
+  // The K-line page setting a new K-line pane of the view is built from;
+  // false for none (the base keeps none).
+  virtual bool GetKLinePageSetting(KLinePageSetting* setting) { return false; }
   // Opens the list of a figure's line studies (command 30114).
   virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
   // The re-layout hook of the page after a zoom.

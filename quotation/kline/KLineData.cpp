@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "quotation/foundation/stocks/StockManager.h"
+
 namespace {
 template <class T>
 void Put(std::vector<uint8_t>& out, size_t at, T value) {
@@ -284,6 +286,34 @@ int GetMoreHistoryCount(HistoryState& state, int periodKind, int multiDays) {
   return static_cast<int>(count);
 }
 
+QuoteKind MakeQuoteKind(const CodeInfo& code, int priceUnit, int32_t recordLotSize) {
+  QuoteKind kind;
+  const uint16_t type = static_cast<uint16_t>(code.type);
+  kind.codeType = type;
+  kind.priceUnit = priceUnit;
+  static const struct {
+    const char* code;
+    size_t length;
+  } spots[] = {{"AG999", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4}, {"AU9995", 6}, {"AU9999", 6}, {"PT9995", 6}};
+  for (const auto& spot : spots)
+    if (strncmp(code.code, spot.code, std::min(spot.length, sizeof code.code)) == 0) kind.listedSpot = true;
+  const uint16_t marketClass = type & 0xF000, bourse = type & 0xFF00;
+  kind.futuresLike = marketClass == 0x4000 || (marketClass == 0x5000 && bourse != 0x5100) ||
+                     (marketClass == 0x6000 && !kind.listedSpot && bourse != 0x6300);
+  if (marketClass == 0x8000 || marketClass == 0x6000) {
+    kind.volumeDivisor = 1;
+  } else if (IsIndexCode(code.type)) {
+    kind.volumeDivisor = 1;
+    kind.amountFactor = 100;
+  } else if (bourse == 0x1100 && GetCodeKind(code.type) == 10) {
+    kind.volumeDivisor = recordLotSize;
+  } else {
+    kind.volumeDivisor = GetLotSize(&code, 0);
+  }
+  if (kind.volumeDivisor == 0) kind.volumeDivisor = 1;
+  return kind;
+}
+
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike) {
   if (!futuresLike) return static_cast<float>(quote.amountBits);
   float value;
@@ -316,9 +346,14 @@ int RaiseToBarEnd(int m, int periodKind) {
   return length * ((m - 1) / length + 1);
 }
 
-uint32_t TimeToPackedDate(time_t when, int periodKind) {
+uint32_t TimeToPackedDate(time_t when, int periodKind, int multiMode) {
   struct tm t;
   gmtime_r(&when, &t);
+  if (periodKind == 9 && multiMode == 1)
+    return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
+  if (periodKind == 9 && multiMode == 2)
+    return static_cast<uint32_t>(t.tm_mon + 1) * 100000000u + t.tm_mday * 1000000u + t.tm_hour * 10000u +
+           t.tm_min * 100u + t.tm_sec;
   if (periodKind >= 6 && periodKind <= 9) return PackDate(6, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 0, 0);
   return PackDate(1, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
 }
@@ -336,11 +371,24 @@ time_t DayTime(uint32_t yyyymmdd) {
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, int periodKind, time_t& barStart,
                       PushTotals& totals, const QuoteKind& kind) {
   const int divisor = kind.volumeDivisor == 0 ? 1 : kind.volumeDivisor;
-  const bool dayPeriod = periodKind >= 6 && periodKind <= 9;
+  // kind 9 of minutes or seconds: bars of `multiplier` minutes (seconds)
+  const bool multiTime = periodKind == 9 && (kind.multiMode == 1 || kind.multiMode == 2);
+  const bool dayPeriod = periodKind >= 6 && periodKind <= 9 && !multiTime;
   struct tm quoteTm;
   gmtime_r(&quoteTime, &quoteTm);
   bool isNew = bar.date == 0, absolute = false;
-  if (!isNew) {
+  if (multiTime && isNew) {
+    barStart = quoteTime;  // the first bar's minutes (seconds) count from its first quote
+  } else if (multiTime) {
+    // the bar goes on while less than the multiplier's minutes (seconds)
+    // have passed since its start
+    if (barStart == 0) barStart = quoteTime;
+    const time_t unit = kind.multiMode == 1 ? 60 : 1;
+    if ((quoteTime - barStart) / unit >= std::max(kind.multiplier, 1)) {
+      isNew = true;
+      barStart = quoteTime;
+    }
+  } else if (!isNew) {
     if (periodKind == 6 || periodKind == 8 || periodKind == 7 || periodKind == 9) {
       const time_t barTime = DayTime(bar.date);
       struct tm barTm;
@@ -407,7 +455,7 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
     totals.lastVolume = 0;
   }
   bar.extra = q.extra * 10;
-  bar.date = TimeToPackedDate(quoteTime, periodKind);
+  bar.date = TimeToPackedDate(quoteTime, periodKind, kind.multiMode);
   return isNew ? 1 : 0;
 }
 

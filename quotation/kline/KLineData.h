@@ -157,6 +157,10 @@ struct QuoteKind {
   int volumeDivisor = 1;     // 0 becomes 1
   int amountFactor = 1;
   int priceUnit = 1000;
+  // kind 9: its kind of base record (0 days, 1 minutes, 2 seconds) and the
+  // base records per bar
+  int multiMode = 0;
+  int multiplier = 1;
 };
 // The last cumulative totals a pane saw in pushes.
 struct PushTotals {
@@ -164,10 +168,18 @@ struct PushTotals {
   float lastAmount = 0;
 };
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
+// What the pushes of an instrument are read with: futures-like (class
+// 0x4000; 0x5000 but kind 0x5100; 0x6000 but the listed spot contracts and
+// kind 0x6300), the volume divisor (1 for classes 0x8000 and 0x6000 and for
+// stock-market indexes, which take an amount factor of 100; the record's
+// lot size for kind 10 of bourse 0x1100; else the code's lot size; 0 is 1).
+QuoteKind MakeQuoteKind(const CodeInfo& code, int priceUnit, int32_t recordLotSize);
 // A minute index raised to the end of its bar for minute periods.
 int RaiseToBarEnd(int minuteIndex, int periodKind);
 // The packed date of a time for a period kind.
-uint32_t TimeToPackedDate(time_t when, int periodKind);
+// Kind 9 of minutes (`multiMode` 1) takes the minute form, of seconds (2)
+// MMDDhhmmss.
+uint32_t TimeToPackedDate(time_t when, int periodKind, int multiMode = 0);
 // Fills `bar` from a quote at `quoteTime`; answers 1 when the quote starts a
 // new bar. `barStart` is the start of the current minute bar (0: none yet).
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,

@@ -1,6 +1,7 @@
 #include "quotation/kline/KLineRoad.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/idtable.h"
 
@@ -36,10 +37,9 @@ int KLineRoad::FindItem(const CodeInfo& code) const {
   return -1;
 }
 
-std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int figureBars) {
-  std::vector<std::vector<uint8_t>> out;
+std::vector<uint8_t> KLineRoad::BuildMainRequest(uint8_t serial, int figureBars, const CodeInfo* code) {
   KLinePeriodInfo info;
-  if (items_.empty() || !GetKLinePeriodInfo(period_, info)) return out;
+  if (items_.empty() || !GetKLinePeriodInfo(period_, info, multi_)) return {};
   params_.multiplier = info.multiplier;
   params_.baseType = info.baseType;
   if (params_.start <= 0) {
@@ -50,8 +50,16 @@ std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int f
     if (count < 30) count = 80;
     params_.count = ScaledRequestCount(count, info.multiplier);
   }
-  params_.code = items_[0].code;
-  out.push_back(BuildKLineRequestBytes(params_, items_[0].code, serial, key_));
+  barStart_ = 0;  // the newest bar of pushes starts anew
+  params_.code = code ? *code : items_[0].code;
+  return BuildKLineRequestBytes(params_, params_.code, serial, key_);
+}
+
+std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int figureBars) {
+  std::vector<std::vector<uint8_t>> out;
+  std::vector<uint8_t> main = BuildMainRequest(serial, figureBars);
+  if (main.empty()) return out;
+  out.push_back(std::move(main));
   for (size_t i = 1; i < items_.size(); ++i) {
     KLineRequestParams overlay = params_;
     if (!items_[i].firstRequested) {

@@ -33,8 +33,11 @@ class KLineRoad {
   std::vector<KLineItem>& Items() { return items_; }
   const std::vector<KLineItem>& Items() const { return items_; }
   KLineRequestParams& Params() { return params_; }
+  const KLineRequestParams& Params() const { return params_; }
   HistoryState& History() { return history_; }
   int PeriodKind() const { return period_; }
+  // Kind 9's kind of base record and count.
+  void SetMultiPeriod(const MultiPeriodSetting& multi) { multi_ = multi; }
   // Code kind of the main instrument for re-dating (0x6100 instruments) and
   // the bourse's trading year.
   void SetTradingYear(int year) { tradingYear_ = year; }
@@ -43,6 +46,9 @@ class KLineRoad {
   // figure asks for (its bars, look-back, less what it holds), 0 without one.
   // Empty when the period is refused.
   std::vector<std::vector<uint8_t>> BuildRequests(uint8_t serial, int figureBars);
+  // The main request alone, for `code` (null: the main instrument's);
+  // empty when the period is refused. The overlays are left as they are.
+  std::vector<uint8_t> BuildMainRequest(uint8_t serial, int figureBars, const CodeInfo* code = nullptr);
 
   // Takes an answer addressed to the road: answers the index of the item
   // that received records, -1 when nothing was taken. `currentSerial` is the
@@ -61,6 +67,7 @@ class KLineRoad {
 
   uint32_t key_ = 0;
   int period_ = 6;
+  MultiPeriodSetting multi_;
   int tradingYear_ = 0;
   bool fromLocal_ = false;
   KLineRequestParams params_{};

@@ -57,6 +57,18 @@ constexpr int StaticLevel = 2;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
 
+// The multi-period of the profile: its kind of base record and counts.
+MultiPeriodSetting ReadMultiPeriod() {
+  MultiPeriodSetting multi;
+  CWinApp* app = AfxGetApp();
+  if (!app) return multi;
+  multi.kind = static_cast<int>(app->GetProfileInt("多日线天数", "多周期类型", 0));
+  multi.days = static_cast<int>(app->GetProfileInt("多日线天数", "多日线天数", 10));
+  multi.minutes = static_cast<int>(app->GetProfileInt("多日线天数", "多分钟", 3));
+  multi.seconds = static_cast<int>(app->GetProfileInt("多日线天数", "多秒钟", 3));
+  return multi;
+}
+
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
 void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
@@ -88,6 +100,12 @@ CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regi
                                    int mode) {
   InitMembers();
   SetView(view);
+  // a K-line page setting of the view with figures builds the pane
+  KLinePageSetting setting;
+  if (view && view->GetKLinePageSetting(&setting) && !setting.figures.empty()) {
+    BuildFromPageSetting(stock, setting);
+    return;
+  }
   AddStyle(1);
   mode_ = mode;
   displayByte_ = displayByte;
@@ -99,6 +117,23 @@ CCutTechAnalysis::CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regi
     road_.SetMain(stock_->codeInfo, period_);
   }
   CreateDefaultFigures(regions);
+  core_.SetMode(mode_);
+  SetPeriod(period_, stock, 1);
+}
+
+void CCutTechAnalysis::BuildFromPageSetting(StockUserInfo* stock, const KLinePageSetting& setting) {
+  mode_ = 0;
+  inverse_ = false;
+  AddStyle(1);
+  displayByte_ = setting.displayByte;
+  periodName_ = setting.periodName;
+  period_ = setting.periodKind >= 1 && setting.periodKind <= 9 ? setting.periodKind : DefaultPeriod;
+  if (stock) {
+    stock_ = new StockUserInfo;
+    stock_->Copy(stock);
+    road_.SetMain(stock_->codeInfo, period_);
+  }
+  ApplyFigureList(false, setting.figures);
   core_.SetMode(mode_);
   SetPeriod(period_, stock, 1);
 }
@@ -131,7 +166,7 @@ void CCutTechAnalysis::SaveReceived() {
     if (records.empty()) continue;
     KLineRequestParams params = road_.Params();
     KLinePeriodInfo info;
-    if (!GetKLinePeriodInfo(period_, info)) return;
+    if (!GetKLinePeriodInfo(period_, info, multi_)) return;
     params.multiplier = info.multiplier;
     params.baseType = info.baseType;
     params.code = item.code;
@@ -436,8 +471,16 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
     KLinePeriodInfo info;
     if (kind < 1 || kind > 10 || !GetKLinePeriodInfo(kind, info)) kind = DefaultPeriod;
     period_ = kind;
-    GetKLinePeriodInfo(kind, info);
-    periodName_ = kind == 9 ? CString("多日线") : CString(info.name);
+    // the multi-period's kind of base record and count, from the profile
+    multi_ = ReadMultiPeriod();
+    road_.SetMultiPeriod(multi_);
+    GetKLinePeriodInfo(kind, info, multi_);
+    periodName_ = info.name;
+    if (kind == 9) {
+      periodName_ = "多日线";
+      if (info.multiMode == 0) periodName_.Format("%d日", static_cast<int>(info.multiplier));
+      else if (info.multiMode == 1) periodName_.Format("%d分", static_cast<int>(info.multiplier));
+    }
     if (ownView_) ownView_->SetPeriod(static_cast<int16_t>(kind));
     volumeUnit_ = 1;
   }
@@ -511,7 +554,7 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
 }
 
 void CCutTechAnalysis::RequestOlder() {
-  const int count = GetMoreHistoryCount(road_.History(), period_);
+  const int count = GetMoreHistoryCount(road_.History(), period_, multi_.days);
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;
@@ -574,11 +617,39 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
 
 // ---- requests and answers
 
+int CCutTechAnalysis::FigureRequestBars() const {
+  if (road_.Params().start > 0) return 0;
+  const int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
+  return wanted < FirstBars ? FirstBars : wanted;
+}
+
 std::vector<std::vector<uint8_t>> CCutTechAnalysis::MakeRequests() {
   if (!stock_ || mode_ == 1) return {};
-  int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
-  if (wanted < FirstBars) wanted = FirstBars;
-  return road_.BuildRequests(serial_, road_.Params().start > 0 ? 0 : wanted);
+  return road_.BuildRequests(serial_, FigureRequestBars());
+}
+
+void* CCutTechAnalysis::MakeAskData(void* record, int serial, int, int16_t* length, int, int, int) {
+  if (length) *length = 0;
+  auto* stock = record ? static_cast<StockUserInfo*>(record) : stock_;
+  if (!stock || mode_ == 1) return nullptr;
+  // the answers come back under the asker's serial
+  serial_ = static_cast<uint8_t>(serial);
+  const std::vector<uint8_t> packet = road_.BuildMainRequest(serial_, FigureRequestBars(), &stock->codeInfo);
+  if (packet.empty()) return nullptr;
+  auto* copy = new uint8_t[packet.size()];
+  memcpy(copy, packet.data(), packet.size());
+  if (length) *length = static_cast<int16_t>(packet.size());
+  requestsSent_ = 1;
+  return copy;
+}
+
+void CCutTechAnalysis::AddPageRequest(std::vector<std::vector<uint8_t>>& packets) {
+  // a page whose active pane is this one would give this pane's request again
+  if (!ownView_ || ownView_->GetActivePane() == this) return;
+  int16_t length = 0;
+  uint8_t* request = ownView_->MakeAskData(serial_, &length);
+  if (request && length > 0) packets.emplace_back(request, request + length);
+  delete[] request;
 }
 
 void CCutTechAnalysis::RequestData() {
@@ -590,7 +661,9 @@ void CCutTechAnalysis::RequestData() {
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
   std::vector<std::vector<uint8_t>> packets = MakeRequests();
   if (packets.empty()) return;
-  // the whole batch: the K-line requests, then the instrument's real-time data
+  // the whole batch: the K-line requests, the hosting page's own request,
+  // then the instrument's real-time data
+  AddPageRequest(packets);
   packets.push_back(BuildRealTimeRequest(stock_->codeInfo, serial_, road_.Key()));
   // and the instruments of the frame's panels
   StockList stocks;
@@ -662,11 +735,12 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   quote.extra = full ? ReadAt<int32_t>(record + 4 * ExtraField) : 0;
   if (quote.newest <= 0) return 0;
   const CodeInfo& code = stock_->codeInfo;
-  QuoteKind kind;
-  kind.codeType = static_cast<uint16_t>(code.type);
-  kind.futuresLike = GetMarketClass(code.type) == MarketClass::Futures;
-  kind.volumeDivisor = 1;
-  kind.priceUnit = priceUnit_;
+  QuoteKind kind = MakeQuoteKind(code, priceUnit_, quote.lotSize);
+  KLinePeriodInfo info;
+  if (period_ == 9 && GetKLinePeriodInfo(period_, info, multi_)) {
+    kind.multiMode = info.multiMode;
+    kind.multiplier = info.multiplier;
+  }
   // the quote time: the bourse's trading date at the clock minute of the bar's end
   int minute = ReadAt<uint16_t>(entry + EntryMinute);
   if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
@@ -732,7 +806,8 @@ void CCutTechAnalysis::RecalcAtPosition(const std::vector<KLineBar>* data, int p
 void CCutTechAnalysis::ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const {
   // periods of several base records per bar: the store's period extraction
   KLinePeriodInfo info;
-  if (period_ == DefaultPeriod || !GetKLinePeriodInfo(period_, info) || info.multiplier <= 1 || records.empty()) return;
+  if (period_ == DefaultPeriod || !GetKLinePeriodInfo(period_, info, multi_) || info.multiplier <= 1 || records.empty())
+    return;
   std::vector<store::StockDay> base(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     base[i] = store::StockDay{};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/kline/KLineFigure.h"
@@ -59,7 +60,12 @@ class CCutTechAnalysis : public CCutBase {
   // A pane that goes saves what it received to the frame's local store.
   CCutTechAnalysis();
   // The page view's pane: `regions` 1 to 3 (else 3), `period` 1 to 9 (else 6).
+  // A K-line page setting of the view with figures overrides the regions,
+  // the period, the display byte and the mode (BuildFromPageSetting).
   CCutTechAnalysis(CQVView* view, StockUserInfo* stock, int regions, int period, uint8_t displayByte, int mode = 0);
+  // Mode 0, the setting's display byte, period (1 to 9, else 6) and figure
+  // list, then the period for the instrument.
+  void BuildFromPageSetting(StockUserInfo* stock, const KLinePageSetting& setting);
   ~CCutTechAnalysis() override;
 
   void Serialize(CArchive& archive) override;
@@ -137,6 +143,11 @@ class CCutTechAnalysis : public CCutBase {
   void RequestData() override;
   // The batch's packets as they stand: the main request, then the overlays'.
   std::vector<std::vector<uint8_t>> MakeRequests();
+  // The framework's request slot (a page's own request is its active
+  // pane's): the main request (made with new[]) for the instrument
+  // (`record`, null: the pane's own) under `serial`, whose answers the pane
+  // then takes; null with length 0 in mode 1 or without an instrument.
+  void* MakeAskData(void* record, int serial, int b, int16_t* length, int c, int d, int e) override;
   void OnAnswerData(const void* answer, CQVView* view) override;
   // The second notification: an information answer (type 0x?1?2 of the
   // information service's serial) goes to the outside information module,
@@ -254,6 +265,12 @@ class CCutTechAnalysis : public CCutBase {
   void HandFigures();
   uint16_t MarketClass() const;
   void RequestOlder();
+  // What the K-line figure asks for (its bars and look-back, at least the
+  // first request's), 0 once the server has sent records.
+  int FigureRequestBars() const;
+  // The hosting page's own request joins the batch, unless it would be
+  // this pane's own (the page's active pane).
+  void AddPageRequest(std::vector<std::vector<uint8_t>>& packets);
   // Ex-rights adjustment and marks of a run of records.
   void BuildMarks(std::vector<KLineBar>& records);
   // An overlay's working records: its own ex-rights, the period, aligned
@@ -274,6 +291,7 @@ class CCutTechAnalysis : public CCutBase {
   std::unique_ptr<StockUserInfo> pendingMain_;
   uint8_t displayByte_ = 0;
   int period_ = 6;
+  MultiPeriodSetting multi_;  // the profile's multi-period, read at every period change
   CString periodName_ = "日线";
   int volumeUnit_ = 1;
   int priceUnit_ = 1000;

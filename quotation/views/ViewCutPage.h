@@ -374,7 +374,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // gives its table's title), else empty.
   virtual CString PageTitleText();
   // The page's request (made with new[]); null with length 0 for none.
-  virtual uint8_t* MakeAskData(int serial, int16_t* length);
+  uint8_t* MakeAskData(int serial, int16_t* length) override;
   // The pane of this page that a linked page's answers also reach.
   void SetRolePane(CQVBase* pane) { rolePane_ = pane; }
   CQVBase* GetRolePane() const { return rolePane_; }

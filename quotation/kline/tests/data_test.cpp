@@ -479,3 +479,70 @@ TEST(KLineDates, DistancesAndTheNearestRecord) {
   EXPECT_EQ(0, FindNearestDate(days, 20250101, 6));
   EXPECT_EQ(0, FindNearestDate({}, 20260107, 6));
 }
+
+// How an instrument's pushes are read: which ones carry float amounts and
+// holdings, the volume divisor and the amount factor.
+TEST(KLinePush, TheQuoteKindOfAnInstrument) {
+  struct Case {
+    uint16_t type;
+    const char* code;
+    int32_t recordLot;
+    bool futuresLike, listedSpot;
+    int divisor, factor;
+  } cases[] = {
+      {0x4100, "CU2601", 0, true, false, 1, 1},       // futures
+      {0x5200, "GC2612", 0, true, false, 1, 1},       // foreign futures
+      {0x5100, "HSI", 0, false, false, 1, 1},         // but kind 0x5100
+      {0x6100, "AUTD", 0, true, false, 1, 1},         // a deferred gold contract
+      {0x6100, "AU9999", 0, false, true, 1, 1},       // a listed spot contract
+      {0x6100, "AU50", 0, false, true, 1, 1},         // compared over four bytes
+      {0x6100, "AU100X", 0, false, true, 1, 1},       // over five
+      {0x6300, "IAU", 0, false, false, 1, 1},         // kind 0x6300
+      {0x8100, "EURUSD", 0, false, false, 1, 1},      // foreign exchange
+      {0x1100, "000001", 0, false, false, 1, 100},    // a stock-market index
+      {0x110A, "580001", 250, false, false, 250, 1},  // kind 10: the record's lot size
+      {0x110A, "580002", 0, false, false, 1, 1},      // 0 becomes 1
+      {0x1101, "600000", 0, false, false, 100, 1},    // the code's lot size
+  };
+  for (const Case& c : cases) {
+    const QuoteKind kind = MakeQuoteKind(Code(static_cast<short>(c.type), c.code), 100, c.recordLot);
+    EXPECT_EQ(c.futuresLike, kind.futuresLike) << c.code;
+    EXPECT_EQ(c.listedSpot, kind.listedSpot) << c.code;
+    EXPECT_EQ(c.divisor, kind.volumeDivisor) << c.code;
+    EXPECT_EQ(c.factor, kind.amountFactor) << c.code;
+    EXPECT_EQ(100, kind.priceUnit);
+  }
+}
+
+// The multi-period of minutes or seconds: a bar goes on while fewer than
+// the multiplier's minutes (seconds) have passed since it started; its
+// dates (of its newest quote) are in the minute form or MMDDhhmmss. Of days
+// it stays one bar.
+TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
+  struct Case {
+    int mode, multiplier;
+    time_t step;            // seconds between the quotes
+    std::vector<int> bars;  // the bar count after each quote
+    uint32_t firstDate;
+  } cases[] = {
+      {1, 3, 60, {1, 1, 1, 2, 2, 2, 3}, PackDate(1, 2026, 12, 16, 10, 2)},
+      {2, 3, 1, {1, 1, 1, 2, 2, 2, 3}, 1216100002u},
+      {0, 10, 3600, {1, 1, 1, 1, 1, 1, 1}, 20261216u},
+  };
+  for (const Case& c : cases) {
+    KLineRoad road;
+    road.SetMain(Code(0x1101, "600000"), 9);
+    QuoteKind kind;
+    kind.codeType = 0x1101;
+    kind.multiMode = c.mode;
+    kind.multiplier = c.multiplier;
+    road.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 10, 0), kind);  // the totals only
+    for (size_t i = 0; i < c.bars.size(); ++i) {
+      road.UpdateCurrentBar(Quote(120 + static_cast<int>(i), 1010 + 10 * static_cast<uint32_t>(i), 0),
+                            At(2026, 12, 16, 10, 0) + c.step * static_cast<time_t>(i), kind);
+      EXPECT_EQ(static_cast<size_t>(c.bars[i]), road.Items()[0].received.size()) << c.mode << " quote " << i;
+    }
+    ASSERT_FALSE(road.Items()[0].received.empty());
+    EXPECT_EQ(c.firstDate, road.Items()[0].received[0].date) << c.mode;
+  }
+}

@@ -111,8 +111,19 @@ class PaneTestView : public CQVView {
  public:
   void RedrawObject(CQVBase* object) override { ++redraws; }
   void SetPeriod(int16_t period) override { periods.push_back(period); }
+  // the page's own request, asked with a serial
+  uint8_t* MakeAskData(int serial, int16_t* length) override {
+    pageSerials.push_back(serial);
+    *length = static_cast<int16_t>(pageRequest.size());
+    if (pageRequest.empty()) return nullptr;
+    auto* copy = new uint8_t[pageRequest.size()];
+    memcpy(copy, pageRequest.data(), pageRequest.size());
+    return copy;
+  }
   int redraws = 0;
   std::vector<int> periods;
+  std::vector<uint8_t> pageRequest;
+  std::vector<int> pageSerials;
 };
 
 class TechPaneTest : public ::testing::Test {
@@ -1451,4 +1462,142 @@ TEST_F(TechPaneTest, TheBatchCarriesTheInstrumentsOfTheFramesPanels) {
   ASSERT_EQ(1u, postedStocks.size()) << "older records";
   EXPECT_TRUE(postedStocks[0].empty());
   EXPECT_EQ(0x801u, postedFlags.back());
+}
+
+// The whole batch carries the hosting page's own request after the K-line
+// requests, unless the page's request is the pane's own (its active pane);
+// the pane's request slot gives the page its main request, and the pane
+// takes the answers of that request's serial.
+TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequest) {
+  Make(GoldType, "AU9999");
+  view.pageRequest.assign(24, 0);
+  view.pageRequest[0] = 0x01;
+  view.pageRequest[1] = 0x03;
+  posted.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  ASSERT_EQ(3u, posted[0].size());
+  EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  EXPECT_EQ(Bytes(view.pageRequest.begin(), view.pageRequest.end()), posted[0][1]) << "the page's request";
+  EXPECT_EQ(0x0201, posted[0][2][0] | posted[0][2][1] << 8);
+  ASSERT_EQ(1u, view.pageSerials.size());
+  EXPECT_EQ(pane->LastSerial(), view.pageSerials[0]);
+
+  // the page's active pane is this one: its request is the pane's own
+  view.activePane = pane.get();
+  posted.clear();
+  pane->RequestData();
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ(2u, posted[0].size());
+  EXPECT_EQ(1u, view.pageSerials.size()) << "not asked";
+  view.activePane = nullptr;
+
+  // the request slot: the main request under the asker's serial
+  int16_t length = -1;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(pane->MakeAskData(nullptr, 77, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(44, length);
+  EXPECT_EQ(0x0402, request[0] | request[1] << 8);
+  EXPECT_EQ(77, request[2]);
+  uint32_t key = 0;
+  memcpy(&key, request.get() + 4, 4);
+  EXPECT_EQ(pane->Road().Key(), key);
+  EXPECT_EQ(0, memcmp(request.get() + 8, &pane->GetStock()->codeInfo, 8));
+  EXPECT_EQ(1, pane->RequestsSent());
+  EXPECT_EQ(77, pane->LastSerial());
+  Answer(RisingDays(90));
+  EXPECT_EQ(90u, pane->Working().size()) << "the answer of the page's request";
+  // for another instrument the request carries its code
+  request.reset(static_cast<uint8_t*>(pane->MakeAskData(Stock(GoldType, "AG9999"), 78, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(0, memcmp(request.get() + 8, &Stock(GoldType, "AG9999")->codeInfo, 8));
+  // mode 1 asks nothing
+  Make(GoldType, "AU9999", 3, 6, 1);
+  length = -1;
+  EXPECT_EQ(nullptr, pane->MakeAskData(nullptr, 79, 0, &length, 0, 0, 0));
+  EXPECT_EQ(0, length);
+}
+
+// A view's K-line page setting with figures builds the pane: its regions,
+// period and display byte override the construction's; an empty figure
+// list leaves the construction's own.
+TEST_F(TechPaneTest, AViewsPageSettingWithFiguresOverridesTheRegionsAndThePeriod) {
+  class SettingView : public PaneTestView {
+   public:
+    bool GetKLinePageSetting(KLinePageSetting* out) override {
+      *out = setting;
+      return true;
+    }
+    KLinePageSetting setting;
+  } settingView;
+  settingView.setting.displayByte = 0x31;
+  settingView.setting.periodKind = 2;
+  settingView.setting.periodName = "5分钟";
+  settingView.setting.figures = {{"KLINE", "MA"}, {"KDJ"}};
+  struct Case {
+    int periodKind;
+    FigureList figures, expected;
+    int period;
+    uint8_t displayByte;
+  } cases[] = {
+      {2, {{"KLINE", "MA"}, {"KDJ"}}, {{"KLINE", "MA"}, {"KDJ"}}, 2, 0x31},
+      {12, {{"MACD"}}, {{"KLINE", "MA", "净值"}, {"MACD"}}, 6, 0x31},  // a KLINE region in front
+      {2, {}, {{"KLINE", "MA", "净值"}}, 8, 0x24},                     // the construction's own
+  };
+  for (const Case& c : cases) {
+    settingView.setting.periodKind = c.periodKind;
+    settingView.setting.figures = c.figures;
+    pane.reset();
+    pane.reset(new CCutTechAnalysis(&settingView, Stock(GoldType, "AU9999"), 1, 8, 0x24, 0));
+    pane->SetRect(RECT{0, 0, 600, 400}, &settingView);
+    EXPECT_EQ(c.expected, pane->Regions()) << c.periodKind;
+    EXPECT_EQ(c.period, pane->PeriodKind());
+    EXPECT_EQ(c.displayByte, pane->DisplayByte());
+    ASSERT_TRUE(pane->GetMainFigure());
+    EXPECT_EQ(KLineFigureId::KLine, pane->GetMainFigure()->GetObjectID());
+    posted.clear();
+    pane->RequestData();
+    ASSERT_EQ(1u, posted.size()) << "the pane asks for its instrument";
+    EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  }
+  pane.reset();
+}
+
+// Kind 9 takes its kind of base record and its count from the profile: the
+// request asks for that base type and multiplier, and the name follows.
+TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  struct Case {
+    int kind, count;
+    const char* countKey;
+    uint16_t baseType;
+    const char* name;
+  } cases[] = {
+      {0, 20, "多日线天数", 16, "20日"},
+      {1, 5, "多分钟", 192, "5分"},
+      {2, 15, "多秒钟", 224, "多日线"},
+  };
+  for (const Case& c : cases) {
+    app->WriteProfileInt("多日线天数", "多周期类型", c.kind);
+    app->WriteProfileInt("多日线天数", c.countKey, c.count);
+    Make(GoldType, "AU9999", 3, 9);
+    EXPECT_EQ(9, pane->PeriodKind());
+    EXPECT_STREQ(c.name, pane->PeriodName()) << c.kind;
+    posted.clear();
+    pane->RequestData();
+    ASSERT_EQ(1u, posted.size());
+    const Bytes& request = posted[0][0];
+    ASSERT_EQ(44u, request.size());
+    EXPECT_EQ(c.count, request[20] | request[21] << 8) << "the multiplier, kind " << c.kind;
+    EXPECT_EQ(c.baseType, request[30] | request[31] << 8) << c.kind;
+  }
+  pane.reset();
+  app->m_pszProfileName = before;
 }

@@ -750,6 +750,42 @@ TEST(FormulaTabs, TheCommonIndicatorsBecomeFormulaTabs) {
   EXPECT_TRUE(page.GetTabStrip()->tabs.empty());
 }
 
+// A K-line page's own request is its K-line pane's: the page's request
+// gives the pane's 0x402 request under the page's serial, and a refresh of
+// the linked pages sends it.
+TEST(TechAnalysis, AKLinePagesRequestIsItsPanesKLineRequest) {
+  class PlainPage : public CViewCutPage {};
+  RecordingFrame mainFrame;
+  Frame frame;
+  PlainPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutTechAnalysis pane(&page, &gold, 2, 6, 0);
+  page.AddObject(&pane);
+  int16_t length = -1;
+  EXPECT_EQ(nullptr, page.MakeAskData(5, &length)) << "no active pane";
+  EXPECT_EQ(0, length);
+  page.activePane = &pane;
+  std::unique_ptr<uint8_t[]> request(page.MakeAskData(5, &length));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(44, length);
+  EXPECT_EQ(0x0402, request[0] | request[1] << 8);
+  EXPECT_EQ(5, request[2]);
+  EXPECT_EQ(0, memcmp(request.get() + 8, &gold.codeInfo, sizeof gold.codeInfo));
+
+  frame.state.pages = {&page};
+  EXPECT_EQ(1, page.SyncLinkedPages(RequestsOnlyChar, nullptr, true));
+  bool sent = false;
+  for (const auto& packet : mainFrame.sent)
+    for (size_t at = 0; at + 44 <= packet.size() && !sent; ++at)
+      sent = packet[at] == 0x02 && packet[at + 1] == 0x04 && packet[at + 2] == pane.LastSerial() &&
+             memcmp(packet.data() + at + 8, &gold.codeInfo, sizeof gold.codeInfo) == 0;
+  EXPECT_TRUE(sent) << "the refresh sends the pane's request";
+  frame.state.pages.clear();
+  page.RemoveAllObjects();
+}
+
 TEST(TechAnalysis, AnActivatedPagesKLinePanesTakeItsPeriod) {
   Frame frame;
   Page page;
