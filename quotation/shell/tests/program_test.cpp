@@ -165,6 +165,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // session and draw what it answers.
   EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
       << out;
+  // the K-line pane is made by its view showing a K-line request (page type 4)
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the chart page's K-line request showed its K-line pane, page type 4"))
+      << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 241 points")) << out;
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
