@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
@@ -16,6 +18,7 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
+constexpr int CursorLineItem = 55;  // "移动光标线"
 constexpr int TitleBandHeight = 30;
 constexpr int SplitterSize = 5;
 constexpr int DefaultCapacity = 241;
@@ -227,11 +230,13 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
     if (minute >= slot.capacity) continue;
     const int price = answer.I32(entry + EntryPrice);
     const uint32_t cumulative = answer.U32(entry + EntryVolume);
+    // a cumulative volume below the last one adds nothing
+    const int32_t added = cumulative >= slot.lastTotal ? static_cast<int32_t>(cumulative - slot.lastTotal) : 0;
     const int before = slot.count;
     if (minute < slot.count) {
       slot.points[minute].lPrice = price;
       if (withVolume_) {
-        slot.volumes[minute] += static_cast<int32_t>(cumulative - slot.lastTotal);
+        slot.volumes[minute] += added;
         slot.lastTotal = cumulative;
       }
     } else {
@@ -241,11 +246,12 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
       }
       slot.points[minute].lPrice = price;
       if (withVolume_) {
-        slot.volumes[minute] = static_cast<int32_t>(cumulative - slot.lastTotal);
+        slot.volumes[minute] = added;
         slot.lastTotal = cumulative;
       }
       slot.count = minute + 1;
     }
+    TakePushedMinute(slot, minute, before, data + entry, length - entry);
     UpdateFigures(slot, std::max(before - 1, 0));
   }
 }
@@ -628,6 +634,7 @@ bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
   if (!lead) return true;
   const int previousClose = answer.I32(AnswerHeadSize);
   const int base = previousClose != 0 ? previousClose : slot.basePrice;
+  leadBase_ = base;
   int16_t value = 0;
   for (int k = 0; k < slot.count; ++k) {
     const int64_t at = PointsAt + LeadPointSize * k;
@@ -637,6 +644,31 @@ bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
   }
   UpdateFigures(slot, 0);
   return true;
+}
+
+namespace {
+constexpr int64_t PushLeadAt = 0x4A, PushRisingAt = 0x4C, PushFallingAt = 0x4E;
+}  // namespace
+
+void CCutMajorIndexTrend::TakePushedMinute(IndexTrendSlot& slot, int minute, int countBefore, const uint8_t* entry,
+                                           int64_t entryLength) {
+  if (&slot != &slots_[0] || lead_.empty() || entryLength < PushFallingAt + 2) return;
+  const int size = std::min(static_cast<int>(lead_.size()), static_cast<int>(upDown_.size()));
+  if (minute < 0 || minute >= size) return;
+  auto i16 = [entry](int64_t at) {
+    int16_t value;
+    memcpy(&value, entry + at, sizeof value);
+    return value;
+  };
+  for (int k = std::max(countBefore, 1); k < minute; ++k) {
+    lead_[static_cast<size_t>(k)] = lead_[static_cast<size_t>(k - 1)];
+    upDown_[static_cast<size_t>(k)] = 0;
+  }
+  upDown_[static_cast<size_t>(minute)] = i16(PushRisingAt) - i16(PushFallingAt);
+  const int16_t value = i16(PushLeadAt);
+  if (value != 0) lead_[static_cast<size_t>(minute)] = static_cast<int32_t>(leadBase_ * (1.0 + value / 10000.0));
+  else if (minute >= countBefore && minute > 0)
+    lead_[static_cast<size_t>(minute)] = lead_[static_cast<size_t>(minute - 1)];
 }
 
 void CCutMajorIndexTrend::UpdateFigures(IndexTrendSlot& slot, int start) {
@@ -702,9 +734,38 @@ std::vector<CString> CCutMajorIndexTrend::PointInformation(int index) const {
   return {date, time, value, change, volume};
 }
 
+void CCutMajorIndexTrend::Draw(CDC* dc, const RECT& clip) {
+  CCutIndexGroup::Draw(dc, clip);
+  DrawCursorLine(dc);
+}
+
+void CCutMajorIndexTrend::DrawCursorLine(CDC* dc) {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!dc || cursor_ < 0 || cursor_ >= slot.count || !slot.price || !slot.volume) return;
+  RECT priceRect{}, volumeRect{};
+  slot.price->GetObjectRect(priceRect);
+  slot.volume->GetObjectRect(volumeRect);
+  const int topMargin = slot.price->GetPlotArea().top - priceRect.top;
+  const int bottomMargin = volumeRect.bottom - slot.volume->GetPlotArea().bottom;
+  const int x = slot.volume->XOfIndex(cursor_);
+  const ColorProperty* item = GetPublicData()->GetColorItem(CursorLineItem);
+  CPen pen(item ? item->penStyle : PS_SOLID, item ? item->penWidth : 1, item ? item->colour : RGB(255, 255, 255));
+  CPen* old = dc->SelectObject(&pen);
+  const int oldRop = dc->SetROP2(R2_XORPEN);
+  dc->MoveTo(x, rect_.top + topMargin + 1);
+  dc->LineTo(x, rect_.bottom - bottomMargin);
+  dc->SetROP2(oldRop);
+  dc->SelectObject(old);
+}
+
 void CCutMajorIndexTrend::MoveCursorTo(int index) {
   if (index == cursor_) return;
+  // the line of the former cursor goes, the new one is drawn
+  std::unique_ptr<CClientDC> dc;
+  if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) dc = std::make_unique<CClientDC>(ownView_);
+  DrawCursorLine(dc.get());
   CCutIndexGroup::MoveCursorTo(index);
+  DrawCursorLine(dc.get());
   if (index < 0) {
     PlaceInfoBox(0, 0, 0, 0, 0);
     return;
