@@ -606,6 +606,7 @@ void CCutMajorIndexTrend::TakeStock(const StockUserInfo* stock) {
   CQVDrawObj::SetStock(&slot.stock);
   lead_.clear();
   upDown_.clear();
+  infoItems_.clear();
   cursor_ = -1;
   SetUpFigures();
 }
@@ -772,6 +773,98 @@ void CCutMajorIndexTrend::MoveCursorTo(int index) {
   }
   std::vector<CString> values = PointInformation(index);
   if (!values.empty()) ShowInfoBox(this, 0, InfoBoxKind, &values, 0);
+}
+
+// ---- information mines
+
+namespace {
+constexpr int InfoStripHeight = 17, InfoWindow = 3;
+}  // namespace
+
+void CCutMajorIndexTrend::OnNotifyData(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  TakeInfoNotification(platform::Resolve(note->data), note->done, view);
+}
+
+int CCutMajorIndexTrend::TakeInfoNotification(const void* data, int length, CQVView* view) {
+  AnswerReader answer(data, length);
+  if (answer.Length() < AnswerHeadSize) return 0;
+  const uint16_t type = answer.Type();
+  if ((type & 0xF) != 3 || (type & 0xF00) != 0x100) return 0;
+  const TrendHost& host = GetTrendHost();
+  if (!host.infoExport || !host.infoSerial || answer.At(2)[0] != static_cast<uint8_t>(host.infoSerial())) return 0;
+  if (view && !ownView_) ownView_ = view;
+  // the module reads a copy of the answer and gives the items back
+  std::vector<uint8_t> buffer(answer.At(0), answer.At(0) + answer.Length());
+  std::vector<InfoIndexSub> items;
+  host.infoExport(buffer.data(), static_cast<int>(buffer.size()), InfoExportCode, &items);
+  IndexTrendSlot& slot = slots_[0];
+  for (auto& entry : infoItems_)
+    if (entry.first < static_cast<int>(slot.points.size())) slot.points[static_cast<size_t>(entry.first)].nFlags &= ~1;
+  infoItems_.clear();
+  for (const InfoIndexSub& item : items) {
+    const int index = TimeToMinuteIndex(slot.stock.codeInfo.type, item.hhmmss / 100);
+    if (index < 0 || index >= slot.count) continue;
+    infoItems_[index].push_back(
+        InfoMineItem{item.hhmmss, CString(item.text, static_cast<int>(strnlen(item.text, sizeof item.text)))});
+    slot.points[static_cast<size_t>(index)].nFlags |= 1;
+  }
+  if (ownView_ && slot.count > 0 && slot.capacity > 0) ownView_->RedrawObject(this);
+  return 1;
+}
+
+CString CCutMajorIndexTrend::InformationText(int index) const {
+  CString text;
+  const IndexTrendSlot& slot = slots_[0];
+  auto holds = [&](int i) {
+    return i >= 0 && i < slot.count && (slot.points[static_cast<size_t>(i)].nFlags & 1) && infoItems_.count(i);
+  };
+  int minute = index;
+  if (!holds(minute)) {
+    minute = -1;
+    for (int i = std::max(0, index - InfoWindow); i < std::min(index + InfoWindow, slot.count); ++i)
+      if (holds(i)) {
+        minute = i;
+        break;
+      }
+  }
+  if (minute < 0) return text;
+  int number = 0;
+  for (const InfoMineItem& item : infoItems_.at(minute)) {
+    if (TimeToMinuteIndex(slot.stock.codeInfo.type, item.hhmmss / 100) != minute) continue;
+    CString trimmed = item.text;
+    trimmed.Trim();
+    CString line;
+    line.Format("%i、%s", ++number, static_cast<const char*>(trimmed));
+    if (!text.IsEmpty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+namespace {
+bool InStrip(const RECT& plot, POINT point) {
+  return point.y >= plot.top && point.y < plot.top + InfoStripHeight && point.x >= plot.left && point.x <= plot.right;
+}
+}  // namespace
+
+int CCutMajorIndexTrend::RouteMouse(POINT point) const {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!slot.price || slot.count <= 0 || !InStrip(slot.price->GetPlotArea(), point)) return 0;
+  return InformationText(cursor_).IsEmpty() ? 0 : 1;
+}
+
+int CCutMajorIndexTrend::OnInfoClick(POINT point) {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!ownView_ || !slot.price || slot.count <= 0 || !InStrip(slot.price->GetPlotArea(), point)) return 0;
+  const CString text = InformationText(slot.price->HitTestIndex(point.x, point.y, false));
+  if (text.IsEmpty()) return 0;
+  if (GetTrendHost().showDataTip) return GetTrendHost().showDataTip("大盘信息地雷", text);
+  DataTipInfo tip;
+  tip.title = "大盘信息地雷";
+  tip.text = text;
+  return ownView_->OnObjectCommand(ViewCommand::DataTip, &tip);
 }
 
 int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {

@@ -16,10 +16,12 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <map>
 #include <vector>
 
 #include "quotation/chart/Pane.h"
 #include "quotation/trend/StockTrendFigure.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendSubFigures.h"
 
 class CDrawTMajorIndexTrend : public CDrawTStockTrend {
@@ -197,6 +199,24 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   // The box kind of an index's minutes.
   static constexpr uint32_t InfoBoxKind = 1;
 
+  // ---- information mines
+  // An information answer of the outside module's current request (type
+  // with 3 in its low digit and 0x100, the module's serial) goes to the
+  // module, a copy of it; the items it gives mark the index's minutes at
+  // their times.
+  void OnNotifyData(const void* notification, CQVView* view) override;
+  int TakeInfoNotification(const void* data, int length, CQVView* view);
+  // The lines "n、title" of the items of the first minute with items
+  // within three minutes of `index` whose times are that minute; empty
+  // when there is none.
+  CString InformationText(int index) const;
+  // Whether the point lies in the information strip (the price plot's top
+  // 17 pixels) and the cursor minute has items near it.
+  int RouteMouse(POINT point) const;
+  // A click in the strip shows the items of the minute under the point as
+  // "大盘信息地雷" in the view's information box; its answer, else 0.
+  int OnInfoClick(POINT point);
+
  protected:
   uint16_t TrendType() const override;
   bool TakeTrend(const uint8_t* answer, int length) override;
@@ -212,6 +232,8 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   StockUserInfo alias_;
   std::vector<int32_t> lead_, upDown_;
   int leadBase_ = 0;  // the previous close of the last lead answer
+  // The information module's items by minute (their points carry bit 0).
+  std::map<int, std::vector<InfoMineItem>> infoItems_;
 };
 
 // The index pane with an indicator under the volume ("[大盘-分时走势]"),

@@ -454,6 +454,77 @@ TEST_F(IndexPaneTest, TheCursorLineIsInvertedAtTheCursorMinuteAndASecondDrawingT
   if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
 }
 
+// The information module's answer (its serial, a type with 3 in the low
+// digit and 0x100) goes to the module as a copy; its items mark their
+// minutes. The strip (the price plot's top 17 pixels) answers the mouse
+// near a marked cursor minute, and a click there shows the minute's items
+// as "大盘信息地雷".
+TEST_F(IndexPaneTest, TheInformationModulesItemsMarkTheirMinutesAndTheStripShowsThem) {
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  std::vector<MinutePoint> minutes;
+  for (int i = 0; i < 12; ++i) minutes.push_back({1000 + i, static_cast<uint32_t>(10 * (i + 1))});
+  Take(pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, minutes));
+  pane.SetRect(RECT{0, 0, 400, 300}, &view);
+  const int marked = TimeToMinuteIndex(slot.stock.codeInfo.type, 935);
+  ASSERT_GE(marked, 3);
+  ASSERT_LT(marked, 8);
+  int calls = 0;
+  GetTrendHost().infoSerial = [] { return 7; };
+  GetTrendHost().infoExport = [&calls](const uint8_t* answer, int, int code, std::vector<InfoIndexSub>* items) {
+    ++calls;
+    EXPECT_EQ(code, InfoExportCode);
+    EXPECT_EQ(answer[16], 0xAB) << "the module reads a copy of the answer";
+    for (int32_t time : {93500, 93512, 160000}) {
+      InfoIndexSub item{};
+      item.hhmmss = time;
+      snprintf(item.text, sizeof item.text, " 公告%d ", time);
+      items->push_back(item);
+    }
+    return 1;
+  };
+  auto infoAnswer = [](uint16_t type, uint8_t serial) {
+    Bytes bytes(40, 0);
+    memcpy(bytes.data(), &type, 2);
+    bytes[2] = serial;
+    bytes[16] = 0xAB;
+    return bytes;
+  };
+  for (const auto& refused :
+       {std::make_pair(uint16_t(0x0113), uint8_t(6)), std::make_pair(uint16_t(0x0114), uint8_t(7)),
+        std::make_pair(uint16_t(0x0203), uint8_t(7))}) {
+    const Bytes answer = infoAnswer(refused.first, refused.second);
+    EXPECT_EQ(pane.TakeInfoNotification(answer.data(), static_cast<int>(answer.size()), &view), 0) << refused.first;
+  }
+  EXPECT_EQ(calls, 0);
+  const Bytes answer = infoAnswer(0x01F3, 7);
+  EXPECT_EQ(pane.TakeInfoNotification(answer.data(), static_cast<int>(answer.size()), &view), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(slot.points[static_cast<size_t>(marked)].nFlags & 1);
+  const CString text("1、公告93500\r\n2、公告93512");
+  EXPECT_EQ(pane.InformationText(marked), text);
+  // the search runs from three minutes before the asked one to two after it
+  EXPECT_EQ(pane.InformationText(marked + 3), text);
+  EXPECT_EQ(pane.InformationText(marked - 2), text);
+  EXPECT_TRUE(pane.InformationText(marked + 4).IsEmpty());
+  EXPECT_TRUE(pane.InformationText(marked - 3).IsEmpty());
+  EXPECT_EQ(slot.count, 12) << "an information answer is no trend answer";
+
+  const RECT plot = slot.price->GetPlotArea();
+  const POINT strip{slot.price->XOfIndex(marked), plot.top + 3};
+  EXPECT_EQ(pane.RouteMouse(strip), 0) << "without a cursor";
+  pane.MoveCursorTo(marked + 1);
+  EXPECT_EQ(pane.RouteMouse(strip), 1);
+  EXPECT_EQ(pane.RouteMouse(POINT{strip.x, plot.top + 20}), 0) << "below the strip";
+  dataTips.clear();
+  EXPECT_EQ(pane.OnInfoClick(POINT{strip.x, plot.top + 20}), 0);
+  EXPECT_EQ(pane.OnInfoClick(strip), 1) << slot.price->HitTestIndex(strip.x, strip.y, false) << " " << marked;
+  EXPECT_EQ(dataTips, std::vector<std::string>{std::string("大盘信息地雷|") + static_cast<const char*>(text)});
+  GetTrendHost().infoSerial = nullptr;
+  GetTrendHost().infoExport = nullptr;
+  if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
+}
+
 // The cursor's minute fills the pane's information box: date, time of the
 // minute, value, change and volume.
 TEST_F(IndexPaneTest, TheCursorsMinuteGoesToTheInformationBox) {
