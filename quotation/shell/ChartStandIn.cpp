@@ -306,6 +306,20 @@ void CChartStandIn::DemonstrateWizardChoice() {
   SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind, reinterpret_cast<LPARAM>(choice));
 }
 
+void CChartStandIn::DemonstrateTrendCursor() {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!getenv("QUOTATION_TREND_CURSOR") || m_cursorDemonstrated || !trend) return;
+  m_cursorDemonstrated = true;
+  trend->OnKey(VK_LEFT, false, false, TrendView());
+  CQVDrawObj* box = trend->GetInfoBox();
+  CString texts;
+  for (const CString& text : trend->m_infoTexts) texts += " " + text;
+  printf("Quotation: the trend pane's cursor at point %d filled %s information box of layout %d:%s\n", trend->m_nCursor,
+         box && TrendView()->HasObject(box) ? "its" : "no", trend->m_nInfoKind, texts.GetString());
+  fflush(stdout);
+  Repaint();
+}
+
 // The demonstration of a drop (QUOTATION_DROP_FORMULA names a technical
 // formula of the chart settings, entered from the program's own text for a
 // common indicator the settings lack): once the trend is drawn, the formula
@@ -435,6 +449,7 @@ void CChartStandIn::TraceDrawn() {
     printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
     DemonstrateDrop();
     DemonstrateWizardChoice();
+    DemonstrateTrendCursor();
   }
   if (trend && m_wizardDemonstrated && !m_wizardTraced && trend->m_pStock &&
       trend->m_pStock->GetCode() != CString(ChartInstrument) && trend->m_nCount > 0) {

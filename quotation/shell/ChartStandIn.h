@@ -64,6 +64,9 @@ class CChartStandIn : public CMDIChildWnd {
   // the chosen instrument the trend pane's Enter takes; whether it did.
   bool TakeWizardChoice(const uint8_t* choice);
   void DemonstrateWizardChoice();
+  // QUOTATION_TREND_CURSOR: once the trend is drawn, Left puts the trend
+  // pane's cursor on its last point, which fills the pane's information box.
+  void DemonstrateTrendCursor();
   // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
   // the K-line pane turns to it as its period command does.
   void DemonstrateKLinePeriod();
@@ -84,6 +87,7 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_trendTraced = false, m_klineTraced = false;
   bool m_dropDemonstrated = false;
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
+  bool m_cursorDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before
