@@ -99,13 +99,22 @@ CChartStandIn* CChartStandIn::Open(CMDIFrameWnd* frame, CWnd* next) {
   page->MDIMaximize();
   const PageViewServices& views = InstalledPageViews();
   if (views.makePageView) {
-    CRect client;
-    page->GetClientRect(&client);
-    client.top += HeaderHeight;
-    page->m_host = views.makePageView(page, client);
-    if (page->m_host && getenv("QUOTATION_TRACE"))
-      printf("Quotation: the chart page hosts its panes in a page view (%s)\n", views.className);
+    RECT trend, kline;
+    page->PaneAreas(trend, kline);
+    page->m_trendHost = views.makePageView(page, trend);
+    page->m_klineHost = page->m_trendHost ? views.makePageView(page, kline) : nullptr;
+    if (!page->m_klineHost && page->m_trendHost) {
+      page->m_trendHost->DestroyWindow();
+      page->m_trendHost = nullptr;
+    }
+    if (page->m_klineHost) {
+      // the K-line view serves its display requests through the main frame
+      page->m_klineHost->frame = GetBaseMainFrame(nullptr);
+      if (getenv("QUOTATION_TRACE"))
+        printf("Quotation: the chart page hosts its panes in a page view (%s)\n", views.className);
+    }
   }
+  if (!page->m_klineHost) page->m_view.frame = GetBaseMainFrame(nullptr);
   page->Layout();
   return page;
 }
@@ -116,11 +125,12 @@ void CChartStandIn::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
   if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
-  // the panes go while the view they were made for is still there
-  if (m_host && ::IsWindow(m_host->GetSafeHwnd())) m_host->RemoveAllObjects();
-  m_host = nullptr;
-  delete m_kline;
+  // the panes go while the views they were made for are still there
+  if (m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd())) m_trendHost->RemoveAllObjects();
   delete m_trend;
+  if (m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd())) m_klineHost->ReleaseAll();
+  m_view.ReleaseAll();  // the K-line pane, when the page's own view made it
+  m_trendHost = m_klineHost = nullptr;
   m_kline = m_trend = nullptr;
 }
 
@@ -168,18 +178,20 @@ void CChartStandIn::TakeNotification(LPARAM lParam) {
         MakePanes(instrument.codeType, instrument.code, instrument.name, instrument.previousClose);
     return;
   }
-  bool changed = false;
-  for (CCutBase* pane : {m_kline, m_trend}) {
-    if (!pane) continue;
-    pane->OnAnswerData(note, View());
-    changed = true;
-  }
-  if (!changed) return;
+  if (!m_kline && !m_trend) return;
+  if (m_kline) m_kline->OnAnswerData(note, KLineView());
+  if (m_trend) m_trend->OnAnswerData(note, TrendView());
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
-  if (m_host) {
-    m_host->Invalidate(FALSE);
-    m_host->UpdateWindow();
-    TraceDrawn();
+  Repaint();
+  if (m_klineHost) TraceDrawn();
+}
+
+void CChartStandIn::Repaint() {
+  if (m_klineHost) {
+    for (CQVView* view : {m_trendHost, m_klineHost}) {
+      view->Invalidate(FALSE);
+      view->UpdateWindow();
+    }
   } else {
     Invalidate(FALSE);
     UpdateWindow();
@@ -204,16 +216,22 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   GetKLineHost().postRequests = send;
   // Enter takes the instrument the keyboard wizard chose last
   GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
+  // The K-line pane: the view shows a K-line request of the instrument (day
+  // bars in three regions), making the pane through the K-line factory.
+  DisplayRequest shown;
+  shown.kind = DisplayKind::KLine;
+  shown.flags = DayPeriod | KLineRegions << 16;
+  shown.code = m_stock->codeInfo;
+  KLineView()->ShowRequest(&shown, true, false, 0, false);
+  m_kline = KLineView()->GetKLinePane(KLineView()->pageType);
   PaneRequest request;
-  request.view = View();
+  request.view = TrendView();
   request.stock = m_stock.get();
-  request.period = DayPeriod;
-  request.periodStyle = KLineRegions;
-  m_kline = CreatePane(PaneClass::TechAnalysis, request);
   m_trend = CreatePane(PaneClass::StockTrend, request);
-  if (m_host)
-    for (CCutBase* pane : {m_trend, m_kline})
-      if (pane) m_host->AddObject(pane);
+  if (m_trendHost && m_trend) m_trendHost->AddObject(m_trend);
+  if (getenv("QUOTATION_TRACE"))
+    printf("Quotation: the chart page's K-line request showed %s, page type %d\n",
+           m_kline ? "its K-line pane" : "nothing", KLineView()->pageType);
   Layout();
   Invalidate(FALSE);  // the title line names the instrument now
   // the K-line batch first: the trend pane's answers carry the newest serial
@@ -235,13 +253,7 @@ bool CChartStandIn::TakeFormulaDrop(void* formula) {
   record.sender = AfxGetMainWnd();
   record.payload = formula;
   if (!trend->OnDrop(&record)) return false;
-  if (m_host) {
-    m_host->Invalidate(FALSE);
-    m_host->UpdateWindow();
-  } else {
-    Invalidate(FALSE);
-    UpdateWindow();
-  }
+  Repaint();
   if (getenv("QUOTATION_TRACE")) {
     CTrendFigureBase* figure = trend->m_pVolumeFigure && trend->m_pVolumeFigure->GetIndicator()
                                    ? static_cast<CTrendFigureBase*>(trend->m_pVolumeFigure)
@@ -265,11 +277,11 @@ bool CChartStandIn::TakeWizardChoice(const uint8_t* choice) {
   memcpy(&code, choice + DragRecordCodeAt, sizeof code);
   if (!IsValidCode(&code)) return false;
   CopyDragData(&code);
-  const int taken = trend->HandleKey(VK_RETURN, false, false, View());
+  const int taken = trend->HandleKey(VK_RETURN, false, false, TrendView());
   CopyDragData(nullptr);  // a choice is read once
   if (taken != 1) return false;
   m_wizardTraced = false;
-  if (m_host) m_host->Invalidate(FALSE);
+  if (m_trendHost) m_trendHost->Invalidate(FALSE);
   else Invalidate(FALSE);
   return true;
 }
@@ -292,6 +304,20 @@ void CChartStandIn::DemonstrateWizardChoice() {
   }
   memcpy(choice + DragRecordCodeAt, &chosen, sizeof chosen);
   SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind, reinterpret_cast<LPARAM>(choice));
+}
+
+void CChartStandIn::DemonstrateTrendCursor() {
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  if (!getenv("QUOTATION_TREND_CURSOR") || m_cursorDemonstrated || !trend) return;
+  m_cursorDemonstrated = true;
+  trend->OnKey(VK_LEFT, false, false, TrendView());
+  CQVDrawObj* box = trend->GetInfoBox();
+  CString texts;
+  for (const CString& text : trend->m_infoTexts) texts += " " + text;
+  printf("Quotation: the trend pane's cursor at point %d filled %s information box of layout %d:%s\n", trend->m_nCursor,
+         box && TrendView()->HasObject(box) ? "its" : "no", trend->m_nInfoKind, texts.GetString());
+  fflush(stdout);
+  Repaint();
 }
 
 // The demonstration of a drop (QUOTATION_DROP_FORMULA names a technical
@@ -322,30 +348,38 @@ void CChartStandIn::TracePush() {
   fflush(stdout);
 }
 
-void CChartStandIn::Layout() {
-  if (!GetSafeHwnd()) return;
+void CChartStandIn::PaneAreas(RECT& trend, RECT& kline) {
   CRect client;
   GetClientRect(&client);
   client.top += HeaderHeight;
-  RECT trend{client.left, client.top, client.right, client.top + client.Height() * 2 / 5};
-  RECT kline{client.left, trend.bottom + 2, client.right, client.bottom};
-  if (m_host && ::IsWindow(m_host->GetSafeHwnd())) {
-    // the view below the title line, the panes in its logical units
-    m_host->MoveWindow(&client);
-    for (RECT* pane : {&trend, &kline}) {
-      ::OffsetRect(pane, -client.left, -client.top);
-      *pane = m_host->DPtoLPRect(*pane);
+  trend = RECT{client.left, client.top, client.right, client.top + client.Height() * 2 / 5};
+  kline = RECT{client.left, trend.bottom + 2, client.right, client.bottom};
+}
+
+void CChartStandIn::Layout() {
+  if (!GetSafeHwnd()) return;
+  RECT trend, kline;
+  PaneAreas(trend, kline);
+  if (m_klineHost) {
+    // each view in its area, its pane over the whole of it in logical units
+    const std::pair<CQVView*, RECT*> hosts[] = {{m_trendHost, &trend}, {m_klineHost, &kline}};
+    for (const auto& host : hosts) {
+      CWnd* window = host.first;
+      if (!window || !::IsWindow(window->GetSafeHwnd())) continue;
+      window->MoveWindow(host.second);
+      ::OffsetRect(host.second, -host.second->left, -host.second->top);
+      *host.second = host.first->DPtoLPRect(*host.second);
     }
   }
-  if (m_trend) m_trend->SetRect(trend, View());
-  if (m_kline) m_kline->SetRect(kline, View());
+  if (m_trend) m_trend->SetRect(trend, TrendView());
+  if (m_kline) m_kline->SetRect(kline, KLineView());
 }
 
 void CChartStandIn::Paint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  if (m_host) client.bottom = client.top + HeaderHeight;  // the view has the rest
+  if (m_klineHost) client.bottom = client.top + HeaderHeight;  // the views have the rest
   dc.FillSolidRect(&client, RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
@@ -353,7 +387,7 @@ void CChartStandIn::Paint() {
   if (m_stock) title.Format("%s  分时走势与日线", m_stock->codeInfo.GetCode().GetString());
   else title = "走势图与K线图：等待代码表";
   dc.TextOut(8, 4, title);
-  if (m_host) return;  // the view draws the panes
+  if (m_klineHost) return;  // the views draw the panes
   if (m_trend) m_trend->Draw(&dc, client);
   if (m_kline) m_kline->Draw(&dc, client);
   TraceDrawn();
@@ -415,6 +449,7 @@ void CChartStandIn::TraceDrawn() {
     printf("Quotation: trend chart of %s drawn, %d points\n", ChartInstrument, trend->m_nCount);
     DemonstrateDrop();
     DemonstrateWizardChoice();
+    DemonstrateTrendCursor();
   }
   if (trend && m_wizardDemonstrated && !m_wizardTraced && trend->m_pStock &&
       trend->m_pStock->GetCode() != CString(ChartInstrument) && trend->m_nCount > 0) {
@@ -458,9 +493,7 @@ void CChartStandIn::DemonstrateKLineFormula() {
   if (list.size() < 2) list.emplace_back();
   list.back() = {name};
   kline->ApplyFigureList(true, list);
-  CWnd* canvas = m_host ? static_cast<CWnd*>(m_host) : this;
-  canvas->Invalidate(FALSE);
-  canvas->UpdateWindow();
+  Repaint();
   CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(name));
   printf("Quotation: formula %s placed in the K-line pane of %s, %d bars, lines of%s\n", name, ChartInstrument,
          static_cast<int>(kline->Working().size()), indicator ? DescribeLines(*indicator).GetString() : " (none)");

@@ -8,8 +8,11 @@
 // leave on the page frames' road (the chart library's batch, sent at once
 // through the page frame behind this page to the program's quote session),
 // then the page subscribes its instrument's pushes. With page views installed
-// (PageViews.h) the panes live in a page view below the page's title line;
-// otherwise the page draws them itself.
+// (PageViews.h) each pane lives in a page view of its own below the page's
+// title line (a pane empties its view's object list when it lays itself out
+// again); otherwise the page draws them itself. The K-line pane is shown
+// through its view's display request (a K-line request of the instrument),
+// so the view makes, keeps and frees it; the trend pane is the page's.
 #include <afxwin.h>
 
 #include <memory>
@@ -32,9 +35,9 @@ class CChartStandIn : public CMDIChildWnd {
 
   CCutBase* TrendPane() const { return m_trend; }
   CCutBase* KLinePane() const { return m_kline; }
-  // The view the panes draw in: the hosted page view, else the page's own.
-  CQVView* View() { return m_host ? m_host : &m_view; }
-  CQVView* HostedView() const { return m_host; }
+  // The views the panes draw in: the hosted page views, else the page's own.
+  CQVView* TrendView() { return m_trendHost ? m_trendHost : &m_view; }
+  CQVView* KLineView() { return m_klineHost ? m_klineHost : &m_view; }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -44,7 +47,11 @@ class CChartStandIn : public CMDIChildWnd {
 
  private:
   void TakeNotification(LPARAM lParam);
+  // Redraws the panes at once (their views, else the page).
+  void Repaint();
   void MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose);
+  // The areas of the two panes below the title line (device units).
+  void PaneAreas(RECT& trend, RECT& kline);
   void Layout();
   void Paint();
   void TraceDrawn();
@@ -57,6 +64,9 @@ class CChartStandIn : public CMDIChildWnd {
   // the chosen instrument the trend pane's Enter takes; whether it did.
   bool TakeWizardChoice(const uint8_t* choice);
   void DemonstrateWizardChoice();
+  // QUOTATION_TREND_CURSOR: once the trend is drawn, Left puts the trend
+  // pane's cursor on its last point, which fills the pane's information box.
+  void DemonstrateTrendCursor();
   // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
   // the K-line pane turns to it as its period command does.
   void DemonstrateKLinePeriod();
@@ -68,13 +78,16 @@ class CChartStandIn : public CMDIChildWnd {
 
   HWND m_next = nullptr;
   CQVView m_view;
-  CQVView* m_host = nullptr;  // a child window that deletes itself
+  // child windows that delete themselves
+  CQVView* m_trendHost = nullptr;
+  CQVView* m_klineHost = nullptr;
   std::unique_ptr<StockUserInfo> m_stock;
   CCutBase* m_trend = nullptr;  // owned
-  CCutBase* m_kline = nullptr;  // owned
+  CCutBase* m_kline = nullptr;  // its view's
   bool m_trendTraced = false, m_klineTraced = false;
   bool m_dropDemonstrated = false;
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
+  bool m_cursorDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
@@ -16,6 +18,7 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
+constexpr int CursorLineItem = 55;  // "移动光标线"
 constexpr int TitleBandHeight = 30;
 constexpr int SplitterSize = 5;
 constexpr int DefaultCapacity = 241;
@@ -227,11 +230,13 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
     if (minute >= slot.capacity) continue;
     const int price = answer.I32(entry + EntryPrice);
     const uint32_t cumulative = answer.U32(entry + EntryVolume);
+    // a cumulative volume below the last one adds nothing
+    const int32_t added = cumulative >= slot.lastTotal ? static_cast<int32_t>(cumulative - slot.lastTotal) : 0;
     const int before = slot.count;
     if (minute < slot.count) {
       slot.points[minute].lPrice = price;
       if (withVolume_) {
-        slot.volumes[minute] += static_cast<int32_t>(cumulative - slot.lastTotal);
+        slot.volumes[minute] += added;
         slot.lastTotal = cumulative;
       }
     } else {
@@ -241,11 +246,12 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
       }
       slot.points[minute].lPrice = price;
       if (withVolume_) {
-        slot.volumes[minute] = static_cast<int32_t>(cumulative - slot.lastTotal);
+        slot.volumes[minute] = added;
         slot.lastTotal = cumulative;
       }
       slot.count = minute + 1;
     }
+    TakePushedMinute(slot, minute, before, data + entry, length - entry);
     UpdateFigures(slot, std::max(before - 1, 0));
   }
 }
@@ -600,6 +606,7 @@ void CCutMajorIndexTrend::TakeStock(const StockUserInfo* stock) {
   CQVDrawObj::SetStock(&slot.stock);
   lead_.clear();
   upDown_.clear();
+  infoItems_.clear();
   cursor_ = -1;
   SetUpFigures();
 }
@@ -628,6 +635,7 @@ bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
   if (!lead) return true;
   const int previousClose = answer.I32(AnswerHeadSize);
   const int base = previousClose != 0 ? previousClose : slot.basePrice;
+  leadBase_ = base;
   int16_t value = 0;
   for (int k = 0; k < slot.count; ++k) {
     const int64_t at = PointsAt + LeadPointSize * k;
@@ -637,6 +645,31 @@ bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
   }
   UpdateFigures(slot, 0);
   return true;
+}
+
+namespace {
+constexpr int64_t PushLeadAt = 0x4A, PushRisingAt = 0x4C, PushFallingAt = 0x4E;
+}  // namespace
+
+void CCutMajorIndexTrend::TakePushedMinute(IndexTrendSlot& slot, int minute, int countBefore, const uint8_t* entry,
+                                           int64_t entryLength) {
+  if (&slot != &slots_[0] || lead_.empty() || entryLength < PushFallingAt + 2) return;
+  const int size = std::min(static_cast<int>(lead_.size()), static_cast<int>(upDown_.size()));
+  if (minute < 0 || minute >= size) return;
+  auto i16 = [entry](int64_t at) {
+    int16_t value;
+    memcpy(&value, entry + at, sizeof value);
+    return value;
+  };
+  for (int k = std::max(countBefore, 1); k < minute; ++k) {
+    lead_[static_cast<size_t>(k)] = lead_[static_cast<size_t>(k - 1)];
+    upDown_[static_cast<size_t>(k)] = 0;
+  }
+  upDown_[static_cast<size_t>(minute)] = i16(PushRisingAt) - i16(PushFallingAt);
+  const int16_t value = i16(PushLeadAt);
+  if (value != 0) lead_[static_cast<size_t>(minute)] = static_cast<int32_t>(leadBase_ * (1.0 + value / 10000.0));
+  else if (minute >= countBefore && minute > 0)
+    lead_[static_cast<size_t>(minute)] = lead_[static_cast<size_t>(minute - 1)];
 }
 
 void CCutMajorIndexTrend::UpdateFigures(IndexTrendSlot& slot, int start) {
@@ -702,15 +735,136 @@ std::vector<CString> CCutMajorIndexTrend::PointInformation(int index) const {
   return {date, time, value, change, volume};
 }
 
+void CCutMajorIndexTrend::Draw(CDC* dc, const RECT& clip) {
+  CCutIndexGroup::Draw(dc, clip);
+  DrawCursorLine(dc);
+}
+
+void CCutMajorIndexTrend::DrawCursorLine(CDC* dc) {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!dc || cursor_ < 0 || cursor_ >= slot.count || !slot.price || !slot.volume) return;
+  RECT priceRect{}, volumeRect{};
+  slot.price->GetObjectRect(priceRect);
+  slot.volume->GetObjectRect(volumeRect);
+  const int topMargin = slot.price->GetPlotArea().top - priceRect.top;
+  const int bottomMargin = volumeRect.bottom - slot.volume->GetPlotArea().bottom;
+  const int x = slot.volume->XOfIndex(cursor_);
+  const ColorProperty* item = GetPublicData()->GetColorItem(CursorLineItem);
+  CPen pen(item ? item->penStyle : PS_SOLID, item ? item->penWidth : 1, item ? item->colour : RGB(255, 255, 255));
+  CPen* old = dc->SelectObject(&pen);
+  const int oldRop = dc->SetROP2(R2_XORPEN);
+  dc->MoveTo(x, rect_.top + topMargin + 1);
+  dc->LineTo(x, rect_.bottom - bottomMargin);
+  dc->SetROP2(oldRop);
+  dc->SelectObject(old);
+}
+
 void CCutMajorIndexTrend::MoveCursorTo(int index) {
   if (index == cursor_) return;
+  // the line of the former cursor goes, the new one is drawn
+  std::unique_ptr<CClientDC> dc;
+  if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) dc = std::make_unique<CClientDC>(ownView_);
+  DrawCursorLine(dc.get());
   CCutIndexGroup::MoveCursorTo(index);
+  DrawCursorLine(dc.get());
   if (index < 0) {
     PlaceInfoBox(0, 0, 0, 0, 0);
     return;
   }
   std::vector<CString> values = PointInformation(index);
   if (!values.empty()) ShowInfoBox(this, 0, InfoBoxKind, &values, 0);
+}
+
+// ---- information mines
+
+namespace {
+constexpr int InfoStripHeight = 17, InfoWindow = 3;
+}  // namespace
+
+void CCutMajorIndexTrend::OnNotifyData(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  TakeInfoNotification(platform::Resolve(note->data), note->done, view);
+}
+
+int CCutMajorIndexTrend::TakeInfoNotification(const void* data, int length, CQVView* view) {
+  AnswerReader answer(data, length);
+  if (answer.Length() < AnswerHeadSize) return 0;
+  const uint16_t type = answer.Type();
+  if ((type & 0xF) != 3 || (type & 0xF00) != 0x100) return 0;
+  const TrendHost& host = GetTrendHost();
+  if (!host.infoExport || !host.infoSerial || answer.At(2)[0] != static_cast<uint8_t>(host.infoSerial())) return 0;
+  if (view && !ownView_) ownView_ = view;
+  // the module reads a copy of the answer and gives the items back
+  std::vector<uint8_t> buffer(answer.At(0), answer.At(0) + answer.Length());
+  std::vector<InfoIndexSub> items;
+  host.infoExport(buffer.data(), static_cast<int>(buffer.size()), InfoExportCode, &items);
+  IndexTrendSlot& slot = slots_[0];
+  for (auto& entry : infoItems_)
+    if (entry.first < static_cast<int>(slot.points.size())) slot.points[static_cast<size_t>(entry.first)].nFlags &= ~1;
+  infoItems_.clear();
+  for (const InfoIndexSub& item : items) {
+    const int index = TimeToMinuteIndex(slot.stock.codeInfo.type, item.hhmmss / 100);
+    if (index < 0 || index >= slot.count) continue;
+    infoItems_[index].push_back(
+        InfoMineItem{item.hhmmss, CString(item.text, static_cast<int>(strnlen(item.text, sizeof item.text)))});
+    slot.points[static_cast<size_t>(index)].nFlags |= 1;
+  }
+  if (ownView_ && slot.count > 0 && slot.capacity > 0) ownView_->RedrawObject(this);
+  return 1;
+}
+
+CString CCutMajorIndexTrend::InformationText(int index) const {
+  CString text;
+  const IndexTrendSlot& slot = slots_[0];
+  auto holds = [&](int i) {
+    return i >= 0 && i < slot.count && (slot.points[static_cast<size_t>(i)].nFlags & 1) && infoItems_.count(i);
+  };
+  int minute = index;
+  if (!holds(minute)) {
+    minute = -1;
+    for (int i = std::max(0, index - InfoWindow); i < std::min(index + InfoWindow, slot.count); ++i)
+      if (holds(i)) {
+        minute = i;
+        break;
+      }
+  }
+  if (minute < 0) return text;
+  int number = 0;
+  for (const InfoMineItem& item : infoItems_.at(minute)) {
+    if (TimeToMinuteIndex(slot.stock.codeInfo.type, item.hhmmss / 100) != minute) continue;
+    CString trimmed = item.text;
+    trimmed.Trim();
+    CString line;
+    line.Format("%i、%s", ++number, static_cast<const char*>(trimmed));
+    if (!text.IsEmpty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+namespace {
+bool InStrip(const RECT& plot, POINT point) {
+  return point.y >= plot.top && point.y < plot.top + InfoStripHeight && point.x >= plot.left && point.x <= plot.right;
+}
+}  // namespace
+
+int CCutMajorIndexTrend::RouteMouse(POINT point) const {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!slot.price || slot.count <= 0 || !InStrip(slot.price->GetPlotArea(), point)) return 0;
+  return InformationText(cursor_).IsEmpty() ? 0 : 1;
+}
+
+int CCutMajorIndexTrend::OnInfoClick(POINT point) {
+  const IndexTrendSlot& slot = slots_[0];
+  if (!ownView_ || !slot.price || slot.count <= 0 || !InStrip(slot.price->GetPlotArea(), point)) return 0;
+  const CString text = InformationText(slot.price->HitTestIndex(point.x, point.y, false));
+  if (text.IsEmpty()) return 0;
+  if (GetTrendHost().showDataTip) return GetTrendHost().showDataTip("大盘信息地雷", text);
+  DataTipInfo tip;
+  tip.title = "大盘信息地雷";
+  tip.text = text;
+  return ownView_->OnObjectCommand(ViewCommand::DataTip, &tip);
 }
 
 int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {

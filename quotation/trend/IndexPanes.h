@@ -16,10 +16,12 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <map>
 #include <vector>
 
 #include "quotation/chart/Pane.h"
 #include "quotation/trend/StockTrendFigure.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendSubFigures.h"
 
 class CDrawTMajorIndexTrend : public CDrawTStockTrend {
@@ -103,6 +105,11 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   IndexTrendSlot* SlotOfFigure(const CQVBase* figure);
   virtual void UpdateFigures(IndexTrendSlot& slot, int start);
   virtual void TakePush(const uint8_t* answer, int length);
+  // What a pane keeps of a pushed minute beside its price and volume, told
+  // before the figures are updated: the minute, the count before the push
+  // and the push's entry with the bytes it holds.
+  virtual void TakePushedMinute(IndexTrendSlot& slot, int minute, int countBefore, const uint8_t* entry,
+                                int64_t entryLength) {}
   // The trend answer of the request type (0x703: 8-byte minutes; 0x702:
   // 16-byte minutes whose first 8 bytes are the same).
   virtual bool TakeTrend(const uint8_t* answer, int length);
@@ -163,7 +170,15 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   void ChangeStock(StockUserInfo* stock) override;
   void RecalcLayout(const RECT& rect, CQVView* view, int keep) override;
   CString GetHelpID() const override { return "[大盘-分时走势]"; }
+  // The cursor line is erased and drawn again on the view's window.
   void MoveCursorTo(int index) override;
+  // The figures, then the cursor line in cursor mode.
+  void Draw(CDC* dc, const RECT& clip) override;
+  // The vertical cursor line at the cursor minute, from below the price
+  // plot's top margin down to the volume plot's bottom edge, inverted with
+  // the pen of "移动光标线": drawing it twice takes it away. Nothing
+  // without a cursor.
+  void DrawCursorLine(CDC* dc);
   // PgUp and PgDn page to the previous and next index of the view's list
   // (not on a lead page), Up and Down step the zoom of both figures (0 to
   // 7); else the cursor keys.
@@ -184,15 +199,41 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   // The box kind of an index's minutes.
   static constexpr uint32_t InfoBoxKind = 1;
 
+  // ---- information mines
+  // An information answer of the outside module's current request (type
+  // with 3 in its low digit and 0x100, the module's serial) goes to the
+  // module, a copy of it; the items it gives mark the index's minutes at
+  // their times.
+  void OnNotifyData(const void* notification, CQVView* view) override;
+  int TakeInfoNotification(const void* data, int length, CQVView* view);
+  // The lines "n、title" of the items of the first minute with items
+  // within three minutes of `index` whose times are that minute; empty
+  // when there is none.
+  CString InformationText(int index) const;
+  // Whether the point lies in the information strip (the price plot's top
+  // 17 pixels) and the cursor minute has items near it.
+  int RouteMouse(POINT point) const;
+  // A click in the strip shows the items of the minute under the point as
+  // "大盘信息地雷" in the view's information box; its answer, else 0.
+  int OnInfoClick(POINT point);
+
  protected:
   uint16_t TrendType() const override;
   bool TakeTrend(const uint8_t* answer, int length) override;
   void UpdateFigures(IndexTrendSlot& slot, int start) override;
+  // Once a lead answer came: the pushed minute's lead value (0: as the
+  // minute before) and rising minus falling stocks; skipped minutes repeat
+  // the lead value and have no difference.
+  void TakePushedMinute(IndexTrendSlot& slot, int minute, int countBefore, const uint8_t* entry,
+                        int64_t entryLength) override;
 
  private:
   void TakeStock(const StockUserInfo* stock);
   StockUserInfo alias_;
   std::vector<int32_t> lead_, upDown_;
+  int leadBase_ = 0;  // the previous close of the last lead answer
+  // The information module's items by minute (their points carry bit 0).
+  std::map<int, std::vector<InfoMineItem>> infoItems_;
 };
 
 // The index pane with an indicator under the volume ("[大盘-分时走势]"),

@@ -104,10 +104,7 @@ int CCutStockTrend::OnKey(UINT key, bool ctrl, bool shift, CQVView* view) {
     default:
       return 0;
   }
-  if (target >= 0 && target < m_nCount) {
-    MoveCursorBy(target, view);
-    ShowCursorInfo();
-  }
+  if (target >= 0 && target < m_nCount) MoveCursorBy(target, view);
   for (int which = 0; which < 2; ++which)
     if (CQVDrawObj* tip = GetTip(which))
       if (tip->IsVisible()) tip->Show(0, view);
@@ -294,6 +291,9 @@ void CCutStockTrend::SetCursor(int index, int y, CQVView* view) {
     m_pTrendFigure->cursorIndex = index;
     m_pVolumeFigure->cursorIndex = index;
     for (CDrawTStockTrendAdd* overlay : m_mapOverlays) overlay->cursorIndex = index;
+    ShowCursorInfo();
+  } else if (CQVDrawObj* box = GetInfoBox()) {
+    if (view) view->RedrawObject(box);
   }
   if (view) view->RedrawObject(this);
 }
@@ -529,6 +529,8 @@ std::vector<CString> CCutStockTrend::PointInfoTexts(int index, int& kind) {
 void CCutStockTrend::ShowCursorInfo() {
   if (m_nCursor < 0 || m_nCursor >= m_nCount) return;
   m_infoTexts = PointInfoTexts(m_nCursor, m_nInfoKind);
+  // the texts and their layout go to the pane's information box
+  if (!m_infoTexts.empty()) ShowInfoBox(this, 0, static_cast<uint32_t>(m_nInfoKind), &m_infoTexts, 0);
 }
 
 void CCutStockTrend::UpdateMenu(CMenu* menu) {

@@ -198,6 +198,18 @@ void CTrendLineFigure::TakeRange(const std::vector<const int32_t*>& series, int 
   RedrawSelf(view);
 }
 
+int CTrendLineFigure::DrawTitle(CDC* dc) {
+  if (!dc || cursorIndex < 0 || !HasTitleSeries()) return 0;
+  if (cursorIndex != lastCursor) {
+    RECT band = GetTitleBand();
+    InflateRect(&band, -1, 0);
+    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
+  }
+  DrawItems(this, dc, TitleItems());
+  lastCursor = cursorIndex;
+  return 1;
+}
+
 // ---- volume ratio
 
 CDrawTVolumeRatio::CDrawTVolumeRatio(const RECT& rect) : CTrendLineFigure(rect, RatioBand) {
@@ -226,17 +238,6 @@ std::vector<SubTitleItem> CDrawTVolumeRatio::TitleItems() const {
   const double value = ratio && cursorIndex >= 0 && cursorIndex < pointCount ? ratio[cursorIndex] / 100.0 : 0;
   items.push_back({" 量比：", value, ChartColour(RatioStyle, RGB(255, 255, 0)), 2});
   return items;
-}
-
-void CDrawTVolumeRatio::DrawTitle(CDC* dc) {
-  if (!dc || cursorIndex < 0 || !ratio) return;
-  if (cursorIndex != lastCursor) {
-    RECT band = GetTitleBand();
-    InflateRect(&band, -1, 0);
-    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
-  }
-  DrawItems(this, dc, TitleItems());
-  lastCursor = cursorIndex;
 }
 
 void CDrawTVolumeRatio::SetCursor(int index, CDC* dc) {
@@ -374,18 +375,6 @@ std::vector<SubTitleItem> CDrawTBuySellPower::TitleItems() const {
   return items;
 }
 
-int CDrawTBuySellPower::DrawTitle(CDC* dc) {
-  if (!dc || cursorIndex < 0 || !buy || !sell) return 0;
-  if (cursorIndex != lastCursor) {
-    RECT band = GetTitleBand();
-    InflateRect(&band, -1, 0);
-    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
-  }
-  DrawItems(this, dc, TitleItems());
-  lastCursor = cursorIndex;
-  return 1;
-}
-
 int CDrawTBuySellPower::SetCursor(int index, CDC* dc) {
   cursorIndex = index < 0 ? pointCount - 1 : index;
   if (rect_.bottom - rect_.top < 1) return 0;
@@ -481,17 +470,6 @@ std::vector<SubTitleItem> CDrawTMajorIndexADL::TitleItems() const {
   const double value = values && cursorIndex >= 0 && cursorIndex < pointCount ? values[cursorIndex] / double(unit) : 0;
   items.push_back({look_.value, value, ChartColour(look_.lineColour, RGB(255, 255, 255)), 0});
   return items;
-}
-
-void CDrawTMajorIndexADL::DrawTitle(CDC* dc) {
-  if (!dc || cursorIndex < 0 || !values) return;
-  if (cursorIndex != lastCursor) {
-    RECT band = GetTitleBand();
-    InflateRect(&band, -1, 0);
-    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
-  }
-  DrawItems(this, dc, TitleItems());
-  lastCursor = cursorIndex;
 }
 
 void CDrawTMajorIndexADL::SetCursor(int index, CDC* dc) {

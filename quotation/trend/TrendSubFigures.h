@@ -42,16 +42,23 @@ class CDrawTVolume : public CTrendFigureBase {
   const TrendPriceRecord* points = nullptr;
 };
 
-// The two line figures share their range taking.
+// The line figures share their range taking and their title line.
 class CTrendLineFigure : public CTrendFigureBase {
  public:
   using CTrendFigureBase::CTrendFigureBase;
   void Recalc() override;
+  // The items of the title line, the value at the cursor among them.
+  virtual std::vector<SubTitleItem> TitleItems() const { return {}; }
+  // Draws the title line: the band is erased when the cursor moved since
+  // the last title. Nothing without a cursor or series (answers 0).
+  virtual int DrawTitle(CDC* dc);
   int pointCount = 0;
 
  protected:
   // Widens the range to the series; answers whether it changed.
   void TakeRange(const std::vector<const int32_t*>& series, int first, CQVView* view);
+  // Whether the series the title shows are there.
+  virtual bool HasTitleSeries() const { return false; }
 };
 
 class CDrawTVolumeRatio : public CTrendLineFigure {
@@ -60,10 +67,12 @@ class CDrawTVolumeRatio : public CTrendLineFigure {
   void SetData(const TrendDataRecord& record, CQVView* view);
   void SetCursor(int index, CDC* dc);
   void Draw(CDC* dc, const RECT& clip) override;
-  std::vector<SubTitleItem> TitleItems() const;
-  void DrawTitle(CDC* dc);
+  std::vector<SubTitleItem> TitleItems() const override;
 
   const int32_t* ratio = nullptr;
+
+ protected:
+  bool HasTitleSeries() const override { return ratio != nullptr; }
 };
 
 class CDrawTTotalHolding : public CTrendLineFigure {
@@ -73,8 +82,9 @@ class CDrawTTotalHolding : public CTrendLineFigure {
   void SetDataCount(int count) override;
   int SetCursor(int index, CDC* dc);
   void Draw(CDC* dc, const RECT& clip) override;
-  std::vector<SubTitleItem> TitleItems() const;
-  int DrawTitle(CDC* dc);
+  std::vector<SubTitleItem> TitleItems() const override;
+  // Its title erases only the first 140 pixels of the band.
+  int DrawTitle(CDC* dc) override;
 
   std::vector<int32_t> holding;  // the own copy, one per point of the capacity
 };
@@ -86,8 +96,7 @@ class CDrawTBuySellPower : public CTrendLineFigure {
   void SetDataCount(int count) override;
   int SetCursor(int index, CDC* dc);
   void Draw(CDC* dc, const RECT& clip) override;
-  std::vector<SubTitleItem> TitleItems() const;
-  int DrawTitle(CDC* dc);
+  std::vector<SubTitleItem> TitleItems() const override;
   // The zero line's y for the differences of the shown points; -1 when
   // every difference is 0 (no bars).
   int ZeroLineY();
@@ -95,6 +104,9 @@ class CDrawTBuySellPower : public CTrendLineFigure {
   const int32_t* buy = nullptr;
   const int32_t* sell = nullptr;
   std::vector<int32_t> difference;
+
+ protected:
+  bool HasTitleSeries() const override { return buy && sell; }
 };
 
 // The line figures under an index's volume: the ADL ("[大盘-ADL指标]") and,
@@ -107,12 +119,12 @@ class CDrawTMajorIndexADL : public CTrendLineFigure {
   void SetData(const TrendDataRecord& record, CQVView* view);
   void SetCursor(int index, CDC* dc);
   void Draw(CDC* dc, const RECT& clip) override;
-  std::vector<SubTitleItem> TitleItems() const;
-  void DrawTitle(CDC* dc);
+  std::vector<SubTitleItem> TitleItems() const override;
 
   const int32_t* values = nullptr;
 
  protected:
+  bool HasTitleSeries() const override { return values != nullptr; }
   struct Look {
     const char* help;
     uint32_t flags;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // session and draw what it answers.
   EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
       << out;
+  // the K-line pane is made by its view showing a K-line request (page type 4)
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the chart page's K-line request showed its K-line pane, page type 4"))
+      << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 241 points")) << out;
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
@@ -203,6 +208,25 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
   EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+}
+
+// The trend pane's cursor fills the pane's information box in the running
+// program: the box maker the panels install makes it in the pane's view,
+// and the cursor point's texts fill it (the listed AUTD is of market class
+// 0x8000: layout 64, date, time, price, change and volume).
+TEST_F(ProgramTest, TheTrendPanesCursorFillsItsInformationBox) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_TREND_CURSOR=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the trend pane's cursor at point 240 filled its information box of layout 64:";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  std::istringstream words(line);
+  std::vector<std::string> texts;
+  for (std::string word; words >> word;) texts.push_back(word);
+  ASSERT_EQ(5u, texts.size()) << line;
+  EXPECT_EQ("+15:00", texts[1]) << line;
 }
 
 // The server answers the first 200 minutes of the trend and pushes the

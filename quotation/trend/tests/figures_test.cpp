@@ -2,6 +2,7 @@
 // the sub-figures' ranges, colours and title values.
 #include <gtest/gtest.h>
 
+#include "platform/wingdi_record.h"
 #include "quotation/trend/tests/support.h"
 
 namespace {
@@ -238,6 +239,61 @@ TEST_F(FiguresTest, LineFiguresWidenTheirRangeAndShowTheCursorValue) {
   EXPECT_EQ(holding.GetTitleBandHeight(), 20);
   EXPECT_EQ(power.GetTitleBandHeight(), 15);
   EXPECT_EQ(ratio.GetPlotArea().top, 17) << "the title band lies above the plot";
+}
+
+// The volume ratio, buy/sell power, ADL and long-short figures draw one
+// title line: the band is erased only when the cursor moved since the last
+// title, then the items; without their series they draw nothing.
+TEST_F(FiguresTest, LineFiguresEraseTheirTitleBandOnlyWhenTheCursorMoved) {
+  std::vector<int32_t> first{120, 153, 90}, second{100, 110, 100};
+  void* one[1] = {first.data()};
+  void* two[2] = {first.data(), second.data()};
+  const TrendDataRecord single{3, 0, 0, 0, 0, 1, one}, pair{3, 0, 0, 0, 0, 2, two};
+  CDrawTVolumeRatio ratio(RECT{0, 0, 241, 100});
+  CDrawTBuySellPower power(RECT{0, 0, 241, 100});
+  CDrawTMajorIndexADL adl(RECT{0, 0, 241, 100});
+  CDrawTBBI bbi(RECT{0, 0, 241, 100});
+  struct Case {
+    CTrendLineFigure* figure;
+    const char* label;
+    size_t items;
+  } cases[] = {
+      {&ratio, "量比指标   ", 2}, {&power, "买卖力道   ", 4}, {&adl, "ＡＤＬ指标   ", 2}, {&bbi, "多空指标   ", 2}};
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  for (const Case& c : cases) {
+    c.figure->SetDivisionCount(4);
+    // without series nothing is drawn
+    PlatformTakeRecords(dc.m_hDC);
+    EXPECT_EQ(c.figure->DrawTitle(&dc), 0) << c.label;
+    EXPECT_TRUE(PlatformTakeRecords(dc.m_hDC).empty()) << c.label;
+    if (c.figure == &ratio) ratio.SetData(single, nullptr);
+    if (c.figure == &power) power.SetData(pair, nullptr);
+    if (c.figure == &adl) adl.SetData(single, nullptr);
+    if (c.figure == &bbi) bbi.SetData(single, nullptr);
+    const RECT band = c.figure->GetTitleBand();
+    for (int round = 0; round < 3; ++round) {
+      // rounds: a first title, the same cursor again, a moved cursor
+      if (round == 2) c.figure->cursorIndex = 0;
+      PlatformTakeRecords(dc.m_hDC);
+      EXPECT_EQ(c.figure->DrawTitle(&dc), 1) << c.label;
+      const auto records = PlatformTakeRecords(dc.m_hDC);
+      const auto erased = PlatformRecordsOf(records, "ExtTextOut");
+      if (round == 1) {
+        EXPECT_TRUE(erased.empty()) << c.label << ": the cursor did not move";
+      } else {
+        ASSERT_EQ(erased.size(), 1u) << c.label << " round " << round;
+        EXPECT_EQ(std::vector<int>(erased[0].args.begin() + 3, erased[0].args.begin() + 7),
+                  (std::vector<int>{band.left + 1, band.top, band.right - 1, band.bottom}))
+            << c.label;
+      }
+      const auto texts = PlatformRecordsOf(records, "TextOut");
+      ASSERT_EQ(texts.size(), c.items) << c.label;
+      EXPECT_EQ(texts[0].text, c.label);
+      EXPECT_EQ(texts[0].args[0], band.left + 1);
+    }
+  }
+  DeleteDC(dc.Detach());
 }
 
 TEST_F(FiguresTest, PixelsAndValuesConvertBothWays) {

@@ -365,6 +365,166 @@ TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWith
   EXPECT_EQ(bar(3), middle + height / 2);
 }
 
+// After a lead answer the pushes carry the lead value and the rising and
+// falling stocks: a pushed minute takes them (a lead value 0 keeps the
+// minute's own or repeats the minute before), skipped minutes repeat the
+// lead value without a difference; a cumulative volume below the last one
+// adds nothing.
+TEST_F(IndexPaneTest, OnALeadPagePushesCarryTheLeadValueAndTheRisingMinusFallingStocks) {
+  view.GetDisplayRequest()->kind = 18;
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Take(pane, LeadAnswer(*slot.price, slot.stock.codeInfo, 100000, {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}}));
+  ASSERT_EQ(slot.count, 2);
+  auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
+  auto push = [&](int minute, uint32_t cumulative, int16_t lead, int16_t rising, int16_t falling) {
+    Bytes bytes = RealTimePush({PushEntry{slot.stock.codeInfo, minute, 0, 0, 100300, cumulative}});
+    put16(bytes, 20 + 0x4A, lead);
+    put16(bytes, 20 + 0x4C, rising);
+    put16(bytes, 20 + 0x4E, falling);
+    Take(pane, bytes);
+  };
+  auto leadOf = [&](int from, int to) {
+    return std::vector<int32_t>(pane.LeadLine().begin() + from, pane.LeadLine().begin() + to);
+  };
+  auto diffOf = [&](int from, int to) {
+    return std::vector<int32_t>(pane.UpMinusDown().begin() + from, pane.UpMinusDown().begin() + to);
+  };
+  push(4, 15, 80, 30, 10);
+  ASSERT_EQ(slot.count, 5);
+  EXPECT_EQ(leadOf(1, 5), (std::vector<int32_t>{100250, 100250, 100250, 100800}));
+  EXPECT_EQ(diffOf(1, 5), (std::vector<int32_t>{-20, 0, 0, 20}));
+  EXPECT_EQ(slot.volumes[4], 6);
+  push(4, 12, 0, 5, 25);
+  EXPECT_EQ(leadOf(4, 5), std::vector<int32_t>{100800}) << "a lead value 0 keeps the minute's";
+  EXPECT_EQ(diffOf(4, 5), std::vector<int32_t>{-20});
+  EXPECT_EQ(slot.volumes[4], 6) << "a lower cumulative volume adds nothing";
+  push(5, 20, 0, 0, 0);
+  EXPECT_EQ(leadOf(5, 6), std::vector<int32_t>{100800}) << "a new minute without a lead value repeats the one before";
+  EXPECT_EQ(slot.volumes[5], 8);
+  EXPECT_EQ(slot.price->averages, pane.LeadLine().data());
+}
+
+// In cursor mode the pane draws the cursor line: inverted, at the volume
+// figure's x of the cursor minute, from below the price plot's top margin
+// down to the volume plot's bottom edge; a second drawing takes it away.
+TEST_F(IndexPaneTest, TheCursorLineIsInvertedAtTheCursorMinuteAndASecondDrawingTakesItAway) {
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Take(pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1010, 5}, {1020, 9}, {990, 15}}));
+  pane.SetRect(RECT{0, 0, 400, 300}, &view);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(400, 300, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  auto inverted = [&] {
+    std::vector<GdiRecord> lines;
+    for (const GdiRecord& record : PlatformRecordsOf(PlatformTakeRecords(recorder), "LineTo"))
+      if (record.rop2 == R2_XORPEN) lines.push_back(record);
+    return lines;
+  };
+  PlatformTakeRecords(recorder);
+  pane.DrawCursorLine(&dc);
+  EXPECT_TRUE(inverted().empty()) << "no line without a cursor";
+  pane.MoveCursorTo(1);
+  dc.FillSolidRect(0, 0, 400, 300, RGB(0, 0, 0));
+  PlatformTakeRecords(recorder);
+  pane.Draw(&dc, RECT{0, 0, 400, 300});
+  const std::vector<GdiRecord> lines = inverted();
+  ASSERT_EQ(lines.size(), 1u);
+  RECT priceRect{}, volumeRect{};
+  slot.price->GetObjectRect(priceRect);
+  slot.volume->GetObjectRect(volumeRect);
+  const int x = slot.volume->XOfIndex(1);
+  const int top = slot.price->GetPlotArea().top + 1;
+  const int bottom = 300 - (volumeRect.bottom - slot.volume->GetPlotArea().bottom);
+  EXPECT_EQ(lines[0].args, (std::vector<int>{x, bottom}));
+  EXPECT_EQ(lines[0].penColor, GetPublicData()->GetColorItem(55)->colour);
+  const COLORREF drawn = GetPixel(recorder, x, (top + bottom) / 2);
+  EXPECT_NE(drawn, GetPixel(recorder, x + 3, (top + bottom) / 2)) << "the line is there";
+  pane.DrawCursorLine(&dc);
+  EXPECT_EQ(GetPixel(recorder, x, (top + bottom) / 2), GetPixel(recorder, x + 3, (top + bottom) / 2))
+      << "drawn again it is gone";
+  EXPECT_EQ(GetPixel(recorder, x, top - 2), GetPixel(recorder, x + 3, top - 2)) << "it starts below the margin";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  ::DeleteDC(recorder);
+  if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
+}
+
+// The information module's answer (its serial, a type with 3 in the low
+// digit and 0x100) goes to the module as a copy; its items mark their
+// minutes. The strip (the price plot's top 17 pixels) answers the mouse
+// near a marked cursor minute, and a click there shows the minute's items
+// as "大盘信息地雷".
+TEST_F(IndexPaneTest, TheInformationModulesItemsMarkTheirMinutesAndTheStripShowsThem) {
+  CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  std::vector<MinutePoint> minutes;
+  for (int i = 0; i < 12; ++i) minutes.push_back({1000 + i, static_cast<uint32_t>(10 * (i + 1))});
+  Take(pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, minutes));
+  pane.SetRect(RECT{0, 0, 400, 300}, &view);
+  const int marked = TimeToMinuteIndex(slot.stock.codeInfo.type, 935);
+  ASSERT_GE(marked, 3);
+  ASSERT_LT(marked, 8);
+  int calls = 0;
+  GetTrendHost().infoSerial = [] { return 7; };
+  GetTrendHost().infoExport = [&calls](const uint8_t* answer, int, int code, std::vector<InfoIndexSub>* items) {
+    ++calls;
+    EXPECT_EQ(code, InfoExportCode);
+    EXPECT_EQ(answer[16], 0xAB) << "the module reads a copy of the answer";
+    for (int32_t time : {93500, 93512, 160000}) {
+      InfoIndexSub item{};
+      item.hhmmss = time;
+      snprintf(item.text, sizeof item.text, " 公告%d ", time);
+      items->push_back(item);
+    }
+    return 1;
+  };
+  auto infoAnswer = [](uint16_t type, uint8_t serial) {
+    Bytes bytes(40, 0);
+    memcpy(bytes.data(), &type, 2);
+    bytes[2] = serial;
+    bytes[16] = 0xAB;
+    return bytes;
+  };
+  for (const auto& refused :
+       {std::make_pair(uint16_t(0x0113), uint8_t(6)), std::make_pair(uint16_t(0x0114), uint8_t(7)),
+        std::make_pair(uint16_t(0x0203), uint8_t(7))}) {
+    const Bytes answer = infoAnswer(refused.first, refused.second);
+    EXPECT_EQ(pane.TakeInfoNotification(answer.data(), static_cast<int>(answer.size()), &view), 0) << refused.first;
+  }
+  EXPECT_EQ(calls, 0);
+  const Bytes answer = infoAnswer(0x01F3, 7);
+  EXPECT_EQ(pane.TakeInfoNotification(answer.data(), static_cast<int>(answer.size()), &view), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(slot.points[static_cast<size_t>(marked)].nFlags & 1);
+  const CString text("1、公告93500\r\n2、公告93512");
+  EXPECT_EQ(pane.InformationText(marked), text);
+  // the search runs from three minutes before the asked one to two after it
+  EXPECT_EQ(pane.InformationText(marked + 3), text);
+  EXPECT_EQ(pane.InformationText(marked - 2), text);
+  EXPECT_TRUE(pane.InformationText(marked + 4).IsEmpty());
+  EXPECT_TRUE(pane.InformationText(marked - 3).IsEmpty());
+  EXPECT_EQ(slot.count, 12) << "an information answer is no trend answer";
+
+  const RECT plot = slot.price->GetPlotArea();
+  const POINT strip{slot.price->XOfIndex(marked), plot.top + 3};
+  EXPECT_EQ(pane.RouteMouse(strip), 0) << "without a cursor";
+  pane.MoveCursorTo(marked + 1);
+  EXPECT_EQ(pane.RouteMouse(strip), 1);
+  EXPECT_EQ(pane.RouteMouse(POINT{strip.x, plot.top + 20}), 0) << "below the strip";
+  dataTips.clear();
+  EXPECT_EQ(pane.OnInfoClick(POINT{strip.x, plot.top + 20}), 0);
+  EXPECT_EQ(pane.OnInfoClick(strip), 1) << slot.price->HitTestIndex(strip.x, strip.y, false) << " " << marked;
+  EXPECT_EQ(dataTips, std::vector<std::string>{std::string("大盘信息地雷|") + static_cast<const char*>(text)});
+  GetTrendHost().infoSerial = nullptr;
+  GetTrendHost().infoExport = nullptr;
+  if (CQVDrawObj* box = pane.GetInfoBox()) view.RemoveObject(box);
+}
+
 // The cursor's minute fills the pane's information box: date, time of the
 // minute, value, change and volume.
 TEST_F(IndexPaneTest, TheCursorsMinuteGoesToTheInformationBox) {

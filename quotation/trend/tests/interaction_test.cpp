@@ -242,6 +242,43 @@ TEST_F(InteractionTest, TheInformationBoxListsThePointByMarket) {
   }
 }
 
+// The cursor's point goes to the pane's information box: made once for the
+// layout kind of the instrument and filled at every move; a cursor taken
+// away leaves the box's texts and only redraws it.
+TEST_F(InteractionTest, TheCursorsPointFillsThePanesInformationBox) {
+  struct BoxMaker : InfoBoxMaker {
+    std::vector<uint32_t> kinds;
+    std::vector<std::vector<CString>> filled;
+    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t kind) override {
+      kinds.push_back(kind);
+      return new CQVDrawObj(rect);
+    }
+    void FillInfoBox(CQVDrawObj*, void*, void* data) override {
+      filled.push_back(*static_cast<const std::vector<CString>*>(data));
+    }
+  } maker;
+  SetInfoBoxMaker(&maker);
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1006, 1000, WholeDay()));
+  EXPECT_EQ(p->OnKey(VK_LEFT, false, false, &view), 1) << "the cursor comes on at the last shown point";
+  EXPECT_EQ(p->OnKey(VK_LEFT, false, false, &view), 1);
+  ASSERT_EQ(maker.filled.size(), 2u) << "one filling per move";
+  EXPECT_EQ(maker.kinds, std::vector<uint32_t>{2048}) << "one box, of the spot gold's layout";
+  ASSERT_NE(p->GetInfoBox(), nullptr);
+  int kind = 0;
+  for (size_t i = 0; i < maker.filled.size(); ++i) {
+    const std::vector<CString> expected = p->PointInfoTexts(240 - static_cast<int>(i), kind);
+    EXPECT_EQ(maker.filled[i], expected) << "move " << i;
+  }
+  const int redraws = view.redraws;
+  EXPECT_EQ(p->OnKey(VK_ESCAPE, false, false, &view), 1);
+  EXPECT_EQ(p->m_nCursor, -1);
+  EXPECT_EQ(maker.filled.size(), 2u) << "no filling without a cursor";
+  EXPECT_GE(view.redraws - redraws, 2) << "the box and the pane are redrawn";
+  SetInfoBoxMaker(nullptr);
+  view.RemoveObject(p->GetInfoBox());
+}
+
 TEST_F(InteractionTest, TheContextMenuMarksTheChosenSubFigureAndDays) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   auto menuOf = [] {
