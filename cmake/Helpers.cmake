@@ -1,3 +1,9 @@
+# suite_test_paths: where test programs, benchmarks and their helpers find
+# the repository and the build folder, at run time. Compiling the two folders
+# in would make every test object differ between checkouts, so a clone in
+# another folder would miss the compiler cache for all of them.
+add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp)
+
 # suite_add_tests(<folder-name> SOURCES a.cpp ... [LIBS x y ...] [LABELS ...])
 # One GoogleTest program per folder. Its tests are registered with CTest under
 # the prefix "<folder-name>.", so `ctest -R <folder-name>` runs one folder.
@@ -5,9 +11,8 @@ function(suite_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(exe ${name}_tests)
   add_executable(${exe} ${T_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${exe} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                            SUITE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} suite_test_paths GTest::gtest GTest::gtest_main GTest::gmock
+                                       Threads::Threads)
   gtest_discover_tests(${exe}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
@@ -15,7 +20,8 @@ function(suite_add_tests name)
     PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 600
                # windows stay in memory even where a display is set; the
                # tests that need one start their own X server
-               ENVIRONMENT "PLATFORM_HEADLESS=1")
+               # the folders the tests read (platform/base/tests/suite_paths.h)
+               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,
@@ -26,7 +32,8 @@ function(suite_add_benchmark name)
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} suite_test_paths benchmark::benchmark benchmark::benchmark_main
+                                        Threads::Threads)
 endfunction()
 
 # suite_unity(<target>): unity build for a folder with many small sources.
@@ -52,7 +59,6 @@ function(suite_add_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_compile_definitions(${name} PRIVATE SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(suite_fuzzers ${name})
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${F_SEEDS}")
 endfunction()

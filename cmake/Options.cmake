@@ -80,6 +80,11 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 if(SUITE_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Programs are linked at a fixed address: a position-independent test
+  # program carries the sanitizers' data with most of a million relocations,
+  # which the loader applies at every start, and CTest starts the program once
+  # for each test (1.2 CPU-s a start before, 0.8 after, for the messages' tests).
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 if(SUITE_TSAN)
   add_compile_options(-fsanitize=thread)

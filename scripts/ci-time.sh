@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures CI as it runs on a small machine: a clean clone of the committed
 # tree, `.ci/run` pinned to two cores with two build jobs and the compiler
-# cache off, and a summary of each step's time and of the whole.
+# cache off, and a summary of each step's time and of the whole, with the
+# machine's load meanwhile (other work on the machine slows the run).
 # Usage: scripts/ci-time.sh [cores, default 0,1]
 #   CI_TIME_DIR (default: a new temporary folder), CI_TIME_CACHE=1 keeps the
 #   compiler cache on (a warm run).
@@ -16,9 +17,14 @@ cache=(CCACHE_DISABLE=1)
 [ "${CI_TIME_CACHE:-0}" = 1 ] && cache=()
 echo "ci-time: $(git -C "$dir/tree" log --oneline -1) on cores $cores, $jobs jobs, log $log"
 started=$(date +%s)
+# the one-minute load average, once a minute
+(while :; do cut -d' ' -f1 /proc/loadavg; sleep 60; done) >"$dir/load.log" &
+sampler=$!
 status=0
 (cd "$dir/tree" && env JOBS="$jobs" "${cache[@]}" taskset -c "$cores" bash .ci/run) >"$log" 2>&1 || status=$?
 elapsed=$(($(date +%s) - started))
-grep '^ci step:' "$log" || true
-echo "ci-time: exit $status after $((elapsed / 60)) min $((elapsed % 60)) s"
+kill "$sampler" 2>/dev/null || true
+grep -E '^ci(:| step:)' "$log" || true
+load=$(awk '{s += $1; if ($1 > m) m = $1} END {if (NR) printf "mean %.1f, highest %.1f", s / NR, m}' "$dir/load.log")
+echo "ci-time: exit $status after $((elapsed / 60)) min $((elapsed % 60)) s; load over $(nproc --all) cores: $load"
 exit "$status"

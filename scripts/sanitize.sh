@@ -3,7 +3,8 @@
 # and threads meet, once under AddressSanitizer with UndefinedBehaviorSanitizer
 # (its vptr check included) and once under ThreadSanitizer.
 # Usage: scripts/sanitize.sh [asan|tsan|both, default both]
-#   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run).
+#   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run),
+#   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -53,7 +54,8 @@ run() {  # run <build dir> <cmake option> <folders...>
     targets+=("${f}_tests")
     pattern+="${pattern:+|}^${f}\\."
   done
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" >/dev/null
+  # shellcheck disable=SC2086
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} >/dev/null
   # The end-to-end tests need the programs and libraries they start or load.
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern")

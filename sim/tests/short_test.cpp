@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "sim/tests/test_support.h"
 
 using namespace simtest;
@@ -288,7 +289,7 @@ namespace {
 TEST(ShippedData, SampleAnswersParse) {
   TempDir dir;
   Server srv;
-  ASSERT_TRUE(srv.Start({"--data", SUITE_SOURCE_DIR "/sim/tradesrv/data"}));
+  ASSERT_TRUE(srv.Start({"--data", suitepaths::SourceDir() + "/sim/tradesrv/data"}));
   struct Case {
     const char* code;
     const char* key;

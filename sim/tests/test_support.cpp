@@ -24,6 +24,8 @@
 #include <openssl/x509.h>
 #include <zlib.h>
 
+#include "platform/base/tests/suite_paths.h"
+
 namespace simtest {
 
 TempDir::TempDir() {
@@ -55,7 +57,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool MakeCerts(const std::string& dir) {
-  std::string cmd = "sh '" SUITE_SOURCE_DIR "/sim/tradesrv/make-certs.sh' '" + dir + "'";
+  std::string cmd = "sh '" + suitepaths::SourceDir() + "/sim/tradesrv/make-certs.sh' '" + dir + "'";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -71,7 +73,7 @@ Server::~Server() {
 bool Server::Start(const std::vector<std::string>& args) {
   int pin[2], pout[2];
   if (::pipe2(pin, O_CLOEXEC) || ::pipe2(pout, O_CLOEXEC)) return false;
-  std::vector<std::string> argv = {SUITE_BINARY_DIR "/bin/tradesrv", "--port", "0"};
+  std::vector<std::string> argv = {suitepaths::BinaryDir() + "/bin/tradesrv", "--port", "0"};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = ::fork();
   if (pid_ == 0) {

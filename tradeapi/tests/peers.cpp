@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include "platform/base/tests/suite_paths.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -25,7 +27,7 @@ std::string ProgramFolder() {
 const std::string& CertFolder() {
   static TempDir dir;  // kept for the life of the program
   static std::string folder = [] {
-    std::string script = std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/make-certs.sh";
+    std::string script = suitepaths::SourceDir() + "/sim/tradesrv/make-certs.sh";
     std::string target = dir.Path() + "cert/";
     std::string cmd = "sh '" + script + "' '" + target + "' >/dev/null 2>&1";
     if (system(cmd.c_str()) != 0) return std::string();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "test_util.h"
 #include "utility/Config.h"
 #include "utility/LogDevices.h"
@@ -58,7 +59,7 @@ TEST(Exports, LoggerSingletonIsSharedWithTheLibrary) {
 // library.
 TEST(Exports, OnlyTheLibrarysOwnNamesAreExported) {
   bool ok = false;
-  const std::string lib = std::string(SUITE_BINARY_DIR) + "/bin/libUtility.so";
+  const std::string lib = suitepaths::BinaryDir() + "/bin/libUtility.so";
   std::string out = testutil::Run("nm -D --defined-only -C " + lib, &ok);
   ASSERT_TRUE(ok) << out;
   const char* classes[] = {"CVeltraMutex",

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/controls/MonCalendarDlg.h"
 #include "client/foundation/ConfigMgr.h"
 #include "support.h"
@@ -124,7 +125,7 @@ TEST_F(CalendarTest, TheShippedLanguageFileNamesTheMonths) {
   std::string pattern = ::testing::TempDir() + "/calendar_XXXXXX";
   ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
   ::mkdir((pattern + "/Chinese").c_str(), 0700);
-  std::ifstream shipped(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Chinese/Common.ini", std::ios::binary);
+  std::ifstream shipped(suitepaths::SourceDir() + "/client/shell/demo/Chinese/Common.ini", std::ios::binary);
   std::stringstream bytes;
   bytes << shipped.rdbuf();
   ASSERT_FALSE(bytes.str().empty());

@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/controls/DrawHelpers.h"
 #include "support.h"
 
@@ -30,7 +31,7 @@ const unsigned char* PixelOf(HBITMAP bitmap, int x, int y) {
   return static_cast<const unsigned char*>(ds.dsBm.bmBits) + row * ds.dsBm.bmWidthBytes + x * 4;
 }
 
-std::string Picture(const char* name) { return std::string(SUITE_SOURCE_DIR) + "/client/foundation/res/" + name; }
+std::string Picture(const char* name) { return suitepaths::SourceDir() + "/client/foundation/res/" + name; }
 }  // namespace
 
 TEST(MemoryDc, TakesTheClientSizeAndCopiesItsPicture) {

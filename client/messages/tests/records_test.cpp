@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/messages/Messages.h"
 #include "families.h"
 #include "support.h"
@@ -15,7 +16,7 @@ using namespace msgtest;
 namespace {
 
 void WriteActual(const std::string& name, const std::string& text) {
-  std::ofstream(std::string(SUITE_BINARY_DIR) + "/" + name, std::ios::binary) << text;
+  std::ofstream(suitepaths::BinaryDir() + "/" + name, std::ios::binary) << text;
 }
 
 std::vector<std::string> Keys(const CPairPacket& p) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/messages/Messages.h"
 #include "families.h"
 #include "support.h"
@@ -30,7 +31,7 @@ class SimServer {
   bool Start(const std::string& dataDir) {
     int out[2];
     if (pipe(out) != 0) return false;
-    const std::string exe = std::string(SUITE_BINARY_DIR) + "/bin/tradesrv";
+    const std::string exe = suitepaths::BinaryDir() + "/bin/tradesrv";
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);

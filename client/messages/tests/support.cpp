@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/tests/suite_paths.h"
+
 namespace msgtest {
 
 PacketHeader SessionHeader(const std::string& code, const std::string& seq, const std::string& user,
@@ -36,7 +38,7 @@ std::string MakeReply(const std::string& code, const std::string& body, const st
   return len + rest;
 }
 
-std::string SourcePath(const std::string& relative) { return std::string(SUITE_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) { return suitepaths::SourceDir() + "/" + relative; }
 
 std::string ReadSourceFile(const std::string& relative) {
   std::ifstream in(SourcePath(relative), std::ios::binary);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/MenuMgr.h"
 #include "client/business/StorInfoMgr.h"
@@ -161,7 +162,7 @@ class PledgeWindow : public ::testing::Test {
 
 // The simulated server's own answer of a code.
 std::string ServerAnswer(const std::string& code) {
-  std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt", std::ios::binary);
+  std::ifstream file(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ExcelWriter.h"
 #include "client/foundation/WorkbookReader.h"
@@ -125,7 +126,7 @@ TEST_F(ForceClose, AStartAfterTheEndIsRefusedAndTheListKeepsItsRows) {
 
 // The answer file the shell's tests give the server.
 TEST_F(ForceClose, TheSampleAnswerFileFillsOneRow) {
-  server.Answer("3069", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/queries/tests/data/3069.txt"));
+  server.Answer("3069", testsupport::ReadFile(suitepaths::SourceDir() + "/client/queries/tests/data/3069.txt"));
   Press();
   ASSERT_EQ(dlg->GetList().GetItemCount(), 1);
   EXPECT_EQ(Cell(dlg->GetList(), 0, "order_no"), "F0001");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/controls/SchemeLink.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/AppContext.h"
@@ -26,7 +27,7 @@ using queriestest::PairValue;
 using queriestest::RequestPairs;
 
 std::string SimAnswer(const char* code) {
-  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+  return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
 std::string Caption(CWnd* wnd) {

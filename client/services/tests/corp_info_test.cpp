@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/foundation/AppContext.h"
@@ -42,7 +43,7 @@ std::string CorporateAnswer(const std::string& pickers) {
 }
 
 std::string SimAnswer(const std::string& code) {
-  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+  return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
 class CorporateWindow : public ::testing::Test {

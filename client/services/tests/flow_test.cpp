@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/services/AccountWizard.h"
@@ -38,7 +39,7 @@ using testsupport::ReadFile;
 namespace {
 
 std::string SimAnswer(const std::string& code) {
-  return ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+  return ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
 // Message boxes answered from a queue (Yes/OK when it is empty) and logged.
@@ -332,7 +333,7 @@ TEST_F(OpenAccount, SmsPageClosesMidCountdownAndCancelAsks) {
 void CopyWizardSettings(const shelltest::ClientFolder& folder) {
   for (const char* name : {"Data.ini", "RiskEvaluate.ini", "Fitness.ini", "Areement.ini", "Areement2.ini"})
     testsupport::WriteFile(folder.File(std::string("Setting/") + name),
-                           ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/services/Setting/" + name));
+                           ReadFile(suitepaths::SourceDir() + "/client/services/Setting/" + name));
 }
 
 void TypeInto(HWND dialog, int id, const std::string& text) {

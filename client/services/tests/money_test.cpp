@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/messages/TradePacket.h"
@@ -49,7 +50,7 @@ std::string CardAnswer(const std::vector<std::string>& ways, const std::string& 
 }
 
 std::string SimAnswer(const std::string& code) {
-  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+  return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
 const char kRefused[] = "@code=HJ9999\nrsp_msg=银行系统繁忙\n";

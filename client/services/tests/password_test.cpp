@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/services/ModifyLoginFundsPwdDlg.h"
@@ -75,7 +76,7 @@ class ChangePasswords : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
-    m_server.Answer("2022", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/2022.txt"));
+    m_server.Answer("2022", testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/2022.txt"));
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
@@ -170,7 +171,7 @@ TEST_F(ChangePasswords, AChangeSendsFourDigestsAndTheContextKeepsTheNewLoginDige
     EXPECT_EQ(CAppContext::Instance().GetLoginPwd(), before);
     EXPECT_EQ(static_cast<COskEdit*>(dialog.GetDlgItem(IDC_MP_FUND_NEW))->GetCharCount(), 6);
 
-    m_server.Answer("2022", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/2022.txt"));
+    m_server.Answer("2022", testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/2022.txt"));
     g_boxes.clear();
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     const auto sent = m_server.Requests("2022");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -280,7 +281,7 @@ int RunRiskResult(const RiskEvalResult& result, const std::function<void(CRiskRe
 }
 
 TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven) {
-  m_server.Answer("3053", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/3053.txt"));
+  m_server.Answer("3053", testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/3053.txt"));
   const int below = RunRiskResult({36, "稳健"}, [&](CRiskResult& dialog) {
     EXPECT_EQ(Text(&dialog, IDC_RR_OPINION),
               "评估意见：您的风险承受能力评级属于： 稳健 型\r\n\r\n您的贵金属交易风险承受能力不符合贵金属投资要求。");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/messages/MsgAccount.h"
@@ -55,7 +56,7 @@ LRESULT CALLBACK RecordClose(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 std::string SimAnswer(const std::string& code) {
-  return testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt");
+  return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 const char kRefused[] = "@code=HJ9999\nrsp_msg=短信验证码错误\n";
 

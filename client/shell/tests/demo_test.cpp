@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
@@ -27,7 +28,7 @@ using shelltest::Has;
 
 namespace {
 
-const std::string kDemoSettings = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/";
+const std::string kDemoSettings = suitepaths::SourceDir() + "/client/shell/demo/Setting/";
 
 // The relative luminance of a colour and the contrast ratio of two, as the
 // common accessibility rules measure them; 4.5 is the least ratio they ask

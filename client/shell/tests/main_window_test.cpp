@@ -18,6 +18,7 @@
 
 #include <gdiplus.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
 #include "client/business/MenuMgr.h"
@@ -163,7 +164,7 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
   MessageBoxStandIn::SetAnswer(IDNO);
   // The points window asks as it opens.
   for (const char* code : {"5019", "5029"})
-    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+    m_server.Answer(code, testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt"));
   // So does the customer data from the server.
   m_server.Answer("1020", shelltest::DemoAnswer("1020"));
   Run({[&](CCorvaneDlg& main) {
@@ -220,7 +221,7 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
 // closes the query window, which the main window then forgets.
 TEST_F(MainWindow, TheDailyStatementFromTheMenuOpensItsStatementAndClosesWithIt) {
   for (const char* code : {"6005", "6007", "2201"})
-    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+    m_server.Answer(code, testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt"));
   MessageBoxStandIn::SetAnswer(IDYES);
   Run({[&](CCorvaneDlg& main) {
          main.SendMessage(WM_COMMAND, kCommandDailyStatement, 0);
@@ -256,7 +257,7 @@ TEST_F(MainWindow, TheDailyStatementFromTheMenuOpensItsStatementAndClosesWithIt)
 // request uses the same window.
 TEST_F(MainWindow, TheSettlementReportMessageOpensTheLastExchangeDatesStatement) {
   for (const char* code : {"6005", "6007", "2201"})
-    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+    m_server.Answer(code, testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt"));
   MessageBoxStandIn::SetAnswer(IDYES);
   Run({[&](CCorvaneDlg& main) {
     CWnd* first = OpenSettlementReport(&main);
@@ -280,7 +281,7 @@ TEST_F(MainWindow, TheSettlementReportMessageOpensTheLastExchangeDatesStatement)
 // to the server and fills the list; closing it makes the main window forget
 // it.
 TEST_F(MainWindow, TodaysMatchesFromTheMenuQueryTheServerAndCloseThroughTheMainWindow) {
-  m_server.Answer("6002", testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/queries/tests/data/6002.txt"));
+  m_server.Answer("6002", testsupport::ReadFile(suitepaths::SourceDir() + "/client/queries/tests/data/6002.txt"));
   mkdir(m_folder->File("List").c_str(), 0755);
   const std::string listFile = CConfigMgr::Instance().GetListIniPath("AcctMatchFlow");
   const std::pair<const char*, const char*> info[] = {
@@ -403,7 +404,7 @@ TEST_F(MainWindow, TheLayoutIsSavedWhenTheWindowEndsMaximisedAndNotWhenRestored)
   const std::string layout = platform::NativePath(CConfigMgr::Instance().GetLayoutIniPath().c_str());
   for (const bool maximised : {false, true}) {
     SCOPED_TRACE(maximised ? "maximised" : "restored");
-    WriteFile(layout, ReadFile(std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/Layout.ini"));
+    WriteFile(layout, ReadFile(suitepaths::SourceDir() + "/client/shell/demo/Setting/Layout.ini"));
     std::string live;
     Run({[&](CCorvaneDlg& main) {
       main.ShowWindow(maximised ? SW_MAXIMIZE : SW_RESTORE);
@@ -1366,7 +1367,7 @@ TEST_F(MainWindow, TheStatusBarPointsWithAHandTipsItsIconsAndBlinksWhileAPriceWa
 // for the last exchange date's statement and closes the pop-up.
 TEST_F(MainWindow, TheStatementNoticesViewOpensTheLastExchangeDatesStatement) {
   for (const char* code : {"6005", "6007", "2201"})
-    m_server.Answer(code, testsupport::ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt"));
+    m_server.Answer(code, testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt"));
   CAppContext& context = CAppContext::Instance();
   RspLogin login;
   login.user_id = context.GetUserId();

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/base/tests/suite_paths.h"
+
 extern char** environ;
 
 using namespace testsupport;
@@ -23,7 +25,7 @@ using namespace testsupport;
 namespace shelltest {
 
 namespace {
-const std::string kDemo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/";
+const std::string kDemo = suitepaths::SourceDir() + "/client/shell/demo/";
 
 bool Copy(const std::string& from, const std::string& to) {
   const std::string bytes = ReadFile(from);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/tests/suite_paths.h"
 #include "peers.h"
 #include "program.h"
 
@@ -147,7 +148,7 @@ TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
   for (const char* code : {"6005", "6007", "2201"})
     ASSERT_TRUE(WriteFile(dir.File(std::string("data/") + code + ".txt"),
-                          ReadFile(std::string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/" + code + ".txt")));
+                          ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt")));
   // The last exchange date lies before today's: its statement is due.
   std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
   const std::size_t last = loginAnswer.find("last_exch_date=${date}");

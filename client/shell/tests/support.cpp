@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/shell/CorvaneDlg.h"
 #include "platform/user_test.h"
 
@@ -110,7 +111,7 @@ void LogIn(Server& server, RspLogin* answer) {
 }
 
 namespace {
-const std::string kDemoFolder = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/";
+const std::string kDemoFolder = suitepaths::SourceDir() + "/client/shell/demo/";
 }
 
 std::string DemoAnswer(const std::string& code) { return ReadFile(kDemoFolder + code + ".txt"); }
@@ -132,7 +133,7 @@ ClientFolder::ClientFolder(const std::string& serverList, const std::string& ext
   mkdir(m_dir.File("Setting").c_str(), 0755);
   WriteFile(m_dir.File("config.ini"), "[info]\nip_info=" + EncipherServerList(serverList, kDefaultServerListKey) +
                                           "\nbank_no=0001\nver_num=V1.0\n" + extraInfo);
-  const std::string demo = std::string(SUITE_SOURCE_DIR) + "/client/shell/demo/Setting/";
+  const std::string demo = suitepaths::SourceDir() + "/client/shell/demo/Setting/";
   WriteFile(m_dir.File("Setting/LoginType.ini"), ReadFile(demo + "LoginType.ini"));
   WriteFile(m_dir.File("Setting/Menu.xml"), ReadFile(demo + "Menu.xml"));
   WriteFile(m_dir.File("Setting/Layout.ini"), ReadFile(demo + "Layout.ini"));

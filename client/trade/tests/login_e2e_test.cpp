@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/TradeHandler.h"
 #include "peers.h"
@@ -450,7 +451,7 @@ TEST_F(LoginRoad, EveryCatalogueCodeReachesTheServerOverItsRoute) {
   ASSERT_TRUE(srv.Start(m_certs)) << srv.Log();
   const char* const familyRouted[] = {"1300", "1504", "1505", "3053", "3601", "3602", "3801", "3803",
                                       "4301", "4401", "4402", "4405", "7207", "7213", "7226", "7229"};
-  const string answers = string(SUITE_SOURCE_DIR) + "/sim/tradesrv/data/";
+  const string answers = suitepaths::SourceDir() + "/sim/tradesrv/data/";
   for (const char* code : familyRouted) {
     const string text = ReadFile(answers + code + ".txt");
     ASSERT_FALSE(text.empty()) << "no answer file for " << code;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/tests/suite_paths.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/engine/UnionCalc.h"
 #include "formulary/engine/tests/support.h"
@@ -136,7 +137,7 @@ TEST(SelectionConditionTest, DamagedCountsStopTheLoad) {
 class UnionCalcTest : public ::testing::Test {
  protected:
   UnionCalcTest() {
-    std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/formulary/engine/tests/data/draw5.csv");
+    std::ifstream file(suitepaths::SourceDir() + "/formulary/engine/tests/data/draw5.csv");
     std::stringstream content;
     content << file.rdbuf();
     std::string error;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/tests/suite_paths.h"
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
@@ -23,7 +24,7 @@ class DrawingTest : public ::testing::Test {
   ~DrawingTest() override { SetHostDefaults(nullptr, nullptr); }
 
   void UseFixture(const char* name) {
-    std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/formulary/engine/tests/data/" + name);
+    std::ifstream file(suitepaths::SourceDir() + "/formulary/engine/tests/data/" + name);
     std::stringstream content;
     content << file.rdbuf();
     std::string error;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/base/tests/suite_paths.h"
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/Handlers.h"
 #include "formulary/engine/LineRecords.h"
@@ -18,7 +19,7 @@
 namespace {
 
 std::vector<StockDay> ReadFixture(const char* name) {
-  std::ifstream file(std::string(SUITE_SOURCE_DIR) + "/formulary/engine/tests/data/" + name);
+  std::ifstream file(suitepaths::SourceDir() + "/formulary/engine/tests/data/" + name);
   std::stringstream content;
   content << file.rdbuf();
   std::vector<StockDay> bars;
@@ -515,7 +516,7 @@ TEST(BarsCsvTest, MalformedLinesAreRefusedWithTheirNumber) {
 }
 
 TEST(FxEvalToolTest, PrintsEachDrawnLinePerBar) {
-  std::string command = std::string(SUITE_BINARY_DIR) + "/bin/fx-eval --bars " + SUITE_SOURCE_DIR +
+  std::string command = suitepaths::BinaryDir() + "/bin/fx-eval --bars " + suitepaths::SourceDir() +
                         "/formulary/engine/tests/data/gaps.csv 'X:=C; Y:X*2;' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(nullptr, pipe);

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/base/tests/suite_paths.h"
 #include "formulary/engine/BlockFunctions.h"
 #include "formulary/engine/Handlers.h"
 #include "formulary/engine/tests/support.h"
@@ -982,7 +983,7 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
     for (int i = 0; i < kBars; i++) columns.back().push_back(ctx.series[i].m_dValue);
   }
   const DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
-  std::string path = std::string(SUITE_BINARY_DIR) + "/formula-crosscheck-" + std::to_string(getpid()) + ".csv";
+  std::string path = suitepaths::BinaryDir() + "/formula-crosscheck-" + std::to_string(getpid()) + ".csv";
   FILE* file = fopen(path.c_str(), "w");
   ASSERT_TRUE(file);
   fprintf(file, "close");
@@ -1001,7 +1002,8 @@ TEST_F(LibraryTest, AveragesSpreadsAndRegressionAgreeWithNumpy) {
   fclose(file);
   std::string python = NumpyPython();
   ASSERT_FALSE(python.empty()) << "python3 with numpy (python3-numpy) is needed";
-  std::string command = python + " " + SUITE_SOURCE_DIR + "/formulary/engine/tests/crosscheck.py " + path + " 2>&1";
+  std::string command =
+      python + " " + suitepaths::SourceDir() + "/formulary/engine/tests/crosscheck.py " + path + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_TRUE(pipe);
   std::string output;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/tests/suite_paths.h"
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaEditView.h"
 #include "formulary/manager/FormulaPrint.h"
@@ -76,7 +77,7 @@ std::string PdfPages(const std::string& file) {
 }
 
 TEST_F(PrintTest, PrintAsksThePrintDialogAndWritesEveryPageToTheFileChosen) {
-  const std::string file = std::string(SUITE_BINARY_DIR) + "/formula_source.pdf";
+  const std::string file = suitepaths::BinaryDir() + "/formula_source.pdf";
   remove(file.c_str());
   static std::string windowsPath;
   windowsPath = platform::WindowsPath(file);

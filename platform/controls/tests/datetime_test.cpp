@@ -1,6 +1,7 @@
 // The date-time picker and the month calendar: formats, values and ranges,
 // field-by-field editing from the keyboard, the drop-down calendar, and the
 // notifications each sends in order.
+#include "platform/base/tests/suite_paths.h"
 #include "notify_fixture.h"
 
 using namespace platform::test;
@@ -204,7 +205,7 @@ TEST_F(DateTimeTest, DropDownCalendarPicksADate) {
   GetWindowRect(h, &wr);
   GetWindowRect(cal, &cr);
   EXPECT_EQ(cr.top, wr.bottom);
-  EXPECT_TRUE(SaveWindowPNG(cal, (std::string(SUITE_BINARY_DIR) + "/monthcal.png").c_str()));
+  EXPECT_TRUE(SaveWindowPNG(cal, (suitepaths::BinaryDir() + "/monthcal.png").c_str()));
   POINT p;
   ASSERT_TRUE(pointOf(cal, day(2026, 1, 14), &p));
   log().clear();
@@ -253,7 +254,7 @@ TEST_F(DateTimeTest, PictureOfAPicker) {
   SetFocus(a);
   Key(VK_RIGHT);
   Key(VK_RIGHT);
-  EXPECT_TRUE(SaveWindowPNG(parent, (std::string(SUITE_BINARY_DIR) + "/datetime.png").c_str()));
+  EXPECT_TRUE(SaveWindowPNG(parent, (suitepaths::BinaryDir() + "/datetime.png").c_str()));
 }
 
 class MonthCalTest : public NotifyTest {

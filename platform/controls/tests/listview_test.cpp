@@ -2,6 +2,7 @@
 // keyboard, sorting through column clicks, custom-draw colours read back from
 // pixels, hit tests, owner draw, owner data, check boxes, label editing, and
 // a list of 100,000 items that scrolls and repaints.
+#include "platform/base/tests/suite_paths.h"
 #include "notify_fixture.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
@@ -18,7 +19,7 @@ namespace {
 const int kId = 42;
 
 // Pictures go to the build folder.
-std::string pngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+std::string pngPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 
 struct ListFixture : ::testing::Test {
   std::unique_ptr<Parent> p;

@@ -1,5 +1,6 @@
 // The rebar: bands and their children laid out in rows, the bar's height,
 // maximizing and minimizing, hit tests, dragging bands by the gripper.
+#include "platform/base/tests/suite_paths.h"
 #include "bars_fixture.h"
 
 using namespace bars;
@@ -309,7 +310,7 @@ TEST_F(ReBarTest, Picture) {
   Click(tb, r.left + 5, r.top + 5);
   Pump();
   EXPECT_EQ(commandIds(), std::vector<int>{2});
-  std::string out = std::string(SUITE_BINARY_DIR) + "/rebar.png";
+  std::string out = suitepaths::BinaryDir() + "/rebar.png";
   EXPECT_TRUE(SaveWindowPNG(parent, out.c_str()));
   DeleteObject(strip);
 }

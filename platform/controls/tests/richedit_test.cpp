@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "parent_window.h"
 #include "platform/controls.h"
 #include "platform/user_test.h"
@@ -829,7 +830,7 @@ TEST_F(RichEditTest, PaintsRunsInTheirColours) {
   pf.wAlignment = PFA_CENTER;
   SendMessage(h, EM_SETPARAFORMAT, 0, (LPARAM)&pf);
   sel(h, 0, 0);
-  std::string png = std::string(SUITE_BINARY_DIR) + "/richedit_text.png";
+  std::string png = suitepaths::BinaryDir() + "/richedit_text.png";
   EXPECT_TRUE(SaveWindowPNG(h, png.c_str()));
   // the background, and red pixels where "上涨" is
   EXPECT_EQ(WindowPixel(h, 376, 146), RGB(255, 255, 230));
@@ -883,7 +884,7 @@ TEST_F(RichEditTest, FormatRangePrintsALongTextPageByPage) {
   ASSERT_GT(length, 3000);
 
   EXPECT_EQ(0, SendMessage(h, EM_FORMATRANGE, TRUE, 0)) << "a null range only frees the device";
-  const std::string file = std::string(SUITE_BINARY_DIR) + "/richedit_pages.pdf";
+  const std::string file = suitepaths::BinaryDir() + "/richedit_pages.pdf";
   remove(file.c_str());
   HDC dc = CreateDC("PDF", nullptr, file.c_str(), nullptr);
   ASSERT_NE(nullptr, dc);

@@ -1,5 +1,6 @@
 // The status bar: parts and their texts, simple mode, owner draw, its place
 // at the bottom of the parent.
+#include "platform/base/tests/suite_paths.h"
 #include "bars_fixture.h"
 
 using namespace bars;
@@ -197,7 +198,7 @@ TEST_F(StatusBarTest, Picture) {
   SendMessage(sb, SB_SETTEXT, 1, (LPARAM) "\t已连接");
   SendMessage(sb, SB_SETTEXT, 2 | SBT_POPOUT, (LPARAM) "\t\t12:30:05");
   SendMessage(sb, SB_SETICON, 0, (LPARAM)LoadIcon(nullptr, IDI_INFORMATION));
-  std::string out = std::string(SUITE_BINARY_DIR) + "/statusbar.png";
+  std::string out = suitepaths::BinaryDir() + "/statusbar.png";
   EXPECT_TRUE(SaveWindowPNG(parent, out.c_str()));
 }
 

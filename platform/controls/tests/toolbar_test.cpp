@@ -1,6 +1,7 @@
 // The toolbar: buttons and their states, clicks, check groups, drop-downs,
 // texts, layout and wrapping, hot tracking, custom draw, saving and
 // restoring, the customize dialog.
+#include "platform/base/tests/suite_paths.h"
 #include "bars_fixture.h"
 #include "platform/winreg.h"
 
@@ -441,7 +442,7 @@ TEST_F(ToolbarTest, CustomDrawPerButton) {
   };
   InvalidateRect(tb, nullptr, TRUE);
   Pump();
-  SaveWindowPNG(parent, (std::string(SUITE_BINARY_DIR) + "/toolbar_cd.png").c_str());
+  SaveWindowPNG(parent, (suitepaths::BinaryDir() + "/toolbar_cd.png").c_str());
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].stage, (DWORD)CDDS_PREPAINT);
   EXPECT_EQ(seen[1].id, 1u);
@@ -652,7 +653,7 @@ TEST_F(ToolbarCustomizeTest, TheDialogMovesButtonsAndAsksTheParent) {
     firstData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 1, 0);
     sepData = (DWORD)SendMessage(avail, LB_GETITEMDATA, 0, 0);
     dimData = (DWORD)SendMessage(cur, LB_GETITEMDATA, 0, 0);
-    SaveWindowPNG(dlg, (std::string(SUITE_BINARY_DIR) + "/toolbar_customize.png").c_str());
+    SaveWindowPNG(dlg, (suitepaths::BinaryDir() + "/toolbar_customize.png").c_str());
     // add "三" before the separator
     SendMessage(avail, LB_SETCURSEL, 1, 0);
     SendMessage(cur, LB_SETCURSEL, 1, 0);

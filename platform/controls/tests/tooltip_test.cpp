@@ -1,6 +1,7 @@
 // Tooltips: tools and their texts, the initial, autopop and reshow delays on
 // hover, callbacks, tracking tips, sizing to the text, balloons; the tips of
 // toolbar buttons.
+#include "platform/base/tests/suite_paths.h"
 #include "bars_fixture.h"
 
 using namespace bars;
@@ -391,7 +392,7 @@ TEST_F(TooltipTest, BalloonPicture) {
   // the tail starts at the cursor
   EXPECT_EQ(r.top, cur.y);
   EXPECT_LE(r.left, cur.x);
-  std::string out = std::string(SUITE_BINARY_DIR) + "/tooltip_balloon.png";
+  std::string out = suitepaths::BinaryDir() + "/tooltip_balloon.png";
   EXPECT_TRUE(SaveWindowPNG(tip, out.c_str()));
 }
 
@@ -435,7 +436,7 @@ TEST_F(TooltipTest, ToolbarButtonsShowTheirTips) {
   // the bar with its tip, as a person sees them
   POINT origin{sr.left, sr.top};
   HBITMAP pic = composeWindows({tb, tt}, origin, 220, 70);
-  EXPECT_TRUE(savePicture(pic, 220, 70, std::string(SUITE_BINARY_DIR) + "/toolbar_tooltip.png"));
+  EXPECT_TRUE(savePicture(pic, 220, 70, suitepaths::BinaryDir() + "/toolbar_tooltip.png"));
   DeleteObject(pic);
   SendMessage(tb, TB_GETRECT, 303, (LPARAM)&r);
   MouseMove(sr.left + r.left + 8, sr.top + r.top + 8);

@@ -1,5 +1,6 @@
 // The tree view: item structure, notifications in the order the parent sees
 // them, vetoes, hit tests, the keyboard, label editing and painting.
+#include "platform/base/tests/suite_paths.h"
 #include "notify_fixture.h"
 
 using namespace platform::test;
@@ -706,7 +707,7 @@ TEST_F(TreeTest, PictureOfATree) {
   TreeView_SetItemState(tv, r3, TVIS_BOLD, TVIS_BOLD);
   TreeView_SelectItem(tv, s1);
   SetFocus(tv);
-  std::string path = std::string(SUITE_BINARY_DIR) + "/treeview.png";
+  std::string path = suitepaths::BinaryDir() + "/treeview.png";
   EXPECT_TRUE(SaveWindowPNG(tv, path.c_str()));
   TreeView_SetImageList(tv, nullptr, TVSIL_NORMAL);
   ImageList_Destroy(il);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/mfc/tests/ui_bars_resource.h"
 #include "platform/user_test.h"
 
@@ -404,7 +405,7 @@ class CBarApp : public CWinApp {
 
 TEST_F(DockTest, BarStateGoesToTheProfileAndComesBack) {
   CBarApp app;
-  std::string ini = std::string(SUITE_BINARY_DIR) + "/ui_ctrlbar_state.ini";
+  std::string ini = suitepaths::BinaryDir() + "/ui_ctrlbar_state.ini";
   std::remove(ini.c_str());
   app.m_pszProfileName = ini.c_str();
   ASSERT_EQ(&app, AfxGetApp());
@@ -644,7 +645,7 @@ TEST(BarPicture, AFrameWithDockedBarsAndASplitter) {
     bottomBars = RectIn(site, status.m_hWnd).top;
   }
   EXPECT_EQ(bottomBars, sr.bottom);
-  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_frame.png";
+  std::string png = suitepaths::BinaryDir() + "/ctrlbar_frame.png";
   EXPECT_TRUE(t::SaveWindowPNG(site.m_hWnd, png.c_str()));
   site.DestroyWindow();
   t::Pump();
@@ -775,7 +776,7 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   CRect bar;
   frame->m_tool.GetWindowRect(&bar);
   EXPECT_TRUE(fr.PtInRect(bar.TopLeft()) && fr.PtInRect(CPoint(bar.right - 1, bar.bottom - 1)));
-  std::string floating = std::string(SUITE_BINARY_DIR) + "/ctrlbar_floating.png";
+  std::string floating = suitepaths::BinaryDir() + "/ctrlbar_floating.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_tool.m_pDockBar->GetParent()->m_hWnd, floating.c_str()));
   frame->DockControlBar(&frame->m_tool, AFX_IDW_DOCKBAR_LEFT);
   EXPECT_EQ(CBRS_ALIGN_LEFT, frame->m_tool.GetBarStyle() & CBRS_ALIGN_ANY);
@@ -786,7 +787,7 @@ TEST_F(FrameBarTest, AFloatingToolBarStillFollowsCommandStates) {
   t::Pump();
   EXPECT_EQ(::GetSysColor(COLOR_BTNHIGHLIGHT), t::WindowPixel(frame->m_tool.m_hWnd, 8, 2));
   EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), t::WindowPixel(frame->m_tool.m_hWnd, 8, 4));
-  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_left.png";
+  std::string png = suitepaths::BinaryDir() + "/ctrlbar_toolbar_left.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
 
@@ -838,7 +839,7 @@ TEST_F(FrameBarTest, TheSplitCommandOfTheActiveViewStartsAKeyboardSplit) {
   frame->SendMessage(WM_COMMAND, ID_PREV_PANE);
   EXPECT_EQ(frame->m_split.GetPane(0, 1), frame->GetActiveView());
 
-  std::string png = std::string(SUITE_BINARY_DIR) + "/ctrlbar_toolbar_frame.png";
+  std::string png = suitepaths::BinaryDir() + "/ctrlbar_toolbar_frame.png";
   EXPECT_TRUE(t::SaveWindowPNG(frame->m_hWnd, png.c_str()));
 }
 

@@ -2,6 +2,7 @@
 // print dialog's choices, the printer DC itself, and the preview.
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "pdf_info.h"
 
 #include <afxwin.h>
@@ -23,7 +24,7 @@ namespace {
 
 std::vector<std::string> g_log;
 
-std::string OutPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+std::string OutPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 
 using pdftest::PdfInfo;
 

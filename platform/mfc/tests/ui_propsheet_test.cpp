@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "ui_sample_resource.h"
 #include "ui_steps.h"
 
@@ -96,7 +97,7 @@ void ClickTab(HWND sheet, int index) {
 
 HWND PageWindow(HWND sheet) { return (HWND)SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0); }
 
-std::string PngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+std::string PngPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 
 class PropSheetTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <vector>
+#include "platform/base/tests/suite_paths.h"
 
 using namespace platform::test;
 
@@ -255,7 +256,7 @@ TEST_F(RichUiTest, CheckListTogglesByClickAndSpace) {
   EXPECT_EQ(c.GetCheck(7), LB_ERR);
   c.SetCheck(2, 1);
   c.SetCurSel(0);
-  std::string png = std::string(SUITE_BINARY_DIR) + "/checklist.png";
+  std::string png = suitepaths::BinaryDir() + "/checklist.png";
   EXPECT_TRUE(SaveWindowPNG(c.m_hWnd, png.c_str()));
 }
 

@@ -5,6 +5,7 @@
 // read back as texts, states and pictures.
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "pdf_info.h"
 
 #include <afxpriv.h>
@@ -181,7 +182,7 @@ class SampleTest : public ::testing::Test {
     return v;
   }
   CString Pane(int i) { return frame->m_wndStatusBar.GetPaneText(i); }
-  std::string PngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+  std::string PngPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 };
 
 TEST_F(SampleTest, StartsAsAnMdiProgramWithAQuoteSheet) {

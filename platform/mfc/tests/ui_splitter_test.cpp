@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/user_test.h"
 
 namespace t = platform::test;
@@ -400,7 +401,7 @@ TEST_F(SplitterTest, UnhandledCommandsGoOnToTheParentAndThePNGShowsBarsAndBorder
   // bar face between the panes, the pane borders' dark inner line
   EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), t::WindowPixel(split.m_hWnd, 155, 60));
   EXPECT_EQ(::GetSysColor(COLOR_WINDOWFRAME), t::WindowPixel(split.m_hWnd, 1, 60));
-  std::string png = std::string(SUITE_BINARY_DIR) + "/splitter_static.png";
+  std::string png = suitepaths::BinaryDir() + "/splitter_static.png";
   EXPECT_TRUE(t::SaveWindowPNG(host.m_hWnd, png.c_str()));
 }
 

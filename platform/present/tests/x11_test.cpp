@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/present.h"
 #include "xserver.h"
 
@@ -92,7 +93,7 @@ TEST_F(PresentX11, ShownSurfacesAreXWindowsWithTheirPlaceTitleAndPicture) {
   EXPECT_TRUE(server->OverrideRedirect(pw));
   EXPECT_EQ(server->MappedPopups(), 1);
   EXPECT_TRUE(Wait([&] { return server->Pixel(pw, 5, 5) == RGB(0, 0, 255); }));
-  EXPECT_TRUE(server->SaveScreenPNG(SUITE_BINARY_DIR "/present_x11_screen.png"));
+  EXPECT_TRUE(server->SaveScreenPNG(suitepaths::BinaryDir() + "/present_x11_screen.png"));
   // hiding unmaps; destroying removes the window
   PresentShowSurface(p, FALSE, 0, nullptr);
   EXPECT_TRUE(Wait([&] { return !server->Viewable(pw); }));

@@ -3,6 +3,7 @@
 // manager's keys; message boxes; the life of a modal dialog.
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/controls.h"
 #include "platform/user_dlgtemplate.h"
 #include "platform/winuser.h"
@@ -60,7 +61,7 @@ INT_PTR CALLBACK orderProc(HWND dlg, UINT m, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-std::string pngPath(const char* name) { return std::string(SUITE_BINARY_DIR) + "/" + name; }
+std::string pngPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 
 class DialogTest : public ::testing::Test {
  protected:

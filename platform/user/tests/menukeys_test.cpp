@@ -3,6 +3,7 @@
 // sees the menu messages in the system's order and answers WM_MENUCHAR.
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "test_util.h"
 #include "platform/user_test.h"
 
@@ -530,7 +531,7 @@ TEST_F(MenuKeysTest, PictureOfTheBarWithItsPopupOpen) {
   Run([] { Key(VK_MENU); },
       [] {
         press({VK_DOWN, VK_DOWN, VK_RIGHT});
-        std::string dir = SUITE_BINARY_DIR;
+        std::string dir = suitepaths::BinaryDir();
         saved = SaveWindowPNG(s_w, (dir + "/menukeys_bar.png").c_str());
         for (HWND t : TopLevelWindows())
           if (ClassName(t) == "#32768") {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include "platform/base/tests/suite_paths.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ Outcome Compile(const std::string& script) {
   const std::string in = std::string(dir) + "/bad.rc", out = std::string(dir) + "/out.cpp",
                     err = std::string(dir) + "/err.txt";
   std::ofstream(in) << script;
-  const std::string command = std::string(SUITE_BINARY_DIR) + "/bin/platform_rc -o " + out + " " + in + " 2>" + err;
+  const std::string command = suitepaths::BinaryDir() + "/bin/platform_rc -o " + out + " " + in + " 2>" + err;
   int raw = system(command.c_str());
   Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
   std::ifstream e(err);

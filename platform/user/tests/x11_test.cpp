@@ -5,6 +5,7 @@
 // close request act on the window.
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/present.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
@@ -112,7 +113,7 @@ TEST_F(X11Windows, AFrameShowsItsPaintingAndItsControlsTakeXInput) {
   server->TypeUnicode(0x91D1);
   ASSERT_TRUE(Wait([&] { return Text(edit) == "abC7金x"; })) << Text(edit);
   Pump();
-  EXPECT_TRUE(server->SaveScreenPNG(SUITE_BINARY_DIR "/user_x11_frame.png"));
+  EXPECT_TRUE(server->SaveScreenPNG(suitepaths::BinaryDir() + "/user_x11_frame.png"));
 }
 
 TEST_F(X11Windows, PopupsHidingMovesAndTheCloseRequest) {

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/idtable.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
@@ -114,7 +115,7 @@ std::string GoldenBytes(const std::string& name) {
     char pattern[] = "/tmp/datalink-golden-XXXXXX";
     const char* made = mkdtemp(pattern);
     std::string path = made ? made : "/tmp";
-    std::string command = std::string("python3 ") + SUITE_SOURCE_DIR + "/quotation/datalink/tests/golden.py " + path;
+    std::string command = "python3 " + suitepaths::SourceDir() + "/quotation/datalink/tests/golden.py " + path;
     EXPECT_EQ(system(command.c_str()), 0) << command;
     return path;
   }();

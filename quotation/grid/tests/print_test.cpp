@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/suite_paths.h"
 #include "platform/mfc/tests/pdf_info.h"
 #include "platform/mfc/tests/ui_steps.h"
 #include "platform/paths.h"
@@ -163,7 +164,7 @@ TEST(GridPrint, AJobPrintsEveryPageIntoAPdfAndTheDialogCanCancelIt) {
   grid->Print();
   EXPECT_TRUE(grid->printed.empty());
 
-  const std::string file = std::string(SUITE_BINARY_DIR) + "/grid_printed.pdf";
+  const std::string file = suitepaths::BinaryDir() + "/grid_printed.pdf";
   unlink(file.c_str());
   CDC printer;
   ASSERT_TRUE(printer.CreateDC("PDF", "PDF", platform::WindowsPath(file).c_str(), nullptr));

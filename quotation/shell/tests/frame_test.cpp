@@ -855,13 +855,31 @@ TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
     EXPECT_EQ(c.code, message.code) << c.text;
   }
   EXPECT_EQ(0, qshell::ParseTradeMessage(nullptr, 4).code);
-  // this test program is a running process of its name, in any case
-  char self[PATH_MAX] = {0};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  CString name = CString(strrchr(self, '/') + 1) + ".exe";
-  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  // this test program is a running process of its name, in any case; other
+  // copies of it may run beside it (a parallel test run), so any process
+  // found must run a program of this name, as /proc tells
+  const auto programOf = [](int pid) {
+    char exe[PATH_MAX] = {0};
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    if (pid <= 0 || readlink(link.c_str(), exe, sizeof exe - 1) <= 0) return std::string();
+    return std::string(strrchr(exe, '/') + 1);
+  };
+  const std::string self = programOf(getpid());
+  ASSERT_FALSE(self.empty());
+  const auto findsAProgramOfThisName = [&](const CString& name) {
+    // a copy found may end before it is looked at: then look again
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      const int pid = qshell::FindProcessByName(name);
+      if (pid <= 0) return false;
+      const std::string found = programOf(pid);
+      if (!found.empty()) return found == self;
+    }
+    return false;
+  };
+  CString name = CString(self.c_str()) + ".exe";
+  EXPECT_TRUE(findsAProgramOfThisName(name)) << static_cast<const char*>(name);
   name.MakeUpper();
-  EXPECT_EQ(static_cast<int>(getpid()), qshell::FindProcessByName(name));
+  EXPECT_TRUE(findsAProgramOfThisName(name)) << static_cast<const char*>(name);
   EXPECT_EQ(-1, qshell::FindProcessByName("NoSuchTrader.exe"));
   EXPECT_EQ(-1, qshell::FindProcessByName(""));
 }
