@@ -60,6 +60,15 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
 // page's (without one a frame has no active page).
 using PageStateReader = std::function<void(CQVChildFrame* frame, CommandPageState& state)>;
 void SetPageStateReader(PageStateReader reader);
+// The list of indicator-chart sets behind "定义画面..." (29894): the
+// page views install the filler of the frame's active cut page (false
+// without one).
+constexpr UINT IndicatorChartCommand = 29894;
+using PageMenuFiller = std::function<bool(CQVChildFrame* frame, CMenu* menu)>;
+void SetIndicatorChartMenuFiller(PageMenuFiller filler);
+// Rebuilds the list in the menu of 29894: the items behind it go, the
+// active page appends its list; the update loop's position is kept.
+void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd);
 // The count of open market connections (the program installs the quote
 // session's); without one 30016 is left as it is.
 void SetConnectionCounter(std::function<int()> counter);
