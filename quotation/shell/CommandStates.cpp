@@ -4,12 +4,15 @@
 #include <afxext.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 
 namespace qshell {
 namespace {
@@ -290,6 +293,37 @@ BOOL BuildIndicatorCategoryMenu(CMenu* menu, int buttonId, const CString& techLi
     ++n;
   }
   return TRUE;
+}
+
+namespace {
+
+class ProgramButtonHost : public ButtonXPHost {
+ public:
+  CWnd* ActiveChildFrame() override { return GetActiveChildFrame(); }
+  bool CurrentStockType(CWnd* child, short& type) override {
+    CQVView* view = FindFramePageView(child);
+    StockUserInfo* stock = view ? view->GetCurrentStock() : nullptr;
+    if (!stock) return false;
+    type = static_cast<short>(stock->codeInfo.type);
+    return true;
+  }
+  void BuildIndicatorMenu(CMenu& menu, UINT command) override {
+    BuildIndicatorCategoryMenu(&menu, static_cast<int>(command), GetSettingFilePath("TechList.ini"));
+  }
+  void BuildMarketKindMenu(CMenu& menu) override {
+    BuildIndicatorCategoryMenu(&menu, FuturesCategoryButton, CString());
+  }
+  void* FindIndicator(const CString& name) override {
+    CPublicData* data = GetPublicData();
+    return data ? data->GetExpression(name, 1) : nullptr;
+  }
+};
+
+}  // namespace
+
+void InstallToolButtonHost() {
+  static ProgramButtonHost host;
+  SetButtonXPHost(&host);
 }
 
 std::vector<CString> UserBlockMenuItems(const CString& userBlocks) {

@@ -90,6 +90,12 @@ constexpr int CategoryCommandBase = 27108;
 constexpr int KindCommandBase = 26637;
 BOOL BuildFuturesCategoryMenu(CMenu* menu);
 
+// The menus of the tool band's buttons (28775-28777 and 30060): the
+// program's host of the controls' menu buttons builds them with the two
+// routines above, from "TechList.ini" of the Setting folder, and finds the
+// chosen indicator in the formula table. Installed at start.
+void InstallToolButtonHost();
+
 // The user block list: the keys of "自定义板块" of `userBlocks`, at most
 // 11 (ids 29832 ...).
 constexpr UINT UserBlockFirstId = 29832;

@@ -419,6 +419,7 @@ BOOL CTesselApp::InitInstance() {
     if (m_linkChanged) m_linkChanged();
   });
   InstallFrameHooks();
+  qshell::InstallToolButtonHost();
   qshell::InstallQuoteLinkConnections(m_link.get());
   qshell::SetConnectionCounter([this] {
     using State = qshell::CQuoteLink::State;
