@@ -4,17 +4,21 @@
 #include <afxext.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 
 namespace qshell {
 namespace {
 
 PageStateReader g_pageReader;
+PageMenuFiller g_chartMenuFiller;
 std::function<int()> g_connectionCounter;
 
 bool IsChartKind(int kind) { return kind == 4 || kind == 5; }
@@ -203,6 +207,20 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
 
 void SetPageStateReader(PageStateReader reader) { g_pageReader = std::move(reader); }
 void SetConnectionCounter(std::function<int()> counter) { g_connectionCounter = std::move(counter); }
+void SetIndicatorChartMenuFiller(PageMenuFiller filler) { g_chartMenuFiller = std::move(filler); }
+
+void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  const UINT index = cmd->m_nIndex, indexMax = cmd->m_nIndexMax;
+  if (static_cast<int>(index) >= menu->GetMenuItemCount() || menu->GetMenuItemID(static_cast<int>(index)) != cmd->m_nID)
+    return;
+  while (menu->GetMenuItemCount() > static_cast<int>(index) + 1)
+    if (!menu->DeleteMenu(static_cast<UINT>(menu->GetMenuItemCount() - 1), MF_BYPOSITION)) break;
+  if (g_chartMenuFiller && frame) g_chartMenuFiller(frame, menu);
+  cmd->m_nIndex = index;
+  cmd->m_nIndexMax = indexMax;
+}
 
 void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
   if (!cmd) return;
@@ -216,6 +234,10 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     cmd->m_nIndexMax = static_cast<UINT>(cmd->m_pMenu->GetMenuItemCount());
     cmd->m_nIndex = menuBar ? at + static_cast<UINT>(added > 0 ? added - 1 : 0) : cmd->m_nIndexMax - 1;
     if (cmd->m_nIndexMax == 0) cmd->m_nIndex = 0;
+    return;
+  }
+  if (cmd->m_nID == IndicatorChartCommand) {
+    RebuildIndicatorChartMenu(frame, cmd);
     return;
   }
   CommandPageState page;
@@ -271,6 +293,37 @@ BOOL BuildIndicatorCategoryMenu(CMenu* menu, int buttonId, const CString& techLi
     ++n;
   }
   return TRUE;
+}
+
+namespace {
+
+class ProgramButtonHost : public ButtonXPHost {
+ public:
+  CWnd* ActiveChildFrame() override { return GetActiveChildFrame(); }
+  bool CurrentStockType(CWnd* child, short& type) override {
+    CQVView* view = FindFramePageView(child);
+    StockUserInfo* stock = view ? view->GetCurrentStock() : nullptr;
+    if (!stock) return false;
+    type = static_cast<short>(stock->codeInfo.type);
+    return true;
+  }
+  void BuildIndicatorMenu(CMenu& menu, UINT command) override {
+    BuildIndicatorCategoryMenu(&menu, static_cast<int>(command), GetSettingFilePath("TechList.ini"));
+  }
+  void BuildMarketKindMenu(CMenu& menu) override {
+    BuildIndicatorCategoryMenu(&menu, FuturesCategoryButton, CString());
+  }
+  void* FindIndicator(const CString& name) override {
+    CPublicData* data = GetPublicData();
+    return data ? data->GetExpression(name, 1) : nullptr;
+  }
+};
+
+}  // namespace
+
+void InstallToolButtonHost() {
+  static ProgramButtonHost host;
+  SetButtonXPHost(&host);
 }
 
 std::vector<CString> UserBlockMenuItems(const CString& userBlocks) {

@@ -60,6 +60,15 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
 // page's (without one a frame has no active page).
 using PageStateReader = std::function<void(CQVChildFrame* frame, CommandPageState& state)>;
 void SetPageStateReader(PageStateReader reader);
+// The list of indicator-chart sets behind "定义画面..." (29894): the
+// page views install the filler of the frame's active cut page (false
+// without one).
+constexpr UINT IndicatorChartCommand = 29894;
+using PageMenuFiller = std::function<bool(CQVChildFrame* frame, CMenu* menu)>;
+void SetIndicatorChartMenuFiller(PageMenuFiller filler);
+// Rebuilds the list in the menu of 29894: the items behind it go, the
+// active page appends its list; the update loop's position is kept.
+void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd);
 // The count of open market connections (the program installs the quote
 // session's); without one 30016 is left as it is.
 void SetConnectionCounter(std::function<int()> counter);
@@ -80,6 +89,12 @@ constexpr int FuturesCategoryButton = 30060;
 constexpr int CategoryCommandBase = 27108;
 constexpr int KindCommandBase = 26637;
 BOOL BuildFuturesCategoryMenu(CMenu* menu);
+
+// The menus of the tool band's buttons (28775-28777 and 30060): the
+// program's host of the controls' menu buttons builds them with the two
+// routines above, from "TechList.ini" of the Setting folder, and finds the
+// chosen indicator in the formula table. Installed at start.
+void InstallToolButtonHost();
 
 // The user block list: the keys of "自定义板块" of `userBlocks`, at most
 // 11 (ids 29832 ...).

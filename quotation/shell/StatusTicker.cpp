@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace qshell {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 std::unique_ptr<std::vector<DrawIndexInfo>> g_ticker;
 std::vector<StockUserInfo> g_indexSet;
 bool g_setChanged = false;
+MajorIndexFigures g_majorIndices[2];  // 18, 27
 
 constexpr const char* const SpotCodes[] = {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"};
 
@@ -107,6 +109,75 @@ bool UpdateIndexTicker(const StockUserInfo& code, long price, double amount) {
   else text = " ";
   entries[block + 4].text = text;
   return true;
+}
+
+// ---- the major indices
+
+const MajorIndexFigures* GetMajorIndexFigures(int id) {
+  return id == 18 ? &g_majorIndices[0] : id == 27 ? &g_majorIndices[1] : nullptr;
+}
+
+void ResetMajorIndexFigures() {
+  for (MajorIndexFigures& figures : g_majorIndices) figures = MajorIndexFigures();
+}
+
+int CompareTrend(long price, long previousPrice, double amount, double previousAmount, long reference) {
+  int trend = price > previousPrice ? 1 : price == previousPrice ? 2 : 3;
+  if (amount <= previousAmount) trend += 3;
+  if (reference > 0 && price < reference) trend |= static_cast<int>(0xFFFF0000u);
+  return trend;
+}
+
+bool OnIndexAnswer(const StockUserInfo& code, long price, double amount) {
+  const int id = GetIndexId(&code.codeInfo);
+  auto* figures = const_cast<MajorIndexFigures*>(GetMajorIndexFigures(id));
+  if (!figures || (price == figures->price && amount == figures->amount)) return false;
+  figures->previousPrice = figures->price;
+  figures->previousAmount = figures->amount;
+  figures->price = price;
+  figures->amount = amount;
+  figures->history.push_back(price);
+  if (figures->history.size() > MajorIndexHistory) figures->history.erase(figures->history.begin());
+  figures->trend = CompareTrend(price, figures->previousPrice, amount, figures->previousAmount, code.prevClose);
+  return true;
+}
+
+// ---- the program's feed
+
+bool FeedStatusTicker(const std::vector<TickerQuote>& quotes) {
+  if (g_indexSet.empty()) {
+    std::vector<StockUserInfo> set;
+    for (const TickerQuote& quote : quotes) {
+      if (set.size() == TickerIndices) break;
+      if (StockUserInfo* stock = FindStock(quote.code.c_str(), static_cast<short>(quote.codeType), FindFlag::Code, 0))
+        set.push_back(*stock);
+    }
+    if (set.empty()) return false;
+    SelectStatusIndexSet(set);
+  }
+  bool changed = false;
+  for (const TickerQuote& quote : quotes) {
+    if (quote.price <= 0) continue;
+    StockUserInfo* stock = FindStock(quote.code.c_str(), static_cast<short>(quote.codeType), FindFlag::Code, 0);
+    if (!stock) continue;
+    OnIndexAnswer(*stock, quote.price, 0.0);
+    const std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
+    std::vector<CString> before;
+    for (const DrawIndexInfo& entry : entries) before.push_back(entry.text);
+    if (!UpdateIndexTicker(*stock, quote.price, 0.0)) continue;
+    for (size_t i = 0; i < entries.size() && !changed; ++i) changed = entries[i].text != before[i];
+  }
+  return changed;
+}
+
+std::string DescribeStatusTicker() {
+  std::string text;
+  const std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
+  for (size_t i = 0; i < TickerIndices * TickerBlock && i < entries.size(); ++i) {
+    if (i) text += "|";
+    text += static_cast<const char*>(entries[i].text);
+  }
+  return text;
 }
 
 }  // namespace qshell

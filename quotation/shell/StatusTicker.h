@@ -6,6 +6,7 @@
 // window does not draw it. Main thread only.
 #include <afx.h>
 
+#include <string>
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -44,5 +45,43 @@ bool UpdateIndexTicker(const StockUserInfo& code, long price, double amount);
 long TickerReference(const StockUserInfo& code);
 // Frees the array (at exit).
 void FreeStatusIndexArray();
+
+// The figures the ticker keeps of the two major indices (ids 18 and 27 of
+// the stock manager: Shanghai and Shenzhen): price and amount, their values
+// before the last change, the last prices (at most MajorIndexHistory) and
+// the trend code of the last change.
+constexpr size_t MajorIndexHistory = 8;
+struct MajorIndexFigures {
+  long price = 0, previousPrice = 0;
+  double amount = 0, previousAmount = 0;
+  std::vector<long> history;
+  int trend = 0;
+};
+// The figures of major index 18 or 27 (null for another id).
+const MajorIndexFigures* GetMajorIndexFigures(int id);
+// The trend of a change: 1 to 3 when the price rose, stayed or fell, 4 to 6
+// the same when the amount fell or stayed; the upper 16 bits set when the
+// price lies below its reference.
+int CompareTrend(long price, long previousPrice, double amount, double previousAmount, long reference);
+// A price and amount of an instrument: for the major indices 18 and 27, when
+// either changed, the new figures are kept. False for any other instrument
+// and for unchanged figures.
+bool OnIndexAnswer(const StockUserInfo& code, long price, double amount);
+// Forgets the major indices' figures.
+void ResetMajorIndexFigures();
+
+// What the program's quote session knows of one listed instrument.
+struct TickerQuote {
+  uint16_t codeType = 0;
+  std::string code;
+  long price = 0;  // 0 until a price came
+};
+// The program's feed: with no index set yet, the first three instruments
+// the stock manager knows make the set (the index-set store is not kept);
+// then every priced instrument updates the ticker and the major indices'
+// figures. True when the ticker changed (the status window repaints then).
+bool FeedStatusTicker(const std::vector<TickerQuote>& quotes);
+// The ticker's texts of the shown blocks, "|" between the entries.
+std::string DescribeStatusTicker();
 
 }  // namespace qshell

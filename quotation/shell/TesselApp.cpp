@@ -22,6 +22,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartStandIn.h"
@@ -416,9 +417,11 @@ BOOL CTesselApp::InitInstance() {
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
     for (qshell::CPageStandIn* page : m_pages)
       if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
+    FeedStatusTicker();
     if (m_linkChanged) m_linkChanged();
   });
   InstallFrameHooks();
+  qshell::InstallToolButtonHost();
   qshell::InstallQuoteLinkConnections(m_link.get());
   qshell::SetConnectionCounter([this] {
     using State = qshell::CQuoteLink::State;
@@ -631,6 +634,20 @@ void CTesselApp::StartDemonstration() {
   };
   m_linkChanged = changed;
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
+}
+
+void CTesselApp::FeedStatusTicker() {
+  // the status window's index ticker follows the session's prices
+  std::vector<qshell::TickerQuote> quotes;
+  for (const qshell::ListedInstrument& instrument : m_link->Instruments())
+    quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice});
+  if (!qshell::FeedStatusTicker(quotes)) return;
+  if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
+    if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);
+  if (m_trace && !m_tickerShown) {
+    m_tickerShown = true;
+    printf("Quotation: status ticker %s\n", platform::GbkToUtf8(qshell::DescribeStatusTicker().c_str()).c_str());
+  }
 }
 
 bool CTesselApp::ConnectAll() {

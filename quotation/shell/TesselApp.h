@@ -107,6 +107,8 @@ class CTesselApp : public CQVControlApp {
   // The automatic login of the first page: the server of the command line;
   // false without one.
   bool ConnectAll();
+  // The status window's index ticker from the session's prices.
+  void FeedStatusTicker();
   void InstallFrameHooks();
 
  public:
@@ -137,6 +139,7 @@ class CTesselApp : public CQVControlApp {
   int m_pushes = 0;
   bool m_trendShown = false;
   bool m_historyShown = false;
+  bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.
   std::function<void()> m_linkChanged;
   bool m_financeWaiting = false;

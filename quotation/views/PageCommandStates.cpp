@@ -53,6 +53,14 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
 
 }  // namespace
 
-void InstallPageCommandStates() { qshell::SetPageStateReader(&ReadPageState); }
+void InstallPageCommandStates() {
+  qshell::SetPageStateReader(&ReadPageState);
+  qshell::SetIndicatorChartMenuFiller([](CQVChildFrame* frame, CMenu* menu) {
+    CViewCutPage* page = ActivePage(frame);
+    if (!page || !::IsWindow(page->GetSafeHwnd())) return false;
+    page->FillIndicatorChartMenu(menu);
+    return true;
+  });
+}
 
 }  // namespace qviews

@@ -326,6 +326,11 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   LRESULT OnCompileDragData(WPARAM code, LPARAM record);
   // 30863 for K-line kinds, 30864 for trend kinds, 30862 for reports, else -1.
   int GetMenuIdByKind() const;
+  // The indicator-chart sets of the favourites (the keys of "我的收藏夹"),
+  // appended to a popup after a separator, ids from 28858 (at most 20 of
+  // them), a new column at every 15th. A profile without "缺省" gets
+  // "缺省" = "VOL;MACD" first. The number of items appended.
+  int FillIndicatorChartMenu(CMenu* menu);
 
   // ---- pane notifications
   // The panes' notification entry: 0, 1 or 2.

@@ -2,6 +2,7 @@
 // becomes active, and the formula library's drag notifications.
 #include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
@@ -153,4 +154,38 @@ int CViewCutPage::GetMenuIdByKind() const {
     default:
       return -1;
   }
+}
+
+// ---- the indicator-chart sets
+
+namespace {
+constexpr UINT FirstChartSetCommand = 28858, LastChartSetCommand = 28877;
+constexpr int ItemsPerColumn = 15;
+}  // namespace
+
+int CViewCutPage::FillIndicatorChartMenu(CMenu* menu) {
+  if (!menu || !menu->GetSafeHmenu()) return 0;
+  CStringArray names;
+  GetFavoriteNames(names);
+  bool hasDefault = false;
+  for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    if (names[i].CompareNoCase("缺省") == 0) hasDefault = true;
+  if (!hasDefault) {
+    // written once: a profile that cannot be written still lists the rest
+    WriteFavoriteEntry("缺省", "VOL;MACD");
+    names.RemoveAll();
+    GetFavoriteNames(names);
+  }
+  if (names.GetSize() == 0) return 0;
+  menu->AppendMenu(MF_SEPARATOR);
+  int added = 0;
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    if (names[i].IsEmpty()) continue;
+    const UINT id = FirstChartSetCommand + static_cast<UINT>(added);
+    if (id > LastChartSetCommand) break;  // the commands of the range
+    const UINT column = (added + 1) % ItemsPerColumn == 0 ? MF_MENUBREAK : 0;
+    menu->AppendMenu(MF_STRING | column, id, names[i]);
+    ++added;
+  }
+  return added;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/winstr.h"
+#include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/CommandStates.h"
@@ -211,6 +212,22 @@ TEST(CommandMenus, IndicatorItemsKeepConsecutiveIdsAndUserBlocksStopAtEleven) {
     }
   }
 
+  // the program's host of the tool band's buttons reads the Setting folder's
+  WriteFileBytes(folder.Native("Setting/TechList.ini"), "[摆动指标]\r\nKDJ=随机指标\r\nRSI=\r\nWR=威廉\r\n");
+  InstallToolButtonHost();
+  {
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    GetButtonXPHost().BuildIndicatorMenu(menu, 28776);
+    ASSERT_EQ(2, menu.GetMenuItemCount());
+    CString text;
+    menu.GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ("WR\t威廉", std::string(text));
+    EXPECT_EQ(28777u, menu.GetMenuItemID(1));
+    EXPECT_EQ(nullptr, GetButtonXPHost().FindIndicator("WR")) << "no such formula";
+  }
+  SetButtonXPHost(nullptr);
+
   std::string blocks = "[自定义板块]\r\n";
   for (int i = 1; i <= 15; ++i) blocks += "板块" + std::to_string(i) + "=\r\n";
   WriteFileBytes(folder.Native("UsrDefblock.def"), blocks);
@@ -277,6 +294,14 @@ TEST(CommandMenus, TheFuturesButtonListsTheNamedKindsWithInstrumentsOfBothMarket
   // 27108 + (26700 - 26637): a blank name and a kind without instruments
   // give no item
   EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{27171, "主板"}, {27174, "权证"}, {27181, "指数"}}), items);
+  // the same menu under the tool band's button 30060
+  InstallToolButtonHost();
+  CMenu button;
+  button.CreatePopupMenu();
+  GetButtonXPHost().BuildMarketKindMenu(button);
+  EXPECT_EQ(3, button.GetMenuItemCount());
+  EXPECT_EQ(27181u, button.GetMenuItemID(2));
+  SetButtonXPHost(nullptr);
   RemoveBourseInfo(0x2100);
   RemoveBourseInfo(0x2200);
 }

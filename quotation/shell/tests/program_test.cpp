@@ -386,6 +386,15 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_NE(std::string::npos, log.find("REQ 0x0101")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0A01")) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+  // The status window's index ticker: the first three listed instruments,
+  // priced by the pushes.
+  const size_t ticker = out.find(platform::GbkToUtf8("Quotation: status ticker "));
+  ASSERT_NE(std::string::npos, ticker) << out;
+  const std::string line = out.substr(ticker, out.find('\n', ticker) - ticker);
+  for (const char* name : {"黄金9999", "黄金9995", "黄金100克"})
+    EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(name))) << line;
+  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("黄金50克"))) << line;
+  EXPECT_NE(std::string::npos, line.find('.')) << "a price shown: " << line;
   // The page's instrument: its trend and day history in the store's layouts.
   EXPECT_NE(std::string::npos, log.find("REQ 0x0301")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402")) << log;

@@ -10,6 +10,8 @@
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/tests/pump_until.h"
@@ -167,6 +169,53 @@ TEST(StatusTicker, TheIndicesOfTheSetShowTheirPriceChangeAndAmountInTheirBlocks)
   EXPECT_FALSE(UpdateIndexTicker(Index(0x1100, "000002", "别的", 1), 5, 1.0));
   FreeStatusIndexArray();
   SelectStatusIndexSet({});
+}
+
+// The program's prices: the first three instruments the stock manager knows
+// make the set; the major indices keep their figures and trend.
+TEST(StatusTicker, TheSessionsPricesFillTheFirstThreeInstrumentsAndTheMajorIndicesKeepTheirTrend) {
+  const std::vector<std::pair<short, short>> day{{570, 690}, {780, 900}};
+  MarketSpec market{"上海", 0x1100, 20240105, {{"指数", 0x1100, 2, 1000, 2, day}}, {}};
+  market.instruments = {{MakeKey(0x1100, "1A0001"), "上证指数", 3000000, 0},
+                        {MakeKey(0x1100, "1A0002"), "A股指数", 3100000, 0}};
+  const std::string bytes = EncodeMarket(market);
+  ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
+                                     GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
+  SelectStatusIndexSet({});
+  ResetMajorIndexFigures();
+  const std::vector<TickerQuote> unpriced = {{0x1100, "NOSUCH", 0}, {0x1100, "1A0001", 0}, {0x1100, "1A0002", 0}};
+  EXPECT_FALSE(FeedStatusTicker(unpriced)) << "no price yet";
+  ASSERT_EQ(2u, StatusIndexSet().size()) << "the instruments the stock manager knows";
+  EXPECT_EQ(
+      " 上证指数|     —|    —|   —%|    —| A股指数|     —|    —|   —%|    —|"
+      "|     —|    —|   —%|    —",
+      DescribeStatusTicker());
+
+  EXPECT_TRUE(FeedStatusTicker({{0x1100, "1A0001", 3030000}}));
+  EXPECT_EQ(" 沪", Entry(0));
+  EXPECT_EQ("+3030.00 ", Entry(1));
+  EXPECT_FALSE(FeedStatusTicker({{0x1100, "1A0001", 3030000}})) << "the same price changes nothing";
+  const MajorIndexFigures* shanghai = GetMajorIndexFigures(18);
+  ASSERT_NE(nullptr, shanghai);
+  EXPECT_EQ(3030000, shanghai->price);
+  EXPECT_EQ(4, shanghai->trend) << "rose, the amount stayed";
+  EXPECT_TRUE(FeedStatusTicker({{0x1100, "1A0001", 2990000}}));
+  EXPECT_EQ(3030000, shanghai->previousPrice);
+  EXPECT_EQ((std::vector<long>{3030000, 2990000}), shanghai->history);
+  EXPECT_EQ(static_cast<int>(0xFFFF0006u), shanghai->trend) << "fell, no amount, below the previous close";
+  EXPECT_EQ(nullptr, GetMajorIndexFigures(19));
+  for (int i = 0; i < 12; ++i) OnIndexAnswer(*FindStock("1A0001", 0x1100, FindFlag::Code, 0), 3000000 + i, 0);
+  EXPECT_EQ(MajorIndexHistory, shanghai->history.size());
+  EXPECT_EQ(3000011, shanghai->history.back());
+  EXPECT_FALSE(OnIndexAnswer(*FindStock("1A0002", 0x1100, FindFlag::Code, 0), 5, 0)) << "not a major index";
+
+  EXPECT_EQ(2, CompareTrend(5, 5, 10, 5, 0));
+  EXPECT_EQ(6, CompareTrend(4, 5, 5, 5, 0));
+  EXPECT_EQ(static_cast<int>(0xFFFF0004u), CompareTrend(6, 5, 1, 5, 7));
+  SelectStatusIndexSet({});
+  ResetMajorIndexFigures();
+  FreeStatusIndexArray();
+  RemoveBourseInfo(0x1100);
 }
 
 }  // namespace

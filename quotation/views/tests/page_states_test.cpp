@@ -1,6 +1,7 @@
 // The page's part of the frames' command states in a page frame of the
 // program's kind: the frame's current page, held by the page document's
-// view, reports its period, its auto-paging and its active pane. The page
+// view, reports its period, its auto-paging and its active pane, and fills
+// the list of indicator-chart sets behind "定义画面...". The page
 // dialog cannot delete the last open page.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,43 @@ TEST(PageStates, TheCurrentPageOfAPageFrameReportsItsPeriodAutoPagingAndPane) {
   EXPECT_EQ(1, one.radio);
   tablePage->DestroyWindow();
   pages->SetCurrentCutPage(current, false);
+
+  // "定义画面...": the items behind it are the page's indicator-chart sets;
+  // a profile without "缺省" gets it first
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  CMenu charts;
+  charts.CreatePopupMenu();
+  charts.AppendMenu(MF_STRING, 29873, "技术指标...");
+  charts.AppendMenu(MF_STRING, qshell::IndicatorChartCommand, "定义画面...");
+  charts.AppendMenu(MF_STRING, 28858, "old set");
+  charts.AppendMenu(MF_SEPARATOR);
+  RecordingCmdUI define(qshell::IndicatorChartCommand);
+  define.m_pMenu = &charts;
+  define.m_nIndex = 1;
+  define.m_nIndexMax = 4;
+  qshell::UpdateFrameCommand(frame, &define);
+  EXPECT_EQ(1u, define.m_nIndex);
+  EXPECT_EQ(4u, define.m_nIndexMax) << "the loop's counters are kept";
+  ASSERT_EQ(4, charts.GetMenuItemCount());
+  EXPECT_EQ(0u, charts.GetMenuItemID(2)) << "a separator";
+  EXPECT_EQ(28858u, charts.GetMenuItemID(3));
+  CString text;
+  charts.GetMenuString(3, text, MF_BYPOSITION);
+  EXPECT_STREQ("缺省", text);
+  EXPECT_STREQ("VOL;MACD", app.GetProfileString("我的收藏夹", "缺省"));
+  // twenty-two sets: twenty fit the commands, the fifteenth starts a column
+  for (int i = 1; i <= 21; ++i) {
+    CString name;
+    name.Format("组合%02d", i);
+    app.WriteProfileString("我的收藏夹", name, "KDJ");
+  }
+  qshell::UpdateFrameCommand(frame, &define);
+  ASSERT_EQ(2 + 1 + 20, charts.GetMenuItemCount());
+  EXPECT_EQ(28877u, charts.GetMenuItemID(22));
+  EXPECT_TRUE(charts.GetMenuState(3 + 14, MF_BYPOSITION) & MF_MENUBREAK) << "the fifteenth set";
+  EXPECT_FALSE(charts.GetMenuState(3 + 13, MF_BYPOSITION) & MF_MENUBREAK);
+  app.m_pszProfileName = nullptr;
 
   // the page dialog cannot delete the last open page: its frame stays
   EXPECT_EQ(frame, qshell::FindOpenPage("状态页"));
