@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "quotation/chart/Figure.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
@@ -336,6 +337,7 @@ void CQVBaseView::OnLButtonUp(UINT flags, CPoint point) {
     ::ClipCursor(nullptr);
     m_dwViewStyle &= ~LineStudyDragStyle;
     if (!selection_.empty()) RedrawObject(selection_.front());
+    StoreLineStudies();
   }
 }
 
@@ -381,7 +383,11 @@ BOOL CQVBaseView::SetDrawModeCursor(UINT, CPoint) {
 int CQVBaseView::DispatchKeyToObjects(UINT key, UINT repeat, UINT flags) {
   for (CQVDrawObj* object : selection_)
     if (object->IsVisible())
-      if (int answer = object->OnKeyDown(key, repeat, flags, this)) return answer;
+      if (int answer = object->OnKeyDown(key, repeat, flags, this)) {
+        // a study a key changed is stored at once
+        if (answer == 1) StoreLineStudies();
+        return answer;
+      }
   for (CQVBase* base : objects) {
     CQVDrawObj* object = AsDrawObject(base);
     if (object && object->IsVisible())
@@ -431,8 +437,54 @@ void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
   if (CWnd* frame = KeyFrame()) frame->SendMessage(WM_KEYDOWN, key, ForwardedKeyData);
 }
 
+CQVMinuteFigure* CQVBaseView::LineStudyFigure() const {
+  auto* pane = dynamic_cast<CCutBase*>(activePane);
+  if (!pane) return nullptr;
+  for (CQVDrawObj* figure : pane->GetFigures())
+    if (figure && figure->GetObjectID() == MainPriceFigureId)
+      if (auto* minute = dynamic_cast<CQVMinuteFigure*>(figure)) return minute;
+  return nullptr;
+}
+
+bool CQVBaseView::StoreLineStudies() {
+  CQVMinuteFigure* figure = LineStudyFigure();
+  StockUserInfo* stock = figure ? GetCurrentStock() : nullptr;
+  if (!stock) return false;
+  figure->SerializeLineStudies(stock, true);
+  return true;
+}
+
 void CQVBaseView::OnLineStudyCommand(UINT id) {
-  if (id < FirstLineTool || id > LastLineTool) return;  // the panes' line-study operations
+  if (id > LastLineTool) {
+    // the active pane's line-study operations; some store the result
+    switch (id) {
+      case LineStudyListCommand:
+        PaneCommand(4);
+        break;
+      case DeleteAllStudiesCommand:
+        PaneCommand(3);
+        StoreLineStudies();
+        break;
+      case StudyPropertiesCommand:
+        PaneCommand(0);
+        break;
+      case CopyStudyCommand:
+        PaneCommand(1);
+        break;
+      case DeleteStudyCommand:
+      case DeleteStudyAgainCommand:
+        PaneCommand(2);
+        StoreLineStudies();
+        break;
+      case StoreStudiesCommand:
+        StoreLineStudies();
+        break;
+      default:  // 30121 to 30124 do nothing
+        break;
+    }
+    return;
+  }
+  if (id < FirstLineTool) return;
   if (ActivePaneHasStyle(PanState)) {
     ::MessageBox(GetSafeHwnd(), NoDrawingWhilePanning, "提示", MB_OK | MB_ICONINFORMATION);
     return;

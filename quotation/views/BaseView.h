@@ -13,9 +13,10 @@
 // title, else the nearest window caption) and a footer with "第 1 页,共 1
 // 页" and the time, the content scaled onto the paper between them.
 //
-// Not supported here: picture saving and the preview, the property sheet
-// of a line study and the line-study operations of the panes. A view
-// without a top bar paints no non-client area.
+// The line-study commands 30114 to 30120 ask the active pane for its
+// operations; what changed the studies (deleting, a key a selected study
+// took, releasing a study's own point) stores them for the current stock.
+// A view without a top bar paints no non-client area.
 #include <afxwin.h>
 
 #include <vector>
@@ -47,6 +48,11 @@ constexpr uint32_t LineStudyDragStyle = 0x200000;
 constexpr UINT FirstLineTool = 30094;
 constexpr UINT LastLineTool = 30113;
 constexpr UINT LastLineCommand = 30124;
+// The line-study commands of the active pane: the list, delete all,
+// properties, copy, delete, store only, delete again.
+constexpr UINT LineStudyListCommand = 30114, DeleteAllStudiesCommand = 30115, StudyPropertiesCommand = 30116;
+constexpr UINT CopyStudyCommand = 30117, DeleteStudyCommand = 30118, StoreStudiesCommand = 30119;
+constexpr UINT DeleteStudyAgainCommand = 30120;
 // Characters that go to the page frame untouched, and the dropped '+'.
 constexpr UINT FirstFrameChar = 96;
 constexpr UINT LastFrameChar = 135;
@@ -162,6 +168,12 @@ class CQVBaseView : public CQVView {
   void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   // A line-study command (30094 to 30124).
   void OnLineStudyCommand(UINT id);
+  // The active pane's figure that keeps the line studies (the main price
+  // figure), or null.
+  CQVMinuteFigure* LineStudyFigure() const;
+  // Stores that figure's studies for the view's current stock; false when
+  // there is no such figure or no stock.
+  bool StoreLineStudies();
   // "QEL Comm Data": the notification to every object's answer handler.
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
 

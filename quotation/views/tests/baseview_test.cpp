@@ -7,6 +7,13 @@
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+
+#include <string.h>
+
+#include "quotation/chart/Figure.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -442,4 +449,80 @@ TEST_F(BaseViewTest, TheBarsAroundTheDrawingAreaTakeTheirRoom) {
   EXPECT_EQ(CRect(0, 370, 600, 400), PlaceOf(&side));
   EXPECT_EQ(CRect(0, 376, 600, 388), PlaceOf(&companion));
   EXPECT_EQ(CRect(0, 388, 600, 400), PlaceOf(&tools));
+}
+
+namespace {
+// A pane that records the line-study operations it is asked for, with a
+// main price figure that keeps the studies.
+class StudyPane : public CCutBase {
+ public:
+  StudyPane() {
+    auto* figure = new CQVMinuteFigure();
+    figure->SetObjectID(MainPriceFigureId, ObjectType::Free);
+    AddFigure(figure);
+  }
+  int OnPaneCommand(CQVView*, int number, int flag) override {
+    operations.push_back(number * 10 + flag);
+    return 1;
+  }
+  std::vector<int> operations;
+};
+class StockView : public TestView {
+ public:
+  StockUserInfo* stock = nullptr;
+  StockUserInfo* GetCurrentStock() override { return stock; }
+};
+}  // namespace
+
+TEST_F(BaseViewTest, TheLineStudyCommandsAskTheActivePaneAndStoreWhatChanged) {
+  TempProgramFolder program;
+  StockView page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 300, 200), 2));
+  page.OnActivateView(TRUE);
+  StudyPane pane;
+  pane.Show(1, nullptr);
+  page.activePane = &pane;
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x6101;
+  memcpy(stock.codeInfo.code, "AU9999", 6);
+  page.stock = &stock;
+  const CString path = static_cast<CQVMinuteFigure*>(pane.GetFigures()[0])->GetLineStudyPath(&stock);
+  struct Case {
+    UINT command;
+    int operation;  // number × 10 + redraw flag; -1 none
+    bool stores;
+  } cases[] = {
+      {30114, 41, false}, {30115, 31, true}, {30116, 0, false},  {30117, 10, false}, {30118, 20, true},
+      {30119, -1, true},  {30120, 20, true}, {30121, -1, false}, {30124, -1, false},
+  };
+  for (const Case& c : cases) {
+    pane.operations.clear();
+    ::DeleteFileA(path);
+    page.SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(c.operation < 0 ? std::vector<int>{} : std::vector<int>{c.operation}, pane.operations) << c.command;
+    EXPECT_EQ(c.stores, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << c.command;
+  }
+  // Without a current stock nothing is stored.
+  ::DeleteFileA(path);
+  page.stock = nullptr;
+  page.SendMessage(WM_COMMAND, 30119, 0);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path));
+  page.stock = &stock;
+
+  // The release of a study's own point and a key a selected study took
+  // store the studies too; another key answer does not.
+  TestObject study(RECT{10, 10, 60, 60}, Movable);
+  page.AddObject(&study);
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  page.m_nHitHandle = LineStudyHandle;
+  page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path));
+  for (int answer : {2, 1}) {
+    ::DeleteFileA(path);
+    study.keyAnswer = answer;
+    EXPECT_EQ(answer, page.DispatchKeyToObjects(VK_DELETE, 1, 0));
+    EXPECT_EQ(answer == 1, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << answer;
+  }
+  page.RemoveAllObjects();
+  page.activePane = nullptr;
 }
