@@ -16,6 +16,7 @@
 
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/shell/CrashDump.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/WriteDataManager.h"
@@ -375,3 +376,13 @@ TEST_F(WriteQueue, AWriterThatNeverStopsLeavesOneRunLogLineAndTheCloseGoesOn) {
 }
 
 }  // namespace
+
+// The data tip's tuning for the frame's settings test (frame_test.cpp).
+struct TipTuning {
+  int lines, delay;
+};
+TipTuning GetTipTuning() { return TipTuning{DataTipSettings().maxLines, DataTipSettings().hoverDelay}; }
+void SetTipTuning(TipTuning tuning) {
+  DataTipSettings().maxLines = static_cast<WORD>(tuning.lines);
+  DataTipSettings().hoverDelay = static_cast<WORD>(tuning.delay);
+}
