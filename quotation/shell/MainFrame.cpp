@@ -1,8 +1,10 @@
 #include "quotation/shell/MainFrame.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -10,6 +12,7 @@
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/StatusWnd.h"
 
 namespace qshell {
 
@@ -48,6 +51,21 @@ bool LookupSetting(uint32_t number, CString* value) {
 }
 
 void SetSettingModeToggle(ChildHook hook) { g_settingModeToggle = std::move(hook); }
+
+namespace {
+ChildHook g_autoSwitchRestart;
+float g_lastProgress = 0;
+}  // namespace
+
+void SetAutoSwitchRestart(ChildHook hook) { g_autoSwitchRestart = std::move(hook); }
+
+void SetStatusProgress(float value) {
+  if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (auto* status = dynamic_cast<CQVStatusWnd*>(main->GetStatusWindow())) status->SetProgress(value);
+  if (value != 0 || g_lastProgress != 0) g_lastProgress = value;
+}
+
+float LastStatusProgress() { return g_lastProgress; }
 
 void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child ? child->GetSafeHwnd() : nullptr; }
 
@@ -135,13 +153,23 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
   m_nWindowMode = 2;
   m_bThreadStateRecorded = true;
-  RegisterBossKey(m_hWnd);  // a failed registration is left out
+  ApplySystemSettings();
   CString restore;
   if (LookupSetting(SaveLayoutSetting, &restore) && !SettingBeginsWithOne(restore))
     PostMessage(WM_COMMAND, GoldQuotationCommand);
   ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
   ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, 0, SWP_FRAMECHANGED);
   return 0;
+}
+
+void CMainFrame::ApplySystemSettings() {
+  RegisterBossKey(m_hWnd);  // a failed registration is left out
+  CString value;
+  if (LookupSetting(TipLinesSetting, &value)) DataTipSettings().maxLines = static_cast<WORD>(atoi(value));
+  if (LookupSetting(TipDelaySetting, &value) && atoi(value) != 0)
+    DataTipSettings().hoverDelay = static_cast<WORD>(atoi(value));
+  if (LookupSetting(AutoSwitchSetting, &value) && atoi(value) != 0 && g_autoSwitchRestart)
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) g_autoSwitchRestart(child);
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {

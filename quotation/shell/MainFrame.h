@@ -68,6 +68,16 @@ void RecordActiveChildFrame(CMDIChildWnd* child);
 // frames install it.
 using ChildHook = std::function<void(CMDIChildWnd*)>;
 void SetSettingModeToggle(ChildHook hook);
+// Restarts the automatic page switch of a page frame's current page when it
+// runs (setting 26165 changed); the page views install it.
+void SetAutoSwitchRestart(ChildHook hook);
+// The system settings the frame applies (ApplySystemSettings).
+constexpr uint32_t TipLinesSetting = 26175, TipDelaySetting = 26176, AutoSwitchSetting = 26165;
+
+// The progress of the data transfers in the status window; the value is
+// kept as the last progress unless it and the kept one are both 0.
+void SetStatusProgress(float value);
+float LastStatusProgress();
 
 }  // namespace qshell
 
@@ -81,6 +91,11 @@ class CMainFrame : public CMDIFrameWnd {
   // title prefix of the profile or `defaultTitle`.
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
+  // The system settings of the frame: the boss key again, the data tip's
+  // line limit (26175) and delay (26176, when not 0), and a running
+  // automatic page switch restarted (26165, when not 0). At creation and
+  // after the user applied the system parameters.
+  void ApplySystemSettings();
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
   void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
   void SetSaveOpenPages(qshell::ExitStep step) { m_saveOpenPages = std::move(step); }

@@ -1,6 +1,7 @@
 #include "quotation/shell/TesselApp.h"
 
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/shell/StartModules.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -180,8 +181,9 @@ BOOL CQVControlApp::InitInstance() {
   m_pszProfileName = m_profile.c_str();
   m_strUiState = setting + "Orionel.UIstate";
   m_strSettingsName = "Orionel";
-  // The resource library and the colour, font and key templates are not
-  // part of this program yet; the chart settings are.
+  // The resource library of the plug-in folder, called once and freed; the
+  // colour, font and key templates are not part of this program yet.
+  qshell::LoadResourceLibrary(GetProgramPath());
   CPublicData* data = GetPublicData();
   data->InitProperties();
   qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);
@@ -342,6 +344,7 @@ BOOL CTesselApp::InitInstance() {
                    static_cast<DWORD>(strlen(exe) + 1));
     RegCloseKey(key);
   }
+  qshell::RegisterControlFile(folder);
 
   Step(StartupStep::ControlContainment);
   Step(StartupStep::CommandLine);

@@ -1,10 +1,15 @@
 #include "quotation/views/BaseView.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/TabManagerView.h"
+
+#include <string.h>
 
 #include <algorithm>
 
+#include "quotation/chart/Figure.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/controls/dialogs/SheetBases.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -336,6 +341,7 @@ void CQVBaseView::OnLButtonUp(UINT flags, CPoint point) {
     ::ClipCursor(nullptr);
     m_dwViewStyle &= ~LineStudyDragStyle;
     if (!selection_.empty()) RedrawObject(selection_.front());
+    StoreLineStudies();
   }
 }
 
@@ -381,7 +387,11 @@ BOOL CQVBaseView::SetDrawModeCursor(UINT, CPoint) {
 int CQVBaseView::DispatchKeyToObjects(UINT key, UINT repeat, UINT flags) {
   for (CQVDrawObj* object : selection_)
     if (object->IsVisible())
-      if (int answer = object->OnKeyDown(key, repeat, flags, this)) return answer;
+      if (int answer = object->OnKeyDown(key, repeat, flags, this)) {
+        // a study a key changed is stored at once
+        if (answer == 1) StoreLineStudies();
+        return answer;
+      }
   for (CQVBase* base : objects) {
     CQVDrawObj* object = AsDrawObject(base);
     if (object && object->IsVisible())
@@ -431,8 +441,54 @@ void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
   if (CWnd* frame = KeyFrame()) frame->SendMessage(WM_KEYDOWN, key, ForwardedKeyData);
 }
 
+CQVMinuteFigure* CQVBaseView::LineStudyFigure() const {
+  auto* pane = dynamic_cast<CCutBase*>(activePane);
+  if (!pane) return nullptr;
+  for (CQVDrawObj* figure : pane->GetFigures())
+    if (figure && figure->GetObjectID() == MainPriceFigureId)
+      if (auto* minute = dynamic_cast<CQVMinuteFigure*>(figure)) return minute;
+  return nullptr;
+}
+
+bool CQVBaseView::StoreLineStudies() {
+  CQVMinuteFigure* figure = LineStudyFigure();
+  StockUserInfo* stock = figure ? GetCurrentStock() : nullptr;
+  if (!stock) return false;
+  figure->SerializeLineStudies(stock, true);
+  return true;
+}
+
 void CQVBaseView::OnLineStudyCommand(UINT id) {
-  if (id < FirstLineTool || id > LastLineTool) return;  // the panes' line-study operations
+  if (id > LastLineTool) {
+    // the active pane's line-study operations; some store the result
+    switch (id) {
+      case LineStudyListCommand:
+        PaneCommand(4);
+        break;
+      case DeleteAllStudiesCommand:
+        PaneCommand(3);
+        StoreLineStudies();
+        break;
+      case StudyPropertiesCommand:
+        PaneCommand(0);
+        break;
+      case CopyStudyCommand:
+        PaneCommand(1);
+        break;
+      case DeleteStudyCommand:
+      case DeleteStudyAgainCommand:
+        PaneCommand(2);
+        StoreLineStudies();
+        break;
+      case StoreStudiesCommand:
+        StoreLineStudies();
+        break;
+      default:  // 30121 to 30124 do nothing
+        break;
+    }
+    return;
+  }
+  if (id < FirstLineTool) return;
   if (ActivePaneHasStyle(PanState)) {
     ::MessageBox(GetSafeHwnd(), NoDrawingWhilePanning, "提示", MB_OK | MB_ICONINFORMATION);
     return;
@@ -463,29 +519,157 @@ void CQVBaseView::DrawObjects(CDC* dc, const CRect& rect) {
   }
 }
 
+void CQVBaseView::DrawInto(CDC* memory, const CRect& client) {
+  memory->FillSolidRect(&client, RGB(0, 0, 0));
+  OnPrepareDC(memory);
+  memory->SetBkMode(TRANSPARENT);
+  const CRect logical = DeviceToLogicalRect(client.TopLeft(), client.BottomRight());
+  OnDrawContent(memory);
+  DrawObjects(memory, logical);
+  OnDrawAfterObjects(memory, logical);
+  OnDrawOverlay(memory, logical);
+  memory->SetMapMode(MM_TEXT);
+}
+
 void CQVBaseView::OnPaint() {
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  if (client.IsRectEmpty()) return;
+  if (client.IsRectEmpty() || !DrawsContent()) return;
+  // nothing to draw where the invalid area misses the drawing area
+  CRect area, clip;
+  GetDrawRect(area);
+  if (!clip.IntersectRect(&area, &paint.m_ps.rcPaint)) return;
   CDC memory;
   memory.CreateCompatibleDC(&paint);
   CBitmap bitmap;
   bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
   CBitmap* old = memory.SelectObject(&bitmap);
-  memory.FillSolidRect(&client, RGB(0, 0, 0));
-  OnPrepareDC(&memory);
-  memory.SetBkMode(TRANSPARENT);
-  const CRect logical = DeviceToLogicalRect(client.TopLeft(), client.BottomRight());
-  OnDrawContent(&memory);
-  DrawObjects(&memory, logical);
-  OnDrawAfterObjects(&memory, logical);
-  OnDrawOverlay(&memory, logical);
-  memory.SetMapMode(MM_TEXT);
+  DrawInto(&memory, client);
   paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
   memory.SelectObject(old);
   keptBuffer_.DeleteObject();
   keptBuffer_.Attach(bitmap.Detach());
+}
+
+BOOL CQVBaseView::DrawNow(CBitmap* bitmap) {
+  if (!bitmap || !GetSafeHwnd()) return FALSE;
+  CClientDC target(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return TRUE;
+  CDC memory;
+  memory.CreateCompatibleDC(&target);
+  bitmap->DeleteObject();
+  bitmap->CreateCompatibleBitmap(&target, client.Width(), client.Height());
+  CBitmap* old = memory.SelectObject(bitmap);
+  DrawInto(&memory, client);
+  target.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+  return TRUE;
+}
+
+// ---- where the view sits
+
+CWnd* CQVBaseView::GetSplitViewParent() {
+  if (!dynamic_cast<CViewCutPage*>(this)) return nullptr;
+  for (CWnd* window = GetParent(); window; window = window->GetParent())
+    if (dynamic_cast<CQVSplitViewBase*>(window)) return window;
+  return nullptr;
+}
+
+bool CQVBaseView::IsInSplitView() { return dynamic_cast<CQVSplitViewBase*>(GetParent()) != nullptr; }
+
+namespace {
+constexpr uint32_t EmbeddedStyle = 0x1000000, PartViewStyle = 0x2;
+}  // namespace
+
+bool CQVBaseView::IsEmbeddedView() {
+  if (m_dwViewStyle & (EmbeddedStyle | PartViewStyle)) return true;
+  if (dynamic_cast<CQVSplitViewBase*>(this) || IsInSplitView()) return true;
+  CWnd* parent = GetParent();
+  if (!dynamic_cast<CSplitterWnd*>(parent)) return false;
+  CWnd* above = parent->GetParent();
+  return !above || dynamic_cast<CQVBaseView*>(above) != nullptr;
+}
+
+namespace {
+CMenu* g_trackedMenu = nullptr;
+}  // namespace
+
+CMenu* CQVBaseView::TrackedMenu() { return g_trackedMenu; }
+
+BOOL CQVBaseView::TrackViewMenu(CMenu* menu, CWnd* owner) {
+  if (!owner || !menu || !::IsMenu(menu->GetSafeHmenu())) return FALSE;
+  g_trackedMenu = menu;
+  CMenu* popup = menu->GetSubMenu(0);
+  if (!popup) popup = menu;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  CQelMenu skinned;
+  skinned.Attach(popup->GetSafeHmenu());
+  skinned.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, owner);
+  skinned.Detach();
+  g_trackedMenu = nullptr;
+  return TRUE;
+}
+
+// ---- a line's properties
+
+namespace {
+LinePropertySheet& InstalledLineSheet() {
+  static LinePropertySheet sheet;
+  return sheet;
+}
+}  // namespace
+
+void baseview::SetLinePropertySheet(LinePropertySheet sheet) { InstalledLineSheet() = std::move(sheet); }
+
+int CQVBaseView::ShowLineProperties(const LinePropertyItem* items) {
+  CQVBase* redraw = nullptr;
+  LineStyleRecord* style = nullptr;
+  const int32_t* lineId = nullptr;
+  double* levels = nullptr;
+  LinePropertyReceiver* receiver = nullptr;
+  for (const LinePropertyItem* item = items; item && item->pointer; ++item) {
+    switch (item->kind) {
+      case RedrawItem:
+        redraw = static_cast<CQVBase*>(item->pointer);
+        break;
+      case StyleItem:
+        style = static_cast<LineStyleRecord*>(item->pointer);
+        break;
+      case LineIdItem:
+        lineId = static_cast<const int32_t*>(item->pointer);
+        break;
+      case LevelsItem:
+        levels = static_cast<double*>(item->pointer);
+        break;
+      case ReceiverItem:
+        receiver = static_cast<LinePropertyReceiver*>(item->pointer);
+        break;
+      default:  // 16 and others: not used
+        break;
+    }
+  }
+  const LinePropertySheet& sheet = InstalledLineSheet();
+  if (!sheet) return 0;
+  LinePropertyValues values;
+  if (style) values.style = *style;
+  values.hasLevels = levels != nullptr;
+  if (levels) memcpy(values.levels, levels, sizeof values.levels);
+  if (!sheet(this, values)) return 0;
+  if (style) *style = values.style;
+  if (levels) {
+    // the positive levels first, in their order, zeros after
+    memset(levels, 0, LevelCount * sizeof(double));
+    int next = 0;
+    for (double level : values.levels)
+      if (level > 0) levels[next++] = level;
+  }
+  if (lineId && receiver) receiver->OnLineProperties(*lineId, levels);
+  if (redraw) RedrawObject(redraw);
+  return 0;
 }
 
 LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,11 +13,13 @@
 // title, else the nearest window caption) and a footer with "第 1 页,共 1
 // 页" and the time, the content scaled onto the paper between them.
 //
-// Not supported here: picture saving and the preview, the property sheet
-// of a line study and the line-study operations of the panes. A view
-// without a top bar paints no non-client area.
+// The line-study commands 30114 to 30120 ask the active pane for its
+// operations; what changed the studies (deleting, a key a selected study
+// took, releasing a study's own point) stores them for the current stock.
+// A view without a top bar paints no non-client area.
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
 #include "mfc/ui/print.h"
@@ -47,6 +49,11 @@ constexpr uint32_t LineStudyDragStyle = 0x200000;
 constexpr UINT FirstLineTool = 30094;
 constexpr UINT LastLineTool = 30113;
 constexpr UINT LastLineCommand = 30124;
+// The line-study commands of the active pane: the list, delete all,
+// properties, copy, delete, store only, delete again.
+constexpr UINT LineStudyListCommand = 30114, DeleteAllStudiesCommand = 30115, StudyPropertiesCommand = 30116;
+constexpr UINT CopyStudyCommand = 30117, DeleteStudyCommand = 30118, StoreStudiesCommand = 30119;
+constexpr UINT DeleteStudyAgainCommand = 30120;
 // Characters that go to the page frame untouched, and the dropped '+'.
 constexpr UINT FirstFrameChar = 96;
 constexpr UINT LastFrameChar = 135;
@@ -73,6 +80,44 @@ struct TypedInput {
   void Clear();
 };
 TypedInput& GetTypedInput();
+// The items of a line's property sheet: (kind, pointer, size), the list
+// ended by an item with a null pointer. Kind 1 an object redrawn afterwards
+// (CQVBase), 2 the 16-byte line style record, 3 the line's id (int32_t), 4
+// its twelve level values (doubles; the level page is shown only then), 16
+// accepted and not used, 32 the receiver of the result.
+constexpr int RedrawItem = 1, StyleItem = 2, LineIdItem = 3, LevelsItem = 4, UnusedItem = 16, ReceiverItem = 32;
+constexpr int LevelCount = 12;
+struct LinePropertyItem {
+  int kind;
+  void* pointer;
+  int size;
+};
+#pragma pack(push, 1)
+struct LineStyleRecord {
+  int32_t penStyle;
+  int32_t width;
+  int32_t reserved;
+  uint32_t colour;
+};
+#pragma pack(pop)
+static_assert(sizeof(LineStyleRecord) == 16, "the line style record is 16 bytes");
+// What the sheet shows and gives back.
+struct LinePropertyValues {
+  LineStyleRecord style{0, 1, 0, 0x0000FF};
+  bool hasLevels = false;
+  double levels[LevelCount] = {};
+};
+// Runs the sheet "属性" over `parent` with the line style page and, with
+// levels, the level page; true when it ended with OK. The settings, which
+// own the two pages, install it; without one no sheet is shown.
+using LinePropertySheet = std::function<bool(CWnd* parent, LinePropertyValues& values)>;
+void SetLinePropertySheet(LinePropertySheet sheet);
+// Told the line id and, with levels, the twelve values after OK.
+class LinePropertyReceiver {
+ public:
+  virtual ~LinePropertyReceiver() = default;
+  virtual void OnLineProperties(int32_t lineId, const double* levels) = 0;
+};
 extern const char* const NoDrawingWhilePanning;  // "在平移状态下不能画线!"
 extern const char* const NoPrinter;  // "指定的打印机不能打开，请检查打印机安装是否正确！"
 extern const char* const PageFooterFormat;  // "第 %d 页,共 %d 页"
@@ -160,8 +205,35 @@ class CQVBaseView : public CQVView {
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnChar(UINT key, UINT repeat, UINT flags);
   void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  // The sheet of a line's properties from its items (see
+  // baseview::LinePropertyItem); after OK the style record is copied back,
+  // the levels become the positive values in their order (zeros after),
+  // the receiver learns the id and the levels and the object is redrawn.
+  // 0.
+  int ShowLineProperties(const baseview::LinePropertyItem* items);
+  // The nearest split view around a page view; null for other views.
+  CWnd* GetSplitViewParent();
+  // The parent is a split view.
+  bool IsInSplitView();
+  // The view is embedded in another view: style 0x1000000 or 0x2, a split
+  // view itself or inside one, or in a splitter whose parent is a base view.
+  bool IsEmbeddedView();
+  // Tracks the menu's first pop-up (or the menu) at the cursor for `owner`;
+  // FALSE without an owner or a menu.
+  BOOL TrackViewMenu(CMenu* menu, CWnd* owner);
+  // The menu being tracked by TrackViewMenu, or null.
+  static CMenu* TrackedMenu();
+  // Draws at once into `bitmap` (made to the drawing area's size) and copies
+  // it to the window; TRUE.
+  BOOL DrawNow(CBitmap* bitmap);
   // A line-study command (30094 to 30124).
   void OnLineStudyCommand(UINT id);
+  // The active pane's figure that keeps the line studies (the main price
+  // figure), or null.
+  CQVMinuteFigure* LineStudyFigure() const;
+  // Stores that figure's studies for the view's current stock; false when
+  // there is no such figure or no stock.
+  bool StoreLineStudies();
   // "QEL Comm Data": the notification to every object's answer handler.
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
 
@@ -214,6 +286,10 @@ class CQVBaseView : public CQVView {
 
  protected:
   void OnPaint();
+  // False for a view that draws nothing now (the page views' rule).
+  virtual bool DrawsContent() { return true; }
+  // The memory DC's drawing of OnPaint and DrawNow over a device rectangle.
+  void DrawInto(CDC* memory, const CRect& device);
   bool HasCapture() const { return ::GetCapture() == GetSafeHwnd(); }
   void DrawBand(CPoint from, CPoint to);
   CQVDrawObj* SingleSelection() const { return selection_.size() == 1 ? selection_.front() : nullptr; }

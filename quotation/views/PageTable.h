@@ -53,6 +53,12 @@ class PageTableWindow {
   // A "QEL Comm Data" notification that reached the page: 1 when the
   // table took it.
   virtual int TakeNotification(const void* notification) = 0;
+  // Asks the data of every row again and redraws.
+  virtual void RefreshRows() {}
+  // Redraws the whole table.
+  virtual void RedrawTable() {
+    if (CWnd* window = TableWindow()) window->Invalidate(FALSE);
+  }
 };
 
 // Makes a table window object (not yet a window) of the named class, null

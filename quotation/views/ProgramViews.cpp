@@ -10,6 +10,7 @@
 #include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageRecords.h"
@@ -55,6 +56,13 @@ void InstallProgramViews() {
   views.takesRightPanel = &ChartPageTakesRightPanel;
   views.makeRightView = &CViewRight::MakeInPanel;
   qshell::InstallPageViews(views);
+  qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
+    CPageFrameState* state = FindPageFrame(child);
+    CViewCutPage* page = state ? state->currentPage : nullptr;
+    if (!page || !page->IsAutoRefresh()) return;
+    page->SetAutoRefresh(false);
+    page->SetAutoRefresh(true);
+  });
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

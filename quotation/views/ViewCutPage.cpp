@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
@@ -101,6 +102,57 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   if (flags & 0xFFFF) PrepareData();
   if (list) SetPagingList(&request, list, 0);
   return 1;
+}
+
+// ---- preparing, refreshing and redrawing
+
+void CViewCutPage::PrepareData() {
+  if (activePane) return;
+  if (IsReportPage() && m_pTableWnd) m_pTableWnd->RefreshRows();
+  m_bDataPending = true;
+}
+
+void CViewCutPage::RefreshDisplay() {
+  ApplyRequest();
+  LayoutPanes(CRect());
+  PrepareData();
+}
+
+void CViewCutPage::Redraw(int, int) {
+  if (IsReportPage() && m_pTableWnd) m_pTableWnd->RedrawTable();
+  else if (activePane) activePane->Redraw(this);
+  auto invalidate = [](CWnd* window) {
+    if (window && ::IsWindow(window->GetSafeHwnd()) && window->IsWindowVisible()) window->Invalidate(FALSE);
+  };
+  invalidate(GetToolBar());
+  invalidate(m_pSplitter.get());
+  invalidate(m_pPageBox.get());
+}
+
+bool CViewCutPage::DrawsContent() {
+  if (IsReportPage()) return false;
+  return activePane || !(m_pFirstPage && m_pSecondPage);
+}
+
+int CViewCutPage::IsPageSettled() {
+  if (m_pLinkPage == this || IsSplit()) return 1;
+  if (IsReportPage() || IsAtMinimumSize()) return 1;
+  if (pageKind != 0) return IsTrendKind() ? 0 : 1;
+  return 0;
+}
+
+int CViewCutPage::EveryPageSettled() {
+  if (!pageArray_) return 1;
+  for (CViewCutPage* page : *pageArray_)
+    if (page && ::IsWindow(page->GetSafeHwnd()) && !page->IsPageSettled()) return 0;
+  return 1;
+}
+
+CMainFrame* CViewCutPage::GetMainFrameOfPage() {
+  CWnd* frame = FindPageFrameWindow(this);
+  for (CWnd* window = frame ? frame->GetParent() : nullptr; window; window = window->GetParent())
+    if (auto* main = dynamic_cast<CMainFrame*>(window)) return main;
+  return nullptr;
 }
 
 // ---- refresh

@@ -36,6 +36,7 @@ struct PageFileNode;
 class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
+class CMainFrame;
 
 namespace cutpage {
 constexpr UINT RefreshTimer = 29804;
@@ -448,7 +449,24 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // Applies the page's request again (the panes of its kind, its instrument).
   virtual void ApplyRequest() {}
-  virtual void PrepareData() {}
+  // After a request was applied: without an active pane a report page's
+  // table refreshes its rows and the page marks its data pending.
+  virtual void PrepareData();
+  // The page's own request again, its panes laid out, its data prepared.
+  void RefreshDisplay();
+  // A report page's table redraws whole, else the active pane redraws;
+  // then the visible tool bar, splitter and page box.
+  void Redraw(int a, int b);
+  // Neither a report page nor one with an active pane.
+  bool HasNoPane() const { return !IsReportPage() && !activePane; }
+  // The page needs no more layout: its own link or split, a report page, a
+  // half at its minimum size, or a page of a kind that is no trend kind.
+  int IsPageSettled();
+  // Every page of the frame's page array that is a window is settled (also
+  // without an array).
+  int EveryPageSettled();
+  // The main frame above the page's child frame, or null.
+  CMainFrame* GetMainFrameOfPage();
 
   // The refresh timer: on reads its period from setting 26165 ("1" and one
   // second when it is missing or 0).
@@ -469,6 +487,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // there; the right-hand view passes it to its linked page; trend pages
   // page, report pages move their table's selection.
   int OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
+  // A report page, and a split page without an active pane, draw nothing.
+  bool DrawsContent() override;
   int pageKind = 0;
   int pageSubKind = 0;
 

@@ -36,6 +36,7 @@
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/support.h"
 
@@ -972,4 +973,57 @@ TEST_F(FrameTest, TheExitSavesThePagesThenTheBarsAndTheTradingWatchRunsOnItsTime
   EXPECT_EQ((std::vector<std::string>{"pages", "bars", "shutdown"}), steps);
   EXPECT_FALSE(::IsWindow(hwnd()));
   EXPECT_EQ(2, watched);
+}
+
+// The data tip's line limit and delay (periphery_test.cpp: the tip's header
+// and the chart view's cannot share a file).
+struct TipTuning {
+  int lines, delay;
+};
+TipTuning GetTipTuning();
+void SetTipTuning(TipTuning tuning);
+
+TEST_F(FrameTest, TheSystemSettingsSetTheTipAndRestartTheActivePagesAutomaticSwitch) {
+  const TipTuning kept = GetTipTuning();
+  std::vector<CMDIChildWnd*> restarted;
+  SetAutoSwitchRestart([&](CMDIChildWnd* child) { restarted.push_back(child); });
+  // Without the settings nothing changes; a switch time without a page
+  // restarts nothing.
+  settings_[qshell::AutoSwitchSetting] = "5";
+  frame_->ApplySystemSettings();
+  EXPECT_EQ(kept.lines, GetTipTuning().lines);
+  EXPECT_EQ(kept.delay, GetTipTuning().delay);
+  EXPECT_TRUE(restarted.empty());
+  settings_[qshell::TipLinesSetting] = "3";
+  settings_[qshell::TipDelaySetting] = "250";
+  CPageStandIn* page = AddPage();
+  frame_->ApplySystemSettings();
+  EXPECT_EQ(3, GetTipTuning().lines);
+  EXPECT_EQ(250, GetTipTuning().delay);
+  ASSERT_EQ(1u, restarted.size());
+  EXPECT_EQ(page, restarted[0]);
+  // A delay of 0 keeps the delay; a switch time of 0 restarts nothing.
+  settings_[qshell::TipDelaySetting] = "0";
+  settings_[qshell::AutoSwitchSetting] = "0";
+  frame_->ApplySystemSettings();
+  EXPECT_EQ(250, GetTipTuning().delay);
+  EXPECT_EQ(1u, restarted.size());
+  SetAutoSwitchRestart(nullptr);
+  SetTipTuning(kept);
+  qshell::UnregisterBossKey(hwnd());
+}
+
+TEST_F(FrameTest, TheTransfersProgressReachesTheStatusWindowAndTheLastOneIsKept) {
+  auto* status = dynamic_cast<CQVStatusWnd*>(frame_->GetStatusWindow());
+  ASSERT_NE(nullptr, status);
+  qshell::SetStatusProgress(0.25f);
+  EXPECT_FLOAT_EQ(0.25f, status->Progress());
+  EXPECT_FLOAT_EQ(0.25f, qshell::LastStatusProgress());
+  qshell::SetStatusProgress(0);
+  EXPECT_FLOAT_EQ(0, qshell::LastStatusProgress());
+  qshell::SetStatusProgress(0);  // both 0: nothing stored
+  EXPECT_FLOAT_EQ(0, qshell::LastStatusProgress());
+  qshell::SetStatusProgress(1);
+  EXPECT_FLOAT_EQ(1, qshell::LastStatusProgress());
+  qshell::SetStatusProgress(0);
 }

@@ -16,7 +16,9 @@
 
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/shell/CrashDump.h"
+#include "quotation/shell/StartModules.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/WriteDataManager.h"
 #include "../../../tradeapi/tests/peers.h"
@@ -375,3 +377,67 @@ TEST_F(WriteQueue, AWriterThatNeverStopsLeavesOneRunLogLineAndTheCloseGoesOn) {
 }
 
 }  // namespace
+
+// The data tip's tuning for the frame's settings test (frame_test.cpp).
+struct TipTuning {
+  int lines, delay;
+};
+TipTuning GetTipTuning() { return TipTuning{DataTipSettings().maxLines, DataTipSettings().hoverDelay}; }
+void SetTipTuning(TipTuning tuning) {
+  DataTipSettings().maxLines = static_cast<WORD>(tuning.lines);
+  DataTipSettings().hoverDelay = static_cast<WORD>(tuning.delay);
+}
+
+namespace {
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+  }
+  return text;
+}
+bool CopyFile(const std::string& from, const std::string& to) {
+  const std::string bytes = ReadAll(from);
+  FILE* f = fopen(to.c_str(), "wb");
+  if (!f || bytes.empty()) return false;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  return true;
+}
+}  // namespace
+
+TEST(StartModules, OnlyTheTwoNamedModulesOfThePluginFolderAreCalled) {
+  char exe[1024] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  std::string here(exe);
+  here = here.substr(0, here.find_last_of('/') + 1);
+  const std::string probe = here + "libShellStartModuleProbe.so";
+  testsupport::TempDir program;
+  CString folder = platform::WindowsPath(program.Path()).c_str();
+  if (folder.Right(1) != "\\") folder += "\\";
+  // Nothing there: both calls are silent.
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::LoadResourceLibrary(folder));
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::RegisterControlFile(folder));
+  // The modules' names beside the program, outside the plug-in folder, are
+  // not looked at.
+  ASSERT_TRUE(CopyFile(probe, program.File("libQuoteRes.so")));
+  ASSERT_TRUE(CopyFile(probe, program.File("libQuoteCtl.so")));
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::LoadResourceLibrary(folder));
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::RegisterControlFile(folder));
+  // In the plug-in folder each is called once per start-up call.
+  ASSERT_EQ(0, mkdir(program.File("Plugins").c_str(), 0755));
+  ASSERT_TRUE(CopyFile(probe, program.File("Plugins/libQuoteRes.so")));
+  EXPECT_EQ(qshell::ModuleCall::Called, qshell::LoadResourceLibrary(folder));
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::RegisterControlFile(folder));
+  ASSERT_TRUE(CopyFile(probe, program.File("Plugins/libQuoteCtl.so")));
+  EXPECT_EQ(qshell::ModuleCall::Called, qshell::RegisterControlFile(folder));
+  EXPECT_EQ("QelLoad " + std::string(folder.GetString()) + " 0\nDllRegisterServer\n",
+            ReadAll(program.File("Plugins/calls.txt")));
+  // Another module of the folder is never loaded by these calls.
+  ASSERT_EQ(0, ::remove(program.File("Plugins/libQuoteRes.so").c_str()));
+  ASSERT_TRUE(CopyFile(probe, program.File("Plugins/libOther.so")));
+  EXPECT_EQ(qshell::ModuleCall::Missing, qshell::LoadResourceLibrary(folder));
+}

@@ -7,6 +7,14 @@
 #include <vector>
 
 #include "quotation/views/BaseView.h"
+
+#include <string.h>
+
+#include "quotation/chart/Figure.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/views/TabManagerView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -31,6 +39,8 @@ class TestObject : public CQVDrawObj {
     return keyAnswer;
   }
   void OnAnswerData(const void*, CQVView*) override { ++answers; }
+  int draws = 0;
+  void Draw(CDC*, const RECT&) override { ++draws; }
   CRect Rect() const {
     RECT r;
     GetObjectRect(r);
@@ -442,4 +452,231 @@ TEST_F(BaseViewTest, TheBarsAroundTheDrawingAreaTakeTheirRoom) {
   EXPECT_EQ(CRect(0, 370, 600, 400), PlaceOf(&side));
   EXPECT_EQ(CRect(0, 376, 600, 388), PlaceOf(&companion));
   EXPECT_EQ(CRect(0, 388, 600, 400), PlaceOf(&tools));
+}
+
+namespace {
+// A pane that records the line-study operations it is asked for, with a
+// main price figure that keeps the studies.
+class StudyPane : public CCutBase {
+ public:
+  StudyPane() {
+    auto* figure = new CQVMinuteFigure();
+    figure->SetObjectID(MainPriceFigureId, ObjectType::Free);
+    AddFigure(figure);
+  }
+  int OnPaneCommand(CQVView*, int number, int flag) override {
+    operations.push_back(number * 10 + flag);
+    return 1;
+  }
+  std::vector<int> operations;
+};
+class StockView : public TestView {
+ public:
+  StockUserInfo* stock = nullptr;
+  StockUserInfo* GetCurrentStock() override { return stock; }
+};
+}  // namespace
+
+TEST_F(BaseViewTest, TheLineStudyCommandsAskTheActivePaneAndStoreWhatChanged) {
+  TempProgramFolder program;
+  StockView page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 300, 200), 2));
+  page.OnActivateView(TRUE);
+  StudyPane pane;
+  pane.Show(1, nullptr);
+  page.activePane = &pane;
+  StockUserInfo stock;
+  stock.codeInfo.type = 0x6101;
+  memcpy(stock.codeInfo.code, "AU9999", 6);
+  page.stock = &stock;
+  const CString path = static_cast<CQVMinuteFigure*>(pane.GetFigures()[0])->GetLineStudyPath(&stock);
+  struct Case {
+    UINT command;
+    int operation;  // number × 10 + redraw flag; -1 none
+    bool stores;
+  } cases[] = {
+      {30114, 41, false}, {30115, 31, true}, {30116, 0, false},  {30117, 10, false}, {30118, 20, true},
+      {30119, -1, true},  {30120, 20, true}, {30121, -1, false}, {30124, -1, false},
+  };
+  for (const Case& c : cases) {
+    pane.operations.clear();
+    ::DeleteFileA(path);
+    page.SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(c.operation < 0 ? std::vector<int>{} : std::vector<int>{c.operation}, pane.operations) << c.command;
+    EXPECT_EQ(c.stores, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << c.command;
+  }
+  // Without a current stock nothing is stored.
+  ::DeleteFileA(path);
+  page.stock = nullptr;
+  page.SendMessage(WM_COMMAND, 30119, 0);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path));
+  page.stock = &stock;
+
+  // The release of a study's own point and a key a selected study took
+  // store the studies too; another key answer does not.
+  TestObject study(RECT{10, 10, 60, 60}, Movable);
+  page.AddObject(&study);
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  page.m_nHitHandle = LineStudyHandle;
+  page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path));
+  for (int answer : {2, 1}) {
+    ::DeleteFileA(path);
+    study.keyAnswer = answer;
+    EXPECT_EQ(answer, page.DispatchKeyToObjects(VK_DELETE, 1, 0));
+    EXPECT_EQ(answer == 1, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << answer;
+  }
+  page.RemoveAllObjects();
+  page.activePane = nullptr;
+}
+
+namespace {
+class Receiver : public LinePropertyReceiver {
+ public:
+  void OnLineProperties(int32_t id, const double* levels) override {
+    ids.push_back(id);
+    got.assign(levels, levels ? levels + LevelCount : levels);
+  }
+  std::vector<int32_t> ids;
+  std::vector<double> got;
+};
+}  // namespace
+
+TEST_F(BaseViewTest, ALinesPropertySheetGivesBackItsStyleThePositiveLevelsAndTellsTheReceiver) {
+  LineStyleRecord style{2, 3, 0, 0x00FF00};
+  double levels[LevelCount] = {0.382, 0.5};
+  int32_t id = 7;
+  Receiver receiver;
+  const LinePropertyItem items[] = {{RedrawItem, &first, 0},
+                                    {StyleItem, &style, sizeof style},
+                                    {LineIdItem, &id, sizeof id},
+                                    {LevelsItem, levels, sizeof levels},
+                                    {UnusedItem, &id, 0},
+                                    {ReceiverItem, &receiver, 0},
+                                    {0, nullptr, 0}};
+  // Without the settings' sheet nothing is shown and nothing changes.
+  EXPECT_EQ(0, view.ShowLineProperties(items));
+  EXPECT_EQ(3, style.width);
+  EXPECT_TRUE(receiver.ids.empty());
+
+  std::vector<LinePropertyValues> shown;
+  bool ok = false;
+  SetLinePropertySheet([&](CWnd* parent, LinePropertyValues& values) {
+    EXPECT_EQ(&view, parent);
+    shown.push_back(values);
+    values.style = LineStyleRecord{1, 5, 0, 0x0000FF};
+    const double edited[LevelCount] = {0, 0.618, -2, 1.5};
+    memcpy(values.levels, edited, sizeof edited);
+    return ok;
+  });
+  // Cancel changes nothing.
+  EXPECT_EQ(0, view.ShowLineProperties(items));
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(2, shown[0].style.penStyle);
+  EXPECT_EQ(0x00FF00u, shown[0].style.colour);
+  EXPECT_TRUE(shown[0].hasLevels);
+  EXPECT_EQ(0.5, shown[0].levels[1]);
+  EXPECT_EQ(3, style.width);
+  EXPECT_EQ(0.382, levels[0]);
+  // OK: the style back, the positive levels first, the receiver told.
+  ok = true;
+  EXPECT_EQ(0, view.ShowLineProperties(items));
+  EXPECT_EQ(5, style.width);
+  EXPECT_EQ(0x0000FFu, style.colour);
+  const std::vector<double> expected{0.618, 1.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(expected, std::vector<double>(levels, levels + LevelCount));
+  EXPECT_EQ(std::vector<int32_t>{7}, receiver.ids);
+  EXPECT_EQ(expected, receiver.got);
+  // A line without levels: no level page, the receiver gets none.
+  const LinePropertyItem plain[] = {
+      {StyleItem, &style, sizeof style}, {LineIdItem, &id, sizeof id}, {ReceiverItem, &receiver, 0}, {0, nullptr, 0}};
+  EXPECT_EQ(0, view.ShowLineProperties(plain));
+  EXPECT_FALSE(shown.back().hasLevels);
+  EXPECT_EQ(2u, receiver.ids.size());
+  EXPECT_TRUE(receiver.got.empty());
+  SetLinePropertySheet(nullptr);
+}
+
+namespace {
+class Splitter : public CSplitterWnd {
+ public:
+  Splitter(CWnd* parent) { CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 100, 100), parent, 9); }
+};
+}  // namespace
+
+TEST_F(BaseViewTest, AViewKnowsWhetherItIsEmbeddedAndInWhichSplitView) {
+  EXPECT_FALSE(view.IsEmbeddedView());
+  EXPECT_FALSE(view.IsInSplitView());
+  view.m_dwViewStyle |= 0x2;
+  EXPECT_TRUE(view.IsEmbeddedView());
+  view.m_dwViewStyle &= ~0x2u;
+
+  // A page inside a split view, below a splitter of that view.
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&parent, CRect(0, 0, 300, 200), 3));
+  CViewCutPage direct, deeper;
+  ASSERT_TRUE(direct.CreateView(&unit, CRect(0, 0, 100, 100), 4));
+  Splitter bars(&unit);
+  ASSERT_TRUE(deeper.CreateView(&bars, CRect(0, 0, 100, 100), 5));
+  EXPECT_TRUE(direct.IsInSplitView());
+  EXPECT_TRUE(direct.IsEmbeddedView());
+  EXPECT_EQ(&unit, direct.GetSplitViewParent());
+  EXPECT_FALSE(deeper.IsInSplitView());
+  EXPECT_TRUE(deeper.IsEmbeddedView());  // a splitter inside a base view
+  EXPECT_EQ(&unit, deeper.GetSplitViewParent());
+  EXPECT_TRUE(unit.IsEmbeddedView());
+  EXPECT_EQ(nullptr, view.GetSplitViewParent());  // not a page view
+  // A splitter whose parent is no view embeds nothing.
+  Splitter loose(&parent);
+  TestView inLoose;
+  ASSERT_TRUE(inLoose.CreateView(&loose, CRect(0, 0, 50, 50), 6));
+  EXPECT_FALSE(inLoose.IsEmbeddedView());
+  for (CWnd* w : std::initializer_list<CWnd*>{&inLoose, &deeper, &direct, &bars, &loose, &unit}) w->DestroyWindow();
+}
+
+TEST_F(BaseViewTest, AViewMenuIsTrackedForItsOwnerAndDrawingNowPaintsAtOnce) {
+  EXPECT_FALSE(view.TrackViewMenu(nullptr, &view));
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 30116, "属性");
+  EXPECT_FALSE(view.TrackViewMenu(&menu, nullptr));
+  CMenu* tracked = nullptr;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND) {
+    if (idles++ == 0) {
+      tracked = CQVBaseView::TrackedMenu();
+    }
+    ::EndMenu();
+  });
+  EXPECT_TRUE(view.TrackViewMenu(&menu, &view));
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(&menu, tracked);
+  EXPECT_EQ(nullptr, CQVBaseView::TrackedMenu());
+  menu.DestroyMenu();
+
+  // Drawing now draws every visible object into the given bitmap.
+  CBitmap bitmap;
+  const int before = first.draws;
+  EXPECT_TRUE(view.DrawNow(&bitmap));
+  EXPECT_EQ(before + 1, first.draws);
+  BITMAP info{};
+  ASSERT_TRUE(bitmap.GetBitmap(&info));
+  EXPECT_EQ(600, info.bmWidth);
+  EXPECT_EQ(400, info.bmHeight);
+}
+
+TEST_F(BaseViewTest, APaintThatMissesTheDrawingAreaDrawsNothing) {
+  view.m_dwViewStyle |= FreeTopStrip;  // the top 20 pixels are no drawing area
+  parent.ShowWindow(SW_SHOWNA);
+  platform::test::Pump();
+  const int before = first.draws;
+  CRect strip(0, 0, 200, 15);
+  view.InvalidateRect(&strip, FALSE);
+  view.UpdateWindow();
+  EXPECT_EQ(before, first.draws);
+  CRect inside(0, 30, 200, 60);
+  view.InvalidateRect(&inside, FALSE);
+  view.UpdateWindow();
+  EXPECT_EQ(before + 1, first.draws);
+  parent.ShowWindow(SW_HIDE);
 }

@@ -591,3 +591,115 @@ TEST(CutPageLayout, SizingPlacesTheBarsTheToolBarAndTheActivePane) {
   page.activePane = nullptr;
   page.m_pToolBar = nullptr;
 }
+
+namespace {
+class Table : public PageTableWindow {
+ public:
+  CWnd* TableWindow() override { return nullptr; }
+  BOOL CreateTable(CWnd*, const DisplayRequest&, const RECT&, UINT) override { return FALSE; }
+  void SetHostPage(CViewCutPage*) override {}
+  void SetTableRequest(const DisplayRequest&, int) override {}
+  int LoadRequest(const DisplayRequest&, bool) override { return 0; }
+  void RelayoutTable() override {}
+  CWnd* GetTableGrid() override { return nullptr; }
+  CString GetTableTitle() override { return " "; }
+  int TakeNotification(const void*) override { return 0; }
+  void RefreshRows() override { ++refreshes; }
+  void RedrawTable() override { ++redraws; }
+  int refreshes = 0, redraws = 0;
+};
+class RedrawPane : public Pane {
+ public:
+  void Redraw(CQVView*) override { ++redraws; }
+  int redraws = 0;
+};
+class PreparingPage : public CViewCutPage {
+ public:
+  bool report = false;
+  std::vector<std::string> steps;
+  bool IsReportPage() const override { return report; }
+  void ApplyRequest() override { steps.push_back("apply"); }
+  void PrepareData() override {
+    steps.push_back("prepare");
+    CViewCutPage::PrepareData();
+  }
+};
+}  // namespace
+
+TEST(CutPageData, PreparingRefreshingAndRedrawingReachTheTableOrTheActivePane) {
+  Parent parent;
+  PreparingPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 300, 200), 1));
+  Table table;
+  page.m_pTableWnd = &table;
+  // A report page: its table refreshes its rows and redraws; the data wait.
+  page.report = true;
+  page.RefreshDisplay();
+  EXPECT_EQ((std::vector<std::string>{"apply", "prepare"}), page.steps);
+  EXPECT_EQ(1, table.refreshes);
+  EXPECT_TRUE(page.m_bDataPending);
+  page.Redraw(1, 1);
+  EXPECT_EQ(1, table.redraws);
+  EXPECT_FALSE(page.HasNoPane());
+  // A page with an active pane: the pane redraws, no data are pending.
+  page.report = false;
+  page.m_bDataPending = false;
+  RedrawPane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  page.PrepareData();
+  EXPECT_FALSE(page.m_bDataPending);
+  page.Redraw(0, 0);
+  EXPECT_EQ(1, pane.redraws);
+  EXPECT_EQ(1, table.redraws);
+  page.activePane = nullptr;
+  EXPECT_TRUE(page.HasNoPane());
+  page.RemoveAllObjects();
+  page.m_pTableWnd = nullptr;
+}
+
+TEST(CutPageData, WhatAPageDrawsAndWhenItIsSettled) {
+  Parent parent;
+  PreparingPage page, other;
+  for (PreparingPage* p : {&page, &other}) ASSERT_TRUE(p->CreateView(&parent, CRect(0, 0, 300, 200), 1));
+  EXPECT_TRUE(page.DrawsContent());
+  page.report = true;
+  EXPECT_FALSE(page.DrawsContent());
+  page.report = false;
+  // Both halves of a split and no active pane: nothing of its own.
+  page.m_pFirstPage = &other;
+  page.m_pSecondPage = &other;
+  EXPECT_FALSE(page.DrawsContent());
+  Pane pane;
+  page.activePane = &pane;
+  EXPECT_TRUE(page.DrawsContent());
+  page.activePane = nullptr;
+  page.m_pFirstPage = page.m_pSecondPage = nullptr;
+
+  struct Case {
+    int kind;
+    bool report, ownLink;
+    int settled;
+  } cases[] = {
+      {0, false, false, 0}, {3, false, false, 0}, {17, false, false, 0}, {1, false, false, 1},
+      {2, false, false, 1}, {0, true, false, 1},  {3, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    page.pageKind = c.kind;
+    page.report = c.report;
+    page.m_pLinkPage = c.ownLink ? &page : nullptr;
+    EXPECT_EQ(c.settled, page.IsPageSettled()) << c.kind << c.report << c.ownLink;
+  }
+  page.m_pLinkPage = nullptr;
+  page.report = false;
+  // The frame's pages: every window among them settled.
+  EXPECT_EQ(1, page.EveryPageSettled());
+  std::vector<CViewCutPage*> array{&page, &other};
+  page.SetPageArray(&array);
+  page.pageKind = 1;
+  other.pageKind = 3;
+  EXPECT_EQ(0, page.EveryPageSettled());
+  other.pageKind = 2;
+  EXPECT_EQ(1, page.EveryPageSettled());
+  EXPECT_EQ(nullptr, page.GetMainFrameOfPage());  // in no page frame
+}
