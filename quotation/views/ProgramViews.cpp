@@ -54,6 +54,13 @@ void InstallProgramViews() {
   views.className = "CViewCutPage";
   views.takesRightPanel = &ChartPageTakesRightPanel;
   views.makeRightView = &CViewRight::MakeInPanel;
+  views.rightViewNotify = [](CWnd* view, BOOL isIndex, int pageKind, int codeType) {
+    if (auto* right = dynamic_cast<CViewRight*>(view)) right->NotePage(isIndex, pageKind, codeType);
+  };
+  views.rightViewStockType = [](CWnd* view, short& type) {
+    auto* right = dynamic_cast<CViewRight*>(view);
+    return right && right->ShownType(type);
+  };
   qshell::InstallPageViews(views);
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;

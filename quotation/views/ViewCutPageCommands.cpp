@@ -661,8 +661,10 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
 }
 
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
-  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(page, true);
+  CPageFrameState* frame = GetFrameState();
+  if (frame) frame->SetCurrentCutPage(page, true);
   if (!GetLinkedPage()) return 0;
+  if (frame) frame->NotifyRightPanel(panelType, stock ? stock : GetCurrentStock());
   ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
   return 0;
 }
