@@ -482,7 +482,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   void PostNcDestroy() override;
   void OnDestroyPage();
   // Creates the splitter of a split (rows or columns) with bar style 5.
-  bool MakeHalvesSplitter(int state);
+  bool MakeHalvesSplitter(int state, bool hideable);
   // Re-splits the enclosing unit; the pages it hosts move into a half.
   int SplitOwner(CQVSplitViewBase* unit, int state, int flag);
   // The frame's page array, rebuilt from this page.
