@@ -12,6 +12,7 @@
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
@@ -62,6 +63,7 @@ void InstallProgramViews() {
     return right && right->ShownType(type);
   };
   qshell::InstallPageViews(views);
+  pagelists::InstallSettingsListHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

@@ -105,7 +105,7 @@ void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
-constexpr int SidePanelSwitchValue = 128;
+constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256;
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 

@@ -21,6 +21,7 @@
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -602,6 +603,8 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
         uint64_t& flags = GetPublicData()->chartFlags;
         flags ^= SidePanelSwitch;
         ShowSidePanel((flags & SidePanelSwitch) ? 1 : 0, 0, 0);
+      } else if (value == FavouriteListValue) {
+        pagelists::OpenFavouriteList(this);
       }
       return 2;
     case ExRightsNotify:
