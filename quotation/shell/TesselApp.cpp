@@ -189,6 +189,23 @@ void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
   }
   fflush(stdout);
 }
+
+// QUOTATION_RIGHT_PANEL_COMMANDS: commands of the right panel's menu the
+// demonstration gives the active page's panel in turn ("100,101"); the trace
+// tells its width and whether it shows after each.
+void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+  CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
+  for (const char* p = list; panel && p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    panel->SendMessage(WM_COMMAND, id, 0);
+    printf("Quotation: after the right panel's command %u it is %d wide, %s\n", id, panel->Extent(),
+           panel->IsShown() && panel->IsWindowVisible() ? "shown" : "hidden");
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+  fflush(stdout);
+}
 }  // namespace
 
 void SetRunLogFile(const CString& path) { g_logFile = path; }
@@ -604,6 +621,7 @@ void CTesselApp::RunPageCommands() {
   // waits for the answer before the screenshot.
   if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
+  if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
 }
 
 void CTesselApp::OpenFinanceDemonstration(const char* code) {

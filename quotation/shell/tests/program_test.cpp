@@ -461,16 +461,23 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts
-// with 300 kept for it.
-TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesInstrument) {
+// with 300 kept for it. Its menu's "关闭" and "打开" collapse and open it.
+TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesInstrumentAndClosesAndOpens) {
   const std::string profile = bin_ + "Setting/Orionel.ini";
   const char* section = "\xd3\xd2\xd0\xa1\xcd\xbc\xbf\xed\xb6\xc8";  // "右小图宽度"
-  const std::vector<std::string> demo = {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                                         "QUOTATION_PAGE_CODES=AU9999,AUTD"};
+  std::vector<std::string> demo = {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                   "QUOTATION_PAGE_CODES=AU9999,AUTD"};
   int status = 0;
+  demo.push_back("QUOTATION_RIGHT_PANEL_COMMANDS=100,101");
   std::string out = Run(&status, demo);
+  demo.pop_back();
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 226 wide\n")) << out;
+  // "关闭" collapses the panel and hides it, "打开" brings back its default width
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 100 it is 1 wide, hidden\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 101 it is 226 wide, shown\n"))
+      << out;
   int32_t kept[2] = {0, 0};
   ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
   EXPECT_EQ(226, kept[0]);
