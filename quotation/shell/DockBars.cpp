@@ -75,6 +75,16 @@ CWnd* CShellDockBarHost::CreateRightView(CWnd* bar, UINT id) {
   return DockBarHost::CreateRightView(bar, id);
 }
 
+bool CShellDockBarHost::RightViewStockType(CWnd* view, short& type) {
+  const PageViewServices& views = InstalledPageViews();
+  return views.rightViewStockType && views.rightViewStockType(view, type);
+}
+
+void CShellDockBarHost::RightViewNotify(CWnd* view, BOOL isIndex, int pageKind, int codeType) {
+  const PageViewServices& views = InstalledPageViews();
+  if (views.rightViewNotify) views.rightViewNotify(view, isIndex, pageKind, codeType);
+}
+
 int CShellDockBarHost::ReadIniBinary(const char* section, const char* key, void* buffer, int length, const char* file) {
   return siteconfig::ReadIniBinary(section, key, buffer, length, file);
 }

@@ -30,6 +30,8 @@ class CShellDockBarHost : public DockBarHost {
   CWnd* CreateCoolTab(CWnd* parent, DWORD style) override;
   // The page views' right view when they give one, else the plain window.
   CWnd* CreateRightView(CWnd* bar, UINT id) override;
+  bool RightViewStockType(CWnd* view, short& type) override;
+  void RightViewNotify(CWnd* view, BOOL isIndex, int pageKind, int codeType) override;
   // The status window (StatusWnd.h).
   CWnd* CreateStatusWindow(CWnd* bar, UINT id) override;
   int ReadIniBinary(const char* section, const char* key, void* buffer, int length, const char* file) override;

@@ -27,6 +27,11 @@ struct PageViewServices {
   // The right panel's view, a visible child of `bar` with the id, its
   // initial update run; the bar deletes it. Null: the bar's plain window.
   std::function<CWnd*(CWnd* bar, UINT id)> makeRightView;
+  // The right view is told what the page it serves shows (codeType 4096:
+  // no instrument), and gives the code type of the instrument it shows
+  // (false: none).
+  std::function<void(CWnd* view, BOOL isIndex, int pageKind, int codeType)> rightViewNotify;
+  std::function<bool(CWnd* view, short& type)> rightViewStockType;
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();

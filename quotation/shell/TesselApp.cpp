@@ -162,6 +162,52 @@ std::vector<std::string> Arguments(const char* line) {
   return out;
 }
 
+// QUOTATION_PAGE_CODES: instruments the demonstration shows in the active
+// page in turn ("AU9999,AUTD"), as the page's chart-mode message hands one
+// over; the trace tells how wide the page frame's right panel is then.
+void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
+  for (const char* p = list; p && *p;) {
+    const char* end = strchr(p, ',');
+    const std::string code(p, end ? size_t(end - p) : strlen(p));
+    p = end ? end + 1 : nullptr;
+    StockUserInfo* stock = FindStock(code.c_str(), 0, FindFlag::Code, 0);
+    CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+    CQVView* page = qshell::FindFramePageView(frame);
+    if (!stock || !page) {
+      printf("Quotation: the page did not take %s\n", code.c_str());
+      continue;
+    }
+    struct {
+      int32_t kind;
+      CWnd* page;
+      StockUserInfo* stock;
+    } shown{1, page, stock};
+    page->SendMessage(WM_USER + 101, 0, reinterpret_cast<LPARAM>(&shown));
+    CDlgToolBarBase* panel = FindDockBar(frame, BarKindRight);
+    CRect area;
+    if (panel) panel->GetWindowRect(&area);
+    printf("Quotation: the page shows %s, its right panel is %ld wide\n", code.c_str(),
+           panel ? long(area.Width()) : -1L);
+  }
+  fflush(stdout);
+}
+
+// QUOTATION_RIGHT_PANEL_COMMANDS: commands of the right panel's menu the
+// demonstration gives the active page's panel in turn ("100,101"); the trace
+// tells its width and whether it shows after each.
+void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+  CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
+  for (const char* p = list; panel && p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    panel->SendMessage(WM_COMMAND, id, 0);
+    printf("Quotation: after the right panel's command %u it is %d wide, %s\n", id, panel->Extent(),
+           panel->IsShown() && panel->IsWindowVisible() ? "shown" : "hidden");
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+  fflush(stdout);
+}
 }  // namespace
 
 void SetRunLogFile(const CString& path) { g_logFile = path; }
@@ -580,6 +626,8 @@ void CTesselApp::RunPageCommands() {
   // request leaves through the page frame's send routine and the program
   // waits for the answer before the screenshot.
   if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
+  if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
+  if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
 }
 
 void CTesselApp::OpenFinanceDemonstration(const char* code) {

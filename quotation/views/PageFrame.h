@@ -12,6 +12,7 @@
 class CCutPageBox;
 class CViewCutPage;
 class PageInfo;
+class StockUserInfo;
 
 class CPageFrameState {
  public:
@@ -25,6 +26,10 @@ class CPageFrameState {
   virtual void ShowSidePanel(bool show, int kind) {}
   // The frame's page box for the pages that keep none (made when `make`).
   virtual CCutPageBox* PageBox(bool make) { return nullptr; }
+  // The frame's right information panel follows a page of `kind` that now
+  // shows `stock` (null: none): the panel's view is told, and the panel
+  // takes the width kept for the instrument's market class.
+  virtual void NotifyRightPanel(int kind, StockUserInfo* stock) {}
   // The caption a page gives the frame (its caption routine).
   virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
   CString caption;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -55,6 +56,13 @@ CCutPageBox* CPageHost::PageBox(bool make) {
     box_ = nullptr;
   }
   return box_;
+}
+
+void CPageHost::NotifyRightPanel(int kind, StockUserInfo* stock) {
+  CDlgToolBarBase* panel = frame_ ? FindDockBar(frame_, BarKindRight) : nullptr;
+  if (!panel) return;
+  panel->OnPageNotify(2, kind, stock);
+  panel->SetKindExtent(stock ? stock->codeInfo.type : 0);
 }
 
 void CPageHost::UpdateCaption(const CString& text) {

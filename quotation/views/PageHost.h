@@ -28,6 +28,8 @@ class CPageHost : public CPageFrameState {
   void UpdateCaption(const CString& caption) override;
   // The frame's page box, a child of the frame.
   CCutPageBox* PageBox(bool make) override;
+  // The frame's right panel (bar 4096), when it has one.
+  void NotifyRightPanel(int kind, StockUserInfo* stock) override;
   ~CPageHost() override;
   CWnd* Frame() const { return frame_; }
   CPageDocView* View() const { return view_; }

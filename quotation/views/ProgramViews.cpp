@@ -13,6 +13,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
@@ -55,6 +56,13 @@ void InstallProgramViews() {
   views.className = "CViewCutPage";
   views.takesRightPanel = &ChartPageTakesRightPanel;
   views.makeRightView = &CViewRight::MakeInPanel;
+  views.rightViewNotify = [](CWnd* view, BOOL isIndex, int pageKind, int codeType) {
+    if (auto* right = dynamic_cast<CViewRight*>(view)) right->NotePage(isIndex, pageKind, codeType);
+  };
+  views.rightViewStockType = [](CWnd* view, short& type) {
+    auto* right = dynamic_cast<CViewRight*>(view);
+    return right && right->ShownType(type);
+  };
   qshell::InstallPageViews(views);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);
@@ -63,6 +71,7 @@ void InstallProgramViews() {
     page->SetAutoRefresh(false);
     page->SetAutoRefresh(true);
   });
+  pagelists::InstallSettingsListHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

@@ -101,6 +101,10 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   ApplyRequest();
   if (flags & 0xFFFF) PrepareData();
   if (list) SetPagingList(&request, list, 0);
+  // the frame's right panel follows the page the user works in
+  if (CPageFrameState* frame = GetFrameState(); taken && frame && !IsRightHandView())
+    if (!frame->currentPage || frame->currentPage == this)
+      frame->NotifyRightPanel(pageKind, const_cast<StockUserInfo*>(stock));
   return 1;
 }
 

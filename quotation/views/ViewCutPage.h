@@ -106,7 +106,7 @@ void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind
 constexpr const char* FormulaGroupSection = "Tab公式分组";
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
-constexpr int SidePanelSwitchValue = 128;
+constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256;
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
@@ -507,7 +507,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   void PostNcDestroy() override;
   void OnDestroyPage();
   // Creates the splitter of a split (rows or columns) with bar style 5.
-  bool MakeHalvesSplitter(int state);
+  bool MakeHalvesSplitter(int state, bool hideable);
   // Re-splits the enclosing unit; the pages it hosts move into a half.
   int SplitOwner(CQVSplitViewBase* unit, int state, int flag);
   // The frame's page array, rebuilt from this page.

@@ -21,6 +21,7 @@
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -602,6 +603,8 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
         uint64_t& flags = GetPublicData()->chartFlags;
         flags ^= SidePanelSwitch;
         ShowSidePanel((flags & SidePanelSwitch) ? 1 : 0, 0, 0);
+      } else if (value == FavouriteListValue) {
+        pagelists::OpenFavouriteList(this);
       }
       return 2;
     case ExRightsNotify:
@@ -661,8 +664,10 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
 }
 
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
-  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(page, true);
+  CPageFrameState* frame = GetFrameState();
+  if (frame) frame->SetCurrentCutPage(page, true);
   if (!GetLinkedPage()) return 0;
+  if (frame) frame->NotifyRightPanel(panelType, stock ? stock : GetCurrentStock());
   ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
   return 0;
 }

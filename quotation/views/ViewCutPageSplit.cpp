@@ -5,6 +5,7 @@
 
 #include "mfc/core/file.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/views/PageFile.h"
@@ -199,8 +200,11 @@ void CViewCutPage::RebuildFrameArray() {
 
 // ---- splitting
 
-bool CViewCutPage::MakeHalvesSplitter(int state) {
-  auto splitterWnd = std::make_unique<CQVSplitterWnd>();
+bool CViewCutPage::MakeHalvesSplitter(int state, bool hideable) {
+  // the two halves a page is split into: the hideable two-pane splitter
+  std::unique_ptr<CQVSplitterWnd> splitterWnd;
+  if (hideable) splitterWnd = std::make_unique<ST_SplitterWnd>(0, state == TwoColumns ? TRUE : FALSE);
+  else splitterWnd = std::make_unique<CQVSplitterWnd>();
   const int rows = state == TwoRows ? 2 : 1, columns = state == TwoRows ? 1 : 2;
   if (!splitterWnd->CreateStatic(this, rows, columns, WS_CHILD | WS_VISIBLE, FirstPaneId)) return false;
   splitterWnd->SetBarStyle(splitter::PageHalves, &splitter::SplitterColour());
@@ -210,7 +214,7 @@ bool CViewCutPage::MakeHalvesSplitter(int state) {
 
 int CViewCutPage::SplitPage(int state) {
   if (IsSplit() || (state != TwoRows && state != TwoColumns)) return 0;
-  if (!MakeHalvesSplitter(state)) return 0;
+  if (!MakeHalvesSplitter(state, true)) return 0;
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;
@@ -241,6 +245,9 @@ int CViewCutPage::SplitPage(int state) {
   for (int row = 0; row < bars.GetRowCount(); ++row) bars.SetRowInfo(row, h, 0);
   for (int col = 0; col < bars.GetColumnCount(); ++col)
     bars.SetColumnInfo(col, col == 1 ? PanelWidth : std::max(w - PanelWidth, 0), 0);
+  // the proportion the halves keep when a hidden half shows again
+  const int first = rows ? h : std::max(w - PanelWidth, 0), second = rows ? h : PanelWidth;
+  if (first + second > 0) bars.SetSplitRatio(float(first) / float(first + second));
   bars.RecalcLayout();
   bars.MoveWindow(&area, TRUE);
   m_pFirstPage->PrepareData();
@@ -250,7 +257,7 @@ int CViewCutPage::SplitPage(int state) {
 
 int CViewCutPage::ResplitPage(int state) {
   if (IsSplit() || activePane || IsReportPage() || (state != TwoRows && state != TwoColumns)) return 0;
-  if (!MakeHalvesSplitter(state)) return 0;
+  if (!MakeHalvesSplitter(state, true)) return 0;
   m_dwViewStyle &= ~SplitClearsStyle;
   Invalidate(FALSE);
   pageState = state;
@@ -549,7 +556,7 @@ int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
     m_pSplitter.reset();
     return 0;
   }
-  if (!MakeHalvesSplitter(state)) return 0;
+  if (!MakeHalvesSplitter(state, false)) return 0;
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;

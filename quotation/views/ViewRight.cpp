@@ -7,6 +7,8 @@
 #include "quotation/views/PageDocuments.h"
 
 namespace {
+// The code type a notification gives when the page shows no instrument.
+constexpr int NoInstrumentType = 4096;
 // Made on first use: the panels install theirs while the program's objects
 // are constructed.
 RightTabWindows& TabWindows() {
@@ -82,6 +84,17 @@ CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
   view->OnInitialUpdate();
   view->MakeTabWindows(DefaultTabs());
   return view;
+}
+
+void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
+  m_pageKind = pageKind;
+  m_codeType = codeType == NoInstrumentType ? 0 : codeType;
+}
+
+bool CViewRight::ShownType(short& type) const {
+  if (m_codeType == 0) return false;
+  type = static_cast<short>(m_codeType);
+  return true;
 }
 
 void CViewRight::OnDrawOverlay(CDC* dc, CRect) {

@@ -44,6 +44,12 @@ class CViewRight : public CViewCutPage {
   void SelectTab(int tabId, StockUserInfo* stock);
   // Places the shown tab below the note.
   void LayoutTabs();
+  // The page the panel serves now shows an instrument of `codeType` (4096:
+  // none); the panel's width per market class follows the type it keeps.
+  void NotePage(BOOL isIndex, int pageKind, int codeType);
+  // The code type of the instrument it shows; false for none.
+  bool ShownType(short& type) const;
+  int NotedPageKind() const { return m_pageKind; }
 
  protected:
   void OnDrawOverlay(CDC* dc, CRect rect) override;
@@ -52,6 +58,7 @@ class CViewRight : public CViewCutPage {
 
  private:
   std::vector<std::pair<int, CWnd*>> m_tabs;
+  int m_codeType = 0, m_pageKind = -1;
 };
 
 // The height of the note above the tabs.

@@ -27,6 +27,7 @@
 #include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/tests/formula_files.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../tradeapi/tests/peers.h"
@@ -488,6 +489,41 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
   EXPECT_EQ(out.find(", CDefRightPlacing 40032, CDefFinance 40030\n", tabs),
             out.find('\n', tabs) - std::string(", CDefRightPlacing 40032, CDefFinance 40030").size())
       << out;
+}
+
+// The right panel of a chart page takes the width kept for the market class
+// of the instrument its page shows, and keeps it in the profile across runs:
+// the first run keeps the default 226 for the gold class, the second starts
+// with 300 kept for it. Its menu's "关闭" and "打开" collapse and open it.
+TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesInstrumentAndClosesAndOpens) {
+  const std::string profile = bin_ + "Setting/Orionel.ini";
+  const char* section = "\xd3\xd2\xd0\xa1\xcd\xbc\xbf\xed\xb6\xc8";  // "右小图宽度"
+  std::vector<std::string> demo = {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                   "QUOTATION_PAGE_CODES=AU9999,AUTD"};
+  int status = 0;
+  demo.push_back("QUOTATION_RIGHT_PANEL_COMMANDS=100,101");
+  std::string out = Run(&status, demo);
+  demo.pop_back();
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 226 wide\n")) << out;
+  // "关闭" collapses the panel and hides it, "打开" brings back its default width
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 100 it is 1 wide, hidden\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 101 it is 226 wide, shown\n"))
+      << out;
+  int32_t kept[2] = {0, 0};
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
+  EXPECT_EQ(226, kept[0]);
+
+  const int32_t wider[2] = {300, kept[1]};
+  ASSERT_TRUE(siteconfig::WriteIniBinary(section, "32768", wider, sizeof wider, profile.c_str()));
+  out = Run(&status, demo);
+  EXPECT_EQ(0, status) << out;
+  // both gold instruments are of one class: the panel keeps its width
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 300 wide\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 300 wide\n")) << out;
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0);
+  EXPECT_EQ(300, kept[0]);
 }
 
 // The first page opened through its template is named by its record and the

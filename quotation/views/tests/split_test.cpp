@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/PageFile.h"
@@ -101,6 +102,45 @@ TEST(SplitPage, AColumnSplitGivesTheRightPanel180Pixels) {
   for (int state : {0, 3, -1}) EXPECT_EQ(0, page.SplitPage(state));
   EXPECT_FALSE(page.IsSplit());
   EXPECT_EQ(NotSplit, page.pageState);
+}
+
+// The halves live in the hideable two-pane splitter: hiding the second half
+// gives the first the whole page, and showing it again brings both back in
+// the proportion the split gave them (a 180-pixel panel of 1000).
+TEST(SplitPage, TheHalvesLiveInTheHideableSplitterAndComeBackInTheirProportion) {
+  Frame frame(1000, 400);
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 1000, 400), 1));
+  ASSERT_EQ(1, page.SplitPage(TwoColumns));
+  auto* bars = dynamic_cast<ST_SplitterWnd*>(page.m_pSplitter.get());
+  ASSERT_NE(nullptr, bars);
+  EXPECT_TRUE(bars->m_byColumns);
+  auto width = [](CWnd* half) {
+    CRect r;
+    half->GetWindowRect(&r);
+    return int(r.Width());
+  };
+  auto shown = [](CWnd* half) { return (half->GetStyle() & WS_VISIBLE) != 0; };
+  const int bar = splitter::GetSplitBarWidth();
+  EXPECT_EQ(820, width(page.m_pFirstPage));
+  EXPECT_EQ(1000 - 820 - bar, width(page.m_pSecondPage));
+  bars->HideColumn(1);
+  EXPECT_EQ(1, bars->m_hiddenCol);
+  EXPECT_FALSE(shown(page.m_pSecondPage));
+  EXPECT_EQ(1000, width(page.m_pFirstPage));
+  bars->ShowColumn();
+  EXPECT_TRUE(shown(page.m_pSecondPage));
+  EXPECT_EQ(page.m_pSecondPage, bars->GetPane(0, 1));
+  EXPECT_EQ(int(0.82 * (1000 - bar) + 0.5), width(page.m_pFirstPage));
+  EXPECT_EQ(1000 - bar - width(page.m_pFirstPage), width(page.m_pSecondPage));
+
+  // a row split's first row takes the height until the bar is moved
+  CViewCutPage rows;
+  ASSERT_TRUE(rows.CreateView(&frame, CRect(0, 0, 1000, 400), 2));
+  ASSERT_EQ(1, rows.SplitPage(TwoRows));
+  auto* rowBars = dynamic_cast<ST_SplitterWnd*>(rows.m_pSplitter.get());
+  ASSERT_NE(nullptr, rowBars);
+  EXPECT_FALSE(rowBars->m_byColumns);
 }
 
 TEST(SplitPage, TheFramesPagesAreNumberedDepthFirst) {

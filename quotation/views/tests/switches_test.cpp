@@ -18,7 +18,9 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/controls/dialogs/QVListBox.h"
 #include "quotation/controls/palette/CutPageBox.h"
+#include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -26,6 +28,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/TabManagerView.h"
 
 #include "platform/user_test.h"
@@ -493,7 +496,9 @@ class PanelFrame : public Frame {
  public:
   struct PanelState : CPageFrameState {
     std::vector<std::pair<bool, int>> calls;
+    std::vector<std::pair<int, StockUserInfo*>> rightPanel;
     void ShowSidePanel(bool show, int kind) override { calls.emplace_back(show, kind); }
+    void NotifyRightPanel(int kind, StockUserInfo* stock) override { rightPanel.emplace_back(kind, stock); }
   } panels;
   PanelFrame() { RegisterPageFrame(this, &panels); }
 };
@@ -565,6 +570,82 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   ASSERT_EQ(1u, frame.panels.calls.size());
   EXPECT_EQ(std::make_pair(true, 5), frame.panels.calls[0]) << "a trend page shows the side panel of the type";
   GetPublicData()->chartFlags &= ~SidePanelAllowed;
+  // the frame's right panel follows the linked activation and the current
+  // page's new instrument, not another page's
+  ASSERT_EQ(1u, frame.panels.rightPanel.size());
+  EXPECT_EQ(5, frame.panels.rightPanel[0].first);
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x8100, "AU9999");
+  EXPECT_EQ(1, one.ChangeStock(&gold, 0, nullptr));
+  EXPECT_EQ(1u, frame.panels.rightPanel.size()) << "the page is not the current one";
+  EXPECT_EQ(1, two.ChangeStock(&gold, 0, nullptr));
+  ASSERT_EQ(2u, frame.panels.rightPanel.size());
+  EXPECT_EQ(std::make_pair(3, &gold), frame.panels.rightPanel[1]);
+}
+
+namespace {
+// A page that notes the choices handed to it.
+class ChoicePage : public Page {
+ public:
+  std::vector<std::pair<WPARAM, std::string>> choices;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CompileDragData) && lParam)
+      choices.emplace_back(wParam, reinterpret_cast<const char*>(lParam));
+    return Page::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// The favourites list a pane asks for: one for the program, at the cursor,
+// with the names of the favourites section; Escape keeps it, Enter hands
+// the chosen name to the page the user works in, and it goes when it loses
+// the focus.
+TEST(PaneNotices, TheFavouritesListOpensAtTheCursorAndHandsItsChoiceToThePage) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  WriteFileBytes(folder.Native("Setting/Orionel.ini"), "");
+  app.WriteProfileString(FavoritesSection, "均线", "MA");
+  app.WriteProfileString(FavoritesSection, "成交量", "VOL");
+  pagelists::InstallSettingsListHost();
+  Frame frame;
+  ChoicePage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  frame.state.currentPage = &page;
+  SetActivePageFrame(&frame);
+  ::SetCursorPos(120, 80);
+
+  const int32_t favourites[2] = {FavouriteListValue, 0};
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, favourites));
+  CQVListBox* list = pagelists::FavouriteList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(nullptr, list->GetParent()) << "a pop-up";
+  EXPECT_TRUE(list->GetExStyle() & WS_EX_TOPMOST);
+  CRect place;
+  list->GetWindowRect(&place);
+  EXPECT_EQ(CRect(120, 80, 180, 180), place);
+  ASSERT_EQ(2, list->GetCount());
+  EXPECT_EQ(2, list->m_items.GetSize());
+
+  // asked again, the list is made afresh
+  EXPECT_EQ(2, page.OnPaneNotify(IndicatorNotify, favourites));
+  list = pagelists::FavouriteList();
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(2, list->GetCount());
+  list->SetFocus();
+  list->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+  ASSERT_EQ(list, pagelists::FavouriteList()) << "Escape keeps it";
+  list->SetCurSel(0);
+  CString chosen;
+  list->GetText(0, chosen);
+  list->SendMessage(WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(1u, page.choices.size());
+  EXPECT_EQ(4102u, page.choices[0].first);
+  EXPECT_EQ(std::string(chosen), page.choices[0].second);
+  page.SetFocus();
+  EXPECT_EQ(nullptr, pagelists::FavouriteList()) << "it goes with the focus";
+  SetActivePageFrame(nullptr);
 }
 
 TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {

@@ -1,0 +1,118 @@
+#include "quotation/views/PageLists.h"
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/foundation/config/Favorites.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace pagelists {
+
+namespace {
+
+BOOL g_listAlive = FALSE;
+CQVListBox* g_list = nullptr;
+
+// The page the user works in: the active page frame's current page, else
+// its view.
+CWnd* CurrentPage() {
+  CPageFrameState* frame = FindPageFrame(GetActivePageFrame());
+  if (!frame) return nullptr;
+  CWnd* page = frame->currentPage ? static_cast<CWnd*>(frame->currentPage) : frame->activeView;
+  if (!page) page = frame->frameView;
+  return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
+}
+
+class PageSettingsListHost : public SettingsListHost {
+ public:
+  bool FindColor(int id, COLORREF& colour, int& penStyle, int& penWidth) override {
+    ColorProperty* item = GetPublicData()->FindColorProperty(id);
+    if (!item) return false;
+    colour = item->GetColor();
+    penStyle = item->penStyle;
+    penWidth = item->penWidth;
+    return true;
+  }
+  void SetColor(int id, COLORREF colour) override {
+    if (ColorProperty* item = GetPublicData()->FindColorProperty(id)) item->colour = colour;
+  }
+  bool FindFont(int id, CString& name, LOGFONT& font) override {
+    FontProperty* item = GetPublicData()->FindFontProperty(id);
+    if (!item || !item->GetLogFont(font)) return false;
+    name = item->name;
+    return true;
+  }
+  void SetFont(int id, const LOGFONT& font) override {
+    FontProperty* item = GetPublicData()->FindFontProperty(id);
+    if (!item) return;
+    auto* made = new CFont;
+    if (!made->CreateFontIndirect(&font)) {
+      delete made;
+      return;
+    }
+    delete item->font;
+    item->font = made;
+  }
+  uint64_t& OptionFlags() override { return GetPublicData()->chartFlags; }
+  void RunViewCommand(UINT command) override {
+    if (CWnd* page = CurrentPage()) page->SendMessage(WM_COMMAND, command);
+  }
+  void ReapplySettings() override {
+    CPageFrameState* frame = FindPageFrame(GetActivePageFrame());
+    if (!frame) return;
+    for (CViewCutPage* page : frame->pages)
+      if (page && ::IsWindow(page->GetSafeHwnd())) page->Invalidate(FALSE);
+    if (frame->frameView && ::IsWindow(frame->frameView->GetSafeHwnd())) frame->frameView->Invalidate(FALSE);
+  }
+  CWnd* ActivatePage() override {
+    CWnd* page = CurrentPage();
+    if (page) page->SetFocus();
+    return page;
+  }
+  CWnd* ActiveView() override { return CurrentPage(); }
+};
+
+PageSettingsListHost g_host;
+
+}  // namespace
+
+CQVListBox* FavouriteList() { return g_listAlive ? g_list : nullptr; }
+
+CQVListBox* OpenFavouriteList(CViewCutPage* page) {
+  if (CQVListBox* open = FavouriteList(); open && ::IsWindow(open->GetSafeHwnd())) open->DestroyWindow();
+  g_list = nullptr;
+  if (!page || !::IsWindow(page->GetSafeHwnd())) return nullptr;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  CPoint at = cursor;
+  page->ScreenToClient(&at);
+  auto* list = new CQVListBox;
+  if (!list->CreatePopupList(&g_listAlive, FavouriteListStyle,
+                             CRect(at.x, at.y, at.x + FavouriteListWidth, at.y + FavouriteListHeight), page)) {
+    delete list;
+    return nullptr;
+  }
+  // a top-level list opens where the cursor is on the screen
+  list->SetWindowPos(nullptr, cursor.x, cursor.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CStringArray names;
+  GetFavoriteNames(names);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    CQVListBox::ListData row;
+    row.kind = CQVListBox::Inert;
+    row.text = names[i];
+    list->InsertItem(-1, row);
+  }
+  g_list = list;
+  list->SetFocus();
+  MSG message;
+  if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessage(&message);
+  }
+  return FavouriteList();
+}
+
+void InstallSettingsListHost() { SetSettingsListHost(&g_host); }
+
+}  // namespace pagelists

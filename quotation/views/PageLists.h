@@ -1,0 +1,26 @@
+#pragma once
+// The settings list box as the pages use it: the program's popup list of
+// favourite indicators that a page opens at the cursor, and what the
+// settings lists ask of the program (the chart settings' colours and fonts,
+// the active page frame and its page). Main thread only.
+class CQVListBox;
+class CViewCutPage;
+
+namespace pagelists {
+
+// The style of the favourites list: visible, vertical scroll bar, notify,
+// sorted, tab stops.
+constexpr unsigned long FavouriteListStyle = 0x10200083;
+constexpr int FavouriteListWidth = 60, FavouriteListHeight = 100;
+
+// The program's one favourites list: an open one is destroyed, a new one
+// is made at the cursor, takes the focus and lists the names of the
+// favourites section. Null when it cannot be made.
+CQVListBox* OpenFavouriteList(CViewCutPage* page);
+// The open list, or null.
+CQVListBox* FavouriteList();
+
+// Installs the program's host of the settings lists.
+void InstallSettingsListHost();
+
+}  // namespace pagelists
