@@ -842,12 +842,16 @@ TEST_F(LibraryTest, AFixedPeriodGivesTheWindowsOfAPeriodReadPerBar) {
   // SUM and COUNT read a per-bar period as a whole number, so they take
   // whole periods, and a fixed 1 sums from the first bar, so they skip it;
   // the extremes also take fractions.
-  const char* functions[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "SUM", "COUNT"};
-  const char* periods[] = {"0", "1", "2", "5", "20", "250", "5000", "2.5", "19.9"};
+  // MA sums each window in bar order whatever the period's kind, so the
+  // same bits; it reads a per-bar period as a whole number too.
+  const char* functions[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "SUM", "COUNT", "MA"};
+  const char* periods[] = {"0", "1", "2", "5", "20", "250", "256", "257", "1100", "5000", "2.5", "19.9"};
   for (const char* function : functions) {
     bool whole = std::string(function) == "SUM" || std::string(function) == "COUNT";
+    bool average = std::string(function) == "MA";
     for (const char* period : periods) {
-      if (whole && (strchr(period, '.') || std::string(period) == "1")) continue;
+      if ((whole || average) && strchr(period, '.')) continue;
+      if (whole && std::string(period) == "1") continue;
       std::string data = std::string(function) == "COUNT" ? "C>15000" : "C";
       std::string fixed = std::string(function) + "(" + data + "," + period + ")";
       std::string perBar = std::string(function) + "(" + data + ",O*0+" + period + ")";
