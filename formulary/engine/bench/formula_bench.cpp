@@ -85,14 +85,19 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
     records.emplace_back(new FormulaLineData);
     records.back()->m_pDataSource = source.get();
   }
-  for (auto _ : state) {
+  auto calculate = [&]() {
     for (int i = 0; i < variables->GetOrderCount(); i++) {
       FormulaLineData* record = records[(size_t)i].get();
       record->SetSize(count, record->m_nCount);
       variables->GetOrderAt(i)->CalcSeries(&record, 0, count, nullptr);
     }
     benchmark::DoNotOptimize(records.back()->m_pValues);
-  }
+  };
+  // The first calculation also builds the data source's series and brings
+  // the memory of the records and of the largest blocks in; a chart that
+  // calculates again has both.
+  calculate();
+  for (auto _ : state) calculate();
   for (int i = 0; check && i < variables->GetOrderCount(); i++) {
     std::string wrong =
         check(variables->GetKeyByValue(variables->GetOrderAt(i)).GetString(), records[(size_t)i]->m_pValues);
@@ -409,8 +414,8 @@ BENCHMARK(BM_FormulaSum)->Apply(Million);
 BENCHMARK(BM_LoopSum)->Apply(Million);
 BENCHMARK(BM_FormulaStd)->Apply(Million);
 BENCHMARK(BM_LoopStd)->Apply(Million);
-BENCHMARK(BM_FormulaTenLines)->Apply(Million)->MinTime(2);
-BENCHMARK(BM_LoopTenLines)->Apply(Million)->MinTime(2);
+BENCHMARK(BM_FormulaTenLines)->Apply(Million);
+BENCHMARK(BM_LoopTenLines)->Apply(Million);
 BENCHMARK(BM_FormulaSar)->Apply(Million);
 
 }  // namespace
