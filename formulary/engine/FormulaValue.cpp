@@ -85,7 +85,7 @@ void CalcContext::SetResultSeries(int count, DoubleValue fill) {
   FreeHostBuffer(&fill);
 }
 
-DoubleValue* CalcContext::TakeResultSeries(int count) {
+DoubleValue* CalcContext::TakeResultSeries(int count, CalcContext* donor) {
   flags &= ~CALC_NUMBERS_ONLY;
   if (count <= 0) {
     FreeSeries();
@@ -97,6 +97,10 @@ DoubleValue* CalcContext::TakeResultSeries(int count) {
     series = offered;
     length = count;
     flags |= CALC_OFFERED_SERIES;
+    return series;
+  }
+  if (donor && donor != this && donor->length == count && (series = donor->ReleaseSeries()) != nullptr) {
+    length = count;
     return series;
   }
   if (HostAlloc) series = static_cast<DoubleValue*>(HostAlloc(count, kHostSeries));

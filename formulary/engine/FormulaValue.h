@@ -92,9 +92,12 @@ struct CalcContext {
   // The result series of count cells for a function that then writes every
   // one of them through PutCell: as SetResultSeries, but the cells are not
   // filled first (a kept or offered array still holds the earlier result,
-  // a new one comes from HostAlloc without attachments). Null when no array
-  // could be had.
-  DoubleValue* TakeResultSeries(int count);
+  // a new one comes from HostAlloc without attachments). Without a kept or
+  // offered array, the series a donor context owns is taken over when it
+  // has count cells (the donor is left without series), so a function may
+  // write its result over an argument it reads cell by cell. Null when no
+  // array could be had.
+  DoubleValue* TakeResultSeries(int count, CalcContext* donor = nullptr);
   // Lends a series owned elsewhere.
   void BorrowSeries(DoubleValue* values, int count);
   // Offers the caller's array of count cells for the result series (see
