@@ -5,6 +5,10 @@
 
 #include "formulary/engine/BuiltinSupport.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 DoubleValue* Result(DoubleValue* result, double value) { return SetResult(result, value); }
@@ -42,10 +46,61 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
     add(s2, a2, at[2].m_dValue);
     add(s3, a3, at[3].m_dValue);
   }
-  out[0].m_dValue = a0 ? NumberOrNone(s0 / divisor) : kNoValue;
-  out[1].m_dValue = a1 ? NumberOrNone(s1 / divisor) : kNoValue;
-  out[2].m_dValue = a2 ? NumberOrNone(s2 / divisor) : kNoValue;
-  out[3].m_dValue = a3 ? NumberOrNone(s3 / divisor) : kNoValue;
+  PutCell(&out[0], a0 ? NumberOrNone(s0 / divisor) : kNoValue);
+  PutCell(&out[1], a1 ? NumberOrNone(s1 / divisor) : kNoValue);
+  PutCell(&out[2], a2 ? NumberOrNone(s2 / divisor) : kNoValue);
+  PutCell(&out[3], a3 ? NumberOrNone(s3 / divisor) : kNoValue);
+}
+
+// Bars of one block of BlockMeans, and its longest window.
+constexpr int kMeanBlock = 1024;
+constexpr int kMaxBlockWindow = 256;
+
+// The means of the windows of `cells` cells (at most kMaxBlockWindow) that
+// end at bars from to to - 1, each wholly inside the series, written into
+// out through PutCell; a window without a valid cell has no value. Each
+// block's cells are first copied into a plain array (a missing cell as 0,
+// which leaves a sum exactly as it was, see FourWindowMeans) with a running
+// count of valid cells; every window is then summed in bar order as
+// WindowMean does, two windows to a vector register.
+void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
+  double plain[kMeanBlock + kMaxBlockWindow];
+  int valid[kMeanBlock + kMaxBlockWindow + 1];  // valid[k]: cells with a value in plain[0, k)
+  for (int block = from; block < to; block += kMeanBlock) {
+    const int count = std::min(kMeanBlock, to - block);
+    const DoubleValue* in = values + block - (cells - 1);
+    valid[0] = 0;
+    for (int k = 0; k < count + cells - 1; k++) {
+      double x = in[k].m_dValue;
+      bool has = x != kNoValue;
+      plain[k] = has ? x : 0.0;
+      valid[k + 1] = valid[k] + has;
+    }
+    DoubleValue* at = out + block;
+    auto put = [&](int k, double mean) {
+      PutCell(&at[k], valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
+    };
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d by = _mm_set1_pd(divisor);
+    for (; k + 4 <= count; k += 4) {
+      __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+      for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
+        low = _mm_add_pd(low, _mm_loadu_pd(cell));
+        high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
+      }
+      double means[4];
+      _mm_storeu_pd(means, _mm_div_pd(low, by));
+      _mm_storeu_pd(means + 2, _mm_div_pd(high, by));
+      for (int q = 0; q < 4; q++) put(k + q, means[q]);
+    }
+#endif
+    for (; k < count; k++) {
+      double sum = 0;
+      for (int j = 0; j < cells; j++) sum += plain[k + j];
+      put(k, sum / divisor);
+    }
+  }
 }
 
 }  // namespace
@@ -66,10 +121,9 @@ FORMULA_HANDLER(MaFunction) {
   bool dataSeries = dataCtx.HasSeries(), periodSeries = periodCtx.HasSeries();
   if (!dataSeries && !periodSeries) return Result(result, kNoValue);
   int length = std::max(dataSeries ? dataCtx.length : 0, periodSeries ? periodCtx.length : 0);
-  ctx->SetResultSeries(length, DoubleValue{kNoValue, nullptr});
-  DoubleValue* out = ctx->series;
-  if (!out) return Result(result, kNoValue);
   if (dataSeries && periodSeries) {
+    DoubleValue* out = StartResultSeries(ctx, length);
+    if (!out) return Result(result, kNoValue);
     const DoubleValue* x = dataCtx.series;
     const DoubleValue* n = periodCtx.series;
     int common = std::min(dataCtx.length, periodCtx.length);
@@ -88,25 +142,36 @@ FORMULA_HANDLER(MaFunction) {
   // One series is the data, the other argument's value the period, in either order.
   const CalcContext& series = dataSeries ? dataCtx : periodCtx;
   double period = dataSeries ? periodValue : dataValue;
-  if (period == kSeriesMarker || period == kNoValue) return Result(result, kSeriesMarker);
   double width = std::max(period, 1.0) - 1;
-  if (!(width < series.length)) return Result(result, kSeriesMarker);
+  if (period == kSeriesMarker || period == kNoValue || !(width < series.length)) {
+    if (!StartResultSeries(ctx, length)) return Result(result, kNoValue);
+    return Result(result, kSeriesMarker);
+  }
+  // Every cell is written once: no value up to the first whole window.
+  DoubleValue* out = ctx->TakeResultSeries(length);
+  if (!out) return Result(result, kNoValue);
   const DoubleValue* values = series.series;
   int start = FirstValidIndex(values, series.length);
-  for (int i = (int)(start + width); i < series.length; i++) {
-    if (width == 0) {
-      if (values[i].m_dValue != kNoValue) out[i].m_dValue = values[i].m_dValue;
+  int firstMean = (int)(start + width);
+  for (int i = 0; i < firstMean && i < length; i++) PutCell(&out[i], kNoValue);
+  if (width > 0 && width < kMaxBlockWindow && width == (int)width) {
+    BlockMeans(values, firstMean, length, (int)width + 1, width + 1, out);
+    VouchForCells(ctx);
+    return Result(result, kSeriesMarker);
+  }
+  for (int i = firstMean; i < length; i++) {
+    int first = (int)(i - width);
+    if (width == 0 || first < 0) {
+      PutCell(&out[i], width == 0 ? values[i].m_dValue : kNoValue);
       continue;
     }
-    int first = (int)(i - width);
-    if (first < 0) continue;
     // Four bars at a time while their windows are as long.
-    if (i + 3 < series.length && (int)(i + 3 - width) == first + 3) {
+    if (i + 3 < length && (int)(i + 3 - width) == first + 3) {
       FourWindowMeans(values, first, i - first + 1, width + 1, out + i);
       i += 3;
       continue;
     }
-    out[i].m_dValue = WindowMean(values, first, i, width + 1);
+    PutCell(&out[i], WindowMean(values, first, i, width + 1));
   }
   VouchForCells(ctx);
   return Result(result, kSeriesMarker);

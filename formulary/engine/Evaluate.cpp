@@ -21,6 +21,20 @@ using OperatorHandler = double (*)(nodElement* node, CalcContext* result, CExpre
 
 bool IsValue(double x) { return x != kNoValue; }
 
+// Cells from to to - 1 of a series from TakeResultSeries without value.
+void PutNoValue(DoubleValue* out, int from, int to) {
+  for (int i = from; i < to; i++) PutCell(&out[i], kNoValue);
+}
+
+// The operand whose series the result may be made in: one it owns of the
+// result's length (its cells are read once each, at the bar written).
+CalcContext* Donor(CalcContext* first, CalcContext* second, int length) {
+  auto owns = [length](const CalcContext* c) {
+    return c && c->HasSeries() && c->length == length && !(c->flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES));
+  };
+  return owns(first) ? first : owns(second) ? second : nullptr;
+}
+
 // Two operands: scalar(a, b) when neither is a series, else a series of the
 // longer length whose cells get cell(a, b) where the operands have values.
 template <class Scalar, class Cell>
@@ -32,24 +46,29 @@ double Binary(nodElement* node, CalcContext* result, CExpression* formula, doubl
   if (!leftSeries && !rightSeries) return scalar(*leftValue, *rightValue);
   if (!result) return kNoValue;
   int length = std::max(leftSeries ? leftCtx->length : 0, rightSeries ? rightCtx->length : 0);
-  result->SetResultSeries(length, DoubleValue{kNoValue, nullptr});
-  DoubleValue* out = result->series;
+  const DoubleValue* a = leftCtx->series;
+  const DoubleValue* b = rightCtx->series;
+  const int leftLength = leftCtx->length, rightLength = rightCtx->length;
+  DoubleValue* out = result->TakeResultSeries(length, Donor(leftCtx, rightCtx, length));
   if (!out) return kNoValue;
   if (leftSeries && rightSeries) {
-    int common = std::min(leftCtx->length, rightCtx->length);
-    const DoubleValue* a = leftCtx->series;
-    const DoubleValue* b = rightCtx->series;
-    for (int i = 0; i < common; i++)
-      if (IsValue(a[i].m_dValue) && IsValue(b[i].m_dValue)) out[i].m_dValue = cell(a[i].m_dValue, b[i].m_dValue);
+    int common = std::min(leftLength, rightLength);
+    for (int i = 0; i < common; i++) {
+      double x = a[i].m_dValue, y = b[i].m_dValue;
+      PutCell(&out[i], IsValue(x) && IsValue(y) ? cell(x, y) : kNoValue);
+    }
+    PutNoValue(out, common, length);
     return kSeriesMarker;
   }
   double constant = leftSeries ? *rightValue : *leftValue;
-  if (!IsValue(constant)) return kSeriesMarker;
-  const CalcContext* series = leftSeries ? leftCtx : rightCtx;
-  const DoubleValue* cells = series->series;
-  for (int i = 0; i < series->length; i++) {
+  if (!IsValue(constant)) {
+    PutNoValue(out, 0, length);
+    return kSeriesMarker;
+  }
+  const DoubleValue* cells = leftSeries ? a : b;
+  for (int i = 0; i < length; i++) {
     double x = cells[i].m_dValue;
-    if (IsValue(x)) out[i].m_dValue = leftSeries ? cell(x, constant) : cell(constant, x);
+    PutCell(&out[i], !IsValue(x) ? kNoValue : leftSeries ? cell(x, constant) : cell(constant, x));
   }
   return kSeriesMarker;
 }
@@ -59,12 +78,14 @@ template <class Rule>
 double ApplyUnary(CalcContext* result, double value, CalcContext* operandCtx, Rule rule) {
   if (!operandCtx->HasSeries()) return IsValue(value) ? rule(value) : kNoValue;
   if (!result) return kNoValue;
-  result->SetResultSeries(operandCtx->length, DoubleValue{kNoValue, nullptr});
-  DoubleValue* out = result->series;
-  if (!out) return kNoValue;
   const DoubleValue* cells = operandCtx->series;
-  for (int i = 0; i < operandCtx->length; i++)
-    if (IsValue(cells[i].m_dValue)) out[i].m_dValue = rule(cells[i].m_dValue);
+  const int length = operandCtx->length;
+  DoubleValue* out = result->TakeResultSeries(length, Donor(operandCtx, nullptr, length));
+  if (!out) return kNoValue;
+  for (int i = 0; i < length; i++) {
+    double x = cells[i].m_dValue;
+    PutCell(&out[i], IsValue(x) ? rule(x) : kNoValue);
+  }
   return kSeriesMarker;
 }
 

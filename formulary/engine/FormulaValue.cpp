@@ -85,6 +85,29 @@ void CalcContext::SetResultSeries(int count, DoubleValue fill) {
   FreeHostBuffer(&fill);
 }
 
+DoubleValue* CalcContext::TakeResultSeries(int count, CalcContext* donor) {
+  flags &= ~CALC_NUMBERS_ONLY;
+  if (count <= 0) {
+    FreeSeries();
+    return nullptr;
+  }
+  if (count == length && series && !(flags & CALC_BORROWED_SERIES)) return series;
+  FreeSeries();
+  if (offered && count == offeredLength) {
+    series = offered;
+    length = count;
+    flags |= CALC_OFFERED_SERIES;
+    return series;
+  }
+  if (donor && donor != this && donor->length == count && (series = donor->ReleaseSeries()) != nullptr) {
+    length = count;
+    return series;
+  }
+  if (HostAlloc) series = static_cast<DoubleValue*>(HostAlloc(count, kHostSeries));
+  length = series ? count : 0;
+  return series;
+}
+
 void CalcContext::BorrowSeries(DoubleValue* values, int count) {
   FreeSeries();
   flags |= CALC_BORROWED_SERIES;

@@ -89,6 +89,15 @@ struct CalcContext {
   // count <= 0 frees the series; otherwise an array of count cells (kept when
   // the length is unchanged) whose doubles are all set to fill.
   void SetResultSeries(int count, DoubleValue fill);
+  // The result series of count cells for a function that then writes every
+  // one of them through PutCell: as SetResultSeries, but the cells are not
+  // filled first (a kept or offered array still holds the earlier result,
+  // a new one comes from HostAlloc without attachments). Without a kept or
+  // offered array, the series a donor context owns is taken over when it
+  // has count cells (the donor is left without series), so a function may
+  // write its result over an argument it reads cell by cell. Null when no
+  // array could be had.
+  DoubleValue* TakeResultSeries(int count, CalcContext* donor = nullptr);
   // Lends a series owned elsewhere.
   void BorrowSeries(DoubleValue* values, int count);
   // Offers the caller's array of count cells for the result series (see
@@ -132,6 +141,13 @@ int FirstValidIndex(const DoubleValue* series, int count);
 // The data source of an evaluation: the context's, else the formula's own,
 // else the engine's default one.
 CQVDataSource* GetDataSource(const CalcContext* ctx, CExpression* formula);
+
+// Writes value into a cell of a series from TakeResultSeries, dropping what
+// the cell had attached.
+inline void PutCell(DoubleValue* cell, double value) {
+  if (cell->m_pAttached) FreeHostBuffer(cell);
+  cell->m_dValue = value;
+}
 
 // Copies the double and gives dst its own copy of src's attached block.
 void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src);

@@ -3,8 +3,9 @@
 // BACKSET. A window whose period is one number moves by running updates
 // (HHV, LLV, HHVBARS, LLVBARS keep the candidates for the extreme in a
 // queue, SUM and COUNT a running total). With a period read per bar the
-// extremes keep their queue while the windows' starts do not go back, and
-// SUM and COUNT rescan.
+// extremes keep their queue while the windows' starts do not go back, COUNT
+// and a SUM of whole numbers take differences of exact running totals, and
+// any other SUM rescans.
 //
 // A two-argument call takes one of three shapes: both series (the period is
 // read per bar from the second), one series (that series is the data and the
@@ -75,6 +76,33 @@ bool SumWindow(const Argument& data, long long j, int i, bool count, double* val
   return any;
 }
 
+// Running totals of the first `length` cells of data for SumWindow's sums
+// (counts of true cells when count): totals[k] and cells[k] are the total
+// and the number of cells counted before bar k. False, with nothing kept,
+// when a sum may round: the data holds a cell that is not a whole number,
+// or the magnitudes add up to 2^53 or more; then every partial sum of every
+// window is exact, in any order.
+bool ExactRunningTotals(const Argument& data, int length, bool count, std::vector<double>* totals,
+                        std::vector<long long>* cells) {
+  constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+  double magnitude = 0;
+  for (int k = 0; !count && k < length; k++) {
+    double x = data.At(k);
+    if (!HasValue(x)) continue;
+    magnitude += fabs(x);
+    if (x != std::trunc(x) || !(magnitude < kExactLimit)) return false;
+  }
+  totals->assign((size_t)length + 1, 0.0);
+  cells->assign((size_t)length + 1, 0);
+  for (int k = 0; k < length; k++) {
+    double x = data.At(k);
+    bool counted = HasValue(x) && (!count || x != 0);
+    (*totals)[(size_t)k + 1] = (*totals)[(size_t)k] + (counted ? (count ? 1.0 : x) : 0.0);
+    (*cells)[(size_t)k + 1] = (*cells)[(size_t)k] + (counted ? 1 : 0);
+  }
+  return true;
+}
+
 // The sum of the cells with a value (or the count of true cells) of a
 // moving window.
 struct RunningTotal {
@@ -105,6 +133,21 @@ DoubleValue* SumOrCount(DoubleValue* result, CExpression* formula, FunctionArgs*
   if (call.both) {
     const Argument& x = call.first;
     const Argument& n = call.second;
+    // Where every partial sum is exact (a count, or whole numbers far from
+    // the double's precision) the sum of a window is the difference of two
+    // running totals, the same number its rescan gives.
+    std::vector<double> totals;
+    std::vector<long long> cells;
+    if (ExactRunningTotals(x, call.length, count, &totals, &cells)) {
+      for (int i = FirstValidIndex(n.Cells(), n.Length()); i < call.length; i++) {
+        int whole = HasValue(n.At(i)) ? TruncToInt(n.At(i)) : 0;
+        long long j = whole > 0 ? (long long)i - whole + 1 : 0;
+        if (j < 0 || cells[(size_t)i + 1] == cells[(size_t)j]) continue;
+        call.out[i].m_dValue = totals[(size_t)i + 1] - totals[(size_t)j];
+      }
+      VouchForCells(ctx);
+      return result;
+    }
     for (int i = FirstValidIndex(n.Cells(), n.Length()); i < call.length; i++) {
       int whole = HasValue(n.At(i)) ? TruncToInt(n.At(i)) : 0;
       // The same N bars as with a number: the bar itself and N - 1 before it.

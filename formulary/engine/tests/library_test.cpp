@@ -843,12 +843,16 @@ TEST_F(LibraryTest, AFixedPeriodGivesTheWindowsOfAPeriodReadPerBar) {
   // SUM and COUNT read a per-bar period as a whole number, so they take
   // whole periods, and a fixed 1 sums from the first bar, so they skip it;
   // the extremes also take fractions.
-  const char* functions[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "SUM", "COUNT"};
-  const char* periods[] = {"0", "1", "2", "5", "20", "250", "5000", "2.5", "19.9"};
+  // MA sums each window in bar order whatever the period's kind, so the
+  // same bits; it reads a per-bar period as a whole number too.
+  const char* functions[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "SUM", "COUNT", "MA"};
+  const char* periods[] = {"0", "1", "2", "5", "20", "250", "256", "257", "1100", "5000", "2.5", "19.9"};
   for (const char* function : functions) {
     bool whole = std::string(function) == "SUM" || std::string(function) == "COUNT";
+    bool average = std::string(function) == "MA";
     for (const char* period : periods) {
-      if (whole && (strchr(period, '.') || std::string(period) == "1")) continue;
+      if ((whole || average) && strchr(period, '.')) continue;
+      if (whole && std::string(period) == "1") continue;
       std::string data = std::string(function) == "COUNT" ? "C>15000" : "C";
       std::string fixed = std::string(function) + "(" + data + "," + period + ")";
       std::string perBar = std::string(function) + "(" + data + ",O*0+" + period + ")";
@@ -864,6 +868,78 @@ TEST_F(LibraryTest, AFixedPeriodGivesTheWindowsOfAPeriodReadPerBar) {
           ADD_FAILURE() << fixed << " at bar " << i << ": " << a << ", rescanned " << e;
           differing++;
         }
+      }
+    }
+  }
+}
+
+TEST_F(LibraryTest, SumsAndCountsOfPeriodsReadPerBarAreThoseOfAScan) {
+  // Periods read per bar (0, drifting, jumping, missing) over data with
+  // missing cells: whole numbers, whole numbers too large to add exactly,
+  // and fractions. Every cell is the bar-order sum (count) of its window.
+  constexpr int kBars = 3000;
+  bars.assign(kBars, StockDay());
+  unsigned state = 99;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  int close = 15000, period = 20;
+  for (int i = 0; i < kBars; i++) {
+    StockDay& bar = bars[(size_t)i];
+    bar.m_lDate = 20000101 + i;
+    close = std::max(close + ((int)(next() % 21) - 10) * 10, 1000);
+    int roll = (int)(next() % 100);
+    period = roll < 45 ? period + 1 : roll < 90 ? std::max(period - 1, 1) : roll < 94 ? period + 300 : 3;
+    bar.m_lOpenPrice = roll == 95 ? 0 : roll == 96 ? 2147483647 : period * 1000;
+    bar.m_lMaxPrice = bar.m_lMinPrice = close;
+    bool missing = next() % 9 == 0 || (i >= 1000 && i < 1400);
+    bar.m_lClosePrice = missing ? 2147483647 : close;
+    bar.m_lTotal = 100;
+  }
+  source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  const DoubleValue* opens = source->GetSeries(SERIES_OPEN);
+  const struct {
+    const char *text, *data;
+    bool count;
+  } functions[] = {{"SUM(DATE*(C>15),O)", "DATE*(C>15)", false},
+                   {"SUM(DATE*(C>15)*1000000000,O)", "DATE*(C>15)*1000000000", false},
+                   {"SUM(C,O)", "C", false},
+                   {"COUNT(C>15,O)", "C>15", true}};
+  for (const auto& f : functions) {
+    auto cells = [this](const char* text) {
+      CompiledFormula compiled(text);
+      EXPECT_EQ(0, compiled.errors) << text;
+      CalcContext ctx;
+      ctx.Init(0);
+      ctx.dataSource = source.get();
+      double value = 0;
+      compiled.formula.CalcRoot(&value, &ctx);
+      std::vector<double> out;
+      for (int i = 0; i < ctx.length; i++) out.push_back(ctx.series[i].m_dValue);
+      return out;
+    };
+    std::vector<double> actual = cells(f.text), data = cells(f.data);
+    ASSERT_EQ((size_t)kBars, actual.size()) << f.text;
+    ASSERT_EQ((size_t)kBars, data.size()) << f.data;
+    int differing = 0;
+    for (int i = 0; i < kBars && differing < 3; i++) {
+      double p = opens[i].m_dValue, expected = kNoValue;
+      int whole = p != kNoValue ? (int)p : 0;
+      long long from = whole > 0 ? (long long)i - whole + 1 : 0;
+      double sum = 0;
+      bool any = false;
+      for (long long k = from; from >= 0 && k <= i; k++) {
+        double x = data[(size_t)k];
+        if (x == kNoValue || (f.count && x == 0)) continue;
+        sum += f.count ? 1 : x;
+        any = true;
+      }
+      if (any) expected = sum;
+      if (actual[(size_t)i] != expected) {
+        ADD_FAILURE() << f.text << " at bar " << i << ": " << actual[(size_t)i] << ", scanned " << expected;
+        differing++;
       }
     }
   }

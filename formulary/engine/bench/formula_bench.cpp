@@ -1,5 +1,6 @@
-// Speed of compiled formulas over 1,000,000 bars beside plain loops that
-// compute the same values; reports nanoseconds per bar.
+// Speed of compiled formulas over 100,000 and 1,000,000 bars beside plain
+// loops that compute the same values and, where it was built, the TA-Lib C
+// library's functions for the same indicators; reports nanoseconds per bar.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -14,9 +15,14 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/tests/support.h"
 
+#ifdef HAVE_TALIB
+#include "ta_libc.h"
+#endif
+
 namespace {
 
 constexpr int kBars = 1000000;
+constexpr int kFewerBars = 100000;
 
 // Series of a million bars are large blocks; the allocator keeps them for
 // reuse instead of mapping fresh pages for every calculation (a host that
@@ -36,9 +42,9 @@ constexpr char kTenLines[] =
     "DIF:EMA(C,12)-EMA(C,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2;"
     "LL:=LLV(L,9); RSV:=(C-LL)/(HHV(H,9)-LL)*100; K:SMA(RSV,3,1);";
 
-std::vector<StockDay> MakeBars() {
-  std::vector<StockDay> bars(kBars);
-  for (int i = 0; i < kBars; i++) {
+std::vector<StockDay> MakeBars(int count) {
+  std::vector<StockDay> bars((size_t)count);
+  for (int i = 0; i < count; i++) {
     StockDay& bar = bars[(size_t)i];
     bar = StockDay();
     bar.m_lDate = 20000101 + i;
@@ -52,10 +58,13 @@ std::vector<StockDay> MakeBars() {
   return bars;
 }
 
-// Nanoseconds per bar (the inverse of a rate of kBars * 1e-9 per second).
+// The bars of a case: its argument.
+int Bars(const benchmark::State& state) { return (int)state.range(0); }
+
+// Nanoseconds per bar (the inverse of a rate of bars * 1e-9 per second).
 void SetCounter(benchmark::State& state) {
   state.counters["bar_ns"] = benchmark::Counter(
-      (double)kBars * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      (double)Bars(state) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Checks the cells of a line after the runs: empty when they are right, else
@@ -65,7 +74,8 @@ using LineCheck = std::function<std::string(const std::string& line, const Doubl
 void Formula(benchmark::State& state, const char* text, const LineCheck& check = nullptr) {
   if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
   EngineSetup engine;
-  std::vector<StockDay> bars = MakeBars();
+  const int count = Bars(state);
+  std::vector<StockDay> bars = MakeBars(count);
   std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
   CompiledFormula compiled(text);
   // As a chart does: one record per line, kept from one calculation to the next.
@@ -75,14 +85,19 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
     records.emplace_back(new FormulaLineData);
     records.back()->m_pDataSource = source.get();
   }
-  for (auto _ : state) {
+  auto calculate = [&]() {
     for (int i = 0; i < variables->GetOrderCount(); i++) {
       FormulaLineData* record = records[(size_t)i].get();
-      record->SetSize(kBars, record->m_nCount);
-      variables->GetOrderAt(i)->CalcSeries(&record, 0, kBars, nullptr);
+      record->SetSize(count, record->m_nCount);
+      variables->GetOrderAt(i)->CalcSeries(&record, 0, count, nullptr);
     }
     benchmark::DoNotOptimize(records.back()->m_pValues);
-  }
+  };
+  // The first calculation also builds the data source's series and brings
+  // the memory of the records and of the largest blocks in; a chart that
+  // calculates again has both.
+  calculate();
+  for (auto _ : state) calculate();
   for (int i = 0; check && i < variables->GetOrderCount(); i++) {
     std::string wrong =
         check(variables->GetKeyByValue(variables->GetOrderAt(i)).GetString(), records[(size_t)i]->m_pValues);
@@ -91,10 +106,10 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
   SetCounter(state);
 }
 
-std::vector<double> Closes() {
-  std::vector<StockDay> bars = MakeBars();
-  std::vector<double> closes((size_t)kBars);
-  for (int i = 0; i < kBars; i++) closes[(size_t)i] = bars[(size_t)i].m_lClosePrice / (double)kCsvPriceUnit;
+std::vector<double> Closes(int count = kBars) {
+  std::vector<StockDay> bars = MakeBars(count);
+  std::vector<double> closes((size_t)count);
+  for (int i = 0; i < count; i++) closes[(size_t)i] = bars[(size_t)i].m_lClosePrice / (double)kCsvPriceUnit;
   return closes;
 }
 
@@ -123,7 +138,7 @@ std::vector<double> PlainEma(const std::vector<double>& x, int n) {
 }
 
 std::vector<double> Highs() {
-  std::vector<StockDay> bars = MakeBars();
+  std::vector<StockDay> bars = MakeBars(kBars);
   std::vector<double> highs((size_t)kBars);
   for (int i = 0; i < kBars; i++) highs[(size_t)i] = bars[(size_t)i].m_lMaxPrice / (double)kCsvPriceUnit;
   return highs;
@@ -162,7 +177,7 @@ std::vector<double> PlainStd(const std::vector<double>& x, int n) {
 }
 
 std::vector<double> Lows() {
-  std::vector<StockDay> bars = MakeBars();
+  std::vector<StockDay> bars = MakeBars(kBars);
   std::vector<double> lows((size_t)kBars);
   for (int i = 0; i < kBars; i++) lows[(size_t)i] = bars[(size_t)i].m_lMinPrice / (double)kCsvPriceUnit;
   return lows;
@@ -256,19 +271,19 @@ void BM_FormulaTenLines(benchmark::State& state) {
 }
 
 void BM_LoopMa(benchmark::State& state) {
-  std::vector<double> closes = Closes();
+  std::vector<double> closes = Closes(Bars(state));
   for (auto _ : state) benchmark::DoNotOptimize(PlainMa(closes, 5).data());
   SetCounter(state);
 }
 
 void BM_LoopEma(benchmark::State& state) {
-  std::vector<double> closes = Closes();
+  std::vector<double> closes = Closes(Bars(state));
   for (auto _ : state) benchmark::DoNotOptimize(PlainEma(closes, 12).data());
   SetCounter(state);
 }
 
 void BM_LoopMacd(benchmark::State& state) {
-  std::vector<double> closes = Closes();
+  std::vector<double> closes = Closes(Bars(state));
   for (auto _ : state) {
     std::vector<double> fast = PlainEma(closes, 12), slow = PlainEma(closes, 26), dif(closes.size(), kNoValue);
     for (size_t i = 0; i < closes.size(); i++)
@@ -305,24 +320,102 @@ void BM_LoopTenLines(benchmark::State& state) {
   SetCounter(state);
 }
 
-BENCHMARK(BM_FormulaMa)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopMa)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaEma)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopEma)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaMacd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopMacd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaHhv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopHhv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaLlv)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaHhvPerBar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaStd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoopStd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaTenLines)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_LoopTenLines)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FormulaRsi)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaBoll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormulaSar)->Unit(benchmark::kMillisecond);
+// TA-Lib over the same closes, its output arrays kept from one run to the
+// next as a caller of it keeps them: MA as its simple average, MACD with
+// its signal and histogram, BOLL as its bands of two deviations about a
+// simple average, RSI of 6 bars.
+#ifdef HAVE_TALIB
+struct TaLibRun {
+  std::vector<double> closes, first, second, third;
+  int begin = 0, written = 0;
+  explicit TaLibRun(benchmark::State& state)
+      : closes(Closes(Bars(state))), first(closes.size()), second(closes.size()), third(closes.size()) {
+    if (TA_Initialize() != TA_SUCCESS) state.SkipWithError("TA-Lib did not initialise");
+  }
+  int Last() const { return (int)closes.size() - 1; }
+};
+
+template <typename Call>
+void TaLib(benchmark::State& state, Call call) {
+  TaLibRun run(state);
+  for (auto _ : state) {
+    if (call(run) != TA_SUCCESS) {
+      state.SkipWithError("TA-Lib refused the call");
+      break;
+    }
+    benchmark::DoNotOptimize(run.first.data());
+  }
+  SetCounter(state);
+}
+
+void BM_TaLibMa(benchmark::State& state) {
+  TaLib(state, [](TaLibRun& r) {
+    return TA_MA(0, r.Last(), r.closes.data(), 5, TA_MAType_SMA, &r.begin, &r.written, r.first.data());
+  });
+}
+void BM_TaLibEma(benchmark::State& state) {
+  TaLib(state,
+        [](TaLibRun& r) { return TA_EMA(0, r.Last(), r.closes.data(), 12, &r.begin, &r.written, r.first.data()); });
+}
+void BM_TaLibMacd(benchmark::State& state) {
+  TaLib(state, [](TaLibRun& r) {
+    return TA_MACD(0, r.Last(), r.closes.data(), 12, 26, 9, &r.begin, &r.written, r.first.data(), r.second.data(),
+                   r.third.data());
+  });
+}
+void BM_TaLibBoll(benchmark::State& state) {
+  TaLib(state, [](TaLibRun& r) {
+    return TA_BBANDS(0, r.Last(), r.closes.data(), 20, 2, 2, TA_MAType_SMA, &r.begin, &r.written, r.first.data(),
+                     r.second.data(), r.third.data());
+  });
+}
+void BM_TaLibRsi(benchmark::State& state) {
+  TaLib(state,
+        [](TaLibRun& r) { return TA_RSI(0, r.Last(), r.closes.data(), 6, &r.begin, &r.written, r.first.data()); });
+}
+#else
+// Built without TA-Lib (no npm when the build was configured): each of its
+// cases says so instead of timing.
+void NoTaLib(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  state.SkipWithError("TA-Lib was not built (npm was not found when the build was configured); no comparison");
+}
+void BM_TaLibMa(benchmark::State& state) { NoTaLib(state); }
+void BM_TaLibEma(benchmark::State& state) { NoTaLib(state); }
+void BM_TaLibMacd(benchmark::State& state) { NoTaLib(state); }
+void BM_TaLibBoll(benchmark::State& state) { NoTaLib(state); }
+void BM_TaLibRsi(benchmark::State& state) { NoTaLib(state); }
+#endif
+
+// The indicators also timed against TA-Lib run over both bar counts, so the
+// growth of the time per bar shows; the rest over a million bars.
+void BothCounts(benchmark::internal::Benchmark* b) { b->Arg(kFewerBars)->Arg(kBars)->Unit(benchmark::kMillisecond); }
+void Million(benchmark::internal::Benchmark* b) { b->Arg(kBars)->Unit(benchmark::kMillisecond); }
+
+BENCHMARK(BM_FormulaMa)->Apply(BothCounts);
+BENCHMARK(BM_LoopMa)->Apply(BothCounts);
+BENCHMARK(BM_TaLibMa)->Apply(BothCounts);
+BENCHMARK(BM_FormulaEma)->Apply(BothCounts);
+BENCHMARK(BM_LoopEma)->Apply(BothCounts);
+BENCHMARK(BM_TaLibEma)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMacd)->Apply(BothCounts);
+BENCHMARK(BM_LoopMacd)->Apply(BothCounts);
+BENCHMARK(BM_TaLibMacd)->Apply(BothCounts);
+BENCHMARK(BM_FormulaBoll)->Apply(BothCounts);
+BENCHMARK(BM_TaLibBoll)->Apply(BothCounts);
+BENCHMARK(BM_FormulaRsi)->Apply(BothCounts);
+BENCHMARK(BM_TaLibRsi)->Apply(BothCounts);
+BENCHMARK(BM_FormulaHhv)->Apply(Million);
+BENCHMARK(BM_LoopHhv)->Apply(Million);
+BENCHMARK(BM_FormulaLlv)->Apply(Million);
+BENCHMARK(BM_FormulaHhvPerBar)->Apply(Million);
+BENCHMARK(BM_FormulaSum)->Apply(Million);
+BENCHMARK(BM_LoopSum)->Apply(Million);
+BENCHMARK(BM_FormulaStd)->Apply(Million);
+BENCHMARK(BM_LoopStd)->Apply(Million);
+BENCHMARK(BM_FormulaTenLines)->Apply(Million);
+BENCHMARK(BM_LoopTenLines)->Apply(Million);
+BENCHMARK(BM_FormulaSar)->Apply(Million);
 
 }  // namespace
