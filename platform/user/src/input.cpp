@@ -149,6 +149,7 @@ void activate(HWND h, int how) {
         if (!(nw->exstyle & WS_EX_TOPMOST))
           while (i < v.size() && get(v[i]) && (get(v[i])->exstyle & WS_EX_TOPMOST)) ++i;
         v.insert(v.begin() + i, h);
+        if (p->h == desktop()) liftOwnedWindows(v, h);
       }
     }
   }

@@ -67,6 +67,11 @@ struct Wnd {
   HICON iconBig = nullptr, iconSmall = nullptr;
   bool messageOnly = false;
   bool ncActive = false;  // child windows: the caption is drawn active (WM_NCACTIVATE)
+  // layered top-level windows: what SetLayeredWindowAttributes set
+  bool layeredSet = false;
+  COLORREF layeredKey = 0;
+  BYTE layeredAlpha = 255;
+  DWORD layeredFlags = 0;
 };
 
 struct SentMsg {
@@ -158,6 +163,8 @@ LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp);
 POINT clientOrigin(HWND h);  // screen coordinates of the client origin
 RECT windowRectScreen(HWND h);
 HWND topLevel(HWND h);
+// Moves the windows `h` owns just above it in the z-order list `v` (window.cpp).
+void liftOwnedWindows(std::vector<HWND>& v, HWND h);
 bool isDescendant(HWND parent, HWND h);
 
 // Painting

@@ -517,6 +517,31 @@ static void unlinkFromParent(Wnd& w) {
   v.erase(std::remove(v.begin(), v.end(), w.h), v.end());
 }
 
+// The windows `h` owns (and those they own), moved just above it in `v`
+// (a z-order list, topmost first), in their order: an owner brought to the
+// top brings its owned windows with it, as a dialog stays above its frame.
+void liftOwnedWindows(std::vector<HWND>& v, HWND h) {
+  std::vector<HWND> owned;
+  std::vector<HWND> owners{h};
+  for (size_t k = 0; k < owners.size(); ++k)
+    for (HWND c : v) {
+      auto o = getAny(c);
+      // (topmost ones are above it already)
+      if (o && o->owner == owners[k] && !(o->exstyle & WS_EX_TOPMOST) &&
+          std::find(owned.begin(), owned.end(), c) == owned.end()) {
+        owned.push_back(c);
+        owners.push_back(c);
+      }
+    }
+  if (owned.empty()) return;
+  auto isOwned = [&](HWND c) { return std::find(owned.begin(), owned.end(), c) != owned.end(); };
+  std::vector<HWND> keep;
+  for (HWND c : v)
+    if (isOwned(c)) keep.push_back(c);
+  v.erase(std::remove_if(v.begin(), v.end(), isOwned), v.end());
+  v.insert(std::find(v.begin(), v.end(), h), keep.begin(), keep.end());
+}
+
 static void linkToParent(Wnd& w, HWND after) {
   auto p = getAny(w.parent);
   if (!p) return;
@@ -533,6 +558,7 @@ static void linkToParent(Wnd& w, HWND after) {
         ++i;
       }
     v.insert(v.begin() + i, w.h);
+    if (!p->parent || w.parent == desktop()) liftOwnedWindows(v, w.h);
   } else {
     auto it = std::find(v.begin(), v.end(), after);
     if (it == v.end()) v.insert(v.begin(), w.h);
@@ -543,6 +569,12 @@ static void linkToParent(Wnd& w, HWND after) {
 }  // namespace user
 
 // ------------------------------------------------------------------ creation
+
+namespace user {
+bool registerLayeredExports();  // layered.cpp
+}
+// "SetLayeredWindowAttributes" of "User32.DLL" for GetProcAddress.
+[[maybe_unused]] static const bool g_layeredExports = user::registerLayeredExports();
 
 // The controls library registers its classes through this when it is linked.
 extern "C" void platform_controls_register() __attribute__((weak));
@@ -561,6 +593,9 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   }
   bool msgOnly = parent == HWND_MESSAGE;
   if (msgOnly) parent = nullptr;
+  // A pop-up child is a pop-up: an owned top-level window in screen
+  // coordinates, not clipped to the window it was given.
+  if ((style & WS_CHILD) && (style & WS_POPUP)) style &= ~WS_CHILD;
   if ((style & WS_CHILD) && !parent && !msgOnly) {
     setError(ERROR_TLW_WITH_WSCHILD);
     return nullptr;

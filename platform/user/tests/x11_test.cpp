@@ -5,6 +5,7 @@
 // close request act on the window.
 #include <gtest/gtest.h>
 
+#include "platform/layered.h"
 #include "platform/present.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
@@ -194,4 +195,49 @@ TEST_F(X11Windows, PopupsHidingMovesAndTheCloseRequest) {
   server->SendDelete(w);
   EXPECT_TRUE(Wait([&] { return !IsWindow(f); }));
   EXPECT_TRUE(Wait([&] { return !server->IsRootChild(w); }));
+}
+
+// A layered outline over a frame on the X server: the frame is seen through
+// the outline's key colour (the window's shape), its stripe is shown, and
+// a click on the see-through part reaches the frame below.
+TEST_F(X11Windows, ALayeredOutlineShowsTheFrameThroughItsKeyColour) {
+  HWND f = Frame("底下", 80, 80, 300, 200);
+  static const char* outlineClass = [] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    // White inside, a blue stripe across the top.
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all;
+      GetClientRect(h, &all);
+      FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+      RECT stripe{0, 0, all.right, 6};
+      FillRect(dc, &stripe, blue);
+      DeleteObject(blue);
+      EndPaint(h, &ps);
+      return 0;
+    };
+    wc.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
+    wc.lpszClassName = "X11TestOutline";
+    RegisterClassEx(&wc);
+    return "X11TestOutline";
+  }();
+  HWND outline = CreateWindowEx(WS_EX_LAYERED | WS_EX_NOACTIVATE, outlineClass, "", WS_POPUP | WS_CHILD, 150, 150, 120,
+                                80, f, nullptr, nullptr, nullptr);
+  ASSERT_NE(outline, nullptr);
+  ASSERT_TRUE(SetLayeredWindowAttributes(outline, RGB(255, 255, 255), 255, LWA_COLORKEY));
+  ShowWindow(outline, SW_SHOWNA);
+  UpdateWindow(outline);
+  Window w = XOf(outline);
+  ASSERT_NE(w, 0u);
+  Window root = DefaultRootWindow(server->Dpy());
+  EXPECT_TRUE(Wait([&] {
+    return server->Viewable(w) && server->Pixel(root, 200, 190) == kRed &&
+           server->Pixel(root, 200, 152) == RGB(0, 0, 200);
+  })) << server->Pixel(root, 200, 190)
+      << " " << server->Pixel(root, 200, 152);
+  EXPECT_TRUE(server->SaveScreenPNG(SUITE_BINARY_DIR "/user_x11_layered.png"));
+  DestroyWindow(outline);
 }

@@ -107,6 +107,17 @@ BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY);
 // sets it as the focus moves.
 void PresentSetSurfaceInputMethod(PresentSurface* s, BOOL on);
 BOOL PresentSurfaceInputMethod(PresentSurface* s);
+// A layered window (WS_EX_LAYERED, SetLayeredWindowAttributes): with
+// PRESENT_LAYERED_COLORKEY its pixels of the key colour are not shown (what
+// lies below shows through, and the pointer goes through to it); with
+// PRESENT_LAYERED_ALPHA the window is shown with the opacity (0 clear, 255
+// opaque). Flags 0: an ordinary window again. X: the key colour becomes the
+// window's shape (bounding and input), the opacity its
+// _NET_WM_WINDOW_OPACITY, which a compositing manager applies.
+#define PRESENT_LAYERED_COLORKEY 0x0001
+#define PRESENT_LAYERED_ALPHA 0x0002
+void PresentSetSurfaceLayered(PresentSurface* s, COLORREF key, BYTE alpha, DWORD flags);
+BOOL PresentGetSurfaceLayered(PresentSurface* s, COLORREF* key, BYTE* alpha, DWORD* flags);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
