@@ -64,6 +64,9 @@ struct XConn {
        typePopup = 0, netWmOpacity = 0;
   bool shapes = false;  // the server has the SHAPE extension
   unsigned long lastFlush = 0, lastRead = 0;
+  // the request number of our latest focus change: a FocusIn the server
+  // made before it answers an older change and is not reported
+  unsigned long focusSerial = 0;
   bool grabbed = false;  // the pointer, for a popup that has the capture
   // the CLIPBOARD selection: a window of our own owns it with the text the
   // layer's clipboard last closed with (UTF-8)
@@ -350,9 +353,17 @@ void focusLocked(PresentX* x) {
   }
   x->wantFocus = false;
   XRaiseWindow(g.dpy, x->win);
-  // the windows it owns stay above it
-  for (auto* o : surfaces())
-    if (o->x && o->x->win && o->x->shown && o->x->owner == x->win) XRaiseWindow(g.dpy, o->x->win);
+  // the windows it owns stay above it, in the order they are stacked in
+  // (the window layer restacks them in its own order when it can)
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(g.dpy, g.root, &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; ++i)
+      for (auto* o : surfaces())
+        if (o->x && o->x->win == kids[i] && o->x->shown && o->x->owner == x->win) XRaiseWindow(g.dpy, o->x->win);
+    if (kids) XFree(kids);
+  }
+  g.focusSerial = NextRequest(g.dpy);
   XSetInputFocus(g.dpy, x->win, RevertToParent, CurrentTime);
 }
 
@@ -497,6 +508,10 @@ int translate(XEvent& ev, PresentEvent* out, int room) {
       x->focused = true;
       if (x->ic && s->inputMethod) XSetICFocus(x->ic);
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) return 0;
+      // The focus we gave an earlier window: reporting it would activate
+      // that window again, which sets the focus again, and two windows
+      // would keep taking it from each other.
+      if (ev.xfocus.serial < g.focusSerial) return 0;
       fill(out[0], PRESENT_FOCUS, s);
       return 1;
     case FocusOut:
@@ -709,6 +724,23 @@ void PresentActivateSurface(PresentSurface* s) {
   if (!present::live(s) || !g.dpy || !s->x || !s->x->shown) return;
   focusLocked(s->x);
   XFlush(g.dpy);
+}
+
+void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n) {
+  if (!xMode()) return;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return;
+  for (int i = 0; i < n; ++i) {
+    PresentSurface* s = bottomFirst[i];
+    if (present::live(s) && s->x && s->x->win && s->x->shown) XRaiseWindow(g.dpy, s->x->win);
+  }
+  XFlush(g.dpy);
+}
+
+BOOL PresentSurfaceShown(PresentSurface* s) {
+  if (!xMode()) return FALSE;
+  std::lock_guard<std::mutex> l(lock());
+  return present::live(s) && s->x && s->x->shown;
 }
 
 void PresentCaptureSurface(PresentSurface* s) {

@@ -595,7 +595,10 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   if (msgOnly) parent = nullptr;
   // A pop-up child is a pop-up: an owned top-level window in screen
   // coordinates, not clipped to the window it was given.
-  if ((style & WS_CHILD) && (style & WS_POPUP)) style &= ~WS_CHILD;
+  // Made visible, it is shown as a child would be: without taking the
+  // activation.
+  const bool popupChild = (style & WS_CHILD) && (style & WS_POPUP);
+  if (popupChild) style &= ~WS_CHILD;
   if ((style & WS_CHILD) && !parent && !msgOnly) {
     setError(ERROR_TLW_WITH_WSCHILD);
     return nullptr;
@@ -711,7 +714,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   if (style & WS_VISIBLE) {
     if (style & WS_MAXIMIZE) ShowWindow(h, SW_SHOWMAXIMIZED);
     else if (style & WS_MINIMIZE) ShowWindow(h, SW_SHOWMINIMIZED);
-    else ShowWindow(h, SW_SHOW);
+    else ShowWindow(h, popupChild ? SW_SHOWNA : SW_SHOW);
   }
   return get(h) ? h : nullptr;
 }
@@ -1422,6 +1425,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     }
   }
   if (show && top && !(flags & SWP_NOACTIVATE) && !(w->exstyle & WS_EX_NOACTIVATE)) activate(hwnd, WA_ACTIVE);
+  else if (top && !(flags & SWP_NOZORDER) && (after == HWND_TOP || after == HWND_TOPMOST)) presentRaise(hwnd);
   if (show && top && get(hwnd)) {
     // a newly shown top-level window paints its frame and background at once
     Lock l(lock());

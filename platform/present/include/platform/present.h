@@ -92,6 +92,12 @@ void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface
 void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk);
 // The window became the active one: raise it and give it the keyboard.
 void PresentActivateSurface(PresentSurface* s);
+// Raises the shown surfaces one after another, so that they end on top in
+// the given order, the last topmost (an owner's windows above it, in the
+// window layer's order).
+void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n);
+// Whether the surface's window is shown on the display (FALSE headless).
+BOOL PresentSurfaceShown(PresentSurface* s);
 // The mouse is captured by a window of this surface (NULL: released). For a
 // popup the pointer is grabbed, so that a click anywhere on the screen
 // reaches it (a menu closes when the user clicks elsewhere).
