@@ -86,7 +86,7 @@ BOOL CFundDlg::OnInitDialog() {
   CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();
   m_showList = CConfigMgr::Instance().m_FundShowList;
   ResetRow();
-  if (m_bar.CreateBar(&m_list, this)) {
+  if (m_bar.CreateStrip(&m_list, this)) {
     const std::string caption = CLanguageMgr::Instance().GetMenuText("FundTransfer");
     const std::string text = caption.empty() ? std::string("出入金操作") : caption;
     m_transfer.Create(text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,

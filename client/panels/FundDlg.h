@@ -14,6 +14,7 @@
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/panels/HoldingParts.h"
+#include "client/shell/ScrollPanelDlg.h"
 
 constexpr int kFundPanelKind = 3;
 constexpr int kFundListId = 21;
@@ -76,7 +77,7 @@ class CFundDlg : public CAutoAdjustScrollCtrlBaseDlg {
   bool m_showList = true;
   std::vector<FundItem> m_items;
   CRect m_drawArea{2, 20, 2, 20};
-  CCornerBarDlg m_bar;
+  CScrollPanelDlg m_bar;
   CMyButton m_transfer;
   HWND m_registered = nullptr;
 };

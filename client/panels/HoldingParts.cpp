@@ -11,8 +11,6 @@
 #include "client/panels/PanelsResource.h"
 
 namespace {
-constexpr int kBarStartX = 5;
-constexpr int kBarGap = 8;
 constexpr int kOrderTipKind = 4;
 }  // namespace
 
@@ -54,52 +52,4 @@ void ShowOrderResultTip(const OrderParam& order, int result, const std::string& 
   tip.body = FormatOrderLine(order) + "\r\n" + TipsText("Tips", "提示信息") + CLanguageMgr::Instance().GetColon() +
              answer + "\r\n";
   CAppContext::Instance().AddPrompt(tip);
-}
-
-// ---- the corner bar ----
-
-BEGIN_MESSAGE_MAP(CCornerBarDlg, CBaseDialog)
-ON_WM_SIZE()
-END_MESSAGE_MAP()
-
-CCornerBarDlg::CCornerBarDlg(CWnd* parent) : CBaseDialog(IDD_CORNER_BAR, parent, false) {}
-
-BOOL CCornerBarDlg::CreateBar(CWnd* parent, CWnd* owner) {
-  m_owner = owner;
-  if (!Create(IDD_CORNER_BAR, parent)) return FALSE;
-  ShowWindow(SW_SHOW);
-  return TRUE;
-}
-
-void CCornerBarDlg::LayoutChildren() {
-  CRect client;
-  GetClientRect(&client);
-  int x = kBarStartX;
-  for (CWnd* child : m_children) {
-    if (!child || !::IsWindow(child->GetSafeHwnd())) continue;
-    CRect rc;
-    child->GetWindowRect(&rc);
-    child->MoveWindow(x, client.top + 1, rc.Width(), client.Height() - 2);
-    x += rc.Width() + kBarGap;
-  }
-}
-
-void CCornerBarDlg::ApplyFonts() {
-  HFONT font = SchemeFont("System");
-  if (!font) return;
-  for (CWnd* child : m_children)
-    if (child && ::IsWindow(child->GetSafeHwnd())) child->SendMessage(WM_SETFONT, WPARAM(font), TRUE);
-}
-
-void CCornerBarDlg::OnSize(UINT type, int cx, int cy) {
-  CBaseDialog::OnSize(type, cx, cy);
-  LayoutChildren();
-}
-
-BOOL CCornerBarDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (lParam != 0 && m_owner && ::IsWindow(m_owner->GetSafeHwnd())) {
-    m_owner->SendMessage(WM_COMMAND, wParam, lParam);
-    return TRUE;
-  }
-  return CBaseDialog::OnCommand(wParam, lParam);
 }

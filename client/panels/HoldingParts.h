@@ -1,8 +1,7 @@
 #pragma once
 // What the holdings and quote panels share: their column files (written
 // with every column of the list when the program folder has none yet), a
-// cell written by column key, the order tip of a single order, and the
-// small button bar that a list panel keeps in the corner of its list.
+// cell written by column key and the order tip of a single order.
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,27 +46,3 @@ void ShowOrderResultTip(const OrderParam& order, int result, const std::string& 
 // Whether a tip mode shows successes (0, 1) or failures (0, 2).
 bool TipModeShowsSuccess(int mode);
 bool TipModeShowsFailure(int mode);
-
-// The bar in the corner of a list: lines its buttons up from the left and
-// passes their commands to the owner panel.
-class CCornerBarDlg : public CBaseDialog {
- public:
-  explicit CCornerBarDlg(CWnd* parent = nullptr);
-  BOOL CreateBar(CWnd* parent, CWnd* owner);
-  void SetOwnerWnd(CWnd* owner) { m_owner = owner; }
-  void AddChild(CWnd* child) { m_children.push_back(child); }
-  // x from 5, 1 pixel below the top, the client height less 2, 8 apart.
-  virtual void LayoutChildren();
-  // The bar's children take the scheme's "System" font (also on 3148).
-  void ApplyFonts() override;
-
- protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  void OnOK() override {}
-  void OnCancel() override {}
-  afx_msg void OnSize(UINT type, int cx, int cy);
-  DECLARE_MESSAGE_MAP()
-
-  std::vector<CWnd*> m_children;
-  CWnd* m_owner = nullptr;
-};

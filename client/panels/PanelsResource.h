@@ -16,7 +16,6 @@
 #define IDD_MULTI_QT 117
 #define IDD_CLOSE_TRIAL 125
 #define IDD_POSI_CTRL 164
-#define IDD_CORNER_BAR 20163  // clear of the options pages' templates
 #define IDD_PRE_ORDER_FLOW 111
 #define IDD_PRE_MODIFY 213
 #define IDD_SER_PRE_ORDER 112

@@ -159,7 +159,7 @@ BOOL CPreOrderFlowDlg::OnInitDialog() {
     SetTimer(kActiveTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
     m_activeTimer = true;
   }
-  if (m_bar.CreateBar(&m_list, this)) {
+  if (m_bar.CreateStrip(&m_list, this)) {
     for (size_t i = 0; i < 4; ++i) {
       const FilterButton& b = kFilterButtons[i];
       DWORD style = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
@@ -351,15 +351,8 @@ void CPreOrderFlowDlg::SetFilter(int filter) {
 }
 
 BOOL CPreOrderFlowDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const UINT id = LOWORD(wParam);
-  if (HIWORD(wParam) == BN_CLICKED) {
-    for (const FilterButton& b : kFilterButtons)
-      if (id == b.id) {
-        SendMessage(b.id, 0, 0);
-        return TRUE;
-      }
-  }
-  switch (id) {
+  // The filter buttons' clicks come from the strip as messages 3120 to 3124.
+  switch (LOWORD(wParam)) {
     case kIdPreOrderDelete:
       DeleteSelection();
       return TRUE;

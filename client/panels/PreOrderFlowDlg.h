@@ -16,6 +16,7 @@
 #include "client/controls/ScrollEditEx.h"
 #include "client/foundation/WindowHelpers.h"
 #include "client/panels/HoldingParts.h"
+#include "client/shell/ScrollPanelDlg.h"
 
 constexpr int kPreOrderPanelKind = 5;
 constexpr int kGroupPreOrderChanges = 56;
@@ -103,7 +104,7 @@ class CPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg, public CShowActive
   std::vector<int> Selection();
 
   int m_filter = 0;
-  CCornerBarDlg m_bar;
+  CScrollPanelDlg m_bar;
   CButton m_filters[4];
   HWND m_registered = nullptr;
   bool m_activeTimer = false;

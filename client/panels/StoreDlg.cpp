@@ -41,6 +41,7 @@ ON_COMMAND(kCommandStoreRefresh, OnRefresh)
 ON_NOTIFY(NM_CLICK, kListControlId, OnListClick)
 ON_NOTIFY(NM_DBLCLK, kListControlId, OnListDoubleClick)
 ON_MESSAGE(kMsgStorageUpdated, OnStorageUpdated)
+ON_MESSAGE(IDC_STORE_TAKE_DELIVERY, OnTakeDelivery)
 END_MESSAGE_MAP()
 
 CStoreDlg::CStoreDlg(CWnd* parent) : CAutoAdjustScrollCtrlBaseDlg(parent) {
@@ -53,7 +54,7 @@ BOOL CStoreDlg::OnInitDialog() {
   CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupHoldings, m_hWnd);
-  if (m_bar.CreateBar(&m_list, this)) {
+  if (m_bar.CreateStrip(&m_list, this)) {
     const int width = CConfigMgr::Instance().GetLanguage() == 1 ? kButtonWidthEnglish : kButtonWidth;
     m_takeDelivery.Create(CustomText("Inventory_TakeDelivery", "提货").c_str(),
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, width, kButtonHeight), &m_bar,
@@ -83,12 +84,9 @@ BOOL CStoreDlg::PreTranslateMessage(MSG* msg) {
   return CAutoAdjustScrollCtrlBaseDlg::PreTranslateMessage(msg);
 }
 
-BOOL CStoreDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDC_STORE_TAKE_DELIVERY && HIWORD(wParam) == BN_CLICKED) {
-    CAppContext::Instance().SendMainWndMsg(WM_COMMAND, kCommandTakeDelivery, 0);
-    return TRUE;
-  }
-  return CAutoAdjustScrollCtrlBaseDlg::OnCommand(wParam, lParam);
+LRESULT CStoreDlg::OnTakeDelivery(WPARAM, LPARAM) {
+  CAppContext::Instance().SendMainWndMsg(WM_COMMAND, kCommandTakeDelivery, 0);
+  return 0;
 }
 
 void CStoreDlg::AppendMenuItems(CMenu* menu) {

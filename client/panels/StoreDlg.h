@@ -14,6 +14,7 @@
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/panels/HoldingParts.h"
+#include "client/shell/ScrollPanelDlg.h"
 
 constexpr int kStorePanelKind = 2;
 constexpr int kStoreListId = 20;
@@ -38,15 +39,16 @@ class CStoreDlg : public CAutoAdjustScrollCtrlBaseDlg {
 
  protected:
   void PostNcDestroy() override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnRefresh();
   afx_msg void OnListClick(NMHDR* header, LRESULT* result);
   afx_msg void OnListDoubleClick(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnStorageUpdated(WPARAM, LPARAM);
+  // The strip's take-delivery button (3126).
+  afx_msg LRESULT OnTakeDelivery(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
-  CCornerBarDlg m_bar;
+  CScrollPanelDlg m_bar;
   CMyButton m_takeDelivery;
   HWND m_registered = nullptr;
 };

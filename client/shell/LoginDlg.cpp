@@ -25,7 +25,6 @@ constexpr UINT kCaptchaDelayMs = 100;
 constexpr int kPasswordMaxLength = 16;
 constexpr int kPasswordMinLength = 6;
 constexpr int kCodeLength = 4;
-constexpr int kAccountMaxLength = 30;
 constexpr int kLoginCancelledCode = 9998;
 constexpr COLORREF kLinkColor = RGB(53, 53, 255);
 constexpr char kInfoSection[] = "info";
@@ -102,6 +101,7 @@ std::string BuildLoginInfoText(const RspLogin& l) {
 BEGIN_MESSAGE_MAP(CLoginDlg, CBaseDialog)
 ON_WM_TIMER()
 ON_WM_CTLCOLOR()
+ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_CBN_SELCHANGE(IDC_LOGIN_TYPE, OnLoginTypeChange)
 ON_EN_CHANGE(IDC_LOGIN_PASSWORD, OnPasswordChange)
@@ -112,7 +112,17 @@ ON_BN_CLICKED(IDC_LOGIN_PROXY, OnCommSettings)
 ON_BN_CLICKED(IDC_LOGIN_OPEN_ACCOUNT, OnOpenAccount)
 END_MESSAGE_MAP()
 
-CLoginDlg::CLoginDlg(CWnd* parent) : CBaseDialog(IDD_LOGIN, parent, false) {}
+CLoginDlg::CLoginDlg(CWnd* parent) : CBaseDialog(IDD_LOGIN, parent, false) {
+  const std::string file = CConfigMgr::Instance().GetResPath() + "bk_login.bmp";
+  m_background = static_cast<HBITMAP>(LoadImage(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  m_backgroundFromFile = m_background != nullptr;
+  if (!m_background) m_background = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_LOGIN_BACKGROUND));
+}
+
+CLoginDlg::~CLoginDlg() {
+  for (auto& entry : m_underBrushes) DeleteObject(entry.second);
+  if (m_background) DeleteObject(m_background);
+}
 
 std::string CLoginDlg::ItemText(int id) {
   CString text;
@@ -144,7 +154,6 @@ BOOL CLoginDlg::OnInitDialog() {
   m_account.CreateEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, account, this,
                      IDC_LOGIN_ACCOUNT);
   m_account.SetFont(GetDlgItem(IDC_LOGIN_CODE)->GetFont());
-  m_account.SetAlnumMode(kAccountMaxLength);
   m_account.SetWindowPos(GetDlgItem(IDC_LOGIN_TYPE), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   GetDlgItem(IDC_LOGIN_REFRESH)->ShowWindow(SW_SHOW);
@@ -165,6 +174,7 @@ BOOL CLoginDlg::OnInitDialog() {
   const std::string saved =
       CConfigMgr::Instance().ReadIniString("Login", "UserName", CConfigMgr::Instance().GetUserIniPath(), "");
   m_account.SetWindowText(saved.c_str());
+  LimitAccountByLoginType();
 
   ::SetFocus(saved.empty() ? m_account.m_hWnd : GetDlgItem(IDC_LOGIN_PASSWORD)->m_hWnd);
   CIniSection info;
@@ -214,10 +224,15 @@ void CLoginDlg::OnDestroy() {
   CBaseDialog::OnDestroy();
 }
 
+void CLoginDlg::LimitAccountByLoginType() {
+  if (m_account.m_hWnd) LimitCertNumEdit(&m_account, m_loginType.GetCurData());
+}
+
 void CLoginDlg::OnLoginTypeChange() {
   m_account.SetWindowText("");
   m_password.ClearText();
   SetDlgItemText(IDC_LOGIN_CODE, "");
+  LimitAccountByLoginType();
 }
 
 void CLoginDlg::OnTimer(UINT_PTR id) {
@@ -420,9 +435,69 @@ void CLoginDlg::OnOpenAccount() {
 HBRUSH CLoginDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
   HBRUSH brush = CBaseDialog::OnCtlColor(dc, wnd, kind);
   const int id = wnd ? wnd->GetDlgCtrlID() : 0;
-  if (id == IDC_LOGIN_REFRESH || id == IDC_LOGIN_FORGOT) {
-    dc->SetTextColor(kLinkColor);
-    dc->SetBkMode(TRANSPARENT);
+  if (id == IDC_LOGIN_REFRESH || id == IDC_LOGIN_FORGOT) dc->SetTextColor(kLinkColor);
+  if (kind != CTLCOLOR_STATIC || !m_background) return brush;
+  dc->SetBkMode(TRANSPARENT);
+  // The check box and the language buttons paint their whole rectangle:
+  // they get the piece of the picture that lies under them.
+  if (id == IDC_LOGIN_OFFLINE || id == IDC_LOGIN_CHINESE || id == IDC_LOGIN_ENGLISH) {
+    if (HBRUSH under = BackgroundBrushUnder(wnd)) return under;
   }
+  // The other statics are drawn over the picture.
+  return static_cast<HBRUSH>(m_hollow.GetSafeHandle());
+}
+
+HBRUSH CLoginDlg::BackgroundBrushUnder(CWnd* wnd) {
+  const int id = wnd->GetDlgCtrlID();
+  CRect client, rc;
+  GetClientRect(&client);
+  wnd->GetWindowRect(&rc);
+  ScreenToClient(&rc);
+  if (rc.IsRectEmpty() || client.IsRectEmpty()) return nullptr;
+  auto found = m_underBrushes.find(id);
+  if (found != m_underBrushes.end()) return found->second;
+  BITMAP info{};
+  GetObject(m_background, sizeof info, &info);
+  if (info.bmWidth <= 0 || info.bmHeight <= 0) return nullptr;
+  HDC screen = ::GetDC(m_hWnd);
+  HDC source = CreateCompatibleDC(screen);
+  HDC target = CreateCompatibleDC(screen);
+  HBITMAP piece = CreateCompatibleBitmap(screen, rc.Width(), rc.Height());
+  HGDIOBJ oldSource = SelectObject(source, m_background);
+  HGDIOBJ oldTarget = SelectObject(target, piece);
+  // The picture is stretched over the client area: map the window's
+  // rectangle back into it.
+  SetStretchBltMode(target, COLORONCOLOR);
+  StretchBlt(target, 0, 0, rc.Width(), rc.Height(), source, rc.left * info.bmWidth / client.Width(),
+             rc.top * info.bmHeight / client.Height(), rc.Width() * info.bmWidth / client.Width(),
+             rc.Height() * info.bmHeight / client.Height(), SRCCOPY);
+  SelectObject(source, oldSource);
+  SelectObject(target, oldTarget);
+  DeleteDC(source);
+  DeleteDC(target);
+  ::ReleaseDC(m_hWnd, screen);
+  HBRUSH brush = CreatePatternBrush(piece);
+  DeleteObject(piece);
+  if (brush) m_underBrushes[id] = brush;
   return brush;
+}
+
+void CLoginDlg::OnPaint() {
+  if (IsIconic() || !m_background) {
+    CBaseDialog::OnPaint();
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  BITMAP info{};
+  GetObject(m_background, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, m_background);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchBlt(dc, 0, 0, rc.right, rc.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ::EndPaint(m_hWnd, &ps);
 }

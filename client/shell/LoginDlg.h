@@ -6,6 +6,7 @@
 // with the MD5 digest of the password, remembers the account and login type
 // and shows the previous-login information. DoModal gives IDOK after a
 // successful login, IDCANCEL when the user gives up.
+#include <map>
 #include <string>
 
 #include "client/controls/BaseDialog.h"
@@ -41,6 +42,12 @@ std::string BuildLoginInfoText(const RspLogin& login);
 class CLoginDlg : public CBaseDialog {
  public:
   explicit CLoginDlg(CWnd* parent = nullptr);
+  ~CLoginDlg() override;
+
+  // The background: Res\bk_login.bmp of the program folder, else the
+  // built-in picture.
+  HBITMAP GetBackground() const { return m_background; }
+  bool IsBackgroundFromFile() const { return m_backgroundFromFile; }
 
   // Renews the verification picture (K010).
   void RefreshCaptcha();
@@ -70,6 +77,7 @@ class CLoginDlg : public CBaseDialog {
   afx_msg void OnForgotPassword();
   afx_msg void OnOpenAccount();
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind);
+  afx_msg void OnPaint();
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -77,6 +85,11 @@ class CLoginDlg : public CBaseDialog {
   void ApplyTexts();
   void FillLoginTypes();
   void SwitchOfflineWhenChecked();
+  // The account edit's length limit of the selected login type.
+  void LimitAccountByLoginType();
+  // The background as stretched over the client area, cut to a window's
+  // rectangle: the brush of a check box that shows the picture behind it.
+  HBRUSH BackgroundBrushUnder(CWnd* wnd);
   bool IsOffline();
   std::string ItemText(int id);
   int ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type);
@@ -88,6 +101,10 @@ class CLoginDlg : public CBaseDialog {
   CDataComb m_loginType;
   CCaptchaPicture m_picture;
   CBrush m_hollow;
+  HBITMAP m_background = nullptr;
+  bool m_backgroundFromFile = false;
+  // One brush per check box or radio button that shows the background.
+  std::map<int, HBRUSH> m_underBrushes;
   std::string m_serialNo;
   ReqLogin m_loginReq;
   RspLogin m_loginRsp;

@@ -1,6 +1,6 @@
 #pragma once
 // The main panel of the main window, which hosts the docked and tabbed panel
-// layout, and the button strip that list panels place beside their lists.
+// layout (the button strip of the list panels is ScrollPanelDlg.h).
 //
 // The main panel hands its splitter to the panel layout manager, which
 // builds the layout of the layout file (Setting\Layout.ini) from the page
@@ -8,9 +8,7 @@
 // ("layout", "cur_layout") when the panel is destroyed, only while the main
 // window exists, is maximised and is not minimised.
 #include <string>
-#include <vector>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/DragBaseDlg.h"
 
 class CCommandBase;
@@ -37,27 +35,4 @@ class CMainPanel : public CDragBaseDlg {
  private:
   CCommandBase* m_commands;
   std::string m_layoutFile;
-};
-
-class CScrollPanelDlg : public CBaseDialog {
- public:
-  explicit CScrollPanelDlg(CWnd* parent);
-
-  void SetOwnerWnd(CWnd* owner) { m_owner = owner; }
-  void AddChild(CWnd* child) { m_children.push_back(child); }
-  // Lines the children up from the left: x from 5, each moved 1 pixel
-  // below the client top with the client height less that, its width
-  // kept, 8 pixels apart.
-  void LayoutChildren();
-
- protected:
-  BOOL PreTranslateMessage(MSG* msg) override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  void ApplyFonts() override;
-  afx_msg void OnSize(UINT type, int cx, int cy);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  std::vector<CWnd*> m_children;
-  CWnd* m_owner = nullptr;
 };

@@ -7,6 +7,8 @@
 #define IDD_CORVANE_DIALOG 102
 #define IDD_MAIN_PANEL 103
 #define IDD_LOGIN 121
+// The login dialog's built-in background, used when Res\bk_login.bmp is missing.
+#define IDB_LOGIN_BACKGROUND 2015
 #define IDD_COMM_SETTING 212
 #define IDD_COMMAND_WINDOW 20190
 #define IDD_CUSTOM_INFO 113

@@ -2,6 +2,7 @@
 // listed per instrument kind, the quotation price types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "client/business/CodeTableMgr.h"
@@ -163,4 +164,88 @@ TEST(DataCombo, TradeTypesCodeTablesAndVarietiesFillFromTheCaches) {
   types.DestroyWindow();
   markets.DestroyWindow();
   variety.DestroyWindow();
+}
+
+namespace {
+
+// Picks entry `index` of a drop-down combo as the user does: a click on the
+// field drops the list, a click on the entry's row chooses it.
+void ClickEntry(HWND combo, int index) {
+  platform::test::Click(combo);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  ASSERT_TRUE(::IsWindowVisible(info.hwndList)) << "the list dropped";
+  RECT row{};
+  ASSERT_NE(::SendMessage(info.hwndList, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ::ClientToScreen(info.hwndList, &at);
+  // The row lies inside the dropped list (the list is not scrolled past it).
+  EXPECT_EQ(::WindowFromPoint(at), info.hwndList);
+  platform::test::Click(info.hwndList, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  EXPECT_FALSE(::IsWindowVisible(info.hwndList)) << "closed by the choice";
+}
+
+int Count(const std::vector<std::pair<int, int>>& commands, int id, int code) {
+  return static_cast<int>(std::count(commands.begin(), commands.end(), std::make_pair(id, code)));
+}
+
+}  // namespace
+
+// The code-table, variety and trade-type combos chosen by the user: Down and
+// Enter on the focused combo take the next entry, a click on a row of the
+// dropped list takes that row; each choice reaches the parent as one
+// CBN_SELCHANGE and the combo reads the chosen entry's code.
+TEST(DataCombo, TheUserPicksEntriesWithTheKeysAndFromTheDroppedList) {
+  LoadCodeTables();
+  CVarietyMgr::GetInstance().Reset();
+  ArrayListMsg varieties;
+  varieties.Parse("V1｜Au9999｜金｜1｜1｜1｜g｜0｜∧V2｜Ag99.9｜银｜1｜1｜1｜g｜0｜∧", 0);
+  CVarietyMgr::GetInstance().ParseList(varieties);
+  ParentWindow parent;
+  CCmbCodeTable markets;
+  markets.SetCodeType("market_id", true);
+  CCmbVariety variety;
+  variety.SetAddEmpty(true);
+  CCmbTradeType types;
+  types.SetInstKind(2);
+  ASSERT_TRUE(
+      markets.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 10, 150, 200), &parent, 86));
+  ASSERT_TRUE(
+      variety.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(160, 10, 300, 200), &parent, 87));
+  ASSERT_TRUE(
+      types.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 60, 150, 250), &parent, 88));
+  struct Row {
+    const char* name;
+    CDataComb* combo;
+    int id;
+    const char* byKeys;   // the code after Down, Down and Enter from the empty entry
+    int clicked;          // the row clicked
+    const char* byClick;  // its code
+  } rows[] = {
+      {"code table", &markets, 86, "01", 3, "02"},
+      {"variety", &variety, 87, "V2", 1, "V1"},
+      {"trade type", &types, 88, "4022", 1, "4021"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.combo->SetCurSel(0);
+    parent.commands.clear();
+    row.combo->SetFocus();
+    KeyTranslated(parent.m_hWnd, VK_DOWN);
+    KeyTranslated(parent.m_hWnd, VK_DOWN);
+    KeyTranslated(parent.m_hWnd, VK_RETURN);
+    EXPECT_EQ(row.combo->GetCurData(), row.byKeys);
+    EXPECT_EQ(Count(parent.commands, row.id, CBN_SELCHANGE), 2) << "one per step";
+    parent.commands.clear();
+    ClickEntry(row.combo->m_hWnd, row.clicked);
+    PumpTranslated(parent.m_hWnd);
+    EXPECT_EQ(row.combo->GetCurSel(), row.clicked);
+    EXPECT_EQ(row.combo->GetCurData(), row.byClick);
+    EXPECT_EQ(Count(parent.commands, row.id, CBN_SELCHANGE), 1);
+  }
+  CVarietyMgr::GetInstance().Reset();
+  markets.DestroyWindow();
+  variety.DestroyWindow();
+  types.DestroyWindow();
 }

@@ -21,6 +21,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "platform/layered.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -538,6 +539,44 @@ TEST_F(DockTest, DockMessagesOfTheHostPanel) {
   EXPECT_EQ(m_host.SendMessage(kMsgShowDragOutline, WPARAM(&shown), 0), -1);
   EXPECT_EQ(m_host.SendMessage(kMsgDockCommand, 0, kDockRelayout), -1);
   EXPECT_FALSE(outline->IsWindowVisible());
+}
+
+// The drag outline is see-through: over a list's selected row, the row
+// shows inside the outline as it did before, while the outline's frame is
+// drawn over what lies below it.
+TEST_F(DockTest, TheRowBelowTheDragOutlineShowsThroughIt) {
+  CDragBaseDlg& page = m_pages[0];
+  TabOf(0)->ActivateTab(&page);
+  CRect area;
+  page.GetClientRect(&area);
+  CListBox rows;
+  ASSERT_TRUE(rows.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), 80), &page, 700));
+  rows.AddString("Au(T+D)");
+  rows.AddString("Ag(T+D)");
+  rows.SetCurSel(0);
+  CRect item;
+  rows.GetItemRect(0, &item);
+  CPoint inside(item.left + item.Width() * 3 / 4, item.CenterPoint().y);  // right of the row's text
+  rows.ClientToScreen(&inside);
+  const COLORREF row = ScreenPixel(inside.x, inside.y);
+  ASSERT_EQ(row, GetSysColor(COLOR_HIGHLIGHT)) << "the selected row is in front";
+  CRect around(item);
+  rows.ClientToScreen(&around);
+  around.InflateRect(-4, 12);
+  std::vector<COLORREF> frameBefore;
+  for (int x = around.left; x < around.left + 4; ++x) frameBefore.push_back(ScreenPixel(x, inside.y));
+
+  ASSERT_EQ(m_host.SendMessage(kMsgShowDragOutline, WPARAM(&around), 0), 1);
+  CDragDashWnd* outline = Manager().GetDragOutline();
+  ASSERT_TRUE(outline->IsWindowVisible());
+  EXPECT_EQ(outline->GetExStyle() & WS_EX_LAYERED, DWORD(WS_EX_LAYERED));
+  EXPECT_EQ(ScreenPixel(inside.x, inside.y), row) << "the row through the outline";
+  std::vector<COLORREF> frameAfter;
+  for (int x = around.left; x < around.left + 4; ++x) frameAfter.push_back(ScreenPixel(x, inside.y));
+  EXPECT_NE(frameAfter, frameBefore) << "the frame is drawn";
+  RECT empty = {0, 0, 0, 0};
+  m_host.SendMessage(kMsgShowDragOutline, WPARAM(&empty), 0);
+  rows.DestroyWindow();
 }
 
 TEST_F(DockTest, PagesActivateTheirTabAndTheTabPanelsFollowTheMarket) {

@@ -127,6 +127,42 @@ TEST_F(InstCodeComboTest, TheWheelOverTheClosedListScrollsTheParent) {
   EXPECT_EQ(combo.GetCurSel(), 2);
 }
 
+// The user picks the instrument: Down and Enter in the field take the next
+// one, a click on a row of the dropped list takes that row; each choice
+// posts 3025 to the owner with the instrument's market kind.
+TEST_F(InstCodeComboTest, TheUserPicksWithTheKeysAndFromTheDroppedListAndTheOwnerHearsEachChoice) {
+  combo.SetOptions(1, 7, true, CCmbProcode::kSourceListAndTable, nullptr, &owner, true, "");
+  combo.SetFilterValues(1, 7);
+  PumpTranslated(owner.m_hWnd);
+  owner.kinds.clear();
+  combo.SetFocus();
+  KeyTranslated(owner.m_hWnd, VK_DOWN);
+  KeyTranslated(owner.m_hWnd, VK_DOWN);
+  KeyTranslated(owner.m_hWnd, VK_RETURN);
+  PumpTranslated(owner.m_hWnd);
+  EXPECT_EQ(combo.GetSelInst(), InstKey("Au(T+D)", 1));
+  ASSERT_FALSE(owner.kinds.empty());
+  EXPECT_EQ(owner.kinds.back(), std::make_pair(WPARAM(1), LPARAM(1))) << "deferred: market kind 1";
+
+  owner.kinds.clear();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(combo.m_hWnd, &info));
+  // The field is an edit: the list drops from the button beside it.
+  platform::test::Click(combo.m_hWnd, (info.rcButton.left + info.rcButton.right) / 2,
+                        (info.rcButton.top + info.rcButton.bottom) / 2);
+  ASSERT_TRUE(::IsWindowVisible(info.hwndList)) << "the list dropped";
+  RECT row{};
+  ASSERT_NE(::SendMessage(info.hwndList, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&row)), LB_ERR);
+  platform::test::Click(info.hwndList, (row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  PumpTranslated(owner.m_hWnd);
+  EXPECT_FALSE(::IsWindowVisible(info.hwndList));
+  EXPECT_EQ(combo.GetSelInst(), InstKey("Au99.99", 1));
+  EXPECT_EQ(TextOf(combo.m_hWnd), "Au99.99");
+  ASSERT_FALSE(owner.kinds.empty());
+  EXPECT_EQ(owner.kinds.back(), std::make_pair(WPARAM(1), LPARAM(0))) << "spot: market kind 0";
+}
+
 }  // namespace
 
 TEST(InstCodeComboLifetime, ADestroyedComboLeavesNoSelectionSettingsRegistration) {

@@ -15,7 +15,9 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/PanelsResource.h"
+#include "client/controls/MyTabCtrl.h"
 #include "client/shell/CorvaneDlg.h"
+#include "client/shell/ScrollPanelDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"
 #include "platform/user_test.h"
@@ -188,6 +190,36 @@ TEST_F(HoldingsWindow, ThePanelsFillFromTheServerAndAClosePlacesAnOrder) {
     EXPECT_EQ(main.GetMultiQuotePanel().GetInst().instId, "Au(T+D)");
     EXPECT_DOUBLE_EQ(main.GetMultiQuotePanel().GetQuote().GetField(QuoteRecord::kAsk1), 280.5);
     if (main.GetTradePanel().IsWindowVisible()) EXPECT_EQ(main.GetTradePanel().GetCurrentInst().instId, "Au(T+D)");
+  });
+}
+
+// The storage and funds panels keep their buttons in the button strip in
+// the corner of their lists: a click on "提货" or "转账" in the real main
+// window opens the main window's take-delivery or transfer window.
+TEST_F(HoldingsWindow, TheStripButtonsOfTheStorageAndFundsPanelsOpenTheMainWindowsWindows) {
+  Run([&](CCorvaneDlg& main) {
+    struct {
+      CWnd* panel;
+      CWnd* button;
+      int command;
+    } rows[] = {
+        {&main.GetStorePanel(), &main.GetStorePanel().TakeDeliveryButton(), 1035},
+        {&main.GetFundPanel(), &main.GetFundPanel().TransferButton(), 1034},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.command);
+      CWnd* strip = row.button->GetParent();
+      ASSERT_NE(dynamic_cast<CScrollPanelDlg*>(strip), nullptr) << "the button lies in the strip";
+      EXPECT_EQ(dynamic_cast<CScrollPanelDlg*>(strip)->GetOwnerWnd(), row.panel);
+      // The page in front of its tabs, the button clicked as the user does.
+      if (auto* tabs = dynamic_cast<CMyTabCtrl*>(row.panel->GetParent())) tabs->ActivateTab(row.panel);
+      platform::test::Pump();
+      ASSERT_TRUE(row.button->IsWindowVisible());
+      EXPECT_EQ(main.FindCmdWnd(row.command), nullptr);
+      platform::test::Click(row.button->m_hWnd);
+      ASSERT_TRUE(PumpUntil([&] { return main.FindCmdWnd(row.command) != nullptr; }));
+      EXPECT_TRUE(main.FindCmdWnd(row.command)->IsWindowVisible());
+    }
   });
 }
 

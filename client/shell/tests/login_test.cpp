@@ -7,6 +7,9 @@
 // and the account-opening pages open from the dialog.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 
@@ -251,6 +254,139 @@ TEST_F(LoginDialog, ForgottenPasswordAndAccountOpeningPagesRunWhileEachCompletes
     EXPECT_EQ(AccountServicesControl::PagesRun(), row.pagesRun);
   }
   AccountServicesControl::Reset();
+}
+
+// The account takes the length limit of the chosen login type: the trade
+// code (type "1") 14 letters and digits, the fund account (type "2") 32.
+// Sixteen characters are refused on leaving the account under the first
+// and taken under the second; a change of the type by the keyboard empties
+// the account.
+TEST_F(LoginDialog, TheAccountTakesTheLengthOfTheChosenLoginType) {
+  shelltest::ClientFolder folder(m_server.Address());
+  const std::string typed = "ab12cd34ef56gh78";
+  std::vector<std::string> refusals;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    refusals.push_back(text);
+    return IDOK;
+  });
+  size_t refusedUnderCode = 0, beforeFund = 0;
+  int typeSelected = -1;
+  std::string afterChange, kept;
+  auto typeAndLeave = [&](HWND m) {
+    TypeInto(m, IDC_LOGIN_ACCOUNT, typed);
+    Click(FindControl(m, IDC_LOGIN_CODE));
+  };
+  const int result = Run({[&](CLoginDlg& d, HWND m) {
+                            if (d.GetSerialNo().empty()) return false;
+                            typeAndLeave(m);
+                            return true;
+                          },
+                          [&](CLoginDlg&, HWND m) {
+                            refusedUnderCode = refusals.size();
+                            // The closed list takes the next type with Down.
+                            ::SetFocus(FindControl(m, IDC_LOGIN_TYPE));
+                            platform::test::Key(VK_DOWN);
+                            return true;
+                          },
+                          [&](CLoginDlg&, HWND m) {
+                            typeSelected =
+                                static_cast<int>(::SendMessage(FindControl(m, IDC_LOGIN_TYPE), CB_GETCURSEL, 0, 0));
+                            afterChange = platform::test::Text(FindControl(m, IDC_LOGIN_ACCOUNT));
+                            beforeFund = refusals.size();
+                            typeAndLeave(m);
+                            return true;
+                          },
+                          [&](CLoginDlg&, HWND m) {
+                            kept = platform::test::Text(FindControl(m, IDC_LOGIN_ACCOUNT));
+                            return Cancel(m);
+                          }});
+  platform::test::SetMessageBoxHandler({});
+  EXPECT_EQ(result, IDCANCEL);
+  ASSERT_EQ(refusedUnderCode, 1u) << "sixteen are too many for the trade code";
+  EXPECT_TRUE(Has(refusals[0], "14")) << refusals[0];
+  EXPECT_EQ(typeSelected, 1) << "the fund account";
+  EXPECT_EQ(afterChange, "") << "a new type empties the account";
+  EXPECT_EQ(refusals.size(), beforeFund) << "sixteen are fine for the fund account";
+  EXPECT_EQ(kept, typed);
+}
+
+namespace {
+// A bitmap file of one colour.
+std::string SolidBitmapFile(int width, int height, COLORREF colour) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  std::string pixels(static_cast<size_t>(stride) * height, '\0');
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      char* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
+      p[0] = static_cast<char>(GetBValue(colour));
+      p[1] = static_cast<char>(GetGValue(colour));
+      p[2] = static_cast<char>(GetRValue(colour));
+    }
+  auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t size = 54 + static_cast<uint32_t>(pixels.size());
+  return "BM" + u32(size) + u32(0) + u32(54) + u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + u32(0) +
+         u32(static_cast<uint32_t>(pixels.size())) + u32(2835) + u32(2835) + u32(0) + u32(0) + pixels;
+}
+
+// A pixel of a control, `dx` from its left (negative: from its right), in
+// the middle of its height.
+COLORREF ControlPixel(HWND control, int dx) {
+  const RECT rc = platform::test::ScreenRect(control);
+  const int x = dx >= 0 ? dx : rc.right - rc.left + dx;
+  return platform::test::WindowPixel(control, x, (rc.bottom - rc.top) / 2);
+}
+}  // namespace
+
+// The background picture: Res\bk_login.bmp of the program folder when it is
+// there, stretched over the whole client area and seen behind the labels
+// and the offline check box; without the file, the built-in picture.
+TEST_F(LoginDialog, TheBackgroundPictureShowsBehindTheLabelsAndTheOfflineBox) {
+  const COLORREF picture = RGB(200, 40, 40);
+  {
+    shelltest::ClientFolder folder(m_server.Address(), "ShowOffLine=1\n");
+    mkdir(folder.File("Res").c_str(), 0755);
+    WriteFile(folder.File("Res/bk_login.bmp"), SolidBitmapFile(8, 8, picture));
+    bool fromFile = false;
+    COLORREF corner = 0, label = 0, box = 0;
+    const int result = Run({[&](CLoginDlg& d, HWND m) {
+      fromFile = d.IsBackgroundFromFile();
+      const RECT window = platform::test::ScreenRect(m);
+      POINT origin{0, 0};
+      ::ClientToScreen(m, &origin);
+      corner = platform::test::WindowPixel(m, origin.x - window.left + 2, origin.y - window.top + 2);
+      // The labels are right-aligned: their left end is background.
+      label = ControlPixel(FindControl(m, IDC_LOGIN_CAPTION_USER), 1);
+      box = ControlPixel(FindControl(m, IDC_LOGIN_OFFLINE), -2);
+      return Cancel(m);
+    }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(fromFile);
+    EXPECT_EQ(corner, picture);
+    EXPECT_EQ(label, picture) << "a label shows the picture behind it";
+    EXPECT_EQ(box, picture) << "so does the offline check box";
+  }
+  shelltest::ClientFolder folder(m_server.Address());
+  COLORREF corner = 0, expected = 1;
+  const int result = Run({[&](CLoginDlg& d, HWND m) {
+    EXPECT_FALSE(d.IsBackgroundFromFile());
+    EXPECT_NE(d.GetBackground(), nullptr) << "the built-in picture";
+    const RECT window = platform::test::ScreenRect(m);
+    POINT origin{0, 0};
+    ::ClientToScreen(m, &origin);
+    corner = platform::test::WindowPixel(m, origin.x - window.left + 2, origin.y - window.top + 2);
+    // Where the stretched built-in picture puts its first pixel.
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, d.GetBackground());
+    expected = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return Cancel(m);
+  }});
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(corner, expected);
 }
 
 // The trading library keeps the direct mode for the rest of its process, so

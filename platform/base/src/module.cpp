@@ -5,10 +5,15 @@
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 #include "names.h"
 #include "platform/paths.h"
+#include "platform/sysmodule.h"
 #include "platform/winbase.h"
 
 using namespace platform;
@@ -64,7 +69,46 @@ std::vector<std::string> Candidates(const char* name) {
   return out;
 }
 
+// The system libraries the layers implement: per module (lower case, no
+// ".dll") its exports by name. A module's handle is its entry's address.
+struct SystemModule {
+  std::map<std::string, void*> procs;
+};
+std::mutex& SystemLock() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, SystemModule>& SystemModules() {
+  static std::map<std::string, SystemModule> modules;
+  return modules;
+}
+std::string SystemKey(const char* name) {
+  std::string n = name ? name : "";
+  size_t sep = n.find_last_of("\\/");
+  if (sep != std::string::npos) n = n.substr(sep + 1);
+  for (char& c : n) c = (char)tolower((unsigned char)c);
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dll") == 0) n.resize(n.size() - 4);
+  return n;
+}
+SystemModule* FindSystemModule(const char* name) {
+  std::lock_guard<std::mutex> l(SystemLock());
+  auto it = SystemModules().find(SystemKey(name));
+  return it == SystemModules().end() ? nullptr : &it->second;
+}
+bool IsSystemHandle(HMODULE h) {
+  std::lock_guard<std::mutex> l(SystemLock());
+  for (auto& m : SystemModules())
+    if ((HMODULE)&m.second == h) return true;
+  return false;
+}
+
 }  // namespace
+
+bool platform::RegisterSystemProc(const char* module, const char* name, void* fn) {
+  std::lock_guard<std::mutex> l(SystemLock());
+  SystemModules()[SystemKey(module)].procs[name] = fn;
+  return true;
+}
 
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD) {
   if (!lpLibFileName || !*lpLibFileName) {
@@ -73,6 +117,7 @@ HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD) {
   }
   std::vector<std::string> files = Candidates(lpLibFileName);
   if (files.empty()) {
+    if (SystemModule* system = FindSystemModule(lpLibFileName)) return (HMODULE)system;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -95,7 +140,7 @@ BOOL FreeLibrary(HMODULE h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if ((void*)h == MainHandle()) return TRUE;
+  if ((void*)h == MainHandle() || IsSystemHandle(h)) return TRUE;
   if (dlclose((void*)h) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -107,6 +152,18 @@ FARPROC GetProcAddress(HMODULE h, LPCSTR name) {
   if ((uintptr_t)name <= 0xFFFF) {  // by ordinal: not offered
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if (h && IsSystemHandle(h)) {
+    std::lock_guard<std::mutex> l(SystemLock());
+    const auto& procs = ((SystemModule*)h)->procs;
+    auto it = procs.find(name);
+    if (it == procs.end()) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    FARPROC f;
+    memcpy(&f, &it->second, sizeof f);
+    return f;
   }
   void* mod = h ? (void*)h : MainHandle();
   dlerror();
@@ -128,6 +185,7 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
       return (HMODULE)h;
     }
   }
+  if (SystemModule* system = FindSystemModule(lpModuleName)) return (HMODULE)system;
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }

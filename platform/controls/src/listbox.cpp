@@ -590,9 +590,20 @@ LRESULT onSelectString(HWND h, Lb* l, WPARAM wp, LPARAM lp) {
   return i;
 }
 
+// The largest top index: the one that shows the last items filling the
+// client area (the list scrolls no further).
+int maxTopIndex(HWND h, Lb* l) {
+  RECT c;
+  GetClientRect(h, &c);
+  int top = (int)l->items.size(), y = 0;
+  while (top > 0 && y + (int)heightOf(h, l, top - 1) <= c.bottom) y += (int)heightOf(h, l, --top);
+  return std::min(top, std::max(0, (int)l->items.size() - 1));
+}
+
 LRESULT onSetTopIndex(HWND h, Lb* l, int n, WPARAM wp) {
   if (n && !inRange(n, wp)) return LB_ERR;
-  l->top = (int)wp;
+  // As far as the item, or as far as the list scrolls.
+  l->top = std::min((int)wp, maxTopIndex(h, l));
   refresh(h, l);
   return LB_OKAY;
 }

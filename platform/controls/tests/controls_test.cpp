@@ -358,6 +358,13 @@ TEST_F(ControlsTest, DropDownListComboByKeyboardAndMouse) {
   Key(VK_UP);
   Key(VK_ESCAPE);
   EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+  // Dropped with the last entry chosen, the list of three that it holds
+  // whole is not scrolled: the first entry is at the top.
+  Key(VK_F4);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  SendMessage(list, LB_GETITEMRECT, 0, (LPARAM)&ir);
+  EXPECT_EQ(ir.top, 0);
+  Key(VK_ESCAPE);
   EXPECT_EQ(SendMessage(c, CB_GETLBTEXTLEN, 1, 0), 4);
   EXPECT_EQ(SendMessage(c, CB_GETLBTEXT, 7, (LPARAM)b), CB_ERR);
 }

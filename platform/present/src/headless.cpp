@@ -168,6 +168,24 @@ void PresentSetSurfaceInputMethod(PresentSurface* s, BOOL on) {
   present::xInputMethodChanged(s);
 }
 
+void PresentSetSurfaceLayered(PresentSurface* s, COLORREF key, BYTE alpha, DWORD flags) {
+  std::lock_guard<std::mutex> l(present::lock());
+  if (!present::live(s)) return;
+  s->layeredFlags = flags & (PRESENT_LAYERED_COLORKEY | PRESENT_LAYERED_ALPHA);
+  s->layeredKey = key & 0x00FFFFFF;
+  s->layeredAlpha = alpha;
+  present::xLayeredChanged(s);
+}
+
+BOOL PresentGetSurfaceLayered(PresentSurface* s, COLORREF* key, BYTE* alpha, DWORD* flags) {
+  std::lock_guard<std::mutex> l(present::lock());
+  if (!present::live(s)) return FALSE;
+  if (key) *key = s->layeredKey;
+  if (alpha) *alpha = s->layeredAlpha;
+  if (flags) *flags = s->layeredFlags;
+  return TRUE;
+}
+
 BOOL PresentSurfaceInputMethod(PresentSurface* s) {
   std::lock_guard<std::mutex> l(present::lock());
   return present::live(s) && s->inputMethod;

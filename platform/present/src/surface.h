@@ -15,6 +15,10 @@ struct PresentSurface {
   int cx = 0, cy = 0;
   PresentX* x = nullptr;
   bool inputMethod = true;  // keys go through the X input method
+  // layered: PRESENT_LAYERED_* flags, the key colour and the opacity
+  DWORD layeredFlags = 0;
+  COLORREF layeredKey = 0;
+  BYTE layeredAlpha = 255;
 };
 
 namespace present {
@@ -27,4 +31,5 @@ void xResized(PresentSurface* s);
 void xDestroyed(PresentSurface* s);
 void xPainting(PresentSurface* s, HDC dc, const RECT& part);  // a DC on `part` (surface coordinates)
 void xInputMethodChanged(PresentSurface* s);
+void xLayeredChanged(PresentSurface* s);
 }  // namespace present

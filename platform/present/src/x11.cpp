@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include <X11/extensions/shape.h>
+
 #include "platform/winstr.h"
 #include "surface.h"
 
@@ -40,6 +42,8 @@ struct PresentX {
   std::vector<OpenDC> dcs;  // DCs made on the surface that may still paint
   std::string title;        // UTF-8
   Window owner = 0;
+  bool shaped = false;      // a shape of the colour key is set
+  bool shapeStale = false;  // the picture or the key changed since
 };
 
 namespace {
@@ -57,8 +61,12 @@ struct XConn {
   XIM im = nullptr;
   bool fastPixels = false;  // the visual takes our 0x00RRGGBB words as they are
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8 = 0, netWmPid = 0, wmType = 0, typeNormal = 0, typeDialog = 0,
-       typePopup = 0;
+       typePopup = 0, netWmOpacity = 0;
+  bool shapes = false;  // the server has the SHAPE extension
   unsigned long lastFlush = 0, lastRead = 0;
+  // the request number of our latest focus change: a FocusIn the server
+  // made before it answers an older change and is not reported
+  unsigned long focusSerial = 0;
   bool grabbed = false;  // the pointer, for a popup that has the capture
   // the CLIPBOARD selection: a window of our own owns it with the text the
   // layer's clipboard last closed with (UTF-8)
@@ -137,6 +145,9 @@ bool openLocked(const char* name) {
   g.typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
   g.typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
   g.typePopup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  g.netWmOpacity = atom("_NET_WM_WINDOW_OPACITY");
+  int shapeEvent = 0, shapeError = 0;
+  g.shapes = XShapeQueryExtension(d, &shapeEvent, &shapeError) != False;
   g.clipboard = atom("CLIPBOARD");
   g.targets = atom("TARGETS");
   g.text = atom("TEXT");
@@ -183,6 +194,8 @@ long eventMask() {
          StructureNotifyMask | FocusChangeMask;
 }
 
+void layeredLocked(PresentSurface* s);
+
 void createWindowLocked(PresentSurface* s) {
   PresentX* x = s->x;
   XSetWindowAttributes a{};
@@ -216,6 +229,7 @@ void createWindowLocked(PresentSurface* s) {
   long pid = (long)getpid();
   XChangeProperty(g.dpy, x->win, g.netWmPid, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&pid, 1);
   setTitleLocked(x);
+  if (s->layeredFlags) x->shapeStale = true, layeredLocked(s);
   if (g.im) {
     x->ic = XCreateIC(g.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, x->win, XNFocusWindow,
                       x->win, nullptr);
@@ -225,6 +239,47 @@ void createWindowLocked(PresentSurface* s) {
       XSelectInput(g.dpy, x->win, eventMask() | extra);
     }
   }
+}
+
+// The layered attributes on the X window: the key colour's pixels cut out
+// of its shape (drawn and pointer input alike), the opacity as the window
+// manager's property. Caller holds the lock.
+void layeredLocked(PresentSurface* s) {
+  PresentX* x = s->x;
+  if (!x || !x->win) return;
+  if (s->layeredFlags & PRESENT_LAYERED_ALPHA) {
+    unsigned long opacity = (unsigned long)s->layeredAlpha * 0x01010101UL;
+    XChangeProperty(g.dpy, x->win, g.netWmOpacity, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&opacity, 1);
+  } else {
+    XDeleteProperty(g.dpy, x->win, g.netWmOpacity);
+  }
+  if (!g.shapes) return;
+  if (!(s->layeredFlags & PRESENT_LAYERED_COLORKEY)) {
+    if (x->shaped) {
+      XShapeCombineMask(g.dpy, x->win, ShapeBounding, 0, 0, None, ShapeSet);
+      XShapeCombineMask(g.dpy, x->win, ShapeInput, 0, 0, None, ShapeSet);
+      x->shaped = false;
+    }
+    x->shapeStale = false;
+    return;
+  }
+  if (!s->bits || s->cx < 1 || s->cy < 1) return;
+  // a 1-bit mask: set where the pixel is not the key
+  const int stride = (s->cx + 7) / 8;
+  std::vector<char> mask(size_t(stride) * size_t(s->cy), 0);
+  const COLORREF key = s->layeredKey;
+  const uint32_t keyWord = ((uint32_t)GetRValue(key) << 16) | ((uint32_t)GetGValue(key) << 8) | GetBValue(key);
+  const uint32_t* src = (const uint32_t*)s->bits;
+  for (int yy = 0; yy < s->cy; yy++)
+    for (int xx = 0; xx < s->cx; xx++)
+      if ((src[size_t(yy) * size_t(s->cx) + size_t(xx)] & 0x00FFFFFF) != keyWord)
+        mask[size_t(yy) * size_t(stride) + size_t(xx / 8)] |= char(1 << (xx % 8));
+  Pixmap bits = XCreateBitmapFromData(g.dpy, x->win, mask.data(), (unsigned)s->cx, (unsigned)s->cy);
+  XShapeCombineMask(g.dpy, x->win, ShapeBounding, 0, 0, bits, ShapeSet);
+  XShapeCombineMask(g.dpy, x->win, ShapeInput, 0, 0, bits, ShapeSet);
+  XFreePixmap(g.dpy, bits);
+  x->shaped = true;
+  x->shapeStale = false;
 }
 
 // Puts the dirty part of a surface to its window. Caller holds the lock.
@@ -246,6 +301,8 @@ void putLocked(PresentSurface* s) {
   RECT all{0, 0, s->cx, s->cy};
   IntersectRect(&r, &r, &all);
   x->dirty = again;
+  // the shape follows the picture: it is cut again from what was painted
+  if (x->win && (s->layeredFlags & PRESENT_LAYERED_COLORKEY) && (x->shapeStale || !rectEmpty(r))) layeredLocked(s);
   if (rectEmpty(r) || !x->win || !x->mapped || !s->bits) return;
   int w = r.right - r.left, h = r.bottom - r.top;
   if (g.fastPixels) {
@@ -296,6 +353,17 @@ void focusLocked(PresentX* x) {
   }
   x->wantFocus = false;
   XRaiseWindow(g.dpy, x->win);
+  // the windows it owns stay above it, in the order they are stacked in
+  // (the window layer restacks them in its own order when it can)
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(g.dpy, g.root, &root, &parent, &kids, &n)) {
+    for (unsigned i = 0; i < n; ++i)
+      for (auto* o : surfaces())
+        if (o->x && o->x->win == kids[i] && o->x->shown && o->x->owner == x->win) XRaiseWindow(g.dpy, o->x->win);
+    if (kids) XFree(kids);
+  }
+  g.focusSerial = NextRequest(g.dpy);
   XSetInputFocus(g.dpy, x->win, RevertToParent, CurrentTime);
 }
 
@@ -440,6 +508,10 @@ int translate(XEvent& ev, PresentEvent* out, int room) {
       x->focused = true;
       if (x->ic && s->inputMethod) XSetICFocus(x->ic);
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) return 0;
+      // The focus we gave an earlier window: reporting it would activate
+      // that window again, which sets the focus again, and two windows
+      // would keep taking it from each other.
+      if (ev.xfocus.serial < g.focusSerial) return 0;
       fill(out[0], PRESENT_FOCUS, s);
       return 1;
     case FocusOut:
@@ -517,6 +589,13 @@ void xResized(PresentSurface* s) {
     x->kw = s->cx, x->kh = s->cy;
     XFlush(g.dpy);
   }
+}
+
+void xLayeredChanged(PresentSurface* s) {
+  if (!s->x || !g.dpy) return;
+  s->x->shapeStale = true;
+  layeredLocked(s);
+  XFlush(g.dpy);
 }
 
 void xInputMethodChanged(PresentSurface* s) {
@@ -645,6 +724,23 @@ void PresentActivateSurface(PresentSurface* s) {
   if (!present::live(s) || !g.dpy || !s->x || !s->x->shown) return;
   focusLocked(s->x);
   XFlush(g.dpy);
+}
+
+void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n) {
+  if (!xMode()) return;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return;
+  for (int i = 0; i < n; ++i) {
+    PresentSurface* s = bottomFirst[i];
+    if (present::live(s) && s->x && s->x->win && s->x->shown) XRaiseWindow(g.dpy, s->x->win);
+  }
+  XFlush(g.dpy);
+}
+
+BOOL PresentSurfaceShown(PresentSurface* s) {
+  if (!xMode()) return FALSE;
+  std::lock_guard<std::mutex> l(lock());
+  return present::live(s) && s->x && s->x->shown;
 }
 
 void PresentCaptureSurface(PresentSurface* s) {

@@ -149,6 +149,7 @@ void activate(HWND h, int how) {
         if (!(nw->exstyle & WS_EX_TOPMOST))
           while (i < v.size() && get(v[i]) && (get(v[i])->exstyle & WS_EX_TOPMOST)) ++i;
         v.insert(v.begin() + i, h);
+        if (p->h == desktop()) liftOwnedWindows(v, h);
       }
     }
   }
@@ -1075,7 +1076,9 @@ void DoubleClick(HWND h, int cx, int cy) {
   Pump();
 }
 
-static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
+// `display`: a key from the display, which may be queued behind a click
+// that moves the focus; it goes to the focus as it is when it is taken.
+static void keyEvent(UINT vk, bool down, const std::string* text = nullptr, bool display = false) {
   bool wasDown;
   {
     Lock l(lock());
@@ -1090,6 +1093,7 @@ static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
   bool ctrl = (I().async[VK_CONTROL] & 0x80) != 0;
   HWND target = GetFocus();
   bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU);
+  const bool toFocus = display && target != nullptr;
   if (!target) {
     target = GetActiveWindow();
     sys = true;
@@ -1105,6 +1109,7 @@ static void keyEvent(UINT vk, bool down, const std::string* text = nullptr) {
   }
   InputMsg im{};
   im.keyboard = true;
+  im.toFocus = toFocus;
   im.msg.hwnd = target;
   im.msg.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   im.msg.wParam = vk;
@@ -1180,4 +1185,4 @@ void PumpFor(unsigned ms) {
 }  // namespace test
 }  // namespace platform
 
-void user::keyInput(UINT vk, bool down, const std::string* text) { platform::test::keyEvent(vk, down, text); }
+void user::keyInput(UINT vk, bool down, const std::string* text) { platform::test::keyEvent(vk, down, text, true); }

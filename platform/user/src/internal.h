@@ -67,6 +67,11 @@ struct Wnd {
   HICON iconBig = nullptr, iconSmall = nullptr;
   bool messageOnly = false;
   bool ncActive = false;  // child windows: the caption is drawn active (WM_NCACTIVATE)
+  // layered top-level windows: what SetLayeredWindowAttributes set
+  bool layeredSet = false;
+  COLORREF layeredKey = 0;
+  BYTE layeredAlpha = 255;
+  DWORD layeredFlags = 0;
 };
 
 struct SentMsg {
@@ -103,6 +108,9 @@ struct InputMsg {
   // turns into WM_CHAR instead of guessing from the virtual key
   bool hasText = false;
   std::string text;
+  // a key for the focus window: the window is the focus when the message
+  // is taken, so that a click before it in the queue moves it first
+  bool toFocus = false;
 };
 
 struct Queue {
@@ -158,6 +166,8 @@ LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp);
 POINT clientOrigin(HWND h);  // screen coordinates of the client origin
 RECT windowRectScreen(HWND h);
 HWND topLevel(HWND h);
+// Moves the windows `h` owns just above it in the z-order list `v` (window.cpp).
+void liftOwnedWindows(std::vector<HWND>& v, HWND h);
 bool isDescendant(HWND parent, HWND h);
 
 // Painting
@@ -231,6 +241,9 @@ void cancelMenu(HWND h);
 void presentPlace(HWND top, bool show, bool hide);
 void presentTitle(HWND top);
 void presentActivate(HWND top);
+// The window and those it owns go to the top of the display in the layer's
+// order (it was put on top without being activated).
+void presentRaise(HWND top);
 void presentCapture(HWND h);  // the mouse capture moved to h (NULL: released)
 // Hands a mouse move of the window to the window manager; false when the
 // layer must move it itself.

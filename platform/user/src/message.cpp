@@ -164,12 +164,24 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
     // input
     for (;;) {
       InputMsg im;
+      // keys go to the focus as it is now, when it is a window of this thread
+      HWND focus = GetFocus();
+      if (focus) {
+        auto f = get(focus);
+        if (!f || f->q != q) focus = nullptr;
+      }
+      auto target = [&](const InputMsg& x) {
+        MSG m = x.msg;
+        if (x.keyboard && x.toFocus && focus) m.hwnd = focus;
+        return m;
+      };
       {
         std::unique_lock<std::mutex> g(q->m);
         auto it = std::find_if(q->input.begin(), q->input.end(),
-                               [&](const InputMsg& x) { return matches(x.msg, filter, lo, hi); });
+                               [&](const InputMsg& x) { return matches(target(x), filter, lo, hi); });
         if (it == q->input.end()) break;
         im = *it;
+        im.msg = target(*it);
         if (remove) q->input.erase(it);
       }
       if (im.mouse) {

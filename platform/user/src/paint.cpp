@@ -20,8 +20,22 @@ void ensureImage(HWND top) {
   RECT r = windowRectScreen(top);
   int cx = std::max<int>(1, r.right - r.left), cy = std::max<int>(1, r.bottom - r.top);
   PresentSurface* s = PresentFindSurface(top);
-  if (!s) PresentCreateSurface(top, cx, cy);
-  else {
+  if (!s) {
+    s = PresentCreateSurface(top, cx, cy);
+    // A layered window's attributes may have been set before it had one.
+    bool layered = false;
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    {
+      Lock l(lock());
+      if (auto w = get(top)) {
+        layered = w->layeredSet && (w->exstyle & WS_EX_LAYERED);
+        key = w->layeredKey, alpha = w->layeredAlpha, flags = w->layeredFlags;
+      }
+    }
+    if (s && layered) PresentSetSurfaceLayered(s, key, alpha, flags);
+  } else {
     SIZE sz = PresentSurfaceSize(s);
     if (sz.cx != cx || sz.cy != cy) PresentResizeSurface(s, cx, cy);
   }
@@ -529,6 +543,8 @@ static void paintAll() {
     if (!anyPaint(*myQueue(), nullptr, &p)) break;
   }
 }
+
+void PaintPending() { paintAll(); }
 
 bool SaveWindowPNG(HWND hwnd, LPCSTR path) {
   if (!get(hwnd)) return false;

@@ -7,7 +7,9 @@
 #include "platform/present.h"
 #include "platform/user_test.h"
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace user {
 
@@ -104,6 +106,16 @@ void presentPlace(HWND h, bool show, bool hide) {
     text = w->text;
   }
   PresentMoveSurface(s, r.left, r.top);
+  // A window of no size has nothing to show (an X window has at least a
+  // pixel): it goes to the display once it has a size, and leaves it when
+  // it has none again.
+  const bool empty = r.right <= r.left || r.bottom <= r.top;
+  if (empty) {
+    if (show) show = false;
+    if (!hide && PresentSurfaceShown(s)) hide = true;
+  } else if (!show && !hide && (style & WS_VISIBLE) && !PresentSurfaceShown(s)) {
+    show = true;
+  }
   if (show) {
     PresentSetSurfaceTitle(s, text.c_str());
     bool popup = (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
@@ -126,9 +138,45 @@ void presentTitle(HWND h) {
   PresentSetSurfaceTitle(s, text.c_str());
 }
 
+namespace {
+// The surfaces of the shown top-level windows `h` owns (and those they
+// own), bottom first as the layer stacks them; `h`'s own first when `self`.
+std::vector<PresentSurface*> ownedSurfaces(HWND h, bool self) {
+  std::vector<HWND> tops = childrenOf(desktop());  // topmost first
+  std::vector<HWND> owners{h};
+  {
+    Lock l(lock());
+    for (size_t k = 0; k < owners.size(); ++k)
+      for (HWND c : tops) {
+        auto o = get(c);
+        if (o && o->owner == owners[k] && (o->style & WS_VISIBLE) &&
+            std::find(owners.begin(), owners.end(), c) == owners.end())
+          owners.push_back(c);
+      }
+  }
+  std::vector<PresentSurface*> out;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    if (*it == h ? !self : std::find(owners.begin(), owners.end(), *it) == owners.end()) continue;
+    if (PresentSurface* s = surfaceOf(*it)) out.push_back(s);
+  }
+  return out;
+}
+}  // namespace
+
 void presentActivate(HWND h) {
   if (!shown(h)) return;
-  if (PresentSurface* s = surfaceOf(h)) PresentActivateSurface(s);
+  PresentSurface* s = surfaceOf(h);
+  if (!s) return;
+  PresentActivateSurface(s);
+  // the windows it owns stay above it, in their order
+  std::vector<PresentSurface*> owned = ownedSurfaces(h, false);
+  if (!owned.empty()) PresentRaiseSurfaces(owned.data(), (int)owned.size());
+}
+
+void presentRaise(HWND h) {
+  if (!shown(h) || !surfaceOf(h)) return;
+  std::vector<PresentSurface*> group = ownedSurfaces(h, true);
+  PresentRaiseSurfaces(group.data(), (int)group.size());
 }
 
 void presentCapture(HWND h) {

@@ -513,6 +513,31 @@ static void unlinkFromParent(Wnd& w) {
   v.erase(std::remove(v.begin(), v.end(), w.h), v.end());
 }
 
+// The windows `h` owns (and those they own), moved just above it in `v`
+// (a z-order list, topmost first), in their order: an owner brought to the
+// top brings its owned windows with it, as a dialog stays above its frame.
+void liftOwnedWindows(std::vector<HWND>& v, HWND h) {
+  std::vector<HWND> owned;
+  std::vector<HWND> owners{h};
+  for (size_t k = 0; k < owners.size(); ++k)
+    for (HWND c : v) {
+      auto o = getAny(c);
+      // (topmost ones are above it already)
+      if (o && o->owner == owners[k] && !(o->exstyle & WS_EX_TOPMOST) &&
+          std::find(owned.begin(), owned.end(), c) == owned.end()) {
+        owned.push_back(c);
+        owners.push_back(c);
+      }
+    }
+  if (owned.empty()) return;
+  auto isOwned = [&](HWND c) { return std::find(owned.begin(), owned.end(), c) != owned.end(); };
+  std::vector<HWND> keep;
+  for (HWND c : v)
+    if (isOwned(c)) keep.push_back(c);
+  v.erase(std::remove_if(v.begin(), v.end(), isOwned), v.end());
+  v.insert(std::find(v.begin(), v.end(), h), keep.begin(), keep.end());
+}
+
 static void linkToParent(Wnd& w, HWND after) {
   auto p = getAny(w.parent);
   if (!p) return;
@@ -529,6 +554,7 @@ static void linkToParent(Wnd& w, HWND after) {
         ++i;
       }
     v.insert(v.begin() + i, w.h);
+    if (!p->parent || w.parent == desktop()) liftOwnedWindows(v, w.h);
   } else {
     auto it = std::find(v.begin(), v.end(), after);
     if (it == v.end()) v.insert(v.begin(), w.h);
@@ -539,6 +565,12 @@ static void linkToParent(Wnd& w, HWND after) {
 }  // namespace user
 
 // ------------------------------------------------------------------ creation
+
+namespace user {
+bool registerLayeredExports();  // layered.cpp
+}
+// "SetLayeredWindowAttributes" of "User32.DLL" for GetProcAddress.
+[[maybe_unused]] static const bool g_layeredExports = user::registerLayeredExports();
 
 // The controls library registers its classes through this when it is linked.
 extern "C" void platform_controls_register() __attribute__((weak));
@@ -557,6 +589,12 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   }
   bool msgOnly = parent == HWND_MESSAGE;
   if (msgOnly) parent = nullptr;
+  // A pop-up child is a pop-up: an owned top-level window in screen
+  // coordinates, not clipped to the window it was given.
+  // Made visible, it is shown as a child would be: without taking the
+  // activation.
+  const bool popupChild = (style & WS_CHILD) && (style & WS_POPUP);
+  if (popupChild) style &= ~WS_CHILD;
   if ((style & WS_CHILD) && !parent && !msgOnly) {
     setError(ERROR_TLW_WITH_WSCHILD);
     return nullptr;
@@ -672,7 +710,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
   if (style & WS_VISIBLE) {
     if (style & WS_MAXIMIZE) ShowWindow(h, SW_SHOWMAXIMIZED);
     else if (style & WS_MINIMIZE) ShowWindow(h, SW_SHOWMINIMIZED);
-    else ShowWindow(h, SW_SHOW);
+    else ShowWindow(h, popupChild ? SW_SHOWNA : SW_SHOW);
   }
   return get(h) ? h : nullptr;
 }
@@ -1383,6 +1421,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     }
   }
   if (show && top && !(flags & SWP_NOACTIVATE) && !(w->exstyle & WS_EX_NOACTIVATE)) activate(hwnd, WA_ACTIVE);
+  else if (top && !(flags & SWP_NOZORDER) && (after == HWND_TOP || after == HWND_TOPMOST)) presentRaise(hwnd);
   if (show && top && get(hwnd)) {
     // a newly shown top-level window paints its frame and background at once
     Lock l(lock());

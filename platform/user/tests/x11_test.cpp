@@ -5,7 +5,11 @@
 // close request act on the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/tests/suite_paths.h"
+#include "platform/layered.h"
 #include "platform/present.h"
 #include "platform/user_test.h"
 #include "platform/winbase.h"
@@ -195,4 +199,167 @@ TEST_F(X11Windows, PopupsHidingMovesAndTheCloseRequest) {
   server->SendDelete(w);
   EXPECT_TRUE(Wait([&] { return !IsWindow(f); }));
   EXPECT_TRUE(Wait([&] { return !server->IsRootChild(w); }));
+}
+
+// A layered outline over a frame on the X server: the frame is seen through
+// the outline's key colour (the window's shape), its stripe is shown, and
+// a click on the see-through part reaches the frame below.
+TEST_F(X11Windows, ALayeredOutlineShowsTheFrameThroughItsKeyColour) {
+  HWND f = Frame("底下", 80, 80, 300, 200);
+  static const char* outlineClass = [] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    // White inside, a blue stripe across the top.
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all;
+      GetClientRect(h, &all);
+      FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+      HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+      RECT stripe{0, 0, all.right, 6};
+      FillRect(dc, &stripe, blue);
+      DeleteObject(blue);
+      EndPaint(h, &ps);
+      return 0;
+    };
+    wc.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
+    wc.lpszClassName = "X11TestOutline";
+    RegisterClassEx(&wc);
+    return "X11TestOutline";
+  }();
+  HWND outline = CreateWindowEx(WS_EX_LAYERED | WS_EX_NOACTIVATE, outlineClass, "", WS_POPUP | WS_CHILD, 150, 150, 120,
+                                80, f, nullptr, nullptr, nullptr);
+  ASSERT_NE(outline, nullptr);
+  ASSERT_TRUE(SetLayeredWindowAttributes(outline, RGB(255, 255, 255), 255, LWA_COLORKEY));
+  ShowWindow(outline, SW_SHOWNA);
+  UpdateWindow(outline);
+  Window w = XOf(outline);
+  ASSERT_NE(w, 0u);
+  Window root = DefaultRootWindow(server->Dpy());
+  EXPECT_TRUE(Wait([&] {
+    return server->Viewable(w) && server->Pixel(root, 200, 190) == kRed &&
+           server->Pixel(root, 200, 152) == RGB(0, 0, 200);
+  })) << server->Pixel(root, 200, 190)
+      << " " << server->Pixel(root, 200, 152);
+  EXPECT_TRUE(server->SaveScreenPNG(suitepaths::BinaryDir() + "/user_x11_layered.png"));
+  DestroyWindow(outline);
+}
+
+namespace {
+// The program's windows among the root's children, bottom first, as the X
+// server stacks them.
+std::vector<Window> StackOf(Display* d, const std::vector<Window>& ours) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return out;
+  for (unsigned i = 0; i < n; ++i)
+    if (std::find(ours.begin(), ours.end(), kids[i]) != ours.end()) out.push_back(kids[i]);
+  if (kids) XFree(kids);
+  return out;
+}
+
+Window XFocus(Display* d) {
+  Window w = 0;
+  int revert = 0;
+  XGetInputFocus(d, &w, &revert);
+  return w;
+}
+}  // namespace
+
+// Two activations before the program reads the display's answers: the
+// second window keeps the activation and the keyboard (the answer to the
+// first change does not take it back, which would set the focus again and
+// let the two windows take it from each other without end).
+TEST_F(X11Windows, TheLastOfTwoQuickActivationsKeepsTheFocus) {
+  HWND a = Frame("甲", 40, 40, 300, 200);
+  HWND b = Frame("乙", 420, 40, 300, 200);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(a)) && server->Viewable(XOf(b)); }));
+  for (int round = 0; round < 3; ++round) {
+    SetActiveWindow(a);
+    SetActiveWindow(b);
+    ASSERT_TRUE(Wait([&] { return GetActiveWindow() == b && XFocus(server->Dpy()) == XOf(b); }));
+    // every answer the server has made by now is read and acted on
+    for (int step = 0; step < 20; ++step) {
+      server->Sync();
+      Pump();
+    }
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(XFocus(server->Dpy()), XOf(b));
+  }
+}
+
+// A click and the keys after it, both waiting in the program's queue: the
+// keys go to the edit the click focuses, not to the button that had the
+// focus when they arrived.
+TEST_F(X11Windows, KeysQueuedBehindAClickGoToTheWindowItFocuses) {
+  HWND f = Frame("键入", 40, 50, 360, 200);
+  HWND ok = CreateWindowEx(0, "Button", "刷新", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 26, f, (HMENU)101,
+                           nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 50, 160, 24, f,
+                             (HMENU)102, nullptr, nullptr);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(f)) && XFocus(server->Dpy()) == XOf(f); }));
+  SetFocus(ok);
+  const POINT e = Centre(edit);
+  server->Click(e.x, e.y);
+  server->Key(XK_3);
+  server->Key(XK_5);
+  server->Sync();  // all of it is on its way to the program before it reads any
+  ASSERT_TRUE(Wait([&] { return Text(edit) == "35"; })) << Text(edit);
+  EXPECT_EQ(GetFocus(), edit);
+}
+
+// An owner's windows stay above it on the X server, in the layer's order:
+// one brought to the top stays above the other when the owner is activated.
+TEST_F(X11Windows, OwnedWindowsStayAboveTheirOwnerInTheirOrder) {
+  HWND f = Frame("主窗口", 40, 40, 600, 400);
+  auto dialog = [&](const char* caption, int x) {
+    HWND d = CreateWindowEx(0, frameClass(), caption, WS_POPUP | WS_CAPTION | WS_SYSMENU, x, 100, 200, 150, f, nullptr,
+                            nullptr, nullptr);
+    ShowWindow(d, SW_SHOW);
+    UpdateWindow(d);
+    return d;
+  };
+  HWND one = dialog("一", 80);
+  HWND two = dialog("二", 160);
+  const std::vector<Window> ours{XOf(f), XOf(one), XOf(two)};
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(one)) && server->Viewable(XOf(two)); }));
+  // the first one to the top without the activation, then the owner activated
+  SetWindowPos(one, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::vector<Window> want{XOf(f), XOf(two), XOf(one)};
+  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), ours) == want; }));
+  SetActiveWindow(f);
+  ASSERT_TRUE(Wait([&] { return XFocus(server->Dpy()) == XOf(f); }));
+  server->Sync();
+  EXPECT_TRUE(StackOf(server->Dpy(), ours) == want);
+  // the layer's own order agrees: topmost first
+  const std::vector<HWND> tops = TopLevelWindows();
+  auto at = [&](HWND h) { return std::find(tops.begin(), tops.end(), h) - tops.begin(); };
+  EXPECT_LT(at(one), at(two));
+  EXPECT_LT(at(two), at(f));
+}
+
+// A visible pop-up child made with no size (a drag outline before its first
+// use): it does not take the activation from its owner, and it reaches the
+// screen only once it has a size.
+TEST_F(X11Windows, AVisiblePopUpChildOfNoSizeWaitsForOneBeforeItIsShown) {
+  HWND f = Frame("拖动", 40, 40, 400, 300);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(f)) && GetActiveWindow() == f; }));
+  HWND outline =
+      CreateWindowEx(0, frameClass(), "", WS_POPUP | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, f, nullptr, nullptr, nullptr);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_TRUE(IsWindowVisible(outline));
+  EXPECT_EQ(GetActiveWindow(), f);
+  EXPECT_EQ(GetParent(outline), f);  // its owner, as GetParent gives it for a pop-up
+  Pump();
+  server->Sync();
+  const Window w = XOf(outline);
+  EXPECT_TRUE(w == 0 || !server->Viewable(w));
+  MoveWindow(outline, 100, 100, 120, 60, TRUE);
+  EXPECT_TRUE(Wait([&] { return XOf(outline) != 0 && server->Viewable(XOf(outline)); }));
+  EXPECT_EQ(GetActiveWindow(), f);
+  MoveWindow(outline, 0, 0, 0, 0, TRUE);
+  EXPECT_TRUE(Wait([&] { return !server->Viewable(XOf(outline)); }));
+  DestroyWindow(outline);
 }

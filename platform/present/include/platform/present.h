@@ -92,6 +92,12 @@ void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface
 void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk);
 // The window became the active one: raise it and give it the keyboard.
 void PresentActivateSurface(PresentSurface* s);
+// Raises the shown surfaces one after another, so that they end on top in
+// the given order, the last topmost (an owner's windows above it, in the
+// window layer's order).
+void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n);
+// Whether the surface's window is shown on the display (FALSE headless).
+BOOL PresentSurfaceShown(PresentSurface* s);
 // The mouse is captured by a window of this surface (NULL: released). For a
 // popup the pointer is grabbed, so that a click anywhere on the screen
 // reaches it (a menu closes when the user clicks elsewhere).
@@ -107,6 +113,17 @@ BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY);
 // sets it as the focus moves.
 void PresentSetSurfaceInputMethod(PresentSurface* s, BOOL on);
 BOOL PresentSurfaceInputMethod(PresentSurface* s);
+// A layered window (WS_EX_LAYERED, SetLayeredWindowAttributes): with
+// PRESENT_LAYERED_COLORKEY its pixels of the key colour are not shown (what
+// lies below shows through, and the pointer goes through to it); with
+// PRESENT_LAYERED_ALPHA the window is shown with the opacity (0 clear, 255
+// opaque). Flags 0: an ordinary window again. X: the key colour becomes the
+// window's shape (bounding and input), the opacity its
+// _NET_WM_WINDOW_OPACITY, which a compositing manager applies.
+#define PRESENT_LAYERED_COLORKEY 0x0001
+#define PRESENT_LAYERED_ALPHA 0x0002
+void PresentSetSurfaceLayered(PresentSurface* s, COLORREF key, BYTE alpha, DWORD flags);
+BOOL PresentGetSurfaceLayered(PresentSurface* s, COLORREF* key, BYTE* alpha, DWORD* flags);
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
