@@ -128,6 +128,11 @@ void CChartStandIn::ReleasePanes() {
   // the panes go while the views they were made for are still there
   if (m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd())) m_trendHost->RemoveAllObjects();
   delete m_trend;
+  if (m_klineOwned) {
+    if (m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd())) m_klineHost->RemoveAllObjects();
+    delete m_kline;
+    m_klineOwned = false;
+  }
   if (m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd())) m_klineHost->ReleaseAll();
   m_view.ReleaseAll();  // the K-line pane, when the page's own view made it
   m_trendHost = m_klineHost = nullptr;
@@ -222,11 +227,22 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   shown.kind = DisplayKind::KLine;
   shown.flags = DayPeriod | KLineRegions << 16;
   shown.code = m_stock->codeInfo;
+  if (!KLineView()->frame) KLineView()->frame = GetBaseMainFrame(nullptr);
   KLineView()->ShowRequest(&shown, true, false, 0, false);
   m_kline = KLineView()->GetKLinePane(KLineView()->pageType);
   PaneRequest request;
-  request.view = TrendView();
   request.stock = m_stock.get();
+  if (!m_kline) {
+    // no frame serves the view, or the market table lacks the instrument:
+    // the page makes the pane itself
+    request.view = KLineView();
+    request.period = DayPeriod;
+    request.periodStyle = KLineRegions;
+    m_kline = CreatePane(PaneClass::TechAnalysis, request);
+    m_klineOwned = m_kline != nullptr;
+    if (m_klineHost && m_kline) m_klineHost->AddObject(m_kline);
+  }
+  request.view = TrendView();
   m_trend = CreatePane(PaneClass::StockTrend, request);
   if (m_trendHost && m_trend) m_trendHost->AddObject(m_trend);
   if (getenv("QUOTATION_TRACE"))

@@ -83,7 +83,8 @@ class CChartStandIn : public CMDIChildWnd {
   CQVView* m_klineHost = nullptr;
   std::unique_ptr<StockUserInfo> m_stock;
   CCutBase* m_trend = nullptr;  // owned
-  CCutBase* m_kline = nullptr;  // its view's
+  CCutBase* m_kline = nullptr;  // its view's, unless the page had to make it
+  bool m_klineOwned = false;
   bool m_trendTraced = false, m_klineTraced = false;
   bool m_dropDemonstrated = false;
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
