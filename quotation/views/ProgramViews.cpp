@@ -64,6 +64,7 @@ void InstallProgramViews() {
   };
   qshell::InstallPageViews(views);
   pagelists::InstallSettingsListHost();
+  pagelists::InstallDataBoxHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;
