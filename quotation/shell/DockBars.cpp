@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/StatusWnd.h"
 
@@ -44,7 +46,13 @@ CWnd* CShellDockBarHost::ActivatePageView() {
   CView* view = child->GetActiveView();
   if (!view || !view->GetSafeHwnd()) return nullptr;
   child->SetActiveView(view);
-  return view;
+  // the page view the panes live in, which takes the keys (not the right
+  // panel's own view)
+  CWnd* page = FindFramePageView(child);
+  CDlgToolBarBase* panel = FindDockBar(child, BarKindRight);
+  if (!page || (panel && ::IsChild(panel->GetSafeHwnd(), page->GetSafeHwnd()))) return view;
+  page->SetFocus();
+  return page;
 }
 
 void CShellDockBarHost::LayoutMainPanes() {

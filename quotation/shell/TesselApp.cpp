@@ -206,6 +206,18 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // a key typed while the panel's view has the focus goes to the page view,
+  // Up and Down stay with the panel
+  CWnd* content = panel ? panel->GetDlgItem(RightViewId) : nullptr;
+  for (UINT key : {UINT(VK_F5), UINT(VK_UP)}) {
+    if (!content) break;
+    content->SetFocus();
+    MSG typed{content->GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+    panel->PreTranslateMessage(&typed);
+    CWnd* focus = CWnd::GetFocus();
+    printf("Quotation: after key %u in the right panel the focus is on %s\n", key,
+           focus ? focus->GetRuntimeClass()->m_lpszClassName : "nothing");
+  }
   fflush(stdout);
 }
 }  // namespace

@@ -3,7 +3,9 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/Favorites.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -75,6 +77,29 @@ class PageSettingsListHost : public SettingsListHost {
 
 PageSettingsListHost g_host;
 
+// The chart settings' font item of the data box.
+constexpr int DataBoxFontItem = 2015;
+
+class PageDataBoxHost : public CutPageBoxHost {
+ public:
+  COLORREF ChartColor(const char* name) override {
+    for (ColorProperty* item : GetPublicData()->GetColorList())
+      if (item && item->name == name) return item->GetColor();
+    return CutPageBoxHost::ChartColor(name);
+  }
+  HFONT BoxFont() override {
+    FontProperty* item = GetPublicData()->GetFontItem(DataBoxFontItem);
+    if (item && item->font && item->font->GetSafeHandle()) return HFONT(item->font->GetSafeHandle());
+    return CutPageBoxHost::BoxFont();
+  }
+  CWnd* ActivatePageView() override { return g_host.ActivatePage(); }
+  void MaximiseActiveChildFrame() override {
+    if (CMDIChildWnd* frame = qshell::GetActiveChildFrame()) frame->MDIMaximize();
+  }
+};
+
+PageDataBoxHost g_boxHost;
+
 }  // namespace
 
 CQVListBox* FavouriteList() { return g_listAlive ? g_list : nullptr; }
@@ -114,5 +139,7 @@ CQVListBox* OpenFavouriteList(CViewCutPage* page) {
 }
 
 void InstallSettingsListHost() { SetSettingsListHost(&g_host); }
+
+void InstallDataBoxHost() { SetCutPageBoxHost(&g_boxHost); }
 
 }  // namespace pagelists

@@ -1,5 +1,5 @@
 #pragma once
-// The settings list box as the pages use it: the program's popup list of
+// The settings list box and the floating data box as the pages use them: the program's popup list of
 // favourite indicators that a page opens at the cursor, and what the
 // settings lists ask of the program (the chart settings' colours and fonts,
 // the active page frame and its page). Main thread only.
@@ -22,5 +22,9 @@ CQVListBox* FavouriteList();
 
 // Installs the program's host of the settings lists.
 void InstallSettingsListHost();
+// Installs the program's host of the floating data box: the chart settings'
+// colours by name and its font item "浮动小窗口文本", the page the user
+// works in, the active page frame maximised.
+void InstallDataBoxHost();
 
 }  // namespace pagelists

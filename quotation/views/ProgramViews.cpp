@@ -72,6 +72,7 @@ void InstallProgramViews() {
     page->SetAutoRefresh(true);
   });
   pagelists::InstallSettingsListHost();
+  pagelists::InstallDataBoxHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

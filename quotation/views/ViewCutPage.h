@@ -104,6 +104,8 @@ constexpr int ExportDialogKind = 7, ExportPictureKind = 2;
 // → false when cancelled.
 void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog);
 constexpr const char* FormulaGroupSection = "Tab公式分组";
+// The page-box service's display mode that only makes the box.
+constexpr int MakeBoxOnly = 8;
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
 constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256;
@@ -369,6 +371,11 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // ShowPageBox(0). GetPageBox: the box in use, or null.
   int ShowPageBox(int flag);
   CCutPageBox* GetPageBox();
+  // The page-box service of the panes: the box in use is made first;
+  // display mode 8 only makes it; with the window of a drawing object the
+  // box shows the values, the instrument and the mode with that window as
+  // its owner view; without one a visible box is only redrawn. 0.
+  int ShowCutPageBox(CStringArray* values, StockUserInfo* stock, int mode, CWnd* objectWindow, int extra);
   bool IsMultiChartPage() const { return (m_dwViewStyle & cutpage::MultiChartStyles) != 0; }
   std::unique_ptr<CCutPageBox> m_pPageBox;
   // Gives the page frame's caption routine the page's caption.

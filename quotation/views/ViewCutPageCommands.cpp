@@ -506,6 +506,16 @@ int CViewCutPage::ShowPageBox(int flag) {
   return 0;
 }
 
+int CViewCutPage::ShowCutPageBox(CStringArray* values, StockUserInfo* stock, int mode, CWnd* objectWindow, int extra) {
+  ShowPageBox(IsMultiChartPage() ? 1 : 0);
+  if (mode == MakeBoxOnly) return 0;
+  CCutPageBox* box = GetPageBox();
+  if (!box || !::IsWindow(box->GetSafeHwnd())) return 0;
+  if (objectWindow) box->SetData(values, stock, mode, objectWindow, extra);
+  else if (box->IsWindowVisible()) box->Invalidate(FALSE);
+  return 0;
+}
+
 CCutPageBox* CViewCutPage::GetPageBox() {
   if (IsMultiChartPage()) return m_pPageBox.get();
   CPageFrameState* frame = GetFrameState();

@@ -214,6 +214,7 @@ bool CViewCutPage::MakeHalvesSplitter(int state, bool hideable) {
 
 int CViewCutPage::SplitPage(int state) {
   if (IsSplit() || (state != TwoRows && state != TwoColumns)) return 0;
+  if (CCutPageBox* box = GetPageBox(); box && ::IsWindow(box->GetSafeHwnd())) box->ShowBox(FALSE);
   if (!MakeHalvesSplitter(state, true)) return 0;
   pageState = state;
   const bool rows = state == TwoRows;

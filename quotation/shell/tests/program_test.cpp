@@ -494,7 +494,8 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts
-// with 300 kept for it. Its menu's "关闭" and "打开" collapse and open it.
+// with 300 kept for it. Its menu's "关闭" and "打开" collapse and open it,
+// and the keys typed in it reach the page view.
 TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesInstrumentAndClosesAndOpens) {
   const std::string profile = bin_ + "Setting/Orionel.ini";
   const char* section = "\xd3\xd2\xd0\xa1\xcd\xbc\xbf\xed\xb6\xc8";  // "右小图宽度"
@@ -510,6 +511,11 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 100 it is 1 wide, hidden\n"))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 101 it is 226 wide, shown\n"))
+      << out;
+  // keys typed in the panel go to the page view, Up and Down do not
+  EXPECT_NE(std::string::npos, out.find("Quotation: after key 116 in the right panel the focus is on CViewCutPage\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after key 38 in the right panel the focus is on CViewRight\n"))
       << out;
   int32_t kept[2] = {0, 0};
   ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);

@@ -1015,3 +1015,44 @@ TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
   page.ShowPageBox(1);
   EXPECT_EQ(box, page.GetPageBox()) << "made once";
 }
+
+// The panes' page-box service: mode 8 only makes the box, the window of a
+// drawing object has it show the values in the program's chart colours and
+// font, and a split of the page hides it.
+TEST(PageBox, TheServiceShowsTheValuesInTheChartColoursAndASplitHidesTheBox) {
+  pagelists::InstallDataBoxHost();
+  GetPublicData()->InitProperties();
+  ColorProperty* background = nullptr;
+  for (ColorProperty* item : GetPublicData()->GetColorList())
+    if (item && item->name == "背景") background = item;
+  ASSERT_NE(nullptr, background);
+  const COLORREF saved = background->colour;
+  background->colour = RGB(10, 20, 30);
+  EXPECT_EQ(RGB(10, 20, 30), GetCutPageBoxHost().ChartColor("背景"));
+  background->colour = saved;
+  FontProperty* font = GetPublicData()->GetFontItem(2015);
+  ASSERT_TRUE(font && font->font);
+  EXPECT_EQ(HFONT(font->font->GetSafeHandle()), GetCutPageBoxHost().BoxFont());
+
+  Frame frame;
+  frame.ShowWindow(SW_SHOWNA);
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.ShowWindow(SW_SHOWNA);
+  page.m_dwViewStyle |= 0x1000000;  // a multi-chart page keeps its own box
+  CStringArray values;
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, MakeBoxOnly, &page, 0));
+  CCutPageBox* box = page.GetPageBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_TRUE(box->m_values[1].IsEmpty()) << "only made";
+  for (const char* text : {"+202412161030", "+39050", "+12", "-39000", "+100"}) values.Add(text);
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, BoxModeTrend, &page, 0));
+  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_EQ("+39050", box->m_values[1]);
+  EXPECT_EQ(BoxModeTrend, box->m_nMode & 0xFF);
+  EXPECT_EQ(0, page.ShowCutPageBox(nullptr, nullptr, BoxModeTrend, nullptr, 0)) << "only redrawn";
+  EXPECT_TRUE(box->IsWindowVisible());
+  ASSERT_EQ(1, page.SplitPage(TwoColumns));
+  EXPECT_FALSE(box->IsWindowVisible()) << "the split hides it";
+  SetCutPageBoxHost(nullptr);
+}
