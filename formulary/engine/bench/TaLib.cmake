@@ -16,7 +16,7 @@ if(NOT EXISTS ${talib_lib}/include/ta_libc.h)
       WORKING_DIRECTORY ${talib_dir}
       RESULT_VARIABLE talib_packed
       OUTPUT_QUIET ERROR_QUIET
-      TIMEOUT 180)
+      TIMEOUT 60)
     if(talib_packed EQUAL 0 AND EXISTS ${talib_dir}/talib-${FORMULARY_TALIB_VERSION}.tgz)
       execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf talib-${FORMULARY_TALIB_VERSION}.tgz
                       WORKING_DIRECTORY ${talib_dir} RESULT_VARIABLE talib_unpacked)
