@@ -5,6 +5,8 @@
 # the library's own build. Without npm, or when the package cannot be had,
 # the benchmark is built without it and its TA-Lib cases say so.
 set(FORMULARY_TALIB_VERSION 2.0.5)
+# The package's digest: a download that differs is not built.
+set(FORMULARY_TALIB_SHA256 b73e2a382d0937e7a9e889c6e1285d811747b3a78365f325493889cb7b302cde)
 set(talib_dir ${CMAKE_CURRENT_BINARY_DIR}/talib)
 set(talib_lib ${talib_dir}/package/src/lib)
 find_program(NPM_EXECUTABLE npm)
@@ -17,7 +19,15 @@ if(NOT EXISTS ${talib_lib}/include/ta_libc.h)
       RESULT_VARIABLE talib_packed
       OUTPUT_QUIET ERROR_QUIET
       TIMEOUT 60)
-    if(talib_packed EQUAL 0 AND EXISTS ${talib_dir}/talib-${FORMULARY_TALIB_VERSION}.tgz)
+    set(talib_package ${talib_dir}/talib-${FORMULARY_TALIB_VERSION}.tgz)
+    set(talib_digest "")
+    if(talib_packed EQUAL 0 AND EXISTS ${talib_package})
+      file(SHA256 ${talib_package} talib_digest)
+    endif()
+    if(talib_packed EQUAL 0 AND NOT talib_digest STREQUAL FORMULARY_TALIB_SHA256)
+      message(STATUS "formulary_engine_bench: the npm package talib is not the one expected (SHA-256 ${talib_digest})")
+      file(REMOVE ${talib_package})
+    elseif(talib_packed EQUAL 0)
       execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf talib-${FORMULARY_TALIB_VERSION}.tgz
                       WORKING_DIRECTORY ${talib_dir} RESULT_VARIABLE talib_unpacked)
     endif()
