@@ -287,3 +287,35 @@ bool ParseHistoryAnswer(const uint8_t* packet, int length, std::string& code, st
 }
 
 }  // namespace qshell
+
+CString qshell::CommandLineFile(const char* line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char* p = line ? line : "";; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+      any = true;
+      continue;
+    }
+    if (*p == 0 || (!quoted && (*p == ' ' || *p == '\t'))) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+      if (*p == 0) break;
+      continue;
+    }
+    word += *p;
+    any = true;
+  }
+  for (size_t i = 1; i < words.size(); ++i) {  // the program itself comes first
+    const std::string& w = words[i];
+    if (w == "--server") {
+      ++i;
+      continue;
+    }
+    if (w.empty() || w[0] == '-') continue;
+    return CString(w.c_str());
+  }
+  return CString();
+}

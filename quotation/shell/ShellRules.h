@@ -50,6 +50,12 @@ CString TradingClientPath(const CString& programFolder, const CString& tradeExeN
 // Whether a system setting's text is switched on: its first character is
 // '1' (an empty text is off).
 bool SettingBeginsWithOne(const CString& value);
+// The page file the program's command line (the program first) names: the
+// first word after the program that is neither an
+// option ("-x") nor the value of "--server" (a path may begin with "/"); a
+// word in double quotes may hold blanks and loses its quotes. Empty when
+// there is none.
+CString CommandLineFile(const char* line);
 // Whether a setting's text is a non-zero number (the exit prompt).
 bool SettingIsNonZero(const CString& value);
 

@@ -521,6 +521,14 @@ BOOL CTesselApp::InitInstance() {
 
   m_page->StartRefreshTimer();
 
+  // A page file named on the command line opens in front of the first
+  // page, through the document manager as File Open does.
+  const CString commandFile = qshell::CommandLineFile(m_lpCmdLine);
+  if (!commandFile.IsEmpty()) {
+    CDocument* document = OpenDocumentFile(commandFile);
+    if (m_trace) printf("Quotation: the page file of the command line %s\n", document ? "opened" : "did not open");
+  }
+
   Step(StartupStep::ShowMaximised);
   m_frame->ShowWindow(SW_SHOWMAXIMIZED);
 

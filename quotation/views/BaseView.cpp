@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Figure.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -300,8 +301,34 @@ void CQVBaseView::OnMouseMove(UINT flags, CPoint point) {
       return;
     }
   }
+  if (ActivePaneHasStyle(PanState)) {
+    // panning: the closed hand while one button alone is down, else the open
+    // hand (the system's drag and hand cursors where the program has none);
+    // a held handle still follows the pointer
+    const CPublicData::Cursors& hands = GetPublicData()->GetCursors();
+    const bool pressed = flags == MK_LBUTTON || flags == MK_RBUTTON;
+    HCURSOR hand = hands.drag[pressed ? 0 : 1];
+    ::SetCursor(hand ? hand : ::LoadCursor(nullptr, pressed ? IDC_SIZEALL : IDC_HAND));
+    CQVDrawObj* single = SingleSelection();
+    if (single && single->HitTestHandle(logical.x, logical.y, this, 0, flags)) return;
+    if (m_nHitHandle && (flags & (MK_LBUTTON | MK_RBUTTON)))
+      for (CQVDrawObj* object : selection_)
+        if (object->GetStyle() & Resizable) object->MoveHandleTo(m_nHitHandle, logical.x, logical.y, this, flags);
+    return;
+  }
   if (SetDrawModeCursor(flags, point)) return;
-  if (!HasCapture()) return;
+  if (!HasCapture()) {
+    // the handle under the pointer shows its cursor, else the arrow
+    CQVDrawObj* single = SingleSelection();
+    const int handle = single ? single->HitTestHandle(logical.x, logical.y, this, 0, flags) : 0;
+    if (handle) {
+      if (HCURSOR cursor = single->GetHandleCursor(handle)) ::SetCursor(cursor);
+      return;
+    }
+    if (m_nHitHandle == LineStudyHandle || m_nDrawMode) m_ptCurrent = point;
+    if (!m_nDrawMode) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
   if (m_nTrackMode == RubberBand) {
     DrawBand(m_ptDown, m_ptCurrent);
     DrawBand(m_ptDown, point);
@@ -323,6 +350,12 @@ void CQVBaseView::OnMouseMove(UINT flags, CPoint point) {
   }
   m_ptLastLogical = logical;
   m_ptCurrent = point;
+  // a dragged handle shows its cursor
+  if (m_nTrackMode == DraggingHandle && !selection_.empty()) {
+    if (HCURSOR cursor = selection_.front()->GetHandleCursor(m_nHitHandle)) ::SetCursor(cursor);
+  } else if (!m_nDrawMode) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  }
 }
 
 void CQVBaseView::OnLButtonUp(UINT flags, CPoint point) {

@@ -343,3 +343,22 @@ TEST(RunningPrograms, WaitingEndsWhenTheProcessesHaveEnded) {
   EXPECT_FALSE(WaitForProcessesToEnd({DWORD(running.pid), DWORD(ended.pid)}, 0));
   EXPECT_TRUE(WaitForProcessesToEnd({}, 0));
 }
+
+TEST(CommandLine, ThePageFileIsTheFirstWordAfterTheProgramThatIsNoOption) {
+  struct Case {
+    const char* line;
+    const char* file;
+  } cases[] = {
+      {nullptr, ""},
+      {"", ""},
+      {"/opt/q/Quotation", ""},
+      {"/opt/q/Quotation --server 127.0.0.1:1", ""},
+      {"/opt/q/Quotation --server 127.0.0.1:1 /tmp/page.qte", "/tmp/page.qte"},
+      {"Quotation /tmp/page.qte --server 127.0.0.1:1", "/tmp/page.qte"},
+      {"Quotation -x page.qte other.qte", "page.qte"},
+      {"\"/opt/my q/Quotation\" \"C:\\My Pages\\a b.qte\" --server h:1", "C:\\My Pages\\a b.qte"},
+      {"Quotation --server", ""},
+      {"Quotation \"\" page.qte", "page.qte"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CString(c.file), qshell::CommandLineFile(c.line)) << (c.line ? c.line : "null");
+}

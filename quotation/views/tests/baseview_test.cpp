@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Figure.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -679,4 +680,39 @@ TEST_F(BaseViewTest, APaintThatMissesTheDrawingAreaDrawsNothing) {
   view.UpdateWindow();
   EXPECT_EQ(before + 1, first.draws);
   parent.ShowWindow(SW_HIDE);
+}
+
+TEST_F(BaseViewTest, TheMoveShowsTheHandleCursorsAndTheHandsWhilePanning) {
+  const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR corner = ::LoadCursor(nullptr, IDC_SIZENWSE);
+  // the single selection: the first object, its top-left handle at 100, 100
+  Press(At(120, 120));
+  Release(At(120, 120));
+  ASSERT_EQ(std::vector<CQVDrawObj*>{&first}, Selected());
+  ::SetCursor(nullptr);
+  Move(At(101, 101), 0);  // over the top-left handle
+  EXPECT_EQ(corner, ::GetCursor());
+  Move(At(130, 130), 0);  // inside, no handle
+  EXPECT_EQ(arrow, ::GetCursor());
+  // dragging the handle keeps its cursor
+  Press(At(101, 101));
+  ASSERT_EQ(DraggingHandle, view.m_nTrackMode);
+  ::SetCursor(arrow);
+  Move(At(90, 95));
+  EXPECT_EQ(corner, ::GetCursor());
+  Release(At(90, 95));
+
+  // Panning: the closed hand with one button, else the open one (the
+  // system's, as the program carries no hand cursors); without a held
+  // handle nothing moves.
+  TestObject pane(RECT{0, 0, 10, 10}, PanState);
+  view.activePane = &pane;
+  view.m_nHitHandle = 0;
+  const CRect before = first.Rect();
+  Move(At(200, 150), MK_LBUTTON);
+  EXPECT_EQ(::LoadCursor(nullptr, IDC_SIZEALL), ::GetCursor());
+  Move(At(210, 150), MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(::LoadCursor(nullptr, IDC_HAND), ::GetCursor());
+  EXPECT_EQ(before, first.Rect());
+  view.activePane = nullptr;
 }
