@@ -206,8 +206,9 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
 }
 
 // The multi-period of the profile (five minutes): the K-line pane asks the
-// server for one-minute records and draws bars dated in the minute form
-// (the default multi-period, ten days, would draw day bars).
+// server for one-minute records, five of them to the bar, and draws bars
+// dated in the minute form (the default multi-period, ten days, would draw
+// day bars).
 TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMinutes) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[多日线天数]\n多周期类型=1\n多分钟=5\n"));
   int status = 0;
@@ -220,10 +221,10 @@ TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMin
   int bars = 0;
   unsigned first = 0, last = 0;
   ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
-  // the server's day holds 240 minutes, grouped by the store's period
-  // conversion (by the trading sections of the instrument's kind)
-  EXPECT_GE(bars, 40) << line;
-  EXPECT_LE(bars, 240) << line;
+  // the server's day holds 240 minutes: 48 bars of five (a bar ends at a
+  // section's end)
+  EXPECT_GE(bars, 48) << line;
+  EXPECT_LE(bars, 50) << line;
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
   EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
