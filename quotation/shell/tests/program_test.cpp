@@ -205,6 +205,26 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
 }
 
+// Fifteen-minute bars: the pane asks for the server's five-minute records
+// and the store's period conversion makes three of them a bar.
+TEST_F(ProgramTest, TheFifteenMinutePeriodDrawsBarsOfThreeOfTheServersFiveMinuteRecords) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=3"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 3, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  // 48 five-minute records of the day: 16 bars
+  EXPECT_GE(bars, 16) << line;
+  EXPECT_LE(bars, 18) << line;
+  EXPECT_GT(first, 3600000000u) << line;
+  EXPECT_LT(first, last) << line;
+}
+
 // The multi-period of the profile (five minutes): the K-line pane asks the
 // server for one-minute records, five of them to the bar, and draws bars
 // dated in the minute form (the default multi-period, ten days, would draw
