@@ -70,6 +70,9 @@ class CQVBaseMainFrame : public CStockManager {
   // kind (28720 usage notes, 28721 adjust parameters, 28722 delete, 28723
   // edit, 28735 quick new formula); 0 in this base.
   virtual int OnTechCommand(int command, const char* formulaName, int formulaKind) { return 0; }
+  // Whether a notification came through the local-store link (false in
+  // this base: every answer is the server's).
+  virtual bool IsLocalAnswer(const void* notification) { return false; }
 
   // The frame part itself; a page view reads it from its parent frame.
   CQVBaseMainFrame* frameSelf;

@@ -54,7 +54,10 @@ int Weekday(int32_t date) {
   return static_cast<int>(((n % 7) + 11) % 7);
 }
 
-int MonthDay(int32_t minuteDate) { return minuteDate / 10000 % 10000; }
+// Minute dates are unsigned: from 2012 on they lie above the int32 range.
+uint32_t MinuteDateOf(int32_t stored) { return static_cast<uint32_t>(stored); }
+int MonthDay(int32_t minuteDate) { return static_cast<int>(MinuteDateOf(minuteDate) / 10000 % 10000); }
+int ClockOf(int32_t minuteDate) { return static_cast<int>(MinuteDateOf(minuteDate) % 10000); }
 
 int WeekGroup(const StockDay* records, int count) {
   const int32_t first = records[0].date;
@@ -85,14 +88,14 @@ int MinuteGroup(const StockDay* records, int count, const ExtractionRequest& req
   const int unit =
       request.periodType == PeriodType::FiveMinutes ? request.periodCount * FiveMinuteUnit : request.periodCount;
   if (unit <= 0) return 1;
-  const int firstIndex = TradingMinuteIndex(request.code, records[0].date % 10000);
+  const int firstIndex = TradingMinuteIndex(request.code, ClockOf(records[0].date));
   if (firstIndex < 0) return 1;
   const int barEnd = (firstIndex + unit - 1) / unit * unit;
   const int day = MonthDay(records[0].date);
   int n = 1;
   while (n < count) {
     if (MonthDay(records[n].date) != day) break;
-    const int index = TradingMinuteIndex(request.code, records[n].date % 10000);
+    const int index = TradingMinuteIndex(request.code, ClockOf(records[n].date));
     if (index < 0 || index > barEnd) break;
     ++n;
   }

@@ -70,7 +70,8 @@ bool IsValidMinuteDate(uint32_t date) {
 }
 
 bool IsValidBar(const KLineBar& bar, bool minute) {
-  if (!(minute ? IsValidMinuteDate(bar.date) : IsValidDayDate(bar.date))) return false;
+  // bars of day periods may carry minute dates (a multi-period of minutes)
+  if (!(minute ? IsValidMinuteDate(bar.date) : IsValidDayDate(bar.date) || IsValidMinuteDate(bar.date))) return false;
   return bar.date != 0 && bar.open > 0 && bar.high > 0 && bar.low > 0 && bar.close > 0;
 }
 

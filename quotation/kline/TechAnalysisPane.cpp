@@ -15,6 +15,7 @@
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/FormulaBridge.h"
@@ -56,6 +57,13 @@ constexpr int32_t SourceEmpty = INT32_MAX;
 constexpr int StaticLevel = 2;
 // The indicators a new region takes, by its index less one.
 const char* const DefaultIndicators[] = {"VOL", "MACD", "KDJ"};
+
+// The code texts of two codes are the same: the first 6 characters, or 4
+// from the third for bourse 0x1200.
+bool SameCodeText(const CodeInfo& a, const CodeInfo& b) {
+  if ((static_cast<uint16_t>(a.type) & 0xFF00) == 0x1200) return memcmp(a.code + 2, b.code + 2, 4) == 0;
+  return memcmp(a.code, b.code, 6) == 0;
+}
 
 // The multi-period of the profile: its kind of base record and counts.
 MultiPeriodSetting ReadMultiPeriod() {
@@ -152,9 +160,11 @@ void CCutTechAnalysis::InitMembers() {
   chartMode_ = KLineChartMode::Plain;
 }
 
-void CCutTechAnalysis::SaveReceived() {
+void CCutTechAnalysis::SaveReceived(int only) {
   if (!ownView_ || !GetBaseMainFrame(ownView_) || !GetDiskInstance()) return;
-  for (const KLineItem& item : road_.Items()) {
+  for (size_t at = 0; at < road_.Items().size(); ++at) {
+    if (only >= 0 && at != static_cast<size_t>(only)) continue;
+    const KLineItem& item = road_.Items()[at];
     // what the server and the store sent; bars of pushes are partial
     std::vector<store::StockDay> records;
     for (const KLineBar& bar : item.received) {
@@ -679,7 +689,9 @@ void CCutTechAnalysis::OnAnswerData(const void* notification, CQVView* view) {
   if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
   const void* data = platform::Resolve(note->data);
   if (!data || note->done <= 0) return;
-  TakeAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view);
+  CQVBaseMainFrame* frame = GetBaseMainFrame(view ? view : ownView_);
+  TakeAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view,
+             frame && frame->IsLocalAnswer(notification));
 }
 
 namespace {
@@ -713,7 +725,7 @@ int ClockMinuteOf(const KindRecord* kind, int index) {
 }  // namespace
 
 int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
-  if (!stock_ || period_ == 10 || road_.Items().empty()) return 0;
+  if (!stock_ || period_ == 10 || inverse_ || road_.Items().empty()) return 0;
   const void* found = nullptr;
   if (FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found) return 0;
   const uint8_t* entry = static_cast<const uint8_t*>(found);
@@ -766,12 +778,26 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   return 1;
 }
 
-int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* view) {
+int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* view, bool fromLocalStore) {
   if (view && !ownView_) SetView(view);
   if (mode_ == 1 || !data || length < 16) return 0;
-  if (ReadAt<uint16_t>(data) == KLineType::Push) return TakePush(data, length);
-  const int item = road_.TakeAnswer(data, length, serial_, false);
+  if (ReadAt<uint16_t>(data) == KLineType::Push) {
+    const int taken = TakePush(data, length);
+    // a push of the instrument after stored records: the server's replace them
+    const void* entry = nullptr;
+    if (road_.LastFromLocalStore() && stock_ && period_ != 10 && !inverse_ &&
+        FindRealTimeEntry(data, static_cast<int>(length), &entry, stock_, nullptr) >= 0 && entry)
+      RequestData();
+    return taken;
+  }
+  // the store keeps no bars of 15, 30 and 60 minutes unless the server saves
+  // that period
+  if (fromLocalStore && period_ >= 3 && period_ <= 5 && !IsSavedPeriod(road_.Params().multiplier)) return 0;
+  const int item = road_.TakeAnswer(data, length, serial_, fromLocalStore);
   if (item < 0) return 0;
+  // what the server sent for the requested instrument goes to the store
+  if (!fromLocalStore && SameCodeText(road_.Items()[static_cast<size_t>(item)].code, road_.Params().code))
+    SaveReceived(item);
   if (item == 0) {
     PrepareMainData();
   } else {

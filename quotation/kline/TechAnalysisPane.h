@@ -154,8 +154,10 @@ class CCutTechAnalysis : public CCutBase {
   // whose items mark the bars of their dates.
   void OnNotifyData(const void* notification, CQVView* view) override;
   int TakeInfoAnswer(const uint8_t* data, size_t length, CQVView* view);
-  // Answers 1 when the answer changed the records.
-  int TakeAnswer(const uint8_t* data, size_t length, CQVView* view);
+  // Answers 1 when the answer changed the records. An answer of the local
+  // store counts no records towards the server's start and flags its
+  // records; the next push then asks the server for everything.
+  int TakeAnswer(const uint8_t* data, size_t length, CQVView* view, bool fromLocalStore = false);
   // A real-time push: the pane's entry updates or starts the newest bar
   // (the first push after an instrument change only records the totals).
   int TakePush(const uint8_t* data, size_t length);
@@ -254,9 +256,9 @@ class CCutTechAnalysis : public CCutBase {
     RECT rect{};
   };
   void InitMembers();
-  // With the frame's local store: every item's records as received, less
-  // the bars of pushes, replace its history file.
-  void SaveReceived();
+  // With the frame's local store: every item's (or item `only`'s) records
+  // as received, less the bars of pushes, replace its history file.
+  void SaveReceived(int only = -1);
   void CreateDefaultFigures(int regions);
   void RemoveAllFigures();
   void RemoveFigure(CDrawTechKLine* figure);

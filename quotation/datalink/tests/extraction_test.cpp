@@ -150,3 +150,16 @@ TEST_F(Extraction, FlagValuesAndUnchangedPeriods) {
 }
 
 }  // namespace
+
+// Minute dates of 2026 lie above the int32 range of the record's date: the
+// bars are grouped by their clock as those of any year.
+TEST_F(Extraction, MinuteDatesAboveTheSignedRangeAreGroupedByTheirClock) {
+  auto at = [](uint32_t mmddhhmm) { return static_cast<int32_t>(36u * 100000000u + mmddhhmm); };
+  std::vector<StockDay> bars = {Bar(at(12170930), 1, 1, 1, 1, 1), Bar(at(12170935), 2, 5, 2, 3, 1),
+                                Bar(at(12170940), 3, 4, 1, 3, 1), Bar(at(12170945), 3, 3, 3, 4, 1),
+                                Bar(at(12170950), 4, 4, 4, 4, 1), Bar(at(12181305), 7, 7, 7, 7, 1)};
+  ASSERT_LT(bars[0].date, 0) << "stored as a negative int32";
+  ExtractionRequest fifteen = Request(3, PeriodType::FiveMinutes);
+  const std::vector<StockDay>* result = GetDataExtraction().Extract(bars.data(), 6, &fifteen, 0, 0);
+  EXPECT_EQ(Dates(result), (std::vector<int32_t>{at(12170930), at(12170945), at(12170950), at(12181305)}));
+}

@@ -546,3 +546,17 @@ TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
     EXPECT_EQ(c.firstDate, road.Items()[0].received[0].date) << c.mode;
   }
 }
+
+// The records of a multi-period of minutes carry minute dates and are merged
+// as day periods are: a date valid in either form enters, one per date.
+TEST(KLineMerge, DayMergesTakeTheMinuteDatesOfAMultiPeriod) {
+  std::vector<KLineBar> received;
+  MergeDayRecords(received, {Bar(PackDate(1, 2026, 3, 2, 10, 0), 50), Bar(PackDate(1, 2026, 13, 2, 10, 1), 51),
+                             Bar(PackDate(1, 2026, 3, 2, 10, 1), 52)});
+  ASSERT_EQ(2u, received.size()) << "month 13 stays out";
+  MergeDayRecords(received, {Bar(PackDate(1, 2026, 3, 2, 10, 1), 60), Bar(PackDate(1, 2026, 3, 2, 10, 2), 61)});
+  ASSERT_EQ(3u, received.size());
+  EXPECT_EQ(50, received[0].close);
+  EXPECT_EQ(60, received[1].close) << "the answer's record of a date it covers";
+  EXPECT_EQ(61, received[2].close);
+}

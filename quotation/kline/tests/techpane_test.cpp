@@ -22,6 +22,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -717,7 +718,12 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   EXPECT_EQ(20260305u, pane->Working().back().date);
   EXPECT_EQ(5660, pane->Working().back().close);
   EXPECT_EQ(61, pane->GetMainFigure()->DataCount());
-  // the 180-minute period takes no pushes
+  // reciprocal prices take no pushes, nor the 180-minute period
+  pane->SetInversePrices(true);
+  EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
+  EXPECT_EQ(61u, pane->Road().Items()[0].received.size());
+  EXPECT_EQ(5660, pane->Road().Items()[0].received.back().close);
+  pane->SetInversePrices(false);
   pane->SetPeriod(10, nullptr, 1);
   EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
 }
@@ -1600,4 +1606,60 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
   }
   pane.reset();
   app->m_pszProfileName = before;
+}
+
+// Records of the local store are flagged and counted apart from the
+// server's start; the next push of the instrument then asks the server for
+// everything. Bars of 15, 30 and 60 minutes come from the store only when
+// the server saves that period; what the server sends goes to the store.
+TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  const Bytes stored = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, RisingDays(30));
+  ASSERT_EQ(1, pane->TakeAnswer(stored.data(), stored.size(), &view, true));
+  ASSERT_EQ(30u, pane->Working().size());
+  for (const KLineBar& bar : pane->Road().Items()[0].received) EXPECT_TRUE(bar.flags & BarFromStore);
+  EXPECT_EQ(30, pane->Road().Params().storedCount);
+  EXPECT_EQ(0, pane->Road().Params().start) << "the server's start counts no stored records";
+  CString path;
+  const int16_t period = 1;
+  store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
+  std::vector<store::StockDay> saved;
+  EXPECT_FALSE(store::ReadHistoryFile(path, saved) && !saved.empty()) << "stored records are not saved again";
+
+  GetBourseInfoOfType(GoldType)->date = 20260213;
+  posted.clear();
+  Bytes push = PushBytes({{code, 5, 5400, 5400, 1000}});
+  pane->TakeAnswer(push.data(), push.size(), &view);
+  ASSERT_EQ(1u, posted.size()) << "the push after stored records asks everything again";
+  EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  const Bytes served = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, RisingDays(40));
+  ASSERT_EQ(1, pane->TakeAnswer(served.data(), served.size(), &view));
+  EXPECT_EQ(40, pane->Road().Params().start);
+  ASSERT_TRUE(store::ReadHistoryFile(path, saved));
+  EXPECT_EQ(40u, saved.size()) << "the server's records are saved";
+  posted.clear();
+  push = PushBytes({{code, 6, 5410, 5410, 1200}});
+  pane->TakeAnswer(push.data(), push.size(), &view);
+  EXPECT_TRUE(posted.empty()) << "after the server's records pushes ask nothing";
+
+  // thirty-minute bars from the store only when the server saves that period
+  for (bool savedPeriods : {false, true}) {
+    ServerOptions::Set(savedPeriods ? SavedPeriodsOption : 0);
+    Make(GoldType, "AU9999", 3, 4);
+    pane->RequestData();
+    std::vector<KLineBar> bars(12);
+    for (size_t i = 0; i < bars.size(); ++i) {
+      bars[i].date = PackDate(1, 2026, 3, 2, 10, static_cast<int>(5 * i));
+      bars[i].open = bars[i].high = bars[i].low = bars[i].close = 5000 + static_cast<int32_t>(i);
+    }
+    const Bytes answer = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, bars);
+    EXPECT_EQ(savedPeriods ? 1 : 0, pane->TakeAnswer(answer.data(), answer.size(), &view, true)) << savedPeriods;
+  }
+  ServerOptions::Set(0);
+  pane.reset();
+  SetBaseMainFrame(&view, nullptr);
 }

@@ -230,6 +230,51 @@ TEST_F(ProgramTest, TheTrendPanesCursorFillsItsInformationBox) {
   EXPECT_EQ("+15:00", texts[1]) << line;
 }
 
+// Fifteen-minute bars: the pane asks for the server's five-minute records
+// and the store's period conversion makes three of them a bar.
+TEST_F(ProgramTest, TheFifteenMinutePeriodDrawsBarsOfThreeOfTheServersFiveMinuteRecords) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=3"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 3, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  // 48 five-minute records of the day: 16 bars
+  EXPECT_GE(bars, 16) << line;
+  EXPECT_LE(bars, 18) << line;
+  EXPECT_GT(first, 3600000000u) << line;
+  EXPECT_LT(first, last) << line;
+}
+
+// The multi-period of the profile (five minutes): the K-line pane asks the
+// server for one-minute records, five of them to the bar, and draws bars
+// dated in the minute form (the default multi-period, ten days, would draw
+// day bars).
+TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMinutes) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[多日线天数]\n多周期类型=1\n多分钟=5\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=9"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 9, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  // the server's day holds 240 minutes: 48 bars of five (a bar ends at a
+  // section's end)
+  EXPECT_GE(bars, 48) << line;
+  EXPECT_LE(bars, 50) << line;
+  EXPECT_GT(first, 3600000000u) << line;
+  EXPECT_LT(first, last) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+}
+
 // The server answers the first 200 minutes of the trend and pushes the
 // rest, one minute per real-time push, into its market files.
 class ProgramPushTest : public ProgramTest {
