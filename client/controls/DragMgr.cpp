@@ -193,17 +193,6 @@ constexpr UINT kMsgTakeOutDeliveryPage = 1070;
 constexpr DWORD kFloatingStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
 constexpr DWORD kRedockRemovedStyle = kFloatingStyle | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-int SideOfZone(int zone) { return zone == kZoneLeft || zone == kZoneTop ? 1 : 2; }
-int DirectionOfZone(int zone) { return zone == kZoneLeft || zone == kZoneRight ? 1 : 2; }
-
-// Gives a node the direction of a dock zone: a node that had another
-// direction starts its first side anew.
-void GiveZoneDirection(CSplitterNode* node, int zone) {
-  const int direction = DirectionOfZone(zone);
-  if (node->direction != 0 && node->direction != direction) node->size = 0;
-  node->direction = direction;
-}
-
 std::string Trimmed(const CString& text) {
   std::string value = static_cast<const char*>(text);
   const size_t first = value.find_first_not_of(' ');
@@ -279,18 +268,18 @@ void CDragMgr::LoadInitialLayout() {
 
 // --- building ---------------------------------------------------------------------
 
-CSplitterNode* CDragMgr::BuildNode(const LayoutNode& stored, CSplitterNode* parent, std::set<int>& visited) {
+SplitNode* CDragMgr::BuildNode(const LayoutNode& stored, SplitNode* parent, std::set<int>& visited) {
   // A node reached twice would make the tree a loop.
   if (!visited.insert(stored.id).second) return nullptr;
-  auto* node = new CSplitterNode;
+  auto* node = new SplitNode;
   node->id = stored.id;
-  node->direction = stored.direction;
-  node->size = stored.size;
+  node->orientation = stored.direction;
+  node->splitPos = stored.size;
   const LayoutSide* sides[2] = {&stored.first, &stored.second};
   for (int index = 0; index < 2; ++index) {
     const LayoutSide& side = *sides[index];
-    CWnd** window = index == 0 ? &node->firstWindow : &node->secondWindow;
-    CSplitterNode** child = index == 0 ? &node->firstChild : &node->secondChild;
+    CWnd** window = index == 0 ? &node->firstPane : &node->secondPane;
+    SplitNode** child = index == 0 ? &node->firstChild : &node->secondChild;
     if (side.kind == kSidePane) {
       *window = CreatePane(side);
     } else if (!side.ids.empty()) {
@@ -335,7 +324,7 @@ void CDragMgr::ApplyLayout(int layout) {
 
 // --- saving -----------------------------------------------------------------------
 
-LayoutSide CDragMgr::CaptureSide(CWnd* window, const CSplitterNode* child) const {
+LayoutSide CDragMgr::CaptureSide(CWnd* window, const SplitNode* child) const {
   LayoutSide side;
   if (window) {
     for (CTabPanel* panel : m_panels)
@@ -352,16 +341,16 @@ LayoutSide CDragMgr::CaptureSide(CWnd* window, const CSplitterNode* child) const
   return side;
 }
 
-void CDragMgr::CaptureNode(const CSplitterNode* node, LayoutMap& layout) const {
+void CDragMgr::CaptureNode(const SplitNode* node, LayoutMap& layout) const {
   if (!node || layout.count(node->id)) return;
   LayoutNode stored;
   stored.id = node->id;
-  stored.direction = node->direction;
-  stored.size = node->size;
+  stored.direction = node->orientation;
+  stored.size = node->splitPos;
   stored.parentId = node->parent ? node->parent->id : 0;
-  stored.rect = node->rect;
-  stored.first = CaptureSide(node->firstWindow, node->firstChild);
-  stored.second = CaptureSide(node->secondWindow, node->secondChild);
+  stored.rect = node->whole;
+  stored.first = CaptureSide(node->firstPane, node->firstChild);
+  stored.second = CaptureSide(node->secondPane, node->secondChild);
   layout.emplace(stored.id, stored);
   CaptureNode(node->firstChild, layout);
   CaptureNode(node->secondChild, layout);
@@ -483,7 +472,7 @@ void CDragMgr::RemovePanel(CTabPanel* panel) {
 
 void CDragMgr::ClearPanelFromNode(CTabPanel* panel) {
   if (!m_splitter || !panel) return;
-  if (CSplitterNode* node = m_splitter->FindNodeOfWindow(panel)) node->RemoveWindow(panel);
+  if (SplitNode* node = m_splitter->FindNodeOfWindow(panel)) node->RemovePane(panel);
 }
 
 // --- finders ----------------------------------------------------------------------
@@ -588,8 +577,8 @@ void CDragMgr::OnTabDrop() {
   const TabDragState& state = DragState();
   CTabPanel* source = FindPanelByTabCtrl(state.sourceTab);
   CTabPanel* target = FindPanelByTabCtrl(state.targetTab);
-  CSplitterNode* sourceNode = source ? m_splitter->FindNodeOfWindow(source) : nullptr;
-  CSplitterNode* targetNode = target ? m_splitter->FindNodeOfWindow(target) : nullptr;
+  SplitNode* sourceNode = source ? m_splitter->FindNodeOfWindow(source) : nullptr;
+  SplitNode* targetNode = target ? m_splitter->FindNodeOfWindow(target) : nullptr;
   if (sourceNode && targetNode) {
     switch (state.dropZone) {
       case kZoneMerge:
@@ -612,7 +601,7 @@ void CDragMgr::OnTabDrop() {
   HideDragOutline();
 }
 
-void CDragMgr::MergeDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode) {
+void CDragMgr::MergeDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode) {
   const TabDragState& state = DragState();
   CMyTabCtrl& from = source->GetTabCtrl();
   CMyTabCtrl& to = target->GetTabCtrl();
@@ -645,7 +634,7 @@ void CDragMgr::MergeDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* so
   m_splitter->Relayout();
 }
 
-void CDragMgr::DockDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode, CSplitterNode* targetNode) {
+void CDragMgr::DockDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode, SplitNode* targetNode) {
   const TabDragState& state = DragState();
   const int zone = state.dropZone;
   CTabPanel* pane = nullptr;
@@ -661,33 +650,34 @@ void CDragMgr::DockDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sou
     source->GetTabCtrl().Relayout();
     pane->GetTabCtrl().Relayout();
   }
-  const int side = SideOfZone(zone);
-  if (targetNode->GetUsedSides() == 2) {
-    auto* node = new CSplitterNode;
+  // The dock zones are the node's dock codes.
+  const int side = SplitNode::SideOfDockCode(zone);
+  if (targetNode->CountUsedParts() == 2) {
+    auto* node = new SplitNode;
     node->id = m_splitter->GetHighestId() + 1;
-    GiveZoneDirection(node, zone);
-    const bool targetWasFirst = targetNode->firstWindow == target;
-    node->firstWindow = side == 1 ? static_cast<CWnd*>(pane) : target;
-    node->secondWindow = side == 1 ? static_cast<CWnd*>(target) : pane;
-    targetNode->RemoveWindow(target);
+    node->SetOrientationFromDockCode(zone);
+    const bool targetWasFirst = targetNode->firstPane == target;
+    node->firstPane = side == 1 ? static_cast<CWnd*>(pane) : target;
+    node->secondPane = side == 1 ? static_cast<CWnd*>(target) : pane;
+    targetNode->RemovePane(target);
     m_splitter->AddNode(node, targetNode, targetWasFirst);
   } else {
-    GiveZoneDirection(targetNode, zone);
+    targetNode->SetOrientationFromDockCode(zone);
     // The occupant goes to the side away from the zone.
-    CWnd* occupantWindow = targetNode->firstWindow ? targetNode->firstWindow : targetNode->secondWindow;
-    CSplitterNode* occupantChild = targetNode->firstChild ? targetNode->firstChild : targetNode->secondChild;
-    targetNode->firstWindow = targetNode->secondWindow = nullptr;
+    CWnd* occupantWindow = targetNode->firstPane ? targetNode->firstPane : targetNode->secondPane;
+    SplitNode* occupantChild = targetNode->firstChild ? targetNode->firstChild : targetNode->secondChild;
+    targetNode->firstPane = targetNode->secondPane = nullptr;
     targetNode->firstChild = targetNode->secondChild = nullptr;
     if (side == 1) {
-      targetNode->firstWindow = pane;
-      targetNode->secondWindow = occupantWindow;
+      targetNode->firstPane = pane;
+      targetNode->secondPane = occupantWindow;
       targetNode->secondChild = occupantChild;
     } else {
-      targetNode->secondWindow = pane;
-      targetNode->firstWindow = occupantWindow;
+      targetNode->secondPane = pane;
+      targetNode->firstPane = occupantWindow;
       targetNode->firstChild = occupantChild;
     }
-    targetNode->size = 0;
+    targetNode->splitPos = 0;
     m_splitter->AttachNode(targetNode, targetNode->parent);
   }
   m_splitter->PruneEmptyNodes(sourceNode);
@@ -715,17 +705,13 @@ void CDragMgr::SwapPagesDrop() {
   m_splitter->Relayout();
 }
 
-void CDragMgr::SwapPanelsDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode,
-                              CSplitterNode* targetNode) {
+void CDragMgr::SwapPanelsDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode, SplitNode* targetNode) {
   if (source == target) return;
   if (sourceNode == targetNode) {
-    std::swap(sourceNode->firstWindow, sourceNode->secondWindow);
-    std::swap(sourceNode->firstChild, sourceNode->secondChild);
+    sourceNode->SwapParts();
   } else {
-    if (sourceNode->firstWindow == source) sourceNode->firstWindow = target;
-    else sourceNode->secondWindow = target;
-    if (targetNode->firstWindow == target) targetNode->firstWindow = source;
-    else targetNode->secondWindow = source;
+    sourceNode->ReplacePane(source, target);
+    targetNode->ReplacePane(target, source);
   }
   m_splitter->AttachNode(sourceNode, sourceNode->parent);
   m_splitter->AttachNode(targetNode, targetNode->parent);

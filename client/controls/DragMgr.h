@@ -34,7 +34,7 @@ class CDragDashWnd;
 class CMyTabCtrl;
 class CSSplitter;
 class CTabPanel;
-struct CSplitterNode;
+struct SplitNode;
 
 // The (page window, title) pairs of a tab panel, in tab order.
 using TabPageList = std::vector<std::pair<CWnd*, CString>>;
@@ -210,13 +210,13 @@ class CDragMgr {
   CDragDashWnd* GetDragOutline() const { return m_outline; }
 
  private:
-  CSplitterNode* BuildNode(const LayoutNode& stored, CSplitterNode* parent, std::set<int>& visited);
-  void CaptureNode(const CSplitterNode* node, LayoutMap& layout) const;
-  LayoutSide CaptureSide(CWnd* window, const CSplitterNode* child) const;
-  void MergeDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode);
-  void DockDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode, CSplitterNode* targetNode);
+  SplitNode* BuildNode(const LayoutNode& stored, SplitNode* parent, std::set<int>& visited);
+  void CaptureNode(const SplitNode* node, LayoutMap& layout) const;
+  LayoutSide CaptureSide(CWnd* window, const SplitNode* child) const;
+  void MergeDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode);
+  void DockDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode, SplitNode* targetNode);
   void SwapPagesDrop();
-  void SwapPanelsDrop(CTabPanel* source, CTabPanel* target, CSplitterNode* sourceNode, CSplitterNode* targetNode);
+  void SwapPanelsDrop(CTabPanel* source, CTabPanel* target, SplitNode* sourceNode, SplitNode* targetNode);
   void MakeChildAgain(CWnd* window);
   // The live picture with the stored layout's sizes, sides and page
   // kinds where the picture lacks them.

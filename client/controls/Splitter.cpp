@@ -26,79 +26,13 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 bool Contains(const RECT& r, CPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-void CollectPreOrder(CSplitterNode* node, std::vector<CSplitterNode*>& out) {
+void CollectPreOrder(SplitNode* node, std::vector<SplitNode*>& out) {
   if (!node) return;
   out.push_back(node);
   CollectPreOrder(node->firstChild, out);
   CollectPreOrder(node->secondChild, out);
 }
 }  // namespace
-
-// --- CSplitterNode ----------------------------------------------------------
-
-int CSplitterNode::GetUsedSides() const { return int(firstWindow || firstChild) + int(secondWindow || secondChild); }
-
-int CSplitterNode::CountParts() const {
-  return int(firstWindow != nullptr) + int(secondWindow != nullptr) + int(firstChild != nullptr) +
-         int(secondChild != nullptr);
-}
-
-void CSplitterNode::DetachChild(CSplitterNode* child, bool destroy) {
-  if (!child) return;
-  if (firstChild == child) firstChild = nullptr;
-  else if (secondChild == child) secondChild = nullptr;
-  else return;
-  if (destroy) delete child;
-}
-
-int CSplitterNode::GetExtent(int which) const {
-  const RECT& r = which == 0 ? rect : (which == 1 ? firstRect : secondRect);
-  return direction == 1 ? Width(r) : Height(r);
-}
-
-bool CSplitterNode::HasSide(int side) const {
-  CWnd* window = side == 1 ? firstWindow : secondWindow;
-  const CSplitterNode* child = side == 1 ? firstChild : secondChild;
-  return (window && window->GetSafeHwnd()) || child;
-}
-
-int CSplitterNode::GetMinExtent(int side) const {
-  const int first = direction == 1 ? firstMinWidth : firstMinHeight;
-  const int second = direction == 1 ? secondMinWidth : secondMinHeight;
-  if (side == 1) return first;
-  if (side == 2) return second;
-  return first + second;
-}
-
-void CSplitterNode::UpdateSize() { size = GetExtent(1); }
-
-void CSplitterNode::MoveBar(int amount) {
-  if (direction == 1) {
-    barRect.left += amount;
-    barRect.right += amount;
-    firstRect.right = barRect.left;
-    secondRect.left = barRect.right;
-  } else {
-    barRect.top += amount;
-    barRect.bottom += amount;
-    firstRect.bottom = barRect.top;
-    secondRect.top = barRect.bottom;
-  }
-  UpdateSize();
-}
-
-int CSplitterNode::RemoveWindow(CWnd* window) {
-  if (!window) return 0;
-  if (firstWindow == window) {
-    firstWindow = nullptr;
-    return 1;
-  }
-  if (secondWindow == window) {
-    secondWindow = nullptr;
-    return 2;
-  }
-  return 0;
-}
 
 // --- CSSplitter -------------------------------------------------------------
 
@@ -141,29 +75,29 @@ void CSSplitter::RecreateBrushes() {
   m_barBrush.CreateSolidBrush(m_barColor);
 }
 
-void CSSplitter::AdoptWindows(CSplitterNode* node) {
+void CSSplitter::AdoptWindows(SplitNode* node) {
   // The panels become children of the splitter; their owner is then the
   // splitter's parent chain, as for every child window.
-  for (CWnd* window : {node->firstWindow, node->secondWindow}) {
+  for (CWnd* window : {node->firstPane, node->secondPane}) {
     if (!window || !window->GetSafeHwnd() || !GetSafeHwnd()) continue;
     window->SetParent(this);
   }
 }
 
-void CSSplitter::RaiseHighestId(const CSplitterNode* node) { m_highestId = std::max(m_highestId, node->id); }
+void CSSplitter::RaiseHighestId(const SplitNode* node) { m_highestId = std::max(m_highestId, node->id); }
 
-void CSSplitter::AddNode(CSplitterNode* node, CSplitterNode* parent, bool asFirst) {
+void CSSplitter::AddNode(SplitNode* node, SplitNode* parent, bool asFirst) {
   if (!node) return;
   AdoptWindows(node);
   node->parent = parent;
-  if (node->size == -1) node->size = LoadSavedSize(node->id);
+  if (node->splitPos == -1) node->splitPos = LoadSavedSize(node->id);
   if (!parent) m_root = node;
   else if (asFirst) parent->firstChild = node;
   else parent->secondChild = node;
   RaiseHighestId(node);
 }
 
-void CSSplitter::AttachNode(CSplitterNode* node, CSplitterNode* parent) {
+void CSSplitter::AttachNode(SplitNode* node, SplitNode* parent) {
   if (!node) return;
   AdoptWindows(node);
   node->parent = parent;
@@ -171,22 +105,22 @@ void CSSplitter::AttachNode(CSplitterNode* node, CSplitterNode* parent) {
   RaiseHighestId(node);
 }
 
-std::vector<CSplitterNode*> CSSplitter::Nodes() const {
-  std::vector<CSplitterNode*> nodes;
+std::vector<SplitNode*> CSSplitter::Nodes() const {
+  std::vector<SplitNode*> nodes;
   CollectPreOrder(m_root, nodes);
   return nodes;
 }
 
-CSplitterNode* CSSplitter::FindNodeOfWindow(CWnd* window) const {
+SplitNode* CSSplitter::FindNodeOfWindow(CWnd* window) const {
   if (!window) return nullptr;
-  for (CSplitterNode* node : Nodes())
-    if (node->firstWindow == window || node->secondWindow == window) return node;
+  for (SplitNode* node : Nodes())
+    if (node->firstPane == window || node->secondPane == window) return node;
   return nullptr;
 }
 
-void CSSplitter::PruneEmptyNodes(CSplitterNode* node) {
-  while (node && node->CountParts() == 0) {
-    CSplitterNode* parent = node->parent;
+void CSSplitter::PruneEmptyNodes(SplitNode* node) {
+  while (node && node->CountFilledSlots() == 0) {
+    SplitNode* parent = node->parent;
     if (!parent) {
       // An empty root goes too: the tree is then empty.
       if (node == m_root) {
@@ -195,12 +129,12 @@ void CSSplitter::PruneEmptyNodes(CSplitterNode* node) {
       }
       return;
     }
-    parent->DetachChild(node, true);
+    parent->RemoveChild(node, true);
     node = parent;
   }
 }
 
-void CSSplitter::DeleteTree(CSplitterNode* node) {
+void CSSplitter::DeleteTree(SplitNode* node) {
   if (!node) return;
   DeleteTree(node->firstChild);
   DeleteTree(node->secondChild);
@@ -239,8 +173,8 @@ int CSSplitter::LoadSavedSize(int id) const {
 std::string CSSplitter::FormatSizes() const {
   std::string text;
   char item[48];
-  for (const CSplitterNode* node : Nodes()) {
-    std::snprintf(item, sizeof item, "%d:%d|", node->id, node->size);
+  for (const SplitNode* node : Nodes()) {
+    std::snprintf(item, sizeof item, "%d:%d|", node->id, node->splitPos);
     text += item;
   }
   return text;
@@ -263,13 +197,13 @@ void CSSplitter::WindowMinimum(CWnd* window, int& width, int& height) const {
   height = std::max(height, m_minimumSide);
 }
 
-void CSSplitter::ComputeMinimum(CSplitterNode* node, int& width, int& height) {
+void CSSplitter::ComputeMinimum(SplitNode* node, int& width, int& height) {
   int sideWidth[2] = {0, 0};
   int sideHeight[2] = {0, 0};
-  CSplitterNode* children[2] = {node->firstChild, node->secondChild};
-  CWnd* windows[2] = {node->firstWindow, node->secondWindow};
-  int* minWidth[2] = {&node->firstMinWidth, &node->secondMinWidth};
-  int* minHeight[2] = {&node->firstMinHeight, &node->secondMinHeight};
+  SplitNode* children[2] = {node->firstChild, node->secondChild};
+  CWnd* windows[2] = {node->firstPane, node->secondPane};
+  int* minWidth[2] = {&node->minFirstWidth, &node->minSecondWidth};
+  int* minHeight[2] = {&node->minFirstHeight, &node->minSecondHeight};
   for (int side = 0; side < 2; ++side) {
     if (children[side]) {
       ComputeMinimum(children[side], sideWidth[side], sideHeight[side]);
@@ -281,7 +215,7 @@ void CSSplitter::ComputeMinimum(CSplitterNode* node, int& width, int& height) {
       sideHeight[side] = *minHeight[side];
     }
   }
-  if (node->direction == 1) {
+  if (node->orientation == 1) {
     width = sideWidth[0] + sideWidth[1];
     height = std::max(sideHeight[0], sideHeight[1]);
   } else {
@@ -290,18 +224,18 @@ void CSSplitter::ComputeMinimum(CSplitterNode* node, int& width, int& height) {
   }
 }
 
-void CSSplitter::LayoutNode(CSplitterNode* node, const RECT& rect, const double* proportion, const SizeMap* kept) {
-  if (!node || node->GetUsedSides() == 0) return;
-  const bool horizontal = node->direction == 1;
+void CSSplitter::LayoutNode(SplitNode* node, const RECT& rect, const double* proportion, const SizeMap* kept) {
+  if (!node || node->CountUsedParts() == 0) return;
+  const bool horizontal = node->orientation == 1;
   const int oldExtent = node->GetExtent(0);
-  node->rect = rect;
+  node->whole = rect;
   const int total = horizontal ? Width(rect) : Height(rect);
-  const bool firstUsed = node->firstWindow || node->firstChild;
-  const bool secondUsed = node->secondWindow || node->secondChild;
+  const bool firstUsed = node->firstPane || node->firstChild;
+  const bool secondUsed = node->secondPane || node->secondChild;
   const bool bothUsed = firstUsed && secondUsed;
   const int bar = bothUsed ? m_barThickness : 0;
-  const int min1 = node->GetMinExtent(1);
-  const int min2 = node->GetMinExtent(2);
+  const int min1 = node->GetMinSize(1);
+  const int min2 = node->GetMinSize(2);
   int first = 0;
   int second = 0;
   SizeMap::const_iterator keptSize;
@@ -324,11 +258,11 @@ void CSSplitter::LayoutNode(CSplitterNode* node, const RECT& rect, const double*
     if (proportion) {
       const double p = proportion[horizontal ? 0 : 1];
       const int secondCurrent = node->GetExtent(2);
-      if (min1 != 0 && node->size == min1 && p < 1.0) first = node->size;
+      if (min1 != 0 && node->splitPos == min1 && p < 1.0) first = node->splitPos;
       else if (min2 != 0 && secondCurrent == min2 && p < 1.0) first = total - min2 - bar;
-      else first = std::max(node->size + (total - oldExtent) / 2, min1);
+      else first = std::max(node->splitPos + (total - oldExtent) / 2, min1);
     } else {
-      first = node->size < 1 ? (total - bar) / 2 : node->size;
+      first = node->splitPos < 1 ? (total - bar) / 2 : node->splitPos;
     }
     second = total - first - bar;
     if (second < min2 && first > min1 && first - min1 + second >= min1) {
@@ -338,30 +272,29 @@ void CSSplitter::LayoutNode(CSplitterNode* node, const RECT& rect, const double*
   }
   // First side from the node's left or top edge, then the bar, then the
   // second side.
-  node->firstRect = node->barRect = node->secondRect = rect;
+  node->first = node->bar = node->second = rect;
   if (horizontal) {
-    node->firstRect.right = rect.left + first;
-    node->barRect.left = node->firstRect.right;
-    node->barRect.right = node->barRect.left + bar;
-    node->secondRect.left = node->barRect.right;
-    node->secondRect.right = node->secondRect.left + second;
+    node->first.right = rect.left + first;
+    node->bar.left = node->first.right;
+    node->bar.right = node->bar.left + bar;
+    node->second.left = node->bar.right;
+    node->second.right = node->second.left + second;
   } else {
-    node->firstRect.bottom = rect.top + first;
-    node->barRect.top = node->firstRect.bottom;
-    node->barRect.bottom = node->barRect.top + bar;
-    node->secondRect.top = node->barRect.bottom;
-    node->secondRect.bottom = node->secondRect.top + second;
+    node->first.bottom = rect.top + first;
+    node->bar.top = node->first.bottom;
+    node->bar.bottom = node->bar.top + bar;
+    node->second.top = node->bar.bottom;
+    node->second.bottom = node->second.top + second;
   }
-  node->UpdateSize();
-  LayoutNode(node->firstChild, node->firstRect, proportion, kept);
-  LayoutNode(node->secondChild, node->secondRect, proportion, kept);
+  node->SyncSplitPos();
+  LayoutNode(node->firstChild, node->first, proportion, kept);
+  LayoutNode(node->secondChild, node->second, proportion, kept);
 }
 
 void CSSplitter::MoveWindows() {
-  for (CSplitterNode* node : Nodes()) {
-    if (node->firstWindow && node->firstWindow->GetSafeHwnd()) node->firstWindow->MoveWindow(&node->firstRect, TRUE);
-    if (node->secondWindow && node->secondWindow->GetSafeHwnd())
-      node->secondWindow->MoveWindow(&node->secondRect, TRUE);
+  for (SplitNode* node : Nodes()) {
+    if (node->firstPane && node->firstPane->GetSafeHwnd()) node->firstPane->MoveWindow(&node->first, TRUE);
+    if (node->secondPane && node->secondPane->GetSafeHwnd()) node->secondPane->MoveWindow(&node->second, TRUE);
   }
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
@@ -380,13 +313,13 @@ void CSSplitter::Relayout(bool minimumOnly) {
 
 void CSSplitter::StoreSizes(SizeMap& map) const {
   map.clear();
-  for (CSplitterNode* node : Nodes()) map[node] = node->size;
+  for (SplitNode* node : Nodes()) map[node] = node->splitPos;
 }
 
 bool CSSplitter::MapFitsTree(const SizeMap& map) const {
-  const std::vector<CSplitterNode*> nodes = Nodes();
+  const std::vector<SplitNode*> nodes = Nodes();
   if (map.size() != nodes.size()) return false;
-  for (CSplitterNode* node : nodes)
+  for (SplitNode* node : nodes)
     if (map.count(node) == 0) return false;
   return true;
 }
@@ -451,20 +384,20 @@ void CSSplitter::OnPaint() {
   CRect client;
   GetClientRect(&client);
   dc.FillRect(&client, &m_backgroundBrush);
-  for (CSplitterNode* node : Nodes())
-    if (!IsEmpty(node->barRect)) dc.FillRect(&node->barRect, &m_barBrush);
+  for (SplitNode* node : Nodes())
+    if (!IsEmpty(node->bar)) dc.FillRect(&node->bar, &m_barBrush);
 }
 
 // --- dragging a bar ---------------------------------------------------------
 
-CSplitterNode* CSSplitter::NodeOfBarAt(CPoint point) const {
-  for (CSplitterNode* node : Nodes())
-    if (Contains(node->barRect, point)) return node;
+SplitNode* CSSplitter::NodeOfBarAt(CPoint point) const {
+  for (SplitNode* node : Nodes())
+    if (Contains(node->bar, point)) return node;
   return nullptr;
 }
 
-void CSSplitter::SetSizeCursor(const CSplitterNode* node) const {
-  ::SetCursor(::LoadCursor(nullptr, node->direction == 1 ? IDC_SIZEWE : IDC_SIZENS));
+void CSSplitter::SetSizeCursor(const SplitNode* node) const {
+  ::SetCursor(::LoadCursor(nullptr, node->orientation == 1 ? IDC_SIZEWE : IDC_SIZENS));
 }
 
 void CSSplitter::DrawTrackingLine(CPoint at) {
@@ -477,8 +410,8 @@ void CSSplitter::DrawTrackingLine(CPoint at) {
   pen.CreatePen(PS_SOLID, m_barThickness, m_trackingColor);
   CPen* oldPen = dc->SelectObject(&pen);
   const int oldRop = dc->SetROP2(R2_NOT);
-  const RECT& bar = m_draggedNode->barRect;
-  if (m_draggedNode->direction == 1) {
+  const RECT& bar = m_draggedNode->bar;
+  if (m_draggedNode->orientation == 1) {
     const int x = bar.left + (at.x - m_dragStart.x);
     dc->MoveTo(x, bar.top);
     dc->LineTo(x, bar.bottom);
@@ -494,19 +427,19 @@ void CSSplitter::DrawTrackingLine(CPoint at) {
 
 CPoint CSSplitter::AllowedPoint(CPoint requested) {
   m_pushList.clear();
-  const bool horizontal = m_draggedNode->direction == 1;
+  const bool horizontal = m_draggedNode->orientation == 1;
   int d = horizontal ? requested.x - m_dragStart.x : requested.y - m_dragStart.y;
   if (d == 0) return requested;
-  const RECT& draggedBar = m_draggedNode->barRect;
+  const RECT& draggedBar = m_draggedNode->bar;
   const int draggedBarStart = horizontal ? draggedBar.left : draggedBar.top;
-  CSplitterNode* node = m_draggedNode;
+  SplitNode* node = m_draggedNode;
   while (node) {
     int a = d;
     bool absorbed = false;
     const int first = node->GetExtent(1);
     const int second = node->GetExtent(2);
-    const int min1 = node->GetMinExtent(1);
-    const int min2 = node->GetMinExtent(2);
+    const int min1 = node->GetMinSize(1);
+    const int min2 = node->GetMinSize(2);
     if (first + a < min1) {
       a = min1 - first;
     } else if (second - a >= min2) {
@@ -520,10 +453,10 @@ CPoint CSSplitter::AllowedPoint(CPoint requested) {
     // The nearest enclosing node of the same direction whose bar lies
     // on the side of the move; an enclosing node of the other direction
     // ends the search.
-    CSplitterNode* next = nullptr;
-    for (CSplitterNode* up = node->parent; up; up = up->parent) {
-      if (up->direction != m_draggedNode->direction) break;
-      const int barStart = horizontal ? up->barRect.left : up->barRect.top;
+    SplitNode* next = nullptr;
+    for (SplitNode* up = node->parent; up; up = up->parent) {
+      if (up->orientation != m_draggedNode->orientation) break;
+      const int barStart = horizontal ? up->bar.left : up->bar.top;
       if ((d < 0 && barStart < draggedBarStart) || (d > 0 && barStart > draggedBarStart)) {
         next = up;
         break;
@@ -538,7 +471,7 @@ CPoint CSSplitter::AllowedPoint(CPoint requested) {
 }
 
 void CSSplitter::ApplyDrag() {
-  const bool horizontal = m_draggedNode->direction == 1;
+  const bool horizontal = m_draggedNode->orientation == 1;
   int distance = horizontal ? m_dragPoint.x - m_dragStart.x : m_dragPoint.y - m_dragStart.y;
   if (m_pushList.empty()) return;
   for (auto& [node, amount] : m_pushList) {
@@ -546,35 +479,20 @@ void CSSplitter::ApplyDrag() {
     // The edge of the node facing the move goes with it, and its side
     // toward that edge follows.
     if (shift != 0) {
-      if (horizontal) {
-        if (distance > 0) {
-          node->rect.right += shift;
-          node->secondRect.right += shift;
-        } else {
-          node->rect.left += shift;
-          node->firstRect.left += shift;
-        }
-      } else {
-        if (distance > 0) {
-          node->rect.bottom += shift;
-          node->secondRect.bottom += shift;
-        } else {
-          node->rect.top += shift;
-          node->firstRect.top += shift;
-        }
-      }
+      if (distance > 0) node->GrowAtEnd(shift);
+      else node->GrowAtStart(shift);
     }
     node->MoveBar(distance);
     distance = shift;
   }
-  CSplitterNode* last = m_pushList.back().first;
-  const RECT area = last->rect;
+  SplitNode* last = m_pushList.back().first;
+  const RECT area = last->whole;
   LayoutNode(last, area, nullptr, nullptr);
   MoveWindows();
 }
 
 void CSSplitter::OnLButtonDown(UINT flags, CPoint point) {
-  if (CSplitterNode* node = NodeOfBarAt(point)) {
+  if (SplitNode* node = NodeOfBarAt(point)) {
     m_draggedNode = node;
     m_dragStart = m_dragPoint = point;
     SetCapture();
@@ -591,7 +509,7 @@ void CSSplitter::OnMouseMove(UINT flags, CPoint point) {
     DrawTrackingLine(allowed);
     m_dragPoint = allowed;
     SetSizeCursor(m_draggedNode);
-  } else if (const CSplitterNode* node = NodeOfBarAt(point)) {
+  } else if (const SplitNode* node = NodeOfBarAt(point)) {
     SetSizeCursor(node);
   }
   CStatic::OnMouseMove(flags, point);
@@ -600,7 +518,7 @@ void CSSplitter::OnMouseMove(UINT flags, CPoint point) {
 void CSSplitter::OnLButtonUp(UINT flags, CPoint point) {
   if (m_draggedNode) {
     DrawTrackingLine(m_dragPoint);
-    const bool horizontal = m_draggedNode->direction == 1;
+    const bool horizontal = m_draggedNode->orientation == 1;
     const bool moved = horizontal ? point.x != m_dragStart.x : point.y != m_dragStart.y;
     if (moved) {
       // The release point decides the final position within what the

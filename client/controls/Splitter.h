@@ -23,50 +23,11 @@
 
 #include <afxwin.h>
 
+#include "client/foundation/SplitNode.h"
+
 // Asks a panel window for its minimum size: wParam int* width, lParam int*
 // height; a window that does not answer leaves them as they were.
 constexpr UINT kMsgQueryMinSize = WM_USER + 5000;
-
-// One node of the splitter tree.
-struct CSplitterNode {
-  int id = 1;
-  int direction = 1;  // 1 sides left and right, 2 top and bottom
-  int size = -1;      // extent of the first side along the direction; -1 unknown
-  CSplitterNode* parent = nullptr;
-  RECT rect = {0, 0, 0, 0};
-  RECT firstRect = {0, 0, 0, 0};
-  RECT secondRect = {0, 0, 0, 0};
-  RECT barRect = {0, 0, 0, 0};
-  CWnd* firstWindow = nullptr;
-  CWnd* secondWindow = nullptr;
-  CSplitterNode* firstChild = nullptr;
-  CSplitterNode* secondChild = nullptr;
-  int firstMinWidth = 0;
-  int firstMinHeight = 0;
-  int secondMinWidth = 0;
-  int secondMinHeight = 0;
-
-  // How many of the two sides hold a window or a child (0 to 2).
-  int GetUsedSides() const;
-  // Windows and children held, 0 to 4; 0 means the node is empty.
-  int CountParts() const;
-  // Clears the matching child pointer, deleting the child when asked.
-  void DetachChild(CSplitterNode* child, bool destroy);
-  // 0 the node, 1 the first side, 2 the second: width for direction 1,
-  // else height.
-  int GetExtent(int which) const;
-  // Whether the side (1 or 2) holds a window with a handle or a child.
-  bool HasSide(int side) const;
-  // The side's minimum extent along the direction (1 or 2); the sum of
-  // both for any other value.
-  int GetMinExtent(int side) const;
-  void UpdateSize();
-  // Moves the bar along the direction; the first side's far edge and the
-  // second side's near edge follow.
-  void MoveBar(int amount);
-  // Clears the side that holds the window; the side number, 0 when none.
-  int RemoveWindow(CWnd* window);
-};
 
 class CSSplitter : public CStatic {
  public:
@@ -78,24 +39,24 @@ class CSSplitter : public CStatic {
   int Create(DWORD style, CWnd* parent, UINT id, const RECT& rect);
   // Attaches a node under a parent (first or second side; null parent: the
   // root). A node of size -1 takes its stored size.
-  void AddNode(CSplitterNode* node, CSplitterNode* parent, bool asFirst);
+  void AddNode(SplitNode* node, SplitNode* parent, bool asFirst);
   // Attaches a node whose place in the parent is already set (or the root).
-  void AttachNode(CSplitterNode* node, CSplitterNode* parent);
+  void AttachNode(SplitNode* node, SplitNode* parent);
   // Computes the minimum sizes; unless minimumOnly, lays the whole tree out
   // in the client area and moves every window.
   void Relayout(bool minimumOnly = false);
-  CSplitterNode* FindNodeOfWindow(CWnd* window) const;
+  SplitNode* FindNodeOfWindow(CWnd* window) const;
   // Deletes the node and its emptied ancestors, up to the first that
   // still holds something.
-  void PruneEmptyNodes(CSplitterNode* node);
+  void PruneEmptyNodes(SplitNode* node);
   // Frees the tree and forgets the stored sizes.
   void ResetLayout();
   void RecreateBrushes();
   // The stored size of the node id, -1 when there is none.
   int LoadSavedSize(int id) const;
 
-  CSplitterNode* GetRoot() const { return m_root; }
-  void SetRoot(CSplitterNode* root) { m_root = root; }
+  SplitNode* GetRoot() const { return m_root; }
+  void SetRoot(SplitNode* root) { m_root = root; }
   int GetHighestId() const { return m_highestId; }
   int GetBarThickness() const { return m_barThickness; }
   void SetColors(COLORREF background, COLORREF bar) {
@@ -105,7 +66,7 @@ class CSSplitter : public CStatic {
   // "id:size|" of every node in pre-order.
   std::string FormatSizes() const;
   // The nodes of the tree in pre-order.
-  std::vector<CSplitterNode*> Nodes() const;
+  std::vector<SplitNode*> Nodes() const;
   // The state of the application's main window: 0 none, 1 minimised,
   // 3 maximised, 2 otherwise.
   static int MainWindowState();
@@ -122,26 +83,26 @@ class CSSplitter : public CStatic {
   DECLARE_MESSAGE_MAP()
 
  private:
-  using SizeMap = std::map<CSplitterNode*, int>;
+  using SizeMap = std::map<SplitNode*, int>;
 
-  void ComputeMinimum(CSplitterNode* node, int& width, int& height);
+  void ComputeMinimum(SplitNode* node, int& width, int& height);
   void WindowMinimum(CWnd* window, int& width, int& height) const;
-  void LayoutNode(CSplitterNode* node, const RECT& rect, const double* proportion, const SizeMap* kept);
+  void LayoutNode(SplitNode* node, const RECT& rect, const double* proportion, const SizeMap* kept);
   void MoveWindows();
   void StoreSizes(SizeMap& map) const;
   bool MapFitsTree(const SizeMap& map) const;
-  CSplitterNode* NodeOfBarAt(CPoint point) const;
-  void SetSizeCursor(const CSplitterNode* node) const;
+  SplitNode* NodeOfBarAt(CPoint point) const;
+  void SetSizeCursor(const SplitNode* node) const;
   void DrawTrackingLine(CPoint at);
   CPoint AllowedPoint(CPoint requested);
   void ApplyDrag();
-  void DeleteTree(CSplitterNode* node);
-  void RaiseHighestId(const CSplitterNode* node);
-  void AdoptWindows(CSplitterNode* node);
+  void DeleteTree(SplitNode* node);
+  void RaiseHighestId(const SplitNode* node);
+  void AdoptWindows(SplitNode* node);
 
   int m_highestId = 0;
   int m_barThickness = 2;
-  CSplitterNode* m_root = nullptr;
+  SplitNode* m_root = nullptr;
   CBrush m_backgroundBrush;
   CBrush m_barBrush;
   COLORREF m_trackingColor;
@@ -156,6 +117,6 @@ class CSSplitter : public CStatic {
   int m_lastState = 0;
   CPoint m_dragStart;
   CPoint m_dragPoint;
-  CSplitterNode* m_draggedNode = nullptr;
-  std::list<std::pair<CSplitterNode*, int>> m_pushList;
+  SplitNode* m_draggedNode = nullptr;
+  std::list<std::pair<SplitNode*, int>> m_pushList;
 };

@@ -119,6 +119,7 @@ void SplitNode::MoveBar(int delta) {
     bar.left += delta;
     bar.right += delta;
     first.right = bar.left;
+    second.left = bar.right;
   } else {
     bar.top += delta;
     bar.bottom += delta;
@@ -131,7 +132,7 @@ void SplitNode::MoveBar(int delta) {
 void SplitNode::GrowAtEnd(int delta) {
   if (orientation == 1) {
     whole.right += delta;
-    first.right += delta;
+    second.right += delta;
   } else {
     whole.bottom += delta;
     second.bottom += delta;
@@ -144,6 +145,6 @@ void SplitNode::GrowAtStart(int delta) {
     first.left += delta;
   } else {
     whole.top += delta;
-    second.top += delta;
+    first.top += delta;
   }
 }

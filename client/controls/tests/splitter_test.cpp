@@ -89,11 +89,11 @@ class SplitterTest : public ::testing::Test {
     m_splitter.Create(WS_CHILD | WS_VISIBLE, &m_main, 1, client);
     m_main.splitter = &m_splitter;
   }
-  static CSplitterNode* Node(int id, int direction, int size = -1) {
-    auto* node = new CSplitterNode;
+  static SplitNode* Node(int id, int direction, int size = -1) {
+    auto* node = new SplitNode;
     node->id = id;
-    node->direction = direction;
-    node->size = size;
+    node->orientation = direction;
+    node->splitPos = size;
     return node;
   }
   // Drags from one client point of the splitter to another.
@@ -138,15 +138,15 @@ TEST_F(SplitterTest, StoredSizesAreReadPerNodeId) {
 
   CreateSplitter();
   MinSizePanel a(&m_splitter, 0, 0), b(&m_splitter, 0, 0), c(&m_splitter, 0, 0), d(&m_splitter, 0, 0);
-  CSplitterNode* stored = Node(3, 1);
-  stored->firstWindow = &a;
-  CSplitterNode* unknown = Node(5, 2);
-  unknown->firstWindow = &c;
-  unknown->secondWindow = &d;
+  SplitNode* stored = Node(3, 1);
+  stored->firstPane = &a;
+  SplitNode* unknown = Node(5, 2);
+  unknown->firstPane = &c;
+  unknown->secondPane = &d;
   m_splitter.AddNode(stored, nullptr, true);
   m_splitter.AddNode(unknown, stored, false);
-  EXPECT_EQ(stored->size, 240);
-  EXPECT_EQ(unknown->size, -1);
+  EXPECT_EQ(stored->splitPos, 240);
+  EXPECT_EQ(unknown->splitPos, -1);
   EXPECT_EQ(m_splitter.GetHighestId(), 5);
   m_splitter.Relayout();
   const CRect client = [&] {
@@ -164,11 +164,11 @@ TEST_F(SplitterTest, StoredSizesAreReadPerNodeId) {
 TEST_F(SplitterTest, SizesRoundTripThroughTheProfileOnDestroy) {
   CreateSplitter();
   MinSizePanel a(&m_splitter, 0, 0), b(&m_splitter, 0, 0), c(&m_splitter, 0, 0);
-  CSplitterNode* root = Node(3, 1, 240);
-  root->firstWindow = &a;
-  CSplitterNode* child = Node(4, 2, 180);
-  child->firstWindow = &b;
-  child->secondWindow = &c;
+  SplitNode* root = Node(3, 1, 240);
+  root->firstPane = &a;
+  SplitNode* child = Node(4, 2, 180);
+  child->firstPane = &b;
+  child->secondPane = &c;
   m_splitter.AddNode(root, nullptr, true);
   m_splitter.AddNode(child, root, false);
   m_splitter.Relayout();
@@ -187,11 +187,11 @@ TEST_F(SplitterTest, ABarDragStopsAtTheMinimumOrPushesTheEnclosingBar) {
   CreateSplitter();
   MinSizePanel left(&m_splitter, 100, 0), middle(&m_splitter, 50, 0), right(&m_splitter, 50, 0);
   // Root: left | (middle | right), bars at 300 and 500.
-  CSplitterNode* root = Node(1, 1, 300);
-  root->firstWindow = &left;
-  CSplitterNode* inner = Node(2, 1, 198);
-  inner->firstWindow = &middle;
-  inner->secondWindow = &right;
+  SplitNode* root = Node(1, 1, 300);
+  root->firstPane = &left;
+  SplitNode* inner = Node(2, 1, 198);
+  inner->firstPane = &middle;
+  inner->secondPane = &right;
   m_splitter.AddNode(root, nullptr, true);
   m_splitter.AddNode(inner, root, false);
   m_splitter.Relayout();
@@ -226,9 +226,9 @@ TEST_F(SplitterTest, ABarDragStopsAtTheMinimumOrPushesTheEnclosingBar) {
 TEST_F(SplitterTest, ResizesShareTheChangeAndSidesAtTheirMinimumStay) {
   CreateSplitter();
   MinSizePanel a(&m_splitter, 200, 0), b(&m_splitter, 0, 0);
-  CSplitterNode* root = Node(1, 1, 200);
-  root->firstWindow = &a;
-  root->secondWindow = &b;
+  SplitNode* root = Node(1, 1, 200);
+  root->firstPane = &a;
+  root->secondPane = &b;
   m_splitter.AddNode(root, nullptr, true);
   m_splitter.Relayout();
   ConsumeFirstSize();
@@ -246,9 +246,9 @@ TEST_F(SplitterTest, ResizesShareTheChangeAndSidesAtTheirMinimumStay) {
 TEST_F(SplitterTest, MaximiseAndRestoreKeepTheirOwnBars) {
   CreateSplitter();
   MinSizePanel a(&m_splitter, 0, 0), b(&m_splitter, 0, 0);
-  CSplitterNode* root = Node(1, 1, 300);
-  root->firstWindow = &a;
-  root->secondWindow = &b;
+  SplitNode* root = Node(1, 1, 300);
+  root->firstPane = &a;
+  root->secondPane = &b;
   m_splitter.AddNode(root, nullptr, true);
   m_splitter.Relayout();
   ConsumeFirstSize();
@@ -276,11 +276,11 @@ TEST_F(SplitterTest, MaximiseAndRestoreKeepTheirOwnBars) {
 TEST_F(SplitterTest, TreeOperations) {
   CreateSplitter();
   MinSizePanel a(&m_splitter, 0, 0), b(&m_splitter, 0, 0);
-  CSplitterNode* root = Node(1, 1);
-  root->firstWindow = &a;
-  CSplitterNode* child = Node(2, 2);
-  CSplitterNode* grandchild = Node(3, 1);
-  grandchild->secondWindow = &b;
+  SplitNode* root = Node(1, 1);
+  root->firstPane = &a;
+  SplitNode* child = Node(2, 2);
+  SplitNode* grandchild = Node(3, 1);
+  grandchild->secondPane = &b;
   m_splitter.AddNode(root, nullptr, true);
   m_splitter.AddNode(child, root, false);
   m_splitter.AddNode(grandchild, child, true);
@@ -288,7 +288,7 @@ TEST_F(SplitterTest, TreeOperations) {
   EXPECT_EQ(m_splitter.FindNodeOfWindow(&a), root);
   EXPECT_EQ(m_splitter.FindNodeOfWindow(nullptr), nullptr);
   // Emptying the grandchild prunes it and the child it emptied, not the root.
-  grandchild->RemoveWindow(&b);
+  grandchild->RemovePane(&b);
   m_splitter.PruneEmptyNodes(grandchild);
   EXPECT_EQ(m_splitter.GetRoot(), root);
   EXPECT_EQ(root->secondChild, nullptr);

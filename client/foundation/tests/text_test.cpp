@@ -352,9 +352,13 @@ TEST(SplitNode, GeometryFollowsOrientation) {
   n.MoveBar(10);
   EXPECT_EQ(n.bar.left, 110);
   EXPECT_EQ(n.first.right, 110);
+  EXPECT_EQ(n.second.left, 114);
   EXPECT_EQ(n.splitPos, 110);
+  // The far edge belongs to the second part; the first keeps its size.
   n.GrowAtEnd(5);
   EXPECT_EQ(n.whole.right, 305);
+  EXPECT_EQ(n.second.right, 305);
+  EXPECT_EQ(n.first.right, 110);
 
   n.orientation = 2;
   n.whole = {0, 0, 100, 300};
@@ -366,9 +370,11 @@ TEST(SplitNode, GeometryFollowsOrientation) {
   EXPECT_EQ(n.first.bottom, 80);
   EXPECT_EQ(n.second.top, 84);
   EXPECT_EQ(n.splitPos, 80);
+  // The near edge belongs to the first part; the second stays at the bar.
   n.GrowAtStart(3);
   EXPECT_EQ(n.whole.top, 3);
-  EXPECT_EQ(n.second.top, 87);
+  EXPECT_EQ(n.first.top, 3);
+  EXPECT_EQ(n.second.top, 84);
 }
 
 TEST(TextConst, BytesAndSpellings) {
