@@ -556,6 +556,10 @@ void CTesselApp::RunPageCommands() {
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
     printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
   }
+  // QUOTATION_FINANCE_PAGE: the finance chart page of an instrument; its
+  // request leaves through the page frame's send routine and the program
+  // waits for the answer before the screenshot. The commands below go to it.
+  if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
@@ -573,10 +577,6 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
-  // QUOTATION_FINANCE_PAGE: the finance chart page of an instrument; its
-  // request leaves through the page frame's send routine and the program
-  // waits for the answer before the screenshot.
-  if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
 }
 
 void CTesselApp::OpenFinanceDemonstration(const char* code) {

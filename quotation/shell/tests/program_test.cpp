@@ -482,6 +482,22 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
       << out;
 }
 
+// A market command of the menus reaches the page frame before its page:
+// "加入常用板块" (the second common block) writes the instrument of the page
+// in front, the finance page of AUTD, into that block.
+TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[常用板块]\n我的一=\n我的二=\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=26259"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 26259, the page is open\n")) << out;
+  const std::string block = ReadFile(bin_ + platform::GbkToUtf8("Block/我的二.blk"));
+  EXPECT_NE(std::string::npos, block.find("AUTD")) << out;
+  EXPECT_TRUE(ReadFile(bin_ + platform::GbkToUtf8("Block/我的一.blk")).empty());
+}
+
 // The strength report from the menu opens the analysis page with its report
 // (the history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
