@@ -484,6 +484,14 @@ BOOL CTesselApp::InitInstance() {
     const std::string bars = qshell::DescribeMainFrameBars(m_frame);
     for (size_t at = 0, end; (end = bars.find('\n', at)) != std::string::npos; at = end + 1)
       printf("Quotation: %s\n", bars.substr(at, end - at).c_str());
+    if (auto* status = dynamic_cast<qshell::CQVStatusWnd*>(m_frame->GetStatusWindow()))
+      if (CPictureEx* picture = status->Picture()) {
+        CRect area;
+        picture->GetWindowRect(&area);
+        status->ScreenToClient(&area);
+        printf("Quotation: the status picture shows %d frames at %ld,%ld\n", picture->FrameCount(), long(area.left),
+               long(area.top));
+      }
   }
   Step(StartupStep::RecordUserWindow);
   Step(StartupStep::TipOfTheDay);

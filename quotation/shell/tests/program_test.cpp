@@ -28,6 +28,7 @@
 #include "quotation/chart/tests/formula_files.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
+#include "../../../platform/gdi/tests/gif_writer.h"
 #include "../../../tradeapi/tests/peers.h"
 
 extern char** environ;
@@ -312,6 +313,8 @@ TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
 
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
+  const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/home.gif", giftest::Write(2, 2, rgb, {{{1, 1, 1, 1}, 5}, {{2, 2, 2, 2}, 5}})));
   int status = 0;
   const std::string out = Run(&status);
   EXPECT_EQ(0, status) << out;
@@ -337,6 +340,8 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The frame, maximised without a system caption, its own title bar.
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
   EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
+  // The status window animates the Setting folder's picture at its left.
+  EXPECT_NE(std::string::npos, out.find("Quotation: the status picture shows 2 frames at 2,5\n")) << out;
   // The caption's menu bar shows the main menu.
   EXPECT_NE(
       std::string::npos,
