@@ -7,7 +7,10 @@
 namespace platform {
 namespace {
 
-constexpr int MaxSide = 16384;
+// Bounds on what a file can make us hold: the screen's side, and the pixels
+// of all kept frames together (each frame is a whole screen).
+constexpr int MaxSide = 4096;
+constexpr size_t MaxKeptPixels = size_t(32) << 20;
 constexpr int MaxCodes = 4096;
 
 struct Reader {
@@ -188,6 +191,7 @@ bool DecodeGif(const void* bytes, size_t size, GifImage& out) {
       if (row < 0 || x >= width || y >= height || index == transparent || size_t(index) >= table.size()) continue;
       screen[size_t(y) * size_t(width) + size_t(x)] = table[size_t(index)];
     }
+    if ((out.frames.size() + 1) * pixels > MaxKeptPixels) break;
     GifFrame frame;
     frame.pixels = screen;
     frame.delayMs = delay;

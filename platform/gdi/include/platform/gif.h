@@ -22,7 +22,8 @@ struct GifImage {
 };
 
 // False when the data is not a GIF or holds no whole frame; a file cut short
-// keeps the frames read before the cut.
+// keeps the frames read before the cut. A screen wider or higher than 4096
+// pixels is refused; frames beyond 32 Mi pixels in all are dropped.
 bool DecodeGif(const void* data, size_t size, GifImage& out);
 
 }  // namespace platform
