@@ -361,6 +361,11 @@ TEST(Images, GifFramesAreComposedWithTheirDelaysTransparencyAndDisposal) {
     }
   }
   EXPECT_FALSE(platform::DecodeGif("GIF89a", 6, image));
+  // a screen past 4096 pixels is refused before anything is made for it
+  std::string huge = file;
+  huge[6] = char(5000 & 0xFF);
+  huge[7] = char(5000 >> 8);
+  EXPECT_FALSE(platform::DecodeGif(huge.data(), huge.size(), image));
   EXPECT_FALSE(platform::DecodeGif("\x89PNG\r\n\x1a\n....", 12, image));
 }
 
