@@ -18,6 +18,7 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
@@ -254,6 +255,10 @@ ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
+ON_COMMAND_RANGE(26201, 28401, OnMarketCommand)
+ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateMarketCommand)
+ON_COMMAND_RANGE(30648, 30654, OnFinanceGraphCommand)
+ON_UPDATE_COMMAND_UI_RANGE(30648, 30654, OnUpdateFinanceGraphCommand)
 ON_COMMAND_RANGE(28793, 29793, OnMenuCommand)
 ON_COMMAND_RANGE(40821, 41121, OnMenuCommand)
 ON_COMMAND_RANGE(28752, 28792, OnMenuCommand)
@@ -808,8 +813,26 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
 void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
   UpdateFrameCommand(this, cmd);  // the command states (CommandStates.h)
   if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
+  if (cmd && cmd->m_nID == MarketClassPlaceholder) FillMarketClassMenu(cmd);
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
 }
+
+BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  // without the page views' services the view is asked first, as usual
+  if (!GetMarketPageServices().hasPage) return CMDIChildWnd::OnCmdMsg(id, code, extra, handlerInfo);
+  if (code == CN_COMMAND && !handlerInfo && id >= FirstIndexDisplayCommand && id <= LastIndexDisplayCommand) {
+    OnFrameIndexDisplay(this, id);
+    return TRUE;
+  }
+  if (code == CN_COMMAND && !handlerInfo && id >= FirstFrameMarketCommand && id <= LastFrameMarketCommand)
+    return OnFrameMarketCommand(this, id);
+  return CMDIChildWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CQVChildFrame::OnMarketCommand(UINT id) { OnFrameMarketCommand(this, id); }
+void CQVChildFrame::OnUpdateMarketCommand(CCmdUI* cmd) { UpdateFrameMarketCommand(this, cmd); }
+void CQVChildFrame::OnFinanceGraphCommand(UINT id) { OnFrameFinanceGraph(this, id); }
+void CQVChildFrame::OnUpdateFinanceGraphCommand(CCmdUI* cmd) { UpdateFrameFinanceGraph(this, cmd); }
 
 // ---- CChildFrame
 

@@ -356,6 +356,15 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   BOOL OnPageCommand(UINT id);
   void OnUpdateMenuCommand(CCmdUI* cmd);
   void OnUpdateCommandRange(CCmdUI* cmd);
+  // The market commands 26201-28401 (FrameMarketCommands.h) reach the
+  // frame before its page; the index displays 28464-28489 go to the page.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+  void OnMarketCommand(UINT id);
+  void OnUpdateMarketCommand(CCmdUI* cmd);
+  void OnFinanceGraphCommand(UINT id);
+  void OnUpdateFinanceGraphCommand(CCmdUI* cmd);
+  // The last market command the frame took.
+  UINT m_nLastMarketCommand = 0;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

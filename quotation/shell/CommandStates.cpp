@@ -17,8 +17,16 @@
 namespace qshell {
 namespace {
 
-PageStateReader g_pageReader;
-PageMenuFiller g_chartMenuFiller;
+// Made on first use: the page views install theirs while the program's
+// objects are constructed.
+PageStateReader& PageReader() {
+  static PageStateReader reader;
+  return reader;
+}
+PageMenuFiller& ChartMenuFiller() {
+  static PageMenuFiller filler;
+  return filler;
+}
 std::function<int()> g_connectionCounter;
 
 bool IsChartKind(int kind) { return kind == 4 || kind == 5; }
@@ -205,9 +213,12 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
   }
 }
 
-void SetPageStateReader(PageStateReader reader) { g_pageReader = std::move(reader); }
+void SetPageStateReader(PageStateReader reader) { PageReader() = std::move(reader); }
+void ReadCommandPageState(CQVChildFrame* frame, CommandPageState& state) {
+  if (PageReader() && frame) PageReader()(frame, state);
+}
 void SetConnectionCounter(std::function<int()> counter) { g_connectionCounter = std::move(counter); }
-void SetIndicatorChartMenuFiller(PageMenuFiller filler) { g_chartMenuFiller = std::move(filler); }
+void SetIndicatorChartMenuFiller(PageMenuFiller filler) { ChartMenuFiller() = std::move(filler); }
 
 void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
@@ -217,7 +228,7 @@ void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd) {
     return;
   while (menu->GetMenuItemCount() > static_cast<int>(index) + 1)
     if (!menu->DeleteMenu(static_cast<UINT>(menu->GetMenuItemCount() - 1), MF_BYPOSITION)) break;
-  if (g_chartMenuFiller && frame) g_chartMenuFiller(frame, menu);
+  if (ChartMenuFiller() && frame) ChartMenuFiller()(frame, menu);
   cmd->m_nIndex = index;
   cmd->m_nIndexMax = indexMax;
 }
@@ -241,7 +252,7 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     return;
   }
   CommandPageState page;
-  if (g_pageReader && frame) g_pageReader(frame, page);
+  if (PageReader() && frame) PageReader()(frame, page);
   CommandFrameState state;
   if (g_connectionCounter) state.connections = g_connectionCounter();
   if (CPublicData* data = GetPublicData()) state.chartFlags = data->chartFlags;

@@ -35,6 +35,8 @@ struct CommandPageState {
   int tableMode = -1;           // its table's display mode, -1 without a table
   bool panMode = false;         // flag 0x8000
   bool tenPercentAxis = false;  // the quote pane's answer to 29892
+  uint32_t requestFlags = 0;    // of the current request
+  bool largeTextTable = false;  // its table has the large-text style 0x100000
 };
 
 // What the frames report.
@@ -60,6 +62,8 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
 // page's (without one a frame has no active page).
 using PageStateReader = std::function<void(CQVChildFrame* frame, CommandPageState& state)>;
 void SetPageStateReader(PageStateReader reader);
+// What the installed reader reports of the frame's active page.
+void ReadCommandPageState(CQVChildFrame* frame, CommandPageState& state);
 // The list of indicator-chart sets behind "定义画面..." (29894): the
 // page views install the filler of the frame's active cut page (false
 // without one).

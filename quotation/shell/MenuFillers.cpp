@@ -76,6 +76,61 @@ void FillFuturesKindMenu(CCmdUI* cmd) {
   Finish(cmd);
 }
 
+int AppendMarketCategories(CMenu* menu, uint16_t marketClass, bool columnBreak, bool separators,
+                           bool leadingSeparator) {
+  if (!menu || !menu->GetSafeHmenu()) return 0;
+  const std::vector<CQVBourseInfo*> markets = MarketsOfClass(marketClass);
+  if (markets.empty()) {
+    menu->AppendMenu(MF_STRING, 0, "无");
+    return 0;
+  }
+  int added = 0;
+  if (leadingSeparator && !columnBreak) {
+    menu->AppendMenu(MF_SEPARATOR);
+    ++added;
+  }
+  bool first = true;
+  for (size_t m = 0; m < markets.size(); ++m) {
+    CQVBourseInfo* market = markets[m];
+    int items = 0;
+    for (int k = 0; k < market->kindCount && k < KindSlotCount; ++k) {
+      const CString name = TrimmedKindName(market->kindNames[k][0] ? market->kindNames[k] : market->kinds[k].name);
+      if (name.IsEmpty() || static_cast<int16_t>(market->kinds[k].stockCount) <= 0) continue;
+      UINT flags = MF_STRING;
+      if (columnBreak && first) flags |= MF_MENUBREAK | MF_MENUBARBREAK;
+      first = false;
+      menu->AppendMenu(flags, market->kindCommandIds[k], name);
+      ++items;
+    }
+    added += items;
+    if (separators && items > 0 && m + 1 < markets.size()) {
+      menu->AppendMenu(MF_SEPARATOR);
+      ++added;
+    }
+  }
+  return added;
+}
+
+void FillMarketClassMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 3)
+    if (!menu->DeleteMenu(static_cast<UINT>(menu->GetMenuItemCount() - 1), MF_BYPOSITION)) break;
+  int added = 0;
+  bool previousAdded = false;
+  for (uint16_t marketClass : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000, 0x6000}) {
+    if (previousAdded) {
+      menu->AppendMenu(MF_SEPARATOR);
+      ++added;
+    }
+    const int items = AppendMarketCategories(menu, marketClass, false, true, false);
+    added += items;
+    previousAdded = items > 0;
+  }
+  cmd->m_nIndex += static_cast<UINT>(added > 0 ? added - 1 : 0);
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
 void FillRankingMenu(CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
   CMenu* menu = cmd->m_pMenu;

@@ -5,6 +5,7 @@
 // The current index and the index maximum of the command-update record are
 // moved so the menu loop continues behind the new items. Main thread only.
 #include <afxwin.h>
+#include <stdint.h>
 
 #include <vector>
 
@@ -29,6 +30,19 @@ constexpr UINT AShareRankingPlaceholder = 30059;
 constexpr UINT HongKongRankingPlaceholder = 30060;
 constexpr int RankingCommandOffset = 471;
 void FillRankingMenu(CCmdUI* cmd);
+// The categories of every exchange of a market class (code type AND
+// 0xF000): one item per category with a name and an instrument, its command
+// id; `columnBreak` starts a new column with a bar at the first item,
+// `separators` puts one after each exchange that added items (not after the
+// last), `leadingSeparator` one before them all (not with `columnBreak`). A
+// class without exchanges gives the item "无" (command 0) and 0. The number
+// of items and separators added.
+int AppendMarketCategories(CMenu* menu, uint16_t marketClass, bool columnBreak, bool separators, bool leadingSeparator);
+// 30048: the items from position 3 on go; then the categories of the
+// classes 0x1000, 0x2000, 0x4000, 0x5000, 0x8000 and 0x6000, a separator
+// between two classes when the earlier one added items.
+constexpr UINT MarketClassPlaceholder = 30048;
+void FillMarketClassMenu(CCmdUI* cmd);
 // 29157/29158: the frames of the open-page registry, "%i、[%s]%s" when the
 // fixed tab name holds a "-", else "%i、%s" with the filed name; the active
 // page checked.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/QuoteLink.h"
 #include "quotation/shell/StatusTicker.h"
@@ -160,6 +161,20 @@ int CQVStatusWnd::OnCreate(LPCREATESTRUCT cs) {
   SetWindowText("离线状态");
   m_clock = LocalClock();
   m_clockTimer = SetTimer(1, 1000, nullptr);
+  // the animated picture, left of the title, when the program has one
+  const CString picture = GetSystemPath(FolderKind::Setting) + "home.gif";
+  if (::GetFileAttributesA(picture) != INVALID_FILE_ATTRIBUTES) {
+    CRect client;
+    GetClientRect(&client);
+    const CRect area(client.left + 2, client.top + 5, 7 * CharWidth() + 4, client.bottom + 1);
+    auto made = std::make_unique<CPictureEx>();
+    if (made->Create("", WS_CHILD | WS_VISIBLE | 7, area, this, 0xFFFF) && made->Load(picture)) {
+      made->Draw();
+      m_picture = std::move(made);
+    } else if (made->GetSafeHwnd()) {
+      made->DestroyWindow();
+    }
+  }
   return 0;
 }
 

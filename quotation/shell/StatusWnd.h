@@ -9,6 +9,10 @@
 #include <afxwin.h>
 
 #include <memory>
+
+#include "quotation/controls/bars/PictureEx.h"
+
+#include <memory>
 #include <vector>
 
 class StockUserInfo;
@@ -82,6 +86,9 @@ class CQVStatusWnd : public CWnd {
   // The index ticker (StatusTicker.h): an index of the current set takes
   // its price and amount, then the window is repainted.
   void UpdateIndexTicker(const StockUserInfo& code, long price, double amount);
+  // The animated picture of "home.gif" in the Setting folder (id 0xFFFF),
+  // made at creation when the file is there; null without one.
+  CPictureEx* Picture() const { return m_picture.get(); }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -107,6 +114,7 @@ class CQVStatusWnd : public CWnd {
   int m_blinkPhase = 0;
   UINT_PTR m_clockTimer = 0, m_blinkTimer = 0;
   int m_repaints = 0;
+  std::unique_ptr<CPictureEx> m_picture;
 };
 
 }  // namespace qshell

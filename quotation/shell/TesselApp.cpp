@@ -553,6 +553,14 @@ BOOL CTesselApp::InitInstance() {
     const std::string bars = qshell::DescribeMainFrameBars(m_frame);
     for (size_t at = 0, end; (end = bars.find('\n', at)) != std::string::npos; at = end + 1)
       printf("Quotation: %s\n", bars.substr(at, end - at).c_str());
+    if (auto* status = dynamic_cast<qshell::CQVStatusWnd*>(m_frame->GetStatusWindow()))
+      if (CPictureEx* picture = status->Picture()) {
+        CRect area;
+        picture->GetWindowRect(&area);
+        status->ScreenToClient(&area);
+        printf("Quotation: the status picture shows %d frames at %ld,%ld\n", picture->FrameCount(), long(area.left),
+               long(area.top));
+      }
   }
   Step(StartupStep::RecordUserWindow);
   Step(StartupStep::TipOfTheDay);
@@ -625,6 +633,10 @@ void CTesselApp::RunPageCommands() {
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
     printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
   }
+  // QUOTATION_FINANCE_PAGE: the finance chart page of an instrument; its
+  // request leaves through the page frame's send routine and the program
+  // waits for the answer before the screenshot. The commands below go to it.
+  if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
@@ -642,10 +654,6 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
-  // QUOTATION_FINANCE_PAGE: the finance chart page of an instrument; its
-  // request leaves through the page frame's send routine and the program
-  // waits for the answer before the screenshot.
-  if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
 }

@@ -3,6 +3,8 @@
 
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
@@ -18,7 +20,8 @@ CViewCutPage* ActivePage(CQVChildFrame* frame) {
   CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
   if (auto* page = dynamic_cast<CViewCutPage*>(view)) return page;
   auto* holder = dynamic_cast<CPageDocView*>(view);
-  if (!holder) return nullptr;
+  // a frame whose active view is not set yet: the page view it holds
+  if (!holder) return dynamic_cast<CViewCutPage*>(qshell::FindFramePageView(frame));
   if (CPageFrameState* pages = FindPageFrame(frame))
     if (pages->currentPage && ::IsWindow(pages->currentPage->GetSafeHwnd())) return pages->currentPage;
   return holder->Page();
@@ -49,6 +52,8 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
   state.autoPaging = page->IsAutoRefresh();  // the timer 29804 runs
   // the display mode of the page's table: its auto-scroll mode
   state.tableMode = TableAutoScrollMode(page->GetTableGrid());
+  state.largeTextTable = TableHasLargeText(page->GetTableGrid());
+  if (const DisplayRequest* request = page->GetDisplayRequest()) state.requestFlags = request->flags;
 }
 
 }  // namespace
@@ -61,6 +66,23 @@ void InstallPageCommandStates() {
     page->FillIndicatorChartMenu(menu);
     return true;
   });
+  qshell::MarketPageServices services;
+  services.hasPage = [](CQVChildFrame* frame) {
+    CViewCutPage* page = ActivePage(frame);
+    return page && ::IsWindow(page->GetSafeHwnd());
+  };
+  services.marketCommand = [](CQVChildFrame* frame, UINT id) {
+    CViewCutPage* page = ActivePage(frame);
+    return page ? page->OnMarketCommand(id) : 0;
+  };
+  services.currentStock = [](CQVChildFrame* frame) -> const StockUserInfo* {
+    CViewCutPage* page = ActivePage(frame);
+    return page ? page->GetCurrentStock() : nullptr;
+  };
+  services.showFinanceGraph = [](CQVChildFrame* frame) {
+    if (CViewCutPage* page = ActivePage(frame)) page->ShowFinanceGraph();
+  };
+  qshell::SetMarketPageServices(services);
 }
 
 }  // namespace qviews

@@ -9,4 +9,9 @@ int TableAutoScrollMode(CWnd* grid) {
   return table && ::IsWindow(table->GetSafeHwnd()) ? table->GetAutoScrollMode() : -1;
 }
 
+bool TableHasLargeText(CWnd* grid) {
+  auto* table = dynamic_cast<CQVGridCtrl*>(grid);
+  return table && ::IsWindow(table->GetSafeHwnd()) && (table->GetGridStyle() & GridStyle::LargeText) != 0;
+}
+
 }  // namespace qviews

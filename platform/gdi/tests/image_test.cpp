@@ -306,3 +306,67 @@ TEST(Images, PalettesAreKeptSelectedAndRealized) {
   EXPECT_EQ(nullptr, CreatePalette(&logical.head));
   EXPECT_EQ(nullptr, CreatePalette(nullptr));
 }
+
+// ---- GIF
+
+#include "gif_writer.h"
+#include "platform/gif.h"
+
+namespace {
+
+// A 10x10 picture of four colours as a common encoder writes it (codes of
+// the growing table, a code size that rises to four bits).
+const unsigned char kSampleGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0A, 0x00, 0x0A, 0x00, 0x91, 0x00, 0x00, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04,
+                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x0A, 0x00,
+                                    0x00, 0x02, 0x16, 0x8C, 0x2D, 0x99, 0x87, 0x2A, 0x1C, 0xDC, 0x33, 0xA0, 0x02, 0x75,
+                                    0xEC, 0x95, 0xFA, 0xA8, 0xDE, 0x60, 0x8C, 0x04, 0x91, 0x4C, 0x01, 0x00, 0x3B};
+
+TEST(Images, GifFramesAreComposedWithTheirDelaysTransparencyAndDisposal) {
+  platform::GifImage image;
+  ASSERT_TRUE(platform::DecodeGif(kSampleGif, sizeof kSampleGif, image));
+  ASSERT_EQ(1u, image.frames.size());
+  ASSERT_EQ(10, image.width);
+  const char* rows[] = {"1111122222", "1111122222", "1111122222", "1110000222", "1110000222",
+                        "2220000111", "2220000111", "2222211111", "2222211111", "2222211111"};
+  const uint32_t colours[] = {0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};
+  std::string seen, wanted;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      wanted += rows[y][x];
+      const uint32_t p = image.frames[0].pixels[size_t(y * 10 + x)];
+      seen += char('0' + (p == colours[0] ? 0 : p == colours[1] ? 1 : p == colours[2] ? 2 : 9));
+    }
+  EXPECT_EQ(wanted, seen);
+
+  // two frames: the second keeps the first where its index is transparent,
+  // then goes back to the background; the third sees that
+  const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  giftest::Frame a{{1, 1, 1, 1}, 5}, b{{3, 0, 0, 3}, 20, 0, 2}, c{{0, 2, 0, 0}, 0, 0};
+  const std::string file = giftest::Write(2, 2, rgb, {a, b, c});
+  ASSERT_TRUE(platform::DecodeGif(file.data(), file.size(), image));
+  ASSERT_EQ(3u, image.frames.size());
+  EXPECT_EQ(50u, image.frames[0].delayMs);
+  EXPECT_EQ(200u, image.frames[1].delayMs);
+  EXPECT_EQ((std::vector<uint32_t>{0xFF0000FF, 0xFFFF0000, 0xFFFF0000, 0xFF0000FF}), image.frames[1].pixels);
+  EXPECT_EQ((std::vector<uint32_t>{0, 0xFF00FF00, 0, 0}), image.frames[2].pixels);
+
+  // cut anywhere, the data is read within its bounds: the frames before the
+  // cut, or nothing (only the trailer lost: all three)
+  for (size_t n = 0; n < file.size(); ++n) {
+    platform::GifImage part;
+    if (platform::DecodeGif(file.data(), n, part)) {
+      EXPECT_LT(part.frames.size(), n + 1 < file.size() ? 3u : 4u) << n;
+      for (const platform::GifFrame& frame : part.frames) EXPECT_EQ(4u, frame.pixels.size());
+    }
+  }
+  EXPECT_FALSE(platform::DecodeGif("GIF89a", 6, image));
+  // a screen past 4096 pixels is refused before anything is made for it
+  std::string huge = file;
+  huge[6] = char(5000 & 0xFF);
+  huge[7] = char(5000 >> 8);
+  EXPECT_FALSE(platform::DecodeGif(huge.data(), huge.size(), image));
+  EXPECT_FALSE(platform::DecodeGif("\x89PNG\r\n\x1a\n....", 12, image));
+}
+
+}  // namespace

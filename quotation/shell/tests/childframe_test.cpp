@@ -1368,6 +1368,41 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   EXPECT_EQ((std::vector<UINT>{shanghai, 0, shenzhen}), rankingIds);
   EXPECT_EQ(27108u + 1, shanghai);  // 27108 + the kind's offset from 26637
 
+  // the market classes behind the first three items: the exchanges of a
+  // class apart, the classes apart, "无" for a class without exchanges
+  CMenu classes;
+  classes.CreatePopupMenu();
+  for (UINT id : {29001u, 29002u, 29003u, MarketClassPlaceholder}) classes.AppendMenu(MF_STRING, id, "x");
+  CCmdUI classUpdate;
+  classUpdate.m_pMenu = &classes;
+  classUpdate.m_nID = MarketClassPlaceholder;
+  classUpdate.m_nIndex = 3;
+  FillMarketClassMenu(&classUpdate);
+  std::vector<UINT> classIds;
+  for (int i = 0; i < classes.GetMenuItemCount(); ++i) classIds.push_back(classes.GetMenuItemID(i));
+  CQVBourseInfo* sh = FindBourseExactly(0x1100);
+  CQVBourseInfo* sz = FindBourseExactly(0x1200);
+  CQVBourseInfo* futures = FindBourseExactly(0x4000);
+  ASSERT_GE(classIds.size(), 16u);
+  EXPECT_EQ((std::vector<UINT>{29001, 29002, 29003, sh->kindCommandIds[0], sh->kindCommandIds[1], sh->kindCommandIds[2],
+                               0, sz->kindCommandIds[0], 0}),
+            std::vector<UINT>(classIds.begin(), classIds.begin() + 9));
+  if (MarketsOfClass(0x2000).empty()) {
+    CString none;
+    classes.GetMenuString(9, none, MF_BYPOSITION);
+    EXPECT_EQ(CString("无"), none);
+    EXPECT_EQ(futures->kindCommandIds[0], classIds[10]) << "no separator after a class without items";
+  }
+  EXPECT_EQ(UINT(classes.GetMenuItemCount()), classUpdate.m_nIndexMax);
+  // the index advances by what the builder counted ("无" is not counted)
+  size_t none = 0;
+  for (int i = 3; i < classes.GetMenuItemCount(); ++i) {
+    CString text;
+    classes.GetMenuString(i, text, MF_BYPOSITION);
+    if (text == "无") ++none;
+  }
+  EXPECT_EQ(3u + (classIds.size() - 3 - none) - 1, classUpdate.m_nIndex);
+
   CChildFrame* frame = AddFrame("技术分析页");
   FramePage record = frame->GetPageRecord();
   record.fixedTabName = "上证-技术分析";

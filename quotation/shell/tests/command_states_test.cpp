@@ -6,6 +6,10 @@
 
 #include "platform/winstr.h"
 #include "quotation/controls/menus/ButtonXP.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/shell/tests/main_frame_fixture.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/CommandStates.h"
@@ -305,3 +309,164 @@ TEST(CommandMenus, TheFuturesButtonListsTheNamedKindsWithInstrumentsOfBothMarket
   RemoveBourseInfo(0x2100);
   RemoveBourseInfo(0x2200);
 }
+
+namespace {
+
+// A page frame whose page the test stands in for: what the page views
+// would report and what reaches the page.
+class FrameMarketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFirstFrameFlags();
+    ClearOpenPages();
+    FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [](CQVChildFrame*) { return true; };
+    main_ = shelltest::StartMainFrame(app_, hooks, boxes_);
+    ASSERT_NE(nullptr, main_);
+    frame_ = new CChildFrame;
+    FramePage record;
+    record.name = "行情";
+    ASSERT_TRUE(frame_->CreatePageFrame(main_, record));
+    stock_.codeInfo = MakeKey(0x1101, "600000");
+    MarketPageServices services;
+    services.hasPage = [this](CQVChildFrame* frame) { return frame == frame_ && hasPage_; };
+    services.marketCommand = [this](CQVChildFrame*, UINT id) {
+      toPage_.push_back(id);
+      return 1;
+    };
+    services.currentStock = [this](CQVChildFrame*) { return &stock_; };
+    services.indexDisplay = [this](CQVChildFrame*, UINT id) { indexDisplays_.push_back(id); };
+    services.showFinanceGraph = [this](CQVChildFrame*) { ++financeGraphs_; };
+    services.runItemCommand = [this](CQVChildFrame*, const CString& item) { items_.push_back(std::string(item)); };
+    SetMarketPageServices(services);
+    SetPageStateReader([this](CQVChildFrame*, CommandPageState& state) {
+      state = page_;
+      state.present = hasPage_;
+    });
+    DocumentServices documents;
+    documents.openSystemPage = [this](int id, bool, int) -> CQVChildFrame* {
+      opened_.push_back(id);
+      return nullptr;
+    };
+    InstallDocumentServices(documents);
+  }
+  void TearDown() override {
+    SetMarketPageServices(MarketPageServices());
+    SetPageStateReader(nullptr);
+    InstallDocumentServices(DocumentServices());
+    shelltest::StopMainFrame(app_, main_);
+  }
+  std::string BlockFile(const char* name) { return folder_.Native(std::string("Block/") + name); }
+
+  TempProgramFolder folder_;
+  CWinApp app_{"Quotation"};
+  CMainFrame* main_ = nullptr;
+  CChildFrame* frame_ = nullptr;
+  std::vector<std::string> boxes_, items_;
+  bool hasPage_ = true;
+  CommandPageState page_;
+  StockUserInfo stock_;
+  std::vector<UINT> toPage_, indexDisplays_;
+  std::vector<int> opened_;
+  int financeGraphs_ = 0;
+};
+
+TEST_F(FrameMarketTest, BlockCommandsAddThePagesInstrumentAndTheRestGoToThePage) {
+  WriteFileBytes(BlockFile("UsrDefblock.def"), "[常用板块]\r\n我的一=\r\n");
+  std::string def = "[常用板块]\r\n热门=\r\n[自定义板块]\r\n不算=\r\n[行业]\r\n";
+  for (int i = 0; i < 301; ++i) def += "行业" + std::to_string(i) + "=\r\n";
+  WriteFileBytes(BlockFile("block.def"), def);
+  EXPECT_EQ((std::vector<CString>{"我的一", "热门"}), CommonBlockNames());
+  CString name;
+  // the system blocks count from 26265 over the sections, "自定义板块" left out
+  ASSERT_TRUE(ResolveSystemBlock(26265, name));
+  EXPECT_STREQ("热门", name);
+  ASSERT_TRUE(ResolveSystemBlock(26266, name));
+  EXPECT_STREQ("行业0", name);
+  EXPECT_FALSE(ResolveSystemBlock(26265 + 302, name));
+
+  for (UINT id : {26257u, 26259u, 26260u, 26565u}) frame_->SendMessage(WM_COMMAND, id);
+  EXPECT_TRUE(FileExists(BlockFile("热门.blk"))) << "26259: the second common block";
+  EXPECT_FALSE(FileExists(BlockFile("我的一.blk"))) << "26257 selects none";
+  EXPECT_TRUE(FileExists(BlockFile("行业299.blk"))) << "26565: the 301st system block";
+  const long long size = FileSize(BlockFile("热门.blk"));
+  frame_->SendMessage(WM_COMMAND, 26259);
+  EXPECT_EQ(size, FileSize(BlockFile("热门.blk"))) << "an instrument is not written twice";
+  EXPECT_TRUE(toPage_.empty()) << "the block commands stay with the frame";
+
+  // the others go to the page; the index displays to the page's own handler
+  frame_->SendMessage(WM_COMMAND, 26202);
+  frame_->SendMessage(WM_COMMAND, 28465);
+  frame_->SendMessage(WM_COMMAND, 27331);
+  EXPECT_EQ(std::vector<UINT>{26202}, toPage_);
+  EXPECT_EQ(std::vector<UINT>{28465}, indexDisplays_);
+  EXPECT_EQ(std::vector<std::string>{"272;74"}, items_);
+  EXPECT_EQ(27331u, LastMarketCommand(frame_));
+  // 27221-27280 go to the market quote page, which does not open here
+  frame_->SendMessage(WM_COMMAND, 27230);
+  EXPECT_EQ(std::vector<int>{26201}, opened_);
+  EXPECT_EQ(std::vector<UINT>{26202}, toPage_);
+  // without a page the market quote page is opened first
+  hasPage_ = false;
+  frame_->SendMessage(WM_COMMAND, 26203);
+  EXPECT_EQ((std::vector<int>{26201, 26201}), opened_);
+  EXPECT_EQ(std::vector<UINT>{26202}, toPage_);
+  hasPage_ = true;
+  frame_->SendMessage(WM_COMMAND, 30648);
+  EXPECT_EQ(1, financeGraphs_);
+}
+
+TEST_F(FrameMarketTest, MarketCommandStatesAndTheSystemBlockMenu) {
+  WriteFileBytes(BlockFile("block.def"), "[行业]\r\n银行=\r\n保险=\r\n[空组]\r\n[自定义板块]\r\n我的=\r\n");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 26262, "加入常用");
+  menu.AppendMenu(MF_STRING, 26263, "系统板块");
+  RecordingCmdUI blocks(26263, &menu);
+  blocks.m_nIndex = 1;
+  blocks.m_nIndexMax = 2;
+  UpdateFrameMarketCommand(frame_, &blocks);
+  // the item goes; a separator, then one pop-up per section from 27497
+  ASSERT_EQ(4, menu.GetMenuItemCount());
+  EXPECT_EQ(26262u, menu.GetMenuItemID(0));
+  EXPECT_EQ(0u, menu.GetMenuItemID(1));
+  CMenu* industry = menu.GetSubMenu(2);
+  ASSERT_NE(nullptr, industry);
+  EXPECT_EQ(27497u, industry->GetMenuItemID(0));
+  EXPECT_EQ(27498u, industry->GetMenuItemID(1));
+  EXPECT_TRUE(menu.GetMenuState(3, MF_BYPOSITION) & MF_GRAYED) << "a section without blocks";
+  EXPECT_EQ(4u, blocks.m_nIndexMax);
+
+  page_.pageKind = 15;
+  page_.currentKind = 272;
+  page_.requestFlags = 0x0140 | 0x100;
+  page_.storedKind = 144;
+  page_.largeTextTable = true;
+  frame_->SendMessage(WM_COMMAND, 27820);
+  struct Case {
+    UINT id;
+    int enabled, checked, radio;
+  } cases[] = {{27820, -1, 1, -1}, {27821, -1, 0, -1}, {27332, -1, 1, -1}, {26233, 0, -1, -1}, {27321, -1, -1, 0}};
+  for (const Case& c : cases) {
+    RecordingCmdUI cmd(c.id);
+    UpdateFrameMarketCommand(frame_, &cmd);
+    EXPECT_EQ(c.enabled, cmd.enabled) << c.id;
+    EXPECT_EQ(c.checked, cmd.checked) << c.id;
+    EXPECT_EQ(c.radio, cmd.radio) << c.id;
+  }
+  // the ranking radio: (id | 0x100) against the request's flags
+  page_.requestFlags = 27322 | 0x100;
+  RecordingCmdUI ranking(27322);
+  UpdateFrameMarketCommand(frame_, &ranking);
+  EXPECT_EQ(1, ranking.radio);
+  // the finance graph: instruments of market 0x1000 that are not indices
+  for (const auto& c : std::vector<std::pair<uint16_t, int>>{{0x1101, 1}, {0x1100, 0}, {0x8100, 0}}) {
+    stock_.codeInfo.type = static_cast<short>(c.first);
+    RecordingCmdUI graph(30648);
+    UpdateFrameFinanceGraph(frame_, &graph);
+    EXPECT_EQ(c.second, graph.enabled) << std::hex << c.first;
+  }
+}
+
+}  // namespace

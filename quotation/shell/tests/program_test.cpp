@@ -30,6 +30,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
+#include "../../../platform/gdi/tests/gif_writer.h"
 #include "../../../tradeapi/tests/peers.h"
 
 extern char** environ;
@@ -382,6 +383,8 @@ TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
 
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
+  const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/home.gif", giftest::Write(2, 2, rgb, {{{1, 1, 1, 1}, 5}, {{2, 2, 2, 2}, 5}})));
   int status = 0;
   const std::string out = Run(&status);
   EXPECT_EQ(0, status) << out;
@@ -407,6 +410,8 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The frame, maximised without a system caption, its own title bar.
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析"))) << out;
   EXPECT_NE(std::string::npos, out.find("\" maximised, no caption")) << out;
+  // The status window animates the Setting folder's picture at its left.
+  EXPECT_NE(std::string::npos, out.find("Quotation: the status picture shows 2 frames at 2,5\n")) << out;
   // The caption's menu bar shows the main menu.
   EXPECT_NE(
       std::string::npos,
@@ -591,6 +596,22 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: the active page \"市场报价\" shows CTesselDoc in CPageDocView\n")))
       << out;
+}
+
+// A market command of the menus reaches the page frame before its page:
+// "加入常用板块" (the second common block) writes the instrument of the page
+// in front, the finance page of AUTD, into that block.
+TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[常用板块]\n我的一=\n我的二=\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=26259"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 26259, the page is open\n")) << out;
+  const std::string block = ReadFile(bin_ + platform::GbkToUtf8("Block/我的二.blk"));
+  EXPECT_NE(std::string::npos, block.find("AUTD")) << out;
+  EXPECT_TRUE(ReadFile(bin_ + platform::GbkToUtf8("Block/我的一.blk")).empty());
 }
 
 // The strength report from the menu opens the analysis page with its report

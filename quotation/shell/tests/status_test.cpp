@@ -12,6 +12,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "../../../platform/gdi/tests/gif_writer.h"
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/tests/pump_until.h"
@@ -115,6 +116,37 @@ TEST(StatusWindow, TheWindowKeepsItsProgressClockAndAlarmBlink) {
   status.DestroyWindow();
   host.DestroyWindow();
   SetStatusConnections(nullptr);
+}
+
+// "home.gif" of the Setting folder becomes the animated picture at the
+// window's left; without it there is none.
+TEST(StatusWindow, TheHomePictureOfTheSettingFolderIsAnimatedAtTheLeft) {
+  TempProgramFolder folder;
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 60, nullptr, nullptr));
+  {
+    CQVStatusWnd status;
+    ASSERT_TRUE(status.CreateStatus(&host, 1001));
+    EXPECT_EQ(nullptr, status.Picture()) << "no home.gif";
+    EXPECT_EQ(nullptr, status.GetDlgItem(0xFFFF));
+    status.DestroyWindow();
+  }
+  const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  WriteFileBytes(folder.Native("Setting/home.gif"),
+                 giftest::Write(2, 2, rgb, {giftest::Frame{{1, 1, 1, 1}, 5}, giftest::Frame{{2, 2, 2, 2}, 5}}));
+  CQVStatusWnd status;
+  ASSERT_TRUE(status.CreateStatus(&host, 1001));
+  ASSERT_NE(nullptr, status.Picture());
+  EXPECT_EQ(status.Picture(), status.GetDlgItem(0xFFFF));
+  EXPECT_EQ(2, status.Picture()->FrameCount());
+  CRect area;
+  status.Picture()->GetWindowRect(&area);
+  status.ScreenToClient(&area);
+  EXPECT_EQ(CPoint(2, 5), area.TopLeft());
+  status.Picture()->SendMessage(WM_TIMER, 1, 0);
+  EXPECT_EQ(1, status.Picture()->CurrentFrame()) << "animated";
+  status.DestroyWindow();
+  host.DestroyWindow();
 }
 
 StockUserInfo Index(uint16_t type, const char* code, const char* name, int prevClose, int second = 0) {
