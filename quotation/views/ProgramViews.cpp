@@ -13,6 +13,7 @@
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/PageTableHost.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 
@@ -112,6 +113,7 @@ void InstallProgramViews() {
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
-  // the page frames host the page trees
+  // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
+  InstallPageTableHost();
 }
