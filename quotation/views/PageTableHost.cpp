@@ -4,6 +4,7 @@
 
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
@@ -120,6 +121,13 @@ bool CPageTableHost::GetPageDisplayRequest(CWnd* pageView, DisplayRequest* out) 
   *out = *request;
   return true;
 }
+
+CWnd* CPageTableHost::OpenPageInFrame(CWnd* frame, const CString& pageName) {
+  auto* page = dynamic_cast<CQVChildFrame*>(frame);
+  return Live(page) ? qshell::OpenPageInFrame(page, pageName, CString()) : nullptr;
+}
+
+void CPageTableHost::SetPageLoading(bool on) { qshell::SetPageLoading(on); }
 
 namespace {
 CPageTableHost& ProgramHost() {

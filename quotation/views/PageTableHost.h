@@ -31,6 +31,11 @@ class CPageTableHost : public TableHost {
   CWnd* GetActivePageView(CWnd* frame) override;
   StockUserInfo* GetPageStock(CWnd* pageView) override;
   bool GetPageDisplayRequest(CWnd* pageView, DisplayRequest* out) override;
+  // A page by name on behalf of a page frame (the shell's page opener; the
+  // frame itself for an empty name); null when none opens.
+  CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName) override;
+  // The page-data flag of the page frames' refreshes.
+  void SetPageLoading(bool on) override;
 };
 
 // Installs the program's host (once; again after a removal).

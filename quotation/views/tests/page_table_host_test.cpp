@@ -139,10 +139,18 @@ TEST_F(PageTableHostTest, AClickInATableMakesItsPageTheActivePaneOfItsFrame) {
   rightGrid->DestroyWindow();  // the grid deletes itself with its window
   EXPECT_EQ(nullptr, host.GetCurrentPane(frame)) << "a pane that went is no longer current";
   loose->DestroyWindow();
-  outside.DestroyWindow();
+
+  // the shell's page opener and page-data flag
+  EXPECT_EQ(frame, host.OpenPageInFrame(frame, "")) << "an empty name is the frame itself";
+  EXPECT_EQ(nullptr, host.OpenPageInFrame(&outside, ""));
+  host.SetPageLoading(false);
+  EXPECT_FALSE(qshell::IsPageLoading());
+  host.SetPageLoading(true);
+  EXPECT_TRUE(qshell::IsPageLoading());
 
   // the page the frame remembers goes with its window
   UnregisterPageFrame(frame);
+  outside.DestroyWindow();
   leftGrid->DestroyWindow();
   app.m_pMainWnd = nullptr;
   main->DestroyWindow();
