@@ -174,6 +174,8 @@ void CQVGridCtrl::OnAutoScrollTimer() {
 
 void CQVGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
   if (GetGridLook().IsContextHelpMode()) return;
+  // the page the grid lies in becomes the active pane of its frame
+  ActivateInFrame(GetOwnerPage());
   CCellID cell = CellFromPoint(point, 1);
   if (GetFocus() != this) SetFocus();
   if (cell.row < 0 || cell.col < 0) return;

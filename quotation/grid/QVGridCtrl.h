@@ -310,9 +310,12 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual int CanSwitchFieldSet() { return 1; }
   virtual CString GetDefaultTabTitle() { return ""; }
   virtual int ApplyFieldSet(const CString&) { return 0; }
-  // The nearest child frame around the grid; the shell answers it, the grid
-  // itself knows none.
-  virtual CWnd* GetChildFrame() { return nullptr; }
+  // The nearest child frame around the grid, as the installed table host
+  // finds it (TableHost::FindChildFrame); null without a host or frame.
+  virtual CWnd* GetChildFrame();
+  // The page that owns the grid: its page view, else the page the installed
+  // table host finds around it (TableHost::FindPageView).
+  virtual CWnd* GetOwnerPage();
   // The grid's child frame makes `wnd` its active pane; 0 without a frame.
   virtual int ActivateInFrame(CWnd* wnd);
 

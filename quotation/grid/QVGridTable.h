@@ -133,8 +133,6 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   virtual StockUserInfo* GetRowStockByIndex(int index);
   virtual StockUserInfo* GetRowStock(int row);
   StockUserInfo* GetCurrentStock() override;
-  // The page view the table lies in; null when none.
-  virtual CWnd* GetOwnerPage() { return GetPageView(); }
   virtual void AddRowStock(StockUserInfo* stock);
   virtual void ClearRowStocks();
   virtual void SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& stocks);

@@ -23,6 +23,12 @@ class TableHost {
   virtual ~TableHost();
   // ---- shell
   virtual CWnd* GetActiveChildFrame();
+  // The nearest page child frame at or above the window; null when none
+  // (the stand-in knows none).
+  virtual CWnd* FindChildFrame(CWnd*) { return nullptr; }
+  // The page view at or above the window, for a window that lies in no
+  // GridPageView; null when none (the stand-in knows none).
+  virtual CWnd* FindPageView(CWnd*) { return nullptr; }
   // The child frame of a system page, opened when needed; null when none.
   virtual CWnd* OpenSystemPage(int pageId, int options);
   // The child frame of an instrument's default page, opened; null when none.

@@ -105,6 +105,13 @@ void CQVGridTable::OnLButtonDown(UINT flags, CPoint point) {
   NotifyTradeWindow();
 }
 
+CWnd* CQVGridCtrl::GetChildFrame() { return GetSafeHwnd() ? GetTableHost().FindChildFrame(this) : nullptr; }
+
+CWnd* CQVGridCtrl::GetOwnerPage() {
+  if (CWnd* page = GetPageView()) return page;
+  return GetSafeHwnd() ? GetTableHost().FindPageView(this) : nullptr;
+}
+
 int CQVGridCtrl::ActivateInFrame(CWnd* wnd) {
   CWnd* frame = GetChildFrame();
   if (!frame) return 0;

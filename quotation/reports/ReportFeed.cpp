@@ -10,9 +10,12 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
 
 namespace {
 constexpr int32_t kMarketQuoteKind = 130;
@@ -83,6 +86,29 @@ void TraceOpenedTable(CTableBaseWnd* table, short market) {
          grid ? grid->GetRowStockCount() - grid->GetFixedRowCount() : 0);
 }
 
+namespace {
+const char* ClassOf(const CWnd* window) { return window ? window->GetRuntimeClass()->m_lpszClassName : "none"; }
+}  // namespace
+
+void TraceTableClick(CQVGridTable* grid) {
+  if (!getenv("QUOTATION_CLICK_TABLE") || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
+  CWnd* frame = grid->GetChildFrame();
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  const CWnd* before = state ? state->currentPage : nullptr;
+  CRect cell;
+  grid->GetCellRect(grid->GetFixedRowCount(), grid->GetFixedColumnCount(), &cell);
+  const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+  grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  grid->SendMessage(WM_LBUTTONUP, 0, at);
+  const CWnd* after = state ? state->currentPage : nullptr;
+  CWnd* shown = frame ? GetTableHost().GetActivePageView(frame) : nullptr;
+  printf(
+      "Quotation: a click in the market quote table made %s the active pane of its frame %s (before: %s; the "
+      "active frame: %s; the frame's page view: %s)\n",
+      ClassOf(after), ClassOf(frame), ClassOf(before),
+      frame && frame == GetTableHost().GetActiveChildFrame() ? "yes" : "no", ClassOf(shown));
+}
+
 void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   if (*traced || !getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
@@ -97,6 +123,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   StockUserInfo* stock = grid->GetRowStock(first);
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+  TraceTableClick(grid);
 }
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {

@@ -48,6 +48,9 @@ DisplayRequest MarketReportRecord(short codeType);
 void TraceOpenedTable(CTableBaseWnd* table, short market);
 void TraceFilledTable(CTableBaseWnd* table, bool* traced);
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
+// With QUOTATION_CLICK_TABLE also: a click in the table's first data row,
+// and the pane it made current in the table's page frame.
+void TraceTableClick(CQVGridTable* grid);
 
 // Installs the request services, the grid look and the page views' maker of
 // table windows.

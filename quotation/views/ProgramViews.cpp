@@ -15,6 +15,7 @@
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/PageTableHost.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 
@@ -130,6 +131,7 @@ void InstallProgramViews() {
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
-  // the page frames host the page trees
+  // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
+  InstallPageTableHost();
 }

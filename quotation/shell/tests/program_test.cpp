@@ -886,6 +886,24 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+// The market quote table finds the page frame it lies in through the
+// program's table host, and a click in it makes its page the frame's
+// active pane.
+TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFrame) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  const std::string clicked =
+      "Quotation: a click in the market quote table made CViewReport the active pane of its frame ";
+  const size_t at = out.find(clicked);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + clicked.size(), out.find('\n', at) - at - clicked.size());
+  EXPECT_EQ(std::string::npos, line.find("none (")) << line << ": the table found no frame";
+  EXPECT_NE(std::string::npos, line.find("(before: none; the active frame: yes; the frame's page view: CViewReport)"))
+      << line;
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
