@@ -173,12 +173,6 @@ void presentActivate(HWND h) {
   if (!owned.empty()) PresentRaiseSurfaces(owned.data(), (int)owned.size());
 }
 
-void presentRaise(HWND h) {
-  if (!shown(h) || !surfaceOf(h)) return;
-  std::vector<PresentSurface*> group = ownedSurfaces(h, true);
-  PresentRaiseSurfaces(group.data(), (int)group.size());
-}
-
 void presentCapture(HWND h) {
   if (PresentIsHeadless()) return;
   PresentCaptureSurface(h ? surfaceOf(topLevel(h)) : nullptr);

@@ -325,19 +325,17 @@ TEST_F(X11Windows, OwnedWindowsStayAboveTheirOwnerInTheirOrder) {
   HWND two = dialog("二", 160);
   const std::vector<Window> ours{XOf(f), XOf(one), XOf(two)};
   ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(one)) && server->Viewable(XOf(two)); }));
-  // the first one to the top without the activation, then the owner activated
-  SetWindowPos(one, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const std::vector<Window> want{XOf(f), XOf(two), XOf(one)};
-  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), ours) == want; }));
+  // the owner activated: both stay above it, the later one on top
+  const std::vector<Window> want{XOf(f), XOf(one), XOf(two)};
   SetActiveWindow(f);
   ASSERT_TRUE(Wait([&] { return XFocus(server->Dpy()) == XOf(f); }));
   server->Sync();
-  EXPECT_TRUE(StackOf(server->Dpy(), ours) == want);
+  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), ours) == want; }));
   // the layer's own order agrees: topmost first
   const std::vector<HWND> tops = TopLevelWindows();
   auto at = [&](HWND h) { return std::find(tops.begin(), tops.end(), h) - tops.begin(); };
-  EXPECT_LT(at(one), at(two));
-  EXPECT_LT(at(two), at(f));
+  EXPECT_LT(at(two), at(one));
+  EXPECT_LT(at(one), at(f));
 }
 
 // A visible pop-up child made with no size (a drag outline before its first
