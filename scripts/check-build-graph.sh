@@ -17,31 +17,29 @@ status=0
 while IFS= read -r list; do
     folder=$(dirname "$list")
     [ "$folder" = "." ] && continue
-    line_number=0
-    while IFS= read -r line || [ -n "$line" ]; do
-        line_number=$((line_number + 1))
-        code=${line%%#*}
-        while IFS= read -r named; do
-            [ -n "$named" ] || continue
-            # The variables are matched as written, not expanded.
-            # shellcheck disable=SC2016
-            case "$named" in
-            '${CMAKE_SOURCE_DIR}/'* | '${PROJECT_SOURCE_DIR}/'*)
-                path=${named#*\}/}
-                case "$path" in
-                "$folder"/* | */tests/*) ;;
-                *)
-                    echo "$list:$line_number: $path is outside $folder/"
-                    status=1
-                    ;;
-                esac
-                ;;
-            *../*)
-                echo "$list:$line_number: $named is outside $folder/"
+    # Every source named in the file, with its line, comments left out: one
+    # grep a file, not one a line (a process a line took minutes on a busy
+    # machine).
+    while IFS=: read -r line_number named; do
+        [ -n "$named" ] || continue
+        # The variables are matched as written, not expanded.
+        # shellcheck disable=SC2016
+        case "$named" in
+        '${CMAKE_SOURCE_DIR}/'* | '${PROJECT_SOURCE_DIR}/'*)
+            path=${named#*\}/}
+            case "$path" in
+            "$folder"/* | */tests/*) ;;
+            *)
+                echo "$list:$line_number: $path is outside $folder/"
                 status=1
                 ;;
             esac
-        done < <(grep -oE "$source_pattern" <<<"$code" || true)
-    done <"$list"
+            ;;
+        *../*)
+            echo "$list:$line_number: $named is outside $folder/"
+            status=1
+            ;;
+        esac
+    done < <(sed 's/#.*//' "$list" | grep -noE "$source_pattern" || true)
 done < <(git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLists.txt' | sort -u)
 exit $status
