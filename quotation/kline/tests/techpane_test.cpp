@@ -1622,8 +1622,11 @@ TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   ASSERT_EQ(1, pane->TakeAnswer(stored.data(), stored.size(), &view, true));
   ASSERT_EQ(30u, pane->Working().size());
   for (const KLineBar& bar : pane->Road().Items()[0].received) EXPECT_TRUE(bar.flags & BarFromStore);
-  EXPECT_EQ(30, pane->Road().Params().storedCount);
-  EXPECT_EQ(0, pane->Road().Params().start) << "the server's start counts no stored records";
+  // the request's fields are packed: read them into values first
+  const int storedCount = pane->Road().Params().storedCount;
+  const int start = pane->Road().Params().start;
+  EXPECT_EQ(30, storedCount);
+  EXPECT_EQ(0, start) << "the server's start counts no stored records";
   CString path;
   const int16_t period = 1;
   store::GetStoreFilePath(path, &code, store::StoreType::Day, store::PathKind::Normal, "", &period);
@@ -1638,7 +1641,7 @@ TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
   const Bytes served = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, RisingDays(40));
   ASSERT_EQ(1, pane->TakeAnswer(served.data(), served.size(), &view));
-  EXPECT_EQ(40, pane->Road().Params().start);
+  EXPECT_EQ(40, +pane->Road().Params().start);
   ASSERT_TRUE(store::ReadHistoryFile(path, saved));
   EXPECT_EQ(40u, saved.size()) << "the server's records are saved";
   posted.clear();
