@@ -815,7 +815,6 @@ int CCutMajorIndexTrend::TakeInfoNotification(const void* data, int length, CQVV
 }
 
 CString CCutMajorIndexTrend::InformationText(int index) const {
-  CString text;
   const IndexTrendSlot& slot = slots_[0];
   auto holds = [&](int i) {
     return i >= 0 && i < slot.count && (slot.points[static_cast<size_t>(i)].nFlags & 1) && infoItems_.count(i);
@@ -829,18 +828,8 @@ CString CCutMajorIndexTrend::InformationText(int index) const {
         break;
       }
   }
-  if (minute < 0) return text;
-  int number = 0;
-  for (const InfoMineItem& item : infoItems_.at(minute)) {
-    if (TimeToMinuteIndex(slot.stock.codeInfo.type, item.hhmmss / 100) != minute) continue;
-    CString trimmed = item.text;
-    trimmed.Trim();
-    CString line;
-    line.Format("%i、%s", ++number, static_cast<const char*>(trimmed));
-    if (!text.IsEmpty()) text += "\r\n";
-    text += line;
-  }
-  return text;
+  if (minute < 0) return CString();
+  return ListInfoMineItems(infoItems_.at(minute), slot.stock.codeInfo.type, minute);
 }
 
 namespace {

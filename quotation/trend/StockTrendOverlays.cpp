@@ -319,10 +319,14 @@ CString CCutStockTrend::InfoMineText(int index) const {
     const int days = static_cast<int>(m_arDays.size());
     within = point >= days * DayPointCount() ? point - days * DayPointCount() : point % DayPointCount();
   }
+  return ListInfoMineItems(m_infoItems.at(point), m_pStock->codeInfo.type, within);
+}
+
+CString ListInfoMineItems(const std::vector<InfoMineItem>& items, short codeType, int minute) {
+  CString text;
   int number = 0;
-  for (const InfoMineItem& item : m_infoItems.at(point)) {
-    const int at = TimeToMinuteIndex(m_pStock->codeInfo.type, item.hhmmss / 100);
-    if (at != within) continue;
+  for (const InfoMineItem& item : items) {
+    if (TimeToMinuteIndex(codeType, item.hhmmss / 100) != minute) continue;
     CString trimmed = item.text;
     trimmed.Trim();
     CString line;

@@ -86,6 +86,9 @@ struct InfoMineItem {
   int32_t hhmmss;
   CString text;
 };
+// The items of one minute as the information tip lists them, "1、text" a
+// line; items timed at another minute of the code type's day are left out.
+CString ListInfoMineItems(const std::vector<InfoMineItem>& items, short codeType, int minute);
 
 // One item the outside information module writes for a pane: the time
 // of the item (hhmmss) at byte 7 and its text from byte 11.

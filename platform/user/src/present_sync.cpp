@@ -140,8 +140,8 @@ void presentTitle(HWND h) {
 
 namespace {
 // The surfaces of the shown top-level windows `h` owns (and those they
-// own), bottom first as the layer stacks them; `h`'s own first when `self`.
-std::vector<PresentSurface*> ownedSurfaces(HWND h, bool self) {
+// own), bottom first as the layer stacks them.
+std::vector<PresentSurface*> ownedSurfaces(HWND h) {
   std::vector<HWND> tops = childrenOf(desktop());  // topmost first
   std::vector<HWND> owners{h};
   {
@@ -156,7 +156,7 @@ std::vector<PresentSurface*> ownedSurfaces(HWND h, bool self) {
   }
   std::vector<PresentSurface*> out;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    if (*it == h ? !self : std::find(owners.begin(), owners.end(), *it) == owners.end()) continue;
+    if (*it == h || std::find(owners.begin(), owners.end(), *it) == owners.end()) continue;
     if (PresentSurface* s = surfaceOf(*it)) out.push_back(s);
   }
   return out;
@@ -169,7 +169,7 @@ void presentActivate(HWND h) {
   if (!s) return;
   PresentActivateSurface(s);
   // the windows it owns stay above it, in their order
-  std::vector<PresentSurface*> owned = ownedSurfaces(h, false);
+  std::vector<PresentSurface*> owned = ownedSurfaces(h);
   if (!owned.empty()) PresentRaiseSurfaces(owned.data(), (int)owned.size());
 }
 
