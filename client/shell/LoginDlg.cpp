@@ -30,6 +30,18 @@ constexpr COLORREF kLinkColor = RGB(53, 53, 255);
 constexpr char kInfoSection[] = "info";
 constexpr int kDisplayFailuresOnly = 2;
 
+// Draws the whole bitmap stretched over the rectangle from (0, 0).
+void StretchBitmap(HDC dc, HBITMAP bitmap, const RECT& rc) {
+  BITMAP info{};
+  GetObject(bitmap, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchBlt(dc, 0, 0, rc.right, rc.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
 }  // namespace
 
 // ---- verification picture ----
@@ -57,14 +69,7 @@ void CCaptchaPicture::OnPaint() {
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
   if (m_bitmap) {
-    BITMAP info{};
-    GetObject(m_bitmap, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, m_bitmap);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, 0, 0, rc.right, rc.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    StretchBitmap(dc, m_bitmap, rc);
   } else {
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
@@ -491,13 +496,6 @@ void CLoginDlg::OnPaint() {
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
-  BITMAP info{};
-  GetObject(m_background, sizeof info, &info);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, m_background);
-  SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, 0, 0, rc.right, rc.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  StretchBitmap(dc, m_background, rc);
   ::EndPaint(m_hWnd, &ps);
 }
