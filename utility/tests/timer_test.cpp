@@ -357,15 +357,17 @@ TEST(TimerLifetime, StopWakesTheWaitAndTheThreadJoins) {
 }
 
 // Destroying the running singleton at process exit (nobody stopped it)
-// ends its thread promptly instead of leaving it on freed memory. Run in a
-// child process, whose exit handlers do the destroying.
+// ends its thread at once instead of leaving it on freed memory or waiting
+// out the tick. Run in a child process, whose exit handlers do the
+// destroying; the tick is a minute, and a watchdog well below it kills a
+// child that waits for the tick.
 TEST(TimerLifetime, ExitWithARunningManagerEndsCleanly) {
-  auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    alarm(30);
     CVeltraTimerMgrImp* m = CSingleton<CVeltraTimerMgrImp>::Instance();
-    m->Init(1);
+    m->Init(60);
     if (m->Start() != 0) _exit(3);
     struct timespec ts = {0, 20 * 1000 * 1000};
     nanosleep(&ts, nullptr);
@@ -373,9 +375,8 @@ TEST(TimerLifetime, ExitWithARunningManagerEndsCleanly) {
   }
   int status = 0;
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(0, WEXITSTATUS(status));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 }
 
 }  // namespace

@@ -520,7 +520,9 @@ TEST_F(DropTest, SideMultiDayAndTickPanesAndAPaneWithoutMakerTakeNoFormula) {
   CutDropRecord record = Formula(technical);
   for (uint32_t style : {TrendStyle::SidePane, TrendStyle::MultiDay, TrendStyle::Tick, TrendStyle::IndexSidePane}) {
     CCutStockTrend* p = MakeRisingPane(0x3000 | (style == TrendStyle::MultiDay ? 0 : style));
-    if (style == TrendStyle::MultiDay) ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1) << "最近2日";
+    if (style == TrendStyle::MultiDay) {
+      ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1) << "最近2日";
+    }
     ASSERT_TRUE(p->IsStyle(style));
     EXPECT_EQ(p->OnDrop(&record), 0) << std::hex << style;
     EXPECT_FALSE(p->m_pVolumeFigure && p->m_pVolumeFigure->GetIndicator()) << std::hex << style;
