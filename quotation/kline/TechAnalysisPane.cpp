@@ -524,6 +524,8 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
   working_.clear();
+  // the information items were the previous instrument's
+  infoItems_.clear();
   staticShown_ = false;
   for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;

@@ -1085,9 +1085,8 @@ TEST_F(TechPaneTest, AnInformationIndexOfTheInstrumentMarksTheBarsOfItsDates) {
       {0x0501, "AG9999", 0, "%s盘后资讯路径", false}, {0x0501, "AU9999", -1, "%s盘后资讯路径", false},
       {0x0501, "AU9999", 0, "%s分时资讯路径", false}, {0x0A01, "AU9999", 0, "%s盘后资讯路径", false},
   };
-  for (const Case& c : cases) {
-    Make(GoldType, "AU9999");
-    Answer(days);
+  // two items of the fifth bar's date, one of the eighth's
+  auto sendIndex = [&](const Case& c) {
     InfoRecord items[3] = {};
     const uint32_t dates[3] = {days[4].date, days[4].date, days[7].date};
     for (int i = 0; i < 3; ++i) {
@@ -1112,6 +1111,11 @@ TEST_F(TechPaneTest, AnInformationIndexOfTheInstrumentMarksTheBarsOfItsDates) {
     note.data = platform::IdOf(answer.data());
     pane->OnAnswerData(&note, &view);
     platform::ReleaseId(answer.data());
+  };
+  for (const Case& c : cases) {
+    Make(GoldType, "AU9999");
+    Answer(days);
+    sendIndex(c);
     const std::vector<KLineBar>& bars = pane->Working();
     ASSERT_EQ(days.size(), bars.size()) << c.type << " " << c.code << " " << c.format;
     EXPECT_EQ(c.taken, (bars[4].flags & 0x0400) != 0) << c.type << " " << c.code << " " << c.format;
@@ -1122,6 +1126,16 @@ TEST_F(TechPaneTest, AnInformationIndexOfTheInstrumentMarksTheBarsOfItsDates) {
     EXPECT_EQ(2, EntryOf(*pane, bars[4])->GetSlot(2)->value) << "two items of that date";
     EXPECT_EQ(1, EntryOf(*pane, bars[7])->GetSlot(2)->value);
   }
+  // the items are the instrument's: another instrument's bars of the same
+  // dates are not marked
+  Make(GoldType, "AU9999");
+  Answer(days);
+  sendIndex(cases[0]);
+  ASSERT_TRUE(pane->Working()[4].flags & 0x0400);
+  pane->ChangeStock(Stock(GoldType, "AG9999"));
+  Answer(days);
+  ASSERT_EQ(days.size(), pane->Working().size());
+  EXPECT_FALSE(pane->Working()[4].flags & 0x0400);
 }
 
 // The pane's small services: the back text by the zoom stack, the figure at
