@@ -1,5 +1,6 @@
 #include "quotation/kline/TechAnalysisPane.h"
 
+#include <stdlib.h>
 #include <strings.h>
 #include <time.h>
 
@@ -53,6 +54,8 @@ namespace InfoIndexType {
 constexpr uint16_t Items = 0x0501, Index = 0x0502;
 }
 constexpr int InfoIndexKind = 105;
+// The chart setting "多日线天数".
+constexpr uint32_t MultiDaysSetting = 26170;
 // The style bits of the formula data source: the period (day dates,
 // minute dates), the ex-rights direction and those always set.
 constexpr uint32_t SourceDayDates = 0x1, SourceMinuteDates = 0x2;
@@ -572,7 +575,9 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
 }
 
 void CCutTechAnalysis::RequestOlder() {
-  const int count = GetMoreHistoryCount(road_.History(), period_, multi_.days);
+  // the multi-period's older records come in blocks of the chart setting's day count
+  const QelSettingProperty* days = GetPublicData()->GetSettingProperty(MultiDaysSetting);
+  const int count = GetMoreHistoryCount(road_.History(), period_, days ? atoi(days->value) : 0);
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;

@@ -1680,6 +1680,33 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
   app->m_pszProfileName = before;
 }
 
+// The multi-period's older records come in blocks of the chart setting
+// "多日线天数" (26170) times 100 days, whatever the profile's day count;
+// a setting below 1 counts 10.
+TEST_F(TechPaneTest, TheMultiPeriodsOlderRecordsFollowTheChartSettingsDayCount) {
+  GetPublicData()->InitProperties();
+  QelSettingProperty* setting = GetPublicData()->GetSettingProperty(26170);
+  ASSERT_NE(nullptr, setting);
+  const CString saved = setting->value;
+  const struct {
+    const char* value;
+    int count;
+  } cases[] = {{"4", 400}, {"25", 2500}, {"0", 1000}, {"", 1000}};
+  for (const auto& c : cases) {
+    setting->value = c.value;
+    Make(GoldType, "AU9999", 3, 9);
+    pane->RequestData();
+    Answer(RisingDays(20));
+    posted.clear();
+    ASSERT_EQ(1, pane->HandleCommand(VK_LEFT, 0, 0));
+    ASSERT_EQ(1u, posted.size()) << c.value;
+    const Bytes& request = posted[0][0];
+    EXPECT_EQ(10, request[20] | request[21] << 8) << "the profile's ten days a bar";
+    EXPECT_EQ(c.count, request[28] | request[29] << 8) << "setting " << c.value;
+  }
+  setting->value = saved;
+}
+
 // Records of the local store are flagged and counted apart from the
 // server's start; the next push of the instrument then asks the server for
 // everything. Bars of 15, 30 and 60 minutes come from the store only when
