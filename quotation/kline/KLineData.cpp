@@ -69,9 +69,19 @@ bool IsValidMinuteDate(uint32_t date) {
   return IsValidDayDate(day) && date / 100 % 100 <= 24 && date % 100 <= 60;
 }
 
+bool IsValidSecondDate(uint32_t date) {
+  // a day of 2000, a leap year: February has its 29 days as in the day rule
+  const uint32_t day = 20000000 + date / 1000000;
+  return date >= 1000000 && IsValidDayDate(day) && date / 10000 % 100 <= 24 && date / 100 % 100 <= 60 &&
+         date % 100 <= 60;
+}
+
 bool IsValidBar(const KLineBar& bar, bool minute) {
-  // bars of day periods may carry minute dates (a multi-period of minutes)
-  if (!(minute ? IsValidMinuteDate(bar.date) : IsValidDayDate(bar.date) || IsValidMinuteDate(bar.date))) return false;
+  // bars of day periods may carry minute dates or MMDDhhmmss (a multi-period
+  // of minutes or seconds)
+  if (!(minute ? IsValidMinuteDate(bar.date)
+               : IsValidDayDate(bar.date) || IsValidMinuteDate(bar.date) || IsValidSecondDate(bar.date)))
+    return false;
   return bar.date != 0 && bar.open > 0 && bar.high > 0 && bar.low > 0 && bar.close > 0;
 }
 

@@ -83,6 +83,9 @@ inline bool IsMinutePeriod(int kind) { return (kind >= 1 && kind <= 5) || kind =
 // ---- dates
 bool IsValidDayDate(uint32_t date);
 bool IsValidMinuteDate(uint32_t date);
+// MMDDhhmmss of a multi-period of seconds: a month and day of the day rule,
+// hours at most 24, minutes and seconds at most 60.
+bool IsValidSecondDate(uint32_t date);
 // A record enters the received records only with a valid date and positive prices.
 bool IsValidBar(const KLineBar& bar, bool minute);
 // The packed date of a calendar time for a period kind (minute form for

@@ -1,5 +1,6 @@
 #include "quotation/kline/TechAnalysisPane.h"
 
+#include <stdlib.h>
 #include <strings.h>
 #include <time.h>
 
@@ -14,6 +15,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -47,6 +49,13 @@ constexpr UINT RegionCountCommand = 1026;
 // The information answers the pane hands to the outside module: the type's
 // lowest hexadecimal digit 2 and its third 1.
 constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
+// The information index of the day bars: its answer types and its kind.
+namespace InfoIndexType {
+constexpr uint16_t Items = 0x0501, Index = 0x0502;
+}
+constexpr int InfoIndexKind = 105;
+// The chart setting "多日线天数".
+constexpr uint32_t MultiDaysSetting = 26170;
 // The style bits of the formula data source: the period (day dates,
 // minute dates), the ex-rights direction and those always set.
 constexpr uint32_t SourceDayDates = 0x1, SourceMinuteDates = 0x2;
@@ -518,6 +527,8 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   road_.SetMain(stock_->codeInfo, period_, forceReload_ ? KLineRoad::ClearOverlays : KLineRoad::KeepOverlays);
   forceReload_ = 0;
   working_.clear();
+  // the information items were the previous instrument's
+  infoItems_.clear();
   staticShown_ = false;
   for (auto& records : overlayWorking_) records.clear();
   requestsSent_ = 0;
@@ -564,7 +575,9 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
 }
 
 void CCutTechAnalysis::RequestOlder() {
-  const int count = GetMoreHistoryCount(road_.History(), period_, multi_.days);
+  // the multi-period's older records come in blocks of the chart setting's day count
+  const QelSettingProperty* days = GetPublicData()->GetSettingProperty(MultiDaysSetting);
+  const int count = GetMoreHistoryCount(road_.History(), period_, days ? atoi(days->value) : 0);
   if (count <= 0) return;
   road_.Params().count = static_cast<uint16_t>(std::min(count, 32000));
   requestsSent_ = 0;
@@ -689,6 +702,7 @@ void CCutTechAnalysis::OnAnswerData(const void* notification, CQVView* view) {
   if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
   const void* data = platform::Resolve(note->data);
   if (!data || note->done <= 0) return;
+  if (TakeInfoIndex(notification, view)) return;
   CQVBaseMainFrame* frame = GetBaseMainFrame(view ? view : ownView_);
   TakeAnswer(static_cast<const uint8_t*>(data), static_cast<size_t>(note->done), view,
              frame && frame->IsLocalAnswer(notification));
@@ -1240,6 +1254,34 @@ int CCutTechAnalysis::TakeInfoAnswer(const uint8_t* data, size_t length, CQVView
   }
   PrepareMainData();
   return items.empty() ? 0 : 1;
+}
+
+bool CCutTechAnalysis::TakeInfoIndex(const void* notification, CQVView* view) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  const auto* data = note ? static_cast<const uint8_t*>(platform::Resolve(note->data)) : nullptr;
+  if (!data || note->done < 16 || !stock_ || mode_ == 1) return false;
+  const uint16_t type = ReadAt<uint16_t>(data);
+  if ((type != InfoIndexType::Items && type != InfoIndexType::Index) || data[2] != serial_) return false;
+  if (memcmp(data + 8, &stock_->codeInfo, sizeof(CodeInfo)) != 0) return false;
+  CPtrArray groups;
+  const bool accepted = ParseInfoIndexAnswer(InfoIndexKind, notification, nullptr, &groups, false);
+  if (accepted) {
+    // a group's value is the date of its items
+    infoItems_.clear();
+    for (INT_PTR g = 0; g < groups.GetSize(); ++g) {
+      const auto* group = static_cast<const InfoGroup*>(groups[g]);
+      for (INT_PTR r = 0; r < group->records.GetSize(); ++r) {
+        const auto* record = static_cast<const InfoRecord*>(group->records[r]);
+        infoItems_.push_back(InfoItem{static_cast<uint32_t>(group->value),
+                                      CString(record->title, static_cast<int>(strnlen(record->title, 64)))});
+      }
+    }
+  }
+  for (INT_PTR g = 0; g < groups.GetSize(); ++g) delete static_cast<InfoGroup*>(groups[g]);
+  if (!accepted) return false;
+  if (view && !ownView_) SetView(view);
+  PrepareMainData();
+  return true;
 }
 
 // ---- page files

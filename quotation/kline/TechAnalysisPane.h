@@ -154,6 +154,10 @@ class CCutTechAnalysis : public CCutBase {
   // whose items mark the bars of their dates.
   void OnNotifyData(const void* notification, CQVView* view) override;
   int TakeInfoAnswer(const uint8_t* data, size_t length, CQVView* view);
+  // An information index of the instrument (0x501, 0x502 of the kind
+  // "%s盘后资讯路径") of the last batch: its date groups mark the bars of
+  // their dates. False when the parser refuses it or it is another's.
+  bool TakeInfoIndex(const void* notification, CQVView* view);
   // Answers 1 when the answer changed the records. An answer of the local
   // store counts no records towards the server's start and flags its
   // records; the next push then asks the server for everything.

@@ -246,8 +246,9 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   m_trend = CreatePane(PaneClass::StockTrend, request);
   if (m_trendHost && m_trend) m_trendHost->AddObject(m_trend);
   if (getenv("QUOTATION_TRACE"))
-    printf("Quotation: the chart page's K-line request showed %s, page type %d\n",
-           m_kline ? "its K-line pane" : "nothing", KLineView()->pageType);
+    printf("Quotation: the chart page's K-line request showed %s, page type %d%s\n",
+           m_kline ? "its K-line pane" : "nothing", KLineView()->pageType,
+           m_kline && KLineView()->GetActivePane() == m_kline ? ", the view's active pane" : "");
   Layout();
   Invalidate(FALSE);  // the title line names the instrument now
   // the K-line batch first: the trend pane's answers carry the newest serial
@@ -524,6 +525,29 @@ void CChartStandIn::DemonstrateKLinePeriod() {
   m_klinePeriod = kind;
   // the period command: F8 with the kind in both words
   kline->HandleCommand(VK_F8, kind, kind);
+}
+
+void CChartStandIn::AskKLineAgain() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (!kline || kline->Road().Items().empty()) return;
+  // the newest record the server sent (a push may have begun a bar after it)
+  unsigned before = 0;
+  for (const KLineBar& bar : kline->Road().Items()[0].received)
+    if (!(bar.flags & BarFromPush)) before = bar.date;
+  const int period = kline->PeriodKind();
+  kline->HandleCommand(VK_F8, period, period);
+  Repaint();
+  if (!getenv("QUOTATION_TRACE")) return;
+  int stored = 0;
+  if (!kline->Road().Items().empty())
+    for (const KLineBar& bar : kline->Road().Items()[0].received)
+      if (bar.flags & BarFromStore) ++stored;
+  printf(
+      "Quotation: K-line chart of %s asked again in period %d: %d bars, %d of the local store, last %u (the server's "
+      "last %u)\n",
+      ChartInstrument, period, static_cast<int>(kline->Working().size()), stored,
+      kline->Working().empty() ? 0u : kline->Working().back().date, before);
+  fflush(stdout);
 }
 
 }  // namespace qshell

@@ -70,6 +70,14 @@ class CChartStandIn : public CMDIChildWnd {
   // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
   // the K-line pane turns to it as its period command does.
   void DemonstrateKLinePeriod();
+
+ public:
+  // The K-line pane asks for its bars again (F8 with its own period, a
+  // forced reload), and what it then holds is traced: with the program's
+  // quote link closed, the local store's answer.
+  void AskKLineAgain();
+
+ private:
   // QUOTATION_KLINE_FORMULA names a technical formula of the chart settings
   // (the program's formula files fill them at start): once the day bars are
   // drawn it takes the place of the pane's last indicator.

@@ -431,6 +431,10 @@ void CQVChildFrame::SendRequestPacket(const void* packet, int length, int flags,
   g_hooks.sendRequest(packet, length, flags, market);
 }
 
+bool CQVChildFrame::IsLocalAnswer(const void* notification) {
+  return notification && g_hooks.isLocalAnswer && g_hooks.isLocalAnswer(notification);
+}
+
 LRESULT CQVChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   // the view hands the answer to its pages while its buffer is valid
   CView* view = CMDIChildWnd::GetActiveView();

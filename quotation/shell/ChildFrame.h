@@ -80,6 +80,9 @@ struct FrameHooks {
   // library's batch, or a single request) on the program's quote session;
   // the number of bytes sent, 0 when nothing went out.
   std::function<int(const void* packet, int length, int flags, int market)> sendRequest;
+  // Whether a notification came on the local store's session rather than
+  // a server's (false when empty).
+  std::function<bool(const void* notification)> isLocalAnswer;
   // The active pane of the frame's page fills a pop-up of a command
   // (29249, 29250) before it is shown.
   std::function<void(CQVChildFrame* frame, UINT command, CMenu* popup)> fillPanePopup;
@@ -283,6 +286,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // leaves through FrameHooks::sendRequest.
   void SendPacket(const void* packet, int length, int flags, int market) override;
   void SendRequestPacket(const void* packet, int length, int flags, int market) override;
+  // The program's answer through FrameHooks::isLocalAnswer.
+  bool IsLocalAnswer(const void* notification) override;
   // "QEL Comm Data" relayed by the main frame: the notification goes to the
   // frame's active view, which hands it to its pages; 0.
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);

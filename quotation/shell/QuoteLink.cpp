@@ -5,6 +5,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/StoreLink.h"
 #include "quotation/shell/InitialData.h"
 
 namespace qshell {
@@ -82,6 +83,7 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
 bool CQuoteLink::OnNotify(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
   if (!note || m_state == State::Unbound || (m_session && note->session && note->session != m_session)) return false;
+  if (IsLocalAnswer(note)) return false;  // the store's answers are the pages' own
   if (note->kind == LoggedInKind) {
     m_state = State::LoggedIn;
     const std::vector<uint8_t> request = BuildInstrumentListRequest();
@@ -122,10 +124,30 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
 }
 
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
-  if (!packet || length <= 0 || (flags & StoreOnlyFlag) || GetCurrentThreadId() != m_thread) return 0;
-  if (!m_session || (m_state != State::LoggedIn && m_state != State::Listed && m_state != State::Priced)) return 0;
-  const int sent = m_api->SendData(m_session, packet, length);
-  return sent > 0 ? sent : 0;
+  if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
+  int sent = 0;
+  if (!(flags & StoreOnlyFlag) && m_session &&
+      (m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced)) {
+    sent = m_api->SendData(m_session, packet, length);
+    if (sent < 0) sent = 0;
+  }
+  if (!sent && m_store && m_storeSession) {
+    // the store answers what no server takes, whatever its kind
+    std::vector<uint8_t> copy(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
+    quotepackets::StoreCommand command{};
+    command.command = quotepackets::StoreAnswerRequest;
+    command.length = length;
+    command.packet = platform::IdOf(copy.data());
+    command.option = 1;
+    m_store->Send(m_storeSession, &command, sizeof command);
+    platform::ReleaseId(copy.data());
+  }
+  return sent;
+}
+
+bool CQuoteLink::IsLocalAnswer(const void* notification) const {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  return note && m_storeSession && note->session == m_storeSession;
 }
 
 void CQuoteLink::SendPacket(const std::vector<uint8_t>& packet) {

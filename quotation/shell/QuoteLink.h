@@ -17,6 +17,8 @@
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/shell/ShellRules.h"
 
+class CQVDiskCommunication;
+
 namespace qshell {
 
 struct QuoteServer {
@@ -52,8 +54,18 @@ class CQuoteLink {
   // the pages on the session, once logged in and only from the thread that
   // made the link; a request for the local store alone (flag 8) does not go
   // out. The bytes are sent before the call returns. The number sent, 0
-  // when nothing went out.
+  // when nothing went out. A request the server does not take (none logged
+  // in, the send gave nothing, or the store alone) goes to the local store,
+  // which answers at once on its own session.
   int SendRequest(const void* packet, int length, int flags, int market);
+  // The local store's session (0: none), opened by the program for the
+  // window that takes the link's notifications.
+  void SetStore(CQVDiskCommunication* store, uint32_t session) {
+    m_store = store;
+    m_storeSession = session;
+  }
+  // Whether a notification came on the local store's session.
+  bool IsLocalAnswer(const void* notification) const;
   // Asks again for the page instrument's trend (the frame's data refresh);
   // false while there is nothing to ask for.
   bool RefreshPage();
@@ -86,6 +98,8 @@ class CQuoteLink {
   std::vector<HistoryDay> m_history;
   int32_t m_initStatus = 1;
   DWORD m_thread = 0;
+  CQVDiskCommunication* m_store = nullptr;
+  uint32_t m_storeSession = 0;
 
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();

@@ -18,6 +18,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StoreLink.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/shell/ChildFrame.h"
@@ -488,6 +489,7 @@ BOOL CTesselApp::InitInstance() {
     using State = qshell::CQuoteLink::State;
     return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
   });
+  OpenStoreSession();
   // File New: the first page through its template, else the stand-in alone.
   if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
   // the last pages opened again may put another page in front of it
@@ -574,8 +576,45 @@ BOOL CTesselApp::InitInstance() {
   return TRUE;
 }
 
+namespace {
+const qshell::CQuoteLink* g_storeLink = nullptr;
+// The store answers history only while no server is logged in.
+int LoggedInServers() {
+  using State = qshell::CQuoteLink::State;
+  if (!g_storeLink) return 0;
+  const State state = g_storeLink->GetState();
+  return state >= State::LoggedIn && state != State::Failed ? 1 : 0;
+}
+}  // namespace
+
+void CTesselApp::OpenStoreSession() {
+  // The local store's session answers, on the main frame's window, what
+  // the quote link's server does not take.
+  CQVDiskCommunication* store = GetDiskCommunication();
+  siteconfig::ConnectInfo record;
+  memset(&record, 0, sizeof record);
+  record.window = platform::IdOf(m_frame->GetSafeHwnd());
+  record.handleSlot = platform::IdOf(&m_storeSession);
+  if (!store->Open(&record)) m_storeSession = 0;
+  platform::ReleaseId(&m_storeSession);
+  if (!m_storeSession) return;
+  m_link->SetStore(store, m_storeSession);
+  g_storeLink = m_link.get();
+  SetHistoryConnectedCounter(LoggedInServers);
+}
+
+void CTesselApp::CloseStoreSession() {
+  if (!m_storeSession) return;
+  SetHistoryConnectedCounter(nullptr);
+  g_storeLink = nullptr;
+  if (m_link) m_link->SetStore(nullptr, 0);
+  GetDiskCommunication()->Close(m_storeSession);
+  m_storeSession = 0;
+}
+
 void CTesselApp::InstallFrameHooks() {
   qshell::FrameHooks hooks;
+  hooks.isLocalAnswer = [this](const void* notification) { return m_link && m_link->IsLocalAnswer(notification); };
   hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
@@ -653,6 +692,14 @@ void CTesselApp::RunPageCommands() {
     }
     p = strchr(p, ',');
     if (p) ++p;
+  }
+  // QUOTATION_KLINE_OFFLINE: the quote link closes its session, as
+  // "断开所有" does, and the chart page's K-line pane asks for its bars
+  // again: the local store answers with what the server's answer left.
+  if (getenv("QUOTATION_KLINE_OFFLINE")) {
+    m_link->Disconnect();
+    for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* chart = dynamic_cast<qshell::CChartStandIn*>(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
@@ -754,6 +801,7 @@ void CTesselApp::Shutdown() {
   qshell::InstallQuoteLinkConnections(nullptr);
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
+  CloseStoreSession();
   if (m_link) m_link->Disconnect();
   qshell::ReleaseGlobalObjects();
   qshell::SetTradeArea(nullptr);

@@ -126,6 +126,9 @@ class CTesselApp : public CQVControlApp {
   std::vector<qshell::CPageStandIn*> m_pages;
   std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
+  uint32_t m_storeSession = 0;  // the local store's session on the main frame's window
+  void OpenStoreSession();
+  void CloseStoreSession();
   // The main frame's trading area (its bar a child of the frame).
   std::unique_ptr<qshell::CTradeArea> m_tradeArea;
   int m_startups = 0;

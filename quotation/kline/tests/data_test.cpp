@@ -560,3 +560,27 @@ TEST(KLineMerge, DayMergesTakeTheMinuteDatesOfAMultiPeriod) {
   EXPECT_EQ(60, received[1].close) << "the answer's record of a date it covers";
   EXPECT_EQ(61, received[2].close);
 }
+
+// The records of a multi-period of seconds carry MMDDhhmmss: they enter the
+// day merges when their month, day and clock are possible, one per date.
+TEST(KLineMerge, DayMergesTakeTheSecondDatesOfAMultiPeriod) {
+  const struct {
+    uint32_t date;
+    bool enters;
+  } cases[] = {
+      {1216100002u, true},  {1231245960u, true},  {229000000u, true},    {101000000u, true},
+      {1332100000u, false}, {230100000u, false},  {1216106100u, false},  {1216100061u, false},
+      {1216250000u, false}, {1200100000u, false}, {1000000u - 1, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<KLineBar> received;
+    MergeDayRecords(received, {Bar(c.date, 50)});
+    EXPECT_EQ(c.enters ? 1u : 0u, received.size()) << c.date;
+  }
+  std::vector<KLineBar> received;
+  MergeDayRecords(received, {Bar(1216100000u, 50), Bar(1216100003u, 51)});
+  MergeDayRecords(received, {Bar(1216100003u, 60), Bar(1216100006u, 61)});
+  ASSERT_EQ(3u, received.size());
+  EXPECT_EQ(60, received[1].close) << "the answer's record of a date it covers";
+  EXPECT_EQ(1216100006u, received[2].date);
+}

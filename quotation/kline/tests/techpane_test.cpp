@@ -22,6 +22,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/chart/tests/support.h"
@@ -31,6 +32,7 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "platform/idtable.h"
 #include "platform/user_test.h"
 
 namespace {
@@ -1066,6 +1068,76 @@ TEST_F(TechPaneTest, ExRightsInformationItemsAndSpecialDatesMarkTheBars) {
   ClearChuQuanTable(true);
 }
 
+// An information index of the day bars (0x501 or 0x502 with the path kind
+// "%s盘后资讯路径") of the pane's instrument and last batch: its date groups
+// mark the bars of their dates with their item counts. Another instrument's
+// index, an old serial or another path kind leave the bars unmarked.
+TEST_F(TechPaneTest, AnInformationIndexOfTheInstrumentMarksTheBarsOfItsDates) {
+  const std::vector<KLineBar> days = RisingDays(12);
+  struct Case {
+    uint16_t type;
+    const char* code;
+    int serialStep;
+    const char* format;
+    bool taken;
+  } cases[] = {
+      {0x0501, "AU9999", 0, "%s盘后资讯路径", true},  {0x0502, "AU9999", 0, "%s盘后资讯路径", true},
+      {0x0501, "AG9999", 0, "%s盘后资讯路径", false}, {0x0501, "AU9999", -1, "%s盘后资讯路径", false},
+      {0x0501, "AU9999", 0, "%s分时资讯路径", false}, {0x0A01, "AU9999", 0, "%s盘后资讯路径", false},
+  };
+  // two items of the fifth bar's date, one of the eighth's
+  auto sendIndex = [&](const Case& c) {
+    InfoRecord items[3] = {};
+    const uint32_t dates[3] = {days[4].date, days[4].date, days[7].date};
+    for (int i = 0; i < 3; ++i) {
+      items[i].group = static_cast<int32_t>(dates[i]);
+      strcpy(items[i].title, "公告");
+      strcpy(items[i].path, "a.htm");
+    }
+    Bytes answer(420 + sizeof items, 0);
+    Put<uint16_t>(answer, 0, c.type);
+    answer[2] = static_cast<uint8_t>(pane->LastSerial() + c.serialStep);
+    const CodeInfo code = MakeCode(GoldType, c.code);
+    memcpy(answer.data() + 8, &code, sizeof code);
+    const std::string key = std::string(c.format) + "; ;" + c.format + ";infopath.ini";
+    memcpy(answer.data() + 32, key.c_str(), key.size());
+    Put<int32_t>(answer, 416, static_cast<int32_t>(sizeof items));
+    memcpy(answer.data() + 420, items, sizeof items);
+    quotepackets::CommNotifyData note{};
+    note.size = sizeof note;
+    note.kind = quotepackets::NotifyReceive;
+    note.status = quotepackets::StatusComplete;
+    note.total = note.done = static_cast<int32_t>(answer.size());
+    note.data = platform::IdOf(answer.data());
+    pane->OnAnswerData(&note, &view);
+    platform::ReleaseId(answer.data());
+  };
+  for (const Case& c : cases) {
+    Make(GoldType, "AU9999");
+    Answer(days);
+    sendIndex(c);
+    const std::vector<KLineBar>& bars = pane->Working();
+    ASSERT_EQ(days.size(), bars.size()) << c.type << " " << c.code << " " << c.format;
+    EXPECT_EQ(c.taken, (bars[4].flags & 0x0400) != 0) << c.type << " " << c.code << " " << c.format;
+    EXPECT_EQ(c.taken, (bars[7].flags & 0x0400) != 0) << c.type << " " << c.code << " " << c.format;
+    EXPECT_FALSE(bars[5].flags & 0x0400);
+    if (!c.taken) continue;
+    ASSERT_NE(nullptr, EntryOf(*pane, bars[4]));
+    EXPECT_EQ(2, EntryOf(*pane, bars[4])->GetSlot(2)->value) << "two items of that date";
+    EXPECT_EQ(1, EntryOf(*pane, bars[7])->GetSlot(2)->value);
+  }
+  // the items are the instrument's: another instrument's bars of the same
+  // dates are not marked
+  Make(GoldType, "AU9999");
+  Answer(days);
+  sendIndex(cases[0]);
+  ASSERT_TRUE(pane->Working()[4].flags & 0x0400);
+  pane->ChangeStock(Stock(GoldType, "AG9999"));
+  Answer(days);
+  ASSERT_EQ(days.size(), pane->Working().size());
+  EXPECT_FALSE(pane->Working()[4].flags & 0x0400);
+}
+
 // The pane's small services: the back text by the zoom stack, the figure at
 // a point, the active figure, its items' codes, and an index overlay that
 // follows the instrument's market index.
@@ -1606,6 +1678,33 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
   }
   pane.reset();
   app->m_pszProfileName = before;
+}
+
+// The multi-period's older records come in blocks of the chart setting
+// "多日线天数" (26170) times 100 days, whatever the profile's day count;
+// a setting below 1 counts 10.
+TEST_F(TechPaneTest, TheMultiPeriodsOlderRecordsFollowTheChartSettingsDayCount) {
+  GetPublicData()->InitProperties();
+  QelSettingProperty* setting = GetPublicData()->GetSettingProperty(26170);
+  ASSERT_NE(nullptr, setting);
+  const CString saved = setting->value;
+  const struct {
+    const char* value;
+    int count;
+  } cases[] = {{"4", 400}, {"25", 2500}, {"0", 1000}, {"", 1000}};
+  for (const auto& c : cases) {
+    setting->value = c.value;
+    Make(GoldType, "AU9999", 3, 9);
+    pane->RequestData();
+    Answer(RisingDays(20));
+    posted.clear();
+    ASSERT_EQ(1, pane->HandleCommand(VK_LEFT, 0, 0));
+    ASSERT_EQ(1u, posted.size()) << c.value;
+    const Bytes& request = posted[0][0];
+    EXPECT_EQ(10, request[20] | request[21] << 8) << "the profile's ten days a bar";
+    EXPECT_EQ(c.count, request[28] | request[29] << 8) << "setting " << c.value;
+  }
+  setting->value = saved;
 }
 
 // Records of the local store are flagged and counted apart from the

@@ -186,6 +186,11 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const size_t history = log.find("REQ 0x0402 44");
   EXPECT_NE(std::string::npos, history) << log;
   EXPECT_LT(log.find("CONTAINER "), history) << log;
+  // the K-line pane is its view's active pane, so the page's own request
+  // (its active pane's) is not added again: one K-line request, then the
+  // instrument's real-time request
+  EXPECT_NE(std::string::npos, out.find("page type 4, the view's active pane")) << out;
+  EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
 }
 
 // The K-line pane's period command turns it from day bars to one-minute
@@ -274,6 +279,29 @@ TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMin
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
   EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+}
+
+// With the quote link closed, as "断开所有" closes it, the K-line pane's
+// request goes to the local store, which answers on its own session with
+// the day bars the server's answer left there; the pane takes them as the
+// store's records.
+TEST_F(ProgramTest, WithoutAServerTheLocalStoreAnswersTheKLinePaneWithTheServersDayBars) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_OFFLINE=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line chart of AUTD asked again in period 6: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0, stored = 0;
+  unsigned last = 0, serversLast = 0;
+  ASSERT_EQ(4, sscanf(line.c_str() + head.size(), "%d bars, %d of the local store, last %u (the server's last %u)",
+                      &bars, &stored, &last, &serversLast))
+      << line;
+  EXPECT_GE(bars, 80) << line;
+  EXPECT_EQ(bars, stored) << line;
+  EXPECT_EQ(serversLast, last) << line;
+  EXPECT_GT(last, 20260000u) << line;
 }
 
 // The server answers the first 200 minutes of the trend and pushes the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -49,6 +50,38 @@ bool WriteNestedPageFile(const char* path) {
       }
       root.DestroyWindow();
     }
+  }
+  UnregisterPageFrame(&frame);
+  frame.DestroyWindow();
+  return written;
+}
+
+bool WriteKLinePageFile(const char* path) {
+  CWnd frame;
+  if (!frame.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1000, 600, nullptr, 0)) return false;
+  CPageFrameState state;
+  RegisterPageFrame(&frame, &state);
+  bool written = false;
+  {
+    // the page file template's view, hosting a page view that shows the K-line
+    CQVSplitViewBase root;
+    CViewCutPage* page = root.CreateView(&frame, CRect(0, 0, 1000, 600), 1)
+                             ? root.CreateTabPage(RUNTIME_CLASS(CViewCutPage), "K线", true, -1)
+                             : nullptr;
+    if (page) {
+      page->pageKind = 4;
+      page->displayRequest.kind = 105;
+      page->displayRequest.flags = 6 | 2 << 16;  // day bars in two regions
+      page->displayRequest.code.type = static_cast<short>(0x8200);
+      SetFixedText(page->displayRequest.code.code, sizeof page->displayRequest.code.code, "AUTD");
+      CCutTechAnalysis pane;
+      pane.ApplyFigureList(false, {{"KLINE", "MA"}, {"KDJ"}});
+      page->activePane = &pane;
+      CViewCutPage::RebuildPaneArray(&root, &state.pages);
+      written = SavePageViews(path, {&root});
+      page->activePane = nullptr;
+    }
+    root.DestroyWindow();
   }
   UnregisterPageFrame(&frame);
   frame.DestroyWindow();

@@ -16,3 +16,8 @@ std::string WithoutSizes(const std::string& layout);
 // The shape of a page's layout line: without its sizes and the outer page's
 // class (the template chooses it).
 std::string PageShape(const std::string& layout);
+
+// Writes a page file of the page file template's view holding a page view
+// that shows the day K-line of AUTD (code type 0x8200), whose pane holds the
+// regions KLINE with MA, then KDJ; false when it cannot be made or written.
+bool WriteKLinePageFile(const char* path);

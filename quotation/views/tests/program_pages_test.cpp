@@ -190,3 +190,38 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
   EXPECT_NE(std::string::npos, missing.find("Quotation: the page file of the command line did not open")) << missing;
   EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
 }
+
+// A user page whose file holds a K-line pane (two regions: the bars with
+// MA, then KDJ) opens: the file's pane is read as a K-line pane, whose own
+// part follows its base's, so the records after it are read where they lie.
+TEST(ProgramPages, AUserPageWhoseFileHoldsAKLinePaneOpens) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  // texts are GBK, file names on disk UTF-8
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[K线页面]\r\n快键=KXYM\r\n描述=K线\r\n"));
+  ASSERT_TRUE(WriteKLinePageFile((bin + "SelfDir/K线页面.qte").c_str()));  // a program path is GBK
+  const std::string out = dir.File("kline.out");
+  const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                                {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                                 "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
+                                 "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面")},
+                                out);
+  const std::string text = ReadFile(out);
+  EXPECT_EQ(0, status) << text;
+  EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8("Quotation: page K线页面 opened from its page file")))
+      << text;
+  // the page file template's view, holding the page
+  EXPECT_EQ(0u, LineAfter(text, platform::GbkToUtf8("K线页面.qte loaded: ")).find("CQVSplitViewBase#")) << text;
+}
