@@ -18,22 +18,22 @@ enum DrawKind : BYTE {
 };
 
 struct DrawItem {
-  BYTE m_cKind;
+  BYTE m_cKind = DRAW_TEXT_ONLY;
   // Icon number (icon), distance in bars to the end bar, low byte (line),
   // width (stick).
-  BYTE m_cInfo1;
+  BYTE m_cInfo1 = 0;
   // 0 (line); the empty flag (stick).
-  BYTE m_cInfo2;
+  BYTE m_cInfo2 = 0;
   // The extension flag (line).
-  BYTE m_cInfo3;
+  BYTE m_cInfo3 = 0;
   // The end price (line); the second price (stick).
-  double m_dPrice2;
+  double m_dPrice2 = 0;
   // A host text block (a CString) or null.
-  CString* m_pText;
-  int m_nCount;
-  DoubleValue* m_pValues;
+  CString* m_pText = nullptr;
+  int m_nCount = 0;
+  DoubleValue* m_pValues = nullptr;
   // The whole distance of a line in bars; the byte above keeps its low byte.
-  int m_nDistance;
+  int m_nDistance = 0;
 
   void ClearText();
   void ClearValues();

@@ -45,8 +45,7 @@ LPCSTR StringConstant(const nodElement* node) {
 }
 
 DrawItem NewItem(BYTE kind) {
-  DrawItem item;
-  memset(&item, 0, sizeof(item));
+  DrawItem item{};
   item.m_cKind = kind;
   return item;
 }

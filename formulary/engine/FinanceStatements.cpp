@@ -79,8 +79,7 @@ double GetStatementItem(const BYTE* record, int index) {
 void SetCellDate(DoubleValue* cell, int date) {
   if (!cell) return;
   if (!cell->m_pAttached) {
-    DrawItem empty;
-    memset(&empty, 0, sizeof(empty));
+    DrawItem empty{};
     AttachCopy(cell, &empty);
   }
   // A text-only block without text: the date rides in its second price.

@@ -166,7 +166,9 @@ TEST(KLineFigureDates, FindBarByDateAndBarTimes) {
                {20260107, -1, 1}, {20260101, -1, -1}, {20260109, -1, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.index, figure.FindBarByDate(c.date, nearest)) << c.date;
-    if (c.index == -1) EXPECT_EQ(c.nearest, nearest) << c.date;
+    if (c.index == -1) {
+      EXPECT_EQ(c.nearest, nearest) << c.date;
+    }
   }
 
   BarTime t;

@@ -73,7 +73,9 @@ TEST(KLineRender, PeriodSeparatorsMarkLabelChangesAtLeastTwentyPixelsApart) {
   for (const Label& l : labels) {
     std::string label;
     EXPECT_EQ(l.next, CDrawTechKLine::NextAxisLabel(days.data(), 300, l.kind, l.index, &label)) << l.index;
-    if (l.next >= 0) EXPECT_EQ(l.label, label) << l.index;
+    if (l.next >= 0) {
+      EXPECT_EQ(l.label, label) << l.index;
+    }
   }
 
   MemorySurface surface(602, 300);
