@@ -673,7 +673,8 @@ namespace {
 bool MayBeItsOrder(const PreOrderInfo& record, const DayOrder& order) {
   const OrderParam& o = record.order;
   if (!order.instId.empty() && order.instId != o.key.instId) return false;
-  if (!order.bs.empty() && order.bs != (o.tradeType.bs == 1 ? "b" : o.tradeType.bs == 2 ? "s" : "")) return false;
+  const char* bs = o.tradeType.bs == 1 ? "b" : o.tradeType.bs == 2 ? "s" : nullptr;
+  if (bs && !order.bs.empty() && order.bs != bs) return false;
   if (!order.amount.empty() && atoi(order.amount.c_str()) != o.amount) return false;
   const bool priceKnown =
       !IsMarketOrderType(o.orderCmd) && !o.tradeType.IsKind8() && !o.tradeType.IsKind9() && !IsStopKind(record.kind);

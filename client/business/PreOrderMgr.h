@@ -9,7 +9,8 @@
 // A record leaves the waiting state only through one compare-and-set under
 // the lock (0 to 3, "sending"), whichever path fires it, so no record is
 // placed twice. A record whose sending was in flight at exit is saved as
-// "outcome unknown" and settled against the order book after the next login.
+// "outcome unknown" and settled against the day's orders after the next
+// login.
 // A refusal "HJ4013" puts a record back to waiting with a back-off before the
 // triggers take it again.
 #include <ctime>
