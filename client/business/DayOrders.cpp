@@ -42,14 +42,13 @@ bool QueryDayOrders(std::vector<DayOrder>& out, int pageSize) {
       return false;
     }
     const unsigned rows = rsp.alm_result.size();
-    if (page == 1) {
-      pages = rsp.page_count;
-      // Without a page count only a page that is not full is the whole list.
-      if (pages < 1 && rows >= static_cast<unsigned>(pageSize)) {
-        BusinessLog("QueryDayOrders", __LINE__, "当日委托的应答没有页数");
-        return false;
-      }
+    // Without a page count only a first page that is not full is the whole
+    // list; an order placed meanwhile may add a page.
+    if (page == 1 && rsp.page_count < 1 && rows >= static_cast<unsigned>(pageSize)) {
+      BusinessLog("QueryDayOrders", __LINE__, "当日委托的应答没有页数");
+      return false;
     }
+    if (rsp.page_count > pages) pages = rsp.page_count;
     for (unsigned i = 0; i < rows; ++i) {
       const ArrayListMsg row = rsp.alm_result.GetValue(i);
       auto cell = [&](unsigned j) { return j < row.size() ? row.GetStringEx(j) : std::string(); };
