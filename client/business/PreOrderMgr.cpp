@@ -8,6 +8,7 @@
 
 #include "client/business/AlmHtmBase.h"
 #include "client/business/CodeTexts.h"
+#include "client/business/DayOrders.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/PriceText.h"
@@ -26,6 +27,7 @@ constexpr char kAutoStateLetter = 'B';
 constexpr int kNotifyGroup = 56;
 constexpr UINT kPreOrderChangedMsg = 3142;
 constexpr int kChangeAdded = 0;
+constexpr int kChangeSendResult = 1;
 constexpr int kChangeTriggerPrice = 2;
 constexpr int kChangeSiblingRemoved = 3;
 constexpr int kChangeCleared = 4;
@@ -246,6 +248,14 @@ void CPreOrderMgr::Start() {
   m_timer.SetOwner([this](const std::string&, unsigned long&) { return PreOrderTimeout(); });
   m_started = true;
   StartTimer();
+  // Records whose sending was in flight at the last exit are settled
+  // against the day's orders on the worker thread, off the window thread.
+  if (HasUnknownPreOrders()) {
+    ActionPara settle;
+    settle.kind = CWorkThreadHandler::kRunTaskKind;
+    settle.task = [this] { SettleUnknownPreOrdersWithDayOrders(*this); };
+    QueueWorkerAction(settle);
+  }
 }
 
 void CPreOrderMgr::StartTimer() {
@@ -312,6 +322,7 @@ bool CPreOrderMgr::RemovePreOrder(int id) {
   const size_t before = m_records.size();
   for (auto it = m_records.begin(); it != m_records.end();) it = it->id == id ? m_records.erase(it) : it + 1;
   m_backoff.erase(id);
+  m_neverPlaced.erase(id);
   return m_records.size() != before;
 }
 
@@ -377,6 +388,7 @@ void CPreOrderMgr::ClearPreOrders() {
   CVeltraGuard guard(m_lock);
   m_records.clear();
   m_backoff.clear();
+  m_neverPlaced.clear();
 }
 
 bool CPreOrderMgr::ClaimForTrigger(int id) {
@@ -409,10 +421,16 @@ bool CPreOrderMgr::QueueSendOrder(int id) {
 }
 
 bool CPreOrderMgr::SendPreOrderNow(int id, bool direct) {
-  PreOrderInfo record;
-  if (!FindPreOrder(record, id)) return false;
-  if (direct) return CWorkThreadHandler::Instance().SendOrder(id, true);
-  return QueueSendOrder(id);
+  {
+    CVeltraGuard guard(m_lock);
+    PreOrderInfo* record = Find(id);
+    if (!record) return false;
+    // One the settlement found never placed waits again for this send.
+    if (record->state == kPreOrderSendFailed && m_neverPlaced.erase(id)) record->state = kPreOrderWaiting;
+    if (!direct) return QueueSendOrder(id);
+  }
+  // The transaction runs without the store's lock.
+  return CWorkThreadHandler::Instance().SendOrder(id, true);
 }
 
 bool CPreOrderMgr::OnSendRefused(int id) {
@@ -640,23 +658,68 @@ void CPreOrderMgr::ClearSavedPreOrders() {
     CVeltraGuard guard(m_lock);
     m_records.clear();
     m_backoff.clear();
+    m_neverPlaced.clear();
   }
   NotifyPreOrderChange(-1, kChangeCleared);
 }
 
-void CPreOrderMgr::SettleUnknownPreOrders(const COrderHandler& book) {
+namespace {
+
+// Whether the listed order may be the one the record's send placed. A field
+// the list left empty matches anything; the price counts only for a limit
+// order whose price the record holds as sent (a market order, a delivery
+// application and a stop order's price made from the quote at sending may
+// be listed with another).
+bool MayBeItsOrder(const PreOrderInfo& record, const DayOrder& order) {
+  const OrderParam& o = record.order;
+  if (!order.instId.empty() && order.instId != o.key.instId) return false;
+  const char* bs = o.tradeType.bs == 1 ? "b" : o.tradeType.bs == 2 ? "s" : nullptr;
+  if (bs && !order.bs.empty() && order.bs != bs) return false;
+  if (!order.amount.empty() && atoi(order.amount.c_str()) != o.amount) return false;
+  const bool priceKnown =
+      !IsMarketOrderType(o.orderCmd) && !o.tradeType.IsKind8() && !o.tradeType.IsKind9() && !IsStopKind(record.kind);
+  if (priceKnown && !order.price.empty() && std::fabs(atof(order.price.c_str()) - o.price) > kTolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+bool CPreOrderMgr::HasUnknownPreOrders() const {
   CVeltraGuard guard(m_lock);
-  std::vector<OrderRecord> orders;
-  book.CollectOrdersByState(orders, 0);
-  for (PreOrderInfo& record : m_records) {
-    if (record.state != kPreOrderOutcomeUnknown) continue;
-    const std::string id = std::to_string(record.id);
-    bool placed = false;
-    for (const OrderRecord& order : orders) placed = placed || order.preOrderId == id;
-    record.state = placed ? kPreOrderSent : kPreOrderSendFailed;
-    BusinessLog("CPreOrderMgr::SettleUnknownPreOrders", __LINE__, "预埋单ID:%d上次退出时发送结果未知，%s", record.id,
-                placed ? "委托已存在，视为已发送" : "未找到委托，视为发送失败");
+  for (const PreOrderInfo& record : m_records)
+    if (record.state == kPreOrderOutcomeUnknown) return true;
+  return false;
+}
+
+int CPreOrderMgr::SettleUnknownPreOrders(const std::vector<DayOrder>& dayOrders) {
+  std::vector<int> failed;
+  {
+    CVeltraGuard guard(m_lock);
+    for (PreOrderInfo& record : m_records) {
+      if (record.state != kPreOrderOutcomeUnknown) continue;
+      bool mayExist = false;
+      for (const DayOrder& order : dayOrders) mayExist = mayExist || MayBeItsOrder(record, order);
+      if (mayExist) {
+        BusinessLog("CPreOrderMgr::SettleUnknownPreOrders", __LINE__,
+                    "预埋单ID:%d上次退出时发送结果未知，当日委托中有可能是它的委托，仍为发送结果未知", record.id);
+        continue;
+      }
+      record.state = kPreOrderSendFailed;
+      m_neverPlaced.insert(record.id);
+      failed.push_back(record.id);
+      BusinessLog("CPreOrderMgr::SettleUnknownPreOrders", __LINE__,
+                  "预埋单ID:%d上次退出时发送结果未知，当日委托中没有它的委托，视为发送失败", record.id);
+    }
   }
+  for (int id : failed) NotifyPreOrderChange(id, kChangeSendResult);
+  return static_cast<int>(failed.size());
+}
+
+bool CPreOrderMgr::IsSendableAgain(int id) const {
+  CVeltraGuard guard(m_lock);
+  for (const PreOrderInfo& record : m_records)
+    if (record.id == id) return record.state == kPreOrderSendFailed && m_neverPlaced.count(id) != 0;
+  return false;
 }
 
 void CPreOrderMgr::NotifyPreOrderChange(int id, int changeCode) const {

@@ -9,12 +9,14 @@
 // A record leaves the waiting state only through one compare-and-set under
 // the lock (0 to 3, "sending"), whichever path fires it, so no record is
 // placed twice. A record whose sending was in flight at exit is saved as
-// "outcome unknown" and settled against the order book after the next login.
+// "outcome unknown" and settled against the day's orders after the next
+// login.
 // A refusal "HJ4013" puts a record back to waiting with a back-off before the
 // triggers take it again.
 #include <ctime>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,14 @@
 #include "utility/VeltraMutex.h"
 #include "utility/VeltraTimer.h"
 
-class COrderHandler;
+// An order of the day as the server's list of today's orders gives it; a
+// field the list left empty is not known.
+struct DayOrder {
+  std::string instId;
+  std::string bs;  // "b" buy, "s" sell
+  std::string price;
+  std::string amount;  // lots
+};
 
 // States of a pre-order.
 enum PreOrderState {
@@ -54,7 +63,8 @@ class CPreOrderMgr {
   virtual ~CPreOrderMgr();
   static CPreOrderMgr& Instance();
 
-  // Loads the saved records and starts the one-second timer.
+  // Loads the saved records and starts the one-second timer; records whose
+  // outcome is unknown are queued for settling on the worker thread.
   void Start();
   // Starts the timer unless it runs; never called with the store's lock held.
   void StartTimer();
@@ -121,9 +131,18 @@ class CPreOrderMgr {
   // The number of saved records that could not be read (each logged).
   int LoadPreOrders();
   void ClearSavedPreOrders();
-  // Records whose outcome is unknown become sent when the order book holds
-  // an order of theirs, else failed (sent by hand if still wanted).
-  void SettleUnknownPreOrders(const COrderHandler& book);
+  // Whether a record's outcome is unknown (sending when the client last
+  // ended).
+  bool HasUnknownPreOrders() const;
+  // Settles the records whose outcome is unknown against the whole list of
+  // the day's orders: a record that no order of the day can be (same
+  // instrument, direction, lots and, for a limit order, price) was never
+  // placed and becomes "send failed", sendable by hand again; every other
+  // one stays unknown, as its order may exist. The number marked failed.
+  int SettleUnknownPreOrders(const std::vector<DayOrder>& dayOrders);
+  // Whether the record is one the settlement found never placed and the
+  // user has not sent since.
+  bool IsSendableAgain(int id) const;
 
   void NotifyPreOrderChange(int id, int changeCode) const;
   // The clock of the triggers and back-offs (seconds since 1970).
@@ -140,6 +159,7 @@ class CPreOrderMgr {
   std::vector<PreOrderInfo> m_records;
   int m_nextId = 0;
   std::map<int, std::pair<std::time_t, int>> m_backoff;  // id: until, refusals in a row
+  std::set<int> m_neverPlaced;                           // failed by the settlement, not sent since
   std::function<std::time_t()> m_clock;
   // Ticks once a second while a timed record waits. Its ticks take the
   // store's lock inside the timer manager's, so the store never starts it

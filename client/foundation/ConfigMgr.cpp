@@ -147,7 +147,8 @@ void CConfigMgr::LoadUserOptions() {
     m_NormalPositionRect = RECT{0, 0, 0, 0};
   }
 
-  m_print = atol(s("print", "11").c_str());
+  // Whole requests and answers (bit 1) are logged only when asked for.
+  m_print = atol(s("print", "10").c_str());
   m_DebugWindow = Flag(s("DebugWindow", "0"));
   m_SetListcfg = Flag(s("SetListcfg", "0"));
   m_file_server_path = s("file_server_path", "");

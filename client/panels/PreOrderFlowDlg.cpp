@@ -394,7 +394,7 @@ void CPreOrderFlowDlg::SendSelection(int row) {
     app.ShowMessage(TipsText("SelNull", "当前没有选中项！"), this);
     return;
   }
-  if (order.state != kPreOrderWaiting) {
+  if (order.state != kPreOrderWaiting && !CPreOrderMgr::Instance().IsSendableAgain(order.id)) {
     app.ShowMessage(TipsText("statusIsNotNoSend", "当前项不处于未发送状态!"), this);
     return;
   }

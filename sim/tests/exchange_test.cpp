@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,55 @@ TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
   // A close of what is held works; its lots are no longer free to close.
   EXPECT_EQ(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 2)).code, "00000000");
   EXPECT_NE(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 1)).code, "00000000");
+}
+
+// The paged query of the day's orders answers the customer's own orders,
+// page by page, each row the asked fields in their order.
+TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
+  const int mine = Link("demo01");
+  // Two buys at the lower limits rest; demo02 places nothing.
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "541.00", 2)).code, "00000000");
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferOrder");
+  ASSERT_FALSE(got.empty());
+  const std::string firstNo = got.back()["localOrderNo"];
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const std::string fields = "prod_code" + end + "bs" + end + "entr_price" + end + "entr_amount" + end +
+                             "local_order_no" + end + "nosuch" + end + "e_exch_time" + end;
+  const struct {
+    const char* user;
+    const char* size;
+    const char* page;
+    const char* pages;
+    std::string rows;  // without the time
+  } cases[] = {
+      {"demo01", "1", "1", "2", "Au(T+D)" + item + "b" + item + "540.00" + item + "1" + item + firstNo + item + item},
+      {"demo01", "1", "2", "2", "Au(T+D)" + item + "b" + item + "541.00" + item + "2" + item},
+      {"demo01", "5", "1", "1", "540.00" + item + "1" + item},
+      {"demo01", "1", "3", "2", ""},
+      {"demo02", "5", "1", "1", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " size " + c.size + " page " + c.page);
+    Reply r =
+        Ask("6002", c.user,
+            {{"query_id", "AcctEntrFlow"}, {"paginal_num", c.size}, {"curr_page", c.page}, {"alm_view_field", fields}});
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    EXPECT_EQ(r.pairs["page_count"], c.pages);
+    EXPECT_EQ(r.pairs["curr_page"], c.page);
+    const std::string& rows = r.pairs["alm_result"];
+    if (c.rows.empty()) {
+      EXPECT_EQ(rows, "");
+      continue;
+    }
+    EXPECT_NE(rows.find(c.rows), std::string::npos) << rows;
+    // Every row ends in the time of its acceptance, six digits.
+    const std::size_t close = rows.find(item + end);
+    ASSERT_NE(close, std::string::npos) << rows;
+    ASSERT_GE(close, 6u);
+    for (std::size_t i = close - 6; i < close; ++i)
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rows[i]))) << rows;
+  }
 }
 
 }  // namespace

@@ -98,6 +98,12 @@ TEST_F(FaultTest, FiltersCountsAndClearing) {
   EXPECT_EQ(Raw(3, "2222", &closed), "");
   EXPECT_EQ(Raw(3, "2222", &closed), "");
   EXPECT_TRUE(NormalReply("2222")) << "the count is used up";
+  // A fault that skips exchanges lets them pass first.
+  ASSERT_EQ(srv_.Cmd("fault close code=3333 n=1 skip=2"), "OK fault close");
+  EXPECT_TRUE(NormalReply("3333"));
+  EXPECT_TRUE(NormalReply("3333"));
+  EXPECT_EQ(Raw(3, "3333", &closed), "");
+  EXPECT_TRUE(NormalReply("3333"));
   for (int i = 0; i < 2; ++i) {  // without n= the fault stays
     std::string g = Raw(2, "1001", &closed);
     ASSERT_GT(g.size(), 8u);

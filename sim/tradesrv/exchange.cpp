@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sstream>
+
+#include "sim/tradesrv/wire.h"
 
 namespace tradesrv {
 
@@ -208,6 +211,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = CustomerInfo(user, req);
     return true;
   }
+  if (code == "6002" && Get(req, "query_id") == "AcctEntrFlow" && customers_.count(user)) {
+    *answer = DayOrders(user, req);
+    return true;
+  }
   return false;
 }
 
@@ -270,6 +277,8 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   o.localNo = local;
   o.orderNo = exch;
   o.applyTime = Clock(minute, "%H:%M:%S");
+  o.exchDate = Clock(minute, "%Y%m%d");
+  o.exchTime = Clock(minute, "%H%M%S");
   o.status = "o";
   orders_.push_back(o);
   Order& placed = orders_.back();
@@ -458,6 +467,54 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
        "t5_can_use_short|t5_day_open_long|t5_day_open_short\n@end\n@endif\n";
   a << "@if req.qry_large=1\n@table htm_large_info\ngroup_id|b_long_froz|b_short_froz|m_long_froz|m_short_froz\n@end\n"
        "@endif\n";
+  return a.str();
+}
+
+std::string Exchange::DayOrders(const std::string& user, const std::map<std::string, std::string>& req) {
+  // The asked fields: a list of texts, each element closed by its separator.
+  std::vector<std::string> fields;
+  const std::string list = Get(req, "alm_view_field");
+  std::size_t from = 0;
+  while (from < list.size()) {
+    std::size_t end = list.size(), width = 0;
+    for (const char* sep : {kSep[0], kSep[1]}) {
+      const std::size_t at = list.find(sep, from);
+      if (at < end) end = at, width = std::strlen(sep);
+    }
+    if (end > from) fields.push_back(list.substr(from, end - from));
+    from = end + width;
+  }
+  std::vector<const Order*> mine;
+  for (const Order& o : orders_)
+    if (o.user == user) mine.push_back(&o);
+  const int size = std::max(1, std::atoi(Get(req, "paginal_num").c_str()));
+  const int page = std::max(1, std::atoi(Get(req, "curr_page").c_str()));
+  const int pages = std::max(1, (static_cast<int>(mine.size()) + size - 1) / size);
+  std::string rows;
+  for (std::size_t i = static_cast<std::size_t>(page - 1) * size; i < mine.size() && i < std::size_t(page) * size;
+       ++i) {
+    const Order& o = *mine[i];
+    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+    const std::map<std::string, std::string> values = {{"prod_code", o.instId},
+                                                       {"bs", o.bs},
+                                                       {"entr_price", PriceText(inst, o.price)},
+                                                       {"entr_amount", std::to_string(o.amount)},
+                                                       {"remain_amount", std::to_string(o.remain)},
+                                                       {"exch_date", o.exchDate},
+                                                       {"e_exch_time", o.exchTime},
+                                                       {"local_order_no", o.localNo},
+                                                       {"order_no", o.orderNo},
+                                                       {"entr_stat", o.status},
+                                                       {"exch_code", o.code},
+                                                       {"offset_flag", o.offset},
+                                                       {"order_type", o.orderType},
+                                                       {"market_id", o.marketId}};
+    for (const std::string& f : fields) rows += Get(values, f) + kSep[1];
+    rows += kSep[0];
+  }
+  std::ostringstream a;
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\npaginal_num=" << size << "\ncurr_page=" << page
+    << "\npage_count=" << pages << "\nalm_result=" << rows << "\n";
   return a.str();
 }
 

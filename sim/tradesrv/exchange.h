@@ -78,6 +78,7 @@ class Exchange {
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
+    std::string exchDate, exchTime;  // YYYYMMDD and HHMMSS of its acceptance
     double price = 0;
     int amount = 0, remain = 0;
     double frozenPerLot = 0;
@@ -93,6 +94,9 @@ class Exchange {
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
+  // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
+  // each row the values of the asked fields in their order.
+  std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;

@@ -342,6 +342,10 @@ bool Server::TakeFault(const std::string& code, int iface, Fault* out) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if ((it->mode == "drop") != atAccept) continue;
     if (!atAccept && ((!it->code.empty() && it->code != code) || (it->iface && it->iface != iface))) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
     *out = *it;
     if (it->remaining > 0 && --it->remaining == 0) faults_.erase(it);
     return true;
@@ -758,6 +762,7 @@ std::string Server::FaultCommand(const std::vector<std::string>& w) {
     const std::string& s = w[i];
     if (s.compare(0, 2, "n=") == 0) f.remaining = std::atoi(s.c_str() + 2);
     else if (s.compare(0, 5, "code=") == 0) f.code = s.substr(5);
+    else if (s.compare(0, 5, "skip=") == 0) f.skip = std::atoi(s.c_str() + 5);
     else if (s.compare(0, 6, "iface=") == 0) f.iface = std::atoi(s.c_str() + 6);
     else if (f.arg.empty()) f.arg = s;
     else return "ERR unexpected " + s;

@@ -67,6 +67,7 @@ class Server {
   struct Fault {
     std::string mode, arg;
     int remaining = -1;  // -1: until cleared
+    int skip = 0;        // exchanges it matches that pass untouched first
     std::string code;
     int iface = 0;
   };

@@ -177,9 +177,8 @@ TEST_F(PreOrders, SaveAndReloadKeepEveryKind) {
   }
   EXPECT_EQ(reloaded.AddPreOrder(Record(3)), added[5].id + 1) << "ids go on after the largest loaded one";
 
-  // Settled after the next login: no order of the record in the book.
-  COrderHandler book;
-  reloaded.SettleUnknownPreOrders(book);
+  // Settled after the next login: no order of the day.
+  EXPECT_EQ(reloaded.SettleUnknownPreOrders({}), 1);
   PreOrderInfo manual;
   ASSERT_TRUE(reloaded.FindPreOrder(manual, added[2].id));
   EXPECT_EQ(manual.state, kPreOrderSendFailed);
@@ -341,6 +340,80 @@ TEST_F(PreOrders, SendNowByHand) {
   ASSERT_TRUE(shared.SendPreOrderNow(id, false));
   EXPECT_EQ(Queued(), std::vector<int>{id});
   EXPECT_FALSE(shared.SendPreOrderNow(id, true)) << "already sending";
+  shared.ClearPreOrders();
+}
+
+// A record whose sending was in flight at the last exit fails only when no
+// order of the day can be its order; then it can be sent by hand again.
+TEST_F(PreOrders, UnknownOutcomesAreSettledAgainstTheDaysOrders) {
+  PreOrderInfo limit = Record(kPreOrderManual);
+  limit.order.price = 401.26;
+  PreOrderInfo market = limit;
+  market.order.orderCmd = "4";
+  PreOrderInfo stop = Record(kPreOrderStopLoss);
+  stop.order.price = 401.26;
+  const DayOrder same{"PoAu(T+D)", "b", "401.26", "2"};
+  const struct {
+    const char* name;
+    PreOrderInfo record;
+    std::vector<DayOrder> day;
+    int state;
+  } cases[] = {
+      {"no order of the day", limit, {}, kPreOrderSendFailed},
+      {"its order", limit, {{"PoAg(T+D)", "b", "401.26", "2"}, same}, kPreOrderOutcomeUnknown},
+      {"its price written longer", limit, {{"PoAu(T+D)", "b", "401.260", "2"}}, kPreOrderOutcomeUnknown},
+      {"another price", limit, {{"PoAu(T+D)", "b", "401.27", "2"}}, kPreOrderSendFailed},
+      {"other lots", limit, {{"PoAu(T+D)", "b", "401.26", "3"}}, kPreOrderSendFailed},
+      {"a sell", limit, {{"PoAu(T+D)", "s", "401.26", "2"}}, kPreOrderSendFailed},
+      {"another instrument", limit, {{"PoAg(T+D)", "b", "401.26", "2"}}, kPreOrderSendFailed},
+      {"a row without its fields", limit, {{"", "", "", ""}}, kPreOrderOutcomeUnknown},
+      {"a market order at another price", market, {{"PoAu(T+D)", "b", "398", "2"}}, kPreOrderOutcomeUnknown},
+      {"a stop order at another price", stop, {{"PoAu(T+D)", "b", "398", "2"}}, kPreOrderOutcomeUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPreOrderMgr mgr;
+    PreOrderInfo unknown = c.record;
+    unknown.id = 7;
+    unknown.state = kPreOrderOutcomeUnknown;
+    mgr.RestorePreOrder(unknown);
+    // Records in other states are left alone.
+    PreOrderInfo failed = limit;
+    failed.id = 8;
+    failed.state = kPreOrderSendFailed;
+    mgr.RestorePreOrder(failed);
+    EXPECT_TRUE(mgr.HasUnknownPreOrders());
+    EXPECT_EQ(mgr.SettleUnknownPreOrders(c.day), c.state == kPreOrderSendFailed ? 1 : 0);
+    PreOrderInfo after;
+    ASSERT_TRUE(mgr.FindPreOrder(after, 7));
+    EXPECT_EQ(after.state, c.state);
+    EXPECT_EQ(mgr.IsSendableAgain(7), c.state == kPreOrderSendFailed);
+    EXPECT_FALSE(mgr.IsSendableAgain(8)) << "a failed send's order may exist";
+    ASSERT_TRUE(mgr.FindPreOrder(after, 8));
+    EXPECT_EQ(after.state, kPreOrderSendFailed);
+  }
+
+  // The user's send takes a record the settlement failed; a failed send's
+  // record it refuses.
+  CPreOrderMgr& shared = CPreOrderMgr::Instance();
+  shared.ClearPreOrders();
+  PreOrderInfo unknown = limit;
+  unknown.id = 3;
+  unknown.state = kPreOrderOutcomeUnknown;
+  shared.RestorePreOrder(unknown);
+  PreOrderInfo failed = limit;
+  failed.id = 4;
+  failed.state = kPreOrderSendFailed;
+  shared.RestorePreOrder(failed);
+  ASSERT_EQ(shared.SettleUnknownPreOrders({}), 1);
+  EXPECT_FALSE(shared.SendPreOrderNow(4, false));
+  ASSERT_TRUE(shared.SendPreOrderNow(3, false));
+  EXPECT_EQ(Queued(), std::vector<int>{3});
+  PreOrderInfo sending;
+  ASSERT_TRUE(shared.FindPreOrder(sending, 3));
+  EXPECT_EQ(sending.state, kPreOrderSending);
+  EXPECT_FALSE(shared.IsSendableAgain(3));
+  EXPECT_FALSE(shared.HasUnknownPreOrders());
   shared.ClearPreOrders();
 }
 

@@ -63,9 +63,11 @@ std::string LogSince(std::size_t mark) {
   return mark < text.size() ? text.substr(mark) : std::string();
 }
 
-bool SimServer::Start() {
+bool SimServer::Start(const std::vector<std::string>& extra) {
   const std::string certs = testsupport::ProgramCertFolder();
-  return !certs.empty() && m_server.Start({"--cert-dir", certs}, m_data.Path());
+  std::vector<std::string> args = {"--cert-dir", certs};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return !certs.empty() && m_server.Start(args, m_data.Path());
 }
 
 void SimServer::Answer(const std::string& code, const std::string& text) {
@@ -89,6 +91,7 @@ int SimServer::Login(RspLogin& login, const std::string& user) {
   ReqAuthenticate authenticate;
   authenticate.user_id = user;
   authenticate.user_pwd = digest;
+  authenticate.validate_code = "8341";  // what the server's picture shows
   const int authenticated = CTradeHandler::Instance().Authenticate(authentication, authenticate, 2);
   if (authenticated != 0) return authenticated;
   CIniSection info;

@@ -52,7 +52,8 @@ std::string LogSince(std::size_t mark);
 // client's authentication and login to it.
 class SimServer {
  public:
-  bool Start();
+  // `extra`: further command-line arguments of the server.
+  bool Start(const std::vector<std::string>& extra = {});
   // The answer file of a transaction code; an empty text removes it (the
   // server then refuses the code).
   void Answer(const std::string& code, const std::string& text);

@@ -71,7 +71,7 @@ TEST_F(ConfigFixture, DefaultsWithoutAnyFile) {
       {"RefreshFailMaxCount", {cfg.m_RefreshFailMaxCount, 3}},
       {"TipsAndFeedBackOrderSucceed", {cfg.m_TipsAndFeedBackOrderSucceed, 0}},
       {"AutoLockScreenFreeTime", {cfg.m_AutoLockScreenFreeTime, 0}},
-      {"print", {cfg.m_print, 11}},
+      {"print", {cfg.m_print, 10}},
       {"Timeout", {cfg.m_Timeout, 5}},
       {"LayoutMode", {cfg.m_LayoutMode, 0}},
       {"rect.left", {cfg.m_NormalPositionRect.left, 10}},
@@ -147,8 +147,8 @@ TEST(ConfigTrace, FlagsOfTheMask) {
     bool expected;
   };
   const Case cases[] = {
-      {0, 0, true},   {11, 0, false},  {11, 1, true},   {11, 2, true}, {11, 8, true},
-      {11, 4, false}, {11, 16, false}, {11, 32, false}, {0, 1, false},
+      {0, 0, true},    {11, 0, false},  {11, 1, true}, {11, 2, true},  {11, 8, true}, {11, 4, false},
+      {11, 16, false}, {11, 32, false}, {0, 1, false}, {10, 1, false}, {10, 2, true},
   };
   for (const Case& c : cases) {
     CConfigMgr cfg;

@@ -174,6 +174,30 @@ TEST_F(PreOrderListTest, SendNowTakesOnlyAWaitingOrder) {
   EXPECT_EQ(MessageBoxStandIn::LastText(), "当前项不处于未发送状态!");
 }
 
+// A record whose sending was in flight at the last exit and that the day's
+// orders show never placed is sent again; a failed send's record is not.
+TEST_F(PreOrderListTest, SendNowTakesAnOrderTheSettlementFoundNeverPlaced) {
+  const int failed = Add(Manual(1));
+  CPreOrderMgr::Instance().SetPreOrderState(failed, kPreOrderSendFailed);
+  const int unknown = Add(Manual(2));
+  CPreOrderMgr::Instance().SetPreOrderState(unknown, kPreOrderOutcomeUnknown);
+  ::SendMessage(panel.m_hWnd, kIdFilterAll, 0, 0);
+  ASSERT_EQ(Ids(), (std::vector<int>{unknown, failed}));
+  EXPECT_EQ(Cell(panel.GetList(), 0, "State"), "发送结果未知");
+  panel.SendSelection(0);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前项不处于未发送状态!");
+  ASSERT_EQ(CPreOrderMgr::Instance().SettleUnknownPreOrders({}), 1);
+  MessageBoxStandIn::Reset();
+  panel.SendSelection(1);
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前项不处于未发送状态!");
+  EXPECT_EQ(State(failed), kPreOrderSendFailed);
+  CConfigMgr::Instance().m_PreOrderConfirm = false;
+  MessageBoxStandIn::Reset();
+  panel.SendSelection(0);
+  EXPECT_EQ(MessageBoxStandIn::Count(), 0) << MessageBoxStandIn::LastText();
+  EXPECT_EQ(State(unknown), kPreOrderSending) << "taken for sending";
+}
+
 TEST_F(PreOrderListTest, ATriggerPriceMovesOnlyTheRightWayWithThePairFrozen) {
   const int manual = Add(Manual(1));
   const int stop = Add(StopLoss(270, "M7"));

@@ -643,6 +643,8 @@ TEST_F(LoginRoad, EveryCatalogueCodeReachesTheServerOverItsRoute) {
 #include <filesystem>
 
 #include "client/business/OrderHandler.h"
+#include "client/business/PreOrderMgr.h"
+#include "client/foundation/ConfigMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/trade/DelayReqHandler.h"
 #include "client/trade/WorkThreadHandler.h"
@@ -683,6 +685,24 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
   const RoadResult r = Road(s, Info("0"), "u01");
   ASSERT_EQ(r.login, 0) << r.loginRsp.rsp_code << " " << r.loginRsp.rsp_msg;
 
+  // A pre-order whose sending was in flight at the last exit, saved in a
+  // program folder of this test's; the day's list of orders is empty.
+  businesstest::ProgramFolderScope folder;
+  ASSERT_EQ(mkdir((folder.Path() + "Setting").c_str(), 0755), 0);
+  ASSERT_TRUE(CConfigMgr::Instance().SetPreOrderIniName("u01"));
+  PreOrderInfo inFlight;
+  inFlight.id = 5;
+  inFlight.kind = kPreOrderManual;
+  inFlight.order.key = InstKey("Au(T+D)");
+  inFlight.order.tradeType.Set(1, 3);
+  inFlight.order.price = 541;
+  inFlight.order.amount = 1;
+  inFlight.state = kPreOrderSending;
+  CPreOrderMgr::Instance().RestorePreOrder(inFlight);
+  CPreOrderMgr::Instance().SavePreOrders();
+  CPreOrderMgr::Instance().ClearPreOrders();
+  srv.Answer("6002", "oper_flag=1\npage_count=1\ncurr_page=${req.curr_page}\n");
+
   const int threadsBefore = ThreadsOfProcess();
   CTradeHandler::Instance().InitAfterLogin(r.loginRsp);
   EXPECT_TRUE(CWorkThreadHandler::Instance().IsWorking());
@@ -697,6 +717,12 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
                 .substr(0, 2),
             "OK");
   EXPECT_TRUE(PollFor([] { return COrderHandler::Instance().HasOrder("E2E1"); }, 10000)) << srv.Log();
+  // The in-flight pre-order came back unknown and, with no order of the
+  // day, is settled as never placed.
+  EXPECT_TRUE(PollFor([] { return CPreOrderMgr::Instance().IsSendableAgain(5); }, 10000)) << srv.Log();
+  const auto asked = srv.Requests("6002");
+  ASSERT_EQ(asked.size(), 1u) << srv.Log();
+  EXPECT_TRUE(Has(asked[0], "#query_id=AcctEntrFlow#")) << asked[0];
 
   CAppContext::Instance().StopThreads();
   EXPECT_FALSE(CWorkThreadHandler::Instance().IsWorking());

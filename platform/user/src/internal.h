@@ -241,6 +241,9 @@ void cancelMenu(HWND h);
 void presentPlace(HWND top, bool show, bool hide);
 void presentTitle(HWND top);
 void presentActivate(HWND top);
+// The window and those it owns go to the top of the display in the layer's
+// order (it was put on top without being activated).
+void presentRaise(HWND top);
 void presentCapture(HWND h);  // the mouse capture moved to h (NULL: released)
 // Hands a mouse move of the window to the window manager; false when the
 // layer must move it itself.

@@ -173,6 +173,17 @@ void presentActivate(HWND h) {
   if (!owned.empty()) PresentRaiseSurfaces(owned.data(), (int)owned.size());
 }
 
+void presentRaise(HWND h) {
+  if (!shown(h)) return;
+  PresentSurface* s = surfaceOf(h);
+  if (!s) return;
+  // the window at the bottom of its group, the windows it owns above it
+  std::vector<PresentSurface*> group{s};
+  const std::vector<PresentSurface*> owned = ownedSurfaces(h);
+  group.insert(group.end(), owned.begin(), owned.end());
+  PresentRaiseSurfaces(group.data(), (int)group.size());
+}
+
 void presentCapture(HWND h) {
   if (PresentIsHeadless()) return;
   PresentCaptureSurface(h ? surfaceOf(topLevel(h)) : nullptr);

@@ -1421,6 +1421,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     }
   }
   if (show && top && !(flags & SWP_NOACTIVATE) && !(w->exstyle & WS_EX_NOACTIVATE)) activate(hwnd, WA_ACTIVE);
+  else if (top && !(flags & SWP_NOZORDER) && (after == HWND_TOP || after == HWND_TOPMOST)) presentRaise(hwnd);
   if (show && top && get(hwnd)) {
     // a newly shown top-level window paints its frame and background at once
     Lock l(lock());

@@ -311,7 +311,8 @@ TEST_F(X11Windows, KeysQueuedBehindAClickGoToTheWindowItFocuses) {
 }
 
 // An owner's windows stay above it on the X server, in the layer's order:
-// one brought to the top stays above the other when the owner is activated.
+// when the owner is activated, and when it or one of them is put on top
+// without the activation.
 TEST_F(X11Windows, OwnedWindowsStayAboveTheirOwnerInTheirOrder) {
   HWND f = Frame("主窗口", 40, 40, 600, 400);
   auto dialog = [&](const char* caption, int x) {
@@ -336,6 +337,21 @@ TEST_F(X11Windows, OwnedWindowsStayAboveTheirOwnerInTheirOrder) {
   auto at = [&](HWND h) { return std::find(tops.begin(), tops.end(), h) - tops.begin(); };
   EXPECT_LT(at(two), at(one));
   EXPECT_LT(at(one), at(f));
+
+  // put on top without the activation: the first one goes above the other;
+  // the owner goes above another window with the windows it owns above it
+  SetWindowPos(one, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::vector<Window> raised{XOf(f), XOf(two), XOf(one)};
+  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), ours) == raised; }));
+  HWND other = Frame("另一个", 300, 60, 300, 300);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(other)) && XFocus(server->Dpy()) == XOf(other); }));
+  const std::vector<Window> all{XOf(f), XOf(one), XOf(two), XOf(other)};
+  const std::vector<Window> covered{XOf(f), XOf(two), XOf(one), XOf(other)};
+  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), all) == covered; }));
+  SetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::vector<Window> group{XOf(other), XOf(f), XOf(two), XOf(one)};
+  EXPECT_TRUE(Wait([&] { return StackOf(server->Dpy(), all) == group; }));
+  EXPECT_EQ(XFocus(server->Dpy()), XOf(other)) << "the activation stays where it was";
 }
 
 // A visible pop-up child made with no size (a drag outline before its first

@@ -136,8 +136,12 @@ BOOL CGalleryFrame::CreateFrame() {
 void CGalleryFrame::ShowFrame() {
   ShowWindow(SW_SHOW);
   UpdateWindow();
-  if (band.Host().m_hWnd)
+  if (band.Host().m_hWnd) {
+    // made at the top of the client area, the strip's host goes below the
+    // caption's menu bar as a move of the frame puts it, not over the caption
+    band.Host().ShowHost(TRUE);
     ::SetWindowPos(band.Host().m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 void CGalleryFrame::RecalcLayout(BOOL) {

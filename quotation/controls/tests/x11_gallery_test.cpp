@@ -167,6 +167,11 @@ TEST_F(X11Gallery, TheFramePageCaptionStripAndTabsWorkWithTheRealPointer) {
   CRect strip;
   frame->strip.GetWindowRect(&strip);
   ASSERT_TRUE(frame->band.Host().IsWindowVisible());
+  // the host, a pop-up owned by the frame and so above it, sits below the
+  // caption, not over it
+  CRect host;
+  frame->band.Host().GetWindowRect(&host);
+  EXPECT_GE(host.top, bar.bottom);
   // the strip sits in the host, a pop-up of its own over the frame: the
   // click goes in through the window layer's input
   platform::test::Click(frame->strip.m_hWnd, 150, 10);
