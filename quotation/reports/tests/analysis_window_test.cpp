@@ -163,6 +163,22 @@ TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFi
   EXPECT_EQ(nullptr, window.GetGridTable()) << "no grid is left behind";
 }
 
+// A report opened before the messages are handled gets none of the
+// previous opening's command: the ranking's goes to its own grid only.
+TEST_F(AnalysisWindow, ACommandPostedForAReportNeverReachesTheOneOpenedAfterIt) {
+  DisplayRequest ranking = Record(134, 0), strength = Record(135, 0);
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  ASSERT_EQ(1, window.OpenTable(&strength, 0, 0));
+  Pump();
+  ASSERT_NE(nullptr, window.GetReportGrid());
+  EXPECT_TRUE(window.GetReportGrid()->BarCommands().empty()) << "the strength report got the ranking's command";
+
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  Pump();
+  EXPECT_EQ(std::vector<UINT>{29881}, window.GetReportGrid()->BarCommands()) << "its own command, once";
+}
+
 // Closes in the market's price unit (1000).
 void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
   std::vector<store::StockDay> bars;
