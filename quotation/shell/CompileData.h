@@ -124,7 +124,8 @@ int ReportDisplayKind(uint32_t command);
 
 }  // namespace compiledata
 
-// A range of instruments: a block (kind -1) or a selection by name.
+// An area of a range of instruments: a block (kind -1, the block's name),
+// one instrument (-2, its code) or a market kind (its instrument type).
 struct StockArea {
   CString name;
   int32_t kind = -1;
