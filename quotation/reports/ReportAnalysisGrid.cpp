@@ -1,5 +1,12 @@
 #include "quotation/reports/ReportAnalysisGrid.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/winstr.h"
+
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
@@ -50,6 +57,18 @@ void CGridReportAnalysisBase::RestartCalculation() {
   // the page frame takes the start code to the channel, as a child frame
   if (CFrameWnd* page = GetParentFrame())
     page->PostMessage(RegisteredMessage(MessageId::CompileData), ReportCommand(), 0);
+}
+
+void CGridReportAnalysisBase::TraceRows() {
+  if (!getenv("QUOTATION_TRACE")) return;
+  std::string codes;
+  for (INT_PTR i = 0; i < m_rows.GetSize(); i++)
+    if (m_rows[i]) codes += std::string(codes.empty() ? "" : " ") + m_rows[i]->GetCode().GetString();
+  printf("Quotation: the report \"%s\" over \"%s\" ended with %d rows: %s\n",
+         platform::GbkToUtf8(static_cast<const char*>(GetTitle())).c_str(),
+         platform::GbkToUtf8(static_cast<const char*>(GetDescription())).c_str(), static_cast<int>(m_rows.GetSize()),
+         codes.c_str());
+  fflush(stdout);
 }
 
 void CGridReportAnalysisBase::OnRangeCommand() {
@@ -126,6 +145,7 @@ LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM code, LPARAM lParam) {
       if (!m_running) return 0;
       m_running = false;
       ShowRows();
+      TraceRows();
       return 0;
     default:
       return 0;

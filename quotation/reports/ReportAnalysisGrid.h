@@ -71,6 +71,8 @@ class CGridReportAnalysisBase : public CGridTableReport {
   void ShowAreas();
   // Empties the rows and asks the page for a run of the report.
   void RestartCalculation();
+  // The program's trace line of a finished run (QUOTATION_TRACE).
+  void TraceRows();
 
   short m_variant = 0;
   std::vector<std::unique_ptr<StockArea>> m_range;
