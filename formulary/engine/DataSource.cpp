@@ -222,6 +222,21 @@ int CQVDataSource::LoadBars(const StockDay* bars, int count, int volumeUnit, int
   return 1;
 }
 
+namespace {
+SuccessListLookup g_successLists = nullptr;
+}
+
+void SetSuccessListLookup(SuccessListLookup lookup) { g_successLists = lookup; }
+
+const std::vector<SuccessDate>* CQVDataSource::LoadSuccessList(LPCSTR code) {
+  CString wanted = code ? code : "";
+  if (wanted.IsEmpty() && m_pStock)
+    wanted = CString(m_pStock->m_code.m_cCode, (int)strnlen(m_pStock->m_code.m_cCode, sizeof m_pStock->m_code.m_cCode));
+  m_successes.clear();
+  m_bHasSuccesses = g_successLists && !wanted.IsEmpty() && g_successLists(wanted, &m_successes);
+  return m_bHasSuccesses ? &m_successes : nullptr;
+}
+
 void CQVDataSource::SetDrawArea(int left, int top, int right, int bottom, int a, int b, int c) {
   m_rect = RECT{left, top, right, bottom};
   m_nExtra[0] = a;

@@ -110,7 +110,11 @@ CalcWorkersHost::~CalcWorkersHost() {
 }
 
 indicators::CFormulaCalc& CalcWorkersHost::Service() {
-  if (!service_) service_ = std::make_unique<indicators::CFormulaCalc>();
+  if (!service_) {
+    service_ = std::make_unique<indicators::CFormulaCalc>();
+    // the K-line charts mark the success dates of its selections
+    service_->ShareSuccessLists();
+  }
   return *service_;
 }
 

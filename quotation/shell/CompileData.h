@@ -147,6 +147,15 @@ struct BlockTypeInfo {
   // The indicators to compute, one per column; the block analysis tool
   // fills it.
   std::vector<CString> columns;
+
+  // Frees the blocks and empties the run's lists (the name and the columns
+  // stay); the destructor frees everything.
+  void Clear() {
+    blocks.clear();
+    stocks.clear();
+    summaries.clear();
+    results.clear();
+  }
 };
 
 // One instrument's result of a block statistics run (code 15): its
