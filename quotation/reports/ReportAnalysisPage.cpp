@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 
@@ -149,6 +150,44 @@ CWnd* AnalysisPagesHost::ReportGridFor(CWnd* page, WPARAM code) {
   auto* analysis = dynamic_cast<CReportAnalysisPage*>(page);
   if (analysis && code) analysis->ShowReport(static_cast<UINT>(code));
   return ReportGrid(page);
+}
+
+namespace {
+// The parent of a range dialog over a caller's areas: it answers them as
+// the range (code 3) and takes the areas ticked (code 1) in their place.
+class AreasParent : public CWnd {
+ public:
+  explicit AreasParent(std::vector<std::unique_ptr<StockArea>>* areas) : m_areas(areas) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == CGridReportAnalysisBase::RangeCode) return reinterpret_cast<LRESULT>(m_areas);
+    const auto* chosen = reinterpret_cast<const std::vector<std::unique_ptr<StockArea>>*>(lParam);
+    if (wParam != CGridReportAnalysisBase::NewRangeCode || !chosen) return 0;
+    m_areas->clear();
+    for (const auto& area : *chosen)
+      if (area) m_areas->push_back(std::make_unique<StockArea>(*area));
+    return 1;
+  }
+
+ private:
+  std::vector<std::unique_ptr<StockArea>>* m_areas;
+};
+}  // namespace
+
+int AnalysisPagesHost::RunRangeDialog(CWnd* owner, int mode, std::vector<std::unique_ptr<StockArea>>* areas) {
+  if (!owner) owner = AfxGetMainWnd();
+  if (mode == CDlgIncluedStock::CommonBlocksMode) {
+    CDlgIncluedStock dialog(owner);
+    dialog.m_nMode = mode;
+    return static_cast<int>(dialog.DoModal());
+  }
+  if (!areas || !owner) return 0;
+  AreasParent parent(areas);
+  if (!parent.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), owner, 0)) return 0;
+  CDlgIncluedStock dialog(&parent);
+  const int result = static_cast<int>(dialog.DoModal());
+  parent.DestroyWindow();
+  return result;
 }
 
 void InstallAnalysisReportPages() {

@@ -64,6 +64,7 @@ class AnalysisPagesHost : public CalcWorkersHost {
   CWnd* ReportGrid(CWnd* page) override;
   // The page first shows the start code's report.
   CWnd* ReportGridFor(CWnd* page, WPARAM code) override;
+  int RunRangeDialog(CWnd* owner, int mode, std::vector<std::unique_ptr<StockArea>>* areas) override;
 };
 
 // Installs the host above as the channel's.

@@ -111,6 +111,9 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
   switch (code) {
     case HostList:
       return Pointer(&GetPublicData()->GetSharedObjects());
+    case StockRange:
+      if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam)) Host().RunRangeDialog(frame, 0, areas);
+      return 0;
     case StockOfCode:
     case StockOfCodeInfo:
       return OnStockOfCode(lParam);

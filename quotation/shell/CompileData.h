@@ -243,6 +243,13 @@ class CompileDataHost {
   // code's report); the plain grid by default.
   virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
+  // The range dialog, modal on `owner`: mode 0 over `areas` (code 2; the
+  // areas ticked on OK replace them), mode 2 the user's common blocks (the
+  // child frame's tool "CDlgIncluedStock"); IDOK when the dialog ended so,
+  // 0 without one.
+  virtual int RunRangeDialog(CWnd* /*owner*/, int /*mode*/, std::vector<std::unique_ptr<StockArea>>* /*areas*/) {
+    return 0;
+  }
   // The interval report (code 70): the report-analysis page opened for
   // `from`'s display request with the report code at its instrument and
   // the interval kind, its frame refreshed; its page, null when none

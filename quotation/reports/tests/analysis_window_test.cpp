@@ -469,6 +469,38 @@ TEST(RangeDialog, TheCommonBlocksModeWritesTheTickedBlocksAsTheUsersCommonBlocks
     EXPECT_NE(std::string::npos, written.find(name)) << written;
 }
 
+// The channel's range dialog (code 2) edits a caller's areas in place: they
+// tick their items, the ticked items replace them.
+TEST(RangeDialog, TheChannelsRangeDialogEditsTheCallersAreas) {
+  TempProgramFolder folder;
+  TestMarket spot(0x8101, {"AU9999"});
+  NameKind(0x8101, "现货");
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() { InstallCompileDataHost(nullptr); }
+  } uninstall;
+  HostWindow frame;
+  std::vector<std::unique_ptr<StockArea>> areas;
+  areas.push_back(std::make_unique<StockArea>());
+  areas.back()->name = "现货";
+  areas.back()->kind = 0x8101;
+  std::vector<ListedItem> listed;
+  WhenShown("选择范围", [&](HWND dialog) {
+    listed = ListedItems(dialog);
+    platform::test::Key('A', {VK_CONTROL});
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(0, quotetests::RunInHandler([&] {
+              return GetCompileDataService()->OnCompileData(&frame, compiledata::StockRange,
+                                                            reinterpret_cast<LPARAM>(&areas));
+            }));
+  EXPECT_EQ((std::vector<ListedItem>{{"现货", 0x8101, 1}, {"自选板块", -1, 0}}), listed);
+  ASSERT_EQ(2u, areas.size());
+  EXPECT_STREQ("自选板块", areas[1]->name.GetString());
+  EXPECT_EQ(-1, areas[1]->kind);
+}
+
 // In the analysis page: a start over an empty range runs nothing and leaves
 // the report idle; "市场" runs the range dialog over the report, and its new
 // range goes on the page's bar and is run at once: every instrument of the
