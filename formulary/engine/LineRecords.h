@@ -67,6 +67,7 @@ struct FormulaLineData {
   CString m_strName;
   DoubleValue* m_pValues = nullptr;
   int m_nCount = 0;
+  // The line's style word.
   WORD m_wFlags = 0;
   int m_nNumber = 0;
   CLineProperty m_style;
@@ -75,6 +76,7 @@ struct FormulaLineData {
   CValue* m_pLine = nullptr;
   CQVDataSource* m_pDataSource = nullptr;
   int m_nTail = -1;
+  // The format text: a host text (a CString, kind 5), or null.
   void* m_pExtra = nullptr;
 };
 
