@@ -128,6 +128,14 @@ void SetFormulaHost(FormulaHost* host);
 void SetThreadFormulaHost(FormulaHost* host);
 FormulaHost* GetFormulaHost();
 
+// The provider a host registers with the engine (the market program's
+// calculation service): every data source made afterwards, by the host or
+// by the engine itself, keeps it (`CQVDataSource::GetProvider`); null
+// withdraws it from later ones. Answers the engine's built-in function
+// holder, the same object on every call.
+class CSystemFun;
+CSystemFun* RegisterFormulaProvider(FormulaHost* provider);
+
 // Readers of the market program's records that its foundation library
 // provides: a field of an instrument's real-time record (prices divided by
 // the price unit) and a column of a finance record. Without a reader the
@@ -243,6 +251,8 @@ class CQVDataSource : public CObject {
   void LoadExRights(const CodeInfo* code);
   void LoadFinance(const CodeInfo* code);
   INT_PTR QueryHost(UINT code, LPARAM argument) const;
+  // The provider registered when the source was made, or null.
+  FormulaHost* GetProvider() const { return m_pProvider; }
   DoubleValue* GetFinanceValue(DoubleValue* out, int columnId);
   DoubleValue* GetFinanceValueEx(DoubleValue* out, int position);
   DoubleValue* GetTradableCapital(DoubleValue* out);
@@ -314,4 +324,5 @@ class CQVDataSource : public CObject {
   // What LoadSuccessList found last.
   std::vector<SuccessDate> m_successes;
   bool m_bHasSuccesses = false;
+  FormulaHost* m_pProvider = nullptr;
 };
