@@ -3,8 +3,11 @@
 #include <platform/winuser.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
+
+#include "formulary/engine/FunctionRegistry.h"
 
 IMPLEMENT_DYNCREATE(CQVDataSource, CObject)
 
@@ -19,6 +22,7 @@ RecordReaders recordReaders = {};
 constexpr int kFinanceFields = 39;
 constexpr int kCodeTypeOffset = 4;
 thread_local FormulaHost* threadHost = nullptr;
+std::atomic<FormulaHost*> registeredProvider{nullptr};
 
 // The host's ex-rights list.
 struct ExRightsList {
@@ -79,7 +83,13 @@ void CDataSourceUseData::Resize(int n, bool keep) {
 
 CQVDataSource::CQVDataSource() : CQVDataSource(nullptr, SOURCE_DEFAULT_STYLE) {}
 
+CSystemFun* RegisterFormulaProvider(FormulaHost* provider) {
+  registeredProvider.store(provider);
+  return GetSystemFunctions();
+}
+
 CQVDataSource::CQVDataSource(const StockRecord* stock, DWORD style) : m_series(10) {
+  m_pProvider = registeredProvider.load();
   m_pStock = new StockRecord;
   memset(m_pStock, 0, sizeof(*m_pStock));
   if (stock) *m_pStock = *stock;
@@ -220,6 +230,21 @@ int CQVDataSource::LoadBars(const StockDay* bars, int count, int volumeUnit, int
     }
   }
   return 1;
+}
+
+namespace {
+SuccessListLookup g_successLists = nullptr;
+}
+
+void SetSuccessListLookup(SuccessListLookup lookup) { g_successLists = lookup; }
+
+const std::vector<SuccessDate>* CQVDataSource::LoadSuccessList(LPCSTR code) {
+  CString wanted = code ? code : "";
+  if (wanted.IsEmpty() && m_pStock)
+    wanted = CString(m_pStock->m_code.m_cCode, (int)strnlen(m_pStock->m_code.m_cCode, sizeof m_pStock->m_code.m_cCode));
+  m_successes.clear();
+  m_bHasSuccesses = g_successLists && !wanted.IsEmpty() && g_successLists(wanted, &m_successes);
+  return m_bHasSuccesses ? &m_successes : nullptr;
 }
 
 void CQVDataSource::SetDrawArea(int left, int top, int right, int bottom, int a, int b, int c) {

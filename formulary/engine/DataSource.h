@@ -6,6 +6,10 @@
 // this class and hands them to the formula library by pointer, so the layout
 // is shared by both.
 #include <afx.h>
+#include <stdint.h>
+
+#include <vector>
+
 #include <platform/wingdi.h>
 
 #include "formulary/engine/FormulaValue.h"
@@ -124,6 +128,14 @@ void SetFormulaHost(FormulaHost* host);
 void SetThreadFormulaHost(FormulaHost* host);
 FormulaHost* GetFormulaHost();
 
+// The provider a host registers with the engine (the market program's
+// calculation service): every data source made afterwards, by the host or
+// by the engine itself, keeps it (`CQVDataSource::GetProvider`); null
+// withdraws it from later ones. Answers the engine's built-in function
+// holder, the same object on every call.
+class CSystemFun;
+CSystemFun* RegisterFormulaProvider(FormulaHost* provider);
+
 // Readers of the market program's records that its foundation library
 // provides: a field of an instrument's real-time record (prices divided by
 // the price unit) and a column of a finance record. Without a reader the
@@ -206,6 +218,17 @@ struct StatementCacheKey {
 // instrument.
 constexpr WORD kOtherStockCodeType = 1042;
 
+// A date on which a condition selection's condition held for an
+// instrument: the bar's date and index (-1, -1 on every date).
+struct SuccessDate {
+  int32_t date = 0;
+  int32_t index = 0;
+};
+// The host's success lists by instrument code (the market program's
+// calculation service installs it); false when the code has none.
+using SuccessListLookup = bool (*)(const CString& code, std::vector<SuccessDate>* list);
+void SetSuccessListLookup(SuccessListLookup lookup);
+
 class CQVDataSource : public CObject {
   DECLARE_DYNCREATE(CQVDataSource)
  public:
@@ -228,6 +251,8 @@ class CQVDataSource : public CObject {
   void LoadExRights(const CodeInfo* code);
   void LoadFinance(const CodeInfo* code);
   INT_PTR QueryHost(UINT code, LPARAM argument) const;
+  // The provider registered when the source was made, or null.
+  FormulaHost* GetProvider() const { return m_pProvider; }
   DoubleValue* GetFinanceValue(DoubleValue* out, int columnId);
   DoubleValue* GetFinanceValueEx(DoubleValue* out, int position);
   DoubleValue* GetTradableCapital(DoubleValue* out);
@@ -256,6 +281,13 @@ class CQVDataSource : public CObject {
   void AddInfoText(const CString& text) { m_names.Add(text); }
   void ClearInfoTexts() { m_names.RemoveAll(); }
   const CStringArray& InfoTexts() const { return m_names; }
+  // The success dates of the code (null or empty: the data source's own
+  // instrument), kept for the K-line chart's marks; null when the host has
+  // none for it.
+  const std::vector<SuccessDate>* LoadSuccessList(LPCSTR code = nullptr);
+  // The buffer (the statement block) freed through the host free hook
+  // (kind 0), else deleted; pointer and size cleared.
+  void FreeBuffer() { m_statements.Resize(0); }
 
   enum OtherStockResult {
     OTHER_LOADED = 1,
@@ -289,4 +321,8 @@ class CQVDataSource : public CObject {
   // The parameters of the last block load of the statements (after the
   // shared layout, which ends above).
   StatementCacheKey m_statementCache;
+  // What LoadSuccessList found last.
+  std::vector<SuccessDate> m_successes;
+  bool m_bHasSuccesses = false;
+  FormulaHost* m_pProvider = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "formulary/engine/FormulaValue.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "formulary/engine/Expression.h"
@@ -12,6 +13,18 @@ void SetHostHooks(HostAllocHook alloc, HostFreeHook release) {
   HostAlloc = alloc;
   HostFree = release;
 }
+
+double DefaultNumericCallback(void*) { return 0.0; }
+
+namespace {
+std::atomic<HostNumericCallback> numericCallback{&DefaultNumericCallback};
+}  // namespace
+
+void SetHostNumericCallback(HostNumericCallback callback) {
+  numericCallback.store(callback ? callback : &DefaultNumericCallback);
+}
+
+HostNumericCallback GetHostNumericCallback() { return numericCallback.load(); }
 
 void* FreeHostBuffer(DoubleValue* value) {
   if (!value || !value->m_pAttached) return nullptr;

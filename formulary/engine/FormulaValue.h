@@ -52,6 +52,34 @@ void SetHostHooks(HostAllocHook alloc, HostFreeHook release);
 // Gives the attached block back to HostFree (kind 3) and clears the pointer.
 void* FreeHostBuffer(DoubleValue* value);
 
+// The number callback of the engine's table of host callbacks: the table
+// starts with the engine's own, which answers 0.0 whatever it is given; a
+// host may put its own in its place, and null puts the engine's back.
+using HostNumericCallback = double (*)(void* argument);
+double DefaultNumericCallback(void* argument);
+void SetHostNumericCallback(HostNumericCallback callback);
+HostNumericCallback GetHostNumericCallback();
+
+// The argument record a host hands a function it calls itself: a bar index
+// or an address, a number and the record's kind. The number's attached
+// block is freed with the record.
+struct CalcArgument {
+  // The kind of a formula column's argument: the first member is the bar
+  // the column is evaluated at.
+  static constexpr int kColumnBar = 4;
+  explicit CalcArgument(int kind = 0) : m_nKind(kind) {}
+  ~CalcArgument() { FreeHostBuffer(&m_value); }
+  CalcArgument(const CalcArgument&) = delete;
+  CalcArgument& operator=(const CalcArgument&) = delete;
+
+  void SetKind(int kind) { m_nKind = kind; }
+  int GetKind() const { return m_nKind; }
+
+  INT_PTR m_nFirst = 0;
+  DoubleValue m_value;
+  int m_nKind;
+};
+
 enum CalcFlags : DWORD {
   CALC_REPORT_ERRORS = 0x1,
   CALC_CHECK_PASS = 0x2,

@@ -5,6 +5,11 @@
 
 IMPLEMENT_DYNCREATE(CSystemFun, CObject)
 
+CSystemFun* GetSystemFunctions() {
+  static CSystemFun holder;
+  return &holder;
+}
+
 namespace {
 
 struct RegistryRow {

@@ -23,3 +23,6 @@ int BuiltinFunctionCount();
 class CSystemFun : public CObject {
   DECLARE_DYNCREATE(CSystemFun)
 };
+
+// The engine's one built-in function holder, made on first use.
+CSystemFun* GetSystemFunctions();

@@ -1,6 +1,74 @@
 #include "formulary/engine/LineRecords.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "formulary/engine/DrawItem.h"
+
+namespace {
+
+constexpr char kIntegerLetters[] = "DdIi";
+
+// The format with its integer conversion widened to 64 bits.
+CString WidenIntegerConversion(const CString& format) {
+  CString wide(format);
+  const int percent = wide.Find('%');
+  for (int at = percent + 1; percent >= 0 && at < wide.GetLength(); at++) {
+    const char letter = wide[at];
+    if (!strchr(kIntegerLetters, letter)) continue;
+    wide.SetAt(at, letter == 'D' ? 'd' : letter == 'I' ? 'i' : letter);
+    if (at < 2 || wide.Mid(at - 2, 2) != "ll") wide.Insert(at, "ll");
+    break;
+  }
+  return wide;
+}
+
+}  // namespace
+
+CString FormulaLineData::FormatText(const CString& format, double value, LPCSTR attached) {
+  if (attached) return CString(attached);
+  CString text;
+  if (value == kNoValue) return text;
+  if (format.Find('%') < 0) {
+    text.Format("%.3f", value);
+  } else if (format.FindOneOf(kIntegerLetters) >= 0) {
+    text.Format(WidenIntegerConversion(format), static_cast<long long>(value));
+  } else {
+    text.Format(format, value);
+  }
+  return text;
+}
+
+int FormulaLineData::GetIntValue(int bar) const {
+  if (!m_pValues || bar < 0 || bar >= m_nCount) return 0;
+  const double value = m_pValues[bar].m_dValue;
+  return value == kNoValue ? 0 : static_cast<int>(std::trunc(value));
+}
+
+void FormulaLineData::ResetRange() {
+  m_first.m_dValue = 2147483647.0;
+  m_second.m_dValue = -2147483648.0;
+}
+
+void FormulaLineData::SetFormat(LPCSTR text) {
+  FreeExtra();
+  if (HostAlloc) m_pExtra = HostAlloc(0, kHostText);
+  if (m_pExtra && text) *static_cast<CString*>(m_pExtra) = text;
+}
+
+CString FormulaLineData::GetFormat() const { return m_pExtra ? *static_cast<const CString*>(m_pExtra) : CString(); }
+
+CString FormulaLineData::FormatValue(const DoubleValue& value) const {
+  const DrawItem* item = GetDrawItem(value);
+  return FormatText(GetFormat(), value.m_dValue, item && item->m_pText ? item->GetText() : nullptr);
+}
+
+CString FormulaLineData::GetTexts() const {
+  CString texts;
+  for (int i = 0; m_pValues && i < m_nCount; i++)
+    if (const DrawItem* item = GetDrawItem(m_pValues[i])) texts += item->GetText();
+  return texts;
+}
 
 FormulaLineData::~FormulaLineData() {
   FreeValues();

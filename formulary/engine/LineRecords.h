@@ -34,10 +34,40 @@ struct FormulaLineData {
   // values exist.
   void SetSize(int n, int current);
 
+  // The line's style word (its 16 flag bits).
+  WORD IsStyle(WORD mask) const { return m_wFlags & mask; }
+  void AddStyle(WORD mask) { m_wFlags |= mask; }
+  void RemoveStyle(WORD mask) { m_wFlags &= static_cast<WORD>(~mask); }
+  void SetStyle(WORD word) { m_wFlags = word; }
+  // The integer part of the value at a bar; 0 without values, outside them
+  // or without value.
+  int GetIntValue(int bar) const;
+  // The line's range before a scan: the minimum (the first of the two
+  // values) 2147483647, the maximum -2147483648.
+  void ResetRange();
+  const DoubleValue& Minimum() const { return m_first; }
+  const DoubleValue& Maximum() const { return m_second; }
+  // The format text (the extra block, a host text of kind 5): cleared, then
+  // a new empty one from the host allocation hook, set to `text` when one
+  // came and a text is given.
+  void SetFormat(LPCSTR text);
+  CString GetFormat() const;
+  // The text of a value: the text of its drawing record when it has one;
+  // else with a value by the format (see FormatText); empty without value.
+  CString FormatValue(const DoubleValue& value) const;
+  // The texts of the drawing records of the line's values, in order, with
+  // no separator.
+  CString GetTexts() const;
+  // `attached` when given; else, with a value: by a format holding "%" (as
+  // a 64-bit integer when it holds any of "DdIi", else as a double), else
+  // "%.3f"; empty without value.
+  static CString FormatText(const CString& format, double value, LPCSTR attached);
+
   int m_nHead = 0;
   CString m_strName;
   DoubleValue* m_pValues = nullptr;
   int m_nCount = 0;
+  // The line's style word.
   WORD m_wFlags = 0;
   int m_nNumber = 0;
   CLineProperty m_style;
@@ -46,6 +76,7 @@ struct FormulaLineData {
   CValue* m_pLine = nullptr;
   CQVDataSource* m_pDataSource = nullptr;
   int m_nTail = -1;
+  // The format text: a host text (a CString, kind 5), or null.
   void* m_pExtra = nullptr;
 };
 

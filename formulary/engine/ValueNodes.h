@@ -144,6 +144,10 @@ class CExpValue : public CValue {
 
   SeriesCall& GetSeriesCall() { return m_call; }
   CMapVariabile* GetParamMap() const { return m_pParams; }
+  // The drawing-style record of a drawn line: the values written after the
+  // line (drawing style, colour, line type ...) in the order written; null
+  // when none was written.
+  CMapVariabile* GetStyleRecord() const { return m_pParams; }
   // Puts value in front of the earlier parameters, named "PARAM%i".
   void AddParam(CValue* value);
   // Renames the held formula inside a formula map (results below).

@@ -1,5 +1,7 @@
 #include "quotation/indicators/FormulaCalc.h"
 
+#include "quotation/indicators/FormulaEvaluator.h"
+
 #include <chrono>
 
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -102,6 +104,13 @@ CFormulaCalc::CFormulaCalc(CalcDataLink* link)
 CFormulaCalc::~CFormulaCalc() {
   StopCalc();
   StopAlarm();
+  if (sharesSuccesses_) SetDataSourceSuccessFinder(nullptr);
+}
+
+void CFormulaCalc::ShareSuccessLists() {
+  sharesSuccesses_ = true;
+  SetDataSourceSuccessFinder(
+      [this](const CString& code, std::vector<SuccResult>* list) { return FindSuccessList(code, list); });
 }
 
 void CFormulaCalc::Join(std::thread& thread) {

@@ -117,6 +117,10 @@ class CFormulaCalc {
   bool AddSuccessList(const CString& code, std::vector<SuccResult> list);
   bool FindSuccessList(const CString& code, std::vector<SuccResult>* list) const;
   void FreeSuccessMap();
+  // Makes these lists the ones the formula engine's data sources load
+  // (`CQVDataSource::LoadSuccessList`, the K-line chart's marks) until the
+  // service goes.
+  void ShareSuccessLists();
 
   // The description of the conditions of the last selection.
   CString ConditionText() const;
@@ -186,6 +190,7 @@ class CFormulaCalc {
 
   mutable std::mutex successLock_;
   std::map<CString, std::vector<SuccResult>> successes_;
+  bool sharesSuccesses_ = false;
   mutable std::mutex textLock_;
   CString conditionText_;
 };

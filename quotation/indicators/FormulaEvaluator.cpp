@@ -19,7 +19,25 @@ class SilentHost : public FormulaHost {
   INT_PTR Query(UINT, LPARAM) override { return 0; }
 };
 
+SuccessFinder& Finder() {
+  static SuccessFinder finder;
+  return finder;
+}
+
+bool FindSuccesses(const CString& code, std::vector<SuccessDate>* list) {
+  std::vector<SuccResult> found;
+  if (!Finder() || !Finder()(code, &found)) return false;
+  if (list)
+    for (const SuccResult& success : found) list->push_back(SuccessDate{success.date, success.index});
+  return true;
+}
+
 }  // namespace
+
+void SetDataSourceSuccessFinder(SuccessFinder finder) {
+  Finder() = std::move(finder);
+  SetSuccessListLookup(Finder() ? &FindSuccesses : nullptr);
+}
 
 class EngineCondition {
  public:

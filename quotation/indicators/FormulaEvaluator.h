@@ -11,6 +11,7 @@
 #include <afx.h>
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,12 @@ class SingleSelCondition;
 class LineNameList;
 
 namespace indicators {
+
+// Where the engine's data sources find an instrument's success dates
+// (`CQVDataSource::LoadSuccessList`): the lists of this finder; none
+// without one.
+using SuccessFinder = std::function<bool(const CString& code, std::vector<SuccResult>* list)>;
+void SetDataSourceSuccessFinder(SuccessFinder finder);
 
 // The engine's state of one condition for the current run.
 class EngineCondition;

@@ -5,45 +5,27 @@
 
 namespace indicators {
 
-namespace {
-
-constexpr char IntegerLetters[] = "DdIi";
-
-// The format with its integer conversion widened to 64 bits.
-CString WidenIntegerConversion(const CString& format) {
-  CString wide(format);
-  const int percent = wide.Find('%');
-  for (int at = percent + 1; percent >= 0 && at < wide.GetLength(); at++) {
-    const char letter = wide[at];
-    if (!strchr(IntegerLetters, letter)) continue;
-    wide.SetAt(at, letter == 'D' ? 'd' : letter == 'I' ? 'i' : letter);
-    if (at < 2 || wide.Mid(at - 2, 2) != "ll") wide.Insert(at, "ll");
-    break;
-  }
-  return wide;
-}
-
-}  // namespace
-
 CString FormatLineValue(const CString& format, double value, const char* attached) {
-  if (attached) return CString(attached);
-  CString text;
-  if (value == kNoValue) return text;
-  if (format.Find('%') < 0) {
-    text.Format("%.3f", value);
-  } else if (format.FindOneOf(IntegerLetters) >= 0) {
-    text.Format(WidenIntegerConversion(format), static_cast<long long>(value));
-  } else {
-    text.Format(format, value);
-  }
-  return text;
+  return FormulaLineData::FormatText(format, value, attached);
 }
 
-int GetLineIntValue(const FormulaLineData& line, int bar) {
-  if (!line.m_pValues || bar < 0 || bar >= line.m_nCount) return 0;
-  const double value = line.m_pValues[bar].m_dValue;
-  return value == kNoValue ? 0 : static_cast<int>(std::trunc(value));
+int GetLineIntValue(const FormulaLineData& line, int bar) { return line.GetIntValue(bar); }
+
+CString CountedText::GetText(const void* bytes) {
+  if (!bytes) return CString();
+  int32_t length = 0;
+  memcpy(&length, bytes, sizeof length);
+  if (length <= 0) return CString();
+  return CString(static_cast<const char*>(bytes) + sizeof length, length);
 }
+
+CString CodeTextInfo::GetText() const {
+  if (HasText()) return CString(text, static_cast<int>(strnlen(text, sizeof text)));
+  return code.GetCode();
+}
+
+IndexedTextItem::IndexedTextItem(int32_t a, int32_t b, int32_t c, const char*, int32_t d)
+    : first(a), second(b), third(c), fourth(d) {}
 
 bool IsDragDataEmpty(const CompileDragData& data) {
   // The words hold a `CodeInfo`: the 16-bit code type, then the code.

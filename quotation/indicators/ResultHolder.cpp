@@ -61,8 +61,11 @@ std::unique_ptr<FormulaIndicatorSortResult> FormulaIndicatorSortResult::Clone() 
 
 int FormulaColumnItem::Evaluate(FormulaIndicatorSortResult* holder, int bar, FormulaEvaluator* evaluator) {
   if (!holder || !function) return -1;
+  CalcArgument argument;
+  argument.SetKind(CalcArgument::kColumnBar);
+  argument.m_nFirst = bar;
   ColumnCall call;
-  call.bar = bar;
+  call.argument = &argument;
   call.arguments = &arguments;
   call.evaluator = evaluator;
   int status = 1;

@@ -65,12 +65,13 @@ class FormulaIndicatorSortResult {
   std::map<int32_t, std::unique_ptr<CString>> texts_;
 };
 
-// What a column function is given: the bar it is evaluated at (technical
-// sort) or the members of a block (block report), its arguments, and the
-// thread's formula values.
+// What a column function is given: the argument record of the bar it is
+// evaluated at (technical sort: kind `CalcArgument::kColumnBar`, the bar in
+// its first member) or the members of a block (block report, no argument
+// record), its arguments, and the thread's formula values.
 class FormulaEvaluator;
 struct ColumnCall {
-  int bar = -1;
+  const CalcArgument* argument = nullptr;
   const std::vector<const void*>* members = nullptr;  // real-time records of a block's members
   std::vector<double>* arguments = nullptr;
   FormulaEvaluator* evaluator = nullptr;

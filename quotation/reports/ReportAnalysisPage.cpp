@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 
@@ -11,10 +13,19 @@ namespace {
 CMDIFrameWnd* MdiFrame(CWnd* window) { return dynamic_cast<CMDIFrameWnd*>(window); }
 
 constexpr const char* kPageName = "报表分析";
-// The info bar's fields from the left, and their widths.
+// The info bar's fields from the left, and their widths, after the range
+// button "市场".
 constexpr UINT kFieldIds[] = {10221, 10223, 10225, 10058};
 constexpr int kFieldWidths[] = {200, 120, 120, 120};
 constexpr int kBarHeight = 20;
+constexpr int kButtonWidth = 48;
+// The analysis bar's commands the report takes: 市场, 日期, 添加, 更改指标,
+// 选股, 分类, 基准.
+constexpr UINT kBarCommands[] = {10220, 10222, 10224, 10228, 10237, 10095, 10229};
+
+bool IsBarCommand(UINT id) {
+  return std::find(std::begin(kBarCommands), std::end(kBarCommands), id) != std::end(kBarCommands);
+}
 }  // namespace
 
 CReportAnalysisPage* CReportAnalysisPage::Open(CMDIFrameWnd* frame) {
@@ -28,7 +39,10 @@ CReportAnalysisPage* CReportAnalysisPage::Open(CMDIFrameWnd* frame) {
 }
 
 bool CReportAnalysisPage::CreateInfoBar() {
-  int left = 0;
+  if (!m_rangeButton.Create("市场", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, kButtonWidth, kBarHeight), this,
+                            CGridReportAnalysisBase::RangeCommand))
+    return false;
+  int left = kButtonWidth;
   for (int i = 0; i < 4; i++) {
     const CRect at(left, 0, left + kFieldWidths[i], kBarHeight);
     if (!m_fields[i].Create("", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, at, this, kFieldIds[i])) return false;
@@ -96,6 +110,13 @@ LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     return result;
   }
   if (message == CGridReportAnalysisBase::BarCommandMessage) return m_table.SendMessage(message, wParam, lParam);
+  // the bar's buttons, and the commands the main frame hands its active page
+  if (message == WM_COMMAND && IsBarCommand(LOWORD(wParam)))
+    return m_table.SendMessage(CGridReportAnalysisBase::BarCommandMessage, LOWORD(wParam), 0) ? 1 : 0;
+  // a report's start code goes to the channel, as a page frame's does
+  if (message == RegisteredMessage(MessageId::CompileData) &&
+      compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam)))
+    return GetCompileDataService()->OnCompileData(GetMDIFrame(), wParam, lParam);
   return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -129,6 +150,44 @@ CWnd* AnalysisPagesHost::ReportGridFor(CWnd* page, WPARAM code) {
   auto* analysis = dynamic_cast<CReportAnalysisPage*>(page);
   if (analysis && code) analysis->ShowReport(static_cast<UINT>(code));
   return ReportGrid(page);
+}
+
+namespace {
+// The parent of a range dialog over a caller's areas: it answers them as
+// the range (code 3) and takes the areas ticked (code 1) in their place.
+class AreasParent : public CWnd {
+ public:
+  explicit AreasParent(std::vector<std::unique_ptr<StockArea>>* areas) : m_areas(areas) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == CGridReportAnalysisBase::RangeCode) return reinterpret_cast<LRESULT>(m_areas);
+    const auto* chosen = reinterpret_cast<const std::vector<std::unique_ptr<StockArea>>*>(lParam);
+    if (wParam != CGridReportAnalysisBase::NewRangeCode || !chosen) return 0;
+    m_areas->clear();
+    for (const auto& area : *chosen)
+      if (area) m_areas->push_back(std::make_unique<StockArea>(*area));
+    return 1;
+  }
+
+ private:
+  std::vector<std::unique_ptr<StockArea>>* m_areas;
+};
+}  // namespace
+
+int AnalysisPagesHost::RunRangeDialog(CWnd* owner, int mode, std::vector<std::unique_ptr<StockArea>>* areas) {
+  if (!owner) owner = AfxGetMainWnd();
+  if (mode == CDlgIncluedStock::CommonBlocksMode) {
+    CDlgIncluedStock dialog(owner);
+    dialog.m_nMode = mode;
+    return static_cast<int>(dialog.DoModal());
+  }
+  if (!areas || !owner) return 0;
+  AreasParent parent(areas);
+  if (!parent.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), owner, 0)) return 0;
+  CDlgIncluedStock dialog(&parent);
+  const int result = static_cast<int>(dialog.DoModal());
+  parent.DestroyWindow();
+  return result;
 }
 
 void InstallAnalysisReportPages() {

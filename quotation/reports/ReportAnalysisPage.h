@@ -4,9 +4,12 @@
 // host of the "Compile Data" channel finds it as the report analysis page:
 // an analysis report's start code opens the page (or takes the open one)
 // with that code's report, whose grid gives the run's request and takes
-// its reports. The page's info bar, a row of texts over the report window,
-// shows the report's fields (ids 10221, 10223, 10225 and 10058); its caption
-// is the page's name with the report's title. Main thread only.
+// its reports. The page's info bar, over the report window, holds the range
+// button "市场" (10220) and a row of texts with the report's fields (ids
+// 10221, 10223, 10225 and 10058); the bar's commands, also from the main
+// frame, go to the report; a report's start code sent or posted to the page
+// goes to the channel. Its caption is the page's name with the report's
+// title. Main thread only.
 #include <afxwin.h>
 
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
@@ -45,6 +48,7 @@ class CReportAnalysisPage : public CMDIChildWnd, public AnalysisPageSite {
   bool CreateInfoBar();
 
   CTableBaseWndReportAnalysis m_table;
+  CButton m_rangeButton;
   CStatic m_fields[4];
 };
 
@@ -60,6 +64,7 @@ class AnalysisPagesHost : public CalcWorkersHost {
   CWnd* ReportGrid(CWnd* page) override;
   // The page first shows the start code's report.
   CWnd* ReportGridFor(CWnd* page, WPARAM code) override;
+  int RunRangeDialog(CWnd* owner, int mode, std::vector<std::unique_ptr<StockArea>>* areas) override;
 };
 
 // Installs the host above as the channel's.

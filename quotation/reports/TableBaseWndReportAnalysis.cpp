@@ -127,8 +127,10 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
   if (site) site->RelayoutPanes();
   if (const char* section = WarningSection(record.kind))
     TimedMessageBox(GetSafeHwnd(), HistoryWarning, "提示", MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, section);
+  // to the grid itself: a report opened before the command arrives must
+  // not get this one's command
   if (record.kind == kIndicatorRanking)
-    PostMessage(CGridReportAnalysisBase::BarCommandMessage, grid->ReportCommand(), 0);
+    grid->PostMessage(CGridReportAnalysisBase::BarCommandMessage, grid->ReportCommand(), 0);
   if (site) site->UpdateFrameCaption(CString());
   return grid;
 }

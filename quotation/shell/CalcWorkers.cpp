@@ -5,6 +5,7 @@
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
 
@@ -12,8 +13,10 @@ namespace {
 
 // The kind of a formula the block statistics compute: a technical indicator.
 constexpr int IndicatorKind = 1;
-// A stock area that names a block.
+// Stock areas that name a block and one instrument by its code; any other
+// kind is a market kind's instrument type.
 constexpr int32_t BlockArea = -1;
+constexpr int32_t CodeArea = -2;
 // The result of the single-instrument calculation without a record or a
 // known instrument.
 constexpr LRESULT NoSingleCalc = 101;
@@ -107,7 +110,11 @@ CalcWorkersHost::~CalcWorkersHost() {
 }
 
 indicators::CFormulaCalc& CalcWorkersHost::Service() {
-  if (!service_) service_ = std::make_unique<indicators::CFormulaCalc>();
+  if (!service_) {
+    service_ = std::make_unique<indicators::CFormulaCalc>();
+    // the K-line charts mark the success dates of its selections
+    service_->ShareSuccessLists();
+  }
   return *service_;
 }
 
@@ -186,12 +193,27 @@ void CalcWorkersHost::RequestAlarmWorkerStop() {
 
 std::vector<StockUserInfo*> CalcWorkersHost::ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) {
   std::vector<StockUserInfo*> distinct;
+  // an instrument in several areas is listed once, where it came first
+  auto add = [&distinct](StockUserInfo* stock) {
+    if (stock && std::find(distinct.begin(), distinct.end(), stock) == distinct.end()) distinct.push_back(stock);
+  };
   for (const auto& area : areas) {
-    if (!area || area->kind != BlockArea) continue;
-    std::vector<StockUserInfo*> stocks;
-    GetPublicData()->LoadBlockStocks(&stocks, area->name, false, nullptr, nullptr);
-    for (StockUserInfo* stock : stocks)
-      if (stock && std::find(distinct.begin(), distinct.end(), stock) == distinct.end()) distinct.push_back(stock);
+    if (!area) continue;
+    if (area->kind == BlockArea) {
+      std::vector<StockUserInfo*> stocks;
+      GetPublicData()->LoadBlockStocks(&stocks, area->name, false, nullptr, nullptr);
+      for (StockUserInfo* stock : stocks) add(stock);
+    } else if (area->kind == CodeArea) {
+      if (!area->name.IsEmpty()) add(FindStock(area->name, 0, FindFlag::Code | FindFlag::NoDefault, 0));
+    } else {
+      // a market kind: its instruments in the market's order; a type
+      // without a kind part takes the whole market
+      const auto type = static_cast<short>(area->kind);
+      if (CQVBourseInfo* market = GetBourseInfoOfType(type))
+        for (int i = 0; i < market->GetStockCount(); ++i)
+          if (StockUserInfo* stock = market->GetStock(i))
+            if (stock->codeInfo.type == type || (type & 0x00FF) == 0) add(stock);
+    }
   }
   return distinct;
 }

@@ -39,7 +39,8 @@ class CalcWorkersHost : public CompileDataHost {
   void StopFormulaWorkerAndWait() override;
   bool StartAlarmWorker(void* alarms, CWnd* frame) override;
   void RequestAlarmWorkerStop() override;
-  // The distinct instruments of the areas that name blocks, in order.
+  // The distinct instruments of the areas (blocks, market kinds and single
+  // instruments by code), in order.
   std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override;
 
   // The service the workers run on (made on first use).

@@ -302,6 +302,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
   void ForwardToPage(UINT id) override;
+  // The tools the frame opens itself: the range dialog of the common blocks
+  // ("CDlgIncluedStock").
+  void ShowTool(const char* name) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;

@@ -111,6 +111,9 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
   switch (code) {
     case HostList:
       return Pointer(&GetPublicData()->GetSharedObjects());
+    case StockRange:
+      if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam)) Host().RunRangeDialog(frame, 0, areas);
+      return 0;
     case StockOfCode:
     case StockOfCodeInfo:
       return OnStockOfCode(lParam);
@@ -398,7 +401,13 @@ LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM l
   CWnd* grid = Host().ReportGridFor(page, code);
   if (!grid) return 0;
   LRESULT request = grid->SendMessage(CompileDataMessage(), code, lParam);
-  if (!request || !Host().StartAnalysisReportWorker(reinterpret_cast<void*>(request), frame, grid)) return 0;
+  if (!request) return 0;
+  if (!Host().StartAnalysisReportWorker(reinterpret_cast<void*>(request), frame, grid)) {
+    // the report counts itself running once it handed out its request: a
+    // run that never started ends for it here
+    grid->SendMessage(CompileDataMessage(), indicators::CalcReportCode::End, 0);
+    return 0;
+  }
   ShowReportProgress(frame, AnalysisReportMode);
   return 1;
 }

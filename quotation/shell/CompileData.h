@@ -124,7 +124,8 @@ int ReportDisplayKind(uint32_t command);
 
 }  // namespace compiledata
 
-// A range of instruments: a block (kind -1) or a selection by name.
+// An area of a range of instruments: a block (kind -1, the block's name),
+// one instrument (-2, its code) or a market kind (its instrument type).
 struct StockArea {
   CString name;
   int32_t kind = -1;
@@ -146,6 +147,15 @@ struct BlockTypeInfo {
   // The indicators to compute, one per column; the block analysis tool
   // fills it.
   std::vector<CString> columns;
+
+  // Frees the blocks and empties the run's lists (the name and the columns
+  // stay); the destructor frees everything.
+  void Clear() {
+    blocks.clear();
+    stocks.clear();
+    summaries.clear();
+    results.clear();
+  }
 };
 
 // One instrument's result of a block statistics run (code 15): its
@@ -233,6 +243,13 @@ class CompileDataHost {
   // code's report); the plain grid by default.
   virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
+  // The range dialog, modal on `owner`: mode 0 over `areas` (code 2; the
+  // areas ticked on OK replace them), mode 2 the user's common blocks (the
+  // child frame's tool "CDlgIncluedStock"); IDOK when the dialog ended so,
+  // 0 without one.
+  virtual int RunRangeDialog(CWnd* /*owner*/, int /*mode*/, std::vector<std::unique_ptr<StockArea>>* /*areas*/) {
+    return 0;
+  }
   // The interval report (code 70): the report-analysis page opened for
   // `from`'s display request with the report code at its instrument and
   // the interval kind, its frame refreshed; its page, null when none

@@ -315,6 +315,7 @@ LRESULT CMainFrame::OnWindowDataExchange(WPARAM wParam, LPARAM lParam) {
 LRESULT CMainFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
   // The formula library asks for the shared objects when its manager starts.
   if (wParam == 0) return reinterpret_cast<LRESULT>(&GetPublicData()->GetSharedObjects());
+  if (m_compileData) m_compileData(wParam, lParam);
   return Relay(wParam, lParam);
 }
 

@@ -98,6 +98,8 @@ class CMainFrame : public CMDIFrameWnd {
   void ApplySystemSettings();
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
   void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
+  // Follows every "Compile Data" the frame gets, before it is relayed.
+  void SetCompileDataHook(qshell::CommDataHook hook) { m_compileData = std::move(hook); }
   void SetSaveOpenPages(qshell::ExitStep step) { m_saveOpenPages = std::move(step); }
   void SetSaveBarState(qshell::ExitStep step) { m_saveBarState = std::move(step); }
   // WM_COPYDATA (the trading client reporting its window); none: 0.
@@ -157,6 +159,7 @@ class CMainFrame : public CMDIFrameWnd {
   bool m_closeRequested = false;
   qshell::ShutdownHook m_shutdown;
   qshell::CommDataHook m_commData;
+  qshell::CommDataHook m_compileData;
   qshell::ExitStep m_saveOpenPages, m_saveBarState;
   std::function<void()> m_tradingWatch;
   std::function<LRESULT(const COPYDATASTRUCT*)> m_copyData;

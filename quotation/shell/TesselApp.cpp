@@ -24,6 +24,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -463,6 +464,18 @@ BOOL CTesselApp::InitInstance() {
   qshell::CPageStandIn::SetProgramLink(m_link.get());
   // The session follows every notification the main frame relays to the
   // page in front; the pages that show it repaint.
+  // QUOTATION_REPORT_RUNS: the screenshot waits for the end of that many
+  // report runs (the analysis reports the page commands start).
+  if (const char* runs = getenv("QUOTATION_REPORT_RUNS")) m_reportRunsAwaited = atoi(runs);
+  m_frame->SetCompileDataHook([this](WPARAM wParam, LPARAM) {
+    if (wParam != compiledata::EndReport || m_reportRunsAwaited <= 0 || --m_reportRunsAwaited > 0) return;
+    if (m_trace) printf("Quotation: the report runs ended\n");
+    if (m_pageCommandsRun && !WaitsForPageAnswer())
+      ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        Shoot(true);
+      });
+  });
   m_frame->SetCommDataHook([this](WPARAM wParam, LPARAM lParam) {
     if (wParam == 0 && m_financeWaiting && IsFinanceAnswer(lParam)) {
       // the page had it first; the screenshot once it has painted it
@@ -703,6 +716,7 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  m_pageCommandsRun = true;
 }
 
 void CTesselApp::OpenFinanceDemonstration(const char* code) {

@@ -114,7 +114,7 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
-  bool WaitsForPageAnswer() const { return m_financeWaiting; }
+  bool WaitsForPageAnswer() const { return m_financeWaiting || m_reportRunsAwaited > 0; }
 
  private:
   void FinishDemonstration();
@@ -146,4 +146,8 @@ class CTesselApp : public CQVControlApp {
   // What the demonstration does when the quote session changed.
   std::function<void()> m_linkChanged;
   bool m_financeWaiting = false;
+  // The ends of report runs the demonstration still waits for
+  // (QUOTATION_REPORT_RUNS), and whether its page commands have run.
+  int m_reportRunsAwaited = 0;
+  bool m_pageCommandsRun = false;
 };

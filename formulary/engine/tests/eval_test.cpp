@@ -365,6 +365,96 @@ TEST_F(EvalTest, DrawnLineRecordsCarryTheirExtraValues) {
   for (INT_PTR i = 0; i < lines.GetSize(); i++) delete lines[i];
 }
 
+TEST_F(EvalTest, ADrawnLineKeepsTheStylesWrittenAfterItInOrder) {
+  CompiledFormula compiled("A:C,STICK,COLORRED,DASHDOT; B:C;");
+  ASSERT_EQ(0, compiled.errors) << PrintErrors();
+  CMapVariabile* variables = compiled.formula.GetVariables();
+  ASSERT_NE(nullptr, variables);
+  ASSERT_EQ(2, variables->GetOrderCount());
+  CExpValue* styled = AsFormulaValue(variables->GetOrderAt(0));
+  CExpValue* plain = AsFormulaValue(variables->GetOrderAt(1));
+  ASSERT_NE(nullptr, styled);
+  ASSERT_NE(nullptr, plain);
+  CMapVariabile* styles = styled->GetStyleRecord();
+  ASSERT_NE(nullptr, styles);
+  ASSERT_EQ(3, styles->GetOrderCount());
+  const double written[] = {1, 255, 3};
+  for (int i = 0; i < 3; i++) {
+    CalcContext at;
+    at.Init(CALC_SINGLE_BAR);
+    EXPECT_EQ(written[i], styles->GetOrderAt(i)->GetValue(&at)) << i;
+  }
+  EXPECT_EQ(nullptr, plain->GetStyleRecord()) << "a line without styles keeps none";
+}
+
+// A provider registered with the engine.
+class CountingProvider : public FormulaHost {
+ public:
+  INT_PTR Query(UINT, LPARAM) override { return 0; }
+};
+
+TEST_F(EvalTest, DataSourcesKeepTheProviderRegisteredWhenTheyWereMade) {
+  CQVDataSource before;
+  CountingProvider provider;
+  CSystemFun* functions = RegisterFormulaProvider(&provider);
+  ASSERT_NE(nullptr, functions);
+  EXPECT_TRUE(functions->IsKindOf(RUNTIME_CLASS(CSystemFun)));
+  CQVDataSource made;
+  // The engine's own data source of a call on another instrument.
+  CompiledFormula compiled("\"600000$CLOSE\"");
+  ASSERT_EQ(0, compiled.errors) << PrintErrors();
+  const nodElement* context = compiled.formula.GetRoot();
+  ASSERT_NE(nullptr, context);
+  ASSERT_NE(nullptr, context->GetContextReference());
+  CQVDataSource* engineMade = context->GetContextReference()->m_pSource;
+  ASSERT_NE(nullptr, engineMade);
+  EXPECT_EQ(functions, RegisterFormulaProvider(nullptr)) << "one holder for every registration";
+  CQVDataSource after;
+  EXPECT_EQ(nullptr, before.GetProvider());
+  EXPECT_EQ(&provider, made.GetProvider());
+  EXPECT_EQ(&provider, engineMade->GetProvider());
+  EXPECT_EQ(nullptr, after.GetProvider()) << "withdrawn for later sources";
+  EXPECT_EQ(&provider, made.GetProvider()) << "kept by the earlier ones";
+}
+
+TEST(HostCallbacksTest, TheNumericCallbackAnswersZeroUntilAHostReplacesIt) {
+  EXPECT_EQ(&DefaultNumericCallback, GetHostNumericCallback()) << "installed at start";
+  int argument = 7;
+  EXPECT_EQ(0.0, GetHostNumericCallback()(&argument));
+  EXPECT_EQ(0.0, GetHostNumericCallback()(nullptr));
+  HostNumericCallback host = [](void* a) { return a ? *static_cast<int*>(a) * 2.0 : -1.0; };
+  SetHostNumericCallback(host);
+  EXPECT_EQ(14.0, GetHostNumericCallback()(&argument));
+  SetHostNumericCallback(nullptr);
+  EXPECT_EQ(&DefaultNumericCallback, GetHostNumericCallback()) << "null puts the engine's own back";
+}
+
+struct FreedBlock {
+  void* block = nullptr;
+  int kind = -1;
+};
+FreedBlock freed;
+
+TEST(CalcArgumentTest, TheKindIsSetAndTheNumbersBlockIsFreedWithTheRecord) {
+  SetHostHooks(&TestHostAlloc, [](void* block, int kind) -> void* {
+    freed = {block, kind};
+    return TestHostFree(block, kind);
+  });
+  DrawItem blank{};
+  void* block = nullptr;
+  {
+    CalcArgument argument(2);
+    EXPECT_EQ(2, argument.GetKind());
+    argument.SetKind(CalcArgument::kColumnBar);
+    EXPECT_EQ(4, argument.GetKind());
+    argument.m_value.m_pAttached = block = TestHostAlloc(reinterpret_cast<INT_PTR>(&blank), kHostDrawItem);
+    ASSERT_NE(nullptr, block);
+  }
+  SetHostHooks(nullptr, nullptr);
+  EXPECT_EQ(block, freed.block);
+  EXPECT_EQ(kHostDrawItem, freed.kind);
+}
+
 TEST_F(EvalTest, OtherStockIsAlignedToTheReferenceDates) {
   InstrumentHost host;
   InstrumentHost::Instrument& other = host.Add("600000", 0x1101, 0);

@@ -106,5 +106,33 @@ TEST(FormulaColumn, BlockColumnsGiveAValueOrTheMemberAnIndexNames) {
   EXPECT_EQ(-1, column.EvaluateBlock(&holder, nullptr, stocks.list));
 }
 
+// What a column function saw of its argument record.
+struct SeenArgument {
+  bool given = false;
+  int kind = -1;
+  INT_PTR first = -1;
+};
+thread_local SeenArgument seen;
+DoubleValue* Recording(DoubleValue* result, const ColumnCall& call, int*) {
+  seen = call.argument ? SeenArgument{true, call.argument->GetKind(), call.argument->m_nFirst} : SeenArgument{};
+  result->m_dValue = 1;
+  return result;
+}
+
+TEST(FormulaColumn, ABarColumnIsGivenAnArgumentRecordOfItsBarAndABlockColumnNone) {
+  FormulaColumnItem column;
+  column.function = &Recording;
+  FormulaIndicatorSortResult holder;
+  column.Evaluate(&holder, 7, nullptr);
+  EXPECT_TRUE(seen.given);
+  EXPECT_EQ(CalcArgument::kColumnBar, seen.kind);
+  EXPECT_EQ(4, seen.kind);
+  EXPECT_EQ(7, seen.first);
+  const int marker = 0;
+  std::vector<const void*> records = {&marker};
+  column.EvaluateBlock(&holder, &records, {});
+  EXPECT_FALSE(seen.given);
+}
+
 }  // namespace
 }  // namespace indicators

@@ -1,7 +1,11 @@
 // Small members of the formula and page records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "formulary/engine/DrawItem.h"
 #include "quotation/indicators/FormulaRecords.h"
+#include "quotation/indicators/tests/formulas.h"
 
 namespace indicators {
 namespace {
@@ -82,6 +86,106 @@ TEST(FormulaRecords, NamedRecordsArchiveTheirNumbersFromVersionOneOn) {
   }
 }
 
+// The output line's layout is the one the formula library fills (both
+// deliverables share the record); its style word, range, format and the
+// texts of its values.
+TEST(FormulaRecords, TheOutputLineKeepsItsLayoutStyleRangeFormatAndTexts) {
+  static_assert(sizeof(FormulaLineData) == 128, "the output line record");
+  FormulaLineData line;
+  auto at = [&line](const void* member) {
+    return static_cast<const char*>(member) - reinterpret_cast<const char*>(&line);
+  };
+  EXPECT_EQ(16, at(&line.m_pValues));
+  EXPECT_EQ(28, at(&line.m_wFlags));
+  EXPECT_EQ(40, at(&line.m_style));
+  EXPECT_EQ(64, at(&line.Minimum()));
+  EXPECT_EQ(80, at(&line.Maximum()));
+  EXPECT_EQ(120, at(&line.m_pExtra));
+
+  line.SetStyle(0x8001);
+  line.AddStyle(0x0110);
+  line.RemoveStyle(0x0101);
+  EXPECT_EQ(0x8010, line.m_wFlags);
+  EXPECT_EQ(0x8000, line.IsStyle(0xF000));
+  EXPECT_EQ(0, line.IsStyle(0x0001));
+  line.ResetRange();
+  EXPECT_EQ(2147483647.0, line.Minimum().m_dValue);
+  EXPECT_EQ(-2147483648.0, line.Maximum().m_dValue);
+
+  // without the host's hook there is no format: "%.3f"
+  const HostAllocHook alloc = HostAlloc;
+  const HostFreeHook release = HostFree;
+  SetHostHooks(nullptr, nullptr);
+  line.SetFormat("%d");
+  EXPECT_EQ(nullptr, line.m_pExtra);
+  EXPECT_EQ("12.700", std::string(line.FormatValue(DoubleValue{12.7, nullptr})));
+  SetHostHooks(alloc, release);
+
+  testing::TestFormulas engine;  // the host's hooks
+  line.SetFormat("%d");
+  EXPECT_EQ("%d", std::string(line.GetFormat()));
+  EXPECT_EQ("12", std::string(line.FormatValue(DoubleValue{12.7, nullptr})));
+  line.SetFormat(nullptr);
+  EXPECT_TRUE(line.GetFormat().IsEmpty()) << "a new empty format";
+  EXPECT_EQ("1.235", std::string(line.FormatValue(DoubleValue{1.23456, nullptr})));
+  EXPECT_EQ("", std::string(line.FormatValue(DoubleValue{kNoValue, nullptr})));
+
+  line.SetSize(4, 0);
+  ASSERT_EQ(4, line.m_nCount);
+  for (int i = 0; i < 4; i++) line.m_pValues[i].m_dValue = i;
+  DrawItem buy{}, none{};
+  buy.m_cKind = DRAW_TEXT;
+  buy.SetText("买");
+  AttachDrawItem(&line.m_pValues[1], buy);
+  AttachDrawItem(&line.m_pValues[2], none);
+  DrawItem sell{};
+  sell.SetText("卖");
+  AttachDrawItem(&line.m_pValues[3], sell);
+  buy.ClearText();
+  sell.ClearText();
+  EXPECT_EQ("买", std::string(line.FormatValue(line.m_pValues[1]))) << "the value's own text";
+  EXPECT_EQ("2.000", std::string(line.FormatValue(line.m_pValues[2]))) << "a drawing without a text";
+  EXPECT_EQ("买卖", std::string(line.GetTexts()));
+  EXPECT_EQ(3, line.GetIntValue(3));
+  line.FreeValues();
+  line.FreeExtra();
+}
+
+TEST(FormulaRecords, TheSmallRecordsOfTheChartsAndTheFrame) {
+  FormulaOutputItem reference;
+  reference.SetStyle(0x0400);
+  reference.AddStyle(0x0801);
+  reference.RemoveStyle(0x0400);
+  EXPECT_EQ(0x0801, reference.flags);
+  EXPECT_EQ(0x0800, reference.IsStyle(0x0C00));
+
+  const std::string counted = std::string("\x05\x00\x00\x00MACDX", 9);
+  EXPECT_EQ("MACD", std::string(CountedText::GetText(std::string("\x04\x00\x00\x00MACD", 8).data())));
+  EXPECT_EQ("MACDX", std::string(CountedText::GetText(counted.data())));
+  EXPECT_EQ("", std::string(CountedText::GetText(std::string("\xff\xff\xff\xff", 4).data())));
+
+  CodeTextInfo info;
+  info.code.type = static_cast<short>(0x8100);
+  std::strncpy(info.code.code, "AU9999", sizeof info.code.code);
+  EXPECT_FALSE(info.HasText());
+  EXPECT_EQ("AU9999", std::string(info.GetText())) << "without a text: the code";
+  std::strcpy(info.text, "黄金");
+  EXPECT_TRUE(info.HasText());
+  EXPECT_EQ("黄金", std::string(info.GetText()));
+
+  TripleTextInfo triple;
+  EXPECT_TRUE(triple.first.IsEmpty() && triple.second.IsEmpty() && triple.third.IsEmpty());
+  EXPECT_EQ(0, triple.texts.GetSize());
+  EXPECT_EQ(0, triple.count);
+
+  const IndexedTextItem item(1, 2, 3, "text", 4);
+  EXPECT_EQ(1, item.first);
+  EXPECT_EQ(2, item.second);
+  EXPECT_EQ(3, item.third);
+  EXPECT_EQ(4, item.fourth);
+  EXPECT_TRUE(item.text.IsEmpty()) << "the text given is not kept";
+}
+
 }  // namespace
 }  // namespace indicators
 
@@ -91,6 +195,7 @@ TEST(FormulaRecords, NamedRecordsArchiveTheirNumbersFromVersionOneOn) {
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/indicators/CalcDataLink.h"
+#include "quotation/indicators/FormulaCalc.h"
 #include "quotation/indicators/tests/support.h"
 
 namespace indicators {
@@ -205,6 +310,32 @@ TEST(FormulaRecords, DragRecordsTestAndCopy) {
   CopyDragData(copy, nullptr);
   EXPECT_TRUE(IsDragDataEmpty(copy));
   EXPECT_EQ(0, copy.m_item.m_bytes[40]);
+}
+
+// The engine's data sources load the success dates of the service that
+// shares them, for their own instrument or a code given; the buffer goes
+// through the host's hook or without one.
+TEST(DataSourceMembers, SuccessListsOfTheSharingServiceAndTheBufferFreed) {
+  using Dates = std::vector<std::pair<int, int>>;
+  bool found = true;
+  EXPECT_TRUE(testing::DataSourceSuccesses("AU9999", nullptr, &found).empty());
+  EXPECT_FALSE(found) << "no service shares its lists";
+  {
+    CFormulaCalc calc;
+    calc.ShareSuccessLists();
+    ASSERT_TRUE(calc.AddSuccessList("AU9999", {{20240301, 0}, {20240305, 4}}));
+    EXPECT_EQ((Dates{{20240301, 0}, {20240305, 4}}), testing::DataSourceSuccesses("AU9999", nullptr, &found));
+    EXPECT_TRUE(found) << "its own instrument's";
+    EXPECT_EQ((Dates{{20240301, 0}, {20240305, 4}}), testing::DataSourceSuccesses("AG9999", "AU9999", &found));
+    EXPECT_TRUE(testing::DataSourceSuccesses("AU9999", "AG9999", &found).empty());
+    EXPECT_FALSE(found);
+  }
+  testing::DataSourceSuccesses("AU9999", nullptr, &found);
+  EXPECT_FALSE(found) << "the lists went with the service";
+
+  EXPECT_TRUE(testing::DataSourceFreesItsBuffer(64)) << "without the host's hooks";
+  testing::TestFormulas engine;
+  EXPECT_TRUE(testing::DataSourceFreesItsBuffer(64)) << "through the host's hooks";
 }
 
 }  // namespace

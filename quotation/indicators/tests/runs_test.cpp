@@ -25,7 +25,10 @@ DoubleValue* LastMember(DoubleValue* result, const ColumnCall& call, int* status
 }
 // A bar column: the bar index plus the first argument.
 DoubleValue* BarPlusArgument(DoubleValue* result, const ColumnCall& call, int* status) {
-  result->m_dValue = call.bar + (call.arguments && !call.arguments->empty() ? (*call.arguments)[0] : 0);
+  const double bar = call.argument && call.argument->GetKind() == CalcArgument::kColumnBar
+                         ? static_cast<double>(call.argument->m_nFirst)
+                         : kNoValue;
+  result->m_dValue = bar + (call.arguments && !call.arguments->empty() ? (*call.arguments)[0] : 0);
   return result;
 }
 

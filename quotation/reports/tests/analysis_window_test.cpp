@@ -6,6 +6,7 @@
 // and fills the grid with the instruments the run selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,8 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/tests/support.h"
 #include "quotation/indicators/tests/formulas.h"
+#include "quotation/foundation/tests/modal_runner.h"
+#include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisPage.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/CompileData.h"
@@ -163,6 +166,22 @@ TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFi
   EXPECT_EQ(nullptr, window.GetGridTable()) << "no grid is left behind";
 }
 
+// A report opened before the messages are handled gets none of the
+// previous opening's command: the ranking's goes to its own grid only.
+TEST_F(AnalysisWindow, ACommandPostedForAReportNeverReachesTheOneOpenedAfterIt) {
+  DisplayRequest ranking = Record(134, 0), strength = Record(135, 0);
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  ASSERT_EQ(1, window.OpenTable(&strength, 0, 0));
+  Pump();
+  ASSERT_NE(nullptr, window.GetReportGrid());
+  EXPECT_TRUE(window.GetReportGrid()->BarCommands().empty()) << "the strength report got the ranking's command";
+
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  Pump();
+  EXPECT_EQ(std::vector<UINT>{29881}, window.GetReportGrid()->BarCommands()) << "its own command, once";
+}
+
 // Closes in the market's price unit (1000).
 void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
   std::vector<store::StockDay> bars;
@@ -276,6 +295,271 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   page()->GetWindowText(caption);
   EXPECT_STREQ("报表分析-指标排列分析", caption.GetString());
   Pump();
+
+  frame->DestroyWindow();
+  Pump();
+}
+
+// ---- the range
+
+// Names a kind of a test market (the dialog lists named kinds only).
+void NameKind(uint16_t type, const char* name, int stocks = -1) {
+  CQVBourseInfo* market = GetBourseInfoOfType(static_cast<short>(type));
+  ASSERT_NE(nullptr, market);
+  const int slot = GetKindIndex(static_cast<short>(type));
+  KindRecord& kind = market->kinds[slot];
+  kind.type = static_cast<short>(type);
+  std::strncpy(kind.name, name, sizeof kind.name);
+  if (stocks >= 0) kind.stockCount = static_cast<uint16_t>(stocks);
+  market->kindCount = std::max<short>(market->kindCount, static_cast<short>(slot + 1));
+}
+
+// A block file of the program folder's Block folder.
+void WriteBlock(const TempProgramFolder& folder, const char* name,
+                const std::vector<std::pair<uint16_t, const char*>>& codes) {
+  std::string block("\x78\x03\x00\x00", 4);
+  for (const auto& [type, text] : codes) {
+    CodeInfo code;
+    code.type = static_cast<short>(type);
+    std::strncpy(code.code, text, sizeof code.code);
+    block += std::string(reinterpret_cast<const char*>(&code), sizeof code);
+  }
+  std::filesystem::create_directories(folder.native + "Block");
+  std::ofstream(platform::NativePath(folder.path + "Block\\" + name + ".blk"), std::ios::binary) << block;
+}
+
+// A window whose range the dialog edits: it answers its range (code 3) and
+// keeps the areas it is given (code 1).
+class RangeParent : public CWnd {
+ public:
+  std::vector<std::unique_ptr<StockArea>> range, received;
+  int newRanges = 0;
+  void Add(const char* name, int32_t kind) {
+    range.push_back(std::make_unique<StockArea>());
+    range.back()->name = name;
+    range.back()->kind = kind;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileData()) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == 3) return reinterpret_cast<LRESULT>(&range);
+    if (wParam == 1) {
+      newRanges++;
+      received.clear();
+      for (const auto& area : *reinterpret_cast<std::vector<std::unique_ptr<StockArea>>*>(lParam))
+        received.push_back(std::make_unique<StockArea>(*area));
+    }
+    return 0;
+  }
+};
+
+struct ListedItem {
+  std::string text;
+  int32_t type;
+  int image;
+  bool operator==(const ListedItem& other) const {
+    return text == other.text && type == other.type && image == other.image;
+  }
+};
+std::vector<ListedItem> ListedItems(HWND dialog) {
+  std::vector<ListedItem> items;
+  HWND list = ::GetDlgItem(dialog, CDlgIncluedStock::ListId);
+  const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; row++) {
+    char text[64] = {};
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    items.push_back({text, static_cast<int32_t>(item.lParam), item.iImage});
+  }
+  return items;
+}
+
+// The range dialog over a window's range: the market kinds that have
+// instruments and the blocks are listed, an item is ticked when an area of
+// its type begins with its text; OK without a tick tells so and keeps the
+// dialog, OK hands the ticked items back as the new range.
+TEST(RangeDialog, ListsKindsAndBlocksTicksTheRangeAndHandsBackTheTickedItems) {
+  TempProgramFolder folder;
+  TestMarket spot(0x8101, {"AU9999", "AU9995"});
+  TestMarket deferred(0x8202, {"AUTD"});
+  NameKind(0x8101, "现货");
+  NameKind(0x8202, " 延期");
+  NameKind(0x8203, "远期", 0);
+  WriteBlock(folder, "贵金属", {{0x8101, "AU9999"}, {0x8202, "AUTD"}});
+  HostWindow host;
+  RangeParent parent;
+  ASSERT_TRUE(parent.Create(nullptr, "range", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &host, 7));
+  parent.Add("现货黄金", 0x8101);
+  parent.Add("延期", 0x8101);
+  parent.Add("贵金属", -1);
+
+  std::vector<ListedItem> listed;
+  std::vector<std::string> told;
+  bool stayed = false;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  WhenShown("选择范围", [&](HWND dialog) {
+    listed = ListedItems(dialog);
+    platform::test::Key('A', {VK_SHIFT});
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+    platform::test::Key('A', {VK_CONTROL});
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  CDlgIncluedStock dialog(&parent);
+  EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+  platform::test::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ((std::vector<ListedItem>{{"现货", 0x8101, 1}, {"延期", 0x8202, 0}, {"自选板块", -1, 0}, {"贵金属", -1, 1}}),
+            listed)
+      << "the kind without instruments is left out; the range's type must match";
+  EXPECT_EQ(std::vector<std::string>{"对不起，您还没有选取分类，请重新选择！"}, told);
+  EXPECT_TRUE(stayed) << "nothing ticked: the dialog stays open";
+  ASSERT_EQ(1, parent.newRanges);
+  ASSERT_EQ(4u, parent.received.size());
+  EXPECT_STREQ("延期", parent.received[1]->name.GetString());
+  EXPECT_EQ(0x8202, parent.received[1]->kind);
+  EXPECT_EQ(-1, parent.received[3]->kind);
+  parent.DestroyWindow();
+}
+
+// The common blocks: those named in "常用板块" of block.def or of
+// UsrDefblock.def come ticked; OK writes the ticked ones as the user's, so
+// with none ticked the user's section goes, and block.def stays as it was.
+TEST(RangeDialog, TheCommonBlocksModeWritesTheTickedBlocksAsTheUsersCommonBlocks) {
+  TempProgramFolder folder;
+  for (const char* name : {"白银", "贵金属", "铂金"}) WriteBlock(folder, name, {});
+  // besides the program's own user block "自选板块"
+  const std::string system = folder.native + "Block/block.def", user = folder.native + "Block/UsrDefblock.def";
+  std::ofstream(system) << "[常用板块]\n 白银 =\n";
+  std::ofstream(user) << "[常用板块]\n贵金属=\n";
+  HostWindow host;
+  auto run = [&](std::function<void()> keys) {
+    std::vector<ListedItem> listed;
+    WhenShown("选择范围", [&](HWND dialog) {
+      listed = ListedItems(dialog);
+      keys();
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    CDlgIncluedStock dialog(&host);
+    dialog.m_nMode = CDlgIncluedStock::CommonBlocksMode;
+    EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+    std::sort(listed.begin(), listed.end(), [](const ListedItem& a, const ListedItem& b) { return a.text < b.text; });
+    return listed;
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string systemBefore = read(system);
+  // byte order of the GBK names: 白银, 铂金, 贵金属, 自选板块
+  EXPECT_EQ((std::vector<ListedItem>{{"白银", -1, 1}, {"铂金", -1, 0}, {"贵金属", -1, 1}, {"自选板块", -1, 0}}),
+            run([] { platform::test::Key('A', {VK_SHIFT}); }));
+  EXPECT_EQ(std::string::npos, read(user).find("常用板块")) << read(user);
+  EXPECT_EQ(systemBefore, read(system));
+  EXPECT_EQ((std::vector<ListedItem>{{"白银", -1, 1}, {"铂金", -1, 0}, {"贵金属", -1, 0}, {"自选板块", -1, 0}}),
+            run([] { platform::test::Key('A', {VK_CONTROL}); }))
+      << "白银 stays common through block.def";
+  const std::string written = read(user);
+  for (const char* name : {"[常用板块]", "白银=", "贵金属=", "铂金="})
+    EXPECT_NE(std::string::npos, written.find(name)) << written;
+}
+
+// The channel's range dialog (code 2) edits a caller's areas in place: they
+// tick their items, the ticked items replace them.
+TEST(RangeDialog, TheChannelsRangeDialogEditsTheCallersAreas) {
+  TempProgramFolder folder;
+  TestMarket spot(0x8101, {"AU9999"});
+  NameKind(0x8101, "现货");
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() { InstallCompileDataHost(nullptr); }
+  } uninstall;
+  HostWindow frame;
+  std::vector<std::unique_ptr<StockArea>> areas;
+  areas.push_back(std::make_unique<StockArea>());
+  areas.back()->name = "现货";
+  areas.back()->kind = 0x8101;
+  std::vector<ListedItem> listed;
+  WhenShown("选择范围", [&](HWND dialog) {
+    listed = ListedItems(dialog);
+    platform::test::Key('A', {VK_CONTROL});
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(0, quotetests::RunInHandler([&] {
+              return GetCompileDataService()->OnCompileData(&frame, compiledata::StockRange,
+                                                            reinterpret_cast<LPARAM>(&areas));
+            }));
+  EXPECT_EQ((std::vector<ListedItem>{{"现货", 0x8101, 1}, {"自选板块", -1, 0}}), listed);
+  ASSERT_EQ(2u, areas.size());
+  EXPECT_STREQ("自选板块", areas[1]->name.GetString());
+  EXPECT_EQ(-1, areas[1]->kind);
+}
+
+// In the analysis page: a start over an empty range runs nothing and leaves
+// the report idle; "市场" runs the range dialog over the report, and its new
+// range goes on the page's bar and is run at once: every instrument of the
+// areas is a row, once.
+TEST(AnalysisPage, TheRangeButtonRunsTheDialogAndTheReportOverItsNewRange) {
+  TempProgramFolder folder;
+  SuppressWarnings(folder);
+  store::ResetStoreRoots();
+  TestMarket spot(0x8101, {"AU9999", "AU9995"});
+  TestMarket deferred(0x8202, {"AUTD"});
+  NameKind(0x8101, "现货");
+  NameKind(0x8202, "延期");
+  WriteBlock(folder, "贵金属", {{0x8101, "AU9999"}, {0x8202, "AUTD"}});
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() {
+      InstallCompileDataHost(nullptr);
+      store::ResetStoreRoots();
+    }
+  } uninstall;
+  auto* frame = new MainFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Quotation", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+  ASSERT_TRUE(frame->CreateClient(nullptr, nullptr));
+  ASSERT_NE(nullptr, host.OpenReportAnalysisPageFor(frame, 29908));
+  auto* page = dynamic_cast<CReportAnalysisPage*>(frame->MDIGetActive());
+  ASSERT_NE(nullptr, page);
+  CGridReportAnalysisBase* grid = page->Table()->GetReportGrid();
+  ASSERT_NE(nullptr, grid);
+
+  SingleSelCondition condition;
+  condition.m_strName = "LASTC";
+  grid->SetCondition(&condition);
+  EXPECT_EQ(0, frame->SendMessage(CompileData(), 29908, 0)) << "nothing to select from";
+  EXPECT_FALSE(grid->Running()) << "a run that never started leaves the report idle";
+  grid->SetCondition(nullptr);
+
+  std::vector<ListedItem> listed;
+  WhenShown("选择范围", [&](HWND dialog) {
+    listed = ListedItems(dialog);
+    platform::test::Key('A', {VK_CONTROL});
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+  });
+  CWnd* button = page->GetDlgItem(CGridReportAnalysisBase::RangeCommand);
+  ASSERT_NE(nullptr, button);
+  char text[16] = {};
+  ::GetWindowText(button->GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ("市场", text);
+  quotetests::RunInHandler([&] {
+    return page->SendMessage(WM_COMMAND, MAKEWPARAM(CGridReportAnalysisBase::RangeCommand, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+  });
+  EXPECT_EQ(4u, listed.size());
+  EXPECT_STREQ("现货,延期,自选板块,贵金属", page->InfoField(10221).GetString());
+  ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
+  ASSERT_EQ(3, grid->GetRowStockCount()) << "AU9999 and AUTD of the block are rows once";
+  std::vector<std::string> rows;
+  for (int i = 0; i < 3; i++) rows.push_back(grid->GetRowStockByIndex(i)->GetCode().GetString());
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995", "AUTD"}), rows);
 
   frame->DestroyWindow();
   Pump();

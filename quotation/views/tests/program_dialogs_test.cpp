@@ -1,8 +1,13 @@
-// The page dialog in the real program under a private X server, against
-// the simulated quote server on loopback: the page command "新建页面"
-// opens it, a name with a slash brings the message "提示", a good name
-// makes the new page, and the save command writes its record (with the
-// abbreviation cut to six characters) and its page file.
+// Dialogs in the real program under a private X server, against the
+// simulated quote server on loopback. The page dialog: the page command
+// "新建页面" opens it, a name with a slash brings the message "提示", a good
+// name makes the new page, and the save command writes its record (with the
+// abbreviation cut to six characters) and its page file. The range dialog
+// of the strength report: "市场" on the analysis page opens it over the
+// server's market kinds, and the kind ticked is the range of the report's
+// next run, whose rows are that kind's instruments. The tool command of the
+// common blocks opens it over the blocks, and the block ticked becomes the
+// user's common block.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -179,4 +184,100 @@ TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndS
   ASSERT_NE(std::string::npos, key) << cfg;
   EXPECT_TRUE(cfg.size() == key + 11 || cfg[key + 11] == '\r' || cfg[key + 11] == '\n') << cfg;
   EXPECT_FALSE(ReadFile(bin + "SelfDir/MYPAGES1.qte").empty());
+}
+
+TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunShows) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  Child server;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
+      WaitForPort(port, 10000));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  // the history warning ticked away before, as a user would have done
+  ASSERT_TRUE(WriteFile(bin + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  Program program;
+  const std::string out = dir.File("program.out");
+  // the report's first run goes over its empty range, the second over the
+  // range the dialog gives it
+  ASSERT_TRUE(program.Start({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)},
+                            {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                             "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
+                             "QUOTATION_PAGE_COMMANDS=29908,10220", "QUOTATION_REPORT_RUNS=2"},
+                            out));
+  const Window dialog = WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), true);
+  ASSERT_NE(0u, dialog) << ReadFile(out);
+  EXPECT_TRUE(x.SaveScreenPNG(dir.File("range.png")));
+  // the first item has the focus: Space ticks it, Enter is OK
+  x.Key(XK_space);
+  x.Key(XK_Return);
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), false)) << ReadFile(out);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string text = ReadFile(out);
+  EXPECT_EQ(0, status) << text;
+  const std::string report = "Quotation: the report \"" + platform::GbkToUtf8("强弱报表分析") + "\"";
+  EXPECT_NE(std::string::npos, text.find(report + " over \"\" ended with 0 rows")) << text;
+  EXPECT_NE(std::string::npos, text.find(report + " over \"" + platform::GbkToUtf8("现货") +
+                                         "\" ended with 6 rows: AU9999 AU9995 AU100 AU50 AG9999 PT9995"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("Quotation: the report runs ended\n")) << text;
+}
+
+TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBlock) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  Child server;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
+      WaitForPort(port, 10000));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "Block").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  // a user block that is common, listed after the program's own "自选板块"
+  ASSERT_TRUE(WriteFile(bin + "Block/UsrDefblock.def", "[常用板块]\n我的一=\n"));
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("Block/我的一.blk"), std::string("\x78\x03\x00\x00", 4)));
+  Program program;
+  const std::string out = dir.File("program.out");
+  ASSERT_TRUE(program.Start(
+      {bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)},
+      {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(), "QUOTATION_TRACE=1",
+       "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29901"},
+      out));
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), true)) << ReadFile(out);
+  // Shift+A unticks all, Space ticks the first, Enter is OK
+  x.Key(XK_a, true);
+  x.Key(XK_space);
+  x.Key(XK_Return);
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), false)) << ReadFile(out);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string text = ReadFile(out);
+  EXPECT_EQ(0, status) << text;
+  EXPECT_NE(std::string::npos, text.find("Quotation: page command 29901, the page is open")) << text;
+  const std::string blocks = ReadFile(bin + "Block/UsrDefblock.def");
+  EXPECT_NE(std::string::npos, blocks.find("[常用板块]")) << blocks;
+  EXPECT_NE(std::string::npos, blocks.find("自选板块=")) << blocks;
+  EXPECT_EQ(std::string::npos, blocks.find("我的一")) << blocks;
 }
