@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/FinanceView.h"
@@ -548,6 +550,56 @@ TEST_F(ProgramViewsTest, AChartPageCarriesTheRightPanelWithItsViewAndAMarketPage
   chart->DestroyWindow();
   CQVDoc::SetShuttingDown(false);
   EXPECT_EQ(1, PageFrames());
+}
+
+// The side-panel switch of a chart page's pane reaches the frame's right
+// panel: switched off the panel leaves (collapsed to 1 and hidden) and the
+// page view takes its width; switched on, where the settings allow it, the
+// panel comes back at its default width. Without the allowance it stays.
+TEST_F(ProgramViewsTest, TheSidePanelSwitchOfAChartPageClosesAndOpensItsRightPanel) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  auto* chart = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, chart);
+  chart->MDIMaximize();
+  chart->RecalcLayout();
+  auto* bar = dynamic_cast<CDlgToolBarRight*>(FindDockBar(chart, BarKindRight));
+  ASSERT_NE(nullptr, bar);
+  auto* page = dynamic_cast<CViewCutPage*>(qshell::FindFramePageView(chart));
+  ASSERT_NE(nullptr, page);
+  ASSERT_TRUE(bar->IsShown());
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t kept = flags;
+  CRect client, view;
+  chart->GetClientRect(&client);
+  CView* pageView = chart->CMDIChildWnd::GetActiveView();
+  ASSERT_NE(nullptr, pageView);
+  using namespace cutpage;
+  const int32_t sidePanel = SidePanelSwitchValue;
+  struct Case {
+    bool allowed, switchOn, shown;
+    int extent;
+  } cases[] = {
+      {true, false, false, 1},  // off: the panel leaves
+      {false, true, false, 1},  // on without the allowance: it stays away
+      {true, true, true, 226},  // on: back at its default width
+      {true, false, false, 1},  // and off again
+  };
+  for (const Case& c : cases) {
+    flags = c.allowed ? (flags | SidePanelAllowed) : (flags & ~SidePanelAllowed);
+    flags = c.switchOn ? (flags & ~SidePanelSwitch) : (flags | SidePanelSwitch);  // the switch inverts it
+    EXPECT_EQ(2, page->OnPaneNotify(IndicatorNotify, &sidePanel));
+    EXPECT_EQ(c.switchOn, (flags & SidePanelSwitch) != 0);
+    EXPECT_EQ(c.shown, bar->IsShown()) << c.allowed << c.switchOn;
+    EXPECT_EQ(c.extent, bar->Extent()) << c.allowed << c.switchOn;
+    pageView->GetWindowRect(&view);
+    chart->ScreenToClient(&view);
+    EXPECT_EQ(c.shown ? client.right - 226 : client.right, view.right) << c.allowed << c.switchOn;
+  }
+  flags = kept;
+  CQVDoc::SetShuttingDown(true);
+  chart->DestroyWindow();
+  CQVDoc::SetShuttingDown(false);
 }
 
 }  // namespace
