@@ -96,6 +96,30 @@ class PageDataBoxHost : public CutPageBoxHost {
   void MaximiseActiveChildFrame() override {
     if (CMDIChildWnd* frame = qshell::GetActiveChildFrame()) frame->MDIMaximize();
   }
+  // keys typed into the box go to the program's main window
+  CWnd* TopLevelMainWnd() override {
+    CWnd* main = AfxGetMainWnd();
+    return main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr;
+  }
+  // a character goes to the active page frame, whose character handling
+  // opens the keyboard wizard
+  bool OpenKeyboardWizard(UINT ch) override {
+    CMDIChildWnd* frame = qshell::GetActiveChildFrame();
+    if (!frame || !::IsWindow(frame->GetSafeHwnd())) return false;
+    frame->SendMessage(WM_CHAR, ch, 0);
+    return true;
+  }
+  // the pages' room: the main frame's MDI client on the screen
+  bool MainFrameWorkArea(CRect& area) override {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!main || !::IsWindow(main->m_hWndMDIClient)) return false;
+    ::GetWindowRect(main->m_hWndMDIClient, &area);
+    return true;
+  }
+  CImageList* SharedImages() override {
+    CImageList& images = GetPublicData()->GetImageList();
+    return images.GetSafeHandle() ? &images : nullptr;
+  }
 };
 
 PageDataBoxHost g_boxHost;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "quotation/chart/ChartSettings.h"
@@ -27,6 +28,7 @@
 #include "quotation/views/ViewRight.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/controls/palette/CutPageBox.h"
 
 #include "platform/paths.h"
 #include "platform/user_test.h"
@@ -550,6 +552,51 @@ TEST_F(ProgramViewsTest, AChartPageCarriesTheRightPanelWithItsViewAndAMarketPage
   chart->DestroyWindow();
   CQVDoc::SetShuttingDown(false);
   EXPECT_EQ(1, PageFrames());
+}
+
+// Keys sent to the window procedures, for the hook below.
+std::vector<std::tuple<HWND, UINT, WPARAM, LPARAM>> g_sentKeys;
+LRESULT CALLBACK RecordSentKeys(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (sent->message == WM_KEYDOWN || sent->message == WM_CHAR))
+    g_sentKeys.emplace_back(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A chart page's data box in the program: a key typed into it goes to the
+// main window (lParam 0xFFFF0000), a character to the active page frame,
+// whose character handling opens the keyboard wizard; a floating box dragged
+// off the pages stays inside the main frame's room for them.
+TEST_F(ProgramViewsTest, TheDataBoxHandsKeysToTheMainWindowAndCharactersToThePageFrame) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  CMDIChildWnd* chart = qshell::GetActiveChildFrame(frame_);
+  ASSERT_NE(nullptr, chart);
+  CWnd* page = qshell::FindFramePageView(chart);
+  ASSERT_NE(nullptr, page);
+  CCutPageBox box(page, TRUE);
+  ASSERT_TRUE(box.CreateBox(page, page));
+  g_sentKeys.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, RecordSentKeys, nullptr, ::GetCurrentThreadId());
+  box.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  box.SendMessage(WM_CHAR, '6', 0);
+  ::UnhookWindowsHookEx(hook);
+  using Sent = std::tuple<HWND, UINT, WPARAM, LPARAM>;
+  const std::vector<Sent> expected = {Sent{frame_->GetSafeHwnd(), WM_KEYDOWN, VK_F5, LPARAM(0xFFFF0000)},
+                                      Sent{chart->GetSafeHwnd(), WM_CHAR, '6', 0}};
+  std::vector<Sent> got;
+  for (const Sent& s : g_sentKeys)
+    if (std::get<0>(s) == frame_->GetSafeHwnd() || std::get<0>(s) == chart->GetSafeHwnd()) got.push_back(s);
+  EXPECT_EQ(expected, got);
+
+  CCutPageBox floating(page, FALSE);
+  ASSERT_TRUE(floating.CreateBox(page, nullptr));
+  CRect room, moved(-500, -400, -400, -300);
+  ::GetWindowRect(frame_->m_hWndMDIClient, &room);
+  floating.SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&moved));
+  EXPECT_EQ(CRect(room.left, room.top, room.left + 100, room.top + 100), moved);
+  floating.DestroyWindow();
+  box.DestroyWindow();
 }
 
 // The side-panel switch of a chart page's pane reaches the frame's right
