@@ -3,6 +3,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/shell/MainFrame.h"
@@ -124,6 +125,41 @@ class PageDataBoxHost : public CutPageBoxHost {
 
 PageDataBoxHost g_boxHost;
 
+class PageViewTitleHost : public ViewTitleHost {
+ public:
+  HFONT CaptionFont() override {
+    FontProperty* item = GetPublicData()->GetFontItem(TitleFontItem);
+    if (item && item->font && item->font->GetSafeHandle()) return HFONT(item->font->GetSafeHandle());
+    return ViewTitleHost::CaptionFont();
+  }
+  COLORREF TitleBackground() override {
+    ColorProperty* item = GetPublicData()->GetColorItem(TitleBackgroundItem);
+    return item ? item->GetColor() : ViewTitleHost::TitleBackground();
+  }
+  COLORREF TitleText() override {
+    ColorProperty* item = GetPublicData()->GetColorItem(TitleTextItem);
+    return item ? item->GetColor() : ViewTitleHost::TitleText();
+  }
+  // the settings keep no brushes: one of the title background, made again
+  // when the colour changes
+  HBRUSH TitleBrush() override {
+    const COLORREF colour = TitleBackground();
+    if (!brush_.GetSafeHandle() || colour != brushColour_) {
+      brush_.DeleteObject();
+      if (!brush_.CreateSolidBrush(colour)) return nullptr;
+      brushColour_ = colour;
+    }
+    return HBRUSH(brush_.GetSafeHandle());
+  }
+  CWnd* ActivatePageView() override { return g_host.ActivatePage(); }
+
+ private:
+  CBrush brush_;
+  COLORREF brushColour_ = 0;
+};
+
+PageViewTitleHost g_titleHost;
+
 }  // namespace
 
 CQVListBox* FavouriteList() { return g_listAlive ? g_list : nullptr; }
@@ -165,5 +201,7 @@ CQVListBox* OpenFavouriteList(CViewCutPage* page) {
 void InstallSettingsListHost() { SetSettingsListHost(&g_host); }
 
 void InstallDataBoxHost() { SetCutPageBoxHost(&g_boxHost); }
+
+void InstallViewTitleHost() { SetViewTitleHost(&g_titleHost); }
 
 }  // namespace pagelists

@@ -74,6 +74,7 @@ void InstallProgramViews() {
   });
   pagelists::InstallSettingsListHost();
   pagelists::InstallDataBoxHost();
+  pagelists::InstallViewTitleHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

@@ -22,12 +22,14 @@
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/controls/palette/CutPageBox.h"
 
 #include "platform/paths.h"
@@ -597,6 +599,53 @@ TEST_F(ProgramViewsTest, TheDataBoxHandsKeysToTheMainWindowAndCharactersToThePag
   EXPECT_EQ(CRect(room.left, room.top, room.left + 100, room.top + 100), moved);
   floating.DestroyWindow();
   box.DestroyWindow();
+}
+
+// A view title over a chart page in the program: made from the program's
+// template, filled in the chart settings' title colour, and the keys typed
+// on it go to the page the user works in, which takes the focus.
+TEST_F(ProgramViewsTest, AViewTitleOverAPageTakesTheTitleColourAndHandsItsKeysToThePage) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  CMDIChildWnd* chart = qshell::GetActiveChildFrame(frame_);
+  ASSERT_NE(nullptr, chart);
+  chart->MDIMaximize();
+  CWnd* page = qshell::FindFramePageView(chart);
+  ASSERT_NE(nullptr, page);
+  if (!GetPublicData()->GetColorItem(pagelists::TitleBackgroundItem)) GetPublicData()->InitProperties();
+  ColorProperty* fill = GetPublicData()->GetColorItem(pagelists::TitleBackgroundItem);
+  ASSERT_NE(nullptr, fill);
+  const COLORREF kept = fill->colour;
+  fill->colour = RGB(20, 40, 80);
+  CSuperTitle title(page, IDD_ANALYSIS_TITLE, 1);
+  ASSERT_TRUE(title.IsValid());
+  // its captions in the title's colours, on a brush of its background
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CWnd* caption = title.GetDlgItem(10221);
+  ASSERT_NE(nullptr, caption);
+  const HBRUSH brush = HBRUSH(title.SendMessage(WM_CTLCOLORSTATIC, WPARAM(dc.m_hDC), LPARAM(caption->m_hWnd)));
+  LOGBRUSH made{};
+  ASSERT_TRUE(brush && ::GetObject(brush, sizeof made, &made));
+  EXPECT_EQ(RGB(20, 40, 80), made.lbColor);
+  EXPECT_EQ(RGB(20, 40, 80), dc.GetBkColor());
+  EXPECT_EQ(GetPublicData()->GetColorItem(pagelists::TitleTextItem)->GetColor(), dc.GetTextColor());
+  fill->colour = kept;
+
+  title.SetFocus();
+  g_sentKeys.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, RecordSentKeys, nullptr, ::GetCurrentThreadId());
+  MSG key{title.m_hWnd, WM_KEYDOWN, VK_F5, 0};
+  const BOOL taken = title.PreTranslateMessage(&key);
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(taken);
+  HWND to = nullptr;
+  for (const auto& s : g_sentKeys)
+    if (std::get<1>(s) == WM_KEYDOWN && std::get<2>(s) == VK_F5) to = std::get<0>(s);
+  ASSERT_NE(nullptr, to) << "the key reached no window";
+  EXPECT_TRUE(::IsChild(chart->GetSafeHwnd(), to));
+  EXPECT_NE(nullptr, dynamic_cast<CViewCutPage*>(CWnd::FromHandlePermanent(to)));
+  EXPECT_EQ(to, ::GetFocus());
 }
 
 // The side-panel switch of a chart page's pane reaches the frame's right
