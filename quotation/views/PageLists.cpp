@@ -57,6 +57,14 @@ class PageSettingsListHost : public SettingsListHost {
     delete item->font;
     item->font = made;
   }
+  // a switch of the chart flags (kind 1) gives its bit; any setting its text
+  bool FindOption(int id, uint64_t& bit, CString& text) override {
+    QelSettingProperty* item = GetPublicData()->FindSettingProperty(id);
+    if (!item) return false;
+    bit = item->kind == SettingKind::ChartFlag ? item->number : 0;
+    text = item->value;
+    return true;
+  }
   uint64_t& OptionFlags() override { return GetPublicData()->chartFlags; }
   void RunViewCommand(UINT command) override {
     if (CWnd* page = CurrentPage()) page->SendMessage(WM_COMMAND, command);
