@@ -1078,6 +1078,31 @@ TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
   EXPECT_EQ(box, page.GetPageBox()) << "made once";
 }
 
+// The cancel key nothing else takes hides the page's visible data box
+// first; once the box is hidden the key takes the page's usual way.
+TEST(PageBox, TheCancelKeyHidesAVisibleBoxFirst) {
+  pagelists::InstallDataBoxHost();
+  Frame frame;
+  frame.ShowWindow(SW_SHOWNA);
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.ShowWindow(SW_SHOWNA);
+  page.m_dwViewStyle |= 0x1000000;  // a multi-chart page keeps its own box
+  CStringArray values;
+  for (const char* text : {"+202412161030", "+39050", "+12", "-39000", "+100"}) values.Add(text);
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, BoxModeTrend, &page, 0));
+  CCutPageBox* box = page.GetPageBox();
+  ASSERT_TRUE(box && box->IsWindowVisible());
+  EXPECT_EQ(1, page.OnKeyFallback(1));
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(0, page.OnKeyFallback(1)) << "nothing more to hide";
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, BoxModeTrend, &page, 0));
+  ASSERT_TRUE(box->IsWindowVisible());
+  page.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(box->IsWindowVisible()) << "the key typed on the page";
+  SetCutPageBoxHost(nullptr);
+}
+
 // The panes' page-box service: mode 8 only makes the box, the window of a
 // drawing object has it show the values in the program's chart colours and
 // font, and a split of the page hides it.
