@@ -541,6 +541,8 @@ void CQVChildFrame::OnClose() {
 }
 
 void CQVChildFrame::OnDestroy() {
+  for (INT_PTR i = 0; i < m_arSplitManager.GetSize(); ++i) delete m_arSplitManager[i];
+  m_arSplitManager.RemoveAll();
   if (!g_frameClosing) {
     UnregisterOpenPage(m_PageInfo.name);
     UnregisterFramePage(this);

@@ -336,6 +336,20 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void SetPanelSplitter(CSplitterWnd* splitter) { m_pPanelSplitter = splitter; }
   int ShowRightPanel(int mode);
   int RightPanelState() const { return m_nRightPanelState; }
+  // A split page's split-manager record: the splitter it is for, its first
+  // pane's mode (0 by ratio, 1 all but the bar, 2 empty) and the bar width
+  // it reports. The frame owns the records the page code adds and frees
+  // them when its window goes.
+  struct SPLIT_MANAGER {
+    CSplitterWnd* splitter = nullptr;
+    int mode = 0;
+    int barWidth = 0;
+  };
+  CArray<SPLIT_MANAGER*, SPLIT_MANAGER*> m_arSplitManager;
+  // The record whose splitter is `splitter`, or null.
+  SPLIT_MANAGER* FindSplitManager(CSplitterWnd* splitter) const;
+  // The bar width the last record reports; 0 without records.
+  int GetSplitBarWidth() const;
   // Flips the page-setting flag and says so.
   void TogglePageSetting();
   bool PageSettingOn() const { return m_bPageSetting; }
@@ -443,3 +457,9 @@ class CChildFrame : public CQVChildFrame {
 
 // The last created CChildFrame (cleared when it goes).
 CChildFrame* GetLastChildFrame();
+
+namespace qshell {
+// Installs the hideable splitters' host: the active page frame's
+// split-manager records and bar width.
+void InstallSplitHost();
+}  // namespace qshell

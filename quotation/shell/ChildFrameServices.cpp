@@ -8,6 +8,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -310,6 +311,42 @@ void CQVChildFrame::ActivateFrame(int show) {
     OnMDIActivate(TRUE, this, nullptr);
   }
 }
+
+CQVChildFrame::SPLIT_MANAGER* CQVChildFrame::FindSplitManager(CSplitterWnd* splitter) const {
+  for (INT_PTR i = 0; i < m_arSplitManager.GetSize(); ++i)
+    if (m_arSplitManager[i] && m_arSplitManager[i]->splitter == splitter) return m_arSplitManager[i];
+  return nullptr;
+}
+
+int CQVChildFrame::GetSplitBarWidth() const {
+  const INT_PTR count = m_arSplitManager.GetSize();
+  return count > 0 && m_arSplitManager[count - 1] ? m_arSplitManager[count - 1]->barWidth : 0;
+}
+
+namespace qshell {
+namespace {
+// The hideable splitters ask the active page frame's split-manager records.
+class FrameSplitHost : public SplitHost {
+ public:
+  bool FindSplitMode(CSplitterWnd* splitter, int& mode) override {
+    auto* frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+    const CQVChildFrame::SPLIT_MANAGER* record = frame ? frame->FindSplitManager(splitter) : nullptr;
+    if (!record) return false;
+    mode = record->mode;
+    return true;
+  }
+  int SplitBarWidth() override {
+    auto* frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+    return frame ? frame->GetSplitBarWidth() : 0;
+  }
+};
+}  // namespace
+
+void InstallSplitHost() {
+  static FrameSplitHost host;
+  SetSplitHost(&host);
+}
+}  // namespace qshell
 
 int CQVChildFrame::ShowRightPanel(int mode) {
   if (!m_pPanelSplitter || !m_pPanelSplitter->GetSafeHwnd()) return m_nRightPanelState;

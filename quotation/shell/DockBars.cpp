@@ -1,6 +1,7 @@
 #include "quotation/shell/DockBars.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -199,6 +200,19 @@ void LayoutMainFrameBars(CFrameWnd* frame, int top) {
   frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposDefault, nullptr, &client);
   if (auto* page = dynamic_cast<CDlgToolBarPage*>(FindDockBar(frame, BarKindPage)))
     if (auto* strip = dynamic_cast<CPageTabStrip*>(page->m_pContent)) strip->SyncPages();
+  // the trace tells each new place of the status panel on the screen
+  static CRect traced;
+  CDlgToolBarBase* status = FindDockBar(frame, BarKindStatus);
+  if (status && getenv("QUOTATION_TRACE")) {
+    CRect area;
+    status->GetWindowRect(&area);
+    if (area != traced) {
+      traced = area;
+      printf("Quotation: the status panel is %ld high, its top edge at %ld,%ld on the screen\n", long(area.Height()),
+             long(area.left), long(area.top));
+      fflush(stdout);
+    }
+  }
 }
 
 std::string DescribeMainFrameBars(CFrameWnd* frame) {

@@ -497,6 +497,7 @@ BOOL CTesselApp::InitInstance() {
   });
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
+  qshell::InstallSplitHost();
   qshell::InstallQuoteLinkConnections(m_link.get());
   qshell::SetConnectionCounter([this] {
     using State = qshell::CQuoteLink::State;

@@ -448,6 +448,10 @@ void CQVBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
 
 BOOL CQVBaseView::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
   if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
+  return PassKeyToPage(key);
+}
+
+BOOL CQVBaseView::PassKeyToPage(UINT key) {
   CWnd* frame = KeyFrame();
   if (!frame || !::IsWindow(frame->GetSafeHwnd())) return FALSE;
   CPageFrameState* state = FindPageFrame(frame);

@@ -200,6 +200,9 @@ class CQVBaseView : public CQVView {
   // clears the typed input; TRUE. FALSE when an object took the key or
   // there is no page frame.
   virtual BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags);
+  // The second half of that: a key no object took goes to the page frame's
+  // current page; FALSE without a page frame.
+  BOOL PassKeyToPage(UINT key);
   // A key neither taken nor handled goes to the page frame as a character
   // (its keyboard wizard) unless this view has the focus.
   void OnKeyDown(UINT key, UINT repeat, UINT flags);

@@ -28,7 +28,13 @@ void CPageHost::TakeView(CWnd* view) {
   if (view_) view_->SetPage(dynamic_cast<CViewCutPage*>(view));
 }
 
-void CPageHost::ShowSidePanel(bool show, int) {
+void CPageHost::ShowSidePanel(bool show, int kind) {
+  // the frame's right panel shows or leaves for the page kind; a frame
+  // without one opens or closes its splitter's right column
+  if (CDlgToolBarBase* panel = frame_ ? FindDockBar(frame_, BarKindRight) : nullptr) {
+    panel->OnPageNotify(show ? 1 : 0, kind, nullptr);
+    return;
+  }
   if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->ShowRightPanel(show ? 1 : 0);
 }
 

@@ -3,6 +3,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/shell/MainFrame.h"
@@ -56,6 +57,14 @@ class PageSettingsListHost : public SettingsListHost {
     delete item->font;
     item->font = made;
   }
+  // a switch of the chart flags (kind 1) gives its bit; any setting its text
+  bool FindOption(int id, uint64_t& bit, CString& text) override {
+    QelSettingProperty* item = GetPublicData()->FindSettingProperty(id);
+    if (!item) return false;
+    bit = item->kind == SettingKind::ChartFlag ? item->number : 0;
+    text = item->value;
+    return true;
+  }
   uint64_t& OptionFlags() override { return GetPublicData()->chartFlags; }
   void RunViewCommand(UINT command) override {
     if (CWnd* page = CurrentPage()) page->SendMessage(WM_COMMAND, command);
@@ -96,9 +105,68 @@ class PageDataBoxHost : public CutPageBoxHost {
   void MaximiseActiveChildFrame() override {
     if (CMDIChildWnd* frame = qshell::GetActiveChildFrame()) frame->MDIMaximize();
   }
+  // keys typed into the box go to the program's main window
+  CWnd* TopLevelMainWnd() override {
+    CWnd* main = AfxGetMainWnd();
+    return main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr;
+  }
+  // a character goes to the active page frame, whose character handling
+  // opens the keyboard wizard
+  bool OpenKeyboardWizard(UINT ch) override {
+    CMDIChildWnd* frame = qshell::GetActiveChildFrame();
+    if (!frame || !::IsWindow(frame->GetSafeHwnd())) return false;
+    frame->SendMessage(WM_CHAR, ch, 0);
+    return true;
+  }
+  // the pages' room: the main frame's MDI client on the screen
+  bool MainFrameWorkArea(CRect& area) override {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!main || !::IsWindow(main->m_hWndMDIClient)) return false;
+    ::GetWindowRect(main->m_hWndMDIClient, &area);
+    return true;
+  }
+  CImageList* SharedImages() override {
+    CImageList& images = GetPublicData()->GetImageList();
+    return images.GetSafeHandle() ? &images : nullptr;
+  }
 };
 
 PageDataBoxHost g_boxHost;
+
+class PageViewTitleHost : public ViewTitleHost {
+ public:
+  HFONT CaptionFont() override {
+    FontProperty* item = GetPublicData()->GetFontItem(TitleFontItem);
+    if (item && item->font && item->font->GetSafeHandle()) return HFONT(item->font->GetSafeHandle());
+    return ViewTitleHost::CaptionFont();
+  }
+  COLORREF TitleBackground() override {
+    ColorProperty* item = GetPublicData()->GetColorItem(TitleBackgroundItem);
+    return item ? item->GetColor() : ViewTitleHost::TitleBackground();
+  }
+  COLORREF TitleText() override {
+    ColorProperty* item = GetPublicData()->GetColorItem(TitleTextItem);
+    return item ? item->GetColor() : ViewTitleHost::TitleText();
+  }
+  // the settings keep no brushes: one of the title background, made again
+  // when the colour changes
+  HBRUSH TitleBrush() override {
+    const COLORREF colour = TitleBackground();
+    if (!brush_.GetSafeHandle() || colour != brushColour_) {
+      brush_.DeleteObject();
+      if (!brush_.CreateSolidBrush(colour)) return nullptr;
+      brushColour_ = colour;
+    }
+    return HBRUSH(brush_.GetSafeHandle());
+  }
+  CWnd* ActivatePageView() override { return g_host.ActivatePage(); }
+
+ private:
+  CBrush brush_;
+  COLORREF brushColour_ = 0;
+};
+
+PageViewTitleHost g_titleHost;
 
 }  // namespace
 
@@ -141,5 +209,7 @@ CQVListBox* OpenFavouriteList(CViewCutPage* page) {
 void InstallSettingsListHost() { SetSettingsListHost(&g_host); }
 
 void InstallDataBoxHost() { SetCutPageBoxHost(&g_boxHost); }
+
+void InstallViewTitleHost() { SetViewTitleHost(&g_titleHost); }
 
 }  // namespace pagelists

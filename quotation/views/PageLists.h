@@ -26,5 +26,11 @@ void InstallSettingsListHost();
 // colours by name and its font item "浮动小窗口文本", the page the user
 // works in, the active page frame maximised.
 void InstallDataBoxHost();
+// Installs the program's host of the view titles: the chart settings' name
+// title font (2004), the main title's fill (92) and text (93) colours, and
+// the page the user works in, which takes the keys typed on a title.
+void InstallViewTitleHost();
+// The colour and font items of the view titles.
+constexpr int TitleFontItem = 2004, TitleBackgroundItem = 92, TitleTextItem = 93;
 
 }  // namespace pagelists

@@ -83,6 +83,7 @@ void InstallProgramViews() {
   });
   pagelists::InstallSettingsListHost();
   pagelists::InstallDataBoxHost();
+  pagelists::InstallViewTitleHost();
   qviews::InstallPageCommandStates();
   qshell::PageServices pages;
   pages.pageDialog = &RunPageDialog;

@@ -371,6 +371,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // ShowPageBox(0). GetPageBox: the box in use, or null.
   int ShowPageBox(int flag);
   CCutPageBox* GetPageBox();
+  // The cancel key no object took, unless the active pane pans: the key
+  // fallback, then the base's handling.
+  BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The page's answer to a key nothing took: a visible page box is hidden
+  // (1). The program has no top-level main window to hand it to, and the
+  // rest (the view services', the split view's, the table's and the next
+  // page's turn) comes with the page's key dispatch; 0.
+  int OnKeyFallback(int key);
   // The page-box service of the panes: the box in use is made first;
   // display mode 8 only makes it; with the window of a drawing object the
   // box shows the values, the instrument and the mode with that window as

@@ -209,6 +209,10 @@ bool CViewCutPage::MakeHalvesSplitter(int state, bool hideable) {
   if (!splitterWnd->CreateStatic(this, rows, columns, WS_CHILD | WS_VISIBLE, FirstPaneId)) return false;
   splitterWnd->SetBarStyle(splitter::PageHalves, &splitter::SplitterColour());
   m_pSplitter = std::move(splitterWnd);
+  // a half split again is its outer splitter's nested one (which forgets it
+  // when it goes)
+  if (auto* outer = dynamic_cast<ST_SplitterWnd*>(GetParent()); outer && hideable)
+    outer->m_pChildSplitter[outer->GetPane(0, 0) == this ? 0 : 1] = static_cast<ST_SplitterWnd*>(m_pSplitter.get());
   return true;
 }
 

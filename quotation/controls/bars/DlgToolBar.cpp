@@ -427,11 +427,10 @@ void CDlgToolBarBase::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CDlgToolBarBase::OnMouseMove(UINT, CPoint point) {
-  if (!(m_nBarFlags & BarResizable) || !(m_nBarFlags & BarSides)) return;
+  if (!InResizeBand(point)) return;
   CRect band;
   GetClientRect(&band);
-  HCURSOR cursor = GetEdgeRect(band, 5, 1);
-  if (band.PtInRect(point)) ::SetCursor(cursor);
+  ::SetCursor(GetEdgeRect(band, 5, 1));
 }
 
 void CDlgToolBarBase::OnPaint() {
@@ -485,8 +484,17 @@ void CDlgToolBarBase::PostNcDestroy() {
   if (m_bCreated) delete this;
 }
 
+bool CDlgToolBarBase::InResizeBand(CPoint point) {
+  if (!(m_nBarFlags & BarResizable) || !(m_nBarFlags & BarSides)) return false;
+  CRect band;
+  GetClientRect(&band);
+  GetEdgeRect(band, 5, 1);
+  return band.PtInRect(point) != FALSE;
+}
+
 BOOL CDlgToolBarBase::PreTranslateMessage(MSG* msg) {
-  // The corner handle opens the bar menu even where the content covers it.
+  // The corner handle opens the bar menu, and the resize band starts a drag,
+  // even where the content covers them.
   if (msg->message == WM_LBUTTONDOWN && msg->hwnd != m_hWnd && ::IsChild(m_hWnd, msg->hwnd)) {
     CPoint at(short(LOWORD(msg->lParam)), short(HIWORD(msg->lParam)));
     ::ClientToScreen(msg->hwnd, &at);
@@ -496,6 +504,10 @@ BOOL CDlgToolBarBase::PreTranslateMessage(MSG* msg) {
     GetEdgeRect(corner, HandleSize, 0);
     if (corner.PtInRect(at)) {
       ShowBarMenu();
+      return TRUE;
+    }
+    if (InResizeBand(at) && GetDockBarHost().ActiveChildFrame()) {
+      DragEdge(at);
       return TRUE;
     }
   }
@@ -526,6 +538,17 @@ LRESULT CDlgToolBarBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       CDialogBarBase::WindowProc(message, wParam, lParam);
       OnMouseMove(UINT(wParam), pt);
       return 0;
+    case WM_SETCURSOR: {
+      // the content asks its parent first: the band's size cursor over it too
+      CPoint at;
+      ::GetCursorPos(&at);
+      ScreenToClient(&at);
+      if (HWND(wParam) != m_hWnd && InResizeBand(at)) {
+        OnMouseMove(0, at);
+        return TRUE;
+      }
+      break;
+    }
     case WM_PAINT:
       OnPaint();
       return 0;

@@ -144,6 +144,8 @@ class CDlgToolBarBase : public CDialogBarBase {
   // The extent a command 100 to 105 gives.
   int CommandExtent(UINT id);
   void DragEdge(CPoint press);
+  // A resizable, docked bar's 5-pixel band on its inner edge holds the point.
+  bool InResizeBand(CPoint point);
   CFrameWnd* ParentFrame() const;
   BOOL m_bCreated = FALSE;
 };

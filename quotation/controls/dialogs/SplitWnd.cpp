@@ -1,12 +1,19 @@
 #include "quotation/controls/dialogs/SplitWnd.h"
 
 #include <algorithm>
+#include <set>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace {
 SplitHost* g_splitHost = nullptr;
 int Round(double v) { return int(v + 0.5); }
+// The splitters alive: one that goes is taken out of its outer splitter's
+// nested pointers, so none is left pointing at it.
+std::set<ST_SplitterWnd*>& LiveSplitters() {
+  static std::set<ST_SplitterWnd*> live;
+  return live;
+}
 }  // namespace
 
 SplitHost& GetSplitHost() {
@@ -21,9 +28,15 @@ IMPLEMENT_DYNCREATE(ST_SplitterWnd, CQVSplitterWnd)
 ST_SplitterWnd::ST_SplitterWnd(int id, BOOL byColumns) : m_byColumns(BYTE(byColumns ? 1 : 0)), m_id(id) {
   m_rcOverride.SetRectEmpty();
   m_rcRemembered.SetRectEmpty();
+  LiveSplitters().insert(this);
 }
 
-ST_SplitterWnd::~ST_SplitterWnd() = default;
+ST_SplitterWnd::~ST_SplitterWnd() {
+  LiveSplitters().erase(this);
+  for (ST_SplitterWnd* outer : LiveSplitters())
+    for (ST_SplitterWnd*& nested : outer->m_pChildSplitter)
+      if (nested == this) nested = nullptr;
+}
 
 BOOL ST_SplitterWnd::IsHiddenIndex(int index) const {
   return m_byColumns ? index == m_hiddenCol : index == m_hiddenRow;

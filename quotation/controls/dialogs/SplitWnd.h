@@ -42,6 +42,8 @@ class ST_SplitterWnd : public CQVSplitterWnd {
   ST_SplitterWnd(int id, BOOL byColumns);
   ~ST_SplitterWnd() override;
 
+  // The splitters nested in the first and second pane (set by the page
+  // code); a nested splitter that goes clears its entry.
   ST_SplitterWnd* m_pChildSplitter[2] = {nullptr, nullptr};
   int m_hiddenCol = -1, m_hiddenRow = -1;
   CRect m_rcOverride;

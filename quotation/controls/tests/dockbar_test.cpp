@@ -165,23 +165,53 @@ TEST(DockBars, APageChangeReDocksWithTheSavedSizeButTheMenuWithTheDefault) {
   EXPECT_EQ(right->Extent(), 200) << "from the menu: the default size";
 }
 
+// The program's loop: each message walks the windows' pre-translation first.
+void PumpTranslating() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
 TEST(DockBars, ADragStopsTheStatusPanelAtItsMinimum) {
   Frame f;
-  CDlgToolBarBase* status = f.Bar(BarKindStatus);
+  auto* status = dynamic_cast<CDlgToolBarStatus*>(f.Bar(BarKindStatus));
+  ASSERT_NE(status, nullptr);
   ASSERT_EQ(f.Placed(status).Height(), 46);
+  // the last two over the status window, which covers the bar and its band
   struct Case {
     int dy, height;
-  } cases[] = {{10, 50}, {-60, 110}};
+    bool content;
+  } cases[] = {{10, 50, false}, {-60, 110, false}, {-40, 150, true}, {120, 50, true}};
   for (const Case& c : cases) {
+    if (c.content && !status->m_pContent) {
+      status->CreateContent(nullptr);
+      status->LayoutContent();
+    }
     CPoint edge(200, 2);
     status->ClientToScreen(&edge);
+    if (c.content) EXPECT_EQ(::WindowFromPoint(edge), status->m_pContent->m_hWnd);
     t::MouseDown(edge.x, edge.y);
     t::MouseMove(edge.x, edge.y + c.dy / 2);
     t::MouseMove(edge.x, edge.y + c.dy);
     t::MouseUp(edge.x, edge.y + c.dy);
+    PumpTranslating();
     Pump();
     EXPECT_EQ(f.Placed(status).Height(), c.height) << c.dy;
     EXPECT_EQ(status->m_sizeSaved.cy, c.height);
+  }
+  // the band's size cursor over the content too; below the band the content's own
+  CPoint over(200, 2), below(200, 20);
+  status->ClientToScreen(&over);
+  status->ClientToScreen(&below);
+  for (CPoint at : {over, below}) {
+    ::SetCursorPos(at.x, at.y);
+    ::SetCursor(nullptr);
+    status->m_pContent->SendMessage(WM_SETCURSOR, WPARAM(status->m_pContent->m_hWnd),
+                                    MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor() == ::LoadCursor(nullptr, IDC_SIZENS), at == over) << at.y;
   }
 }
 
@@ -299,12 +329,7 @@ TEST(DockBars, TheCornerHandleOpensTheBarMenu) {
   right->ClientToScreen(&corner);
   t::MouseDown(corner.x, corner.y);
   t::MouseUp(corner.x, corner.y);
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+  PumpTranslating();
   Pump();
   t::SetModalHandler({});
   EXPECT_TRUE(chosen) << "a menu opened";

@@ -3,6 +3,7 @@
 // kept from the sizes, and the data notification passed to the panes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "quotation/controls/dialogs/SplitWnd.h"
@@ -199,6 +200,25 @@ TEST(Splitter, AHiddenColumnLeavesTheOtherPaneAndComesBackAtItsWidth) {
   EXPECT_EQ(p.Width(0), 401);
   EXPECT_EQ(p.Width(1), 400);
   EXPECT_TRUE(p.split.m_rcRemembered.IsRectEmpty());
+}
+
+// Hiding a pane remembers the sizes of the splitters nested in the panes
+// first; a nested splitter that goes leaves no pointer behind.
+TEST(Splitter, ANestedSplitterRemembersItsSizesWithTheOuterOneAndGoesCleanly) {
+  Split outer(TRUE, 2, 600);
+  auto inner = std::make_unique<Split>(FALSE, 2, 300, 400);
+  inner->split.SetRowInfo(0, 150, 20);
+  inner->split.RecalcLayout();
+  outer.split.m_pChildSplitter[1] = &inner->split;
+  outer.split.HideColumn(0);
+  EXPECT_EQ(inner->split.m_savedCur[0], 150);
+  EXPECT_EQ(inner->split.m_savedMin[0], 20);
+  EXPECT_EQ(inner->split.m_rcRemembered.Width(), 300);
+  outer.split.ShowColumn();
+  inner.reset();
+  EXPECT_EQ(outer.split.m_pChildSplitter[1], nullptr);
+  outer.split.HideColumn(0);
+  EXPECT_EQ(outer.split.m_hiddenCol, 0);
 }
 
 TEST(Splitter, MaximisingHidesTheOtherRowAndAgainShowsIt) {

@@ -3,14 +3,19 @@
 // screen, a drag of the status panel's edge that stops at its minimum, the
 // palette opened from the settings list near the bottom of the screen and a
 // colour chosen in it, keys typed on the view title reaching the page view,
-// and the data box collapsed from its corner.
+// the data box collapsed from its corner, and the customizable toolbar's
+// customize dialog, whose label box chosen by the keyboard takes the labels
+// off the bar while it is open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/present.h"
+#include "quotation/controls/bars/CustomizeDialog.h"
+#include "quotation/controls/bars/ToolBarEx.h"
 #include "quotation/controls/gallery/Gallery.h"
 #include "quotation/controls/palette/ColorPalette.h"
 #include "support.h"
@@ -274,5 +279,97 @@ TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
       [] { Pump(); }));
   const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
   server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_bars.png");
+}
+
+TEST_F(X11Bars, TheCustomizeDialogsLabelBoxChosenByKeyTakesTheLabelsOffTheBarWhileItIsOpen) {
+  char folder[] = "/tmp/qv-registry-XXXXXX";
+  const std::string registry = ::mkdtemp(folder);
+  ::setenv("PLATFORM_REGISTRY_DIR", registry.c_str(), 1);
+  ProgramFolder program;
+  const CString profile = program.SettingFile("Orionel.ini").c_str();
+  {
+    CWinApp app("qv-customize-test");
+    app.m_pszProfileName = profile;
+    app.WriteProfileInt("工具条", "工具条-DispText", 0);
+    CWnd frame;
+    frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 40, 40, 600, 100, nullptr, nullptr);
+    CQVCJToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0), 59392));
+    ASSERT_TRUE(bar.LoadBar(26151));
+    bar.SetWindowText("主工具条");
+    ASSERT_EQ(g_toolbarLabelMode, kLabelsShown);
+    auto label = [&] {
+      TBBUTTON b{};
+      bar.GetToolBarCtrl().GetButton(0, &b);
+      return b.iString;
+    };
+    ASSERT_NE(label(), -1);
+    // the dialog's loop: each idle takes the next step once the last one's
+    // effect is there
+    int step = 0, idles = 0;
+    bool openAfterChoice = false;
+    std::string caption;
+    Window dialog = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      auto wait = [&](bool done, const char* what) {
+        return xtest::IdleWait(
+            *server, [modal] { ::PostMessage(modal, WM_NULL, 0, 0); }, done, what, idles);
+      };
+      HWND box = ::GetDlgItem(modal, IDC_LABEL_MODE);
+      switch (step) {
+        case 0: {
+          char text[128] = "";
+          ::GetWindowText(modal, text, sizeof text);
+          caption = text;
+          dialog = PresentSurfaceXWindow(PresentFindSurface(modal));
+          CRect outer;
+          ::GetWindowRect(modal, &outer);
+          RECT where{};
+          if (!wait(dialog && server->Viewable(dialog) && server->Geometry(dialog, &where) &&
+                        where.left == outer.left && where.top == outer.top,
+                    "the dialog on the screen"))
+            return;
+          if (!box) {
+            step = 3;
+            ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(TBCUSTOM_CLOSE, BN_CLICKED), 0);
+            return;
+          }
+          // a click drops the box's list, the keys walk to the last row
+          CRect r;
+          ::GetWindowRect(box, &r);
+          server->Click(r.CenterPoint().x, r.CenterPoint().y);
+          step = 1;
+          idles = 0;
+          return;
+        }
+        case 1:
+          if (!wait(::SendMessage(box, CB_GETDROPPEDSTATE, 0, 0) != 0, "the label box dropped")) return;
+          server->Key(XK_Down);
+          server->Key(XK_Down);
+          server->Key(XK_Return);
+          step = 2;
+          idles = 0;
+          return;
+        case 2:
+          if (!wait(g_toolbarLabelMode == kLabelsNone, "the label mode chosen")) return;
+          openAfterChoice = ::IsWindow(modal) && ::IsWindowVisible(modal);
+          step = 3;
+          ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(TBCUSTOM_CLOSE, BN_CLICKED), 0);
+          return;
+      }
+    });
+    bar.GetToolBarCtrl().SendMessage(TB_CUSTOMIZE);
+    platform::test::SetModalHandler({});
+    EXPECT_EQ(caption, "自定义工具栏 - 主工具条");
+    EXPECT_EQ(g_toolbarLabelMode, kLabelsNone);
+    EXPECT_TRUE(openAfterChoice) << "chosen while the dialog was open";
+    EXPECT_EQ(label(), -1) << "the label is gone";
+    bar.DestroyWindow();
+    frame.DestroyWindow();
+    Pump();
+  }
+  ::unsetenv("PLATFORM_REGISTRY_DIR");
+  std::error_code ec;
+  std::filesystem::remove_all(registry, ec);
 }
 }  // namespace

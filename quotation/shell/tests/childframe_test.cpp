@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <string>
@@ -26,6 +27,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/InitialData.h"
@@ -417,6 +419,51 @@ IMPLEMENT_DYNCREATE(CQVGraphicFinanceView, PlainTestView)
 }  // namespace viewtable
 
 namespace {
+
+// The hideable splitter of a split page asks the active page frame for its
+// split-manager record: mode 1 gives the first pane all but the record's
+// bar, mode 2 nothing; a splitter without a record has none; once the frame
+// has gone no record answers.
+TEST_F(ChildFrameTest, ASplitPagesSplitterTakesItsFirstPaneFromTheFramesSplitRecord) {
+  InstallSplitHost();
+  CChildFrame* page = AddFrame("分割");
+  page->MDIActivate();
+  ASSERT_EQ(page, GetActiveChildFrame(frame_));
+  auto owned = std::make_unique<ST_SplitterWnd>(7, TRUE);  // outlives its window
+  ST_SplitterWnd* split = owned.get();
+  ASSERT_TRUE(split->CreateStatic(page, 1, 2));
+  for (int col = 0; col < 2; ++col)
+    ASSERT_TRUE(split->CreateView(0, col, RUNTIME_CLASS(PlainTestView), CSize(0, 0), nullptr));
+  split->SetBarStyle(5);
+  split->MoveWindow(0, 0, 600, 300);
+  CRect client;
+  split->GetClientRect(&client);
+  ST_SplitterWnd other(8, TRUE);
+  auto* record = new CQVChildFrame::SPLIT_MANAGER;
+  record->splitter = split;
+  record->barWidth = 7;
+  page->m_arSplitManager.Add(record);
+  EXPECT_EQ(7, GetSplitHost().SplitBarWidth());
+  int mode = -1;
+  EXPECT_FALSE(GetSplitHost().FindSplitMode(&other, mode)) << "a splitter without a record";
+  struct Case {
+    int mode, first;
+  } cases[] = {{1, int(client.Width()) - 7 - 1}, {2, 0}};
+  for (const Case& c : cases) {
+    record->mode = c.mode;
+    ASSERT_TRUE(GetSplitHost().FindSplitMode(split, mode));
+    EXPECT_EQ(c.mode, mode);
+    split->SetSplitRatio(0.5f);
+    split->RelayoutPanes(FALSE);
+    int cur = 0, min = 0;
+    split->GetColumnInfo(0, cur, min);
+    EXPECT_EQ(c.first, cur) << c.mode;
+  }
+  page->DestroyWindow();
+  EXPECT_FALSE(GetSplitHost().FindSplitMode(split, mode)) << "the records went with the frame";
+  EXPECT_EQ(0, GetSplitHost().SplitBarWidth());
+  SetSplitHost(nullptr);
+}
 
 TEST_F(ChildFrameTest, TheViewClassTableGivesPageIdsMenusAndWhoMakesTheView) {
   using namespace viewtable;

@@ -7,24 +7,30 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/controls/menus/SuperTitle.h"
+#include "quotation/controls/palette/CutPageBox.h"
 
 #include "platform/paths.h"
 #include "platform/user_test.h"
@@ -548,6 +554,148 @@ TEST_F(ProgramViewsTest, AChartPageCarriesTheRightPanelWithItsViewAndAMarketPage
   chart->DestroyWindow();
   CQVDoc::SetShuttingDown(false);
   EXPECT_EQ(1, PageFrames());
+}
+
+// Keys sent to the window procedures, for the hook below.
+std::vector<std::tuple<HWND, UINT, WPARAM, LPARAM>> g_sentKeys;
+LRESULT CALLBACK RecordSentKeys(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && (sent->message == WM_KEYDOWN || sent->message == WM_CHAR))
+    g_sentKeys.emplace_back(sent->hwnd, sent->message, sent->wParam, sent->lParam);
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A chart page's data box in the program: a key typed into it goes to the
+// main window (lParam 0xFFFF0000), a character to the active page frame,
+// whose character handling opens the keyboard wizard; a floating box dragged
+// off the pages stays inside the main frame's room for them.
+TEST_F(ProgramViewsTest, TheDataBoxHandsKeysToTheMainWindowAndCharactersToThePageFrame) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  CMDIChildWnd* chart = qshell::GetActiveChildFrame(frame_);
+  ASSERT_NE(nullptr, chart);
+  CWnd* page = qshell::FindFramePageView(chart);
+  ASSERT_NE(nullptr, page);
+  CCutPageBox box(page, TRUE);
+  ASSERT_TRUE(box.CreateBox(page, page));
+  g_sentKeys.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, RecordSentKeys, nullptr, ::GetCurrentThreadId());
+  box.SendMessage(WM_KEYDOWN, VK_F5, 0);
+  box.SendMessage(WM_CHAR, '6', 0);
+  ::UnhookWindowsHookEx(hook);
+  using Sent = std::tuple<HWND, UINT, WPARAM, LPARAM>;
+  const std::vector<Sent> expected = {Sent{frame_->GetSafeHwnd(), WM_KEYDOWN, VK_F5, LPARAM(0xFFFF0000)},
+                                      Sent{chart->GetSafeHwnd(), WM_CHAR, '6', 0}};
+  std::vector<Sent> got;
+  for (const Sent& s : g_sentKeys)
+    if (std::get<0>(s) == frame_->GetSafeHwnd() || std::get<0>(s) == chart->GetSafeHwnd()) got.push_back(s);
+  EXPECT_EQ(expected, got);
+
+  CCutPageBox floating(page, FALSE);
+  ASSERT_TRUE(floating.CreateBox(page, nullptr));
+  CRect room, moved(-500, -400, -400, -300);
+  ::GetWindowRect(frame_->m_hWndMDIClient, &room);
+  floating.SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&moved));
+  EXPECT_EQ(CRect(room.left, room.top, room.left + 100, room.top + 100), moved);
+  floating.DestroyWindow();
+  box.DestroyWindow();
+}
+
+// A view title over a chart page in the program: made from the program's
+// template, filled in the chart settings' title colour, and the keys typed
+// on it go to the page the user works in, which takes the focus.
+TEST_F(ProgramViewsTest, AViewTitleOverAPageTakesTheTitleColourAndHandsItsKeysToThePage) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  CMDIChildWnd* chart = qshell::GetActiveChildFrame(frame_);
+  ASSERT_NE(nullptr, chart);
+  chart->MDIMaximize();
+  CWnd* page = qshell::FindFramePageView(chart);
+  ASSERT_NE(nullptr, page);
+  if (!GetPublicData()->GetColorItem(pagelists::TitleBackgroundItem)) GetPublicData()->InitProperties();
+  ColorProperty* fill = GetPublicData()->GetColorItem(pagelists::TitleBackgroundItem);
+  ASSERT_NE(nullptr, fill);
+  const COLORREF kept = fill->colour;
+  fill->colour = RGB(20, 40, 80);
+  CSuperTitle title(page, IDD_ANALYSIS_TITLE, 1);
+  ASSERT_TRUE(title.IsValid());
+  // its captions in the title's colours, on a brush of its background
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CWnd* caption = title.GetDlgItem(10221);
+  ASSERT_NE(nullptr, caption);
+  const HBRUSH brush = HBRUSH(title.SendMessage(WM_CTLCOLORSTATIC, WPARAM(dc.m_hDC), LPARAM(caption->m_hWnd)));
+  LOGBRUSH made{};
+  ASSERT_TRUE(brush && ::GetObject(brush, sizeof made, &made));
+  EXPECT_EQ(RGB(20, 40, 80), made.lbColor);
+  EXPECT_EQ(RGB(20, 40, 80), dc.GetBkColor());
+  EXPECT_EQ(GetPublicData()->GetColorItem(pagelists::TitleTextItem)->GetColor(), dc.GetTextColor());
+  fill->colour = kept;
+
+  title.SetFocus();
+  g_sentKeys.clear();
+  HHOOK hook = ::SetWindowsHookEx(WH_CALLWNDPROC, RecordSentKeys, nullptr, ::GetCurrentThreadId());
+  MSG key{title.m_hWnd, WM_KEYDOWN, VK_F5, 0};
+  const BOOL taken = title.PreTranslateMessage(&key);
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(taken);
+  HWND to = nullptr;
+  for (const auto& s : g_sentKeys)
+    if (std::get<1>(s) == WM_KEYDOWN && std::get<2>(s) == VK_F5) to = std::get<0>(s);
+  ASSERT_NE(nullptr, to) << "the key reached no window";
+  EXPECT_TRUE(::IsChild(chart->GetSafeHwnd(), to));
+  EXPECT_NE(nullptr, dynamic_cast<CViewCutPage*>(CWnd::FromHandlePermanent(to)));
+  EXPECT_EQ(to, ::GetFocus());
+}
+
+// The side-panel switch of a chart page's pane reaches the frame's right
+// panel: switched off the panel leaves (collapsed to 1 and hidden) and the
+// page view takes its width; switched on, where the settings allow it, the
+// panel comes back at its default width. Without the allowance it stays.
+TEST_F(ProgramViewsTest, TheSidePanelSwitchOfAChartPageClosesAndOpensItsRightPanel) {
+  ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew());
+  ASSERT_TRUE(OpenNewWindow());
+  auto* chart = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  ASSERT_NE(nullptr, chart);
+  chart->MDIMaximize();
+  chart->RecalcLayout();
+  auto* bar = dynamic_cast<CDlgToolBarRight*>(FindDockBar(chart, BarKindRight));
+  ASSERT_NE(nullptr, bar);
+  auto* page = dynamic_cast<CViewCutPage*>(qshell::FindFramePageView(chart));
+  ASSERT_NE(nullptr, page);
+  ASSERT_TRUE(bar->IsShown());
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t kept = flags;
+  CRect client, view;
+  chart->GetClientRect(&client);
+  CView* pageView = chart->CMDIChildWnd::GetActiveView();
+  ASSERT_NE(nullptr, pageView);
+  using namespace cutpage;
+  const int32_t sidePanel = SidePanelSwitchValue;
+  struct Case {
+    bool allowed, switchOn, shown;
+    int extent;
+  } cases[] = {
+      {true, false, false, 1},  // off: the panel leaves
+      {false, true, false, 1},  // on without the allowance: it stays away
+      {true, true, true, 226},  // on: back at its default width
+      {true, false, false, 1},  // and off again
+  };
+  for (const Case& c : cases) {
+    flags = c.allowed ? (flags | SidePanelAllowed) : (flags & ~SidePanelAllowed);
+    flags = c.switchOn ? (flags & ~SidePanelSwitch) : (flags | SidePanelSwitch);  // the switch inverts it
+    EXPECT_EQ(2, page->OnPaneNotify(IndicatorNotify, &sidePanel));
+    EXPECT_EQ(c.switchOn, (flags & SidePanelSwitch) != 0);
+    EXPECT_EQ(c.shown, bar->IsShown()) << c.allowed << c.switchOn;
+    EXPECT_EQ(c.extent, bar->Extent()) << c.allowed << c.switchOn;
+    pageView->GetWindowRect(&view);
+    chart->ScreenToClient(&view);
+    EXPECT_EQ(c.shown ? client.right - 226 : client.right, view.right) << c.allowed << c.switchOn;
+  }
+  flags = kept;
+  CQVDoc::SetShuttingDown(true);
+  chart->DestroyWindow();
+  CQVDoc::SetShuttingDown(false);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // server's market kinds, and the kind ticked is the range of the report's
 // next run, whose rows are that kind's instruments. The tool command of the
 // common blocks opens it over the blocks, and the block ticked becomes the
-// user's common block.
+// user's common block. The main frame's status panel, dragged by its top
+// edge over the status window, grows and stops at its minimum height of 50.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +27,7 @@
 #include "xserver.h"
 #include "../../../tradeapi/tests/support.h"
 // after the platform: Xlib's names
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -123,6 +125,30 @@ bool WaitForOutput(Program& program, const std::string& out, const std::string& 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// The program's folder of its own: the program and the libraries it loads.
+bool CopyProgram(const std::string& bin) {
+  if (mkdir(bin.c_str(), 0755) != 0 || mkdir((bin + "Setting").c_str(), 0755) != 0) return false;
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      if (!WriteFile(bin + file, ReadFile(ProgramFolder() + file))) return false;
+      chmod((bin + file).c_str(), 0755);
+    }
+  return true;
+}
+
+// The last place of the status panel the program's trace told.
+bool StatusPanel(const std::string& out, int* height, POINT* top) {
+  const std::string head = "Quotation: the status panel is ";
+  const size_t at = out.rfind(head);
+  long h = 0, x = 0, y = 0;
+  if (at == std::string::npos ||
+      sscanf(out.c_str() + at + head.size(), "%ld high, its top edge at %ld,%ld", &h, &x, &y) != 3)
+    return false;
+  *height = int(h);
+  *top = POINT{int(x), int(y)};
+  return true;
 }
 
 void Type(xtest::Server& x, const char* ascii) {
@@ -280,4 +306,50 @@ TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBloc
   EXPECT_NE(std::string::npos, blocks.find("[常用板块]")) << blocks;
   EXPECT_NE(std::string::npos, blocks.find("自选板块=")) << blocks;
   EXPECT_EQ(std::string::npos, blocks.find("我的一")) << blocks;
+}
+
+TEST(ProgramBars, TheStatusPanelDraggedByItsTopEdgeOverTheStatusWindowStopsAtItsMinimum) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  Child server;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
+      WaitForPort(port, 10000));
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(CopyProgram(bin));
+  Program program;
+  const std::string out = dir.File("program.out");
+  // as the user runs it: no demonstration, the program stays until it is ended
+  ASSERT_TRUE(program.Start({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)},
+                            {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                             "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},
+                            out));
+  ASSERT_TRUE(WaitForOutput(program, out, "Quotation: Duplexa loaded")) << ReadFile(out);
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("Quotation 行情分析 - [市场报价-黄金报价]"), true))
+      << ReadFile(out);
+  int height = 0;
+  POINT top{};
+  ASSERT_TRUE(StatusPanel(ReadFile(out), &height, &top)) << ReadFile(out);
+  ASSERT_EQ(46, height);
+  // up by 30, then down by 100: the status window covers the bar, its band too
+  struct Drag {
+    int dy, height;
+  } drags[] = {{-30, 76}, {100, 50}};
+  for (const Drag& d : drags) {
+    const POINT edge{top.x + 400, top.y + 2};
+    x.MoveTo(edge.x, edge.y);
+    XTestFakeButtonEvent(x.Dpy(), 1, True, CurrentTime);
+    x.MoveTo(edge.x, edge.y + d.dy / 2);
+    x.MoveTo(edge.x, edge.y + d.dy);
+    XTestFakeButtonEvent(x.Dpy(), 1, False, CurrentTime);
+    x.Sync();
+    const std::string told = "Quotation: the status panel is " + std::to_string(d.height) + " high";
+    ASSERT_TRUE(WaitForOutput(program, out, told)) << d.dy << "\n" << ReadFile(out);
+    ASSERT_TRUE(StatusPanel(ReadFile(out), &height, &top));
+    EXPECT_EQ(d.height, height);
+  }
+  int status = 0;
+  EXPECT_FALSE(program.Ended(&status)) << "the program runs on: " << status << "\n" << ReadFile(out);
 }

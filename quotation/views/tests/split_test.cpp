@@ -134,6 +134,14 @@ TEST(SplitPage, TheHalvesLiveInTheHideableSplitterAndComeBackInTheirProportion) 
   EXPECT_EQ(int(0.82 * (1000 - bar) + 0.5), width(page.m_pFirstPage));
   EXPECT_EQ(1000 - bar - width(page.m_pFirstPage), width(page.m_pSecondPage));
 
+  // a half split again is the outer splitter's nested one until it goes
+  CViewCutPage* second = page.m_pSecondPage;
+  ASSERT_EQ(1, second->SplitPage(TwoRows));
+  EXPECT_EQ(second->m_pSplitter.get(), bars->m_pChildSplitter[1]);
+  EXPECT_EQ(nullptr, bars->m_pChildSplitter[0]);
+  second->OnRemoveSplit();
+  EXPECT_EQ(nullptr, bars->m_pChildSplitter[1]);
+
   // a row split's first row takes the height until the bar is moved
   CViewCutPage rows;
   ASSERT_TRUE(rows.CreateView(&frame, CRect(0, 0, 1000, 400), 2));

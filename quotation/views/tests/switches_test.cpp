@@ -19,6 +19,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/controls/palette/ColorPalette.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -648,6 +649,67 @@ TEST(PaneNotices, TheFavouritesListOpensAtTheCursorAndHandsItsChoiceToThePage) {
   SetActivePageFrame(nullptr);
 }
 
+// The program's settings lists edit the chart settings: a colour row's cell
+// opens the palette on the setting's colour and the chosen cell becomes the
+// setting's colour; a switch row toggles its bit of the chart flags, twice
+// back to where it was; a row of an unknown setting does nothing.
+TEST(PaneNotices, TheSettingsListsOfTheProgramEditTheChartSettings) {
+  if (!GetPublicData()->FindSettingProperty(4000)) GetPublicData()->InitProperties();
+  pagelists::InstallSettingsListHost();
+  ColorProperty* rising = nullptr;
+  for (ColorProperty* item : GetPublicData()->GetColorList())
+    if (item && item->name == "上涨") rising = item;
+  ASSERT_NE(nullptr, rising);
+  const COLORREF keptColour = rising->colour;
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t keptFlags = flags;
+  rising->colour = RGB(200, 0, 0);
+  CWnd owner;
+  owner.CreateEx(0, AfxRegisterWndClass(0), "设置", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr);
+  CQVListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, CRect(0, 0, 300, 200), &owner, 100));
+  auto add = [&](BYTE kind, BYTE sub, int id, const char* text) {
+    CQVListBox::ListData row;
+    row.kind = kind;
+    row.subKind = sub;
+    row.itemId = id;
+    row.text = text;
+    list.InsertItem(-1, row);
+  };
+  add(CQVListBox::Colour, 0, rising->id, "上涨");
+  add(CQVListBox::Option, 1, 4000, "分时图, 横坐标");
+  add(CQVListBox::Option, 1, 4018, "无此设置");
+  auto click = [&](int row, int x) {
+    CRect r;
+    list.GetItemRect(row, &r);
+    platform::test::Click(list.m_hWnd, x, r.CenterPoint().y);
+    platform::test::Pump();
+  };
+  click(0, 30);
+  ASSERT_NE(nullptr, list.m_pPalette);
+  EXPECT_EQ(RGB(200, 0, 0), list.m_pPalette->m_pControl->m_crCurrent);
+  EXPECT_EQ(rising->penStyle >= 0, bool(list.m_pPalette->m_pControl->m_bSplit));
+  const CRect green = list.m_pPalette->m_pControl->m_cells[20].m_rcCell;
+  platform::test::Click(list.m_pPalette->m_hWnd, green.CenterPoint().x, green.CenterPoint().y);
+  platform::test::Pump();
+  EXPECT_EQ(RGB(0, 255, 0), rising->colour);
+  flags &= ~uint64_t(0x8);
+  for (const bool set : {true, false}) {
+    click(1, 8);
+    EXPECT_EQ(set, (flags & 0x8) != 0);
+    EXPECT_EQ(set ? 0x8 : 0, list.Record(1)->value);
+    click(0, 100);
+  }
+  const uint64_t before = flags;
+  click(2, 8);
+  EXPECT_EQ(before, flags) << "an unknown setting";
+  rising->colour = keptColour;
+  flags = keptFlags;
+  owner.DestroyWindow();
+  platform::test::Pump();
+  SetSettingsListHost(nullptr);
+}
+
 TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
   Frame frame;
   Page page;
@@ -1014,6 +1076,31 @@ TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
   EXPECT_EQ(&page, box->GetParent());
   page.ShowPageBox(1);
   EXPECT_EQ(box, page.GetPageBox()) << "made once";
+}
+
+// The cancel key nothing else takes hides the page's visible data box
+// first; once the box is hidden the key takes the page's usual way.
+TEST(PageBox, TheCancelKeyHidesAVisibleBoxFirst) {
+  pagelists::InstallDataBoxHost();
+  Frame frame;
+  frame.ShowWindow(SW_SHOWNA);
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.ShowWindow(SW_SHOWNA);
+  page.m_dwViewStyle |= 0x1000000;  // a multi-chart page keeps its own box
+  CStringArray values;
+  for (const char* text : {"+202412161030", "+39050", "+12", "-39000", "+100"}) values.Add(text);
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, BoxModeTrend, &page, 0));
+  CCutPageBox* box = page.GetPageBox();
+  ASSERT_TRUE(box && box->IsWindowVisible());
+  EXPECT_EQ(1, page.OnKeyFallback(1));
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(0, page.OnKeyFallback(1)) << "nothing more to hide";
+  EXPECT_EQ(0, page.ShowCutPageBox(&values, nullptr, BoxModeTrend, &page, 0));
+  ASSERT_TRUE(box->IsWindowVisible());
+  page.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(box->IsWindowVisible()) << "the key typed on the page";
+  SetCutPageBoxHost(nullptr);
 }
 
 // The panes' page-box service: mode 8 only makes the box, the window of a
