@@ -7,6 +7,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
@@ -54,7 +55,24 @@ LRESULT CViewCutPage::OnCommData(WPARAM wParam, LPARAM lParam) {
   return NotTaken;
 }
 
+bool CViewCutPage::IsInformationAnswer(const void* answer) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+  if (!note) return false;
+  const commlink::CommConnection* connection = commlink::GetManager().FindConnection(InformationClass);
+  return connection && connection->session && note->session == connection->session;
+}
+
 LRESULT CViewCutPage::OnAnswerData(const void* answer) {
+  if (IsInformationAnswer(answer)) {
+    // the information connection notifies; only its data notices count
+    if (static_cast<const quotepackets::CommNotifyData*>(answer)->kind != InformationDataKind) return 0;
+    const std::vector<CQVBase*> listed = objects;
+    for (CQVBase* object : listed)
+      if (HasObject(object)) object->OnNotifyData(answer, this);
+    if (m_pLinkPage && m_pLinkPage->GetRolePane()) m_pLinkPage->GetRolePane()->OnNotifyData(answer, m_pLinkPage);
+    return 0;
+  }
+  if (IsReportPage() && m_pTableWnd) return m_pTableWnd->TakeNotification(answer);
   if (!activePane) return NotTaken;
   const std::vector<CQVBase*> listed = objects;
   for (CQVBase* object : listed)
@@ -111,9 +129,22 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 // ---- preparing, refreshing and redrawing
 
 void CViewCutPage::PrepareData() {
-  if (activePane) return;
+  if (activePane) {
+    ReadMultiPeriod(displayRequest);
+    return;
+  }
   if (IsReportPage() && m_pTableWnd) m_pTableWnd->RefreshRows();
   m_bDataPending = true;
+}
+
+void CViewCutPage::ReadMultiPeriod(DisplayRequest& request) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  const int type = static_cast<int>(app->GetProfileInt(MultiPeriodSection, "多周期类型", 0));
+  request.multiPeriodType = type;
+  const char* key = type == 2 ? "多秒钟" : type == 1 ? "多分钟" : "多日线天数";
+  const int fallback = type == 2 || type == 1 ? 3 : 10;
+  request.multiPeriodCount = static_cast<int16_t>(app->GetProfileInt(MultiPeriodSection, key, fallback));
 }
 
 void CViewCutPage::RefreshDisplay() {

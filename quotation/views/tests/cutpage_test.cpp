@@ -11,6 +11,7 @@
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -26,8 +27,9 @@ namespace {
 class Pane : public CQVDrawObj {
  public:
   Pane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
-  int answers = 0;
+  int answers = 0, notices = 0;
   bool throws = false;
+  void OnNotifyData(const void*, CQVView*) override { ++notices; }
   std::vector<UINT> keys;
   void OnAnswerData(const void*, CQVView*) override {
     ++answers;
@@ -603,8 +605,9 @@ class Table : public PageTableWindow {
   void RelayoutTable() override {}
   CWnd* GetTableGrid() override { return nullptr; }
   CString GetTableTitle() override { return " "; }
-  int TakeNotification(const void*) override { return 0; }
+  int TakeNotification(const void*) override { return ++taken; }
   void RefreshRows() override { ++refreshes; }
+  int taken = 0;
   void RedrawTable() override { ++redraws; }
   int refreshes = 0, redraws = 0;
 };
@@ -625,6 +628,69 @@ class PreparingPage : public CViewCutPage {
   }
 };
 }  // namespace
+
+// A binder that answers every call: the connection below never reaches a
+// library.
+class SilentBinder : public binders::CApiCommunication {
+ public:
+  int Disconnect(uint32_t) override { return 1; }
+  int IsConnect(uint32_t) override { return 0; }
+};
+
+// Notices of the information connection are no answers: only its data
+// notices reach the objects (through their notice entry) and the linked
+// page's role pane, even on a page without an active pane; a report page
+// gives the other answers to its table and answers with the table's result.
+TEST_F(CutPageTest, TheInformationConnectionsNoticesAndAReportPagesAnswersTakeTheirOwnWay) {
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  manager.relay = true;
+  manager.startTimers = false;
+  manager.SetBinderFactory([] { return std::make_unique<SilentBinder>(); });
+  commlink::CommThreadData* holder = manager.CreateHolder(InformationClass, parent.GetSafeHwnd());
+  ASSERT_TRUE(holder && holder->connection);
+  holder->connection->session = 0x77;
+  Pane role;
+  linked.SetRolePane(&role);
+  one.SetLinkedPage(&linked);
+  one.activePane = nullptr;
+  quotepackets::CommNotifyData note{};
+  note.size = sizeof note;
+  note.session = 0x77;
+  struct Case {
+    int32_t kind;
+    int notices;
+  } cases[] = {{8, 0}, {InformationDataKind, 1}, {32, 1}, {InformationDataKind, 2}};
+  for (const Case& c : cases) {
+    note.kind = c.kind;
+    EXPECT_EQ(0, one.OnAnswerData(&note)) << c.kind;
+    EXPECT_EQ(c.notices, paneOne.notices) << c.kind;
+    EXPECT_EQ(c.notices, role.notices) << c.kind;
+  }
+  EXPECT_EQ(0, paneOne.answers + role.answers) << "a notice is no answer";
+  EXPECT_EQ(0, paneLinked.notices) << "the linked page's own objects hear it from its own page";
+  // Another session's notification is an answer.
+  note.session = 0x78;
+  one.activePane = &paneOne;
+  EXPECT_EQ(NotTaken, one.OnAnswerData(&note));
+  EXPECT_EQ(1, paneOne.answers);
+  EXPECT_EQ(1, role.answers);
+  // A report page: the table's result; its objects get nothing.
+  Table table;
+  one.report = true;
+  one.m_pTableWnd = &table;
+  EXPECT_EQ(1, one.OnAnswerData(&note));
+  EXPECT_EQ(2, one.OnAnswerData(&note));
+  EXPECT_EQ(1, paneOne.answers);
+  // A notice of the information connection never reaches the table.
+  note.session = 0x77;
+  EXPECT_EQ(0, one.OnAnswerData(&note));
+  EXPECT_EQ(2, table.taken);
+  one.m_pTableWnd = nullptr;
+  one.report = false;
+  manager.Shutdown();
+  manager.relay = false;
+  EXPECT_EQ(nullptr, manager.FindConnection(InformationClass));
+}
 
 TEST(CutPageData, PreparingRefreshingAndRedrawingReachTheTableOrTheActivePane) {
   Parent parent;
@@ -656,6 +722,47 @@ TEST(CutPageData, PreparingRefreshingAndRedrawingReachTheTableOrTheActivePane) {
   EXPECT_TRUE(page.HasNoPane());
   page.RemoveAllObjects();
   page.m_pTableWnd = nullptr;
+}
+
+// With an active pane the page's request takes the profile's multi-period
+// settings: the type, then the count of that type (or its default).
+TEST(CutPageData, PreparingAPaneTakesTheMultiPeriodOfTheProfile) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  Parent parent;
+  PreparingPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 300, 200), 1));
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  struct Case {
+    const char* profile;
+    int type, count;
+  } cases[] = {
+      {"", 0, 10},
+      {"[多日线天数]\r\n多日线天数=20\r\n多分钟=7\r\n", 0, 20},
+      {"[多日线天数]\r\n多周期类型=1\r\n", 1, 3},
+      {"[多日线天数]\r\n多周期类型=1\r\n多分钟=15\r\n多日线天数=20\r\n", 1, 15},
+      {"[多日线天数]\r\n多周期类型=2\r\n多秒钟=30\r\n多分钟=15\r\n", 2, 30},
+      {"[多日线天数]\r\n多周期类型=5\r\n多分钟=15\r\n", 5, 10},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(folder.Native("Setting/Orionel.ini"), c.profile);
+    page.displayRequest.multiPeriodType = -1;
+    page.displayRequest.multiPeriodCount = -1;
+    page.PrepareData();
+    EXPECT_EQ(c.type, page.displayRequest.multiPeriodType) << c.profile;
+    EXPECT_EQ(c.count, page.displayRequest.multiPeriodCount) << c.profile;
+  }
+  EXPECT_FALSE(page.m_bDataPending);
+  // Without a pane the request is left alone.
+  page.activePane = nullptr;
+  page.displayRequest.multiPeriodCount = -1;
+  page.PrepareData();
+  EXPECT_EQ(-1, page.displayRequest.multiPeriodCount);
+  page.RemoveAllObjects();
 }
 
 TEST(CutPageData, WhatAPageDrawsAndWhenItIsSettled) {
