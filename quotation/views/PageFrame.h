@@ -30,6 +30,9 @@ class CPageFrameState {
   // shows `stock` (null: none): the panel's view is told, and the panel
   // takes the width kept for the instrument's market class.
   virtual void NotifyRightPanel(int kind, StockUserInfo* stock) {}
+  // The index of the frame's current split view when the frame is a split
+  // page frame (its own slot); null for other frames.
+  virtual int16_t* SplitViewIndex() { return nullptr; }
   // The caption a page gives the frame (its caption routine).
   virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
   CString caption;

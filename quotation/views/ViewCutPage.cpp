@@ -297,6 +297,11 @@ void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
     return;
   }
   CQVBaseView::OnLButtonDown(flags, point);
+  if (!m_bFlag) {
+    // the first click after the flag was cleared only sets it again
+    m_bFlag = 1;
+    return;
+  }
   const CPoint logical = DeviceToLogical(point);
   if (IsRightHandView() || pageSubKind == 2) {
     if (m_dwViewStyle & CurrentOnPressStyle) {
@@ -305,11 +310,13 @@ void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
     }
     if (activePane && activePane->OnLButtonDown(flags, logical.x, logical.y, this)) return;
     SetFocus();
+    FocusMainWindow();
     return;
   }
   state->SetCurrentCutPage(this, true);
   g_pCurCutPage = this;
-  if (activePane && (m_nDrawMode >> 16) == 0) activePane->OnLButtonDown(flags, logical.x, logical.y, this);
+  if (activePane && (m_nDrawMode >> 16) == 0 && activePane->OnLButtonDown(flags, logical.x, logical.y, this)) return;
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
@@ -318,21 +325,24 @@ void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
     const CString text = id.IsEmpty() ? CString() : GetHelpText(id);
     if (!text.IsEmpty()) ShowHelpTip(id, text, point);
     LeaveContextHelp();
-    return;
+  } else {
+    CQVBaseView::OnLButtonUp(flags, point);
+    const CPoint logical = DeviceToLogical(point);
+    if (activePane) activePane->OnLButtonUp(flags, logical.x, logical.y, this);
   }
-  CQVBaseView::OnLButtonUp(flags, point);
-  const CPoint logical = DeviceToLogical(point);
-  if (activePane) activePane->OnLButtonUp(flags, logical.x, logical.y, this);
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
   m_ptLastMove.x = -1;
   const CPoint logical = DeviceToLogical(point);
   if (activePane) activePane->OnLButtonDblClk(flags, logical.x, logical.y, this);
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnPageMouseMove(UINT flags, CPoint point) {
   if (point == m_ptLastMove) return;
+  m_bFlag = 1;
   CQVBaseView::OnMouseMove(flags, point);
   const CPoint logical = DeviceToLogical(point);
   if (flags != MK_LBUTTON) {
@@ -341,12 +351,14 @@ void CViewCutPage::OnPageMouseMove(UINT flags, CPoint point) {
       return;
     }
     if (activePane) activePane->OnMouseMove(flags, logical.x, logical.y, this);
+    FocusMainWindow();
     return;
   }
   if (m_nTrackMode > 0 && activePane) {
     CWnd* frame = FindPageFrameWindow(this);
     if (frame && frame == GetActivePageFrame()) activePane->OnMouseMove(flags, logical.x, logical.y, this);
   }
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
@@ -355,10 +367,12 @@ void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
   state->SetCurrentCutPage(this, true);
   g_pCurCutPage = this;
   const CPoint logical = DeviceToLogical(point);
-  if (!activePane || !activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0)) return;
-  // a panning pane that took the press drags the chart
-  if (!IsRightHandView() && pageSubKind != 2 && (activePane->GetStyle() & PanPaneStyle))
-    if (HCURSOR drag = GetPublicData()->GetCursors().drag[0]) ::SetCursor(drag);
+  if (activePane && activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0)) {
+    // a panning pane that took the press drags the chart
+    if (!IsRightHandView() && pageSubKind != 2 && (activePane->GetStyle() & PanPaneStyle))
+      if (HCURSOR drag = GetPublicData()->GetCursors().drag[0]) ::SetCursor(drag);
+  }
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
@@ -386,6 +400,25 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   ::GetCursorPos(&cursor);
   ScreenToClient(&cursor);
   ShowPaneMenu(flags, cursor.x, cursor.y);
+  FocusMainWindow();
+}
+
+int CViewCutPage::OnMouseActivate(HWND topLevel, UINT hitTest, UINT message) {
+  // nothing is activated for a click that comes from no window
+  if (!topLevel || !::IsWindow(topLevel)) return 0;
+  if (pageSubKind == 2) m_bFlag = 1;
+  const int result = static_cast<int>(
+      CQVBaseView::WindowProc(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(topLevel), MAKELPARAM(hitTest, message)));
+  if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
+  // the view's activation: the page becomes its frame's active view, or,
+  // when it already is, takes the focus back
+  if (CPageFrameState* frame = FindPageFrame(this)) {
+    HWND focus = ::GetFocus();
+    if (frame->activeView != this) frame->ActivateView(this, 0);
+    else if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) SetFocus();
+  }
+  FocusMainWindow();
+  return result;
 }
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -396,6 +429,8 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
       OnRButtonDown(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
+    case WM_MOUSEACTIVATE:
+      return OnMouseActivate(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_RBUTTONUP:
       OnRButtonUp(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;

@@ -447,13 +447,20 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // ---- the mouse: the page's frame makes it its current page and its
   // active pane takes the presses (logical points); in context-help mode a
   // left click shows the pane's help text and a right click leaves the
-  // mode. Nothing without a page frame.
+  // mode. Nothing without a page frame. While the base view's first-click
+  // flag is clear a left press only sets it (a move sets it too). A
+  // handler that runs to its end ends with FocusMainWindow.
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   void OnPageMouseMove(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
+  // A click activates the page: 0 and nothing activated without a
+  // top-level window; a page of sub-kind 2 sets the first-click flag (so
+  // its activating click reaches the pane); then the window's default (its
+  // frame's activation) and the page becomes its frame's active view.
+  int OnMouseActivate(HWND topLevel, UINT hitTest, UINT message);
   // The context-help mode of the program (the chart settings' bit).
   static bool InContextHelp();
   static void LeaveContextHelp();

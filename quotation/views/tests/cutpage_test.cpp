@@ -423,6 +423,112 @@ class MenuPage : public Page {
 // where the pointer is, a page without panes its page menu; a panning pane
 // keeps panning until it is marked for leaving, when the release ends the
 // pan mode; the menu key is a release with no flags.
+// The first-click flag: while it is clear a press only sets it again (and
+// a move sets it); a click activates the page in its frame, except a click
+// that names no top-level window, and a page of sub-kind 2 sets the flag so
+// its activating click reaches the pane.
+TEST(CutPageMouse, TheFirstClickFlagAndTheMouseActivation) {
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  HelpPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  page.OnActivateView(TRUE);
+  MousePane pane;
+  page.activePane = &pane;
+  const CPoint device = page.LogicalToDevice(CPoint(100, 50));
+  const LPARAM at = MAKELPARAM(device.x, device.y);
+  page.m_bFlag = 0;
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_TRUE(pane.calls.empty()) << "the first click only sets the flag";
+  EXPECT_EQ(1, page.m_bFlag);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ASSERT_EQ(2u, pane.calls.size());
+  EXPECT_EQ("down 100,50", pane.calls[1]);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.m_bFlag = 0;
+  page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(device.x + 3, device.y));
+  EXPECT_EQ(1, page.m_bFlag) << "a move sets the flag";
+
+  struct Case {
+    const char* name;
+    bool topLevel;
+    int subKind;
+    int flagAfter;
+    bool activated;
+  } cases[] = {
+      {"no top-level window", false, 2, 0, false},
+      {"a page", true, 0, 0, true},
+      {"a page of sub-kind 2", true, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    page.m_bFlag = 0;
+    page.pageSubKind = c.subKind;
+    state.activeView = nullptr;
+    const LRESULT result = page.SendMessage(WM_MOUSEACTIVATE, c.topLevel ? WPARAM(parent.GetSafeHwnd()) : 0,
+                                            MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(c.topLevel ? MA_ACTIVATE : 0, result) << c.name;
+    EXPECT_EQ(c.flagAfter, page.m_bFlag) << c.name;
+    EXPECT_EQ(c.activated ? &page : nullptr, state.activeView) << c.name;
+  }
+  page.pageSubKind = 0;
+  page.activePane = nullptr;
+  UnregisterPageFrame(&parent);
+}
+
+// A split page frame that keeps the index of its current split view.
+class SplitFrameState : public CPageFrameState {
+ public:
+  int16_t index = -1;
+  int16_t* SplitViewIndex() override { return &index; }
+};
+
+// An embedded page with a top bar in a split frame: a click makes it the
+// frame's active view and current page, focused, and the frame keeps its
+// bar's index; again with the same index nothing happens. Other pages and
+// frames are left alone. A host window set by an embedding program gets the
+// focus at the end.
+TEST(CutPageMouse, AnEmbeddedPageTakesOverItsSplitFrameAndTheHostWindowTakesTheFocus) {
+  Parent parent;
+  SplitFrameState state;
+  RegisterPageFrame(&parent, &state);
+  HelpPage page, other;
+  for (HelpPage* p : {&page, &other}) ASSERT_TRUE(p->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 20), &page, 7));
+  page.m_pTopBar = &bar;
+  page.OnActivateView(TRUE);
+  other.SetFocus();
+  EXPECT_FALSE(page.ActivateInSplitFrame()) << "not embedded";
+  page.m_dwViewStyle |= 0x1000000;
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_EQ(7, state.index);
+  EXPECT_EQ(&page, state.activeView);
+  EXPECT_EQ(&page, state.currentPage);
+  EXPECT_EQ(page.GetSafeHwnd(), ::GetFocus());
+  page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  other.SetFocus();
+  EXPECT_FALSE(page.ActivateInSplitFrame()) << "the frame's current split view already";
+  EXPECT_EQ(other.GetSafeHwnd(), ::GetFocus());
+  // A plain frame has no split index.
+  CPageFrameState plain;
+  RegisterPageFrame(&parent, &plain);
+  state.index = -1;
+  EXPECT_FALSE(page.ActivateInSplitFrame());
+  RegisterPageFrame(&parent, &state);
+  // Without a host window the focus stays; with one its top-level window
+  // takes it.
+  EXPECT_EQ(nullptr, GetTopLevelMainWnd());
+  SetTopLevelHostWindow(bar.GetSafeHwnd());
+  page.FocusMainWindow();
+  EXPECT_EQ(&parent, GetTopLevelMainWnd());
+  EXPECT_EQ(parent.GetSafeHwnd(), ::GetFocus());
+  SetTopLevelHostWindow(nullptr);
+  page.m_pTopBar = nullptr;
+  UnregisterPageFrame(&parent);
+}
+
 TEST(CutPageMouse, TheRightButtonPansAndOpensThePageAndPaneMenus) {
   Parent parent;
   CPageFrameState state;
