@@ -1,5 +1,7 @@
 #include "quotation/shell/FrameFunctions.h"
 
+#include <afxdlgs.h>
+
 #include <vector>
 
 #include "quotation/shell/MainFrame.h"
@@ -48,6 +50,25 @@ int CloseOtherFrames(CFrameWnd* keep) {
 }
 
 bool IsClosingFrames() { return g_closingFrames; }
+
+CString BrowseForFolder(const char* title, UINT flags) {
+  char name[MAX_PATH] = "";
+  BROWSEINFO info{};
+  CWnd* main = AfxGetMainWnd();
+  info.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  info.lpszTitle = title;
+  info.ulFlags = flags;
+  info.pszDisplayName = name;
+  LPITEMIDLIST item = SHBrowseForFolder(&info);
+  if (!item) return CString();
+  char path[MAX_PATH] = "";
+  const BOOL found = SHGetPathFromIDList(item, path);
+  CoTaskMemFree(item);
+  if (!found || !path[0]) return CString();
+  CString folder(path);
+  if (folder.Right(1) != "\\") folder += "\\";
+  return folder;
+}
 
 int ShowWindowIfChanged(CWnd* window, int show) {
   if (!window || !window->GetSafeHwnd()) return show;

@@ -11,6 +11,7 @@
 #include "quotation/shell/BossKey.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 
@@ -98,6 +99,8 @@ ON_WM_TIMER()
 ON_WM_COPYDATA()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
+ON_WM_NCCALCSIZE()
+ON_WM_NCLBUTTONDBLCLK()
 ON_WM_NCHITTEST()
 ON_WM_ERASEBKGND()
 ON_COMMAND(HelpTopicsCommand, OnHelpTopics)
@@ -193,8 +196,36 @@ void CMainFrame::RecalcLayout(BOOL) {
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   Default();
+  RECT work;
+  if (!(GetPublicData()->chartFlags & FullScreenState) && ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+    info->ptMaxPosition.x = work.left;
+    info->ptMaxPosition.y = work.top;
+    info->ptMaxSize.x = work.right - work.left;
+    info->ptMaxSize.y = work.bottom - work.top;
+  }
   info->ptMinTrackSize.x = MinTrackWidth;
   info->ptMinTrackSize.y = MinTrackHeight;
+}
+
+void CMainFrame::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
+  if ((m_nWindowMode & qshell::FramedWindowMode) && !(m_nWindowMode & qshell::AlternativeWindowMode)) {
+    Default();
+    return;
+  }
+  if (GetPublicData()->chartFlags & FullScreenState) return;  // the client is the whole window
+  RECT& proposed = params->rgrc[0];
+  if (!IsZoomed()) {
+    Default();
+  } else if (proposed.top < 0) {
+    Default();
+    proposed.top = 0;
+    proposed.bottom -= 1;
+  }
+}
+
+void CMainFrame::OnNcLButtonDblClk(UINT, CPoint) {
+  GetPublicData()->chartFlags &= ~FullScreenState;
+  Default();
 }
 
 LRESULT CMainFrame::OnNcHitTest(CPoint point) {
