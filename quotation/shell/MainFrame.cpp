@@ -9,6 +9,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/BossKey.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/FrameFunctions.h"
@@ -205,6 +206,14 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   }
   info->ptMinTrackSize.x = MinTrackWidth;
   info->ptMinTrackSize.y = MinTrackHeight;
+}
+
+void CMainFrame::ChildConnect() {
+  if (auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this))) child->ConnectAll();
+}
+
+void CMainFrame::ChildDisconnect() {
+  if (auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this))) child->DisconnectAll();
 }
 
 void CMainFrame::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {

@@ -93,6 +93,10 @@ class CMainFrame : public CMDIFrameWnd {
   // title prefix of the profile or `defaultTitle`.
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
+  // The active page frame connects or disconnects the market connections;
+  // nothing without one.
+  void ChildConnect();
+  void ChildDisconnect();
   // The caption text of the title skin: drawn by the title bar itself, so
   // nothing is drawn here; 1.
   int DrawTitleText(CDC* dc, const RECT& rect, int value, const char* text, const char* second) { return 1; }

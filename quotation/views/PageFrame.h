@@ -56,3 +56,13 @@ CWnd* FindPageFrameWindow(const CWnd* window);
 void SetActivePageFrame(CWnd* frame);
 CWnd* GetActivePageFrame();
 void SetActivePageFrameSource(std::function<CWnd*()> source);
+
+// A key for the active page frame's current page: when that page is a
+// window and not yet the frame's active view it is made so, takes the
+// focus and receives `message` with the key; 1 when it was forwarded.
+int ForwardKeyToActivePage(UINT message, UINT key);
+// The message a quote view refreshes on.
+constexpr UINT QuoteViewsRefreshMessage = WM_USER + 110;
+// Posts that message to every quote view (class "CViewQuote") among the
+// active page frame's own child windows.
+void PostQuoteViewsRefresh();

@@ -508,6 +508,17 @@ TEST_F(FrameTest, TheFolderPickerBelongsToTheMainWindowAndEndsItsFolderInABacksl
   platform::test::SetModalHandler({});
 }
 
+// The frame's connect and disconnect reach the active page frame as its
+// commands; without a page frame nothing happens.
+TEST_F(FrameTest, ConnectAndDisconnectGoToTheActivePageFrame) {
+  frame_->ChildConnect();
+  frame_->ChildDisconnect();
+  CPageStandIn* page = AddPage();
+  frame_->ChildConnect();
+  frame_->ChildDisconnect();
+  EXPECT_EQ((std::vector<UINT>{ConnectCommand, DisconnectCommand}), page->Commands());
+}
+
 TEST_F(FrameTest, WindowModeAndShowingOnlyOnAChange) {
   SetWindowMode(FramedWindowMode | AlternativeWindowMode);
   EXPECT_EQ(AlternativeWindowMode, TestWindowMode(AlternativeWindowMode));
