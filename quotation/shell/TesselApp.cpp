@@ -37,6 +37,8 @@
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
+#include "quotation/shell/DayTip.h"
+#include "quotation/shell/StyleTemplates.h"
 #include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -239,11 +241,14 @@ BOOL CQVControlApp::InitInstance() {
   m_pszProfileName = m_profile.c_str();
   m_strUiState = setting + "Orionel.UIstate";
   m_strSettingsName = "Orionel";
-  // The resource library of the plug-in folder, called once and freed; the
-  // colour, font and key templates are not part of this program yet.
+  // The resource library of the plug-in folder, called once and freed.
   qshell::LoadResourceLibrary(GetProgramPath());
   CPublicData* data = GetPublicData();
   data->InitProperties();
+  // The page style's colour, font and shortcut-key schemes.
+  data->LoadCurrentPageStyle();
+  qshell::ApplyStyleTemplates("", "", qshell::ColourTemplates | qshell::FontTemplates);
+  qshell::ApplyShortcutTemplate("");
   qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);
   return TRUE;
 }
@@ -279,9 +284,12 @@ ON_COMMAND(ID_FILE_NEW, OnFileNewPage)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(qshell::DayTipCommand, ShowTipOfTheDay)
 END_MESSAGE_MAP()
 
 void CQVControlApp::OnAppAbout() { qshell::CAboutDlg(AfxGetMainWnd()).DoModal(); }
+
+void CQVControlApp::ShowTipOfTheDay() { qshell::CQelDayTip(AfxGetMainWnd()).DoModal(); }
 
 CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();

@@ -71,6 +71,8 @@ class CQVControlApp : public CWinApp {
   afx_msg void OnFileNewFrame();
   // The about box (ID_APP_ABOUT).
   afx_msg void OnAppAbout();
+  // The tip of the day, modal (also command 30031).
+  afx_msg void ShowTipOfTheDay();
   // File New (57600): forgets the last opened page file ("LastOpenDoc" of
   // "System"), then the first page through the document manager.
   afx_msg void OnFileNewPage();
