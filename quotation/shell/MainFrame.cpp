@@ -5,6 +5,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/menus/MenuXP.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -125,7 +126,9 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { RegisterFrameClass(); }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  if (g_pMainToolBar == &m_wndMenuToolBar) g_pMainToolBar = nullptr;
+}
 
 BOOL CMainFrame::CreateMainFrame(const CString& defaultTitle) {
   m_strTitlePrefix = AfxGetApp()->GetProfileString("CLIENT_TITLE", "PREFIX_TITLE", "");
@@ -155,6 +158,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
+  // The menus' icons: the hidden tool bar, with or without its buttons.
+  if (m_wndMenuToolBar.CreateEx(this, MenuToolBarControlStyle, MenuToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) {
+    m_wndMenuToolBar.LoadBar(MenuToolBarResource);
+    g_pMainToolBar = &m_wndMenuToolBar;
+  }
   m_nWindowMode = 2;
   m_bThreadStateRecorded = true;
   ApplySystemSettings();

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 
 class CMainFrame;
@@ -21,6 +22,10 @@ constexpr UINT MainMenuId = 24101;
 constexpr int TitleBarHeight = 30;
 constexpr int MinTrackWidth = 600;
 constexpr int MinTrackHeight = 450;
+// The hidden tool bar whose buttons lend the menus their icons: its
+// resource, control style and bar style (a child without WS_VISIBLE).
+constexpr UINT MenuToolBarResource = 26151;
+constexpr DWORD MenuToolBarControlStyle = 0x800, MenuToolBarStyle = 0x40002FB4;
 // The chart settings' state bit of the full-screen mode.
 constexpr uint64_t FullScreenState = 0x100;
 // The command of the gold quotation page, posted when the layout is not
@@ -135,6 +140,9 @@ class CMainFrame : public CMDIFrameWnd {
   void RecalcLayout(BOOL bNotify = TRUE) override;
   // The status panel's status window (null while there is none).
   CWnd* GetStatusWindow() const { return m_pStatusWnd; }
+  // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
+  // command icons from; without the resource it has no buttons.
+  CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -169,6 +177,7 @@ class CMainFrame : public CMDIFrameWnd {
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
 
   CTitleWnd m_wndTitleBar;
+  CToolBarXP m_wndMenuToolBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

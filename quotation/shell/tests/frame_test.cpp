@@ -26,6 +26,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/controls/menus/MenuXP.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/TradeArea.h"
@@ -517,6 +518,19 @@ TEST_F(FrameTest, ConnectAndDisconnectGoToTheActivePageFrame) {
   frame_->ChildConnect();
   frame_->ChildDisconnect();
   EXPECT_EQ((std::vector<UINT>{ConnectCommand, DisconnectCommand}), page->Commands());
+}
+
+// The menus take their command icons from the frame's hidden tool bar
+// (0xE800), which goes with the frame.
+TEST_F(FrameTest, TheMenusIconsComeFromTheFramesHiddenToolBar) {
+  CWnd* bar = frame_->GetDlgItem(AFX_IDW_TOOLBAR);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(frame_->GetMenuToolBar(), bar);
+  EXPECT_EQ(bar, g_pMainToolBar);
+  EXPECT_FALSE(bar->IsWindowVisible());
+  EXPECT_EQ(DWORD(WS_CHILD), bar->GetStyle() & (WS_CHILD | WS_VISIBLE));
+  frame_->DestroyWindow();
+  EXPECT_EQ(nullptr, g_pMainToolBar);
 }
 
 TEST_F(FrameTest, WindowModeAndShowingOnlyOnAChange) {
