@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
@@ -26,6 +27,12 @@ constexpr int32_t TrendKind = 96;
 constexpr UINT MillisecondsPerSecond = 1000;
 
 }  // namespace
+
+namespace {
+int32_t g_latestTrendValue = 0;
+}  // namespace
+
+int32_t GetLatestTrendValue() { return g_latestTrendValue; }
 
 CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
 
@@ -75,8 +82,13 @@ LRESULT CViewCutPage::OnAnswerData(const void* answer) {
   if (IsReportPage() && m_pTableWnd) return m_pTableWnd->TakeNotification(answer);
   if (!activePane) return NotTaken;
   const std::vector<CQVBase*> listed = objects;
-  for (CQVBase* object : listed)
-    if (HasObject(object) && object->IsVisible()) object->OnAnswerData(answer, this);
+  for (CQVBase* object : listed) {
+    if (!HasObject(object) || !object->IsVisible()) continue;
+    object->OnAnswerData(answer, this);
+    // the detail panels read the newest minute of the trend shown last
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(object); trend && HasObject(object))
+      g_latestTrendValue = trend->m_pPoints.empty() ? 0 : trend->m_pPoints.back().lPrice;
+  }
   if (m_pLinkPage && m_pLinkPage->GetRolePane()) m_pLinkPage->GetRolePane()->OnAnswerData(answer, m_pLinkPage);
   return NotTaken;
 }

@@ -557,6 +557,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 // a split goes and when that page goes.
 extern CViewCutPage* g_pCurCutPage;
 
+// The last value of the minute series of the trend pane that took an answer
+// last (0 without data), in price units; the detail panels read it.
+int32_t GetLatestTrendValue();
+
 // Saves live pages into a page file and rebuilds them from one; a file that
 // does not read whole (or an empty one) changes no page.
 bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);

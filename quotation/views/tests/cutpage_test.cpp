@@ -12,6 +12,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/CommManager.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -793,6 +794,19 @@ TEST_F(CutPageTest, TheInformationConnectionsNoticesAndAReportPagesAnswersTakeTh
   EXPECT_EQ(2, table.taken);
   one.m_pTableWnd = nullptr;
   one.report = false;
+  // A trend pane that takes an answer gives its newest minute to the program.
+  CCutStockTrend trend(RECT{0, 0, 100, 100}, &two, nullptr, 0);
+  trend.Show(1, nullptr);
+  trend.m_pPoints.assign(3, TrendPriceRecord{0, 0, 0, 0});
+  trend.m_pPoints.back().lPrice = 42170;
+  two.AddObject(&trend);
+  note.session = 0x78;
+  EXPECT_EQ(NotTaken, two.OnAnswerData(&note));
+  EXPECT_EQ(42170, GetLatestTrendValue());
+  trend.m_pPoints.clear();
+  two.OnAnswerData(&note);
+  EXPECT_EQ(0, GetLatestTrendValue()) << "no data";
+  two.RemoveObject(&trend);
   manager.Shutdown();
   manager.relay = false;
   EXPECT_EQ(nullptr, manager.FindConnection(InformationClass));
