@@ -270,6 +270,7 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
     if (CWnd* grid = GetTableGrid()) grid->SetFocus();
     for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_UP : VK_DOWN, 0);
   }
+  FocusMainWindow();
   return 0;
 }
 
