@@ -247,8 +247,8 @@ BOOL CQVControlApp::InitInstance() {
   data->InitProperties();
   // The page style's colour, font and shortcut-key schemes.
   data->LoadCurrentPageStyle();
-  qshell::ApplyStyleTemplates("", "", qshell::ColourTemplates | qshell::FontTemplates);
-  qshell::ApplyShortcutTemplate("");
+  m_nSchemeItems = qshell::ApplyStyleTemplates("", "", qshell::ColourTemplates | qshell::FontTemplates);
+  m_bShortcutKeys = qshell::ApplyShortcutTemplate("") != 0;
   qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);
   return TRUE;
 }
@@ -401,6 +401,9 @@ BOOL CTesselApp::InitInstance() {
 
   Step(StartupStep::ControlAppInit);
   if (!CQVControlApp::InitInstance()) return FALSE;
+  if (m_trace)
+    printf("Quotation: the page style's schemes set %d items%s\n", m_nSchemeItems,
+           m_bShortcutKeys ? " and load its shortcut keys" : "");
 
   Step(StartupStep::RegisterLocation);
   HKEY key = nullptr;

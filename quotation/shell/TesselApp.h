@@ -84,6 +84,10 @@ class CQVControlApp : public CWinApp {
   CString m_strUiState;
   CString m_strSettingsName;
   std::string m_profile;
+  // What the page style's schemes did at start: the items set, and whether
+  // a shortcut-key file was loaded.
+  int m_nSchemeItems = 0;
+  bool m_bShortcutKeys = false;
 };
 
 class CTesselApp : public CQVControlApp {
