@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "quotation/chart/ChartView.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -78,3 +80,10 @@ int ShowWindowIfChanged(CWnd* window, int show) {
 }
 
 }  // namespace qshell
+
+uint8_t* CMainFrame::ChildMakeAskData(int serial, int16_t* length) {
+  if (length) *length = 0;
+  auto* child = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(this));
+  CQVView* view = child ? child->CQVBaseMainFrame::GetActiveView() : nullptr;
+  return view ? view->MakeAskData(serial, length) : nullptr;
+}

@@ -102,6 +102,9 @@ class CMainFrame : public CMDIFrameWnd {
   // nothing without one.
   void ChildConnect();
   void ChildDisconnect();
+  // The request of the active page frame's active view (made with new[]):
+  // `length` is cleared first; null without a page frame or a view.
+  uint8_t* ChildMakeAskData(int serial, int16_t* length);
   // The caption text of the title skin: drawn by the title bar itself, so
   // nothing is drawn here; 1.
   int DrawTitleText(CDC* dc, const RECT& rect, int value, const char* text, const char* second) { return 1; }

@@ -510,14 +510,31 @@ TEST_F(FrameTest, TheFolderPickerBelongsToTheMainWindowAndEndsItsFolderInABacksl
 }
 
 // The frame's connect and disconnect reach the active page frame as its
-// commands; without a page frame nothing happens.
-TEST_F(FrameTest, ConnectAndDisconnectGoToTheActivePageFrame) {
+// commands, and its request is the request of that frame's active view;
+// without a page frame nothing happens.
+TEST_F(FrameTest, ConnectDisconnectAndTheRequestGoToTheActivePageFrame) {
   frame_->ChildConnect();
   frame_->ChildDisconnect();
   CPageStandIn* page = AddPage();
   frame_->ChildConnect();
   frame_->ChildDisconnect();
   EXPECT_EQ((std::vector<UINT>{ConnectCommand, DisconnectCommand}), page->Commands());
+  // the request of the page frame's active view, the length cleared first
+  struct AskingView : CQVView {
+    uint8_t* MakeAskData(int serial, int16_t* length) override {
+      *length = 3;
+      return new uint8_t[3]{static_cast<uint8_t>(serial), 0, 0};
+    }
+  } view;
+  int16_t length = 99;
+  EXPECT_EQ(nullptr, frame_->ChildMakeAskData(7, &length));
+  EXPECT_EQ(0, length);
+  page->CQVBaseMainFrame::SetActiveView(&view);
+  std::unique_ptr<uint8_t[]> request(frame_->ChildMakeAskData(7, &length));
+  ASSERT_NE(nullptr, request);
+  EXPECT_EQ(3, length);
+  EXPECT_EQ(7, request[0]);
+  page->CQVBaseMainFrame::SetActiveView(nullptr);
 }
 
 // The menus take their command icons from the frame's hidden tool bar
