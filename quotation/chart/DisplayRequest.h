@@ -26,7 +26,13 @@ struct DisplayRequest {
   CodeInfo code;
   char name[32];
   int16_t values[DisplayValueCount];
-  uint8_t reserved[8];  // not read by the chart library
+  // The multi-period settings a page takes from the profile before its
+  // panes ask for data: the type (0 days, 1 minutes, 2 seconds) and the
+  // number of base periods per bar. Kept last, so every other field keeps
+  // its place; page files do not store them.
+  int32_t multiPeriodType;
+  int16_t multiPeriodCount;
+  uint8_t reserved[2];  // not read by the chart library
 
   // Clears what the record's constructor clears; the rest is left alone.
   DisplayRequest() { Clear(); }
@@ -36,6 +42,8 @@ struct DisplayRequest {
     memset(&code, 0, sizeof code);
     name[0] = 0;
     memset(values, 0, sizeof values);
+    multiPeriodType = 0;
+    multiPeriodCount = 0;
   }
   uint32_t GetListKind() const { return flags & ListKind::Mask; }
   // The name, at most 32 characters.

@@ -128,6 +128,8 @@ constexpr uint32_t PageSwitchState = 0x1;  // another page is being brought to t
 
 // The connect command the first page posts when it does not connect itself.
 constexpr UINT ConnectCommand = 30057;
+// The frame command that disconnects the market connections.
+constexpr UINT DisconnectCommand = 30016;
 
 // A page command the page openers hand a frame.
 struct PageCommandRecord {
@@ -241,6 +243,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // "name-text" with the text (`text` empty: the page's own caption text),
   // or the text alone without a name. A caption it has is kept.
   void UpdatePageCaption(const CString& text);
+  // The market connections through the frame's own commands: connect
+  // (30057) and disconnect (30016).
+  void ConnectAll() { SendMessage(WM_COMMAND, qshell::ConnectCommand); }
+  void DisconnectAll() { SendMessage(WM_COMMAND, qshell::DisconnectCommand); }
   // The frame's data refresh: only while the page-data flag is set.
   virtual void RefreshData();
   void RefreshViewData() override { RefreshData(); }

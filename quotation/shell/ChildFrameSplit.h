@@ -35,6 +35,9 @@ class CChildFrameSplit : public CChildFrame {
     return CQVChildFrame::OnCreateClient(cs, context);
   }
 
+  // The index of the split view that is current (its top bar's index);
+  // -1 before any.
+  int16_t m_nCurrentView = -1;
   CBitmap m_bitmap;
   struct {
     int kind = 0;

@@ -1,7 +1,11 @@
 #include "quotation/shell/FrameFunctions.h"
 
+#include <afxdlgs.h>
+
 #include <vector>
 
+#include "quotation/chart/ChartView.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -49,6 +53,25 @@ int CloseOtherFrames(CFrameWnd* keep) {
 
 bool IsClosingFrames() { return g_closingFrames; }
 
+CString BrowseForFolder(const char* title, UINT flags) {
+  char name[MAX_PATH] = "";
+  BROWSEINFO info{};
+  CWnd* main = AfxGetMainWnd();
+  info.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  info.lpszTitle = title;
+  info.ulFlags = flags;
+  info.pszDisplayName = name;
+  LPITEMIDLIST item = SHBrowseForFolder(&info);
+  if (!item) return CString();
+  char path[MAX_PATH] = "";
+  const BOOL found = SHGetPathFromIDList(item, path);
+  CoTaskMemFree(item);
+  if (!found || !path[0]) return CString();
+  CString folder(path);
+  if (folder.Right(1) != "\\") folder += "\\";
+  return folder;
+}
+
 int ShowWindowIfChanged(CWnd* window, int show) {
   if (!window || !window->GetSafeHwnd()) return show;
   const bool visible = window->IsWindowVisible() != FALSE;
@@ -57,3 +80,10 @@ int ShowWindowIfChanged(CWnd* window, int show) {
 }
 
 }  // namespace qshell
+
+uint8_t* CMainFrame::ChildMakeAskData(int serial, int16_t* length) {
+  if (length) *length = 0;
+  auto* child = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(this));
+  CQVView* view = child ? child->CQVBaseMainFrame::GetActiveView() : nullptr;
+  return view ? view->MakeAskData(serial, length) : nullptr;
+}

@@ -26,4 +26,9 @@ bool IsClosingFrames();
 // command when nothing was done, else what ShowWindow answered.
 int ShowWindowIfChanged(CWnd* window, int show);
 
+// The folder picker owned by the main window, with a title and the
+// picker's flags: the chosen folder ending in a backslash, or an empty text when
+// the user cancels.
+CString BrowseForFolder(const char* title, UINT flags);
+
 }  // namespace qshell

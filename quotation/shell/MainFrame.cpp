@@ -5,12 +5,15 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/menus/MenuXP.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/BossKey.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 
@@ -98,6 +101,8 @@ ON_WM_TIMER()
 ON_WM_COPYDATA()
 ON_WM_SIZE()
 ON_WM_GETMINMAXINFO()
+ON_WM_NCCALCSIZE()
+ON_WM_NCLBUTTONDBLCLK()
 ON_WM_NCHITTEST()
 ON_WM_ERASEBKGND()
 ON_COMMAND(HelpTopicsCommand, OnHelpTopics)
@@ -121,7 +126,9 @@ END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() { RegisterFrameClass(); }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  if (g_pMainToolBar == &m_wndMenuToolBar) g_pMainToolBar = nullptr;
+}
 
 BOOL CMainFrame::CreateMainFrame(const CString& defaultTitle) {
   m_strTitlePrefix = AfxGetApp()->GetProfileString("CLIENT_TITLE", "PREFIX_TITLE", "");
@@ -151,6 +158,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
+  // The menus' icons: the hidden tool bar, with or without its buttons.
+  if (m_wndMenuToolBar.CreateEx(this, MenuToolBarControlStyle, MenuToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) {
+    m_wndMenuToolBar.LoadBar(MenuToolBarResource);
+    g_pMainToolBar = &m_wndMenuToolBar;
+  }
   m_nWindowMode = 2;
   m_bThreadStateRecorded = true;
   ApplySystemSettings();
@@ -193,8 +205,44 @@ void CMainFrame::RecalcLayout(BOOL) {
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
   Default();
+  RECT work;
+  if (!(GetPublicData()->chartFlags & FullScreenState) && ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+    info->ptMaxPosition.x = work.left;
+    info->ptMaxPosition.y = work.top;
+    info->ptMaxSize.x = work.right - work.left;
+    info->ptMaxSize.y = work.bottom - work.top;
+  }
   info->ptMinTrackSize.x = MinTrackWidth;
   info->ptMinTrackSize.y = MinTrackHeight;
+}
+
+void CMainFrame::ChildConnect() {
+  if (auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this))) child->ConnectAll();
+}
+
+void CMainFrame::ChildDisconnect() {
+  if (auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this))) child->DisconnectAll();
+}
+
+void CMainFrame::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* params) {
+  if ((m_nWindowMode & qshell::FramedWindowMode) && !(m_nWindowMode & qshell::AlternativeWindowMode)) {
+    Default();
+    return;
+  }
+  if (GetPublicData()->chartFlags & FullScreenState) return;  // the client is the whole window
+  RECT& proposed = params->rgrc[0];
+  if (!IsZoomed()) {
+    Default();
+  } else if (proposed.top < 0) {
+    Default();
+    proposed.top = 0;
+    proposed.bottom -= 1;
+  }
+}
+
+void CMainFrame::OnNcLButtonDblClk(UINT, CPoint) {
+  GetPublicData()->chartFlags &= ~FullScreenState;
+  Default();
 }
 
 LRESULT CMainFrame::OnNcHitTest(CPoint point) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 
 class CMainFrame;
@@ -21,6 +22,12 @@ constexpr UINT MainMenuId = 24101;
 constexpr int TitleBarHeight = 30;
 constexpr int MinTrackWidth = 600;
 constexpr int MinTrackHeight = 450;
+// The hidden tool bar whose buttons lend the menus their icons: its
+// resource, control style and bar style (a child without WS_VISIBLE).
+constexpr UINT MenuToolBarResource = 26151;
+constexpr DWORD MenuToolBarControlStyle = 0x800, MenuToolBarStyle = 0x40002FB4;
+// The chart settings' state bit of the full-screen mode.
+constexpr uint64_t FullScreenState = 0x100;
 // The command of the gold quotation page, posted when the layout is not
 // restored at start.
 constexpr UINT GoldQuotationCommand = 28780;
@@ -91,6 +98,16 @@ class CMainFrame : public CMDIFrameWnd {
   // title prefix of the profile or `defaultTitle`.
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
+  // The active page frame connects or disconnects the market connections;
+  // nothing without one.
+  void ChildConnect();
+  void ChildDisconnect();
+  // The request of the active page frame's active view (made with new[]):
+  // `length` is cleared first; null without a page frame or a view.
+  uint8_t* ChildMakeAskData(int serial, int16_t* length);
+  // The caption text of the title skin: drawn by the title bar itself, so
+  // nothing is drawn here; 1.
+  int DrawTitleText(CDC* dc, const RECT& rect, int value, const char* text, const char* second) { return 1; }
   // The system settings of the frame: the boss key again, the data tip's
   // line limit (26175) and delay (26176, when not 0), and a running
   // automatic page switch restarted (26165, when not 0). At creation and
@@ -128,6 +145,9 @@ class CMainFrame : public CMDIFrameWnd {
   void RecalcLayout(BOOL bNotify = TRUE) override;
   // The status panel's status window (null while there is none).
   CWnd* GetStatusWindow() const { return m_pStatusWnd; }
+  // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
+  // command icons from; without the resource it has no buttons.
+  CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -139,7 +159,16 @@ class CMainFrame : public CMDIFrameWnd {
   // A close requested from outside the program (CloseRequest.h).
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // At least 600 by 450; maximised over the desktop's work area unless the
+  // full-screen mode is on.
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  // The framed mode (2 without 8) keeps the default frame. Any other mode:
+  // full screen, or maximised with the window's top at or below the
+  // screen's, has no non-client area; maximised above it, the client
+  // starts at 0 and ends one pixel higher.
+  afx_msg void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params);
+  // A double click on the frame leaves the full-screen mode.
+  afx_msg void OnNcLButtonDblClk(UINT hit, CPoint point);
   afx_msg LRESULT OnNcHitTest(CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   // Help topics: "HELP.CHM" of the settings folder.
@@ -153,6 +182,7 @@ class CMainFrame : public CMDIFrameWnd {
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
 
   CTitleWnd m_wndTitleBar;
+  CToolBarXP m_wndMenuToolBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

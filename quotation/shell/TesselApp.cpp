@@ -39,6 +39,8 @@
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
+#include "quotation/shell/DayTip.h"
+#include "quotation/shell/StyleTemplates.h"
 #include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
 
@@ -241,11 +243,14 @@ BOOL CQVControlApp::InitInstance() {
   m_pszProfileName = m_profile.c_str();
   m_strUiState = setting + "Orionel.UIstate";
   m_strSettingsName = "Orionel";
-  // The resource library of the plug-in folder, called once and freed; the
-  // colour, font and key templates are not part of this program yet.
+  // The resource library of the plug-in folder, called once and freed.
   qshell::LoadResourceLibrary(GetProgramPath());
   CPublicData* data = GetPublicData();
   data->InitProperties();
+  // The page style's colour, font and shortcut-key schemes.
+  data->LoadCurrentPageStyle();
+  m_nSchemeItems = qshell::ApplyStyleTemplates("", "", qshell::ColourTemplates | qshell::FontTemplates);
+  m_bShortcutKeys = qshell::ApplyShortcutTemplate("") != 0;
   qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);
   return TRUE;
 }
@@ -281,9 +286,12 @@ ON_COMMAND(ID_FILE_NEW, OnFileNewPage)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(qshell::DayTipCommand, ShowTipOfTheDay)
 END_MESSAGE_MAP()
 
 void CQVControlApp::OnAppAbout() { qshell::CAboutDlg(AfxGetMainWnd()).DoModal(); }
+
+void CQVControlApp::ShowTipOfTheDay() { qshell::CQelDayTip(AfxGetMainWnd()).DoModal(); }
 
 CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argument) {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
@@ -395,6 +403,9 @@ BOOL CTesselApp::InitInstance() {
 
   Step(StartupStep::ControlAppInit);
   if (!CQVControlApp::InitInstance()) return FALSE;
+  if (m_trace)
+    printf("Quotation: the page style's schemes set %d items%s\n", m_nSchemeItems,
+           m_bShortcutKeys ? " and load its shortcut keys" : "");
 
   Step(StartupStep::RegisterLocation);
   HKEY key = nullptr;

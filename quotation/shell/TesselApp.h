@@ -71,6 +71,8 @@ class CQVControlApp : public CWinApp {
   afx_msg void OnFileNewFrame();
   // The about box (ID_APP_ABOUT).
   afx_msg void OnAppAbout();
+  // The tip of the day, modal (also command 30031).
+  afx_msg void ShowTipOfTheDay();
   // File New (57600): forgets the last opened page file ("LastOpenDoc" of
   // "System"), then the first page through the document manager.
   afx_msg void OnFileNewPage();
@@ -82,6 +84,10 @@ class CQVControlApp : public CWinApp {
   CString m_strUiState;
   CString m_strSettingsName;
   std::string m_profile;
+  // What the page style's schemes did at start: the items set, and whether
+  // a shortcut-key file was loaded.
+  int m_nSchemeItems = 0;
+  bool m_bShortcutKeys = false;
 };
 
 class CTesselApp : public CQVControlApp {

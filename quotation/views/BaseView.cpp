@@ -662,6 +662,52 @@ LinePropertySheet& InstalledLineSheet() {
 
 void baseview::SetLinePropertySheet(LinePropertySheet sheet) { InstalledLineSheet() = std::move(sheet); }
 
+// ---- focus
+
+namespace {
+HWND g_topLevelHost = nullptr;
+CWnd* g_topLevelMain = nullptr;
+}  // namespace
+
+void SetTopLevelHostWindow(HWND host) {
+  g_topLevelHost = host;
+  g_topLevelMain = nullptr;
+}
+
+CWnd* GetTopLevelMainWnd() {
+  if (g_topLevelMain && ::IsWindow(g_topLevelMain->GetSafeHwnd())) return g_topLevelMain;
+  g_topLevelMain = nullptr;
+  if (!g_topLevelHost || !::IsWindow(g_topLevelHost)) return nullptr;
+  HWND top = g_topLevelHost;
+  for (HWND up = ::GetParent(top); up; up = ::GetParent(up)) top = up;
+  if (::IsWindow(top)) g_topLevelMain = CWnd::FromHandle(top);
+  return g_topLevelMain;
+}
+
+int16_t CQVBaseView::GetTopBarIndex() {
+  CWnd* top = GetTopBar();
+  return IsWindowOf(top) ? static_cast<int16_t>(top->GetDlgCtrlID()) : -1;
+}
+
+bool CQVBaseView::ActivateInSplitFrame() {
+  if (!(m_dwViewStyle & EmbeddedStyle) || !IsWindowOf(GetTopBar())) return false;
+  CPageFrameState* frame = FindPageFrame(this);
+  int16_t* current = frame ? frame->SplitViewIndex() : nullptr;
+  const int16_t index = GetTopBarIndex();
+  if (!current || *current == index) return false;
+  BringWindowToTop();
+  SetFocus();
+  frame->ActivateView(this, 0);
+  if (auto* page = dynamic_cast<CViewCutPage*>(this)) page->ActivatePage(page->pageKind, nullptr, 0, page);
+  *current = index;
+  return true;
+}
+
+void CQVBaseView::FocusMainWindow() {
+  ActivateInSplitFrame();
+  if (CWnd* main = GetTopLevelMainWnd()) main->SetFocus();
+}
+
 int CQVBaseView::ShowLineProperties(const LinePropertyItem* items) {
   CQVBase* redraw = nullptr;
   LineStyleRecord* style = nullptr;

@@ -123,6 +123,12 @@ extern const char* const NoPrinter;  // "指定的打印机不能打开，请检
 extern const char* const PageFooterFormat;  // "第 %d 页,共 %d 页"
 }  // namespace baseview
 
+// The top-level window above the program's host window, kept once found;
+// null while no host window is set (so in the market program itself).
+CWnd* GetTopLevelMainWnd();
+// The host window a program embedding the pages sets (none by default).
+void SetTopLevelHostWindow(HWND host);
+
 class CQVBaseView : public CQVView {
  public:
   CQVBaseView();
@@ -221,6 +227,18 @@ class CQVBaseView : public CQVView {
   // The view is embedded in another view: style 0x1000000 or 0x2, a split
   // view itself or inside one, or in a splitter whose parent is a base view.
   bool IsEmbeddedView();
+  // ---- focus
+  // An embedded view (style 0x1000000) with a top bar in a split page frame
+  // whose current split view is not this view's: the view comes to the
+  // top, takes the focus, becomes the frame's active view and current page
+  // and the frame keeps its top bar's index. False when nothing was done.
+  bool ActivateInSplitFrame();
+  // ActivateInSplitFrame, then the focus to the program's top-level host
+  // window when there is one (GetTopLevelMainWnd).
+  void FocusMainWindow();
+  // The index of the top bar in its split frame: its window id (views that
+  // number their bars otherwise override it).
+  virtual int16_t GetTopBarIndex();
   // Tracks the menu's first pop-up (or the menu) at the cursor for `owner`;
   // FALSE without an owner or a menu.
   BOOL TrackViewMenu(CMenu* menu, CWnd* owner);

@@ -52,3 +52,23 @@ CWnd* GetActivePageFrame() {
   return Source() ? Source()() : nullptr;
 }
 void SetActivePageFrameSource(std::function<CWnd*()> source) { Source() = std::move(source); }
+
+int ForwardKeyToActivePage(UINT message, UINT key) {
+  CWnd* frame = GetActivePageFrame();
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  CViewCutPage* page = state ? state->currentPage : nullptr;
+  if (!page || !::IsWindow(page->GetSafeHwnd()) || state->activeView == page) return 0;
+  state->ActivateView(page, 1);
+  page->SetFocus();
+  page->SendMessage(message, key, 0);
+  return 1;
+}
+
+void PostQuoteViewsRefresh() {
+  CWnd* frame = GetActivePageFrame();
+  CRuntimeClass* quoteView = CRuntimeClass::FromName("CViewQuote");
+  if (!frame || !::IsWindow(frame->GetSafeHwnd()) || !quoteView) return;
+  for (HWND child = ::GetWindow(frame->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (CWnd* window = CWnd::FromHandlePermanent(child); window && window->IsKindOf(quoteView))
+      window->PostMessage(QuoteViewsRefreshMessage);
+}

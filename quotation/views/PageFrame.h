@@ -30,6 +30,9 @@ class CPageFrameState {
   // shows `stock` (null: none): the panel's view is told, and the panel
   // takes the width kept for the instrument's market class.
   virtual void NotifyRightPanel(int kind, StockUserInfo* stock) {}
+  // The index of the frame's current split view when the frame is a split
+  // page frame (its own slot); null for other frames.
+  virtual int16_t* SplitViewIndex() { return nullptr; }
   // The caption a page gives the frame (its caption routine).
   virtual void UpdateCaption(const CString& caption) { this->caption = caption; }
   CString caption;
@@ -53,3 +56,13 @@ CWnd* FindPageFrameWindow(const CWnd* window);
 void SetActivePageFrame(CWnd* frame);
 CWnd* GetActivePageFrame();
 void SetActivePageFrameSource(std::function<CWnd*()> source);
+
+// A key for the active page frame's current page: when that page is a
+// window and not yet the frame's active view it is made so, takes the
+// focus and receives `message` with the key; 1 when it was forwarded.
+int ForwardKeyToActivePage(UINT message, UINT key);
+// The message a quote view refreshes on.
+constexpr UINT QuoteViewsRefreshMessage = WM_USER + 110;
+// Posts that message to every quote view (class "CViewQuote") among the
+// active page frame's own child windows.
+void PostQuoteViewsRefresh();

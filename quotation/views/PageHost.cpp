@@ -8,6 +8,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageInfoSetting.h"
@@ -69,6 +70,11 @@ void CPageHost::NotifyRightPanel(int kind, StockUserInfo* stock) {
   if (!panel) return;
   panel->OnPageNotify(2, kind, stock);
   panel->SetKindExtent(stock ? stock->codeInfo.type : 0);
+}
+
+int16_t* CPageHost::SplitViewIndex() {
+  auto* split = dynamic_cast<CChildFrameSplit*>(frame_);
+  return split ? &split->m_nCurrentView : nullptr;
 }
 
 void CPageHost::UpdateCaption(const CString& text) {

@@ -30,6 +30,8 @@ class CPageHost : public CPageFrameState {
   CCutPageBox* PageBox(bool make) override;
   // The frame's right panel (bar 4096), when it has one.
   void NotifyRightPanel(int kind, StockUserInfo* stock) override;
+  // A split page frame's index of its current split view.
+  int16_t* SplitViewIndex() override;
   ~CPageHost() override;
   CWnd* Frame() const { return frame_; }
   CPageDocView* View() const { return view_; }

@@ -7,9 +7,11 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
@@ -25,6 +27,12 @@ constexpr int32_t TrendKind = 96;
 constexpr UINT MillisecondsPerSecond = 1000;
 
 }  // namespace
+
+namespace {
+int32_t g_latestTrendValue = 0;
+}  // namespace
+
+int32_t GetLatestTrendValue() { return g_latestTrendValue; }
 
 CViewCutPage::CViewCutPage() : m_pOwnerPage(this) {}
 
@@ -54,11 +62,33 @@ LRESULT CViewCutPage::OnCommData(WPARAM wParam, LPARAM lParam) {
   return NotTaken;
 }
 
+bool CViewCutPage::IsInformationAnswer(const void* answer) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+  if (!note) return false;
+  const commlink::CommConnection* connection = commlink::GetManager().FindConnection(InformationClass);
+  return connection && connection->session && note->session == connection->session;
+}
+
 LRESULT CViewCutPage::OnAnswerData(const void* answer) {
+  if (IsInformationAnswer(answer)) {
+    // the information connection notifies; only its data notices count
+    if (static_cast<const quotepackets::CommNotifyData*>(answer)->kind != InformationDataKind) return 0;
+    const std::vector<CQVBase*> listed = objects;
+    for (CQVBase* object : listed)
+      if (HasObject(object)) object->OnNotifyData(answer, this);
+    if (m_pLinkPage && m_pLinkPage->GetRolePane()) m_pLinkPage->GetRolePane()->OnNotifyData(answer, m_pLinkPage);
+    return 0;
+  }
+  if (IsReportPage() && m_pTableWnd) return m_pTableWnd->TakeNotification(answer);
   if (!activePane) return NotTaken;
   const std::vector<CQVBase*> listed = objects;
-  for (CQVBase* object : listed)
-    if (HasObject(object) && object->IsVisible()) object->OnAnswerData(answer, this);
+  for (CQVBase* object : listed) {
+    if (!HasObject(object) || !object->IsVisible()) continue;
+    object->OnAnswerData(answer, this);
+    // the detail panels read the newest minute of the trend shown last
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(object); trend && HasObject(object))
+      g_latestTrendValue = trend->m_pPoints.empty() ? 0 : trend->m_pPoints.back().lPrice;
+  }
   if (m_pLinkPage && m_pLinkPage->GetRolePane()) m_pLinkPage->GetRolePane()->OnAnswerData(answer, m_pLinkPage);
   return NotTaken;
 }
@@ -111,9 +141,22 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 // ---- preparing, refreshing and redrawing
 
 void CViewCutPage::PrepareData() {
-  if (activePane) return;
+  if (activePane) {
+    ReadMultiPeriod(displayRequest);
+    return;
+  }
   if (IsReportPage() && m_pTableWnd) m_pTableWnd->RefreshRows();
   m_bDataPending = true;
+}
+
+void CViewCutPage::ReadMultiPeriod(DisplayRequest& request) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  const int type = static_cast<int>(app->GetProfileInt(MultiPeriodSection, "多周期类型", 0));
+  request.multiPeriodType = type;
+  const char* key = type == 2 ? "多秒钟" : type == 1 ? "多分钟" : "多日线天数";
+  const int fallback = type == 2 || type == 1 ? 3 : 10;
+  request.multiPeriodCount = static_cast<int16_t>(app->GetProfileInt(MultiPeriodSection, key, fallback));
 }
 
 void CViewCutPage::RefreshDisplay() {
@@ -227,6 +270,7 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
     if (CWnd* grid = GetTableGrid()) grid->SetFocus();
     for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_UP : VK_DOWN, 0);
   }
+  FocusMainWindow();
   return 0;
 }
 
@@ -266,6 +310,11 @@ void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
     return;
   }
   CQVBaseView::OnLButtonDown(flags, point);
+  if (!m_bFlag) {
+    // the first click after the flag was cleared only sets it again
+    m_bFlag = 1;
+    return;
+  }
   const CPoint logical = DeviceToLogical(point);
   if (IsRightHandView() || pageSubKind == 2) {
     if (m_dwViewStyle & CurrentOnPressStyle) {
@@ -274,11 +323,13 @@ void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
     }
     if (activePane && activePane->OnLButtonDown(flags, logical.x, logical.y, this)) return;
     SetFocus();
+    FocusMainWindow();
     return;
   }
   state->SetCurrentCutPage(this, true);
   g_pCurCutPage = this;
-  if (activePane && (m_nDrawMode >> 16) == 0) activePane->OnLButtonDown(flags, logical.x, logical.y, this);
+  if (activePane && (m_nDrawMode >> 16) == 0 && activePane->OnLButtonDown(flags, logical.x, logical.y, this)) return;
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
@@ -287,21 +338,24 @@ void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
     const CString text = id.IsEmpty() ? CString() : GetHelpText(id);
     if (!text.IsEmpty()) ShowHelpTip(id, text, point);
     LeaveContextHelp();
-    return;
+  } else {
+    CQVBaseView::OnLButtonUp(flags, point);
+    const CPoint logical = DeviceToLogical(point);
+    if (activePane) activePane->OnLButtonUp(flags, logical.x, logical.y, this);
   }
-  CQVBaseView::OnLButtonUp(flags, point);
-  const CPoint logical = DeviceToLogical(point);
-  if (activePane) activePane->OnLButtonUp(flags, logical.x, logical.y, this);
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
   m_ptLastMove.x = -1;
   const CPoint logical = DeviceToLogical(point);
   if (activePane) activePane->OnLButtonDblClk(flags, logical.x, logical.y, this);
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnPageMouseMove(UINT flags, CPoint point) {
   if (point == m_ptLastMove) return;
+  m_bFlag = 1;
   CQVBaseView::OnMouseMove(flags, point);
   const CPoint logical = DeviceToLogical(point);
   if (flags != MK_LBUTTON) {
@@ -310,12 +364,14 @@ void CViewCutPage::OnPageMouseMove(UINT flags, CPoint point) {
       return;
     }
     if (activePane) activePane->OnMouseMove(flags, logical.x, logical.y, this);
+    FocusMainWindow();
     return;
   }
   if (m_nTrackMode > 0 && activePane) {
     CWnd* frame = FindPageFrameWindow(this);
     if (frame && frame == GetActivePageFrame()) activePane->OnMouseMove(flags, logical.x, logical.y, this);
   }
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
@@ -324,10 +380,12 @@ void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
   state->SetCurrentCutPage(this, true);
   g_pCurCutPage = this;
   const CPoint logical = DeviceToLogical(point);
-  if (!activePane || !activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0)) return;
-  // a panning pane that took the press drags the chart
-  if (!IsRightHandView() && pageSubKind != 2 && (activePane->GetStyle() & PanPaneStyle))
-    if (HCURSOR drag = GetPublicData()->GetCursors().drag[0]) ::SetCursor(drag);
+  if (activePane && activePane->OnRButtonDown(flags, logical.x, logical.y, this, 0)) {
+    // a panning pane that took the press drags the chart
+    if (!IsRightHandView() && pageSubKind != 2 && (activePane->GetStyle() & PanPaneStyle))
+      if (HCURSOR drag = GetPublicData()->GetCursors().drag[0]) ::SetCursor(drag);
+  }
+  FocusMainWindow();
 }
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
@@ -355,6 +413,25 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   ::GetCursorPos(&cursor);
   ScreenToClient(&cursor);
   ShowPaneMenu(flags, cursor.x, cursor.y);
+  FocusMainWindow();
+}
+
+int CViewCutPage::OnMouseActivate(HWND topLevel, UINT hitTest, UINT message) {
+  // nothing is activated for a click that comes from no window
+  if (!topLevel || !::IsWindow(topLevel)) return 0;
+  if (pageSubKind == 2) m_bFlag = 1;
+  const int result = static_cast<int>(
+      CQVBaseView::WindowProc(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(topLevel), MAKELPARAM(hitTest, message)));
+  if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
+  // the view's activation: the page becomes its frame's active view, or,
+  // when it already is, takes the focus back
+  if (CPageFrameState* frame = FindPageFrame(this)) {
+    HWND focus = ::GetFocus();
+    if (frame->activeView != this) frame->ActivateView(this, 0);
+    else if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) SetFocus();
+  }
+  FocusMainWindow();
+  return result;
 }
 
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -365,6 +442,8 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN:
       OnRButtonDown(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
+    case WM_MOUSEACTIVATE:
+      return OnMouseActivate(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
     case WM_RBUTTONUP:
       OnRButtonUp(static_cast<UINT>(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;

@@ -43,11 +43,17 @@ constexpr UINT RefreshTimer = 29804;
 constexpr uint32_t RefreshSetting = 26165;
 // The character a refresh hands to the active pane.
 constexpr UINT RefreshKey = 34;
+// The profile section of the multi-period settings.
+constexpr const char* MultiPeriodSection = "多日线天数";
 // A wheel message another page passed on carries these flag bits.
 constexpr UINT PassedOnWheel = 0xF000;
 constexpr int WheelNotch = 120;
 // The answer of the answer handlers when nobody took the answer.
 constexpr LRESULT NotTaken = -2;
+// The market class of the information connection, and the kind of its
+// notices that carry data.
+constexpr int InformationClass = 3;
+constexpr int32_t InformationDataKind = 4;
 // Flags of a display that shows a trend.
 constexpr uint32_t TrendFlags = 48;
 // The fit switch of ChangeStock: an instrument that does not fit is not taken.
@@ -437,18 +443,32 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int EmbedTableInHost(CViewCutPage* host, int slot, const char* className);
 
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  // A notice of the information connection (its data notices reach every
+  // object and the linked page's role pane: 0); else a report page's table
+  // takes the answer; else the visible objects and the linked page's role
+  // pane do (-2; -2 without an active pane).
   virtual LRESULT OnAnswerData(const void* answer);
+  // The notification comes from the communication manager's connection of
+  // the information class.
+  static bool IsInformationAnswer(const void* answer);
 
   // ---- the mouse: the page's frame makes it its current page and its
   // active pane takes the presses (logical points); in context-help mode a
   // left click shows the pane's help text and a right click leaves the
-  // mode. Nothing without a page frame.
+  // mode. Nothing without a page frame. While the base view's first-click
+  // flag is clear a left press only sets it (a move sets it too). A
+  // handler that runs to its end ends with FocusMainWindow.
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   void OnPageMouseMove(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
+  // A click activates the page: 0 and nothing activated without a
+  // top-level window; a page of sub-kind 2 sets the first-click flag (so
+  // its activating click reaches the pane); then the window's default (its
+  // frame's activation) and the page becomes its frame's active view.
+  int OnMouseActivate(HWND topLevel, UINT hitTest, UINT message);
   // The context-help mode of the program (the chart settings' bit).
   static bool InContextHelp();
   static void LeaveContextHelp();
@@ -464,9 +484,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // Applies the page's request again (the panes of its kind, its instrument).
   virtual void ApplyRequest() {}
-  // After a request was applied: without an active pane a report page's
-  // table refreshes its rows and the page marks its data pending.
+  // After a request was applied: with an active pane the request takes the
+  // profile's multi-period settings; without one a report page's table
+  // refreshes its rows and the page marks its data pending.
   virtual void PrepareData();
+  // The profile's multi-period type ("多周期类型": 0 days, 1 minutes, 2
+  // seconds) and the count of its type ("多日线天数" 10, "多分钟" 3,
+  // "多秒钟" 3 by default) into a request.
+  static void ReadMultiPeriod(DisplayRequest& request);
   // The page's own request again, its panes laid out, its data prepared.
   void RefreshDisplay();
   // A report page's table redraws whole, else the active pane redraws;
@@ -539,6 +564,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 // The page that last took a click or a pane message naming it; cleared when
 // a split goes and when that page goes.
 extern CViewCutPage* g_pCurCutPage;
+
+// The last value of the minute series of the trend pane that took an answer
+// last (0 without data), in price units; the detail panels read it.
+int32_t GetLatestTrendValue();
 
 // Saves live pages into a page file and rebuilds them from one; a file that
 // does not read whole (or an empty one) changes no page.

@@ -139,11 +139,6 @@ void CViewReport::ApplyRequest() {
   if (IsReportPage()) m_pTableWnd->LoadRequest(displayRequest, true);
 }
 
-LRESULT CViewReport::OnAnswerData(const void* answer) {
-  if (IsReportPage() && m_pTableWnd->TakeNotification(answer)) return 1;
-  return CViewCutPage::OnAnswerData(answer);
-}
-
 LRESULT CViewReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {

@@ -61,7 +61,6 @@ class CViewReport : public CViewCutPage {
   // The page's data: the table asks all its rows again.
   void ApplyRequest() override;
   // The answers that reach the page go to its table.
-  LRESULT OnAnswerData(const void* answer) override;
 
   // The keyboard wizard's current text (installed by the program); empty
   // without a wizard.

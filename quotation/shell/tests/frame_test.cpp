@@ -3,6 +3,7 @@
 // smallest size, the title bar as caption, the exit prompt and closes
 // requested from outside.
 #include <gtest/gtest.h>
+#include <afxdlgs.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/controls/menus/MenuXP.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/TradeArea.h"
@@ -416,6 +418,136 @@ TEST_F(FrameTest, CloseOtherFramesKeepsTheMainWindowAndTheGivenFrame) {
   EXPECT_FALSE(::IsWindow(keptWindow));  // kept only the first time
   loose->DestroyWindow();
   keptLoose->DestroyWindow();
+}
+
+// The frame's client area by window mode: the framed mode keeps the
+// default; any other mode has none in full screen or when maximised at the
+// screen's top, and starts at 0 and ends a pixel higher when maximised
+// above it. A double click on the frame leaves full screen; maximised, the
+// frame takes the work area unless in full screen.
+TEST_F(FrameTest, TheClientAreaFollowsTheWindowModeAndTheFullScreenMode) {
+  uint64_t& state = GetPublicData()->chartFlags;
+  struct Case {
+    const char* name;
+    uint16_t mode;
+    bool fullScreen, maximised;
+    RECT proposed;
+    enum { Default, Whole, FromTop } expect;
+  } cases[] = {
+      {"framed", FramedWindowMode, false, false, {10, 10, 810, 610}, Case::Default},
+      {"framed, full screen", FramedWindowMode, true, false, {10, 10, 810, 610}, Case::Default},
+      {"framed and alternative",
+       FramedWindowMode | AlternativeWindowMode,
+       false,
+       false,
+       {10, 10, 810, 610},
+       Case::Default},
+      {"alternative, full screen", AlternativeWindowMode, true, false, {10, 10, 810, 610}, Case::Whole},
+      {"alternative, maximised above the screen",
+       AlternativeWindowMode,
+       false,
+       true,
+       {-4, -4, 804, 604},
+       Case::FromTop},
+      {"alternative, maximised at the top", AlternativeWindowMode, false, true, {0, 0, 800, 600}, Case::Whole},
+      {"no mode, maximised at the top", 0, false, true, {0, 2, 800, 600}, Case::Whole},
+  };
+  for (const Case& c : cases) {
+    frame_->ShowWindow(c.maximised ? SW_MAXIMIZE : SW_RESTORE);
+    ASSERT_EQ(c.maximised, frame_->IsZoomed() != FALSE) << c.name;
+    SetWindowMode(c.mode);
+    if (c.fullScreen) state |= FullScreenState;
+    else state &= ~FullScreenState;
+    RECT got = c.proposed, byDefault = c.proposed;
+    ::SendMessage(hwnd(), WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&got));
+    ::DefWindowProc(hwnd(), WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&byDefault));
+    RECT want = c.expect == Case::Default ? byDefault : c.proposed;
+    if (c.expect == Case::FromTop) {
+      want = byDefault;
+      want.top = 0;
+      want.bottom -= 1;
+    }
+    EXPECT_EQ(CRect(want), CRect(got)) << c.name;
+  }
+  // the restored frame has a border, so its default differs from no border
+  RECT framed{10, 10, 810, 610};
+  frame_->ShowWindow(SW_RESTORE);
+  ::DefWindowProc(hwnd(), WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&framed));
+  EXPECT_NE(CRect(10, 10, 810, 610), CRect(framed));
+  SetWindowMode(FramedWindowMode);
+
+  RECT work;
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  MINMAXINFO info{};
+  ::SendMessage(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(CSize(work.right - work.left, work.bottom - work.top), CSize(info.ptMaxSize));
+  EXPECT_EQ(CPoint(work.left, work.top), CPoint(info.ptMaxPosition));
+  state |= FullScreenState;
+  MINMAXINFO full{};
+  ::SendMessage(hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&full));
+  EXPECT_NE(CSize(work.right - work.left, work.bottom - work.top), CSize(full.ptMaxSize)) << "full screen";
+  EXPECT_EQ(MinTrackWidth, full.ptMinTrackSize.x);
+  ::SendMessage(hwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  EXPECT_EQ(0u, state & FullScreenState);
+}
+
+// The folder picker is the main window's: the folder typed into it comes
+// back with a backslash at its end, a cancel gives an empty text.
+TEST_F(FrameTest, TheFolderPickerBelongsToTheMainWindowAndEndsItsFolderInABackslash) {
+  const std::string folder = platform::WindowsPath(dir_.Path().substr(0, dir_.Path().size() - 1));
+  HWND owner = nullptr;
+  bool cancel = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    owner = ::GetWindow(modal, GW_OWNER);
+    ::SetDlgItemText(modal, IDC_BROWSE_FOLDER, folder.c_str());
+    ::PostMessage(modal, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
+  });
+  EXPECT_EQ(CString((folder + "\\").c_str()), BrowseForFolder("选择下载目录", BIF_RETURNONLYFSDIRS));
+  EXPECT_EQ(hwnd(), owner);
+  cancel = true;
+  EXPECT_EQ(CString(), BrowseForFolder("选择下载目录", BIF_RETURNONLYFSDIRS));
+  platform::test::SetModalHandler({});
+}
+
+// The frame's connect and disconnect reach the active page frame as its
+// commands, and its request is the request of that frame's active view;
+// without a page frame nothing happens.
+TEST_F(FrameTest, ConnectDisconnectAndTheRequestGoToTheActivePageFrame) {
+  frame_->ChildConnect();
+  frame_->ChildDisconnect();
+  CPageStandIn* page = AddPage();
+  frame_->ChildConnect();
+  frame_->ChildDisconnect();
+  EXPECT_EQ((std::vector<UINT>{ConnectCommand, DisconnectCommand}), page->Commands());
+  // the request of the page frame's active view, the length cleared first
+  struct AskingView : CQVView {
+    uint8_t* MakeAskData(int serial, int16_t* length) override {
+      *length = 3;
+      return new uint8_t[3]{static_cast<uint8_t>(serial), 0, 0};
+    }
+  } view;
+  int16_t length = 99;
+  EXPECT_EQ(nullptr, frame_->ChildMakeAskData(7, &length));
+  EXPECT_EQ(0, length);
+  page->CQVBaseMainFrame::SetActiveView(&view);
+  std::unique_ptr<uint8_t[]> request(frame_->ChildMakeAskData(7, &length));
+  ASSERT_NE(nullptr, request);
+  EXPECT_EQ(3, length);
+  EXPECT_EQ(7, request[0]);
+  page->CQVBaseMainFrame::SetActiveView(nullptr);
+}
+
+// The menus take their command icons from the frame's hidden tool bar
+// (0xE800), which goes with the frame.
+TEST_F(FrameTest, TheMenusIconsComeFromTheFramesHiddenToolBar) {
+  CWnd* bar = frame_->GetDlgItem(AFX_IDW_TOOLBAR);
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(frame_->GetMenuToolBar(), bar);
+  EXPECT_EQ(bar, g_pMainToolBar);
+  EXPECT_FALSE(bar->IsWindowVisible());
+  EXPECT_EQ(DWORD(WS_CHILD), bar->GetStyle() & (WS_CHILD | WS_VISIBLE));
+  frame_->DestroyWindow();
+  EXPECT_EQ(nullptr, g_pMainToolBar);
 }
 
 TEST_F(FrameTest, WindowModeAndShowingOnlyOnAChange) {

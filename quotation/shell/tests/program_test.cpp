@@ -507,6 +507,27 @@ TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
   EXPECT_STREQ("-1", value);
 }
 
+// The page style's colour and font schemes and its shortcut keys are applied
+// at start.
+TEST_F(ProgramTest, TheStartAppliesThePageStylesColourFontAndShortcutSchemes) {
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/windowstyle.ini",
+                "[页面风格]\n当前风格=经典\n配色模板=深色\n字体模板=大字\n[经典]\n风格ID=128\n快键模板=keys.key\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ColorTempl.cfg", "[深色]\n背景-4=1;4;0;1;3355443\n上涨-9=1;9;0;1;255\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/FontTempl.cfg", "[大字]\n指数条-2001=2;2001;-16;0;0;0;700;0;0;0;134;0;0;0;0;宋体\n"));
+  int status = 0;
+  std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page style's schemes set 3 items\n")) << out;
+  // with the key file the keys are loaded too (an empty one has no keys)
+  mkdir((bin_ + "Keyboard").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Keyboard/keys.key", std::string(12, '\0')));
+  out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("schemes set 3 items and load its shortcut keys\n")) << out;
+}
+
 TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPageCommands) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini",
                         "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n[简洁]\r\n风格ID=2\r\n"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "quotation/shell/DayTip.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/foundation/tests/modal_runner.h"
@@ -100,3 +101,59 @@ TEST(About, TheBoxRunsModallyWithTheInstalledVersionAndEndsOnItsButton) {
 }
 
 }  // namespace
+
+// The tip of the day: the tips follow each other from where the last run
+// stopped, a line's tabs give the header and the footer, the last tip is
+// followed by the first; a replaced file starts again at its first line;
+// closing with the box cleared switches the tip off at start-up. Without
+// the file the dialog says so and has no next tip.
+TEST(DayTip, TipsFollowEachOtherAndClosingKeepsTheStartUpSwitch) {
+  namespace t = platform::test;
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  WriteFileBytes(folder.Native("Setting/Orionel.ini"), "");
+  EXPECT_TRUE(CQelDayTip::ShowsAtStartUp());
+  {
+    CQelDayTip missing;
+    EXPECT_EQ(CString("Oops!"), missing.m_strHeader);
+    EXPECT_EQ(CString("文件不存在！"), missing.m_strTip);
+  }
+  WriteFileBytes(folder.Native("Setting/tips.txt"), "第一条\n第二条\t标题二\n第三条\t\t\t页脚三 \n");
+  std::vector<std::string> seen;
+  t::SetModalHandler([&](HWND modal) {
+    if (seen.size() >= 4) return;  // closing
+    seen.push_back(t::Text(t::FindControl(modal, DayTipHeaderControl)) + "|" +
+                   t::Text(t::FindControl(modal, DayTipTextControl)) + "|" +
+                   t::Text(t::FindControl(modal, DayTipFooterControl)));
+    if (seen.size() < 4) {
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(DayTipNextControl, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(t::FindControl(modal, DayTipNextControl)));
+    } else {
+      ::CheckDlgButton(modal, DayTipStartUpControl, BST_UNCHECKED);
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    }
+  });
+  {
+    CQelDayTip tip;
+    EXPECT_EQ(IDOK, RunModalInHandler(tip));
+  }
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ("您是否知道...|第一条|", seen[0]);
+  EXPECT_EQ("标题二|第二条|", seen[1]);
+  EXPECT_EQ("您是否知道...|第三条|页脚三", seen[2]);
+  EXPECT_EQ("您是否知道...|第一条|", seen[3]) << "after the last, the first";
+  EXPECT_FALSE(CQelDayTip::ShowsAtStartUp());
+  // The next run goes on after the tip shown last.
+  t::SetModalHandler({});
+  {
+    CQelDayTip tip;
+    EXPECT_EQ(CString("第二条"), tip.m_strTip);
+    EXPECT_FALSE(tip.m_bStartUp);
+  }
+  // A replaced file starts at its first line again.
+  app.WriteProfileString(DayTipSection, "TimeStamp", "2001-01-01 00:00:00");
+  CQelDayTip replaced;
+  EXPECT_EQ(CString("第一条"), replaced.m_strTip);
+}

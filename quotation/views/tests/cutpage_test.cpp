@@ -11,6 +11,8 @@
 
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/CommManager.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -26,8 +28,9 @@ namespace {
 class Pane : public CQVDrawObj {
  public:
   Pane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
-  int answers = 0;
+  int answers = 0, notices = 0;
   bool throws = false;
+  void OnNotifyData(const void*, CQVView*) override { ++notices; }
   std::vector<UINT> keys;
   void OnAnswerData(const void*, CQVView*) override {
     ++answers;
@@ -421,6 +424,112 @@ class MenuPage : public Page {
 // where the pointer is, a page without panes its page menu; a panning pane
 // keeps panning until it is marked for leaving, when the release ends the
 // pan mode; the menu key is a release with no flags.
+// The first-click flag: while it is clear a press only sets it again (and
+// a move sets it); a click activates the page in its frame, except a click
+// that names no top-level window, and a page of sub-kind 2 sets the flag so
+// its activating click reaches the pane.
+TEST(CutPageMouse, TheFirstClickFlagAndTheMouseActivation) {
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  HelpPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  page.OnActivateView(TRUE);
+  MousePane pane;
+  page.activePane = &pane;
+  const CPoint device = page.LogicalToDevice(CPoint(100, 50));
+  const LPARAM at = MAKELPARAM(device.x, device.y);
+  page.m_bFlag = 0;
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_TRUE(pane.calls.empty()) << "the first click only sets the flag";
+  EXPECT_EQ(1, page.m_bFlag);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ASSERT_EQ(2u, pane.calls.size());
+  EXPECT_EQ("down 100,50", pane.calls[1]);
+  page.SendMessage(WM_LBUTTONUP, 0, at);
+  page.m_bFlag = 0;
+  page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(device.x + 3, device.y));
+  EXPECT_EQ(1, page.m_bFlag) << "a move sets the flag";
+
+  struct Case {
+    const char* name;
+    bool topLevel;
+    int subKind;
+    int flagAfter;
+    bool activated;
+  } cases[] = {
+      {"no top-level window", false, 2, 0, false},
+      {"a page", true, 0, 0, true},
+      {"a page of sub-kind 2", true, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    page.m_bFlag = 0;
+    page.pageSubKind = c.subKind;
+    state.activeView = nullptr;
+    const LRESULT result = page.SendMessage(WM_MOUSEACTIVATE, c.topLevel ? WPARAM(parent.GetSafeHwnd()) : 0,
+                                            MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(c.topLevel ? MA_ACTIVATE : 0, result) << c.name;
+    EXPECT_EQ(c.flagAfter, page.m_bFlag) << c.name;
+    EXPECT_EQ(c.activated ? &page : nullptr, state.activeView) << c.name;
+  }
+  page.pageSubKind = 0;
+  page.activePane = nullptr;
+  UnregisterPageFrame(&parent);
+}
+
+// A split page frame that keeps the index of its current split view.
+class SplitFrameState : public CPageFrameState {
+ public:
+  int16_t index = -1;
+  int16_t* SplitViewIndex() override { return &index; }
+};
+
+// An embedded page with a top bar in a split frame: a click makes it the
+// frame's active view and current page, focused, and the frame keeps its
+// bar's index; again with the same index nothing happens. Other pages and
+// frames are left alone. A host window set by an embedding program gets the
+// focus at the end.
+TEST(CutPageMouse, AnEmbeddedPageTakesOverItsSplitFrameAndTheHostWindowTakesTheFocus) {
+  Parent parent;
+  SplitFrameState state;
+  RegisterPageFrame(&parent, &state);
+  HelpPage page, other;
+  for (HelpPage* p : {&page, &other}) ASSERT_TRUE(p->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  CWnd bar;
+  ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 20), &page, 7));
+  page.m_pTopBar = &bar;
+  page.OnActivateView(TRUE);
+  other.SetFocus();
+  EXPECT_FALSE(page.ActivateInSplitFrame()) << "not embedded";
+  page.m_dwViewStyle |= 0x1000000;
+  page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_EQ(7, state.index);
+  EXPECT_EQ(&page, state.activeView);
+  EXPECT_EQ(&page, state.currentPage);
+  EXPECT_EQ(page.GetSafeHwnd(), ::GetFocus());
+  page.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  other.SetFocus();
+  EXPECT_FALSE(page.ActivateInSplitFrame()) << "the frame's current split view already";
+  EXPECT_EQ(other.GetSafeHwnd(), ::GetFocus());
+  // A plain frame has no split index.
+  CPageFrameState plain;
+  RegisterPageFrame(&parent, &plain);
+  state.index = -1;
+  EXPECT_FALSE(page.ActivateInSplitFrame());
+  RegisterPageFrame(&parent, &state);
+  // Without a host window the focus stays; with one its top-level window
+  // takes it.
+  EXPECT_EQ(nullptr, GetTopLevelMainWnd());
+  SetTopLevelHostWindow(bar.GetSafeHwnd());
+  page.FocusMainWindow();
+  EXPECT_EQ(&parent, GetTopLevelMainWnd());
+  EXPECT_EQ(parent.GetSafeHwnd(), ::GetFocus());
+  SetTopLevelHostWindow(nullptr);
+  page.m_pTopBar = nullptr;
+  UnregisterPageFrame(&parent);
+}
+
 TEST(CutPageMouse, TheRightButtonPansAndOpensThePageAndPaneMenus) {
   Parent parent;
   CPageFrameState state;
@@ -603,8 +712,9 @@ class Table : public PageTableWindow {
   void RelayoutTable() override {}
   CWnd* GetTableGrid() override { return nullptr; }
   CString GetTableTitle() override { return " "; }
-  int TakeNotification(const void*) override { return 0; }
+  int TakeNotification(const void*) override { return ++taken; }
   void RefreshRows() override { ++refreshes; }
+  int taken = 0;
   void RedrawTable() override { ++redraws; }
   int refreshes = 0, redraws = 0;
 };
@@ -625,6 +735,82 @@ class PreparingPage : public CViewCutPage {
   }
 };
 }  // namespace
+
+// A binder that answers every call: the connection below never reaches a
+// library.
+class SilentBinder : public binders::CApiCommunication {
+ public:
+  int Disconnect(uint32_t) override { return 1; }
+  int IsConnect(uint32_t) override { return 0; }
+};
+
+// Notices of the information connection are no answers: only its data
+// notices reach the objects (through their notice entry) and the linked
+// page's role pane, even on a page without an active pane; a report page
+// gives the other answers to its table and answers with the table's result.
+TEST_F(CutPageTest, TheInformationConnectionsNoticesAndAReportPagesAnswersTakeTheirOwnWay) {
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  manager.relay = true;
+  manager.startTimers = false;
+  manager.SetBinderFactory([] { return std::make_unique<SilentBinder>(); });
+  commlink::CommThreadData* holder = manager.CreateHolder(InformationClass, parent.GetSafeHwnd());
+  ASSERT_TRUE(holder && holder->connection);
+  holder->connection->session = 0x77;
+  Pane role;
+  linked.SetRolePane(&role);
+  one.SetLinkedPage(&linked);
+  one.activePane = nullptr;
+  quotepackets::CommNotifyData note{};
+  note.size = sizeof note;
+  note.session = 0x77;
+  struct Case {
+    int32_t kind;
+    int notices;
+  } cases[] = {{8, 0}, {InformationDataKind, 1}, {32, 1}, {InformationDataKind, 2}};
+  for (const Case& c : cases) {
+    note.kind = c.kind;
+    EXPECT_EQ(0, one.OnAnswerData(&note)) << c.kind;
+    EXPECT_EQ(c.notices, paneOne.notices) << c.kind;
+    EXPECT_EQ(c.notices, role.notices) << c.kind;
+  }
+  EXPECT_EQ(0, paneOne.answers + role.answers) << "a notice is no answer";
+  EXPECT_EQ(0, paneLinked.notices) << "the linked page's own objects hear it from its own page";
+  // Another session's notification is an answer.
+  note.session = 0x78;
+  one.activePane = &paneOne;
+  EXPECT_EQ(NotTaken, one.OnAnswerData(&note));
+  EXPECT_EQ(1, paneOne.answers);
+  EXPECT_EQ(1, role.answers);
+  // A report page: the table's result; its objects get nothing.
+  Table table;
+  one.report = true;
+  one.m_pTableWnd = &table;
+  EXPECT_EQ(1, one.OnAnswerData(&note));
+  EXPECT_EQ(2, one.OnAnswerData(&note));
+  EXPECT_EQ(1, paneOne.answers);
+  // A notice of the information connection never reaches the table.
+  note.session = 0x77;
+  EXPECT_EQ(0, one.OnAnswerData(&note));
+  EXPECT_EQ(2, table.taken);
+  one.m_pTableWnd = nullptr;
+  one.report = false;
+  // A trend pane that takes an answer gives its newest minute to the program.
+  CCutStockTrend trend(RECT{0, 0, 100, 100}, &two, nullptr, 0);
+  trend.Show(1, nullptr);
+  trend.m_pPoints.assign(3, TrendPriceRecord{0, 0, 0, 0});
+  trend.m_pPoints.back().lPrice = 42170;
+  two.AddObject(&trend);
+  note.session = 0x78;
+  EXPECT_EQ(NotTaken, two.OnAnswerData(&note));
+  EXPECT_EQ(42170, GetLatestTrendValue());
+  trend.m_pPoints.clear();
+  two.OnAnswerData(&note);
+  EXPECT_EQ(0, GetLatestTrendValue()) << "no data";
+  two.RemoveObject(&trend);
+  manager.Shutdown();
+  manager.relay = false;
+  EXPECT_EQ(nullptr, manager.FindConnection(InformationClass));
+}
 
 TEST(CutPageData, PreparingRefreshingAndRedrawingReachTheTableOrTheActivePane) {
   Parent parent;
@@ -656,6 +842,47 @@ TEST(CutPageData, PreparingRefreshingAndRedrawingReachTheTableOrTheActivePane) {
   EXPECT_TRUE(page.HasNoPane());
   page.RemoveAllObjects();
   page.m_pTableWnd = nullptr;
+}
+
+// With an active pane the page's request takes the profile's multi-period
+// settings: the type, then the count of that type (or its default).
+TEST(CutPageData, PreparingAPaneTakesTheMultiPeriodOfTheProfile) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  Parent parent;
+  PreparingPage page;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 300, 200), 1));
+  Pane pane;
+  page.AddObject(&pane);
+  page.activePane = &pane;
+  struct Case {
+    const char* profile;
+    int type, count;
+  } cases[] = {
+      {"", 0, 10},
+      {"[多日线天数]\r\n多日线天数=20\r\n多分钟=7\r\n", 0, 20},
+      {"[多日线天数]\r\n多周期类型=1\r\n", 1, 3},
+      {"[多日线天数]\r\n多周期类型=1\r\n多分钟=15\r\n多日线天数=20\r\n", 1, 15},
+      {"[多日线天数]\r\n多周期类型=2\r\n多秒钟=30\r\n多分钟=15\r\n", 2, 30},
+      {"[多日线天数]\r\n多周期类型=5\r\n多分钟=15\r\n", 5, 10},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(folder.Native("Setting/Orionel.ini"), c.profile);
+    page.displayRequest.multiPeriodType = -1;
+    page.displayRequest.multiPeriodCount = -1;
+    page.PrepareData();
+    EXPECT_EQ(c.type, page.displayRequest.multiPeriodType) << c.profile;
+    EXPECT_EQ(c.count, page.displayRequest.multiPeriodCount) << c.profile;
+  }
+  EXPECT_FALSE(page.m_bDataPending);
+  // Without a pane the request is left alone.
+  page.activePane = nullptr;
+  page.displayRequest.multiPeriodCount = -1;
+  page.PrepareData();
+  EXPECT_EQ(-1, page.displayRequest.multiPeriodCount);
+  page.RemoveAllObjects();
 }
 
 TEST(CutPageData, WhatAPageDrawsAndWhenItIsSettled) {

@@ -71,6 +71,52 @@ std::string TempPath(const char* name) { return std::string("/tmp/qviews_") + st
 
 }  // namespace
 
+namespace {
+class KeyPage : public CViewCutPage {
+ public:
+  std::vector<UINT> keys;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(static_cast<UINT>(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+// The active page frame's current page takes a forwarded key once it is not
+// yet the frame's active view (then it is made so and focused); the quote
+// views among the frame's own children are told to refresh, nothing else.
+TEST(PageFrames, TheActivePageFrameTakesForwardedKeysAndRefreshesItsQuoteViews) {
+  EXPECT_EQ(0, ForwardKeyToActivePage(WM_KEYDOWN, VK_F5)) << "no page frame";
+  Frame frame;
+  SetActivePageFrame(&frame);
+  EXPECT_EQ(0, ForwardKeyToActivePage(WM_KEYDOWN, VK_F5)) << "no current page";
+  KeyPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  frame.state.currentPage = &page;
+  EXPECT_EQ(1, ForwardKeyToActivePage(WM_KEYDOWN, VK_F5));
+  EXPECT_EQ(std::vector<UINT>{VK_F5}, page.keys);
+  EXPECT_EQ(&page, frame.state.activeView);
+  EXPECT_EQ(page.GetSafeHwnd(), ::GetFocus());
+  EXPECT_EQ(0, ForwardKeyToActivePage(WM_KEYDOWN, VK_F6)) << "the active view already";
+  EXPECT_EQ(1u, page.keys.size());
+
+  CViewQuote quote, nested;
+  ASSERT_TRUE(quote.CreateView(&frame, CRect(0, 0, 100, 100), 2));
+  ASSERT_TRUE(nested.CreateView(&page, CRect(0, 0, 100, 100), 3));
+  PostQuoteViewsRefresh();
+  MSG msg;
+  EXPECT_TRUE(::PeekMessage(&msg, quote.GetSafeHwnd(), QuoteViewsRefreshMessage, QuoteViewsRefreshMessage, PM_REMOVE));
+  EXPECT_FALSE(::PeekMessage(&msg, quote.GetSafeHwnd(), QuoteViewsRefreshMessage, QuoteViewsRefreshMessage, PM_REMOVE))
+      << "once";
+  EXPECT_FALSE(::PeekMessage(&msg, nested.GetSafeHwnd(), QuoteViewsRefreshMessage, QuoteViewsRefreshMessage, PM_REMOVE))
+      << "not a child of the frame";
+  EXPECT_FALSE(::PeekMessage(&msg, page.GetSafeHwnd(), QuoteViewsRefreshMessage, QuoteViewsRefreshMessage, PM_REMOVE))
+      << "no quote view";
+  frame.state.currentPage = nullptr;
+  frame.state.activeView = nullptr;
+  SetActivePageFrame(nullptr);
+}
+
 TEST(SplitPage, AColumnSplitGivesTheRightPanel180Pixels) {
   struct Case {
     int width;
