@@ -17,6 +17,7 @@
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewReport.h"
 
@@ -50,6 +51,13 @@ void CPageDocView::OnDraw(CDC* dc) {
 }
 
 BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
+  // the chart commands act on the frame's current page
+  if (code == CN_COMMAND && !info && m_page && ::IsWindow(m_page->GetSafeHwnd())) {
+    CViewCutPage* page = m_page;
+    if (CPageFrameState* state = FindPageFrame(this))
+      if (state->currentPage && ::IsWindow(state->currentPage->GetSafeHwnd())) page = state->currentPage;
+    if (page->HandlePageCommand(id)) return TRUE;
+  }
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
       m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;

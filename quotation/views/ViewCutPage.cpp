@@ -381,6 +381,9 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case FillFormulaTabsMessage:
       return FillFormulaTabs();
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && !lParam && HandlePageCommand(LOWORD(wParam))) return 0;
+      break;
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:

@@ -268,9 +268,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
-  // Command 30024: the trend page of the instrument; a missing page file
-  // is reported.
-  void OnOpenTrendPage();
+  // Command 30024: the trend page of the instrument (the page's own
+  // without one); a missing page file is reported.
+  void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
+  // The chart commands the page carries out itself: 30023, 30024 and the
+  // display switches 30035, 30049 and 30087-30093; false for other ids.
+  bool HandlePageCommand(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or
