@@ -124,6 +124,21 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
   TraceTableClick(grid);
+  PostMarketKindCommand();
+}
+
+void PostMarketKindCommand() {
+  // QUOTATION_MARKET_KIND=<code type in hex>: the menu command of that
+  // market kind goes to the main frame, as the kind's menu item sends it
+  const char* wanted = getenv("QUOTATION_MARKET_KIND");
+  CWnd* main = AfxGetMainWnd();
+  if (!wanted || !main) return;
+  const short type = static_cast<short>(strtoul(wanted, nullptr, 16));
+  const uint16_t bourse = GetMarketBourse(type);
+  const int id = FindKindCommandId(bourse, static_cast<uint16_t>(static_cast<uint16_t>(type) ^ bourse));
+  printf("Quotation: the command %d of the market kind %04x goes to the main frame\n", id,
+         static_cast<unsigned>(type & 0xFFFF));
+  if (id > 0) main->PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {

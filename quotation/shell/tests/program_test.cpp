@@ -904,6 +904,24 @@ TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFra
       << line;
 }
 
+// The menu command of a market kind reaches the market quote page through
+// the main frame: its table then shows that kind's contracts with the
+// server's prices.
+TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=8200"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  const std::string sent = "Quotation: the command ";
+  const size_t at = out.find(sent);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GE(atoi(out.c_str() + at + sent.size()), 26637) << out.substr(at, 80);
+  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const size_t shown = out.find(changed, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
