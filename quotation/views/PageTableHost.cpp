@@ -127,6 +127,10 @@ void CPageTableHost::SetActivePane(CWnd* frame, CWnd* window) {
   if (::GetFocus() != page->GetSafeHwnd() && !Inside(CWnd::GetFocus(), page)) page->SetFocus();
 }
 
+void CPageTableHost::ActivateInSplitFrame(CWnd* pageView) {
+  if (CViewCutPage* page = LivePage(pageView)) page->ActivateInSplitFrame();
+}
+
 CWnd* CPageTableHost::GetActivePageView(CWnd* frame) {
   if (!Live(frame)) return nullptr;
   CPageFrameState* state = FindPageFrame(frame);

@@ -26,6 +26,8 @@ class CPageTableHost : public TableHost {
   // activated and focused; the old and the new page are told and redrawn.
   // Nothing for a window outside the frame or without a page.
   void SetActivePane(CWnd* frame, CWnd* window) override;
+  // A part page in a split page frame becomes its active page.
+  void ActivateInSplitFrame(CWnd* pageView) override;
   // The frame's current page while it lives, else the root page of the
   // frame's page tree; null without one.
   CWnd* GetActivePageView(CWnd* frame) override;

@@ -444,6 +444,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   void OnPageMouseMove(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
+  // A part page (view option 0x1000000) in a split page frame
+  // (CChildFrameSplit) whose remembered page is another one: the page comes
+  // to the top, takes the focus, becomes the frame's current page and
+  // active view, and the frame remembers it. 1 when it did.
+  int ActivateInSplitFrame();
+  // The page a split page frame remembers as active (null when none lives).
+  static CViewCutPage* SplitFrameActivePage(CWnd* frame);
   // The context-help mode of the program (the chart settings' bit).
   static bool InContextHelp();
   static void LeaveContextHelp();

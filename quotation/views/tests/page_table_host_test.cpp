@@ -17,6 +17,7 @@
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/TradeArea.h"
@@ -59,6 +60,16 @@ class RecordingPage : public CountingPage {
   const StockUserInfo* changedTo = nullptr;
   uint32_t changeFlags = 99;
   std::vector<StockUserInfo*> changeList;
+};
+
+// A page a grid paints into.
+class PaintedPage : public RecordingPage, public GridPageView {
+ public:
+  CRect GetDrawRect() override {
+    CRect client;
+    GetClientRect(&client);
+    return client;
+  }
 };
 
 // A right-side panel of a page: the window a table's keys and menus go up to.
@@ -498,6 +509,60 @@ TEST_F(PageTableHostTest, ATableInAUnitOfASplitPageTogglesTheUnit) {
 
   inUnit->DestroyWindow();
   inRoot->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  main->DestroyWindow();
+}
+
+// A press in a grid that paints into a part page of a split page frame
+// makes that page the frame's remembered page, its current page and active
+// view, once; a page without the part option, or in another frame, is not
+// activated so.
+TEST_F(PageTableHostTest, APressInAGridActivatesItsPartPageInItsSplitPageFrame) {
+  CWinApp app("Quotation");
+  CMainFrame* main = MainFrame(app);
+  ASSERT_NE(nullptr, main);
+  auto* frame = new CChildFrameSplit;
+  qshell::FramePage record;
+  record.name = "多图组合";
+  ASSERT_TRUE(frame->CreatePageFrame(main, record));
+  PaintedPage* pages[3] = {new PaintedPage, new PaintedPage, new PaintedPage};
+  CQVGridCtrl* grids[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    pages[i]->SetAutoDelete(true);
+    ASSERT_TRUE(pages[i]->CreateView(frame, CRect(300 * i, 0, 300 * i + 290, 300), 1 + i));
+    grids[i] = Grid(pages[i]);
+  }
+  pages[0]->options |= 0x1000000;
+  pages[1]->options |= 0x1000000;
+  state_.pages = {pages[0], pages[1], pages[2]};
+  state_.frameView = pages[2];
+  RegisterPageFrame(frame, &state_);
+  EXPECT_EQ(nullptr, CViewCutPage::SplitFrameActivePage(frame));
+  grids[1]->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, CellPoint(grids[1], 2, 1));
+  grids[1]->SendMessage(WM_LBUTTONUP, 0, CellPoint(grids[1], 2, 1));
+  EXPECT_EQ(pages[1], CViewCutPage::SplitFrameActivePage(frame));
+  EXPECT_EQ(pages[1], state_.currentPage);
+  EXPECT_EQ(pages[1], state_.activeView);
+  EXPECT_EQ(1, pages[1]->activated);
+  EXPECT_EQ(0, pages[1]->ActivateInSplitFrame()) << "the frame's page already";
+  EXPECT_EQ(1, pages[0]->ActivateInSplitFrame());
+  EXPECT_EQ(pages[0], CViewCutPage::SplitFrameActivePage(frame));
+  EXPECT_EQ(pages[0]->GetSafeHwnd(), ::GetFocus());
+  EXPECT_EQ(0, pages[2]->ActivateInSplitFrame()) << "no part page";
+  grids[2]->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, CellPoint(grids[2], 2, 1));
+  EXPECT_EQ(pages[0], CViewCutPage::SplitFrameActivePage(frame));
+
+  // a part page of a plain page frame
+  auto* plain = new CChildFrame;
+  ASSERT_TRUE(plain->CreatePageFrame(main, record));
+  auto* other = new PaintedPage;
+  other->SetAutoDelete(true);
+  ASSERT_TRUE(other->CreateView(plain, CRect(0, 0, 200, 200), 1));
+  other->options |= 0x1000000;
+  EXPECT_EQ(0, other->ActivateInSplitFrame());
+
+  for (CQVGridCtrl* grid : grids) grid->DestroyWindow();
+  UnregisterPageFrame(frame);
   app.m_pMainWnd = nullptr;
   main->DestroyWindow();
 }
