@@ -298,6 +298,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void ReportMissingPage(const CString& name);
   LRESULT OnMarketMessage(WPARAM code);
   virtual int OnMarketCommand(UINT command) { return 0; }
+  // The ranking table's request sorted by `code` (kind 272, flags code |
+  // 0x100) becomes the page's, shown, redrawn and asked; 0 without a code
+  // or without a ranking table that shows a request.
+  virtual int SortReport(const int* code);
   LRESULT OnChartMode(WPARAM flags, LPARAM record);
   // The reminder shown when the pan mode begins (1: shown).
   virtual int ShowPanReminder();

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/BlockMenu.h"
 
@@ -107,7 +108,7 @@ int CViewReport::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
 
 namespace {
 
-constexpr int32_t ReportKind = 130, SpecialKind = 114, KeepsKind = 153;
+constexpr int32_t ReportKind = 130, SpecialKind = 114, KeepsKind = 153, DetailKind = 104;
 constexpr uint32_t MarketFlags = 0x8100, SystemBlockFlags = 0x8200, UserBlockFlags = 0x8300;
 constexpr uint16_t CompositeMarkets[] = {0x5009, 0x5210};
 constexpr short BlockMarket = 0x1400;
@@ -154,6 +155,20 @@ int CViewReport::OnMarketCommand(UINT id) {
     request.flags = flags;
   };
   if (id >= 27281 && id <= 27291) return 1;  // nothing
+  if (id >= 27321 && id <= 27331) {
+    const int code = 64 + static_cast<int>(id - 27321);
+    SortReport(&code);
+    return 1;
+  }
+  if (id == 26233) {
+    // the detail of the table's current row
+    request.kind = DetailKind;
+    if (auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid()))
+      if (StockUserInfo* stock = grid->GetCurrentStock()) request.code = stock->codeInfo;
+    ShowRequestInPage(&request, pagetable::DetailPage, TRUE);
+    Redraw(0, 0);
+    return 1;
+  }
   id = PlainMarketCommand(id);
   if (id >= blockmenu::UserBlocks && id < blockmenu::UserBlocks + blockmenu::MostUserBlocks) {
     ResolveBlockCommand(id, blockmenu::UserKind, &request);

@@ -59,6 +59,8 @@ class CViewReport : public CViewCutPage {
   // user blocks (26237-26256) and the system blocks (26265-26564) of the
   // block menus, and the alternate ids 27475-27868 of those menus; the
   // request is shown in this page (a star field page shows it in place).
+  // 27321-27331 sort the ranking table's report; 26233 shows the detail of
+  // the table's current row in the detail page.
   // 1 when the command was one of them.
   int OnMarketCommand(UINT command) override;
   // The page's data: the table asks all its rows again.

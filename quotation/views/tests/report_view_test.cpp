@@ -57,6 +57,7 @@ class FakeTable : public CWnd, public PageTableWindow {
   }
   CWnd* GetTableGrid() override { return &grid; }
   CString GetTableTitle() override { return "现货"; }
+  const DisplayRequest* GetCurrentRequest() override { return hasCurrent ? &current : nullptr; }
   int TakeNotification(const void* note) override {
     notes.push_back(note);
     return 1;
@@ -64,7 +65,8 @@ class FakeTable : public CWnd, public PageTableWindow {
   std::string madeAs;
   KeyGrid grid;
   CViewCutPage* host = nullptr;
-  DisplayRequest created, kept;
+  DisplayRequest created, kept, current;
+  bool hasCurrent = false;
   std::vector<DisplayRequest> loaded;
   std::vector<bool> refreshed;
   std::vector<const void*> notes;
@@ -313,6 +315,21 @@ TEST_F(ReportViewTest, MarketCommandsShowTheirMarketsRequestInThePage) {
   ASSERT_FALSE(table->loaded.empty());
   EXPECT_EQ(153, table->loaded[0].kind);
   EXPECT_EQ(0, table->loaded[0].values[3]);
+  // the sorted rankings: the ranking table's request with the sort code
+  auto* ranking = new FakeTable("(ranking)");
+  ASSERT_TRUE(ranking->CreateTable(page, DisplayRequest(), CRect(0, 0, 10, 10), 102));
+  page->m_tableSlots[pagetable::RankingSlot] = ranking;
+  table->loaded.clear();
+  EXPECT_EQ(1, page->OnMarketCommand(27325));
+  EXPECT_TRUE(table->loaded.empty()) << "a ranking table without a request";
+  ranking->hasCurrent = true;
+  ranking->current.code = MakeKey(0x1201, "");
+  EXPECT_EQ(1, page->OnMarketCommand(27325));
+  ASSERT_FALSE(table->loaded.empty());
+  EXPECT_EQ(272, table->loaded[0].kind);
+  EXPECT_EQ(0x100u | 68u, table->loaded[0].flags) << "sort code 64 + 4";
+  EXPECT_EQ(0x1201, static_cast<uint16_t>(table->loaded[0].code.type));
+  EXPECT_EQ(272, page->displayRequest.kind);
   // the rankings of the market kinds and the page's own command are not
   // taken here
   table->loaded.clear();
