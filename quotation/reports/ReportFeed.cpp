@@ -124,7 +124,24 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
   TraceTableClick(grid);
+  TraceTableEnter(grid);
   PostMarketKindCommand();
+}
+
+void TraceTableEnter(CQVGridTable* grid) {
+  if (!getenv("QUOTATION_ENTER_TABLE") || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
+  grid->SetFocusCell(grid->GetFixedRowCount(), grid->GetFixedColumnCount());
+  StockUserInfo* chosen = grid->GetCurrentStock();
+  CWnd* before = GetTableHost().GetActiveChildFrame();
+  grid->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  CWnd* frame = GetTableHost().GetActiveChildFrame();
+  CWnd* view = frame ? GetTableHost().GetActivePageView(frame) : nullptr;
+  StockUserInfo* shown = view ? GetTableHost().GetPageStock(view) : nullptr;
+  auto* chart = dynamic_cast<CViewCutPage*>(view);
+  printf("Quotation: Enter on %s in the market quote table opened %s (%s) whose %s shows %s of %d to page through\n",
+         chosen ? chosen->GetCode().GetString() : "?", ClassOf(frame),
+         frame == before ? "the table's frame" : "another frame", ClassOf(view),
+         shown ? shown->GetCode().GetString() : "nothing", chart ? static_cast<int>(chart->pagingList.size()) : 0);
 }
 
 void PostMarketKindCommand() {

@@ -922,6 +922,20 @@ TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
   EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
 }
 
+// Enter on a row of the market quote table opens the instrument's page in
+// a frame of its own, whose page shows that instrument and pages through the
+// table's six instruments.
+TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string entered = "Quotation: Enter on AU9999 in the market quote table opened ";
+  const size_t at = out.find(entered);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + entered.size(), out.find('\n', at) - at - entered.size());
+  EXPECT_EQ("CChildFrame (another frame) whose CViewCutPage shows AU9999 of 6 to page through", line) << out;
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
