@@ -97,6 +97,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   virtual int RequestRealTimeData(int a, int b, const void* data);
   virtual int ExportText();
   virtual int OnGridCommand(UINT id);
+  int PassTableCommand(UINT id) override { return OnGridCommand(id); }
   virtual int PreparePrint(CDC* dc, CPrintInfo* info);
   virtual int PrintPage(CDC* dc, CPrintInfo* info);
   virtual int EndPrint(CDC* dc, CPrintInfo* info);

@@ -58,6 +58,9 @@ class PageTableWindow {
   virtual int TakeNotification(const void* notification) = 0;
   // Asks the data of every row again and redraws.
   virtual void RefreshRows() {}
+  // A command of the page's menus for the table (its date and tab
+  // commands); 0 when the table did nothing.
+  virtual int PassTableCommand(UINT id) { return 0; }
   // The request of the table the window shows now; null without one.
   virtual const DisplayRequest* GetCurrentRequest() { return nullptr; }
   // Redraws the whole table.

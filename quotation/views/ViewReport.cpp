@@ -154,7 +154,18 @@ int CViewReport::OnMarketCommand(UINT id) {
     request.kind = request.kind == KeepsKind ? KeepsKind : ReportKind;
     request.flags = flags;
   };
+  if (id == 27332) {
+    // large text in the table
+    auto* grid = dynamic_cast<CQVGridCtrl*>(GetTableGrid());
+    if (grid && ::IsWindow(grid->GetSafeHwnd())) grid->ToggleLargeText();
+    return 1;
+  }
   if (id >= 27281 && id <= 27291) return 1;  // nothing
+  if (id == 26217 || id == 26234 || id == 26235 || (id >= 27221 && id <= 27280)) {
+    // the date and tab commands of the table
+    if (IsReportPage()) m_pTableWnd->PassTableCommand(id);
+    return 1;
+  }
   if (id >= 27321 && id <= 27331) {
     const int code = 64 + static_cast<int>(id - 27321);
     SortReport(&code);

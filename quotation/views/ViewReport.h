@@ -60,7 +60,9 @@ class CViewReport : public CViewCutPage {
   // block menus, and the alternate ids 27475-27868 of those menus; the
   // request is shown in this page (a star field page shows it in place).
   // 27321-27331 sort the ranking table's report; 26233 shows the detail of
-  // the table's current row in the detail page.
+  // the table's current row in the detail page; 27332 switches the
+  // table's large text; 26217, 26234, 26235 and 27221-27280 go to the
+  // table window.
   // 1 when the command was one of them.
   int OnMarketCommand(UINT command) override;
   // The page's data: the table asks all its rows again.

@@ -14,6 +14,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/QVGridCtrl.h"
 #include "quotation/views/BlockMenu.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/views/ViewReport.h"
@@ -55,9 +56,14 @@ class FakeTable : public CWnd, public PageTableWindow {
     GetParent()->GetClientRect(&client);
     MoveWindow(&client);
   }
-  CWnd* GetTableGrid() override { return &grid; }
+  CWnd* GetTableGrid() override { return gridInstead ? gridInstead : &grid; }
   CString GetTableTitle() override { return "现货"; }
   const DisplayRequest* GetCurrentRequest() override { return hasCurrent ? &current : nullptr; }
+  int PassTableCommand(UINT id) override {
+    commands.push_back(id);
+    return 1;
+  }
+  std::vector<UINT> commands;
   int TakeNotification(const void* note) override {
     notes.push_back(note);
     return 1;
@@ -67,6 +73,7 @@ class FakeTable : public CWnd, public PageTableWindow {
   CViewCutPage* host = nullptr;
   DisplayRequest created, kept, current;
   bool hasCurrent = false;
+  CWnd* gridInstead = nullptr;
   std::vector<DisplayRequest> loaded;
   std::vector<bool> refreshed;
   std::vector<const void*> notes;
@@ -330,6 +337,21 @@ TEST_F(ReportViewTest, MarketCommandsShowTheirMarketsRequestInThePage) {
   EXPECT_EQ(0x100u | 68u, table->loaded[0].flags) << "sort code 64 + 4";
   EXPECT_EQ(0x1201, static_cast<uint16_t>(table->loaded[0].code.type));
   EXPECT_EQ(272, page->displayRequest.kind);
+  // the table's date and tab commands go to the table window
+  table->loaded.clear();
+  for (UINT id : {26217u, 26234u, 26235u, 27221u, 27280u}) EXPECT_EQ(1, page->OnMarketCommand(id)) << id;
+  EXPECT_EQ((std::vector<UINT>{26217, 26234, 26235, 27221, 27280}), table->commands);
+  EXPECT_TRUE(table->loaded.empty());
+  // large text in the table, on and off
+  auto* large = new CQVGridCtrl;  // deletes itself with its window
+  ASSERT_TRUE(large->Create(CRect(0, 0, 200, 100), page, 103));
+  table->gridInstead = large;
+  EXPECT_EQ(1, page->OnMarketCommand(27332));
+  EXPECT_NE(0u, large->GetGridStyle() & GridStyle::LargeText);
+  EXPECT_EQ(1, page->OnMarketCommand(27332));
+  EXPECT_EQ(0u, large->GetGridStyle() & GridStyle::LargeText);
+  table->gridInstead = nullptr;
+  large->DestroyWindow();
   // the rankings of the market kinds and the page's own command are not
   // taken here
   table->loaded.clear();
