@@ -126,6 +126,11 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   TraceTableClick(grid);
   TraceTableEnter(grid);
   PostMarketKindCommand();
+  if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
+    // a function key pressed in the table once its prices are in
+    printf("Quotation: the key %s goes to the market quote table\n", key);
+    grid->PostMessage(WM_KEYDOWN, static_cast<WPARAM>(atoi(key)), 0);
+  }
 }
 
 void TraceTableEnter(CQVGridTable* grid) {

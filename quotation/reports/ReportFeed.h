@@ -57,6 +57,8 @@ void TraceTableEnter(CQVGridTable* grid);
 // With QUOTATION_MARKET_KIND (a code type in hexadecimal) also: the menu
 // command of that market kind posted to the main frame.
 void PostMarketKindCommand();
+// With QUOTATION_TABLE_KEY (a virtual key in decimal) that key is posted to
+// the table once its prices are in.
 
 // Installs the request services, the grid look and the page views' maker of
 // table windows.

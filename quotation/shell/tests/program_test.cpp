@@ -936,6 +936,26 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   EXPECT_EQ("CChildFrame (another frame) whose CViewCutPage shows AU9999 of 6 to page through", line) << out;
 }
 
+// F6 in the market quote table shows the user's own block in the market
+// quote page: its table then holds the block's contracts with the
+// server's prices.
+TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  std::string block("\x78\x03\x00\x00", 4);  // 888
+  block += std::string("\x00\x82", 2) + std::string("AUTD\0\0", 6);
+  block += std::string("\x00\x82", 2) + std::string("AGTD\0\0", 6);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEY=117"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key 117 goes to the market quote table");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const size_t shown = out.find(changed, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
