@@ -22,8 +22,9 @@
 // A page may also embed table windows (PageTable.h), made in the page or in
 // the system page that serves their kind.
 //
-// Not built yet: the menus and the commands of the page, the right-hand
-// panel and the activation that keeps it in step.
+// The page carries out its chart commands (30023, 30024 and the display
+// switches) itself. Not built yet: the menus and the other commands of the
+// page, the right-hand panel and the activation that keeps it in step.
 #include <functional>
 #include <memory>
 #include <vector>
