@@ -13,6 +13,7 @@
 #include <string>
 
 #include "quotation/foundation/tests/support.h"
+#include "quotation/chart/ChartBase.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QVGridTable.h"
@@ -70,6 +71,11 @@ class PaintedPage : public RecordingPage, public GridPageView {
     GetClientRect(&client);
     return client;
   }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return RecordingPage::WindowProc(message, wParam, lParam);
+  }
+  std::vector<UINT> commands;
 };
 
 // A right-side panel of a page: the window a table's keys and menus go up to.
@@ -565,6 +571,47 @@ TEST_F(PageTableHostTest, APressInAGridActivatesItsPartPageInItsSplitPageFrame) 
   UnregisterPageFrame(frame);
   app.m_pMainWnd = nullptr;
   main->DestroyWindow();
+}
+
+// Enter in a table that paints into a page showing its instrument in place
+// gives that page the trend command while the page has a current pane, and
+// opens nothing; without a current pane nothing happens.
+TEST_F(PageTableHostTest, EnterInATableOfAnInPlacePageGivesThePageTheTrendCommand) {
+  Panel outside;
+  outside.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
+  auto* page = new PaintedPage;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&outside, CRect(0, 0, 400, 300), 1));
+  page->options |= 0x1000000;
+  StockUserInfo shown = MakeStock(0x8200, "AUTD", "黄金延期");
+  page->currentStock = &shown;
+  std::vector<StockUserInfo> stocks = {MakeStock(0x8100, "AU9999", "黄金9999")};
+  CQVGridTable* table = Table(page, stocks);
+  table->SetFocusCell(1, 1);
+  std::vector<CString> opened;
+  qshell::DocumentServices documents;
+  documents.openPageForCode = [&](const CString& code, int, bool, int) -> CQVChildFrame* {
+    opened.push_back(code);
+    return nullptr;
+  };
+  qshell::InstallDocumentServices(documents);
+  table->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(page->commands.empty()) << "no current pane";
+  CQVBase pane;
+  page->activePane = &pane;
+  table->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(std::vector<UINT>{30024}, page->commands);
+  EXPECT_TRUE(opened.empty()) << "the page shows the instrument in place";
+  page->activePane = nullptr;
+  page->options &= ~0x1000000u;
+  page->commands.clear();
+  table->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(page->commands.empty());
+  EXPECT_EQ(std::vector<CString>{"AUTD"}, opened) << "the page's instrument opens its page";
+  qshell::InstallDocumentServices(qshell::DocumentServices());
+  page->currentStock = nullptr;
+  table->DestroyWindow();
+  outside.DestroyWindow();
 }
 
 }  // namespace
