@@ -15,6 +15,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/views/BlockMenu.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/views/ViewReport.h"
@@ -455,6 +456,47 @@ TEST_F(ReportViewTest, BlockAndMarketKindCommandsShowTheirReportsInThePage) {
   EXPECT_EQ(1, page->OnMarketCommand(27100)) << "no kind has the command";
   EXPECT_TRUE(table->loaded.empty());
   FreeAllBourseInfo();
+  page->DestroyWindow();
+}
+
+// 26233 shows the detail (kind 104) of the table's current row in the
+// detail page.
+TEST_F(ReportViewTest, TheDetailCommandShowsTheCurrentRowInTheDetailPage) {
+  class Report : public CViewReport {
+   public:
+    int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData) override {
+      shown.push_back(*request);
+      shownIn.push_back(pageId);
+      return 1;
+    }
+    std::vector<DisplayRequest> shown;
+    std::vector<int> shownIn;
+  };
+  auto* page = new Report;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  StockUserInfo rows[2];
+  rows[0].codeInfo = MakeKey(0x8100, "AU9999");
+  rows[1].codeInfo = MakeKey(0x8200, "AUTD");
+  auto* grid = new CQVGridTable;  // deletes itself with its window
+  ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), page, 103));
+  grid->SetRowCount(3);
+  grid->SetColumnCount(2);
+  grid->SetFixedRowCount(1);
+  grid->AddRowStock(nullptr);
+  grid->AddRowStock(&rows[0]);
+  grid->AddRowStock(&rows[1]);
+  grid->SetFocusCell(2, 1);
+  tables[0]->gridInstead = grid;
+  page->displayRequest.kind = 130;
+  page->displayRequest.flags = 0x8100;
+  EXPECT_EQ(1, page->OnMarketCommand(26233));
+  ASSERT_EQ(1u, page->shown.size());
+  EXPECT_EQ(26023, page->shownIn[0]);
+  EXPECT_EQ(104, page->shown[0].kind);
+  EXPECT_EQ(0, memcmp(&rows[1].codeInfo, &page->shown[0].code, sizeof(CodeInfo))) << "the current row's contract";
+  tables[0]->gridInstead = nullptr;
+  grid->DestroyWindow();
   page->DestroyWindow();
 }
 
