@@ -10,6 +10,7 @@
 // ends the mode, a right click ends it through the main frame. A press on
 // a heading or on a row's fixed cell starts their drag (GridDrag.cpp).
 #include "quotation/grid/GridLook.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
@@ -173,6 +174,7 @@ void CQVGridCtrl::OnAutoScrollTimer() {
 }
 
 void CQVGridCtrl::OnLButtonDown(UINT flags, CPoint point) {
+  if (CWnd* page = GetPageView()) GetTableHost().ActivateInSplitFrame(page);
   if (GetGridLook().IsContextHelpMode()) return;
   // the page the grid lies in becomes the active pane of its frame
   ActivateInFrame(GetOwnerPage());

@@ -41,6 +41,9 @@ class TableHost {
   virtual void SetCurrentPane(CWnd* frame, CWnd* pane);
   // The frame makes the window its active pane (a right click on a table).
   virtual void SetActivePane(CWnd*, CWnd*) {}
+  // The grid's page view activated in its split page frame (a press in the
+  // grid); nothing in the stand-in.
+  virtual void ActivateInSplitFrame(CWnd*) {}
   // The active page view of a child frame and its current instrument.
   virtual CWnd* GetActivePageView(CWnd* frame);
   virtual StockUserInfo* GetPageStock(CWnd* pageView);

@@ -124,6 +124,43 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
   TraceTableClick(grid);
+  TraceTableEnter(grid);
+  PostMarketKindCommand();
+  if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
+    // a function key pressed in the table once its prices are in
+    printf("Quotation: the key %s goes to the market quote table\n", key);
+    grid->PostMessage(WM_KEYDOWN, static_cast<WPARAM>(atoi(key)), 0);
+  }
+}
+
+void TraceTableEnter(CQVGridTable* grid) {
+  if (!getenv("QUOTATION_ENTER_TABLE") || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
+  grid->SetFocusCell(grid->GetFixedRowCount(), grid->GetFixedColumnCount());
+  StockUserInfo* chosen = grid->GetCurrentStock();
+  CWnd* before = GetTableHost().GetActiveChildFrame();
+  grid->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  CWnd* frame = GetTableHost().GetActiveChildFrame();
+  CWnd* view = frame ? GetTableHost().GetActivePageView(frame) : nullptr;
+  StockUserInfo* shown = view ? GetTableHost().GetPageStock(view) : nullptr;
+  auto* chart = dynamic_cast<CViewCutPage*>(view);
+  printf("Quotation: Enter on %s in the market quote table opened %s (%s) whose %s shows %s of %d to page through\n",
+         chosen ? chosen->GetCode().GetString() : "?", ClassOf(frame),
+         frame == before ? "the table's frame" : "another frame", ClassOf(view),
+         shown ? shown->GetCode().GetString() : "nothing", chart ? static_cast<int>(chart->pagingList.size()) : 0);
+}
+
+void PostMarketKindCommand() {
+  // QUOTATION_MARKET_KIND=<code type in hex>: the menu command of that
+  // market kind goes to the main frame, as the kind's menu item sends it
+  const char* wanted = getenv("QUOTATION_MARKET_KIND");
+  CWnd* main = AfxGetMainWnd();
+  if (!wanted || !main) return;
+  const short type = static_cast<short>(strtoul(wanted, nullptr, 16));
+  const uint16_t bourse = GetMarketBourse(type);
+  const int id = FindKindCommandId(bourse, static_cast<uint16_t>(static_cast<uint16_t>(type) ^ bourse));
+  printf("Quotation: the command %d of the market kind %04x goes to the main frame\n", id,
+         static_cast<unsigned>(type & 0xFFFF));
+  if (id > 0) main->PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {

@@ -51,6 +51,14 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
 // With QUOTATION_CLICK_TABLE also: a click in the table's first data row,
 // and the pane it made current in the table's page frame.
 void TraceTableClick(CQVGridTable* grid);
+// With QUOTATION_ENTER_TABLE also: Enter on the table's first data row, and
+// the page frame and page that then show the instrument.
+void TraceTableEnter(CQVGridTable* grid);
+// With QUOTATION_MARKET_KIND (a code type in hexadecimal) also: the menu
+// command of that market kind posted to the main frame.
+void PostMarketKindCommand();
+// With QUOTATION_TABLE_KEY (a virtual key in decimal) that key is posted to
+// the table once its prices are in.
 
 // Installs the request services, the grid look and the page views' maker of
 // table windows.

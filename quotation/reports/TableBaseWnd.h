@@ -84,6 +84,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   CQVGridTable* GetGridTable() const { return m_pGrid; }
   // The table record the grid keeps; null without a grid.
   const DisplayRequest* GetCurStock() const;
+  const DisplayRequest* GetCurrentRequest() override { return GetCurStock(); }
   // With a window: whether it is a live window; else whether the grid is.
   virtual int IsTableValid(CWnd* window = nullptr);
 
@@ -96,6 +97,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   virtual int RequestRealTimeData(int a, int b, const void* data);
   virtual int ExportText();
   virtual int OnGridCommand(UINT id);
+  int PassTableCommand(UINT id) override { return OnGridCommand(id); }
   virtual int PreparePrint(CDC* dc, CPrintInfo* info);
   virtual int PrintPage(CDC* dc, CPrintInfo* info);
   virtual int EndPrint(CDC* dc, CPrintInfo* info);

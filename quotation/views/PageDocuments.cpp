@@ -11,12 +11,14 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewReport.h"
 
@@ -50,8 +52,20 @@ void CPageDocView::OnDraw(CDC* dc) {
 }
 
 BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
+  // the chart commands act on the frame's current page
+  if (code == CN_COMMAND && !info && m_page && ::IsWindow(m_page->GetSafeHwnd())) {
+    CViewCutPage* page = m_page;
+    if (CPageFrameState* state = FindPageFrame(this))
+      if (state->currentPage && ::IsWindow(state->currentPage->GetSafeHwnd())) page = state->currentPage;
+    if (page->HandlePageCommand(id)) return TRUE;
+  }
+  // the market commands (26201-28401) go to the page frame, which keeps
+  // the last one, takes some itself and passes the others to its page;
+  // without the frames' page services the view passes them itself
+  const bool frameRoutes =
+      qshell::GetMarketPageServices().marketCommand && dynamic_cast<CQVChildFrame*>(GetParentFrame());
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
-      m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
+      !frameRoutes && m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;
   return CView::OnCmdMsg(id, code, extra, info);
 }

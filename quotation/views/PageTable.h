@@ -19,6 +19,9 @@ constexpr UINT TableWindowId = 101;
 constexpr int ReportSlot = 0, ListSlot = 1, RankingSlot = 2, DetailSlot = 3, AnalysisSlot = 4, SlotCount = 5;
 // The system pages that serve the kinds of table.
 constexpr int MarketQuotePage = 26201, DetailPage = 26023, AnalysisPage = 26024, AnalysisFilePage = 26043;
+// A ranking report, and the flag of a sorted one.
+constexpr int32_t RankingKind = 272;
+constexpr uint32_t SortedFlag = 0x100;
 // The view styles of a page that hosts its tables itself.
 constexpr uint32_t HostsTablesStyle = 0x2 | 0x1000000;
 // The run log's words of a table window that cannot be made.
@@ -55,6 +58,11 @@ class PageTableWindow {
   virtual int TakeNotification(const void* notification) = 0;
   // Asks the data of every row again and redraws.
   virtual void RefreshRows() {}
+  // A command of the page's menus for the table (its date and tab
+  // commands); 0 when the table did nothing.
+  virtual int PassTableCommand(UINT id) { return 0; }
+  // The request of the table the window shows now; null without one.
+  virtual const DisplayRequest* GetCurrentRequest() { return nullptr; }
   // Redraws the whole table.
   virtual void RedrawTable() {
     if (CWnd* window = TableWindow()) window->Invalidate(FALSE);

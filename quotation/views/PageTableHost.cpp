@@ -2,12 +2,21 @@
 
 #include <map>
 
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/dialogs/SplitWnd.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/TesselApp.h"
+#include "quotation/shell/TradeArea.h"
+#include "quotation/views/BlockMenu.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageTable.h"
+#include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
@@ -39,6 +48,30 @@ bool Inside(CWnd* window, CWnd* frame) {
   for (CWnd* at = window; at; at = at->GetParent())
     if (at == frame) return true;
   return false;
+}
+
+CViewCutPage* LivePage(CWnd* window) {
+  auto* page = dynamic_cast<CViewCutPage*>(window);
+  return Live(page) ? page : nullptr;
+}
+
+constexpr UINT HelpKey = VK_F1, DetailKey = VK_F2;
+constexpr uint32_t PageStyleNames = 4;
+constexpr int32_t IndexKLineKind = 36, TradesKind = 101, KLineKind = 105, NoDetailKind = 144;
+constexpr int32_t IndexDetailKind = 103, DetailKind = 98, IndexTradesKind = 102, StockTradesKind = 97;
+constexpr int32_t BlockReportKind = 130, PlainKind = 1;
+constexpr uint32_t UserBlockFlags = 0x8300;
+
+// The detail display F1 (trades) or F2 (detail) makes of a request; false
+// for a kind that has none.
+bool DetailOf(DisplayRequest& request, UINT key) {
+  const bool index = IsIndexCode(request.code.type);
+  const int32_t kind = request.kind;
+  if (kind == NoDetailKind) return false;
+  if (key == DetailKey) request.kind = index ? IndexDetailKind : DetailKind;
+  else if (kind == IndexKLineKind || kind == TradesKind || kind == KLineKind) request.kind = TradesKind;
+  else request.kind = index ? IndexTradesKind : StockTradesKind;
+  return true;
 }
 
 }  // namespace
@@ -94,6 +127,10 @@ void CPageTableHost::SetActivePane(CWnd* frame, CWnd* window) {
   if (::GetFocus() != page->GetSafeHwnd() && !Inside(CWnd::GetFocus(), page)) page->SetFocus();
 }
 
+void CPageTableHost::ActivateInSplitFrame(CWnd* pageView) {
+  if (CViewCutPage* page = LivePage(pageView)) page->ActivateInSplitFrame();
+}
+
 CWnd* CPageTableHost::GetActivePageView(CWnd* frame) {
   if (!Live(frame)) return nullptr;
   CPageFrameState* state = FindPageFrame(frame);
@@ -128,6 +165,140 @@ CWnd* CPageTableHost::OpenPageInFrame(CWnd* frame, const CString& pageName) {
 }
 
 void CPageTableHost::SetPageLoading(bool on) { qshell::SetPageLoading(on); }
+
+void CPageTableHost::PassPageKey(CWnd* pageView, UINT key, const DisplayRequest* request) {
+  CViewCutPage* page = LivePage(pageView);
+  if (!page || (key != HelpKey && key != DetailKey)) return;  // F10 does nothing in a page
+  DisplayRequest shown = request ? *request : page->displayRequest;
+  if (!request)
+    if (StockUserInfo* stock = page->GetCurrentStock()) shown.code = stock->codeInfo;
+  if (!DetailOf(shown, key)) return;
+  page->ShowRequestInPage(&shown, pagetable::DetailPage, TRUE);
+}
+
+void CPageTableHost::ShowUserBlock(CWnd* pageView) {
+  CViewCutPage* page = LivePage(pageView);
+  if (!page || page->displayRequest.kind == PlainKind) return;
+  DisplayRequest shown = page->displayRequest;
+  CString name = GetPublicData()->GetSelfBlockName();
+  if (name.IsEmpty()) name = blockmenu::SelfBlock;
+  memset(shown.name, 0, sizeof shown.name);
+  strncpy(shown.name, name, sizeof shown.name - 1);
+  shown.kind = BlockReportKind;
+  shown.flags = UserBlockFlags;
+  shown.code.type = static_cast<short>(shown.code.type + 1);
+  page->ShowRequestInPage(&shown, 0, TRUE);
+}
+
+void CPageTableHost::ShowPageContextMenu(CWnd* pageView, UINT menuId, CPoint screen) {
+  CViewCutPage* page = LivePage(pageView);
+  if (!page) return;
+  page->ScreenToClient(&screen);
+  page->ShowPageMenu(menuId, screen.x, screen.y);
+}
+
+int CPageTableHost::TestViewOption(CWnd* pageView, DWORD option) {
+  auto* view = dynamic_cast<CQVView*>(pageView);
+  return view ? static_cast<int>(view->options & option) : 0;
+}
+
+int CPageTableHost::PageTakesTrendCommand(CWnd* pageView) {
+  CViewCutPage* page = LivePage(pageView);
+  return page && page->GetActivePane() ? 1 : 0;
+}
+
+bool CPageTableHost::IsOwnPage(CWnd* pageView) {
+  CViewCutPage* page = LivePage(pageView);
+  CWnd* frame = page ? FindChildFrame(page) : nullptr;
+  if (!frame) return false;
+  if (auto* mdi = dynamic_cast<CFrameWnd*>(frame))
+    if (auto* view = dynamic_cast<CPageDocView*>(mdi->GetActiveView()))
+      if (view->Page() == page) return true;
+  CPageFrameState* state = FindPageFrame(page);
+  return state && state->frameView == page && FindPageFrameWindow(page) == frame;
+}
+
+int CPageTableHost::GetPaneCount(CWnd* pageView) {
+  CViewCutPage* page = LivePage(pageView);
+  CPageFrameState* state = page ? FindPageFrame(page) : nullptr;
+  return state ? static_cast<int>(state->pages.size()) : -1;
+}
+
+void CPageTableHost::ShowStock(CWnd* pageView, StockUserInfo* stock, const CArray<StockUserInfo*, StockUserInfo*>& list,
+                               int mode) {
+  CViewCutPage* page = LivePage(pageView);
+  if (!page || !stock) return;
+  // the page keeps a copy of the list
+  std::vector<StockUserInfo*> paging;
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (list[i]) paging.push_back(list[i]);
+  page->ChangeStock(stock, static_cast<uint32_t>(mode), &paging);
+}
+
+void CPageTableHost::ShowTrend(CWnd* pageView, StockUserInfo* stock) {
+  if (CViewCutPage* page = LivePage(pageView)) page->OnOpenTrendPage(stock);
+}
+
+void CPageTableHost::OpenTechAnalysis(CWnd* pageView, StockUserInfo* stock) {
+  if (CViewCutPage* page = LivePage(pageView)) page->OpenTechAnalysis(stock);
+}
+
+CString CPageTableHost::GetPageNameForCommand(UINT command, StockUserInfo* stock) {
+  const uint32_t style = GetPublicData()->IsPageStyle(0xFFFFFFFFu);
+  if (!stock || !(style & PageStyleNames)) return CString();
+  CString name;
+  if (!GetSystemPageFileName(&stock->codeInfo, command, name, style)) return CString();
+  return name;
+}
+
+CWnd* CPageTableHost::OpenDefaultPage(StockUserInfo* stock) {
+  if (!stock) return nullptr;
+  if (auto* app = dynamic_cast<CQVControlApp*>(AfxGetApp())) return app->OpenPageByRecord(stock, -1, true);
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openPageForCode || stock->GetName().IsEmpty()) return nullptr;
+  return documents.openPageForCode(stock->codeInfo.GetCode(), -1, true, 0);
+}
+
+void CPageTableHost::RefreshPanes(CWnd* pageView) {
+  if (CViewCutPage* page = LivePage(pageView)) page->Redraw(0, 0);
+}
+
+HWND CPageTableHost::GetTradeWindow() {
+  qshell::CTradeArea* area = qshell::GetTradeArea();
+  // the window the client reported with its embedding code, while it lives
+  if (!area || !::IsWindow(area->EmbeddedWindow())) return nullptr;
+  return area->EmbeddedWindow();
+}
+
+bool CPageTableHost::ToggleSplitUnit(CWnd* window) {
+  // the split view enclosing the window, below the nearest splitter
+  CQVSplitViewBase* unit = nullptr;
+  for (CWnd* at = window; at && !unit; at = at->GetParent()) {
+    if (dynamic_cast<CSplitterWnd*>(at)) break;
+    unit = dynamic_cast<CQVSplitViewBase*>(at);
+  }
+  if (!unit || !dynamic_cast<ST_SplitterWnd*>(unit->GetParent())) return false;
+  CWnd* frame = FindChildFrame(unit);
+  if (!frame) return false;
+  const bool loading = qshell::IsPageLoading();
+  qshell::SetPageLoading(false);
+  frame->SendMessage(WM_COMMAND, cutpage::ToggleHalvesCommand, 0);
+  qshell::SetPageLoading(loading);
+  return true;
+}
+
+bool CPageTableHost::ShowParentPageMenu(CWnd* table, CPoint point) {
+  CWnd* panel = table ? table->GetParent() : nullptr;
+  if (!dynamic_cast<TableKeyHost*>(panel)) return false;  // a right-side panel
+  CViewCutPage* page = LivePage(panel->GetParent());
+  if (!page || !page->IsPartView()) return false;
+  table->ClientToScreen(&point);
+  page->ScreenToClient(&point);
+  page->ShowPageMenu(0, point.x, point.y);
+  return true;
+}
+
+void CPageTableHost::BuildBlockMenu(CMenu* menu, UINT firstId) { ::BuildBlockMenu(menu, firstId); }
 
 namespace {
 CPageTableHost& ProgramHost() {

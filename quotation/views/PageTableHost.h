@@ -26,6 +26,8 @@ class CPageTableHost : public TableHost {
   // activated and focused; the old and the new page are told and redrawn.
   // Nothing for a window outside the frame or without a page.
   void SetActivePane(CWnd* frame, CWnd* window) override;
+  // A part page in a split page frame becomes its active page.
+  void ActivateInSplitFrame(CWnd* pageView) override;
   // The frame's current page while it lives, else the root page of the
   // frame's page tree; null without one.
   CWnd* GetActivePageView(CWnd* frame) override;
@@ -36,6 +38,45 @@ class CPageTableHost : public TableHost {
   CWnd* OpenPageInFrame(CWnd* frame, const CString& pageName) override;
   // The page-data flag of the page frames' refreshes.
   void SetPageLoading(bool on) override;
+
+  // ---- what a table asks of its page
+  // F1 and F2 show the request's detail display in the detail page; F10
+  // does nothing.
+  void PassPageKey(CWnd* pageView, UINT key, const DisplayRequest* request) override;
+  // The page shows the user's own block ("自选板块" when no other is set).
+  void ShowUserBlock(CWnd* pageView) override;
+  // The page's context menu at a screen point (menu 31906 for a table
+  // without rows, else 0).
+  void ShowPageContextMenu(CWnd* pageView, UINT menuId, CPoint screen) override;
+  // The page view's option word AND the bits.
+  int TestViewOption(CWnd* pageView, DWORD option) override;
+  // 1 when the page has a current drawing object (its active pane).
+  int PageTakesTrendCommand(CWnd* pageView) override;
+  // Whether the page is its frame's own page (the page the frame's view
+  // shows).
+  bool IsOwnPage(CWnd* pageView) override;
+  // The pages of the page's frame; -1 for a page outside a page frame.
+  int GetPaneCount(CWnd* pageView) override;
+  void ShowStock(CWnd* pageView, StockUserInfo* stock, const CArray<StockUserInfo*, StockUserInfo*>& list,
+                 int mode) override;
+  // The page's intraday trend (command 30024) of the instrument.
+  void ShowTrend(CWnd* pageView, StockUserInfo* stock) override;
+  void OpenTechAnalysis(CWnd* pageView, StockUserInfo* stock) override;
+  // Under page style bit 4 the system page that serves the command for the
+  // instrument; empty for an index, or without that style.
+  CString GetPageNameForCommand(UINT command, StockUserInfo* stock) override;
+  // The instrument's default page, opened; null when none opens.
+  CWnd* OpenDefaultPage(StockUserInfo* stock) override;
+  // Redraws the page after a new instrument.
+  void RefreshPanes(CWnd* pageView) override;
+  // The trading client's window the trading area took in, while it lives.
+  HWND GetTradeWindow() override;
+  bool ToggleSplitUnit(CWnd* window) override;
+  // A table in a right-side panel of a part page shows that page's menu.
+  bool ShowParentPageMenu(CWnd* table, CPoint point) override;
+  // The user blocks (from 26237 or 26258) or the system blocks (from 26265
+  // or 26566).
+  void BuildBlockMenu(CMenu* menu, UINT firstId) override;
 };
 
 // Installs the program's host (once; again after a removal).

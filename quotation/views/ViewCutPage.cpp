@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
+
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
@@ -10,6 +12,7 @@
 #include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
@@ -460,6 +463,9 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case FillFormulaTabsMessage:
       return FillFormulaTabs();
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && !lParam && HandlePageCommand(LOWORD(wParam))) return 0;
+      break;
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:
@@ -495,4 +501,44 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return CQVBaseView::WindowProc(message, wParam, lParam);
+}
+
+// ---- the split page frames' active page
+
+namespace {
+// The page each split page frame remembers, by window.
+std::map<HWND, HWND>& SplitFramePages() {
+  static std::map<HWND, HWND> pages;
+  return pages;
+}
+
+CChildFrameSplit* SplitFrameOf(CWnd* window) {
+  for (CWnd* at = window ? window->GetParent() : nullptr; at; at = at->GetParent())
+    if (auto* frame = dynamic_cast<CFrameWnd*>(at)) return dynamic_cast<CChildFrameSplit*>(frame);
+  return nullptr;
+}
+}  // namespace
+
+CViewCutPage* CViewCutPage::SplitFrameActivePage(CWnd* frame) {
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return nullptr;
+  auto found = SplitFramePages().find(frame->GetSafeHwnd());
+  if (found == SplitFramePages().end() || !::IsWindow(found->second)) return nullptr;
+  return dynamic_cast<CViewCutPage*>(CWnd::FromHandlePermanent(found->second));
+}
+
+int CViewCutPage::ActivateInSplitFrame() {
+  if (!(options & 0x1000000) || !GetSafeHwnd()) return 0;
+  CChildFrameSplit* frame = SplitFrameOf(this);
+  if (!frame || SplitFrameActivePage(frame) == this) return 0;
+  // forget the pages of frames that went
+  for (auto at = SplitFramePages().begin(); at != SplitFramePages().end();)
+    at = ::IsWindow(at->first) ? std::next(at) : SplitFramePages().erase(at);
+  ::SetWindowPos(GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetFocus();
+  if (CPageFrameState* state = GetFrameState()) {
+    state->ActivateView(this, 0);
+    state->SetCurrentCutPage(this, true);
+  }
+  SplitFramePages()[frame->GetSafeHwnd()] = GetSafeHwnd();
+  return 1;
 }

@@ -22,8 +22,9 @@
 // A page may also embed table windows (PageTable.h), made in the page or in
 // the system page that serves their kind.
 //
-// Not built yet: the menus and the commands of the page, the right-hand
-// panel and the activation that keeps it in step.
+// The page carries out its chart commands (30023, 30024 and the display
+// switches) itself. Not built yet: the menus and the other commands of the
+// page, the right-hand panel and the activation that keeps it in step.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -274,9 +275,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
-  // Command 30024: the trend page of the instrument; a missing page file
-  // is reported.
-  void OnOpenTrendPage();
+  // Command 30024: the trend page of the instrument (the page's own
+  // without one); a missing page file is reported.
+  void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
+  // The chart commands the page carries out itself: 30023, 30024 and the
+  // display switches 30035, 30049 and 30087-30093; false for other ids.
+  bool HandlePageCommand(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or
@@ -301,6 +305,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void ReportMissingPage(const CString& name);
   LRESULT OnMarketMessage(WPARAM code);
   virtual int OnMarketCommand(UINT command) { return 0; }
+  // The ranking table's request sorted by `code` (kind 272, flags code |
+  // 0x100) becomes the page's, shown, redrawn and asked; 0 without a code
+  // or without a ranking table that shows a request.
+  virtual int SortReport(const int* code);
   LRESULT OnChartMode(WPARAM flags, LPARAM record);
   // The reminder shown when the pan mode begins (1: shown).
   virtual int ShowPanReminder();
@@ -469,6 +477,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // its activating click reaches the pane); then the window's default (its
   // frame's activation) and the page becomes its frame's active view.
   int OnMouseActivate(HWND topLevel, UINT hitTest, UINT message);
+  // A part page (view option 0x1000000) in a split page frame
+  // (CChildFrameSplit) whose remembered page is another one: the page comes
+  // to the top, takes the focus, becomes the frame's current page and
+  // active view, and the frame remembers it. 1 when it did.
+  int ActivateInSplitFrame();
+  // The page a split page frame remembers as active (null when none lives).
+  static CViewCutPage* SplitFrameActivePage(CWnd* frame);
   // The context-help mode of the program (the chart settings' bit).
   static bool InContextHelp();
   static void LeaveContextHelp();

@@ -351,8 +351,8 @@ int CViewCutPage::SyncTechPeriods() {
   return changed;
 }
 
-void CViewCutPage::OnOpenTrendPage() {
-  const StockUserInfo* stock = GetCurrentStock();
+void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
+  if (!stock) stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
   CString name;
   if (GetSystemPageFileName(&stock->codeInfo, TrendPageCommand, name, GetPublicData()->IsPageStyle(0xFFFFFFFFu))) {
@@ -363,6 +363,22 @@ void CViewCutPage::OnOpenTrendPage() {
     }
   }
   SwitchDisplay(stock, TrendPageCommand);
+}
+
+bool CViewCutPage::HandlePageCommand(UINT id) {
+  if (id == TechAnalysisCommand) {
+    OpenTechAnalysis(nullptr);
+    return true;
+  }
+  if (id == TrendPageCommand) {
+    OnOpenTrendPage();
+    return true;
+  }
+  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
+    SwitchDisplay(nullptr, id);
+    return true;
+  }
+  return false;
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {

@@ -183,6 +183,21 @@ int CViewCutPage::ShowRequestInPage(const DisplayRequest* request, int pageId, B
   return 1;
 }
 
+int CViewCutPage::SortReport(const int* code) {
+  PageTableWindow* ranking = m_tableSlots[pagetable::RankingSlot];
+  CWnd* window = ranking ? ranking->TableWindow() : nullptr;
+  const DisplayRequest* shown = window && ::IsWindow(window->GetSafeHwnd()) ? ranking->GetCurrentRequest() : nullptr;
+  if (!code || !shown) return 0;
+  DisplayRequest request = *shown;
+  request.kind = pagetable::RankingKind;
+  request.flags = static_cast<uint32_t>(*code) | pagetable::SortedFlag;
+  displayRequest = request;
+  ShowRequest(&request, true, true, 0, false);
+  Redraw(0, 0);
+  ApplyRequest();
+  return 1;
+}
+
 void CViewCutPage::DestroyTableWnds() {
   for (PageTableWindow*& table : m_tableSlots) {
     if (!table) continue;

@@ -3,7 +3,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/views/BlockMenu.h"
 
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
 
@@ -103,33 +106,129 @@ int CViewReport::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   return m_pTableWnd->LoadRequest(displayRequest, false);
 }
 
+namespace {
+
+constexpr int32_t ReportKind = 130, SpecialKind = 114, KeepsKind = 153, DetailKind = 104;
+constexpr uint32_t MarketFlags = 0x8100, SystemBlockFlags = 0x8200, UserBlockFlags = 0x8300;
+constexpr uint16_t CompositeMarkets[] = {0x5009, 0x5210};
+constexpr short BlockMarket = 0x1400;
+
+// The alternate ids of the block and market menus, as the ids they stand for.
+UINT PlainMarketCommand(UINT id) {
+  if (id >= 27475 && id <= 27495) return id - 1239;
+  if (id >= 27496 && id <= 27796) return id - 1232;
+  if (id >= 27797 && id <= 27817) return id - 1221;
+  if (id >= 27818 && id <= 27868) return id - 1181;
+  return id;
+}
+
+bool IsComposite(uint16_t type) {
+  for (uint16_t composite : CompositeMarkets)
+    if (type == composite) return true;
+  return false;
+}
+
+// The twelve market types of a composite market, in steps of 16; cleared
+// for any other code type.
+void LayOutComposite(DisplayRequest& request) {
+  const uint16_t type = static_cast<uint16_t>(request.code.type);
+  for (int i = 0; i < DisplayValueCount; ++i)
+    request.values[i] = IsComposite(type) ? static_cast<int16_t>(type + 16 * i) : 0;
+}
+
+}  // namespace
+
 int CViewReport::OnMarketCommand(UINT id) {
   DisplayRequest request = displayRequest;
   // the twelve market types stay only for the two composite markets
-  if (static_cast<uint16_t>(request.code.type) != 0x5009 && static_cast<uint16_t>(request.code.type) != 0x5210)
-    memset(request.values, 0, sizeof request.values);
+  if (!IsComposite(static_cast<uint16_t>(request.code.type))) memset(request.values, 0, sizeof request.values);
   static const uint16_t kStocks[] = {0x1100, 0x1101, 0x1102, 0x1104, 0x1105, 0x1103};
   static const uint16_t kSecond[] = {0x1200, 0x1201, 0x1202, 0x1204, 0x1205, 0x1203};
   auto report = [&request](int32_t kind, uint32_t flags, uint16_t type) {
     // a request of kind 153 keeps its kind where a market report is asked
-    request.kind = kind == 130 && request.kind == 153 ? 153 : kind;
+    request.kind = kind == ReportKind && request.kind == KeepsKind ? KeepsKind : kind;
     request.flags = flags;
     request.code.type = static_cast<short>(type);
   };
-  if (id >= 26202 && id <= 26207) {
-    report(130, 0x8100, kStocks[id - 26202]);
+  auto block = [&request](uint32_t flags) {
+    request.kind = request.kind == KeepsKind ? KeepsKind : ReportKind;
+    request.flags = flags;
+  };
+  if (id == 27332) {
+    // large text in the table
+    auto* grid = dynamic_cast<CQVGridCtrl*>(GetTableGrid());
+    if (grid && ::IsWindow(grid->GetSafeHwnd())) grid->ToggleLargeText();
+    return 1;
+  }
+  if (id >= 27281 && id <= 27291) return 1;  // nothing
+  if (id == 26217 || id == 26234 || id == 26235 || (id >= 27221 && id <= 27280)) {
+    // the date and tab commands of the table
+    if (IsReportPage()) m_pTableWnd->PassTableCommand(id);
+    return 1;
+  }
+  if (id >= 27321 && id <= 27331) {
+    const int code = 64 + static_cast<int>(id - 27321);
+    SortReport(&code);
+    return 1;
+  }
+  if (id == 26233) {
+    // the detail of the table's current row
+    request.kind = DetailKind;
+    if (auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid()))
+      if (StockUserInfo* stock = grid->GetCurrentStock()) request.code = stock->codeInfo;
+    ShowRequestInPage(&request, pagetable::DetailPage, TRUE);
+    Redraw(0, 0);
+    return 1;
+  }
+  id = PlainMarketCommand(id);
+  if (id >= blockmenu::UserBlocks && id < blockmenu::UserBlocks + blockmenu::MostUserBlocks) {
+    ResolveBlockCommand(id, blockmenu::UserKind, &request);
+    block(UserBlockFlags);
+  } else if (id >= 26637 && id <= 27137 && !(id >= 27108 && id <= 27188)) {
+    const int type = FindKindTypeOfCommand(static_cast<int>(id));
+    if (type == -1) return 1;  // no market kind has the command
+    if (displayRequest.kind == SpecialKind) {
+      request.code.type = static_cast<short>(type);
+    } else {
+      report(ReportKind, MarketFlags, static_cast<uint16_t>(type));
+      LayOutComposite(request);
+    }
+  } else if (id >= 26576 && id <= 26636) {
+    const int type = FindKindTypeOfCommand(static_cast<int>(id));
+    if (type == -1) return 1;
+    report(ReportKind, MarketFlags, static_cast<uint16_t>(type));
+    if (!IsComposite(static_cast<uint16_t>(type))) memset(request.values, 0, sizeof request.values);
+  } else if (id >= 27209 && id <= 27219) {
+    CQVBourseInfo* blocks = GetBourseInfo(BlockMarket);
+    const int index = static_cast<int>(id - 27209);
+    if (!blocks || index >= blocks->kindCount) return 1;
+    report(ReportKind, MarketFlags, static_cast<uint16_t>(blocks->kinds[index].type));
+  } else if (id >= blockmenu::SystemBlocks && id <= 26564) {
+    ResolveBlockCommand(id, blockmenu::SystemKind, &request);
+    block(SystemBlockFlags);
+  } else if (id >= 26202 && id <= 26207) {
+    report(ReportKind, MarketFlags, kStocks[id - 26202]);
   } else if (id >= 26211 && id <= 26216) {
-    report(130, 0x8100, kSecond[id - 26211]);
+    report(ReportKind, MarketFlags, kSecond[id - 26211]);
   } else if (id >= 26221 && id <= 26226) {
-    report(130, 0x8100, 0xFFFF);
+    report(ReportKind, MarketFlags, 0xFFFF);
   } else if (id >= 26229 && id <= 26232) {
     report(131, 0x8A00 + 0x100 * (id - 26229), 0x1101);
   } else if (id >= 27293 && id <= 27295) {
     report(272, 0x140, static_cast<uint16_t>(0x1101 + (id - 27293)));
   } else if (id >= 27302 && id <= 27304) {
     report(272, 0x140, static_cast<uint16_t>(0x1201 + (id - 27302)));
+  } else if (id == 27292 || id == 27296 || id == 27297) {
+    // the request unchanged
   } else {
-    return 0;  // the market tables' and block menus' commands are not built here
+    return 0;  // the table windows' own commands, the rankings and the block manager are not built here
+  }
+  if (displayRequest.kind == SpecialKind) {
+    // a star field page shows the market in place
+    request.kind = SpecialKind;
+    displayRequest = request;
+    SwitchDisplay(nullptr, cutpage::StarFieldCommand);
+    return 1;
   }
   ShowRequestInPage(&request, 0, TRUE);
   return 1;

@@ -52,11 +52,18 @@ class CViewReport : public CViewCutPage {
   // A request shown in the page becomes the page's and loads into its
   // report table (made on first use). 1 when a table shows it.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
-  // The market commands whose request does not need the market tables or
-  // the block menus: 26202-26207 and 26211-26216 (the stock markets),
+  // The market commands: 26202-26207 and 26211-26216 (the stock markets),
   // 26221-26226 (every market), 26229-26232 (kind 131), 27293-27295 and
-  // 27302-27304 (rankings); the request is shown in this page. 1 when the
-  // command was one of them.
+  // 27302-27304 (rankings), the market kinds by their command ids
+  // (26576-26636, 26637-27107, 27209-27219 the block market's kinds), the
+  // user blocks (26237-26256) and the system blocks (26265-26564) of the
+  // block menus, and the alternate ids 27475-27868 of those menus; the
+  // request is shown in this page (a star field page shows it in place).
+  // 27321-27331 sort the ranking table's report; 26233 shows the detail of
+  // the table's current row in the detail page; 27332 switches the
+  // table's large text; 26217, 26234, 26235 and 27221-27280 go to the
+  // table window.
+  // 1 when the command was one of them.
   int OnMarketCommand(UINT command) override;
   // The page's data: the table asks all its rows again.
   void ApplyRequest() override;

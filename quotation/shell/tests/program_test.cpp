@@ -953,6 +953,58 @@ TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFra
       << line;
 }
 
+// The menu command of a market kind reaches the market quote page through
+// the main frame: its table then shows that kind's contracts with the
+// server's prices.
+TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=8200"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  const std::string sent = "Quotation: the command ";
+  const size_t at = out.find(sent);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GE(atoi(out.c_str() + at + sent.size()), 26637) << out.substr(at, 80);
+  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const size_t shown = out.find(changed, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
+// Enter on a row of the market quote table opens the instrument's page in
+// a frame of its own, whose page shows that instrument and pages through the
+// table's six instruments.
+TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string entered = "Quotation: Enter on AU9999 in the market quote table opened ";
+  const size_t at = out.find(entered);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + entered.size(), out.find('\n', at) - at - entered.size());
+  EXPECT_EQ("CChildFrame (another frame) whose CViewCutPage shows AU9999 of 6 to page through", line) << out;
+}
+
+// F6 in the market quote table shows the user's own block in the market
+// quote page: its table then holds the block's contracts with the
+// server's prices.
+TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  std::string block("\x78\x03\x00\x00", 4);  // 888
+  block += std::string("\x00\x82", 2) + std::string("AUTD\0\0", 6);
+  block += std::string("\x00\x82", 2) + std::string("AGTD\0\0", 6);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEY=117"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key 117 goes to the market quote table");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const size_t shown = out.find(changed, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;

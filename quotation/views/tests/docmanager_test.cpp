@@ -19,7 +19,9 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/FinanceView.h"
+#include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
@@ -304,6 +306,21 @@ TEST_F(DocManagerTest, TheMarketQuotePageInTheFrameThatPaintsItsPageHoldsTheRepo
   page->SendMessage(WM_COMMAND, 26221, 0);
   EXPECT_EQ(130, report->displayRequest.kind);
   EXPECT_EQ(static_cast<short>(0xFFFF), report->displayRequest.code.type);
+  // with the frames' page services the frame takes the command first: it
+  // keeps it as its last one and passes it to the page; the ranking item
+  // 27331 is the frame's own
+  qviews::InstallPageCommandStates();
+  std::vector<CString> items;
+  qshell::MarketPageServices services = qshell::GetMarketPageServices();
+  services.runItemCommand = [&items](CQVChildFrame*, const CString& item) { items.push_back(item); };
+  qshell::SetMarketPageServices(services);
+  page->SendMessage(WM_COMMAND, 26203, 0);
+  EXPECT_EQ(static_cast<short>(0x1101), report->displayRequest.code.type);
+  EXPECT_EQ(26203u, qshell::LastMarketCommand(page));
+  page->SendMessage(WM_COMMAND, 27331, 0);
+  EXPECT_EQ(std::vector<CString>{"272;74"}, items);
+  EXPECT_EQ(130, report->displayRequest.kind) << "the page's ranking sort does not take it";
+  qshell::SetMarketPageServices(qshell::MarketPageServices());
   PaintingFrame::painted = 0;
   view->Invalidate();
   view->UpdateWindow();

@@ -13,6 +13,10 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/views/BlockMenu.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/views/ViewReport.h"
 
@@ -53,8 +57,14 @@ class FakeTable : public CWnd, public PageTableWindow {
     GetParent()->GetClientRect(&client);
     MoveWindow(&client);
   }
-  CWnd* GetTableGrid() override { return &grid; }
+  CWnd* GetTableGrid() override { return gridInstead ? gridInstead : &grid; }
   CString GetTableTitle() override { return "现货"; }
+  const DisplayRequest* GetCurrentRequest() override { return hasCurrent ? &current : nullptr; }
+  int PassTableCommand(UINT id) override {
+    commands.push_back(id);
+    return 1;
+  }
+  std::vector<UINT> commands;
   int TakeNotification(const void* note) override {
     notes.push_back(note);
     return 1;
@@ -62,7 +72,9 @@ class FakeTable : public CWnd, public PageTableWindow {
   std::string madeAs;
   KeyGrid grid;
   CViewCutPage* host = nullptr;
-  DisplayRequest created, kept;
+  DisplayRequest created, kept, current;
+  bool hasCurrent = false;
+  CWnd* gridInstead = nullptr;
   std::vector<DisplayRequest> loaded;
   std::vector<bool> refreshed;
   std::vector<const void*> notes;
@@ -311,11 +323,180 @@ TEST_F(ReportViewTest, MarketCommandsShowTheirMarketsRequestInThePage) {
   ASSERT_FALSE(table->loaded.empty());
   EXPECT_EQ(153, table->loaded[0].kind);
   EXPECT_EQ(0, table->loaded[0].values[3]);
-  // the commands of the market tables and block menus are not taken
+  // the sorted rankings: the ranking table's request with the sort code
+  auto* ranking = new FakeTable("(ranking)");
+  ASSERT_TRUE(ranking->CreateTable(page, DisplayRequest(), CRect(0, 0, 10, 10), 102));
+  page->m_tableSlots[pagetable::RankingSlot] = ranking;
   table->loaded.clear();
-  EXPECT_EQ(0, page->OnMarketCommand(26237));
+  EXPECT_EQ(1, page->OnMarketCommand(27325));
+  EXPECT_TRUE(table->loaded.empty()) << "a ranking table without a request";
+  ranking->hasCurrent = true;
+  ranking->current.code = MakeKey(0x1201, "");
+  EXPECT_EQ(1, page->OnMarketCommand(27325));
+  ASSERT_FALSE(table->loaded.empty());
+  EXPECT_EQ(272, table->loaded[0].kind);
+  EXPECT_EQ(0x100u | 68u, table->loaded[0].flags) << "sort code 64 + 4";
+  EXPECT_EQ(0x1201, static_cast<uint16_t>(table->loaded[0].code.type));
+  EXPECT_EQ(272, page->displayRequest.kind);
+  // the table's date and tab commands go to the table window
+  table->loaded.clear();
+  for (UINT id : {26217u, 26234u, 26235u, 27221u, 27280u}) EXPECT_EQ(1, page->OnMarketCommand(id)) << id;
+  EXPECT_EQ((std::vector<UINT>{26217, 26234, 26235, 27221, 27280}), table->commands);
+  EXPECT_TRUE(table->loaded.empty());
+  // large text in the table, on and off
+  auto* large = new CQVGridCtrl;  // deletes itself with its window
+  ASSERT_TRUE(large->Create(CRect(0, 0, 200, 100), page, 103));
+  table->gridInstead = large;
+  EXPECT_EQ(1, page->OnMarketCommand(27332));
+  EXPECT_NE(0u, large->GetGridStyle() & GridStyle::LargeText);
+  EXPECT_EQ(1, page->OnMarketCommand(27332));
+  EXPECT_EQ(0u, large->GetGridStyle() & GridStyle::LargeText);
+  table->gridInstead = nullptr;
+  large->DestroyWindow();
+  // the rankings of the market kinds and the page's own command are not
+  // taken here
+  table->loaded.clear();
+  EXPECT_EQ(0, page->OnMarketCommand(27108));
   EXPECT_EQ(0, page->OnMarketCommand(26201));
   EXPECT_TRUE(table->loaded.empty());
+  page->DestroyWindow();
+}
+
+// The block menus number the user blocks (at most 20) and the system blocks
+// of "block.def" section after section; a command of such a menu shows the
+// block's report (the user block 0x8300, the system block 0x8200 with the
+// code type the report tab setting gives it), the alternate ids too. A
+// market kind's command shows that kind's report.
+TEST_F(ReportViewTest, BlockAndMarketKindCommandsShowTheirReportsInThePage) {
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[自定义板块]\r\n自选板块=-\r\n我的=\r\n");
+  std::string many = "[多]\r\n";
+  for (int i = 0; i < 21; ++i) many += "b" + std::to_string(i) + "=\r\n";
+  WriteFileBytes(folder_.Native("Block/block.def"),
+                 "[行业]\r\n钢铁=\r\n煤炭=\r\n[自定义板块]\r\nx=\r\n[地区]\r\n上海=\r\n[空]\r\n" + many);
+  WriteFileBytes(folder_.Native("Setting/ReportTab.ini"), "[1000]\r\n钢铁=a;b;1201\r\n自选板块=a;b;1,2\r\n");
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(2, BuildBlockMenu(&menu, blockmenu::UserBlocks));
+  ASSERT_EQ(3u, menu.GetMenuItemCount());
+  EXPECT_EQ(0u, menu.GetMenuItemID(0)) << "a separator first";
+  EXPECT_EQ(26237u, menu.GetMenuItemID(1));
+  EXPECT_EQ(26238u, menu.GetMenuItemID(2));
+  CString text;
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_STREQ("我的", text);
+  CMenu alternate;
+  ASSERT_TRUE(alternate.CreatePopupMenu());
+  BuildBlockMenu(&alternate, blockmenu::UserBlocks, "我的", true);
+  EXPECT_EQ(27477u, alternate.GetMenuItemID(2));
+  EXPECT_NE(0u, alternate.GetMenuState(2, MF_BYPOSITION) & MF_CHECKED) << "the check text's item";
+
+  CMenu system;
+  ASSERT_TRUE(system.CreatePopupMenu());
+  EXPECT_EQ(24, BuildBlockMenu(&system, blockmenu::SystemBlocks));
+  ASSERT_EQ(5u, system.GetMenuItemCount()) << "a separator and four sections, the user's left out";
+  CMenu* trades = system.GetSubMenu(1);
+  ASSERT_NE(nullptr, trades);
+  EXPECT_EQ(26265u, trades->GetMenuItemID(0));
+  EXPECT_EQ(26266u, trades->GetMenuItemID(1));
+  ASSERT_NE(nullptr, system.GetSubMenu(2));
+  EXPECT_EQ(26267u, system.GetSubMenu(2)->GetMenuItemID(0)) << "counted on from the section before";
+  EXPECT_NE(0u, system.GetMenuState(3, MF_BYPOSITION) & MF_GRAYED) << "a section without blocks";
+  CMenu* wide = system.GetSubMenu(4);
+  ASSERT_NE(nullptr, wide);
+  EXPECT_EQ(0u, wide->GetMenuState(19, MF_BYPOSITION) & MF_MENUBREAK);
+  EXPECT_NE(0u, wide->GetMenuState(20, MF_BYPOSITION) & MF_MENUBREAK) << "the 21st item starts a column";
+  CMenu region;
+  ASSERT_TRUE(region.CreatePopupMenu());
+  EXPECT_EQ(1, BuildBlockMenu(&region, blockmenu::SystemBlocks, nullptr, false, "地区"));
+  EXPECT_EQ(26267u, region.GetMenuItemID(1));
+  CMenu other;
+  ASSERT_TRUE(other.CreatePopupMenu());
+  EXPECT_EQ(0, BuildBlockMenu(&other, 26300));
+  EXPECT_EQ(0u, other.GetMenuItemCount());
+
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  FakeTable* table = tables[0];
+  const struct {
+    UINT id;
+    uint32_t flags;
+    const char* name;
+    uint16_t type;
+  } cases[] = {
+      {26238, 0x8300, "我的", 0x1101}, {27476, 0x8300, "自选板块", 0x1101}, {26265, 0x8200, "钢铁", 0x1201},
+      {27498, 0x8200, "煤炭", 0x1101}, {26267, 0x8200, "上海", 0x1101},     {26256, 0x8300, "", 0x1101},
+  };
+  for (const auto& c : cases) {
+    page->displayRequest = DisplayRequest();
+    page->displayRequest.kind = 130;
+    page->displayRequest.code = MakeKey(0x1101, "");
+    table->loaded.clear();
+    EXPECT_EQ(1, page->OnMarketCommand(c.id)) << c.id;
+    ASSERT_FALSE(table->loaded.empty()) << c.id;
+    EXPECT_EQ(130, table->loaded[0].kind) << c.id;
+    EXPECT_EQ(c.flags, table->loaded[0].flags) << c.id;
+    EXPECT_STREQ(c.name, table->loaded[0].name) << c.id;
+    EXPECT_EQ(c.type, static_cast<uint16_t>(table->loaded[0].code.type)) << c.id;
+  }
+
+  // the market kinds by their command ids
+  const std::string market = EncodeMarket(MakeShanghaiStocks(60));
+  ASSERT_EQ(1, BuildMarketFromAnswer(market.data(), static_cast<int>(market.size()), 60, nullptr, nullptr, 1));
+  AssignKindCommandIds(0x1100);
+  const int shares = FindKindCommandId(0x1100, 0x01);
+  ASSERT_GE(shares, 26637);
+  table->loaded.clear();
+  EXPECT_EQ(1, page->OnMarketCommand(static_cast<UINT>(shares)));
+  ASSERT_FALSE(table->loaded.empty());
+  EXPECT_EQ(130, table->loaded[0].kind);
+  EXPECT_EQ(0x8100u, table->loaded[0].flags);
+  EXPECT_EQ(0x1101, static_cast<uint16_t>(table->loaded[0].code.type));
+  table->loaded.clear();
+  EXPECT_EQ(1, page->OnMarketCommand(27100)) << "no kind has the command";
+  EXPECT_TRUE(table->loaded.empty());
+  FreeAllBourseInfo();
+  page->DestroyWindow();
+}
+
+// 26233 shows the detail (kind 104) of the table's current row in the
+// detail page.
+TEST_F(ReportViewTest, TheDetailCommandShowsTheCurrentRowInTheDetailPage) {
+  class Report : public CViewReport {
+   public:
+    int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData) override {
+      shown.push_back(*request);
+      shownIn.push_back(pageId);
+      return 1;
+    }
+    std::vector<DisplayRequest> shown;
+    std::vector<int> shownIn;
+  };
+  auto* page = new Report;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  StockUserInfo rows[2];
+  rows[0].codeInfo = MakeKey(0x8100, "AU9999");
+  rows[1].codeInfo = MakeKey(0x8200, "AUTD");
+  auto* grid = new CQVGridTable;  // deletes itself with its window
+  ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), page, 103));
+  grid->SetRowCount(3);
+  grid->SetColumnCount(2);
+  grid->SetFixedRowCount(1);
+  grid->AddRowStock(nullptr);
+  grid->AddRowStock(&rows[0]);
+  grid->AddRowStock(&rows[1]);
+  grid->SetFocusCell(2, 1);
+  tables[0]->gridInstead = grid;
+  page->displayRequest.kind = 130;
+  page->displayRequest.flags = 0x8100;
+  EXPECT_EQ(1, page->OnMarketCommand(26233));
+  ASSERT_EQ(1u, page->shown.size());
+  EXPECT_EQ(26023, page->shownIn[0]);
+  EXPECT_EQ(104, page->shown[0].kind);
+  EXPECT_EQ(0, memcmp(&rows[1].codeInfo, &page->shown[0].code, sizeof(CodeInfo))) << "the current row's contract";
+  tables[0]->gridInstead = nullptr;
+  grid->DestroyWindow();
   page->DestroyWindow();
 }
 
