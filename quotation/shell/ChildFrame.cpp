@@ -417,8 +417,6 @@ LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CQVChildFrame::SendToPanes(WPARAM, LPARAM) { return 0; }
-
 void CQVChildFrame::SendPacket(const void* packet, int length, int flags, int market) {
   if (!packet || length <= 0) return;
   if (market == 0) market = quotepackets::GetRequestMarketClass(packet, length);
@@ -570,6 +568,8 @@ void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactiva
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   if (activate) RecordActiveChildFrame(this);
   if (activate) UpdatePageCaption(CString());
+  // the pane that was current takes the activation again
+  if (activate && !g_frameClosing) ActivateCurrentPane();
 }
 
 void CQVChildFrame::UpdatePageCaption(const CString& given) {
@@ -636,8 +636,6 @@ void CQVChildFrame::Message(const CString& text, const CString& caption) {
 CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat); }
 
 bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
-
-void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
 
 void CQVChildFrame::OpenUserPage(const CString& name) { OpenPageDialog(name, true); }
 
@@ -706,7 +704,8 @@ void CQVChildFrame::OpenFormulaManager() {
 }
 
 int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
-  if (g_hooks.collectRequests) g_hooks.collectRequests(this, stocks, serial, requests, lengths);
+  if (!g_hooks.collectRequests) return CollectPageRequests(stocks, serial, requests, lengths);
+  g_hooks.collectRequests(this, stocks, serial, requests, lengths);
   return stocks ? static_cast<int>(stocks->size()) : 0;
 }
 

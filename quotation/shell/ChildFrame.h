@@ -212,6 +212,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
 
   // The registered messages the main frame relays.
   virtual LRESULT OnGetMainFrame(WPARAM wParam, LPARAM lParam);
+  // "Compile Update Data": the pane command to every pane page of the
+  // active page view, the view itself last; 0.
   virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
 
@@ -261,6 +263,25 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // frame. 1 when it acted.
   int FirstPageStartUp();
 
+  // The frame's pages, as the page views keep them (FramePanes.h): the
+  // active quote view (their active page, else the frame's active view or
+  // its own view when it is a quote view), the same when it is a page view,
+  // the current pane page, and the page a window lies in made current.
+  CQVView* GetActiveQuoteView();
+  CQVView* GetActiveCutPage();
+  CWnd* GetCurrentPane();
+  void SetActivePane(CWnd* window);
+  // The current pane (else the active page) made current again.
+  void ActivateCurrentPane();
+  // The right-hand page view: the view of bar 4096, else the splitter's
+  // pane (0, 1) when it is a quote view; null for none.
+  CQVView* GetRightPanelView();
+  // The pane pages of a page (live windows), and a page's pane command.
+  std::vector<CQVView*> PanePages(CQVView* page);
+  LRESULT PaneCommand(CQVView* page, WPARAM id, LPARAM argument);
+  // Pane command 28704 to the right-hand page view and the active page; 0.
+  virtual LRESULT RefreshPanePages();
+
   // The zoom list.
   void RegisterZoomPane(CWnd* pane, bool quoteView);
   std::vector<qshell::ZoomEntry>& ZoomList() { return m_zoom; }
@@ -275,6 +296,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
     return MakeViewRequests(stocks, serial, requests, lengths);
   }
   int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
+  // What MakeViewRequests asks without FrameHooks::collectRequests: the
+  // split page its right-hand view and its pages, any other page its active
+  // quote view; packets only when both lists are given, the views'
+  // instruments once each.
+  int CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths);
 
   HWND GetFrameHwnd() override { return m_hWnd; }
   CWnd* GetFrameWnd() override { return this; }

@@ -14,6 +14,7 @@
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
+#include "quotation/views/PagePanes.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/ViewCutPage.h"
@@ -134,4 +135,5 @@ void InstallProgramViews() {
   // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
   InstallPageTableHost();
+  InstallPagePanes();
 }

@@ -1,0 +1,136 @@
+// A page frame's pages: the active quote view and page view, the pane
+// pages a pane command reaches, the right-hand page view, and the quote
+// requests collected from them.
+#include "quotation/shell/FramePanes.h"
+
+#include <algorithm>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/shell/ChildFrame.h"
+
+namespace qshell {
+
+namespace {
+FramePaneServices& Services() {
+  static FramePaneServices services;
+  return services;
+}
+
+bool Live(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+}  // namespace
+
+void InstallFramePanes(FramePaneServices services) { Services() = std::move(services); }
+
+const FramePaneServices& InstalledFramePanes() { return Services(); }
+
+}  // namespace qshell
+
+using namespace qshell;
+
+CQVView* CQVChildFrame::GetActiveQuoteView() {
+  const FramePaneServices& panes = Services();
+  if (panes.activePage)
+    if (CQVView* page = panes.activePage(this); Live(page)) return page;
+  if (auto* view = dynamic_cast<CQVView*>(CMDIChildWnd::GetActiveView()); Live(view)) return view;
+  if (auto* view = dynamic_cast<CQVView*>(m_pMainView); Live(view)) return view;
+  if (CQVView* view = CQVBaseMainFrame::GetActiveView(); Live(view)) return view;
+  return nullptr;
+}
+
+CQVView* CQVChildFrame::GetActiveCutPage() {
+  CQVView* view = GetActiveQuoteView();
+  const FramePaneServices& panes = Services();
+  return view && panes.isPageView && panes.isPageView(view) ? view : nullptr;
+}
+
+CWnd* CQVChildFrame::GetCurrentPane() {
+  const FramePaneServices& panes = Services();
+  CWnd* pane = panes.currentPane ? panes.currentPane(this) : nullptr;
+  return Live(pane) ? pane : nullptr;
+}
+
+void CQVChildFrame::SetActivePane(CWnd* window) {
+  if (Services().setActivePane && Live(window)) Services().setActivePane(this, window);
+}
+
+void CQVChildFrame::ActivateCurrentPane() {
+  if (Services().activateCurrentPane) Services().activateCurrentPane(this);
+}
+
+CQVView* CQVChildFrame::GetRightPanelView() {
+  if (CDlgToolBarBase* bar = FindDockBar(this, BarKindRight))
+    if (auto* view = dynamic_cast<CQVView*>(bar->GetDlgItem(RightViewId)); Live(view)) return view;
+  if (m_pPanelSplitter && Live(m_pPanelSplitter))
+    if (auto* view = dynamic_cast<CQVView*>(m_pPanelSplitter->GetPane(0, 1)); Live(view)) return view;
+  return nullptr;
+}
+
+std::vector<CQVView*> CQVChildFrame::PanePages(CQVView* page) {
+  std::vector<CQVView*> pages;
+  if (!Live(page) || !Services().panePages) return pages;
+  for (CQVView* pane : Services().panePages(page))
+    if (Live(pane)) pages.push_back(pane);
+  return pages;
+}
+
+LRESULT CQVChildFrame::PaneCommand(CQVView* page, WPARAM id, LPARAM argument) {
+  if (!Live(page) || !Services().paneCommand) return 0;
+  return Services().paneCommand(page, id, argument);
+}
+
+LRESULT CQVChildFrame::SendToPanes(WPARAM wParam, LPARAM lParam) {
+  CQVView* page = GetActiveCutPage();
+  if (!page) return 0;
+  for (CQVView* pane : PanePages(page))
+    if (pane != page) PaneCommand(pane, wParam, lParam);
+  // a pane may have closed the page
+  if (Live(page)) PaneCommand(page, wParam, lParam);
+  return 0;
+}
+
+void CQVChildFrame::RedrawAllPanes() {
+  if (CQVView* page = GetActiveCutPage())
+    for (CQVView* pane : PanePages(page)) PaneCommand(pane, 0, 0);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+LRESULT CQVChildFrame::RefreshPanePages() {
+  if (CQVView* right = GetRightPanelView()) PaneCommand(right, RefreshPanesCommand, 0);
+  if (CQVView* page = GetActiveCutPage()) PaneCommand(page, RefreshPanesCommand, 0);
+  return 0;
+}
+
+int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  // the split page asks the right-hand view and then each of its pages;
+  // any other page its active view
+  std::vector<CQVView*> asked;
+  if (m_nPageId == SplitPageId) {
+    if (CQVView* right = GetRightPanelView()) asked.push_back(right);
+    if (CQVView* page = GetActiveCutPage())
+      for (CQVView* pane : PanePages(page)) asked.push_back(pane);
+  } else if (CQVView* view = GetActiveQuoteView()) {
+    asked.push_back(view);
+  }
+  for (CQVView* view : asked) {
+    // Packets are built only for lists that take them: a pane that builds
+    // one takes the asker's serial as its own, so a packet built only to be
+    // dropped would make it refuse the answers to its own requests.
+    if (requests && lengths) {
+      int16_t length = 0;
+      uint8_t* packet = view->MakeAskData(serial, &length);
+      if (packet && length > 0) {
+        requests->push_back(packet);
+        lengths->push_back(length);
+      } else {
+        delete[] packet;
+      }
+    }
+    if (!stocks) continue;
+    std::vector<StockUserInfo*> shown;
+    view->AppendCurrentStock(&shown);
+    for (StockUserInfo* stock : shown)
+      if (stock && std::find(stocks->begin(), stocks->end(), stock) == stocks->end()) stocks->push_back(stock);
+  }
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
