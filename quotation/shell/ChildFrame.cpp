@@ -672,7 +672,7 @@ BOOL CQVChildFrame::OnPageCommand(UINT id) {
       CloseActivePage();
       return TRUE;
     default:
-      if (id >= FirstStyleCommand && id <= LastStyleCommand) SwitchPageStyle(id);
+      if (id >= FirstStyleCommand && id <= LastStyleCommand && SwitchPageStyle(id)) OpenStylePage();
       return TRUE;
   }
 }

@@ -240,6 +240,14 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // "name-text" with the text (`text` empty: the page's own caption text),
   // or the text alone without a name. A caption it has is kept.
   void UpdatePageCaption(const CString& text);
+  // The page of `name` for an instrument (PageServices::pageForCode); the
+  // name itself without an instrument.
+  CString PageNameForCode(const CString& name, const StockUserInfo* contract);
+  // After a style switch: every other page closes, the current style's page
+  // opens for the instrument of the active page, and every page but that
+  // one closes (this frame too: nothing of it is touched afterwards). The
+  // frame opened, or null.
+  CQVChildFrame* OpenStylePage();
   // The frame's data refresh: only while the page-data flag is set.
   virtual void RefreshData();
   void RefreshViewData() override { RefreshData(); }

@@ -99,6 +99,11 @@ void InstallProgramViews() {
     return IsSystemPageName(name) || ReadUserPage(name, record);
   };
   pages.pageNames = [] { return GetPageInfoSetting()->SectionNames(); };
+  pages.pageForCode = [](const CString& name, const CodeInfo& code) {
+    PageInfo record, fitting;
+    if (GetPageInfoSetting()->ReadPageInfo(name, record) == PageRead::Invalid || record.group == 2) return name;
+    return GetPageInfoSetting()->FindPageForCode(code, fitting, &record) ? fitting.name : name;
+  };
   pages.saveDocument = [](CQVChildFrame* frame, int mode) {
     if (!frame || frame->GetPageRecord().name.IsEmpty()) return false;
     CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;

@@ -923,6 +923,58 @@ TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
   EXPECT_EQ(GetPublicData()->GetPageStyleNames()[1], current);
 }
 
+TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"
+                 "[乙]\r\n风格ID=2\r\n默认页面=乙页\r\n");
+  ASSERT_GE(GetPublicData()->GetPageStyleNames().GetSize(), 2);
+  CChildFrame* self = AddFrame("自身");
+  AddFrame("二");
+  AddFrame("三");
+  std::vector<std::string> opened, fitted;
+  PageServices pages;
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    record.name = name;
+    return true;
+  };
+  pages.openPage = [&](const FramePage& record) -> CQVChildFrame* {
+    opened.push_back(std::string(record.name));
+    auto* frame = new CChildFrame;
+    return frame->CreatePageFrame(frame_, record) ? frame : nullptr;
+  };
+  pages.pageForCode = [&](const CString& name, const CodeInfo& code) {
+    fitted.push_back(std::string(name) + " " + std::string(code.code, 6));
+    return name + "-黄金";
+  };
+  SetPageServices(pages);
+  // the page of a style for an instrument is the one the page store fits
+  StockUserInfo gold;
+  memset(&gold.codeInfo, 0, sizeof gold.codeInfo);
+  memcpy(gold.codeInfo.code, "AU9999", 6);
+  EXPECT_EQ(CString("乙页-黄金"), self->PageNameForCode("乙页", &gold));
+  EXPECT_EQ(CString("乙页"), self->PageNameForCode("乙页", nullptr));
+  EXPECT_EQ((std::vector<std::string>{"乙页 AU9999"}), fitted);
+
+  // the switch to the second style: its page alone stays open
+  const HWND selfWindow = self->GetSafeHwnd();
+  self->SendMessage(WM_COMMAND, FirstStyleCommand + 1);
+  EXPECT_EQ((std::vector<std::string>{"乙页"}), opened) << "the active page shows no instrument";
+  EXPECT_FALSE(::IsWindow(selfWindow)) << "the frame that switched closed too";
+  CQVChildFrame* shown = FindOpenPage("乙页");
+  ASSERT_NE(nullptr, shown);
+  int frames = 0;
+  for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) ++frames;
+  EXPECT_EQ(1, frames);
+  // a style without a page opens nothing and closes the others
+  AddFrame("四");
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"), "[页面风格]\r\n当前风格=丙\r\n[丙]\r\n默认页面=\r\n");
+  EXPECT_EQ(nullptr, shown->OpenStylePage());
+  EXPECT_EQ((std::vector<std::string>{"乙页"}), opened);
+  EXPECT_EQ(shown, FindOpenPage("乙页"));
+  EXPECT_EQ(nullptr, FindOpenPage("四"));
+}
+
 // ---- the command tables
 
 class RecordingHost : public FrameCommandHost {
