@@ -861,6 +861,19 @@ void CChildFrame::ActivateFrame(int show) {
   ApplyPageInfo(copy, true);
 }
 
+void CChildFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+  // the main frame's title, then the frame's own text from its document
+  // (the page captions build on it)
+  CQVChildFrame::OnUpdateFrameTitle(addToTitle);
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (!(GetStyle() & FWS_ADDTOTITLE) || !addToTitle) return;
+  CDocument* document = GetActiveDocument();
+  CString text = document ? document->GetTitle() : GetTitle();
+  if (m_nWindow > 0) text.AppendFormat(":%d", m_nWindow);
+  if (!text.IsEmpty() && main) main->GetWindowText(text);
+  RecordMainWindowInRegistry(text);
+}
+
 void CChildFrame::Serialize(CArchive& archive) {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;

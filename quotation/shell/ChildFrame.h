@@ -461,6 +461,10 @@ class CChildFrame : public CQVChildFrame {
   BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
+  // The main frame's title and the frame's text; then, for a frame that
+  // adds to the title, the main window's text is recorded in the registry as
+  // the program's main window.
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
   void Serialize(CArchive& archive) override;
   void SerializeFrame(CArchive& archive) override { Serialize(archive); }
   // Creates the frame in the main frame's MDI client under a page record.

@@ -17,6 +17,7 @@
 
 #include "platform/idtable.h"
 #include "platform/user_test.h"
+#include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -27,6 +28,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/ChildFrameSplit.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -921,6 +923,41 @@ TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
   EXPECT_EQ(1, SwitchPageStyle(FirstStyleCommand + 1));
   ReadIniString("页面风格", "当前风格", current, path);
   EXPECT_EQ(GetPublicData()->GetPageStyleNames()[1], current);
+}
+
+TEST_F(ChildFrameTest, AFrameThatAddsToTheTitleRecordsTheMainWindowInTheRegistry) {
+  setenv("PLATFORM_REGISTRY_DIR", folder_.Native("").c_str(), 1);
+  CChildFrame* frame = AddFrame("报价");
+  auto read = [](const char* value) {
+    HKEY key = nullptr;
+    char text[256] = {};
+    DWORD size = sizeof text;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string("-");
+    const LONG got = RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return got == ERROR_SUCCESS ? std::string(text, strnlen(text, size)) : std::string("-");
+  };
+  frame->ModifyStyle(FWS_ADDTOTITLE, 0);
+  frame->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ("-", read("Title")) << "a frame that does not add to the title records nothing";
+  frame->ModifyStyle(0, FWS_ADDTOTITLE);
+  frame->OnUpdateFrameTitle(FALSE);
+  EXPECT_EQ("-", read("Title"));
+  frame->SetTitle("报价");
+  frame->OnUpdateFrameTitle(TRUE);
+  // the main window's text once the main frame updated its title
+  CString mainText;
+  frame_->GetWindowText(mainText);
+  EXPECT_NE(std::string::npos, std::string(mainText).find("报价"));
+  EXPECT_EQ(std::string(AfxGetAppName()) + " - [" + std::string(mainText) + "]", read("Title"));
+  EXPECT_EQ(std::string(AfxGetAppName()), read("Name"));
+  DWORD handle = 0, size = sizeof handle;
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, KEY_READ, &key));
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &size));
+  RegCloseKey(key);
+  EXPECT_EQ(frame_->GetSafeHwnd(), platform::Resolve(handle)) << "the main window by its id";
+  unsetenv("PLATFORM_REGISTRY_DIR");
 }
 
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
