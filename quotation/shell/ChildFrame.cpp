@@ -36,6 +36,7 @@ bool g_startRequestSent = false;
 bool g_firstPageStarted = false;
 bool g_pageLoading = true;
 bool g_forceClose = false;
+bool g_menusApplied = false;
 int g_zoomSequence = 0;
 CChildFrame* g_lastChildFrame = nullptr;
 
@@ -86,6 +87,7 @@ void ResetFirstFrameFlags() {
   g_firstFrameStarted = false;
   g_startRequestSent = false;
   g_firstPageStarted = false;
+  g_menusApplied = false;
 }
 
 int InitFirstChildFrame(HWND frame) {
@@ -538,6 +540,10 @@ void CQVChildFrame::OnDestroy() {
   if (!g_frameClosing) {
     UnregisterOpenPage(m_PageInfo.name);
     UnregisterFramePage(this);
+    // the page frame that stays active installs its menus again
+    CMDIFrameWnd* main = GetMDIFrame();
+    auto* active = main ? dynamic_cast<CQVChildFrame*>(main->MDIGetActive()) : nullptr;
+    if (active && active != this) active->ApplyFrameMenus(0);
   }
   m_zoom.clear();
   // the frame's id in the formula requests names nothing once it has gone
@@ -567,6 +573,11 @@ void CQVChildFrame::PostNcDestroy() {
 void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   if (activate) RecordActiveChildFrame(this);
+  // the first activation in the program installs the page's menus
+  if (activate && !g_menusApplied) {
+    g_menusApplied = true;
+    ApplyFrameMenus(0);
+  }
   if (activate) UpdatePageCaption(CString());
   // the pane that was current takes the activation again
   if (activate && !g_frameClosing) ActivateCurrentPane();
@@ -859,6 +870,15 @@ void CChildFrame::ActivateFrame(int show) {
   CQVChildFrame::ActivateFrame(TestWindowMode(FramedWindowMode) ? show : SW_SHOWMAXIMIZED);
   FramePage copy = m_PageInfo;
   ApplyPageInfo(copy, true);
+}
+
+void CChildFrame::ApplyFrameMenus(int) {
+  if (g_frameClosing) return;
+  auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame());
+  if (!main) main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  if (!main) return;
+  main->SetMainMenu(m_PageInfo.mainMenuId ? UINT(m_PageInfo.mainMenuId) : UINT(DefaultMainMenu));
+  main->SetPageToolBar(m_PageInfo.toolBarId ? UINT(m_PageInfo.toolBarId) : UINT(m_nToolBarId), 0);
 }
 
 void CChildFrame::OnUpdateFrameTitle(BOOL addToTitle) {

@@ -216,6 +216,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // active page view, the view itself last; 0.
   virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
+  // Installs the page's menus in the main frame (the page frames' class).
+  virtual void ApplyFrameMenus(int reserved = 0) {}
 
   // Opens what a command names for an instrument in this frame's page:
   // 0 the menu page 30134 (1 when it has a view); without a page view 0;
@@ -461,6 +463,10 @@ class CChildFrame : public CQVChildFrame {
   BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
+  // The page's main menu (26028 when the record names none) and toolbar
+  // (the view class's when the record names none) to the main frame;
+  // nothing while the program closes.
+  void ApplyFrameMenus(int reserved = 0) override;
   // The main frame's title and the frame's text; then, for a frame that
   // adds to the title, the main window's text is recorded in the registry as
   // the program's main window.

@@ -960,6 +960,28 @@ TEST_F(ChildFrameTest, AFrameThatAddsToTheTitleRecordsTheMainWindowInTheRegistry
   unsetenv("PLATFORM_REGISTRY_DIR");
 }
 
+TEST_F(ChildFrameTest, TheFirstActivationAndAClosingFrameInstallThePageMenusOfTheActiveFrame) {
+  struct ReportFrame : CChildFrame {
+    ReportFrame() { m_nToolBarId = 26019; }
+  };
+  auto* first = new ReportFrame;
+  FramePage record;
+  record.name = "一";
+  ASSERT_TRUE(first->CreatePageFrame(frame_, record));
+  EXPECT_EQ(UINT(DefaultMainMenu), frame_->PageMenuId()) << "a record without menus: the default main menu";
+  EXPECT_EQ(26019u, frame_->PageToolBarId()) << "and the view class's toolbar";
+  record.name = "二";
+  record.mainMenuId = 26020;
+  record.toolBarId = 26043;
+  auto* second = new CChildFrame;
+  ASSERT_TRUE(second->CreatePageFrame(frame_, record));
+  second->MDIActivate();
+  EXPECT_EQ(26019u, frame_->PageToolBarId()) << "only the first activation installs them";
+  first->SendMessage(WM_CLOSE);
+  EXPECT_EQ(26020u, frame_->PageMenuId()) << "the frame that stays active installs its own";
+  EXPECT_EQ(26043u, frame_->PageToolBarId());
+}
+
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
   WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
                  "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"
