@@ -355,6 +355,16 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
   void OpenSystemPage(int pageId, bool activate) override;
   void OpenFormulaManager() override;
+  // The active page's: its pane's command, its actions, its current
+  // contract; the self-selected block ("自选板块" unless the chart settings
+  // name another) and the user-block map of the tables.
+  void ForwardToPane(UINT id) override;
+  void PageAction(const char* name, int value) override;
+  StockUserInfo* CurrentContract() override;
+  bool InSelfBlock(const StockUserInfo* stock) override;
+  void AddToSelfBlock(const StockUserInfo* stock) override;
+  void RemoveFromSelfBlock(const StockUserInfo* stock) override;
+  void RebuildUserBlockMap() override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.

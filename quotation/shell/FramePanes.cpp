@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/grid/UserBlocks.h"
 #include "quotation/shell/ChildFrame.h"
 
 namespace qshell {
@@ -18,6 +20,16 @@ FramePaneServices& Services() {
 }
 
 bool Live(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+
+CString SelfBlockName() {
+  const CString name = GetPublicData()->GetSelfBlockName();
+  return name.IsEmpty() ? CString("自选板块") : name;
+}
+
+bool SameContract(const StockUserInfo* a, const StockUserInfo* b) {
+  return a->codeInfo.type == b->codeInfo.type &&
+         FixedText(a->codeInfo.code, sizeof a->codeInfo.code) == FixedText(b->codeInfo.code, sizeof b->codeInfo.code);
+}
 }  // namespace
 
 void InstallFramePanes(FramePaneServices services) { Services() = std::move(services); }
@@ -134,3 +146,42 @@ int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestLis
   }
   return stocks ? static_cast<int>(stocks->size()) : 0;
 }
+
+void CQVChildFrame::ForwardToPane(UINT id) {
+  if (CQVView* page = GetActiveCutPage()) PaneCommand(page, id, 0);
+}
+
+void CQVChildFrame::PageAction(const char* name, int value) {
+  CQVView* page = GetActiveCutPage();
+  if (page && name && Services().pageAction) Services().pageAction(page, name, value);
+}
+
+StockUserInfo* CQVChildFrame::CurrentContract() {
+  CQVView* page = GetActiveCutPage();
+  return page ? page->GetCurrentStock() : nullptr;
+}
+
+bool CQVChildFrame::InSelfBlock(const StockUserInfo* stock) {
+  return stock && GetPublicData()->LoadBlockStocks(nullptr, SelfBlockName(), true, &stock->codeInfo, nullptr) == 1;
+}
+
+void CQVChildFrame::AddToSelfBlock(const StockUserInfo* stock) {
+  if (!stock) return;
+  const std::vector<const StockUserInfo*> one = {stock};
+  GetPublicData()->ModifyBlockFile(SelfBlockName(), 0, &one, nullptr, false);
+}
+
+void CQVChildFrame::RemoveFromSelfBlock(const StockUserInfo* stock) {
+  if (!stock) return;
+  const CString name = SelfBlockName();
+  std::vector<StockUserInfo*> held;
+  GetPublicData()->LoadBlockStocks(&held, name, false, nullptr, nullptr);
+  std::vector<const StockUserInfo*> kept;
+  for (StockUserInfo* other : held)
+    if (other && !SameContract(other, stock)) kept.push_back(other);
+  // the block made anew and empty, then given the others
+  GetPublicData()->ModifyBlockFile(name, 2, nullptr, nullptr, false);
+  if (!kept.empty()) GetPublicData()->ModifyBlockFile(name, 1, &kept, nullptr, false);
+}
+
+void CQVChildFrame::RebuildUserBlockMap() { ::RebuildUserBlockMap(); }

@@ -33,6 +33,9 @@ struct FramePaneServices {
   // The current page is forgotten and made current again (the frame's
   // active page when it has none).
   std::function<void(CQVChildFrame* frame)> activateCurrentPane;
+  // A page's action by name ("GoBack", "Export", "RedrawCurrentPane", ...);
+  // false when the page has no such action.
+  std::function<bool(CQVView* page, const char* name, int value)> pageAction;
 };
 void InstallFramePanes(FramePaneServices services);
 const FramePaneServices& InstalledFramePanes();

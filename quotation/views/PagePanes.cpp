@@ -64,6 +64,25 @@ void ActivateCurrentPane(CQVChildFrame* frame) {
   Host().SetActivePane(frame, page);
 }
 
+bool PageAction(CQVView* view, const char* name, int value) {
+  auto* page = dynamic_cast<CViewCutPage*>(view);
+  if (!Live(page) || !name) return false;
+  const CString action = name;
+  if (action == "GoBack") {
+    page->GoBack();
+    return true;
+  }
+  if (action == "Export") {
+    page->ExportData();
+    return true;
+  }
+  if (action == "RedrawCurrentPane") {
+    page->Redraw(0, 0);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InstallPagePanes() {
@@ -75,6 +94,7 @@ void InstallPagePanes() {
   services.currentPane = &CurrentPane;
   services.setActivePane = [](CQVChildFrame* frame, CWnd* window) { Host().SetActivePane(frame, window); };
   services.activateCurrentPane = &ActivateCurrentPane;
+  services.pageAction = &PageAction;
   qshell::InstallFramePanes(services);
 }
 

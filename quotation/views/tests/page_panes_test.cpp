@@ -7,10 +7,12 @@
 
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
@@ -186,6 +188,22 @@ TEST_F(PagePanesTest, TheFrameCollectsItsActivePagesRequestAndInstrument) {
   EXPECT_EQ(3u, requests.size());
   EXPECT_EQ((StockList{&leftPane_.stock, &rootPane_.stock, &rightPane_.stock}), stocks);
   for (uint8_t* packet : requests) delete[] packet;
+}
+
+TEST_F(PagePanesTest, TheFramesCommandsReachTheActivePageAndItsInstrument) {
+  frame_->SetActivePane(&right_);
+  // a pane command of the menus goes to the active page's pane
+  frame_->SendMessage(WM_COMMAND, 29180);
+  EXPECT_EQ((std::vector<std::string>{"right 29180"}), g_commands);
+  EXPECT_EQ(&rightPane_.stock, frame_->CurrentContract());
+  // the self-selected block takes the page's instrument and gives it back
+  std::filesystem::create_directories(folder_.Native("Block"));
+  ASSERT_EQ(1, GetPublicData()->ModifyBlockFile("自选板块", 2, nullptr, nullptr, false));
+  EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
+  frame_->SendMessage(WM_COMMAND, 30008);
+  EXPECT_TRUE(frame_->InSelfBlock(&rightPane_.stock));
+  frame_->SendMessage(WM_COMMAND, 30008);
+  EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
 }
 
 }  // namespace
