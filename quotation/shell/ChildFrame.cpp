@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -824,6 +825,12 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
   UpdateFrameCommand(this, cmd);  // the command states (CommandStates.h)
   if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
   if (cmd && cmd->m_nID == MarketClassPlaceholder) FillMarketClassMenu(cmd);
+  if (cmd && cmd->m_nID == BlockMenuPlaceholder) {
+    // the block the active page's request names
+    CQVView* page = GetActiveCutPage();
+    const DisplayRequest* request = page ? page->GetDisplayRequest() : nullptr;
+    FillBlockMenu(cmd, request ? CString(request->name, int(strnlen(request->name, sizeof request->name))) : CString());
+  }
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
 }
 

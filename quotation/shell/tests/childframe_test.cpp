@@ -982,6 +982,28 @@ TEST_F(ChildFrameTest, TheFirstActivationAndAClosingFrameInstallThePageMenusOfTh
   EXPECT_EQ(26043u, frame_->PageToolBarId());
 }
 
+TEST_F(ChildFrameTest, TheBlockMenuListsTheUsersBlocksWithTheShownOneChecked) {
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[自定义板块]\r\n甲=\r\n乙=\r\n");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (UINT id : {29001u, BlockMenuPlaceholder, 29002u}) menu.AppendMenu(MF_STRING, id, "x");
+  CCmdUI update;
+  update.m_pMenu = &menu;
+  update.m_nID = BlockMenuPlaceholder;
+  update.m_nIndex = 1;
+  FillBlockMenu(&update, "乙");
+  std::vector<std::string> items;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    const bool checked = menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED;
+    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + std::string(text) + (checked ? " v" : ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"29001 x", "26237 自选板块", "26238 甲", "26239 乙 v", "29002 x"}), items);
+  EXPECT_EQ(3u, update.m_nIndex) << "the loop goes on behind the new items";
+  EXPECT_EQ(5u, update.m_nIndexMax);
+}
+
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
   WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
                  "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"
