@@ -1004,6 +1004,58 @@ TEST_F(ChildFrameTest, TheBlockMenuListsTheUsersBlocksWithTheShownOneChecked) {
   EXPECT_EQ(5u, update.m_nIndexMax);
 }
 
+TEST_F(ChildFrameTest, TheAlarmListsInstrumentsAskForPushesAndQuotes) {
+  // an alarm list window that answers with its instruments
+  struct AlarmList : CWnd {
+    std::vector<StockUserInfo*> stocks;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == RegisteredMessage(MessageId::CompileData) && wParam == 7 && lParam) {
+        *reinterpret_cast<std::vector<StockUserInfo*>*>(lParam) = stocks;
+        return 1;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } list;
+  ASSERT_TRUE(list.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  StockUserInfo gold, silver;
+  for (auto [stock, code] : {std::pair{&gold, "AU9999"}, {&silver, "AG9999"}}) {
+    memset(&stock->codeInfo, 0, sizeof stock->codeInfo);
+    stock->codeInfo.type = 0x6101;
+    memcpy(stock->codeInfo.code, code, 6);
+  }
+  std::vector<uint8_t*> requests;
+  std::vector<int16_t> lengths;
+  int bytes = 0;
+  EXPECT_EQ(0, AddAlarmListRequests(nullptr, requests, lengths, bytes));
+  EXPECT_TRUE(requests.empty()) << "no list, no request";
+  // an empty list asks for nothing: an empty push list stands for every
+  // instrument
+  EXPECT_EQ(0, AddAlarmListRequests(&list, requests, lengths, bytes));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(0, bytes);
+  list.stocks = {&gold, nullptr, &silver};
+  requests.push_back(new uint8_t[4]());  // what the list held before
+  lengths.push_back(4);
+  bytes = 4;
+  EXPECT_EQ(0, AddAlarmListRequests(&list, requests, lengths, bytes));
+  ASSERT_EQ(3u, requests.size());
+  uint16_t types[2];
+  int16_t count = 0;
+  memcpy(&types[0], requests[1], 2);
+  memcpy(&types[1], requests[2], 2);
+  EXPECT_EQ(AlarmPushType, types[0]);
+  EXPECT_EQ(AlarmQuoteType, types[1]);
+  memcpy(&count, requests[1] + 16, 2);
+  EXPECT_EQ(2, count);
+  EXPECT_EQ(4, requests[1][3] & ~3) << "the marker in the option byte";
+  EXPECT_EQ(0, memcmp(requests[1] + 20, &gold.codeInfo, sizeof gold.codeInfo));
+  EXPECT_EQ(0, memcmp(requests[1] + 2, requests[2] + 2, size_t(lengths[1]) - 2)) << "the copy differs in its type only";
+  EXPECT_EQ(lengths[1], lengths[2]);
+  EXPECT_EQ(int(lengths[0]) + 2 * lengths[1], bytes);
+  for (uint8_t* request : requests) delete[] request;
+  list.DestroyWindow();
+}
+
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
   WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
                  "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"
