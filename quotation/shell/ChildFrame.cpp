@@ -251,6 +251,8 @@ ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, PrintPreview)
+ON_COMMAND(ID_FILE_PRINT, Print)
 ON_COMMAND(30448, OnHelpTopics)
 ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
@@ -500,15 +502,8 @@ void CQVChildFrame::RegisterZoomPane(CWnd* pane, bool quoteView) {
 int CQVChildFrame::ToggleZoom(HWND pane) {
   for (ZoomEntry& entry : m_zoom) {
     if (entry.pane != pane || entry.state < 0) continue;
-    if (entry.state == 0) {
-      for (ZoomEntry& other : m_zoom) {
-        if (other.state < 0) continue;
-        other.state = &other == &entry ? 1 : 2;
-        if (other.host) ::ShowWindow(other.host, other.state == 1 ? SW_SHOW : SW_HIDE);
-      }
-    } else {
-      UnzoomAll();
-    }
+    if (entry.state == 0) ZoomPane(&entry);
+    else UnzoomAll();
     return 1;
   }
   return 0;

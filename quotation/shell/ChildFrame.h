@@ -291,12 +291,39 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LRESULT PaneCommand(CQVView* page, WPARAM id, LPARAM argument);
   // Pane command 28704 to the right-hand page view and the active page; 0.
   virtual LRESULT RefreshPanePages();
+  // The left page view: the splitter's pane (0, 0) when it is a quote view;
+  // without a splitter the view the frame's base part remembers.
+  CQVView* GetLeftPanelView();
+  // From the frame's active view up through its parents the first split
+  // view; the walk stops at a splitter window; null for none.
+  CWnd* GetActiveSplitView();
+  // The active view prints or previews (57607, 57609); the view printed.
+  virtual void PrintPreview();
+  virtual void Print();
+  virtual CView* GetPrintView() { return CMDIChildWnd::GetActiveView(); }
+  // The active page view's request (made with new[]); null, length 0,
+  // without one.
+  virtual uint8_t* MakeAskData(int serial, int16_t* length);
+  CQVView* GetActiveChartView() override { return GetActiveQuoteView(); }
+  // Whether the alarms are on (the alarm list says so).
+  bool AlarmsOn() override;
 
   // The zoom list.
   void RegisterZoomPane(CWnd* pane, bool quoteView);
   std::vector<qshell::ZoomEntry>& ZoomList() { return m_zoom; }
   int ToggleZoom(HWND pane);
   void UnzoomAll();
+  // The entry of a pane or of a host window; null for none.
+  qshell::ZoomEntry* FindZoomByPane(HWND pane);
+  qshell::ZoomEntry* FindZoomByHost(HWND host);
+  // Every zoomable entry: the given one zoomed (its host shown), the others
+  // hidden by it.
+  void ZoomPane(qshell::ZoomEntry* entry);
+  // Every host told its size again (WM_SIZE 3, 0x20002).
+  void RelayoutZoomHosts();
+  // The width of the last entry's host; 0 without one.
+  int LastZoomHostWidth();
+  void ClearZoomList() { m_zoom.clear(); }
 
   // The request collectors of the frame's base part: this frame's page
   // (two slots, one behaviour), and every page frame of the MDI client from

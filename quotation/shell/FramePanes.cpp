@@ -8,7 +8,9 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/UserBlocks.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/ChildFrame.h"
 
 namespace qshell {
@@ -33,6 +35,18 @@ bool SameContract(const StockUserInfo* a, const StockUserInfo* b) {
 }  // namespace
 
 void InstallFramePanes(FramePaneServices services) { Services() = std::move(services); }
+
+int IsAlarmOn(CWnd* alarmList) {
+  if (!Live(alarmList)) return 0;
+  return alarmList->SendMessage(RegisteredMessage(MessageId::CompileData), 5, 0) == 1 ? 1 : 0;
+}
+
+void FocusWithMainWindow(CWnd* window) {
+  HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+  for (HWND up = main ? ::GetParent(main) : nullptr; up; up = ::GetParent(up)) main = up;
+  if (main) ::SetFocus(main);
+  if (Live(window)) window->SetFocus();
+}
 
 const FramePaneServices& InstalledFramePanes() { return Services(); }
 
@@ -185,3 +199,79 @@ void CQVChildFrame::RemoveFromSelfBlock(const StockUserInfo* stock) {
 }
 
 void CQVChildFrame::RebuildUserBlockMap() { ::RebuildUserBlockMap(); }
+
+CQVView* CQVChildFrame::GetLeftPanelView() {
+  if (m_pPanelSplitter && Live(m_pPanelSplitter)) {
+    auto* view = dynamic_cast<CQVView*>(m_pPanelSplitter->GetPane(0, 0));
+    return Live(view) ? view : nullptr;
+  }
+  CQVView* view = CQVBaseMainFrame::GetActiveView();
+  return Live(view) ? view : nullptr;
+}
+
+CWnd* CQVChildFrame::GetActiveSplitView() {
+  if (!Services().isSplitView) return nullptr;
+  for (CWnd* at = CMDIChildWnd::GetActiveView(); at && at != this; at = at->GetParent()) {
+    if (Services().isSplitView(at)) return at;
+    if (dynamic_cast<CSplitterWnd*>(at)) return nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+// A view that passes the command back to its frame ends the round here.
+bool g_printing = false;
+void SendToView(CView* view, UINT command) {
+  if (!Live(view) || g_printing) return;
+  g_printing = true;
+  view->SendMessage(WM_COMMAND, command);
+  g_printing = false;
+}
+}  // namespace
+
+void CQVChildFrame::PrintPreview() { SendToView(GetPrintView(), ID_FILE_PRINT_PREVIEW); }
+
+void CQVChildFrame::Print() { SendToView(GetPrintView(), ID_FILE_PRINT); }
+
+uint8_t* CQVChildFrame::MakeAskData(int serial, int16_t* length) {
+  if (length) *length = 0;
+  CQVView* page = GetActiveQuoteView();
+  return page ? page->MakeAskData(serial, length) : nullptr;
+}
+
+bool CQVChildFrame::AlarmsOn() {
+  CompileDataHost* host = GetCompileDataHost();
+  return host && IsAlarmOn(host->AlarmList(false)) == 1;
+}
+
+ZoomEntry* CQVChildFrame::FindZoomByPane(HWND pane) {
+  for (ZoomEntry& entry : m_zoom)
+    if (entry.pane == pane) return &entry;
+  return nullptr;
+}
+
+ZoomEntry* CQVChildFrame::FindZoomByHost(HWND host) {
+  for (ZoomEntry& entry : m_zoom)
+    if (entry.host == host) return &entry;
+  return nullptr;
+}
+
+void CQVChildFrame::ZoomPane(ZoomEntry* entry) {
+  for (ZoomEntry& other : m_zoom) {
+    if (other.state < 0) continue;
+    other.state = &other == entry ? 1 : 2;
+    if (other.host) ::ShowWindow(other.host, other.state == 1 ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CQVChildFrame::RelayoutZoomHosts() {
+  for (const ZoomEntry& entry : m_zoom)
+    if (entry.host && ::IsWindow(entry.host)) ::SendMessage(entry.host, WM_SIZE, 3, 0x20002);
+}
+
+int CQVChildFrame::LastZoomHostWidth() {
+  if (m_zoom.empty() || !m_zoom.back().host || !::IsWindow(m_zoom.back().host)) return 0;
+  RECT rect;
+  ::GetWindowRect(m_zoom.back().host, &rect);
+  return rect.right - rect.left;
+}

@@ -36,9 +36,16 @@ struct FramePaneServices {
   // A page's action by name ("GoBack", "Export", "RedrawCurrentPane", ...);
   // false when the page has no such action.
   std::function<bool(CQVView* page, const char* name, int value)> pageAction;
+  // Whether a window is a split view (an analysis unit of a split page).
+  std::function<bool(CWnd* window)> isSplitView;
 };
 void InstallFramePanes(FramePaneServices services);
 const FramePaneServices& InstalledFramePanes();
+
+// 1 when the alarm list window is there and answers Compile Data 5 with 1.
+int IsAlarmOn(CWnd* alarmList);
+// The program's top-level main window takes the focus, then the window.
+void FocusWithMainWindow(CWnd* window);
 
 // The pane command that refreshes a page's panes.
 constexpr WPARAM RefreshPanesCommand = 28704;

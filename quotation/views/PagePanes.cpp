@@ -5,6 +5,7 @@
 #include "quotation/shell/FramePanes.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
@@ -95,6 +96,7 @@ void InstallPagePanes() {
   services.setActivePane = [](CQVChildFrame* frame, CWnd* window) { Host().SetActivePane(frame, window); };
   services.activateCurrentPane = &ActivateCurrentPane;
   services.pageAction = &PageAction;
+  services.isSplitView = [](CWnd* window) { return dynamic_cast<CQVSplitViewBase*>(window) != nullptr; };
   qshell::InstallFramePanes(services);
 }
 

@@ -30,6 +30,7 @@
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameLayout.h"
+#include "quotation/shell/FramePanes.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
@@ -1054,6 +1055,89 @@ TEST_F(ChildFrameTest, TheAlarmListsInstrumentsAskForPushesAndQuotes) {
   EXPECT_EQ(int(lengths[0]) + 2 * lengths[1], bytes);
   for (uint8_t* request : requests) delete[] request;
   list.DestroyWindow();
+}
+
+TEST_F(ChildFrameTest, TheZoomListZoomsOnePaneAndAnUnzoomShowsThemAll) {
+  CChildFrame* frame = AddFrame("分屏");
+  // a host that counts the sizes it is told, a window in it, the pane in that
+  struct Host : CWnd {
+    int sized = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_SIZE && wParam == 3 && lParam == 0x20002) ++sized;
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } hosts[3];
+  CWnd middles[3], panes[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(hosts[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100 + 10 * i, 50), frame, 100 + i));
+    ASSERT_TRUE(middles[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &hosts[i], 1));
+    ASSERT_TRUE(panes[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &middles[i], 1));
+    frame->RegisterZoomPane(&panes[i], i < 2);  // the third is no quote view
+  }
+  auto states = [&] {
+    std::vector<int> out;
+    for (const ZoomEntry& entry : frame->ZoomList()) out.push_back(entry.state);
+    return out;
+  };
+  EXPECT_EQ((std::vector<int>{0, 0, -1}), states());
+  EXPECT_EQ(&frame->ZoomList()[1], frame->FindZoomByHost(hosts[1].GetSafeHwnd()));
+  EXPECT_EQ(&frame->ZoomList()[2], frame->FindZoomByPane(panes[2].GetSafeHwnd()));
+  EXPECT_EQ(nullptr, frame->FindZoomByPane(middles[0].GetSafeHwnd()));
+  EXPECT_EQ(0, frame->ToggleZoom(panes[2].GetSafeHwnd())) << "a pane that cannot zoom";
+  EXPECT_EQ(1, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+  EXPECT_EQ((std::vector<int>{1, 2, -1}), states());
+  auto shown = [](CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(shown(hosts[1]));
+  EXPECT_TRUE(shown(hosts[2])) << "a pane that cannot zoom is left alone";
+  EXPECT_EQ(1, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+  EXPECT_EQ((std::vector<int>{0, 0, -1}), states()) << "twice restores every pane";
+  EXPECT_TRUE(shown(hosts[1]));
+  frame->RelayoutZoomHosts();
+  for (const Host& host : hosts) EXPECT_EQ(1, host.sized);
+  EXPECT_EQ(120, frame->LastZoomHostWidth());
+  frame->ClearZoomList();
+  EXPECT_EQ(0, frame->LastZoomHostWidth());
+  EXPECT_EQ(0, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+}
+
+TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhetherAlarmsAreOn) {
+  CChildFrame* frame = AddFrame("打印");
+  // a view that hands the print commands back to its frame
+  struct PrintView : CView {
+    int previews = 0, prints = 0;
+    void OnDraw(CDC*) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND && (LOWORD(wParam) == ID_FILE_PRINT_PREVIEW || LOWORD(wParam) == ID_FILE_PRINT)) {
+        LOWORD(wParam) == ID_FILE_PRINT ? ++prints : ++previews;
+        return GetParent()->SendMessage(WM_COMMAND, wParam, lParam);
+      }
+      return CView::WindowProc(message, wParam, lParam);
+    }
+  };
+  auto* view = new PrintView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, AFX_IDW_PANE_FIRST));
+  frame->CMDIChildWnd::SetActiveView(view, FALSE);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(1, view->previews) << "the view's command comes back to the frame and ends there";
+  EXPECT_EQ(1, view->prints);
+  EXPECT_EQ(view, frame->GetPrintView());
+
+  // the alarm list answers code 5
+  struct AlarmList : CWnd {
+    LRESULT on = 1;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == RegisteredMessage(MessageId::CompileData) && wParam == 5) return on;
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } list;
+  ASSERT_TRUE(list.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  EXPECT_EQ(0, IsAlarmOn(nullptr));
+  EXPECT_EQ(1, IsAlarmOn(&list));
+  list.on = 2;
+  EXPECT_EQ(0, IsAlarmOn(&list)) << "only an answer of 1 counts";
+  list.DestroyWindow();
+  EXPECT_EQ(0, IsAlarmOn(&list));
 }
 
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {

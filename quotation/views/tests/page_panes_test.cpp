@@ -171,6 +171,18 @@ TEST_F(PagePanesTest, TheFrameCollectsItsActivePagesRequestAndInstrument) {
   EXPECT_EQ((StockList{&leftPane_.stock}), stocks);
   for (uint8_t* packet : requests) delete[] packet;
 
+  // the frame's own request and view are its active page's
+  int16_t length = 0;
+  uint8_t* own = frame_->MakeAskData(12, &length);
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(4, length);
+  EXPECT_EQ(12, own[0]);
+  delete[] own;
+  EXPECT_EQ(&left_, frame_->GetActiveChartView());
+  EXPECT_EQ(left_.GetDisplayRequest(), base.GetViewRequest());
+  leftPane_.serials.clear();
+  leftPane_.serials.push_back(9);
+
   // the push stocks of a batch: the instrument once, and no request built
   // (the pane would take the batch's serial as its own)
   EXPECT_EQ(1, base.GetPushStocks(&stocks, 10, nullptr, nullptr));
