@@ -76,6 +76,13 @@ struct FrameHooks {
   // when the program is not to connect by itself (the frame then posts the
   // connect command 30057 to itself).
   std::function<bool(CQVChildFrame* frame)> connectAll;
+  // The quote connection the frame commands reach (30015, 30016, 30057,
+  // 29905): whether it is up, connect (all markets again), disconnect,
+  // and the server link's reinitialisation after the data folder went.
+  std::function<bool()> connected;
+  std::function<void()> connectServer;
+  std::function<void()> disconnectServer;
+  std::function<void()> reinitServerLink;
   // The frame's send routine: a request (a container of the chart
   // library's batch, or a single request) on the program's quote session;
   // the number of bytes sent, 0 when nothing went out.
@@ -392,6 +399,13 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void AddToSelfBlock(const StockUserInfo* stock) override;
   void RemoveFromSelfBlock(const StockUserInfo* stock) override;
   void RebuildUserBlockMap() override;
+  // The page's data again after an ex-rights switch.
+  void ReloadWithExRights(bool on) override;
+  // The quote connection (FrameHooks); not connected without one.
+  bool Connected() override;
+  void ConnectServer() override;
+  void DisconnectServer() override;
+  void ReinitServerLink() override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.

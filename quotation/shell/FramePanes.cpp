@@ -275,3 +275,22 @@ int CQVChildFrame::LastZoomHostWidth() {
   ::GetWindowRect(m_zoom.back().host, &rect);
   return rect.right - rect.left;
 }
+
+void CQVChildFrame::ReloadWithExRights(bool on) { PageAction("Reload", on ? 1 : 0); }
+
+bool CQVChildFrame::Connected() {
+  const FrameHooks& hooks = GetFrameHooks();
+  return hooks.connected && hooks.connected();
+}
+
+void CQVChildFrame::ConnectServer() {
+  if (GetFrameHooks().connectServer) GetFrameHooks().connectServer();
+}
+
+void CQVChildFrame::DisconnectServer() {
+  if (GetFrameHooks().disconnectServer) GetFrameHooks().disconnectServer();
+}
+
+void CQVChildFrame::ReinitServerLink() {
+  if (GetFrameHooks().reinitServerLink) GetFrameHooks().reinitServerLink();
+}

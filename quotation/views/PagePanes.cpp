@@ -77,6 +77,10 @@ bool PageAction(CQVView* view, const char* name, int value) {
     page->ExportData();
     return true;
   }
+  if (action == "Reload") {
+    page->RefreshDisplay();
+    return true;
+  }
   if (action == "RedrawCurrentPane") {
     page->Redraw(0, 0);
     return true;

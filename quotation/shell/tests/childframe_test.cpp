@@ -1140,6 +1140,34 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(0, IsAlarmOn(&list));
 }
 
+TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
+  CChildFrame* frame = AddFrame("连接");
+  std::vector<std::string> calls;
+  bool up = false;
+  GetFrameHooks().connected = [&] { return up; };
+  GetFrameHooks().connectServer = [&] { calls.push_back("connect"); };
+  GetFrameHooks().disconnectServer = [&] { calls.push_back("disconnect"); };
+  GetFrameHooks().reinitServerLink = [&] { calls.push_back("reinit"); };
+  const struct {
+    UINT command;
+    const char* call;
+  } cases[] = {{30015, "connect"}, {30016, "disconnect"}, {30057, "connect"}};
+  for (const auto& c : cases) {
+    calls.clear();
+    frame->SendMessage(WM_COMMAND, c.command);
+    EXPECT_EQ((std::vector<std::string>{c.call}), calls) << c.command;
+  }
+  EXPECT_FALSE(frame->Connected());
+  up = true;
+  EXPECT_TRUE(frame->Connected());
+  calls.clear();
+  frame->ReinitServerLink();
+  EXPECT_EQ((std::vector<std::string>{"reinit"}), calls);
+  GetFrameHooks().connected = nullptr;
+  GetFrameHooks().connectServer = GetFrameHooks().disconnectServer = GetFrameHooks().reinitServerLink = nullptr;
+  EXPECT_FALSE(frame->Connected()) << "without the program's connection";
+}
+
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
   WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
                  "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"

@@ -903,6 +903,16 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+// The page frame's connection command closes the program's quote session,
+// and the program still ends in order.
+TEST_F(ProgramTest, ThePageCommandThatDisconnectsClosesTheQuoteSession) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30016"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a page command closed the quote session\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30016, the page is open\n")) << out;
+}
+
 // The market quote table finds the page frame it lies in through the
 // program's table host, and a click in it makes its page the frame's
 // active pane.
