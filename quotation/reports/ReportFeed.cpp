@@ -94,6 +94,8 @@ void TraceTableClick(CQVGridTable* grid) {
   if (!getenv("QUOTATION_CLICK_TABLE") || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
   CWnd* frame = grid->GetChildFrame();
   CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  // the frame's activation made its page current: the click must do it again
+  if (state) state->currentPage = nullptr;
   const CWnd* before = state ? state->currentPage : nullptr;
   CRect cell;
   grid->GetCellRect(grid->GetFixedRowCount(), grid->GetFixedColumnCount(), &cell);

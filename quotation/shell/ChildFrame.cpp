@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -36,6 +37,7 @@ bool g_startRequestSent = false;
 bool g_firstPageStarted = false;
 bool g_pageLoading = true;
 bool g_forceClose = false;
+bool g_menusApplied = false;
 int g_zoomSequence = 0;
 CChildFrame* g_lastChildFrame = nullptr;
 
@@ -86,6 +88,7 @@ void ResetFirstFrameFlags() {
   g_firstFrameStarted = false;
   g_startRequestSent = false;
   g_firstPageStarted = false;
+  g_menusApplied = false;
 }
 
 int InitFirstChildFrame(HWND frame) {
@@ -248,6 +251,8 @@ ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
 ON_WM_CHAR()
 ON_WM_KEYDOWN()
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, PrintPreview)
+ON_COMMAND(ID_FILE_PRINT, Print)
 ON_COMMAND(30448, OnHelpTopics)
 ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
@@ -417,8 +422,6 @@ LRESULT CQVChildFrame::OnGetMainFrame(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CQVChildFrame::SendToPanes(WPARAM, LPARAM) { return 0; }
-
 void CQVChildFrame::SendPacket(const void* packet, int length, int flags, int market) {
   if (!packet || length <= 0) return;
   if (market == 0) market = quotepackets::GetRequestMarketClass(packet, length);
@@ -503,15 +506,8 @@ void CQVChildFrame::RegisterZoomPane(CWnd* pane, bool quoteView) {
 int CQVChildFrame::ToggleZoom(HWND pane) {
   for (ZoomEntry& entry : m_zoom) {
     if (entry.pane != pane || entry.state < 0) continue;
-    if (entry.state == 0) {
-      for (ZoomEntry& other : m_zoom) {
-        if (other.state < 0) continue;
-        other.state = &other == &entry ? 1 : 2;
-        if (other.host) ::ShowWindow(other.host, other.state == 1 ? SW_SHOW : SW_HIDE);
-      }
-    } else {
-      UnzoomAll();
-    }
+    if (entry.state == 0) ZoomPane(&entry);
+    else UnzoomAll();
     return 1;
   }
   return 0;
@@ -546,6 +542,10 @@ void CQVChildFrame::OnDestroy() {
   if (!g_frameClosing) {
     UnregisterOpenPage(m_PageInfo.name);
     UnregisterFramePage(this);
+    // the page frame that stays active installs its menus again
+    CMDIFrameWnd* main = GetMDIFrame();
+    auto* active = main ? dynamic_cast<CQVChildFrame*>(main->MDIGetActive()) : nullptr;
+    if (active && active != this) active->ApplyFrameMenus(0);
   }
   m_zoom.clear();
   // the frame's id in the formula requests names nothing once it has gone
@@ -575,7 +575,14 @@ void CQVChildFrame::PostNcDestroy() {
 void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   if (activate) RecordActiveChildFrame(this);
+  // the first activation in the program installs the page's menus
+  if (activate && !g_menusApplied) {
+    g_menusApplied = true;
+    ApplyFrameMenus(0);
+  }
   if (activate) UpdatePageCaption(CString());
+  // the pane that was current takes the activation again
+  if (activate && !g_frameClosing) ActivateCurrentPane();
 }
 
 void CQVChildFrame::UpdatePageCaption(const CString& given) {
@@ -649,8 +656,6 @@ CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat);
 
 bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
 
-void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
-
 void CQVChildFrame::OpenUserPage(const CString& name) { OpenPageDialog(name, true); }
 
 void CQVChildFrame::ActivatePageFrame(void* frame) {
@@ -686,7 +691,7 @@ BOOL CQVChildFrame::OnPageCommand(UINT id) {
       CloseActivePage();
       return TRUE;
     default:
-      if (id >= FirstStyleCommand && id <= LastStyleCommand) SwitchPageStyle(id);
+      if (id >= FirstStyleCommand && id <= LastStyleCommand && SwitchPageStyle(id)) OpenStylePage();
       return TRUE;
   }
 }
@@ -718,7 +723,8 @@ void CQVChildFrame::OpenFormulaManager() {
 }
 
 int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
-  if (g_hooks.collectRequests) g_hooks.collectRequests(this, stocks, serial, requests, lengths);
+  if (!g_hooks.collectRequests) return CollectPageRequests(stocks, serial, requests, lengths);
+  g_hooks.collectRequests(this, stocks, serial, requests, lengths);
   return stocks ? static_cast<int>(stocks->size()) : 0;
 }
 
@@ -826,6 +832,12 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
   UpdateFrameCommand(this, cmd);  // the command states (CommandStates.h)
   if (cmd && cmd->m_nID == FuturesKindPlaceholder) FillFuturesKindMenu(cmd);
   if (cmd && cmd->m_nID == MarketClassPlaceholder) FillMarketClassMenu(cmd);
+  if (cmd && cmd->m_nID == BlockMenuPlaceholder) {
+    // the block the active page's request names
+    CQVView* page = GetActiveCutPage();
+    const DisplayRequest* request = page ? page->GetDisplayRequest() : nullptr;
+    FillBlockMenu(cmd, request ? CString(request->name, int(strnlen(request->name, sizeof request->name))) : CString());
+  }
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
 }
 
@@ -872,6 +884,28 @@ void CChildFrame::ActivateFrame(int show) {
   CQVChildFrame::ActivateFrame(TestWindowMode(FramedWindowMode) ? show : SW_SHOWMAXIMIZED);
   FramePage copy = m_PageInfo;
   ApplyPageInfo(copy, true);
+}
+
+void CChildFrame::ApplyFrameMenus(int) {
+  if (g_frameClosing) return;
+  auto* main = dynamic_cast<CMainFrame*>(GetMDIFrame());
+  if (!main) main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  if (!main) return;
+  main->SetMainMenu(m_PageInfo.mainMenuId ? UINT(m_PageInfo.mainMenuId) : UINT(DefaultMainMenu));
+  main->SetPageToolBar(m_PageInfo.toolBarId ? UINT(m_PageInfo.toolBarId) : UINT(m_nToolBarId), 0);
+}
+
+void CChildFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+  // the main frame's title, then the frame's own text from its document
+  // (the page captions build on it)
+  CQVChildFrame::OnUpdateFrameTitle(addToTitle);
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (!(GetStyle() & FWS_ADDTOTITLE) || !addToTitle) return;
+  CDocument* document = GetActiveDocument();
+  CString text = document ? document->GetTitle() : GetTitle();
+  if (m_nWindow > 0) text.AppendFormat(":%d", m_nWindow);
+  if (!text.IsEmpty() && main) main->GetWindowText(text);
+  RecordMainWindowInRegistry(text);
 }
 
 void CChildFrame::Serialize(CArchive& archive) {

@@ -76,6 +76,13 @@ struct FrameHooks {
   // when the program is not to connect by itself (the frame then posts the
   // connect command 30057 to itself).
   std::function<bool(CQVChildFrame* frame)> connectAll;
+  // The quote connection the frame commands reach (30015, 30016, 30057,
+  // 29905): whether it is up, connect (all markets again), disconnect,
+  // and the server link's reinitialisation after the data folder went.
+  std::function<bool()> connected;
+  std::function<void()> connectServer;
+  std::function<void()> disconnectServer;
+  std::function<void()> reinitServerLink;
   // The frame's send routine: a request (a container of the chart
   // library's batch, or a single request) on the program's quote session;
   // the number of bytes sent, 0 when nothing went out.
@@ -217,8 +224,12 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
 
   // The registered messages the main frame relays.
   virtual LRESULT OnGetMainFrame(WPARAM wParam, LPARAM lParam);
+  // "Compile Update Data": the pane command to every pane page of the
+  // active page view, the view itself last; 0.
   virtual LRESULT SendToPanes(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
+  // Installs the page's menus in the main frame (the page frames' class).
+  virtual void ApplyFrameMenus(int reserved = 0) {}
 
   // Opens what a command names for an instrument in this frame's page:
   // 0 the menu page 30134 (1 when it has a view); without a page view 0;
@@ -247,6 +258,14 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // (30057) and disconnect (30016).
   void ConnectAll() { SendMessage(WM_COMMAND, qshell::ConnectCommand); }
   void DisconnectAll() { SendMessage(WM_COMMAND, qshell::DisconnectCommand); }
+  // The page of `name` for an instrument (PageServices::pageForCode); the
+  // name itself without an instrument.
+  CString PageNameForCode(const CString& name, const StockUserInfo* contract);
+  // After a style switch: every other page closes, the current style's page
+  // opens for the instrument of the active page, and every page but that
+  // one closes (this frame too: nothing of it is touched afterwards). The
+  // frame opened, or null.
+  CQVChildFrame* OpenStylePage();
   // The frame's data refresh: only while the page-data flag is set.
   virtual void RefreshData();
   void RefreshViewData() override { RefreshData(); }
@@ -270,11 +289,57 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // frame. 1 when it acted.
   int FirstPageStartUp();
 
+  // The frame's pages, as the page views keep them (FramePanes.h): the
+  // active quote view (their active page, else the frame's active view or
+  // its own view when it is a quote view), the same when it is a page view,
+  // the current pane page, and the page a window lies in made current.
+  CQVView* GetActiveQuoteView();
+  CQVView* GetActiveCutPage();
+  CWnd* GetCurrentPane();
+  void SetActivePane(CWnd* window);
+  // The current pane (else the active page) made current again.
+  void ActivateCurrentPane();
+  // The right-hand page view: the view of bar 4096, else the splitter's
+  // pane (0, 1) when it is a quote view; null for none.
+  CQVView* GetRightPanelView();
+  // The pane pages of a page (live windows), and a page's pane command.
+  std::vector<CQVView*> PanePages(CQVView* page);
+  LRESULT PaneCommand(CQVView* page, WPARAM id, LPARAM argument);
+  // Pane command 28704 to the right-hand page view and the active page; 0.
+  virtual LRESULT RefreshPanePages();
+  // The left page view: the splitter's pane (0, 0) when it is a quote view;
+  // without a splitter the view the frame's base part remembers.
+  CQVView* GetLeftPanelView();
+  // From the frame's active view up through its parents the first split
+  // view; the walk stops at a splitter window; null for none.
+  CWnd* GetActiveSplitView();
+  // The active view prints or previews (57607, 57609); the view printed.
+  virtual void PrintPreview();
+  virtual void Print();
+  virtual CView* GetPrintView() { return CMDIChildWnd::GetActiveView(); }
+  // The active page view's request (made with new[]); null, length 0,
+  // without one.
+  virtual uint8_t* MakeAskData(int serial, int16_t* length);
+  CQVView* GetActiveChartView() override { return GetActiveQuoteView(); }
+  // Whether the alarms are on (the alarm list says so).
+  bool AlarmsOn() override;
+
   // The zoom list.
   void RegisterZoomPane(CWnd* pane, bool quoteView);
   std::vector<qshell::ZoomEntry>& ZoomList() { return m_zoom; }
   int ToggleZoom(HWND pane);
   void UnzoomAll();
+  // The entry of a pane or of a host window; null for none.
+  qshell::ZoomEntry* FindZoomByPane(HWND pane);
+  qshell::ZoomEntry* FindZoomByHost(HWND host);
+  // Every zoomable entry: the given one zoomed (its host shown), the others
+  // hidden by it.
+  void ZoomPane(qshell::ZoomEntry* entry);
+  // Every host told its size again (WM_SIZE 3, 0x20002).
+  void RelayoutZoomHosts();
+  // The width of the last entry's host; 0 without one.
+  int LastZoomHostWidth();
+  void ClearZoomList() { m_zoom.clear(); }
 
   // The request collectors of the frame's base part: this frame's page
   // (two slots, one behaviour), and every page frame of the MDI client from
@@ -284,6 +349,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
     return MakeViewRequests(stocks, serial, requests, lengths);
   }
   int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
+  // What MakeViewRequests asks without FrameHooks::collectRequests: the
+  // split page its right-hand view and its pages, any other page its active
+  // quote view; packets only when both lists are given, the views'
+  // instruments once each.
+  int CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths);
 
   HWND GetFrameHwnd() override { return m_hWnd; }
   CWnd* GetFrameWnd() override { return this; }
@@ -333,6 +403,23 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
   void OpenSystemPage(int pageId, bool activate) override;
   void OpenFormulaManager() override;
+  // The active page's: its pane's command, its actions, its current
+  // contract; the self-selected block ("自选板块" unless the chart settings
+  // name another) and the user-block map of the tables.
+  void ForwardToPane(UINT id) override;
+  void PageAction(const char* name, int value) override;
+  StockUserInfo* CurrentContract() override;
+  bool InSelfBlock(const StockUserInfo* stock) override;
+  void AddToSelfBlock(const StockUserInfo* stock) override;
+  void RemoveFromSelfBlock(const StockUserInfo* stock) override;
+  void RebuildUserBlockMap() override;
+  // The page's data again after an ex-rights switch.
+  void ReloadWithExRights(bool on) override;
+  // The quote connection (FrameHooks); not connected without one.
+  bool Connected() override;
+  void ConnectServer() override;
+  void DisconnectServer() override;
+  void ReinitServerLink() override;
 
   // Shown with -1, the frame takes its show mode from the other page
   // frames; a frame hidden while active passes the activation on.
@@ -455,6 +542,14 @@ class CChildFrame : public CQVChildFrame {
   BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
+  // The page's main menu (26028 when the record names none) and toolbar
+  // (the view class's when the record names none) to the main frame;
+  // nothing while the program closes.
+  void ApplyFrameMenus(int reserved = 0) override;
+  // The main frame's title and the frame's text; then, for a frame that
+  // adds to the title, the main window's text is recorded in the registry as
+  // the program's main window.
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
   void Serialize(CArchive& archive) override;
   void SerializeFrame(CArchive& archive) override { Serialize(archive); }
   // Creates the frame in the main frame's MDI client under a page record.

@@ -8,6 +8,9 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 
+#include "platform/idtable.h"
+#include "platform/winreg.h"
+
 namespace qshell {
 
 namespace {
@@ -77,6 +80,28 @@ int ShowWindowIfChanged(CWnd* window, int show) {
   const bool visible = window->IsWindowVisible() != FALSE;
   if ((show == SW_SHOW && visible) || (show == SW_HIDE && !visible)) return show;
   return window->ShowWindow(show);
+}
+
+const char* const MainWindowKey = "Software\\Marex\\Quotation\\MainWindow";
+
+bool RecordMainWindowInRegistry(const CString& title) {
+  CWnd* main = AfxGetMainWnd();
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const DWORD handle = main && main->GetSafeHwnd() ? platform::IdOf(main->GetSafeHwnd()) : 0;
+  const CString name = AfxGetAppName() ? AfxGetAppName() : "Quotation";
+  CString text;
+  text.Format("%s - [%s]", static_cast<const char*>(name), static_cast<const char*>(title));
+  bool written = RegSetValueExA(key, "Handle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&handle), sizeof handle) ==
+                 ERROR_SUCCESS;
+  written &= RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(static_cast<const char*>(name)),
+                            static_cast<DWORD>(name.GetLength() + 1)) == ERROR_SUCCESS;
+  written &= RegSetValueExA(key, "Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(static_cast<const char*>(text)),
+                            static_cast<DWORD>(text.GetLength() + 1)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
 }
 
 }  // namespace qshell

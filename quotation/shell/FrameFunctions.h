@@ -22,6 +22,13 @@ uint16_t TestWindowMode(uint16_t bits);
 int CloseOtherFrames(CFrameWnd* keep);
 bool IsClosingFrames();
 
+// The main window in the program's current-user registry key
+// (MainWindowKey): "Handle" its 32-bit id (the id table's), "Name" the
+// module name and "Title" "<module> - [<title>]". False when the key cannot
+// be written.
+extern const char* const MainWindowKey;
+bool RecordMainWindowInRegistry(const CString& title);
+
 // Shows or hides the window only when its visibility changes; the show
 // command when nothing was done, else what ShowWindow answered.
 int ShowWindowIfChanged(CWnd* window, int show);

@@ -148,6 +148,16 @@ class CMainFrame : public CMDIFrameWnd {
   // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
   // command icons from; without the resource it has no buttons.
   CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
+  // The main menu and the toolbar a page frame asks for: the frame keeps
+  // its own title-bar menu, so the menu id is kept and nothing changes (1);
+  // the toolbar id is kept with its argument.
+  int SetMainMenu(UINT menuId) {
+    m_nPageMenuId = menuId;
+    return 1;
+  }
+  void SetPageToolBar(UINT toolBarId, int argument) { m_nPageToolBarId = toolBarId; }
+  UINT PageMenuId() const { return m_nPageMenuId; }
+  UINT PageToolBarId() const { return m_nPageToolBarId; }
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -194,4 +204,5 @@ class CMainFrame : public CMDIFrameWnd {
   std::function<void()> m_tradingWatch;
   std::function<LRESULT(const COPYDATASTRUCT*)> m_copyData;
   CWnd* m_pStatusWnd = nullptr;
+  UINT m_nPageMenuId = 0, m_nPageToolBarId = 0;
 };

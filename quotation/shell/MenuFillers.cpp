@@ -131,6 +131,27 @@ void FillMarketClassMenu(CCmdUI* cmd) {
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
 }
 
+void FillBlockMenu(CCmdUI* cmd, const CString& shownBlock) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  UINT index = cmd->m_nIndex;
+  menu->DeleteMenu(cmd->m_nID, MF_BYCOMMAND);
+  CStringArray names;
+  GetPublicData()->GetBlockNames(241, &names, nullptr);
+  int added = 0;
+  for (INT_PTR i = 0; i < names.GetSize() && added < UserBlockCommandCount; ++i) {
+    const UINT checked = !shownBlock.IsEmpty() && names[i].CompareNoCase(shownBlock) == 0 ? MF_CHECKED : 0;
+    Insert(menu, index, MF_STRING | checked, FirstUserBlockCommand + static_cast<UINT>(added), names[i]);
+    ++added;
+  }
+  if (added == 0) {
+    Insert(menu, index, MF_STRING, 0, "无");
+    added = 1;
+  }
+  cmd->m_nIndex = index - 1;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
 void FillRankingMenu(CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
   CMenu* menu = cmd->m_pMenu;

@@ -43,6 +43,14 @@ int AppendMarketCategories(CMenu* menu, uint16_t marketClass, bool columnBreak, 
 // between two classes when the earlier one added items.
 constexpr UINT MarketClassPlaceholder = 30048;
 void FillMarketClassMenu(CCmdUI* cmd);
+// 30058: the table window's block menu: the user's blocks (the self-
+// selected block first, then the keys of "自定义板块" of UsrDefblock.def) in
+// the placeholder's place, command ids from 26237, the block the active
+// page shows checked; "无" (command 0) without blocks.
+constexpr UINT BlockMenuPlaceholder = 30058;
+constexpr UINT FirstUserBlockCommand = 26237;
+constexpr int UserBlockCommandCount = 20;
+void FillBlockMenu(CCmdUI* cmd, const CString& shownBlock);
 // 29157/29158: the frames of the open-page registry, "%i、[%s]%s" when the
 // fixed tab name holds a "-", else "%i、%s" with the filed name; the active
 // page checked.

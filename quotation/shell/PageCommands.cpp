@@ -5,10 +5,13 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/config/WindowStyle.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 
@@ -300,3 +303,24 @@ void FillStyleMenu(CMenu* menu) {
 }
 
 }  // namespace qshell
+
+using namespace qshell;
+
+CString CQVChildFrame::PageNameForCode(const CString& name, const StockUserInfo* contract) {
+  if (!contract || !Pages().pageForCode) return name;
+  return Pages().pageForCode(name, contract->codeInfo);
+}
+
+CQVChildFrame* CQVChildFrame::OpenStylePage() {
+  CQVView* page = GetActiveCutPage();
+  const StockUserInfo* contract = page ? page->GetCurrentStock() : nullptr;
+  const CString code = contract ? FixedText(contract->codeInfo.code, sizeof contract->codeInfo.code) : CString();
+  CloseOtherFrames(this);
+  PageStyle style;
+  CQVWindowStyleConfig config(GetPublicData()->GetWindowStyleIniPath());
+  if (!config.LoadCurrentPageStyle(style) || style.defaultPage.IsEmpty()) return nullptr;
+  CQVChildFrame* opened = OpenPageInFrame(this, PageNameForCode(style.defaultPage, contract), code);
+  // this frame may go here
+  if (opened) CloseOtherFrames(opened);
+  return opened;
+}

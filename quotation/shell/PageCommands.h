@@ -13,6 +13,7 @@
 
 class CQVChildFrame;
 class StockUserInfo;
+struct CodeInfo;
 
 namespace qshell {
 
@@ -83,6 +84,11 @@ struct PageServices {
   std::function<bool(CQVChildFrame* frame, int mode)> saveDocument;
   // The page-tab manager: add or rename the frame's tab.
   std::function<void(CQVChildFrame* frame, const CString& name)> setTab;
+  // The page that fits an instrument, asked with the page record of
+  // `name`: the store's page of the record's group that opens the code;
+  // `name` itself when its record is missing or of group 2, or when no page
+  // fits.
+  std::function<CString(const CString& name, const CodeInfo& code)> pageForCode;
 };
 void SetPageServices(const PageServices& services);
 const PageServices& GetPageServices();

@@ -5,12 +5,14 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -113,6 +115,33 @@ void ReleaseShellGlobals() {
   FreeBrushes();
   g_infoLibrary.reset();
   g_blockInclude.reset();
+}
+
+int AddAlarmListRequests(CWnd* alarmList, std::vector<uint8_t*>& requests, std::vector<int16_t>& lengths, int& bytes) {
+  if (!alarmList || !::IsWindow(alarmList->GetSafeHwnd())) return 0;
+  std::vector<StockUserInfo*> stocks;
+  alarmList->SendMessage(RegisteredMessage(MessageId::CompileData), compiledata::AlarmListInstruments,
+                         reinterpret_cast<LPARAM>(&stocks));
+  StockList codes;
+  for (StockUserInfo* stock : stocks)
+    if (stock) codes.push_back(stock);
+  // no request for no instruments (an empty push list stands for all)
+  if (codes.empty()) return 0;
+  std::vector<uint8_t> request = MakePushRequest(codes, 0, 0);
+  if (request.size() < 20) return 0;
+  auto append = [&](uint16_t type) {
+    auto* copy = new uint8_t[request.size()];
+    memcpy(copy, request.data(), request.size());
+    memcpy(copy, &type, sizeof type);
+    requests.push_back(copy);
+    lengths.push_back(static_cast<int16_t>(request.size()));
+    bytes += static_cast<int>(request.size());
+  };
+  // the option byte keeps its route bits and takes the marker
+  request[3] = static_cast<uint8_t>((request[3] & 3) | 4);
+  append(AlarmPushType);
+  append(AlarmQuoteType);
+  return 0;
 }
 
 }  // namespace qshell

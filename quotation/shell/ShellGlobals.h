@@ -5,8 +5,11 @@
 // Main thread only.
 #include <afxwin.h>
 
+#include <stdint.h>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class COutDataDll;
 class CQVView;
@@ -73,5 +76,14 @@ constexpr short BlockMarketType = 0x1400;
 
 // At exit: the brushes, the information library and the membership dialog.
 void ReleaseShellGlobals();
+
+// The quote requests of the alarm list's instruments: the list window
+// (Compile Data 7) fills the array of its instruments; one request for
+// them of type 0x0A03 with the marker 4 in its option byte and a copy of
+// type 0x0201, each appended (made with new[]) with its size added to
+// `bytes`. Nothing without a list window or without instruments (an empty
+// push request would stand for every instrument). 0.
+constexpr uint16_t AlarmPushType = 0x0A03, AlarmQuoteType = 0x0201;
+int AddAlarmListRequests(CWnd* alarmList, std::vector<uint8_t*>& requests, std::vector<int16_t>& lengths, int& bytes);
 
 }  // namespace qshell

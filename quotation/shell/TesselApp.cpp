@@ -660,6 +660,24 @@ void CTesselApp::InstallFrameHooks() {
     return true;
   };
   hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
+  // The frames' connection commands act on the program's quote session.
+  hooks.connected = [this] {
+    const auto state = m_link ? m_link->GetState() : qshell::CQuoteLink::State::Unbound;
+    return state == qshell::CQuoteLink::State::LoggedIn || state == qshell::CQuoteLink::State::Listed ||
+           state == qshell::CQuoteLink::State::Priced;
+  };
+  hooks.disconnectServer = [this] {
+    if (!m_link) return;
+    m_link->Disconnect();
+    if (m_trace) printf("Quotation: a page command closed the quote session\n");
+  };
+  hooks.connectServer = [this] {
+    if (!m_link) return;
+    m_link->Disconnect();
+    m_connectTried = false;
+    ConnectAll();
+  };
+  hooks.reinitServerLink = hooks.connectServer;
   // The pages' requests (the chart library's batches) leave on the
   // program's quote session.
   hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {

@@ -16,6 +16,7 @@
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
+#include "quotation/views/PagePanes.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/ViewCutPage.h"
@@ -108,6 +109,11 @@ void InstallProgramViews() {
     return IsSystemPageName(name) || ReadUserPage(name, record);
   };
   pages.pageNames = [] { return GetPageInfoSetting()->SectionNames(); };
+  pages.pageForCode = [](const CString& name, const CodeInfo& code) {
+    PageInfo record, fitting;
+    if (GetPageInfoSetting()->ReadPageInfo(name, record) == PageRead::Invalid || record.group == 2) return name;
+    return GetPageInfoSetting()->FindPageForCode(code, fitting, &record) ? fitting.name : name;
+  };
   pages.saveDocument = [](CQVChildFrame* frame, int mode) {
     if (!frame || frame->GetPageRecord().name.IsEmpty()) return false;
     CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
@@ -144,4 +150,5 @@ void InstallProgramViews() {
   // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
   InstallPageTableHost();
+  InstallPagePanes();
 }

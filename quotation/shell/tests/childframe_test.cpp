@@ -18,6 +18,7 @@
 
 #include "platform/idtable.h"
 #include "platform/user_test.h"
+#include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -29,7 +30,9 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/shell/ChildFrameSplit.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameLayout.h"
+#include "quotation/shell/FramePanes.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MemBlock.h"
@@ -968,6 +971,300 @@ TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
   EXPECT_EQ(1, SwitchPageStyle(FirstStyleCommand + 1));
   ReadIniString("页面风格", "当前风格", current, path);
   EXPECT_EQ(GetPublicData()->GetPageStyleNames()[1], current);
+}
+
+TEST_F(ChildFrameTest, AFrameThatAddsToTheTitleRecordsTheMainWindowInTheRegistry) {
+  setenv("PLATFORM_REGISTRY_DIR", folder_.Native("").c_str(), 1);
+  CChildFrame* frame = AddFrame("报价");
+  auto read = [](const char* value) {
+    HKEY key = nullptr;
+    char text[256] = {};
+    DWORD size = sizeof text;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string("-");
+    const LONG got = RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return got == ERROR_SUCCESS ? std::string(text, strnlen(text, size)) : std::string("-");
+  };
+  frame->ModifyStyle(FWS_ADDTOTITLE, 0);
+  frame->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ("-", read("Title")) << "a frame that does not add to the title records nothing";
+  frame->ModifyStyle(0, FWS_ADDTOTITLE);
+  frame->OnUpdateFrameTitle(FALSE);
+  EXPECT_EQ("-", read("Title"));
+  frame->SetTitle("报价");
+  frame->OnUpdateFrameTitle(TRUE);
+  // the main window's text once the main frame updated its title
+  CString mainText;
+  frame_->GetWindowText(mainText);
+  EXPECT_NE(std::string::npos, std::string(mainText).find("报价"));
+  EXPECT_EQ(std::string(AfxGetAppName()) + " - [" + std::string(mainText) + "]", read("Title"));
+  EXPECT_EQ(std::string(AfxGetAppName()), read("Name"));
+  DWORD handle = 0, size = sizeof handle;
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, KEY_READ, &key));
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &size));
+  RegCloseKey(key);
+  EXPECT_EQ(frame_->GetSafeHwnd(), platform::Resolve(handle)) << "the main window by its id";
+  unsetenv("PLATFORM_REGISTRY_DIR");
+}
+
+TEST_F(ChildFrameTest, TheFirstActivationAndAClosingFrameInstallThePageMenusOfTheActiveFrame) {
+  struct ReportFrame : CChildFrame {
+    ReportFrame() { m_nToolBarId = 26019; }
+  };
+  auto* first = new ReportFrame;
+  FramePage record;
+  record.name = "一";
+  ASSERT_TRUE(first->CreatePageFrame(frame_, record));
+  EXPECT_EQ(UINT(DefaultMainMenu), frame_->PageMenuId()) << "a record without menus: the default main menu";
+  EXPECT_EQ(26019u, frame_->PageToolBarId()) << "and the view class's toolbar";
+  record.name = "二";
+  record.mainMenuId = 26020;
+  record.toolBarId = 26043;
+  auto* second = new CChildFrame;
+  ASSERT_TRUE(second->CreatePageFrame(frame_, record));
+  second->MDIActivate();
+  EXPECT_EQ(26019u, frame_->PageToolBarId()) << "only the first activation installs them";
+  first->SendMessage(WM_CLOSE);
+  EXPECT_EQ(26020u, frame_->PageMenuId()) << "the frame that stays active installs its own";
+  EXPECT_EQ(26043u, frame_->PageToolBarId());
+}
+
+TEST_F(ChildFrameTest, TheBlockMenuListsTheUsersBlocksWithTheShownOneChecked) {
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[自定义板块]\r\n甲=\r\n乙=\r\n");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (UINT id : {29001u, BlockMenuPlaceholder, 29002u}) menu.AppendMenu(MF_STRING, id, "x");
+  CCmdUI update;
+  update.m_pMenu = &menu;
+  update.m_nID = BlockMenuPlaceholder;
+  update.m_nIndex = 1;
+  FillBlockMenu(&update, "乙");
+  std::vector<std::string> items;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    const bool checked = menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED;
+    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + std::string(text) + (checked ? " v" : ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"29001 x", "26237 自选板块", "26238 甲", "26239 乙 v", "29002 x"}), items);
+  EXPECT_EQ(3u, update.m_nIndex) << "the loop goes on behind the new items";
+  EXPECT_EQ(5u, update.m_nIndexMax);
+}
+
+TEST_F(ChildFrameTest, TheAlarmListsInstrumentsAskForPushesAndQuotes) {
+  // an alarm list window that answers with its instruments
+  struct AlarmList : CWnd {
+    std::vector<StockUserInfo*> stocks;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == RegisteredMessage(MessageId::CompileData) && wParam == 7 && lParam) {
+        *reinterpret_cast<std::vector<StockUserInfo*>*>(lParam) = stocks;
+        return 1;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } list;
+  ASSERT_TRUE(list.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  StockUserInfo gold, silver;
+  for (auto [stock, code] : {std::pair{&gold, "AU9999"}, {&silver, "AG9999"}}) {
+    memset(&stock->codeInfo, 0, sizeof stock->codeInfo);
+    stock->codeInfo.type = 0x6101;
+    memcpy(stock->codeInfo.code, code, 6);
+  }
+  std::vector<uint8_t*> requests;
+  std::vector<int16_t> lengths;
+  int bytes = 0;
+  EXPECT_EQ(0, AddAlarmListRequests(nullptr, requests, lengths, bytes));
+  EXPECT_TRUE(requests.empty()) << "no list, no request";
+  // an empty list asks for nothing: an empty push list stands for every
+  // instrument
+  EXPECT_EQ(0, AddAlarmListRequests(&list, requests, lengths, bytes));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(0, bytes);
+  list.stocks = {&gold, nullptr, &silver};
+  requests.push_back(new uint8_t[4]());  // what the list held before
+  lengths.push_back(4);
+  bytes = 4;
+  EXPECT_EQ(0, AddAlarmListRequests(&list, requests, lengths, bytes));
+  ASSERT_EQ(3u, requests.size());
+  uint16_t types[2];
+  int16_t count = 0;
+  memcpy(&types[0], requests[1], 2);
+  memcpy(&types[1], requests[2], 2);
+  EXPECT_EQ(AlarmPushType, types[0]);
+  EXPECT_EQ(AlarmQuoteType, types[1]);
+  memcpy(&count, requests[1] + 16, 2);
+  EXPECT_EQ(2, count);
+  EXPECT_EQ(4, requests[1][3] & ~3) << "the marker in the option byte";
+  EXPECT_EQ(0, memcmp(requests[1] + 20, &gold.codeInfo, sizeof gold.codeInfo));
+  EXPECT_EQ(0, memcmp(requests[1] + 2, requests[2] + 2, size_t(lengths[1]) - 2)) << "the copy differs in its type only";
+  EXPECT_EQ(lengths[1], lengths[2]);
+  EXPECT_EQ(int(lengths[0]) + 2 * lengths[1], bytes);
+  for (uint8_t* request : requests) delete[] request;
+  list.DestroyWindow();
+}
+
+TEST_F(ChildFrameTest, TheZoomListZoomsOnePaneAndAnUnzoomShowsThemAll) {
+  CChildFrame* frame = AddFrame("分屏");
+  // a host that counts the sizes it is told, a window in it, the pane in that
+  struct Host : CWnd {
+    int sized = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_SIZE && wParam == 3 && lParam == 0x20002) ++sized;
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } hosts[3];
+  CWnd middles[3], panes[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(hosts[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100 + 10 * i, 50), frame, 100 + i));
+    ASSERT_TRUE(middles[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &hosts[i], 1));
+    ASSERT_TRUE(panes[i].Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &middles[i], 1));
+    frame->RegisterZoomPane(&panes[i], i < 2);  // the third is no quote view
+  }
+  auto states = [&] {
+    std::vector<int> out;
+    for (const ZoomEntry& entry : frame->ZoomList()) out.push_back(entry.state);
+    return out;
+  };
+  EXPECT_EQ((std::vector<int>{0, 0, -1}), states());
+  EXPECT_EQ(&frame->ZoomList()[1], frame->FindZoomByHost(hosts[1].GetSafeHwnd()));
+  EXPECT_EQ(&frame->ZoomList()[2], frame->FindZoomByPane(panes[2].GetSafeHwnd()));
+  EXPECT_EQ(nullptr, frame->FindZoomByPane(middles[0].GetSafeHwnd()));
+  EXPECT_EQ(0, frame->ToggleZoom(panes[2].GetSafeHwnd())) << "a pane that cannot zoom";
+  EXPECT_EQ(1, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+  EXPECT_EQ((std::vector<int>{1, 2, -1}), states());
+  auto shown = [](CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_FALSE(shown(hosts[1]));
+  EXPECT_TRUE(shown(hosts[2])) << "a pane that cannot zoom is left alone";
+  EXPECT_EQ(1, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+  EXPECT_EQ((std::vector<int>{0, 0, -1}), states()) << "twice restores every pane";
+  EXPECT_TRUE(shown(hosts[1]));
+  frame->RelayoutZoomHosts();
+  for (const Host& host : hosts) EXPECT_EQ(1, host.sized);
+  EXPECT_EQ(120, frame->LastZoomHostWidth());
+  frame->ClearZoomList();
+  EXPECT_EQ(0, frame->LastZoomHostWidth());
+  EXPECT_EQ(0, frame->ToggleZoom(panes[0].GetSafeHwnd()));
+}
+
+TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhetherAlarmsAreOn) {
+  CChildFrame* frame = AddFrame("打印");
+  // a view that hands the print commands back to its frame
+  struct PrintView : CView {
+    int previews = 0, prints = 0;
+    void OnDraw(CDC*) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND && (LOWORD(wParam) == ID_FILE_PRINT_PREVIEW || LOWORD(wParam) == ID_FILE_PRINT)) {
+        LOWORD(wParam) == ID_FILE_PRINT ? ++prints : ++previews;
+        return GetParent()->SendMessage(WM_COMMAND, wParam, lParam);
+      }
+      return CView::WindowProc(message, wParam, lParam);
+    }
+  };
+  auto* view = new PrintView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, AFX_IDW_PANE_FIRST));
+  frame->CMDIChildWnd::SetActiveView(view, FALSE);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(1, view->previews) << "the view's command comes back to the frame and ends there";
+  EXPECT_EQ(1, view->prints);
+  EXPECT_EQ(view, frame->GetPrintView());
+
+  // the alarm list answers code 5
+  struct AlarmList : CWnd {
+    LRESULT on = 1;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == RegisteredMessage(MessageId::CompileData) && wParam == 5) return on;
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } list;
+  ASSERT_TRUE(list.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  EXPECT_EQ(0, IsAlarmOn(nullptr));
+  EXPECT_EQ(1, IsAlarmOn(&list));
+  list.on = 2;
+  EXPECT_EQ(0, IsAlarmOn(&list)) << "only an answer of 1 counts";
+  list.DestroyWindow();
+  EXPECT_EQ(0, IsAlarmOn(&list));
+}
+
+TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
+  CChildFrame* frame = AddFrame("连接");
+  std::vector<std::string> calls;
+  bool up = false;
+  GetFrameHooks().connected = [&] { return up; };
+  GetFrameHooks().connectServer = [&] { calls.push_back("connect"); };
+  GetFrameHooks().disconnectServer = [&] { calls.push_back("disconnect"); };
+  GetFrameHooks().reinitServerLink = [&] { calls.push_back("reinit"); };
+  const struct {
+    UINT command;
+    const char* call;
+  } cases[] = {{30015, "connect"}, {30016, "disconnect"}, {30057, "connect"}};
+  for (const auto& c : cases) {
+    calls.clear();
+    frame->SendMessage(WM_COMMAND, c.command);
+    EXPECT_EQ((std::vector<std::string>{c.call}), calls) << c.command;
+  }
+  EXPECT_FALSE(frame->Connected());
+  up = true;
+  EXPECT_TRUE(frame->Connected());
+  calls.clear();
+  frame->ReinitServerLink();
+  EXPECT_EQ((std::vector<std::string>{"reinit"}), calls);
+  GetFrameHooks().connected = nullptr;
+  GetFrameHooks().connectServer = GetFrameHooks().disconnectServer = GetFrameHooks().reinitServerLink = nullptr;
+  EXPECT_FALSE(frame->Connected()) << "without the program's connection";
+}
+
+TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=甲\r\n[甲]\r\n风格ID=1\r\n默认页面=甲页\r\n"
+                 "[乙]\r\n风格ID=2\r\n默认页面=乙页\r\n");
+  ASSERT_GE(GetPublicData()->GetPageStyleNames().GetSize(), 2);
+  CChildFrame* self = AddFrame("自身");
+  AddFrame("二");
+  AddFrame("三");
+  std::vector<std::string> opened, fitted;
+  PageServices pages;
+  pages.findRecord = [](const CString& name, FramePage& record) {
+    record.name = name;
+    return true;
+  };
+  pages.openPage = [&](const FramePage& record) -> CQVChildFrame* {
+    opened.push_back(std::string(record.name));
+    auto* frame = new CChildFrame;
+    return frame->CreatePageFrame(frame_, record) ? frame : nullptr;
+  };
+  pages.pageForCode = [&](const CString& name, const CodeInfo& code) {
+    fitted.push_back(std::string(name) + " " + std::string(code.code, 6));
+    return name + "-黄金";
+  };
+  SetPageServices(pages);
+  // the page of a style for an instrument is the one the page store fits
+  StockUserInfo gold;
+  memset(&gold.codeInfo, 0, sizeof gold.codeInfo);
+  memcpy(gold.codeInfo.code, "AU9999", 6);
+  EXPECT_EQ(CString("乙页-黄金"), self->PageNameForCode("乙页", &gold));
+  EXPECT_EQ(CString("乙页"), self->PageNameForCode("乙页", nullptr));
+  EXPECT_EQ((std::vector<std::string>{"乙页 AU9999"}), fitted);
+
+  // the switch to the second style: its page alone stays open
+  const HWND selfWindow = self->GetSafeHwnd();
+  self->SendMessage(WM_COMMAND, FirstStyleCommand + 1);
+  EXPECT_EQ((std::vector<std::string>{"乙页"}), opened) << "the active page shows no instrument";
+  EXPECT_FALSE(::IsWindow(selfWindow)) << "the frame that switched closed too";
+  CQVChildFrame* shown = FindOpenPage("乙页");
+  ASSERT_NE(nullptr, shown);
+  int frames = 0;
+  for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) ++frames;
+  EXPECT_EQ(1, frames);
+  // a style without a page opens nothing and closes the others
+  AddFrame("四");
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"), "[页面风格]\r\n当前风格=丙\r\n[丙]\r\n默认页面=\r\n");
+  EXPECT_EQ(nullptr, shown->OpenStylePage());
+  EXPECT_EQ((std::vector<std::string>{"乙页"}), opened);
+  EXPECT_EQ(shown, FindOpenPage("乙页"));
+  EXPECT_EQ(nullptr, FindOpenPage("四"));
 }
 
 // ---- the command tables

@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "platform/winstr.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
@@ -645,6 +646,22 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: the active page \"市场报价\" shows CTesselDoc in CPageDocView\n")))
       << out;
+  // the page frame recorded the main window's title in the registry
+  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  HKEY key = nullptr;
+  char title[MAX_PATH] = {0}, name[MAX_PATH] = {0};
+  DWORD size = sizeof title, nameSize = sizeof name, handle = 0, handleSize = sizeof handle;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, qshell::MainWindowKey, 0, KEY_READ, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Title", nullptr, nullptr, reinterpret_cast<BYTE*>(title), &size));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &nameSize));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &handleSize));
+  RegCloseKey(key);
+  unsetenv("PLATFORM_REGISTRY_DIR");
+  EXPECT_NE(0u, handle);
+  const std::string recorded = title;
+  EXPECT_EQ(0u, recorded.find(std::string(name) + " - [")) << recorded;
+  EXPECT_EQ(']', recorded.empty() ? 0 : recorded.back()) << recorded;
 }
 
 // A market command of the menus reaches the page frame before its page:
@@ -933,6 +950,16 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   // the page behind it still got the session's notifications
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+}
+
+// The page frame's connection command closes the program's quote session,
+// and the program still ends in order.
+TEST_F(ProgramTest, ThePageCommandThatDisconnectsClosesTheQuoteSession) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30016"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a page command closed the quote session\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30016, the page is open\n")) << out;
 }
 
 // The market quote table finds the page frame it lies in through the

@@ -1,0 +1,296 @@
+// A page frame's pages: the active quote view and page view, the pane
+// pages a pane command reaches, the right-hand page view, and the quote
+// requests collected from them.
+#include "quotation/shell/FramePanes.h"
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/controls/bars/DlgToolBar.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/grid/UserBlocks.h"
+#include "quotation/shell/CompileData.h"
+#include "quotation/shell/ChildFrame.h"
+
+namespace qshell {
+
+namespace {
+FramePaneServices& Services() {
+  static FramePaneServices services;
+  return services;
+}
+
+bool Live(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+
+CString SelfBlockName() {
+  const CString name = GetPublicData()->GetSelfBlockName();
+  return name.IsEmpty() ? CString("自选板块") : name;
+}
+
+bool SameContract(const StockUserInfo* a, const StockUserInfo* b) {
+  return a->codeInfo.type == b->codeInfo.type &&
+         FixedText(a->codeInfo.code, sizeof a->codeInfo.code) == FixedText(b->codeInfo.code, sizeof b->codeInfo.code);
+}
+}  // namespace
+
+void InstallFramePanes(FramePaneServices services) { Services() = std::move(services); }
+
+int IsAlarmOn(CWnd* alarmList) {
+  if (!Live(alarmList)) return 0;
+  return alarmList->SendMessage(RegisteredMessage(MessageId::CompileData), 5, 0) == 1 ? 1 : 0;
+}
+
+void FocusWithMainWindow(CWnd* window) {
+  HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr;
+  for (HWND up = main ? ::GetParent(main) : nullptr; up; up = ::GetParent(up)) main = up;
+  if (main) ::SetFocus(main);
+  if (Live(window)) window->SetFocus();
+}
+
+const FramePaneServices& InstalledFramePanes() { return Services(); }
+
+}  // namespace qshell
+
+using namespace qshell;
+
+CQVView* CQVChildFrame::GetActiveQuoteView() {
+  const FramePaneServices& panes = Services();
+  if (panes.activePage)
+    if (CQVView* page = panes.activePage(this); Live(page)) return page;
+  if (auto* view = dynamic_cast<CQVView*>(CMDIChildWnd::GetActiveView()); Live(view)) return view;
+  if (auto* view = dynamic_cast<CQVView*>(m_pMainView); Live(view)) return view;
+  if (CQVView* view = CQVBaseMainFrame::GetActiveView(); Live(view)) return view;
+  return nullptr;
+}
+
+CQVView* CQVChildFrame::GetActiveCutPage() {
+  CQVView* view = GetActiveQuoteView();
+  const FramePaneServices& panes = Services();
+  return view && panes.isPageView && panes.isPageView(view) ? view : nullptr;
+}
+
+CWnd* CQVChildFrame::GetCurrentPane() {
+  const FramePaneServices& panes = Services();
+  CWnd* pane = panes.currentPane ? panes.currentPane(this) : nullptr;
+  return Live(pane) ? pane : nullptr;
+}
+
+void CQVChildFrame::SetActivePane(CWnd* window) {
+  if (Services().setActivePane && Live(window)) Services().setActivePane(this, window);
+}
+
+void CQVChildFrame::ActivateCurrentPane() {
+  if (Services().activateCurrentPane) Services().activateCurrentPane(this);
+}
+
+CQVView* CQVChildFrame::GetRightPanelView() {
+  if (CDlgToolBarBase* bar = FindDockBar(this, BarKindRight))
+    if (auto* view = dynamic_cast<CQVView*>(bar->GetDlgItem(RightViewId)); Live(view)) return view;
+  if (m_pPanelSplitter && Live(m_pPanelSplitter))
+    if (auto* view = dynamic_cast<CQVView*>(m_pPanelSplitter->GetPane(0, 1)); Live(view)) return view;
+  return nullptr;
+}
+
+std::vector<CQVView*> CQVChildFrame::PanePages(CQVView* page) {
+  std::vector<CQVView*> pages;
+  if (!Live(page) || !Services().panePages) return pages;
+  for (CQVView* pane : Services().panePages(page))
+    if (Live(pane)) pages.push_back(pane);
+  return pages;
+}
+
+LRESULT CQVChildFrame::PaneCommand(CQVView* page, WPARAM id, LPARAM argument) {
+  if (!Live(page) || !Services().paneCommand) return 0;
+  return Services().paneCommand(page, id, argument);
+}
+
+LRESULT CQVChildFrame::SendToPanes(WPARAM wParam, LPARAM lParam) {
+  CQVView* page = GetActiveCutPage();
+  if (!page) return 0;
+  for (CQVView* pane : PanePages(page))
+    if (pane != page) PaneCommand(pane, wParam, lParam);
+  // a pane may have closed the page
+  if (Live(page)) PaneCommand(page, wParam, lParam);
+  return 0;
+}
+
+void CQVChildFrame::RedrawAllPanes() {
+  if (CQVView* page = GetActiveCutPage())
+    for (CQVView* pane : PanePages(page)) PaneCommand(pane, 0, 0);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+LRESULT CQVChildFrame::RefreshPanePages() {
+  if (CQVView* right = GetRightPanelView()) PaneCommand(right, RefreshPanesCommand, 0);
+  if (CQVView* page = GetActiveCutPage()) PaneCommand(page, RefreshPanesCommand, 0);
+  return 0;
+}
+
+int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  // the split page asks the right-hand view and then each of its pages;
+  // any other page its active view
+  std::vector<CQVView*> asked;
+  if (m_nPageId == SplitPageId) {
+    if (CQVView* right = GetRightPanelView()) asked.push_back(right);
+    if (CQVView* page = GetActiveCutPage())
+      for (CQVView* pane : PanePages(page)) asked.push_back(pane);
+  } else if (CQVView* view = GetActiveQuoteView()) {
+    asked.push_back(view);
+  }
+  for (CQVView* view : asked) {
+    // Packets are built only for lists that take them: a pane that builds
+    // one takes the asker's serial as its own, so a packet built only to be
+    // dropped would make it refuse the answers to its own requests.
+    if (requests && lengths) {
+      int16_t length = 0;
+      uint8_t* packet = view->MakeAskData(serial, &length);
+      if (packet && length > 0) {
+        requests->push_back(packet);
+        lengths->push_back(length);
+      } else {
+        delete[] packet;
+      }
+    }
+    if (!stocks) continue;
+    std::vector<StockUserInfo*> shown;
+    view->AppendCurrentStock(&shown);
+    for (StockUserInfo* stock : shown)
+      if (stock && std::find(stocks->begin(), stocks->end(), stock) == stocks->end()) stocks->push_back(stock);
+  }
+  return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
+void CQVChildFrame::ForwardToPane(UINT id) {
+  if (CQVView* page = GetActiveCutPage()) PaneCommand(page, id, 0);
+}
+
+void CQVChildFrame::PageAction(const char* name, int value) {
+  CQVView* page = GetActiveCutPage();
+  if (page && name && Services().pageAction) Services().pageAction(page, name, value);
+}
+
+StockUserInfo* CQVChildFrame::CurrentContract() {
+  CQVView* page = GetActiveCutPage();
+  return page ? page->GetCurrentStock() : nullptr;
+}
+
+bool CQVChildFrame::InSelfBlock(const StockUserInfo* stock) {
+  return stock && GetPublicData()->LoadBlockStocks(nullptr, SelfBlockName(), true, &stock->codeInfo, nullptr) == 1;
+}
+
+void CQVChildFrame::AddToSelfBlock(const StockUserInfo* stock) {
+  if (!stock) return;
+  const std::vector<const StockUserInfo*> one = {stock};
+  GetPublicData()->ModifyBlockFile(SelfBlockName(), 0, &one, nullptr, false);
+}
+
+void CQVChildFrame::RemoveFromSelfBlock(const StockUserInfo* stock) {
+  if (!stock) return;
+  const CString name = SelfBlockName();
+  std::vector<StockUserInfo*> held;
+  GetPublicData()->LoadBlockStocks(&held, name, false, nullptr, nullptr);
+  std::vector<const StockUserInfo*> kept;
+  for (StockUserInfo* other : held)
+    if (other && !SameContract(other, stock)) kept.push_back(other);
+  // the block made anew and empty, then given the others
+  GetPublicData()->ModifyBlockFile(name, 2, nullptr, nullptr, false);
+  if (!kept.empty()) GetPublicData()->ModifyBlockFile(name, 1, &kept, nullptr, false);
+}
+
+void CQVChildFrame::RebuildUserBlockMap() { ::RebuildUserBlockMap(); }
+
+CQVView* CQVChildFrame::GetLeftPanelView() {
+  if (m_pPanelSplitter && Live(m_pPanelSplitter)) {
+    auto* view = dynamic_cast<CQVView*>(m_pPanelSplitter->GetPane(0, 0));
+    return Live(view) ? view : nullptr;
+  }
+  CQVView* view = CQVBaseMainFrame::GetActiveView();
+  return Live(view) ? view : nullptr;
+}
+
+CWnd* CQVChildFrame::GetActiveSplitView() {
+  if (!Services().isSplitView) return nullptr;
+  for (CWnd* at = CMDIChildWnd::GetActiveView(); at && at != this; at = at->GetParent()) {
+    if (Services().isSplitView(at)) return at;
+    if (dynamic_cast<CSplitterWnd*>(at)) return nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+// A view that passes the command back to its frame ends the round here.
+bool g_printing = false;
+void SendToView(CView* view, UINT command) {
+  if (!Live(view) || g_printing) return;
+  g_printing = true;
+  view->SendMessage(WM_COMMAND, command);
+  g_printing = false;
+}
+}  // namespace
+
+void CQVChildFrame::PrintPreview() { SendToView(GetPrintView(), ID_FILE_PRINT_PREVIEW); }
+
+void CQVChildFrame::Print() { SendToView(GetPrintView(), ID_FILE_PRINT); }
+
+uint8_t* CQVChildFrame::MakeAskData(int serial, int16_t* length) {
+  if (length) *length = 0;
+  CQVView* page = GetActiveQuoteView();
+  return page ? page->MakeAskData(serial, length) : nullptr;
+}
+
+bool CQVChildFrame::AlarmsOn() {
+  CompileDataHost* host = GetCompileDataHost();
+  return host && IsAlarmOn(host->AlarmList(false)) == 1;
+}
+
+ZoomEntry* CQVChildFrame::FindZoomByPane(HWND pane) {
+  for (ZoomEntry& entry : m_zoom)
+    if (entry.pane == pane) return &entry;
+  return nullptr;
+}
+
+ZoomEntry* CQVChildFrame::FindZoomByHost(HWND host) {
+  for (ZoomEntry& entry : m_zoom)
+    if (entry.host == host) return &entry;
+  return nullptr;
+}
+
+void CQVChildFrame::ZoomPane(ZoomEntry* entry) {
+  for (ZoomEntry& other : m_zoom) {
+    if (other.state < 0) continue;
+    other.state = &other == entry ? 1 : 2;
+    if (other.host) ::ShowWindow(other.host, other.state == 1 ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CQVChildFrame::RelayoutZoomHosts() {
+  for (const ZoomEntry& entry : m_zoom)
+    if (entry.host && ::IsWindow(entry.host)) ::SendMessage(entry.host, WM_SIZE, 3, 0x20002);
+}
+
+int CQVChildFrame::LastZoomHostWidth() {
+  if (m_zoom.empty() || !m_zoom.back().host || !::IsWindow(m_zoom.back().host)) return 0;
+  RECT rect;
+  ::GetWindowRect(m_zoom.back().host, &rect);
+  return rect.right - rect.left;
+}
+
+void CQVChildFrame::ReloadWithExRights(bool on) { PageAction("Reload", on ? 1 : 0); }
+
+bool CQVChildFrame::Connected() {
+  const FrameHooks& hooks = GetFrameHooks();
+  return hooks.connected && hooks.connected();
+}
+
+void CQVChildFrame::ConnectServer() {
+  if (GetFrameHooks().connectServer) GetFrameHooks().connectServer();
+}
+
+void CQVChildFrame::DisconnectServer() {
+  if (GetFrameHooks().disconnectServer) GetFrameHooks().disconnectServer();
+}
+
+void CQVChildFrame::ReinitServerLink() {
+  if (GetFrameHooks().reinitServerLink) GetFrameHooks().reinitServerLink();
+}

@@ -1,0 +1,107 @@
+#include "quotation/views/PagePanes.h"
+
+#include "quotation/chart/ChartBase.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FramePanes.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace {
+
+bool Live(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+
+bool Inside(const CWnd* window, const CWnd* frame) {
+  for (const CWnd* at = window; at; at = at->GetParent())
+    if (at == frame) return true;
+  return false;
+}
+
+// The frame's page state is the one the table host reads and sets.
+CPageTableHost& Host() {
+  static CPageTableHost host;
+  return host;
+}
+
+CQVView* ActivePage(CQVChildFrame* frame) { return dynamic_cast<CViewCutPage*>(Host().GetActivePageView(frame)); }
+
+CWnd* CurrentPane(CQVChildFrame* frame) {
+  CPageFrameState* state = FindPageFrame(frame);
+  CViewCutPage* page = state ? state->currentPage : nullptr;
+  return Live(page) && Inside(page, frame) ? page : nullptr;
+}
+
+std::vector<CQVView*> PanePages(CQVView* view) {
+  std::vector<CQVView*> panes;
+  auto* page = dynamic_cast<CViewCutPage*>(view);
+  CPageFrameState* state = page ? page->GetFrameState() : nullptr;
+  if (!state) return panes;
+  for (CViewCutPage* pane : state->pages)
+    if (Live(pane)) panes.push_back(pane);
+  return panes;
+}
+
+// 0 and the pane refresh redraw the page; other commands go to its active
+// pane's command operation.
+LRESULT PaneCommand(CQVView* view, WPARAM id, LPARAM) {
+  auto* page = dynamic_cast<CViewCutPage*>(view);
+  if (!Live(page)) return 0;
+  if (id == 0 || id == qshell::RefreshPanesCommand) {
+    page->Redraw(0, 0);
+    return 1;
+  }
+  CQVBase* pane = page->GetActivePane();
+  return pane ? pane->OnCommand(static_cast<UINT>(id), page) : 0;
+}
+
+void ActivateCurrentPane(CQVChildFrame* frame) {
+  CPageFrameState* state = FindPageFrame(frame);
+  if (!state) return;
+  CWnd* page = CurrentPane(frame);
+  if (!page) page = Host().GetActivePageView(frame);
+  if (!Live(page)) return;
+  state->currentPage = nullptr;
+  Host().SetActivePane(frame, page);
+}
+
+bool PageAction(CQVView* view, const char* name, int value) {
+  auto* page = dynamic_cast<CViewCutPage*>(view);
+  if (!Live(page) || !name) return false;
+  const CString action = name;
+  if (action == "GoBack") {
+    page->GoBack();
+    return true;
+  }
+  if (action == "Export") {
+    page->ExportData();
+    return true;
+  }
+  if (action == "Reload") {
+    page->RefreshDisplay();
+    return true;
+  }
+  if (action == "RedrawCurrentPane") {
+    page->Redraw(0, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void InstallPagePanes() {
+  qshell::FramePaneServices services;
+  services.activePage = &ActivePage;
+  services.isPageView = [](CQVView* view) { return dynamic_cast<CViewCutPage*>(view) != nullptr; };
+  services.panePages = &PanePages;
+  services.paneCommand = &PaneCommand;
+  services.currentPane = &CurrentPane;
+  services.setActivePane = [](CQVChildFrame* frame, CWnd* window) { Host().SetActivePane(frame, window); };
+  services.activateCurrentPane = &ActivateCurrentPane;
+  services.pageAction = &PageAction;
+  services.isSplitView = [](CWnd* window) { return dynamic_cast<CQVSplitViewBase*>(window) != nullptr; };
+  qshell::InstallFramePanes(services);
+}
+
+void RemovePagePanes() { qshell::InstallFramePanes(qshell::FramePaneServices()); }

@@ -1,0 +1,221 @@
+// What a page frame knows of its pages through the page views: the pane
+// command of "Compile Update Data" reaches every page of the active page's
+// pane list and the page itself last, the frame's active quote view,
+// page view and current pane are the frame's page state, and the quote
+// requests the frame collects are its active page's.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FramePanes.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PagePanes.h"
+#include "quotation/views/PageTableHost.h"
+#include "quotation/views/ViewCutPage.h"
+
+namespace {
+
+std::vector<std::string> g_commands;
+
+// A pane that logs the commands it takes, builds a four-byte request under
+// the asker's serial and shows an instrument.
+class LoggingPane : public CQVDrawObj {
+ public:
+  explicit LoggingPane(const char* name) : CQVDrawObj(RECT{0, 0, 100, 100}), name_(name) {
+    Show(1, nullptr);
+    memset(&stock.codeInfo, 0, sizeof stock.codeInfo);
+    stock.codeInfo.type = 0x1101;
+    memcpy(stock.codeInfo.code, "600000", 6);
+  }
+  int OnCommand(UINT command, CQVView*) override {
+    g_commands.push_back(name_ + " " + std::to_string(command));
+    return 1;
+  }
+  void* MakeAskData(void*, int serial, int, int16_t* length, int, int, int) override {
+    serials.push_back(serial);
+    *length = 4;
+    return new uint8_t[4]{uint8_t(serial), 1, 2, 3};
+  }
+  StockUserInfo* GetStock() override { return &stock; }
+  std::string name_;
+  std::vector<int> serials;
+  StockUserInfo stock;
+};
+
+class PagePanesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPageTableHost();
+    InstallPagePanes();
+    g_commands.clear();
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [](CQVChildFrame*) { return true; };
+    qshell::SetFrameHooks(hooks);
+    qshell::ResetFirstFrameFlags();
+    main_ = new CMainFrame;
+    ASSERT_TRUE(main_->CreateMainFrame("Quotation"));
+    app_.m_pMainWnd = main_;
+    frame_ = new CChildFrame;
+    qshell::FramePage record;
+    record.name = "分析";
+    ASSERT_TRUE(frame_->CreatePageFrame(main_, record));
+    // the frame's page tree: the root page and two pages in its array
+    for (auto [page, id] : {std::pair{&root_, 1}, {&left_, 2}, {&right_, 3}}) {
+      ASSERT_TRUE(page->CreateView(frame_, CRect(0, 0, 300, 200), id));
+    }
+    for (auto [page, pane] : {std::pair{&root_, &rootPane_}, {&left_, &leftPane_}, {&right_, &rightPane_}}) {
+      page->AddObject(pane);
+      page->activePane = pane;
+    }
+    state_.pages = {&left_, &root_, &right_};
+    state_.frameView = &root_;
+    RegisterPageFrame(frame_, &state_);
+  }
+  void TearDown() override {
+    UnregisterPageFrame(frame_);
+    for (CViewCutPage* page : {&root_, &left_, &right_}) {
+      page->RemoveAllObjects();
+      page->DestroyWindow();
+    }
+    RemovePagePanes();
+    RemovePageTableHost();
+    qshell::RecordActiveChildFrame(nullptr);
+    qshell::SetFrameHooks(qshell::FrameHooks());
+    app_.m_pMainWnd = nullptr;
+    main_->DestroyWindow();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  TempProgramFolder folder_;
+  CWinApp app_{"Quotation"};
+  CMainFrame* main_ = nullptr;
+  CChildFrame* frame_ = nullptr;
+  CViewCutPage root_, left_, right_;
+  LoggingPane rootPane_{"root"}, leftPane_{"left"}, rightPane_{"right"};
+  CPageFrameState state_;
+};
+
+TEST_F(PagePanesTest, CompileUpdateDataReachesEveryPaneOfTheActivePageAndThePageLast) {
+  EXPECT_EQ(&root_, frame_->GetActiveQuoteView()) << "before any pane is current the root page";
+  EXPECT_EQ(&root_, frame_->GetActiveCutPage());
+  EXPECT_EQ(nullptr, frame_->GetCurrentPane());
+  // the main frame hands the message to every page frame
+  main_->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 29100, 0);
+  EXPECT_EQ((std::vector<std::string>{"left 29100", "right 29100", "root 29100"}), g_commands);
+
+  // a pane made current is the frame's current pane and the view asked last
+  g_commands.clear();
+  frame_->SetActivePane(&right_);
+  EXPECT_EQ(&right_, state_.currentPage);
+  EXPECT_EQ(&right_, frame_->GetCurrentPane());
+  EXPECT_EQ(&right_, frame_->GetActiveCutPage());
+  frame_->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 29101, 0);
+  EXPECT_EQ((std::vector<std::string>{"left 29101", "root 29101", "right 29101"}), g_commands);
+
+  // the pane refresh redraws the pages instead of reaching their panes
+  g_commands.clear();
+  EXPECT_EQ(0, frame_->RefreshPanePages());
+  frame_->RedrawAllPanes();
+  EXPECT_TRUE(g_commands.empty());
+
+  // a pane whose window went is no longer current: the root page again
+  right_.DestroyWindow();
+  EXPECT_EQ(nullptr, frame_->GetCurrentPane());
+  EXPECT_EQ(&root_, frame_->GetActiveCutPage());
+  frame_->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 29102, 0);
+  EXPECT_EQ((std::vector<std::string>{"left 29102", "root 29102"}), g_commands);
+
+  // an activation makes the frame's page current again
+  state_.currentPage = nullptr;
+  auto* other = new CChildFrame;
+  qshell::FramePage record;
+  record.name = "另一页";
+  ASSERT_TRUE(other->CreatePageFrame(main_, record));
+  other->MDIActivate();
+  EXPECT_EQ(nullptr, state_.currentPage);
+  frame_->MDIActivate();
+  EXPECT_EQ(&root_, state_.currentPage);
+  EXPECT_EQ(&root_, frame_->GetCurrentPane());
+
+  // without the page views a frame has no page to tell
+  g_commands.clear();
+  RemovePagePanes();
+  EXPECT_EQ(nullptr, frame_->GetActiveCutPage());
+  frame_->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 29103, 0);
+  EXPECT_TRUE(g_commands.empty());
+}
+
+TEST_F(PagePanesTest, TheFrameCollectsItsActivePagesRequestAndInstrument) {
+  frame_->SetActivePane(&left_);
+  StockList stocks;
+  RequestList requests;
+  LengthList lengths;
+  CQVBaseMainFrame& base = *frame_;
+  EXPECT_EQ(1, base.MakeViewRequests(&stocks, 9, &requests, &lengths));
+  ASSERT_EQ(1u, requests.size());
+  ASSERT_EQ(1u, lengths.size());
+  EXPECT_EQ(4, lengths[0]);
+  EXPECT_EQ(9, requests[0][0]) << "under the asker's serial";
+  EXPECT_EQ((std::vector<int>{9}), leftPane_.serials);
+  EXPECT_EQ((StockList{&leftPane_.stock}), stocks);
+  for (uint8_t* packet : requests) delete[] packet;
+
+  // the frame's own request and view are its active page's
+  int16_t length = 0;
+  uint8_t* own = frame_->MakeAskData(12, &length);
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(4, length);
+  EXPECT_EQ(12, own[0]);
+  delete[] own;
+  EXPECT_EQ(&left_, frame_->GetActiveChartView());
+  EXPECT_EQ(left_.GetDisplayRequest(), base.GetViewRequest());
+  leftPane_.serials.clear();
+  leftPane_.serials.push_back(9);
+
+  // the push stocks of a batch: the instrument once, and no request built
+  // (the pane would take the batch's serial as its own)
+  EXPECT_EQ(1, base.GetPushStocks(&stocks, 10, nullptr, nullptr));
+  EXPECT_EQ((std::vector<int>{9}), leftPane_.serials);
+
+  // a split page asks each page of its pane list
+  stocks.clear();
+  requests.clear();
+  lengths.clear();
+  struct SplitFrame : CChildFrame {
+    void BecomeSplitPage() { m_nPageId = qshell::SplitPageId; }
+  };
+  static_cast<SplitFrame*>(frame_)->BecomeSplitPage();
+  EXPECT_EQ(3, base.MakeViewRequests(&stocks, 11, &requests, &lengths));
+  EXPECT_EQ(3u, requests.size());
+  EXPECT_EQ((StockList{&leftPane_.stock, &rootPane_.stock, &rightPane_.stock}), stocks);
+  for (uint8_t* packet : requests) delete[] packet;
+}
+
+TEST_F(PagePanesTest, TheFramesCommandsReachTheActivePageAndItsInstrument) {
+  frame_->SetActivePane(&right_);
+  // a pane command of the menus goes to the active page's pane
+  frame_->SendMessage(WM_COMMAND, 29180);
+  EXPECT_EQ((std::vector<std::string>{"right 29180"}), g_commands);
+  EXPECT_EQ(&rightPane_.stock, frame_->CurrentContract());
+  // the self-selected block takes the page's instrument and gives it back
+  std::filesystem::create_directories(folder_.Native("Block"));
+  ASSERT_EQ(1, GetPublicData()->ModifyBlockFile("自选板块", 2, nullptr, nullptr, false));
+  EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
+  frame_->SendMessage(WM_COMMAND, 30008);
+  EXPECT_TRUE(frame_->InSelfBlock(&rightPane_.stock));
+  frame_->SendMessage(WM_COMMAND, 30008);
+  EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
+}
+
+}  // namespace
