@@ -114,7 +114,7 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
-  bool WaitsForPageAnswer() const { return m_financeWaiting; }
+  bool WaitsForPageAnswer() const { return m_financeWaiting || m_panesWaited > 0; }
 
  private:
   void FinishDemonstration();
@@ -143,4 +143,7 @@ class CTesselApp : public CQVControlApp {
   // What the demonstration does when the quote session changed.
   std::function<void()> m_linkChanged;
   bool m_financeWaiting = false;
+  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
+  // demonstration waits for.
+  int m_panesWaited = 0;
 };

@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
@@ -34,6 +36,48 @@ void TracePages(const char* what, LPCSTR path, const std::vector<CViewCutPage*>&
     printf("Quotation: page file %s %s: %s\n", platform::GbkToUtf8(static_cast<const char*>(name)).c_str(), what,
            platform::GbkToUtf8(DescribePageLayout(page)).c_str());
   fflush(stdout);
+}
+// The pages of a tree that show panes (a leaf, else the page it hosts) ask
+// their data.
+void PrepareTreeData(CViewCutPage* page) {
+  if (!page) return;
+  if (page->IsSplit()) {
+    PrepareTreeData(page->m_pFirstPage);
+    PrepareTreeData(page->m_pSecondPage);
+    return;
+  }
+  CViewCutPage* hosted = page->GetActivePage();
+  CViewCutPage* content = hosted ? hosted : page;
+  if (content->activePane) content->PrepareData();
+}
+
+// Once a K-line pane of a page's tree holds the server's bars, the trace
+// names the instrument and the bars, and the program is told (once a pane).
+void TracePaneData(CViewCutPage* page) {
+  if (!page) return;
+  if (page->IsSplit()) {
+    TracePaneData(page->m_pFirstPage);
+    TracePaneData(page->m_pSecondPage);
+    return;
+  }
+  CViewCutPage* hosted = page->GetActivePage();
+  CViewCutPage* content = hosted ? hosted : page;
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane);
+  static std::set<const void*> traced;
+  if (!kline || !kline->GetStock() || kline->Working().empty() || traced.count(kline)) return;
+  bool fromServer = false;
+  if (!kline->Road().Items().empty())
+    for (const KLineBar& bar : kline->Road().Items()[0].received)
+      if (!(bar.flags & BarFromPush)) fromServer = true;
+  if (!fromServer) return;
+  traced.insert(kline);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: page %s shows %s in its K-line pane, %d bars from %u to %u\n",
+           content->ContentClassName().GetString(), kline->GetStock()->GetCode().GetString(),
+           static_cast<int>(kline->Working().size()), kline->Working().front().date, kline->Working().back().date);
+    fflush(stdout);
+  }
+  qshell::NotifyPaneData();
 }
 }  // namespace
 
@@ -87,8 +131,12 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ReleasePageHost(this);
   }
   // the frame's answers go to the page, which hands them on to its pages
-  if (message == RegisteredMessage(MessageId::CommData))
-    return m_page && ::IsWindow(m_page->GetSafeHwnd()) ? m_page->SendMessage(message, wParam, lParam) : 0;
+  if (message == RegisteredMessage(MessageId::CommData)) {
+    if (!m_page || !::IsWindow(m_page->GetSafeHwnd())) return 0;
+    const LRESULT result = m_page->SendMessage(message, wParam, lParam);
+    if (m_page && ::IsWindow(m_page->GetSafeHwnd())) TracePaneData(m_page);
+    return result;
+  }
   return CView::WindowProc(message, wParam, lParam);
 }
 
@@ -123,6 +171,8 @@ BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
   }
   SetModifiedFlag(FALSE);
   TracePages("loaded", path, pages);
+  // the panes the file made ask the server for their data
+  for (CViewCutPage* page : pages) PrepareTreeData(page);
   POSITION pos = GetFirstViewPosition();
   if (CView* view = pos ? GetNextView(pos) : nullptr)
     if (auto* frame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate();

@@ -10,6 +10,7 @@
 #include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageInfoSetting.h"
@@ -52,6 +53,7 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
+  SetPaneMaker(&MakeStoredPane);
   qshell::PageViewServices views;
   views.makePageView = &MakePageView;
   views.className = "CViewCutPage";

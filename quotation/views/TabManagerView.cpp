@@ -279,3 +279,16 @@ CQVSplitViewBase::CQVSplitViewBase() : unitNumber_(g_unitCounter++) {}
 namespace {
 const bool g_unitRegistered = RegisterViewClass(RUNTIME_CLASS(CQVSplitViewBase));
 }  // namespace
+
+LRESULT CQVSplitViewBase::OnAnswerData(const void* answer) {
+  CViewCutPage* hosted = GetActivePage();
+  if (hosted && hosted != this && ::IsWindow(hosted->GetSafeHwnd())) return hosted->OnAnswerData(answer);
+  return CViewCutPage::OnAnswerData(answer);
+}
+
+uint8_t* CQVSplitViewBase::MakeAskData(int serial, int16_t* length) {
+  CViewCutPage* hosted = GetActivePage();
+  if (hosted && hosted != this && ::IsWindow(hosted->GetSafeHwnd())) return hosted->MakeAskData(serial, length);
+  if (length) *length = 0;
+  return nullptr;
+}

@@ -87,6 +87,10 @@ class CQVSplitViewBase : public CQVTabManagerView {
   bool HasPageId(int id) override { return (id & 0xFFFF) == (unitNumber_ & 0xFFFF); }
   int GetPageId() override { return unitNumber_; }
   void SetPageId(int id) override { unitNumber_ = id; }
+  // Answers and requests are the hosted page's; without one the page
+  // view's own.
+  LRESULT OnAnswerData(const void* answer) override;
+  uint8_t* MakeAskData(int serial, int16_t* length) override;
 
  private:
   int unitNumber_;

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
+#include "quotation/chart/Pane.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
@@ -44,9 +46,15 @@ LRESULT CViewCutPage::OnCommData(WPARAM wParam, LPARAM lParam) {
   const void* answer = reinterpret_cast<const void*>(lParam);
   try {
     OnAnswerData(answer);
-    if (pageArray_)
-      for (CViewCutPage* page : *pageArray_)
+    // the array set on the page, else its frame's
+    const std::vector<CViewCutPage*>* array = pageArray_;
+    if (!array)
+      if (CPageFrameState* frame = GetFrameState()) array = &frame->pages;
+    if (array) {
+      const std::vector<CViewCutPage*> pages = *array;  // a page may change the array
+      for (CViewCutPage* page : pages)
         if (page && page != this && ::IsWindow(page->GetSafeHwnd())) page->OnAnswerData(answer);
+    }
     if (m_pLinkPage) m_pLinkPage->OnAnswerData(answer);
   } catch (CException* error) {
     error->Delete();
@@ -110,8 +118,26 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 
 // ---- preparing, refreshing and redrawing
 
+void CViewCutPage::ApplyRequest() {
+  // The view services make (or take again) the panes of the request's kind
+  // for its instrument; a report page and the right-hand view keep what
+  // they show, and a page outside a page frame has no services to ask.
+  if (IsReportPage() || IsRightHandView()) return;
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
+  if (!frame) return;
+  DisplayRequest request = displayRequest;
+  ShowRequest(&request, true, false, 0, false);
+  LayoutPanes(CRect());
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
 void CViewCutPage::PrepareData() {
-  if (activePane) return;
+  if (activePane) {
+    // the pane asks its data again from the start (the K-line pane reads
+    // the profile's multi-period itself: the display request keeps none)
+    if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->RequestData();
+    return;
+  }
   if (IsReportPage() && m_pTableWnd) m_pTableWnd->RefreshRows();
   m_bDataPending = true;
 }

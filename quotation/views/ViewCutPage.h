@@ -33,6 +33,7 @@
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
+class CCutBase;
 class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
@@ -248,8 +249,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Rebuilds this page from a record.
   virtual void LoadRecord(PageFileNode& node);
   // The content page of a class: this page when it is of the class,
-  // else a new hosted page (tabbed views), else none.
+  // else a new hosted page (tabbed views), else none. The chart page's
+  // class, whose view is not built, is a plain page that keeps the name.
   virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
+  // The class name a page file gives this page as content: the name it was
+  // loaded under when it stands in for another class, else its own.
+  CString ContentClassName() const;
   // Shows the instrument's technical analysis (kind 105, flags 0x30006).
   void SetDataByRequest(const StockUserInfo* stock);
   // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
@@ -454,10 +459,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
-  // Applies the page's request again (the panes of its kind, its instrument).
-  virtual void ApplyRequest() {}
-  // After a request was applied: without an active pane a report page's
-  // table refreshes its rows and the page marks its data pending.
+  // Applies the page's request again: the view services make the panes of
+  // its kind for its instrument (nothing on a report page, on the
+  // right-hand view or outside a page frame), which are laid out.
+  virtual void ApplyRequest();
+  // After a request was applied: the active pane asks its data again;
+  // without one a report page's table refreshes its rows and the page marks
+  // its data pending.
   virtual void PrepareData();
   // The page's own request again, its panes laid out, its data prepared.
   void RefreshDisplay();
@@ -526,6 +534,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   UINT refreshPeriod_ = 0;
   bool autoDelete_ = false;
   std::unique_ptr<PageTabStrip> tabStrip_;
+  CString standsInFor_;
 };
 
 // The page that last took a click or a pane message naming it; cleared when
@@ -536,3 +545,7 @@ extern CViewCutPage* g_pCurCutPage;
 // does not read whole (or an empty one) changes no page.
 bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);
 bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);
+// The pane that reads a leaf's stored pane data: the pane the leaf's
+// display request shows (the K-line pane of the K-line kinds), else a plain
+// pane. The program installs it as the page file's pane maker.
+std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf);

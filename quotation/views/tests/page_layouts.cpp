@@ -1,9 +1,11 @@
 #include "page_layouts.h"
 
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/views/BaseView.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -13,6 +15,9 @@
 const char* const NestedPageShape =
     "columns(CQVSplitViewBase#2 rows(CQVSplitViewBase#3, CQVSplitViewBase#4), "
     "CQVSplitViewBase#5 tabs[未知=CQVGraphicFinanceView*])";
+
+const char* const ChartPageShape =
+    "columns(CQVSplitViewBase#2 tabs[未知=CViewCutPage*], CQVSplitViewBase#3 tabs[未知=CViewCutPage*])";
 
 std::string WithoutSizes(const std::string& layout) {
   return std::regex_replace(layout, std::regex(" [0-9]+x[0-9]+"), "");
@@ -53,4 +58,33 @@ bool WriteNestedPageFile(const char* path) {
   UnregisterPageFrame(&frame);
   frame.DestroyWindow();
   return written;
+}
+
+bool WriteChartPageFile(const char* path) {
+  auto dayBars = [](const char* code) {
+    auto leaf = std::make_unique<PageFileNode>();
+    leaf->nodeClass = pagefile::SplitCellClass;
+    leaf->pageKind = 4;
+    leaf->request.kind = 105;
+    leaf->request.flags = 6 | 3 << 16;  // day bars in three regions
+    leaf->request.code.type = static_cast<short>(0x8200);
+    SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
+    leaf->hostedClass = "CViewQuote";
+    leaf->contentId = -1;
+    leaf->viewStyle = baseview::DefaultViewStyle;
+    return leaf;
+  };
+  std::vector<PageFileNode> views(1);
+  PageFileNode& root = views[0];
+  root.nodeClass = pagefile::SplitCellClass;
+  root.pageKind = 4;
+  root.pageState = pagefile::ColumnsState;
+  root.request.kind = 105;
+  root.layout[0] = LayoutSizeWord(500, 0);
+  root.layout[1] = LayoutRatioWord(0.5f);
+  root.layout[2] = LayoutSizeWord(500, 0);
+  root.layout[3] = LayoutSizeWord(600, 0);
+  root.children[0] = dayBars("AUTD");
+  root.children[1] = dayBars("AGTD");
+  return SavePageFile(path, views);
 }

@@ -16,3 +16,9 @@ std::string WithoutSizes(const std::string& layout);
 // The shape of a page's layout line: without its sizes and the outer page's
 // class (the template chooses it).
 std::string PageShape(const std::string& layout);
+
+// A chart page: two columns, each a unit hosting the chart page's class
+// ("CViewQuote") with the day bars of an instrument of the simulated quote
+// server (AUTD on the left, AGTD on the right).
+bool WriteChartPageFile(const char* path);
+extern const char* const ChartPageShape;

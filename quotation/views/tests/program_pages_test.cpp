@@ -190,3 +190,65 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
   EXPECT_NE(std::string::npos, missing.find("Quotation: the page file of the command line did not open")) << missing;
   EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
 }
+
+// A chart page's file (two units, each hosting the chart page's class with
+// the day bars of an instrument) opens in the program: each unit's page
+// makes its K-line pane from its display request and shows the bars the
+// server sends for its own instrument. Saved by the page command and opened
+// by a second run, the page keeps its class names and pane data: the panes
+// come back, show the server's bars again and the same records are saved.
+TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersBars) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
+  const std::string file = bin + platform::GbkToUtf8("SelfDir/金银日线.qte");
+  ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
+  const std::string written = ReadFile(file);
+  ASSERT_FALSE(written.empty());
+
+  auto run = [&](const char* name) {
+    const std::string out = dir.File(name);
+    const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                                  {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                                   "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
+                                   "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"),
+                                   "QUOTATION_PAGE_PANES=2", "QUOTATION_PAGE_COMMANDS=40504"},
+                                  out);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(0, status) << text;
+    const std::string head = platform::GbkToUtf8("Quotation: page file 金银日线.qte ");
+    EXPECT_EQ(platform::GbkToUtf8(ChartPageShape), PageShape(LineAfter(text, head + "loaded: "))) << text;
+    for (const char* code : {"AUTD", "AGTD"}) {
+      const std::string line = LineAfter(text, std::string("Quotation: page CViewQuote shows ") + code);
+      int bars = 0;
+      unsigned first = 0, last = 0;
+      EXPECT_EQ(3, sscanf(line.c_str(), " in its K-line pane, %d bars from %u to %u", &bars, &first, &last))
+          << code << "\n"
+          << text;
+      EXPECT_GE(bars, 80) << line;
+      EXPECT_LT(first, last) << line;
+    }
+    return ReadFile(file);
+  };
+  const std::string first = run("first.out");
+  // the saved page names the chart page's class again, and now holds the
+  // panes' data
+  EXPECT_NE(std::string::npos, first.find("CViewQuote")) << "the saved page file";
+  EXPECT_GT(first.size(), written.size());
+  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
+  const std::string second = run("second.out");
+  // the same records (the figures' object numbers are the run's own)
+  EXPECT_EQ(first.size(), second.size()) << "the page file saved by the second run";
+}
