@@ -37,8 +37,8 @@ void TracePages(const char* what, LPCSTR path, const std::vector<CViewCutPage*>&
            platform::GbkToUtf8(DescribePageLayout(page)).c_str());
   fflush(stdout);
 }
-// The pages of a tree that show panes (a leaf, else the page it hosts) ask
-// their data.
+// The pages of a tree that show panes (a leaf, else the page it hosts)
+// prepare their data and their active pane asks it from the start.
 void PrepareTreeData(CViewCutPage* page) {
   if (!page) return;
   if (page->IsSplit()) {
@@ -48,7 +48,10 @@ void PrepareTreeData(CViewCutPage* page) {
   }
   CViewCutPage* hosted = page->GetActivePage();
   CViewCutPage* content = hosted ? hosted : page;
-  if (content->activePane) content->PrepareData();
+  auto* pane = dynamic_cast<CCutBase*>(content->activePane);
+  if (!pane) return;
+  content->PrepareData();
+  pane->RequestData();
 }
 
 // Once a K-line pane of a page's tree holds the server's bars, the trace

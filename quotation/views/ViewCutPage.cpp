@@ -5,7 +5,6 @@
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
-#include "quotation/chart/Pane.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
@@ -118,26 +117,8 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 
 // ---- preparing, refreshing and redrawing
 
-void CViewCutPage::ApplyRequest() {
-  // The view services make (or take again) the panes of the request's kind
-  // for its instrument; a report page and the right-hand view keep what
-  // they show, and a page outside a page frame has no services to ask.
-  if (IsReportPage() || IsRightHandView()) return;
-  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
-  if (!frame) return;
-  DisplayRequest request = displayRequest;
-  ShowRequest(&request, true, false, 0, false);
-  LayoutPanes(CRect());
-  if (GetSafeHwnd()) Invalidate(FALSE);
-}
-
 void CViewCutPage::PrepareData() {
-  if (activePane) {
-    // the pane asks its data again from the start (the K-line pane reads
-    // the profile's multi-period itself: the display request keeps none)
-    if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->RequestData();
-    return;
-  }
+  if (activePane) return;
   if (IsReportPage() && m_pTableWnd) m_pTableWnd->RefreshRows();
   m_bDataPending = true;
 }
@@ -157,6 +138,19 @@ void CViewCutPage::Redraw(int, int) {
   invalidate(GetToolBar());
   invalidate(m_pSplitter.get());
   invalidate(m_pPageBox.get());
+}
+
+void CViewCutPage::ApplyRequest() {
+  // The view services make (or take again) the panes of the request's kind
+  // for its instrument; a report page and the right-hand view keep what
+  // they show, and a page outside a page frame has no services to ask.
+  if (IsReportPage() || IsRightHandView()) return;
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
+  if (!frame) return;
+  DisplayRequest request = displayRequest;
+  ShowRequest(&request, true, false, 0, false);
+  LayoutPanes(CRect());
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 bool CViewCutPage::DrawsContent() {

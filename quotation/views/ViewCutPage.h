@@ -459,13 +459,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
-  // Applies the page's request again: the view services make the panes of
-  // its kind for its instrument (nothing on a report page, on the
-  // right-hand view or outside a page frame), which are laid out.
+  // Applies the page's request again (the panes of its kind, its instrument:
+  // the view services make them; not on a report page, the right-hand view
+  // or outside a page frame).
   virtual void ApplyRequest();
-  // After a request was applied: the active pane asks its data again;
-  // without one a report page's table refreshes its rows and the page marks
-  // its data pending.
+  // After a request was applied: without an active pane a report page's
+  // table refreshes its rows and the page marks its data pending.
   virtual void PrepareData();
   // The page's own request again, its panes laid out, its data prepared.
   void RefreshDisplay();
