@@ -605,6 +605,10 @@ void CQVChildFrame::ForwardToPage(UINT id) {
   if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
 }
 
+void CQVChildFrame::PageAction(const char* name, int) {
+  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
+}
+
 int CQVChildFrame::CompileDataService(int code, int argument) {
   CWnd* frame = GetMDIFrame();
   return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),

@@ -297,6 +297,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
   void ForwardToPage(UINT id) override;
+  // The page actions the page carries out itself ("Export": its command
+  // 30051); the others are not built.
+  void PageAction(const char* name, int value) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;

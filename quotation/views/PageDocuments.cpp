@@ -12,11 +12,13 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
@@ -54,8 +56,9 @@ void PrepareTreeData(CViewCutPage* page) {
   pane->RequestData();
 }
 
-// Once a K-line pane of a page's tree holds the server's bars, the trace
-// names the instrument and the bars, and the program is told (once a pane).
+// Once a K-line or trend pane of a page's tree holds the server's data, the
+// trace names the instrument and the data, and the program is told (once a
+// pane).
 void TracePaneData(CViewCutPage* page) {
   if (!page) return;
   if (page->IsSplit()) {
@@ -65,19 +68,28 @@ void TracePaneData(CViewCutPage* page) {
   }
   CViewCutPage* hosted = page->GetActivePage();
   CViewCutPage* content = hosted ? hosted : page;
-  auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane);
   static std::set<const void*> traced;
-  if (!kline || !kline->GetStock() || kline->Working().empty() || traced.count(kline)) return;
-  bool fromServer = false;
-  if (!kline->Road().Items().empty())
-    for (const KLineBar& bar : kline->Road().Items()[0].received)
-      if (!(bar.flags & BarFromPush)) fromServer = true;
-  if (!fromServer) return;
-  traced.insert(kline);
+  CString shown;
+  StockUserInfo* stock = nullptr;
+  if (auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane)) {
+    bool fromServer = false;
+    if (!kline->Road().Items().empty())
+      for (const KLineBar& bar : kline->Road().Items()[0].received)
+        if (!(bar.flags & BarFromPush)) fromServer = true;
+    if (!fromServer || kline->Working().empty()) return;
+    stock = kline->GetStock();
+    shown.Format("K-line pane, %d bars from %u to %u", static_cast<int>(kline->Working().size()),
+                 kline->Working().front().date, kline->Working().back().date);
+  } else if (auto* trend = dynamic_cast<CCutStockTrend*>(content->activePane)) {
+    if (trend->m_nCount <= 0) return;
+    stock = trend->m_pStock;
+    shown.Format("trend pane, %d points", trend->m_nCount);
+  }
+  if (!stock || traced.count(content->activePane)) return;
+  traced.insert(content->activePane);
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: page %s shows %s in its K-line pane, %d bars from %u to %u\n",
-           content->ContentClassName().GetString(), kline->GetStock()->GetCode().GetString(),
-           static_cast<int>(kline->Working().size()), kline->Working().front().date, kline->Working().back().date);
+    printf("Quotation: page %s shows %s in its %s\n", content->ContentClassName().GetString(),
+           stock->GetCode().GetString(), shown.GetString());
     fflush(stdout);
   }
   qshell::NotifyPaneData();
@@ -134,6 +146,9 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ReleasePageHost(this);
   }
   // the frame's answers go to the page, which hands them on to its pages
+  // the frame's page commands go to the page the user works in
+  if (message == WM_COMMAND && !lParam && m_page && ::IsWindow(m_page->GetSafeHwnd()))
+    if (CViewCutPage* page = CommandPage(); page && page->OnPageCommand(LOWORD(wParam))) return 0;
   if (message == RegisteredMessage(MessageId::CommData)) {
     if (!m_page || !::IsWindow(m_page->GetSafeHwnd())) return 0;
     const LRESULT result = m_page->SendMessage(message, wParam, lParam);
@@ -141,6 +156,16 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
   }
   return CView::WindowProc(message, wParam, lParam);
+}
+
+CViewCutPage* CPageDocView::CommandPage() const {
+  // the frame's current page when it lies in this view, else the page the
+  // view's page hosts, else that page
+  if (CPageFrameState* frame = FindPageFrame(this))
+    if (CViewCutPage* current = frame->currentPage)
+      if (::IsWindow(current->GetSafeHwnd()) && ::IsChild(m_hWnd, current->GetSafeHwnd())) return current;
+  CViewCutPage* hosted = m_page->GetActivePage();
+  return hosted && ::IsWindow(hosted->GetSafeHwnd()) ? hosted : m_page;
 }
 
 // ---- CQVDoc

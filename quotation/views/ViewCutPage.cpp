@@ -399,6 +399,9 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroyPage();
       break;
+    case WM_COMMAND:
+      if (!lParam && HIWORD(wParam) == 0 && OnPageCommand(LOWORD(wParam))) return 0;
+      break;
     case FillFormulaTabsMessage:
       return FillFormulaTabs();
     case MarketMessage:

@@ -72,7 +72,7 @@ constexpr const char* UnknownTitle = "未知";
 constexpr UINT TechAnalysisCommand = 30023, TrendPageCommand = 30024, StarFieldCommand = 30035;
 constexpr UINT TickChartCommand = 30049, FirstGannCommand = 30087, LastGannCommand = 30093;
 constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayTrendCommand = 29869;
-constexpr UINT ChooseStockCommand = 29889, GannBase = 29975;
+constexpr UINT ChooseStockCommand = 29889, GannBase = 29975, ExportCommand = 30051;
 constexpr int32_t StarFieldKind = 114, MultiDayKind = 115, GannKind = 116, TickKind = 113, StockTrendKind = 96;
 constexpr uint32_t MultiDayPaneStyle = 0x200000, TickPaneStyle = 0x400000;
 // Page-style bits of the system page names.
@@ -270,6 +270,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
 
   // ---- switches, messages, titles and linked pages
+  // The page's own commands (a menu's or the frame's): 30023 the technical
+  // analysis, 30024 the trend page, 30035, 30049 and 30087-30093 the display
+  // switches of the current instrument, 30051 the export; false for others.
+  bool OnPageCommand(UINT id);
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
@@ -463,6 +467,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // the view services make them; not on a report page, the right-hand view
   // or outside a page frame).
   virtual void ApplyRequest();
+  // A page shows every display kind in place (it stands in for the chart
+  // page's view, whose trend, tick and other kinds the view services alone
+  // would turn into a K-line request).
+  int CanShowInPlace(const DisplayRequest* request) const override { return request ? 1 : 0; }
   // After a request was applied: without an active pane a report page's
   // table refreshes its rows and the page marks its data pending.
   virtual void PrepareData();
@@ -545,6 +553,7 @@ extern CViewCutPage* g_pCurCutPage;
 bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);
 bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);
 // The pane that reads a leaf's stored pane data: the pane the leaf's
-// display request shows (the K-line pane of the K-line kinds), else a plain
-// pane. The program installs it as the page file's pane maker.
+// display request shows (the K-line pane of the K-line kinds, the trend pane
+// of the trend, tick and multi-day kinds), else a plain pane. The program
+// installs it as the page file's pane maker.
 std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf);

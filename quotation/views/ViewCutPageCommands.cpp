@@ -351,6 +351,28 @@ int CViewCutPage::SyncTechPeriods() {
   return changed;
 }
 
+bool CViewCutPage::OnPageCommand(UINT id) {
+  switch (id) {
+    case TechAnalysisCommand:
+      OpenTechAnalysis(nullptr);
+      return true;
+    case TrendPageCommand:
+      OnOpenTrendPage();
+      return true;
+    case StarFieldCommand:
+    case TickChartCommand:
+      SwitchDisplay(nullptr, id);
+      return true;
+    case ExportCommand:
+      ExportData();
+      return true;
+    default:
+      if (id < FirstGannCommand || id > LastGannCommand) return false;
+      SwitchDisplay(nullptr, id);
+      return true;
+  }
+}
+
 void CViewCutPage::OnOpenTrendPage() {
   const StockUserInfo* stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;

@@ -5,6 +5,7 @@
 
 #include "mfc/core/file.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -655,6 +656,9 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
 std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf) {
   const int32_t kind = leaf.request.kind;
   if (kind == DisplayKind::KLine || kind == DisplayKind::IndexKLine) return std::make_unique<CCutTechAnalysis>();
+  // the trend kinds: a trend pane of no view and no instrument
+  if (kind == DisplayKind::StockTrend || kind == TickKind || kind == MultiDayKind)
+    if (CCutBase* pane = CreatePane(PaneClass::StockTrend, PaneRequest())) return std::unique_ptr<CCutBase>(pane);
   return std::make_unique<CCutBase>();
 }
 

@@ -218,3 +218,35 @@ TEST_F(DocumentsTest, ThePageInFrontIsMarkedWhileAnOpenPageIsBroughtToTheFront) 
   switching.CloseAllDocuments(TRUE);
   CQVDoc::SetShuttingDown(false);
 }
+
+// The frame's page commands go to the page the user works in: a display
+// switch changes its request, and the frame's export (its page action)
+// opens the page's export dialog.
+TEST_F(DocumentsTest, TheFramesPageCommandsReachTheCurrentPage) {
+  const PageInfo record = Record("命令页");
+  WritePageFile(record);
+  CQVChildFrame* frame = templ_->OpenPageRecord(&record);
+  ASSERT_NE(nullptr, frame);
+  auto* view = dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());
+  CViewCutPage* page = view->Page();
+  StockUserInfo gold;
+  gold.codeInfo.type = static_cast<short>(0x8200);
+  memcpy(gold.codeInfo.code, "AUTD", 4);
+  strcpy(gold.name, "黄金延期");
+  page->currentStock = &gold;
+  page->displayRequest.kind = cutpage::StockTrendKind;
+  int dialogs = 0;
+  cutpage::SetExportDialog([&](int kind, CString&, int&) {
+    EXPECT_EQ(cutpage::ExportDialogKind, kind);
+    ++dialogs;
+    return false;  // cancelled
+  });
+  frame->SendMessage(WM_COMMAND, cutpage::TickChartCommand);
+  EXPECT_EQ(cutpage::TickKind, page->displayRequest.kind);
+  frame->SendMessage(WM_COMMAND, cutpage::ExportCommand);
+  EXPECT_EQ(1, dialogs);
+  EXPECT_EQ(cutpage::TickKind, page->displayRequest.kind);
+  cutpage::SetExportDialog(nullptr);
+  page->currentStock = nullptr;
+}

@@ -61,12 +61,12 @@ bool WriteNestedPageFile(const char* path) {
 }
 
 bool WriteChartPageFile(const char* path) {
-  auto dayBars = [](const char* code) {
+  auto chart = [](const char* code, int32_t kind, uint32_t flags) {
     auto leaf = std::make_unique<PageFileNode>();
     leaf->nodeClass = pagefile::SplitCellClass;
-    leaf->pageKind = 4;
-    leaf->request.kind = 105;
-    leaf->request.flags = 6 | 3 << 16;  // day bars in three regions
+    leaf->pageKind = kind == 105 ? 4 : 3;
+    leaf->request.kind = kind;
+    leaf->request.flags = flags;
     leaf->request.code.type = static_cast<short>(0x8200);
     SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
     leaf->hostedClass = "CViewQuote";
@@ -84,7 +84,7 @@ bool WriteChartPageFile(const char* path) {
   root.layout[1] = LayoutRatioWord(0.5f);
   root.layout[2] = LayoutSizeWord(500, 0);
   root.layout[3] = LayoutSizeWord(600, 0);
-  root.children[0] = dayBars("AUTD");
-  root.children[1] = dayBars("AGTD");
+  root.children[0] = chart("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
+  root.children[1] = chart("AGTD", 96, 48);
   return SavePageFile(path, views);
 }

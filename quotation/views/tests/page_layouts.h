@@ -18,7 +18,7 @@ std::string WithoutSizes(const std::string& layout);
 std::string PageShape(const std::string& layout);
 
 // A chart page: two columns, each a unit hosting the chart page's class
-// ("CViewQuote") with the day bars of an instrument of the simulated quote
-// server (AUTD on the left, AGTD on the right).
+// ("CViewQuote") with an instrument of the simulated quote server: the day
+// bars of AUTD on the left, the trend of AGTD on the right.
 bool WriteChartPageFile(const char* path);
 extern const char* const ChartPageShape;

@@ -191,13 +191,13 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
   EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
 }
 
-// A chart page's file (two units, each hosting the chart page's class with
-// the day bars of an instrument) opens in the program: each unit's page
-// makes its K-line pane from its display request and shows the bars the
-// server sends for its own instrument. Saved by the page command and opened
+// A chart page's file (two units, each hosting the chart page's class: the
+// day bars of one instrument and the trend of another) opens in the
+// program: each unit's page makes its pane from its display request and
+// shows what the server sends for its own instrument. Saved by the page command and opened
 // by a second run, the page keeps its class names and pane data: the panes
 // come back, show the server's bars again and the same records are saved.
-TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersBars) {
+TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
@@ -230,16 +230,15 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersBars) {
     EXPECT_EQ(0, status) << text;
     const std::string head = platform::GbkToUtf8("Quotation: page file 金银日线.qte ");
     EXPECT_EQ(platform::GbkToUtf8(ChartPageShape), PageShape(LineAfter(text, head + "loaded: "))) << text;
-    for (const char* code : {"AUTD", "AGTD"}) {
-      const std::string line = LineAfter(text, std::string("Quotation: page CViewQuote shows ") + code);
-      int bars = 0;
-      unsigned first = 0, last = 0;
-      EXPECT_EQ(3, sscanf(line.c_str(), " in its K-line pane, %d bars from %u to %u", &bars, &first, &last))
-          << code << "\n"
-          << text;
-      EXPECT_GE(bars, 80) << line;
-      EXPECT_LT(first, last) << line;
-    }
+    const std::string bars = LineAfter(text, "Quotation: page CViewQuote shows AUTD in its ");
+    int count = 0;
+    unsigned first = 0, last = 0;
+    EXPECT_EQ(3, sscanf(bars.c_str(), "K-line pane, %d bars from %u to %u", &count, &first, &last)) << text;
+    EXPECT_GE(count, 80) << bars;
+    EXPECT_LT(first, last) << bars;
+    const std::string trend = LineAfter(text, "Quotation: page CViewQuote shows AGTD in its ");
+    EXPECT_EQ(1, sscanf(trend.c_str(), "trend pane, %d points", &count)) << text;
+    EXPECT_GT(count, 0) << trend;
     return ReadFile(file);
   };
   const std::string first = run("first.out");
