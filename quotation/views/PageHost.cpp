@@ -65,6 +65,8 @@ void CPageHost::NotifyRightPanel(int kind, StockUserInfo* stock) {
   panel->SetKindExtent(stock ? stock->codeInfo.type : 0);
 }
 
+bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
+
 void CPageHost::UpdateCaption(const CString& text) {
   CPageFrameState::UpdateCaption(text);
   if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->UpdatePageCaption(text);

@@ -180,6 +180,20 @@ struct CompileDataRecord {
 // item (null) gives 3 x 3.
 void GridFromSetting(const CString* text, int& rows, int& columns);
 
+// The right-hand panel manager as a page asks it, when it is the role pane
+// of the page's linked page: its code type, its panel type and the
+// instrument it shows. The panel manager implements it.
+class PanelRolePane {
+ public:
+  virtual ~PanelRolePane() = default;
+  virtual short PanelCodeType() const = 0;
+  virtual void SetPanelCodeType(short type) = 0;
+  virtual int PanelType() const = 0;
+  virtual void SetPanelType(int type) = 0;
+  virtual const StockUserInfo* PanelStock() const = 0;
+  virtual void ShowPanelStock(StockUserInfo* stock) = 0;
+};
+
 class CViewCutPage : public CQVBaseView, public SplitPageView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
@@ -356,8 +370,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // without a list.
   StockUserInfo* StepStockList(StockUserInfo* stock, bool forward);
   // Makes `page` the frame's current page (the old one deactivated, the
-  // new one activated, both redrawn). The right-hand panel that follows it
-  // is not built: with a linked page only the side panel is told; 0.
+  // new one activated, both redrawn); with a linked page the right-hand
+  // panel follows: a panel manager of the linked page takes a new market and
+  // the panel type, the frame's right bar and side panel are told, and a
+  // trend page's instrument goes to the panel (1 when the panel changed);
+  // a linked page without a manager is made a right-hand panel for the
+  // instrument (0).
   virtual int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page);
   // Passes a command to the hosted pages of the linked pages; their count.
   int ForwardToLinkedPages(int value, int command, int argument);

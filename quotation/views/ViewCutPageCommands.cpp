@@ -48,6 +48,12 @@ void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind
 
 namespace {
 
+// Two instruments of the same code type and code (a missing one is none).
+bool SameInstrument(const StockUserInfo* a, const StockUserInfo* b) {
+  return a && b && a->codeInfo.type == b->codeInfo.type &&
+         memcmp(a->codeInfo.code, b->codeInfo.code, sizeof a->codeInfo.code) == 0;
+}
+
 const char* const DefaultStockCode = "000001";
 
 // The names of a row: by page style bit 4, bit 2, neither.
@@ -698,8 +704,43 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
   CPageFrameState* frame = GetFrameState();
   if (frame) frame->SetCurrentCutPage(page, true);
-  if (!GetLinkedPage()) return 0;
-  if (frame) frame->NotifyRightPanel(panelType, stock ? stock : GetCurrentStock());
-  ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
+  CViewCutPage* linked = GetLinkedPage();
+  if (!linked) return 0;
+  const bool trend = IsTrendKind();
+  if (!stock) stock = GetCurrentStock();
+  if (auto* panel = dynamic_cast<PanelRolePane*>(linked->GetRolePane())) {
+    // a new market, or another panel type, changes the panel
+    bool change = false;
+    const uint16_t type = stock ? static_cast<uint16_t>(stock->codeInfo.type) : 0;
+    if (type && (type & 0xF000) != (static_cast<uint16_t>(panel->PanelCodeType()) & 0xF000)) {
+      panel->SetPanelCodeType(static_cast<short>(type));
+      change = true;
+    } else {
+      change = panelType != panel->PanelType();
+    }
+    int result = change && trend ? 1 : 0;
+    // the frame's right bar follows (a frame without one ignores it); the
+    // panel switches only beside that bar
+    if (frame) frame->NotifyRightPanel(panelType, stock);
+    if (result && frame && frame->HasRightPanel()) panel->SetPanelType(panelType);
+    ShowSidePanel(trend ? 1 : 0, 1, panelType);
+    if (flag == 0 && trend && stock && !SameInstrument(panel->PanelStock(), stock)) {
+      panel->ShowPanelStock(stock);
+      result = 1;
+    }
+    return result;
+  }
+  // no manager yet: the linked page becomes the right-hand panel of the
+  // instrument
+  linked->OnInitialUpdate();
+  if (stock) linked->ShowRightManager(stock);
+  linked->LayoutPanes(CRect());
+  if (linked->activePane) linked->SetRolePane(linked->activePane);
+  if (frame) frame->NotifyRightPanel(panelType, stock);
+  ShowSidePanel(trend ? 1 : 0, 1, panelType);
+  if (auto* panel = dynamic_cast<PanelRolePane*>(linked->GetRolePane())) {
+    if (stock && !SameInstrument(panel->PanelStock(), stock)) panel->ShowPanelStock(stock);
+    panel->SetPanelType(panelType == 4 || panelType == 5 ? -1 : panelType);
+  }
   return 0;
 }

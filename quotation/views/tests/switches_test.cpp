@@ -584,6 +584,80 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
 }
 
 namespace {
+// A right-hand panel manager that keeps what it is told.
+class PanelManager : public CCutBase, public PanelRolePane {
+ public:
+  short codeType = 0x1100;
+  int panelType = 2, typeChanges = 0;
+  const StockUserInfo* stock = nullptr;
+  short PanelCodeType() const override { return codeType; }
+  void SetPanelCodeType(short type) override { codeType = type; }
+  int PanelType() const override { return panelType; }
+  void SetPanelType(int type) override {
+    panelType = type;
+    ++typeChanges;
+  }
+  const StockUserInfo* PanelStock() const override { return stock; }
+  void ShowPanelStock(StockUserInfo* shown) override { stock = shown; }
+};
+class BarFrame : public PanelFrame {
+ public:
+  struct BarState : PanelState {
+    bool bar = true;
+    bool HasRightPanel() override { return bar; }
+  } bars;
+  BarFrame() { RegisterPageFrame(this, &bars); }
+};
+}  // namespace
+
+// With a panel manager on the linked page, activating a page keeps the
+// panel in step: a new market or another panel type changes it (beside the
+// frame's right bar only), a trend page's instrument goes to it unless the
+// flag is set, and the answer says whether the panel changed for a trend
+// page.
+TEST(LinkedPages, ActivatingATrendPageKeepsThePanelManagerInStep) {
+  BarFrame frame;
+  Page chart, panelPage;
+  ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 100, 100), 1));
+  ASSERT_TRUE(panelPage.CreateView(&frame, CRect(0, 0, 100, 100), 2));
+  PanelManager manager;
+  panelPage.SetRolePane(&manager);
+  chart.LinkPages(&panelPage);
+  chart.pageKind = 3;
+  StockUserInfo gold, silver;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  silver.codeInfo = Code(0x6100, "AGTD");
+  // from market 0x1000 to 0x6000: the new market and the given type
+  EXPECT_EQ(1, chart.ActivatePage(3, &gold, 0, &chart));
+  EXPECT_EQ(0x6100, manager.codeType);
+  EXPECT_EQ(3, manager.panelType);
+  EXPECT_EQ(&gold, manager.stock);
+  EXPECT_EQ(&chart, frame.bars.currentPage);
+  // the same market, type and instrument change nothing
+  EXPECT_EQ(0, chart.ActivatePage(3, &gold, 0, &chart));
+  EXPECT_EQ(1, manager.typeChanges);
+  // another instrument of the market: taken, unless the flag is set
+  EXPECT_EQ(0, chart.ActivatePage(3, &silver, 1, &chart));
+  EXPECT_EQ(&gold, manager.stock);
+  EXPECT_EQ(1, chart.ActivatePage(3, &silver, 0, &chart));
+  EXPECT_EQ(&silver, manager.stock);
+  // another type without the frame's right bar: a change, but no switch
+  frame.bars.bar = false;
+  EXPECT_EQ(1, chart.ActivatePage(5, &silver, 1, &chart));
+  EXPECT_EQ(3, manager.panelType);
+  // a page of no trend kind takes the market but never changes the panel
+  frame.bars.bar = true;
+  chart.pageKind = 1;
+  StockUserInfo share;
+  share.codeInfo = Code(0x1100, "600000");
+  EXPECT_EQ(0, chart.ActivatePage(5, &share, 0, &chart));
+  EXPECT_EQ(0x1100, manager.codeType);
+  EXPECT_EQ(&silver, manager.stock);
+  EXPECT_EQ(1, manager.typeChanges);
+  panelPage.SetRolePane(nullptr);
+}
+
+namespace {
 // A page that notes the choices handed to it.
 class ChoicePage : public Page {
  public:
