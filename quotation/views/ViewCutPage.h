@@ -109,7 +109,13 @@ constexpr const char* FormulaGroupSection = "Tab公式分组";
 constexpr int MakeBoxOnly = 8;
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
-constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256;
+constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256, IndicatorMenuValue = 32;
+// The panes' menus a notification shows at its point, the bar-style items
+// of the K-line menu, and the common-indicator menu's items.
+constexpr int IndicatorMenu = 26006, BarStyleMenu = 26009, OverlayMenu = 26080;
+constexpr UINT FirstBarStyleItem = 28724, LastBarStyleItem = 28728;
+constexpr UINT FirstCommonIndicatorItem = 28827, OtherIndicatorItem = 29873;
+constexpr int IndicatorMenuColumn = 15;
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
@@ -359,8 +365,15 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int FillIndicatorChartMenu(CMenu* menu);
 
   // ---- pane notifications
-  // The panes' notification entry: 0, 1 or 2.
+  // The panes' notification entry: 0, 1 or 2. The panes reach it through
+  // the view services' command entry.
   virtual int OnPaneNotify(int id, const void* record);
+  int OnObjectCommand(UINT command, void* argument) override;
+  // The common indicators as menu items ("name description", ids from
+  // 28827, a new column at every 15th); the number appended.
+  int FillCommonIndicatorMenu(CMenu* menu);
+  // Tracks a pane's pop-up at a screen point for `owner`; tests replace it.
+  virtual UINT TrackPaneMenu(CMenu* popup, CPoint screen, CWnd* owner);
   virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
   // The pinned data tip of the program beside the pointer, owned by the
   // main window.
