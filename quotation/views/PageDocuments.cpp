@@ -112,6 +112,10 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
       m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;
+  // printing and its preview are the page's (the frame routes them here)
+  if (code == CN_COMMAND && !info && (id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW) && m_page &&
+      ::IsWindow(m_page->GetSafeHwnd()))
+    if (CViewCutPage* page = CommandPage(); page && page->OnPageCommand(id)) return TRUE;
   return CView::OnCmdMsg(id, code, extra, info);
 }
 

@@ -292,7 +292,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // ---- switches, messages, titles and linked pages
   // The page's own commands (a menu's or the frame's): 30023 the technical
   // analysis, 30024 the trend page, 30035, 30049 and 30087-30093 the display
-  // switches of the current instrument, 30051 the export; false for others.
+  // switches of the current instrument, 30051 the export, 57607 printing and
+  // 57609 the print preview; false for others.
   bool OnPageCommand(UINT id);
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).

@@ -377,6 +377,12 @@ bool CViewCutPage::OnPageCommand(UINT id) {
     case ExportCommand:
       ExportData();
       return true;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
     default:
       if (id < FirstGannCommand || id > LastGannCommand) return false;
       SwitchDisplay(nullptr, id);
