@@ -30,6 +30,19 @@ void InstallDocumentServices(DocumentServices services) { Documents() = std::mov
 
 const DocumentServices& InstalledDocumentServices() { return Documents(); }
 
+namespace {
+std::function<void()>& PaneDataHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetPaneDataHook(std::function<void()> hook) { PaneDataHook() = std::move(hook); }
+
+void NotifyPaneData() {
+  if (PaneDataHook()) PaneDataHook()();
+}
+
 void SetStandInFrameClass(CRuntimeClass* frameClass) { g_standInFrame = frameClass; }
 
 CRuntimeClass* StandInFrameClass() { return g_standInFrame; }

@@ -63,6 +63,11 @@ struct DocumentServices {
 void InstallDocumentServices(DocumentServices services);
 const DocumentServices& InstalledDocumentServices();
 
+// A pane of a page view shows the server's data: the page views tell the
+// program (its demonstration waits for the panes of the page it opened).
+void SetPaneDataHook(std::function<void()> hook);
+void NotifyPaneData();
+
 // The frame class of the pages whose view is not built yet (the market
 // quote page): a CChildFrame class the shell chooses; null for CChildFrame.
 void SetStandInFrameClass(CRuntimeClass* frameClass);

@@ -506,6 +506,18 @@ BOOL CTesselApp::InitInstance() {
     FeedStatusTicker();
     if (m_linkChanged) m_linkChanged();
   });
+  // The panes of the page the demonstration opened show the server's data:
+  // the screenshot once the last one has.
+  qshell::SetPaneDataHook([this] {
+    if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      auto* app = static_cast<CTesselApp*>(AfxGetApp());
+      ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Shoot(true);
+    });
+  });
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
   qshell::InstallSplitHost();
@@ -711,6 +723,7 @@ void CTesselApp::RunPageCommands() {
   // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
   // as the page menu does; the commands below go to it.
   if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
+    if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
     const CString page = platform::Utf8ToGbk(name).c_str();
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
     printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");

@@ -120,7 +120,7 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
-  bool WaitsForPageAnswer() const { return m_financeWaiting || m_reportRunsAwaited > 0; }
+  bool WaitsForPageAnswer() const { return m_financeWaiting || m_reportRunsAwaited > 0 || m_panesWaited > 0; }
 
  private:
   void FinishDemonstration();
@@ -156,4 +156,7 @@ class CTesselApp : public CQVControlApp {
   // (QUOTATION_REPORT_RUNS), and whether its page commands have run.
   int m_reportRunsAwaited = 0;
   bool m_pageCommandsRun = false;
+  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
+  // demonstration waits for.
+  int m_panesWaited = 0;
 };

@@ -44,6 +44,7 @@ CRect Normalised(CPoint first, CPoint second) {
 CQVBaseView::CQVBaseView() { pagingIndex = -1; }
 
 CQVBaseView::~CQVBaseView() {
+  ClosePrintPreview();
   if (GetSafeHwnd()) DestroyWindow();
 }
 

@@ -284,6 +284,15 @@ class CQVBaseView : public CQVView {
   bool SaveAsBitmap(const CString& file);
   // The print command: the printer dialog, then the job.
   void OnFilePrint();
+  // The print preview (command 57609): the view's open preview window is
+  // brought back; else a print window shows the preview of the view's one
+  // page ("命令失败。" when it cannot be made). FALSE when none shows.
+  BOOL ShowPrintPreview();
+  void OnFilePrintPreview();
+  // Closes and frees the preview window.
+  void ClosePrintPreview();
+  // The view's preview window while it is open, else null.
+  CFrameWnd* PreviewFrame() const { return m_previewOpen ? m_pPreviewFrame : nullptr; }
   int m_nAvgCharWidth = 0, m_nLineHeight = 0, m_nBodyHeight = 0;
   int m_nPageWidth = 0, m_nPageHeight = 0, m_nPrinterWidth = 0, m_nPrinterHeight = 0;
 
@@ -291,6 +300,10 @@ class CQVBaseView : public CQVView {
 
   CWnd* m_pTopBar = nullptr;
   int m_bTopBarShown = 0;
+  // The print window of the preview (owned; its window clears the flag as
+  // it goes).
+  CFrameWnd* m_pPreviewFrame = nullptr;
+  int m_previewOpen = 0;
   CWnd* m_pToolBar = nullptr;
   int m_bFlag = 1;  // cleared when the cursor of draw mode 3 shows
   int m_nDrawMode = 0;

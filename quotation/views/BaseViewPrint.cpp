@@ -8,6 +8,7 @@
 #include "quotation/foundation/helpers/Drawing.h"
 
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/views/BaseView.h"
 
 namespace baseview {
@@ -16,6 +17,40 @@ const char* const PageFooterFormat = "第 %d 页,共 %d 页";
 }  // namespace baseview
 
 namespace {
+
+// The preview prints a view of the document-view kind: this one stands in
+// the print window for a page view and prints its one page.
+class CPagePrintView : public CView {
+  DECLARE_DYNCREATE(CPagePrintView)
+ public:
+  CQVBaseView* page = nullptr;
+  void OnDraw(CDC*) override {}
+  BOOL OnPreparePrinting(CPrintInfo* info) override {
+    info->SetMaxPage(1);
+    return DoPreparePrinting(info);
+  }
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+    if (page) PagePrint(dc, info, false);
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    if (page) PagePrint(dc, info, true);
+  }
+  void OnEndPrinting(CDC* dc, CPrintInfo* info) override {
+    if (page) page->OnEndPrinting(dc, info);
+  }
+
+ private:
+  // The page lays its print out over its drawing area, as a print job does.
+  void PagePrint(CDC* dc, CPrintInfo* info, bool print) {
+    const CRect kept = info->m_rectDraw;
+    page->GetViewDrawRect(info->m_rectDraw);
+    if (print) page->OnPrint(dc, info);
+    else page->OnBeginPrinting(dc, info);
+    info->m_rectDraw = kept;
+  }
+};
+IMPLEMENT_DYNCREATE(CPagePrintView, CView)
+
 constexpr char MeasureText[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
 constexpr int MeasureLength = 52;
 constexpr int PageMarginChars = 8;
@@ -191,4 +226,47 @@ bool CQVBaseView::SaveAsBitmap(const CString& file) {
   const bool written = WriteDibFile(file, dib) != 0;
   ::GlobalFree(dib);
   return written;
+}
+
+BOOL CQVBaseView::ShowPrintPreview() {
+  if (m_pPreviewFrame && m_previewOpen && ::IsWindow(m_pPreviewFrame->GetSafeHwnd())) {
+    m_pPreviewFrame->ShowWindow(SW_SHOWNORMAL);
+    return TRUE;
+  }
+  ClosePrintPreview();
+  CWnd* parent = qshell::GetActiveChildFrame();
+  m_previewOpen = 1;
+  auto* frame = new CQelPrintWnd(parent, &m_previewOpen, nullptr);
+  m_pPreviewFrame = frame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CPagePrintView);
+  const CString title = AfxGetAppName() ? AfxGetAppName() : "";
+  if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CFrameWnd::rectDefault, nullptr, nullptr, 0,
+                     &context)) {
+    ClosePrintPreview();
+    return FALSE;
+  }
+  frame->InitialUpdateFrame(nullptr, TRUE);
+  auto* printer = dynamic_cast<CPagePrintView*>(CWnd::FromHandle(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST)));
+  if (printer) printer->page = this;
+  if (!printer ||
+      !printer->DoPrintPreview(IDD_PREVIEW_BAR, printer, RUNTIME_CLASS(CQelNewsPreView), new CPrintPreviewState)) {
+    ClosePrintPreview();
+    return FALSE;
+  }
+  frame->UpdateWindow();
+  return TRUE;
+}
+
+void CQVBaseView::OnFilePrintPreview() {
+  if (!ShowPrintPreview()) AfxMessageBox("命令失败。");
+}
+
+void CQVBaseView::ClosePrintPreview() {
+  CFrameWnd* frame = m_pPreviewFrame;
+  m_pPreviewFrame = nullptr;
+  if (!frame) return;
+  if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+  delete frame;
+  m_previewOpen = 0;
 }

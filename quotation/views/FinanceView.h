@@ -102,6 +102,8 @@ class CQVGraphicFinanceView : public CViewCutPage {
   void OnDrawContent(CDC* dc) override { DrawAll(dc, 0); }
   void OnInitialUpdate() override;
   void PrepareData() override { RequestFinanceData(); }
+  // The page draws its figures itself: a request makes no panes.
+  void ApplyRequest() override {}
   uint8_t* MakeAskData(int, int16_t* length) override {
     if (length) *length = 0;
     return nullptr;

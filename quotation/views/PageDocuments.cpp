@@ -5,17 +5,21 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <unistd.h>
 
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageFrame.h"
@@ -37,6 +41,61 @@ void TracePages(const char* what, LPCSTR path, const std::vector<CViewCutPage*>&
            platform::GbkToUtf8(DescribePageLayout(page)).c_str());
   fflush(stdout);
 }
+// The pages of a tree that show panes (a leaf, else the page it hosts)
+// prepare their data and their active pane asks it from the start.
+void PrepareTreeData(CViewCutPage* page) {
+  if (!page) return;
+  if (page->IsSplit()) {
+    PrepareTreeData(page->m_pFirstPage);
+    PrepareTreeData(page->m_pSecondPage);
+    return;
+  }
+  CViewCutPage* hosted = page->GetActivePage();
+  CViewCutPage* content = hosted ? hosted : page;
+  auto* pane = dynamic_cast<CCutBase*>(content->activePane);
+  if (!pane) return;
+  content->PrepareData();
+  pane->RequestData();
+}
+
+// Once a K-line or trend pane of a page's tree holds the server's data, the
+// trace names the instrument and the data, and the program is told (once a
+// pane).
+void TracePaneData(CViewCutPage* page) {
+  if (!page) return;
+  if (page->IsSplit()) {
+    TracePaneData(page->m_pFirstPage);
+    TracePaneData(page->m_pSecondPage);
+    return;
+  }
+  CViewCutPage* hosted = page->GetActivePage();
+  CViewCutPage* content = hosted ? hosted : page;
+  static std::set<const void*> traced;
+  CString shown;
+  StockUserInfo* stock = nullptr;
+  if (auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane)) {
+    bool fromServer = false;
+    if (!kline->Road().Items().empty())
+      for (const KLineBar& bar : kline->Road().Items()[0].received)
+        if (!(bar.flags & BarFromPush)) fromServer = true;
+    if (!fromServer || kline->Working().empty()) return;
+    stock = kline->GetStock();
+    shown.Format("K-line pane, %d bars from %u to %u", static_cast<int>(kline->Working().size()),
+                 kline->Working().front().date, kline->Working().back().date);
+  } else if (auto* trend = dynamic_cast<CCutStockTrend*>(content->activePane)) {
+    if (trend->m_nCount <= 0) return;
+    stock = trend->m_pStock;
+    shown.Format("trend pane, %d points", trend->m_nCount);
+  }
+  if (!stock || traced.count(content->activePane)) return;
+  traced.insert(content->activePane);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: page %s shows %s in its %s\n", content->ContentClassName().GetString(),
+           stock->GetCode().GetString(), shown.GetString());
+    fflush(stdout);
+  }
+  qshell::NotifyPaneData();
+}
 }  // namespace
 
 // ---- CPageDocView
@@ -57,7 +116,7 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
     CViewCutPage* page = m_page;
     if (CPageFrameState* state = FindPageFrame(this))
       if (state->currentPage && ::IsWindow(state->currentPage->GetSafeHwnd())) page = state->currentPage;
-    if (page->HandlePageCommand(id)) return TRUE;
+    if (page->OnPageCommand(id)) return TRUE;
   }
   // the market commands (26201-28401) go to the page frame, which keeps
   // the last one, takes some itself and passes the others to its page;
@@ -67,6 +126,10 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
       !frameRoutes && m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;
+  // printing and its preview are the page's (the frame routes them here)
+  if (code == CN_COMMAND && !info && (id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW) && m_page &&
+      ::IsWindow(m_page->GetSafeHwnd()))
+    if (CViewCutPage* page = CommandPage(); page && page->OnPageCommand(id)) return TRUE;
   return CView::OnCmdMsg(id, code, extra, info);
 }
 
@@ -101,9 +164,26 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ReleasePageHost(this);
   }
   // the frame's answers go to the page, which hands them on to its pages
-  if (message == RegisteredMessage(MessageId::CommData))
-    return m_page && ::IsWindow(m_page->GetSafeHwnd()) ? m_page->SendMessage(message, wParam, lParam) : 0;
+  // the frame's page commands go to the page the user works in
+  if (message == WM_COMMAND && !lParam && m_page && ::IsWindow(m_page->GetSafeHwnd()))
+    if (CViewCutPage* page = CommandPage(); page && page->OnPageCommand(LOWORD(wParam))) return 0;
+  if (message == RegisteredMessage(MessageId::CommData)) {
+    if (!m_page || !::IsWindow(m_page->GetSafeHwnd())) return 0;
+    const LRESULT result = m_page->SendMessage(message, wParam, lParam);
+    if (m_page && ::IsWindow(m_page->GetSafeHwnd())) TracePaneData(m_page);
+    return result;
+  }
   return CView::WindowProc(message, wParam, lParam);
+}
+
+CViewCutPage* CPageDocView::CommandPage() const {
+  // the frame's current page when it lies in this view, else the page the
+  // view's page hosts, else that page
+  if (CPageFrameState* frame = FindPageFrame(this))
+    if (CViewCutPage* current = frame->currentPage)
+      if (::IsWindow(current->GetSafeHwnd()) && ::IsChild(m_hWnd, current->GetSafeHwnd())) return current;
+  CViewCutPage* hosted = m_page->GetActivePage();
+  return hosted && ::IsWindow(hosted->GetSafeHwnd()) ? hosted : m_page;
 }
 
 // ---- CQVDoc
@@ -137,6 +217,8 @@ BOOL CQVDoc::OnOpenDocument(LPCSTR path) {
   }
   SetModifiedFlag(FALSE);
   TracePages("loaded", path, pages);
+  // the panes the file made ask the server for their data
+  for (CViewCutPage* page : pages) PrepareTreeData(page);
   POSITION pos = GetFirstViewPosition();
   if (CView* view = pos ? GetNextView(pos) : nullptr)
     if (auto* frame = dynamic_cast<CMDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate();

@@ -28,6 +28,10 @@ class CPageDocView : public CView {
   void OnDraw(CDC* dc) override;
   // The frame's market commands (26201-28401) go to the page first.
   BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override;
+  // The page the frame's page commands (WM_COMMAND to the view) go to: the
+  // frame's current page in this view, else the page the view's page hosts,
+  // else the view's page.
+  CViewCutPage* CommandPage() const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -24,6 +24,8 @@ class CPageFrameState {
   virtual void TakeView(CWnd* view) { frameView = view; }
   // The frame's side panel (show, the page kind it serves).
   virtual void ShowSidePanel(bool show, int kind) {}
+  // Whether the frame has its right tool bar (the right information panel).
+  virtual bool HasRightPanel() { return false; }
   // The frame's page box for the pages that keep none (made when `make`).
   virtual CCutPageBox* PageBox(bool make) { return nullptr; }
   // The frame's right information panel follows a page of `kind` that now

@@ -77,6 +77,8 @@ int16_t* CPageHost::SplitViewIndex() {
   return split ? &split->m_nCurrentView : nullptr;
 }
 
+bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
+
 void CPageHost::UpdateCaption(const CString& text) {
   CPageFrameState::UpdateCaption(text);
   if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->UpdatePageCaption(text);

@@ -24,6 +24,7 @@ class CPageHost : public CPageFrameState {
   void TakeView(CWnd* view) override;
   // The frame's right information column (shown or hidden).
   void ShowSidePanel(bool show, int kind) override;
+  bool HasRightPanel() override;
   // The page frame's caption routine.
   void UpdateCaption(const CString& caption) override;
   // The frame's page box, a child of the frame.

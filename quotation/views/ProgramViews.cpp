@@ -55,6 +55,7 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
+  SetPaneMaker(&MakeStoredPane);
   qshell::PageViewServices views;
   views.makePageView = &MakePageView;
   views.className = "CViewCutPage";

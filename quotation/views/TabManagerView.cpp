@@ -5,6 +5,9 @@
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/InsertContent.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 
@@ -167,10 +170,58 @@ LRESULT CQVTabManagerView::OnChangeActiveTab(int index, int code) {
       CloseActiveTab();
       return 1;
     }
-    return 0;
+    if (index == tabs::ListButton) return ShowTabList();
+    return OnTabClicked(index, code);
   }
   if (index < 0 || index >= static_cast<int>(tabs_.size())) return 0;
   return OnTabClicked(index, code);
+}
+
+UINT CQVTabManagerView::TrackTabMenu(CMenu* popup) {
+  POINT cursor{0, 0};
+  ::GetCursorPos(&cursor);
+  return static_cast<UINT>(
+      popup->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y, this));
+}
+
+int CQVTabManagerView::ShowTabList() {
+  CMenu list;
+  if (tabs_.empty() || !list.CreatePopupMenu()) return 0;
+  for (size_t at = 0; at < tabs_.size(); ++at) {
+    CString item;
+    item.Format("%i、%s", static_cast<int>(at + 1), static_cast<const char*>(tabs_[at].text));
+    list.AppendMenu(MF_STRING | (static_cast<int>(at) == curSel_ ? MF_CHECKED : 0), at + 1, item);
+  }
+  const UINT chosen = TrackTabMenu(&list);
+  if (chosen == 0 || chosen > tabs_.size() || !tabs_[chosen - 1].page) return 0;
+  curSel_ = static_cast<int>(chosen - 1);
+  return ActivateTab(curSel_);
+}
+
+LRESULT CQVTabManagerView::OnTabRButtonUp(int index, int code) {
+  if (index != code) OnChangeActiveTab(index, code);
+  if (index != tabs::OutsideTabsCode || code != tabs::OutsideTabsCode) return 0;
+  auto* active = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+  if (active && active->GetPageRecord().pageId != tabs::SplitPageId) return 0;
+  CMenu menu;
+  if (!menu.LoadMenu(tabs::TabMenu)) return 0;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return 0;
+  // a fresh copy of the insert-content menu, taken out again before the
+  // menu goes (its owner destroys it)
+  CMenu* content = GetInsertContentMenu();
+  const bool inserted = content && popup->InsertMenu(tabs::InsertContentPosition, MF_BYPOSITION | MF_POPUP,
+                                                     reinterpret_cast<UINT_PTR>(content->GetSafeHmenu()), "插入内容");
+  popup->CheckMenuItem(tabs::TabsAtTopCommand, MF_BYCOMMAND | ((m_dwViewStyle & tabs::TabsAtTop) ? MF_CHECKED : 0));
+  const UINT chosen = TrackTabMenu(popup);
+  if (inserted) popup->RemoveMenu(tabs::InsertContentPosition, MF_BYPOSITION);
+  if (chosen == tabs::TabsAtTopCommand) {
+    UpdateTabBar(tabs::TabsAtTop);
+    if (activeView_ && ::IsWindow(activeView_->GetSafeHwnd())) activeView_->Invalidate(FALSE);
+  } else if (chosen) {
+    if (CWnd* frame = qshell::GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, chosen);
+  }
+  return 1;
 }
 
 int CQVTabManagerView::OnTabClicked(int index, int code) {
@@ -269,6 +320,10 @@ LRESULT CQVTabManagerView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         const int* record = reinterpret_cast<const int*>(lParam);
         return OnChangeActiveTab(static_cast<int>(wParam), record ? record[0] : tabs::StripCode);
       }
+      if (message == RegisteredMessage(MessageId::RightButtonUpTab) && message != 0) {
+        const int* record = reinterpret_cast<const int*>(lParam);
+        return OnTabRButtonUp(static_cast<int>(wParam), record ? record[0] : tabs::StripCode);
+      }
       break;
   }
   return CViewCutPage::WindowProc(message, wParam, lParam);
@@ -279,3 +334,16 @@ CQVSplitViewBase::CQVSplitViewBase() : unitNumber_(g_unitCounter++) {}
 namespace {
 const bool g_unitRegistered = RegisterViewClass(RUNTIME_CLASS(CQVSplitViewBase));
 }  // namespace
+
+LRESULT CQVSplitViewBase::OnAnswerData(const void* answer) {
+  CViewCutPage* hosted = GetActivePage();
+  if (hosted && hosted != this && ::IsWindow(hosted->GetSafeHwnd())) return hosted->OnAnswerData(answer);
+  return CViewCutPage::OnAnswerData(answer);
+}
+
+uint8_t* CQVSplitViewBase::MakeAskData(int serial, int16_t* length) {
+  CViewCutPage* hosted = GetActivePage();
+  if (hosted && hosted != this && ::IsWindow(hosted->GetSafeHwnd())) return hosted->MakeAskData(serial, length);
+  if (length) *length = 0;
+  return nullptr;
+}

@@ -21,7 +21,13 @@ constexpr UINT NextTabKey = 107;      // '+' on the numeric keypad
 constexpr UINT PreviousTabKey = 109;  // '-'
 constexpr int StripCode = -1;
 constexpr int DoubleClickCode = -2, ButtonCode = -3, ItemCode = -5, IgnoredCode = -6;
-constexpr intptr_t CloseButton = 8192;
+constexpr intptr_t CloseButton = 8192, ListButton = 4096;
+// The right button released over the strip outside every tab and button.
+constexpr int OutsideTabsCode = -7;
+// The tab context menu and its item that moves the tabs to the top.
+constexpr UINT TabMenu = 10114, TabsAtTopCommand = 40520;
+constexpr int InsertContentPosition = 2;
+constexpr int SplitPageId = 26043;
 }  // namespace tabs
 
 struct PageTab {
@@ -49,6 +55,19 @@ class CQVTabManagerView : public CViewCutPage {
   // item (`index` is then its data; the close button closes the active
   // tab); any other code is a click on the tab at `index`.
   LRESULT OnChangeActiveTab(int index, int code);
+  // "BCGM_ONRBUP_ACTIVE_TAB": a tab under the mouse (index other than the
+  // code) becomes active; released outside every tab (-7, -7) the tab
+  // context menu opens when there is no active page frame or it shows the
+  // split page (26043): 返回, 插入内容, 标签顶部显示 (40520, checked with the
+  // tabs at the top; it moves them), 关闭当前页面; another choice goes to
+  // the active page frame. 1 when the menu was offered.
+  LRESULT OnTabRButtonUp(int index, int code);
+  // The list button: the tabs as a pop-up ("%i、%s", the current one
+  // checked); 1 when a tab was chosen and activated.
+  int ShowTabList();
+  // Tracks a pop-up at the cursor (the right button, no notifications);
+  // the chosen command, 0 for none.
+  virtual UINT TrackTabMenu(CMenu* popup);
   // A double click (-2) closes the tab unless it is the only one; other
   // codes activate it. The shown page then asks its linked pages' data.
   virtual int OnTabClicked(int index, int code);
@@ -87,6 +106,10 @@ class CQVSplitViewBase : public CQVTabManagerView {
   bool HasPageId(int id) override { return (id & 0xFFFF) == (unitNumber_ & 0xFFFF); }
   int GetPageId() override { return unitNumber_; }
   void SetPageId(int id) override { unitNumber_ = id; }
+  // Answers and requests are the hosted page's; without one the page
+  // view's own.
+  LRESULT OnAnswerData(const void* answer) override;
+  uint8_t* MakeAskData(int serial, int16_t* length) override;
 
  private:
   int unitNumber_;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/controls/palette/CutPageBox.h"
@@ -55,9 +56,15 @@ LRESULT CViewCutPage::OnCommData(WPARAM wParam, LPARAM lParam) {
   const void* answer = reinterpret_cast<const void*>(lParam);
   try {
     OnAnswerData(answer);
-    if (pageArray_)
-      for (CViewCutPage* page : *pageArray_)
+    // the array set on the page, else its frame's
+    const std::vector<CViewCutPage*>* array = pageArray_;
+    if (!array)
+      if (CPageFrameState* frame = GetFrameState()) array = &frame->pages;
+    if (array) {
+      const std::vector<CViewCutPage*> pages = *array;  // a page may change the array
+      for (CViewCutPage* page : pages)
         if (page && page != this && ::IsWindow(page->GetSafeHwnd())) page->OnAnswerData(answer);
+    }
     if (m_pLinkPage) m_pLinkPage->OnAnswerData(answer);
   } catch (CException* error) {
     error->Delete();
@@ -177,6 +184,19 @@ void CViewCutPage::Redraw(int, int) {
   invalidate(GetToolBar());
   invalidate(m_pSplitter.get());
   invalidate(m_pPageBox.get());
+}
+
+void CViewCutPage::ApplyRequest() {
+  // The view services make (or take again) the panes of the request's kind
+  // for its instrument; a report page and the right-hand view keep what
+  // they show, and a page outside a page frame has no services to ask.
+  if (IsReportPage() || IsRightHandView()) return;
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
+  if (!frame) return;
+  DisplayRequest request = displayRequest;
+  ShowRequest(&request, true, false, 0, false);
+  LayoutPanes(CRect());
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 bool CViewCutPage::DrawsContent() {
@@ -461,11 +481,11 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroyPage();
       break;
+    case WM_COMMAND:
+      if (!lParam && HIWORD(wParam) == 0 && OnPageCommand(LOWORD(wParam))) return 0;
+      break;
     case FillFormulaTabsMessage:
       return FillFormulaTabs();
-    case WM_COMMAND:
-      if (HIWORD(wParam) == 0 && !lParam && HandlePageCommand(LOWORD(wParam))) return 0;
-      break;
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:

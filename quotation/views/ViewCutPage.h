@@ -34,6 +34,7 @@
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 
 struct PageFileNode;
+class CCutBase;
 class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
@@ -78,7 +79,7 @@ constexpr const char* UnknownTitle = "未知";
 constexpr UINT TechAnalysisCommand = 30023, TrendPageCommand = 30024, StarFieldCommand = 30035;
 constexpr UINT TickChartCommand = 30049, FirstGannCommand = 30087, LastGannCommand = 30093;
 constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayTrendCommand = 29869;
-constexpr UINT ChooseStockCommand = 29889, GannBase = 29975;
+constexpr UINT ChooseStockCommand = 29889, GannBase = 29975, ExportCommand = 30051;
 constexpr int32_t StarFieldKind = 114, MultiDayKind = 115, GannKind = 116, TickKind = 113, StockTrendKind = 96;
 constexpr uint32_t MultiDayPaneStyle = 0x200000, TickPaneStyle = 0x400000;
 // Page-style bits of the system page names.
@@ -115,7 +116,13 @@ constexpr const char* FormulaGroupSection = "Tab公式分组";
 constexpr int MakeBoxOnly = 8;
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
-constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256;
+constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256, IndicatorMenuValue = 32;
+// The panes' menus a notification shows at its point, the bar-style items
+// of the K-line menu, and the common-indicator menu's items.
+constexpr int IndicatorMenu = 26006, BarStyleMenu = 26009, OverlayMenu = 26080;
+constexpr UINT FirstBarStyleItem = 28724, LastBarStyleItem = 28728;
+constexpr UINT FirstCommonIndicatorItem = 28827, OtherIndicatorItem = 29873;
+constexpr int IndicatorMenuColumn = 15;
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
@@ -186,6 +193,20 @@ struct CompileDataRecord {
 // item (null) gives 3 x 3.
 void GridFromSetting(const CString* text, int& rows, int& columns);
 
+// The right-hand panel manager as a page asks it, when it is the role pane
+// of the page's linked page: its code type, its panel type and the
+// instrument it shows. The panel manager implements it.
+class PanelRolePane {
+ public:
+  virtual ~PanelRolePane() = default;
+  virtual short PanelCodeType() const = 0;
+  virtual void SetPanelCodeType(short type) = 0;
+  virtual int PanelType() const = 0;
+  virtual void SetPanelType(int type) = 0;
+  virtual const StockUserInfo* PanelStock() const = 0;
+  virtual void ShowPanelStock(StockUserInfo* stock) = 0;
+};
+
 class CViewCutPage : public CQVBaseView, public SplitPageView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
@@ -255,8 +276,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Rebuilds this page from a record.
   virtual void LoadRecord(PageFileNode& node);
   // The content page of a class: this page when it is of the class,
-  // else a new hosted page (tabbed views), else none.
+  // else a new hosted page (tabbed views), else none. The chart page's
+  // class, whose view is not built, is a plain page that keeps the name.
   virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
+  // The class name a page file gives this page as content: the name it was
+  // loaded under when it stands in for another class, else its own.
+  CString ContentClassName() const;
   // Shows the instrument's technical analysis (kind 105, flags 0x30006).
   void SetDataByRequest(const StockUserInfo* stock);
   // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
@@ -272,15 +297,17 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
 
   // ---- switches, messages, titles and linked pages
+  // The page's own commands (a menu's or the frame's): 30023 the technical
+  // analysis, 30024 the trend page, 30035, 30049 and 30087-30093 the display
+  // switches of the current instrument, 30051 the export, 57607 printing and
+  // 57609 the print preview; false for others.
+  bool OnPageCommand(UINT id);
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
   // Command 30024: the trend page of the instrument (the page's own
   // without one); a missing page file is reported.
   void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
-  // The chart commands the page carries out itself: 30023, 30024 and the
-  // display switches 30035, 30049 and 30087-30093; false for other ids.
-  bool HandlePageCommand(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or
@@ -350,8 +377,15 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int FillIndicatorChartMenu(CMenu* menu);
 
   // ---- pane notifications
-  // The panes' notification entry: 0, 1 or 2.
+  // The panes' notification entry: 0, 1 or 2. The panes reach it through
+  // the view services' command entry.
   virtual int OnPaneNotify(int id, const void* record);
+  int OnObjectCommand(UINT command, void* argument) override;
+  // The common indicators as menu items ("name description", ids from
+  // 28827, a new column at every 15th); the number appended.
+  int FillCommonIndicatorMenu(CMenu* menu);
+  // Tracks a pane's pop-up at a screen point for `owner`; tests replace it.
+  virtual UINT TrackPaneMenu(CMenu* popup, CPoint screen, CWnd* owner);
   virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
   // The pinned data tip of the program beside the pointer, owned by the
   // main window.
@@ -361,8 +395,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // without a list.
   StockUserInfo* StepStockList(StockUserInfo* stock, bool forward);
   // Makes `page` the frame's current page (the old one deactivated, the
-  // new one activated, both redrawn). The right-hand panel that follows it
-  // is not built: with a linked page only the side panel is told; 0.
+  // new one activated, both redrawn); with a linked page the right-hand
+  // panel follows: a panel manager of the linked page takes a new market and
+  // the panel type, the frame's right bar and side panel are told, and a
+  // trend page's instrument goes to the panel (1 when the panel changed);
+  // a linked page without a manager is made a right-hand panel for the
+  // instrument (0).
   virtual int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page);
   // Passes a command to the hosted pages of the linked pages; their count.
   int ForwardToLinkedPages(int value, int command, int argument);
@@ -497,8 +535,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
-  // Applies the page's request again (the panes of its kind, its instrument).
-  virtual void ApplyRequest() {}
+  // Applies the page's request again (the panes of its kind, its instrument:
+  // the view services make them; not on a report page, the right-hand view
+  // or outside a page frame).
+  virtual void ApplyRequest();
+  // A page shows every display kind in place (it stands in for the chart
+  // page's view, whose trend, tick and other kinds the view services alone
+  // would turn into a K-line request).
+  int CanShowInPlace(const DisplayRequest* request) const override { return request ? 1 : 0; }
   // After a request was applied: with an active pane the request takes the
   // profile's multi-period settings; without one a report page's table
   // refreshes its rows and the page marks its data pending.
@@ -574,6 +618,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   UINT refreshPeriod_ = 0;
   bool autoDelete_ = false;
   std::unique_ptr<PageTabStrip> tabStrip_;
+  CString standsInFor_;
 };
 
 // The page that last took a click or a pane message naming it; cleared when
@@ -588,3 +633,8 @@ int32_t GetLatestTrendValue();
 // does not read whole (or an empty one) changes no page.
 bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views);
 bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);
+// The pane that reads a leaf's stored pane data: the pane the leaf's
+// display request shows (the K-line pane of the K-line kinds, the trend pane
+// of the trend, tick and multi-day kinds), else a plain pane. The program
+// installs it as the page file's pane maker.
+std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf);

@@ -5,17 +5,22 @@
 
 #include <utility>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/controls/dialogs/SheetBases.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/FinanceView.h"
@@ -47,6 +52,12 @@ void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind
 }  // namespace cutpage
 
 namespace {
+
+// Two instruments of the same code type and code (a missing one is none).
+bool SameInstrument(const StockUserInfo* a, const StockUserInfo* b) {
+  return a && b && a->codeInfo.type == b->codeInfo.type &&
+         memcmp(a->codeInfo.code, b->codeInfo.code, sizeof a->codeInfo.code) == 0;
+}
 
 const char* const DefaultStockCode = "000001";
 
@@ -351,6 +362,34 @@ int CViewCutPage::SyncTechPeriods() {
   return changed;
 }
 
+bool CViewCutPage::OnPageCommand(UINT id) {
+  switch (id) {
+    case TechAnalysisCommand:
+      OpenTechAnalysis(nullptr);
+      return true;
+    case TrendPageCommand:
+      OnOpenTrendPage();
+      return true;
+    case StarFieldCommand:
+    case TickChartCommand:
+      SwitchDisplay(nullptr, id);
+      return true;
+    case ExportCommand:
+      ExportData();
+      return true;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
+    default:
+      if (id < FirstGannCommand || id > LastGannCommand) return false;
+      SwitchDisplay(nullptr, id);
+      return true;
+  }
+}
+
 void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   if (!stock) stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
@@ -363,22 +402,6 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
     }
   }
   SwitchDisplay(stock, TrendPageCommand);
-}
-
-bool CViewCutPage::HandlePageCommand(UINT id) {
-  if (id == TechAnalysisCommand) {
-    OpenTechAnalysis(nullptr);
-    return true;
-  }
-  if (id == TrendPageCommand) {
-    OnOpenTrendPage();
-    return true;
-  }
-  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
-    SwitchDisplay(nullptr, id);
-    return true;
-  }
-  return false;
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
@@ -638,27 +661,93 @@ int CViewCutPage::SyncLinkedPages(int ch, const StockUserInfo* stock, bool send)
 
 // ---- pane notifications
 
+int CViewCutPage::OnObjectCommand(UINT command, void* argument) {
+  return OnPaneNotify(static_cast<int>(command), argument);
+}
+
+int CViewCutPage::FillCommonIndicatorMenu(CMenu* menu) {
+  if (!menu) return 0;
+  CPublicData* settings = GetPublicData();
+  const CMapVariabile* list = settings->GetSettingVariableMap();
+  const int count = list ? list->GetOrderCount() : 0;
+  int added = 0;
+  for (int index = 0; index < count; ++index) {
+    const CString name = settings->GetCommonIndicatorName(index);
+    if (name.IsEmpty()) continue;
+    const CExpression* formula = settings->GetExpression(name, 1);
+    CString item;
+    item.Format("%s %s", static_cast<const char*>(name),
+                formula ? static_cast<const char*>(formula->GetDescription()) : "");
+    const UINT flags = MF_STRING | ((index + 1) % IndicatorMenuColumn == 0 ? MF_MENUBREAK : 0);
+    menu->AppendMenu(flags, FirstCommonIndicatorItem + added, item);
+    ++added;
+  }
+  return added;
+}
+
+UINT CViewCutPage::TrackPaneMenu(CMenu* popup, CPoint screen, CWnd* owner) {
+  if (!popup || !owner) return 0;
+  CQelMenu skinned;
+  skinned.Attach(popup->GetSafeHmenu());
+  skinned.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, owner);
+  skinned.Detach();
+  return 1;
+}
+
 int CViewCutPage::OnPaneNotify(int id, const void* record) {
-  const int32_t value = record ? *static_cast<const int32_t*>(record) : 0;
   switch (id) {
-    case IndicatorNotify:
+    case IndicatorNotify: {
+      const int32_t value = record ? *static_cast<const int32_t*>(record) : 0;
       if (value == SidePanelSwitchValue) {
         uint64_t& flags = GetPublicData()->chartFlags;
         flags ^= SidePanelSwitch;
         ShowSidePanel((flags & SidePanelSwitch) ? 1 : 0, 0, 0);
       } else if (value == FavouriteListValue) {
         pagelists::OpenFavouriteList(this);
+      } else if (value == IndicatorMenuValue) {
+        // the common indicators and "选择其他指标..." at the cursor, for the
+        // active page frame
+        CMenu menu;
+        if (menu.CreatePopupMenu()) {
+          FillCommonIndicatorMenu(&menu);
+          menu.AppendMenu(MF_STRING, OtherIndicatorItem, "选择其他指标...");
+          CPoint cursor;
+          ::GetCursorPos(&cursor);
+          CWnd* owner = qshell::GetActiveChildFrame();
+          TrackPaneMenu(&menu, cursor, owner ? owner : this);
+        }
       }
       return 2;
+    }
     case ExRightsNotify:
       OpenAdvancedExRights(0, GetCurrentStock());
       return 1;
     case DataTipNotify: {
       if (!record) return 0;
-      // Two texts: the title, then the tip.
-      const CString* texts = static_cast<const CString*>(record);
-      if (texts[1].IsEmpty()) return 0;
-      ShowDataTip(texts[0], texts[1]);
+      // the pane's tip record: a title and a text
+      const auto* tip = static_cast<const DataTipInfo*>(record);
+      if (tip->text.IsEmpty()) return 0;
+      ShowDataTip(tip->title, tip->text);
+      return 1;
+    }
+    case IndicatorMenu:
+    case BarStyleMenu:
+    case OverlayMenu: {
+      // a pane's menu at the record's point (client units), this page its owner
+      if (!record) return 0;
+      CMenu menu;
+      if (!menu.LoadMenu(static_cast<UINT>(id))) return 0;
+      CMenu* popup = menu.GetSubMenu(0);
+      if (!popup) return 0;
+      if (id == BarStyleMenu)
+        if (auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane))
+          if (CDrawTechKLine* figure = kline->GetMainFigure())
+            if (auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator()))
+              popup->CheckMenuRadioItem(FirstBarStyleItem, LastBarStyleItem, FirstBarStyleItem + bars->GetBarStyle(),
+                                        MF_BYCOMMAND);
+      CPoint point = *static_cast<const POINT*>(record);
+      ClientToScreen(&point);
+      TrackPaneMenu(popup, point, this);
       return 1;
     }
     default:
@@ -709,8 +798,43 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
   CPageFrameState* frame = GetFrameState();
   if (frame) frame->SetCurrentCutPage(page, true);
-  if (!GetLinkedPage()) return 0;
-  if (frame) frame->NotifyRightPanel(panelType, stock ? stock : GetCurrentStock());
-  ShowSidePanel(IsTrendKind() ? 1 : 0, 1, panelType);
+  CViewCutPage* linked = GetLinkedPage();
+  if (!linked) return 0;
+  const bool trend = IsTrendKind();
+  if (!stock) stock = GetCurrentStock();
+  if (auto* panel = dynamic_cast<PanelRolePane*>(linked->GetRolePane())) {
+    // a new market, or another panel type, changes the panel
+    bool change = false;
+    const uint16_t type = stock ? static_cast<uint16_t>(stock->codeInfo.type) : 0;
+    if (type && (type & 0xF000) != (static_cast<uint16_t>(panel->PanelCodeType()) & 0xF000)) {
+      panel->SetPanelCodeType(static_cast<short>(type));
+      change = true;
+    } else {
+      change = panelType != panel->PanelType();
+    }
+    int result = change && trend ? 1 : 0;
+    // the frame's right bar follows (a frame without one ignores it); the
+    // panel switches only beside that bar
+    if (frame) frame->NotifyRightPanel(panelType, stock);
+    if (result && frame && frame->HasRightPanel()) panel->SetPanelType(panelType);
+    ShowSidePanel(trend ? 1 : 0, 1, panelType);
+    if (flag == 0 && trend && stock && !SameInstrument(panel->PanelStock(), stock)) {
+      panel->ShowPanelStock(stock);
+      result = 1;
+    }
+    return result;
+  }
+  // no manager yet: the linked page becomes the right-hand panel of the
+  // instrument
+  linked->OnInitialUpdate();
+  if (stock) linked->ShowRightManager(stock);
+  linked->LayoutPanes(CRect());
+  if (linked->activePane) linked->SetRolePane(linked->activePane);
+  if (frame) frame->NotifyRightPanel(panelType, stock);
+  ShowSidePanel(trend ? 1 : 0, 1, panelType);
+  if (auto* panel = dynamic_cast<PanelRolePane*>(linked->GetRolePane())) {
+    if (stock && !SameInstrument(panel->PanelStock(), stock)) panel->ShowPanelStock(stock);
+    panel->SetPanelType(panelType == 4 || panelType == 5 ? -1 : panelType);
+  }
   return 0;
 }

@@ -5,8 +5,10 @@
 
 #include "mfc/core/file.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/controls/palette/CutPageBox.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr UINT FirstPaneId = 0xE900;
 constexpr uint32_t ContentStyle = 2;
+// The chart page's class a page file names for a page of panes.
+const char* const ChartPageClass = "CViewQuote";
 constexpr uint16_t CodeTypeMarketMask = 0xFF00;
 
 uint32_t SizeWord(CQVSplitterWnd& splitter, bool row, int index) {
@@ -526,17 +530,26 @@ void CViewCutPage::StoreRecord(PageFileNode& node) {
     }
     return;
   }
-  node.hostedClass = content ? CString(content->GetRuntimeClass()->m_lpszClassName) : CString();
+  node.hostedClass = content ? content->ContentClassName() : CString();
   node.borrowedPane = content ? dynamic_cast<CCutBase*>(content->activePane) : nullptr;
   node.contentId = m_nPageId;
+}
+
+CString CViewCutPage::ContentClassName() const {
+  return standsInFor_.IsEmpty() ? CString(GetRuntimeClass()->m_lpszClassName) : standsInFor_;
 }
 
 CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int flag, bool* self) {
   if (self) *self = false;
   if (className.IsEmpty()) return nullptr;
   CRuntimeClass* viewClass = GetViewClass(className);
+  // The chart page's view is not built: a plain page shows its panes and
+  // keeps its name for the page file.
+  const bool standIn = !viewClass && className == ChartPageClass;
+  if (standIn) viewClass = RUNTIME_CLASS(CViewCutPage);
   if (!viewClass) return nullptr;
-  if (GetRuntimeClass()->IsDerivedFrom(viewClass)) {
+  if (standIn ? GetRuntimeClass() == viewClass : GetRuntimeClass()->IsDerivedFrom(viewClass)) {
+    if (standIn) standsInFor_ = className;
     m_dwViewStyle |= ContentStyle;
     OnInitialUpdate();
     ApplyRequest();
@@ -545,6 +558,7 @@ CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int fl
   }
   CViewCutPage* page = CreateTabPage(viewClass, UnknownTitle, flag == 0, -1);
   if (!page) return nullptr;
+  if (standIn) page->standsInFor_ = className;
   page->m_dwViewStyle |= ContentStyle;
   if (flag == 0) {
     page->displayRequest = displayRequest;
@@ -643,6 +657,15 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
 
 // ---- page files of live pages
 
+std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf) {
+  const int32_t kind = leaf.request.kind;
+  if (kind == DisplayKind::KLine || kind == DisplayKind::IndexKLine) return std::make_unique<CCutTechAnalysis>();
+  // the trend kinds: a trend pane of no view and no instrument
+  if (kind == DisplayKind::StockTrend || kind == TickKind || kind == MultiDayKind)
+    if (CCutBase* pane = CreatePane(PaneClass::StockTrend, PaneRequest())) return std::unique_ptr<CCutBase>(pane);
+  return std::make_unique<CCutBase>();
+}
+
 bool SavePageViews(const char* path, const std::vector<CViewCutPage*>& views) {
   std::vector<PageFileNode> nodes(views.size());
   for (size_t index = 0; index < views.size(); ++index) {
@@ -671,7 +694,7 @@ void CViewCutPage::SaveByClassName(CArchive& archive) {
   if (archive.IsStoring()) {
     if (StockUserInfo* stock = GetCurrentStock()) displayRequest.code = stock->codeInfo;
     SerializeDisplayRequest(archive, displayRequest);
-    archive << CString(GetRuntimeClass()->m_lpszClassName);
+    archive << ContentClassName();
     CCutBase* pane = dynamic_cast<CCutBase*>(activePane);
     archive << static_cast<BYTE>(pane ? 1 : 0);
     if (pane) pane->Serialize(archive);

@@ -18,6 +18,7 @@
 #include "quotation/views/ViewCutPage.h"
 
 #include "platform/paths.h"
+#include "mfc/ui/print.h"
 #include "platform/user_test.h"
 
 namespace {
@@ -217,4 +218,63 @@ TEST_F(DocumentsTest, ThePageInFrontIsMarkedWhileAnOpenPageIsBroughtToTheFront) 
   CQVDoc::SetShuttingDown(true);
   switching.CloseAllDocuments(TRUE);
   CQVDoc::SetShuttingDown(false);
+}
+
+// The frame's page commands go to the page the user works in: a display
+// switch changes its request, and the frame's export (its page action)
+// opens the page's export dialog.
+TEST_F(DocumentsTest, TheFramesPageCommandsReachTheCurrentPage) {
+  const PageInfo record = Record("命令页");
+  WritePageFile(record);
+  CQVChildFrame* frame = templ_->OpenPageRecord(&record);
+  ASSERT_NE(nullptr, frame);
+  auto* view = dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());
+  CViewCutPage* page = view->Page();
+  StockUserInfo gold;
+  gold.codeInfo.type = static_cast<short>(0x8200);
+  memcpy(gold.codeInfo.code, "AUTD", 4);
+  strcpy(gold.name, "黄金延期");
+  page->currentStock = &gold;
+  page->displayRequest.kind = cutpage::StockTrendKind;
+  int dialogs = 0;
+  cutpage::SetExportDialog([&](int kind, CString&, int&) {
+    EXPECT_EQ(cutpage::ExportDialogKind, kind);
+    ++dialogs;
+    return false;  // cancelled
+  });
+  frame->SendMessage(WM_COMMAND, cutpage::TickChartCommand);
+  EXPECT_EQ(cutpage::TickKind, page->displayRequest.kind);
+  frame->SendMessage(WM_COMMAND, cutpage::ExportCommand);
+  EXPECT_EQ(1, dialogs);
+  EXPECT_EQ(cutpage::TickKind, page->displayRequest.kind);
+  cutpage::SetExportDialog(nullptr);
+  page->currentStock = nullptr;
+}
+
+// The print preview of the frame's page: a print window shows the page's
+// one page; asked again it comes back instead of a second one; Escape
+// closes it and the page keeps no window of it.
+TEST_F(DocumentsTest, ThePrintPreviewOfAPageOpensOnceAndCloses) {
+  const PageInfo record = Record("预览页");
+  WritePageFile(record);
+  CQVChildFrame* frame = templ_->OpenPageRecord(&record);
+  ASSERT_NE(nullptr, frame);
+  auto* view = dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView());
+  ASSERT_TRUE(view && view->Page());
+  CViewCutPage* page = view->Page();
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  CFrameWnd* preview = page->PreviewFrame();
+  ASSERT_NE(nullptr, preview);
+  EXPECT_TRUE(::IsWindowVisible(preview->GetSafeHwnd()));
+  auto* shown = dynamic_cast<CPreviewView*>(preview->GetActiveView());
+  ASSERT_NE(nullptr, shown);
+  ASSERT_NE(nullptr, shown->m_pPreviewInfo);
+  EXPECT_EQ(1u, shown->m_pPreviewInfo->GetMaxPage()) << "one page";
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(preview, page->PreviewFrame()) << "the open preview comes back";
+  shown->SendMessage(WM_KEYDOWN, VK_ESCAPE);  // Escape closes the preview and its window
+  platform::test::Pump();
+  EXPECT_EQ(nullptr, page->PreviewFrame());
+  EXPECT_EQ(0, messages_);
 }

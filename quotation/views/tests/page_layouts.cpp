@@ -1,10 +1,12 @@
 #include "page_layouts.h"
 
+#include <memory>
 #include <regex>
 #include <string>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/views/BaseView.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -14,6 +16,9 @@
 const char* const NestedPageShape =
     "columns(CQVSplitViewBase#2 rows(CQVSplitViewBase#3, CQVSplitViewBase#4), "
     "CQVSplitViewBase#5 tabs[未知=CQVGraphicFinanceView*])";
+
+const char* const ChartPageShape =
+    "columns(CQVSplitViewBase#2 tabs[未知=CViewCutPage*], CQVSplitViewBase#3 tabs[未知=CViewCutPage*])";
 
 std::string WithoutSizes(const std::string& layout) {
   return std::regex_replace(layout, std::regex(" [0-9]+x[0-9]+"), "");
@@ -86,4 +91,33 @@ bool WriteKLinePageFile(const char* path) {
   UnregisterPageFrame(&frame);
   frame.DestroyWindow();
   return written;
+}
+
+bool WriteChartPageFile(const char* path) {
+  auto chart = [](const char* code, int32_t kind, uint32_t flags) {
+    auto leaf = std::make_unique<PageFileNode>();
+    leaf->nodeClass = pagefile::SplitCellClass;
+    leaf->pageKind = kind == 105 ? 4 : 3;
+    leaf->request.kind = kind;
+    leaf->request.flags = flags;
+    leaf->request.code.type = static_cast<short>(0x8200);
+    SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
+    leaf->hostedClass = "CViewQuote";
+    leaf->contentId = -1;
+    leaf->viewStyle = baseview::DefaultViewStyle;
+    return leaf;
+  };
+  std::vector<PageFileNode> views(1);
+  PageFileNode& root = views[0];
+  root.nodeClass = pagefile::SplitCellClass;
+  root.pageKind = 4;
+  root.pageState = pagefile::ColumnsState;
+  root.request.kind = 105;
+  root.layout[0] = LayoutSizeWord(500, 0);
+  root.layout[1] = LayoutRatioWord(0.5f);
+  root.layout[2] = LayoutSizeWord(500, 0);
+  root.layout[3] = LayoutSizeWord(600, 0);
+  root.children[0] = chart("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
+  root.children[1] = chart("AGTD", 96, 48);
+  return SavePageFile(path, views);
 }

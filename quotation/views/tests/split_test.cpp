@@ -409,6 +409,68 @@ TEST(TabContainer, PlusAndMinusWrapAndClosingActivatesTheNeighbour) {
   EXPECT_EQ(nullptr, container.GetActivePage());
 }
 
+namespace {
+// A container whose pop-ups answer a chosen command and note their items.
+class MenuContainer : public CQVTabManagerView {
+ public:
+  UINT choice = 0;
+  std::vector<std::string> items;
+  UINT TrackTabMenu(CMenu* popup) override {
+    items.clear();
+    for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at) {
+      CString text;
+      popup->GetMenuString(at, text, MF_BYPOSITION);
+      const UINT id = popup->GetMenuItemID(at);
+      const bool checked = popup->GetMenuState(at, MF_BYPOSITION) & MF_CHECKED;
+      items.push_back(std::string(text) + (id == UINT(-1) ? ">" : "") + (checked ? "*" : ""));
+    }
+    return choice;
+  }
+};
+}  // namespace
+
+// The strip's list button lists the tabs, the current one checked, and
+// activates the one chosen; a right click outside every tab opens the tab
+// menu with the insert-content menu in it, whose 标签顶部显示 moves the tabs
+// to the top and shows checked after; a right click on a tab only
+// activates it.
+TEST(TabContainer, TheListButtonAndTheTabMenu) {
+  Frame frame;
+  MenuContainer container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  for (const char* title : {"A", "B", "C"})
+    ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewCutPage), title, true, -1));
+  container.ActivateTab(0);
+  ASSERT_EQ(0, container.GetActiveIndex());
+  const UINT changed = RegisteredMessage(MessageId::ChangeActiveTab);
+  const int item[2] = {tabs::ButtonCode, 0};
+  EXPECT_EQ(0, container.SendMessage(changed, tabs::ListButton, reinterpret_cast<LPARAM>(item))) << "nothing chosen";
+  EXPECT_EQ((std::vector<std::string>{"1、A*", "2、B", "3、C"}), container.items);
+  EXPECT_EQ(0, container.GetActiveIndex());
+  container.choice = 3;
+  EXPECT_EQ(1, container.SendMessage(changed, tabs::ListButton, reinterpret_cast<LPARAM>(item)));
+  EXPECT_EQ(container.Tabs()[2].page, container.GetActivePage());
+
+  const UINT released = RegisteredMessage(MessageId::RightButtonUpTab);
+  const int outside[2] = {tabs::OutsideTabsCode, 0};
+  container.choice = tabs::TabsAtTopCommand;
+  EXPECT_EQ(1, container.SendMessage(released, WPARAM(tabs::OutsideTabsCode), reinterpret_cast<LPARAM>(outside)));
+  ASSERT_EQ(5u, container.items.size()) << ::testing::PrintToString(container.items);
+  EXPECT_EQ("返回\tEsc", container.items[0]);
+  EXPECT_EQ("插入内容>", container.items[2]);
+  EXPECT_EQ("标签顶部显示", container.items[3]);
+  EXPECT_TRUE(container.m_dwViewStyle & tabs::TabsAtTop);
+  container.choice = 0;
+  container.SendMessage(released, WPARAM(tabs::OutsideTabsCode), reinterpret_cast<LPARAM>(outside));
+  EXPECT_EQ("标签顶部显示*", container.items[3]);
+  // a right click on a tab activates it and opens no menu
+  container.items.clear();
+  const int onTab[2] = {2, 0};
+  EXPECT_EQ(0, container.SendMessage(released, 0, reinterpret_cast<LPARAM>(onTab)));
+  EXPECT_TRUE(container.items.empty());
+  EXPECT_EQ(container.Tabs()[0].page, container.GetActivePage());
+}
+
 TEST(PageFile, ANestedPageOfUnitsAndContainersRoundTrips) {
   const std::string path = TempPath("_nested.qte"), again = TempPath("_again.qte");
   {

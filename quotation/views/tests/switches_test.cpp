@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "formulary/engine/Expression.h"
+#include "quotation/kline/KLineIndicators.h"
+#include "quotation/kline/KLineFigure.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
@@ -533,13 +536,18 @@ TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
   EXPECT_EQ(std::make_pair(true, 4), frame.panels.calls[1]);
   flags = saved;
 
-  const CString empty[2] = {"标题", ""};
-  const CString full[2] = {"标题", "内容"};
-  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, empty));
-  EXPECT_EQ(0, page.OnPaneNotify(DataTipNotify, nullptr));
-  EXPECT_EQ(1, page.OnPaneNotify(DataTipNotify, full));
+  // the panes' tip record, through the view services' command entry
+  DataTipInfo empty, full;
+  empty.flags = full.flags = 0x1000000;
+  empty.title = full.title = "标题";
+  full.text = "内容";
+  EXPECT_EQ(0, page.OnObjectCommand(DataTipNotify, &empty));
+  EXPECT_EQ(0, page.OnObjectCommand(DataTipNotify, nullptr));
+  EXPECT_EQ(1, page.OnObjectCommand(DataTipNotify, &full));
   EXPECT_EQ((std::vector<CString>{"标题|内容"}), page.tips);
-  EXPECT_EQ(0, page.OnPaneNotify(99999, full));
+  EXPECT_EQ(0, page.OnPaneNotify(99999, &full));
+  // a command whose argument is a key code, not a record
+  EXPECT_EQ(0, page.OnObjectCommand(0x100, reinterpret_cast<void*>(static_cast<uintptr_t>(VK_F5))));
 
   StockUserInfo a, b, c;
   EXPECT_EQ(nullptr, page.StepStockList(&a, true)) << "no list";
@@ -582,6 +590,138 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   EXPECT_EQ(1, two.ChangeStock(&gold, 0, nullptr));
   ASSERT_EQ(2u, frame.panels.rightPanel.size());
   EXPECT_EQ(std::make_pair(3, &gold), frame.panels.rightPanel[1]);
+}
+
+namespace {
+// A page whose pane menus note their items (a check after the text) instead
+// of being shown.
+class MenuPage : public Page {
+ public:
+  std::vector<std::string> items;
+  CWnd* owner = nullptr;
+  UINT TrackPaneMenu(CMenu* popup, CPoint, CWnd* menuOwner) override {
+    items.clear();
+    owner = menuOwner;
+    for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at) {
+      CString text;
+      popup->GetMenuString(at, text, MF_BYPOSITION);
+      items.push_back(std::string(text) + ((popup->GetMenuState(at, MF_BYPOSITION) & MF_CHECKED) ? "*" : ""));
+    }
+    return 1;
+  }
+};
+}  // namespace
+
+// The panes' menus: the indicator button's pop-up ends with "选择其他指标...";
+// the indicator, bar-style and overlay menus open at the pane's point with
+// the page as their owner, the bar-style menu with the K-line's style
+// checked; without a point nothing opens.
+TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
+  Frame frame;
+  MenuPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  const int32_t button[2] = {IndicatorMenuValue, 0};
+  EXPECT_EQ(2, page.OnObjectCommand(IndicatorNotify, const_cast<int32_t*>(button)));
+  ASSERT_FALSE(page.items.empty());
+  EXPECT_EQ("选择其他指标...", page.items.back());
+  POINT at{40, 30};
+  EXPECT_EQ(0, page.OnObjectCommand(IndicatorMenu, nullptr));
+  EXPECT_EQ(1, page.OnObjectCommand(IndicatorMenu, &at));
+  EXPECT_EQ("复制数据", page.items.front());
+  EXPECT_EQ(6u, page.items.size());
+  EXPECT_EQ(&page, page.owner);
+  EXPECT_EQ(1, page.OnObjectCommand(OverlayMenu, &at));
+  EXPECT_EQ("删除叠加", page.items[1]);
+  // the K-line's bars drawn as 美国线 (style 2)
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutTechAnalysis kline(&page, &gold, 3, 6, 0);
+  page.AddObject(&kline);
+  page.activePane = &kline;
+  auto* bars =
+      kline.GetMainFigure() ? dynamic_cast<CTechAnalysisKLine*>(kline.GetMainFigure()->GetIndicator()) : nullptr;
+  ASSERT_NE(nullptr, bars);
+  bars->SetBarStyle(2);
+  EXPECT_EQ(1, page.OnObjectCommand(BarStyleMenu, &at));
+  ASSERT_EQ(8u, page.items.size());
+  EXPECT_EQ("美国线*", page.items[2]);
+  EXPECT_EQ("Ｋ线图", page.items[0]);
+  page.activePane = nullptr;
+  page.RemoveAllObjects();
+}
+
+namespace {
+// A right-hand panel manager that keeps what it is told.
+class PanelManager : public CCutBase, public PanelRolePane {
+ public:
+  short codeType = 0x1100;
+  int panelType = 2, typeChanges = 0;
+  const StockUserInfo* stock = nullptr;
+  short PanelCodeType() const override { return codeType; }
+  void SetPanelCodeType(short type) override { codeType = type; }
+  int PanelType() const override { return panelType; }
+  void SetPanelType(int type) override {
+    panelType = type;
+    ++typeChanges;
+  }
+  const StockUserInfo* PanelStock() const override { return stock; }
+  void ShowPanelStock(StockUserInfo* shown) override { stock = shown; }
+};
+class BarFrame : public PanelFrame {
+ public:
+  struct BarState : PanelState {
+    bool bar = true;
+    bool HasRightPanel() override { return bar; }
+  } bars;
+  BarFrame() { RegisterPageFrame(this, &bars); }
+};
+}  // namespace
+
+// With a panel manager on the linked page, activating a page keeps the
+// panel in step: a new market or another panel type changes it (beside the
+// frame's right bar only), a trend page's instrument goes to it unless the
+// flag is set, and the answer says whether the panel changed for a trend
+// page.
+TEST(LinkedPages, ActivatingATrendPageKeepsThePanelManagerInStep) {
+  BarFrame frame;
+  Page chart, panelPage;
+  ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 100, 100), 1));
+  ASSERT_TRUE(panelPage.CreateView(&frame, CRect(0, 0, 100, 100), 2));
+  PanelManager manager;
+  panelPage.SetRolePane(&manager);
+  chart.LinkPages(&panelPage);
+  chart.pageKind = 3;
+  StockUserInfo gold, silver;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  silver.codeInfo = Code(0x6100, "AGTD");
+  // from market 0x1000 to 0x6000: the new market and the given type
+  EXPECT_EQ(1, chart.ActivatePage(3, &gold, 0, &chart));
+  EXPECT_EQ(0x6100, manager.codeType);
+  EXPECT_EQ(3, manager.panelType);
+  EXPECT_EQ(&gold, manager.stock);
+  EXPECT_EQ(&chart, frame.bars.currentPage);
+  // the same market, type and instrument change nothing
+  EXPECT_EQ(0, chart.ActivatePage(3, &gold, 0, &chart));
+  EXPECT_EQ(1, manager.typeChanges);
+  // another instrument of the market: taken, unless the flag is set
+  EXPECT_EQ(0, chart.ActivatePage(3, &silver, 1, &chart));
+  EXPECT_EQ(&gold, manager.stock);
+  EXPECT_EQ(1, chart.ActivatePage(3, &silver, 0, &chart));
+  EXPECT_EQ(&silver, manager.stock);
+  // another type without the frame's right bar: a change, but no switch
+  frame.bars.bar = false;
+  EXPECT_EQ(1, chart.ActivatePage(5, &silver, 1, &chart));
+  EXPECT_EQ(3, manager.panelType);
+  // a page of no trend kind takes the market but never changes the panel
+  frame.bars.bar = true;
+  chart.pageKind = 1;
+  StockUserInfo share;
+  share.codeInfo = Code(0x1100, "600000");
+  EXPECT_EQ(0, chart.ActivatePage(5, &share, 0, &chart));
+  EXPECT_EQ(0x1100, manager.codeType);
+  EXPECT_EQ(&silver, manager.stock);
+  EXPECT_EQ(1, manager.typeChanges);
+  panelPage.SetRolePane(nullptr);
 }
 
 namespace {
