@@ -624,10 +624,6 @@ void CQVChildFrame::ShowTool(const char* name) {
     GetCompileDataHost()->RunRangeDialog(this, CommonBlocksMode, nullptr);
 }
 
-void CQVChildFrame::PageAction(const char* name, int) {
-  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
-}
-
 int CQVChildFrame::CompileDataService(int code, int argument) {
   CWnd* frame = GetMDIFrame();
   return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),

@@ -381,9 +381,6 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The tools the frame opens itself: the range dialog of the common blocks
   // ("CDlgIncluedStock").
   void ShowTool(const char* name) override;
-  // The page actions the page carries out itself ("Export": its command
-  // 30051); the others are not built.
-  void PageAction(const char* name, int value) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;
