@@ -5,7 +5,6 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
-#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/views/DocManager.h"
 #include "quotation/views/LastPages.h"
 #include "quotation/views/NewPageDlg.h"
@@ -69,13 +68,6 @@ void InstallProgramViews() {
     return right && right->ShownType(type);
   };
   qshell::InstallPageViews(views);
-  // A page file's pane of a K-line page is a K-line pane: its own part
-  // follows the base's in the file.
-  SetPaneMaker([](const PageFileNode& leaf) -> std::unique_ptr<CCutBase> {
-    if (leaf.request.kind == DisplayKind::KLine || leaf.request.kind == DisplayKind::IndexKLine)
-      return std::make_unique<CCutTechAnalysis>();
-    return std::make_unique<CCutBase>();
-  });
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);
     CViewCutPage* page = state ? state->currentPage : nullptr;
