@@ -399,6 +399,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void AddToSelfBlock(const StockUserInfo* stock) override;
   void RemoveFromSelfBlock(const StockUserInfo* stock) override;
   void RebuildUserBlockMap() override;
+  // A tool dialog by its class name, through the program's tool dialogs
+  // (MarketPageServices::runToolDialog); without them the run log says the
+  // dialog is not in the program.
+  void ShowTool(const char* name) override;
   // The page's data again after an ex-rights switch.
   void ReloadWithExRights(bool on) override;
   // The quote connection (FrameHooks); not connected without one.

@@ -11,6 +11,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/UserBlocks.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
 
 namespace qshell {
@@ -293,4 +294,11 @@ void CQVChildFrame::DisconnectServer() {
 
 void CQVChildFrame::ReinitServerLink() {
   if (GetFrameHooks().reinitServerLink) GetFrameHooks().reinitServerLink();
+}
+
+void CQVChildFrame::ShowTool(const char* name) {
+  if (!name) return;
+  const MarketPageServices& tools = GetMarketPageServices();
+  if (tools.runToolDialog) tools.runToolDialog(name, this, 0);
+  else Log(CString("the tool dialog ") + name + " is not in this program");
 }

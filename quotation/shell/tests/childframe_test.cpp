@@ -30,6 +30,7 @@
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameLayout.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -1140,7 +1141,7 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(0, IsAlarmOn(&list));
 }
 
-TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
+TEST_F(ChildFrameTest, TheConnectionAndToolCommandsReachTheProgramsSessionAndDialogs) {
   CChildFrame* frame = AddFrame("连接");
   std::vector<std::string> calls;
   bool up = false;
@@ -1166,6 +1167,20 @@ TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
   GetFrameHooks().connected = nullptr;
   GetFrameHooks().connectServer = GetFrameHooks().disconnectServer = GetFrameHooks().reinitServerLink = nullptr;
   EXPECT_FALSE(frame->Connected()) << "without the program's connection";
+
+  // the tool dialogs by class name, with the frame as their parent
+  std::vector<std::string> tools;
+  MarketPageServices services;
+  services.runToolDialog = [&](const char* name, CWnd* parent, int) {
+    tools.push_back(std::string(name) + (parent == frame ? " frame" : " ?"));
+  };
+  SetMarketPageServices(services);
+  frame->SendMessage(WM_COMMAND, 29818);
+  frame->SendMessage(WM_COMMAND, 30034);
+  EXPECT_EQ((std::vector<std::string>{"CDlgFuturesCalc frame", "CDlgBlockManager frame"}), tools);
+  SetMarketPageServices(MarketPageServices());
+  frame->SendMessage(WM_COMMAND, 30070);
+  EXPECT_NE(std::string::npos, ReadFileBytes(folder_.Native("Setting/runlog.dat")).find("CWmrYKCalcDlg"));
 }
 
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
