@@ -399,6 +399,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void AddToSelfBlock(const StockUserInfo* stock) override;
   void RemoveFromSelfBlock(const StockUserInfo* stock) override;
   void RebuildUserBlockMap() override;
+  // The frame's context menu: the first pop-up of the menu resource of its
+  // toolbar id at the cursor, commands to the frame; 1 when shown, 0 when
+  // the program has no such menu.
+  int ShowContextMenu();
   // A tool dialog by its class name, through the program's tool dialogs
   // (MarketPageServices::runToolDialog); without them the run log says the
   // dialog is not in the program.

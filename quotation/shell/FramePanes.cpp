@@ -302,3 +302,12 @@ void CQVChildFrame::ShowTool(const char* name) {
   if (tools.runToolDialog) tools.runToolDialog(name, this, 0);
   else Log(CString("the tool dialog ") + name + " is not in this program");
 }
+
+int CQVChildFrame::ShowContextMenu() {
+  CMenu popup;
+  if (m_nToolBarId <= 0 || !LoadPopupResource(popup, static_cast<UINT>(m_nToolBarId), true)) return 0;
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  return 1;
+}

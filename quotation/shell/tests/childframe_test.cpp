@@ -1926,6 +1926,19 @@ TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
   frame->SendMessage(WM_COMMAND, 29249);
   EXPECT_EQ((std::vector<std::string>{"29249"}), filled);
   EXPECT_EQ(1, shown);
+  // the frame's context menu is the menu of its toolbar id, when there is one
+  EXPECT_EQ(0, frame->ShowContextMenu()) << "a frame without a toolbar id";
+  struct MenuFrame : CChildFrame {
+    explicit MenuFrame(int id) { m_nToolBarId = id; }
+  };
+  for (auto [id, result] : {std::pair{26033, 1}, {26019, 0}}) {
+    auto* other = new MenuFrame(id);
+    FramePage record;
+    record.name = "菜单" + CString(std::to_string(id).c_str());
+    ASSERT_TRUE(other->CreatePageFrame(frame_, record));
+    EXPECT_EQ(result, other->ShowContextMenu()) << id;
+  }
+  shown = 1;
   // the period pop-up is shown without the pane
   frame->SendMessage(WM_COMMAND, 28778);
   EXPECT_EQ(1u, filled.size());
