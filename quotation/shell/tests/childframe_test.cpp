@@ -1984,6 +1984,44 @@ TEST_F(ChildFrameTest, AFrameHiddenWhileActivePassesTheActivationOnAndTakesItBac
 
 class ProbeView : public CQVView {};
 
+// A page view that records the requests it is given.
+class ReportProbe : public CQVView {
+ public:
+  int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int, bool) override {
+    shown.push_back(std::to_string(request->kind) + " " + std::to_string(request->flags) + " " +
+                    std::to_string(uint16_t(request->code.type)) + " " + request->name +
+                    (build && notifyFrame ? "" : " ?"));
+    return 1;
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPage) {
+  CChildFrame* self = AddFrame("自身");
+  CChildFrame* report = AddFrame("市场报价");
+  ReportProbe view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 30, 20), report, 7));
+  report->CQVBaseMainFrame::SetActiveView(&view);
+  std::vector<int> opened;
+  DocumentServices documents;
+  documents.openSystemPage = [&](int id, bool, int) -> CQVChildFrame* {
+    opened.push_back(id);
+    return report;
+  };
+  InstallDocumentServices(documents);
+  self->SendMessage(WM_COMMAND, 29833);
+  EXPECT_TRUE(opened.empty()) << "no user blocks, no report";
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[自定义板块]\r\n甲=\r\n乙=\r\n");
+  const int refreshes = report->RefreshCount();
+  self->SendMessage(WM_COMMAND, 29833);
+  self->SendMessage(WM_COMMAND, 29840);
+  EXPECT_EQ((std::vector<int>{26201, 26201}), opened);
+  EXPECT_EQ((std::vector<std::string>{"130 33536 5121 乙", "130 33536 4353 "}), view.shown)
+      << "the second block by its name, a place without a block every user block";
+  EXPECT_EQ(refreshes + 2, report->RefreshCount());
+  InstallDocumentServices(DocumentServices());
+}
+
 TEST_F(ChildFrameTest, TheQuoteViewOfAFrameAndTheShellsDialogs) {
   CWnd host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
