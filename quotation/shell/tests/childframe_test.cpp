@@ -1123,6 +1123,9 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(1, view->previews) << "the view's command comes back to the frame and ends there";
   EXPECT_EQ(1, view->prints);
   EXPECT_EQ(view, frame->GetPrintView());
+  // the main window takes the focus, then the window
+  FocusWithMainWindow(view);
+  EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus());
 
   // the alarm list answers code 5
   struct AlarmList : CWnd {
