@@ -413,6 +413,20 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void AddToSelfBlock(const StockUserInfo* stock) override;
   void RemoveFromSelfBlock(const StockUserInfo* stock) override;
   void RebuildUserBlockMap() override;
+  // 29832-29842: a report of the user's blocks (kind 130, option 0x8300;
+  // the block at `index` of "自定义板块" in UsrDefblock.def, code type
+  // 0x1401, else every user block, 0x1101) in the market report page 26201,
+  // its data asked and the frame laid out again. Nothing without user
+  // blocks or without that page.
+  void ShowUserBlock(int index);
+  // The frame's context menu: the first pop-up of the menu resource of its
+  // toolbar id at the cursor, commands to the frame; 1 when shown, 0 when
+  // the program has no such menu.
+  int ShowContextMenu();
+  // A tool dialog by its class name, through the program's tool dialogs
+  // (MarketPageServices::runToolDialog); without them the run log says the
+  // dialog is not in the program.
+  void ShowTool(const char* name) override;
   // The page's data again after an ex-rights switch.
   void ReloadWithExRights(bool on) override;
   // The quote connection (FrameHooks); not connected without one.

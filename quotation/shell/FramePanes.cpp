@@ -10,8 +10,12 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/UserBlocks.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/CommandStates.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageViews.h"
 
 namespace qshell {
 
@@ -166,6 +170,7 @@ void CQVChildFrame::ForwardToPane(UINT id) {
 }
 
 void CQVChildFrame::PageAction(const char* name, int value) {
+  if (name && strcmp(name, "UserBlock") == 0) return ShowUserBlock(value);
   CQVView* page = GetActiveCutPage();
   if (page && name && Services().pageAction) Services().pageAction(page, name, value);
 }
@@ -293,4 +298,43 @@ void CQVChildFrame::DisconnectServer() {
 
 void CQVChildFrame::ReinitServerLink() {
   if (GetFrameHooks().reinitServerLink) GetFrameHooks().reinitServerLink();
+}
+
+void CQVChildFrame::ShowTool(const char* name) {
+  if (!name) return;
+  const MarketPageServices& tools = GetMarketPageServices();
+  if (tools.runToolDialog) tools.runToolDialog(name, this, 0);
+  else Log(CString("the tool dialog ") + name + " is not in this program");
+}
+
+int CQVChildFrame::ShowContextMenu() {
+  CMenu popup;
+  if (m_nToolBarId <= 0 || !LoadPopupResource(popup, static_cast<UINT>(m_nToolBarId), true)) return 0;
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  popup.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  return 1;
+}
+
+void CQVChildFrame::ShowUserBlock(int index) {
+  const std::vector<CString> blocks = UserBlockMenuItems(GetSystemPath(FolderKind::Block) + "UsrDefblock.def");
+  if (blocks.empty()) return;
+  DisplayRequest request;
+  request.kind = 130;
+  request.flags = 768 | 0x8000;
+  request.code.type = 0x1101;
+  if (index >= 0 && index < static_cast<int>(blocks.size())) {
+    const CString& name = blocks[static_cast<size_t>(index)];
+    memset(request.name, 0, sizeof request.name);
+    memcpy(request.name, static_cast<const char*>(name),
+           std::min(static_cast<size_t>(name.GetLength()), sizeof request.name - 1));
+    request.code.type = 0x1401;
+  }
+  const DocumentServices& documents = InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(26201, true, 0) : nullptr;
+  CQVView* page = frame ? frame->GetActiveQuoteView() : nullptr;
+  if (!page) return;
+  page->ShowRequest(&request, true, true, 0, false);
+  if (request.kind != 80) frame->RefreshData();
+  frame->RecalcLayout();
 }

@@ -32,6 +32,7 @@
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameLayout.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
@@ -1169,6 +1170,9 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(1, view->previews) << "the view's command comes back to the frame and ends there";
   EXPECT_EQ(1, view->prints);
   EXPECT_EQ(view, frame->GetPrintView());
+  // the main window takes the focus, then the window
+  FocusWithMainWindow(view);
+  EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus());
 
   // the alarm list answers code 5
   struct AlarmList : CWnd {
@@ -1187,7 +1191,7 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(0, IsAlarmOn(&list));
 }
 
-TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
+TEST_F(ChildFrameTest, TheConnectionAndToolCommandsReachTheProgramsSessionAndDialogs) {
   CChildFrame* frame = AddFrame("连接");
   std::vector<std::string> calls;
   bool up = false;
@@ -1213,6 +1217,20 @@ TEST_F(ChildFrameTest, TheConnectionCommandsReachTheProgramsQuoteConnection) {
   GetFrameHooks().connected = nullptr;
   GetFrameHooks().connectServer = GetFrameHooks().disconnectServer = GetFrameHooks().reinitServerLink = nullptr;
   EXPECT_FALSE(frame->Connected()) << "without the program's connection";
+
+  // the tool dialogs by class name, with the frame as their parent
+  std::vector<std::string> tools;
+  MarketPageServices services;
+  services.runToolDialog = [&](const char* name, CWnd* parent, int) {
+    tools.push_back(std::string(name) + (parent == frame ? " frame" : " ?"));
+  };
+  SetMarketPageServices(services);
+  frame->SendMessage(WM_COMMAND, 29818);
+  frame->SendMessage(WM_COMMAND, 30034);
+  EXPECT_EQ((std::vector<std::string>{"CDlgFuturesCalc frame", "CDlgBlockManager frame"}), tools);
+  SetMarketPageServices(MarketPageServices());
+  frame->SendMessage(WM_COMMAND, 30070);
+  EXPECT_NE(std::string::npos, ReadFileBytes(folder_.Native("Setting/runlog.dat")).find("CWmrYKCalcDlg"));
 }
 
 TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
@@ -1958,6 +1976,19 @@ TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
   frame->SendMessage(WM_COMMAND, 29249);
   EXPECT_EQ((std::vector<std::string>{"29249"}), filled);
   EXPECT_EQ(1, shown);
+  // the frame's context menu is the menu of its toolbar id, when there is one
+  EXPECT_EQ(0, frame->ShowContextMenu()) << "a frame without a toolbar id";
+  struct MenuFrame : CChildFrame {
+    explicit MenuFrame(int id) { m_nToolBarId = id; }
+  };
+  for (auto [id, result] : {std::pair{26033, 1}, {26019, 0}}) {
+    auto* other = new MenuFrame(id);
+    FramePage record;
+    record.name = "菜单" + CString(std::to_string(id).c_str());
+    ASSERT_TRUE(other->CreatePageFrame(frame_, record));
+    EXPECT_EQ(result, other->ShowContextMenu()) << id;
+  }
+  shown = 1;
   // the period pop-up is shown without the pane
   frame->SendMessage(WM_COMMAND, 28778);
   EXPECT_EQ(1u, filled.size());
@@ -2002,6 +2033,44 @@ TEST_F(ChildFrameTest, AFrameHiddenWhileActivePassesTheActivationOnAndTakesItBac
 }
 
 class ProbeView : public CQVView {};
+
+// A page view that records the requests it is given.
+class ReportProbe : public CQVView {
+ public:
+  int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int, bool) override {
+    shown.push_back(std::to_string(request->kind) + " " + std::to_string(request->flags) + " " +
+                    std::to_string(uint16_t(request->code.type)) + " " + request->name +
+                    (build && notifyFrame ? "" : " ?"));
+    return 1;
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPage) {
+  CChildFrame* self = AddFrame("自身");
+  CChildFrame* report = AddFrame("市场报价");
+  ReportProbe view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 30, 20), report, 7));
+  report->CQVBaseMainFrame::SetActiveView(&view);
+  std::vector<int> opened;
+  DocumentServices documents;
+  documents.openSystemPage = [&](int id, bool, int) -> CQVChildFrame* {
+    opened.push_back(id);
+    return report;
+  };
+  InstallDocumentServices(documents);
+  self->SendMessage(WM_COMMAND, 29833);
+  EXPECT_TRUE(opened.empty()) << "no user blocks, no report";
+  WriteFileBytes(folder_.Native("Block/UsrDefblock.def"), "[自定义板块]\r\n甲=\r\n乙=\r\n");
+  const int refreshes = report->RefreshCount();
+  self->SendMessage(WM_COMMAND, 29833);
+  self->SendMessage(WM_COMMAND, 29840);
+  EXPECT_EQ((std::vector<int>{26201, 26201}), opened);
+  EXPECT_EQ((std::vector<std::string>{"130 33536 5121 乙", "130 33536 4353 "}), view.shown)
+      << "the second block by its name, a place without a block every user block";
+  EXPECT_EQ(refreshes + 2, report->RefreshCount());
+  InstallDocumentServices(DocumentServices());
+}
 
 TEST_F(ChildFrameTest, TheQuoteViewOfAFrameAndTheShellsDialogs) {
   CWnd host;
