@@ -61,6 +61,8 @@ constexpr int PanelWidth = 180;
 constexpr UINT GridTwoByFour = 29868, GridBySetting = 29867, GridThreeByThree = 26227, GridRanking = 27331;
 constexpr int ModeTwoByFour = 2048, ModeBySetting = 512, ModeThreeByThree = 256, ModeWithPanel = 1024;
 constexpr uint32_t GridSetting = 26187;
+constexpr int MultiChartPageId = 29867;
+constexpr const char* MultiChartClass = "CViewMulti";
 // The command that maximises and restores the halves.
 constexpr int ToggleHalvesCommand = 29998;
 // A view style bit a split removes, and the one a page without a page id has.
@@ -248,6 +250,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetSplitParentPage() const;
   static CViewCutPage* TakeByOwner(CViewCutPage* owner, std::vector<CViewCutPage*>& array);
   int SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second);
+  // The multi-chart page (29867), opened or brought to the front: in
+  // another frame that frame's outer page makes the grid, else the outer
+  // page of the active frame's page splits into the setting's grid of the
+  // multi-chart view ("CViewMulti", when registered) with the value; 1
+  // when a grid was made.
+  int OpenMultiChart(int value);
+  // The multi-chart view's class: the registered "CViewMulti", else null.
+  virtual CRuntimeClass* MultiChartViewClass();
   virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}
   virtual void SetGridMode(int mode) {}
   virtual int TestMultiMode(int mask) { return 0; }

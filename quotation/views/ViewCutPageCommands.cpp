@@ -27,6 +27,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
+#include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -361,6 +362,31 @@ int CViewCutPage::SyncTechPeriods() {
   }
   return changed;
 }
+
+int CViewCutPage::OpenMultiChart(int value) {
+  CWnd* opened = OpenSystemPageById(MultiChartPageId);
+  CWnd* active = GetActivePageFrame();
+  if (opened && active && opened != active) {
+    // the page of another frame: that frame comes to the front and its page
+    // makes the grid
+    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
+    CViewCutPage* page = ActiveCutPageOf(opened);
+    CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
+    if (!outer) outer = page;
+    return outer && outer != this ? outer->OpenMultiChart(value) : 0;
+  }
+  CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
+  if (!page) page = this;
+  CViewCutPage* outer = page->GetOuterCutPage();
+  if (!outer) outer = page;
+  // the multi-chart view's class, once it is built and registered
+  CRuntimeClass* multi = MultiChartViewClass();
+  if (!multi) return 0;
+  outer->SplitIntoGrid(multi, GridBySetting, value, 0);
+  return 1;
+}
+
+CRuntimeClass* CViewCutPage::MultiChartViewClass() { return GetViewClass(MultiChartClass); }
 
 bool CViewCutPage::OnPageCommand(UINT id) {
   switch (id) {
