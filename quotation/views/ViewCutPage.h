@@ -118,6 +118,22 @@ constexpr int IndicatorMenu = 26006, BarStyleMenu = 26009, OverlayMenu = 26080;
 constexpr UINT FirstBarStyleItem = 28724, LastBarStyleItem = 28728;
 constexpr UINT FirstCommonIndicatorItem = 28827, OtherIndicatorItem = 29873;
 constexpr int IndicatorMenuColumn = 15;
+// Interval statistics (28716): the statistics dialog's templates, short
+// for the other pages, full for K-line and index K-line pages.
+constexpr int RangeStatisticsNotify = 28716;
+constexpr int ShortStatisticsTemplate = 21039, FullStatisticsTemplate = 10220;
+// What the statistics dialog is shown with: its template, the instrument,
+// the range the pane filled (its TrendRangeStats) and, on K-line pages, the
+// first bar and whether the period counts in days.
+struct IntervalStatistics {
+  int templateId = ShortStatisticsTemplate;
+  const StockUserInfo* stock = nullptr;
+  const void* range = nullptr;
+  const void* firstBar = nullptr;
+  bool dayBased = false;
+};
+// The statistics dialog the program installs; none: nothing is shown.
+void SetStatisticsDialog(std::function<void(const IntervalStatistics&)> dialog);
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 

@@ -9,6 +9,7 @@
 #include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -19,6 +20,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
@@ -49,6 +51,17 @@ std::function<bool(int, CString&, int&)>& ExportDialog() {
 
 void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog) {
   ExportDialog() = std::move(dialog);
+}
+
+namespace {
+std::function<void(const IntervalStatistics&)>& StatisticsDialog() {
+  static std::function<void(const IntervalStatistics&)> dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetStatisticsDialog(std::function<void(const IntervalStatistics&)> dialog) {
+  StatisticsDialog() = std::move(dialog);
 }
 }  // namespace cutpage
 
@@ -738,6 +751,32 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (tip->text.IsEmpty()) return 0;
       ShowDataTip(tip->title, tip->text);
       return 1;
+    }
+    case RangeStatisticsNotify: {
+      // the trend pane that asks fills the range; a refusal ends it
+      if (!record) return 0;
+      auto* pane = static_cast<CCutStockTrend*>(const_cast<void*>(record));
+      TrendRangeStats range;
+      if (!pane->RangeStatistics(range)) return 0;
+      IntervalStatistics shown;
+      shown.stock = GetCurrentStock();
+      shown.range = &range;
+      if (pageKind == 4 || pageKind == 5) {
+        // the K-line's first bar, and whether its period counts in days
+        shown.templateId = FullStatisticsTemplate;
+        auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
+        if (!kline) kline = dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
+        if (kline && !kline->Working().empty()) shown.firstBar = &kline->Working().front();
+        const int period = kline ? kline->PeriodKind() : 0;
+        if (period >= 1 && period <= 5) shown.dayBased = false;
+        else if (period >= 6 && period <= 8) shown.dayBased = true;
+        else {
+          CWinApp* app = AfxGetApp();
+          shown.dayBased = (app ? app->GetProfileInt("多日线天数", "多周期类型", 0) : 0) == 0;
+        }
+      }
+      if (StatisticsDialog()) StatisticsDialog()(shown);
+      return 0;
     }
     case IndicatorMenu:
     case BarStyleMenu:
