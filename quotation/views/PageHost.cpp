@@ -32,6 +32,8 @@ void CPageHost::ShowSidePanel(bool show, int) {
   if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->ShowRightPanel(show ? 1 : 0);
 }
 
+bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
+
 void CPageHost::ReadRecord() {
   record = nullptr;
   auto* frame = dynamic_cast<CQVChildFrame*>(frame_);
@@ -64,8 +66,6 @@ void CPageHost::NotifyRightPanel(int kind, StockUserInfo* stock) {
   panel->OnPageNotify(2, kind, stock);
   panel->SetKindExtent(stock ? stock->codeInfo.type : 0);
 }
-
-bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
 
 void CPageHost::UpdateCaption(const CString& text) {
   CPageFrameState::UpdateCaption(text);

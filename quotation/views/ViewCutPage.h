@@ -22,8 +22,9 @@
 // A page may also embed table windows (PageTable.h), made in the page or in
 // the system page that serves their kind.
 //
-// Not built yet: the menus and the commands of the page, the right-hand
-// panel and the activation that keeps it in step.
+// The page carries out its chart commands (30023, 30024 and the display
+// switches) itself. Not built yet: the menus and the other commands of the
+// page, the right-hand panel and the activation that keeps it in step.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -316,17 +317,15 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
 
   // ---- switches, messages, titles and linked pages
-  // The page's own commands (a menu's or the frame's): 30023 the technical
-  // analysis, 30024 the trend page, 30035, 30049 and 30087-30093 the display
-  // switches of the current instrument, 30051 the export, 57607 printing and
-  // 57609 the print preview; false for others.
-  bool OnPageCommand(UINT id);
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
-  // Command 30024: the trend page of the instrument; a missing page file
-  // is reported.
-  void OnOpenTrendPage();
+  // Command 30024: the trend page of the instrument (the page's own
+  // without one); a missing page file is reported.
+  void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
+  // The chart commands the page carries out itself: 30023, 30024 and the
+  // display switches 30035, 30049 and 30087-30093; false for other ids.
+  bool HandlePageCommand(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or
@@ -424,6 +423,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // a page (through a tabbed page for another class).
   void SaveByClassName(CArchive& archive);
 
+  // The page's commands the page frame passes on: 30051 the export, 57607
+  // printing, 57609 the print preview, and the chart commands the page
+  // carries out itself (HandlePageCommand); false for others.
+  bool OnPageCommand(UINT id);
   // Exports the page to a file the export dialog names, once the user
   // confirms ("确认提示"): a report page through its table, else kind 2 as
   // a picture of the page and other kinds through the active pane.

@@ -376,61 +376,8 @@ int CViewCutPage::SyncTechPeriods() {
   return changed;
 }
 
-int CViewCutPage::OpenMultiChart(int value) {
-  CWnd* opened = OpenSystemPageById(MultiChartPageId);
-  CWnd* active = GetActivePageFrame();
-  if (opened && active && opened != active) {
-    // the page of another frame: that frame comes to the front and its page
-    // makes the grid
-    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
-    CViewCutPage* page = ActiveCutPageOf(opened);
-    CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
-    if (!outer) outer = page;
-    return outer && outer != this ? outer->OpenMultiChart(value) : 0;
-  }
-  CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
-  if (!page) page = this;
-  CViewCutPage* outer = page->GetOuterCutPage();
-  if (!outer) outer = page;
-  // the multi-chart view's class, once it is built and registered
-  CRuntimeClass* multi = MultiChartViewClass();
-  if (!multi) return 0;
-  outer->SplitIntoGrid(multi, GridBySetting, value, 0);
-  return 1;
-}
-
-CRuntimeClass* CViewCutPage::MultiChartViewClass() { return GetViewClass(MultiChartClass); }
-
-bool CViewCutPage::OnPageCommand(UINT id) {
-  switch (id) {
-    case TechAnalysisCommand:
-      OpenTechAnalysis(nullptr);
-      return true;
-    case TrendPageCommand:
-      OnOpenTrendPage();
-      return true;
-    case StarFieldCommand:
-    case TickChartCommand:
-      SwitchDisplay(nullptr, id);
-      return true;
-    case ExportCommand:
-      ExportData();
-      return true;
-    case ID_FILE_PRINT:
-      OnFilePrint();
-      return true;
-    case ID_FILE_PRINT_PREVIEW:
-      OnFilePrintPreview();
-      return true;
-    default:
-      if (id < FirstGannCommand || id > LastGannCommand) return false;
-      SwitchDisplay(nullptr, id);
-      return true;
-  }
-}
-
-void CViewCutPage::OnOpenTrendPage() {
-  const StockUserInfo* stock = GetCurrentStock();
+void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
+  if (!stock) stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
   CString name;
   if (GetSystemPageFileName(&stock->codeInfo, TrendPageCommand, name, GetPublicData()->IsPageStyle(0xFFFFFFFFu))) {
@@ -441,6 +388,22 @@ void CViewCutPage::OnOpenTrendPage() {
     }
   }
   SwitchDisplay(stock, TrendPageCommand);
+}
+
+bool CViewCutPage::HandlePageCommand(UINT id) {
+  if (id == TechAnalysisCommand) {
+    OpenTechAnalysis(nullptr);
+    return true;
+  }
+  if (id == TrendPageCommand) {
+    OnOpenTrendPage();
+    return true;
+  }
+  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
+    SwitchDisplay(nullptr, id);
+    return true;
+  }
+  return false;
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
@@ -570,6 +533,47 @@ void CViewCutPage::ExportData() {
   if (!activePane) return;
   if (kind == ExportPictureKind) SaveAsBitmap(file);
   else activePane->Export(file, kind, owner);
+}
+
+int CViewCutPage::OpenMultiChart(int value) {
+  CWnd* opened = OpenSystemPageById(MultiChartPageId);
+  CWnd* active = GetActivePageFrame();
+  if (opened && active && opened != active) {
+    // the page of another frame: that frame comes to the front and its page
+    // makes the grid
+    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
+    CViewCutPage* page = ActiveCutPageOf(opened);
+    CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
+    if (!outer) outer = page;
+    return outer && outer != this ? outer->OpenMultiChart(value) : 0;
+  }
+  CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
+  if (!page) page = this;
+  CViewCutPage* outer = page->GetOuterCutPage();
+  if (!outer) outer = page;
+  // the multi-chart view's class, once it is built and registered
+  CRuntimeClass* multi = MultiChartViewClass();
+  if (!multi) return 0;
+  outer->SplitIntoGrid(multi, GridBySetting, value, 0);
+  return 1;
+}
+
+CRuntimeClass* CViewCutPage::MultiChartViewClass() { return GetViewClass(MultiChartClass); }
+
+bool CViewCutPage::OnPageCommand(UINT id) {
+  switch (id) {
+    case ExportCommand:
+      ExportData();
+      return true;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
+    default:
+      return HandlePageCommand(id);
+  }
 }
 
 int CViewCutPage::ShowPageBox(int flag) {
