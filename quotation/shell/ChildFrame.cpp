@@ -605,10 +605,6 @@ void CQVChildFrame::ForwardToPage(UINT id) {
   if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
 }
 
-void CQVChildFrame::PageAction(const char* name, int) {
-  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
-}
-
 int CQVChildFrame::CompileDataService(int code, int argument) {
   CWnd* frame = GetMDIFrame();
   return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),
@@ -640,6 +636,10 @@ void CQVChildFrame::Message(const CString& text, const CString& caption) {
 CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat); }
 
 bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
+
+void CQVChildFrame::PageAction(const char* name, int) {
+  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
+}
 
 void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
 

@@ -297,9 +297,6 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
   void ForwardToPage(UINT id) override;
-  // The page actions the page carries out itself ("Export": its command
-  // 30051); the others are not built.
-  void PageAction(const char* name, int value) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;
@@ -310,6 +307,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   CString DataFolder() override;
   bool DeleteDataFolder(const CString& path) override;
   void RedrawAllPanes() override;
+  // The page actions the page carries out itself ("Export": its command
+  // 30051); the others are not built.
+  void PageAction(const char* name, int value) override;
   void CloseMainWindow() override;
   void OpenUserPage(const CString& name) override;
   void ActivatePageFrame(void* frame) override;

@@ -138,12 +138,12 @@ class CTesselApp : public CQVControlApp {
   bool m_shutDown = false;
   int m_pushes = 0;
   bool m_trendShown = false;
+  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
+  // demonstration waits for.
+  int m_panesWaited = 0;
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.
   std::function<void()> m_linkChanged;
   bool m_financeWaiting = false;
-  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
-  // demonstration waits for.
-  int m_panesWaited = 0;
 };

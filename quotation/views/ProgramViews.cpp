@@ -53,7 +53,6 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
-  SetPaneMaker(&MakeStoredPane);
   qshell::PageViewServices views;
   views.makePageView = &MakePageView;
   views.className = "CViewCutPage";
@@ -67,6 +66,8 @@ void InstallProgramViews() {
     return right && right->ShownType(type);
   };
   qshell::InstallPageViews(views);
+  // A page file's pane is read by the pane its page shows (K-line, trend).
+  SetPaneMaker(&MakeStoredPane);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);
     CViewCutPage* page = state ? state->currentPage : nullptr;

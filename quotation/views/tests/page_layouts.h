@@ -6,6 +6,12 @@
 
 #include <string>
 
+// A chart page: two columns, each a unit hosting the chart page's class
+// ("CViewQuote") with an instrument of the simulated quote server: the day
+// bars of AUTD on the left, the trend of AGTD on the right.
+bool WriteChartPageFile(const char* path);
+extern const char* const ChartPageShape;
+
 // Writes the page's file; false when it cannot be made or written.
 bool WriteNestedPageFile(const char* path);
 // The layout DescribePageLayout gives of that page's halves once rebuilt,
@@ -16,9 +22,3 @@ std::string WithoutSizes(const std::string& layout);
 // The shape of a page's layout line: without its sizes and the outer page's
 // class (the template chooses it).
 std::string PageShape(const std::string& layout);
-
-// A chart page: two columns, each a unit hosting the chart page's class
-// ("CViewQuote") with an instrument of the simulated quote server: the day
-// bars of AUTD on the left, the trend of AGTD on the right.
-bool WriteChartPageFile(const char* path);
-extern const char* const ChartPageShape;

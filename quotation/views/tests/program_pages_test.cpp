@@ -151,52 +151,13 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
   EXPECT_EQ(first, second) << "the page file saved by the second run";
 }
 
-// A page file named on the program's command line opens in a page frame in
-// front, as File Open opens it; a file that is not there opens nothing and
-// the program runs on.
-TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
-  mkdir(dir.File("pages").c_str(), 0755);
-  const std::string page = dir.File("pages/split.qte");
-  ASSERT_TRUE(WriteNestedPageFile(page.c_str()));
-  auto run = [&](const std::string& file, const char* name) {
-    const std::string out = dir.File(name);
-    const int status =
-        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port()), file},
-                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0"},
-                   out);
-    const std::string text = ReadFile(out);
-    EXPECT_EQ(0, status) << text;
-    return text;
-  };
-  const std::string opened = run(page, "opened.out");
-  EXPECT_NE(std::string::npos, opened.find("Quotation: the page file of the command line opened")) << opened;
-  EXPECT_EQ(platform::GbkToUtf8(NestedPageShape), PageShape(LineAfter(opened, "split.qte loaded: "))) << opened;
-  const std::string missing = run(dir.File("pages/none.qte"), "missing.out");
-  EXPECT_NE(std::string::npos, missing.find("Quotation: the page file of the command line did not open")) << missing;
-  EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
-}
-
 // A chart page's file (two units, each hosting the chart page's class: the
 // day bars of one instrument and the trend of another) opens in the
 // program: each unit's page makes its pane from its display request and
-// shows what the server sends for its own instrument. Saved by the page command and opened
-// by a second run, the page keeps its class names and pane data: the panes
-// come back, show the server's bars again and the same records are saved.
+// shows what the server sends for its own instrument. Saved by the page
+// command and opened by a second run, the page keeps its class names and
+// pane data: the panes come back, show the server's data again and the
+// same records are saved.
 TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
@@ -250,4 +211,44 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
   const std::string second = run("second.out");
   // the same records (the figures' object numbers are the run's own)
   EXPECT_EQ(first.size(), second.size()) << "the page file saved by the second run";
+}
+
+// A page file named on the program's command line opens in a page frame in
+// front, as File Open opens it; a file that is not there opens nothing and
+// the program runs on.
+TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  mkdir(dir.File("pages").c_str(), 0755);
+  const std::string page = dir.File("pages/split.qte");
+  ASSERT_TRUE(WriteNestedPageFile(page.c_str()));
+  auto run = [&](const std::string& file, const char* name) {
+    const std::string out = dir.File(name);
+    const int status =
+        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port()), file},
+                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0"},
+                   out);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(0, status) << text;
+    return text;
+  };
+  const std::string opened = run(page, "opened.out");
+  EXPECT_NE(std::string::npos, opened.find("Quotation: the page file of the command line opened")) << opened;
+  EXPECT_EQ(platform::GbkToUtf8(NestedPageShape), PageShape(LineAfter(opened, "split.qte loaded: "))) << opened;
+  const std::string missing = run(dir.File("pages/none.qte"), "missing.out");
+  EXPECT_NE(std::string::npos, missing.find("Quotation: the page file of the command line did not open")) << missing;
+  EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
 }
