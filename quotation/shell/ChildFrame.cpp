@@ -620,6 +620,10 @@ void CQVChildFrame::OpenLink(const CString& address) {
   if (IsOpenableLink(address, &target)) ::ShellExecuteA(MainWindow(), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+void CQVChildFrame::PageAction(const char* name, int) {
+  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
+}
+
 CString CQVChildFrame::ProfileString(const char* section, const char* key) {
   CWinApp* app = AfxGetApp();
   return app ? app->GetProfileString(section, key, "") : CString();
@@ -636,10 +640,6 @@ void CQVChildFrame::Message(const CString& text, const CString& caption) {
 CString CQVChildFrame::DataFolder() { return GetSystemPath(FolderKind::InitDat); }
 
 bool CQVChildFrame::DeleteDataFolder(const CString& path) { return DeleteDirectory(path); }
-
-void CQVChildFrame::PageAction(const char* name, int) {
-  if (name && strcmp(name, "Export") == 0) ForwardToPage(30051);
-}
 
 void CQVChildFrame::RedrawAllPanes() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN); }
 
