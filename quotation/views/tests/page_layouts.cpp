@@ -5,7 +5,6 @@
 #include <string>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
-#include "quotation/views/BaseView.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
