@@ -66,8 +66,6 @@ void InstallProgramViews() {
     return right && right->ShownType(type);
   };
   qshell::InstallPageViews(views);
-  // A page file's pane is read by the pane its page shows (K-line, trend).
-  SetPaneMaker(&MakeStoredPane);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);
     CViewCutPage* page = state ? state->currentPage : nullptr;
@@ -134,6 +132,8 @@ void InstallProgramViews() {
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
+  // A page file's pane is read by the pane its page shows (K-line, trend).
+  SetPaneMaker(&MakeStoredPane);
   // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
   InstallPageTableHost();
