@@ -147,6 +147,9 @@ class CTesselApp : public CQVControlApp {
   bool m_shutDown = false;
   int m_pushes = 0;
   bool m_trendShown = false;
+  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
+  // demonstration waits for.
+  int m_panesWaited = 0;
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.
@@ -156,7 +159,4 @@ class CTesselApp : public CQVControlApp {
   // (QUOTATION_REPORT_RUNS), and whether its page commands have run.
   int m_reportRunsAwaited = 0;
   bool m_pageCommandsRun = false;
-  // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
-  // demonstration waits for.
-  int m_panesWaited = 0;
 };

@@ -39,6 +39,8 @@ void CPageHost::ShowSidePanel(bool show, int kind) {
   if (auto* frame = dynamic_cast<CQVChildFrame*>(frame_)) frame->ShowRightPanel(show ? 1 : 0);
 }
 
+bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
+
 void CPageHost::ReadRecord() {
   record = nullptr;
   auto* frame = dynamic_cast<CQVChildFrame*>(frame_);
@@ -76,8 +78,6 @@ int16_t* CPageHost::SplitViewIndex() {
   auto* split = dynamic_cast<CChildFrameSplit*>(frame_);
   return split ? &split->m_nCurrentView : nullptr;
 }
-
-bool CPageHost::HasRightPanel() { return frame_ && FindDockBar(frame_, BarKindRight); }
 
 void CPageHost::UpdateCaption(const CString& text) {
   CPageFrameState::UpdateCaption(text);

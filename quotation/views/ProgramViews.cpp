@@ -54,7 +54,6 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
-  SetPaneMaker(&MakeStoredPane);
   qshell::PageViewServices views;
   views.makePageView = &MakePageView;
   views.className = "CViewCutPage";
@@ -140,6 +139,8 @@ void InstallProgramViews() {
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
+  // A page file's pane is read by the pane its page shows (K-line, trend).
+  SetPaneMaker(&MakeStoredPane);
   // the page frames host the page trees and the quote tables in them
   InstallPageHosting();
   InstallPageTableHost();

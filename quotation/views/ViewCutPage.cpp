@@ -5,9 +5,9 @@
 
 #include <map>
 
-#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartItems.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/CommManager.h"
@@ -481,11 +481,11 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       OnDestroyPage();
       break;
-    case WM_COMMAND:
-      if (!lParam && HIWORD(wParam) == 0 && OnPageCommand(LOWORD(wParam))) return 0;
-      break;
     case FillFormulaTabsMessage:
       return FillFormulaTabs();
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && !lParam && HandlePageCommand(LOWORD(wParam))) return 0;
+      break;
     case MarketMessage:
       return OnMarketMessage(wParam);
     case ChartModeMessage:

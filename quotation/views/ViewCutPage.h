@@ -68,6 +68,8 @@ constexpr int PanelWidth = 180;
 constexpr UINT GridTwoByFour = 29868, GridBySetting = 29867, GridThreeByThree = 26227, GridRanking = 27331;
 constexpr int ModeTwoByFour = 2048, ModeBySetting = 512, ModeThreeByThree = 256, ModeWithPanel = 1024;
 constexpr uint32_t GridSetting = 26187;
+constexpr int MultiChartPageId = 29867;
+constexpr const char* MultiChartClass = "CViewMulti";
 // The command that maximises and restores the halves.
 constexpr int ToggleHalvesCommand = 29998;
 // A view style bit a split removes, and the one a page without a page id has.
@@ -123,6 +125,22 @@ constexpr int IndicatorMenu = 26006, BarStyleMenu = 26009, OverlayMenu = 26080;
 constexpr UINT FirstBarStyleItem = 28724, LastBarStyleItem = 28728;
 constexpr UINT FirstCommonIndicatorItem = 28827, OtherIndicatorItem = 29873;
 constexpr int IndicatorMenuColumn = 15;
+// Interval statistics (28716): the statistics dialog's templates, short
+// for the other pages, full for K-line and index K-line pages.
+constexpr int RangeStatisticsNotify = 28716;
+constexpr int ShortStatisticsTemplate = 21039, FullStatisticsTemplate = 10220;
+// What the statistics dialog is shown with: its template, the instrument,
+// the range the pane filled (its TrendRangeStats) and, on K-line pages, the
+// first bar and whether the period counts in days.
+struct IntervalStatistics {
+  int templateId = ShortStatisticsTemplate;
+  const StockUserInfo* stock = nullptr;
+  const void* range = nullptr;
+  const void* firstBar = nullptr;
+  bool dayBased = false;
+};
+// The statistics dialog the program installs; none: nothing is shown.
+void SetStatisticsDialog(std::function<void(const IntervalStatistics&)> dialog);
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 }  // namespace cutpage
 
@@ -255,6 +273,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetSplitParentPage() const;
   static CViewCutPage* TakeByOwner(CViewCutPage* owner, std::vector<CViewCutPage*>& array);
   int SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second);
+  // The multi-chart page (29867), opened or brought to the front: in
+  // another frame that frame's outer page makes the grid, else the outer
+  // page of the active frame's page splits into the setting's grid of the
+  // multi-chart view ("CViewMulti", when registered) with the value; 1
+  // when a grid was made.
+  int OpenMultiChart(int value);
+  // The multi-chart view's class: the registered "CViewMulti", else null.
+  virtual CRuntimeClass* MultiChartViewClass();
   virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}
   virtual void SetGridMode(int mode) {}
   virtual int TestMultiMode(int mask) { return 0; }
@@ -297,17 +323,15 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CViewCutPage* GetLinkedPage() const { return m_pLinkPage; }
 
   // ---- switches, messages, titles and linked pages
-  // The page's own commands (a menu's or the frame's): 30023 the technical
-  // analysis, 30024 the trend page, 30035, 30049 and 30087-30093 the display
-  // switches of the current instrument, 30051 the export, 57607 printing and
-  // 57609 the print preview; false for others.
-  bool OnPageCommand(UINT id);
   // Switches this page's display in place (30035, 30049, 30087-30093,
   // 29948-29958, 29869, 30024).
   void SwitchDisplay(const StockUserInfo* stock, UINT command);
   // Command 30024: the trend page of the instrument (the page's own
   // without one); a missing page file is reported.
   void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
+  // The chart commands the page carries out itself: 30023, 30024 and the
+  // display switches 30035, 30049 and 30087-30093; false for other ids.
+  bool HandlePageCommand(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or
@@ -409,6 +433,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // a page (through a tabbed page for another class).
   void SaveByClassName(CArchive& archive);
 
+  // The page's commands the page frame passes on: 30051 the export, 57607
+  // printing, 57609 the print preview, and the chart commands the page
+  // carries out itself (HandlePageCommand); false for others.
+  bool OnPageCommand(UINT id);
   // Exports the page to a file the export dialog names, once the user
   // confirms ("确认提示"): a report page through its table, else kind 2 as
   // a picture of the page and other kinds through the active pane.

@@ -9,6 +9,7 @@
 #include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/MessageBoxes.h"
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -19,6 +20,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
@@ -27,6 +29,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageLists.h"
+#include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -48,6 +51,17 @@ std::function<bool(int, CString&, int&)>& ExportDialog() {
 
 void SetExportDialog(std::function<bool(int dialogKind, CString& file, int& kind)> dialog) {
   ExportDialog() = std::move(dialog);
+}
+
+namespace {
+std::function<void(const IntervalStatistics&)>& StatisticsDialog() {
+  static std::function<void(const IntervalStatistics&)> dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetStatisticsDialog(std::function<void(const IntervalStatistics&)> dialog) {
+  StatisticsDialog() = std::move(dialog);
 }
 }  // namespace cutpage
 
@@ -362,34 +376,6 @@ int CViewCutPage::SyncTechPeriods() {
   return changed;
 }
 
-bool CViewCutPage::OnPageCommand(UINT id) {
-  switch (id) {
-    case TechAnalysisCommand:
-      OpenTechAnalysis(nullptr);
-      return true;
-    case TrendPageCommand:
-      OnOpenTrendPage();
-      return true;
-    case StarFieldCommand:
-    case TickChartCommand:
-      SwitchDisplay(nullptr, id);
-      return true;
-    case ExportCommand:
-      ExportData();
-      return true;
-    case ID_FILE_PRINT:
-      OnFilePrint();
-      return true;
-    case ID_FILE_PRINT_PREVIEW:
-      OnFilePrintPreview();
-      return true;
-    default:
-      if (id < FirstGannCommand || id > LastGannCommand) return false;
-      SwitchDisplay(nullptr, id);
-      return true;
-  }
-}
-
 void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   if (!stock) stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
@@ -402,6 +388,22 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
     }
   }
   SwitchDisplay(stock, TrendPageCommand);
+}
+
+bool CViewCutPage::HandlePageCommand(UINT id) {
+  if (id == TechAnalysisCommand) {
+    OpenTechAnalysis(nullptr);
+    return true;
+  }
+  if (id == TrendPageCommand) {
+    OnOpenTrendPage();
+    return true;
+  }
+  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
+    SwitchDisplay(nullptr, id);
+    return true;
+  }
+  return false;
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
@@ -531,6 +533,47 @@ void CViewCutPage::ExportData() {
   if (!activePane) return;
   if (kind == ExportPictureKind) SaveAsBitmap(file);
   else activePane->Export(file, kind, owner);
+}
+
+int CViewCutPage::OpenMultiChart(int value) {
+  CWnd* opened = OpenSystemPageById(MultiChartPageId);
+  CWnd* active = GetActivePageFrame();
+  if (opened && active && opened != active) {
+    // the page of another frame: that frame comes to the front and its page
+    // makes the grid
+    if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
+    CViewCutPage* page = ActiveCutPageOf(opened);
+    CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
+    if (!outer) outer = page;
+    return outer && outer != this ? outer->OpenMultiChart(value) : 0;
+  }
+  CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
+  if (!page) page = this;
+  CViewCutPage* outer = page->GetOuterCutPage();
+  if (!outer) outer = page;
+  // the multi-chart view's class, once it is built and registered
+  CRuntimeClass* multi = MultiChartViewClass();
+  if (!multi) return 0;
+  outer->SplitIntoGrid(multi, GridBySetting, value, 0);
+  return 1;
+}
+
+CRuntimeClass* CViewCutPage::MultiChartViewClass() { return GetViewClass(MultiChartClass); }
+
+bool CViewCutPage::OnPageCommand(UINT id) {
+  switch (id) {
+    case ExportCommand:
+      ExportData();
+      return true;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
+    default:
+      return HandlePageCommand(id);
+  }
 }
 
 int CViewCutPage::ShowPageBox(int flag) {
@@ -729,6 +772,32 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (tip->text.IsEmpty()) return 0;
       ShowDataTip(tip->title, tip->text);
       return 1;
+    }
+    case RangeStatisticsNotify: {
+      // the trend pane that asks fills the range; a refusal ends it
+      if (!record) return 0;
+      auto* pane = static_cast<CCutStockTrend*>(const_cast<void*>(record));
+      TrendRangeStats range;
+      if (!pane->RangeStatistics(range)) return 0;
+      IntervalStatistics shown;
+      shown.stock = GetCurrentStock();
+      shown.range = &range;
+      if (pageKind == 4 || pageKind == 5) {
+        // the K-line's first bar, and whether its period counts in days
+        shown.templateId = FullStatisticsTemplate;
+        auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
+        if (!kline) kline = dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
+        if (kline && !kline->Working().empty()) shown.firstBar = &kline->Working().front();
+        const int period = kline ? kline->PeriodKind() : 0;
+        if (period >= 1 && period <= 5) shown.dayBased = false;
+        else if (period >= 6 && period <= 8) shown.dayBased = true;
+        else {
+          CWinApp* app = AfxGetApp();
+          shown.dayBased = (app ? app->GetProfileInt("多日线天数", "多周期类型", 0) : 0) == 0;
+        }
+      }
+      if (StatisticsDialog()) StatisticsDialog()(shown);
+      return 0;
     }
     case IndicatorMenu:
     case BarStyleMenu:

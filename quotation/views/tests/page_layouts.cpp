@@ -6,7 +6,6 @@
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/kline/TechAnalysisPane.h"
-#include "quotation/views/BaseView.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -28,6 +27,35 @@ std::string PageShape(const std::string& layout) {
   const std::string shape = WithoutSizes(layout);
   const size_t space = shape.find(' ');
   return space == std::string::npos ? "" : shape.substr(space + 1);
+}
+
+bool WriteChartPageFile(const char* path) {
+  auto chart = [](const char* code, int32_t kind, uint32_t flags) {
+    auto leaf = std::make_unique<PageFileNode>();
+    leaf->nodeClass = pagefile::SplitCellClass;
+    leaf->pageKind = kind == 105 ? 4 : 3;
+    leaf->request.kind = kind;
+    leaf->request.flags = flags;
+    leaf->request.code.type = static_cast<short>(0x8200);
+    SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
+    leaf->hostedClass = "CViewQuote";
+    leaf->contentId = -1;
+    leaf->viewStyle = baseview::DefaultViewStyle;
+    return leaf;
+  };
+  std::vector<PageFileNode> views(1);
+  PageFileNode& root = views[0];
+  root.nodeClass = pagefile::SplitCellClass;
+  root.pageKind = 4;
+  root.pageState = pagefile::ColumnsState;
+  root.request.kind = 105;
+  root.layout[0] = LayoutSizeWord(500, 0);
+  root.layout[1] = LayoutRatioWord(0.5f);
+  root.layout[2] = LayoutSizeWord(500, 0);
+  root.layout[3] = LayoutSizeWord(600, 0);
+  root.children[0] = chart("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
+  root.children[1] = chart("AGTD", 96, 48);
+  return SavePageFile(path, views);
 }
 
 bool WriteNestedPageFile(const char* path) {
@@ -91,33 +119,4 @@ bool WriteKLinePageFile(const char* path) {
   UnregisterPageFrame(&frame);
   frame.DestroyWindow();
   return written;
-}
-
-bool WriteChartPageFile(const char* path) {
-  auto chart = [](const char* code, int32_t kind, uint32_t flags) {
-    auto leaf = std::make_unique<PageFileNode>();
-    leaf->nodeClass = pagefile::SplitCellClass;
-    leaf->pageKind = kind == 105 ? 4 : 3;
-    leaf->request.kind = kind;
-    leaf->request.flags = flags;
-    leaf->request.code.type = static_cast<short>(0x8200);
-    SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
-    leaf->hostedClass = "CViewQuote";
-    leaf->contentId = -1;
-    leaf->viewStyle = baseview::DefaultViewStyle;
-    return leaf;
-  };
-  std::vector<PageFileNode> views(1);
-  PageFileNode& root = views[0];
-  root.nodeClass = pagefile::SplitCellClass;
-  root.pageKind = 4;
-  root.pageState = pagefile::ColumnsState;
-  root.request.kind = 105;
-  root.layout[0] = LayoutSizeWord(500, 0);
-  root.layout[1] = LayoutRatioWord(0.5f);
-  root.layout[2] = LayoutSizeWord(500, 0);
-  root.layout[3] = LayoutSizeWord(600, 0);
-  root.children[0] = chart("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
-  root.children[1] = chart("AGTD", 96, 48);
-  return SavePageFile(path, views);
 }

@@ -6,6 +6,12 @@
 
 #include <string>
 
+// A chart page: two columns, each a unit hosting the chart page's class
+// ("CViewQuote") with an instrument of the simulated quote server: the day
+// bars of AUTD on the left, the trend of AGTD on the right.
+bool WriteChartPageFile(const char* path);
+extern const char* const ChartPageShape;
+
 // Writes the page's file; false when it cannot be made or written.
 bool WriteNestedPageFile(const char* path);
 // The layout DescribePageLayout gives of that page's halves once rebuilt,
@@ -21,9 +27,3 @@ std::string PageShape(const std::string& layout);
 // that shows the day K-line of AUTD (code type 0x8200), whose pane holds the
 // regions KLINE with MA, then KDJ; false when it cannot be made or written.
 bool WriteKLinePageFile(const char* path);
-
-// A chart page: two columns, each a unit hosting the chart page's class
-// ("CViewQuote") with an instrument of the simulated quote server: the day
-// bars of AUTD on the left, the trend of AGTD on the right.
-bool WriteChartPageFile(const char* path);
-extern const char* const ChartPageShape;

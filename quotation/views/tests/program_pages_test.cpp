@@ -151,6 +151,68 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
   EXPECT_EQ(first, second) << "the page file saved by the second run";
 }
 
+// A chart page's file (two units, each hosting the chart page's class: the
+// day bars of one instrument and the trend of another) opens in the
+// program: each unit's page makes its pane from its display request and
+// shows what the server sends for its own instrument. Saved by the page
+// command and opened by a second run, the page keeps its class names and
+// pane data: the panes come back, show the server's data again and the
+// same records are saved.
+TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
+      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
+      chmod((bin + file).c_str(), 0755);
+    }
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
+  const std::string file = bin + platform::GbkToUtf8("SelfDir/金银日线.qte");
+  ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
+  const std::string written = ReadFile(file);
+  ASSERT_FALSE(written.empty());
+
+  auto run = [&](const char* name) {
+    const std::string out = dir.File(name);
+    const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                                  {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                                   "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
+                                   "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"),
+                                   "QUOTATION_PAGE_PANES=2", "QUOTATION_PAGE_COMMANDS=40504"},
+                                  out);
+    const std::string text = ReadFile(out);
+    EXPECT_EQ(0, status) << text;
+    const std::string head = platform::GbkToUtf8("Quotation: page file 金银日线.qte ");
+    EXPECT_EQ(platform::GbkToUtf8(ChartPageShape), PageShape(LineAfter(text, head + "loaded: "))) << text;
+    const std::string bars = LineAfter(text, "Quotation: page CViewQuote shows AUTD in its ");
+    int count = 0;
+    unsigned first = 0, last = 0;
+    EXPECT_EQ(3, sscanf(bars.c_str(), "K-line pane, %d bars from %u to %u", &count, &first, &last)) << text;
+    EXPECT_GE(count, 80) << bars;
+    EXPECT_LT(first, last) << bars;
+    const std::string trend = LineAfter(text, "Quotation: page CViewQuote shows AGTD in its ");
+    EXPECT_EQ(1, sscanf(trend.c_str(), "trend pane, %d points", &count)) << text;
+    EXPECT_GT(count, 0) << trend;
+    return ReadFile(file);
+  };
+  const std::string first = run("first.out");
+  // the saved page names the chart page's class again, and now holds the
+  // panes' data
+  EXPECT_NE(std::string::npos, first.find("CViewQuote")) << "the saved page file";
+  EXPECT_GT(first.size(), written.size());
+  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
+  const std::string second = run("second.out");
+  // the same records (the figures' object numbers are the run's own)
+  EXPECT_EQ(first.size(), second.size()) << "the page file saved by the second run";
+}
+
 // A page file named on the program's command line opens in a page frame in
 // front, as File Open opens it; a file that is not there opens nothing and
 // the program runs on.
@@ -224,65 +286,4 @@ TEST(ProgramPages, AUserPageWhoseFileHoldsAKLinePaneOpens) {
       << text;
   // the page file template's view, holding the page
   EXPECT_EQ(0u, LineAfter(text, platform::GbkToUtf8("K线页面.qte loaded: ")).find("CQVSplitViewBase#")) << text;
-}
-
-// A chart page's file (two units, each hosting the chart page's class: the
-// day bars of one instrument and the trend of another) opens in the
-// program: each unit's page makes its pane from its display request and
-// shows what the server sends for its own instrument. Saved by the page command and opened
-// by a second run, the page keeps its class names and pane data: the panes
-// come back, show the server's bars again and the same records are saved.
-TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
-  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
-  const std::string file = bin + platform::GbkToUtf8("SelfDir/金银日线.qte");
-  ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
-  const std::string written = ReadFile(file);
-  ASSERT_FALSE(written.empty());
-
-  auto run = [&](const char* name) {
-    const std::string out = dir.File(name);
-    const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
-                                  {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                                   "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
-                                   "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"),
-                                   "QUOTATION_PAGE_PANES=2", "QUOTATION_PAGE_COMMANDS=40504"},
-                                  out);
-    const std::string text = ReadFile(out);
-    EXPECT_EQ(0, status) << text;
-    const std::string head = platform::GbkToUtf8("Quotation: page file 金银日线.qte ");
-    EXPECT_EQ(platform::GbkToUtf8(ChartPageShape), PageShape(LineAfter(text, head + "loaded: "))) << text;
-    const std::string bars = LineAfter(text, "Quotation: page CViewQuote shows AUTD in its ");
-    int count = 0;
-    unsigned first = 0, last = 0;
-    EXPECT_EQ(3, sscanf(bars.c_str(), "K-line pane, %d bars from %u to %u", &count, &first, &last)) << text;
-    EXPECT_GE(count, 80) << bars;
-    EXPECT_LT(first, last) << bars;
-    const std::string trend = LineAfter(text, "Quotation: page CViewQuote shows AGTD in its ");
-    EXPECT_EQ(1, sscanf(trend.c_str(), "trend pane, %d points", &count)) << text;
-    EXPECT_GT(count, 0) << trend;
-    return ReadFile(file);
-  };
-  const std::string first = run("first.out");
-  // the saved page names the chart page's class again, and now holds the
-  // panes' data
-  EXPECT_NE(std::string::npos, first.find("CViewQuote")) << "the saved page file";
-  EXPECT_GT(first.size(), written.size());
-  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
-  const std::string second = run("second.out");
-  // the same records (the figures' object numbers are the run's own)
-  EXPECT_EQ(first.size(), second.size()) << "the page file saved by the second run";
 }

@@ -410,6 +410,49 @@ TEST(TabContainer, PlusAndMinusWrapAndClosingActivatesTheNeighbour) {
 }
 
 namespace {
+// A page whose multi-chart page is a given frame and whose multi-chart
+// views are plain pages.
+class MultiChartPage : public CViewCutPage {
+ public:
+  CWnd* multiChartFrame = nullptr;
+  std::vector<int> opened;
+  CWnd* activates = nullptr;  // the frame that comes to the front as it opens
+  CWnd* OpenSystemPageById(int pageId) override {
+    opened.push_back(pageId);
+    if (activates) SetActivePageFrame(activates);
+    return multiChartFrame;
+  }
+
+  CRuntimeClass* MultiChartViewClass() override { return RUNTIME_CLASS(CViewCutPage); }
+};
+}  // namespace
+
+// The multi-chart page: open in this frame, the page splits into the
+// setting's grid; open in another frame, that frame's page makes the grid
+// and this page stays as it was.
+TEST(SplitPage, TheMultiChartPageSplitsTheActiveFramesOuterPage) {
+  Frame frame, other;
+  MultiChartPage here, there;
+  ASSERT_TRUE(here.CreateView(&frame, CRect(0, 0, 1000, 600), 1));
+  ASSERT_TRUE(there.CreateView(&other, CRect(0, 0, 1000, 600), 1));
+  frame.state.frameView = &here;
+  other.state.frameView = &there;
+  there.multiChartFrame = &other;
+  SetActivePageFrame(&frame);
+  here.multiChartFrame = &other;
+  there.activates = &other;  // activated, the other frame is in front
+  EXPECT_EQ(1, here.OpenMultiChart(0));
+  EXPECT_EQ((std::vector<int>{MultiChartPageId}), here.opened);
+  EXPECT_FALSE(here.IsSplit());
+  EXPECT_TRUE(there.IsSplit()) << "the other frame's page makes the grid";
+  SetActivePageFrame(&frame);
+  here.multiChartFrame = &frame;
+  EXPECT_EQ(1, here.OpenMultiChart(0));
+  EXPECT_TRUE(here.IsSplit());
+  SetActivePageFrame(nullptr);
+}
+
+namespace {
 // A container whose pop-ups answer a chosen command and note their items.
 class MenuContainer : public CQVTabManagerView {
  public:

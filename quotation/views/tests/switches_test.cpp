@@ -16,6 +16,7 @@
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
@@ -648,6 +649,59 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   EXPECT_EQ("Ｋ线图", page.items[0]);
   page.activePane = nullptr;
   page.RemoveAllObjects();
+}
+
+// Interval statistics: the trend pane fills the range; on a K-line page the
+// full dialog gets the K-line's first bar and whether its period counts in
+// days (15 minutes: no; a week: yes; the multi-period by the profile's
+// type), on other pages the short dialog.
+TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  Frame frame;
+  Page page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutStockTrend trend(RECT{0, 0, 300, 200}, &page, &gold, 0x3000);
+  trend.ChangeStockTo(&gold);
+  // ten minutes of prices
+  ASSERT_GE(trend.m_nCapacity, 10);
+  ASSERT_GE(static_cast<int>(trend.m_pPoints.size()), 10);
+  for (int i = 0; i < 10; ++i) trend.m_pPoints[i].lPrice = 39000 + i;
+  trend.m_nCount = 10;
+  std::vector<IntervalStatistics> shown;
+  SetStatisticsDialog([&](const IntervalStatistics& statistics) { shown.push_back(statistics); });
+  const struct {
+    int pageKind, period, multiType;
+    int templateId;
+    bool dayBased;
+  } cases[] = {{4, 3, 0, FullStatisticsTemplate, false},
+               {4, 7, 0, FullStatisticsTemplate, true},
+               {5, 9, 0, FullStatisticsTemplate, true},
+               {4, 9, 1, FullStatisticsTemplate, false},
+               {3, 7, 0, ShortStatisticsTemplate, false}};
+  for (const auto& c : cases) {
+    CCutTechAnalysis kline(&page, &gold, 3, c.period, 0);
+    page.activePane = &kline;
+    page.pageKind = c.pageKind;
+    AfxGetApp()->WriteProfileInt("多日线天数", "多周期类型", c.multiType);
+    shown.clear();
+    EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, &trend));
+    ASSERT_EQ(1u, shown.size()) << c.period;
+    EXPECT_EQ(c.templateId, shown[0].templateId) << c.period;
+    EXPECT_EQ(c.dayBased, shown[0].dayBased) << c.period;
+    ASSERT_NE(nullptr, shown[0].range);
+    EXPECT_EQ(10, static_cast<const TrendRangeStats*>(shown[0].range)->count);
+    page.activePane = nullptr;
+  }
+  // a pane that refuses the range shows nothing
+  trend.m_nCount = 0;
+  shown.clear();
+  EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, &trend));
+  EXPECT_TRUE(shown.empty());
+  AfxGetApp()->WriteProfileInt("多日线天数", "多周期类型", 0);
+  SetStatisticsDialog(nullptr);
 }
 
 namespace {
