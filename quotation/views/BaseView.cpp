@@ -667,7 +667,7 @@ void baseview::SetLinePropertySheet(LinePropertySheet sheet) { InstalledLineShee
 
 namespace {
 HWND g_topLevelHost = nullptr;
-CWnd* g_topLevelMain = nullptr;
+HWND g_topLevelMain = nullptr;  // kept by handle: the window object may be a temporary one
 }  // namespace
 
 void SetTopLevelHostWindow(HWND host) {
@@ -676,13 +676,13 @@ void SetTopLevelHostWindow(HWND host) {
 }
 
 CWnd* GetTopLevelMainWnd() {
-  if (g_topLevelMain && ::IsWindow(g_topLevelMain->GetSafeHwnd())) return g_topLevelMain;
+  if (g_topLevelMain && ::IsWindow(g_topLevelMain)) return CWnd::FromHandle(g_topLevelMain);
   g_topLevelMain = nullptr;
   if (!g_topLevelHost || !::IsWindow(g_topLevelHost)) return nullptr;
   HWND top = g_topLevelHost;
   for (HWND up = ::GetParent(top); up; up = ::GetParent(up)) top = up;
-  if (::IsWindow(top)) g_topLevelMain = CWnd::FromHandle(top);
-  return g_topLevelMain;
+  g_topLevelMain = top;
+  return CWnd::FromHandle(top);
 }
 
 int16_t CQVBaseView::GetTopBarIndex() {

@@ -29,11 +29,8 @@ bool KeepsItsKind(int32_t kind) { return kind == 105 || kind == 36 || kind == 11
 bool IsSpecialDisplay(int32_t kind) { return (kind >= 160 && kind <= 163) || kind < 0; }
 constexpr int32_t TrendKind = 96;
 constexpr UINT MillisecondsPerSecond = 1000;
-
-}  // namespace
-
-namespace {
 int32_t g_latestTrendValue = 0;
+
 }  // namespace
 
 int32_t GetLatestTrendValue() { return g_latestTrendValue; }
