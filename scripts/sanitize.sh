@@ -57,6 +57,9 @@ read -r -a per_test <<<"${PER_TEST:-}"
 # Started first, the programs that take longest, so that no long one is left
 # running alone at the end.
 long_first=(client_shell quotecomm tradeapi client_panels sim quotation_datalink client_business)
+# Programs split into that many processes (GoogleTest's shards), so that a
+# long one, mostly waiting on its servers, does not hold the end alone.
+shards=(client_shell:3 quotecomm:2 tradeapi:2 client_panels:2)
 
 run_whole() {  # run_whole <build dir> <folders...>: each test program once
   local dir
@@ -71,26 +74,36 @@ run_whole() {  # run_whole <build dir> <folders...>: each test program once
   for f in "$@"; do
     [[ " ${order[*]} " == *" $f "* ]] || order+=("$f")
   done
+  local jobs_list=() n entry i
+  for f in "${order[@]}"; do
+    n=1
+    for entry in "${shards[@]}"; do
+      [ "${entry%%:*}" = "$f" ] && n=${entry#*:}
+    done
+    for ((i = 0; i < n; i++)); do jobs_list+=("$f:$i:$n"); done
+  done
   # Each program runs where and as CTest runs its tests: in its folder's
   # build directory, with the test environment the suite sets.
-  printf '%s\n' "${order[@]}" | DIR=$dir ROOT=$root xargs -P "$jobs" -I{} bash -c '
-    f={}
+  printf '%s\n' "${jobs_list[@]}" | DIR=$dir ROOT=$root xargs -P "$jobs" -I{} bash -c '
+    IFS=: read -r f index total <<<"{}"
+    name=$f
+    [ "$total" -gt 1 ] && name=$f.$index
+    log=$DIR/sanitize-logs/$name.log
     include=$(find "$DIR" -name "${f}_tests\[1\]_include.cmake" -print -quit)
     start=$SECONDS
     if (cd "$(dirname "$include")" && PLATFORM_HEADLESS=1 SUITE_SOURCE_DIR=$ROOT SUITE_BINARY_DIR=$DIR \
-        timeout 3600 "$DIR/bin/${f}_tests") >"$DIR/sanitize-logs/$f.log" 2>&1; then
-      echo "passed $f ($((SECONDS - start)) s, $(grep -o "^\[  PASSED  \] [0-9]* test" "$DIR/sanitize-logs/$f.log" | tail -1 | grep -o "[0-9]*") tests)"
+        GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index timeout 3600 "$DIR/bin/${f}_tests") >"$log" 2>&1; then
+      echo "passed $name ($((SECONDS - start)) s, $(grep -o "^\[  PASSED  \] [0-9]* test" "$log" | tail -1 | grep -o "[0-9]*") tests)"
     else
-      echo "FAILED $f ($((SECONDS - start)) s)"
-      touch "$DIR/sanitize-logs/$f.failed"
+      echo "FAILED $name ($((SECONDS - start)) s)"
+      touch "$DIR/sanitize-logs/$name.failed"
     fi'
   local failed=0
-  for f in "${order[@]}"; do
-    if [ -e "$logs/$f.failed" ]; then
-      echo "===== $f ====="
-      cat "$logs/$f.log"
-      failed=1
-    fi
+  for f in "$logs"/*.failed; do
+    [ -e "$f" ] || continue
+    echo "===== $(basename "$f" .failed) ====="
+    cat "${f%.failed}.log"
+    failed=1
   done
   return $failed
 }
