@@ -4,7 +4,14 @@
 # (its vptr check included) and once under ThreadSanitizer.
 # Usage: scripts/sanitize.sh [asan|tsan|both, default both]
 #   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run),
-#   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON).
+#   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON),
+#   PER_TEST (folders whose tests run one process each through CTest, or
+#   "all"; by default each test program runs once with all its tests).
+#
+# A sanitized program's start costs about 0.3 processor seconds or more
+# (the runtime's set-up and the loader's relocations), so each program runs
+# whole, JOBS at a time, instead of once per test; every test program passes
+# so, in the plain build too. A failing program's output is printed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -46,19 +53,85 @@ asan_folders+=(client_foundation client_panels client_shell)
 read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
 asan_folders+=("${asan_extra[@]}")
 
+read -r -a per_test <<<"${PER_TEST:-}"
+# Started first, the programs that take longest, so that no long one is left
+# running alone at the end.
+long_first=(client_shell quotecomm tradeapi client_panels sim quotation_datalink client_business)
+# Programs split into that many processes (GoogleTest's shards), so that a
+# long one, mostly waiting on its servers, does not hold the end alone.
+shards=(client_shell:3 quotecomm:2 tradeapi:2 client_panels:2)
+
+run_whole() {  # run_whole <build dir> <folders...>: each test program once
+  local dir
+  dir=$(cd "$1" && pwd)
+  shift
+  local logs=$dir/sanitize-logs order=() f
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  for f in "${long_first[@]}"; do
+    [[ " $* " == *" $f "* ]] && order+=("$f")
+  done
+  for f in "$@"; do
+    [[ " ${order[*]} " == *" $f "* ]] || order+=("$f")
+  done
+  local jobs_list=() n entry i
+  for f in "${order[@]}"; do
+    n=1
+    for entry in "${shards[@]}"; do
+      [ "${entry%%:*}" = "$f" ] && n=${entry#*:}
+    done
+    for ((i = 0; i < n; i++)); do jobs_list+=("$f:$i:$n"); done
+  done
+  # Each program runs where and as CTest runs its tests: in its folder's
+  # build directory, with the test environment the suite sets.
+  printf '%s\n' "${jobs_list[@]}" | DIR=$dir ROOT=$root xargs -P "$jobs" -I{} bash -c '
+    IFS=: read -r f index total <<<"{}"
+    name=$f
+    [ "$total" -gt 1 ] && name=$f.$index
+    log=$DIR/sanitize-logs/$name.log
+    include=$(find "$DIR" -name "${f}_tests\[1\]_include.cmake" -print -quit)
+    start=$SECONDS
+    if (cd "$(dirname "$include")" && PLATFORM_HEADLESS=1 SUITE_SOURCE_DIR=$ROOT SUITE_BINARY_DIR=$DIR \
+        GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index timeout 3600 "$DIR/bin/${f}_tests") >"$log" 2>&1; then
+      echo "passed $name ($((SECONDS - start)) s, $(grep -o "^\[  PASSED  \] [0-9]* test" "$log" | tail -1 | grep -o "[0-9]*") tests)"
+    else
+      echo "FAILED $name ($((SECONDS - start)) s)"
+      touch "$DIR/sanitize-logs/$name.failed"
+    fi'
+  local failed=0
+  for f in "$logs"/*.failed; do
+    [ -e "$f" ] || continue
+    echo "===== $(basename "$f" .failed) ====="
+    cat "${f%.failed}.log"
+    failed=1
+  done
+  return $failed
+}
+
 run() {  # run <build dir> <cmake option> <folders...>
   local dir=$1 option=$2
   shift 2
-  local targets=() pattern=""
+  local targets=() pattern="" whole=() f
   for f in "$@"; do
     targets+=("${f}_tests")
-    pattern+="${pattern:+|}^${f}\\."
+    if [[ " ${per_test[*]} " == *" all "* || " ${per_test[*]} " == *" $f "* ]]; then
+      pattern+="${pattern:+|}^${f}\\."
+    else
+      whole+=("$f")
+    fi
   done
   # shellcheck disable=SC2086
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} >/dev/null
   # The end-to-end tests need the programs and libraries they start or load.
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern")
+  local status=0
+  if [ -n "$pattern" ]; then
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern") || status=1
+  fi
+  if [ ${#whole[@]} -gt 0 ]; then
+    run_whole "$dir" "${whole[@]}" || status=1
+  fi
+  return $status
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

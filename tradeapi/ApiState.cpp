@@ -9,6 +9,7 @@
 namespace tradeapi {
 namespace {
 std::atomic<int> g_directLogin{0};
+std::atomic<int> g_broadcastHeartbeat{kDefaultBroadcastHeartbeatSeconds};
 std::mutex g_settingsLock;
 bool g_settingsSet = false;
 EnvelopeSettings g_settings;
@@ -24,6 +25,11 @@ std::string ProgramFolder() {
 
 int DirectLogin() { return g_directLogin.load(); }
 void SetDirectLogin(int flag) { g_directLogin.store(flag); }
+
+int BroadcastHeartbeatSeconds() { return g_broadcastHeartbeat.load(); }
+void SetBroadcastHeartbeatSeconds(int seconds) {
+  g_broadcastHeartbeat.store(seconds > 0 ? seconds : kDefaultBroadcastHeartbeatSeconds);
+}
 
 EnvelopeSettings DefaultEnvelopeSettings() {
   EnvelopeSettings s;

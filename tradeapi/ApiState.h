@@ -20,6 +20,12 @@ std::string ProgramFolder();
 int DirectLogin();
 void SetDirectLogin(int flag);
 
+// Heartbeat interval in seconds of the broadcast link, taken when the link is
+// set up (3 unless replaced; tests shorten it).
+const int kDefaultBroadcastHeartbeatSeconds = 3;
+int BroadcastHeartbeatSeconds();
+void SetBroadcastHeartbeatSeconds(int seconds);
+
 // Settings of the envelopes. The defaults are the values the trading servers
 // use; each can be replaced (for example from the API's start-up parameters)
 // instead of being fixed in the code.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 
+#include "tradeapi/ApiState.h"
 #include "tradeapi/Diag.h"
 #include "tradeapi/TcpShortComm.h"
 
@@ -55,7 +56,7 @@ int CProcessInterfaceYC::Init(CConfig* config) {
     config->GetProperty("proxy_password", m_strProxyPassword);
     m_nHasCredentials = m_strProxyUser.empty() ? 0 : 1;
   }
-  SetHeartbeatInterval(3);
+  SetHeartbeatInterval(tradeapi::BroadcastHeartbeatSeconds());
   return 0;
 }
 

@@ -39,11 +39,13 @@ struct Proxied : ::testing::Test {
       if (n.record.kind == 2) return n.text;
     return std::string();
   }
-  // Disconnects and waits for the posted close record, so the next session starts clean.
+  // Disconnects and waits for the posted close record, so the next session
+  // starts clean. A session that failed has posted its close already and
+  // posts no other.
   void Disconnect() {
-    int closes = host.Count(8);
+    const bool closed = host.Count(8) > 0;
     QelDisconnect(host.Session());
-    host.PumpUntil([&] { return host.Count(8) > closes; }, 5000);
+    if (!closed) EXPECT_TRUE(host.PumpUntil([&] { return host.Count(8) > 0; }, 5000)) << "no close record";
     host.notices.clear();
   }
   void RequestAndAnswer() {

@@ -164,7 +164,10 @@ class Api : public ::testing::Test {
     m_collector.Clear();
   }
   // Every thread and socket of the long connection ends with the test.
-  void TearDown() override { CCommHandler::Instance().Shutdown(); }
+  void TearDown() override {
+    CCommHandler::Instance().Shutdown();
+    tradeapi::SetBroadcastHeartbeatSeconds(tradeapi::kDefaultBroadcastHeartbeatSeconds);
+  }
 
   PACKET_INFO InitInfo(int port, int proxyType = 0, int proxyPort = 0) {
     PACKET_INFO info = Info("", 1);
@@ -302,16 +305,18 @@ TEST_F(Api, EndToEndThroughSocks5Proxy) {
 }
 
 TEST_F(Api, HeartbeatOnlyAfterQuietTick) {
+  // The shortest interval: the link's timer ticks every 2 s.
+  tradeapi::SetBroadcastHeartbeatSeconds(1);
   Sim sim;
   ASSERT_TRUE(sim.Start());
   LogIn(sim.Port());
   Subscribe();
-  // One broadcast a second for 9 seconds: every tick saw traffic.
-  ASSERT_EQ(sim.Cmd("push 9 1").substr(0, 2), "OK");
+  // Four broadcasts a second for 5 seconds: every tick (two or more) saw
+  // traffic.
+  ASSERT_EQ(sim.Cmd("push 20 4").substr(0, 2), "OK");
   ASSERT_EQ(sim.Cmd("waitpush").substr(0, 2), "OK");
   EXPECT_EQ(sim.LogCount("BRECV api=ConnectTest"), 0u) << sim.Log();
-  // Then silence: the next quiet tick sends the heartbeat (tick every 4 s),
-  // within two ticks.
+  // Then silence: the next quiet tick sends the heartbeat, within two ticks.
   EXPECT_TRUE(Poll([&] { return sim.LogCount("BRECV api=ConnectTest") >= 1; }, 9000)) << sim.Log();
 }
 
@@ -323,9 +328,10 @@ TEST_F(Api, RefusedBroadcastLoginNeverReportsUsable) {
   string out;
   ASSERT_EQ(m_api.SubscribeYC(out), 0);
   ASSERT_TRUE(Poll([&] { return sim.LogCount("result=refuse") >= 1; }, 5000)) << sim.Log();
-  // Two heartbeat ticks pass with the refused link open.
+  // Heartbeat ticks pass with the refused link open and broadcasts on it,
+  // until the login is sent again after its delay and refused again.
   ASSERT_EQ(sim.Cmd("push 3 0 to=all ApiName=onSimPush#seq=${seq}").substr(0, 2), "OK");
-  std::this_thread::sleep_for(std::chrono::milliseconds(9000));
+  ASSERT_TRUE(Poll([&] { return sim.LogCount("result=refuse") >= 2; }, 20000)) << sim.Log();
   EXPECT_EQ(CountState(m_collector.Packets(), "1"), 0u);
 }
 
