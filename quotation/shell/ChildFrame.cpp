@@ -618,12 +618,6 @@ void CQVChildFrame::ForwardToPage(UINT id) {
   if (CView* view = CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
 }
 
-void CQVChildFrame::ShowTool(const char* name) {
-  constexpr int CommonBlocksMode = 2;
-  if (name && strcmp(name, "CDlgIncluedStock") == 0)
-    GetCompileDataHost()->RunRangeDialog(this, CommonBlocksMode, nullptr);
-}
-
 int CQVChildFrame::CompileDataService(int code, int argument) {
   CWnd* frame = GetMDIFrame();
   return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),

@@ -378,9 +378,6 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
   void ForwardToPage(UINT id) override;
-  // The tools the frame opens itself: the range dialog of the common blocks
-  // ("CDlgIncluedStock").
-  void ShowTool(const char* name) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;
@@ -423,9 +420,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // toolbar id at the cursor, commands to the frame; 1 when shown, 0 when
   // the program has no such menu.
   int ShowContextMenu();
-  // A tool dialog by its class name, through the program's tool dialogs
-  // (MarketPageServices::runToolDialog); without them the run log says the
-  // dialog is not in the program.
+  // A tool dialog by its class name: the range dialog of the common blocks
+  // ("CDlgIncluedStock") the frame opens itself, the others through the
+  // program's tool dialogs (MarketPageServices::runToolDialog); without them
+  // the run log says the dialog is not in the program.
   void ShowTool(const char* name) override;
   // The page's data again after an ex-rights switch.
   void ReloadWithExRights(bool on) override;

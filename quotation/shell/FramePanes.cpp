@@ -3,6 +3,8 @@
 // requests collected from them.
 #include "quotation/shell/FramePanes.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
@@ -302,6 +304,11 @@ void CQVChildFrame::ReinitServerLink() {
 
 void CQVChildFrame::ShowTool(const char* name) {
   if (!name) return;
+  constexpr int CommonBlocksMode = 2;
+  if (strcmp(name, "CDlgIncluedStock") == 0) {
+    GetCompileDataHost()->RunRangeDialog(this, CommonBlocksMode, nullptr);
+    return;
+  }
   const MarketPageServices& tools = GetMarketPageServices();
   if (tools.runToolDialog) tools.runToolDialog(name, this, 0);
   else Log(CString("the tool dialog ") + name + " is not in this program");
