@@ -111,6 +111,8 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
       ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
       chmod((bin + file).c_str(), 0755);
     }
+  // its user has switched the tip of the day off at start
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   // texts are GBK, file names on disk UTF-8
   ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[拆分页面]\r\n快键=CFYM\r\n描述=拆分\r\n"));
   const std::string file = bin + platform::GbkToUtf8("SelfDir/拆分页面.qte");
@@ -169,6 +171,8 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
       ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
       chmod((bin + file).c_str(), 0755);
     }
+  // its user has switched the tip of the day off at start
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   mkdir(dir.File("pages").c_str(), 0755);
   const std::string page = dir.File("pages/split.qte");
   ASSERT_TRUE(WriteNestedPageFile(page.c_str()));
