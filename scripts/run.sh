@@ -81,11 +81,33 @@ if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
     echo "Xvfb did not start (see $work/xvfb.out)" >&2
     exit 1
   fi
+  # Nobody is there to close the tip of the day the program shows at start:
+  # for this run its switch in the profile is off (as unticking its box
+  # makes it), and afterwards as it was.
+  profile="$bin/Setting/Orionel.ini"
+  touch "$profile"
+  tip_switch() {
+    LC_ALL=C awk '/^\[/ { tip = ($0 ~ /^\[Tip\]\r?$/) }
+      tip && /^StartUp=/ { v = substr($0, 9); sub(/\r$/, "", v); print v; exit }' "$profile"
+  }
+  # sets the switch; an empty value removes it
+  set_tip_switch() {
+    LC_ALL=C awk -v v="$1" '
+      function put() { if (tip && !done && v != "") print "StartUp=" v cr; if (tip) done = 1 }
+      /^\[/ { put(); tip = ($0 ~ /^\[Tip\]\r?$/); if (tip) cr = ($0 ~ /\r$/) ? "\r" : "" }
+      tip && /^StartUp=/ { next }
+      { print }
+      END { put(); if (!done && v != "") printf "[Tip]\r\nStartUp=%s\r\n", v }' "$profile" >"$profile.new" &&
+      mv "$profile.new" "$profile"
+  }
+  tip_was=$(tip_switch)
+  set_tip_switch 1
   shot="$root/$build/quotation-main.png"
   rm -f "$shot"
   status=0
   DISPLAY=":$display" PLATFORM_HEADLESS=0 QUOTATION_SCREENSHOT="$shot" \
     timeout 120 "$bin/Quotation" --server "127.0.0.1:$port" || status=$?
+  set_tip_switch "$tip_was"
   if [ ! -s "$shot" ]; then
     echo "Quotation wrote no screenshot" >&2
     exit 1

@@ -288,7 +288,11 @@ bool ParseHistoryAnswer(const uint8_t* packet, int length, std::string& code, st
 
 }  // namespace qshell
 
-CString qshell::CommandLineFile(const char* line) {
+namespace {
+
+// The words of a command line; a word in double quotes may hold blanks and
+// loses its quotes.
+std::vector<std::string> CommandLineWords(const char* line) {
   std::vector<std::string> words;
   std::string word;
   bool quoted = false, any = false;
@@ -308,6 +312,24 @@ CString qshell::CommandLineFile(const char* line) {
     word += *p;
     any = true;
   }
+  return words;
+}
+
+}  // namespace
+
+bool qshell::CommandLineShowsSplash(const char* line) {
+  const std::vector<std::string> words = CommandLineWords(line);
+  for (size_t i = 1; i < words.size(); ++i) {  // the program itself comes first
+    const std::string& w = words[i];
+    if (w.size() < 2 || (w[0] != '-' && w[0] != '/')) continue;
+    const char* flag = w.c_str() + 1;
+    if (strcasecmp(flag, "Embedding") == 0 || strcasecmp(flag, "Automation") == 0) return false;
+  }
+  return true;
+}
+
+CString qshell::CommandLineFile(const char* line) {
+  const std::vector<std::string> words = CommandLineWords(line);
   for (size_t i = 1; i < words.size(); ++i) {  // the program itself comes first
     const std::string& w = words[i];
     if (w == "--server") {

@@ -56,6 +56,10 @@ bool SettingBeginsWithOne(const CString& value);
 // word in double quotes may hold blanks and loses its quotes. Empty when
 // there is none.
 CString CommandLineFile(const char* line);
+// Whether the command line (the program first) asks for the start screen:
+// it does unless it runs the program embedded or automated ("-Embedding",
+// "/Embedding", "-Automation", "/Automation", in any case).
+bool CommandLineShowsSplash(const char* line);
 // Whether a setting's text is a non-zero number (the exit prompt).
 bool SettingIsNonZero(const CString& value);
 

@@ -603,6 +603,19 @@ BOOL CTesselApp::InitInstance() {
   }
   Step(StartupStep::RecordUserWindow);
   Step(StartupStep::TipOfTheDay);
+  // The tip of the day, unless the user switched it off at its last close
+  // or the program runs embedded or automated (no start screen then).
+  if (qshell::CommandLineShowsSplash(m_lpCmdLine)) {
+    qshell::CQelDayTip tip(m_frame);
+    if (tip.m_bStartUp) {
+      if (m_trace) {
+        printf("Quotation: the tip of the day shows at start\n");
+        fflush(stdout);
+      }
+      tip.DoModal();
+      if (m_trace) printf("Quotation: the tip of the day was closed\n");
+    }
+  }
 
   Step(StartupStep::StartTradingClient);
   if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), qshell::UpdateAnnounced()))

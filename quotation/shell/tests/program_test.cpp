@@ -139,8 +139,17 @@ class ProgramTest : public ::testing::Test {
   // More options of the quote server.
   virtual std::vector<std::string> ServerOptions() const { return {}; }
 
+  // The user of a test tree has switched the tip of the day off at start
+  // (closed it with its box unticked), unless the test sets the switch.
+  void TipSwitchedOffUnlessSet() {
+    const std::string profile = bin_ + "Setting/Orionel.ini";
+    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1)
+      ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()));
+  }
+
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more = {}) {
+    TipSwitchedOffUnlessSet();
     Process program;
     const std::string out = dir_.File("quotation.out");
     std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
@@ -764,6 +773,7 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   // says it connects.
   Process first;
   const std::string firstOut = dir_.File("first.out");
+  TipSwitchedOffUnlessSet();
   ASSERT_TRUE(first.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
                           {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
                            "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},

@@ -362,3 +362,23 @@ TEST(CommandLine, ThePageFileIsTheFirstWordAfterTheProgramThatIsNoOption) {
   };
   for (const Case& c : cases) EXPECT_EQ(CString(c.file), qshell::CommandLineFile(c.line)) << (c.line ? c.line : "null");
 }
+
+// Only an embedded or automated run goes without the start screen (and the
+// tip of the day with it); the program's own path and a page file do not.
+TEST(CommandLine, OnlyAnEmbeddedOrAutomatedRunGoesWithoutTheStartScreen) {
+  struct Case {
+    const char* line;
+    bool shows;
+  } cases[] = {
+      {nullptr, true},
+      {"Quotation", true},
+      {"Quotation --server 127.0.0.1:1 page.qte", true},
+      {"/Embedding/Quotation", true},
+      {"Quotation /Embedding", false},
+      {"Quotation -embedding", false},
+      {"Quotation --server h:1 /AUTOMATION", false},
+      {"Quotation \"/Automation\"", false},
+      {"Quotation /EmbeddingX -Auto Embedding", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shows, qshell::CommandLineShowsSplash(c.line)) << (c.line ? c.line : "null");
+}

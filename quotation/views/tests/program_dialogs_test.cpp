@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/winbase.h"
 #include "platform/winstr.h"
 #include "xserver.h"
 #include "../../../tradeapi/tests/support.h"
@@ -54,6 +55,12 @@ class Program {
     }
   }
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    // as a user who has switched the tip of the day off, unless the
+    // program's profile says otherwise
+    const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
+    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1 &&
+        !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
+      return false;
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -127,15 +134,26 @@ bool WaitForOutput(Program& program, const std::string& out, const std::string& 
   return false;
 }
 
-// The program's folder of its own: the program and the libraries it loads.
-bool CopyProgram(const std::string& bin) {
-  if (mkdir(bin.c_str(), 0755) != 0 || mkdir((bin + "Setting").c_str(), 0755) != 0) return false;
+// A program folder of its own: the program and the libraries it loads.
+bool MakeProgramFolder(const std::string& bin) {
+  mkdir(bin.c_str(), 0755);
+  mkdir((bin + "Setting").c_str(), 0755);
+  mkdir((bin + "SelfDir").c_str(), 0755);
   for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
     if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
       if (!WriteFile(bin + file, ReadFile(ProgramFolder() + file))) return false;
       chmod((bin + file).c_str(), 0755);
     }
   return true;
+}
+
+// Waits (60 s at most) for the program's end; its status, or -1.
+int WaitForEnd(Program& program) {
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return status;
 }
 
 // The last place of the status panel the program's trace told.
@@ -167,14 +185,9 @@ TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndS
       server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
       WaitForPort(port, 10000));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
+  // its user has switched the tip of the day off at start
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   Program program;
   const std::string out = dir.File("program.out");
   ASSERT_TRUE(program.Start(
@@ -212,6 +225,84 @@ TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndS
   EXPECT_FALSE(ReadFile(bin + "SelfDir/MYPAGES1.qte").empty());
 }
 
+// The tip of the day at start, in the program's order: with a profile that
+// does not say (a fresh one) it shows once the main window is up and before
+// the trading client's step, start-up waits for it, and once closed the
+// program goes on, the switch kept; unticked at its close it is switched
+// off, and the next start goes through without it.
+TEST(ProgramDialogs, TheTipOfTheDayShowsAtStartUntilItsBoxIsUntickedAndStartUpGoesOnOnceItCloses) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  Child server;
+  const int port = FreePort();
+  ASSERT_TRUE(
+      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
+      WaitForPort(port, 10000));
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(MakeProgramFolder(bin));
+  // the tips file's texts are GBK
+  ASSERT_TRUE(WriteFile(bin + "Setting/tips.txt", "第一条\n第二条\n"));
+  const std::string profile = bin + "Setting/Orionel.ini";
+  const std::string title = platform::GbkToUtf8("每日提示");
+  // a fresh profile shows the tip; said here, as the other runs switch it off
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "0", profile.c_str()));
+  auto start = [&](Program& program, const std::string& out) {
+    return program.Start({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)},
+                         {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                          "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0"},
+                         out);
+  };
+  // Closes the tip shown at start, its box ticked or not; the run's output.
+  auto closeTheTip = [&](const char* name, bool untick) {
+    Program program;
+    const std::string out = dir.File(name);
+    EXPECT_TRUE(start(program, out));
+    EXPECT_NE(0u, WaitForTitle(x, program, title, true)) << ReadFile(out);
+    const std::string during = ReadFile(out);
+    EXPECT_NE(std::string::npos, during.find("Quotation: step 18 update window")) << during;
+    EXPECT_NE(std::string::npos, during.find("Quotation: the tip of the day shows at start")) << during;
+    EXPECT_EQ(std::string::npos, during.find("Quotation: step 21")) << "start-up waits for the tip\n" << during;
+    // the box has the focus; "关闭" is the default button
+    if (untick) x.Key(XK_space);
+    x.Key(XK_Return);
+    EXPECT_NE(0u, WaitForTitle(x, program, title, false)) << ReadFile(out);
+    EXPECT_EQ(0, WaitForEnd(program)) << ReadFile(out);
+    const std::string text = ReadFile(out);
+    const size_t closed = text.find("Quotation: the tip of the day was closed");
+    EXPECT_NE(std::string::npos, closed) << text;
+    EXPECT_LT(closed, text.find("Quotation: step 21 trading client")) << text;
+    EXPECT_NE(std::string::npos, text.find("Quotation: screenshot of the main window")) << text;
+    return text;
+  };
+
+  closeTheTip("first.out", false);
+  EXPECT_EQ(0, GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str())) << ReadFile(profile);
+  // the next tip begins after the first line
+  EXPECT_EQ(7, GetPrivateProfileIntA("Tip", "FilePos", -1, profile.c_str())) << ReadFile(profile);
+
+  closeTheTip("second.out", true);
+  EXPECT_EQ(1, GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str())) << ReadFile(profile);
+
+  Program program;
+  const std::string out = dir.File("third.out");
+  ASSERT_TRUE(start(program, out));
+  int status = -1;
+  bool shown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline) {
+    x.Sync();
+    shown = shown || FindTitled(x, title) != 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string text = ReadFile(out);
+  EXPECT_EQ(0, status) << text;
+  EXPECT_FALSE(shown) << text;
+  EXPECT_EQ(std::string::npos, text.find("Quotation: the tip of the day shows")) << text;
+  EXPECT_NE(std::string::npos, text.find("Quotation: step 20 tip of the day")) << text;
+  EXPECT_NE(std::string::npos, text.find("Quotation: closed in order")) << text;
+}
+
 TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunShows) {
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
@@ -222,13 +313,7 @@ TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunSho
       server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
       WaitForPort(port, 10000));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
   // the history warning ticked away before, as a user would have done
   ASSERT_TRUE(WriteFile(bin + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   Program program;
@@ -247,10 +332,7 @@ TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunSho
   x.Key(XK_space);
   x.Key(XK_Return);
   ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), false)) << ReadFile(out);
-  int status = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int status = WaitForEnd(program);
   const std::string text = ReadFile(out);
   EXPECT_EQ(0, status) << text;
   const std::string report = "Quotation: the report \"" + platform::GbkToUtf8("强弱报表分析") + "\"";
@@ -271,14 +353,8 @@ TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBloc
       server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
       WaitForPort(port, 10000));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
+  ASSERT_TRUE(MakeProgramFolder(bin));
   mkdir((bin + "Block").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
   // a user block that is common, listed after the program's own "自选板块"
   ASSERT_TRUE(WriteFile(bin + "Block/UsrDefblock.def", "[常用板块]\n我的一=\n"));
   ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("Block/我的一.blk"), std::string("\x78\x03\x00\x00", 4)));
@@ -295,10 +371,7 @@ TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBloc
   x.Key(XK_space);
   x.Key(XK_Return);
   ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), false)) << ReadFile(out);
-  int status = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int status = WaitForEnd(program);
   const std::string text = ReadFile(out);
   EXPECT_EQ(0, status) << text;
   EXPECT_NE(std::string::npos, text.find("Quotation: page command 29901, the page is open")) << text;
@@ -318,7 +391,7 @@ TEST(ProgramBars, TheStatusPanelDraggedByItsTopEdgeOverTheStatusWindowStopsAtIts
       server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
       WaitForPort(port, 10000));
   const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(CopyProgram(bin));
+  ASSERT_TRUE(MakeProgramFolder(bin));
   Program program;
   const std::string out = dir.File("program.out");
   // as the user runs it: no demonstration, the program stays until it is ended

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "page_layouts.h"
+#include "platform/winbase.h"
 #include "platform/winstr.h"
 #include "xserver.h"
 #include "../../../tradeapi/tests/support.h"
@@ -41,6 +42,12 @@ std::string ProgramFolder() {
 // Runs a program to its end (60 s at most) with more environment; its exit
 // status, -1 when it had to be killed.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+  // as a user who has switched the tip of the day off, unless the
+  // program's profile says otherwise
+  const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
+  if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1 &&
+      !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
+    return -1;
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -111,6 +118,8 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
       ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
       chmod((bin + file).c_str(), 0755);
     }
+  // its user has switched the tip of the day off at start
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   // texts are GBK, file names on disk UTF-8
   ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[拆分页面]\r\n快键=CFYM\r\n描述=拆分\r\n"));
   const std::string file = bin + platform::GbkToUtf8("SelfDir/拆分页面.qte");
@@ -231,6 +240,8 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
       ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
       chmod((bin + file).c_str(), 0755);
     }
+  // its user has switched the tip of the day off at start
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   mkdir(dir.File("pages").c_str(), 0755);
   const std::string page = dir.File("pages/split.qte");
   ASSERT_TRUE(WriteNestedPageFile(page.c_str()));
