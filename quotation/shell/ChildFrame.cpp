@@ -7,8 +7,10 @@
 #include <string.h>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
@@ -429,6 +431,18 @@ void CQVChildFrame::SendPacket(const void* packet, int length, int flags, int ma
 void CQVChildFrame::SendRequestPacket(const void* packet, int length, int flags, int market) {
   if (!packet || length <= 0 || !g_hooks.sendRequest) return;
   g_hooks.sendRequest(packet, length, flags, market);
+}
+
+bool CQVChildFrame::Connected() { return g_hooks.connected && g_hooks.connected(); }
+
+bool CQVChildFrame::RequestHelpFile() {
+  if (!g_hooks.sendRequest) return false;
+  int length = 0;
+  const CString path = GetSystemPath(FolderKind::Setting) + "help.chm";
+  std::unique_ptr<unsigned char[]> ask(
+      BuildFileDownloadAsk(path, static_cast<uint8_t>(AdvanceRequestSerial(1)), length, false, 0));
+  // the quote class: a file request names no instrument
+  return ask && length > 0 && g_hooks.sendRequest(ask.get(), length, 0, 1) > 0;
 }
 
 LRESULT CQVChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {

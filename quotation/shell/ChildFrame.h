@@ -80,6 +80,9 @@ struct FrameHooks {
   // library's batch, or a single request) on the program's quote session;
   // the number of bytes sent, 0 when nothing went out.
   std::function<int(const void* packet, int length, int flags, int market)> sendRequest;
+  // Whether the program's quote session is logged in (the frame's
+  // connection test); false when empty.
+  std::function<bool()> connected;
   // The active pane of the frame's page fills a pop-up of a command
   // (29249, 29250) before it is shown.
   std::function<void(CQVChildFrame* frame, UINT command, CMenu* popup)> fillPanePopup;
@@ -293,6 +296,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void ShowStartupPrompt(const CString& text);
   void ShowFrameMessage(const CString& text);
   void ReconnectConnection(const CString& name, int port, uint32_t connection);
+  // The file-download request of the help file ("help.chm" of the Setting
+  // folder) on the frame's send routine; false when nothing went out.
+  bool RequestHelpFile();
 
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
@@ -303,6 +309,7 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void OpenLink(const CString& address) override;
   CString ProfileString(const char* section, const char* key) override;
   bool AskYesNo(const CString& text, const CString& caption) override;
+  bool Connected() override;
   void Message(const CString& text, const CString& caption) override;
   CString DataFolder() override;
   bool DeleteDataFolder(const CString& path) override;

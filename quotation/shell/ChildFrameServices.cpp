@@ -51,6 +51,9 @@ class ChildFrameServices : public FrameServiceHost {
                          reinterpret_cast<LPARAM>(&record));
   }
   bool Connected() override { return frame_->Connected(); }
+  void RequestHelpFile() override {
+    if (!frame_->RequestHelpFile()) Log("the help file's request did not go out");
+  }
   // the main frame's trading area: a shown area hides, an embedded one shows
   bool TradingAreaVisible() override { return GetTradeArea() && GetTradeArea()->IsTradeAreaVisible(); }
   bool HasEmbeddedTradeWindow() override { return GetTradeArea() && GetTradeArea()->Embedded(); }

@@ -601,6 +601,10 @@ void CTesselApp::InstallFrameHooks() {
   hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {
     return m_link ? m_link->SendRequest(packet, length, flags, market) : 0;
   };
+  hooks.connected = [this] {
+    using State = qshell::CQuoteLink::State;
+    return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed;
+  };
   hooks.refreshData = [this](CQVChildFrame* frame) {
     // a frame counts as refreshed once its refresh asked the server again
     if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
