@@ -342,6 +342,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The frame services: drag data, downloads, service links, help and the
   // external programs.
   virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  // The second stage: the drag handed to the frame's active page view; 1
+  // when handled, -1 when refused, else 0.
+  virtual LRESULT OnDragDataToView(WPARAM action, LPARAM record);
+  // A drag's text in the program's floating data tip, beside the pointer.
+  void ShowDragDataTip(const char* text);
   // A dropped instrument that does not belong to the current page opens its
   // chart page; 1 when a page was opened for it.
   int DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord);

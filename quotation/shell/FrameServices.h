@@ -64,6 +64,10 @@ struct DropView {
   bool inSplit = false;
 };
 
+// What the drag decisions see of a page view: its class, its instrument
+// and the page views' split test.
+DropView DescribeDropView(CWnd* view);
+
 // The instrument code kept in the two counters of a drag record.
 CodeInfo DragRecordCode(const CompileDragData& record);
 void SetDragRecordCode(CompileDragData& record, const CodeInfo& code);

@@ -115,4 +115,6 @@ void ReleaseShellGlobals() {
   g_blockInclude.reset();
 }
 
+bool IsUserBlockName(const char* name) { return name && GetPublicData()->IsUserBlock(name); }
+
 }  // namespace qshell
