@@ -759,6 +759,9 @@ void CTesselApp::Shutdown() {
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   if (m_link) m_link->Disconnect();
+  // the library goes now, while the layer's module table still stands (the
+  // application object itself goes after the statics made later than it)
+  m_link.reset();
   qshell::ReleaseGlobalObjects();
   qshell::SetTradeArea(nullptr);
   Log("Quotation: closed");
