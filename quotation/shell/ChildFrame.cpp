@@ -772,7 +772,7 @@ void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {
   StockUserInfo* stock =
-      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, CurrentContract());
+      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, PageViewStock());
   if (!stock) return 0;
   auto* frame = dynamic_cast<CQVChildFrame*>(CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0));
   if (!frame) return 0;

@@ -350,6 +350,8 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // A dropped instrument that does not belong to the current page opens its
   // chart page; 1 when a page was opened for it.
   int DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord);
+  // The instrument of the frame's active page view; null without one.
+  StockUserInfo* PageViewStock();
   virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
   virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
   void OnServiceTreeCommand(UINT id);

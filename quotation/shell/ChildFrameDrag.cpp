@@ -62,9 +62,19 @@ DropView DescribeDropView(CWnd* window) {
   return view;
 }
 
+LRESULT SendShowCode(CWnd* frame, const CodeInfo& code) {
+  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return 0;
+  CompileDragData record;
+  SetDragRecordCode(record, code);
+  return frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), DragAction::ShowCode,
+                            reinterpret_cast<LPARAM>(&record));
+}
+
 }  // namespace qshell
 
 using namespace qshell;
+
+StockUserInfo* CQVChildFrame::PageViewStock() { return ViewStock(FindFramePageView(this)); }
 
 LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
   const int action = int(wAction);
@@ -77,7 +87,7 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
   }
   // the frame's active page view
   CQVView* active = FindFramePageView(this);
-  StockUserInfo* current = ViewStock(active);
+  StockUserInfo* current = PageViewStock();
   const int check = CheckDragCommand(action, record, DescribeDropView(active), current ? current->codeInfo.type : 0);
   if (check == LineStudyBar) {
     SendMessage(WM_COMMAND, LineStudyBar);

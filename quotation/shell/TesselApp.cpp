@@ -21,6 +21,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/StatusTicker.h"
@@ -659,6 +660,19 @@ void CTesselApp::RunPageCommands() {
     if (p) ++p;
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
+  // QUOTATION_DRAG_CODE: the keyboard wizard's instrument handed to the
+  // page in front as the wizard hands it ("Compile Drag Data", show a code)
+  if (const char* code = getenv("QUOTATION_DRAG_CODE")) {
+    StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+    CMDIChildWnd* before = qshell::GetActiveChildFrame(m_frame);
+    const LRESULT answer = stock ? qshell::SendShowCode(before, stock->codeInfo) : 0;
+    CMDIChildWnd* after = qshell::GetActiveChildFrame(m_frame);
+    auto* page = dynamic_cast<CQVChildFrame*>(after);
+    StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
+    printf("Quotation: the dragged %s went to the page (answer %ld), %s page in front shows %s\n", code, long(answer),
+           after == before ? "the same" : "another",
+           shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+  }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
 }
 

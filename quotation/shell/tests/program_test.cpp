@@ -796,6 +796,19 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }
 
+// The keyboard wizard's instrument handed to the market quote page in
+// front: the page frame's drag test finds its report view, which takes the
+// instrument as its Enter takes a choice (no chart page opens from the
+// stand-in's page).
+TEST_F(ProgramTest, AnInstrumentDraggedToTheQuotePageBecomesItsReportViewsInstrument) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DRAG_CODE=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the dragged AUTD went to the page (answer 1), the same page in front shows AUTD\n"))
+      << out;
+}
+
 // "帮助主题" without a help file: the user's yes asks the server for it on
 // the logged-in session (the file-download request of "help.chm").
 TEST_F(ProgramTest, HelpTopicsWithoutAHelpFileAskTheServerForItOnTheLoggedInSession) {
