@@ -345,6 +345,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The second stage: the drag handed to the frame's active page view; 1
   // when handled, -1 when refused, else 0.
   virtual LRESULT OnDragDataToView(WPARAM action, LPARAM record);
+  // "QEL_ALL_MSG_DATA": runs the thread's messages until the quit message,
+  // which it posts again for the thread's own loop, and answers its exit
+  // code; 0 without a thread object. The application's run routine is not
+  // entered: its end would run the program's shutdown inside this call.
+  LRESULT OnAllMsgData(WPARAM, LPARAM);
   // A drag's text in the program's floating data tip, beside the pointer.
   void ShowDragDataTip(const char* text);
   // A dropped instrument that does not belong to the current page opens its

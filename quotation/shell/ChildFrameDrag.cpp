@@ -153,6 +153,19 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
   return OnDragDataToView(wAction, lParam);
 }
 
+LRESULT CQVChildFrame::OnAllMsgData(WPARAM, LPARAM) {
+  CWinThread* thread = AfxGetThread();
+  if (!thread) return 0;
+  MSG msg = {};
+  while (::GetMessage(&msg, nullptr, 0, 0) > 0)
+    if (!thread->PreTranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  ::PostQuitMessage(int(msg.wParam));
+  return LRESULT(msg.wParam);
+}
+
 LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
   const int action = int(wAction);
   auto* record = reinterpret_cast<CompileDragData*>(lParam);

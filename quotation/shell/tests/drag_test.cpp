@@ -206,4 +206,17 @@ TEST_F(DragDataTest, ABlockIsShownAsABlockReportAnUnknownIndexCodeIsRefusedAndAT
   frame_->DestroyWindow();
 }
 
+TEST_F(DragDataTest, TheAllMessagesCallRunsTheQueueToTheQuitAndLeavesTheQuitForTheThreadsLoop) {
+  CRuntimeClass cut = NamedClass("CViewCutPage");
+  OpenPage(&cut);
+  frame_->PostMessage(WM_COMMAND, 30023);
+  ::PostQuitMessage(5);
+  EXPECT_EQ(5, frame_->SendMessage(RegisteredMessage(MessageId::AllMsgData), 0, 0));
+  EXPECT_EQ(std::vector<UINT>{30023u}, frame_->commands) << "the queue ran";
+  MSG quit = {};
+  ASSERT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there again";
+  EXPECT_EQ(5u, quit.wParam);
+  frame_->DestroyWindow();
+}
+
 }  // namespace
