@@ -137,7 +137,7 @@ class DragDataTest : public ::testing::Test {
   std::vector<std::unique_ptr<DropTestView>> views_;
 };
 
-TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOnlyAndItsAnswerIsTheFrames) {
+TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAnswerIsTheFrames) {
   CRuntimeClass cut = NamedClass("CViewCutPage"), tabs = NamedClass("CQVTabManagerView"),
                 menu = NamedClass("CViewMenuPage");
   CRuntimeClass report = NamedClass("CViewReport");
@@ -159,6 +159,15 @@ TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOnlyAndItsAnswerIsTheFrames
       EXPECT_EQ(WPARAM(DragAction::ToPanes), view->drags[0].first);
       EXPECT_EQ(reinterpret_cast<LPARAM>(&formula), view->drags[0].second);
     }
+    frame_->DestroyWindow();
+  }
+  // the technical formulas go on to a page in a chart mode only
+  for (int mode : {0, 4}) {
+    DropTestView* view = OpenPage(&cut);
+    view->SetViewMode(mode);
+    EXPECT_EQ(0, Drag(DragAction::Formula, &formula));
+    EXPECT_EQ(mode ? 1u : 0u, view->drags.size()) << mode;
+    if (mode) EXPECT_EQ(WPARAM(DragAction::Formula), view->drags[0].first);
     frame_->DestroyWindow();
   }
 }
