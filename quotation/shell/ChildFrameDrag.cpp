@@ -80,8 +80,10 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
   const int action = int(wAction);
   auto* record = reinterpret_cast<CompileDragData*>(lParam);
   const bool ctrl = KeyHeld(VK_CONTROL);
-  // an instrument for another page opens it there (Ctrl keeps it here)
-  if (!ctrl && record) {
+  // an instrument for another page opens it there (Ctrl keeps it here);
+  // only this action's lParam is read as a drag record here, the formula
+  // actions carry a formula
+  if (!ctrl && record && action == DragAction::ShowCode) {
     const CodeInfo code = DragRecordCode(*record);
     if (DropStockOnOtherPage(action, &code, record->m_szName[0] != 0) > 0) return 0;
   }
