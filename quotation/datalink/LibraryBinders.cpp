@@ -57,9 +57,11 @@ void BindCommunication(CommunicationExports& e) {
 }
 
 // Which binders hold a load: a construction whose load failed frees nothing.
+// Never destroyed: a binder held by a static object (the application's)
+// goes after the statics made later than it, this list among them.
 std::vector<const CApiCommunication*>& HoldingBinders() {
-  static std::vector<const CApiCommunication*> holders;
-  return holders;
+  static auto* holders = new std::vector<const CApiCommunication*>;
+  return *holders;
 }
 
 }  // namespace

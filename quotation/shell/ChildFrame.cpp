@@ -8,8 +8,10 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
@@ -247,6 +249,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnCompileDragDataMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(AllMsgData), OnAllMsgData)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadQv), OnDownloadQvMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnDownloadDataMessage)
 ON_WM_CHAR()
@@ -436,6 +439,16 @@ void CQVChildFrame::SendRequestPacket(const void* packet, int length, int flags,
 
 bool CQVChildFrame::IsLocalAnswer(const void* notification) {
   return notification && g_hooks.isLocalAnswer && g_hooks.isLocalAnswer(notification);
+}
+
+bool CQVChildFrame::RequestHelpFile() {
+  if (!g_hooks.sendRequest) return false;
+  int length = 0;
+  const CString path = GetSystemPath(FolderKind::Setting) + "help.chm";
+  std::unique_ptr<unsigned char[]> ask(
+      BuildFileDownloadAsk(path, static_cast<uint8_t>(AdvanceRequestSerial(1)), length, false, 0));
+  // the quote class: a file request names no instrument
+  return ask && length > 0 && g_hooks.sendRequest(ask.get(), length, 0, 1) > 0;
 }
 
 LRESULT CQVChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
@@ -770,7 +783,7 @@ void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {
   StockUserInfo* stock =
-      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, CurrentContract());
+      StockForOtherPage(action, code, namedRecord, GetPublicData()->IsPageStyle(1) != 0, PageViewStock());
   if (!stock) return 0;
   auto* frame = dynamic_cast<CQVChildFrame*>(CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0));
   if (!frame) return 0;

@@ -374,6 +374,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void ShowStartupPrompt(const CString& text);
   void ShowFrameMessage(const CString& text);
   void ReconnectConnection(const CString& name, int port, uint32_t connection);
+  // The file-download request of the help file ("help.chm" of the Setting
+  // folder) on the frame's send routine; false when nothing went out.
+  bool RequestHelpFile();
 
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
@@ -462,9 +465,21 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // The frame services: drag data, downloads, service links, help and the
   // external programs.
   virtual LRESULT OnCompileDragData(WPARAM action, LPARAM record);
+  // The second stage: the drag handed to the frame's active page view; 1
+  // when handled, -1 when refused, else 0.
+  virtual LRESULT OnDragDataToView(WPARAM action, LPARAM record);
+  // "QEL_ALL_MSG_DATA": runs the thread's messages until the quit message,
+  // which it posts again for the thread's own loop, and answers its exit
+  // code; 0 without a thread object. The application's run routine is not
+  // entered: its end would run the program's shutdown inside this call.
+  LRESULT OnAllMsgData(WPARAM, LPARAM);
+  // A drag's text in the program's floating data tip, beside the pointer.
+  void ShowDragDataTip(const char* text);
   // A dropped instrument that does not belong to the current page opens its
   // chart page; 1 when a page was opened for it.
   int DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord);
+  // The instrument of the frame's active page view; null without one.
+  StockUserInfo* PageViewStock();
   virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
   virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
   void OnServiceTreeCommand(UINT id);

@@ -9,6 +9,7 @@
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -52,6 +53,9 @@ class ChildFrameServices : public FrameServiceHost {
                          reinterpret_cast<LPARAM>(&record));
   }
   bool Connected() override { return frame_->Connected(); }
+  void RequestHelpFile() override {
+    if (!frame_->RequestHelpFile()) Log("the help file's request did not go out");
+  }
   // the main frame's trading area: a shown area hides, an embedded one shows
   bool TradingAreaVisible() override { return GetTradeArea() && GetTradeArea()->IsTradeAreaVisible(); }
   bool HasEmbeddedTradeWindow() override { return GetTradeArea() && GetTradeArea()->Embedded(); }
@@ -123,45 +127,6 @@ int StartTradingClientFor(CWnd* window) {
 
 using namespace qshell;
 
-LRESULT CQVChildFrame::OnCompileDragData(WPARAM action, LPARAM lParam) {
-  auto* record = reinterpret_cast<CompileDragData*>(lParam);
-  // an instrument for another page opens it there (Ctrl keeps it here)
-  if (!KeyHeld(VK_CONTROL) && record) {
-    const CodeInfo code = DragRecordCode(*record);
-    if (DropStockOnOtherPage(int(action), &code, record->m_szName[0] != 0) > 0) return 0;
-  }
-  ChildFrameServices services(this);
-  switch (int(action)) {
-    case DragAction::OpenFile:
-      // a link's target by its kind: pages and texts through the safe
-      // opener, the trading window by starting the client
-      if (!record) return 0;
-      if (record->m_nType >= 1 && record->m_nType <= 3) OpenLink(record->m_szName);
-      else if (record->m_nType == 4) StartTradingClient(services);
-      return 0;
-    case DragAction::OpenPage:
-      if (record && record->m_szName[0]) OpenPageByName(record->m_szName, true);
-      return 0;
-    case DragAction::Period: {
-      if (!record) return 0;
-      SendMessage(WM_COMMAND, 30023);
-      const PeriodCommand period = PeriodTextToCommand(record->m_szName);
-      if (!period.command) return 0;
-      if (period.command == MultiPeriodCommand) {
-        CWinApp* app = AfxGetApp();
-        if (app) {
-          app->WriteProfileInt("多日线天数", "多周期类型", period.multiType);
-          app->WriteProfileInt("多日线天数", MultiPeriodLengthKey(period.multiType), period.length);
-        }
-      }
-      SendMessage(WM_COMMAND, period.command);
-      return 0;
-    }
-    default:
-      return 0;
-  }
-}
-
 LRESULT CQVChildFrame::OnDownloadMessage(WPARAM code, LPARAM data) {
   if (code > 1000) return 0;
   ChildFrameServices services(this);
@@ -190,6 +155,13 @@ void CQVChildFrame::OnServiceTreeCommand(UINT id) {
   CString code;
   if (StockUserInfo* stock = CurrentContract()) code = reinterpret_cast<const CodeInfo*>(stock)->GetCode();
   OpenServiceLink(services, link, key, title, ProgramLinkLogin(this), code);
+}
+
+void CQVChildFrame::ShowDragDataTip(const char* text) {
+  if (!text || !*text) return;
+  POINT cursor = {0, 0};
+  ::GetCursorPos(&cursor);
+  PopupDataTip(cursor.x, cursor.y, "", text, DTF_PINNED, AfxGetMainWnd(), FALSE);
 }
 
 void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) {

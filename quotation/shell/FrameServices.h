@@ -64,6 +64,14 @@ struct DropView {
   bool inSplit = false;
 };
 
+// What the drag decisions see of a page view: its class, its instrument
+// and the page views' split test.
+DropView DescribeDropView(CWnd* view);
+
+// Sends a frame "Compile Drag Data" with an instrument to show (4096), as
+// the keyboard wizard does; the frame's answer.
+LRESULT SendShowCode(CWnd* frame, const CodeInfo& code);
+
 // The instrument code kept in the two counters of a drag record.
 CodeInfo DragRecordCode(const CompileDragData& record);
 void SetDragRecordCode(CompileDragData& record, const CodeInfo& code);

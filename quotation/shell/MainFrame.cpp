@@ -14,6 +14,7 @@
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/FrameFunctions.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 
@@ -388,10 +389,8 @@ LRESULT CMainFrame::OnInstrumentRequest(WPARAM wParam, LPARAM) {
   if (!child) return 0;
   char code[7];
   CodeOfUserSixParameter(wParam, code);
-  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
-    StockUserInfo record = *stock;
-    child->SendMessage(REGISTERED(CompileDragData), DragInstrument, reinterpret_cast<LPARAM>(&record));
-  }
+  // a drag record of the instrument's code, as every sender of the message makes it
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) SendShowCode(child, stock->codeInfo);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -35,8 +36,12 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The frame's own start request is not a relayed message.
         if (message == RegisteredMessage(MessageId::GetQelMain) && wParam == message) break;
         m_relayed.push_back({message, wParam, lParam});
-        if (message == RegisteredMessage(MessageId::CompileDragData) && m_drag && lParam)
-          m_drag(reinterpret_cast<const StockUserInfo*>(lParam));
+        // the frame's drag actions carry a drag record
+        if (message == RegisteredMessage(MessageId::CompileDragData) && wParam >= WPARAM(DragAction::ShowCode) &&
+            wParam <= WPARAM(DragAction::Period)) {
+          if (m_drag && lParam) m_drag(DragRecordCode(*reinterpret_cast<const CompileDragData*>(lParam)));
+          break;
+        }
         // the page view the frame hosts (the market quote page) gets them too
         if (message == RegisteredMessage(MessageId::CommData) && wParam == 0) {
           CWnd* view = CMDIChildWnd::GetActiveView();

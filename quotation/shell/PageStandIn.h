@@ -51,8 +51,9 @@ class CPageStandIn : public CChildFrame, public PagePlaceholder {
   // The link's state changed: the page repaints, then the hook runs.
   void LinkChanged();
 
-  // Sees the record of each "Compile Drag Data" while it is handled.
-  void SetDragHook(std::function<void(const StockUserInfo*)> hook) { m_drag = std::move(hook); }
+  // Sees the instrument code of each "Compile Drag Data" record while it is
+  // handled; the frame's drag handling takes the record after it.
+  void SetDragHook(std::function<void(const CodeInfo&)> hook) { m_drag = std::move(hook); }
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -70,7 +71,7 @@ class CPageStandIn : public CChildFrame, public PagePlaceholder {
   std::vector<Relayed> m_relayed;
   std::vector<UINT> m_commands;
   std::function<void()> m_changed;
-  std::function<void(const StockUserInfo*)> m_drag;
+  std::function<void(const CodeInfo&)> m_drag;
 };
 
 }  // namespace qshell

@@ -32,6 +32,8 @@ struct PageViewServices {
   // (false: none).
   std::function<void(CWnd* view, BOOL isIndex, int pageKind, int codeType)> rightViewNotify;
   std::function<bool(CWnd* view, short& type)> rightViewStockType;
+  // Whether a page view is part of a split page.
+  std::function<bool(CWnd* view)> inSplitPage;
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();

@@ -144,4 +144,6 @@ int AddAlarmListRequests(CWnd* alarmList, std::vector<uint8_t*>& requests, std::
   return 0;
 }
 
+bool IsUserBlockName(const char* name) { return name && GetPublicData()->IsUserBlock(name); }
+
 }  // namespace qshell

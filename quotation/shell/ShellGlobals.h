@@ -74,6 +74,9 @@ BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent);
 void ReloadDownloadedData(int code);
 constexpr short BlockMarketType = 0x1400;
 
+// Whether a block name is one of the user's blocks.
+bool IsUserBlockName(const char* name);
+
 // At exit: the brushes, the information library and the membership dialog.
 void ReleaseShellGlobals();
 

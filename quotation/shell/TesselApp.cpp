@@ -22,6 +22,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/CompileData.h"
@@ -771,6 +772,19 @@ void CTesselApp::RunPageCommands() {
       if (auto* chart = dynamic_cast<qshell::CChartStandIn*>(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
+  // QUOTATION_DRAG_CODE: the keyboard wizard's instrument handed to the
+  // page in front as the wizard hands it ("Compile Drag Data", show a code)
+  if (const char* code = getenv("QUOTATION_DRAG_CODE")) {
+    StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+    CMDIChildWnd* before = qshell::GetActiveChildFrame(m_frame);
+    const LRESULT answer = stock ? qshell::SendShowCode(before, stock->codeInfo) : 0;
+    CMDIChildWnd* after = qshell::GetActiveChildFrame(m_frame);
+    auto* page = dynamic_cast<CQVChildFrame*>(after);
+    StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
+    printf("Quotation: the dragged %s went to the page (answer %ld), %s page in front shows %s\n", code, long(answer),
+           after == before ? "the same" : "another",
+           shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+  }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   m_pageCommandsRun = true;
 }
@@ -873,6 +887,9 @@ void CTesselApp::Shutdown() {
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   CloseStoreSession();
   if (m_link) m_link->Disconnect();
+  // the library goes now, while the layer's module table still stands (the
+  // application object itself goes after the statics made later than it)
+  m_link.reset();
   qshell::ReleaseGlobalObjects();
   qshell::SetTradeArea(nullptr);
   Log("Quotation: closed");

@@ -66,6 +66,10 @@ void InstallProgramViews() {
     auto* right = dynamic_cast<CViewRight*>(view);
     return right && right->ShownType(type);
   };
+  views.inSplitPage = [](CWnd* view) {
+    auto* page = dynamic_cast<CQVBaseView*>(view);
+    return page && page->IsInSplitView();
+  };
   qshell::InstallPageViews(views);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);

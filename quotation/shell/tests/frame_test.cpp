@@ -258,7 +258,7 @@ TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
     for (UINT message : {UINT(WM_USER + 6), RegisteredMessage(MessageId::UserSix)}) {
       const size_t before = page->RelayedMessages().size();
       std::string code;
-      page->SetDragHook([&](const StockUserInfo* record) { code = record->GetCode(); });
+      page->SetDragHook([&](const CodeInfo& record) { code = record.GetCode(); });
       EXPECT_EQ(0, ::SendMessage(hwnd(), message, c.wParam, 0));
       if (!c.shown) {
         EXPECT_EQ(before, page->RelayedMessages().size()) << std::hex << c.wParam;

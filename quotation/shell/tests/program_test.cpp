@@ -872,6 +872,32 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }
 
+// The keyboard wizard's instrument handed to the market quote page in
+// front: the page frame's drag test finds its report view, which takes the
+// instrument as its Enter takes a choice (no chart page opens from the
+// stand-in's page).
+TEST_F(ProgramTest, AnInstrumentDraggedToTheQuotePageBecomesItsReportViewsInstrument) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DRAG_CODE=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the dragged AUTD went to the page (answer 1), the same page in front shows AUTD\n"))
+      << out;
+}
+
+// "帮助主题" without a help file: the user's yes asks the server for it on
+// the logged-in session (the file-download request of "help.chm").
+TEST_F(ProgramTest, HelpTopicsWithoutAHelpFileAskTheServerForItOnTheLoggedInSession) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30448"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30448, the page is open\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("帮助文件不存在，是否下载？ Yes"))) << out;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("由于没有连接服务器"))) << out;
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0505 436")) << log;
+}
+
 TEST_F(ProgramTest, TheTradingEntryOfTheExternalProgramsStartsTheTradingClientWithTheMainWindow) {
   // The menu's "交易" entry names the trading client, which the program
   // starts from its folder with "4 <main window>".
