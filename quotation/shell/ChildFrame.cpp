@@ -20,6 +20,7 @@
 #include "quotation/chart/FormulaFiles.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameFunctions.h"
@@ -787,7 +788,14 @@ int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool n
   if (!stock) return 0;
   auto* frame = dynamic_cast<CQVChildFrame*>(CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0));
   if (!frame) return 0;
-  frame->RefreshData();
+  // the opened page's view takes the instrument, or the frame refreshes
+  TableHost& host = GetTableHost();
+  if (CWnd* view = host.GetActivePageView(frame)) {
+    const CArray<StockUserInfo*, StockUserInfo*> none;
+    host.ShowStock(view, stock, none, 1);
+  } else {
+    frame->RefreshData();
+  }
   return 1;
 }
 

@@ -873,15 +873,14 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
 }
 
 // The keyboard wizard's instrument handed to the market quote page in
-// front: the page frame's drag test finds its report view, which takes the
-// instrument as its Enter takes a choice (no chart page opens from the
-// stand-in's page).
-TEST_F(ProgramTest, AnInstrumentDraggedToTheQuotePageBecomesItsReportViewsInstrument) {
+// front: the page shows no instrument of the dragged one's kind, so the
+// instrument's own page opens in front and its page view takes it.
+TEST_F(ProgramTest, AnInstrumentDraggedToTheQuotePageOpensItsOwnPageShowingIt) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DRAG_CODE=AUTD"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find("Quotation: the dragged AUTD went to the page (answer 1), the same page in front shows AUTD\n"))
+            out.find("Quotation: the dragged AUTD went to the page (answer 0), another page in front shows AUTD\n"))
       << out;
 }
 
