@@ -146,6 +146,17 @@ void Shoot(bool listed) {
   ::PostMessage(frame, WM_CLOSE, 0, 0);
 }
 
+// From the message loop: the main frame painted anew, then the screenshot.
+void ShootWhenRepainted() {
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    auto* app = static_cast<CTesselApp*>(AfxGetApp());
+    ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Shoot(true);
+  });
+}
+
 void CALLBACK OnDemonstrationTimeout(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   Shoot(false);
@@ -493,13 +504,7 @@ BOOL CTesselApp::InitInstance() {
       // the page had it first; the screenshot once it has painted it
       m_financeWaiting = false;
       printf("Quotation: the finance answer came back to the page\n");
-      ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        auto* app = static_cast<CTesselApp*>(AfxGetApp());
-        ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Shoot(true);
-      });
+      ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
     for (qshell::CPageStandIn* page : m_pages)
@@ -511,13 +516,7 @@ BOOL CTesselApp::InitInstance() {
   // the screenshot once the last one has.
   qshell::SetPaneDataHook([this] {
     if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
-    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-      ::KillTimer(nullptr, id);
-      auto* app = static_cast<CTesselApp*>(AfxGetApp());
-      ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      Shoot(true);
-    });
+    ShootWhenRepainted();
   });
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
