@@ -8,7 +8,6 @@
 #include "client/foundation/StringUtils.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/TextSplit.h"
-#include "client/queries/FieldFormat.h"
 
 namespace {
 
@@ -298,6 +297,7 @@ namespace {
 // constructed, before anything runs.
 constexpr int kLookupKinds = 15;
 FieldNameLookup g_nameLookups[kLookupKinds] = {};
+FieldKindLookup g_kindLookup = nullptr;
 
 std::string LookUpName(int kind, const std::string& table, const std::string& value) {
   const FieldNameLookup lookup = (kind > 0 && kind < kLookupKinds) ? g_nameLookups[kind] : nullptr;
@@ -310,6 +310,8 @@ std::string LookUpName(int kind, const std::string& table, const std::string& va
 void InstallFieldNameLookup(int kind, FieldNameLookup lookup) {
   if (kind > 0 && kind < kLookupKinds) g_nameLookups[kind] = lookup;
 }
+
+void InstallFieldKindLookup(FieldKindLookup lookup) { g_kindLookup = lookup; }
 
 void FormatFieldValue(const ColumnFormat& format, std::string& value) {
   if (value.empty()) return;
@@ -361,7 +363,7 @@ void FormatFieldValue(const ColumnFormat& format, std::string& value) {
 
 std::string FormatFieldByName(const std::string& fieldName, const std::string& value) {
   ColumnFormat format;
-  format.kind = GetFieldFormat(fieldName, "");
+  format.kind = g_kindLookup ? g_kindLookup(fieldName) : 0;
   if (format.kind == 1) format.SetCodeTable(fieldName);
   std::string copy = value;
   FormatFieldValue(format, copy);

@@ -109,4 +109,9 @@ void FormatFieldValue(const ColumnFormat& format, std::string& value);
 // other kinds find no name (the value stays). Null takes a lookup back.
 using FieldNameLookup = std::string (*)(const std::string& table, const std::string& value);
 void InstallFieldNameLookup(int kind, FieldNameLookup lookup);
+// The display kind of a field by its name (FormatFieldByName) comes from the
+// field registry of the query lists, which installs it where it is compiled;
+// without it every field has kind 0. Null takes it back.
+using FieldKindLookup = int (*)(const std::string& fieldName);
+void InstallFieldKindLookup(FieldKindLookup lookup);
 std::string FormatFieldByName(const std::string& fieldName, const std::string& value);
