@@ -1,6 +1,7 @@
 #include "client/business/CityInfoMgr.h"
 
 #include "client/business/StorInfoMgr.h"
+#include "client/foundation/Formatting.h"
 
 namespace {
 constexpr char kDataKey[] = "city_code";
@@ -93,3 +94,11 @@ std::string CCityInfoMgr::GetCityName(const std::string& cityCode) {
   const CityInfo* record = Instance().FindCity(cityCode);
   return record ? record->cityName : std::string();
 }
+
+// The list formats show a city's name.
+namespace {
+const bool g_cityNamesInstalled =
+    (InstallFieldNameLookup(
+         8, [](const std::string&, const std::string& code) { return CCityInfoMgr::GetCityName(code); }),
+     true);
+}  // namespace

@@ -1,5 +1,7 @@
 #include "client/business/CodeTableMgr.h"
 
+#include "client/foundation/Formatting.h"
+
 namespace {
 constexpr char kDataKey[] = "code_table";
 constexpr char kFormKey[] = "CodeTableDataType";
@@ -92,3 +94,11 @@ std::string YesNoText(const std::string& value) {
   if (value.empty()) return std::string();
   return value == "1" ? "是" : "否";
 }
+
+// The list formats show a code table's names.
+namespace {
+const bool g_codeNamesInstalled =
+    (InstallFieldNameLookup(
+         1, [](const std::string& table, const std::string& code) { return CCodeTableMgr::GetCodeName(table, code); }),
+     true);
+}  // namespace

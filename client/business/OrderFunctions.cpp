@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/business/FareAmounts.h"
 #include "client/business/InstMgr.h"
 
 namespace {
@@ -47,3 +48,13 @@ int GetDefaultOrderPrice(double& price, const QuoteRecord& quote, int bs) {
   else return 0;
   return IsZeroPrice(price) ? -1 : 0;
 }
+
+double FareAmounts::GetTotal() const { return (part1[0] + part1[1]) + (part2[0] + part2[1]) + (part3[0] + part3[1]); }
+
+double GetDefaultOrderPriceValue(const QuoteRecord& quote, int bs) {
+  double price = 0;
+  GetDefaultOrderPrice(price, quote, bs);
+  return price;
+}
+
+bool IsEmptyValueItem(const InstKey& key) { return key.instId.empty() || key.marketKind == 0; }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"

@@ -1,5 +1,7 @@
 #include "client/business/StorInfoMgr.h"
 
+#include "client/foundation/Formatting.h"
+
 namespace {
 constexpr char kDataKey[] = "store_code";
 constexpr int kReadBufferSize = 1048576;
@@ -85,3 +87,10 @@ std::string CStorInfoMgr::GetStorId(const std::string& name) {
     if (entry.second->storName == name) return entry.first;
   return std::string();
 }
+
+// The list formats show a warehouse's name.
+namespace {
+const bool g_storNamesInstalled =
+    (InstallFieldNameLookup(7, [](const std::string&, const std::string& id) { return CStorInfoMgr::GetStorName(id); }),
+     true);
+}  // namespace

@@ -7,6 +7,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/trade/TradeHandler.h"
+#include "client/foundation/Formatting.h"
 
 namespace {
 
@@ -292,3 +293,15 @@ std::string GetSubstituteVarietyName(const std::string& prodCode) {
   if (CheckSubstituteVariety(prodCode, "1", name) || CheckSubstituteVariety(prodCode, "2", name)) return name;
   return std::string();
 }
+
+// The list formats show a variety's name and abbreviation and an ETF's name.
+namespace {
+const bool g_varietyNamesInstalled =
+    (InstallFieldNameLookup(6,
+                            [](const std::string&, const std::string& id) { return CVarietyMgr::GetVarietyName(id); }),
+     InstallFieldNameLookup(14,
+                            [](const std::string&, const std::string& id) { return CVarietyMgr::GetVarietyAbbr(id); }),
+     InstallFieldNameLookup(
+         9, [](const std::string&, const std::string& id) { return GetEtfVarietyMgr().GetVarietyName(id); }),
+     true);
+}  // namespace

@@ -10,7 +10,7 @@
 #include <windows.h>
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "client/controls/PngResource.h"
+#include "client/foundation/PngResource.h"
 
 // A memory DC compatible with the screen holding one bitmap of a size, for
 // one paint: draw into GetSafeHdc, then PaintTo or BitBltTo the paint DC.

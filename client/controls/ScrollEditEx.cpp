@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "client/business/InputLimits.h"
 #include "client/business/InstMgr.h"
+#include "client/business/QuoteCache.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/Formatting.h"
 
@@ -229,4 +231,23 @@ void CScrollEditEx::OnDestroy() {
   DeleteBrushes();
   CWnd::OnDestroy();
   LeaveGroup(kGroupColorScheme, m_hWnd);
+}
+
+// ---- price setters of the spin price edit ----
+
+void CScrollEditEx::SetPriceValue(double price) { SetValue(price); }
+
+void CScrollEditEx::SetPriceFromQuote(const QuoteRecord& quote, int field) { SetPriceValue(quote.GetField(field)); }
+
+void CScrollEditEx::SetPriceFromCache(const std::string& instId, int field) {
+  QuoteRecord quote;
+  quote.key = InstKey(instId);
+  CQuoteCache::Instance().FindQuote(quote);
+  SetPriceFromQuote(quote, field);
+}
+
+// An instrument the table does not hold leaves the edit as it is.
+bool CScrollEditEx::SetTickByInst(const std::string& instId) {
+  double tick = 0;
+  return CInstMgr::Instance().GetTickSize(tick, InstKey(instId)) && SetPriceSpinByTick(this, instId);
 }

@@ -4,6 +4,7 @@
 #include "client/fixing/FixingResource.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/MsgNotifyMgr.h"
 
 BEGIN_MESSAGE_MAP(CFPFlowPanel, CBaseDialog)

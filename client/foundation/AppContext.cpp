@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "client/business/InstMgr.h"
-#include "client/business/QuoteCache.h"
-#include "client/business/SystemParamMgr.h"
-
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
@@ -16,7 +12,6 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/Simulator.h"
 #include "client/foundation/MessageBoxSeam.h"
-#include "client/shell/ShellDialogs.h"
 #include "client/trade/ContextServices.h"
 #include "platform/winuser.h"
 
@@ -77,10 +72,7 @@ DWORD ProcessOf(HWND hwnd) {
 
 CAppContext::CAppContext() = default;
 
-CAppContext::~CAppContext() {
-  RemoveBoxHook();
-  delete m_busyDlg;
-}
+CAppContext::~CAppContext() { RemoveBoxHook(); }
 
 CAppContext& CAppContext::Instance() {
   static CAppContext context;
@@ -268,45 +260,12 @@ bool CAppContext::Restart() {
   return false;
 }
 
-int CAppContext::SwitchSeat(const std::string& param) {
-  CSeatDlg dlg;
-  dlg.m_param = param;
-  const int result = dlg.DoModal();
-  if (result == IDOK) CTX_SET(m_seat, dlg.m_seat);
-  return result;
-}
-
 void CAppContext::StopThreads() {
   EndSimOrderThread();
   EndSimBroadcastReceiver();
   CSimulator::StopProvider();
   EndWorkerThread();
   EndDelayReqThread();
-}
-
-bool CAppContext::ShowBusyDialog(int timeMs) {
-  bool expected = false;
-  if (!m_busy.compare_exchange_strong(expected, true)) return false;
-  CBusyDlg* dlg;
-  {
-    CVeltraGuard g(m_lock);
-    if (m_busyDlg == nullptr) m_busyDlg = new CBusyDlg();
-    dlg = m_busyDlg;
-  }
-  dlg->SetTimeout(timeMs);
-  const int result = dlg->DoModal();
-  m_busy.store(false);
-  return result == IDOK;
-}
-
-void CAppContext::CloseBusyDialog(bool ok) {
-  CBusyDlg* dlg;
-  {
-    CVeltraGuard g(m_lock);
-    dlg = m_busyDlg;
-  }
-  if (dlg != nullptr) dlg->EndBusy(ok);
-  m_busy.store(false);
 }
 
 // ---- password rules ----
@@ -366,43 +325,6 @@ bool CAppContext::PlayFeedbackSound(const std::string& file) {
   action.SetFlag(file, "");
   QueueWorkerAction(action);
   return true;
-}
-
-void CAppContext::MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter) {
-  std::vector<InstKey> keys;
-  FindInstCandidates(keys, market, kind, filter);
-  for (const InstKey& key : keys) out.push_back(key.instId);
-}
-
-void CAppContext::FindInstCandidates(std::vector<InstKey>& out, int market, int kind, const std::string& typed) {
-  std::vector<InstKey> keys;
-  CInstListMgr::Instance().FindInsts(keys, kind, typed);
-  CInstMgr::Instance().GetInstIds(keys, market, kind, typed);
-  RemoveDuplicates(keys);
-  out.insert(out.end(), keys.begin(), keys.end());
-}
-
-double CAppContext::CalcDeferDeliveryTestPrice(const std::string& instId) {
-  CSystemParamMgr& params = CSystemParamMgr::Instance();
-  const std::string base = params.GetParamValue("DeferDeliveryTestPriceBasePrice", "lastSettle", 0);
-  const double rate = atof(params.GetParamValue("DeferDeliveryTestPriceUpRate", "0.07", 0).c_str());
-  QuoteRecord quote;
-  quote.key = InstKey(instId);
-  CQuoteCache::Instance().FindQuote(quote);
-  double price;
-  if (base == "average") price = quote.GetField(QuoteRecord::kAverage);
-  else if (base == "lastClose") price = quote.GetField(QuoteRecord::kLastClose);
-  else price = quote.GetField(QuoteRecord::kLastSettle);
-  if (std::fabs(price) <= 1e-6) price = quote.GetField(QuoteRecord::kLastClose);
-  return (1 + rate) * price;
-}
-
-double CAppContext::GetDeferDeliveryPrice(const std::string& instId) {
-  QuoteRecord quote;
-  quote.key = InstKey(instId);
-  CQuoteCache::Instance().FindQuote(quote);
-  const double average = quote.GetField(QuoteRecord::kAverage);
-  return std::fabs(average) <= 1e-6 ? CalcDeferDeliveryTestPrice(instId) : average;
 }
 
 void CAppContext::Reset() {

@@ -5,6 +5,7 @@
 // restart, seat switch, the end of the worker threads, the busy dialog, the
 // password rules and recording a tip). Getters return copies.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,7 @@ class CAppContext {
   // Starts a new instance; the caller ends this one. False (after a message
   // box) when the program could not be started.
   bool Restart();
+  // The seat and busy dialogs are the shell's (compiled there).
   int SwitchSeat(const std::string& param);
   void StopThreads();
   bool ShowBusyDialog(int timeMs);
@@ -159,7 +161,8 @@ class CAppContext {
   // pop it up when the tip says so; returns true.
   bool AddPrompt(const PromptMsg& tip);
   bool PlayFeedbackSound(const std::string& file);
-  // The user's instrument list for the kind and filter, repeated ids
+  // The four answers below come from the business data tables (compiled
+  // there). The user's instrument list for the kind and filter, repeated ids
   // removed, then every id of the instrument table for market, kind and
   // filter that the list does not hold, in table order.
   void MergeInstLists(std::vector<std::string>& out, int market, int kind, const std::string& filter);
@@ -189,7 +192,7 @@ class CAppContext {
   std::string m_seat;
   std::atomic<int> m_startMode{1};
   std::atomic<bool> m_busy{false};
-  CBusyDlg* m_busyDlg = nullptr;
+  std::shared_ptr<CBusyDlg> m_busyDlg;
 };
 
 // The log clean-up for the context's exchange date.

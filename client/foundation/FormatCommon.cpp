@@ -4,15 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/foundation/StringUtils.h"
-#include "client/business/CityInfoMgr.h"
-#include "client/business/CodeTableMgr.h"
-#include "client/business/NameLookup.h"
-#include "client/business/StorInfoMgr.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/TextSplit.h"
-#include "client/queries/FieldFormat.h"
 
 namespace {
 
@@ -296,6 +291,28 @@ int StartProgram(const std::string& path, const std::string& args, bool show, in
   return static_cast<int>(pi.dwProcessId);
 }
 
+namespace {
+
+// The lookups of kinds 1 to 14, installed while the program's objects are
+// constructed, before anything runs.
+constexpr int kLookupKinds = 15;
+FieldNameLookup g_nameLookups[kLookupKinds] = {};
+FieldKindLookup g_kindLookup = nullptr;
+
+std::string LookUpName(int kind, const std::string& table, const std::string& value) {
+  const FieldNameLookup lookup = (kind > 0 && kind < kLookupKinds) ? g_nameLookups[kind] : nullptr;
+  if (lookup) return lookup(table, value);
+  return kind == 1 ? value : std::string();
+}
+
+}  // namespace
+
+void InstallFieldNameLookup(int kind, FieldNameLookup lookup) {
+  if (kind > 0 && kind < kLookupKinds) g_nameLookups[kind] = lookup;
+}
+
+void InstallFieldKindLookup(FieldKindLookup lookup) { g_kindLookup = lookup; }
+
 void FormatFieldValue(const ColumnFormat& format, std::string& value) {
   if (value.empty()) return;
   switch (format.kind) {
@@ -307,7 +324,7 @@ void FormatFieldValue(const ColumnFormat& format, std::string& value) {
       std::string joined;
       for (size_t i = 0; i < codes.size(); ++i) {
         if (i != 0) joined += ",";
-        joined += CCodeTableMgr::GetCodeName(table, TrimString(codes[i]));
+        joined += LookUpName(1, table, TrimString(codes[i]));
       }
       if (!joined.empty()) value = joined;
       return;
@@ -339,32 +356,14 @@ void FormatFieldValue(const ColumnFormat& format, std::string& value) {
     default:
       break;
   }
-  std::string name;
-  switch (format.kind) {
-    case 6:
-      name = CVarietyMgr::GetVarietyName(value);
-      break;
-    case 7:
-      name = CStorInfoMgr::GetStorName(value);
-      break;
-    case 8:
-      name = CCityInfoMgr::GetCityName(value);
-      break;
-    case 9:
-      name = GetEtfVarietyMgr().GetVarietyName(value);
-      break;
-    case 14:
-      name = CVarietyMgr::GetVarietyAbbr(value);
-      break;
-    default:
-      return;
-  }
+  // The names of kinds 6 to 9 and 14; no other kind has a lookup.
+  const std::string name = LookUpName(format.kind, std::string(), value);
   if (!name.empty()) value = name;
 }
 
 std::string FormatFieldByName(const std::string& fieldName, const std::string& value) {
   ColumnFormat format;
-  format.kind = GetFieldFormat(fieldName, "");
+  format.kind = g_kindLookup ? g_kindLookup(fieldName) : 0;
   if (format.kind == 1) format.SetCodeTable(fieldName);
   std::string copy = value;
   FormatFieldValue(format, copy);

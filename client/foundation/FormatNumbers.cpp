@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/foundation/Formatting.h"
 
 namespace {

@@ -101,4 +101,17 @@ uint32_t GetOsVersion();
 // id, or -1 with the system error code stored through `error` (when given).
 int StartProgram(const std::string& path, const std::string& args, bool show, int* error);
 void FormatFieldValue(const ColumnFormat& format, std::string& value);
+// The names some field kinds show come from the server tables of the
+// business data folder, each table installing its lookup where it is
+// compiled: kind 1 a code table's name of a code (`table` names the table),
+// 6 and 14 a variety's name and abbreviation, 7 a warehouse's name, 8 a
+// city's and 9 an ETF's. Without a lookup a code keeps its code and the
+// other kinds find no name (the value stays). Null takes a lookup back.
+using FieldNameLookup = std::string (*)(const std::string& table, const std::string& value);
+void InstallFieldNameLookup(int kind, FieldNameLookup lookup);
+// The display kind of a field by its name (FormatFieldByName) comes from the
+// field registry of the query lists, which installs it where it is compiled;
+// without it every field has kind 0. Null takes it back.
+using FieldKindLookup = int (*)(const std::string& fieldName);
+void InstallFieldKindLookup(FieldKindLookup lookup);
 std::string FormatFieldByName(const std::string& fieldName, const std::string& value);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "client/controls/PngResource.h"
+#include "client/foundation/PngResource.h"
 #include "client/foundation/ConfigMgr.h"
 
 namespace {

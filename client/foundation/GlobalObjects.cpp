@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "client/business/InstMgr.h"
-#include "client/business/QuoteCache.h"
-#include "client/business/SystemParamMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
@@ -15,7 +12,6 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/Simulator.h"
 #include "client/foundation/TipsStore.h"
-#include "client/trade/SimOrderPath.h"
 
 namespace {
 
@@ -39,7 +35,7 @@ GlobalObjectSlot g_slots[] = {
     // with the tick count when it is constructed.
     {11, "CHotKeyMgr", [] { CHotKeyMgr::Instance(); }},
     {12, "last-hotkey time", nullptr},
-    {13, "CSystemParamMgr", [] { CSystemParamMgr::Instance(); }},
+    {13, "CSystemParamMgr", nullptr},
     {14, "CPriceWarningMgr", nullptr},
     {15, "broadcast command table", &Nothing},
     {16, "CBroadcastHandler", nullptr},
@@ -49,12 +45,12 @@ GlobalObjectSlot g_slots[] = {
     {20, "CDelayReqHandler", nullptr},
     {21, "CSGEFareMgr", nullptr},
     {22, "CAppContext", [] { CAppContext::Instance(); }},
-    {23, "CInstMgr", [] { CInstMgr::Instance(); }},
-    {24, "CInstListMgr", [] { CInstListMgr::Instance(); }},
+    {23, "CInstMgr", nullptr},
+    {24, "CInstListMgr", nullptr},
     {25, "COrderHandler", nullptr},
-    {26, "COrderHandlerSim", [] { COrderHandlerSim::Instance(); }},
+    {26, "COrderHandlerSim", nullptr},
     {27, "CPreOrderMgr", nullptr},
-    {28, "CQuoteCache", [] { CQuoteCache::Instance(); }},
+    {28, "CQuoteCache", nullptr},
     {29, "CStopPLMgr", nullptr},
     {30, "CTipsStore", [] { CTipsStore::Instance(); }},
     {31, "CTradeHandler", nullptr},

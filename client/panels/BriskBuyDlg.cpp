@@ -11,7 +11,7 @@
 #include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
-#include "client/controls/PngResource.h"
+#include "client/foundation/PngResource.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"

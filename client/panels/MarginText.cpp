@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/foundation/Formatting.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "client/business/OrderHandler.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/EntryFlowDlg.h"

@@ -11,6 +11,7 @@
 #include "client/foundation/SeqNumHander.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgForex.h"

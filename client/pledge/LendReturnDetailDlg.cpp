@@ -14,6 +14,7 @@
 #include "client/controls/TextDlg.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/pledge/DetailLines.h"

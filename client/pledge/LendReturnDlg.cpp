@@ -5,6 +5,7 @@
 #include "client/business/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgLend.h"
 #include "client/pledge/PledgeLists.h"

@@ -7,6 +7,7 @@
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgFund.h"
 #include "client/messages/MsgLend.h"

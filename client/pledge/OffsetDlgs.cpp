@@ -12,6 +12,7 @@
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/Formatting.h"
 #include "client/messages/MsgEtf.h"
 #include "client/pledge/PledgeResource.h"

@@ -7,6 +7,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/Formatting.h"
 #include "client/queries/PageQuery.h"
 #include "client/trade/TradeHandler.h"

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "client/foundation/Formatting.h"
+
 namespace {
 
 struct KindRow {
@@ -198,3 +200,9 @@ void ApplyFieldAlias(const std::string& listName, std::string& fieldName) {
   const auto field = list->second.find(fieldName);
   if (field != list->second.end()) fieldName = field->second;
 }
+
+// The client's list formats find a field's kind here.
+namespace {
+const bool g_fieldKindsInstalled =
+    (InstallFieldKindLookup([](const std::string& fieldName) { return GetFieldFormat(fieldName, ""); }), true);
+}  // namespace

@@ -10,6 +10,7 @@
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/QueryLayout.h"
 #include "client/trade/TradeHandler.h"

@@ -6,6 +6,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/panels/BulletinDlgs.h"
 #include "client/queries/QueryWindowBase.h"

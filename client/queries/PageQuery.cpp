@@ -9,6 +9,7 @@
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/queries/ListBase.h"
 #include "client/queries/ListExport.h"

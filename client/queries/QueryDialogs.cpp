@@ -1,6 +1,6 @@
 #include "client/queries/QueryDialogs.h"
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
 #include "client/business/InputLimits.h"

@@ -3,6 +3,7 @@
 #include "client/business/AcctQueryCache.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/messages/MsgSeat.h"
 #include "client/services/LegalDocSignDlg.h"
 #include "client/services/LegalResource.h"

@@ -3,6 +3,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/messages/MsgAccount.h"
 #include "client/services/CertTypes.h"
 #include "client/services/MoneyResource.h"

@@ -3,6 +3,7 @@
 #include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/IniSection.h"
 #include "client/messages/MsgSeat.h"

@@ -10,6 +10,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/MsgNotifyMgr.h"

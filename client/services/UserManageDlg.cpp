@@ -2,6 +2,7 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/messages/MsgSeat.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/LegalRows.h"

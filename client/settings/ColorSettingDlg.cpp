@@ -5,6 +5,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/settings/OptionPageTable.h"
 #include "client/settings/SettingsLists.h"

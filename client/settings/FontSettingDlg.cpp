@@ -9,6 +9,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/settings/OptionPageTable.h"
 #include "client/settings/SettingsLists.h"
 #include "client/settings/SettingsResource.h"

@@ -6,6 +6,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/settings/ModifyInstStopPLDlg.h"
 #include "client/settings/SettingsLists.h"

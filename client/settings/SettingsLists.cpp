@@ -2,6 +2,7 @@
 
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 
 void PrepareSettingsList(CMulLanListCtl& list, const std::string& configName,
                          const std::vector<FallbackColumn>& fallback) {

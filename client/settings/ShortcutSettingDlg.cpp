@@ -4,6 +4,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/MyLog.h"
 #include "client/settings/ModifyShortCutDlg.h"
 #include "client/settings/OptionPageTable.h"

@@ -295,4 +295,6 @@ TEST(BusinessGlobals, CodeTablesAndFeeManagerTakeTheirSlots) {
   EXPECT_EQ(*(fee + 1), "CAppContext");
   EXPECT_EQ(*(fee - 1), "CCodeTableMgr");
   EXPECT_EQ(*(fee - 2), "broadcast command table");
+  for (const char* name : {"CSystemParamMgr", "CInstMgr", "CInstListMgr", "CQuoteCache"})
+    EXPECT_NE(std::find(done.begin(), done.end(), name), done.end()) << name;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/business/tests/fill.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/NameLookup.h"

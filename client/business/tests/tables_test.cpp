@@ -11,6 +11,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/SystemParamMgr.h"
+#include "client/foundation/Formatting.h"
 #include "support.h"
 
 using namespace businesstest;
@@ -151,6 +152,19 @@ TEST_F(CacheSources, CitiesFollowTheWarehousesAndKeepTheirCachedForm) {
     EXPECT_EQ(kept, (std::vector<string>{"010", "02", "03"})) << "\"01\" is not \"010\"";
     EXPECT_EQ(CCityInfoMgr::GetCityName("03"), "深圳");
     EXPECT_EQ(CCityInfoMgr::GetCityName("01"), "");
+    // The list formats show a city's name, and a warehouse's.
+    const struct {
+      int kind;
+      const char* value;
+      const char* shown;
+    } kShown[] = {{8, "03", "深圳"}, {8, "01", "01"}, {7, "S2", "乙库"}};
+    for (const auto& c : kShown) {
+      ColumnFormat format;
+      format.kind = c.kind;
+      std::string value = c.value;
+      FormatFieldValue(format, value);
+      EXPECT_EQ(value, c.shown) << c.kind << " " << c.value;
+    }
     ASSERT_NE(cities.FindCity("02"), nullptr);
     EXPECT_EQ(cities.FindCity("02")->storIdDefault, "S1");
     EXPECT_TRUE(cities.IsCachedTableForm());
@@ -341,6 +355,13 @@ TEST(CodeTables, LookupsShortcutsAndSubFeeCodes) {
   EXPECT_EQ(CCodeTableMgr::GetCodeName("b_buyorsell", "b"), "买入");
   EXPECT_EQ(CCodeTableMgr::GetCodeName("exch_code", "4011"), "4011");
   EXPECT_EQ(CCodeTableMgr::GetCodeName("b_buyorsell", "B"), "B") << "codes compare case-sensitively";
+  // The list formats show the table's names.
+  ColumnFormat codeColumn;
+  codeColumn.kind = 1;
+  codeColumn.SetCodeTable("b_buyorsell");
+  std::string shown = "b, s,B";
+  FormatFieldValue(codeColumn, shown);
+  EXPECT_EQ(shown, "买入,卖出,B");
   EXPECT_EQ(CCodeTableMgr::FindCodeName("b_buyorsell", "卖出"), "s");
   EXPECT_EQ(CCodeTableMgr::FindCodeName("b_buyorsell", "平仓"), "平仓");
   EXPECT_EQ(CCodeTableMgr::GetBuySellName("b"), "买入");

@@ -6,6 +6,7 @@
 #include "client/business/tests/fill.h"
 #include "client/business/VarietyTables.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/Formatting.h"
 #include "support.h"
 
 namespace {
@@ -66,6 +67,14 @@ TEST_F(VarietyTest, LoginListKeepsLiveRowsInOrderAndIsCachedInListForm) {
   EXPECT_DOUBLE_EQ(v->pickup_base, 1000);
   EXPECT_EQ(CVarietyMgr::GetVarietyName("V1"), "Au9999") << "the first of two rows with one id";
   EXPECT_EQ(CVarietyMgr::GetVarietyAbbr("V1"), "金");
+  // The list formats show a variety's name (kind 6) and abbreviation (14).
+  for (int kind : {6, 14}) {
+    ColumnFormat format;
+    format.kind = kind;
+    std::string value = "V1";
+    FormatFieldValue(format, value);
+    EXPECT_EQ(value, kind == 6 ? "Au9999" : "金");
+  }
   EXPECT_EQ(mgr.GetVarietyId("Ag999"), "V4");
   EXPECT_EQ(mgr.FindVariety("Ag999", false), v);
   EXPECT_EQ(mgr.FindVariety("V4", true), v);
@@ -130,6 +139,11 @@ TEST_F(VarietyTest, OffsetAndEtfListsKeepTheLaterRowOfAnId) {
   ASSERT_TRUE(etfs.LoadEtfFunds());
   EXPECT_EQ(etfs.size(), 2u) << "a row without an id is dropped";
   EXPECT_EQ(etfs.GetVarietyName("E1"), "黄金ETF2");
+  ColumnFormat etfColumn;
+  etfColumn.kind = 9;
+  std::string etf = "E1";
+  FormatFieldValue(etfColumn, etf);
+  EXPECT_EQ(etf, "黄金ETF2") << "the list formats show an ETF's name";
   EXPECT_EQ(etfs.FindEtf("E1")->prod_code1, "Au99.95");
   EXPECT_EQ(etfs.GetIdByName("另一只"), "E2");
   EXPECT_EQ(etfs.GetIdByName("无号"), "");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/AmountText.h"
+#include "client/foundation/AmountText.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/foundation/Formatting.h"
 #include "support.h"

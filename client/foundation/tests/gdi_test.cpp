@@ -153,7 +153,7 @@ TEST(SharedGdi, MainIconComesFromTheIconFile) {
   EXPECT_NE(mgr.GetMainIcon(), nullptr);
 }
 
-#include "client/controls/PngResource.h"
+#include "client/foundation/PngResource.h"
 
 namespace {
 struct Pixels {

@@ -50,6 +50,9 @@ const char* const kOrder[] = {
     "CConnectStateMgr",
 };
 
+const char* const kInstalledAbove[] = {"CSystemParamMgr", "CInstMgr", "CInstListMgr", "COrderHandlerSim",
+                                       "CQuoteCache"};
+
 TEST(GlobalObjects, SlotsFollowTheConstructionOrder) {
   int n = 0;
   const GlobalObjectSlot* slots = GlobalObjectSlots(&n);
@@ -66,6 +69,9 @@ TEST(GlobalObjects, ConstructionRunsInSlotOrderAndTakesLaterConstructors) {
   EXPECT_FALSE(SetGlobalObjectConstructor("CNoSuchObject", [] {}));
   ASSERT_TRUE(SetGlobalObjectConstructor("CCorvaneApp", [] { calls.push_back("app"); }));
   ASSERT_TRUE(SetGlobalObjectConstructor("CCommHandler", [] { calls.push_back("comm"); }));
+  // The objects of the business data and trade folders, which those folders
+  // install at start.
+  for (const char* above : kInstalledAbove) ASSERT_TRUE(SetGlobalObjectConstructor(above, [] {}));
   const std::vector<std::string> done = ConstructGlobalObjects();
   EXPECT_EQ(calls, (std::vector<std::string>{"app", "comm"}));
   // Every object of this build, in the order of the table.
@@ -77,6 +83,7 @@ TEST(GlobalObjects, ConstructionRunsInSlotOrderAndTakesLaterConstructors) {
   EXPECT_EQ(done, want);
   SetGlobalObjectConstructor("CCorvaneApp", nullptr);
   SetGlobalObjectConstructor("CCommHandler", nullptr);
+  for (const char* above : kInstalledAbove) SetGlobalObjectConstructor(above, nullptr);
 }
 
 }  // namespace

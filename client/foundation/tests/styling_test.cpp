@@ -7,6 +7,7 @@
 #include "../ColorFontMgr.h"
 #include "../ControlStyling.h"
 #include "client/controls/ListControl.h"
+#include "client/controls/ListStyle.h"
 #include "wnd_fixture.h"
 
 namespace {

@@ -81,6 +81,7 @@ TEST(TradeGlobals, HandlersTakeTheirPlacesInTheConstructionOrder) {
   EXPECT_EQ(at("CMyLog"), at("CTradeHandler") + 1);
   EXPECT_EQ(at("CCommHandler"), at("CSimulator") + 1);
   EXPECT_EQ(at("CConnectStateMgr"), at("CCommHandler") + 1);
+  EXPECT_LT(at("COrderHandlerSim"), at("CTradeHandler"));
 }
 
 #include "client/business/OrderHandler.h"

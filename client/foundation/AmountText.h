@@ -1,5 +1,5 @@
 #pragma once
-// Amount texts of the business data layer, as the list formats use them.
+// Amount texts, as the list formats use them.
 #include <string>
 
 // False when the text holds no upper-case "E" or a "." stands after the "E";

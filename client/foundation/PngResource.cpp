@@ -1,4 +1,4 @@
-#include "client/controls/PngResource.h"
+#include "client/foundation/PngResource.h"
 
 #include <cstring>
 #include <fstream>

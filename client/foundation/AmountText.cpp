@@ -1,6 +1,5 @@
-// The amount texts of the business data layer, used by the list formats of the
-// client foundation before the rest of the business layer exists.
-#include "client/business/AmountText.h"
+// The amount texts of the list formats.
+#include "client/foundation/AmountText.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,3 @@
-// Small members of the client's window classes that are compiled with the
-// foundation's shared accessors.
 #include "client/controls/OrderPartsCtrl.h"
 
 void COrderPartsCtrl::EnableParts(bool enable) {
