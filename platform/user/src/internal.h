@@ -48,7 +48,9 @@ struct Wnd {
   LONG_PTR id = 0;
   HMENU menu = nullptr;
   HINSTANCE inst = nullptr;
-  LONG_PTR userdata = 0;
+  // Read without the lock (a subclass procedure asks for it on every
+  // message); written under it.
+  std::atomic<LONG_PTR> userdata{0};
   std::vector<char> extra;
   std::vector<std::pair<std::string, HANDLE>> props;
   DWORD tid = 0;
@@ -58,7 +60,10 @@ struct Wnd {
   bool hasUpdate = false, erase = false, ncpaint = false, internalPaint = false;
   bool redrawOff = false;
   // life
-  bool created = false, destroying = false, destroyed = false;
+  bool created = false, destroying = false;
+  // Set under the lock, possibly by the thread of a parent; read without it
+  // by the lookups of any thread.
+  std::atomic<bool> destroyed{false};
   RECT normalRect{};
   ScrollState sb[2];
   HWND lastFocus = nullptr;  // dialogs: the control that had the focus

@@ -1033,6 +1033,11 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD pid) {
 // ------------------------------------------------------------------ longs
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  // The user data needs no lock: the value is atomic, and this thread's
+  // lookups keep the window alive while it is read.
+  if (index == GWL_USERDATA && !t_lookupGone) {
+    if (Wnd* w = peek(hwnd)) return w->userdata.load(std::memory_order_acquire);
+  }
   Lock l(lock());
   Wnd* w = peek(hwnd);
   if (!w) {
@@ -1051,7 +1056,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWL_EXSTYLE:
       return (LONG)w->exstyle;
     case GWL_USERDATA:
-      return w->userdata;
+      return w->userdata.load(std::memory_order_acquire);
     case GWL_ID:
       return w->id;
   }
@@ -1107,7 +1112,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       w->owner = (HWND)value;
       return old;
     case GWL_USERDATA:
-      w->userdata = value;
+      w->userdata.store(value, std::memory_order_release);
       return old;
     case GWL_ID:
       w->id = value;

@@ -117,6 +117,28 @@ TEST_F(WindowTest, AWindowLookedUpOnTwoThreadsIsGoneForBothOnceDestroyed) {
   EXPECT_FALSE(sawAfter.load());
 }
 
+// The user data is read without the global lock (subclass procedures ask for
+// it on every message): values another thread sets arrive whole.
+TEST_F(WindowTest, UserDataSetOnAnotherThreadArrivesWhole) {
+  HWND top = makeTop("user data");
+  static int objects[2];
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    for (int i = 0; i < 2000; ++i) SetWindowLongPtr(top, GWLP_USERDATA, (LONG_PTR)&objects[i % 2]);
+    done = true;
+  });
+  bool whole = true;
+  while (!done.load()) {
+    const LONG_PTR v = GetWindowLongPtr(top, GWLP_USERDATA);
+    whole = whole && (v == 0 || v == (LONG_PTR)&objects[0] || v == (LONG_PTR)&objects[1]);
+  }
+  other.join();
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), (LONG_PTR)&objects[1]);
+  DestroyWindow(top);
+  EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), 0);
+}
+
 // An object that outlives a thread's own lookups (made before them, so gone
 // after them) can still destroy its window at the thread's end.
 TEST_F(WindowTest, AWindowDestroyedAtTheEndOfItsThreadAfterTheThreadsLookups) {

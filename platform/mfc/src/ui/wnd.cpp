@@ -111,10 +111,12 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMsg, 
   if (!map || nMsg >= 0xC000) return SearchEntry(map, nMsg, nCode, nID);
   const size_t key = (reinterpret_cast<uintptr_t>(map) >> 4) ^ (size_t(nMsg) * 0x9E3779B1u) ^ (size_t(nCode) << 7) ^
                      (size_t(nID) * 0x85EBCA77u);
-  EntryCache::Slot& slot = t_entries.slots[key % EntryCache::kSlots];
-  if (slot.map == map && slot.msg == nMsg && slot.code == nCode && slot.id == nID) return slot.entry;
+  // One look at the thread's table: the slot is read once, by its address.
+  EntryCache::Slot* const slot = &t_entries.slots[key % EntryCache::kSlots];
+  const EntryCache::Slot seen = *slot;
+  if (seen.map == map && seen.msg == nMsg && seen.code == nCode && seen.id == nID) return seen.entry;
   const AFX_MSGMAP_ENTRY* found = SearchEntry(map, nMsg, nCode, nID);
-  slot = EntryCache::Slot{map, nMsg, nCode, nID, found};
+  *slot = EntryCache::Slot{map, nMsg, nCode, nID, found};
   return found;
 }
 
@@ -197,12 +199,13 @@ CWnd::~CWnd() {
 }
 
 namespace {
-// The object of the window a thread asked for last; it holds while no object
-// has let go of its window since (a window keeps its object until then).
+// The objects of the two windows a thread asked for last (a control and the
+// parent it notifies take turns); they hold while no object has let go of its
+// window since (a window keeps its object until then).
 std::atomic<uint64_t> g_permanentDetaches{0};
 struct PermanentLookup {
-  HWND h = nullptr;
-  CWnd* w = nullptr;
+  HWND h[2] = {};
+  CWnd* w[2] = {};
   uint64_t detaches = 0;
 };
 thread_local PermanentLookup t_permanentLookup;
@@ -211,11 +214,18 @@ thread_local PermanentLookup t_permanentLookup;
 CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
   if (!h) return nullptr;
   PermanentLookup& last = t_permanentLookup;
-  if (last.h == h && last.detaches == g_permanentDetaches.load(std::memory_order_acquire)) return last.w;
+  if (last.detaches == g_permanentDetaches.load(std::memory_order_acquire)) {
+    if (last.h[0] == h) return last.w[0];
+    if (last.h[1] == h) return last.w[1];
+  }
   std::lock_guard<std::mutex> g(g_mapMutex);
   auto it = permanent().find(h);
   if (it == permanent().end()) return nullptr;
-  last = PermanentLookup{h, it->second, g_permanentDetaches.load(std::memory_order_acquire)};
+  // No object lets go of its window while the lock is held.
+  const uint64_t now = g_permanentDetaches.load(std::memory_order_acquire);
+  if (last.detaches != now) last = PermanentLookup{{}, {}, now};
+  last.h[1] = last.h[0], last.w[1] = last.w[0];
+  last.h[0] = h, last.w[0] = it->second;
   return it->second;
 }
 
