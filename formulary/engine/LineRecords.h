@@ -12,6 +12,10 @@
 class CValue;
 class CQVDataSource;
 
+namespace formula {
+// The line style of an output line. The market program's chart settings
+// have a line-style item of the same name (an item of their colour list);
+// this one is the plain record the engine fills.
 class CLineProperty {
  public:
   short m_nLineType = -1;
@@ -20,6 +24,7 @@ class CLineProperty {
   int m_nExtra = 0;
   CString m_strName;
 };
+}  // namespace formula
 
 struct FormulaLineData {
   FormulaLineData() = default;
@@ -70,7 +75,7 @@ struct FormulaLineData {
   // The line's style word.
   WORD m_wFlags = 0;
   int m_nNumber = 0;
-  CLineProperty m_style;
+  formula::CLineProperty m_style;
   DoubleValue m_first;
   DoubleValue m_second;
   CValue* m_pLine = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/chart/KeyManager.h"
 
 class CQVBase;
@@ -54,14 +55,6 @@ struct ViewCommandRecord {
   DisplayRequest* request = nullptr;
   int32_t reserved = 0;
   StockUserInfo* stock = nullptr;
-};
-
-// The record of view command 30021: a title and a text for the view's
-// information window.
-struct DataTipInfo {
-  int flags = 0;
-  CString title, text, extra1, extra2;
-  int value = 0;
 };
 
 // A K-line page setting a view keeps for the K-line panes it makes: the

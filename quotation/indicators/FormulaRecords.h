@@ -63,7 +63,7 @@ struct FormulaOutputItem {
   CString displayName;
   CString parameterText;
   uint16_t flags = 0;
-  CLineProperty style;
+  formula::CLineProperty style;
 
   uint16_t IsStyle(uint16_t mask) const { return flags & mask; }
   void AddStyle(uint16_t mask) { flags |= mask; }

@@ -7,8 +7,7 @@ class CWnd;
 
 namespace qviews {
 void InstallPageCommandStates();
-// The auto-scroll mode of a page's table grid, -1 for none (apart from the
-// page view's headers, whose help-id class the grid's clashes with).
+// The auto-scroll mode of a page's table grid, -1 for none.
 int TableAutoScrollMode(CWnd* grid);
 // Whether a page's table grid shows large text (its style 0x100000).
 bool TableHasLargeText(CWnd* grid);

@@ -6,6 +6,7 @@
 #include "platform/user_test.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/LineRecords.h"  // its line style beside the settings' one
 #include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/tests/support.h"

@@ -459,8 +459,8 @@ void CQVDataTip::OnPaint() {
 LRESULT CQVDataTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == OpenDataTipMessage() && message) {
     auto* info = reinterpret_cast<const DataTipInfo*>(lParam);
-    if (!info || !info->text || !*info->text) return 0;
-    ShowTip(0, 0, info->title ? info->title : "", info->text, CWnd::FromHandle(HWND(wParam)), 0);
+    if (!info || info->text.IsEmpty()) return 0;
+    ShowTip(0, 0, info->title, info->text, CWnd::FromHandle(HWND(wParam)), 0);
     return 1;
   }
   switch (message) {

@@ -33,11 +33,13 @@ constexpr UINT DataTipPinPushedBitmap = 28594;
 constexpr UINT DataTipCloseBitmap = 140;
 constexpr UINT DataTipBodyId = 10001;
 
-// What "Open DataTip" carries to the tip window.
+// The record of a data tip: what "Open DataTip" carries to the tip window,
+// and what panes and grids fill for their view's information window (view
+// command 30021) or for the tip shown at a point.
 struct DataTipInfo {
-  DWORD flags = 0;
-  const char* title = nullptr;
-  const char* text = nullptr;
+  int flags = 0;
+  CString title, text, extra1, extra2;
+  int value = 0;
 };
 
 // Tunables the main frame may set from its settings at start.

@@ -86,6 +86,30 @@ TEST(DataTip, PinnedTipsShowAtOnceAndKeysOtherThanF1OrShiftHideThem) {
   typing.DestroyWindow();
 }
 
+// Panes, grids and views hand the tip the same record they fill; its texts
+// are the record's own strings.
+TEST(DataTip, OpenDataTipShowsTheRecordsTitleAndTextAndRefusesAnEmptyText) {
+  CQVDataTip* tip = GetDataTip();
+  ASSERT_TRUE(tip && tip->m_hWnd);
+  tip->HideTip();
+  const UINT open = RegisteredMessage(MessageId::OpenDataTip);
+  DataTipInfo empty;
+  empty.title = "无文字";
+  EXPECT_EQ(tip->SendMessage(open, 0, LPARAM(&empty)), 0);
+  EXPECT_EQ(tip->SendMessage(open, 0, 0), 0) << "no record";
+  EXPECT_NE(tip->Title(), "无文字");
+  DataTipInfo info;
+  info.flags = 0x1000000;
+  info.title = "[个股-右小图盘]";
+  info.text = "帮助文字";
+  info.extra1 = "20261217";
+  platform::test::MouseMove(250, 260);  // the tip opens beside the pointer
+  EXPECT_EQ(tip->SendMessage(open, 0, LPARAM(&info)), 1);
+  EXPECT_EQ(tip->Title(), "[个股-右小图盘]");
+  EXPECT_EQ(tip->Text(), "帮助文字");
+  tip->HideTip();
+}
+
 TEST(DataTip, AtAPointCentredAndBottomAlignedInsideTheMainWindow) {
   CQVDataTip* tip = GetDataTip();
   tip->HideTip();

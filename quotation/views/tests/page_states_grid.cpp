@@ -1,5 +1,4 @@
-// A table grid for the page-state test, apart from the page view's
-// headers (the grid's help-id class clashes with theirs).
+// A table grid for the page-state test.
 #include "quotation/grid/QVGridTable.h"
 
 CWnd* MakeAutoScrollGrid(CWnd* parent, int mode) {
