@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/winbase.h"
+#include "program_support.h"
 #include "platform/winstr.h"
 #include "xserver.h"
 #include "../../../tradeapi/tests/support.h"
@@ -31,71 +32,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 using namespace testsupport;
+using namespace programtest;
 
 namespace {
-
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  const std::string self(path, static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1);
-}
-
-// The program, started with more environment and its output in a file.
-class Program {
- public:
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-    // as a user who has switched the tip of the day off, unless the
-    // program's profile says otherwise
-    const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
-    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1 &&
-        !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
-      return false;
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int started = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return started == 0;
-  }
-  // Whether it has ended; its status then (128 + signal when killed).
-  bool Ended(int* status) {
-    if (exited_) {
-      *status = status_;
-      return true;
-    }
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-    exited_ = true;
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    *status = status_;
-    return true;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
 
 // A viewable top-level window of that title (UTF-8), or 0.
 Window FindTitled(xtest::Server& x, const std::string& title) {
@@ -122,40 +62,6 @@ Window WaitForTitle(xtest::Server& x, Program& program, const std::string& title
   return 0;
 }
 
-// Waits (60 s at most) for the program's output to hold `text`.
-bool WaitForOutput(Program& program, const std::string& out, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadFile(out).find(text) != std::string::npos) return true;
-    if (program.Ended(&status)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-// A program folder of its own: the program and the libraries it loads.
-bool MakeProgramFolder(const std::string& bin) {
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      if (!WriteFile(bin + file, ReadFile(ProgramFolder() + file))) return false;
-      chmod((bin + file).c_str(), 0755);
-    }
-  return true;
-}
-
-// Waits (60 s at most) for the program's end; its status, or -1.
-int WaitForEnd(Program& program) {
-  int status = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return status;
-}
-
 // The last place of the status panel the program's trace told.
 bool StatusPanel(const std::string& out, int* height, POINT* top) {
   const std::string head = "Quotation: the status panel is ";
@@ -179,11 +85,9 @@ TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndS
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
-  Child server;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
-      WaitForPort(port, 10000));
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const int port = server.Port();
   const std::string bin = dir.File("bin/");
   ASSERT_TRUE(MakeProgramFolder(bin));
   // its user has switched the tip of the day off at start
@@ -234,11 +138,9 @@ TEST(ProgramDialogs, TheTipOfTheDayShowsAtStartUntilItsBoxIsUntickedAndStartUpGo
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
-  Child server;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
-      WaitForPort(port, 10000));
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const int port = server.Port();
   const std::string bin = dir.File("bin/");
   ASSERT_TRUE(MakeProgramFolder(bin));
   // the tips file's texts are GBK
@@ -307,11 +209,9 @@ TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunSho
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
-  Child server;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
-      WaitForPort(port, 10000));
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const int port = server.Port();
   const std::string bin = dir.File("bin/");
   ASSERT_TRUE(MakeProgramFolder(bin));
   // the history warning ticked away before, as a user would have done
@@ -347,11 +247,9 @@ TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBloc
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
-  Child server;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
-      WaitForPort(port, 10000));
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const int port = server.Port();
   const std::string bin = dir.File("bin/");
   ASSERT_TRUE(MakeProgramFolder(bin));
   mkdir((bin + "Block").c_str(), 0755);
@@ -385,11 +283,9 @@ TEST(ProgramBars, TheStatusPanelDraggedByItsTopEdgeOverTheStatusWindowStopsAtIts
   xtest::Server x;
   if (!x.Start()) GTEST_SKIP() << x.Why();
   TempDir dir;
-  Child server;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      server.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port), "--log", dir.File("quotesrv.log")}) &&
-      WaitForPort(port, 10000));
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const int port = server.Port();
   const std::string bin = dir.File("bin/");
   ASSERT_TRUE(MakeProgramFolder(bin));
   Program program;

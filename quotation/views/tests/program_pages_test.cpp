@@ -19,87 +19,15 @@
 #include <vector>
 
 #include "page_layouts.h"
+#include "program_support.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 #include "xserver.h"
 #include "../../../tradeapi/tests/support.h"
 
-extern char** environ;
-
 using namespace testsupport;
 
-namespace {
-
-// The folder of the test program, where the suite's programs are built.
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  const std::string self(path, static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1);
-}
-
-// Runs a program to its end (60 s at most) with more environment; its exit
-// status, -1 when it had to be killed.
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-  // as a user who has switched the tip of the day off, unless the
-  // program's profile says otherwise
-  const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
-  if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1 &&
-      !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
-    return -1;
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> all = env;
-  for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
-  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
-// The text after `head` up to the end of its line; empty when missing.
-std::string LineAfter(const std::string& text, const std::string& head) {
-  const size_t at = text.find(head);
-  if (at == std::string::npos) return "";
-  const size_t from = at + head.size();
-  return text.substr(from, text.find('\n', from) - from);
-}
-
-class QuoteServer {
- public:
-  ~QuoteServer() { child_.Stop(); }
-  bool Start(const std::string& log) {
-    port_ = FreePort();
-    return child_.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", log}) &&
-           WaitForPort(port_, 10000);
-  }
-  int Port() const { return port_; }
-
- private:
-  Child child_;
-  int port_ = 0;
-};
-
-}  // namespace
+using namespace programtest;
 
 TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBytes) {
   xtest::Server x;
@@ -110,14 +38,7 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
   // A program folder of its own: the program, the libraries it loads, the
   // user page's record and file.
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
   // its user has switched the tip of the day off at start
   ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   // texts are GBK, file names on disk UTF-8
@@ -174,14 +95,7 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
   QuoteServer server;
   ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
   ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
   const std::string file = bin + platform::GbkToUtf8("SelfDir/金银日线.qte");
   ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
@@ -232,14 +146,7 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
   QuoteServer server;
   ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
   // its user has switched the tip of the day off at start
   ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
   mkdir(dir.File("pages").c_str(), 0755);
@@ -274,14 +181,7 @@ TEST(ProgramPages, AUserPageWhoseFileHoldsAKLinePaneOpens) {
   QuoteServer server;
   ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
   const std::string bin = dir.File("bin/");
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      ASSERT_TRUE(WriteFile(bin + file, ReadFile(ProgramFolder() + file))) << file;
-      chmod((bin + file).c_str(), 0755);
-    }
+  ASSERT_TRUE(MakeProgramFolder(bin));
   // texts are GBK, file names on disk UTF-8
   ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[K线页面]\r\n快键=KXYM\r\n描述=K线\r\n"));
   ASSERT_TRUE(WriteKLinePageFile((bin + "SelfDir/K线页面.qte").c_str()));  // a program path is GBK

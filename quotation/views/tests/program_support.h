@@ -1,0 +1,59 @@
+#pragma once
+// What the tests of the real program share: its folder, a run of it under
+// more environment with its output in a file, the simulated quote server on
+// a port of its own, and a program folder of the test's own.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace programtest {
+
+// The folder of the test program, where the programs it starts are built.
+std::string ProgramFolder();
+
+// The program, started with more environment and its output in a file. It
+// starts as a user who has switched the tip of the day off, unless the
+// program's profile says otherwise. A program still running at the end is
+// killed.
+class Program {
+ public:
+  ~Program();
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out);
+  // Whether it has ended; its status then (128 + signal when killed).
+  bool Ended(int* status);
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+// Waits (60 s at most) for the program's end; its status, or -1.
+int WaitForEnd(Program& program);
+// Runs a program to its end (60 s at most); its exit status, -1 when it did
+// not start or had to be killed.
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out);
+// Waits (60 s at most) for the program's output to hold `text`.
+bool WaitForOutput(Program& program, const std::string& out, const std::string& text);
+// The text after `head` up to the end of its line; empty when missing.
+std::string LineAfter(const std::string& text, const std::string& head);
+// A program folder of its own ("Setting" and "SelfDir" in it): the program
+// and the libraries it loads.
+bool MakeProgramFolder(const std::string& bin);
+
+// The simulated quote server on loopback.
+class QuoteServer {
+ public:
+  QuoteServer();
+  ~QuoteServer();
+  bool Start(const std::string& log);
+  int Port() const { return port_; }
+
+ private:
+  struct Process;
+  Process* process_;
+  int port_ = 0;
+};
+
+}  // namespace programtest
