@@ -98,9 +98,20 @@ void Server::Stop() {
   if (dpy_) XCloseDisplay(dpy_);
   dpy_ = nullptr;
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int st;
-    waitpid(pid_, &st, 0);
+    // The server may take a terminate that lands as it goes to sleep and
+    // not wake for it; it is asked again every half second, and killed
+    // after ten.
+    int st = 0;
+    bool ended = false;
+    for (int tick = 0; tick < 200 && !ended; ++tick) {
+      if (tick % 10 == 0) kill(pid_, SIGTERM);
+      ended = waitpid(pid_, &st, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &st, 0);
+    }
   }
   pid_ = 0;
 }
