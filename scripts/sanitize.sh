@@ -54,6 +54,9 @@ read -r -a asan_extra <<<"${ASAN_EXTRA:-}"
 asan_folders+=("${asan_extra[@]}")
 
 read -r -a per_test <<<"${PER_TEST:-}"
+# Programs whose tests cannot share one process under ThreadSanitizer: a test
+# forks after others have started threads, which the runtime does not allow.
+tsan_per_test=(client_business)
 # Started first, the programs that take longest, so that no long one is left
 # running alone at the end.
 long_first=(client_shell quotecomm tradeapi client_panels sim quotation_datalink client_business)
@@ -141,5 +144,8 @@ case "$which" in
   asan | both) run build-asan SUITE_ASAN "${asan_folders[@]}" ;;
 esac
 case "$which" in
-  tsan | both) run build-tsan SUITE_TSAN "${tsan_folders[@]}" ;;
+  tsan | both)
+    per_test+=("${tsan_per_test[@]}")
+    run build-tsan SUITE_TSAN "${tsan_folders[@]}"
+    ;;
 esac
