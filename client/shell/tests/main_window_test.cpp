@@ -199,7 +199,9 @@ TEST_F(MainWindow, EveryCommandOpensOneWindowAndForgetsItOnClose) {
     main.SendMessage(WM_COMMAND, 1041, 0);
     CWnd* query = main.FindCmdWnd(1041);
     EXPECT_NE(query, nullptr);
-    if (query) EXPECT_EQ(platform::test::Text(query->GetSafeHwnd()), "当日委托流水");
+    if (query) {
+      EXPECT_EQ(platform::test::Text(query->GetSafeHwnd()), "当日委托流水");
+    }
     // Delivery contacts are for corporate customers only.
     const size_t before = main.CommandWindowCount();
     main.SendMessage(WM_COMMAND, 1155, 0);
@@ -264,7 +266,9 @@ TEST_F(MainWindow, TheSettlementReportMessageOpensTheLastExchangeDatesStatement)
     main.SendMessage(kMsgSettlementReport, 0, 0);
     auto* statement = dynamic_cast<CReportDlg*>(first);
     EXPECT_TRUE(statement && statement->IsWindowVisible());
-    if (statement) EXPECT_EQ(statement->GetReportTitle().find("客户日结单") != std::string::npos, true);
+    if (statement) {
+      EXPECT_EQ(statement->GetReportTitle().find("客户日结单") != std::string::npos, true);
+    }
     EXPECT_EQ(OpenSettlementReport(&main), first) << "one window";
     if (statement) statement->SendMessage(WM_COMMAND, IDCANCEL, 0);
     MessageBoxStandIn::SetAnswer(IDYES);
@@ -649,7 +653,9 @@ TEST_F(MainWindow, TheInformationBarTakesItsRowBelowTheTitleBar) {
     EXPECT_EQ(panel.top, 22 + 43);
     const auto cells = main.GetInfoBar().Cells();
     EXPECT_FALSE(cells.empty());
-    if (!cells.empty()) EXPECT_EQ(cells[0].value, CAppContext::Instance().GetUserName());
+    if (!cells.empty()) {
+      EXPECT_EQ(cells[0].value, CAppContext::Instance().GetUserName());
+    }
     // Restored, the frame can be sized again.
     main.ShowWindow(SW_RESTORE);
     main.SendMessage(WM_SIZE, SIZE_RESTORED, 0);
@@ -2065,7 +2071,9 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
         PointAt(button);
         platform::test::Key('P', {VK_CONTROL});
         EXPECT_EQ(MessageBoxStandIn::Count(), on ? 1 : 0);
-        if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "鼠标所指位置并非可导出数据列表控件");
+        if (on) {
+          EXPECT_EQ(MessageBoxStandIn::LastText(), "鼠标所指位置并非可导出数据列表控件");
+        }
       } else {
         ADD_FAILURE() << "no button on show";
       }
@@ -2075,7 +2083,9 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
       bare.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &holder, 1424);
       PointAt(bare.GetSafeHwnd());
       platform::test::Key('P', {VK_CONTROL});
-      if (on) EXPECT_EQ(MessageBoxStandIn::LastText(), "当前表不能导出数据");
+      if (on) {
+        EXPECT_EQ(MessageBoxStandIn::LastText(), "当前表不能导出数据");
+      }
       EXPECT_EQ(MessageBoxStandIn::Count(), on ? 2 : 0);
       bare.DestroyWindow();
       holder.DestroyWindow();
