@@ -15,7 +15,12 @@ int CDrawRBasicInfo::AttachToView(CQVView* view, int) {
 CCutRMainManager::CCutRMainManager(int pageType, StockUserInfo* stock, CQVView* view)
     : CCutBase(RECT{}), pageType_(pageType) {
   SetView(view);
-  if (stock) SetStock(stock);
+  if (stock) ShowPanelStock(stock);
+}
+
+void CCutRMainManager::ShowPanelStock(StockUserInfo* stock) {
+  SetStock(stock);
+  if (stock && stock->codeInfo.type) codeType_ = stock->codeInfo.type;
 }
 
 void RegisterPanelPanes() {

@@ -8,6 +8,8 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/panels/BasicInfo.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
 
 namespace {
 
@@ -58,6 +60,54 @@ TEST_F(PanelPanes, AViewShowsTheBasicInformationTableAndTheRightManagerFromTheir
   ASSERT_NE(manager->GetStock(), nullptr);
   EXPECT_EQ(manager->GetStock()->GetCode(), "AUTD");
   EXPECT_EQ(manager->GetView(), &view);
+}
+
+// A chart page activated beside its right-hand panel page, whose role pane
+// is the manager the view services make: the manager takes the market of
+// a new instrument, switches to the panel type (beside the frame's right
+// bar only) and shows the trend page's instrument.
+TEST_F(PanelPanes, TheRightManagerFollowsTheActivatedChartPage) {
+  class Frame : public CWnd {
+   public:
+    struct State : CPageFrameState {
+      bool HasRightPanel() override { return true; }
+    } state;
+    Frame() {
+      CreateEx(0, AfxRegisterWndClass(0), "page", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
+      RegisterPageFrame(this, &state);
+    }
+    ~Frame() override {
+      UnregisterPageFrame(this);
+      DestroyWindow();
+    }
+  } frame;
+  CViewCutPage chart, panelPage;
+  ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 200, 200), 1));
+  ASSERT_TRUE(panelPage.CreateView(&frame, CRect(200, 0, 400, 200), 2));
+  StockUserInfo share = Instrument("600000"), gold = Instrument("AUTD"), silver = Instrument("AGTD");
+  share.codeInfo.type = 0x1101;
+  ASSERT_EQ(panelPage.ShowRightManager(&share), 1);
+  auto* manager = dynamic_cast<CCutRMainManager*>(panelPage.GetRightManager());
+  ASSERT_NE(manager, nullptr);
+  panelPage.SetRolePane(manager);
+  EXPECT_EQ(manager->PanelCodeType(), 0x1101);
+  EXPECT_EQ(manager->PanelType(), -1) << "no panel shown yet";
+  chart.LinkPages(&panelPage);
+  chart.pageKind = 3;
+
+  EXPECT_EQ(chart.ActivatePage(3, &gold, 0, &chart), 1);
+  EXPECT_EQ(manager->PanelCodeType(), 0x6101);
+  EXPECT_EQ(manager->PanelType(), 3);
+  ASSERT_NE(manager->PanelStock(), nullptr);
+  EXPECT_EQ(manager->PanelStock()->codeInfo.GetCode(), "AUTD");
+  EXPECT_EQ(frame.state.currentPage, &chart);
+  EXPECT_EQ(chart.ActivatePage(3, &gold, 0, &chart), 0) << "nothing new";
+  EXPECT_EQ(chart.ActivatePage(3, &silver, 0, &chart), 1);
+  EXPECT_EQ(manager->PanelStock()->codeInfo.GetCode(), "AGTD");
+  panelPage.SetRolePane(nullptr);
+  chart.LinkPages(nullptr);
+  chart.DestroyWindow();
+  panelPage.DestroyWindow();
 }
 
 }  // namespace
