@@ -803,6 +803,7 @@ LRESULT CQVBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     default:
       if (message == RegisteredMessage(MessageId::CommData)) return OnCommData(wParam, lParam);
+      if (message == RegisteredMessage(MessageId::PrintOnPrint)) return OnPrintMessage(wParam, lParam);
       break;
   }
   return CQVView::WindowProc(message, wParam, lParam);

@@ -291,6 +291,10 @@ class CQVBaseView : public CQVView {
   void OnFilePrintPreview();
   // Closes and frees the preview window.
   void ClosePrintPreview();
+  // "QEL PRINT ONPRINT": prints on the DC and print information given (the
+  // view's OnPrint) when either is set; the print window sends (0, 0) as it
+  // closes. 0.
+  virtual LRESULT OnPrintMessage(WPARAM dc, LPARAM info);
   // The view's preview window while it is open, else null.
   CFrameWnd* PreviewFrame() const { return m_previewOpen ? m_pPreviewFrame : nullptr; }
   int m_nAvgCharWidth = 0, m_nLineHeight = 0, m_nBodyHeight = 0;

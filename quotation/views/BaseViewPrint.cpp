@@ -236,7 +236,7 @@ BOOL CQVBaseView::ShowPrintPreview() {
   ClosePrintPreview();
   CWnd* parent = qshell::GetActiveChildFrame();
   m_previewOpen = 1;
-  auto* frame = new CQelPrintWnd(parent, &m_previewOpen, nullptr);
+  auto* frame = new CQelPrintWnd(parent, &m_previewOpen, this);
   m_pPreviewFrame = frame;
   CCreateContext context;
   context.m_pNewViewClass = RUNTIME_CLASS(CPagePrintView);
@@ -256,6 +256,11 @@ BOOL CQVBaseView::ShowPrintPreview() {
   }
   frame->UpdateWindow();
   return TRUE;
+}
+
+LRESULT CQVBaseView::OnPrintMessage(WPARAM dc, LPARAM info) {
+  if (dc || info) OnPrint(reinterpret_cast<CDC*>(dc), reinterpret_cast<CPrintInfo*>(info));
+  return 0;
 }
 
 void CQVBaseView::OnFilePrintPreview() {

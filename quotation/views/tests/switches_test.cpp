@@ -283,6 +283,21 @@ TEST(PagePrinting, TitleAndOnePageWithItsFooter) {
   EXPECT_EQ("第 1 页,共 1 页", texts[2]);
   EXPECT_EQ(1u, info.GetMaxPage());
 
+  // "QEL PRINT ONPRINT" prints on the DC and information it carries; the
+  // print window's (0, 0) as it closes prints nothing.
+  for (const bool given : {true, false}) {
+    HDC target = PlatformCreateRecordingDC(nullptr);
+    CDC printed;
+    printed.Attach(target);
+    CPrintInfo job;
+    page.GetViewDrawRect(job.m_rectDraw);
+    EXPECT_EQ(0, page.SendMessage(RegisteredMessage(MessageId::PrintOnPrint), given ? WPARAM(&printed) : 0,
+                                  given ? LPARAM(&job) : 0));
+    EXPECT_EQ(given ? 4u : 0u, PlatformRecordsOf(PlatformTakeRecords(target), "DrawText").size());
+    printed.Detach();
+    ::DeleteDC(target);
+  }
+
   // A print job on the PDF printer makes a file of one page.
   const std::string pdf = "/tmp/qviews_" + std::to_string(getpid()) + ".pdf";
   HDC printer = ::CreateDC("PDF", nullptr, pdf.c_str(), nullptr);
@@ -699,6 +714,10 @@ TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
   trend.m_nCount = 0;
   shown.clear();
   EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, &trend));
+  EXPECT_TRUE(shown.empty());
+  // so does a pane that has no range operation (a K-line pane)
+  CCutTechAnalysis kline(&page, &gold, 3, 3, 0);
+  EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, static_cast<CCutBase*>(&kline)));
   EXPECT_TRUE(shown.empty());
   AfxGetApp()->WriteProfileInt("多日线天数", "多周期类型", 0);
   SetStatisticsDialog(nullptr);
