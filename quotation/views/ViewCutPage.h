@@ -118,6 +118,7 @@ constexpr const char* FormulaGroupSection = "Tab公式分组";
 constexpr int MakeBoxOnly = 8;
 // Pane notifications and the chart flags they read.
 constexpr int IndicatorNotify = 28741, ExRightsNotify = 30030, DataTipNotify = 30021, NothingNotify = 30022;
+constexpr int HistoryDayNotify = 40003, DataEditNotify = 28729, LineStudyListNotify = 30114;
 constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256, IndicatorMenuValue = 32;
 // The panes' menus a notification shows at its point, the bar-style items
 // of the K-line menu, and the common-indicator menu's items.
@@ -410,7 +411,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int FillCommonIndicatorMenu(CMenu* menu);
   // Tracks a pane's pop-up at a screen point for `owner`; tests replace it.
   virtual UINT TrackPaneMenu(CMenu* popup, CPoint screen, CWnd* owner);
-  virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock) { return 0; }
+  // "高级复权": the finance and ex-rights data dialog the settings install
+  // (mode 1 modal, else the program's one modeless dialog); 0 without one.
+  virtual int OpenAdvancedExRights(int mode, StockUserInfo* stock);
   // The pinned data tip of the program beside the pointer, owned by the
   // main window.
   virtual void ShowDataTip(const CString& title, const CString& text);

@@ -27,7 +27,9 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/PaneDialogs.h"
 #include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
@@ -765,6 +767,24 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
     case ExRightsNotify:
       OpenAdvancedExRights(0, GetCurrentStock());
       return 1;
+    case HistoryDayNotify: {
+      // the day of the record in the history window
+      const auto* day = static_cast<const HistoryRequest*>(record);
+      if (!day || day->code != history::RequestCode) return 0;
+      if (CHisFrameWnd* window = ShowHistoryWindow(TRUE)) window->OpenHistoryDay(history::RequestCode, day);
+      return 0;
+    }
+    case DataEditNotify: {
+      // the data-maintenance window of the record's pane becomes the one
+      // the record's holder keeps
+      auto* edit = static_cast<panedialogs::DataEditRecord*>(const_cast<void*>(record));
+      if (!edit || !edit->holder) return 0;
+      if (CWnd* window = panedialogs::MakeDataMaintenance(edit->holder, this, *edit->holder)) *edit->holder = window;
+      return 1;
+    }
+    case LineStudyListNotify:
+      panedialogs::ShowLineStudyList(record, this);
+      return 0;
     case DataTipNotify: {
       if (!record) return 0;
       // the pane's tip record: a title and a text
@@ -776,9 +796,10 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
     case RangeStatisticsNotify: {
       // the trend pane that asks fills the range; a refusal ends it
       if (!record) return 0;
-      auto* pane = static_cast<CCutStockTrend*>(const_cast<void*>(record));
+      // (a pane that has no range operation refuses)
+      auto* pane = dynamic_cast<CCutStockTrend*>(static_cast<CCutBase*>(const_cast<void*>(record)));
       TrendRangeStats range;
-      if (!pane->RangeStatistics(range)) return 0;
+      if (!pane || !pane->RangeStatistics(range)) return 0;
       IntervalStatistics shown;
       shown.stock = GetCurrentStock();
       shown.range = &range;
@@ -823,6 +844,10 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (id && static_cast<UINT>(id) == RegisteredMessage(MessageId::OpenDetailReport)) return record ? 1 : 0;
       return 0;
   }
+}
+
+int CViewCutPage::OpenAdvancedExRights(int mode, StockUserInfo* stock) {
+  return panedialogs::OpenExRightsDialog(mode, stock);
 }
 
 void CViewCutPage::ShowSidePanel(int show, int, int kind) {

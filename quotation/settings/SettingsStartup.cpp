@@ -1,0 +1,9 @@
+// The program's start of the settings' dialogs: gives the pages the dialogs
+// they open while the program's objects are constructed.
+#include "quotation/settings/DataDialogs.h"
+
+namespace {
+
+const bool g_settingsInstalled = (InstallDataDialogs(), true);
+
+}  // namespace
