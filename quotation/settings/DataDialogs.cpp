@@ -84,6 +84,7 @@ INT_PTR CDataOutput::DoModal() {
       break;
     }
   CFileDialog dialog(FALSE, first ? first->extension : nullptr, path, OFN_HIDEREADONLY, filter, parent_);
+  dialog.m_ofn.lpstrTitle = ExportTitle;
   if (dialog.DoModal() != IDOK) return IDCANCEL;
   file_ = dialog.GetPathName();
   // the chosen filter's place among the offered types

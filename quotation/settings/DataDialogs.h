@@ -1,7 +1,7 @@
 #pragma once
 // The settings and data-maintenance dialogs the pages open, standing in
 // until the dialogs are built:
-// - CDataOutput, "导出文件": the platform's save dialog with the offered
+// - CDataOutput, "导出文件": the platform's save dialog of that title with the offered
 //   types as its filters (text, Excel, bitmap, in that order) and the
 //   default name "QV" with the first type's extension in the program
 //   folder; after OK the chosen path and the index of the chosen type

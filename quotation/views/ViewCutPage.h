@@ -265,6 +265,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Empties and refills the array with the pages of `page`'s tree.
   static void RebuildPaneArray(CViewCutPage* page, std::vector<CViewCutPage*>* array);
   static int CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* array, bool add, int* counter);
+  // The page a container shows becomes its frame's current page (with
+  // `chartsOnly`, one of a trend, K-line or report display).
+  static void ActivateHostedPage(CViewCutPage* page, bool chartsOnly);
   int ToggleHalf(CViewCutPage* half, int flag);
   void ToggleOwnerHalves();
   int IsAtMinimumSize();

@@ -520,6 +520,12 @@ bool CViewCutPage::AskExportFile(CString& file, int& kind) {
 }
 
 void CViewCutPage::ExportData() {
+  // a container without panes of its own exports the page it shows
+  CViewCutPage* hosted = activePane || IsReportPage() ? nullptr : GetActivePage();
+  if (hosted && hosted != this) {
+    hosted->ExportData();
+    return;
+  }
   CString file;
   int kind = 0;
   if (!AskExportFile(file, kind) || file.IsEmpty()) return;

@@ -10,6 +10,7 @@
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/views/ViewReport.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
@@ -181,6 +182,21 @@ void CViewCutPage::RebuildPaneArray(CViewCutPage* page, std::vector<CViewCutPage
   if (outer != page && !outer->m_pFirstPage && !outer->m_pSecondPage) array->push_back(outer);
   int counter = 1;
   CollectPanes(outer, array, true, &counter);
+  if (!outer->m_pFirstPage && !outer->m_pSecondPage) ActivateHostedPage(outer, false);
+}
+
+void CViewCutPage::ActivateHostedPage(CViewCutPage* page, bool chartsOnly) {
+  // the page a container shows becomes its frame's current page and active
+  // view; with `chartsOnly` only a trend, K-line or report page
+  CViewCutPage* hosted = page->GetActivePage();
+  if (!hosted || hosted == page) return;
+  const int32_t kind = hosted->displayRequest.kind;
+  if (chartsOnly && kind != DisplayKind::StockTrend && kind != DisplayKind::KLine && kind != viewreport::ReportKind)
+    return;
+  if (CPageFrameState* frame = hosted->GetFrameState()) {
+    frame->SetCurrentCutPage(hosted, false);
+    frame->ActivateView(hosted, 0);
+  }
 }
 
 int CViewCutPage::CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* array, bool add, int* counter) {
@@ -194,6 +210,7 @@ int CViewCutPage::CollectPanes(CViewCutPage* page, std::vector<CViewCutPage*>* a
       array->erase(std::remove(array->begin(), array->end(), half), array->end());
     }
     CollectPanes(half, array, add, counter);
+    if (add && !half->m_pFirstPage && !half->m_pSecondPage) ActivateHostedPage(half, true);
   }
   return 1;
 }

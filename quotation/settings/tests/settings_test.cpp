@@ -89,7 +89,7 @@ TEST_F(DataDialogs, ThePagesExportAsksForTheFileAndItsTypeAndWritesThePicture) {
     return IDYES;
   });
   page.ExportData();
-  EXPECT_FALSE(title.empty()) << "the save dialog ran";
+  EXPECT_EQ(datadialogs::ExportTitle, title) << "the save dialog ran";
   EXPECT_TRUE(asked.empty()) << "cancelled: nothing asked";
   EXPECT_FALSE(FileExists(folder.Native("page.bmp")));
   confirm = true;

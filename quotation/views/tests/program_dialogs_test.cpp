@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/winbase.h"
+#include "page_layouts.h"
 #include "program_support.h"
 #include "platform/winstr.h"
 #include "xserver.h"
@@ -321,4 +322,49 @@ TEST(ProgramBars, TheStatusPanelDraggedByItsTopEdgeOverTheStatusWindowStopsAtIts
   }
   int status = 0;
   EXPECT_FALSE(program.Ended(&status)) << "the program runs on: " << status << "\n" << ReadFile(out);
+}
+
+// A chart page's export in the real program: the page command 30051 asks
+// for the file in the export dialog ("QV.txt" in the program folder by
+// default), the user picks the bitmap type and a ".bmp" name, confirms,
+// and the page is written as a picture.
+TEST(ProgramDialogs, AChartPagesExportAsksForTheFileAndWritesThePageAsAPicture) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(MakeProgramFolder(bin));
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
+  ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
+  Program program;
+  const std::string out = dir.File("program.out");
+  ASSERT_TRUE(program.Start({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                            {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                             "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
+                             "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"), "QUOTATION_PAGE_COMMANDS=30051"},
+                            out));
+  const std::string title = platform::GbkToUtf8("导出文件");
+  ASSERT_NE(0u, WaitForTitle(x, program, title, true)) << ReadFile(out);
+  EXPECT_TRUE(x.SaveScreenPNG(dir.File("export.png")));
+  // the name box has the focus: "QV.txt" becomes "QV.bmp"; the type box
+  // follows it, where the bitmap type is the third
+  x.Key(XK_End);
+  for (int i = 0; i < 3; ++i) x.Key(XK_BackSpace);
+  Type(x, "bmp");
+  x.Key(XK_Tab);
+  x.Key(XK_Down);
+  x.Key(XK_Down);
+  x.Key(XK_Return);
+  ASSERT_NE(0u, WaitForTitle(x, program, title, false)) << ReadFile(out);
+  EXPECT_EQ(0, WaitForEnd(program)) << ReadFile(out);
+  const std::string text = ReadFile(out);
+  EXPECT_NE(std::string::npos, text.find("Quotation: [" + platform::GbkToUtf8("确认提示") + "] " +
+                                         platform::GbkToUtf8("确定输出文件到：")))
+      << text;
+  const std::string picture = ReadFile(bin + "QV.bmp");
+  ASSERT_GE(picture.size(), 58u) << text;
+  EXPECT_EQ("BM", picture.substr(0, 2));
 }
