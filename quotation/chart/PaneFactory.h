@@ -40,3 +40,6 @@ typedef std::function<CCutBase*(const PaneRequest&)> PaneFactoryFunction;
 // A null function removes the factory.
 void RegisterPaneFactory(PaneClass paneClass, PaneFactoryFunction factory);
 CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request);
+// The pane class that shows a display kind; `known` false for a kind that
+// no pane shows.
+PaneClass ClassOfPageKind(int kind, bool& known);

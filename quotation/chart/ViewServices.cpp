@@ -533,7 +533,6 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock, PaneClass slot)
   return 1;
 }
 
-namespace {
 PaneClass ClassOfPageKind(int kind, bool& known) {
   known = true;
   switch (kind) {
@@ -579,6 +578,8 @@ PaneClass ClassOfPageKind(int kind, bool& known) {
       return PaneClass::TechAnalysis;
   }
 }
+
+namespace {
 
 int PageTypeOfKind(int kind, int current) {
   switch (kind) {

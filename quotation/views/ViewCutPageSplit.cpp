@@ -676,37 +676,18 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
 
 std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf) {
   const int32_t kind = leaf.request.kind;
-  if (kind == DisplayKind::KLine || kind == DisplayKind::IndexKLine) return std::make_unique<CCutTechAnalysis>();
-  // the trend kinds: a trend pane of no view and no instrument
-  if (kind == DisplayKind::StockTrend || kind == TickKind || kind == MultiDayKind)
-    if (CCutBase* pane = CreatePane(PaneClass::StockTrend, PaneRequest())) return std::unique_ptr<CCutBase>(pane);
-  // the index panes, which store their indices (and the long-short pane its
-  // kind) after the pane's own part; the star field and the Gann pane store
-  // only that part, which a plain pane reads
+  // the pane of the kind's display, of no view and no instrument: the
+  // index panes store their indices (the long-short pane its kind) after
+  // the pane's own part; the star field and the Gann pane store only that
+  // part, which a plain pane reads
+  bool known = false;
+  const PaneClass paneClass = ClassOfPageKind(kind, known);
+  if (known && paneClass == PaneClass::TechAnalysis) return std::make_unique<CCutTechAnalysis>();
   PaneRequest request;
   request.kind = kind & 0xFFFF;
-  CCutBase* pane = nullptr;
-  switch (kind) {
-    case 24:
-    case 33:
-      pane = CreatePane(PaneClass::MultiIndex, request);
-      break;
-    case 34:
-      pane = CreatePane(PaneClass::TwoIndex, request);
-      break;
-    case 21:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-      pane = CreatePane(PaneClass::IndexADLBBI, request);
-      break;
-    default:
-      if ((kind >= 16 && kind <= 29) || kind == 40) pane = CreatePane(PaneClass::IndexTrend, request);
-      break;
-  }
-  if (pane) return std::unique_ptr<CCutBase>(pane);
+  if (known && paneClass != PaneClass::StarField && paneClass != PaneClass::GannAnalysis &&
+      paneClass != PaneClass::BasicInfo)
+    if (CCutBase* pane = CreatePane(paneClass, request)) return std::unique_ptr<CCutBase>(pane);
   return std::make_unique<CCutBase>();
 }
 

@@ -9,6 +9,7 @@
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/panels/BasicInfo.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/tests/page_frame.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
@@ -67,20 +68,10 @@ TEST_F(PanelPanes, AViewShowsTheBasicInformationTableAndTheRightManagerFromTheir
 // a new instrument, switches to the panel type (beside the frame's right
 // bar only) and shows the trend page's instrument.
 TEST_F(PanelPanes, TheRightManagerFollowsTheActivatedChartPage) {
-  class Frame : public CWnd {
-   public:
-    struct State : CPageFrameState {
-      bool HasRightPanel() override { return true; }
-    } state;
-    Frame() {
-      CreateEx(0, AfxRegisterWndClass(0), "page", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
-      RegisterPageFrame(this, &state);
-    }
-    ~Frame() override {
-      UnregisterPageFrame(this);
-      DestroyWindow();
-    }
-  } frame;
+  struct State : CPageFrameState {
+    bool HasRightPanel() override { return true; }
+  } state;
+  pagetest::PageFrame frame(&state);
   CViewCutPage chart, panelPage;
   ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 200, 200), 1));
   ASSERT_TRUE(panelPage.CreateView(&frame, CRect(200, 0, 400, 200), 2));
@@ -100,7 +91,7 @@ TEST_F(PanelPanes, TheRightManagerFollowsTheActivatedChartPage) {
   EXPECT_EQ(manager->PanelType(), 3);
   ASSERT_NE(manager->PanelStock(), nullptr);
   EXPECT_EQ(manager->PanelStock()->codeInfo.GetCode(), "AUTD");
-  EXPECT_EQ(frame.state.currentPage, &chart);
+  EXPECT_EQ(state.currentPage, &chart);
   EXPECT_EQ(chart.ActivatePage(3, &gold, 0, &chart), 0) << "nothing new";
   EXPECT_EQ(chart.ActivatePage(3, &silver, 0, &chart), 1);
   EXPECT_EQ(manager->PanelStock()->codeInfo.GetCode(), "AGTD");

@@ -11,23 +11,13 @@
 #include "quotation/tools/ToolDialogs.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/tests/page_frame.h"
 #include "quotation/views/PaneDialogs.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
 
-class Frame : public CWnd {
- public:
-  Frame() {
-    CreateEx(0, AfxRegisterWndClass(0), "页面", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
-    RegisterPageFrame(this, &state);
-  }
-  ~Frame() override {
-    UnregisterPageFrame(this);
-    DestroyWindow();
-  }
-  CPageFrameState state;
-};
+using Frame = pagetest::PageFrame;
 
 class ToolDialogs : public ::testing::Test {
  protected:

@@ -5,23 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/tests/page_frame.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
 
-class Frame : public CWnd {
- public:
-  Frame() {
-    CreateEx(0, AfxRegisterWndClass(0), "页面", WS_POPUP, 0, 0, 600, 400, nullptr, 0);
-    RegisterPageFrame(this, &state);
-  }
-  ~Frame() override {
-    UnregisterPageFrame(this);
-    DestroyWindow();
-  }
-  CPageFrameState state;
-};
+using Frame = pagetest::PageFrame;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/tests/page_frame.h"
 #include "quotation/views/PaneDialogs.h"
 #include "quotation/views/ViewCutPage.h"
 #include "platform/user_test.h"
@@ -18,18 +19,7 @@ using namespace cutpage;
 
 namespace {
 
-class Frame : public CWnd {
- public:
-  Frame() {
-    CreateEx(0, AfxRegisterWndClass(0), "页面", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
-    RegisterPageFrame(this, &state);
-  }
-  ~Frame() override {
-    UnregisterPageFrame(this);
-    DestroyWindow();
-  }
-  CPageFrameState state;
-};
+using Frame = pagetest::PageFrame;
 
 CString Caption(CWnd* window) {
   CString text;
