@@ -792,7 +792,12 @@ BOOL DestroyWindow(HWND hwnd) {
 
 // ------------------------------------------------------------------ queries
 
-BOOL IsWindow(HWND hwnd) { return get(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  if (get(hwnd)) return TRUE;
+  // a window of another process of the suite, as long as it is there
+  int64_t alive = 0;
+  return isRemote(hwnd) && remoteQuery(hwnd, QueryIsWindow, &alive) && alive ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND hwnd) {
   Lock l(lock());
@@ -891,6 +896,7 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND SetParent(HWND child, HWND newParent) {
   auto w = get(child);
+  if (!w && isRemote(child)) return embedForeign(child, newParent);
   if (!w) {
     setError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
