@@ -1,5 +1,6 @@
 #include "quotation/shell/TradeArea.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -70,6 +71,7 @@ bool CTradeArea::Create() {
   if (!bar_.Create(CoolBarTitle, frame_, CSize(200, 200), TRUE, CoolBarId, WS_CHILD | CBRS_BOTTOM)) return false;
   bar_.EnableDocking(CBRS_ALIGN_BOTTOM);
   frame_->DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+  frame_->SubclassDockBars();
   // hidden until the client reports itself or the user asks for it
   ShowTradeArea(false);
   return true;
@@ -96,7 +98,9 @@ LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
     case tradecode::Embed:
       if (message.window != 0) {
         HWND window = reinterpret_cast<HWND>(message.window);
+        // a window of another program goes into the bar's area on the screen
         if (!::SetParent(window, bar_.GetSafeHwnd())) ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
+        else if (getenv("QUOTATION_TRACE")) printf("Quotation: the trading client's window is in the trading area\n");
         ::ShowWindow(window, SW_SHOW);
         window_ = window;
         frame_->StartTradingWindowWatch([this] { WatchTick(); });
