@@ -497,6 +497,8 @@ TEST_F(X11Windows, AWindowOfAnotherProgramGoesIntoOursAndFollowsItsParent) {
   EXPECT_TRUE(Wait([&] {
     return server->Geometry(theirs, &placed) && placed.left == origin.x && placed.right - placed.left == 300;
   }));
+  // its program paints it at its new size
+  EXPECT_TRUE(Wait([&] { return server->Pixel(theirs, 280, 140) == kPeerBlue; })) << server->Pixel(theirs, 280, 140);
   EXPECT_TRUE(server->SaveScreenPNG(suitepaths::BinaryDir() + "/user_x11_embedded.png"));
 
   // the parent goes: the window is given back to the screen
