@@ -470,6 +470,11 @@ BOOL CTesselApp::InitInstance() {
     m_tradeArea->startClient = [] { qshell::StartTradingClientFor(nullptr); };
     qshell::SetTradeArea(m_tradeArea.get());
     m_frame->SetCopyDataHook([area = m_tradeArea.get()](const COPYDATASTRUCT* data) { return area->OnCopyData(data); });
+    m_tradingAwaited = getenv("QUOTATION_AWAIT_TRADING_WINDOW") != nullptr;
+    m_tradeArea->embedded = [this] {
+      m_tradingEmbedded = true;
+      FinishDemonstration();
+    };
   }
   if (qshell::InstalledDocumentServices().saveOpenPages)
     m_frame->SetSaveOpenPages([frame = m_frame] { qshell::InstalledDocumentServices().saveOpenPages(frame); });
@@ -826,7 +831,9 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
 
 void CTesselApp::FinishDemonstration() {
   // Once the prices came and the frame timer refreshed the page.
-  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished) return;
+  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished ||
+      (m_tradingAwaited && !m_tradingEmbedded))
+    return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
   ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {

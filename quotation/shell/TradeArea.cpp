@@ -99,8 +99,12 @@ LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
       if (message.window != 0) {
         HWND window = reinterpret_cast<HWND>(message.window);
         // a window of another program goes into the bar's area on the screen
-        if (!::SetParent(window, bar_.GetSafeHwnd())) ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
-        else if (getenv("QUOTATION_TRACE")) printf("Quotation: the trading client's window is in the trading area\n");
+        if (!::SetParent(window, bar_.GetSafeHwnd())) {
+          ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
+        } else {
+          if (getenv("QUOTATION_TRACE")) printf("Quotation: the trading client's window is in the trading area\n");
+          if (embedded) embedded();
+        }
         ::ShowWindow(window, SW_SHOW);
         window_ = window;
         frame_->StartTradingWindowWatch([this] { WatchTick(); });

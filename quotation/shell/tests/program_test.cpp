@@ -1258,11 +1258,12 @@ TEST_F(ProgramTest, TheTradingClientStartedAtOnceGoesIntoTheTradingAreaOfTheMain
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[TRADE]\n立即启动=1\n"));
   ASSERT_TRUE(WriteFile(bin_ + "iconfig.ini", "[ICONFIG]\nTradeExeName=" + name + ".exe\nORDER=client.sh\n"));
   const std::string parents = dir_.File("parents.txt");
-  ASSERT_TRUE(WriteFile(bin_ + "client.sh", "#!/bin/sh\nQUOTATION_FAKE_TRADING_CLIENT='" + parents + "' exec '" +
-                                                std::string(self) + "' \"$@\"\n"));
+  // on the program's display (the test's own environment is headless)
+  ASSERT_TRUE(WriteFile(bin_ + "client.sh", "#!/bin/sh\nPLATFORM_HEADLESS=0 QUOTATION_FAKE_TRADING_CLIENT='" + parents +
+                                                "' exec '" + std::string(self) + "' \"$@\"\n"));
   chmod((bin_ + "client.sh").c_str(), 0755);
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_AWAIT_TRADING_WINDOW=1"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the trading client is started at once (1)\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the trading client's window is in the trading area\n")) << out;
