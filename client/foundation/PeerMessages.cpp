@@ -21,8 +21,9 @@ int CCopyDataSender::Send(intptr_t senderWnd, int code) {
   const intptr_t target = m_target;
   if (target == 0) return 0;
   HWND hwnd = reinterpret_cast<HWND>(target);
-  // The host window belongs to another process; a window that has gone
-  // away makes the send itself return 0 without delivering anything.
+  // The host window belongs to another process, for which IsWindow of this
+  // window layer answers false; a window that has gone away makes the send
+  // itself return 0 without delivering anything.
   std::string text = FormatText(senderWnd, code);
   COPYDATASTRUCT cds;
   cds.dwData = 12;

@@ -28,6 +28,17 @@ CodeState StateOfCode(int code) {
       return {false, false};
   }
 }
+
+// The layer's IsWindow knows only this program's windows; a window of
+// another program (the trading client's) answers through the link between
+// the programs, and a handle that names no window there fails as a local
+// one does.
+bool WindowAlive(HWND window) {
+  if (::IsWindow(window)) return true;
+  ::SetLastError(0);
+  ::SendMessage(window, WM_NULL, 0, 0);
+  return ::GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
+}
 }  // namespace
 
 CTradeArea* GetTradeArea() { return g_area; }
@@ -126,7 +137,7 @@ LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
 }
 
 void CTradeArea::WatchTick() {
-  if (window_ && ::IsWindow(window_)) return;
+  if (window_ && WindowAlive(window_)) return;
   frame_->StopTradingWindowWatch();
   ShowTradeArea(false);
   embedded_ = false;

@@ -148,10 +148,8 @@ void serve(int fd) {
     rp.result = (int64_t)(uintptr_t)h;
   } else if (rq.op == OpQuery) {
     // answered here, without the window's thread
-    rp.ok = 1;
-    if (rq.msg == QueryIsWindow) rp.result = get(target) != nullptr;
-    else if (rq.msg == QueryXWindow) rp.result = (int64_t)topLevelXWindow(target);
-    else rp.ok = 0;
+    rp.ok = rq.msg == QueryXWindow;
+    if (rp.ok) rp.result = (int64_t)topLevelXWindow(target);
   } else if (get(target)) {
     // The answer leaves before the window's thread can go on: that thread may
     // end the process as soon as it has the message (WM_CLOSE, a last

@@ -205,11 +205,10 @@ extern std::atomic<int> g_modalHandlerBusy;
 bool isRemote(HWND h);
 bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* result);
 HWND remoteFindWindow(LPCSTR cls, LPCSTR name);
-// Questions about a window of another process of the suite, answered by
-// that process: whether it is a window, and the X window of the top-level
-// window it is (0 when it is none, or headless). False when the process
-// cannot be asked.
-enum : uint32_t { QueryIsWindow = 1, QueryXWindow = 2 };
+// A question about a window of another process of the suite, answered by
+// that process: the X window of the top-level window it is (0 when it is
+// none, or headless). False when the process cannot be asked.
+enum : uint32_t { QueryXWindow = 2 };
 bool remoteQuery(HWND h, uint32_t what, int64_t* result);
 // This process's answer to the second question (foreign.cpp).
 unsigned long topLevelXWindow(HWND h);

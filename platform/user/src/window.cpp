@@ -792,12 +792,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 // ------------------------------------------------------------------ queries
 
-BOOL IsWindow(HWND hwnd) {
-  if (get(hwnd)) return TRUE;
-  // a window of another process of the suite, as long as it is there
-  int64_t alive = 0;
-  return isRemote(hwnd) && remoteQuery(hwnd, QueryIsWindow, &alive) && alive ? TRUE : FALSE;
-}
+BOOL IsWindow(HWND hwnd) { return get(hwnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hwnd) {
   Lock l(lock());

@@ -89,7 +89,12 @@ struct FakeTradingClientMain : ::testing::Environment {
       SendMessage(host, WM_COPYDATA, reinterpret_cast<WPARAM>(mine), reinterpret_cast<LPARAM>(&data));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (IsWindow(host) && std::chrono::steady_clock::now() < deadline) {
+    auto hostThere = [host] {
+      SetLastError(0);
+      SendMessage(host, WM_NULL, 0, 0);
+      return GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
+    };
+    while (hostThere() && std::chrono::steady_clock::now() < deadline) {
       MSG msg;
       while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
       record();
