@@ -120,12 +120,32 @@ void releaseForeignLocked(PresentX* x, size_t i) {
   int rx = 0, ry = 0;
   Window child;
   if (x->win) XTranslateCoordinates(g.dpy, x->win, g.root, f.x, f.y, &rx, &ry, &child);
+  XSelectInput(g.dpy, f.win, NoEventMask);
   XReparentWindow(g.dpy, f.win, g.root, rx, ry);
   XRemoveFromSaveSet(g.dpy, f.win);
 }
 
 void releaseAllForeignLocked(PresentX* x) {
   while (!x->foreign.empty()) releaseForeignLocked(x, x->foreign.size() - 1);
+}
+
+// What happens to a window of another program inside ours: its program
+// showing it while we keep it hidden (its parent is) is undone, and a
+// window that is gone is forgotten. True when the event was about one.
+bool foreignEventLocked(const XEvent& ev) {
+  if (ev.type != MapNotify && ev.type != DestroyNotify) return false;
+  const Window w = ev.type == MapNotify ? ev.xmap.window : ev.xdestroywindow.window;
+  for (auto* s : surfaces()) {
+    if (!s->x) continue;
+    auto& list = s->x->foreign;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].win != w) continue;
+      if (ev.type == DestroyNotify) list.erase(list.begin() + (long)i);
+      else if (!list[i].shown) XUnmapWindow(g.dpy, w);
+      return true;
+    }
+  }
+  return false;
 }
 
 // Caller holds the lock.
@@ -856,6 +876,7 @@ BOOL PresentEmbedForeignWindow(PresentSurface* s, unsigned long foreign, int x, 
   if (!f) {
     // back to the root when our connection ends before we give it back
     XAddToSaveSet(g.dpy, (Window)foreign);
+    XSelectInput(g.dpy, (Window)foreign, StructureNotifyMask);
     XReparentWindow(g.dpy, (Window)foreign, px->win, x, y);
     XResizeWindow(g.dpy, (Window)foreign, (unsigned)cx, (unsigned)cy);
     if (shown) XMapRaised(g.dpy, (Window)foreign);
@@ -910,6 +931,7 @@ int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
         g.clipOwned = false;
         continue;
       }
+      if (foreignEventLocked(ev)) continue;
       n += translate(ev, out + n, max - n);
     }
   }

@@ -402,6 +402,11 @@ struct EmbedPeerMain : ::testing::Environment {
         PostQuitMessage(0);
         return 0;
       }
+      if (m == WM_USER + 1) {  // shows itself again, as a program does
+        ShowWindow(h, SW_HIDE);
+        ShowWindow(h, SW_SHOW);
+        return 1;
+      }
       return DefWindowProc(h, m, wp, lp);
     };
     wc.hbrBackground = CreateSolidBrush(kPeerBlue);
@@ -487,6 +492,13 @@ TEST_F(X11Windows, AWindowOfAnotherProgramGoesIntoOursAndFollowsItsParent) {
 
   ShowWindow(area, SW_HIDE);
   EXPECT_TRUE(Wait([&] { return !server->Viewable(theirs); }));
+  // its program showing it again does not show it while the parent is hidden
+  EXPECT_EQ(1, SendMessage(peer, WM_USER + 1, 0, 0));
+  for (int step = 0; step < 40; ++step) {
+    server->Sync();
+    Pump();
+  }
+  EXPECT_FALSE(server->Viewable(theirs));
   ShowWindow(area, SW_SHOW);
   EXPECT_TRUE(Wait([&] { return server->Viewable(theirs); }));
   MoveWindow(area, 10, 20, 300, 150, TRUE);
