@@ -12,6 +12,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/StatusWnd.h"
 
 namespace qshell {
@@ -114,7 +115,7 @@ HWND MdiClientOf(CWnd* strip) {
 
 void CPageTabStrip::SyncPages() {
   HWND client = MdiClientOf(this);
-  if (!m_hWnd || !client) return;
+  if (!m_hWnd || !client || PageTabsHeld(m_hWnd)) return;
   std::vector<HWND> pages;
   for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     pages.push_back(child);

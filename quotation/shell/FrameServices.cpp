@@ -704,7 +704,9 @@ TradingClient& TrackedTradingClient() {
 
 CString TradingClientCommandLine(HWND mainWindow) {
   CString line;
-  line.Format("%d %d", 4, int(reinterpret_cast<intptr_t>(mainWindow)));
+  // the window in full: the upper half of a handle names its process, and
+  // the client reports back to the window it names
+  line.Format("%d %lld", 4, static_cast<long long>(reinterpret_cast<intptr_t>(mainWindow)));
   return line;
 }
 

@@ -42,6 +42,28 @@ void RegisterFrameClass() {
 }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// The dock bars in the order of the table of their previous procedures.
+const UINT DockBarIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
+WNDPROC g_dockBarProcs[4] = {};
+HWND g_dockBars[4] = {};
+
+LRESULT CALLBACK DockBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LONG_PTR entry = ::GetWindowLongPtr(window, GWLP_USERDATA);
+  WNDPROC previous = entry >= 0 && entry < 4 ? g_dockBarProcs[entry] : nullptr;
+  if (!previous) return ::DefWindowProc(window, message, wParam, lParam);
+  const LRESULT result = ::CallWindowProc(previous, window, message, wParam, lParam);
+  if (message == WM_PAINT) {
+    RECT client;
+    ::GetClientRect(window, &client);
+    HDC dc = ::GetDC(window);
+    HBRUSH brush = ::CreateSolidBrush(DockBarColour);
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+    ::ReleaseDC(window, dc);
+  }
+  return result;
+}
 }  // namespace
 
 void SetFrameSettingLookup(SettingLookup lookup) { g_settingLookup = std::move(lookup); }
@@ -172,6 +194,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     PostMessage(WM_COMMAND, GoldQuotationCommand);
   ModifyStyle(WS_CAPTION, 0, SWP_FRAMECHANGED);
   ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, 0, SWP_FRAMECHANGED);
+  // the dock bars made so far (the trading area makes the bottom one later
+  // and has it taken then)
+  SubclassDockBars();
   return 0;
 }
 
@@ -219,6 +244,11 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
 
 void CMainFrame::ChildConnect() {
   if (auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this))) child->ConnectAll();
+}
+
+int CMainFrame::ChildStockQuery(int first, int second, int third, int fourth) {
+  auto* child = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(this));
+  return child ? static_cast<CQVBaseMainFrame*>(child)->Hook37(first, second, third, fourth) : 0;
 }
 
 void CMainFrame::ChildDisconnect() {
@@ -292,7 +322,31 @@ void CMainFrame::OnClose() {
   // closed before the loop ends, instead of the process ending itself.
   if (m_shutdown) m_shutdown();
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.DestroyWindow();
+  RestoreDockBars();
   CMDIFrameWnd::OnClose();
+}
+
+int CMainFrame::SubclassDockBars() {
+  int taken = 0;
+  for (int i = 0; i < 4; ++i) {
+    HWND bar = m_hWnd ? ::GetDlgItem(m_hWnd, DockBarIds[i]) : nullptr;
+    if (!bar || g_dockBars[i] == bar) continue;  // taken once
+    g_dockBars[i] = bar;
+    ::SetWindowLongPtr(bar, GWLP_USERDATA, i);
+    g_dockBarProcs[i] =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DockBarProc)));
+    ++taken;
+  }
+  return taken;
+}
+
+void CMainFrame::RestoreDockBars() {
+  for (int i = 0; i < 4; ++i) {
+    if (g_dockBars[i] && ::IsWindow(g_dockBars[i]) && g_dockBarProcs[i])
+      ::SetWindowLongPtr(g_dockBars[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dockBarProcs[i]));
+    g_dockBars[i] = nullptr;
+    g_dockBarProcs[i] = nullptr;
+  }
 }
 
 bool CMainFrame::StartTradingWindowWatch(std::function<void()> watch) {

@@ -36,6 +36,8 @@ constexpr UINT HelpTopicsCommand = 30448;
 // The code of "Compile Drag Data" for an instrument to show.
 constexpr WPARAM DragInstrument = 4096;
 constexpr UINT WindowClassStyle = CS_DBLCLKS;
+// The colour the dock bars are filled with.
+constexpr COLORREF DockBarColour = RGB(0x33, 0x33, 0x33);
 
 // The system settings the frame reads (texts by number; empty when the
 // setting does not exist). The program installs the chart settings' lookup;
@@ -105,6 +107,11 @@ class CMainFrame : public CMDIFrameWnd {
   // The request of the active page frame's active view (made with new[]):
   // `length` is cleared first; null without a page frame or a view.
   uint8_t* ChildMakeAskData(int serial, int16_t* length);
+  // The four values to the active page frame's four-value operation of its
+  // chart frame part; 0 without a page frame.
+  int ChildStockQuery(int first, int second, int third, int fourth);
+  // The third field of the record (of 32-bit fields); 0 without one.
+  uint32_t GetItemData(const uint32_t* record) const { return record ? record[2] : 0; }
   // The caption text of the title skin: drawn by the title bar itself, so
   // nothing is drawn here; 1.
   int DrawTitleText(CDC* dc, const RECT& rect, int value, const char* text, const char* second) { return 1; }
@@ -145,6 +152,12 @@ class CMainFrame : public CMDIFrameWnd {
   void RecalcLayout(BOOL bNotify = TRUE) override;
   // The status panel's status window (null while there is none).
   CWnd* GetStatusWindow() const { return m_pStatusWnd; }
+  // The frame's dock bars (0xE81B top, 0xE81E bottom, 0xE81C left, 0xE81D
+  // right) that exist and are not yet taken paint their area in 0x333333
+  // after their own painting; at the end they get their own procedures
+  // back. How many are taken now.
+  int SubclassDockBars();
+  void RestoreDockBars();
   // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
   // command icons from; without the resource it has no buttons.
   CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "platform/idtable.h"
@@ -22,6 +23,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/CommandStates.h"
@@ -38,6 +40,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/DayTip.h"
@@ -63,6 +66,8 @@ void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
 // the instrument list has arrived, or when the wait runs out.
 constexpr UINT DemonstrationWaitMs = 20000;
+// The program's title, the main frame's without a prefix of the profile.
+const char* const ProductTitle = "Quotation 行情分析";
 // How long start-up waits for a running copy asked to close.
 constexpr int RunningCopyWaitMs = 10000;
 constexpr int PushesBeforeShot = 3;
@@ -439,11 +444,18 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::UpdateCheck);
   qshell::StartUpdateCheck(folder);
   Step(StartupStep::SiteRecord);
+  const bool site = qshell::ReadProgramSiteRecord(GetIniFileName());
+  if (m_trace)
+    printf("Quotation: the site record %s\n", site ? "was read from Communication.ini" : "stays as it was (no file)");
+  // Until the end of start-up the page tabs do not follow the pages (when
+  // there is a tab strip already; before the main frame there is none).
   Step(StartupStep::HoldTabManager);
+  auto tabHold = std::make_unique<qshell::TabManagerLock>();
+  if (m_trace) printf("Quotation: %s\n", tabHold->Holds() ? "the page tabs are held" : "no page tabs to hold yet");
 
   Step(StartupStep::MainFrame);
   m_frame = new CMainFrame;
-  if (!m_frame->CreateMainFrame("Quotation 行情分析")) {
+  if (!m_frame->CreateMainFrame(ProductTitle)) {
     delete m_frame;
     m_frame = nullptr;
     return FALSE;
@@ -458,6 +470,11 @@ BOOL CTesselApp::InitInstance() {
     m_tradeArea->startClient = [] { qshell::StartTradingClientFor(nullptr); };
     qshell::SetTradeArea(m_tradeArea.get());
     m_frame->SetCopyDataHook([area = m_tradeArea.get()](const COPYDATASTRUCT* data) { return area->OnCopyData(data); });
+    m_tradingAwaited = getenv("QUOTATION_AWAIT_TRADING_WINDOW") != nullptr;
+    m_tradeArea->embedded = [this] {
+      m_tradingEmbedded = true;
+      FinishDemonstration();
+    };
   }
   if (qshell::InstalledDocumentServices().saveOpenPages)
     m_frame->SetSaveOpenPages([frame = m_frame] { qshell::InstalledDocumentServices().saveOpenPages(frame); });
@@ -602,6 +619,14 @@ BOOL CTesselApp::InitInstance() {
       }
   }
   Step(StartupStep::RecordUserWindow);
+  {
+    CString title;
+    m_frame->GetWindowText(title);
+    // where other programs find it, as the page frames record it again
+    const bool recorded = qshell::RecordMainWindowInRegistry(title);
+    if (m_trace)
+      printf("Quotation: the main window %s the user's registry\n", recorded ? "is recorded in" : "is not in");
+  }
   Step(StartupStep::TipOfTheDay);
   // The tip of the day, unless the user switched it off at its last close
   // or the program runs embedded or automated (no start screen then).
@@ -618,10 +643,13 @@ BOOL CTesselApp::InitInstance() {
   }
 
   Step(StartupStep::StartTradingClient);
-  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), qshell::UpdateAnnounced()))
-    Log("立即启动: the trading client is started by the page frames");
+  if (qshell::StartsTradingClient(GetProfileString("TRADE", "立即启动", ""), qshell::UpdateAnnounced())) {
+    const int started = qshell::StartTradingClientFor(nullptr);
+    if (m_trace) printf("Quotation: the trading client is started at once (%d)\n", started);
+  }
 
   Step(StartupStep::ReleaseTabManager);
+  tabHold.reset();
   StartDemonstration();
   return TRUE;
 }
@@ -803,7 +831,9 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
 
 void CTesselApp::FinishDemonstration() {
   // Once the prices came and the frame timer refreshed the page.
-  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished) return;
+  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished ||
+      (m_tradingAwaited && !m_tradingEmbedded))
+    return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
   ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {

@@ -140,6 +140,10 @@ class CTesselApp : public CQVControlApp {
   int m_startups = 0;
   int m_refreshes = 0;
   bool m_finished = false;
+  // QUOTATION_AWAIT_TRADING_WINDOW: the screenshot waits until the trading
+  // client's window is in the trading area.
+  bool m_tradingAwaited = false;
+  bool m_tradingEmbedded = false;
   std::string m_server;
   bool m_connectTried = false;
   std::string m_screenshot;

@@ -1,5 +1,6 @@
 #include "quotation/shell/TradeArea.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -26,6 +27,17 @@ CodeState StateOfCode(int code) {
     default:
       return {false, false};
   }
+}
+
+// The layer's IsWindow knows only this program's windows; a window of
+// another program (the trading client's) answers through the link between
+// the programs, and a handle that names no window there fails as a local
+// one does.
+bool WindowAlive(HWND window) {
+  if (::IsWindow(window)) return true;
+  ::SetLastError(0);
+  ::SendMessage(window, WM_NULL, 0, 0);
+  return ::GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
 }
 }  // namespace
 
@@ -70,6 +82,7 @@ bool CTradeArea::Create() {
   if (!bar_.Create(CoolBarTitle, frame_, CSize(200, 200), TRUE, CoolBarId, WS_CHILD | CBRS_BOTTOM)) return false;
   bar_.EnableDocking(CBRS_ALIGN_BOTTOM);
   frame_->DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+  frame_->SubclassDockBars();
   // hidden until the client reports itself or the user asks for it
   ShowTradeArea(false);
   return true;
@@ -96,7 +109,13 @@ LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
     case tradecode::Embed:
       if (message.window != 0) {
         HWND window = reinterpret_cast<HWND>(message.window);
-        if (!::SetParent(window, bar_.GetSafeHwnd())) ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
+        // a window of another program goes into the bar's area on the screen
+        if (!::SetParent(window, bar_.GetSafeHwnd())) {
+          ::MessageBoxA(frame_->GetSafeHwnd(), "", "", MB_OK);
+        } else {
+          if (getenv("QUOTATION_TRACE")) printf("Quotation: the trading client's window is in the trading area\n");
+          if (embedded) embedded();
+        }
         ::ShowWindow(window, SW_SHOW);
         window_ = window;
         frame_->StartTradingWindowWatch([this] { WatchTick(); });
@@ -118,7 +137,7 @@ LRESULT CTradeArea::OnCopyData(const COPYDATASTRUCT* data) {
 }
 
 void CTradeArea::WatchTick() {
-  if (window_ && ::IsWindow(window_)) return;
+  if (window_ && WindowAlive(window_)) return;
   frame_->StopTradingWindowWatch();
   ShowTradeArea(false);
   embedded_ = false;

@@ -68,6 +68,8 @@ class CTradeArea {
   // of iconfig.ini) and its start (the page frames' trading command).
   std::function<CString()> tradeExeName;
   std::function<void()> startClient;
+  // Told once a client's window is in the bar.
+  std::function<void()> embedded;
 
  private:
   CMainFrame* frame_;

@@ -44,6 +44,14 @@ struct PresentX {
   Window owner = 0;
   bool shaped = false;      // a shape of the colour key is set
   bool shapeStale = false;  // the picture or the key changed since
+  // windows of other programs put inside this one, where they are and
+  // whether they are mapped (as last asked of the server)
+  struct Foreign {
+    Window win;
+    int x, y, cx, cy;
+    bool shown;
+  };
+  std::vector<Foreign> foreign;
 };
 
 namespace {
@@ -104,11 +112,48 @@ PresentX* xOf(PresentSurface* s) {
   return s->x;
 }
 
+// Gives a window of another program back to the root window, where it is
+// on the screen. Caller holds the lock.
+void releaseForeignLocked(PresentX* x, size_t i) {
+  const PresentX::Foreign f = x->foreign[i];
+  x->foreign.erase(x->foreign.begin() + (long)i);
+  int rx = 0, ry = 0;
+  Window child;
+  if (x->win) XTranslateCoordinates(g.dpy, x->win, g.root, f.x, f.y, &rx, &ry, &child);
+  XSelectInput(g.dpy, f.win, NoEventMask);
+  XReparentWindow(g.dpy, f.win, g.root, rx, ry);
+  XRemoveFromSaveSet(g.dpy, f.win);
+}
+
+void releaseAllForeignLocked(PresentX* x) {
+  while (!x->foreign.empty()) releaseForeignLocked(x, x->foreign.size() - 1);
+}
+
+// What happens to a window of another program inside ours: its program
+// showing it while we keep it hidden (its parent is) is undone, and a
+// window that is gone is forgotten. True when the event was about one.
+bool foreignEventLocked(const XEvent& ev) {
+  if (ev.type != MapNotify && ev.type != DestroyNotify) return false;
+  const Window w = ev.type == MapNotify ? ev.xmap.window : ev.xdestroywindow.window;
+  for (auto* s : surfaces()) {
+    if (!s->x) continue;
+    auto& list = s->x->foreign;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].win != w) continue;
+      if (ev.type == DestroyNotify) list.erase(list.begin() + (long)i);
+      else if (!list[i].shown) XUnmapWindow(g.dpy, w);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Caller holds the lock.
 void closeLocked() {
   if (!g.dpy) return;
   for (auto* s : surfaces()) {
     if (!s->x) continue;
+    releaseAllForeignLocked(s->x);
     if (s->x->ic) XDestroyIC(s->x->ic);
     if (s->x->win) XDestroyWindow(g.dpy, s->x->win);
     delete s->x;
@@ -607,6 +652,7 @@ void xInputMethodChanged(PresentSurface* s) {
 void xDestroyed(PresentSurface* s) {
   if (!s->x) return;
   if (g.dpy) {
+    releaseAllForeignLocked(s->x);
     if (s->x->ic) XDestroyIC(s->x->ic);
     if (s->x->win) XDestroyWindow(g.dpy, s->x->win);
     XFlush(g.dpy);
@@ -810,6 +856,59 @@ unsigned long PresentSurfaceXWindow(PresentSurface* s) {
   return s->x->win;
 }
 
+BOOL PresentEmbedForeignWindow(PresentSurface* s, unsigned long foreign, int x, int y, int cx, int cy, BOOL shown) {
+  if (!xMode() || !foreign) return FALSE;
+  std::lock_guard<std::mutex> l(lock());
+  if (!present::live(s) || !g.dpy || !s->x || !s->x->win) return FALSE;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(g.dpy, (Window)foreign, &attributes)) return FALSE;  // gone
+  if (cx < 1) cx = 1;
+  if (cy < 1) cy = 1;
+  // a window is inside one surface at a time
+  for (auto* other : surfaces())
+    if (other != s && other->x)
+      for (size_t i = 0; i < other->x->foreign.size(); ++i)
+        if (other->x->foreign[i].win == foreign) releaseForeignLocked(other->x, i);
+  PresentX* px = s->x;
+  PresentX::Foreign* f = nullptr;
+  for (auto& entry : px->foreign)
+    if (entry.win == foreign) f = &entry;
+  if (!f) {
+    // back to the root when our connection ends before we give it back
+    XAddToSaveSet(g.dpy, (Window)foreign);
+    XSelectInput(g.dpy, (Window)foreign, StructureNotifyMask);
+    XReparentWindow(g.dpy, (Window)foreign, px->win, x, y);
+    XResizeWindow(g.dpy, (Window)foreign, (unsigned)cx, (unsigned)cy);
+    if (shown) XMapRaised(g.dpy, (Window)foreign);
+    else XUnmapWindow(g.dpy, (Window)foreign);
+    px->foreign.push_back(PresentX::Foreign{(Window)foreign, x, y, cx, cy, shown != FALSE});
+  } else {
+    if (f->x != x || f->y != y || f->cx != cx || f->cy != cy)
+      XMoveResizeWindow(g.dpy, f->win, x, y, (unsigned)cx, (unsigned)cy);
+    if (f->shown != (shown != FALSE)) {
+      if (shown) XMapRaised(g.dpy, f->win);
+      else XUnmapWindow(g.dpy, f->win);
+    }
+    *f = PresentX::Foreign{(Window)foreign, x, y, cx, cy, shown != FALSE};
+  }
+  XFlush(g.dpy);
+  return TRUE;
+}
+
+void PresentReleaseForeignWindow(unsigned long foreign) {
+  if (!xMode() || !foreign) return;
+  std::lock_guard<std::mutex> l(lock());
+  if (!g.dpy) return;
+  for (auto* s : surfaces())
+    if (s->x)
+      for (size_t i = 0; i < s->x->foreign.size(); ++i)
+        if (s->x->foreign[i].win == foreign) {
+          releaseForeignLocked(s->x, i);
+          XFlush(g.dpy);
+          return;
+        }
+}
+
 int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
   if (!xMode()) return 0;
   std::lock_guard<std::mutex> l(lock());
@@ -832,6 +931,7 @@ int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
         g.clipOwned = false;
         continue;
       }
+      if (foreignEventLocked(ev)) continue;
       n += translate(ev, out + n, max - n);
     }
   }

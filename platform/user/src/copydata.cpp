@@ -21,7 +21,7 @@ namespace {
 
 const uint32_t kMagic = 0x44434C50;  // "PLCD"
 const uint32_t kMaxData = 64u << 20;
-enum Op : uint32_t { OpSend = 1, OpPost = 2, OpFind = 3 };
+enum Op : uint32_t { OpSend = 1, OpPost = 2, OpFind = 3, OpQuery = 4 };
 
 #pragma pack(push, 1)
 struct Request {
@@ -146,6 +146,10 @@ void serve(int fd) {
     HWND h = FindWindowEx(nullptr, nullptr, anyCls ? nullptr : cls.c_str(), anyName ? nullptr : name.c_str());
     rp.ok = h != nullptr;
     rp.result = (int64_t)(uintptr_t)h;
+  } else if (rq.op == OpQuery) {
+    // answered here, without the window's thread
+    rp.ok = rq.msg == QueryXWindow;
+    if (rp.ok) rp.result = (int64_t)topLevelXWindow(target);
   } else if (get(target)) {
     // The answer leaves before the window's thread can go on: that thread may
     // end the process as soon as it has the message (WM_CLOSE, a last
@@ -274,6 +278,18 @@ bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* resu
   if (!ok || !rp.ok) return false;
   if (result) *result = (LRESULT)rp.result;
   return true;
+}
+
+bool remoteQuery(HWND h, uint32_t what, int64_t* result) {
+  if (!isRemote(h)) return false;
+  int fd = connectTo((pid_t)((uintptr_t)h >> 32));
+  if (fd < 0) return false;
+  Request rq{kMagic, OpQuery, (uint64_t)(uintptr_t)h, what, 0, 0, 0, 0};
+  Reply rp{};
+  bool ok = writeAll(fd, &rq, sizeof rq) && readAll(fd, &rp, sizeof rp, false) && rp.magic == kMagic && rp.ok;
+  close(fd);
+  if (ok && result) *result = rp.result;
+  return ok;
 }
 
 HWND remoteFindWindow(LPCSTR cls, LPCSTR name) {

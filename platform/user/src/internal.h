@@ -205,6 +205,21 @@ extern std::atomic<int> g_modalHandlerBusy;
 bool isRemote(HWND h);
 bool remoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool post, LRESULT* result);
 HWND remoteFindWindow(LPCSTR cls, LPCSTR name);
+// A question about a window of another process of the suite, answered by
+// that process: the X window of the top-level window it is (0 when it is
+// none, or headless). False when the process cannot be asked.
+enum : uint32_t { QueryXWindow = 2 };
+bool remoteQuery(HWND h, uint32_t what, int64_t* result);
+// This process's answer to the second question (foreign.cpp).
+unsigned long topLevelXWindow(HWND h);
+// A window of another process made a child of one of ours (SetParent): its
+// X window is put into the X window of our top-level window and follows
+// the new parent's client area and visibility (foreign.cpp). Null when it
+// cannot be done (headless, the other process has no X window for it).
+HWND embedForeign(HWND foreign, HWND parent);
+// Gives windows of other processes back whose parents have gone, and
+// places the others; from the message loop (presentPoll).
+void syncForeignWindows();
 void startCopyDataListener();
 void handleSentMessages();  // of the calling thread, while it waits elsewhere
 // On behalf of another process: `reply` runs with the result on the thread that

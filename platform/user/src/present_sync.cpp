@@ -197,6 +197,7 @@ bool presentBeginMove(HWND h, POINT screen) {
 
 bool presentPoll(bool idle) {
   if (PresentIsHeadless()) return false;
+  syncForeignWindows();
   PresentEvent buf[64];
   int n = PresentPollEvents(buf, 64, idle ? TRUE : FALSE);
   DWORD me = curTid();

@@ -891,6 +891,7 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND SetParent(HWND child, HWND newParent) {
   auto w = get(child);
+  if (!w && isRemote(child)) return embedForeign(child, newParent);
   if (!w) {
     setError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;

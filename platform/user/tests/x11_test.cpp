@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "platform/base/tests/suite_paths.h"
@@ -15,11 +19,14 @@
 #include "platform/winbase.h"
 #include "platform/winuser.h"
 // after the test framework: Xlib defines names such as None and Bool
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "xserver.h"
 
 using namespace platform::test;
+
+extern char** environ;
 
 namespace {
 const COLORREF kRed = RGB(220, 0, 0);
@@ -376,4 +383,140 @@ TEST_F(X11Windows, AVisiblePopUpChildOfNoSizeWaitsForOneBeforeItIsShown) {
   MoveWindow(outline, 0, 0, 0, 0, TRUE);
   EXPECT_TRUE(Wait([&] { return !server->Viewable(XOf(outline)); }));
   DestroyWindow(outline);
+}
+
+namespace {
+const char* kEmbedPeerEnv = "PLATFORM_USER_EMBED_PEER";
+const COLORREF kPeerBlue = RGB(0, 0, 200);
+
+// The peer: another program of the suite showing a blue window on the
+// display, until it is asked to close (or twenty seconds pass). It runs
+// before the first test, once every part of the program is set up.
+struct EmbedPeerMain : ::testing::Environment {
+  void SetUp() override {
+    const char* title = getenv(kEmbedPeerEnv);
+    if (!title) return;
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+      }
+      if (m == WM_USER + 1) {  // shows itself again, as a program does
+        ShowWindow(h, SW_HIDE);
+        ShowWindow(h, SW_SHOW);
+        return 1;
+      }
+      return DefWindowProc(h, m, wp, lp);
+    };
+    wc.hbrBackground = CreateSolidBrush(kPeerBlue);
+    wc.lpszClassName = "EmbedPeer";
+    RegisterClassEx(&wc);
+    HWND w = CreateWindowEx(0, "EmbedPeer", title, WS_POPUP, 700, 600, 150, 90, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    _exit(0);
+  }
+};
+::testing::Environment* const g_embedPeerMain = ::testing::AddGlobalTestEnvironment(new EmbedPeerMain);
+
+// The X window among `parent`'s children that belongs to process `pid`.
+Window ChildOfProcess(Display* d, Window parent, pid_t pid) {
+  Window root = 0, up = 0, *kids = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return 0;
+  const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  for (unsigned i = 0; i < n && !found; ++i) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, kids[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && *(long*)data == pid)
+      found = kids[i];
+    if (data) XFree(data);
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+}  // namespace
+
+// A window of another program made a child of one of ours: its X window
+// goes into our frame's X window over the new parent's client area, still
+// painted by its own program; it hides and shows with the parent, and goes
+// back to the screen when the parent goes.
+TEST_F(X11Windows, AWindowOfAnotherProgramGoesIntoOursAndFollowsItsParent) {
+  const std::string title = "embed-peer-" + std::to_string(getpid());
+  std::vector<std::string> env{std::string(kEmbedPeerEnv) + "=" + title, "DISPLAY=" + server->Name(),
+                               "PLATFORM_HEADLESS=0"};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "PLATFORM_HEADLESS=", 18) != 0) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  char exe[] = "/proc/self/exe";
+  char* argv[] = {exe, nullptr};
+  pid_t peerPid = 0;
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  ASSERT_EQ(0, posix_spawn(&peerPid, exe, &quiet, nullptr, argv, envp.data()));
+  posix_spawn_file_actions_destroy(&quiet);
+  HWND peer = nullptr;
+  ASSERT_TRUE(Wait([&] { return (peer = FindWindow("EmbedPeer", title.c_str())) != nullptr; }));
+
+  HWND f = Frame("交易区", 40, 50, 400, 300);
+  HWND area =
+      CreateWindowEx(0, frameClass(), "", WS_CHILD | WS_VISIBLE, 30, 40, 220, 130, f, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(f)); }));
+  Window theirs = 0;
+  ASSERT_TRUE(
+      Wait([&] { return (theirs = ChildOfProcess(server->Dpy(), DefaultRootWindow(server->Dpy()), peerPid)); }));
+  ASSERT_TRUE(Wait([&] { return server->Viewable(theirs); }));
+
+  EXPECT_NE(nullptr, SetParent(peer, area));
+  ASSERT_TRUE(Wait([&] { return ChildOfProcess(server->Dpy(), XOf(f), peerPid) == theirs; }));
+  POINT origin{0, 0};
+  ClientToScreen(area, &origin);
+  RECT placed;
+  EXPECT_TRUE(Wait([&] {
+    return server->Geometry(theirs, &placed) && placed.left == origin.x && placed.top == origin.y &&
+           placed.right - placed.left == 220 && placed.bottom - placed.top == 130 && server->Viewable(theirs);
+  })) << placed.left
+      << "," << placed.top << " " << placed.right << "," << placed.bottom;
+  // its own program paints it there
+  EXPECT_TRUE(Wait([&] { return server->Pixel(theirs, 100, 60) == kPeerBlue; })) << server->Pixel(theirs, 100, 60);
+
+  ShowWindow(area, SW_HIDE);
+  EXPECT_TRUE(Wait([&] { return !server->Viewable(theirs); }));
+  // its program showing it again does not show it while the parent is hidden
+  EXPECT_EQ(1, SendMessage(peer, WM_USER + 1, 0, 0));
+  for (int step = 0; step < 40; ++step) {
+    server->Sync();
+    Pump();
+  }
+  EXPECT_FALSE(server->Viewable(theirs));
+  ShowWindow(area, SW_SHOW);
+  EXPECT_TRUE(Wait([&] { return server->Viewable(theirs); }));
+  MoveWindow(area, 10, 20, 300, 150, TRUE);
+  origin = POINT{0, 0};
+  ClientToScreen(area, &origin);
+  EXPECT_TRUE(Wait([&] {
+    return server->Geometry(theirs, &placed) && placed.left == origin.x && placed.right - placed.left == 300;
+  }));
+  // its program paints it at its new size
+  EXPECT_TRUE(Wait([&] { return server->Pixel(theirs, 280, 140) == kPeerBlue; })) << server->Pixel(theirs, 280, 140);
+  EXPECT_TRUE(server->SaveScreenPNG(suitepaths::BinaryDir() + "/user_x11_embedded.png"));
+
+  // the parent goes: the window is given back to the screen
+  DestroyWindow(area);
+  EXPECT_TRUE(Wait([&] { return server->IsRootChild(theirs); }));
+
+  EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  int status = 0;
+  ASSERT_EQ(waitpid(peerPid, &status, 0), peerPid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/present.h"
 #include "platform/winbase.h"
 #include "platform/winreg.h"
+#include "platform/winuser.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "platform/winstr.h"
 #include "quotation/chart/tests/formula_files.h"
@@ -39,6 +41,70 @@ extern char** environ;
 using namespace testsupport;
 
 namespace {
+
+// A trading client the program starts (this test program, run by the
+// program folder's script): it shows its window, reports it to the host
+// window of its command line ("4 <window>") as the trading client does,
+// 9997 and then 9995, and appends to the file of its environment each new
+// parent its X window has (xwininfo's line), until the host has gone.
+struct FakeTradingClientMain : ::testing::Environment {
+  // before the first test, once every part of the program is set up
+  void SetUp() override {
+    const char* file = getenv("QUOTATION_FAKE_TRADING_CLIENT");
+    if (!file) return;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    if (args.size() < 3 || args[1] != "4") _exit(2);
+    HWND host = reinterpret_cast<HWND>(static_cast<intptr_t>(strtoll(args[2].c_str(), nullptr, 10)));
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 200));
+    wc.lpszClassName = "FakeTradingClient";
+    RegisterClassEx(&wc);
+    HWND mine = CreateWindowEx(0, "FakeTradingClient", "fake trading client", WS_POPUP, 100, 100, 300, 120, nullptr,
+                               nullptr, nullptr, nullptr);
+    ShowWindow(mine, SW_SHOW);
+    UpdateWindow(mine);
+    std::string parent;
+    auto record = [&] {
+      const unsigned long x = PresentSurfaceXWindow(PresentFindSurface(mine));
+      char command[96];
+      snprintf(command, sizeof command, "xwininfo -tree -id 0x%lx 2>/dev/null", x);
+      std::string line;
+      if (FILE* tree = x ? popen(command, "r") : nullptr) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, tree))
+          if (strstr(buffer, "Parent window id:")) line = buffer;
+        pclose(tree);
+      }
+      if (line.empty() || line == parent) return;
+      parent = line;
+      std::ofstream(file, std::ios::app) << line;
+    };
+    record();
+    for (int code : {9997, 9995}) {
+      const std::string text = std::to_string(reinterpret_cast<intptr_t>(mine)) + " " + std::to_string(code);
+      COPYDATASTRUCT data{12, DWORD(text.size()), const_cast<char*>(text.data())};
+      SendMessage(host, WM_COPYDATA, reinterpret_cast<WPARAM>(mine), reinterpret_cast<LPARAM>(&data));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto hostThere = [host] {
+      SetLastError(0);
+      SendMessage(host, WM_NULL, 0, 0);
+      return GetLastError() != ERROR_INVALID_WINDOW_HANDLE;
+    };
+    while (hostThere() && std::chrono::steady_clock::now() < deadline) {
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      record();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    record();
+    _exit(0);
+  }
+};
+::testing::Environment* const g_fakeTradingClient = ::testing::AddGlobalTestEnvironment(new FakeTradingClientMain);
 
 // A started program whose exit status is awaited; killed when it outlives
 // its test.
@@ -435,6 +501,19 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
     ASSERT_NE(std::string::npos, found) << "step " << step << " missing or out of order:\n" << out;
     at = found + line.size();
   }
+  // The steps other parts own: the site record (no Communication.ini: as it
+  // was), no page tabs to hold before the main frame, the main window in
+  // the user's registry.
+  auto between = [&out](const std::string& line, int before, int after) {
+    const size_t at = out.find("Quotation: " + line + "\n");
+    EXPECT_NE(std::string::npos, at) << line << "\n" << out;
+    EXPECT_LT(out.find("Quotation: step " + std::to_string(before) + " "), at) << line;
+    EXPECT_GT(out.find("Quotation: step " + std::to_string(after) + " "), at) << line;
+  };
+  between("the site record stays as it was (no file)", 10, 11);
+  between("no page tabs to hold yet", 11, 12);
+  between("the main window is recorded in the user's registry", 19, 20);
+  EXPECT_EQ(std::string::npos, out.find("the trading client is started at once")) << "立即启动 is not 1";
   // The eight page templates, and File New opening the first page through
   // the market quote page's template.
   EXPECT_NE(std::string::npos, out.find("Quotation: 8 page templates\n")) << out;
@@ -1170,4 +1249,41 @@ TEST_F(ProgramTest, TheUpdateCheckAtStartStartsTheUpdaterOfAHigherServerVersionA
   for (int i = 0; i < 200 && access(record.c_str(), F_OK) != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ("1\n", ReadFile(record));
+}
+
+// "立即启动" = "1": the end of start-up starts the trading client with the
+// main window; its window, reported by 9997 and 9995, goes into the main
+// frame's trading area: its X window becomes a child of the frame's X
+// window, and goes back to the screen when the program ends.
+TEST_F(ProgramTest, TheTradingClientStartedAtOnceGoesIntoTheTradingAreaOfTheMainFrame) {
+  if (access("/usr/bin/xwininfo", X_OK) != 0) GTEST_SKIP() << "xwininfo is not there";
+  char self[4096] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string name = strrchr(self, '/') + 1;
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[TRADE]\n立即启动=1\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "iconfig.ini", "[ICONFIG]\nTradeExeName=" + name + ".exe\nORDER=client.sh\n"));
+  const std::string parents = dir_.File("parents.txt");
+  // on the program's display (the test's own environment is headless)
+  ASSERT_TRUE(WriteFile(bin_ + "client.sh", "#!/bin/sh\nPLATFORM_HEADLESS=0 QUOTATION_FAKE_TRADING_CLIENT='" + parents +
+                                                "' exec '" + std::string(self) + "' \"$@\"\n"));
+  chmod((bin_ + "client.sh").c_str(), 0755);
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_AWAIT_TRADING_WINDOW=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the trading client is started at once (1)\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the trading client's window is in the trading area\n")) << out;
+  EXPECT_LT(out.find("Quotation: step 21 "), out.find("Quotation: the trading client is started at once")) << out;
+  // the client's X window: first on the screen, then in the main frame's,
+  // and back on the screen once the program has ended
+  std::string lines;
+  for (int i = 0; i < 100 && lines.find("(the root window)", lines.find("Quotation")) == std::string::npos; ++i) {
+    lines = ReadFile(parents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const size_t root = lines.find("(the root window)");
+  const size_t frame = lines.find("\"Quotation");
+  EXPECT_NE(std::string::npos, root) << lines;
+  EXPECT_NE(std::string::npos, frame) << lines;
+  EXPECT_LT(root, frame) << lines;
+  EXPECT_NE(std::string::npos, lines.find("(the root window)", frame)) << lines;
 }

@@ -127,6 +127,18 @@ BOOL PresentGetSurfaceLayered(PresentSurface* s, COLORREF* key, BYTE* alpha, DWO
 // The X window of a shown surface (an X Window id), 0 when headless.
 unsigned long PresentSurfaceXWindow(PresentSurface* s);
 
+// ---- a window of another program inside one of ours (X only) ----
+// Puts the X window `foreign` of another client (a top-level window of
+// another program of the suite) into the surface's X window, its top-left
+// at (x, y) of the surface's image, cx x cy, mapped when `shown`; later
+// calls move, size, show or hide it. It goes back to the root window when
+// released, when the surface goes, and (the X save set) when this
+// program's connection ends. FALSE when headless, when the surface has no
+// X window yet (it was never shown) or when `foreign` does not exist.
+BOOL PresentEmbedForeignWindow(PresentSurface* s, unsigned long foreign, int x, int y, int cx, int cy, BOOL shown);
+// Gives the window back to the root window, where it is on the screen.
+void PresentReleaseForeignWindow(unsigned long foreign);
+
 // ---- the clipboard (X: the CLIPBOARD selection; headless: nothing) ----
 // Takes the selection with the text (GBK), answering other clients as UTF-8;
 // NULL gives it up. FALSE when headless or the server refused.

@@ -1,0 +1,36 @@
+#pragma once
+// Steps of the program's start that belong to other parts of the program:
+// the program's site record and the hold of the page tabs while pages come.
+// Main thread only.
+#include <afxwin.h>
+
+#include "quotation/datalink/SiteConfig.h"
+
+namespace qshell {
+
+// The program's site record ("站点公共信息" of Communication.ini), read
+// once at start.
+siteconfig::SiteInfo& ProgramSiteRecord();
+// Reads it from `iniPath`; a missing file leaves the record as it is
+// (false then).
+bool ReadProgramSiteRecord(const CString& iniPath);
+
+// Holds the page tabs of the main window while it lives: the tab strip
+// does not bring its tabs in line with the page frames until the last hold
+// ends. It takes the strip there is when it is made; with none (before the
+// main frame exists) it holds nothing.
+class TabManagerLock {
+ public:
+  TabManagerLock();
+  ~TabManagerLock();
+  TabManagerLock(const TabManagerLock&) = delete;
+  TabManagerLock& operator=(const TabManagerLock&) = delete;
+  bool Holds() const { return strip_ != nullptr; }
+
+ private:
+  HWND strip_ = nullptr;
+};
+// Whether the strip's tabs are held.
+bool PageTabsHeld(HWND strip);
+
+}  // namespace qshell
