@@ -257,6 +257,31 @@ TEST_F(FrameObjectsTest, AListIsFetchedFileByFileFromTheDownloadAddressIntoTheSe
   EXPECT_TRUE(DownloadWroteFile("b.dat"));
   EXPECT_EQ(0, DownloadProcessingFlag().load());
 
+  // an update program this run downloaded is never started, even when the
+  // program folder holds one of that name
+  testsupport::WriteFile(site.File("files/AutoExe.EXE"), "#!/bin/sh\n");
+  {
+    DownloadRequest request;
+    request.flags = DownloadFlags::OneFile;
+    request.name = "AutoExe.EXE";
+    const int before = shown.closed;
+    frame_->SendMessage(RegisteredMessage(MessageId::DownloadData), 4, reinterpret_cast<LPARAM>(&request));
+    ASSERT_TRUE(PumpUntil([&] { return shown.closed == before + 1; }));
+  }
+  ASSERT_TRUE(DownloadWroteFile("AutoExe.EXE"));
+  struct UpdateHost : FrameServiceHost {
+    CString folder;
+    int exits = 0, starts = 0;
+    CString ProgramFolder() override { return folder; }
+    void Log(const CString&) override {}
+    void PostExit() override { ++exits; }
+    void StartProgram(const CString&, const CString&) override { ++starts; }
+  } update;
+  update.folder = GetSystemPath(4);  // where the download wrote it
+  HandleDownloadDataMessage(update, 2, reinterpret_cast<LPARAM>(new install::DataInstallProgress{9, 0, 0, "", 2}));
+  EXPECT_EQ(0, update.exits);
+  EXPECT_EQ(0, update.starts);
+
   // a missing file leaves nothing; a name outside the Setting folder is not asked for
   for (const char* name : {"missing.dat", "../evil.dat"}) {
     DownloadRequest request;
@@ -387,9 +412,19 @@ TEST_F(FrameObjectsTest, TheNumberFifteenAsksForTheInformationOfTheExchangeOfASt
 }
 
 TEST_F(FrameObjectsTest, TheChartsObjectCommandsReachTheFrame) {
-  // a colour scheme number leaves one of the three bits and redraws
+  // the cost distribution number opens its dialog while the five-shade
+  // scheme is off
   uint64_t& flags = GetPublicData()->chartFlags;
   const uint64_t saved = flags;
+  std::vector<CWnd*> costDialogs;
+  SetCostDistributionDialog([&](CWnd* parent) { costDialogs.push_back(parent); });
+  flags &= ~uint64_t(0x800000);
+  EXPECT_EQ(1, frame_->OnFrameCommand(29869, reinterpret_cast<void*>(intptr_t(27))));
+  flags |= 0x800000;
+  EXPECT_EQ(1, frame_->OnFrameCommand(29869, reinterpret_cast<void*>(intptr_t(27))));
+  EXPECT_EQ(std::vector<CWnd*>{frame_}, costDialogs);
+  SetCostDistributionDialog(nullptr);
+  // a colour scheme number leaves one of the three bits and redraws
   flags |= 0x1000000 | 0x2000000;
   EXPECT_EQ(1, frame_->OnFrameCommand(29869, reinterpret_cast<void*>(intptr_t(57))));
   EXPECT_EQ(0x800000u, flags & (0x800000 | 0x1000000 | 0x2000000));
