@@ -86,7 +86,8 @@ class RecordingFrame : public CChildFrame {
  protected:
   // the version list command is left to the frame's own map
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (LOWORD(wParam) == 26106) return CChildFrame::OnCommand(wParam, lParam);
+    const UINT id = LOWORD(wParam);
+    if (id == 26106 || (id >= 41122 && id <= 41222)) return CChildFrame::OnCommand(wParam, lParam);
     commands.push_back(UINT(LOWORD(wParam)));
     return TRUE;
   }
@@ -409,6 +410,31 @@ TEST_F(FrameObjectsTest, TheNumberFifteenAsksForTheInformationOfTheExchangeOfASt
     EXPECT_NE(std::string::npos, packet.find(c.path));
   }
   view->currentStock = nullptr;
+}
+
+// A service tree item of ServiceTree.ini named by neither a scheme nor a
+// kind asks for its information; an item without a link says so.
+TEST_F(FrameObjectsTest, AServiceItemOfAnInformationKindAsksForItAndOneWithoutALinkSaysSo) {
+  WriteFileBytes(folder_.Native("Setting/ServiceTree.ini"), "[资讯]\nA=http://a.test/;url\nB=\nC=sh/report.txt;研报\n");
+  CMenu menu;
+  ASSERT_TRUE(menu.CreateMenu());
+  menu.AppendMenu(MF_STRING, 41123, "研究报告");
+  menu.AppendMenu(MF_STRING, 41124, "空");
+  main_->SetMenu(&menu);
+  frame_->SendMessage(WM_COMMAND, 41122);  // the login item does nothing
+  EXPECT_TRUE(frame_->packets.empty());
+  frame_->SendMessage(WM_COMMAND, 41123);  // the second key with a value: C
+  ASSERT_EQ(1u, frame_->packets.size());
+  uint16_t type = 0;
+  memcpy(&type, frame_->packets[0].data(), 2);
+  EXPECT_EQ(0x0502, type);
+  EXPECT_NE(std::string::npos, frame_->packets[0].find("sh/report.txt"));
+  EXPECT_TRUE(boxes_.empty());
+  frame_->SendMessage(WM_COMMAND, 41124);  // no third key with a value
+  EXPECT_EQ(std::vector<std::string>{"无此信息!"}, boxes_);
+  EXPECT_EQ(1u, frame_->packets.size());
+  main_->SetMenu(nullptr);
+  menu.DestroyMenu();
 }
 
 TEST_F(FrameObjectsTest, TheChartsObjectCommandsReachTheFrame) {
