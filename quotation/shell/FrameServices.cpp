@@ -340,13 +340,15 @@ int OnObjectCommand(ObjectCommandHost& host, UINT command, ObjectRecord* record,
   switch (command) {
     case 28719:
       return 1;
+    // the formula library reads the formula from the request's second
+    // pointer (the first is the record where there is one)
     case 28720:
       request.Init(0x200);
-      request.m_pFirst = formula;
+      request.m_pSecond = formula;
       break;
     case 28721:
       request.Init(0x300);
-      request.m_pFirst = formula;
+      request.m_pSecond = formula;
       break;
     case 28723:
       request.Init(0x100);

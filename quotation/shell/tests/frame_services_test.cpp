@@ -222,9 +222,12 @@ TEST(ObjectCommands, FormulasByNameWithTheUndefinedSuffixAndTheirRequests) {
     ASSERT_EQ(c.code < 0 ? 0u : 1u, host.requests.size()) << c.command;
     if (c.code < 0) continue;
     EXPECT_EQ(c.code, host.requests[0].m_wCode);
+    // the formula where the formula library reads it: the second pointer
     if (c.code == 0x200 || c.code == 0x300) {
-      EXPECT_EQ(&host.formula, host.requests[0].m_pFirst);
+      EXPECT_EQ(nullptr, host.requests[0].m_pFirst);
+      EXPECT_EQ(&host.formula, host.requests[0].m_pSecond);
     } else if (c.code == 0x100) {
+      EXPECT_EQ(&record, host.requests[0].m_pFirst);
       EXPECT_EQ(&host.formula, host.requests[0].m_pSecond);
     } else {
       EXPECT_EQ(nullptr, host.requests[0].m_pFirst);
