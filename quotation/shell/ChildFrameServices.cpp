@@ -113,16 +113,7 @@ class ChildFrameServices : public FrameServiceHost {
 // profile's "system" section, separated by commas.
 LinkLogin ProgramLinkLogin(CQVChildFrame* frame) {
   LinkLogin login;
-  const CString hosts = frame->ProfileString("system", "PasswordLinkHosts");
-  int start = 0;
-  while (start <= hosts.GetLength()) {
-    const int at = hosts.Find(',', start);
-    CString host = at < 0 ? hosts.Mid(start) : hosts.Mid(start, at - start);
-    host.Trim();
-    if (!host.IsEmpty()) login.passwordHosts.push_back(host);
-    if (at < 0) break;
-    start = at + 1;
-  }
+  login.passwordHosts = SplitCommaList(frame->ProfileString("system", "PasswordLinkHosts"));
   return login;
 }
 

@@ -68,15 +68,7 @@ void RunDemonstrationDownload(CWnd* pageFrame) {
   const char* list = getenv("QUOTATION_DOWNLOAD");
   if (!list || !pageFrame || !::IsWindow(pageFrame->GetSafeHwnd())) return;
   DownloadRequest request;
-  CString names(list);
-  for (int start = 0; start <= names.GetLength();) {
-    const int comma = names.Find(',', start);
-    CString name = comma < 0 ? names.Mid(start) : names.Mid(start, comma - start);
-    name.Trim();
-    if (!name.IsEmpty()) request.names.push_back(name);
-    if (comma < 0) break;
-    start = comma + 1;
-  }
+  request.names = SplitCommaList(list);
   // to the page frame in front, as the main window hands it on
   pageFrame->SendMessage(RegisteredMessage(MessageId::DownloadData), 10, reinterpret_cast<LPARAM>(&request));
   auto written = [&request] {

@@ -590,6 +590,19 @@ int GetLinkSchemeKind(const CString& word) {
   return 0;
 }
 
+std::vector<CString> SplitCommaList(const CString& text) {
+  std::vector<CString> items;
+  for (int start = 0; start <= text.GetLength();) {
+    const int comma = text.Find(',', start);
+    CString item = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
+    item.Trim();
+    if (!item.IsEmpty()) items.push_back(item);
+    if (comma < 0) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
 CString UrlEncode(const CString& text) {
   CString out;
   for (int i = 0; i < text.GetLength(); ++i) {

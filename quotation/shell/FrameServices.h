@@ -249,6 +249,8 @@ struct LinkLogin {
 // password only goes into https addresses of a listed host, otherwise
 // the placeholder is emptied and `refused` set.
 CString FillLinkTarget(const CString& target, const LinkLogin& login, const CString& code, bool* refused);
+// The non-empty items of a comma-separated list, trimmed.
+std::vector<CString> SplitCommaList(const CString& text);
 // URL encoding of a text (unreserved characters kept).
 CString UrlEncode(const CString& text);
 

@@ -29,6 +29,7 @@
 #include "quotation/shell/ProgressWindow.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
+#include "quotation/shell/tests/page_view_fixture.h"
 #include "quotation/shell/tests/pump_until.h"
 #include "../../../tradeapi/tests/support.h"
 
@@ -36,43 +37,8 @@ using namespace qshell;
 
 namespace {
 
-CRuntimeClass NamedClass(const char* name) {
-  return CRuntimeClass{name, int(sizeof(CQVView)), 0xFFFF, nullptr, RUNTIME_CLASS(CWnd), nullptr};
-}
-
-// A page view that records what reaches it.
-class RecordingView : public CQVView {
- public:
-  explicit RecordingView(CRuntimeClass* named) : named_(named) {}
-  CRuntimeClass* GetRuntimeClass() const override { return named_; }
-  int ShowRequest(DisplayRequest* request, bool, bool, int value, bool) override {
-    shown.push_back(*request);
-    showValues.push_back(value);
-    return 1;
-  }
-  std::vector<DisplayRequest> shown;
-  std::vector<int> showValues;
-  std::vector<UINT> keys;
-  std::vector<ViewStockRecord> told;
-  std::vector<WPARAM> toldFlags;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_KEYDOWN) {
-      keys.push_back(UINT(wParam));
-      return 0;
-    }
-    if (message == ViewStockMessage) {
-      told.push_back(*reinterpret_cast<const ViewStockRecord*>(lParam));
-      toldFlags.push_back(wParam);
-      return 0;
-    }
-    return CQVView::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CRuntimeClass* named_;
-};
+using shelltest::NamedViewClass;
+using RecordingView = shelltest::RecordingPageView;
 
 // A page frame that records its commands.
 class RecordingFrame : public CChildFrame {
@@ -97,11 +63,7 @@ class FrameObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFirstFrameFlags();
-    FrameHooks hooks;
-    hooks.startup = [](HWND) {};
-    hooks.openFormulary = [](HWND) { return false; };
-    hooks.progressOpen = [] { return false; };
-    main_ = shelltest::StartMainFrame(app_, hooks, boxes_, [this] { return answer_; });
+    main_ = shelltest::StartMainFrame(app_, shelltest::QuietFrameHooks(), boxes_, [this] { return answer_; });
     ASSERT_NE(nullptr, main_);
     frame_ = new RecordingFrame;
     FramePage record;
@@ -302,7 +264,7 @@ TEST_F(FrameObjectsTest, AListIsFetchedFileByFileFromTheDownloadAddressIntoTheSe
 }
 
 TEST_F(FrameObjectsTest, ACodeWithCtrlIsToldToTheViewADisplayItemIsShownAndNoBrokerIsKnown) {
-  CRuntimeClass cut = NamedClass("CViewCutPage");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage");
   RecordingView* view = AddView(&cut);
   const UINT drag = RegisteredMessage(MessageId::CompileDragData);
   CompileDragData record;
@@ -324,7 +286,8 @@ TEST_F(FrameObjectsTest, ACodeWithCtrlIsToldToTheViewADisplayItemIsShownAndNoBro
   EXPECT_TRUE(view->keys.empty());
   EXPECT_STREQ("AU9999", view->GetDisplayRequest()->code.GetCode());
   EXPECT_EQ(1, frame_->OnDragDataToView(DragAction::ShowCode, reinterpret_cast<LPARAM>(&record)));
-  EXPECT_EQ(std::vector<UINT>{UINT(VK_RETURN)}, view->keys);
+  ASSERT_EQ(1u, view->keys.size());
+  EXPECT_EQ(WPARAM(VK_RETURN), view->keys[0].first);
 
   // a display item of kind 130 becomes the view's request; other kinds
   // and a multi-contract item (272 'J') show nothing here
@@ -373,7 +336,7 @@ TEST_F(FrameObjectsTest, ACodeWithCtrlIsToldToTheViewADisplayItemIsShownAndNoBro
 // The information number 15 of a stock-market instrument asks for its
 // exchange's information of InfoTree.ini; others show the instrument.
 TEST_F(FrameObjectsTest, TheNumberFifteenAsksForTheInformationOfTheExchangeOfAStockMarketInstrument) {
-  CRuntimeClass cut = NamedClass("CViewCutPage");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage");
   RecordingView* view = AddView(&cut);
   WriteFileBytes(folder_.Native("Setting/InfoTree.ini"), "[特色]\n上证信息=sh/%s.txt\n深证信息=sz/%s.txt\n");
   struct Case {
@@ -395,7 +358,8 @@ TEST_F(FrameObjectsTest, TheNumberFifteenAsksForTheInformationOfTheExchangeOfASt
     const LRESULT answer = frame_->OnDragDataToView(DragAction::ShowCode, reinterpret_cast<LPARAM>(&record));
     if (!c.path) {
       EXPECT_TRUE(frame_->packets.empty());
-      EXPECT_EQ(std::vector<UINT>{UINT(VK_RETURN)}, view->keys);
+      ASSERT_EQ(1u, view->keys.size());
+      EXPECT_EQ(WPARAM(VK_RETURN), view->keys[0].first);
       continue;
     }
     EXPECT_EQ(1, answer);

@@ -36,6 +36,7 @@
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
+#include "quotation/shell/tests/page_view_fixture.h"
 #include "quotation/shell/ShellRules.h"
 #include "../../../tradeapi/tests/support.h"
 
@@ -749,11 +750,7 @@ class FrameServicesFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFirstFrameFlags();
-    FrameHooks hooks;
-    hooks.startup = [](HWND) {};
-    hooks.openFormulary = [](HWND) { return false; };
-    hooks.progressOpen = [] { return false; };
-    frame_ = shelltest::StartMainFrame(app_, hooks, boxes_);
+    frame_ = shelltest::StartMainFrame(app_, shelltest::QuietFrameHooks(), boxes_);
     ASSERT_NE(frame_, nullptr);
   }
   void TearDown() override { shelltest::StopMainFrame(app_, frame_); }
