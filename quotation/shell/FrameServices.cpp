@@ -77,6 +77,8 @@ std::atomic<int> g_processing{0};
 std::atomic<unsigned> g_stops{0};
 ProgressState g_progress;
 std::shared_ptr<std::vector<uint8_t>> g_unpacked;
+// Written by the download worker, read by the main thread.
+std::mutex g_downloadedLock;
 std::set<CString> g_downloaded;
 
 // The worker's body: the copy is made before the caller hears it was taken.
@@ -441,16 +443,21 @@ const std::vector<uint8_t>* UnpackedDataBuffer() { return g_unpacked.get(); }
 void NoteDownloadedFile(const CString& name) {
   CString key = name;
   key.MakeLower();
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
   g_downloaded.insert(key);
 }
 
 bool DownloadWroteFile(const CString& name) {
   CString key = name;
   key.MakeLower();
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
   return g_downloaded.count(key) != 0;
 }
 
-void ForgetDownloadedFiles() { g_downloaded.clear(); }
+void ForgetDownloadedFiles() {
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
+  g_downloaded.clear();
+}
 
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request) {
   if (g_processing.load()) {

@@ -349,7 +349,7 @@ LRESULT HandleDownloadMessage(FrameServiceHost& host, WPARAM code, LPARAM data, 
 // Starts the worker; returns when it holds its copy. False when a download
 // is in progress (the user may stop it).
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request);
-// Whether this run wrote a file of the program folder by download (the
+// Whether this run wrote a file by download, from any thread (the
 // update program is then not started).
 void NoteDownloadedFile(const CString& name);
 bool DownloadWroteFile(const CString& name);
