@@ -491,6 +491,13 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   void OnServiceForum();
   void OnContextHelp();
   int RunExternalEntry(const CString& path, const CString& text, const CString& fifth, const CString& number) override;
+  // The charts' object commands (ChildFrameObjects.cpp): a formula's
+  // indicator commands by name and kind, and the commands without a
+  // formula (3089, 3344, 29869 with a number in place of a record).
+  int OnTechCommand(int command, const char* formulaName, int formulaKind) override;
+  int OnFrameCommand(int command, void* data) override;
+  // 26106: the list of the program's file versions, written.
+  void OnWriteFileVersions();
 
   // The command handlers.
   void OnCommandRange(UINT id);

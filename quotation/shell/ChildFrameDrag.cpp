@@ -8,10 +8,12 @@
 #include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/ObjectDialogs.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/shell/TradeArea.h"
@@ -127,8 +129,21 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
     case DragAction::OpenPage:
       if (record && record->m_szName[0]) OpenPageByName(record->m_szName, true);
       return 0;
-    case DragAction::DisplayItem:
+    case DragAction::DisplayItem: {
+      // a display item to the page view's display: a report or a
+      // multi-contract display request
+      const int command = record ? DragItemToCommand(&record->m_item) : -1;
+      if (command == -1 || !active) return 0;
+      if (command == MultiChartPage) {
+        WriteRunLog("the multi-contract display is not part of this program");
+        return 0;
+      }
+      DisplayRequest request;
+      static_assert(sizeof request == sizeof record->m_item, "a drag item holds a display request");
+      memcpy(&request, record->m_item.m_bytes, sizeof request);
+      active->ShowRequest(&request, true, false, 1, false);
       return 0;
+    }
     case DragAction::Period: {
       if (!record) return 0;
       SendMessage(WM_COMMAND, 30023);
@@ -180,11 +195,32 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
       if (!record) return 0;
       const CodeInfo code = DragRecordCode(*record);
       CopyDragData(&code);
+      // the number 15: the information of the current stock-market
+      // instrument, by its exchange's key of InfoTree.ini
+      StockUserInfo* current = ViewStock(view);
+      if (strcmp(record->m_szName, "15") == 0 && current &&
+          GetMarketClass(current->codeInfo.type) == MarketClass::Stocks) {
+        const char* key =
+            GetMarketBourse(current->codeInfo.type) == Bourse::Shanghai ? ShanghaiInfoKey : ShenzhenInfoKey;
+        CString section;
+        const CString path = GetSettingFilePath("InfoTree.ini");
+        if (!LookupInfoTree(path, 0, nullptr, &section, key).IsEmpty())
+          SendInfoRequestOf(this, &current->codeInfo, section, key, "InfoTree.ini");
+        return 1;
+      }
       // the frame's display request with the dropped instrument, shown by
       // the view as its Enter shows a choice
       DisplayRequest request = *GetDisplayRequest();
       request.code = code;
       *view->GetDisplayRequest() = request;
+      if (KeyHeld(VK_CONTROL)) {
+        // Ctrl: the view is told of the instrument without showing it
+        ViewStockRecord told;
+        told.view = view;
+        told.stock = FindStockInfo(&request.code, false);
+        view->SendMessage(ViewStockMessage, ViewStockFlag, reinterpret_cast<LPARAM>(&told));
+        return 0;
+      }
       view->SendMessage(WM_KEYDOWN, VK_RETURN, DragAction::ShowCode);
       return 1;
     }
@@ -203,6 +239,13 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
     case DragAction::DataTip:
       if (record && record->m_szName[0]) ShowDragDataTip(record->m_szName);
       return 0;
+    case DragAction::Broker: {
+      // the one broker list of the program takes the record's broker
+      BrokerListDialog* brokers = record ? GetBrokerListDialog(this) : nullptr;
+      if (!brokers || !brokers->Load(*record)) return -1;
+      brokers->CenterAndShow();
+      return 1;
+    }
     case DragAction::IndexCode: {
       if (!record) return -1;
       const CodeInfo code = DragRecordCode(*record);

@@ -19,12 +19,16 @@
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/DownloadService.h"
+#include "quotation/shell/ProgressWindow.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
 #include "platform/idtable.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/foundation/config/InfoPaths.h"
 
 namespace qshell {
 namespace {
@@ -79,6 +83,15 @@ class ChildFrameServices : public FrameServiceHost {
     if (code == 2 || code == 4) ReloadDownloadedData(code);
   }
   void ShowPrompt(const CString& text) override { frame_->ShowStartupPrompt(text); }
+  void ProgressChanged() override { ShowDownloadProgress(frame_); }
+  // the service item's information, named by its key of ServiceTree.ini
+  void SendInfoRequest(const CString& key, const CString&) override {
+    StockUserInfo* stock = frame_->CurrentContract();
+    if (!SendInfoRequestOf(frame_, stock ? &stock->codeInfo : nullptr, infoSection, key, "ServiceTree.ini"))
+      Log("no information request for the service item " + key);
+  }
+  // The section of ServiceTree.ini the item's key lies in.
+  CString infoSection;
   void PostExit() override { frame_->PostMessage(WM_COMMAND, ID_APP_EXIT); }
   void StartProgram(const CString& path, const CString& parameter) override {
     CString line = "\"" + path + "\" " + parameter;
@@ -100,22 +113,26 @@ class ChildFrameServices : public FrameServiceHost {
 // profile's "system" section, separated by commas.
 LinkLogin ProgramLinkLogin(CQVChildFrame* frame) {
   LinkLogin login;
-  const CString hosts = frame->ProfileString("system", "PasswordLinkHosts");
-  int start = 0;
-  while (start <= hosts.GetLength()) {
-    const int at = hosts.Find(',', start);
-    CString host = at < 0 ? hosts.Mid(start) : hosts.Mid(start, at - start);
-    host.Trim();
-    if (!host.IsEmpty()) login.passwordHosts.push_back(host);
-    if (at < 0) break;
-    start = at + 1;
-  }
+  login.passwordHosts = SplitCommaList(frame->ProfileString("system", "PasswordLinkHosts"));
   return login;
 }
 
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
+
+bool SendInfoRequestOf(CQVChildFrame* frame, const CodeInfo* code, const CString& section, const CString& key,
+                       const char* file) {
+  if (!frame) return false;
+  int length = 0;
+  unsigned char* ask =
+      BuildInfoAskData(code, static_cast<uint8_t>(AdvanceRequestSerial(1)), length, InfoAskType::CodeIndex,
+                       FeatureInfoFormat, platform::IdOf(frame->GetSafeHwnd()), nullptr, section, key, file);
+  if (!ask) return false;
+  frame->SendRequestPacket(ask, length, 1, 0);
+  delete[] ask;
+  return true;
+}
 
 int StartTradingClientFor(CWnd* window) {
   auto* frame = dynamic_cast<CQVChildFrame*>(window ? window : GetActiveChildFrame());
@@ -129,11 +146,13 @@ using namespace qshell;
 
 LRESULT CQVChildFrame::OnDownloadMessage(WPARAM code, LPARAM data) {
   if (code > 1000) return 0;
+  EnsureDownloadService();
   ChildFrameServices services(this);
   return HandleDownloadMessage(services, code, data, 0);
 }
 
 LRESULT CQVChildFrame::OnDownloadDataMsg(WPARAM code, LPARAM data) {
+  EnsureDownloadService();
   ChildFrameServices services(this);
   return HandleDownloadDataMessage(services, code, data);
 }
@@ -145,9 +164,10 @@ void CQVChildFrame::OnServiceTreeCommand(UINT id) {
   if (!menu) return;
   CString title;
   menu->GetMenuString(id, title, MF_BYCOMMAND);
-  CString key;
-  const CString link = LookupInfoTree(GetSettingFilePath("ServiceTree.ini"), int(id - 41122), &key, nullptr, nullptr);
+  CString key, section;
+  const CString link = LookupInfoTree(GetSettingFilePath("ServiceTree.ini"), int(id - 41122), &key, &section, nullptr);
   ChildFrameServices services(this);
+  services.infoSection = section;
   if (link.IsEmpty()) {
     services.Ask("无此信息!", "提示", MB_OK | MB_ICONEXCLAMATION);
     return;

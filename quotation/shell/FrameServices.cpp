@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "formulary/engine/LineRecords.h"
+#include "platform/paths.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -73,8 +74,11 @@ DownloadRoutine CurrentRoutine() {
 }
 
 std::atomic<int> g_processing{0};
+std::atomic<unsigned> g_stops{0};
 ProgressState g_progress;
 std::shared_ptr<std::vector<uint8_t>> g_unpacked;
+// Written by the download worker, read by the main thread.
+std::mutex g_downloadedLock;
 std::set<CString> g_downloaded;
 
 // The worker's body: the copy is made before the caller hears it was taken.
@@ -338,13 +342,15 @@ int OnObjectCommand(ObjectCommandHost& host, UINT command, ObjectRecord* record,
   switch (command) {
     case 28719:
       return 1;
+    // the formula library reads the formula from the request's second
+    // pointer (the first is the record where there is one)
     case 28720:
       request.Init(0x200);
-      request.m_pFirst = formula;
+      request.m_pSecond = formula;
       break;
     case 28721:
       request.Init(0x300);
-      request.m_pFirst = formula;
+      request.m_pSecond = formula;
       break;
     case 28723:
       request.Init(0x100);
@@ -368,9 +374,18 @@ void SetDownloadRoutine(DownloadRoutine routine) {
   g_routine = std::move(routine);
 }
 
+bool HasDownloadRoutine() { return bool(CurrentRoutine()); }
+
 int DownloadWorker(DownloadRequest* request) { return RunWorker(request, nullptr); }
 
 std::atomic<int>& DownloadProcessingFlag() { return g_processing; }
+
+void RequestDownloadStop() {
+  g_processing.store(0);
+  g_stops.fetch_add(1);
+}
+
+unsigned DownloadStopCount() { return g_stops.load(); }
 
 ProgressState& DownloadProgress() { return g_progress; }
 
@@ -388,8 +403,10 @@ std::atomic<int>* ApplyDownloadStatus(int32_t state, int32_t total, int32_t done
       progress.text = "进行中...";
       break;
     case 2:
+      // the window goes, and with it the processing state of its mode
       progress.text = "终止...";
       progress = ProgressState();
+      g_processing.store(0);
       break;
     case 4:
     case 5:
@@ -426,21 +443,26 @@ const std::vector<uint8_t>* UnpackedDataBuffer() { return g_unpacked.get(); }
 void NoteDownloadedFile(const CString& name) {
   CString key = name;
   key.MakeLower();
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
   g_downloaded.insert(key);
 }
 
 bool DownloadWroteFile(const CString& name) {
   CString key = name;
   key.MakeLower();
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
   return g_downloaded.count(key) != 0;
 }
 
-void ForgetDownloadedFiles() { g_downloaded.clear(); }
+void ForgetDownloadedFiles() {
+  std::lock_guard<std::mutex> lock(g_downloadedLock);
+  g_downloaded.clear();
+}
 
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request) {
   if (g_processing.load()) {
     if (host.Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
-      g_processing.store(0);
+      RequestDownloadStop();
     return false;
   }
   request.flags.fetch_or(DownloadFlags::Starting);
@@ -468,16 +490,19 @@ LRESULT HandleDownloadDataMessage(FrameServiceHost& host, WPARAM code, LPARAM da
           host.Log("AutoExe.EXE was downloaded in this run; not started");
           return 0;
         }
-        if (stat(program.GetString(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string native = platform::NativePath(program);
+        if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
           host.Log("AutoExe.EXE is missing; not started");
           return 0;
         }
-        utime(program.GetString(), nullptr);
+        utime(native.c_str(), nullptr);
         host.PostExit();
         host.StartProgram(program, "/" + folder);
         return 0;
       }
-      return reinterpret_cast<LRESULT>(ApplyDownloadStatus(status->state, status->total, status->done));
+      std::atomic<int>* flag = ApplyDownloadStatus(status->state, status->total, status->done);
+      host.ProgressChanged();
+      return reinterpret_cast<LRESULT>(flag);
     }
     case 4:
     case 5:
@@ -572,6 +597,19 @@ int GetLinkSchemeKind(const CString& word) {
   return 0;
 }
 
+std::vector<CString> SplitCommaList(const CString& text) {
+  std::vector<CString> items;
+  for (int start = 0; start <= text.GetLength();) {
+    const int comma = text.Find(',', start);
+    CString item = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
+    item.Trim();
+    if (!item.IsEmpty()) items.push_back(item);
+    if (comma < 0) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
 CString UrlEncode(const CString& text) {
   CString out;
   for (int i = 0; i < text.GetLength(); ++i) {
@@ -612,6 +650,11 @@ CString FillLinkTarget(const CString& target, const LinkLogin& login, const CStr
 CString FrameServiceHost::ProgramFolder() { return GetProgramPath(); }
 CString FrameServiceHost::SettingFolder() { return GetSystemPath(4); }
 void FrameServiceHost::Log(const CString& text) { WriteRunLog(text); }
+CString FrameServiceHost::ResourceString(UINT id) {
+  CString text;
+  if (!text.LoadString(id)) text.Empty();
+  return text;
+}
 
 void OpenServiceLink(FrameServiceHost& host, const CString& link, const CString& key, const CString& name,
                      const LinkLogin& login, const CString& currentCode) {
@@ -760,7 +803,7 @@ int StartTradingClient(FrameServiceHost& host) {
 void OpenHelpTopics(FrameServiceHost& host) {
   const CString help = host.SettingFolder() + "help.chm";
   struct stat st;
-  if (stat(help.GetString(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (stat(platform::NativePath(help).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     host.OpenTarget(help);
     return;
   }
@@ -770,12 +813,19 @@ void OpenHelpTopics(FrameServiceHost& host) {
     return;
   }
   host.RequestHelpFile();
+  // a new window in place of any open one
+  ApplyDownloadStatus(2, 0, 0);
+  host.ProgressChanged();
   ApplyDownloadStatus(0, 0, 0);
   DownloadProgress().text = "正在下载帮助，正常情况下请别退出...";
+  DownloadProgress().shown = true;
+  host.ProgressChanged();
 }
 
 void OpenServiceForum(FrameServiceHost& host) {
   CString address = LookupInfoTree(host.SettingFolder() + "InfoTree.ini", 0, nullptr, nullptr, ForumKey);
+  if (address.IsEmpty()) address = host.ResourceString(ForumCommand);
+  address.Trim();
   CString target;
   if (!address.IsEmpty() && IsOpenableLink(address, &target)) host.OpenTarget(target);
   else if (!address.IsEmpty()) host.Log("refused link: " + address);

@@ -21,6 +21,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 class COutDataDll;
+class CQVChildFrame;
 class StockUserInfo;
 struct CompileDragData;
 struct CompileDragItem;
@@ -51,6 +52,17 @@ constexpr int TechnicalPage = 26023;
 constexpr int MultiChartPage = 29867;
 constexpr int LineStudyBar = 29797;
 constexpr int SpecialPage = -5;
+
+// What a page view is told of a dropped instrument while Ctrl is held
+// (WM_USER+101, wParam 0x20000): the record's code 13, the view and the
+// instrument of its new request (null when the stock manager has none).
+constexpr UINT ViewStockMessage = WM_USER + 101;
+constexpr WPARAM ViewStockFlag = 0x20000;
+struct ViewStockRecord {
+  int32_t code = 13;
+  CWnd* view = nullptr;
+  StockUserInfo* stock = nullptr;
+};
 
 // What the drag decisions see of the active page view.
 struct DropView {
@@ -183,12 +195,18 @@ struct DownloadCall {
 using DownloadRoutine = std::function<void(const DownloadCall&)>;
 // The local store's download service: the worker does nothing without it.
 void SetDownloadRoutine(DownloadRoutine routine);
+bool HasDownloadRoutine();
 // The worker: copies the request, clears the starting flag and calls the
 // routine (once, or once per name of a list). Returns 0.
 int DownloadWorker(DownloadRequest* request);
 
 // The processing flag the store's download routine watches.
 std::atomic<int>& DownloadProcessingFlag();
+// The user's stop of the transfer in progress: clears the flag and counts
+// the stop. A routine compares the count with the one it started under
+// (the flag itself is set and cleared by every start and end it posts).
+void RequestDownloadStop();
+unsigned DownloadStopCount();
 
 // The progress window's state of the download messages; the child frame
 // owns one per program and draws it through its host.
@@ -231,6 +249,8 @@ struct LinkLogin {
 // password only goes into https addresses of a listed host, otherwise
 // the placeholder is emptied and `refused` set.
 CString FillLinkTarget(const CString& target, const LinkLogin& login, const CString& code, bool* refused);
+// The non-empty items of a comma-separated list, trimmed.
+std::vector<CString> SplitCommaList(const CString& text);
 // URL encoding of a text (unreserved characters kept).
 CString UrlEncode(const CString& text);
 
@@ -262,6 +282,8 @@ class FrameServiceHost {
   // A message box: the answer (IDOK, IDCANCEL, IDYES, IDNO).
   virtual int Ask(const CString& text, const CString& caption, UINT type) { return IDCANCEL; }
   virtual void Log(const CString& text);
+  // A string of the program's resources; empty when there is none.
+  virtual CString ResourceString(UINT id);
   // Opens what IsOpenableLink accepted (xdg-open with an argument vector).
   virtual void OpenTarget(const CString& target) {}
   // "Compile Drag Data" to the active child frame.
@@ -285,7 +307,20 @@ class FrameServiceHost {
   virtual void StartProgram(const CString& path, const CString& parameter) {}
   // The start-up prompt's text (download code 8, the error prompt).
   virtual void ShowPrompt(const CString& text) { Log(text); }
+  // The progress state changed: the progress window follows it.
+  virtual void ProgressChanged() {}
 };
+
+// The information request (0x0502, a new request serial, the frame as its
+// requester) of a key of an ini file of the Setting folder, whose value
+// names the information's path ("%s特色资讯路径" its path key), sent through
+// the frame's send routine. False when nothing was built.
+constexpr const char* FeatureInfoFormat = "%s特色资讯路径";
+bool SendInfoRequestOf(CQVChildFrame* frame, const CodeInfo* code, const CString& section, const CString& key,
+                       const char* file);
+// The keys of InfoTree.ini a page's information number 15 asks by.
+constexpr const char* ShanghaiInfoKey = "上证信息";
+constexpr const char* ShenzhenInfoKey = "深证信息";
 
 // Opens a link of ServiceTree.ini ("target;scheme;option").
 void OpenServiceLink(FrameServiceHost& host, const CString& link, const CString& key, const CString& name,
@@ -300,10 +335,13 @@ int StartTradingClient(FrameServiceHost& host);
 // How long a running client is given to close.
 constexpr int TradingClientCloseMs = 10000;
 
-// The help commands: 30448 the help file, 30450 the forum.
+// The help commands: 30448 the help file, 30450 the forum (the forum key's
+// address in InfoTree.ini, else string 30450; there is no built-in
+// address, so without either nothing opens).
 void OpenHelpTopics(FrameServiceHost& host);
 void OpenServiceForum(FrameServiceHost& host);
 constexpr const char* ForumKey = "客服论坛";
+constexpr UINT ForumCommand = 30450;
 
 // "QEL_DOWNLOADDATA_MSG" and "DOWNLOAD_QV_MESSAGE".
 LRESULT HandleDownloadDataMessage(FrameServiceHost& host, WPARAM code, LPARAM data);
@@ -311,7 +349,7 @@ LRESULT HandleDownloadMessage(FrameServiceHost& host, WPARAM code, LPARAM data, 
 // Starts the worker; returns when it holds its copy. False when a download
 // is in progress (the user may stop it).
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request);
-// Whether this run wrote a file of the program folder by download (the
+// Whether this run wrote a file by download, from any thread (the
 // update program is then not started).
 void NoteDownloadedFile(const CString& name);
 bool DownloadWroteFile(const CString& name);

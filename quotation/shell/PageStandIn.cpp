@@ -53,7 +53,9 @@ LRESULT CPageStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           return GetCompileDataService()->OnCompileData(this, wParam, lParam);
         // The frame's own messages: the query message and the panes' updates.
         if (message == RegisteredMessage(MessageId::GetQelMain) ||
-            message == RegisteredMessage(MessageId::CompileUpdateData))
+            message == RegisteredMessage(MessageId::CompileUpdateData) ||
+            message == RegisteredMessage(MessageId::DownloadData) ||
+            message == RegisteredMessage(MessageId::DownloadQv))
           break;
         return 0;
       }

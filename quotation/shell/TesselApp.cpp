@@ -1,4 +1,5 @@
 #include "quotation/shell/TesselApp.h"
+#include "quotation/shell/DownloadService.h"
 
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/StartModules.h"
@@ -813,6 +814,7 @@ void CTesselApp::RunPageCommands() {
            shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }
 

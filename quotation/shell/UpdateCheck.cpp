@@ -73,6 +73,10 @@ CString UpdateProxyText(const UpdateProxy& proxy) {
 }
 
 int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy) {
+  return DownloadHttpFile(url, localFile, proxy, HttpProgress());
+}
+
+int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress) {
   if (!url || !localFile) return 0;
   char host[256] = {0}, path[2048] = {0};
   URL_COMPONENTS parts{};
@@ -121,10 +125,14 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
   if (!HttpQueryInfo(request.h, HTTP_QUERY_STATUS_CODE, status, &statusLength, nullptr)) return 0;
   const int code = atoi(status);
   if (code < 200 || code > 299) return 0;
+  DWORD total = 0, totalLength = sizeof total;
+  if (!HttpQueryInfo(request.h, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &total, &totalLength, nullptr))
+    total = 0;
 
   HANDLE file = CreateFileA(localFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   int result = 0;
+  DWORD done = 0;
   static thread_local char piece[65535];
   for (;;) {
     DWORD read = 0;
@@ -135,6 +143,8 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
     }
     DWORD written = 0;
     if (!WriteFile(file, piece, read, &written, nullptr) || written != read) break;
+    done += written;
+    if (progress && !progress(done, total)) break;
   }
   CloseHandle(file);
   return result;

@@ -37,6 +37,11 @@ CString UpdateProxyText(const UpdateProxy& proxy);
 // 1 when the whole body of a 2xx answer was written, else 0 (a broken
 // transfer can leave part of the file).
 int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy);
+// The same, telling `progress` the bytes written and the answer's length
+// (0 when it gave none) after each piece; its false stops the transfer
+// (0 then).
+using HttpProgress = std::function<bool(DWORD done, DWORD total)>;
+int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress);
 
 // One check over a program folder (ending in a backslash): true when the
 // server's version was higher, the flag was raised and `start` was called

@@ -35,6 +35,7 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_OPTION_PROXY_USERNAME 43
 #define INTERNET_OPTION_PROXY_PASSWORD 44
 
+#define HTTP_QUERY_CONTENT_LENGTH 5
 #define HTTP_QUERY_STATUS_CODE 19
 #define HTTP_QUERY_FLAG_NUMBER 0x20000000u
 
@@ -84,8 +85,8 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPC
                            LPCSTR* acceptTypes, DWORD flags, DWORD_PTR context);
 // Runs the request: FALSE when no answer came (GetLastError tells why).
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength);
-// Only HTTP_QUERY_STATUS_CODE: as text, or as a DWORD with
-// HTTP_QUERY_FLAG_NUMBER.
+// Only HTTP_QUERY_STATUS_CODE and HTTP_QUERY_CONTENT_LENGTH (when the
+// answer had one): as text, or as a DWORD with HTTP_QUERY_FLAG_NUMBER.
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
 // The next bytes of the body; 0 bytes read and TRUE at its end, FALSE when
 // the transfer broke before it.

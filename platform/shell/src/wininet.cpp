@@ -37,6 +37,7 @@ struct Handle {
   DWORD flags = 0;
   bool sent = false;
   long status = 0;
+  curl_off_t contentLength = -1;  // the answer's Content-Length, -1 without
   std::string body;
   size_t readAt = 0;
   bool broken = false;  // the transfer ended before the body was whole
@@ -269,6 +270,8 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   CURLcode result = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r->status);
+  r->contentLength = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &r->contentLength);
   curl_slist_free_all(list);
   curl_easy_cleanup(curl);
   r->sent = true;
@@ -286,21 +289,24 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD) {
   Handle* r = AsHandle(request, kRequest);
   if (!r) return FALSE;
-  if ((infoLevel & 0xFFFF) != HTTP_QUERY_STATUS_CODE || !r->sent || !bufferLength) {
+  const DWORD level = infoLevel & 0xFFFF;
+  const bool known = level == HTTP_QUERY_STATUS_CODE || (level == HTTP_QUERY_CONTENT_LENGTH && r->contentLength >= 0);
+  if (!known || !r->sent || !bufferLength) {
     SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
     return FALSE;
   }
+  const long long value = level == HTTP_QUERY_STATUS_CODE ? (long long)r->status : (long long)r->contentLength;
   if (infoLevel & HTTP_QUERY_FLAG_NUMBER) {
     if (!buffer || *bufferLength < sizeof(DWORD)) {
       *bufferLength = sizeof(DWORD);
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return FALSE;
     }
-    *static_cast<DWORD*>(buffer) = (DWORD)r->status;
+    *static_cast<DWORD*>(buffer) = (DWORD)value;
     *bufferLength = sizeof(DWORD);
     return TRUE;
   }
-  std::string text = std::to_string(r->status);
+  std::string text = std::to_string(value);
   if (!buffer || *bufferLength < text.size() + 1) {
     *bufferLength = (DWORD)text.size() + 1;
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -115,6 +115,9 @@ TEST(WinInet, ARequestGivesItsStatusAndItsBodyInPiecesThenItsEnd) {
   DWORD length = sizeof status;
   ASSERT_TRUE(HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE, status, &length, nullptr));
   EXPECT_STREQ("200", status);
+  DWORD size = 0, sizeLength = sizeof size;
+  ASSERT_TRUE(HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &size, &sizeLength, nullptr));
+  EXPECT_EQ(3000u, size);
   std::string got;
   for (;;) {
     ASSERT_TRUE(InternetReadFile(request, piece, sizeof piece, &read));

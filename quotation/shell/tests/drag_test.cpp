@@ -13,47 +13,14 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
+#include "quotation/shell/tests/page_view_fixture.h"
 
 using namespace qshell;
 
 namespace {
 
-// A class record under a page view's class name.
-CRuntimeClass NamedClass(const char* name) {
-  return CRuntimeClass{name, int(sizeof(CQVView)), 0xFFFF, nullptr, RUNTIME_CLASS(CWnd), nullptr};
-}
-
-// A page view of a given class name that records what reaches it.
-class DropTestView : public CQVView {
- public:
-  explicit DropTestView(CRuntimeClass* named) : named_(named) {}
-  CRuntimeClass* GetRuntimeClass() const override { return named_; }
-  int ShowRequest(DisplayRequest* request, bool, bool, int value, bool) override {
-    shown.push_back(*request);
-    showValues.push_back(value);
-    return 1;
-  }
-  std::vector<std::pair<WPARAM, LPARAM>> drags, keys;
-  std::vector<DisplayRequest> shown;
-  std::vector<int> showValues;
-  LRESULT dragAnswer = 1;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == RegisteredMessage(MessageId::CompileDragData)) {
-      drags.emplace_back(wParam, lParam);
-      return dragAnswer;
-    }
-    if (message == WM_KEYDOWN) {
-      keys.emplace_back(wParam, lParam);
-      return 0;
-    }
-    return CQVView::WindowProc(message, wParam, lParam);
-  }
-
- private:
-  CRuntimeClass* named_;
-};
+using shelltest::NamedViewClass;
+using DropTestView = shelltest::RecordingPageView;
 
 // A page frame that records its commands.
 class DropTestFrame : public CChildFrame {
@@ -138,9 +105,9 @@ class DragDataTest : public ::testing::Test {
 };
 
 TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAnswerIsTheFrames) {
-  CRuntimeClass cut = NamedClass("CViewCutPage"), tabs = NamedClass("CQVTabManagerView"),
-                menu = NamedClass("CViewMenuPage");
-  CRuntimeClass report = NamedClass("CViewReport");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage"), tabs = NamedViewClass("CQVTabManagerView"),
+                menu = NamedViewClass("CViewMenuPage");
+  CRuntimeClass report = NamedViewClass("CViewReport");
   report.m_pBaseClass = &cut;
   tabs.m_pBaseClass = &cut;
   int formula = 0;
@@ -173,7 +140,7 @@ TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAns
 }
 
 TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumberOpensItsBar) {
-  CRuntimeClass cut = NamedClass("CViewCutPage"), detail = NamedClass("CViewDetail");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage"), detail = NamedViewClass("CViewDetail");
   detail.m_pBaseClass = &cut;
   for (CRuntimeClass* named : {&cut, &detail}) {
     DropTestView* view = OpenPage(named);
@@ -194,7 +161,7 @@ TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumbe
 }
 
 TEST_F(DragDataTest, ABlockIsShownAsABlockReportAnUnknownIndexCodeIsRefusedAndATipTextShows) {
-  CRuntimeClass cut = NamedClass("CViewCutPage");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage");
   DropTestView* view = OpenPage(&cut);
   CompileDragData block = DragOf("有色金属", 0, "");
   EXPECT_EQ(1, Drag(DragAction::Block, &block));
@@ -216,7 +183,7 @@ TEST_F(DragDataTest, ABlockIsShownAsABlockReportAnUnknownIndexCodeIsRefusedAndAT
 }
 
 TEST_F(DragDataTest, TheAllMessagesCallRunsTheQueueToTheQuitAndLeavesTheQuitForTheThreadsLoop) {
-  CRuntimeClass cut = NamedClass("CViewCutPage");
+  CRuntimeClass cut = NamedViewClass("CViewCutPage");
   OpenPage(&cut);
   frame_->PostMessage(WM_COMMAND, 30023);
   ::PostQuitMessage(5);

@@ -26,6 +26,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/tests/support.h"
@@ -35,6 +36,7 @@
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
+#include "quotation/shell/tests/page_view_fixture.h"
 #include "quotation/shell/ShellRules.h"
 #include "../../../tradeapi/tests/support.h"
 
@@ -221,9 +223,12 @@ TEST(ObjectCommands, FormulasByNameWithTheUndefinedSuffixAndTheirRequests) {
     ASSERT_EQ(c.code < 0 ? 0u : 1u, host.requests.size()) << c.command;
     if (c.code < 0) continue;
     EXPECT_EQ(c.code, host.requests[0].m_wCode);
+    // the formula where the formula library reads it: the second pointer
     if (c.code == 0x200 || c.code == 0x300) {
-      EXPECT_EQ(&host.formula, host.requests[0].m_pFirst);
+      EXPECT_EQ(nullptr, host.requests[0].m_pFirst);
+      EXPECT_EQ(&host.formula, host.requests[0].m_pSecond);
     } else if (c.code == 0x100) {
+      EXPECT_EQ(&record, host.requests[0].m_pFirst);
       EXPECT_EQ(&host.formula, host.requests[0].m_pSecond);
     } else {
       EXPECT_EQ(nullptr, host.requests[0].m_pFirst);
@@ -287,6 +292,8 @@ class RecordingServices : public FrameServiceHost {
     started.push_back(std::string(path.GetString()) + " " + parameter.GetString());
   }
   HWND MainWindow() override { return reinterpret_cast<HWND>(intptr_t(4242)); }
+  std::map<UINT, CString> strings;
+  CString ResourceString(UINT id) override { return strings.count(id) ? strings[id] : CString(); }
 };
 
 struct TempFolder {
@@ -325,9 +332,11 @@ TEST(Downloads, ProgressTextsAndTheSecondDownloadIsRefused) {
   host.answer = IDNO;
   EXPECT_FALSE(StartDownloadWorker(host, request));
   EXPECT_EQ(1, DownloadProcessingFlag().load());
+  const unsigned stops = DownloadStopCount();
   host.answer = IDYES;
   EXPECT_FALSE(StartDownloadWorker(host, request));
   EXPECT_EQ(0, DownloadProcessingFlag().load());
+  EXPECT_EQ(stops + 1, DownloadStopCount()) << "the running transfer hears the stop";
   EXPECT_EQ(2u, host.asked.size());
   EXPECT_EQ(0, calls);
 
@@ -444,10 +453,13 @@ TEST(Downloads, TheUpdateProgramRunsOnlyFromTheProgramFolderAndNotWhenDownloaded
   update();
   EXPECT_FALSE(host.exitPosted);  // missing
   folder.Write("AutoExe.EXE", "x");
+  // the program's folders are written the Windows way
+  const std::string windows = platform::WindowsPath(folder.path);
+  host.folder = windows.c_str();
   update();
   EXPECT_TRUE(host.exitPosted);
   ASSERT_EQ(1u, host.started.size());
-  EXPECT_EQ(folder.path + "AutoExe.EXE /" + folder.path, host.started[0]);
+  EXPECT_EQ(windows + "AutoExe.EXE /" + windows, host.started[0]);
   host.exitPosted = false;
   NoteDownloadedFile("autoexe.exe");
   update();
@@ -528,8 +540,11 @@ TEST(HelpLinks, TheHelpFileAndTheForum) {
   ApplyDownloadStatus(2, 0, 0);
   DownloadProcessingFlag().store(0);
   folder.Write("help.chm", "x");
+  // the program's folders are written the Windows way
+  host.folder = platform::WindowsPath(folder.path).c_str();
   OpenHelpTopics(host);
-  EXPECT_EQ(std::vector<std::string>{folder.path + "help.chm"}, host.opened);
+  EXPECT_EQ(std::vector<std::string>{platform::WindowsPath(folder.path) + "help.chm"}, host.opened);
+  host.folder = folder.path.c_str();
 
   folder.Write("InfoTree.ini", std::string("[论坛]\n") + ForumKey + "=file:///etc/passwd\n");
   OpenServiceForum(host);
@@ -537,6 +552,18 @@ TEST(HelpLinks, TheHelpFileAndTheForum) {
   folder.Write("InfoTree.ini", std::string("[论坛]\n") + ForumKey + "=https://forum.example.test/\n");
   OpenServiceForum(host);
   EXPECT_EQ("https://forum.example.test/", host.opened.back());
+  // without the key the program's string 30450 serves; without either,
+  // nothing opens (there is no built-in address)
+  folder.Write("InfoTree.ini", "[论坛]\nother=1\n");
+  host.opened.clear();
+  OpenServiceForum(host);
+  EXPECT_TRUE(host.opened.empty());
+  host.strings[ForumCommand] = " https://help.example.test/forum ";
+  OpenServiceForum(host);
+  EXPECT_EQ(std::vector<std::string>{"https://help.example.test/forum"}, host.opened);
+  host.strings[ForumCommand] = "file:///etc/passwd";
+  OpenServiceForum(host);
+  EXPECT_EQ(1u, host.opened.size());
 }
 
 // ---- plug-ins and the trading client
@@ -723,11 +750,7 @@ class FrameServicesFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFirstFrameFlags();
-    FrameHooks hooks;
-    hooks.startup = [](HWND) {};
-    hooks.openFormulary = [](HWND) { return false; };
-    hooks.progressOpen = [] { return false; };
-    frame_ = shelltest::StartMainFrame(app_, hooks, boxes_);
+    frame_ = shelltest::StartMainFrame(app_, shelltest::QuietFrameHooks(), boxes_);
     ASSERT_NE(frame_, nullptr);
   }
   void TearDown() override { shelltest::StopMainFrame(app_, frame_); }

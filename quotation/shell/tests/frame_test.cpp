@@ -173,9 +173,12 @@ TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
 TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
   CPageStandIn* page = AddPage();
   EXPECT_EQ(page, GetActiveChildFrame(frame_));
-  // The query message answers the page frame's base part; the others 0.
+  // The query message answers the page frame's base part, the download
+  // message's code 9 (the update command) 1, the others 0.
   for (const RelayCase& c : kRelayed)
-    EXPECT_EQ(c.id == MessageId::GetQelMain ? reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(page)) : 0,
+    EXPECT_EQ(c.id == MessageId::GetQelMain     ? reinterpret_cast<LRESULT>(static_cast<CQVBaseMainFrame*>(page))
+              : c.id == MessageId::DownloadData ? 1
+                                                : 0,
               ::SendMessage(hwnd(), RegisteredMessage(c.id), 9, 10))
         << RegisteredMessageName(c.id);
   ASSERT_EQ(sizeof kRelayed / sizeof *kRelayed, page->RelayedMessages().size());

@@ -974,6 +974,41 @@ TEST_F(ProgramTest, HelpTopicsWithoutAHelpFileAskTheServerForItOnTheLoggedInSess
   EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("由于没有连接服务器"))) << out;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0505 436")) << log;
+  // the user sees the download's progress window
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: the progress window shows 正在下载帮助，正常情况下请别退出...\n")))
+      << out;
+}
+
+// The download tools' list of files: each is fetched from the program's
+// download address (a real HTTP server on loopback) into the Setting
+// folder while the progress window shows how far it got.
+TEST_F(ProgramTest, ADownloadListIsFetchedFromTheDownloadAddressWhileTheProgressWindowShows) {
+  const std::string python = FindProgram("python3");
+  if (python.empty()) GTEST_SKIP() << "python3 is not there";
+  const std::string site = dir_.File("site/");
+  mkdir(site.c_str(), 0755);
+  ASSERT_TRUE(WriteFile(site + "finance.dat", std::string(100000, 'f')));
+  ASSERT_TRUE(WriteFile(site + "block.dat", "blocks"));
+  const int port = FreePort();
+  Process http;
+  ASSERT_TRUE(
+      http.Start({python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", site}, {},
+                 dir_.File("http.out")));
+  ASSERT_TRUE(WaitForPort(port, 10000));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini",
+                        "[system]\nDownloadAddress=http://127.0.0.1:" + std::to_string(port) + "/\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DOWNLOAD=finance.dat,block.dat"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: downloaded finance.dat written block.dat written\n"))
+      << out << ReadFile(bin_ + "Setting/runlog.dat") << ReadFile(dir_.File("http.out"));
+  // shown with the first piece of the file
+  const size_t shown = out.find(platform::GbkToUtf8("Quotation: the progress window shows 进行中: "));
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_EQ(out.find(" / 100000\n", shown), out.find('\n', shown) - 9) << out;
+  EXPECT_EQ(std::string(100000, 'f'), ReadFile(bin_ + "Setting/finance.dat"));
+  EXPECT_EQ("blocks", ReadFile(bin_ + "Setting/block.dat"));
 }
 
 TEST_F(ProgramTest, TheTradingEntryOfTheExternalProgramsStartsTheTradingClientWithTheMainWindow) {

@@ -1,0 +1,75 @@
+#include "quotation/shell/ObjectDialogs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/paths.h"
+#include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
+namespace qshell {
+namespace {
+
+std::function<void(CWnd*)> g_costDialog;
+BrokerListFactory g_brokerFactory;
+std::unique_ptr<BrokerListDialog> g_brokerList;
+int g_brokerListsMade = 0;
+FileVersionBuilder g_versionBuilder;
+
+// The program holds no broker table: no record names a broker it knows.
+class BrokerListStandIn : public BrokerListDialog {
+ public:
+  bool Load(const CompileDragData&) override { return false; }
+  void CenterAndShow() override {}
+};
+
+// The program folder's files by name, size and time; nothing is written
+// (the version file's layout is the server link's).
+void ListProgramFiles(std::vector<FileVersionEntry*>& list, bool) {
+  std::string folder = platform::NativePath(GetProgramPath());
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    struct stat st;
+    if (stat((folder + entry->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto* version = new FileVersionEntry;
+    version->name = entry->d_name;
+    version->size = uint64_t(st.st_size);
+    version->modified = st.st_mtime;
+    list.push_back(version);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+void SetCostDistributionDialog(std::function<void(CWnd* parent)> show) { g_costDialog = std::move(show); }
+
+void ShowCostDistributionDialog(CWnd* parent) {
+  if (g_costDialog) g_costDialog(parent);
+  else WriteRunLog("the cost distribution dialog is not part of this program");
+}
+
+void SetBrokerListFactory(BrokerListFactory factory) { g_brokerFactory = std::move(factory); }
+
+BrokerListDialog* GetBrokerListDialog(CWnd* parent) {
+  if (!g_brokerList) {
+    g_brokerList = g_brokerFactory ? g_brokerFactory(parent) : std::make_unique<BrokerListStandIn>();
+    if (g_brokerList) ++g_brokerListsMade;
+  }
+  return g_brokerList.get();
+}
+
+int BrokerListDialogsMade() { return g_brokerListsMade; }
+
+void ReleaseBrokerListDialog() { g_brokerList.reset(); }
+
+void SetFileVersionBuilder(FileVersionBuilder builder) { g_versionBuilder = std::move(builder); }
+
+void BuildFileVersionList(std::vector<FileVersionEntry*>& list, bool write) {
+  if (g_versionBuilder) g_versionBuilder(list, write);
+  else ListProgramFiles(list, write);
+}
+
+}  // namespace qshell
