@@ -297,6 +297,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   CQVView* GetActiveCutPage();
   CWnd* GetCurrentPane();
   void SetActivePane(CWnd* window);
+  // A page shown with the activation flag: the given page view (the active
+  // quote view for null), when it is a page view, runs its page activation
+  // with its page kind and the flag; its right-hand panel follows. 0.
+  int OnPageShown(CWnd* window, int value) override;
+  void ActivatePageView(CWnd* window, int flag);
   // The current pane (else the active page) made current again.
   void ActivateCurrentPane();
   // The right-hand page view: the view of bar 4096, else the splitter's

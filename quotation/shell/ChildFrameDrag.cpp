@@ -7,6 +7,7 @@
 
 #include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/QVGridTable.h"
@@ -234,6 +235,17 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
       strncpy(request.name, record->m_szName, sizeof request.name);
       request.flags = IsUserBlockName(record->m_szName) ? 0x8300 : 0x8200;
       view->ShowRequest(&request, true, false, 1, false);
+      return 1;
+    }
+    case DragAction::Favourites: {
+      // the favourite of the record's name, as formula groups the page
+      // hands to its active pane
+      if (!record || !pageView) return 0;
+      const CString name(record->m_szName, int(strnlen(record->m_szName, sizeof record->m_szName)));
+      FormulaGroupList groups;
+      if (ReadFavoriteList(name, groups) < 0) return 0;
+      view->SendMessage(RegisteredMessage(MessageId::CompileDragData), FormulaGroupsDragCode,
+                        reinterpret_cast<LPARAM>(&groups));
       return 1;
     }
     case DragAction::DataTip:

@@ -86,6 +86,18 @@ void CQVChildFrame::SetActivePane(CWnd* window) {
   if (Services().setActivePane && Live(window)) Services().setActivePane(this, window);
 }
 
+int CQVChildFrame::OnPageShown(CWnd* window, int value) {
+  ActivatePageView(window, value);
+  return 0;
+}
+
+void CQVChildFrame::ActivatePageView(CWnd* window, int flag) {
+  auto* view = window ? dynamic_cast<CQVView*>(window) : GetActiveQuoteView();
+  const FramePaneServices& panes = Services();
+  if (!Live(view) || !panes.isPageView || !panes.isPageView(view) || !panes.pageAction) return;
+  panes.pageAction(view, "ActivatePage", flag);
+}
+
 void CQVChildFrame::ActivateCurrentPane() {
   if (Services().activateCurrentPane) Services().activateCurrentPane(this);
 }

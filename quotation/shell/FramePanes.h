@@ -33,8 +33,8 @@ struct FramePaneServices {
   // The current page is forgotten and made current again (the frame's
   // active page when it has none).
   std::function<void(CQVChildFrame* frame)> activateCurrentPane;
-  // A page's action by name ("GoBack", "Export", "RedrawCurrentPane", ...);
-  // false when the page has no such action.
+  // A page's action by name ("GoBack", "Export", "ActivatePage" with its
+  // flag, "RedrawCurrentPane", ...); false when the page has no such action.
   std::function<bool(CQVView* page, const char* name, int value)> pageAction;
   // Whether a window is a split view (an analysis unit of a split page).
   std::function<bool(CWnd* window)> isSplitView;

@@ -81,6 +81,10 @@ bool PageAction(CQVView* view, const char* name, int value) {
     page->RefreshDisplay();
     return true;
   }
+  if (action == "ActivatePage") {
+    page->ActivatePage(page->pageKind, nullptr, value, page);
+    return true;
+  }
   if (action == "RedrawCurrentPane") {
     page->Redraw(0, 0);
     return true;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "quotation/foundation/config/Favorites.h"
 #include "quotation/views/BaseView.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
@@ -160,11 +161,7 @@ int MarketCommandOf(int code);
 // The kind text of a print title: by page kind, the market of the code type
 // and the period.
 CString PrintKindText(int pageKind, short codeType, int period);
-// A formula group of a tab: "name,formula,formula;name,formula".
-struct FormulaGroup {
-  CString name;
-  std::vector<CString> formulas;
-};
+// The formula groups of a tab: "name,formula,formula;name,formula".
 int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups);
 // The groups of a tab's text from the profile section "Tab公式分组".
 int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups);
@@ -180,7 +177,7 @@ constexpr UINT OnlineInfoItem = 28696;
 constexpr uint32_t ShowFlag = 0x10;
 constexpr uint32_t VisibleStyle = 16;
 constexpr int FromStripCode = -1;
-constexpr WPARAM IndicatorCode = 4098, GroupsCode = 4103, PaneGroupsCode = 4096, IgnoredCode = 4111;
+constexpr WPARAM IndicatorCode = 4098, GroupsCode = FormulaGroupsDragCode, PaneGroupsCode = 4096, IgnoredCode = 4111;
 constexpr int32_t CompileDataKind = 14;
 }  // namespace tabstrip
 struct StripTab {

@@ -106,6 +106,24 @@ int ReadFavorite(const CString& name, CArray<FavoriteItem*>& items) {
   return (int)items.GetSize();
 }
 
+int ReadFavoriteList(const CString& name, FormulaGroupList& groups) {
+  CStringArray names;
+  GetFavoriteNames(names);
+  bool known = false;
+  for (INT_PTR i = 0; i < names.GetSize() && !known; ++i) known = names[i].CompareNoCase(name) == 0;
+  if (!known) return -1;
+  CArray<FavoriteItem*> items;
+  ReadFavorite(name, items);
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    FormulaGroup group;
+    group.name = items[i]->name;
+    for (INT_PTR m = 0; m < items[i]->members.GetSize(); ++m) group.formulas.push_back(items[i]->members[m]);
+    groups.push_back(group);
+    delete items[i];
+  }
+  return static_cast<int>(items.GetSize());
+}
+
 void FreeFavoriteGroups(CArray<FavoriteGroup*>& groups) {
   for (INT_PTR i = 0; i < groups.GetSize(); ++i) {
     if (FavoriteGroup* group = groups[i]) {

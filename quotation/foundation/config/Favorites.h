@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 class CListBox;
 class CComboBox;
 
@@ -26,6 +28,17 @@ struct FavoriteGroup {
   int32_t header[2] = {0, 0};
   CPtrArray formulas;  // CExpression*
 };
+
+// A group of formulas by name. "Compile Drag Data" with code 4103 carries a
+// FormulaGroupList to a page, which hands it on to its active pane: the
+// groups of a formula tab (a group's own name, then its formulas) or those
+// of a favourite (its main formula, then the formulas grouped with it).
+struct FormulaGroup {
+  CString name;
+  std::vector<CString> formulas;
+};
+using FormulaGroupList = std::vector<FormulaGroup>;
+constexpr unsigned FormulaGroupsDragCode = 4103;
 
 // The item of a main formula and the formulas grouped with it: its name is
 // the main formula's, its members the others' in order. A null main leaves
@@ -53,3 +66,6 @@ void FillFavoritesComboBox(CComboBox* combo);
 // Appends the favourite's groups (new items the caller owns); the count of
 // the array.
 int ReadFavorite(const CString& name, CArray<FavoriteItem*>& items);
+// The favourite's groups appended to `groups`; their number, -1 when there
+// is no favourite of that name.
+int ReadFavoriteList(const CString& name, FormulaGroupList& groups);

@@ -66,6 +66,21 @@ TEST(Favorites, WrittenAndReadBack) {
 
   ASSERT_EQ(GetFavoriteNames(names), 3);
   EXPECT_EQ(std::string(names[2]), "M");
+
+  // As formula groups: appended after what the list holds; an empty
+  // favourite is there with no groups, a missing one is -1.
+  FormulaGroupList groups(1);
+  ASSERT_EQ(ReadFavoriteList("K", groups), 2);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(std::string(groups[1].name), "A");
+  EXPECT_EQ(groups[1].formulas, (std::vector<CString>{"x", "y"}));
+  EXPECT_EQ(std::string(groups[2].name), "B");
+  EXPECT_TRUE(groups[2].formulas.empty());
+  WriteFavoriteEntry("E", "");
+  groups.clear();
+  EXPECT_EQ(ReadFavoriteList("E", groups), 0);
+  EXPECT_EQ(ReadFavoriteList("none", groups), -1);
+  EXPECT_TRUE(groups.empty());
 }
 
 namespace {

@@ -1,8 +1,11 @@
 // What a page frame knows of its pages through the page views: the pane
 // command of "Compile Update Data" reaches every page of the active page's
 // pane list and the page itself last, the frame's active quote view,
-// page view and current pane are the frame's page state, and the quote
-// requests the frame collects are its active page's.
+// page view and current pane are the frame's page state, the quote
+// requests the frame collects are its active page's, and a page shown with
+// the activation flag becomes the frame's current page with its right-hand
+// panel following it; a favourite dropped on the frame reaches the active
+// page's pane as formula groups.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -11,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/LineRecords.h"
+#include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PagePanes.h"
@@ -49,6 +55,36 @@ class LoggingPane : public CQVDrawObj {
   std::string name_;
   std::vector<int> serials;
   StockUserInfo stock;
+};
+
+// A right-hand panel manager as a chart page asks it: the market, the
+// panel type and the instrument it follows.
+class PanelPane : public LoggingPane, public PanelRolePane {
+ public:
+  PanelPane() : LoggingPane("panel") {}
+  short PanelCodeType() const override { return codeType; }
+  void SetPanelCodeType(short type) override { codeType = type; }
+  int PanelType() const override { return panelType; }
+  void SetPanelType(int type) override { panelType = type; }
+  const StockUserInfo* PanelStock() const override { return shown; }
+  void ShowPanelStock(StockUserInfo* stock) override { shown = stock; }
+  short codeType = 0x6101;
+  int panelType = -1;
+  StockUserInfo* shown = nullptr;
+};
+
+// A page that keeps the formula groups it hands to its panes.
+class GroupsPage : public CViewCutPage {
+ public:
+  LRESULT PassToPane(CQVBase* pane, WPARAM code, LPARAM record) override {
+    if (code == tabstrip::PaneGroupsCode && record) {
+      groupPanes.push_back(pane);
+      paneGroups.push_back(*reinterpret_cast<const FormulaGroupList*>(record));
+    }
+    return 0;
+  }
+  std::vector<CQVBase*> groupPanes;
+  std::vector<FormulaGroupList> paneGroups;
 };
 
 class PagePanesTest : public ::testing::Test {
@@ -101,7 +137,7 @@ class PagePanesTest : public ::testing::Test {
   CWinApp app_{"Quotation"};
   CMainFrame* main_ = nullptr;
   CChildFrame* frame_ = nullptr;
-  CViewCutPage root_, left_, right_;
+  GroupsPage root_, left_, right_;
   LoggingPane rootPane_{"root"}, leftPane_{"left"}, rightPane_{"right"};
   CPageFrameState state_;
 };
@@ -216,6 +252,90 @@ TEST_F(PagePanesTest, TheFramesCommandsReachTheActivePageAndItsInstrument) {
   EXPECT_TRUE(frame_->InSelfBlock(&rightPane_.stock));
   frame_->SendMessage(WM_COMMAND, 30008);
   EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagePanesTest, APageShownWithTheActivationFlagBecomesCurrentAndItsPanelFollowsIt) {
+  PanelPane panel;
+  right_.AddObject(&panel);
+  right_.SetRolePane(&panel);
+  root_.LinkPages(&right_);
+  root_.pageKind = 3;  // a trend page
+  CQVBaseMainFrame& base = *frame_;
+
+  // the frame's active page (the root page) is activated: it becomes the
+  // current page and the panel takes its market and instrument
+  EXPECT_EQ(nullptr, state_.currentPage);
+  EXPECT_EQ(0, base.OnPageShown(nullptr, 0));
+  EXPECT_EQ(&root_, state_.currentPage);
+  EXPECT_EQ(0x1101, panel.codeType);
+  EXPECT_EQ(&rootPane_.stock, panel.shown);
+
+  // a page named by the notification is activated instead; the panel keeps
+  // what it shows for a page that is not a trend page
+  panel.shown = nullptr;
+  EXPECT_EQ(0, base.OnPageShown(&left_, 0));
+  EXPECT_EQ(&left_, state_.currentPage);
+  EXPECT_EQ(nullptr, panel.shown);
+
+  // with the flag set the panel is not handed the instrument
+  EXPECT_EQ(0, base.OnPageShown(&root_, 1));
+  EXPECT_EQ(&root_, state_.currentPage);
+  EXPECT_EQ(nullptr, panel.shown);
+
+  // a request shown with the activation flag has the frame activate its
+  // active page; without the flag the frame is not told
+  root_.frame = &base;
+  DisplayRequest request;
+  request.kind = 112;
+  request.code = rootPane_.stock.codeInfo;
+  for (bool activate : {false, true}) {
+    state_.currentPage = nullptr;
+    root_.ShowRequest(&request, true, activate, 0, false);
+    EXPECT_EQ(activate ? &root_ : nullptr, state_.currentPage) << activate;
+  }
+
+  // without the page views nothing is activated
+  state_.currentPage = &left_;
+  RemovePagePanes();
+  EXPECT_EQ(0, base.OnPageShown(&root_, 0));
+  EXPECT_EQ(&left_, state_.currentPage);
+  root_.LinkPages(nullptr);
+  right_.SetRolePane(nullptr);
+}
+
+TEST_F(PagePanesTest, AFavouriteDroppedOnTheFrameReachesTheActivePagesPaneAsItsFormulaGroups) {
+  const CString profile = folder_.Windows("Setting/Orionel.ini");
+  app_.m_pszProfileName = profile;
+  WriteFileBytes(folder_.Native("Setting/Orionel.ini"), "");
+  WriteFavoriteEntry("常用", "MACD,DIF,DEA;RSI");
+  WriteFavoriteEntry("空的", "");
+  frame_->SetActivePane(&root_);
+  auto drop = [&](const char* name) {
+    CompileDragData record;
+    record.SetName(name);
+    return frame_->SendMessage(RegisteredMessage(MessageId::CompileDragData), qshell::DragAction::Favourites,
+                               reinterpret_cast<LPARAM>(&record));
+  };
+  EXPECT_EQ(1, drop("常用"));
+  ASSERT_EQ(1u, root_.paneGroups.size());
+  EXPECT_EQ(&rootPane_, root_.groupPanes[0]);
+  const FormulaGroupList& groups = root_.paneGroups[0];
+  ASSERT_EQ(2u, groups.size());
+  EXPECT_EQ(CString("MACD"), groups[0].name);
+  EXPECT_EQ((std::vector<CString>{"DIF", "DEA"}), groups[0].formulas);
+  EXPECT_EQ(CString("RSI"), groups[1].name);
+  EXPECT_TRUE(groups[1].formulas.empty());
+  // an empty favourite is there with no groups; a missing one sends nothing
+  EXPECT_EQ(1, drop("空的"));
+  ASSERT_EQ(2u, root_.paneGroups.size());
+  EXPECT_TRUE(root_.paneGroups[1].empty());
+  EXPECT_EQ(0, drop("没有"));
+  EXPECT_EQ(2u, root_.paneGroups.size());
+  app_.m_pszProfileName = nullptr;
 }
 
 }  // namespace
