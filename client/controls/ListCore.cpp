@@ -153,6 +153,12 @@ void CSortListCtrl::PreSubclassWindow() {
   Attach(m_hWnd);
 }
 
+LRESULT CSortListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper == &CCustomBorder::BorderSubclassProc && GetBorderWindow() == m_hWnd)
+    return BorderWndProc(message, wParam, lParam);
+  return CListCtrl::DefWindowProc(message, wParam, lParam);
+}
+
 void CSortListCtrl::Attach(HWND hwnd) {
   CCustomBorder::Attach(hwnd);
   JoinGroup(kGroupColorScheme, hwnd);
@@ -300,6 +306,8 @@ CListControl::~CListControl() { ClearColumnInfos(); }
 
 void CListControl::AdjustCellFormat(UINT&, const CString&) {}
 
+bool CListControl::CellTextStaysInside() const { return true; }
+
 CListControl::ColumnInfo* CListControl::NewColumnInfo() { return new ColumnInfo; }
 
 void CListControl::PreSubclassWindow() {
@@ -400,17 +408,25 @@ BOOL CListControl::DeleteItem(int row) {
   return deleted;
 }
 
+LRESULT CListControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == LVM_INSERTITEMA || message == LVM_SETITEMA) && lParam) {
+    const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+    if ((item->mask & LVIF_PARAM) && item->lParam) m_rowsMayHoldData = true;
+  }
+  return CSortListCtrl::WindowProc(message, wParam, lParam);
+}
+
 BOOL CListControl::DeleteAllItems() {
   // One message for every row (a row at a time would lay the list out again
   // after each); the owned data goes once the rows no longer point at it.
   std::vector<void*> owned;
-  if (m_ownItemData) {
+  if (m_ownItemData && m_rowsMayHoldData) {
     const int rows = GetItemCount();
     owned.reserve(size_t(rows > 0 ? rows : 0));
     for (int row = 0; row < rows; ++row)
       if (void* data = GetRowData(row)) owned.push_back(data);
   }
-  CListCtrl::DeleteAllItems();
+  if (CListCtrl::DeleteAllItems()) m_rowsMayHoldData = false;
   if (m_freeItemData)
     for (void* data : owned) m_freeItemData(data);
   m_header.ClearSortMark();
@@ -689,14 +705,30 @@ void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
   ScopedSelect selectedFont(dc->GetSafeHdc(), DrawingFont());
   CBrush brush(background);
   const PaintColumns& columns = ColumnsForRow(row, rowRect);
+  // Each cell is filled with the row's colour before its text is written.
+  // While the cells lie side by side and keep their texts inside, one fill
+  // of the row does for all of them, and none is needed where the list view
+  // has just filled the rows in that colour. A cell too narrow for its
+  // inset may spill its text over its neighbours: the cells written after
+  // it are filled one by one again, as they would have been.
+  bool cellsFilled = false;
+  if (columns.oneRun) {
+    cellsFilled = true;
+    if (!m_painting || background != columns.listBackground) {
+      CRect run(columns.runLeft, rowRect.top + columns.runTopOffset, columns.runRight,
+                rowRect.bottom + columns.runBottomOffset);
+      dc->FillRect(&run, &brush);
+    }
+  }
   for (int column = int(columns.cells.size()) - 1; column >= 0; --column) {
     const PaintColumns::Cell& place = columns.cells[size_t(column)];
     if (!place.valid) continue;
     CRect cell(place.left, rowRect.top + place.topOffset, place.right, rowRect.bottom + place.bottomOffset);
     if (column == 0) cell.left = rowRect.left;
     if (cell.right <= columns.client.left || cell.left >= columns.client.right) continue;
-    dc->FillRect(&cell, &brush);
+    if (!cellsFilled) dc->FillRect(&cell, &brush);
     cell.DeflateRect(kCellTextInset, 0);
+    if (cell.right <= cell.left) cellsFilled = false;
     const GridColor* entry = FindCellColor(row, column);
     dc->SetTextColor(entry ? entry->text : rowText);
     dc->SetBkMode(TRANSPARENT);
@@ -725,8 +757,37 @@ const CListControl::PaintColumns& CListControl::ColumnsForRow(int row, const CRe
     place.bottomOffset = cell.bottom - rowRect.bottom;
     place.format = GetColumnFormat(column);
   }
+  FindCellRun(columns, rowRect);
+  // What the list view filled the rows with before this paint's first row.
+  columns.listBackground = m_painting ? GetBkColor() : CLR_NONE;
   columns.measured = m_painting;
   return columns;
+}
+
+void CListControl::FindCellRun(PaintColumns& columns, const CRect& rowRect) {
+  columns.oneRun = false;
+  if (!CellTextStaysInside()) return;
+  // The cells on screen, left to right, must follow each other without a gap
+  // or an overlap and all span the same lines.
+  std::vector<std::pair<int, int>> spans;
+  for (size_t column = 0; column < columns.cells.size(); ++column) {
+    const PaintColumns::Cell& place = columns.cells[column];
+    if (!place.valid) continue;
+    const int left = column == 0 ? rowRect.left : place.left;
+    if (place.right <= columns.client.left || left >= columns.client.right) continue;
+    if (!spans.empty() && (place.topOffset != columns.runTopOffset || place.bottomOffset != columns.runBottomOffset))
+      return;
+    columns.runTopOffset = place.topOffset;
+    columns.runBottomOffset = place.bottomOffset;
+    spans.emplace_back(left, place.right);
+  }
+  if (spans.empty()) return;
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first != spans[i - 1].second) return;
+  columns.runLeft = spans.front().first;
+  columns.runRight = spans.back().second;
+  columns.oneRun = true;
 }
 
 HFONT CListControl::DrawingFont() const {

@@ -164,6 +164,10 @@ class CSortListCtrl : public CListCtrl, public CCustomBorder {
 
  protected:
   void PreSubclassWindow() override;
+  // The frame's procedure lies right under the list's own: while the frame
+  // is the list's, its work is done here, without the window lookups of
+  // the procedure call.
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
   afx_msg void OnDestroy();
@@ -203,8 +207,13 @@ class CListControl : public CSortListCtrl {
   virtual ColumnInfo* NewColumnInfo();
   // Draws one cell's content (the cell's text by default).
   virtual void DrawCellText(CDC* dc, CRect rect, int column, int row);
+  // Whether DrawCellText draws only inside the rectangle it is given (a
+  // text is clipped to it); a row's cells may then be filled at once.
+  virtual bool CellTextStaysInside() const;
   void DrawItem(LPDRAWITEMSTRUCT draw) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Notes when a row may have been given item data.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void SetOddRowColor(COLORREF color);
   void SetEvenRowColor(COLORREF color);
@@ -334,6 +343,9 @@ class CListControl : public CSortListCtrl {
   bool m_sendingRowNotify = false;
   bool m_ownItemData = true;
   void (*m_freeItemData)(void*) = nullptr;
+  // Whether an item-data value other than 0 has been given to a row since
+  // the list was last emptied; when not, there is nothing to free.
+  bool m_rowsMayHoldData = false;
   // Where each column's cells lie and how their text is aligned.
   struct PaintColumns {
     struct Cell {
@@ -344,8 +356,15 @@ class CListControl : public CSortListCtrl {
     std::vector<Cell> cells;
     CRect client;
     bool measured = false;
+    // The cells on screen side by side, from runLeft to runRight, all
+    // level with each other.
+    bool oneRun = false;
+    int runLeft = 0, runRight = 0, runTopOffset = 0, runBottomOffset = 0;
+    // While painting: the colour the list view filled the rows with.
+    COLORREF listBackground = CLR_NONE;
   };
   const PaintColumns& ColumnsForRow(int row, const CRect& rowRect);
+  void FindCellRun(PaintColumns& columns, const CRect& rowRect);
   PaintColumns m_paintColumns;
   bool m_painting = false;
   // The bitmap the rows are painted into, kept while the client size stays.
