@@ -575,11 +575,14 @@ BOOL PASCAL CWnd::WalkPreTranslateTree(HWND stop, MSG* pMsg) {
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   CWnd* w = CWnd::FromHandlePermanent(hWnd);
   if (!w) return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
-  MSG saved = t_curMsg;
-  t_curMsg.hwnd = hWnd;
-  t_curMsg.message = nMsg;
-  t_curMsg.wParam = wParam;
-  t_curMsg.lParam = lParam;
+  // Only the four fields set here change (nothing else writes the current
+  // message), so only they are put back.
+  MSG* const current = &t_curMsg;
+  const MSG saved{current->hwnd, current->message, current->wParam, current->lParam, 0, {0, 0}};
+  current->hwnd = hWnd;
+  current->message = nMsg;
+  current->wParam = wParam;
+  current->lParam = lParam;
   LRESULT r;
   try {
     r = w->WindowProc(nMsg, wParam, lParam);
@@ -595,7 +598,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     w->Detach();
     w->PostNcDestroy();
   }
-  t_curMsg = saved;
+  current->hwnd = saved.hwnd;
+  current->message = saved.message;
+  current->wParam = saved.wParam;
+  current->lParam = saved.lParam;
   return r;
 }
 
