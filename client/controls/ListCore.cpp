@@ -35,10 +35,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- BufferedPaint ----
 
-BufferedPaint::BufferedPaint(CWnd* window, COLORREF background) : m_paint(window) {
+CMDC* KeptBitmap::For(HWND window, CSize size) {
+  if (!m_bitmap || m_size != size) {
+    m_bitmap.reset();
+    m_bitmap.reset(new CMDC(window, size.cx, size.cy));
+    m_size = size;
+  }
+  return m_bitmap.get();
+}
+
+BufferedPaint::BufferedPaint(CWnd* window, COLORREF background, KeptBitmap* kept) : m_paint(window) {
   window->GetClientRect(&m_client);
   if (m_client.IsRectEmpty()) return;
-  m_memory.reset(new CMDC(window->GetSafeHwnd(), m_client.Width(), m_client.Height()));
+  if (kept) {
+    m_memory = kept->For(window->GetSafeHwnd(), m_client.Size());
+  } else {
+    m_own.reset(new CMDC(window->GetSafeHwnd(), m_client.Width(), m_client.Height()));
+    m_memory = m_own.get();
+  }
   m_memory->FillSolid(background);
 }
 
@@ -73,7 +87,7 @@ LRESULT CListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
 }
 
 void CListHeaderCtrl::OnPaint() {
-  BufferedPaint paint(this, m_bk);
+  BufferedPaint paint(this, m_bk, &m_paintBuffer);
   if (paint.IsEmpty()) return;
   CDC* dc = paint.Memory();
   HDC hdc = dc->GetSafeHdc();
@@ -335,7 +349,7 @@ void CListControl::SetUpList(bool created) {
 
 void CListControl::OnDestroy() {
   DeleteAllItems();
-  m_paintBuffer.reset();
+  m_paintBuffer.Reset();
   CSortListCtrl::OnDestroy();
 }
 
@@ -650,14 +664,7 @@ void CListControl::OnPaint() {
   // The rows are drawn into a bitmap the list keeps while its size stays;
   // the list view fills what lies below the header before it draws the
   // rows, so the bitmap needs no filling of its own.
-  if (!m_paintBuffer || m_paintBufferSize != client.Size()) {
-    // The old bitmap goes first, so two full-size bitmaps never exist
-    // at once.
-    m_paintBuffer.reset();
-    m_paintBuffer.reset(new CMDC(m_hWnd, client.Width(), client.Height()));
-    m_paintBufferSize = client.Size();
-  }
-  const HDC memory = m_paintBuffer->GetSafeHdc();
+  const HDC memory = m_paintBuffer.For(m_hWnd, client.Size())->GetSafeHdc();
   if (!memory) return;
   m_painting = true;
   m_paintColumns.measured = false;

@@ -67,12 +67,27 @@ class ScopedSelect {
   HGDIOBJ m_old;
 };
 
-// One paint of a window into a memory bitmap of its client size, filled
-// with a background colour; nothing to draw when the client area is empty.
-// The caller copies the bitmap to the screen (Present copies all of it).
+// A memory bitmap a window keeps from one paint to the next while its
+// client size stays.
+class KeptBitmap {
+ public:
+  // The bitmap of that size; a bitmap of another size goes first, so that
+  // two never exist at once.
+  CMDC* For(HWND window, CSize size);
+  void Reset() { m_bitmap.reset(); }
+
+ private:
+  std::unique_ptr<CMDC> m_bitmap;
+  CSize m_size;
+};
+
+// One paint of a window into a memory bitmap of its client size (its kept
+// one when given), filled with a background colour; nothing to draw when
+// the client area is empty. The caller copies the bitmap to the screen
+// (Present copies all of it).
 class BufferedPaint {
  public:
-  BufferedPaint(CWnd* window, COLORREF background);
+  BufferedPaint(CWnd* window, COLORREF background, KeptBitmap* kept = nullptr);
   bool IsEmpty() const { return !m_memory; }
   CDC* Memory() const { return CDC::FromHandle(m_memory->GetSafeHdc()); }
   HDC Screen() const { return m_paint.GetSafeHdc(); }
@@ -82,7 +97,8 @@ class BufferedPaint {
  private:
   CPaintDC m_paint;
   CRect m_client;
-  std::unique_ptr<CMDC> m_memory;
+  std::unique_ptr<CMDC> m_own;
+  CMDC* m_memory = nullptr;
 };
 
 class CListHeaderCtrl : public CHeaderCtrl {
@@ -119,6 +135,7 @@ class CListHeaderCtrl : public CHeaderCtrl {
   void DrawSortTriangle(CDC& dc, CRect itemRect) const;
 
   SortParam m_sortMark;
+  KeptBitmap m_paintBuffer;
   int m_height = 23;
   COLORREF m_splitter = RGB(182, 211, 229);
   COLORREF m_text = RGB(0, 0, 0);
@@ -367,9 +384,8 @@ class CListControl : public CSortListCtrl {
   void FindCellRun(PaintColumns& columns, const CRect& rowRect);
   PaintColumns m_paintColumns;
   bool m_painting = false;
-  // The bitmap the rows are painted into, kept while the client size stays.
-  std::unique_ptr<CMDC> m_paintBuffer;
-  CSize m_paintBufferSize;
+  // The bitmap the rows are painted into.
+  KeptBitmap m_paintBuffer;
 };
 
 // The notification a list sends its parent for the Enter and arrow keys.

@@ -508,12 +508,34 @@ void FillPictureList(List& list, CWnd& parent) {
   parent.SetFocus();
 }
 
+// The header's picture, painted now.
+std::vector<COLORREF> HeaderPicture(CListHeaderCtrl& header) {
+  header.Invalidate();
+  platform::test::Pump();
+  CRect client;
+  header.GetClientRect(&client);
+  HDC screen = ::GetDC(header.GetSafeHwnd());
+  std::vector<COLORREF> pixels = PixelsOf(screen, client);
+  ::ReleaseDC(header.GetSafeHwnd(), screen);
+  return pixels;
+}
+
 template <class List>
 void ExpectPicturesCellByCell(const char* kind) {
   SCOPED_TRACE(kind);
   ParentWindow parent;
   List list;
   FillPictureList(list, parent);
+  // The header paints into the bitmap it kept from a paint with the sort
+  // triangle as into a new one.
+  CListHeaderCtrl& header = list.GetListHeader();
+  header.SetSortMark(SortParam{&list, 1, 0, 1});
+  HeaderPicture(header);
+  header.ClearSortMark();
+  const std::vector<COLORREF> kept = HeaderPicture(header);
+  list.SetWindowPos(nullptr, 0, 0, 301, 200, SWP_NOMOVE | SWP_NOZORDER);
+  list.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(HeaderPicture(header), kept);
   ExpectRowsDrawnCellByCell(list, "default colours");
   list.SetBkColor(RGB(250, 240, 200));
   list.SetEvenRowColor(RGB(250, 240, 200));
