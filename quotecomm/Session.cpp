@@ -151,15 +151,13 @@ void CDataSocket::OnClose(int) {
 
 // ---- CSession ----
 
-CSession::CSession(HWND host, UINT message) : m_host(host), m_message(message) {}
+CSession::CSession(HWND host, UINT message) : m_host(host), m_message(message), m_handle(platform::IdOf(this)) {}
 
 CSession::~CSession() {
   delete m_connection;
   m_connection = nullptr;
   platform::ReleaseId(this);
 }
-
-uint32_t CSession::Handle() { return platform::IdOf(this); }
 
 CExSession* CSession::Open(const std::string& address, int port, const std::string& user, const std::string& password,
                            uint32_t flags, const ProxyInfo* proxy, int serverKind, const SiteRecord* site) {

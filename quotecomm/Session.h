@@ -270,8 +270,9 @@ class CSession {
   void SetTraceLevel(int level);
   int Close();
   const char* GetServerKindName() const;
-  // The 32-bit handle the host holds.
-  uint32_t Handle();
+  // The 32-bit handle the host holds: the session's id, taken when it is
+  // made and given back when it goes.
+  uint32_t Handle() const { return m_handle; }
 
   HWND m_host;
   UINT m_message;
@@ -286,6 +287,7 @@ class CSession {
 
  private:
   CExSession* m_connection = nullptr;
+  const uint32_t m_handle;
 };
 
 // The display name of a server kind ("未知服务器" when unknown).

@@ -80,6 +80,8 @@ class CColCtrlList : public CMulLanListCtl {
 
   ColumnInfo* NewColumnInfo() override;
   void DrawCellText(CDC* dc, CRect rect, int column, int row) override;
+  // An image may be larger than its cell.
+  bool CellTextStaysInside() const override { return false; }
   // Nothing for an unknown key.
   void SetColumnKind(const CString& key, int kind);
   // "0", "1", "2" name images 0 to 2; any other text image 0.

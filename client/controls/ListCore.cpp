@@ -35,10 +35,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- BufferedPaint ----
 
-BufferedPaint::BufferedPaint(CWnd* window, COLORREF background) : m_paint(window) {
+CMDC* KeptBitmap::For(HWND window, CSize size) {
+  if (!m_bitmap || m_size != size) {
+    m_bitmap.reset();
+    m_bitmap.reset(new CMDC(window, size.cx, size.cy));
+    m_size = size;
+  }
+  return m_bitmap.get();
+}
+
+BufferedPaint::BufferedPaint(CWnd* window, COLORREF background, KeptBitmap* kept) : m_paint(window) {
   window->GetClientRect(&m_client);
   if (m_client.IsRectEmpty()) return;
-  m_memory.reset(new CMDC(window->GetSafeHwnd(), m_client.Width(), m_client.Height()));
+  if (kept) {
+    m_memory = kept->For(window->GetSafeHwnd(), m_client.Size());
+  } else {
+    m_own.reset(new CMDC(window->GetSafeHwnd(), m_client.Width(), m_client.Height()));
+    m_memory = m_own.get();
+  }
   m_memory->FillSolid(background);
 }
 
@@ -73,7 +87,7 @@ LRESULT CListHeaderCtrl::OnLayout(WPARAM, LPARAM lParam) {
 }
 
 void CListHeaderCtrl::OnPaint() {
-  BufferedPaint paint(this, m_bk);
+  BufferedPaint paint(this, m_bk, &m_paintBuffer);
   if (paint.IsEmpty()) return;
   CDC* dc = paint.Memory();
   HDC hdc = dc->GetSafeHdc();
@@ -151,6 +165,12 @@ void CSortListCtrl::OnRowsReordered(const std::vector<int>&) {}
 void CSortListCtrl::PreSubclassWindow() {
   CListCtrl::PreSubclassWindow();
   Attach(m_hWnd);
+}
+
+LRESULT CSortListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pfnSuper == &CCustomBorder::BorderSubclassProc && GetBorderWindow() == m_hWnd)
+    return BorderWndProc(message, wParam, lParam);
+  return CListCtrl::DefWindowProc(message, wParam, lParam);
 }
 
 void CSortListCtrl::Attach(HWND hwnd) {
@@ -300,6 +320,8 @@ CListControl::~CListControl() { ClearColumnInfos(); }
 
 void CListControl::AdjustCellFormat(UINT&, const CString&) {}
 
+bool CListControl::CellTextStaysInside() const { return true; }
+
 CListControl::ColumnInfo* CListControl::NewColumnInfo() { return new ColumnInfo; }
 
 void CListControl::PreSubclassWindow() {
@@ -327,7 +349,7 @@ void CListControl::SetUpList(bool created) {
 
 void CListControl::OnDestroy() {
   DeleteAllItems();
-  m_paintBuffer.reset();
+  m_paintBuffer.Reset();
   CSortListCtrl::OnDestroy();
 }
 
@@ -400,17 +422,25 @@ BOOL CListControl::DeleteItem(int row) {
   return deleted;
 }
 
+LRESULT CListControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == LVM_INSERTITEMA || message == LVM_SETITEMA) && lParam) {
+    const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+    if ((item->mask & LVIF_PARAM) && item->lParam) m_rowsMayHoldData = true;
+  }
+  return CSortListCtrl::WindowProc(message, wParam, lParam);
+}
+
 BOOL CListControl::DeleteAllItems() {
   // One message for every row (a row at a time would lay the list out again
   // after each); the owned data goes once the rows no longer point at it.
   std::vector<void*> owned;
-  if (m_ownItemData) {
+  if (m_ownItemData && m_rowsMayHoldData) {
     const int rows = GetItemCount();
     owned.reserve(size_t(rows > 0 ? rows : 0));
     for (int row = 0; row < rows; ++row)
       if (void* data = GetRowData(row)) owned.push_back(data);
   }
-  CListCtrl::DeleteAllItems();
+  if (CListCtrl::DeleteAllItems()) m_rowsMayHoldData = false;
   if (m_freeItemData)
     for (void* data : owned) m_freeItemData(data);
   m_header.ClearSortMark();
@@ -634,14 +664,7 @@ void CListControl::OnPaint() {
   // The rows are drawn into a bitmap the list keeps while its size stays;
   // the list view fills what lies below the header before it draws the
   // rows, so the bitmap needs no filling of its own.
-  if (!m_paintBuffer || m_paintBufferSize != client.Size()) {
-    // The old bitmap goes first, so two full-size bitmaps never exist
-    // at once.
-    m_paintBuffer.reset();
-    m_paintBuffer.reset(new CMDC(m_hWnd, client.Width(), client.Height()));
-    m_paintBufferSize = client.Size();
-  }
-  const HDC memory = m_paintBuffer->GetSafeHdc();
+  const HDC memory = m_paintBuffer.For(m_hWnd, client.Size())->GetSafeHdc();
   if (!memory) return;
   m_painting = true;
   m_paintColumns.measured = false;
@@ -689,14 +712,30 @@ void CListControl::DrawItem(LPDRAWITEMSTRUCT draw) {
   ScopedSelect selectedFont(dc->GetSafeHdc(), DrawingFont());
   CBrush brush(background);
   const PaintColumns& columns = ColumnsForRow(row, rowRect);
+  // Each cell is filled with the row's colour before its text is written.
+  // While the cells lie side by side and keep their texts inside, one fill
+  // of the row does for all of them, and none is needed where the list view
+  // has just filled the rows in that colour. A cell too narrow for its
+  // inset may spill its text over its neighbours: the cells written after
+  // it are filled one by one again, as they would have been.
+  bool cellsFilled = false;
+  if (columns.oneRun) {
+    cellsFilled = true;
+    if (!m_painting || background != columns.listBackground) {
+      CRect run(columns.runLeft, rowRect.top + columns.runTopOffset, columns.runRight,
+                rowRect.bottom + columns.runBottomOffset);
+      dc->FillRect(&run, &brush);
+    }
+  }
   for (int column = int(columns.cells.size()) - 1; column >= 0; --column) {
     const PaintColumns::Cell& place = columns.cells[size_t(column)];
     if (!place.valid) continue;
     CRect cell(place.left, rowRect.top + place.topOffset, place.right, rowRect.bottom + place.bottomOffset);
     if (column == 0) cell.left = rowRect.left;
     if (cell.right <= columns.client.left || cell.left >= columns.client.right) continue;
-    dc->FillRect(&cell, &brush);
+    if (!cellsFilled) dc->FillRect(&cell, &brush);
     cell.DeflateRect(kCellTextInset, 0);
+    if (cell.right <= cell.left) cellsFilled = false;
     const GridColor* entry = FindCellColor(row, column);
     dc->SetTextColor(entry ? entry->text : rowText);
     dc->SetBkMode(TRANSPARENT);
@@ -725,8 +764,37 @@ const CListControl::PaintColumns& CListControl::ColumnsForRow(int row, const CRe
     place.bottomOffset = cell.bottom - rowRect.bottom;
     place.format = GetColumnFormat(column);
   }
+  FindCellRun(columns, rowRect);
+  // What the list view filled the rows with before this paint's first row.
+  columns.listBackground = m_painting ? GetBkColor() : CLR_NONE;
   columns.measured = m_painting;
   return columns;
+}
+
+void CListControl::FindCellRun(PaintColumns& columns, const CRect& rowRect) {
+  columns.oneRun = false;
+  if (!CellTextStaysInside()) return;
+  // The cells on screen, left to right, must follow each other without a gap
+  // or an overlap and all span the same lines.
+  std::vector<std::pair<int, int>> spans;
+  for (size_t column = 0; column < columns.cells.size(); ++column) {
+    const PaintColumns::Cell& place = columns.cells[column];
+    if (!place.valid) continue;
+    const int left = column == 0 ? rowRect.left : place.left;
+    if (place.right <= columns.client.left || left >= columns.client.right) continue;
+    if (!spans.empty() && (place.topOffset != columns.runTopOffset || place.bottomOffset != columns.runBottomOffset))
+      return;
+    columns.runTopOffset = place.topOffset;
+    columns.runBottomOffset = place.bottomOffset;
+    spans.emplace_back(left, place.right);
+  }
+  if (spans.empty()) return;
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i].first != spans[i - 1].second) return;
+  columns.runLeft = spans.front().first;
+  columns.runRight = spans.back().second;
+  columns.oneRun = true;
 }
 
 HFONT CListControl::DrawingFont() const {

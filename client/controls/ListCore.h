@@ -67,12 +67,27 @@ class ScopedSelect {
   HGDIOBJ m_old;
 };
 
-// One paint of a window into a memory bitmap of its client size, filled
-// with a background colour; nothing to draw when the client area is empty.
-// The caller copies the bitmap to the screen (Present copies all of it).
+// A memory bitmap a window keeps from one paint to the next while its
+// client size stays.
+class KeptBitmap {
+ public:
+  // The bitmap of that size; a bitmap of another size goes first, so that
+  // two never exist at once.
+  CMDC* For(HWND window, CSize size);
+  void Reset() { m_bitmap.reset(); }
+
+ private:
+  std::unique_ptr<CMDC> m_bitmap;
+  CSize m_size;
+};
+
+// One paint of a window into a memory bitmap of its client size (its kept
+// one when given), filled with a background colour; nothing to draw when
+// the client area is empty. The caller copies the bitmap to the screen
+// (Present copies all of it).
 class BufferedPaint {
  public:
-  BufferedPaint(CWnd* window, COLORREF background);
+  BufferedPaint(CWnd* window, COLORREF background, KeptBitmap* kept = nullptr);
   bool IsEmpty() const { return !m_memory; }
   CDC* Memory() const { return CDC::FromHandle(m_memory->GetSafeHdc()); }
   HDC Screen() const { return m_paint.GetSafeHdc(); }
@@ -82,7 +97,8 @@ class BufferedPaint {
  private:
   CPaintDC m_paint;
   CRect m_client;
-  std::unique_ptr<CMDC> m_memory;
+  std::unique_ptr<CMDC> m_own;
+  CMDC* m_memory = nullptr;
 };
 
 class CListHeaderCtrl : public CHeaderCtrl {
@@ -119,6 +135,7 @@ class CListHeaderCtrl : public CHeaderCtrl {
   void DrawSortTriangle(CDC& dc, CRect itemRect) const;
 
   SortParam m_sortMark;
+  KeptBitmap m_paintBuffer;
   int m_height = 23;
   COLORREF m_splitter = RGB(182, 211, 229);
   COLORREF m_text = RGB(0, 0, 0);
@@ -164,6 +181,10 @@ class CSortListCtrl : public CListCtrl, public CCustomBorder {
 
  protected:
   void PreSubclassWindow() override;
+  // The frame's procedure lies right under the list's own: while the frame
+  // is the list's, its work is done here, without the window lookups of
+  // the procedure call.
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnColumnClick(NMHDR* header, LRESULT* result);
   afx_msg LRESULT OnColorSchemeChanged(WPARAM, LPARAM);
   afx_msg void OnDestroy();
@@ -203,8 +224,13 @@ class CListControl : public CSortListCtrl {
   virtual ColumnInfo* NewColumnInfo();
   // Draws one cell's content (the cell's text by default).
   virtual void DrawCellText(CDC* dc, CRect rect, int column, int row);
+  // Whether DrawCellText draws only inside the rectangle it is given (a
+  // text is clipped to it); a row's cells may then be filled at once.
+  virtual bool CellTextStaysInside() const;
   void DrawItem(LPDRAWITEMSTRUCT draw) override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  // Notes when a row may have been given item data.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void SetOddRowColor(COLORREF color);
   void SetEvenRowColor(COLORREF color);
@@ -334,6 +360,9 @@ class CListControl : public CSortListCtrl {
   bool m_sendingRowNotify = false;
   bool m_ownItemData = true;
   void (*m_freeItemData)(void*) = nullptr;
+  // Whether an item-data value other than 0 has been given to a row since
+  // the list was last emptied; when not, there is nothing to free.
+  bool m_rowsMayHoldData = false;
   // Where each column's cells lie and how their text is aligned.
   struct PaintColumns {
     struct Cell {
@@ -344,13 +373,19 @@ class CListControl : public CSortListCtrl {
     std::vector<Cell> cells;
     CRect client;
     bool measured = false;
+    // The cells on screen side by side, from runLeft to runRight, all
+    // level with each other.
+    bool oneRun = false;
+    int runLeft = 0, runRight = 0, runTopOffset = 0, runBottomOffset = 0;
+    // While painting: the colour the list view filled the rows with.
+    COLORREF listBackground = CLR_NONE;
   };
   const PaintColumns& ColumnsForRow(int row, const CRect& rowRect);
+  void FindCellRun(PaintColumns& columns, const CRect& rowRect);
   PaintColumns m_paintColumns;
   bool m_painting = false;
-  // The bitmap the rows are painted into, kept while the client size stays.
-  std::unique_ptr<CMDC> m_paintBuffer;
-  CSize m_paintBufferSize;
+  // The bitmap the rows are painted into.
+  KeptBitmap m_paintBuffer;
 };
 
 // The notification a list sends its parent for the Enter and arrow keys.

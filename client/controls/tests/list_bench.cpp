@@ -118,20 +118,30 @@ void Report(benchmark::State& state, double ours, double baseline) {
   state.counters["ratio_to_listview"] = benchmark::Counter(baseline / ours);
 }
 
-// Making, filling, painting and destroying each list.
+// One whole life of each list: made, filled, painted and destroyed. Each
+// is a function of its own so that an instruction profile can be cut at
+// its return.
+__attribute__((noinline)) void FillClientList(CWnd* parent) {
+  CMulLanListCtl* list = MakeClientList(parent);
+  list->DestroyWindow();
+  delete list;
+}
+
+__attribute__((noinline)) void FillListView(CWnd* parent) { DestroyWindow(MakeListView(parent->GetSafeHwnd())); }
+
 void BM_FillOrdersBesideListView(benchmark::State& state) {
   CWnd* parent = MakeParent();
   CWnd* second = MakeParent();
   platform::test::Pump();
+  // One untimed round first: the texts are made and the fonts measured once.
+  FillClientList(parent);
+  FillListView(second);
   double ours = 0, baseline = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    CMulLanListCtl* list = MakeClientList(parent);
-    list->DestroyWindow();
-    delete list;
+    FillClientList(parent);
     auto middle = Clock::now();
-    HWND lv = MakeListView(second->GetSafeHwnd());
-    DestroyWindow(lv);
+    FillListView(second);
     auto end = Clock::now();
     const double own = std::chrono::duration<double>(middle - start).count();
     ours += own;
@@ -148,6 +158,16 @@ void BM_FillOrdersBesideListView(benchmark::State& state) {
 BENCHMARK(BM_FillOrdersBesideListView)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One repaint of a page of each, scrolled to the middle.
+__attribute__((noinline)) void RepaintClientList(CMulLanListCtl* list) {
+  list->Invalidate();
+  list->UpdateWindow();
+}
+
+__attribute__((noinline)) void RepaintListView(HWND lv) {
+  InvalidateRect(lv, nullptr, TRUE);
+  UpdateWindow(lv);
+}
+
 void BM_RepaintOrdersBesideListView(benchmark::State& state) {
   CWnd* parent = MakeParent();
   CWnd* second = MakeParent();
@@ -156,14 +176,14 @@ void BM_RepaintOrdersBesideListView(benchmark::State& state) {
   list->EnsureVisible(kOrders / 2, FALSE);
   ListView_EnsureVisible(lv, kOrders / 2, FALSE);
   platform::test::Pump();
+  RepaintClientList(list);
+  RepaintListView(lv);
   double ours = 0, baseline = 0;
   for (auto _ : state) {
     auto start = Clock::now();
-    list->Invalidate();
-    list->UpdateWindow();
+    RepaintClientList(list);
     auto middle = Clock::now();
-    InvalidateRect(lv, nullptr, TRUE);
-    UpdateWindow(lv);
+    RepaintListView(lv);
     auto end = Clock::now();
     const double own = std::chrono::duration<double>(middle - start).count();
     ours += own;

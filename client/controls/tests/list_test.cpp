@@ -4,6 +4,7 @@
 // 10,000-row list; the tree list's nodes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -220,6 +221,29 @@ TEST(ListRows, OwnedItemDataIsFreedOnce) {
     list.DestroyWindow();
     EXPECT_EQ(Tracked::alive, 0);
   }
+  {
+    // Data given by each road alone is freed with the rows.
+    ParentWindow parent;
+    CListControl list;
+    list.SetOwnedItemType<Tracked>();
+    MakeList(list, parent, {"a"});
+    const std::function<void(int)> roads[] = {
+        [&](int row) { list.CListCtrl::InsertItem(LVIF_TEXT | LVIF_PARAM, row, "p", 0, 0, 0, LPARAM(new Tracked)); },
+        [&](int row) { list.CListCtrl::SetItemData(list.InsertItem(row, "q"), DWORD_PTR(new Tracked)); },
+        [&](int row) {
+          LVITEMA item{};
+          item.mask = LVIF_PARAM;
+          item.iItem = list.InsertItem(row, "r");
+          item.lParam = LPARAM(new Tracked);
+          ::SendMessage(list.GetSafeHwnd(), LVM_SETITEMA, 0, LPARAM(&item));
+        }};
+    for (const auto& road : roads) {
+      for (int row = 0; row < 3; ++row) road(row);
+      EXPECT_EQ(Tracked::alive, 3);
+      list.DeleteAllItems();
+      EXPECT_EQ(Tracked::alive, 0);
+    }
+  }
   // A list that does not own its data leaves it alone.
   ParentWindow parent;
   CListControl list;
@@ -362,6 +386,176 @@ TEST(ListDrawing, TheWheelScrollsOnlyWhatDoesNotFit) {
   platform::test::MouseWheel(screen.CenterPoint().x, screen.CenterPoint().y, -WHEEL_DELTA);
   platform::test::Pump();
   EXPECT_GT(list.GetTopIndex(), 0);
+}
+
+namespace {
+// The pixels of an area of a device context, row by row.
+std::vector<COLORREF> PixelsOf(HDC dc, const CRect& area) {
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, area.Width(), area.Height());
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, area.Width(), area.Height(), dc, area.left, area.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = area.Width();
+  info.bmiHeader.biHeight = -area.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<COLORREF> pixels(size_t(area.Width()) * size_t(area.Height()));
+  ::GetDIBits(memory, bitmap, 0, UINT(area.Height()), pixels.data(), &info, DIB_RGB_COLORS);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return pixels;
+}
+
+// The rows drawn one cell at a time, as the list's drawing is laid down: the
+// list view's colour under the header, then for each row on screen every
+// cell from the last column to the first filled with the row's colour and
+// its text written in it, and the row's separator.
+void PaintCellByCell(CListControl& list, HDC dc, const CRect& client, int headerHeight) {
+  FillRectColor(dc, CRect(0, headerHeight, client.right, client.bottom), list.GetBkColor());
+  ::IntersectClipRect(dc, 0, headerHeight, client.right, client.bottom);
+  CFont* listFont = list.GetListFont();
+  HFONT font = listFont ? HFONT(listFont->GetSafeHandle()) : HFONT(list.SendMessage(WM_GETFONT));
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  for (int row = list.GetTopIndex(); row < list.GetItemCount(); ++row) {
+    CRect rowRect;
+    list.GetItemRect(row, &rowRect, LVIR_BOUNDS);
+    if (rowRect.top >= client.bottom) break;
+    COLORREF background = row % 2 == 0 ? list.GetEvenRowColor() : list.GetOddRowColor();
+    const UINT state = list.GetItemState(row, LVIS_FOCUSED | LVIS_SELECTED);
+    if ((state & LVIS_FOCUSED) && ::GetFocus() == list.GetSafeHwnd()) background = list.GetSelectedColor();
+    else if (state & LVIS_FOCUSED) background = list.GetSelectedColor() - kFocusedRowShift;
+    if (state & LVIS_SELECTED) background = list.GetSelectedColor();
+    for (int column = list.GetColumnCount() - 1; column >= 0; --column) {
+      CRect cell;
+      if (!list.GetSubItemRect(row, column, LVIR_LABEL, cell)) continue;
+      if (column == 0) cell.left = rowRect.left;
+      if (cell.right <= client.left || cell.left >= client.right) continue;
+      FillRectColor(dc, cell, background);
+      cell.DeflateRect(5, 0);
+      const CListControl::GridColor* entry = list.FindCellColor(row, column);
+      ::SetTextColor(dc, entry ? entry->text : list.GetTextColor());
+      ::SetBkMode(dc, TRANSPARENT);
+      const CString text = list.GetItemText(row, column);
+      ::DrawText(dc, text, -1, &cell, list.GetColumnFormat(column));
+    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, list.GetGridLineColor());
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, rowRect.left, rowRect.bottom - 1, nullptr);
+    ::LineTo(dc, rowRect.right, rowRect.bottom - 1);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+  }
+  ::SelectObject(dc, oldFont);
+}
+
+// Paints the list and compares what lies below its header with the rows
+// drawn cell by cell; the first differing pixel is named.
+void ExpectRowsDrawnCellByCell(CListControl& list, const char* what) {
+  SCOPED_TRACE(what);
+  list.Invalidate();
+  platform::test::Pump();
+  CRect client;
+  list.GetClientRect(&client);
+  const int headerHeight = list.GetListHeader().GetHeight();
+  const CRect area(0, headerHeight, client.right, client.bottom);
+  HDC screen = ::GetDC(list.GetSafeHwnd());
+  const std::vector<COLORREF> painted = PixelsOf(screen, area);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  PaintCellByCell(list, memory, client, headerHeight);
+  ::SelectClipRgn(memory, nullptr);
+  const std::vector<COLORREF> expected = PixelsOf(memory, area);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(list.GetSafeHwnd(), screen);
+  ASSERT_EQ(painted.size(), expected.size());
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < painted.size(); ++i)
+    if (painted[i] != expected[i] && differing++ == 0) first = i;
+  EXPECT_EQ(differing, 0u) << "first at x " << first % size_t(area.Width()) << ", y "
+                           << headerHeight + int(first / size_t(area.Width()));
+}
+
+// Rows of texts longer and shorter than their cells in four alignments
+// (one column hidden), with a selected row, a focused row, a coloured cell
+// and room to the right and below; then in colours where even rows share
+// the list view's own; then wider than the list and scrolled both ways.
+template <class List>
+void FillPictureList(List& list, CWnd& parent) {
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent, kListId));
+  const struct {
+    const char* caption;
+    int format, width;
+  } columns[] = {{"a", LVCFMT_LEFT, 70}, {"b", LVCFMT_RIGHT, 60}, {"c", LVCFMT_CENTER, 0}, {"d", LVCFMT_CENTER, 45}};
+  for (int column = 0; column < 4; ++column)
+    list.InsertColumn(column, columns[column].caption, columns[column].format, columns[column].width);
+  list.SetItemHeight(18);
+  for (int row = 0; row < 6; ++row) {
+    list.InsertItem(row, row % 2 ? "合约 Au(T+D) 很长的名字" : "Ag");
+    list.SetItemText(row, 1, row % 3 ? "1,234.56" : "-7");
+    list.SetItemText(row, 2, "hidden");
+    list.SetItemText(row, 3, row % 2 ? "买入开仓" : "W");
+  }
+  list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+  list.SetCellColor(1, 1, RGB(220, 0, 0), RGB(255, 255, 255));
+  parent.SetFocus();
+}
+
+// The header's picture, painted now.
+std::vector<COLORREF> HeaderPicture(CListHeaderCtrl& header) {
+  header.Invalidate();
+  platform::test::Pump();
+  CRect client;
+  header.GetClientRect(&client);
+  HDC screen = ::GetDC(header.GetSafeHwnd());
+  std::vector<COLORREF> pixels = PixelsOf(screen, client);
+  ::ReleaseDC(header.GetSafeHwnd(), screen);
+  return pixels;
+}
+
+template <class List>
+void ExpectPicturesCellByCell(const char* kind) {
+  SCOPED_TRACE(kind);
+  ParentWindow parent;
+  List list;
+  FillPictureList(list, parent);
+  // The header paints into the bitmap it kept from a paint with the sort
+  // triangle as into a new one.
+  CListHeaderCtrl& header = list.GetListHeader();
+  header.SetSortMark(SortParam{&list, 1, 0, 1});
+  HeaderPicture(header);
+  header.ClearSortMark();
+  const std::vector<COLORREF> kept = HeaderPicture(header);
+  list.SetWindowPos(nullptr, 0, 0, 301, 200, SWP_NOMOVE | SWP_NOZORDER);
+  list.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(HeaderPicture(header), kept);
+  ExpectRowsDrawnCellByCell(list, "default colours");
+  list.SetBkColor(RGB(250, 240, 200));
+  list.SetEvenRowColor(RGB(250, 240, 200));
+  list.SetOddRowColor(RGB(30, 60, 90));
+  list.SetTextColor(RGB(255, 255, 0));
+  ExpectRowsDrawnCellByCell(list, "even rows in the list view's colour");
+  list.SetFocus();
+  ExpectRowsDrawnCellByCell(list, "focused");
+  for (int column = 0; column < 4; ++column) list.SetColumnWidth(column, 120);
+  for (int row = 6; row < 30; ++row) list.InsertItem(row, std::to_string(row).c_str());
+  list.EnsureVisible(20, FALSE);
+  list.Scroll(CSize(70, 0));
+  ExpectRowsDrawnCellByCell(list, "scrolled");
+}
+
+}  // namespace
+
+TEST(ListDrawing, RowsLookAsIfDrawnCellByCell) {
+  ExpectPicturesCellByCell<CListControl>("list control");
+  ExpectPicturesCellByCell<CMulLanListCtl>("language list");
 }
 
 // ---- drawn scroll bars ----

@@ -18,6 +18,7 @@
 namespace platform {
 
 struct KObject;
+struct IdSlots;
 
 struct SharedState {
   SharedState();
@@ -34,10 +35,14 @@ struct SharedState {
   // Opens of files, for share modes: key (device, inode) -> record.
   std::mutex shareLock;
   std::multimap<std::pair<dev_t, ino_t>, void*> opens;
-  // The 32-bit id table.
+  // The 32-bit id table (idtable.cpp): the slots are read without the lock;
+  // ids, slots and tables change under it. Tables outgrown stay, as a
+  // reader may still be looking into one.
   std::mutex idLock;
   uint32_t nextId = 1;
-  std::unordered_map<uint32_t, void*> byId;
+  std::atomic<IdSlots*> idSlots{nullptr};
+  std::vector<IdSlots*> outgrownIdSlots;
+  size_t liveIds = 0;
   std::unordered_map<void*, uint32_t> byPtr;
   // Moveable global memory: handle -> block.
   std::mutex memLock;

@@ -1,5 +1,7 @@
 #include <windows.h>
+#include <atomic>
 #include <set>
+#include <thread>
 #include <vector>
 #include "platform/idtable.h"
 #include "test_util.h"
@@ -89,6 +91,49 @@ TEST(IdTable, ThirtyTwoBitIdsResolveUntilReleased) {
     GetExitCodeThread(h, &code);
     EXPECT_EQ(0u, code);
     CloseHandle(h);
+  }
+}
+
+// Lookups read without the lock while another thread hands out ids (the
+// table growing several times) and gives them back: an id found names its
+// own object, ids kept stay found, ids given back resolve to nothing.
+TEST(IdTable, LookupsWhileIdsComeAndGo) {
+  static int kept[64], churn[600];
+  std::vector<uint32_t> keptIds;
+  for (int& k : kept) keptIds.push_back(platform::IdOf(&k));
+  std::atomic<uint32_t> churnIds[600];
+  for (auto& id : churnIds) id.store(0);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread writer([&] {
+    for (int round = 0; round < 40; ++round) {
+      for (int i = 0; i < 600; ++i) churnIds[i].store(platform::IdOf(&churn[i]));
+      for (int i = 0; i < 600; ++i) {
+        if (i % 2) platform::ReleaseId(&churn[i]);
+        else platform::ReleaseIdNumber(churnIds[i].load());
+      }
+    }
+    done.store(true);
+  });
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r)
+    readers.emplace_back([&] {
+      do {
+        for (size_t i = 0; i < keptIds.size(); ++i)
+          if (platform::Resolve(keptIds[i]) != &kept[i]) ++wrong;
+        for (int i = 0; i < 600; ++i) {
+          void* found = platform::Resolve(churnIds[i].load());
+          if (found && found != &churn[i]) ++wrong;
+        }
+      } while (!done.load());
+    });
+  writer.join();
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(platform::Resolve(churnIds[i].load()), nullptr);
+  for (size_t i = 0; i < keptIds.size(); ++i) {
+    EXPECT_EQ(platform::Resolve(keptIds[i]), &kept[i]);
+    platform::ReleaseId(&kept[i]);
   }
 }
 

@@ -105,19 +105,30 @@ const AFX_MSGMAP_ENTRY* SearchEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode
   }
   return nullptr;
 }
+
+size_t EntrySlot(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
+  const size_t key = (reinterpret_cast<uintptr_t>(map) >> 4) ^ (size_t(nMsg) * 0x9E3779B1u) ^ (size_t(nCode) << 7) ^
+                     (size_t(nID) * 0x85EBCA77u);
+  return key % EntryCache::kSlots;
+}
+
+// A message the thread's table does not know yet, or one it never keeps.
+__attribute__((noinline)) const AFX_MSGMAP_ENTRY* SearchAndKeep(const AFX_MSGMAP* map, UINT nMsg, UINT nCode,
+                                                                UINT nID) {
+  const AFX_MSGMAP_ENTRY* found = SearchEntry(map, nMsg, nCode, nID);
+  if (map && nMsg < 0xC000) t_entries.slots[EntrySlot(map, nMsg, nCode, nID)] = {map, nMsg, nCode, nID, found};
+  return found;
+}
 }  // namespace
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
-  if (!map || nMsg >= 0xC000) return SearchEntry(map, nMsg, nCode, nID);
-  const size_t key = (reinterpret_cast<uintptr_t>(map) >> 4) ^ (size_t(nMsg) * 0x9E3779B1u) ^ (size_t(nCode) << 7) ^
-                     (size_t(nID) * 0x85EBCA77u);
-  // One look at the thread's table: the slot is read once, by its address.
-  EntryCache::Slot* const slot = &t_entries.slots[key % EntryCache::kSlots];
-  const EntryCache::Slot seen = *slot;
-  if (seen.map == map && seen.msg == nMsg && seen.code == nCode && seen.id == nID) return seen.entry;
-  const AFX_MSGMAP_ENTRY* found = SearchEntry(map, nMsg, nCode, nID);
-  *slot = EntryCache::Slot{map, nMsg, nCode, nID, found};
-  return found;
+  // One look at the thread's table; the search lies apart, so that a hit
+  // keeps no registers.
+  if (map && nMsg < 0xC000) {
+    const EntryCache::Slot seen = t_entries.slots[EntrySlot(map, nMsg, nCode, nID)];
+    if (seen.map == map && seen.msg == nMsg && seen.code == nCode && seen.id == nID) return seen.entry;
+  }
+  return SearchAndKeep(map, nMsg, nCode, nID);
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
@@ -209,15 +220,10 @@ struct PermanentLookup {
   uint64_t detaches = 0;
 };
 thread_local PermanentLookup t_permanentLookup;
-}  // namespace
 
-CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
-  if (!h) return nullptr;
+// A window the thread did not ask for last; under the map's lock.
+__attribute__((noinline)) CWnd* FindPermanent(HWND h) {
   PermanentLookup& last = t_permanentLookup;
-  if (last.detaches == g_permanentDetaches.load(std::memory_order_acquire)) {
-    if (last.h[0] == h) return last.w[0];
-    if (last.h[1] == h) return last.w[1];
-  }
   std::lock_guard<std::mutex> g(g_mapMutex);
   auto it = permanent().find(h);
   if (it == permanent().end()) return nullptr;
@@ -227,6 +233,17 @@ CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
   last.h[1] = last.h[0], last.w[1] = last.w[0];
   last.h[0] = h, last.w[0] = it->second;
   return it->second;
+}
+}  // namespace
+
+CWnd* PASCAL CWnd::FromHandlePermanent(HWND h) {
+  if (!h) return nullptr;
+  const PermanentLookup& last = t_permanentLookup;
+  if (last.detaches == g_permanentDetaches.load(std::memory_order_acquire)) {
+    if (last.h[0] == h) return last.w[0];
+    if (last.h[1] == h) return last.w[1];
+  }
+  return FindPermanent(h);
 }
 
 CWnd* AFXAPI _AfxTemporaryWnd(HWND h, const std::type_info& type, CWnd* (*make)()) {
@@ -558,11 +575,14 @@ BOOL PASCAL CWnd::WalkPreTranslateTree(HWND stop, MSG* pMsg) {
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   CWnd* w = CWnd::FromHandlePermanent(hWnd);
   if (!w) return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
-  MSG saved = t_curMsg;
-  t_curMsg.hwnd = hWnd;
-  t_curMsg.message = nMsg;
-  t_curMsg.wParam = wParam;
-  t_curMsg.lParam = lParam;
+  // Only the four fields set here change (nothing else writes the current
+  // message), so only they are put back.
+  MSG* const current = &t_curMsg;
+  const MSG saved{current->hwnd, current->message, current->wParam, current->lParam, 0, {0, 0}};
+  current->hwnd = hWnd;
+  current->message = nMsg;
+  current->wParam = wParam;
+  current->lParam = lParam;
   LRESULT r;
   try {
     r = w->WindowProc(nMsg, wParam, lParam);
@@ -578,7 +598,10 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     w->Detach();
     w->PostNcDestroy();
   }
-  t_curMsg = saved;
+  current->hwnd = saved.hwnd;
+  current->message = saved.message;
+  current->wParam = saved.wParam;
+  current->lParam = saved.lParam;
   return r;
 }
 
