@@ -56,29 +56,74 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
 
+#if defined(__SSE2__)
+// The doubles of cells 0 and 1 of `in`.
+inline __m128d LoadPair(const DoubleValue* in) {
+  return _mm_loadh_pd(_mm_load_sd(&in[0].m_dValue), &in[1].m_dValue);
+}
+
+// Copies count cells of `in` into plain, a missing cell as 0; whether
+// every cell had a value.
+inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
+  const __m128d none = _mm_set1_pd(kNoValue);
+  __m128d missing = _mm_setzero_pd();
+  int k = 0;
+  for (; k + 2 <= count; k += 2) {
+    __m128d x = LoadPair(in + k);
+    __m128d absent = _mm_cmpeq_pd(x, none);
+    missing = _mm_or_pd(missing, absent);
+    _mm_storeu_pd(plain + k, _mm_andnot_pd(absent, x));
+  }
+  bool whole = _mm_movemask_pd(missing) == 0;
+  for (; k < count; k++) {
+    double x = in[k].m_dValue;
+    whole = whole && x != kNoValue;
+    plain[k] = x != kNoValue ? x : 0.0;
+  }
+  return whole;
+}
+
+// Writes the two means of m into cells at[0] and at[1], a mean that is not
+// a number as no value (NumberOrNone); false, and nothing written, when
+// either cell carries a block.
+inline bool PutPair(DoubleValue* at, __m128d m) {
+  if (at[0].m_pAttached || at[1].m_pAttached) return false;
+  __m128d number = _mm_cmpeq_pd(_mm_sub_pd(m, m), _mm_setzero_pd());
+  __m128d cells = _mm_or_pd(_mm_and_pd(number, m), _mm_andnot_pd(number, _mm_set1_pd(kNoValue)));
+  _mm_storel_pd(&at[0].m_dValue, cells);
+  _mm_storeh_pd(&at[1].m_dValue, cells);
+  return true;
+}
+#endif
+
 // The means of the windows of `cells` cells (at most kMaxBlockWindow) that
 // end at bars from to to - 1, each wholly inside the series, written into
 // out through PutCell; a window without a valid cell has no value. Each
 // block's cells are first copied into a plain array (a missing cell as 0,
-// which leaves a sum exactly as it was, see FourWindowMeans) with a running
-// count of valid cells; every window is then summed in bar order as
-// WindowMean does, two windows to a vector register.
+// which leaves a sum exactly as it was, see FourWindowMeans), with a running
+// count of valid cells where a cell is missing; every window is then summed
+// in bar order as WindowMean does, two windows to a vector register.
 void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
   double plain[kMeanBlock + kMaxBlockWindow];
   int valid[kMeanBlock + kMaxBlockWindow + 1];  // valid[k]: cells with a value in plain[0, k)
   for (int block = from; block < to; block += kMeanBlock) {
     const int count = std::min(kMeanBlock, to - block);
     const DoubleValue* in = values + block - (cells - 1);
-    valid[0] = 0;
-    for (int k = 0; k < count + cells - 1; k++) {
-      double x = in[k].m_dValue;
-      bool has = x != kNoValue;
-      plain[k] = has ? x : 0.0;
-      valid[k + 1] = valid[k] + has;
+    const int span = count + cells - 1;
+#if defined(__SSE2__)
+    // Every window of a block without a missing cell has a value.
+    const bool whole = CopyPlain(in, span, plain);
+#else
+    const bool whole = false;
+    for (int k = 0; k < span; k++) plain[k] = in[k].m_dValue != kNoValue ? in[k].m_dValue : 0.0;
+#endif
+    if (!whole) {
+      valid[0] = 0;
+      for (int k = 0; k < span; k++) valid[k + 1] = valid[k] + (in[k].m_dValue != kNoValue);
     }
     DoubleValue* at = out + block;
     auto put = [&](int k, double mean) {
-      PutCell(&at[k], valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
+      PutCell(&at[k], whole || valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
     };
     int k = 0;
 #if defined(__SSE2__)
@@ -89,9 +134,12 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
         low = _mm_add_pd(low, _mm_loadu_pd(cell));
         high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
       }
+      low = _mm_div_pd(low, by);
+      high = _mm_div_pd(high, by);
+      if (whole && PutPair(at + k, low) && PutPair(at + k + 2, high)) continue;
       double means[4];
-      _mm_storeu_pd(means, _mm_div_pd(low, by));
-      _mm_storeu_pd(means + 2, _mm_div_pd(high, by));
+      _mm_storeu_pd(means, low);
+      _mm_storeu_pd(means + 2, high);
       for (int q = 0; q < 4; q++) put(k + q, means[q]);
     }
 #endif
