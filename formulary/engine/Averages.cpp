@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formulary/engine/BuiltinSupport.h"
+#include "formulary/engine/Recurrences.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -225,75 +226,85 @@ FORMULA_HANDLER(MaFunction) {
   return Result(result, kSeriesMarker);
 }
 
-FORMULA_HANDLER(EmaFunction) {
+bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
+                CalcContext* ctx, int* status) {
   if (!args || args->Count() == 0) {
     *status = 0;
-    return Result(result, kNoValue);
+    Result(result, kNoValue);
+    return false;
   }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !periodNode) return Result(result, kNoValue);
+  Result(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode) return false;
   CalcContext periodCtx;
   periodCtx.InitFrom(ctx);
   int period = TruncToInt(formula->Calc(periodNode, &periodCtx));
-  if (!HasBars(formula, ctx) || period <= 0) return Result(result, kNoValue);
-  CalcContext dataCtx;
-  dataCtx.InitFrom(ctx);
-  double dataValue = formula->Calc(dataNode, &dataCtx);
-  if (dataValue == kNoValue || !dataCtx.HasSeries()) return Result(result, kNoValue);
-  ctx->SetResultSeries(dataCtx.length, DoubleValue{kNoValue, nullptr});
-  DoubleValue* out = ctx->series;
-  if (!out) return Result(result, kNoValue);
-  const DoubleValue* x = dataCtx.series;
-  bool started = false;
-  double running = 0;
-  for (int i = 0; i < dataCtx.length; i++) {
-    if (x[i].m_dValue == kNoValue) continue;
-    if (!started) {
-      running = x[i].m_dValue;
-      started = true;
-      continue;
-    }
-    running = (running * ((double)period - 1) + 2 * x[i].m_dValue) / ((double)period + 1);
-    out[i].m_dValue = NumberOrNone(running);
-  }
-  VouchForCells(ctx);
-  ctx->scratch.m_dValue = running;
-  return Result(result, kSeriesMarker);
+  if (!HasBars(formula, ctx) || period <= 0) return false;
+  recurrence.data.Evaluate(formula, dataNode, ctx);
+  if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.keep = (double)period - 1;
+  recurrence.weight = 2;
+  recurrence.divisor = (double)period + 1;
+  return true;
 }
 
-FORMULA_HANDLER(SmaFunction) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
+bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
+                CalcContext* ctx, int* status) {
+  if (IsEmptyCall(args)) {
+    FailCall(result, status);
+    return false;
+  }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
   nodElement* weightNode = args->Item(2);
-  if (!formula || !ctx || !dataNode || !periodNode || !weightNode) return Result(result, kNoValue);
+  Result(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode || !weightNode) return false;
   Argument period, weight;
   period.Evaluate(formula, periodNode, ctx);
   weight.Evaluate(formula, weightNode, ctx);
   int n = TruncToInt(period.value), m = TruncToInt(weight.value);
-  if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return Result(result, kNoValue);
-  Argument data;
-  data.Evaluate(formula, dataNode, ctx);
-  if (data.value == kNoValue || !data.IsSeries()) return Result(result, kNoValue);
-  DoubleValue* out = StartResultSeries(ctx, data.Length());
+  if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return false;
+  recurrence.data.Evaluate(formula, dataNode, ctx);
+  if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.keep = n - m;
+  recurrence.weight = m;
+  recurrence.divisor = n;
+  return true;
+}
+
+namespace {
+
+// The recurrence over its data into the context's result series, every
+// cell written once; the last running value stays in the scratch value.
+DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx) {
+  const int length = recurrence.data.Length();
+  DoubleValue* out = ctx->TakeResultSeries(length);
   if (!out) return Result(result, kNoValue);
-  const DoubleValue* x = data.Cells();
-  bool started = false;
-  double running = 0;
-  for (int i = 0; i < data.Length(); i++) {
-    if (!HasValue(x[i].m_dValue)) continue;
-    if (!started) {
-      running = x[i].m_dValue;
-      started = true;
-      continue;
-    }
-    running = (running * (n - m) + x[i].m_dValue * m) / n;
-    out[i].m_dValue = NumberOrNone(running);
+  constexpr int kBlock = 512;
+  double cells[kBlock];
+  for (int block = 0; block < length; block += kBlock) {
+    const int count = std::min(kBlock, length - block);
+    recurrence.Run(block, block + count, cells);
+    for (int k = 0; k < count; k++) PutCell(&out[block + k], cells[k]);
   }
   VouchForCells(ctx);
-  ctx->scratch.m_dValue = running;
+  ctx->scratch.m_dValue = recurrence.running;
   return Result(result, kSeriesMarker);
+}
+
+}  // namespace
+
+FORMULA_HANDLER(EmaFunction) {
+  Recurrence recurrence;
+  if (!PrepareEma(recurrence, result, formula, args, ctx, status)) return result;
+  return RunRecurrence(recurrence, result, ctx);
+}
+
+FORMULA_HANDLER(SmaFunction) {
+  Recurrence recurrence;
+  if (!PrepareSma(recurrence, result, formula, args, ctx, status)) return result;
+  return RunRecurrence(recurrence, result, ctx);
 }
 
 FORMULA_HANDLER(DmaFunction) {

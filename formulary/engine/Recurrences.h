@@ -1,0 +1,48 @@
+#pragma once
+// The running averages EMA and SMA as a recurrence y = (y * keep + x *
+// weight) / divisor over the valid cells of their data: the first valid
+// cell starts y and has no value itself, later valid cells get y, missing
+// cells none. Shared by the functions and by arithmetic over them, which
+// steps several recurrences side by side. Internal to the engine.
+#include "formulary/engine/BuiltinSupport.h"
+
+struct Recurrence {
+  Argument data;
+  double keep = 0, weight = 0, divisor = 1;
+  // The running value and whether a valid cell started it.
+  double running = 0;
+  bool started = false;
+
+  // Writes the cells of bars from to to - 1 of the data (see above) into
+  // cells[0, to - from). The loop calls nothing, so the running value stays
+  // in a register through it: a store of it per bar would lengthen the
+  // chain of divisions.
+  void Run(int from, int to, double* cells) {
+    const DoubleValue* x = data.Cells();
+    double y = running;
+    bool on = started;
+    for (int i = from; i < to; i++) {
+      double value = x[i].m_dValue;
+      double cell = kNoValue;
+      if (value != kNoValue && on) {
+        y = (y * keep + value * weight) / divisor;
+        cell = NumberOrNone(y);
+      } else if (value != kNoValue) {
+        y = value;
+        on = true;
+      }
+      *cells++ = cell;
+    }
+    running = y;
+    started = on;
+  }
+};
+
+// The arguments of EMA (data, period) and SMA (data, period, weight)
+// evaluated as the functions evaluate them. True with `recurrence` set up
+// when the function gives a series over its data; otherwise false with the
+// function's result and status set.
+bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
+                CalcContext* ctx, int* status);
+bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
+                CalcContext* ctx, int* status);
