@@ -243,6 +243,8 @@ bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formul
   if (!HasBars(formula, ctx) || period <= 0) return false;
   recurrence.data.Evaluate(formula, dataNode, ctx);
   if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.cells = recurrence.data.Cells();
+  recurrence.length = recurrence.data.Length();
   recurrence.keep = (double)period - 1;
   recurrence.weight = 2;
   recurrence.divisor = (double)period + 1;
@@ -267,6 +269,8 @@ bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formul
   if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return false;
   recurrence.data.Evaluate(formula, dataNode, ctx);
   if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.cells = recurrence.data.Cells();
+  recurrence.length = recurrence.data.Length();
   recurrence.keep = n - m;
   recurrence.weight = m;
   recurrence.divisor = n;
@@ -278,7 +282,7 @@ namespace {
 // The recurrence over its data into the context's result series, every
 // cell written once; the last running value stays in the scratch value.
 DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx) {
-  const int length = recurrence.data.Length();
+  const int length = recurrence.length;
   DoubleValue* out = ctx->TakeResultSeries(length);
   if (!out) return Result(result, kNoValue);
   constexpr int kBlock = 512;

@@ -8,6 +8,9 @@
 
 struct Recurrence {
   Argument data;
+  // The data's cells, kept when the data's series is handed on.
+  const DoubleValue* cells = nullptr;
+  int length = 0;
   double keep = 0, weight = 0, divisor = 1;
   // The running value and whether a valid cell started it.
   double running = 0;
@@ -18,7 +21,7 @@ struct Recurrence {
   // in a register through it: a store of it per bar would lengthen the
   // chain of divisions.
   void Run(int from, int to, double* cells) {
-    const DoubleValue* x = data.Cells();
+    const DoubleValue* x = this->cells;
     double y = running;
     bool on = started;
     for (int i = from; i < to; i++) {
@@ -35,6 +38,39 @@ struct Recurrence {
     }
     running = y;
     started = on;
+  }
+
+  // Run of two recurrences over bars from to to - 1, side by side in one
+  // loop, so the divisions of one overlap those of the other.
+  static void RunPair(Recurrence& r, Recurrence& s, int from, int to, double* rCells, double* sCells) {
+    const DoubleValue* x = r.cells;
+    const DoubleValue* z = s.cells;
+    double y = r.running, w = s.running;
+    bool on = r.started, wOn = s.started;
+    for (int i = from; i < to; i++) {
+      double value = x[i].m_dValue, other = z[i].m_dValue;
+      double cell = kNoValue, otherCell = kNoValue;
+      if (value != kNoValue && on) {
+        y = (y * r.keep + value * r.weight) / r.divisor;
+        cell = NumberOrNone(y);
+      } else if (value != kNoValue) {
+        y = value;
+        on = true;
+      }
+      if (other != kNoValue && wOn) {
+        w = (w * s.keep + other * s.weight) / s.divisor;
+        otherCell = NumberOrNone(w);
+      } else if (other != kNoValue) {
+        w = other;
+        wOn = true;
+      }
+      *rCells++ = cell;
+      *sCells++ = otherCell;
+    }
+    r.running = y;
+    r.started = on;
+    s.running = w;
+    s.started = wOn;
   }
 };
 

@@ -1,0 +1,271 @@
+// Arithmetic over series (+, -, *, /) calculated a block of bars at a time:
+// the operands that are not arithmetic (prices, lines, calls, constants) are
+// calculated first, in the order the operators would calculate them, then
+// every operator's cells of a block are made in a small array that stays in
+// the cache, and only the tree's result is written as a series. EMA and SMA
+// operands step their running averages inside the same blocks, side by
+// side, so their chains of divisions overlap. A cell is what the operators
+// one by one would give: no value where an operand has none, where the
+// result is not a finite number, or where a divisor is 0.
+#include "formulary/engine/ArithmeticTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "formulary/engine/Recurrences.h"
+
+namespace {
+
+constexpr int kBlock = 256;
+// The most nodes (operators and operands) a tree calculated so may have.
+constexpr int kMaxNodes = 16;
+
+bool IsArithmetic(const nodElement* node) {
+  if (!node) return false;
+  switch (node->code) {
+    case NODE_ADD:
+    case NODE_SUBTRACT:
+    case NODE_MULTIPLY:
+    case NODE_DIVIDE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The nodes of the arithmetic tree under node, its operands counted once
+// each; stops counting past kMaxNodes.
+int CountNodes(const nodElement* node) {
+  if (!IsArithmetic(node)) return 1;
+  int left = CountNodes(node->left);
+  if (left > kMaxNodes) return left;
+  return 1 + left + CountNodes(node->right);
+}
+
+inline bool IsValue(double x) { return x != kNoValue; }
+inline double Finite(double x) { return std::isfinite(x) ? x : kNoValue; }
+
+// One operator's cell from its operands' cells, as the operator gives it.
+inline double Combine(int code, double a, double b) {
+  if (!IsValue(a) || !IsValue(b)) return kNoValue;
+  switch (code) {
+    case NODE_ADD:
+      return Finite(a + b);
+    case NODE_SUBTRACT:
+      return Finite(a - b);
+    case NODE_MULTIPLY:
+      return Finite(a * b);
+    default:
+      return b != 0 ? Finite(a / b) : kNoValue;
+  }
+}
+
+struct Node {
+  enum Kind { kScalar, kSeries, kAverage, kOperator } kind = kScalar;
+  // An operator: its code and operands.
+  int code = 0, left = -1, right = -1;
+  // A scalar operand's value, or an operator's over scalars.
+  double value = kNoValue;
+  // A series operand (or an average's data) and its cells, kept when its
+  // series is handed on to the result.
+  std::unique_ptr<Argument> operand;
+  const DoubleValue* x = nullptr;
+  int length = 0;
+  std::unique_ptr<Recurrence> average;
+  // Whether a series is under the node.
+  bool series = false;
+  // The node's cells of the block in hand.
+  double* cells = nullptr;
+};
+
+class Tree {
+ public:
+  Tree(CExpression* formula, CalcContext* result) : m_formula(formula), m_result(result) { m_nodes.reserve(kMaxNodes); }
+
+  // Calculates the operands under node in order and builds its nodes; the
+  // index of node's own.
+  int Build(nodElement* node) {
+    if (IsArithmetic(node)) {
+      int left = Build(node->left);
+      int right = Build(node->right);
+      Node& op = Add(Node::kOperator);
+      op.code = node->code;
+      op.left = left;
+      op.right = right;
+      op.series = m_nodes[(size_t)left].series || m_nodes[(size_t)right].series;
+      if (!op.series) op.value = Combine(op.code, m_nodes[(size_t)left].value, m_nodes[(size_t)right].value);
+      return (int)m_nodes.size() - 1;
+    }
+    if (BuildAverage(node)) return (int)m_nodes.size() - 1;
+    std::unique_ptr<Argument> operand(new Argument);
+    operand->Evaluate(m_formula, node, m_result);
+    Node& leaf = Add(operand->IsSeries() ? Node::kSeries : Node::kScalar);
+    leaf.value = operand->value;
+    leaf.series = operand->IsSeries();
+    leaf.x = operand->Cells();
+    leaf.length = operand->Length();
+    if (leaf.series) m_length = std::max(m_length, leaf.length);
+    leaf.operand = std::move(operand);
+    return (int)m_nodes.size() - 1;
+  }
+
+  // The tree's value: a scalar, or kSeriesMarker with the series in the
+  // result context.
+  double Calculate(int root, bool reportsErrors) {
+    Node& last = m_nodes[(size_t)root];
+    if (!last.series) return TopScalar(last, reportsErrors);
+    DoubleValue* out = m_result->TakeResultSeries(m_length, Donor());
+    if (!out) return kNoValue;
+    std::unique_ptr<double[]> storage(new double[m_nodes.size() * kBlock]);
+    std::vector<Node*> averages;
+    for (size_t i = 0; i < m_nodes.size(); i++) {
+      Node& node = m_nodes[i];
+      node.cells = storage.get() + i * kBlock;
+      if (!node.series) std::fill(node.cells, node.cells + kBlock, node.value);
+      if (node.kind == Node::kAverage) averages.push_back(&node);
+    }
+    for (int block = 0; block < m_length; block += kBlock) {
+      const int count = std::min(kBlock, m_length - block);
+      StepAverages(averages, block, count);
+      for (Node& node : m_nodes) {
+        if (node.kind == Node::kSeries) Copy(node, block, count);
+        if (node.kind != Node::kOperator || !node.series) continue;
+        const double* a = m_nodes[(size_t)node.left].cells;
+        const double* b = m_nodes[(size_t)node.right].cells;
+        Apply(node.code, a, b, count, node.cells);
+      }
+      const double* cells = last.cells;
+      for (int k = 0; k < count; k++) PutCell(&out[block + k], cells[k]);
+    }
+    return kSeriesMarker;
+  }
+
+ private:
+  Node& Add(Node::Kind kind) {
+    m_nodes.emplace_back();
+    m_nodes.back().kind = kind;
+    return m_nodes.back();
+  }
+
+  // An EMA or SMA call whose arguments give a running average over a
+  // series: its node, with the arguments calculated as the function does.
+  // A call that gives no series is a scalar operand without value.
+  bool BuildAverage(nodElement* node) {
+    FunctionParam* param = node ? node->GetFunctionParam() : nullptr;
+    FunctionHandler handler = param && param->m_pFunction ? param->m_pFunction->m_pHandler : nullptr;
+    if (handler != EmaFunction && handler != SmaFunction) return false;
+    std::unique_ptr<Recurrence> average(new Recurrence);
+    DoubleValue result;
+    int status = -1;
+    bool series = handler == EmaFunction
+                      ? PrepareEma(*average, &result, m_formula, param->m_pArgs, m_result, &status)
+                      : PrepareSma(*average, &result, m_formula, param->m_pArgs, m_result, &status);
+    Node& leaf = Add(series ? Node::kAverage : Node::kScalar);
+    leaf.series = series;
+    if (series) {
+      m_length = std::max(m_length, average->length);
+      leaf.average = std::move(average);
+    }
+    return true;
+  }
+
+  // A series operand's cells of a block; no value past its end.
+  static void Copy(Node& node, int block, int count) {
+    const DoubleValue* x = node.x + block;
+    const int within = std::max(0, std::min(count, node.length - block));
+    double* cells = node.cells;
+    for (int k = 0; k < within; k++) cells[k] = x[k].m_dValue;
+    std::fill(cells + within, cells + count, kNoValue);
+  }
+
+  static void Apply(int code, const double* a, const double* b, int count, double* cells) {
+    switch (code) {
+      case NODE_ADD:
+        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_ADD, a[k], b[k]);
+        break;
+      case NODE_SUBTRACT:
+        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_SUBTRACT, a[k], b[k]);
+        break;
+      case NODE_MULTIPLY:
+        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_MULTIPLY, a[k], b[k]);
+        break;
+      default:
+        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_DIVIDE, a[k], b[k]);
+        break;
+    }
+  }
+
+  // The averages' cells of a block, two running side by side.
+  static void StepAverages(const std::vector<Node*>& averages, int block, int count) {
+    size_t i = 0;
+    for (; i + 2 <= averages.size(); i += 2) StepPair(*averages[i], *averages[i + 1], block, count);
+    if (i < averages.size()) StepOne(*averages[i], block, count);
+  }
+
+  static void StepOne(Node& node, int block, int count) {
+    Recurrence& r = *node.average;
+    const int within = std::max(0, std::min(count, r.length - block));
+    r.Run(block, block + within, node.cells);
+    std::fill(node.cells + within, node.cells + count, kNoValue);
+  }
+
+  static void StepPair(Node& first, Node& second, int block, int count) {
+    Recurrence& r = *first.average;
+    Recurrence& s = *second.average;
+    const int within = std::min(std::max(0, std::min(count, r.length - block)),
+                                std::max(0, std::min(count, s.length - block)));
+    Recurrence::RunPair(r, s, block, block + within, first.cells, second.cells);
+    // Past the shorter data, each goes on alone.
+    StepTail(first, block, within, count);
+    StepTail(second, block, within, count);
+  }
+
+  static void StepTail(Node& node, int block, int from, int count) {
+    Recurrence& r = *node.average;
+    const int within = std::max(from, std::min(count, r.length - block));
+    r.Run(block + from, block + within, node.cells + from);
+    std::fill(node.cells + within, node.cells + count, kNoValue);
+  }
+
+  // An operand that owns a series of the result's length, which the result
+  // may be made in: its cells of a block are read before the block is
+  // written.
+  CalcContext* Donor() {
+    for (Node& node : m_nodes) {
+      Argument* operand = node.kind == Node::kSeries    ? node.operand.get()
+                          : node.kind == Node::kAverage ? &node.average->data
+                                                        : nullptr;
+      if (!operand) continue;
+      const CalcContext& c = operand->ctx;
+      if (c.HasSeries() && c.length == m_length && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES)))
+        return &operand->ctx;
+    }
+    return nullptr;
+  }
+
+  // A tree over scalars only: its value, a division by 0 at the top
+  // reported as the operator reports it.
+  double TopScalar(const Node& top, bool reportsErrors) {
+    if (top.kind == Node::kOperator && top.code == NODE_DIVIDE && reportsErrors) {
+      double a = m_nodes[(size_t)top.left].value, b = m_nodes[(size_t)top.right].value;
+      if (IsValue(a) && IsValue(b) && b == 0) ReportError(-1001, -1, -1);
+    }
+    return top.value;
+  }
+
+  CExpression* m_formula;
+  CalcContext* m_result;
+  std::vector<Node> m_nodes;
+  int m_length = 0;
+};
+
+}  // namespace
+
+bool CalcArithmeticTree(CExpression* formula, nodElement* node, CalcContext* result, double* value) {
+  if (!formula || !result || !IsArithmetic(node) || CountNodes(node) > kMaxNodes) return false;
+  Tree tree(formula, result);
+  *value = tree.Calculate(tree.Build(node), CalcContext::ReportsErrors(result));
+  return true;
+}
