@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formulary/engine/Recurrences.h"
+#include "formulary/engine/SeriesCells.h"
 
 namespace {
 
@@ -126,9 +127,22 @@ class Tree {
       if (!node.series) std::fill(node.cells, node.cells + kBlock, node.value);
       if (node.kind == Node::kAverage) averages.push_back(&node);
     }
+    if (m_kept && averages.size() == 2) {
+      m_kept->input.reset(new double[(size_t)m_length]);
+      m_kept->output.reset(new double[(size_t)m_length]);
+      m_kept->length = m_length;
+    } else {
+      m_kept.reset();
+    }
+    int lastBlock = 0;
     for (int block = 0; block < m_length; block += kBlock) {
       const int count = std::min(kBlock, m_length - block);
-      StepAverages(averages, block, count);
+      lastBlock = block;
+      if (m_kept && block > 0) {
+        StepWithFollower(*averages[0], *averages[1], block, count);
+      } else {
+        StepAverages(averages, block, count);
+      }
       for (Node& node : m_nodes) {
         if (node.kind == Node::kSeries) Copy(node, block, count);
         if (node.kind != Node::kOperator || !node.series) continue;
@@ -136,10 +150,27 @@ class Tree {
         const double* b = m_nodes[(size_t)node.right].cells;
         Apply(node.code, a, b, count, node.cells);
       }
-      const double* cells = last.cells;
-      for (int k = 0; k < count; k++) PutCell(&out[block + k], cells[k]);
+      PutCells(out + block, last.cells, count);
+      if (m_kept) std::copy(last.cells, last.cells + count, m_kept->input.get() + block);
+    }
+    if (m_kept) {
+      // The follower's last block, alone.
+      m_kept->recurrence.RunPlain(m_kept->input.get() + lastBlock, m_length - lastBlock,
+                                  m_kept->output.get() + lastBlock);
+      KeepAverage(m_follower, m_kept.release());
     }
     return kSeriesMarker;
+  }
+
+  // An EMA or SMA of this line in a later line, made beside this line's
+  // pair of averages (see KeptAverage): the later line and its recurrence.
+  void Follow(CExpression* follower, FunctionArgs* call, const Recurrence& recurrence) {
+    m_follower = follower;
+    m_kept.reset(new KeptAverage);
+    m_kept->call = call;
+    m_kept->recurrence.keep = recurrence.keep;
+    m_kept->recurrence.weight = recurrence.weight;
+    m_kept->recurrence.divisor = recurrence.divisor;
   }
 
  private:
@@ -175,26 +206,38 @@ class Tree {
   static void Copy(Node& node, int block, int count) {
     const DoubleValue* x = node.x + block;
     const int within = std::max(0, std::min(count, node.length - block));
-    double* cells = node.cells;
-    for (int k = 0; k < within; k++) cells[k] = x[k].m_dValue;
-    std::fill(cells + within, cells + count, kNoValue);
+    CopyCells(x, within, node.cells);
+    std::fill(node.cells + within, node.cells + count, kNoValue);
   }
 
   static void Apply(int code, const double* a, const double* b, int count, double* cells) {
-    switch (code) {
-      case NODE_ADD:
-        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_ADD, a[k], b[k]);
-        break;
-      case NODE_SUBTRACT:
-        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_SUBTRACT, a[k], b[k]);
-        break;
-      case NODE_MULTIPLY:
-        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_MULTIPLY, a[k], b[k]);
-        break;
-      default:
-        for (int k = 0; k < count; k++) cells[k] = Combine(NODE_DIVIDE, a[k], b[k]);
-        break;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
+    for (; k + 2 <= count; k += 2) {
+      __m128d x = _mm_loadu_pd(a + k), y = _mm_loadu_pd(b + k), z;
+      __m128d ok = _mm_and_pd(_mm_cmpneq_pd(x, none), _mm_cmpneq_pd(y, none));
+      switch (code) {
+        case NODE_ADD:
+          z = _mm_add_pd(x, y);
+          break;
+        case NODE_SUBTRACT:
+          z = _mm_sub_pd(x, y);
+          break;
+        case NODE_MULTIPLY:
+          z = _mm_mul_pd(x, y);
+          break;
+        default:
+          z = _mm_div_pd(x, y);
+          ok = _mm_and_pd(ok, _mm_cmpneq_pd(y, zero));
+          break;
+      }
+      // Finite: z - z is 0 only for a finite z.
+      ok = _mm_and_pd(ok, _mm_cmpeq_pd(_mm_sub_pd(z, z), zero));
+      _mm_storeu_pd(cells + k, _mm_or_pd(_mm_and_pd(ok, z), _mm_andnot_pd(ok, none)));
     }
+#endif
+    for (; k < count; k++) cells[k] = Combine(code, a[k], b[k]);
   }
 
   // The averages' cells of a block, two running side by side.
@@ -218,6 +261,21 @@ class Tree {
                                 std::max(0, std::min(count, s.length - block)));
     Recurrence::RunPair(r, s, block, block + within, first.cells, second.cells);
     // Past the shorter data, each goes on alone.
+    StepTail(first, block, within, count);
+    StepTail(second, block, within, count);
+  }
+
+  // The pair's cells of a block and, in the same loop, the follower's of the
+  // block before (one block behind: its data are this tree's result cells).
+  void StepWithFollower(Node& first, Node& second, int block, int count) {
+    Recurrence& r = *first.average;
+    Recurrence& s = *second.average;
+    const int within = std::min(std::max(0, std::min(count, r.length - block)),
+                                std::max(0, std::min(count, s.length - block)));
+    const double* in = m_kept->input.get() + (block - kBlock);
+    double* cells = m_kept->output.get() + (block - kBlock);
+    Recurrence::RunTriple(r, s, m_kept->recurrence, block, block + within, first.cells, second.cells, in, cells);
+    m_kept->recurrence.RunPlain(in + within, kBlock - within, cells + within);
     StepTail(first, block, within, count);
     StepTail(second, block, within, count);
   }
@@ -259,6 +317,8 @@ class Tree {
   CalcContext* m_result;
   std::vector<Node> m_nodes;
   int m_length = 0;
+  CExpression* m_follower = nullptr;
+  std::unique_ptr<KeptAverage> m_kept;
 };
 
 }  // namespace
@@ -266,6 +326,12 @@ class Tree {
 bool CalcArithmeticTree(CExpression* formula, nodElement* node, CalcContext* result, double* value) {
   if (!formula || !result || !IsArithmetic(node) || CountNodes(node) > kMaxNodes) return false;
   Tree tree(formula, result);
+  // The tree of a whole line: a later line's average of this one is made
+  // beside it.
+  CExpression* follower = nullptr;
+  Recurrence recurrence;
+  if (node == formula->GetRoot() && FindAverageOfLine(formula, follower, recurrence))
+    tree.Follow(follower, follower->GetRoot()->GetFunctionParam()->m_pArgs, recurrence);
   *value = tree.Calculate(tree.Build(node), CalcContext::ReportsErrors(result));
   return true;
 }

@@ -2,9 +2,13 @@
 // series; EMA, SMA and DMA leave their last running value in the context's
 // scratch value.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "formulary/engine/BuiltinSupport.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/Recurrences.h"
+#include "formulary/engine/SeriesCells.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,10 +62,6 @@ constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
 
 #if defined(__SSE2__)
-// The doubles of cells 0 and 1 of `in`.
-inline __m128d LoadPair(const DoubleValue* in) {
-  return _mm_loadh_pd(_mm_load_sd(&in[0].m_dValue), &in[1].m_dValue);
-}
 
 // Copies count cells of `in` into plain, a missing cell as 0; whether
 // every cell had a value.
@@ -277,20 +277,113 @@ bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formul
   return true;
 }
 
+void KeepAverage(CExpression* line, KeptAverage* kept) {
+  DropKeptAverage(line);
+  line->m_pKept = kept;
+}
+
+void DropKeptAverage(CExpression* line) {
+  delete line->m_pKept;
+  line->m_pKept = nullptr;
+}
+
+bool FindAverageOfLine(CExpression* line, CExpression*& follower, Recurrence& recurrence) {
+  CExpression* parent = line ? line->m_pParent : nullptr;
+  CMapVariabile* lines = parent ? parent->GetVariables() : nullptr;
+  if (!lines) return false;
+  int at = 0;
+  CString name;
+  for (; at < lines->GetOrderCount(); at++) {
+    CValue* value = lines->GetOrderAt(at);
+    if (value && value->IsStyle(VALUE_FORMULA) && static_cast<CExpValue*>(value)->GetExpression() == line) {
+      name = lines->GetKeyByValue(value);
+      break;
+    }
+  }
+  for (int i = at + 1; i < lines->GetOrderCount(); i++) {
+    CValue* value = lines->GetOrderAt(i);
+    if (!value || !value->IsStyle(VALUE_FORMULA)) continue;
+    CExpression* later = static_cast<CExpValue*>(value)->GetExpression();
+    nodElement* root = later ? later->GetRoot() : nullptr;
+    FunctionParam* param = root ? root->GetFunctionParam() : nullptr;
+    FunctionHandler handler = param && param->m_pFunction ? param->m_pFunction->m_pHandler : nullptr;
+    FunctionArgs* args = param ? param->m_pArgs : nullptr;
+    if ((handler != EmaFunction && handler != SmaFunction) || !args) continue;
+    const bool ema = handler == EmaFunction;
+    if (args->Count() != (ema ? 2 : 3)) continue;
+    nodElement* data = args->Item(0);
+    LPCSTR text = data && data->code == NODE_IDENTIFIER ? data->GetText() : nullptr;
+    if (!text || name.CompareNoCase(text) != 0) continue;
+    double numbers[2] = {0, 0};
+    bool written = true;
+    for (int k = 1; k < args->Count(); k++) {
+      nodElement* number = args->Item(k);
+      written = written && number && number->code == NODE_CONSTANT;
+      if (written) numbers[k - 1] = number->m_dValue;
+    }
+    if (!written) continue;
+    if (ema) {
+      int period = TruncToInt(numbers[0]);
+      if (period <= 0) continue;
+      recurrence.keep = (double)period - 1;
+      recurrence.weight = 2;
+      recurrence.divisor = (double)period + 1;
+    } else {
+      int n = TruncToInt(numbers[0]), m = TruncToInt(numbers[1]);
+      if (n <= 0 || m <= 0 || m > n) continue;
+      recurrence.keep = n - m;
+      recurrence.weight = m;
+      recurrence.divisor = n;
+    }
+    follower = later;
+    return true;
+  }
+  return false;
+}
+
 namespace {
+
+// Whether the doubles of count cells are those of plain, bit for bit.
+bool SameCells(const DoubleValue* cells, const double* plain, int count) {
+  for (int k = 0; k < count; k++)
+    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
+  return true;
+}
+
+// The kept cells of this call (see KeptAverage), when they are the ones
+// its recurrence would make; the kept cells are dropped.
+std::unique_ptr<KeptAverage> TakeKept(CExpression* formula, FunctionArgs* args, const Recurrence& recurrence) {
+  std::unique_ptr<KeptAverage> kept(formula ? formula->m_pKept : nullptr);
+  if (!kept) return nullptr;
+  formula->m_pKept = nullptr;
+  const Recurrence& made = kept->recurrence;
+  if (kept->call != args || made.keep != recurrence.keep || made.weight != recurrence.weight ||
+      made.divisor != recurrence.divisor || kept->length != recurrence.length ||
+      !SameCells(recurrence.cells, kept->input.get(), recurrence.length))
+    return nullptr;
+  return kept;
+}
 
 // The recurrence over its data into the context's result series, every
 // cell written once; the last running value stays in the scratch value.
-DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx) {
+DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx, CExpression* formula,
+                           FunctionArgs* args) {
   const int length = recurrence.length;
+  std::unique_ptr<KeptAverage> kept = TakeKept(formula, args, recurrence);
   DoubleValue* out = ctx->TakeResultSeries(length);
   if (!out) return Result(result, kNoValue);
+  if (kept) {
+    PutCells(out, kept->output.get(), length);
+    VouchForCells(ctx);
+    ctx->scratch.m_dValue = kept->recurrence.running;
+    return Result(result, kSeriesMarker);
+  }
   constexpr int kBlock = 512;
   double cells[kBlock];
   for (int block = 0; block < length; block += kBlock) {
     const int count = std::min(kBlock, length - block);
     recurrence.Run(block, block + count, cells);
-    for (int k = 0; k < count; k++) PutCell(&out[block + k], cells[k]);
+    PutCells(out + block, cells, count);
   }
   VouchForCells(ctx);
   ctx->scratch.m_dValue = recurrence.running;
@@ -302,13 +395,13 @@ DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcCont
 FORMULA_HANDLER(EmaFunction) {
   Recurrence recurrence;
   if (!PrepareEma(recurrence, result, formula, args, ctx, status)) return result;
-  return RunRecurrence(recurrence, result, ctx);
+  return RunRecurrence(recurrence, result, ctx, formula, args);
 }
 
 FORMULA_HANDLER(SmaFunction) {
   Recurrence recurrence;
   if (!PrepareSma(recurrence, result, formula, args, ctx, status)) return result;
-  return RunRecurrence(recurrence, result, ctx);
+  return RunRecurrence(recurrence, result, ctx, formula, args);
 }
 
 FORMULA_HANDLER(DmaFunction) {

@@ -3,6 +3,7 @@
 #include <mbstring.h>
 
 #include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/Recurrences.h"
 #include "formulary/engine/StoredCounts.h"
 #include "formulary/engine/ValueNodes.h"
 
@@ -143,6 +144,7 @@ CValue* CExpression::FindVariable(LPCSTR name) const {
 CValue* CExpression::GetVariableAt(int index) const { return m_pVariables ? m_pVariables->GetOrderAt(index) : nullptr; }
 
 void CExpression::FreeCompiled() {
+  DropKeptAverage(this);
   // The variables' trees share payloads with the formula's own tree, so the
   // variables go first.
   m_pVariables = ClearMap(m_pVariables, TRUE);

@@ -118,6 +118,7 @@ enum FormulaToken {
   TOKEN_COUNT
 };
 
+struct KeptAverage;
 class CExpressionBase : public CObject {
   DECLARE_DYNCREATE(CExpressionBase)
  public:
@@ -245,6 +246,9 @@ class CExpression : public CExpressionBase {
   BYTE m_cKind;
   DWORD m_dwStyle;
   DataSourceHolder* m_pSourceRef;
+  // The cells of this line's running average made ahead, while the line
+  // it averages was made (Recurrences.h); null when none is kept.
+  KeptAverage* m_pKept = nullptr;
 
  private:
   void ResetRuntime();
