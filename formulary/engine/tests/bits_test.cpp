@@ -177,3 +177,45 @@ TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's average of an earlier line is made ahead while the earlier line
+// is made; it is taken only when the earlier line's cells are still the
+// ones it was made from: here one of them changed in between, and the
+// average follows the changed cells.
+TEST(ExactBits, AnAverageMadeAheadFollowsCellsChangedInBetween) {
+  EngineSetup engine;
+  std::vector<StockDay> bars = Wave(600, 10000, 500);
+  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  CompiledFormula compiled("DIF:EMA(C,3)-EMA(C,5); DEA:EMA(DIF,4);");
+  ASSERT_EQ(0, compiled.errors);
+  CMapVariabile* lines = compiled.formula.GetVariables();
+  FormulaLineData dif, dea;
+  dif.m_pDataSource = dea.m_pDataSource = source.get();
+  FormulaLineData* difRecord = &dif;
+  FormulaLineData* deaRecord = &dea;
+  for (bool change : {false, true}) {
+    lines->GetOrderAt(0)->CalcSeries(&difRecord, 0, 0, nullptr);
+    ASSERT_EQ(600, dif.m_nCount);
+    if (change) dif.m_pValues[300].m_dValue += 1;
+    lines->GetOrderAt(1)->CalcSeries(&deaRecord, 0, 0, nullptr);
+    // EMA(DIF,4) over the cells DIF has now.
+    double y = 0;
+    bool started = false;
+    int differ = 0;
+    for (int i = 0; i < 600; i++) {
+      double x = dif.m_pValues[i].m_dValue, expected = kNoValue;
+      if (x != kNoValue && started) expected = y = (y * 3 + x * 2) / 5;
+      if (x != kNoValue && !started) y = x, started = true;
+      differ += memcmp(&expected, &dea.m_pValues[i].m_dValue, sizeof(double)) != 0;
+    }
+    EXPECT_EQ(0, differ) << (change ? "a cell changed" : "unchanged");
+    dea.FreeValues();
+    dif.FreeValues();
+  }
+  SetHostDefaults(nullptr, nullptr);
+}
+
+}  // namespace
