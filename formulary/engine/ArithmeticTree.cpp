@@ -10,10 +10,13 @@
 #include "formulary/engine/ArithmeticTree.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/Recurrences.h"
 #include "formulary/engine/SeriesCells.h"
 
@@ -43,6 +46,74 @@ int CountNodes(const nodElement* node) {
   int left = CountNodes(node->left);
   if (left > kMaxNodes) return left;
   return 1 + left + CountNodes(node->right);
+}
+
+FunctionHandler HandlerOf(const nodElement* node) {
+  FunctionParam* param = node ? node->GetFunctionParam() : nullptr;
+  return param && param->m_pFunction ? param->m_pFunction->m_pHandler : nullptr;
+}
+
+FunctionArgs* ArgsOf(const nodElement* node) {
+  FunctionParam* param = node ? node->GetFunctionParam() : nullptr;
+  return param ? param->m_pArgs : nullptr;
+}
+
+// A call that may be kept for a later line: a spread or MA of a price
+// with a number written in the formula.
+bool IsKeptKind(const nodElement* node) {
+  FunctionHandler handler = HandlerOf(node);
+  const FunctionHandler kinds[] = {StdFunction,   StdpFunction,  VarFunction, VarpFunction,
+                                   DevsqFunction, AvedevFunction, MaFunction};
+  if (std::find(std::begin(kinds), std::end(kinds), handler) == std::end(kinds)) return false;
+  FunctionArgs* args = ArgsOf(node);
+  if (!args || args->Count() != 2) return false;
+  const nodElement* price = args->Item(0);
+  const nodElement* number = args->Item(1);
+  FunctionHandler read = HandlerOf(price);
+  bool plain = read == OpenFunction || read == HighFunction || read == LowFunction || read == CloseFunction;
+  return plain && (!ArgsOf(price) || ArgsOf(price)->Count() == 0) && number && number->code == NODE_CONSTANT;
+}
+
+bool SameCall(const nodElement* a, const nodElement* b) {
+  if (!IsKeptKind(a) || !IsKeptKind(b) || HandlerOf(a) != HandlerOf(b)) return false;
+  return HandlerOf(ArgsOf(a)->Item(0)) == HandlerOf(ArgsOf(b)->Item(0)) &&
+         ArgsOf(a)->Item(1)->m_dValue == ArgsOf(b)->Item(1)->m_dValue;
+}
+
+// The operand of an arithmetic tree under node that is the same call as
+// call, or null.
+const nodElement* FindSameCall(const nodElement* node, const nodElement* call) {
+  if (!node) return nullptr;
+  if (!IsArithmetic(node)) return SameCall(node, call) ? node : nullptr;
+  if (const nodElement* left = FindSameCall(node->left, call)) return left;
+  return FindSameCall(node->right, call);
+}
+
+// The first later line of line's formula with the same call in the
+// arithmetic tree of its root; its node in found.
+CExpression* LaterLineWithCall(CExpression* line, const nodElement* call, const nodElement*& found) {
+  CExpression* parent = line->m_pParent;
+  CMapVariabile* lines = parent ? parent->GetVariables() : nullptr;
+  bool after = false;
+  for (int i = 0; lines && i < lines->GetOrderCount(); i++) {
+    CValue* value = lines->GetOrderAt(i);
+    if (!value || !value->IsStyle(VALUE_FORMULA)) continue;
+    CExpression* other = static_cast<CExpValue*>(value)->GetExpression();
+    if (other == line) {
+      after = true;
+      continue;
+    }
+    nodElement* root = other ? other->GetRoot() : nullptr;
+    if (after && IsArithmetic(root) && (found = FindSameCall(root, call)) != nullptr) return other;
+  }
+  return nullptr;
+}
+
+// Whether the doubles of count cells are those of plain, bit for bit.
+bool SameCells(const DoubleValue* cells, const double* plain, int count) {
+  for (int k = 0; k < count; k++)
+    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
+  return true;
 }
 
 inline bool IsValue(double x) { return x != kNoValue; }
@@ -101,7 +172,10 @@ class Tree {
     }
     if (BuildAverage(node)) return (int)m_nodes.size() - 1;
     std::unique_ptr<Argument> operand(new Argument);
-    operand->Evaluate(m_formula, node, m_result);
+    if (!TakeKeptCall(node, *operand)) {
+      operand->Evaluate(m_formula, node, m_result);
+      KeepForLaterLine(node, *operand);
+    }
     Node& leaf = Add(operand->IsSeries() ? Node::kSeries : Node::kScalar);
     leaf.value = operand->value;
     leaf.series = operand->IsSeries();
@@ -180,6 +254,59 @@ class Tree {
     return m_nodes.back();
   }
 
+  // The call's series kept by an earlier line, when its price still has
+  // the cells it was made from; the kept series is dropped either way.
+  bool TakeKeptCall(nodElement* node, Argument& operand) {
+    if (!m_formula->m_pKeptCall || m_formula->m_pKeptCall->call != node) return false;
+    std::unique_ptr<KeptCall> kept(m_formula->m_pKeptCall);
+    m_formula->m_pKeptCall = nullptr;
+    Argument price;
+    price.Evaluate(m_formula, ArgsOf(node)->Item(0), m_result);
+    if (!price.IsSeries() || price.Length() != kept->inputLength ||
+        !SameCells(price.Cells(), kept->input.get(), kept->inputLength))
+      return false;
+    operand.ctx.InitFrom(m_result);
+    operand.ctx.series = kept->series;
+    operand.ctx.length = kept->length;
+    operand.value = kSeriesMarker;
+    kept->series = nullptr;
+    return true;
+  }
+
+  // A call whose series a later line's same call may take: its price's
+  // cells now, and the operand whose series is kept once the tree is done.
+  void KeepForLaterLine(nodElement* node, Argument& operand) {
+    const nodElement* found = nullptr;
+    CExpression* later = m_keptFor || !IsKeptKind(node) ? nullptr : LaterLineWithCall(m_formula, node, found);
+    if (!later || !operand.IsSeries() || (operand.ctx.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) return;
+    Argument price;
+    price.Evaluate(m_formula, ArgsOf(node)->Item(0), m_result);
+    if (!price.IsSeries()) return;
+    m_keptCall.reset(new KeptCall);
+    m_keptCall->call = found;
+    m_keptCall->inputLength = price.Length();
+    m_keptCall->input.reset(new double[(size_t)price.Length()]);
+    CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
+    m_keptFor = later;
+    m_keptOperand = &operand;
+  }
+
+ public:
+  // Hands the kept call's series to its later line, unless it went into
+  // the result.
+  void HandOnKeptCall() {
+    if (!m_keptFor) return;
+    CalcContext& c = m_keptOperand->ctx;
+    if (c.HasSeries() && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) {
+      m_keptCall->length = c.length;
+      m_keptCall->series = c.ReleaseSeries();
+      DropKeptCall(m_keptFor);
+      m_keptFor->m_pKeptCall = m_keptCall.release();
+    }
+    m_keptFor = nullptr;
+  }
+
+ private:
   // An EMA or SMA call whose arguments give a running average over a
   // series: its node, with the arguments calculated as the function does.
   // A call that gives no series is a scalar operand without value.
@@ -319,6 +446,9 @@ class Tree {
   int m_length = 0;
   CExpression* m_follower = nullptr;
   std::unique_ptr<KeptAverage> m_kept;
+  CExpression* m_keptFor = nullptr;
+  std::unique_ptr<KeptCall> m_keptCall;
+  Argument* m_keptOperand = nullptr;
 };
 
 }  // namespace
@@ -333,5 +463,15 @@ bool CalcArithmeticTree(CExpression* formula, nodElement* node, CalcContext* res
   if (node == formula->GetRoot() && FindAverageOfLine(formula, follower, recurrence))
     tree.Follow(follower, follower->GetRoot()->GetFunctionParam()->m_pArgs, recurrence);
   *value = tree.Calculate(tree.Build(node), CalcContext::ReportsErrors(result));
+  tree.HandOnKeptCall();
   return true;
+}
+
+KeptCall::~KeptCall() {
+  if (series && HostFree) HostFree(series, kHostSeries);
+}
+
+void DropKeptCall(CExpression* line) {
+  delete line->m_pKeptCall;
+  line->m_pKeptCall = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <mbstring.h>
 
+#include "formulary/engine/ArithmeticTree.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/Recurrences.h"
 #include "formulary/engine/StoredCounts.h"
@@ -145,6 +146,7 @@ CValue* CExpression::GetVariableAt(int index) const { return m_pVariables ? m_pV
 
 void CExpression::FreeCompiled() {
   DropKeptAverage(this);
+  DropKeptCall(this);
   // The variables' trees share payloads with the formula's own tree, so the
   // variables go first.
   m_pVariables = ClearMap(m_pVariables, TRUE);

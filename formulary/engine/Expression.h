@@ -119,6 +119,7 @@ enum FormulaToken {
 };
 
 struct KeptAverage;
+struct KeptCall;
 class CExpressionBase : public CObject {
   DECLARE_DYNCREATE(CExpressionBase)
  public:
@@ -249,6 +250,8 @@ class CExpression : public CExpressionBase {
   // The cells of this line's running average made ahead, while the line
   // it averages was made (Recurrences.h); null when none is kept.
   KeptAverage* m_pKept = nullptr;
+  // A call's series made ahead for this line (ArithmeticTree.h), or null.
+  KeptCall* m_pKeptCall = nullptr;
 
  private:
   void ResetRuntime();

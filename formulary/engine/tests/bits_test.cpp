@@ -219,3 +219,35 @@ TEST(ExactBits, AnAverageMadeAheadFollowsCellsChangedInBetween) {
 }
 
 }  // namespace
+
+namespace {
+
+// A later line's spread of a price is taken from the earlier line's same
+// call only while the price has the cells it was made from.
+TEST(ExactBits, ASpreadMadeForALaterLineFollowsPricesChangedInBetween) {
+  EngineSetup engine;
+  std::vector<StockDay> bars = Wave(600, 10000, 500);
+  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
+  SetHostDefaults(source.get(), nullptr);
+  CompiledFormula both("UB:MA(C,3)+STD(C,4); LB:MA(C,3)-STD(C,4);");
+  CompiledFormula alone("LB:MA(C,3)-STD(C,4);");
+  ASSERT_EQ(0, both.errors + alone.errors);
+  for (bool change : {false, true}) {
+    FormulaLineData upper, lower, expected;
+    upper.m_pDataSource = lower.m_pDataSource = expected.m_pDataSource = source.get();
+    FormulaLineData* records[] = {&upper, &lower, &expected};
+    both.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[0], 0, 0, nullptr);
+    if (change) source->GetSeries(SERIES_CLOSE)[300].m_dValue += 1;
+    both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 0, nullptr);
+    alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 0, nullptr);
+    ASSERT_EQ(600, lower.m_nCount);
+    ASSERT_EQ(600, expected.m_nCount);
+    int differ = 0;
+    for (int i = 0; i < 600; i++)
+      differ += memcmp(&lower.m_pValues[i].m_dValue, &expected.m_pValues[i].m_dValue, sizeof(double)) != 0;
+    EXPECT_EQ(0, differ) << (change ? "a close changed" : "unchanged");
+  }
+  SetHostDefaults(nullptr, nullptr);
+}
+
+}  // namespace
