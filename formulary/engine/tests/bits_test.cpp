@@ -223,23 +223,25 @@ TEST(ExactBits, AnAverageMadeAheadFollowsCellsChangedInBetween) {
 namespace {
 
 // A later line's spread of a price is taken from the earlier line's same
-// call only while the price has the cells it was made from.
+// call only while the price has the cells it was made from (the records
+// have their cells, as a chart keeps them).
 TEST(ExactBits, ASpreadMadeForALaterLineFollowsPricesChangedInBetween) {
   EngineSetup engine;
   std::vector<StockDay> bars = Wave(600, 10000, 500);
   std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
   SetHostDefaults(source.get(), nullptr);
-  CompiledFormula both("UB:MA(C,3)+STD(C,4); LB:MA(C,3)-STD(C,4);");
-  CompiledFormula alone("LB:MA(C,3)-STD(C,4);");
+  CompiledFormula both("UB:C+STD(C,4); LB:C-STD(C,4);");
+  CompiledFormula alone("LB:C-STD(C,4);");
   ASSERT_EQ(0, both.errors + alone.errors);
   for (bool change : {false, true}) {
     FormulaLineData upper, lower, expected;
     upper.m_pDataSource = lower.m_pDataSource = expected.m_pDataSource = source.get();
     FormulaLineData* records[] = {&upper, &lower, &expected};
-    both.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[0], 0, 0, nullptr);
+    for (FormulaLineData* record : records) record->SetSize(600, record->m_nCount);
+    both.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[0], 0, 600, nullptr);
     if (change) source->GetSeries(SERIES_CLOSE)[300].m_dValue += 1;
-    both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 0, nullptr);
-    alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 0, nullptr);
+    both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 600, nullptr);
+    alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
     ASSERT_EQ(600, lower.m_nCount);
     ASSERT_EQ(600, expected.m_nCount);
     int differ = 0;
