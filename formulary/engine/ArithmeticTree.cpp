@@ -62,7 +62,7 @@ FunctionArgs* ArgsOf(const nodElement* node) {
 // with a number written in the formula.
 bool IsKeptKind(const nodElement* node) {
   FunctionHandler handler = HandlerOf(node);
-  const FunctionHandler kinds[] = {StdFunction,   StdpFunction,  VarFunction, VarpFunction,
+  const FunctionHandler kinds[] = {StdFunction,   StdpFunction,   VarFunction, VarpFunction,
                                    DevsqFunction, AvedevFunction, MaFunction};
   if (std::find(std::begin(kinds), std::end(kinds), handler) == std::end(kinds)) return false;
   FunctionArgs* args = ArgsOf(node);
@@ -317,9 +317,8 @@ class Tree {
     std::unique_ptr<Recurrence> average(new Recurrence);
     DoubleValue result;
     int status = -1;
-    bool series = handler == EmaFunction
-                      ? PrepareEma(*average, &result, m_formula, param->m_pArgs, m_result, &status)
-                      : PrepareSma(*average, &result, m_formula, param->m_pArgs, m_result, &status);
+    bool series = handler == EmaFunction ? PrepareEma(*average, &result, m_formula, param->m_pArgs, m_result, &status)
+                                         : PrepareSma(*average, &result, m_formula, param->m_pArgs, m_result, &status);
     Node& leaf = Add(series ? Node::kAverage : Node::kScalar);
     leaf.series = series;
     if (series) {
@@ -384,8 +383,8 @@ class Tree {
   static void StepPair(Node& first, Node& second, int block, int count) {
     Recurrence& r = *first.average;
     Recurrence& s = *second.average;
-    const int within = std::min(std::max(0, std::min(count, r.length - block)),
-                                std::max(0, std::min(count, s.length - block)));
+    const int within =
+        std::min(std::max(0, std::min(count, r.length - block)), std::max(0, std::min(count, s.length - block)));
     Recurrence::RunPair(r, s, block, block + within, first.cells, second.cells);
     // Past the shorter data, each goes on alone.
     StepTail(first, block, within, count);
@@ -397,8 +396,8 @@ class Tree {
   void StepWithFollower(Node& first, Node& second, int block, int count) {
     Recurrence& r = *first.average;
     Recurrence& s = *second.average;
-    const int within = std::min(std::max(0, std::min(count, r.length - block)),
-                                std::max(0, std::min(count, s.length - block)));
+    const int within =
+        std::min(std::max(0, std::min(count, r.length - block)), std::max(0, std::min(count, s.length - block)));
     const double* in = m_kept->input.get() + (block - kBlock);
     double* cells = m_kept->output.get() + (block - kBlock);
     Recurrence::RunTriple(r, s, m_kept->recurrence, block, block + within, first.cells, second.cells, in, cells);

@@ -226,8 +226,8 @@ FORMULA_HANDLER(MaFunction) {
   return Result(result, kSeriesMarker);
 }
 
-bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                CalcContext* ctx, int* status) {
+bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status) {
   if (!args || args->Count() == 0) {
     *status = 0;
     Result(result, kNoValue);
@@ -251,8 +251,8 @@ bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formul
   return true;
 }
 
-bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                CalcContext* ctx, int* status) {
+bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status) {
   if (IsEmptyCall(args)) {
     FailCall(result, status);
     return false;

@@ -64,8 +64,8 @@ struct Recurrence {
 
   // RunPair of r and s over bars from to to - 1 with, in the same loop,
   // RunPlain of t over the first to - from values of tIn.
-  static void RunTriple(Recurrence& r, Recurrence& s, Recurrence& t, int from, int to, double* rCells,
-                        double* sCells, const double* tIn, double* tCells) {
+  static void RunTriple(Recurrence& r, Recurrence& s, Recurrence& t, int from, int to, double* rCells, double* sCells,
+                        const double* tIn, double* tCells) {
     const DoubleValue* x = r.cells;
     const DoubleValue* z = s.cells;
     double y = r.running, w = s.running, u = t.running;
@@ -144,10 +144,10 @@ struct Recurrence {
 // evaluated as the functions evaluate them. True with `recurrence` set up
 // when the function gives a series over its data; otherwise false with the
 // function's result and status set.
-bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                CalcContext* ctx, int* status);
-bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args,
-                CalcContext* ctx, int* status);
+bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status);
+bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status);
 
 // The cells of a line's EMA or SMA of an earlier line, made while the
 // earlier line was made (its pair of averages and this one step in one loop,
