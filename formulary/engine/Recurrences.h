@@ -19,125 +19,74 @@ struct Recurrence {
   bool started = false;
 
   // Writes the cells of bars from to to - 1 of the data (see above) into
-  // cells[0, to - from). The loop calls nothing, so the running value stays
-  // in a register through it: a store of it per bar would lengthen the
-  // chain of divisions.
+  // cells[0, to - from).
   void Run(int from, int to, double* cells) {
-    const DoubleValue* x = this->cells;
-    double y = running;
-    bool on = started;
-    for (int i = from; i < to; i++) {
-      double value = x[i].m_dValue;
-      double cell = kNoValue;
-      if (value != kNoValue && on) {
-        y = (y * keep + value * weight) / divisor;
-        cell = NumberOrNone(y);
-      } else if (value != kNoValue) {
-        y = value;
-        on = true;
-      }
-      *cells++ = cell;
-    }
-    running = y;
-    started = on;
+    Chain chain(*this);
+    for (int i = from; i < to; i++) *cells++ = chain.Step(this->cells[i].m_dValue);
+    chain.Save(*this);
   }
 
   // Writes the cells of count plain data values into cells, as Run does.
   void RunPlain(const double* in, int count, double* cells) {
-    double y = running;
-    bool on = started;
-    for (int k = 0; k < count; k++) {
-      double value = in[k];
-      double cell = kNoValue;
-      if (value != kNoValue && on) {
-        y = (y * keep + value * weight) / divisor;
-        cell = NumberOrNone(y);
-      } else if (value != kNoValue) {
-        y = value;
-        on = true;
-      }
-      cells[k] = cell;
+    Chain chain(*this);
+    for (int k = 0; k < count; k++) cells[k] = chain.Step(in[k]);
+    chain.Save(*this);
+  }
+
+  // Run of two recurrences over bars from to to - 1, side by side in one
+  // loop, so the divisions of one overlap those of the other.
+  static void RunPair(Recurrence& r, Recurrence& s, int from, int to, double* rCells, double* sCells) {
+    Chain first(r), second(s);
+    for (int i = from; i < to; i++) {
+      *rCells++ = first.Step(r.cells[i].m_dValue);
+      *sCells++ = second.Step(s.cells[i].m_dValue);
     }
-    running = y;
-    started = on;
+    first.Save(r);
+    second.Save(s);
   }
 
   // RunPair of r and s over bars from to to - 1 with, in the same loop,
   // RunPlain of t over the first to - from values of tIn.
   static void RunTriple(Recurrence& r, Recurrence& s, Recurrence& t, int from, int to, double* rCells, double* sCells,
                         const double* tIn, double* tCells) {
-    const DoubleValue* x = r.cells;
-    const DoubleValue* z = s.cells;
-    double y = r.running, w = s.running, u = t.running;
-    bool on = r.started, wOn = s.started, uOn = t.started;
+    Chain first(r), second(s), third(t);
     for (int i = from; i < to; i++) {
-      double value = x[i].m_dValue, other = z[i].m_dValue, third = *tIn++;
-      double cell = kNoValue, otherCell = kNoValue, thirdCell = kNoValue;
-      if (value != kNoValue && on) {
-        y = (y * r.keep + value * r.weight) / r.divisor;
-        cell = NumberOrNone(y);
-      } else if (value != kNoValue) {
-        y = value;
-        on = true;
-      }
-      if (other != kNoValue && wOn) {
-        w = (w * s.keep + other * s.weight) / s.divisor;
-        otherCell = NumberOrNone(w);
-      } else if (other != kNoValue) {
-        w = other;
-        wOn = true;
-      }
-      if (third != kNoValue && uOn) {
-        u = (u * t.keep + third * t.weight) / t.divisor;
-        thirdCell = NumberOrNone(u);
-      } else if (third != kNoValue) {
-        u = third;
-        uOn = true;
-      }
-      *rCells++ = cell;
-      *sCells++ = otherCell;
-      *tCells++ = thirdCell;
+      *rCells++ = first.Step(r.cells[i].m_dValue);
+      *sCells++ = second.Step(s.cells[i].m_dValue);
+      *tCells++ = third.Step(*tIn++);
     }
-    r.running = y;
-    r.started = on;
-    s.running = w;
-    s.started = wOn;
-    t.running = u;
-    t.started = uOn;
+    first.Save(r);
+    second.Save(s);
+    third.Save(t);
   }
 
-  // Run of two recurrences over bars from to to - 1, side by side in one
-  // loop, so the divisions of one overlap those of the other.
-  static void RunPair(Recurrence& r, Recurrence& s, int from, int to, double* rCells, double* sCells) {
-    const DoubleValue* x = r.cells;
-    const DoubleValue* z = s.cells;
-    double y = r.running, w = s.running;
-    bool on = r.started, wOn = s.started;
-    for (int i = from; i < to; i++) {
-      double value = x[i].m_dValue, other = z[i].m_dValue;
-      double cell = kNoValue, otherCell = kNoValue;
+ private:
+  // The running state of a recurrence in locals through a loop that calls
+  // nothing, so it stays in registers: a store of it per bar would lengthen
+  // the chain of divisions.
+  struct Chain {
+    double y;
+    bool on;
+    const double keep, weight, divisor;
+    explicit Chain(const Recurrence& r)
+        : y(r.running), on(r.started), keep(r.keep), weight(r.weight), divisor(r.divisor) {}
+    // The cell of a data value (see above).
+    __attribute__((always_inline)) double Step(double value) {
+      double cell = kNoValue;
       if (value != kNoValue && on) {
-        y = (y * r.keep + value * r.weight) / r.divisor;
+        y = (y * keep + value * weight) / divisor;
         cell = NumberOrNone(y);
       } else if (value != kNoValue) {
         y = value;
         on = true;
       }
-      if (other != kNoValue && wOn) {
-        w = (w * s.keep + other * s.weight) / s.divisor;
-        otherCell = NumberOrNone(w);
-      } else if (other != kNoValue) {
-        w = other;
-        wOn = true;
-      }
-      *rCells++ = cell;
-      *sCells++ = otherCell;
+      return cell;
     }
-    r.running = y;
-    r.started = on;
-    s.running = w;
-    s.started = wOn;
-  }
+    void Save(Recurrence& r) const {
+      r.running = y;
+      r.started = on;
+    }
+  };
 };
 
 // The arguments of EMA (data, period) and SMA (data, period, weight)
