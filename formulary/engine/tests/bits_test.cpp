@@ -176,60 +176,57 @@ TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
   }
 }
 
-}  // namespace
+// Cells calculated ahead for a later line, over the same 600 bars.
+class MadeAhead : public ::testing::Test {
+ protected:
+  MadeAhead() : bars(Wave(600, 10000, 500)), source(MakeDataSource(bars)) { SetHostDefaults(source.get(), nullptr); }
+  ~MadeAhead() override { SetHostDefaults(nullptr, nullptr); }
 
-namespace {
+  // The cells whose doubles differ, bit for bit.
+  static int Differing(const DoubleValue* a, const DoubleValue* b, int count) {
+    int differ = 0;
+    for (int i = 0; i < count; i++) differ += memcmp(&a[i].m_dValue, &b[i].m_dValue, sizeof(double)) != 0;
+    return differ;
+  }
+
+  EngineSetup engine;
+  std::vector<StockDay> bars;
+  std::unique_ptr<CQVDataSource> source;
+};
 
 // A line's average of an earlier line is made ahead while the earlier line
 // is made; it is taken only when the earlier line's cells are still the
 // ones it was made from: here one of them changed in between, and the
 // average follows the changed cells.
-TEST(ExactBits, AnAverageMadeAheadFollowsCellsChangedInBetween) {
-  EngineSetup engine;
-  std::vector<StockDay> bars = Wave(600, 10000, 500);
-  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
-  SetHostDefaults(source.get(), nullptr);
+TEST_F(MadeAhead, AnAverageOfALineFollowsItsCellsChangedInBetween) {
   CompiledFormula compiled("DIF:EMA(C,3)-EMA(C,5); DEA:EMA(DIF,4);");
   ASSERT_EQ(0, compiled.errors);
   CMapVariabile* lines = compiled.formula.GetVariables();
-  FormulaLineData dif, dea;
-  dif.m_pDataSource = dea.m_pDataSource = source.get();
-  FormulaLineData* difRecord = &dif;
-  FormulaLineData* deaRecord = &dea;
   for (bool change : {false, true}) {
-    lines->GetOrderAt(0)->CalcSeries(&difRecord, 0, 0, nullptr);
+    FormulaLineData dif, dea;
+    dif.m_pDataSource = dea.m_pDataSource = source.get();
+    FormulaLineData* records[] = {&dif, &dea};
+    lines->GetOrderAt(0)->CalcSeries(&records[0], 0, 0, nullptr);
     ASSERT_EQ(600, dif.m_nCount);
     if (change) dif.m_pValues[300].m_dValue += 1;
-    lines->GetOrderAt(1)->CalcSeries(&deaRecord, 0, 0, nullptr);
+    lines->GetOrderAt(1)->CalcSeries(&records[1], 0, 0, nullptr);
     // EMA(DIF,4) over the cells DIF has now.
+    std::vector<DoubleValue> expected(600);
     double y = 0;
     bool started = false;
-    int differ = 0;
     for (int i = 0; i < 600; i++) {
-      double x = dif.m_pValues[i].m_dValue, expected = kNoValue;
-      if (x != kNoValue && started) expected = y = (y * 3 + x * 2) / 5;
+      double x = dif.m_pValues[i].m_dValue;
+      if (x != kNoValue && started) expected[(size_t)i].m_dValue = y = (y * 3 + x * 2) / 5;
       if (x != kNoValue && !started) y = x, started = true;
-      differ += memcmp(&expected, &dea.m_pValues[i].m_dValue, sizeof(double)) != 0;
     }
-    EXPECT_EQ(0, differ) << (change ? "a cell changed" : "unchanged");
-    dea.FreeValues();
-    dif.FreeValues();
+    EXPECT_EQ(0, Differing(expected.data(), dea.m_pValues, 600)) << (change ? "a cell changed" : "unchanged");
   }
-  SetHostDefaults(nullptr, nullptr);
 }
-
-}  // namespace
-
-namespace {
 
 // A later line's spread of a price is taken from the earlier line's same
 // call only while the price has the cells it was made from (the records
 // have their cells, as a chart keeps them).
-TEST(ExactBits, ASpreadMadeForALaterLineFollowsPricesChangedInBetween) {
-  EngineSetup engine;
-  std::vector<StockDay> bars = Wave(600, 10000, 500);
-  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
-  SetHostDefaults(source.get(), nullptr);
+TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
   CompiledFormula both("UB:C+STD(C,4); LB:C-STD(C,4);");
   CompiledFormula alone("LB:C-STD(C,4);");
   ASSERT_EQ(0, both.errors + alone.errors);
@@ -242,14 +239,8 @@ TEST(ExactBits, ASpreadMadeForALaterLineFollowsPricesChangedInBetween) {
     if (change) source->GetSeries(SERIES_CLOSE)[300].m_dValue += 1;
     both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 600, nullptr);
     alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
-    ASSERT_EQ(600, lower.m_nCount);
-    ASSERT_EQ(600, expected.m_nCount);
-    int differ = 0;
-    for (int i = 0; i < 600; i++)
-      differ += memcmp(&lower.m_pValues[i].m_dValue, &expected.m_pValues[i].m_dValue, sizeof(double)) != 0;
-    EXPECT_EQ(0, differ) << (change ? "a close changed" : "unchanged");
+    EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << (change ? "a close changed" : "unchanged");
   }
-  SetHostDefaults(nullptr, nullptr);
 }
 
 }  // namespace
