@@ -302,17 +302,22 @@ DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArg
   data.Evaluate(formula, dataNode, ctx);
   if (data.value == kNoValue || !data.IsSeries()) return SetResult(result, kNoValue);
   const int length = data.Length();
-  DoubleValue* out = StartResultSeries(ctx, length);
-  if (!out) return SetResult(result, kNoValue);
   const DoubleValue* x = data.Cells();
   // STD starts n - 1 bars after the first cell with a value, the others at bar n - 1.
   long long first = (long long)n - 1;
   if (kind == Spread::SampleRoot) first += FirstValidIndex(x, length);
   if (kind != Spread::MeanDeviation) {
+    // Every cell is written once: no value before the first window, then
+    // each window's spread.
+    DoubleValue* out = ctx->TakeResultSeries(length);
+    if (!out) return SetResult(result, kNoValue);
+    for (long long i = 0; i < first && i < length; i++) PutCell(&out[i], kNoValue);
     MovingSpread(x, length, n, first, kind, out).Run();
     VouchForCells(ctx);
     return SetResult(result, kSeriesMarker);
   }
+  DoubleValue* out = StartResultSeries(ctx, length);
+  if (!out) return SetResult(result, kNoValue);
   for (long long i = first; i < length; i++) {
     // The mean deviation of a bar that has no value of its own stays empty.
     if (kind == Spread::MeanDeviation && !HasValue(x[i].m_dValue)) continue;
