@@ -2,8 +2,13 @@
 // series; EMA, SMA and DMA leave their last running value in the context's
 // scratch value.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "formulary/engine/BuiltinSupport.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/Recurrences.h"
+#include "formulary/engine/SeriesCells.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,29 +61,70 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
 
+#if defined(__SSE2__)
+
+// Copies count cells of `in` into plain, a missing cell as 0; whether
+// every cell had a value.
+inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
+  const __m128d none = _mm_set1_pd(kNoValue);
+  __m128d missing = _mm_setzero_pd();
+  int k = 0;
+  for (; k + 2 <= count; k += 2) {
+    __m128d x = LoadPair(in + k);
+    __m128d absent = _mm_cmpeq_pd(x, none);
+    missing = _mm_or_pd(missing, absent);
+    _mm_storeu_pd(plain + k, _mm_andnot_pd(absent, x));
+  }
+  bool whole = _mm_movemask_pd(missing) == 0;
+  for (; k < count; k++) {
+    double x = in[k].m_dValue;
+    whole = whole && x != kNoValue;
+    plain[k] = x != kNoValue ? x : 0.0;
+  }
+  return whole;
+}
+
+// Writes the two means of m into cells at[0] and at[1], a mean that is not
+// a number as no value (NumberOrNone); false, and nothing written, when
+// either cell carries a block.
+inline bool PutPair(DoubleValue* at, __m128d m) {
+  if (at[0].m_pAttached || at[1].m_pAttached) return false;
+  __m128d number = _mm_cmpeq_pd(_mm_sub_pd(m, m), _mm_setzero_pd());
+  __m128d cells = _mm_or_pd(_mm_and_pd(number, m), _mm_andnot_pd(number, _mm_set1_pd(kNoValue)));
+  _mm_storel_pd(&at[0].m_dValue, cells);
+  _mm_storeh_pd(&at[1].m_dValue, cells);
+  return true;
+}
+#endif
+
 // The means of the windows of `cells` cells (at most kMaxBlockWindow) that
 // end at bars from to to - 1, each wholly inside the series, written into
 // out through PutCell; a window without a valid cell has no value. Each
 // block's cells are first copied into a plain array (a missing cell as 0,
-// which leaves a sum exactly as it was, see FourWindowMeans) with a running
-// count of valid cells; every window is then summed in bar order as
-// WindowMean does, two windows to a vector register.
+// which leaves a sum exactly as it was, see FourWindowMeans), with a running
+// count of valid cells where a cell is missing; every window is then summed
+// in bar order as WindowMean does, two windows to a vector register.
 void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
   double plain[kMeanBlock + kMaxBlockWindow];
   int valid[kMeanBlock + kMaxBlockWindow + 1];  // valid[k]: cells with a value in plain[0, k)
   for (int block = from; block < to; block += kMeanBlock) {
     const int count = std::min(kMeanBlock, to - block);
     const DoubleValue* in = values + block - (cells - 1);
-    valid[0] = 0;
-    for (int k = 0; k < count + cells - 1; k++) {
-      double x = in[k].m_dValue;
-      bool has = x != kNoValue;
-      plain[k] = has ? x : 0.0;
-      valid[k + 1] = valid[k] + has;
+    const int span = count + cells - 1;
+#if defined(__SSE2__)
+    // Every window of a block without a missing cell has a value.
+    const bool whole = CopyPlain(in, span, plain);
+#else
+    const bool whole = false;
+    for (int k = 0; k < span; k++) plain[k] = in[k].m_dValue != kNoValue ? in[k].m_dValue : 0.0;
+#endif
+    if (!whole) {
+      valid[0] = 0;
+      for (int k = 0; k < span; k++) valid[k + 1] = valid[k] + (in[k].m_dValue != kNoValue);
     }
     DoubleValue* at = out + block;
     auto put = [&](int k, double mean) {
-      PutCell(&at[k], valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
+      PutCell(&at[k], whole || valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
     };
     int k = 0;
 #if defined(__SSE2__)
@@ -89,9 +135,12 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
         low = _mm_add_pd(low, _mm_loadu_pd(cell));
         high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
       }
+      low = _mm_div_pd(low, by);
+      high = _mm_div_pd(high, by);
+      if (whole && PutPair(at + k, low) && PutPair(at + k + 2, high)) continue;
       double means[4];
-      _mm_storeu_pd(means, _mm_div_pd(low, by));
-      _mm_storeu_pd(means + 2, _mm_div_pd(high, by));
+      _mm_storeu_pd(means, low);
+      _mm_storeu_pd(means + 2, high);
       for (int q = 0; q < 4; q++) put(k + q, means[q]);
     }
 #endif
@@ -177,75 +226,182 @@ FORMULA_HANDLER(MaFunction) {
   return Result(result, kSeriesMarker);
 }
 
-FORMULA_HANDLER(EmaFunction) {
+bool PrepareEma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status) {
   if (!args || args->Count() == 0) {
     *status = 0;
-    return Result(result, kNoValue);
+    Result(result, kNoValue);
+    return false;
   }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !periodNode) return Result(result, kNoValue);
+  Result(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode) return false;
   CalcContext periodCtx;
   periodCtx.InitFrom(ctx);
   int period = TruncToInt(formula->Calc(periodNode, &periodCtx));
-  if (!HasBars(formula, ctx) || period <= 0) return Result(result, kNoValue);
-  CalcContext dataCtx;
-  dataCtx.InitFrom(ctx);
-  double dataValue = formula->Calc(dataNode, &dataCtx);
-  if (dataValue == kNoValue || !dataCtx.HasSeries()) return Result(result, kNoValue);
-  ctx->SetResultSeries(dataCtx.length, DoubleValue{kNoValue, nullptr});
-  DoubleValue* out = ctx->series;
-  if (!out) return Result(result, kNoValue);
-  const DoubleValue* x = dataCtx.series;
-  bool started = false;
-  double running = 0;
-  for (int i = 0; i < dataCtx.length; i++) {
-    if (x[i].m_dValue == kNoValue) continue;
-    if (!started) {
-      running = x[i].m_dValue;
-      started = true;
-      continue;
-    }
-    running = (running * ((double)period - 1) + 2 * x[i].m_dValue) / ((double)period + 1);
-    out[i].m_dValue = NumberOrNone(running);
-  }
-  VouchForCells(ctx);
-  ctx->scratch.m_dValue = running;
-  return Result(result, kSeriesMarker);
+  if (!HasBars(formula, ctx) || period <= 0) return false;
+  recurrence.data.Evaluate(formula, dataNode, ctx);
+  if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.cells = recurrence.data.Cells();
+  recurrence.length = recurrence.data.Length();
+  recurrence.keep = (double)period - 1;
+  recurrence.weight = 2;
+  recurrence.divisor = (double)period + 1;
+  return true;
 }
 
-FORMULA_HANDLER(SmaFunction) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
+bool PrepareSma(Recurrence& recurrence, DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                int* status) {
+  if (IsEmptyCall(args)) {
+    FailCall(result, status);
+    return false;
+  }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
   nodElement* weightNode = args->Item(2);
-  if (!formula || !ctx || !dataNode || !periodNode || !weightNode) return Result(result, kNoValue);
+  Result(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode || !weightNode) return false;
   Argument period, weight;
   period.Evaluate(formula, periodNode, ctx);
   weight.Evaluate(formula, weightNode, ctx);
   int n = TruncToInt(period.value), m = TruncToInt(weight.value);
-  if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return Result(result, kNoValue);
-  Argument data;
-  data.Evaluate(formula, dataNode, ctx);
-  if (data.value == kNoValue || !data.IsSeries()) return Result(result, kNoValue);
-  DoubleValue* out = StartResultSeries(ctx, data.Length());
-  if (!out) return Result(result, kNoValue);
-  const DoubleValue* x = data.Cells();
-  bool started = false;
-  double running = 0;
-  for (int i = 0; i < data.Length(); i++) {
-    if (!HasValue(x[i].m_dValue)) continue;
-    if (!started) {
-      running = x[i].m_dValue;
-      started = true;
-      continue;
+  if (!HasBars(formula, ctx) || n <= 0 || m <= 0 || m > n) return false;
+  recurrence.data.Evaluate(formula, dataNode, ctx);
+  if (recurrence.data.value == kNoValue || !recurrence.data.IsSeries()) return false;
+  recurrence.cells = recurrence.data.Cells();
+  recurrence.length = recurrence.data.Length();
+  recurrence.keep = n - m;
+  recurrence.weight = m;
+  recurrence.divisor = n;
+  return true;
+}
+
+void KeepAverage(CExpression* line, KeptAverage* kept) {
+  DropKeptAverage(line);
+  line->m_pKept = kept;
+}
+
+void DropKeptAverage(CExpression* line) {
+  delete line->m_pKept;
+  line->m_pKept = nullptr;
+}
+
+bool FindAverageOfLine(CExpression* line, CExpression*& follower, Recurrence& recurrence) {
+  CExpression* parent = line ? line->m_pParent : nullptr;
+  CMapVariabile* lines = parent ? parent->GetVariables() : nullptr;
+  if (!lines) return false;
+  int at = 0;
+  CString name;
+  for (; at < lines->GetOrderCount(); at++) {
+    CValue* value = lines->GetOrderAt(at);
+    if (value && value->IsStyle(VALUE_FORMULA) && static_cast<CExpValue*>(value)->GetExpression() == line) {
+      name = lines->GetKeyByValue(value);
+      break;
     }
-    running = (running * (n - m) + x[i].m_dValue * m) / n;
-    out[i].m_dValue = NumberOrNone(running);
+  }
+  for (int i = at + 1; i < lines->GetOrderCount(); i++) {
+    CValue* value = lines->GetOrderAt(i);
+    if (!value || !value->IsStyle(VALUE_FORMULA)) continue;
+    CExpression* later = static_cast<CExpValue*>(value)->GetExpression();
+    nodElement* root = later ? later->GetRoot() : nullptr;
+    FunctionParam* param = root ? root->GetFunctionParam() : nullptr;
+    FunctionHandler handler = param && param->m_pFunction ? param->m_pFunction->m_pHandler : nullptr;
+    FunctionArgs* args = param ? param->m_pArgs : nullptr;
+    if ((handler != EmaFunction && handler != SmaFunction) || !args) continue;
+    const bool ema = handler == EmaFunction;
+    if (args->Count() != (ema ? 2 : 3)) continue;
+    nodElement* data = args->Item(0);
+    LPCSTR text = data && data->code == NODE_IDENTIFIER ? data->GetText() : nullptr;
+    if (!text || name.CompareNoCase(text) != 0) continue;
+    double numbers[2] = {0, 0};
+    bool written = true;
+    for (int k = 1; k < args->Count(); k++) {
+      nodElement* number = args->Item(k);
+      written = written && number && number->code == NODE_CONSTANT;
+      if (written) numbers[k - 1] = number->m_dValue;
+    }
+    if (!written) continue;
+    if (ema) {
+      int period = TruncToInt(numbers[0]);
+      if (period <= 0) continue;
+      recurrence.keep = (double)period - 1;
+      recurrence.weight = 2;
+      recurrence.divisor = (double)period + 1;
+    } else {
+      int n = TruncToInt(numbers[0]), m = TruncToInt(numbers[1]);
+      if (n <= 0 || m <= 0 || m > n) continue;
+      recurrence.keep = n - m;
+      recurrence.weight = m;
+      recurrence.divisor = n;
+    }
+    follower = later;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Whether the doubles of count cells are those of plain, bit for bit.
+bool SameCells(const DoubleValue* cells, const double* plain, int count) {
+  for (int k = 0; k < count; k++)
+    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
+  return true;
+}
+
+// The kept cells of this call (see KeptAverage), when they are the ones
+// its recurrence would make; the kept cells are dropped.
+std::unique_ptr<KeptAverage> TakeKept(CExpression* formula, FunctionArgs* args, const Recurrence& recurrence) {
+  std::unique_ptr<KeptAverage> kept(formula ? formula->m_pKept : nullptr);
+  if (!kept) return nullptr;
+  formula->m_pKept = nullptr;
+  const Recurrence& made = kept->recurrence;
+  if (kept->call != args || made.keep != recurrence.keep || made.weight != recurrence.weight ||
+      made.divisor != recurrence.divisor || kept->length != recurrence.length ||
+      !SameCells(recurrence.cells, kept->input.get(), recurrence.length))
+    return nullptr;
+  return kept;
+}
+
+// The recurrence over its data into the context's result series, every
+// cell written once; the last running value stays in the scratch value.
+DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx, CExpression* formula,
+                           FunctionArgs* args) {
+  const int length = recurrence.length;
+  std::unique_ptr<KeptAverage> kept = TakeKept(formula, args, recurrence);
+  DoubleValue* out = ctx->TakeResultSeries(length);
+  if (!out) return Result(result, kNoValue);
+  if (kept) {
+    PutCells(out, kept->output.get(), length);
+    VouchForCells(ctx);
+    ctx->scratch.m_dValue = kept->recurrence.running;
+    return Result(result, kSeriesMarker);
+  }
+  constexpr int kBlock = 512;
+  double cells[kBlock];
+  for (int block = 0; block < length; block += kBlock) {
+    const int count = std::min(kBlock, length - block);
+    recurrence.Run(block, block + count, cells);
+    PutCells(out + block, cells, count);
   }
   VouchForCells(ctx);
-  ctx->scratch.m_dValue = running;
+  ctx->scratch.m_dValue = recurrence.running;
   return Result(result, kSeriesMarker);
+}
+
+}  // namespace
+
+FORMULA_HANDLER(EmaFunction) {
+  Recurrence recurrence;
+  if (!PrepareEma(recurrence, result, formula, args, ctx, status)) return result;
+  return RunRecurrence(recurrence, result, ctx, formula, args);
+}
+
+FORMULA_HANDLER(SmaFunction) {
+  Recurrence recurrence;
+  if (!PrepareSma(recurrence, result, formula, args, ctx, status)) return result;
+  return RunRecurrence(recurrence, result, ctx, formula, args);
 }
 
 FORMULA_HANDLER(DmaFunction) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "formulary/engine/ArithmeticTree.h"
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -124,12 +125,15 @@ double Logical(nodElement* n, CalcContext* r, CExpression* f, double* lv, double
   double name(nodElement* n, CalcContext* r, CExpression* f, double* lv, double* rv, CalcContext* lc, CalcContext* rc)
 
 OPERATOR(Add) {
+  if (CalcArithmeticTree(f, n, r, lv)) return *lv;
   return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a + b; });
 }
 OPERATOR(Subtract) {
+  if (CalcArithmeticTree(f, n, r, lv)) return *lv;
   return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a - b; });
 }
 OPERATOR(Multiply) {
+  if (CalcArithmeticTree(f, n, r, lv)) return *lv;
   return Arithmetic(n, r, f, lv, rv, lc, rc, [](double a, double b) { return a * b; });
 }
 OPERATOR(Power) {
@@ -161,6 +165,7 @@ OPERATOR(And) {
 }
 
 OPERATOR(Divide) {
+  if (CalcArithmeticTree(f, n, r, lv)) return *lv;
   auto scalar = [r](double a, double b) {
     if (!IsValue(a) || !IsValue(b)) return kNoValue;
     if (b != 0) return Finite(a / b);

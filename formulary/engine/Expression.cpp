@@ -2,7 +2,9 @@
 
 #include <mbstring.h>
 
+#include "formulary/engine/ArithmeticTree.h"
 #include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/Recurrences.h"
 #include "formulary/engine/StoredCounts.h"
 #include "formulary/engine/ValueNodes.h"
 
@@ -143,6 +145,8 @@ CValue* CExpression::FindVariable(LPCSTR name) const {
 CValue* CExpression::GetVariableAt(int index) const { return m_pVariables ? m_pVariables->GetOrderAt(index) : nullptr; }
 
 void CExpression::FreeCompiled() {
+  DropKeptAverage(this);
+  DropKeptCall(this);
   // The variables' trees share payloads with the formula's own tree, so the
   // variables go first.
   m_pVariables = ClearMap(m_pVariables, TRUE);

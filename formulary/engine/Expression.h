@@ -118,6 +118,8 @@ enum FormulaToken {
   TOKEN_COUNT
 };
 
+struct KeptAverage;
+struct KeptCall;
 class CExpressionBase : public CObject {
   DECLARE_DYNCREATE(CExpressionBase)
  public:
@@ -245,6 +247,11 @@ class CExpression : public CExpressionBase {
   BYTE m_cKind;
   DWORD m_dwStyle;
   DataSourceHolder* m_pSourceRef;
+  // The cells of this line's running average made ahead, while the line
+  // it averages was made (Recurrences.h); null when none is kept.
+  KeptAverage* m_pKept = nullptr;
+  // A call's series made ahead for this line (ArithmeticTree.h), or null.
+  KeptCall* m_pKeptCall = nullptr;
 
  private:
   void ResetRuntime();

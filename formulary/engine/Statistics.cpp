@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "formulary/engine/BuiltinSupport.h"
+#include "formulary/engine/SeriesCells.h"
 
 namespace {
 
@@ -63,84 +64,229 @@ struct CompensatedSum {
   double Value() const { return sum + error; }
 };
 
+// The spread of kind from the squared deviations of `valid` cells.
+inline double FinalSpread(Spread kind, double squared, long long valid) {
+  switch (kind) {
+    case Spread::SquaredDeviations:
+      return squared;
+    case Spread::Sample:
+      return squared / (double)(valid - 1);
+    case Spread::SampleRoot:
+      return sqrt(squared / (double)(valid - 1));
+    case Spread::Population:
+      return squared / (double)valid;
+    case Spread::PopulationRoot:
+      return sqrt(squared / (double)valid);
+    case Spread::MeanDeviation:
+      break;
+  }
+  return kNoValue;
+}
+
 // The squared deviations of a moving window from running sums of the
 // valid cells and their squares, both taken about a centre near the
 // window's mean. Where those sums cancel too far to keep the result's
 // digits (a spread small beside the distance to the centre), the centre
 // moves to the window's mean and the sums are taken afresh; a window that
 // still cancels (no spread at all) is computed from its deviations.
-void RunningSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, DoubleValue* out) {
-  if (first >= length) return;
-  double centre = 0;
-  CompensatedSum s1, s2;
-  long long valid = 0;
-  auto add = [&](double value, int sign) {
-    if (!HasValue(value)) return;
-    valid += sign;
-    double d = value - centre;
-    s1.Add(sign * d);
-    s2.Add(sign * d * d);
-  };
-  auto restart = [&](int from, int to, double newCentre) {
-    centre = newCentre;
-    s1 = CompensatedSum();
-    s2 = CompensatedSum();
-    valid = 0;
-    for (int j = from; j <= to; j++) add(x[j].m_dValue, 1);
-  };
-  const int start = (int)(first - n + 1);
-  for (int j = start; j <= (int)first; j++)
-    if (HasValue(x[j].m_dValue)) {
-      centre = x[j].m_dValue;
-      break;
-    }
-  restart(start, (int)first, centre);
-  for (long long i = first; i < length; i++) {
-    const int from = (int)(i - n + 1);
-    if (i > first) {
-      add(x[i].m_dValue, 1);
-      add(x[from - 1].m_dValue, -1);
-    }
-    if (valid < 2) {
-      if (valid == 0) {
-        s1 = CompensatedSum();
-        s2 = CompensatedSum();
+//
+// The bars go in blocks. A block is first run with both sums in one vector
+// register and every bar's spread worked out after all its sums; a block
+// in which some window cancels is run again, bar by bar, from the state it
+// started with. Both give the same bits.
+class MovingSpread {
+ public:
+  MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, DoubleValue* out)
+      : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
+
+  void Run() {
+    if (m_first >= m_length) return;
+    const int start = (int)(m_first - m_n + 1);
+    for (int j = start; j <= (int)m_first; j++)
+      if (HasValue(m_x[j].m_dValue)) {
+        m_centre = m_x[j].m_dValue;
+        break;
       }
-      continue;
-    }
-    double squares = s2.Value();
-    double squared = squares - s1.Value() * s1.Value() / (double)valid;
-    if (!(squared > 1e-4 * squares)) {
-      restart(from, (int)i, centre + s1.Value() / (double)valid);
-      squares = s2.Value();
-      squared = squares - s1.Value() * s1.Value() / (double)valid;
-      if (!(squared > 1e-4 * squares)) {
-        out[i].m_dValue = WindowSpread(x, from, (int)i, kind);
-        continue;
-      }
-    }
-    switch (kind) {
-      case Spread::SquaredDeviations:
-        out[i].m_dValue = squared;
-        break;
-      case Spread::Sample:
-        out[i].m_dValue = squared / (double)(valid - 1);
-        break;
-      case Spread::SampleRoot:
-        out[i].m_dValue = sqrt(squared / (double)(valid - 1));
-        break;
-      case Spread::Population:
-        out[i].m_dValue = squared / (double)valid;
-        break;
-      case Spread::PopulationRoot:
-        out[i].m_dValue = sqrt(squared / (double)valid);
-        break;
-      case Spread::MeanDeviation:
-        out[i].m_dValue = WindowSpread(x, from, (int)i, kind);
-        break;
+    Restart(start, (int)m_first, m_centre);
+    for (long long block = m_first; block < m_length; block += kBlock) {
+      const int count = (int)std::min<long long>(kBlock, m_length - block);
+      const State saved = m_state;
+      const double centre = m_centre;
+      if (PairedBlock(block, count)) continue;
+      m_state = saved;
+      m_centre = centre;
+      BarByBar(block, count);
     }
   }
-}
+
+ private:
+  static constexpr int kBlock = 256;
+  struct State {
+    CompensatedSum s1, s2;
+    long long valid = 0;
+  };
+
+  void Add(double value, int sign) {
+    if (!HasValue(value)) return;
+    m_state.valid += sign;
+    double d = value - m_centre;
+    m_state.s1.Add(sign * d);
+    m_state.s2.Add(sign * d * d);
+  }
+
+  void Restart(int from, int to, double centre) {
+    m_centre = centre;
+    m_state = State();
+    for (int j = from; j <= to; j++) Add(m_x[j].m_dValue, 1);
+  }
+
+  void Put(long long i, double value) { PutCell(&m_out[i], NumberOrNone(value)); }
+
+  // The bars of a block one by one, restarting where a window cancels.
+  void BarByBar(long long block, int count) {
+    for (long long i = block; i < block + count; i++) {
+      const int from = (int)(i - m_n + 1);
+      if (i > m_first) {
+        Add(m_x[i].m_dValue, 1);
+        Add(m_x[from - 1].m_dValue, -1);
+      }
+      long long& valid = m_state.valid;
+      if (valid < 2) {
+        if (valid == 0) m_state.s1 = m_state.s2 = CompensatedSum();
+        PutCell(&m_out[i], kNoValue);
+        continue;
+      }
+      double squares = m_state.s2.Value();
+      double squared = squares - m_state.s1.Value() * m_state.s1.Value() / (double)valid;
+      if (!(squared > 1e-4 * squares)) {
+        Restart(from, (int)i, m_centre + m_state.s1.Value() / (double)valid);
+        squares = m_state.s2.Value();
+        squared = squares - m_state.s1.Value() * m_state.s1.Value() / (double)valid;
+        if (!(squared > 1e-4 * squares)) {
+          Put(i, WindowSpread(m_x, from, (int)i, m_kind));
+          continue;
+        }
+      }
+      Put(i, FinalSpread(m_kind, squared, valid));
+    }
+  }
+
+#if defined(__SSE2__)
+  // CompensatedSum::Add of y's two halves to the sums and errors of two
+  // compensated sums at once.
+  static inline __attribute__((always_inline)) void AddPair(__m128d& sum, __m128d& error, __m128d y) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d t = _mm_add_pd(sum, y);
+    __m128d larger = _mm_cmpge_pd(_mm_andnot_pd(sign, sum), _mm_andnot_pd(sign, y));
+    __m128d ifLarger = _mm_add_pd(_mm_sub_pd(sum, t), y);
+    __m128d otherwise = _mm_add_pd(_mm_sub_pd(y, t), sum);
+    error = _mm_add_pd(error, _mm_or_pd(_mm_and_pd(larger, ifLarger), _mm_andnot_pd(larger, otherwise)));
+    sum = t;
+  }
+
+  // The block with paired sums; false, with the state and cells to be
+  // taken again, where a window cancels.
+  bool PairedBlock(long long block, int count) {
+    double first[kBlock], squares[kBlock], counts[kBlock];
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    long long valid = m_state.valid;
+    const double centre = m_centre;
+    const DoubleValue* x = m_x;
+    for (int k = 0; k < count; k++) {
+      const long long i = block + k;
+      if (i > m_first) {
+        // The bar coming in, then the one going out: (d, d * d) and their
+        // negatives, as Add gives them.
+        double in = x[i].m_dValue, out = x[i - m_n].m_dValue;
+        if (HasValue(in)) {
+          valid += 1;
+          double d = in - centre;
+          AddPair(sum, error, _mm_set_pd(d * d, d));
+        }
+        if (HasValue(out)) {
+          valid -= 1;
+          double d = out - centre;
+          double y = -1 * d;
+          AddPair(sum, error, _mm_set_pd(y * d, y));
+        }
+      }
+      counts[k] = (double)valid;
+      if (valid < 2) {
+        if (valid == 0) sum = error = _mm_setzero_pd();
+        first[k] = squares[k] = 0;
+        continue;
+      }
+      __m128d values = _mm_add_pd(sum, error);
+      _mm_store_sd(&first[k], values);
+      _mm_storeh_pd(&squares[k], values);
+    }
+    // Each bar's spread, two bars at a time.
+    double cells[kBlock];
+    const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
+    const __m128d digits = _mm_set1_pd(1e-4);
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+      __m128d c = _mm_loadu_pd(counts + k), sq = _mm_loadu_pd(squares + k), f = _mm_loadu_pd(first + k);
+      __m128d squared = _mm_sub_pd(sq, _mm_div_pd(_mm_mul_pd(f, f), c));
+      __m128d spread = _mm_cmpge_pd(c, two);
+      __m128d kept = _mm_cmpgt_pd(squared, _mm_mul_pd(digits, sq));
+      if (_mm_movemask_pd(_mm_andnot_pd(kept, spread)) != 0) return false;
+      __m128d value;
+      switch (m_kind) {
+        case Spread::Sample:
+          value = _mm_div_pd(squared, _mm_sub_pd(c, one));
+          break;
+        case Spread::SampleRoot:
+          value = _mm_sqrt_pd(_mm_div_pd(squared, _mm_sub_pd(c, one)));
+          break;
+        case Spread::Population:
+          value = _mm_div_pd(squared, c);
+          break;
+        case Spread::PopulationRoot:
+          value = _mm_sqrt_pd(_mm_div_pd(squared, c));
+          break;
+        default:
+          value = squared;
+          break;
+      }
+      // NumberOrNone, and no value for a window of fewer than two cells.
+      __m128d number = _mm_and_pd(spread, _mm_cmpeq_pd(_mm_sub_pd(value, value), zero));
+      _mm_storeu_pd(cells + k, _mm_or_pd(_mm_and_pd(number, value), _mm_andnot_pd(number, none)));
+    }
+    for (; k < count; k++) {
+      const long long n = (long long)counts[k];
+      if (n < 2) {
+        cells[k] = kNoValue;
+        continue;
+      }
+      double squared = squares[k] - first[k] * first[k] / counts[k];
+      if (!(squared > 1e-4 * squares[k])) return false;
+      cells[k] = NumberOrNone(FinalSpread(m_kind, squared, n));
+    }
+    PutCells(m_out + block, cells, count);
+    double sums[2], errors[2];
+    _mm_storeu_pd(sums, sum);
+    _mm_storeu_pd(errors, error);
+    m_state.s1.sum = sums[0];
+    m_state.s2.sum = sums[1];
+    m_state.s1.error = errors[0];
+    m_state.s2.error = errors[1];
+    m_state.valid = valid;
+    return true;
+  }
+#else
+  bool PairedBlock(long long, int) { return false; }
+#endif
+
+  const DoubleValue* m_x;
+  const int m_length, m_n;
+  const long long m_first;
+  const Spread m_kind;
+  DoubleValue* m_out;
+  double m_centre = 0;
+  State m_state;
+};
 
 DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
                           Spread kind) {
@@ -156,16 +302,22 @@ DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArg
   data.Evaluate(formula, dataNode, ctx);
   if (data.value == kNoValue || !data.IsSeries()) return SetResult(result, kNoValue);
   const int length = data.Length();
-  DoubleValue* out = StartResultSeries(ctx, length);
-  if (!out) return SetResult(result, kNoValue);
   const DoubleValue* x = data.Cells();
   // STD starts n - 1 bars after the first cell with a value, the others at bar n - 1.
   long long first = (long long)n - 1;
   if (kind == Spread::SampleRoot) first += FirstValidIndex(x, length);
   if (kind != Spread::MeanDeviation) {
-    RunningSpread(x, length, n, first, kind, out);
+    // Every cell is written once: no value before the first window, then
+    // each window's spread.
+    DoubleValue* out = ctx->TakeResultSeries(length);
+    if (!out) return SetResult(result, kNoValue);
+    for (long long i = 0; i < first && i < length; i++) PutCell(&out[i], kNoValue);
+    MovingSpread(x, length, n, first, kind, out).Run();
+    VouchForCells(ctx);
     return SetResult(result, kSeriesMarker);
   }
+  DoubleValue* out = StartResultSeries(ctx, length);
+  if (!out) return SetResult(result, kNoValue);
   for (long long i = first; i < length; i++) {
     // The mean deviation of a bar that has no value of its own stays empty.
     if (kind == Spread::MeanDeviation && !HasValue(x[i].m_dValue)) continue;

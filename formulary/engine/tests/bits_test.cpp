@@ -1,0 +1,246 @@
+// The exact bits of the common indicators: each formula's drawn lines over a
+// set of bar series (fractional prices, missing fields and runs of them, a
+// flat stretch, large prices that move little, series shorter than the
+// windows, no bars at all) are hashed cell by cell, bit pattern by bit
+// pattern, and compared with the hash the evaluator gave when the table was
+// written. Any change of a single bit of any cell fails. Every line is
+// calculated twice, into records without cells and into records whose
+// cells exist (as a chart keeps them): both give the same bits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/engine/tests/support.h"
+
+namespace {
+
+constexpr int kMissingField = 2147483647;
+
+StockDay Bar(int index, int close, int high, int low) {
+  StockDay bar;
+  memset(&bar, 0, sizeof(bar));
+  bar.m_lDate = 20000101 + index;
+  bar.m_lOpenPrice = close;
+  bar.m_lClosePrice = close;
+  bar.m_lMaxPrice = high;
+  bar.m_lMinPrice = low;
+  bar.m_lTotal = 100 + (DWORD)(index % 13) * 7;
+  bar.m_lMoney = 1000;
+  bar.m_lNationalDebtRatio = kMissingField;
+  return bar;
+}
+
+// Prices in thousandths about `level`, moving by `swing` thousandths.
+std::vector<StockDay> Wave(int count, int level, double swing) {
+  std::vector<StockDay> bars;
+  for (int i = 0; i < count; i++) {
+    int close = level + (int)(swing * sin(i / 7.0)) + (i % 7) * 13 - (i % 3) * 29;
+    bars.push_back(Bar(i, close, close + 20 + (i % 5) * 4, close - 20 - (i % 3) * 6));
+  }
+  return bars;
+}
+
+// The wave with the first closes missing, then single missing closes, a run
+// of them, and missing highs and lows.
+std::vector<StockDay> WaveWithGaps(int count) {
+  std::vector<StockDay> bars = Wave(count, 10000, 500);
+  for (int i = 0; i < count; i++) {
+    StockDay& bar = bars[(size_t)i];
+    if (i < 4 || i % 17 == 3 || (i >= 100 && i < 130)) bar.m_lClosePrice = kMissingField;
+    if (i % 23 == 5) bar.m_lMaxPrice = kMissingField;
+    if (i % 29 == 7) bar.m_lMinPrice = kMissingField;
+  }
+  return bars;
+}
+
+// A flat stretch (no spread at all), then a step and a flat stretch again.
+std::vector<StockDay> Flat(int count) {
+  std::vector<StockDay> bars;
+  for (int i = 0; i < count; i++) {
+    int close = i < count / 2 ? 5000 : 5125;
+    if (i % 41 == 40) close += 1;
+    bars.push_back(Bar(i, close, close, close));
+  }
+  return bars;
+}
+
+struct Series {
+  const char* name;
+  std::vector<StockDay> bars;
+};
+
+const std::vector<Series>& AllSeries() {
+  static const std::vector<Series> series = {
+      {"wave", Wave(700, 10000, 500)},
+      {"gaps", WaveWithGaps(700)},
+      {"flat", Flat(300)},
+      {"large", Wave(400, 1900000000, 3)},
+      {"twenty", Wave(20, 3000, 200)},
+      {"nineteen", Wave(19, 3000, 200)},
+      {"257", Wave(257, 8000, 300)},
+      {"three", Wave(3, 3000, 200)},
+      {"one", Wave(1, 3000, 200)},
+      {"none", {}},
+  };
+  return series;
+}
+
+// FNV-1a over bytes.
+void Mix(uint64_t& hash, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+// The hash of every drawn line's cells of text over every series; records
+// with cells when `kept`. The name and count of each line take part.
+uint64_t HashLines(const char* text, bool kept) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const Series& series : AllSeries()) {
+    std::unique_ptr<CQVDataSource> source = MakeDataSource(series.bars);
+    SetHostDefaults(source.get(), nullptr);
+    CompiledFormula compiled(text);
+    EXPECT_EQ(0, compiled.errors) << text << ": " << PrintErrors();
+    CMapVariabile* variables = compiled.formula.GetVariables();
+    if (!variables) continue;
+    const int count = (int)series.bars.size();
+    std::vector<std::unique_ptr<FormulaLineData>> records;
+    for (int i = 0; i < variables->GetOrderCount(); i++) {
+      records.emplace_back(new FormulaLineData);
+      FormulaLineData* record = records.back().get();
+      record->m_pDataSource = source.get();
+      if (kept) record->SetSize(count, record->m_nCount);
+      CValue* variable = variables->GetOrderAt(i);
+      variable->CalcSeries(&record, 0, kept ? count : 0, nullptr);
+      if (!variable->IsStyle(VALUE_DRAWN_LINE)) continue;
+      std::string name = variables->GetKeyByValue(variable).GetString();
+      Mix(hash, name.data(), name.size());
+      int cells = record->m_pValues ? std::min(record->m_nCount, count) : 0;
+      Mix(hash, &cells, sizeof(cells));
+      for (int bar = 0; bar < cells; bar++) Mix(hash, &record->m_pValues[bar].m_dValue, sizeof(double));
+    }
+    SetHostDefaults(nullptr, nullptr);
+  }
+  return hash;
+}
+
+TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
+  EngineSetup engine;
+  struct Case {
+    const char* text;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"MA(C,5)", 0x918e206cb3ef2b55ull},
+      {"MA(C,1)", 0x4a70674bf718c154ull},
+      {"MA(C,20)", 0xfa67e1c028f8d635ull},
+      {"MA(C,255)", 0x5823f269c5e29420ull},
+      {"MA(C,256)", 0xe8657a2735880070ull},
+      {"MA(C,257)", 0x40fcedcd8977c9f0ull},
+      {"MA(C,2.5)", 0x671714eb694d2a02ull},
+      {"MA(C,C*0+5)", 0xd29ba41827811c35ull},
+      {"MA(5,C)", 0x918e206cb3ef2b55ull},
+      {"EMA(C,12)", 0x221664b693b160faull},
+      {"EMA(C,1)", 0x61404e563359e656ull},
+      {"SMA(C,6,1)", 0x26e34c62446ad0eaull},
+      {"SMA(C,3,2)", 0x731e03c2f1ff4eaeull},
+      {"STD(C,20)", 0x79d55f12a306ba8cull},
+      {"STD(C,2)", 0xace9c952a1e66c1cull},
+      {"STDP(C,20)", 0x3a187b6b2bafe97ull},
+      {"VAR(C,20)", 0x9116ead764295b1cull},
+      {"VARP(C,5)", 0xb6f670e549ac7b0aull},
+      {"DEVSQ(C,10)", 0x2e2eb15af8640d40ull},
+      {"AVEDEV(C,10)", 0x43f9efc87a5c92c3ull},
+      {"SUM(C,20)", 0x3a7db53bcadcac3dull},
+      {"HHV(H,20)", 0x392561448aaecd7cull},
+      {"LLV(L,9)", 0x61c0075a0b2177cbull},
+      {"(C-L)/(H-L)*100", 0x55b297db5c833428ull},
+      {"DIF:EMA(CLOSE,12)-EMA(CLOSE,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2;", 0xc6d8d2f1ddf194b3ull},
+      {"MID:MA(CLOSE,20); UPPER:MID+2*STD(CLOSE,20); LOWER:MID-2*STD(CLOSE,20);", 0x39f203a5ccc945b9ull},
+      {"LC:=REF(CLOSE,1); RSI:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;", 0xd336f9f4ba728808ull},
+      {"MID:MA(C,20); SD:=STD(C,20); UPPER:MID+2*SD; LOWER:MID-2*SD;"
+       "DIF:EMA(C,12)-EMA(C,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2;"
+       "LL:=LLV(L,9); RSV:=(C-LL)/(HHV(H,9)-LL)*100; K:SMA(RSV,3,1);",
+       0x467394b66fcdcd26ull},
+      {"A:EMA(MA(C,3),4)-EMA(C,26)*2; B:EMA(A,3)+EMA(A,7); S:STD(A,5)+MA(B,4);", 0xf5826386bbb09f7aull},
+  };
+  for (const Case& c : cases) {
+    uint64_t fresh = HashLines(c.text, false), kept = HashLines(c.text, true);
+    EXPECT_EQ(fresh, kept) << c.text;
+    EXPECT_EQ(c.hash, fresh) << c.text << std::hex << " gives 0x" << fresh;
+  }
+}
+
+// Cells calculated ahead for a later line, over the same 600 bars.
+class MadeAhead : public ::testing::Test {
+ protected:
+  MadeAhead() : bars(Wave(600, 10000, 500)), source(MakeDataSource(bars)) { SetHostDefaults(source.get(), nullptr); }
+  ~MadeAhead() override { SetHostDefaults(nullptr, nullptr); }
+
+  // The cells whose doubles differ, bit for bit.
+  static int Differing(const DoubleValue* a, const DoubleValue* b, int count) {
+    int differ = 0;
+    for (int i = 0; i < count; i++) differ += memcmp(&a[i].m_dValue, &b[i].m_dValue, sizeof(double)) != 0;
+    return differ;
+  }
+
+  EngineSetup engine;
+  std::vector<StockDay> bars;
+  std::unique_ptr<CQVDataSource> source;
+};
+
+// A line's average of an earlier line is made ahead while the earlier line
+// is made; it is taken only when the earlier line's cells are still the
+// ones it was made from: here one of them changed in between, and the
+// average follows the changed cells.
+TEST_F(MadeAhead, AnAverageOfALineFollowsItsCellsChangedInBetween) {
+  CompiledFormula compiled("DIF:EMA(C,3)-EMA(C,5); DEA:EMA(DIF,4);");
+  ASSERT_EQ(0, compiled.errors);
+  CMapVariabile* lines = compiled.formula.GetVariables();
+  for (bool change : {false, true}) {
+    FormulaLineData dif, dea;
+    dif.m_pDataSource = dea.m_pDataSource = source.get();
+    FormulaLineData* records[] = {&dif, &dea};
+    lines->GetOrderAt(0)->CalcSeries(&records[0], 0, 0, nullptr);
+    ASSERT_EQ(600, dif.m_nCount);
+    if (change) dif.m_pValues[300].m_dValue += 1;
+    lines->GetOrderAt(1)->CalcSeries(&records[1], 0, 0, nullptr);
+    // EMA(DIF,4) over the cells DIF has now.
+    std::vector<DoubleValue> expected(600);
+    double y = 0;
+    bool started = false;
+    for (int i = 0; i < 600; i++) {
+      double x = dif.m_pValues[i].m_dValue;
+      if (x != kNoValue && started) expected[(size_t)i].m_dValue = y = (y * 3 + x * 2) / 5;
+      if (x != kNoValue && !started) y = x, started = true;
+    }
+    EXPECT_EQ(0, Differing(expected.data(), dea.m_pValues, 600)) << (change ? "a cell changed" : "unchanged");
+  }
+}
+
+// A later line's spread of a price is taken from the earlier line's same
+// call only while the price has the cells it was made from (the records
+// have their cells, as a chart keeps them).
+TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
+  CompiledFormula both("UB:C+STD(C,4); LB:C-STD(C,4);");
+  CompiledFormula alone("LB:C-STD(C,4);");
+  ASSERT_EQ(0, both.errors + alone.errors);
+  for (bool change : {false, true}) {
+    FormulaLineData upper, lower, expected;
+    upper.m_pDataSource = lower.m_pDataSource = expected.m_pDataSource = source.get();
+    FormulaLineData* records[] = {&upper, &lower, &expected};
+    for (FormulaLineData* record : records) record->SetSize(600, record->m_nCount);
+    both.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[0], 0, 600, nullptr);
+    if (change) source->GetSeries(SERIES_CLOSE)[300].m_dValue += 1;
+    both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 600, nullptr);
+    alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
+    EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << (change ? "a close changed" : "unchanged");
+  }
+}
+
+}  // namespace
