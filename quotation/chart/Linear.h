@@ -13,6 +13,8 @@
 // what was selected before it returns. Degenerate input draws nothing.
 #include <stdint.h>
 
+#include <functional>
+
 #include "quotation/chart/Figure.h"
 #include "quotation/chart/Plot.h"
 
@@ -131,4 +133,9 @@ class CQVLinear<float> : public CGraphics {
   void DrawMarkAt(float x, float y, int style, int kind);
   // 1 when the close rose against the previous record, -1 fell, 0 else.
   static int RiseFall(const StockDayRecord* previous, const StockDayRecord& day);
+
+ private:
+  // Volume sticks in the up pen, those of the bars `falling` names in the down pen.
+  void DrawSticks(const SlotPosition* xPos, const float* values, int count, double max, double min,
+                  const ColorProperty* up, const ColorProperty* down, const std::function<bool(int)>& falling);
 };

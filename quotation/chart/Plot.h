@@ -420,6 +420,8 @@ class CGraphics {
   int m_nBkMode = 0;
 };
 
+// Truncation toward zero, held at the ends of the int range; not a number is 0.
+int TruncToInt(double value);
 // Whether none of the values is a no-value marker (0x7FFFFFFF, 0x80000000).
 int AllIntsValid(std::initializer_list<const int*> values);
 int AllDoublesValid(std::initializer_list<const double*> values);
