@@ -380,29 +380,37 @@ std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) con
   return text;
 }
 
-int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
-  if (!bars || count <= 0) return 0;
-  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
+namespace {
+// Puts the text on the clipboard as CF_TEXT; false where the clipboard is
+// busy or refuses it, and nothing was copied.
+bool PutOnClipboard(const std::string& text) {
+  if (!::OpenClipboard(nullptr)) return false;
   if (!::EmptyClipboard()) {
     ::CloseClipboard();
-    return 0;
+    return false;
   }
-  const std::string text = ClipboardText(bars, count);
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
   void* at = block ? ::GlobalLock(block) : nullptr;
   if (!at) {
     if (block) ::GlobalFree(block);
     ::CloseClipboard();
-    return 0;
+    return false;
   }
   memcpy(at, text.c_str(), text.size() + 1);
   ::GlobalUnlock(block);
   if (!::SetClipboardData(CF_TEXT, block)) {
     ::GlobalFree(block);
     ::CloseClipboard();
-    return 0;
+    return false;
   }
   ::CloseClipboard();
+  return true;
+}
+}  // namespace
+
+int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
+  if (!bars || count <= 0) return 0;
+  if (!PutOnClipboard(ClipboardText(bars, count))) return 0;
   ::MessageBox(nullptr, "数据已复制到剪贴板上！", "提示", MB_OK | MB_ICONINFORMATION);
   return 1;
 }
@@ -461,27 +469,7 @@ std::string CTechAnalysisObj::RangeClipboardText(const CDrawTechKLine* figure, i
 int CTechAnalysisObj::CopyRangeToClipboard(const CDrawTechKLine* figure) const {
   int first = 0, count = 0;
   if (!RangeOfSelection(figure, first, count) || !figure->Bars()) return 0;
-  const std::string text = RangeClipboardText(figure, first, count);
-  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
-  if (!::EmptyClipboard()) {
-    ::CloseClipboard();
-    return 0;
-  }
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  void* at = block ? ::GlobalLock(block) : nullptr;
-  if (!at) {
-    if (block) ::GlobalFree(block);
-    ::CloseClipboard();
-    return 0;
-  }
-  memcpy(at, text.c_str(), text.size() + 1);
-  ::GlobalUnlock(block);
-  if (!::SetClipboardData(CF_TEXT, block)) {
-    ::GlobalFree(block);
-    ::CloseClipboard();
-    return 0;
-  }
-  ::CloseClipboard();
+  if (!PutOnClipboard(RangeClipboardText(figure, first, count))) return 0;
   const KLineBar* bars = figure->Bars();
   char message[128];
   snprintf(message, sizeof message, "已复制%d至%d数据到剪贴板上!", static_cast<int>(bars[first].date),
