@@ -540,43 +540,33 @@ namespace {
 PaneClass ClassOfPageKind(int kind, bool& known) {
   known = true;
   switch (kind) {
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 25:
-    case 26:
-    case 28:
-    case 29:
     case 40:
-    case 18:
-    case 27:
       return PaneClass::IndexTrend;
-    case 21:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-      return PaneClass::IndexADLBBI;
     case 24:
     case 33:
       return PaneClass::MultiIndex;
     case 34:
       return PaneClass::TwoIndex;
-    case 36:
-    case 105:
-      return PaneClass::TechAnalysis;
-    case 96:
-    case 113:
-    case 115:
-      return PaneClass::StockTrend;
-    case 114:
-      return PaneClass::StarField;
-    case 116:
-      return PaneClass::GannAnalysis;
     case 132:
       return PaneClass::BasicInfo;
+    default:
+      break;
+  }
+  switch (ChartPageOfKind(kind)) {
+    case PageType::IndexTrend:
+    case PageType::MajorIndexTrend:
+      return PaneClass::IndexTrend;
+    case PageType::IndexADLBBI:
+      return PaneClass::IndexADLBBI;
+    case PageType::IndexKLine:
+    case PageType::KLine:
+      return PaneClass::TechAnalysis;
+    case PageType::StockTrend:
+      return PaneClass::StockTrend;
+    case PageType::StarField:
+      return PaneClass::StarField;
+    case PageType::Gann:
+      return PaneClass::GannAnalysis;
     default:
       known = false;
       return PaneClass::TechAnalysis;
