@@ -176,6 +176,10 @@ void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, c
     lastY = y;
     any = true;
   }
+  EndLine(style, any, lastX, lastY, legend);
+}
+
+void CQVLinear<float>::EndLine(uint32_t style, bool any, float lastX, float lastY, const SeriesLegend* legend) {
   if (any && (style & DrawStyle::ExtendRight)) {
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
@@ -205,11 +209,7 @@ void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, c
     lastY = y;
     any = true;
   }
-  if (any && (style & DrawStyle::ExtendRight)) {
-    MoveToData(lastX, lastY);
-    LineToData(static_cast<float>(m_nPlotWidth), lastY);
-  }
-  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
+  EndLine(style, any, lastX, lastY, legend);
 }
 
 void CQVLinear<float>::DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,

@@ -135,6 +135,9 @@ class CQVLinear<float> : public CGraphics {
   static int RiseFall(const StockDayRecord* previous, const StockDayRecord& day);
 
  private:
+  // The end of a price or value line: drawn on to the right edge where the
+  // style asks and a point was drawn, then the legend's entry.
+  void EndLine(uint32_t style, bool any, float lastX, float lastY, const SeriesLegend* legend);
   // Volume sticks in the up pen, those of the bars `falling` names in the down pen.
   void DrawSticks(const SlotPosition* xPos, const float* values, int count, double max, double min,
                   const ColorProperty* up, const ColorProperty* down, const std::function<bool(int)>& falling);
