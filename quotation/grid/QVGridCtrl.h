@@ -497,6 +497,11 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int m_nWheelLines = 1;
 
  protected:
+  // The columns from topLeft's that fit in the grid area, written with the
+  // rows topLeft.row .. lastRow into out; areaOut gets the part they cover,
+  // to the area's bottom where the rows were measured, else the fixed rows'.
+  CellRange* FillVisibleRange(CellRange* out, RECT* areaOut, const CRect& area, const CCellID& topLeft, int lastRow,
+                              bool measured);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg int OnCreate(LPCREATESTRUCT create);
