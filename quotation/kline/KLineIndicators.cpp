@@ -349,6 +349,18 @@ std::string CTechAnalysisObj::FormatExportRow(int index, const char* separator) 
   return text;
 }
 
+void CTechAnalysisObj::AppendLineValues(std::string& text, int i) const {
+  char field[64];
+  for (const IndicatorLine& line : lines_) {
+    if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
+      snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
+      text += field;
+    } else {
+      text += "\t";
+    }
+  }
+}
+
 std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) const {
   std::string text = " 时  间  \t";
   for (const IndicatorLine& line : lines_) text += (line.name.empty() ? name_ : line.name) + "\t";
@@ -358,14 +370,7 @@ std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) con
     for (int i = 0; i < count && i < dataCount_; ++i) {
       snprintf(field, sizeof field, "%d\t", static_cast<int>(bars[i].date));
       text += field;
-      for (const IndicatorLine& line : lines_) {
-        if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
-          snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
-          text += field;
-        } else {
-          text += "\t";
-        }
-      }
+      AppendLineValues(text, i);
       text += "\r\n";
     }
     return text;
@@ -453,14 +458,7 @@ std::string CTechAnalysisObj::RangeClipboardText(const CDrawTechKLine* figure, i
     for (int32_t value : {bar.open, bar.high, bar.low, bar.close}) price(value);
     snprintf(field, sizeof field, "%d\t%d\t", static_cast<int>(bar.volume), bar.amount);
     text += field;
-    for (const IndicatorLine& line : lines_) {
-      if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
-        snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
-        text += field;
-      } else {
-        text += "\t";
-      }
-    }
+    AppendLineValues(text, i);
     text += "\r\n";
   }
   return text;
