@@ -97,18 +97,23 @@ int CTechAnalysisObj::GetMaxParam() const {
   return best;
 }
 
-void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
-  drawn_ = 0;
+bool CTechAnalysisObj::BeginRange(int first, int end, int reset) {
   if (dataCount_ == 0) {
     max_ = NoMax;
     min_ = NoMin;
-    return;
+    return false;
   }
-  if (!(first < end && first >= 0 && end <= dataCount_)) return;
+  if (!(first < end && first >= 0 && end <= dataCount_)) return false;
   if (reset) {
     max_ = NoMax;
     min_ = NoMin;
   }
+  return true;
+}
+
+void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
+  drawn_ = 0;
+  if (!BeginRange(first, end, reset)) return;
   if (!references_.empty()) {
     max_ = NoMax;
     min_ = NoMin;
@@ -479,16 +484,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(const CDrawTechKLine* figure) const {
 CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }
 
 void CTechAnalysisKLine::CalcRange(int first, int end, int reset) {
-  if (dataCount_ == 0) {
-    max_ = NoMax;
-    min_ = NoMin;
-    return;
-  }
-  if (!(first < end && first >= 0 && end <= dataCount_)) return;
-  if (reset) {
-    max_ = NoMax;
-    min_ = NoMin;
-  }
+  if (!BeginRange(first, end, reset)) return;
   const KLineBar* bars = figure_ ? figure_->Bars() : nullptr;
   double high = 0, low = 0;
   if (bars) {

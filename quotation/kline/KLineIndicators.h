@@ -146,6 +146,9 @@ class CTechAnalysisObj : public KLineIndicator {
   std::string RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const;
 
  protected:
+  // The start of a range: none without data (false), false for a span
+  // outside the data, the range cleared where reset asks.
+  bool BeginRange(int first, int end, int reset);
   double OverlayRange(bool maximum) const;
   double PercentToValue(const CDrawTechKLine* figure, double percent, bool maximum) const;
   CDrawTechKLine* figure_;
