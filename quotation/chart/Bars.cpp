@@ -257,53 +257,35 @@ COLORREF HighlightColour() {
 
 }  // namespace
 
+int CGraphics::DrawLegendArrow(const LegendItem& item, const CString& value, int x, int y) {
+  CBrush brush(item.colour);
+  CBrush* previous = m_pDC->SelectObject(&brush);
+  PlotMarker marker;
+  marker.x = x + 4;
+  marker.y = y;
+  marker.size = 6;
+  marker.shape = value.GetLength() && value[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
+  DrawMarker(marker);
+  m_pDC->SelectObject(previous);
+  return 12;
+}
+
 int CGraphics::DrawLegendTitle(const std::vector<LegendItem>& items) {
-  if (!m_pDC) return 0;
-  CQVBaseDC* dc = m_pDC;
-  FontItemScope font(dc, TitleFont);
-  const int h = m_nTextHAlign, v = m_nTextVAlign;
-  m_nTextHAlign = 0;
-  m_nTextVAlign = 4;
-  const RECT band = GetTitleBandRect();
-  const int y = (m_nPlotTop + m_rcFrame.top) / 2 + 1;
-  int x = m_nPlotLeft + 1;
-  const COLORREF previousColour = dc->GetTextColor();
-  for (const LegendItem& item : items) {
-    dc->SetTextColor(item.colour);
-    CSize name = dc->GetTextExtent(item.name, item.name.GetLength());
-    if (x + name.cx + 20 > band.right) break;
-    if (item.flags & 0x2) {
-      RECT back{x + m_rcFrame.left, m_rcFrame.top, x + m_rcFrame.left + name.cx + 4, m_rcFrame.top + name.cy};
-      dc->FillSolidRect(&back, HighlightColour());
-    }
-    DrawText(x, y, 0, item.name, 0);
-    x += name.cx + 4;
-    if (item.value == 0) continue;
-    CString text = FormatValue(item.decimals, item.value);
-    if (item.flags & 0x1) {
-      CBrush brush(item.colour);
-      CBrush* previous = dc->SelectObject(&brush);
-      PlotMarker marker;
-      marker.x = x + 4;
-      marker.y = y;
-      marker.size = 6;
-      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
-      DrawMarker(marker);
-      dc->SelectObject(previous);
-      x += 12;
-    }
-    CSize value = dc->GetTextExtent(text, text.GetLength());
-    if (x + value.cx + 20 > band.right) break;
-    DrawText(x, y, 0, text, 0);
-    x += value.cx + 4;
-  }
-  dc->SetTextColor(previousColour);
-  m_nTextHAlign = h;
-  m_nTextVAlign = v;
-  return x;
+  std::vector<const LegendItem*> line;
+  for (const LegendItem& item : items) line.push_back(&item);
+  return DrawLegendLine(line, false);
 }
 
 int CGraphics::DrawLegendTitleList(const LegendItem* first, ...) {
+  std::vector<const LegendItem*> line;
+  va_list args;
+  va_start(args, first);
+  for (const LegendItem* item = first; item; item = va_arg(args, const LegendItem*)) line.push_back(item);
+  va_end(args);
+  return DrawLegendLine(line, true);
+}
+
+int CGraphics::DrawLegendLine(const std::vector<const LegendItem*>& items, bool fromList) {
   if (!m_pDC) return 0;
   CQVBaseDC* dc = m_pDC;
   FontItemScope font(dc, TitleFont);
@@ -314,37 +296,25 @@ int CGraphics::DrawLegendTitleList(const LegendItem* first, ...) {
   const int y = (m_nPlotTop + m_rcFrame.top) / 2 + 1;
   int x = m_nPlotLeft + 1;
   const COLORREF previousColour = dc->GetTextColor();
-  va_list args;
-  va_start(args, first);
-  for (const LegendItem* item = first; item; item = va_arg(args, const LegendItem*)) {
+  for (const LegendItem* item : items) {
     dc->SetTextColor(item->colour);
     CSize name = dc->GetTextExtent(item->name, item->name.GetLength());
     if (x + name.cx + 20 > band.right) break;
     if (item->flags & 0x2) {
-      RECT back{x + m_rcFrame.left, band.top, x + m_rcFrame.left + name.cx + 4, band.bottom};
+      RECT back{x + m_rcFrame.left, m_rcFrame.top, x + m_rcFrame.left + name.cx + 4, m_rcFrame.top + name.cy};
+      if (fromList) back.top = band.top, back.bottom = band.bottom;
       dc->FillSolidRect(&back, HighlightColour());
     }
     DrawText(x, y, 0, item->name, 0);
     x += name.cx + 4;
     if (item->value == 0) continue;
     CString text = FormatValue(item->decimals, item->value);
-    if (item->flags & 0x1) {
-      CBrush brush(item->colour);
-      CBrush* previous = dc->SelectObject(&brush);
-      PlotMarker marker;
-      marker.x = x + 4;
-      marker.y = y;
-      marker.size = 6;
-      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
-      DrawMarker(marker);
-      dc->SelectObject(previous);
-      x += 12;
-    }
+    if (item->flags & 0x1) x += DrawLegendArrow(*item, text, x, y);
     CSize value = dc->GetTextExtent(text, text.GetLength());
+    if (!fromList && x + value.cx + 20 > band.right) break;
     DrawText(x, y, 0, text, 0);
     x += value.cx + 4;
   }
-  va_end(args);
   dc->SetTextColor(previousColour);
   m_nTextHAlign = h;
   m_nTextVAlign = v;

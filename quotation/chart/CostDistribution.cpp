@@ -9,16 +9,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Plot.h"
 
-namespace {
-
-int Trunc(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int>(value);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int CostDistribution::BandOfDay(const int32_t* thresholds, int n, int a, int f, int i) {
   if (n <= 0) return -1;
@@ -61,7 +52,7 @@ int CostDistribution::Calc(const StockDayRecord* days, int count, int a, double 
   int band = -1;
   for (int i = a, k = 0; i >= f; --i, ++k) {
     const StockDayRecord& day = days[i];
-    int t = Trunc(height * (max_ - day.high) / range), b = Trunc(height * (max_ - day.low) / range);
+    int t = TruncToInt(height * (max_ - day.high) / range), b = TruncToInt(height * (max_ - day.low) / range);
     if (view & CostView::ByAge) {
       int found = BandOfDay(settings.ages, settings.ageCount, a, f, i);
       if (found >= 0) band = found;
@@ -103,7 +94,7 @@ int CostDistribution::Calc(const StockDayRecord* days, int count, int a, double 
   }
   summary_ = CostSummary();
   summary_.date = days[a].date;
-  int c = std::max(Trunc(height * (max_ - days[a].close) / range), 0);
+  int c = std::max(TruncToInt(height * (max_ - days[a].close) / range), 0);
   summary_.closeRow = static_cast<float>(c);
   if (view & (CostView::ByAge | CostView::ByRecency)) {
     float upper = 0, lower = 0;

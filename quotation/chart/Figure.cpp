@@ -337,8 +337,10 @@ int CQVMinuteFigure::TrackDrag(int button, int x, int y, uint8_t* mouseState) {
 
 // ---- range helpers
 
-double CalcMaxMin(const int32_t* series, int first, int end, double initialMax, double& min) {
-  double max = initialMax;
+namespace {
+// The range of the usable values of series[first, end) widened from max, min.
+template <typename Value>
+Value WidenByUsable(const int32_t* series, int first, int end, Value max, Value& min) {
   if (!series) return max;
   for (int i = first; i < end; ++i) {
     int32_t value = series[i];
@@ -348,17 +350,14 @@ double CalcMaxMin(const int32_t* series, int first, int end, double initialMax, 
   }
   return max;
 }
+}  // namespace
+
+double CalcMaxMin(const int32_t* series, int first, int end, double initialMax, double& min) {
+  return WidenByUsable<double>(series, first, end, initialMax, min);
+}
 
 int CalcMaxMinInt(const int32_t* series, int first, int end, int initialMax, int& min) {
-  int max = initialMax;
-  if (!series) return max;
-  for (int i = first; i < end; ++i) {
-    int32_t value = series[i];
-    if (!IsUsable(value)) continue;
-    if (value > max) max = value;
-    if (value < min) min = value;
-  }
-  return max;
+  return WidenByUsable<int>(series, first, end, initialMax, min);
 }
 
 namespace {

@@ -8,13 +8,6 @@
 
 namespace {
 
-int Trunc(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int>(value);
-}
-
 std::unique_ptr<CPen> MakePen(const ColorProperty* item) {
   if (!item) return std::make_unique<CPen>(PS_SOLID, 1, RGB(0, 0, 0));
   return std::make_unique<CPen>(item->penStyle < 0 ? PS_SOLID : item->penStyle, item->penWidth, item->colour);
@@ -103,44 +96,38 @@ int CQVLinear<float>::HitTest(uint32_t drawFlags, POINT point, RECT& rect, int16
 void CQVLinear<float>::DrawVolumeSticks(const SlotPosition* xPos, const PriceRecord* prices, const float* values,
                                         int count, double max, double min, const ColorProperty* up,
                                         const ColorProperty* down) {
-  CQVBaseDC* dc = GetDC();
-  if (!dc || !xPos || !prices || !values || count < 1 || !(min < max)) return;
-  auto upPen = MakePen(up), downPen = MakePen(down);
-  Selection keep(dc);
-  keep.Pen(upPen.get());
-  bool downSelected = false;
-  for (int i = 0; i < count; ++i) {
-    bool falling = i > 0 && prices[i].price < prices[i - 1].price;
-    if (falling != downSelected) {
-      keep.Pen(falling ? downPen.get() : upPen.get());
-      downSelected = falling;
-    }
-    if (!ValidX(xPos[i]) || values[i] == min) continue;
-    float x = xPos[i].x - m_nPlotLeft;
-    MoveToData(x, 1.0f);
-    LineToData(x, static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min) + 0.5) - 1));
-  }
+  if (!prices) return;
+  DrawSticks(xPos, values, count, max, min, up, down,
+             [prices](int i) { return i > 0 && prices[i].price < prices[i - 1].price; });
 }
 
 void CQVLinear<float>::DrawVolumeSticksBySeries(const SlotPosition* xPos, const int32_t* riseFall, const float* values,
                                                 int count, double max, double min, const ColorProperty* up,
                                                 const ColorProperty* down) {
+  if (!riseFall) return;
+  DrawSticks(xPos, values, count, max, min, up, down,
+             [riseFall](int i) { return i > 0 && riseFall[i] < riseFall[i - 1]; });
+}
+
+void CQVLinear<float>::DrawSticks(const SlotPosition* xPos, const float* values, int count, double max, double min,
+                                  const ColorProperty* up, const ColorProperty* down,
+                                  const std::function<bool(int)>& falling) {
   CQVBaseDC* dc = GetDC();
-  if (!dc || !xPos || !riseFall || !values || count < 1 || !(min < max)) return;
+  if (!dc || !xPos || !values || count < 1 || !(min < max)) return;
   auto upPen = MakePen(up), downPen = MakePen(down);
   Selection keep(dc);
   keep.Pen(upPen.get());
   bool downSelected = false;
   for (int i = 0; i < count; ++i) {
-    bool falling = i > 0 && riseFall[i] < riseFall[i - 1];
-    if (falling != downSelected) {
-      keep.Pen(falling ? downPen.get() : upPen.get());
-      downSelected = falling;
+    bool fell = falling(i);
+    if (fell != downSelected) {
+      keep.Pen(fell ? downPen.get() : upPen.get());
+      downSelected = fell;
     }
     if (!ValidX(xPos[i]) || values[i] == min) continue;
     float x = xPos[i].x - m_nPlotLeft;
     MoveToData(x, 1.0f);
-    LineToData(x, static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min) + 0.5) - 1));
+    LineToData(x, static_cast<float>(TruncToInt((values[i] - min) * m_nPlotHeight / (max - min) + 0.5) - 1));
   }
 }
 
@@ -148,14 +135,14 @@ void CQVLinear<float>::DrawSignedSticks(const SlotPosition* xPos, const float* v
                                         const ColorProperty* up, const ColorProperty* down) {
   CQVBaseDC* dc = GetDC();
   if (!dc || !xPos || !values || count < 1 || scale == 0) return;
-  const int middle = m_nPlotTop + (m_nVertDivs > 0 ? Trunc(m_nPlotHeight / 2.0) : 0);
+  const int middle = m_nPlotTop + (m_nVertDivs > 0 ? TruncToInt(m_nPlotHeight / 2.0) : 0);
   auto upPen = MakePen(up), downPen = MakePen(down);
   Selection keep(dc);
   for (int i = 0; i < count; ++i) {
     float value = values[i];
     if (!ValidX(xPos[i]) || value == 0 || IsNoValue(value)) continue;
-    int x = Trunc(xPos[i].x);
-    int end = middle - Trunc(m_nPlotHeight * value / scale + 0.5);
+    int x = TruncToInt(xPos[i].x);
+    int end = middle - TruncToInt(m_nPlotHeight * value / scale + 0.5);
     keep.Pen(value > 0 ? upPen.get() : downPen.get());
     dc->MoveTo(x, middle);
     dc->LineTo(x, value > 0 ? end - 1 : end + 1);
@@ -173,7 +160,7 @@ void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, c
   auto has = [&](int i) { return prices[i].price != 0 && prices[i].price != static_cast<uint32_t>(NoSeriesValue); };
   auto height = [&](int i) {
     double difference = static_cast<double>(prices[i].price) - min;
-    return static_cast<float>(Trunc(difference * m_nPlotHeight / (max - min)));
+    return static_cast<float>(TruncToInt(difference * m_nPlotHeight / (max - min)));
   };
   float lastMarked = -1e9f, lastX = 0, lastY = 0;
   bool any = false;
@@ -189,6 +176,10 @@ void CQVLinear<float>::DrawPriceLine(uint32_t style, const SlotPosition* xPos, c
     lastY = y;
     any = true;
   }
+  EndLine(style, any, lastX, lastY, legend);
+}
+
+void CQVLinear<float>::EndLine(uint32_t style, bool any, float lastX, float lastY, const SeriesLegend* legend) {
   if (any && (style & DrawStyle::ExtendRight)) {
     MoveToData(lastX, lastY);
     LineToData(static_cast<float>(m_nPlotWidth), lastY);
@@ -204,7 +195,7 @@ void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, c
   Selection keep(dc);
   keep.Pen(pen.get());
   auto has = [&](int i) { return values[i] != NoSeriesValue && ValidX(xPos[i]); };
-  auto height = [&](int i) { return static_cast<float>(Trunc((values[i] - min) * m_nPlotHeight / (max - min))); };
+  auto height = [&](int i) { return static_cast<float>(TruncToInt((values[i] - min) * m_nPlotHeight / (max - min))); };
   float lastX = 0, lastY = 0;
   bool any = false;
   for (int i = 0; i < count; ++i) {
@@ -218,11 +209,7 @@ void CQVLinear<float>::DrawValueLine(uint32_t style, const SlotPosition* xPos, c
     lastY = y;
     any = true;
   }
-  if (any && (style & DrawStyle::ExtendRight)) {
-    MoveToData(lastX, lastY);
-    LineToData(static_cast<float>(m_nPlotWidth), lastY);
-  }
-  if (legend && legend->row > 0 && !legend->text.IsEmpty()) DrawLegendEntry(legend->colour, legend->row, legend->text);
+  EndLine(style, any, lastX, lastY, legend);
 }
 
 void CQVLinear<float>::DrawKLineBars(uint32_t style, int chartKind, const SlotPosition* xPos, int slotCount,
@@ -326,7 +313,7 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
     const float x = xPos[i].x - m_nPlotLeft;
     const float y = static_cast<float>(ValueToY(value));
     RECT rect;
-    rect.left = Trunc(x - barWidth / 2.0);
+    rect.left = TruncToInt(x - barWidth / 2.0);
     rect.right = rect.left + barWidth;
     if (side && lineIndex > 0) {
       rect.left += lineIndex * side->step;
@@ -483,7 +470,8 @@ int CQVLinear<float>::HitTestBars(uint32_t style, POINT point, const SlotPositio
     const StockDayRecord& day = days[i];
     if (!ValidX(xPos[i]) || day.date == NoSeriesValue || day.close == NoSeriesValue) continue;
     const float x = xPos[i].x - m_nPlotLeft;
-    RECT rect{Trunc(x - barWidth / 2.0), ValueToY(day.open), Trunc(x - barWidth / 2.0) + barWidth, ValueToY(day.close)};
+    RECT rect{TruncToInt(x - barWidth / 2.0), ValueToY(day.open), TruncToInt(x - barWidth / 2.0) + barWidth,
+              ValueToY(day.close)};
     int answer = HitTest(0x200, point, rect, 0);
     if (answer == 2) return -1;
     if (answer == 1) {
@@ -516,25 +504,25 @@ int CQVLinear<float>::HitTestFormulaLine(uint32_t style, POINT point, const Slot
     if ((style & DrawStyle::HighLowHit) && days) {
       tested = value != 0;
       if (tested) {
-        RECT rect{Trunc(x - barWidth / 2.0), ValueToY(days[i].high), Trunc(x - barWidth / 2.0) + barWidth,
+        RECT rect{TruncToInt(x - barWidth / 2.0), ValueToY(days[i].high), TruncToInt(x - barWidth / 2.0) + barWidth,
                   ValueToY(days[i].low)};
         answer = HitTest(0x200, point, rect, static_cast<int16_t>(lineIndex));
       }
     } else if (style & (DrawStyle::VolStick | DrawStyle::RaisedBar)) {
-      int left = Trunc(x - barWidth / 2.0) + (side && lineIndex > 0 ? lineIndex * side->step : 0);
+      int left = TruncToInt(x - barWidth / 2.0) + (side && lineIndex > 0 ? lineIndex * side->step : 0);
       RECT rect{left, std::max(y, 0), left + barWidth, std::max(zero, 0)};
       answer = HitTest(0x200, point, rect, static_cast<int16_t>(lineIndex));
     } else if (style & (DrawStyle::ColorStick | DrawStyle::Stick | DrawStyle::LineStick)) {
-      RECT rect{Trunc(x), y, Trunc(x), zero};
+      RECT rect{TruncToInt(x), y, TruncToInt(x), zero};
       answer = HitTest(0, point, rect, static_cast<int16_t>(lineIndex));
       if (answer == 0 && (style & DrawStyle::LineStick) && havePrevious) {
-        RECT segment{Trunc(previousX), previousY, Trunc(x), y};
+        RECT segment{TruncToInt(previousX), previousY, TruncToInt(x), y};
         answer = HitTest(0, point, segment, static_cast<int16_t>(lineIndex));
       }
     } else if (havePrevious) {
-      RECT segment{Trunc(previousX), previousY, Trunc(x), y};
+      RECT segment{TruncToInt(previousX), previousY, TruncToInt(x), y};
       if (style & (DrawStyle::CrossDot | DrawStyle::CircleDot | DrawStyle::PointDot))
-        segment = RECT{Trunc(previousX) - 3, previousY - 3, Trunc(previousX) + 3, previousY + 3};
+        segment = RECT{TruncToInt(previousX) - 3, previousY - 3, TruncToInt(previousX) + 3, previousY + 3};
       answer = HitTest((style & 0x70) ? 0x200 : 0, point, segment, static_cast<int16_t>(lineIndex));
     } else {
       tested = false;

@@ -13,6 +13,8 @@
 // what was selected before it returns. Degenerate input draws nothing.
 #include <stdint.h>
 
+#include <functional>
+
 #include "quotation/chart/Figure.h"
 #include "quotation/chart/Plot.h"
 
@@ -131,4 +133,12 @@ class CQVLinear<float> : public CGraphics {
   void DrawMarkAt(float x, float y, int style, int kind);
   // 1 when the close rose against the previous record, -1 fell, 0 else.
   static int RiseFall(const StockDayRecord* previous, const StockDayRecord& day);
+
+ private:
+  // The end of a price or value line: drawn on to the right edge where the
+  // style asks and a point was drawn, then the legend's entry.
+  void EndLine(uint32_t style, bool any, float lastX, float lastY, const SeriesLegend* legend);
+  // Volume sticks in the up pen, those of the bars `falling` names in the down pen.
+  void DrawSticks(const SlotPosition* xPos, const float* values, int count, double max, double min,
+                  const ColorProperty* up, const ColorProperty* down, const std::function<bool(int)>& falling);
 };

@@ -324,17 +324,48 @@ CQVDrawObj* CCutBase::FindFigureAt(POINT point) const {
 
 // ---- splitters
 
-CDrawXSplitter::CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane) : CQVDrawObj(rect) {
+CDrawSplitter::CDrawSplitter(const RECT& rect, CQVView* view, CCutBase* pane, uint8_t objectType) : CQVDrawObj(rect) {
   SetView(view);
   SetParentCut(pane);
-  SetObjectType(ObjectType::Horizontal);
+  SetObjectType(objectType);
 }
 
-void CDrawXSplitter::ClearLinks() {
+void CDrawSplitter::ClearLinks() {
   before_.clear();
   after_.clear();
   rect_ = RECT{};
 }
+
+bool CDrawSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
+
+int CDrawSplitter::GetDragLimitRect(RECT& out, int x, int y) {
+  if (!GetLogicalLimit(out)) return 0;
+  ToScreen(ownView_, out);
+  return 1;
+}
+
+void CDrawSplitter::EraseBackground(CDC* dc) {
+  if (!dc) return;
+  CQVBaseDC wrapper(dc);
+  CBrush white(RGB(255, 255, 255));
+  wrapper.FillRect(&rect_, &white);
+}
+
+void CDrawSplitter::MoveNeighbours(LONG RECT::*beforeEdge, LONG beforeValue, LONG RECT::*afterEdge, LONG afterValue) {
+  CCutBase* pane = GetParentCut();
+  if (!pane) return;
+  for (bool before : {true, false})
+    for (uint32_t id : before ? before_ : after_)
+      if (CQVBase* neighbour = pane->FindChild(id)) {
+        RECT rect{};
+        rect = Normalised(neighbour->GetRect(rect));
+        rect.*(before ? beforeEdge : afterEdge) = before ? beforeValue : afterValue;
+        neighbour->Relayout(rect);
+      }
+}
+
+CDrawXSplitter::CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane)
+    : CDrawSplitter(rect, view, pane, ObjectType::Horizontal) {}
 
 int CDrawXSplitter::AddLeftLink(uint32_t id) {
   before_.push_back(id);
@@ -345,8 +376,6 @@ int CDrawXSplitter::AddRightLink(uint32_t id) {
   after_.push_back(id);
   return 1;
 }
-
-bool CDrawXSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
 
 bool CDrawXSplitter::GetLogicalLimit(RECT& out) const {
   out = rect_;
@@ -365,37 +394,9 @@ bool CDrawXSplitter::GetLogicalLimit(RECT& out) const {
   return out.left < out.right;
 }
 
-int CDrawXSplitter::GetDragLimitRect(RECT& out, int x, int y) {
-  if (!GetLogicalLimit(out)) return 0;
-  ToScreen(ownView_, out);
-  return 1;
-}
-
 void CDrawXSplitter::OnDragged() {
-  CCutBase* pane = GetParentCut();
-  if (!pane) return;
   RECT bar = Normalised(rect_);
-  for (uint32_t id : before_)
-    if (CQVBase* neighbour = pane->FindChild(id)) {
-      RECT rect{};
-      rect = Normalised(neighbour->GetRect(rect));
-      rect.right = bar.left - 1;
-      neighbour->Relayout(rect);
-    }
-  for (uint32_t id : after_)
-    if (CQVBase* neighbour = pane->FindChild(id)) {
-      RECT rect{};
-      rect = Normalised(neighbour->GetRect(rect));
-      rect.left = bar.right + 1;
-      neighbour->Relayout(rect);
-    }
-}
-
-void CDrawXSplitter::EraseBackground(CDC* dc) {
-  if (!dc) return;
-  CQVBaseDC wrapper(dc);
-  CBrush white(RGB(255, 255, 255));
-  wrapper.FillRect(&rect_, &white);
+  MoveNeighbours(&RECT::right, bar.left - 1, &RECT::left, bar.right + 1);
 }
 
 int CDrawXSplitter::OnSetCursor(UINT flags, int x, int y) {
@@ -406,17 +407,8 @@ int CDrawXSplitter::OnSetCursor(UINT flags, int x, int y) {
   return 1;
 }
 
-CDrawYSplitter::CDrawYSplitter(const RECT& rect, CQVView* view, CCutBase* pane) : CQVDrawObj(rect) {
-  SetView(view);
-  SetParentCut(pane);
-  SetObjectType(ObjectType::Vertical);
-}
-
-void CDrawYSplitter::ClearLinks() {
-  before_.clear();
-  after_.clear();
-  rect_ = RECT{};
-}
+CDrawYSplitter::CDrawYSplitter(const RECT& rect, CQVView* view, CCutBase* pane)
+    : CDrawSplitter(rect, view, pane, ObjectType::Vertical) {}
 
 int CDrawYSplitter::AddTopLink(uint32_t id) {
   before_.push_back(id);
@@ -427,8 +419,6 @@ int CDrawYSplitter::AddBottomLink(uint32_t id) {
   after_.push_back(id);
   return 1;
 }
-
-bool CDrawYSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
 
 int CDrawYSplitter::GetFirstLink(bool top) const {
   const std::vector<uint32_t>& ids = top ? before_ : after_;
@@ -453,37 +443,9 @@ bool CDrawYSplitter::GetLogicalLimit(RECT& out) const {
   return out.top < out.bottom;
 }
 
-int CDrawYSplitter::GetDragLimitRect(RECT& out, int x, int y) {
-  if (!GetLogicalLimit(out)) return 0;
-  ToScreen(ownView_, out);
-  return 1;
-}
-
 void CDrawYSplitter::OnDragged() {
-  CCutBase* pane = GetParentCut();
-  if (!pane) return;
   RECT bar = Normalised(rect_);
-  for (uint32_t id : before_)
-    if (CQVBase* neighbour = pane->FindChild(id)) {
-      RECT rect{};
-      rect = Normalised(neighbour->GetRect(rect));
-      rect.bottom = bar.top;
-      neighbour->Relayout(rect);
-    }
-  for (uint32_t id : after_)
-    if (CQVBase* neighbour = pane->FindChild(id)) {
-      RECT rect{};
-      rect = Normalised(neighbour->GetRect(rect));
-      rect.top = bar.top + 1;
-      neighbour->Relayout(rect);
-    }
-}
-
-void CDrawYSplitter::EraseBackground(CDC* dc) {
-  if (!dc) return;
-  CQVBaseDC wrapper(dc);
-  CBrush white(RGB(255, 255, 255));
-  wrapper.FillRect(&rect_, &white);
+  MoveNeighbours(&RECT::bottom, bar.top, &RECT::top, bar.top + 1);
 }
 
 int CDrawYSplitter::OnSetCursor(UINT flags, int x, int y) {

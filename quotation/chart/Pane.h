@@ -121,46 +121,48 @@ class CCutBase : public CQVDrawObj {
 // The bars' minimum neighbour size.
 constexpr int SplitterMinimum = 10;
 
-class CDrawXSplitter : public CQVDrawObj {
+// What the two bars between panes share: the ids of the neighbours before
+// (left, above) and after (right, below) the bar, which move with it.
+class CDrawSplitter : public CQVDrawObj {
  public:
-  CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane);
+  CDrawSplitter(const RECT& rect, CQVView* view, CCutBase* pane, uint8_t objectType);
   void ReleaseStock() override { ClearLinks(); }
   void ClearLinks() override;
-  int AddLeftLink(uint32_t id) override;
-  int AddRightLink(uint32_t id) override;
   int GetDragLimitRect(RECT& out, int x, int y) override;
-  void OnDragged() override;
   void EraseBackground(CDC* dc) override;
-  int OnSetCursor(UINT flags, int x, int y) override;
-  // The bar's drag loop: an inverted line, then the neighbours move.
-  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
   bool HasLinks() const { return !before_.empty() || !after_.empty(); }
   bool IsLinked(uint32_t id, bool before) const;
   // The limit in logical coordinates (GetDragLimitRect turns it to the screen).
-  bool GetLogicalLimit(RECT& out) const;
+  virtual bool GetLogicalLimit(RECT& out) const = 0;
 
- private:
+ protected:
+  // Sets one edge of each neighbour before the bar and one of each after it.
+  void MoveNeighbours(LONG RECT::*beforeEdge, LONG beforeValue, LONG RECT::*afterEdge, LONG afterValue);
+
   std::vector<uint32_t> before_, after_;
 };
 
-class CDrawYSplitter : public CQVDrawObj {
+class CDrawXSplitter : public CDrawSplitter {
+ public:
+  CDrawXSplitter(const RECT& rect, CQVView* view, CCutBase* pane);
+  int AddLeftLink(uint32_t id) override;
+  int AddRightLink(uint32_t id) override;
+  void OnDragged() override;
+  int OnSetCursor(UINT flags, int x, int y) override;
+  // The bar's drag loop: an inverted line, then the neighbours move.
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  bool GetLogicalLimit(RECT& out) const override;
+};
+
+class CDrawYSplitter : public CDrawSplitter {
  public:
   CDrawYSplitter(const RECT& rect, CQVView* view, CCutBase* pane);
   int TestState(int16_t) const override { return HasLinks() ? 1 : 0; }
-  void ReleaseStock() override { ClearLinks(); }
-  void ClearLinks() override;
   int AddTopLink(uint32_t id) override;
   int AddBottomLink(uint32_t id) override;
-  int GetDragLimitRect(RECT& out, int x, int y) override;
   void OnDragged() override;
-  void EraseBackground(CDC* dc) override;
   int OnSetCursor(UINT flags, int x, int y) override;
   int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
-  bool HasLinks() const { return !before_.empty() || !after_.empty(); }
-  bool IsLinked(uint32_t id, bool before) const;
   int GetFirstLink(bool top) const;
-  bool GetLogicalLimit(RECT& out) const;
-
- private:
-  std::vector<uint32_t> before_, after_;
+  bool GetLogicalLimit(RECT& out) const override;
 };

@@ -542,6 +542,13 @@ CFont* CGraphics::GetPlotFont(int kind) const {
 ColorProperty CGraphics::GetFrameLineItem() const { return m_pFrameLine ? *m_pFrameLine : ColorProperty(); }
 ColorProperty CGraphics::GetTickLineItem() const { return m_pTickLine ? *m_pTickLine : ColorProperty(); }
 
+int TruncToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
 int AllIntsValid(std::initializer_list<const int*> values) {
   for (const int* value : values)
     if (value && IsNoValue(*value)) return 0;

@@ -405,6 +405,12 @@ class CGraphics {
   RECT m_rcTitleArea{};
 
  private:
+  // The rising or falling arrow of a legend item's value at x; the width it takes.
+  int DrawLegendArrow(const LegendItem& item, const CString& value, int x, int y);
+  // The legend title line of both forms: the list's highlight fills the
+  // title band, and its values are written even where they do not fit.
+  int DrawLegendLine(const std::vector<const LegendItem*>& items, bool fromList);
+
   std::vector<PlotOwner*>* m_pFigures = nullptr;
   PlotOwner* m_pOwner = nullptr;
   RECT m_rcFrame{};
@@ -414,6 +420,8 @@ class CGraphics {
   int m_nBkMode = 0;
 };
 
+// Truncation toward zero, held at the ends of the int range; not a number is 0.
+int TruncToInt(double value);
 // Whether none of the values is a no-value marker (0x7FFFFFFF, 0x80000000).
 int AllIntsValid(std::initializer_list<const int*> values);
 int AllDoublesValid(std::initializer_list<const double*> values);

@@ -132,6 +132,15 @@ int AdvanceRequestSerial(int step) {
   return requestSerial;
 }
 
+void CopyRequestPackets(const std::vector<std::vector<uint8_t>>& packets, RequestList& requests, LengthList& lengths) {
+  for (const auto& packet : packets) {
+    auto* copy = new uint8_t[packet.size()];
+    memcpy(copy, packet.data(), packet.size());
+    requests.push_back(copy);
+    lengths.push_back(static_cast<int16_t>(packet.size()));
+  }
+}
+
 int PostRequestPackets(int serial, RequestList& requests, LengthList& lengths, const StockList& pushStocks,
                        uint32_t flags) {
   std::unique_ptr<Batch> batch(new Batch);

@@ -49,6 +49,9 @@ bool GetTimeStampOption();
 // and clearing its entries); answers 1.
 int PostRequestPackets(int serial, RequestList& requests, LengthList& lengths, const StockList& pushStocks,
                        uint32_t flags);
+// Copies of the packets, made with new[], and their lengths as
+// PostRequestPackets takes them.
+void CopyRequestPackets(const std::vector<std::vector<uint8_t>>& packets, RequestList& requests, LengthList& lengths);
 // Packs and sends one container; 0 when there is nothing to pack.
 int PackRequests(int serial, std::vector<std::vector<uint8_t>>& requests, const StockList& pushStocks, bool push,
                  uint32_t flags, int market, uint8_t routeByte);

@@ -28,6 +28,45 @@ constexpr uint32_t HiddenShowFlag = 0x400;
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
+// The page of the kinds every chart page shows; PageType::None for the others.
+int ChartPageOfKind(int kind) {
+  switch (kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+      return PageType::IndexTrend;
+    case 18:
+    case 27:
+      return PageType::MajorIndexTrend;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return PageType::IndexADLBBI;
+    case 36:
+      return PageType::IndexKLine;
+    case 96:
+    case 113:
+    case 115:
+      return PageType::StockTrend;
+    case 105:
+      return PageType::KLine;
+    case 114:
+      return PageType::StarField;
+    case 116:
+      return PageType::Gann;
+    default:
+      return PageType::None;
+  }
+}
+
 bool SameCodeText(const CodeInfo& a, const CodeInfo& b) { return strncasecmp(a.code, b.code, sizeof a.code) == 0; }
 }  // namespace
 
@@ -126,43 +165,7 @@ StockUserInfo* CQVView::NextPagingStock(StockUserInfo* current, bool forward) {
 
 int CQVView::GetPageTypeOf(const DisplayRequest* request) const {
   if (!request) return pageType;
-  int kind = request->kind;
-  if (InRange(kind, 130, 153)) return PageType::None;
-  switch (kind) {
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 25:
-    case 26:
-    case 28:
-    case 29:
-      return PageType::IndexTrend;
-    case 18:
-    case 27:
-      return PageType::MajorIndexTrend;
-    case 21:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-      return PageType::IndexADLBBI;
-    case 36:
-      return PageType::IndexKLine;
-    case 96:
-    case 113:
-    case 115:
-      return PageType::StockTrend;
-    case 105:
-      return PageType::KLine;
-    case 114:
-      return PageType::StarField;
-    case 116:
-      return PageType::Gann;
-    default:
-      return PageType::None;
-  }
+  return ChartPageOfKind(request->kind);
 }
 
 int CQVView::CanShowInPlace(const DisplayRequest* request) const {
@@ -536,43 +539,33 @@ int CQVView::ShowPane(PaneClass paneClass, StockUserInfo* stock, PaneClass slot)
 PaneClass ClassOfPageKind(int kind, bool& known) {
   known = true;
   switch (kind) {
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 25:
-    case 26:
-    case 28:
-    case 29:
     case 40:
-    case 18:
-    case 27:
       return PaneClass::IndexTrend;
-    case 21:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-      return PaneClass::IndexADLBBI;
     case 24:
     case 33:
       return PaneClass::MultiIndex;
     case 34:
       return PaneClass::TwoIndex;
-    case 36:
-    case 105:
-      return PaneClass::TechAnalysis;
-    case 96:
-    case 113:
-    case 115:
-      return PaneClass::StockTrend;
-    case 114:
-      return PaneClass::StarField;
-    case 116:
-      return PaneClass::GannAnalysis;
     case 132:
       return PaneClass::BasicInfo;
+    default:
+      break;
+  }
+  switch (ChartPageOfKind(kind)) {
+    case PageType::IndexTrend:
+    case PageType::MajorIndexTrend:
+      return PaneClass::IndexTrend;
+    case PageType::IndexADLBBI:
+      return PaneClass::IndexADLBBI;
+    case PageType::IndexKLine:
+    case PageType::KLine:
+      return PaneClass::TechAnalysis;
+    case PageType::StockTrend:
+      return PaneClass::StockTrend;
+    case PageType::StarField:
+      return PaneClass::StarField;
+    case PageType::Gann:
+      return PaneClass::GannAnalysis;
     default:
       known = false;
       return PaneClass::TechAnalysis;
@@ -583,42 +576,12 @@ namespace {
 
 int PageTypeOfKind(int kind, int current) {
   switch (kind) {
-    case 16:
-    case 17:
-    case 19:
-    case 20:
-    case 25:
-    case 26:
-    case 28:
-    case 29:
     case 40:
       return PageType::IndexTrend;
-    case 18:
-    case 27:
-      return PageType::MajorIndexTrend;
-    case 21:
-    case 22:
-    case 23:
-    case 30:
-    case 31:
-    case 32:
-      return PageType::IndexADLBBI;
     case 24:
     case 33:
     case 34:
       return PageType::MultiIndex;
-    case 36:
-      return PageType::IndexKLine;
-    case 105:
-      return PageType::KLine;
-    case 96:
-    case 113:
-    case 115:
-      return PageType::StockTrend;
-    case 114:
-      return PageType::StarField;
-    case 116:
-      return PageType::Gann;
     case 272:
       return PageType::Special;
     case 256:
@@ -627,8 +590,10 @@ int PageTypeOfKind(int kind, int current) {
     case 288:
       return current;
     default:
-      return PageType::Report;
+      break;
   }
+  int page = ChartPageOfKind(kind);
+  return page == PageType::None ? PageType::Report : page;
 }
 
 // The page hook of the kinds the page views build themselves; 0 for none.

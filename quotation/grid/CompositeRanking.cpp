@@ -274,19 +274,7 @@ CellRange* CQelGridTableSpe::GetVisibleRange(CellRange* out, RECT* areaOut) {
     measured = true;
   }
   if (lastRow > m_nRowCount - 1) lastRow = m_nRowCount - 1;
-  int x = GetFixedColumnWidth();
-  int lastCol = topLeft.col;
-  for (int col = topLeft.col; col < m_nColCount; ++col) {
-    lastCol = col;
-    x += GetColumnWidth(col);
-    if (x >= area.right) break;
-  }
-  out->minRow = topLeft.row;
-  out->minCol = topLeft.col;
-  out->maxRow = lastRow;
-  out->maxCol = lastCol;
-  if (areaOut) *areaOut = CRect(0, 0, x < area.right ? x : area.right, measured ? area.bottom : fixedHeight);
-  return out;
+  return FillVisibleRange(out, areaOut, area, topLeft, lastRow, measured);
 }
 
 CWnd* CQelGridTableSpe::GetChildFrame() { return GetTableHost().OpenSystemPage(kCompositeRankingPage, 0); }

@@ -644,18 +644,22 @@ int CQVGridCtrl::IsSortKeyStale() {
   return item && item->columnId != m_SortKeyCache.GetColumnId() ? 1 : 0;
 }
 
-void CQVGridCtrl::OnFixedRowClick(const CCellID& cell, int direction) {
-  if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
-  if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+void CQVGridCtrl::ChooseSortOrder(int col, int direction) {
   if (direction == 0 || direction == 1) {
     m_bSortAscending = static_cast<BYTE>(direction);
-    m_nSortColumn = static_cast<short>(cell.col);
-  } else if (cell.col == m_nSortColumn) {
+    m_nSortColumn = static_cast<short>(col);
+  } else if (col == m_nSortColumn) {
     m_bSortAscending = !m_bSortAscending;
   } else {
     m_bSortAscending = 1;
-    m_nSortColumn = static_cast<short>(cell.col);
+    m_nSortColumn = static_cast<short>(col);
   }
+}
+
+void CQVGridCtrl::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
+  if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+  ChooseSortOrder(cell.col, direction);
   SortItems(m_nSortColumn, m_bSortAscending, 1);
   OnAfterSort();
   Refresh();

@@ -49,6 +49,18 @@ bool WriteAll(HANDLE file, const std::string& text) {
       ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   return ::CloseHandle(file) && ok;
 }
+
+// Writes the exported text to the file; 1 when it is all written, else 0
+// (a failed write is said in a box).
+int SaveText(const char* path, const std::string& text) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (!OpenForWriting(path, &file)) return 0;
+  if (!WriteAll(file, text)) {
+    AfxMessageBox(kSaveFailed);
+    return 0;
+  }
+  return 1;
+}
 }  // namespace
 
 // A field of the comma-separated text.
@@ -80,13 +92,7 @@ int CQVGridCtrl::Save(const char* path, int kind) {
     }
     text += "\r\n";
   }
-  HANDLE file = INVALID_HANDLE_VALUE;
-  if (!OpenForWriting(path, &file)) return 0;
-  if (!WriteAll(file, text)) {
-    AfxMessageBox(kSaveFailed);
-    return 0;
-  }
-  return 1;
+  return SaveText(path, text);
 }
 
 int CQVGridCtrl::SaveCsv(const char* path) {
@@ -103,13 +109,7 @@ int CQVGridCtrl::SaveCsv(const char* path) {
     }
     text += "\r\n";
   }
-  HANDLE file = INVALID_HANDLE_VALUE;
-  if (!OpenForWriting(path, &file)) return 0;
-  if (!WriteAll(file, text)) {
-    AfxMessageBox(kSaveFailed);
-    return 0;
-  }
-  return 1;
+  return SaveText(path, text);
 }
 
 int CQVGridCtrl::SaveAsBitmap(const char* path, CWnd* window) {

@@ -170,6 +170,13 @@ CellRange* CQVGridCtrl::GetVisibleRange(CellRange* out, RECT* areaOut) {
     measured = true;
   }
   if (lastRow > m_nRowCount - 1) lastRow = m_nRowCount - 1;
+  FillVisibleRange(out, areaOut, area, topLeft, lastRow, measured);
+  if (out->maxCol > m_nColCount - 1) out->maxCol = m_nColCount - 1;
+  return out;
+}
+
+CellRange* CQVGridCtrl::FillVisibleRange(CellRange* out, RECT* areaOut, const CRect& area, const CCellID& topLeft,
+                                         int lastRow, bool measured) {
   int x = GetFixedColumnWidth();
   int lastCol = topLeft.col;
   for (int col = topLeft.col; col < m_nColCount; ++col) {
@@ -177,12 +184,11 @@ CellRange* CQVGridCtrl::GetVisibleRange(CellRange* out, RECT* areaOut) {
     x += GetColumnWidth(col);
     if (x >= area.right) break;
   }
-  if (lastCol > m_nColCount - 1) lastCol = m_nColCount - 1;
   out->minRow = topLeft.row;
   out->minCol = topLeft.col;
   out->maxRow = lastRow;
   out->maxCol = lastCol;
-  if (areaOut) *areaOut = CRect(0, 0, x < area.right ? x : area.right, measured ? area.bottom : fixedHeight);
+  if (areaOut) *areaOut = CRect(0, 0, x < area.right ? x : area.right, measured ? area.bottom : GetFixedRowHeight());
   return out;
 }
 

@@ -497,6 +497,15 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int m_nWheelLines = 1;
 
  protected:
+  // The sort column and direction after a click on the fixed row at col:
+  // direction 0 or 1 sets the order, else the sort column turns round and
+  // another column sorts ascending.
+  void ChooseSortOrder(int col, int direction);
+  // The columns from topLeft's that fit in the grid area, written with the
+  // rows topLeft.row .. lastRow into out; areaOut gets the part they cover,
+  // to the area's bottom where the rows were measured, else the fixed rows'.
+  CellRange* FillVisibleRange(CellRange* out, RECT* areaOut, const CRect& area, const CCellID& topLeft, int lastRow,
+                              bool measured);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg int OnCreate(LPCREATESTRUCT create);

@@ -67,6 +67,20 @@ void WriteDirectionAndInverse(RowWriter& out, long last, long reference, long un
     out.Number(10077, 0, reference, unit, 0);
   }
 }
+
+// The order ratio (10071) of the bid and ask volumes of the levels shown;
+// answers the bids less the asks.
+template <typename BidVolume, typename AskVolume>
+double WriteOrderBalance(RowWriter& out, BidVolume bidVolume, AskVolume askVolume) {
+  double bids = 0, asks = 0;
+  for (int k = 0; k < kLevels; ++k) {
+    bids += bidVolume(k);
+    asks += askVolume(k);
+  }
+  const double difference = bids - asks;
+  out.Number(10071, bids + asks != 0 && difference != 0 ? Nearest(difference * 10000 / (bids + asks)) : 0, 0, 100, 2);
+  return difference;
+}
 }  // namespace
 
 void CQVGridTable::FillStockRow(int row, StockUserInfo* stock, long unit, int decimals, long reference,
@@ -127,13 +141,7 @@ void CQVGridTable::FillStockRow(int row, StockUserInfo* stock, long unit, int de
   const long close = stock->prevClose;
   if (close >= 1) out.Number(10070, static_cast<double>(high - low) * 100 * (last >= close ? 1 : -1), 0, close, 2);
   else out.Number(10070, 0, 0, 1, 2);
-  double bids = 0, asks = 0;
-  for (int k = 0; k < kLevels; ++k) {
-    bids += bidVolume(k);
-    asks += askVolume(k);
-  }
-  const double difference = bids - asks;
-  out.Number(10071, bids + asks != 0 && difference != 0 ? Nearest(difference * 10000 / (bids + asks)) : 0, 0, 100, 2);
+  const double difference = WriteOrderBalance(out, bidVolume, askVolume);
   if (market == MarketClass::Stocks) out.Number(10072, difference, 0, unit, 0);
   else out.Number(10072, difference, 0, lotOr100, 0);
   for (int k = 0; k < kLevels; ++k) {
@@ -338,13 +346,7 @@ void CQVGridTable::FillHKStockRow(int row, StockUserInfo* stock, long unit, int 
   out.Number(10069, volume ? std::trunc(unit * static_cast<double>(amount) / volume) : 0, r, unit, decimals);
   const long close = stock->prevClose;
   out.Number(10070, close > 0 ? static_cast<double>(high - low) * 100 : 0, 0, close > 0 ? close : 1, 2);
-  double bids = 0, asks = 0;
-  for (int k = 0; k < kLevels; ++k) {
-    bids += bidVolume(k);
-    asks += askVolume(k);
-  }
-  const double difference = bids - asks;
-  out.Number(10071, bids + asks != 0 && difference != 0 ? Nearest(difference * 10000 / (bids + asks)) : 0, 0, 100, 2);
+  const double difference = WriteOrderBalance(out, bidVolume, askVolume);
   out.Number(10072, difference, 0, 1, 0);
   for (int k = 0; k < kLevels; ++k) {
     out.Number(10102 + 2 * k, bid - k * bidStep, r, unit, decimals);

@@ -529,6 +529,15 @@ void CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, doub
   sharedLo_ = lo;
 }
 
+void CDrawTechKLine::ShownBarRange(double& hi, double& lo) const {
+  hi = -1e300;
+  lo = 1e300;
+  for (int i = firstShown_; i < DrawEnd(); ++i) {
+    hi = std::max<double>(hi, bars_[i].high);
+    lo = std::min<double>(lo, bars_[i].low);
+  }
+}
+
 bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
   if (sharedScale_) {
     hi = sharedHi_;
@@ -541,14 +550,7 @@ bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
     hi = scaleFigure_->max;
     lo = scaleFigure_->min;
   }
-  if (!indicator_ && bars_) {
-    hi = -1e300;
-    lo = 1e300;
-    for (int i = firstShown_; i < DrawEnd(); ++i) {
-      hi = std::max<double>(hi, bars_[i].high);
-      lo = std::min<double>(lo, bars_[i].low);
-    }
-  }
+  if (!indicator_ && bars_) ShownBarRange(hi, lo);
   if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
   return hi != lo && hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300;
 }
@@ -758,14 +760,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
     if (hi != lo && hi > NoValueMin && lo < NoValueMax) indicator_->DrawLines(dc, *this, hi, lo);
     return;
   }
-  if (!indicator_) {
-    hi = -1e300;
-    lo = 1e300;
-    for (int i = firstShown_; i < DrawEnd(); ++i) {
-      hi = std::max<double>(hi, bars_[i].high);
-      lo = std::min<double>(lo, bars_[i].low);
-    }
-  }
+  if (!indicator_) ShownBarRange(hi, lo);
   if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
   if (hi == lo) return;
   auto yOf = [&](double v) { return YOfValue(v, hi, lo); };

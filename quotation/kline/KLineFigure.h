@@ -253,6 +253,8 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int CursorIndex() const { return cursor_; }
   void SetCursorIndex(int index) { cursor_ = index; }
   int DrawEnd() const { return std::min(dataCount_, firstShown_ + shownCount_); }
+  // The highest high and lowest low of the bars shown (-1e300, 1e300 for none).
+  void ShownBarRange(double& hi, double& lo) const;
   RECT PlotRect() const { return plot_; }
   const std::vector<SlotPosition>& Positions() const { return positions_; }
   const std::vector<int>& GridY() const { return gridY_; }

@@ -97,18 +97,23 @@ int CTechAnalysisObj::GetMaxParam() const {
   return best;
 }
 
-void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
-  drawn_ = 0;
+bool CTechAnalysisObj::BeginRange(int first, int end, int reset) {
   if (dataCount_ == 0) {
     max_ = NoMax;
     min_ = NoMin;
-    return;
+    return false;
   }
-  if (!(first < end && first >= 0 && end <= dataCount_)) return;
+  if (!(first < end && first >= 0 && end <= dataCount_)) return false;
   if (reset) {
     max_ = NoMax;
     min_ = NoMin;
   }
+  return true;
+}
+
+void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
+  drawn_ = 0;
+  if (!BeginRange(first, end, reset)) return;
   if (!references_.empty()) {
     max_ = NoMax;
     min_ = NoMin;
@@ -349,6 +354,18 @@ std::string CTechAnalysisObj::FormatExportRow(int index, const char* separator) 
   return text;
 }
 
+void CTechAnalysisObj::AppendLineValues(std::string& text, int i) const {
+  char field[64];
+  for (const IndicatorLine& line : lines_) {
+    if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
+      snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
+      text += field;
+    } else {
+      text += "\t";
+    }
+  }
+}
+
 std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) const {
   std::string text = " 时  间  \t";
   for (const IndicatorLine& line : lines_) text += (line.name.empty() ? name_ : line.name) + "\t";
@@ -358,14 +375,7 @@ std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) con
     for (int i = 0; i < count && i < dataCount_; ++i) {
       snprintf(field, sizeof field, "%d\t", static_cast<int>(bars[i].date));
       text += field;
-      for (const IndicatorLine& line : lines_) {
-        if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
-          snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
-          text += field;
-        } else {
-          text += "\t";
-        }
-      }
+      AppendLineValues(text, i);
       text += "\r\n";
     }
     return text;
@@ -380,29 +390,37 @@ std::string CTechAnalysisObj::ClipboardText(const KLineBar* bars, int count) con
   return text;
 }
 
-int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
-  if (!bars || count <= 0) return 0;
-  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
+namespace {
+// Puts the text on the clipboard as CF_TEXT; false where the clipboard is
+// busy or refuses it, and nothing was copied.
+bool PutOnClipboard(const std::string& text) {
+  if (!::OpenClipboard(nullptr)) return false;
   if (!::EmptyClipboard()) {
     ::CloseClipboard();
-    return 0;
+    return false;
   }
-  const std::string text = ClipboardText(bars, count);
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
   void* at = block ? ::GlobalLock(block) : nullptr;
   if (!at) {
     if (block) ::GlobalFree(block);
     ::CloseClipboard();
-    return 0;
+    return false;
   }
   memcpy(at, text.c_str(), text.size() + 1);
   ::GlobalUnlock(block);
   if (!::SetClipboardData(CF_TEXT, block)) {
     ::GlobalFree(block);
     ::CloseClipboard();
-    return 0;
+    return false;
   }
   ::CloseClipboard();
+  return true;
+}
+}  // namespace
+
+int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const {
+  if (!bars || count <= 0) return 0;
+  if (!PutOnClipboard(ClipboardText(bars, count))) return 0;
   ::MessageBox(nullptr, "数据已复制到剪贴板上！", "提示", MB_OK | MB_ICONINFORMATION);
   return 1;
 }
@@ -445,14 +463,7 @@ std::string CTechAnalysisObj::RangeClipboardText(const CDrawTechKLine* figure, i
     for (int32_t value : {bar.open, bar.high, bar.low, bar.close}) price(value);
     snprintf(field, sizeof field, "%d\t%d\t", static_cast<int>(bar.volume), bar.amount);
     text += field;
-    for (const IndicatorLine& line : lines_) {
-      if (i < static_cast<int>(line.values.size()) && line.values[i] != INT32_MAX) {
-        snprintf(field, sizeof field, "%f\t", line.values[i] / line.unit);
-        text += field;
-      } else {
-        text += "\t";
-      }
-    }
+    AppendLineValues(text, i);
     text += "\r\n";
   }
   return text;
@@ -461,27 +472,7 @@ std::string CTechAnalysisObj::RangeClipboardText(const CDrawTechKLine* figure, i
 int CTechAnalysisObj::CopyRangeToClipboard(const CDrawTechKLine* figure) const {
   int first = 0, count = 0;
   if (!RangeOfSelection(figure, first, count) || !figure->Bars()) return 0;
-  const std::string text = RangeClipboardText(figure, first, count);
-  if (!::OpenClipboard(nullptr)) return 0;  // busy: nothing was copied
-  if (!::EmptyClipboard()) {
-    ::CloseClipboard();
-    return 0;
-  }
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  void* at = block ? ::GlobalLock(block) : nullptr;
-  if (!at) {
-    if (block) ::GlobalFree(block);
-    ::CloseClipboard();
-    return 0;
-  }
-  memcpy(at, text.c_str(), text.size() + 1);
-  ::GlobalUnlock(block);
-  if (!::SetClipboardData(CF_TEXT, block)) {
-    ::GlobalFree(block);
-    ::CloseClipboard();
-    return 0;
-  }
-  ::CloseClipboard();
+  if (!PutOnClipboard(RangeClipboardText(figure, first, count))) return 0;
   const KLineBar* bars = figure->Bars();
   char message[128];
   snprintf(message, sizeof message, "已复制%d至%d数据到剪贴板上!", static_cast<int>(bars[first].date),
@@ -493,16 +484,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(const CDrawTechKLine* figure) const {
 CTechAnalysisKLine::CTechAnalysisKLine(CDrawTechKLine* figure) : CTechAnalysisObj(figure) { name_ = "KLINE"; }
 
 void CTechAnalysisKLine::CalcRange(int first, int end, int reset) {
-  if (dataCount_ == 0) {
-    max_ = NoMax;
-    min_ = NoMin;
-    return;
-  }
-  if (!(first < end && first >= 0 && end <= dataCount_)) return;
-  if (reset) {
-    max_ = NoMax;
-    min_ = NoMin;
-  }
+  if (!BeginRange(first, end, reset)) return;
   const KLineBar* bars = figure_ ? figure_->Bars() : nullptr;
   double high = 0, low = 0;
   if (bars) {

@@ -134,6 +134,8 @@ class CTechAnalysisObj : public KLineIndicator {
   int CopyAllToClipboard(const KLineBar* bars, int count) const;
   // The same text without the clipboard.
   std::string ClipboardText(const KLineBar* bars, int count) const;
+  // The lines' values of bar i, each closed by a tab (a tab alone for none).
+  void AppendLineValues(std::string& text, int i) const;
   // The bars of the figure's zoom selection with their price fields and
   // every line's value. Answers 1 when the text is on the clipboard (then
   // "已复制%d至%d数据到剪贴板上!" names the first and the last date), 0
@@ -144,6 +146,9 @@ class CTechAnalysisObj : public KLineIndicator {
   std::string RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const;
 
  protected:
+  // The start of a range: none without data (false), false for a span
+  // outside the data, the range cleared where reset asks.
+  bool BeginRange(int first, int end, int reset);
   double OverlayRange(bool maximum) const;
   double PercentToValue(const CDrawTechKLine* figure, double percent, bool maximum) const;
   CDrawTechKLine* figure_;

@@ -92,12 +92,7 @@ void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_
                  const StockList& stocks = StockList()) {
   RequestList requests;
   LengthList lengths;
-  for (auto& packet : packets) {
-    auto* copy = new uint8_t[packet.size()];
-    memcpy(copy, packet.data(), packet.size());
-    requests.push_back(copy);
-    lengths.push_back(static_cast<int16_t>(packet.size()));
-  }
+  CopyRequestPackets(packets, requests, lengths);
   if (GetKLineHost().postRequests) GetKLineHost().postRequests(serial, requests, lengths, stocks, flags);
   else PostRequestPackets(serial, requests, lengths, stocks, flags);
   for (uint8_t* left : requests) delete[] left;

@@ -28,16 +28,7 @@ IMPLEMENT_DYNAMIC(CDefFinance, CDefRightBase)
 
 CQVGridTable* CDefFinance::CreateGrid() {
   if (m_pGrid) return m_pGrid;
-  auto grid = std::make_unique<CGridFinance>();
-  if (!grid->Create(CRect(0, 0, 0, 0), this, kChartValueGridId, kSmallGridStyle)) return nullptr;
-  GridTableInit setup;
-  setup.options = TableInit::Columns;
-  setup.rows = 0;
-  setup.columns = 2;
-  setup.fixedRows = 0;
-  setup.fourthCount = 1;
-  grid->InitTable(setup);
-  return grid.release();
+  return CreateFinanceGrid(this).release();
 }
 
 void CDefFinance::SetStock(StockUserInfo* stock) {

@@ -13,13 +13,9 @@ constexpr int kFieldColumn = 11080;
 constexpr int kFieldWidth = 10;
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CDefRightChartValue, CDefRightBase)
-
-CQVGridTable* CDefRightChartValue::CreateGrid() {
-  if (m_pGrid) return m_pGrid;
+std::unique_ptr<CGridFinance> CreateFinanceGrid(CWnd* parent) {
   auto grid = std::make_unique<CGridFinance>();
-  if (!grid->Create(CRect(0, 0, 0, 0), this, kChartValueGridId, kSmallGridStyle)) return nullptr;
-  grid->SetHelpID("[个股-右小图值]");
+  if (!grid->Create(CRect(0, 0, 0, 0), parent, kChartValueGridId, kSmallGridStyle)) return nullptr;
   GridTableInit setup;
   setup.options = TableInit::Columns;
   setup.rows = 0;
@@ -27,6 +23,16 @@ CQVGridTable* CDefRightChartValue::CreateGrid() {
   setup.fixedRows = 0;
   setup.fourthCount = 1;
   grid->InitTable(setup);
+  return grid;
+}
+
+IMPLEMENT_DYNAMIC(CDefRightChartValue, CDefRightBase)
+
+CQVGridTable* CDefRightChartValue::CreateGrid() {
+  if (m_pGrid) return m_pGrid;
+  std::unique_ptr<CGridFinance> grid = CreateFinanceGrid(this);
+  if (!grid) return nullptr;
+  grid->SetHelpID("[个股-右小图值]");
   grid->SetColumnWidthById(kFieldColumn, kFieldWidth, 0, 0);
   return grid.release();
 }

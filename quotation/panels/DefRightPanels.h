@@ -8,6 +8,7 @@
 //   every instrument change (the same instrument included).
 // MakeRightPanel makes the definition window of a tab id as the tab strip
 // does. Main thread only.
+#include <memory>
 #include <vector>
 
 #include "quotation/panels/DefRightBase.h"
@@ -19,6 +20,10 @@ class CGridRightPlacing;
 constexpr UINT kChartValueGridId = 1002;
 constexpr UINT kPlacingGridId = 1003;
 constexpr DWORD kSmallGridStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
+
+// The finance grid of the finance and chart-value tabs in the parent: no
+// rows, two columns; null where the window cannot be made.
+std::unique_ptr<CGridFinance> CreateFinanceGrid(CWnd* parent);
 
 class CDefRightChartValue : public CDefRightBase {
   DECLARE_DYNAMIC(CDefRightChartValue)

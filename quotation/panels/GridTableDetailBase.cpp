@@ -94,15 +94,7 @@ void CGridTableDetailBase::FillPageRows(const PAGEINFO& page) {
 
 void CGridTableDetailBase::OnFixedRowClick(const CCellID& cell, int direction) {
   if (cell.col < 0 || cell.col >= m_nColCount) return;
-  if (direction == 0 || direction == 1) {
-    m_bSortAscending = static_cast<BYTE>(direction);
-    m_nSortColumn = static_cast<short>(cell.col);
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_nSortColumn = static_cast<short>(cell.col);
-    m_bSortAscending = 1;
-  }
+  ChooseSortOrder(cell.col, direction);
   Refresh();
   ColumnItem* item = GetColumnDef(cell.col);
   if (item) SortRecords(item->columnId);

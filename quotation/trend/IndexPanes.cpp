@@ -382,6 +382,13 @@ void CCutIndexGroup::Serialize(CArchive& archive) {
   for (IndexTrendSlot& slot : slots_) slot.stock.Serialize(archive);
 }
 
+void CCutIndexGroup::AdoptFigure(CTrendFigureBase* figure, CQVView* view) {
+  figure->SetParentCut(this);
+  figure->SetPaneLink(this);
+  figure->SetView(view);
+  AddFigure(figure);
+}
+
 // ---- the category index pane
 
 CCutMulIndex::CCutMulIndex(StockUserInfo* stock, CQVView* view) : CCutIndexGroup(view, IndexCount, false) {
@@ -391,10 +398,7 @@ CCutMulIndex::CCutMulIndex(StockUserInfo* stock, CQVView* view) : CCutIndexGroup
     auto* figure = new CDrawTMajorIndexTrend(empty, i < 3 ? 0 : 0x80000, TitleBandHeight);
     figure->graphicsFlags &= ~0x40040u;
     figure->graphicsFlags |= 0x20000;
-    figure->SetParentCut(this);
-    figure->SetPaneLink(this);
-    figure->SetView(view);
-    AddFigure(figure);
+    AdoptFigure(figure, view);
     slots_[static_cast<size_t>(i)].price = figure;
   }
   activeChild_ = slots_[0].price;
@@ -492,13 +496,8 @@ CCutSHSZIndex::CCutSHSZIndex(StockUserInfo*, CQVView* view) : CCutIndexGroup(vie
     slot.price = new CDrawTMajorIndexTrend(empty, 0x40, TitleBandHeight);
     slot.price->graphicsFlags |= 0x20000;
     slot.volume = new CDrawTVolume(empty);
-    for (CTrendFigureBase* figure :
-         {static_cast<CTrendFigureBase*>(slot.price), static_cast<CTrendFigureBase*>(slot.volume)}) {
-      figure->SetParentCut(this);
-      figure->SetPaneLink(this);
-      figure->SetView(view);
-      AddFigure(figure);
-    }
+    AdoptFigure(slot.price, view);
+    AdoptFigure(slot.volume, view);
   }
   activeChild_ = slots_[0].price;
   const uint32_t order[4] = {slots_[0].price->GetObjectID(), slots_[0].volume->GetObjectID(),
@@ -566,13 +565,8 @@ CCutMajorIndexTrend::CCutMajorIndexTrend(StockUserInfo* stock, CQVView* view) : 
   IndexTrendSlot& slot = slots_[0];
   slot.price = new CDrawTMajorIndexTrend(empty, 0x40, TitleBandHeight);
   slot.volume = new CDrawTVolume(empty, 0x88080);
-  for (CTrendFigureBase* figure :
-       {static_cast<CTrendFigureBase*>(slot.price), static_cast<CTrendFigureBase*>(slot.volume)}) {
-    figure->SetParentCut(this);
-    figure->SetPaneLink(this);
-    figure->SetView(view);
-    AddFigure(figure);
-  }
+  AdoptFigure(slot.price, view);
+  AdoptFigure(slot.volume, view);
   if (IsLeadPage()) slot.price->graphicsFlags |= 0x20000;
   else slot.price->graphicsFlags &= ~0x20000u;
   activeChild_ = slot.price;

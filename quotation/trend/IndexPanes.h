@@ -102,6 +102,8 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   // Sets every index's figures up for its stock (with the ready flag).
   void SetUpFigures();
   void AddSplitter(CQVDrawObj* bar, uint32_t id);
+  // Takes the figure into this pane and its view.
+  void AdoptFigure(CTrendFigureBase* figure, CQVView* view);
   IndexTrendSlot* SlotOfFigure(const CQVBase* figure);
   virtual void UpdateFigures(IndexTrendSlot& slot, int start);
   virtual void TakePush(const uint8_t* answer, int length);

@@ -149,12 +149,7 @@ void CCutStockTrend::RequestData() {
   if (IsStyle(TrendStyle::SidePane) && packets.empty()) return;
   RequestList requests;
   LengthList lengths;
-  for (auto& packet : packets) {
-    auto* copy = new uint8_t[packet.size()];
-    memcpy(copy, packet.data(), packet.size());
-    requests.push_back(copy);
-    lengths.push_back(static_cast<int16_t>(packet.size()));
-  }
+  CopyRequestPackets(packets, requests, lengths);
   const uint32_t flags = IsStyle(TrendStyle::MultiDay) ? 2 : 1;
   if (GetTrendHost().postRequests) GetTrendHost().postRequests(serial, requests, lengths, stocks, flags);
   else PostRequestPackets(serial, requests, lengths, stocks, flags);

@@ -320,18 +320,24 @@ void CDrawTStockTrend::DrawPrices(CDC* dc, int count, double top, double bottom,
   DrawPriceLine(dc, points, firstShown, count, top, bottom, colour, highlight);
 }
 
-void CDrawTStockTrend::Draw(CDC* dc, const RECT& clip) {
-  if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return;
+bool CDrawTStockTrend::DrawRangeAndFrame(CDC* dc, double& top, double& bottom) {
+  if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return false;
   const uint32_t paneStyle = link_ ? link_->GetPaneStyle() : 0;
-  if ((paneStyle & SidePaneStyle) && (paneStyle & HistoryDayStyle)) return;
-  const int count = DrawnCount(pointCount);
+  if ((paneStyle & SidePaneStyle) && (paneStyle & HistoryDayStyle)) return false;
   const double displayStep = DisplayStep();
-  const double top = static_cast<int>(reference_ + HalfDivisions() * displayStep);
-  const double bottom = static_cast<int>(reference_ - HalfDivisions() * displayStep);
+  top = static_cast<int>(reference_ + HalfDivisions() * displayStep);
+  bottom = static_cast<int>(reference_ - HalfDivisions() * displayStep);
   topValue = top;
   bottomValue = bottom;
   FillBackground(dc);
   DrawFrameAndGrid(dc);
+  return true;
+}
+
+void CDrawTStockTrend::Draw(CDC* dc, const RECT& clip) {
+  double top = 0, bottom = 0;
+  if (!DrawRangeAndFrame(dc, top, bottom)) return;
+  const int count = DrawnCount(pointCount);
   if (seriesMap) {
     for (const auto& entry : seriesMap->Series()) {
       const ETFData* row = entry.second;
@@ -351,16 +357,8 @@ void CDrawTStockTrend::Draw(CDC* dc, const RECT& clip) {
 }
 
 void CDrawTStockTrend::DrawReplay(CDC* dc) {
-  if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return;
-  const uint32_t paneStyle = link_ ? link_->GetPaneStyle() : 0;
-  if ((paneStyle & SidePaneStyle) && (paneStyle & HistoryDayStyle)) return;
-  const double displayStep = DisplayStep();
-  const double top = static_cast<int>(reference_ + HalfDivisions() * displayStep);
-  const double bottom = static_cast<int>(reference_ - HalfDivisions() * displayStep);
-  topValue = top;
-  bottomValue = bottom;
-  FillBackground(dc);
-  DrawFrameAndGrid(dc);
+  double top = 0, bottom = 0;
+  if (!DrawRangeAndFrame(dc, top, bottom)) return;
   int first = 0;
   const int count = ReplayCount(pointCount, first);
   if (count > 0) {

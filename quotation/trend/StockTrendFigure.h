@@ -101,6 +101,11 @@ class CDrawTStockTrend : public CTrendFigureBase {
  protected:
   void UpdateSharedFraction();
   void DrawPrices(CDC* dc, int count, double top, double bottom, COLORREF colour, bool highlight);
+
+ private:
+  // What a drawing and a replay begin with: the price range about the
+  // reference, the background and the frame; false where nothing is drawn.
+  bool DrawRangeAndFrame(CDC* dc, double& top, double& bottom);
 };
 
 class CDrawTStockTrendAdd : public CDrawTStockTrend {

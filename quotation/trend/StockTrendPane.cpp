@@ -222,14 +222,7 @@ void CCutStockTrend::AllocPoints(int count) {
 void CCutStockTrend::GrowPoints(int count, int extra, int position) {
   if (count < 1 || m_nCount + extra < m_nCapacity) return;
   if (m_nCapacity + count > MaximumTrendPoints) return;
-  const size_t at = position < 0 ? static_cast<size_t>(m_nCapacity) : static_cast<size_t>(position);
-  m_pPoints.insert(m_pPoints.begin() + at, static_cast<size_t>(count), TrendPriceRecord{});
-  for (auto* series : {&m_pVolume, &m_pAvgPrice, &m_pVolumeRatio, &m_pBuyVolume, &m_pSellVolume, &m_pHolding})
-    series->insert(series->begin() + at, static_cast<size_t>(count), 0);
-  m_pCalcDays.insert(m_pCalcDays.begin() + at, static_cast<size_t>(count), StockDayRecord{});
-  m_nCapacity += count;
-  m_mapEtfSeries.ResizeAll(m_nCapacity);
-  for (CQVDrawObj* figure : GetFigures()) static_cast<CTrendFigureBase*>(figure)->SetDataCount(m_nCapacity);
+  InsertPoints(position < 0 ? m_nCapacity : position, count);
   if (ownView_) ownView_->RedrawObject(this);
 }
 

@@ -223,30 +223,25 @@ void CScrollBarEx::DrawBar() {
   if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  CClientDC dc(this);
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bits;
-  bits.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
-  CBitmap* old = mem.SelectObject(&bits);
-  Paint(mem.m_hDC, client, 0, false);
-  dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  PaintBuffered(client, 0, false);
 }
 
 void CScrollBarEx::DrawThumbAt(int offset) {
   if (!m_hWnd) return;
+  PaintBuffered(Geometry().PartRect(ScrollPart::Channel), offset, true);
+}
+
+void CScrollBarEx::PaintBuffered(const CRect& area, int thumbOffset, bool dragging) {
   CRect client;
   GetClientRect(&client);
-  const CRect channel = Geometry().PartRect(ScrollPart::Channel);
   CClientDC dc(this);
   CDC mem;
   mem.CreateCompatibleDC(&dc);
   CBitmap bits;
   bits.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
   CBitmap* old = mem.SelectObject(&bits);
-  Paint(mem.m_hDC, channel, offset, true);
-  dc.BitBlt(channel.left, channel.top, channel.Width(), channel.Height(), &mem, channel.left, channel.top, SRCCOPY);
+  Paint(mem.m_hDC, area, thumbOffset, dragging);
+  dc.BitBlt(area.left, area.top, area.Width(), area.Height(), &mem, area.left, area.top, SRCCOPY);
   mem.SelectObject(old);
 }
 

@@ -62,6 +62,8 @@ class CScrollBarEx : public CScrollBar {
   bool Vertical() const { return (GetStyle() & SBS_VERT) != 0; }
   HBITMAP BitmapOf(int part) const;
   void Paint(HDC dc, const CRect& area, int thumbOffset, bool dragging);
+  // Paints the area through a bitmap of the client's size, then puts it on the bar.
+  void PaintBuffered(const CRect& area, int thumbOffset, bool dragging);
   void DrawSlices(HDC dc, HBITMAP bitmap, const CRect& src, const CRect& dst, bool vertical);
 
   HBITMAP m_bitmaps[5] = {};
