@@ -67,10 +67,13 @@ read -r -a per_test <<<"${PER_TEST:-}"
 tsan_per_test=(client_business)
 # Started first, the programs that take longest, so that no long one is left
 # running alone at the end.
-long_first=(client_shell quotecomm tradeapi client_panels sim quotation_datalink client_business)
+long_first=(quotation_shell client_shell quotecomm tradeapi client_panels quotation_views sim quotation_datalink
+  client_business)
 # Programs split into that many processes (GoogleTest's shards), so that a
-# long one, mostly waiting on its servers, does not hold the end alone.
-shards=(client_shell:3 quotecomm:2 tradeapi:2 client_panels:2)
+# long one, mostly waiting on its servers, does not hold the end alone. The
+# market program's tests of the real program take 25 to 100 s each under
+# AddressSanitizer (36 of them, about half an hour in one process).
+shards=(quotation_shell:4 client_shell:3 quotecomm:2 tradeapi:2 client_panels:2 quotation_views:2)
 
 # run_program <build dir> <folder> <shard index> <shards> <log> [gtest arguments]:
 # one test program, where and as CTest runs its tests: in its folder's build
