@@ -2,7 +2,10 @@
 # Builds and runs the test programs of the folders where outside input enters
 # and threads meet, once under AddressSanitizer with UndefinedBehaviorSanitizer
 # (its vptr check included) and once under ThreadSanitizer.
-# Usage: scripts/sanitize.sh [asan|tsan|both, default both]
+# Usage: scripts/sanitize.sh [asan|tsan|both|suite|all, default both]
+#   suite: the whole tree built under AddressSanitizer and
+#   UndefinedBehaviorSanitizer and every test program run there (the whole
+#   suite, once); all: suite, then the ThreadSanitizer run (what CI runs).
 #   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run),
 #   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON),
 #   PER_TEST (folders whose tests run one process each through CTest, or
@@ -12,6 +15,11 @@
 # (the runtime's set-up and the loader's relocations), so each program runs
 # whole, JOBS at a time, instead of once per test; every test program passes
 # so, in the plain build too. A failing program's output is printed.
+# In the whole suite's run, a program outside the folders above whose tests
+# fail (an assertion, no sanitizer report) runs its failed tests once more,
+# each alone, as scripts/test.sh does in the plain build: tests on a private
+# X server can lose a race with the machine's load. One that then passes is
+# named FLAKY; a sanitizer report, a crash or a second failure fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -59,10 +67,35 @@ read -r -a per_test <<<"${PER_TEST:-}"
 tsan_per_test=(client_business)
 # Started first, the programs that take longest, so that no long one is left
 # running alone at the end.
-long_first=(client_shell quotecomm tradeapi client_panels sim quotation_datalink client_business)
+long_first=(quotation_shell client_shell quotecomm tradeapi client_panels quotation_views sim quotation_datalink
+  client_business)
 # Programs split into that many processes (GoogleTest's shards), so that a
-# long one, mostly waiting on its servers, does not hold the end alone.
-shards=(client_shell:3 quotecomm:2 tradeapi:2 client_panels:2)
+# long one, mostly waiting on its servers, does not hold the end alone. The
+# market program's tests of the real program take 25 to 100 s each under
+# AddressSanitizer (36 of them, about half an hour in one process).
+shards=(quotation_shell:4 client_shell:3 quotecomm:2 tradeapi:2 client_panels:2 quotation_views:2)
+
+# run_program <build dir> <folder> <shard index> <shards> <log> [gtest arguments]:
+# one test program, where and as CTest runs its tests: in its folder's build
+# directory, with the test environment the suite sets.
+run_program() {
+  local dir=$1 f=$2 index=$3 total=$4 log=$5 include
+  shift 5
+  include=$(find "$dir" -name "${f}_tests\[1\]_include.cmake" -print -quit)
+  (cd "$(dirname "$include")" && PLATFORM_HEADLESS=1 SUITE_SOURCE_DIR=$root SUITE_BINARY_DIR=$dir \
+    GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index timeout 3600 "$dir/bin/${f}_tests" "$@") >"$log" 2>&1
+}
+export -f run_program
+
+# second_chance <log>: the failed tests' names, when the program ran to its
+# end and only assertions failed (no sanitizer report, no crash, no timeout).
+second_chance() {
+  grep -q '^\[==========\] .* ran\.' "$1" || return 1
+  if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|WARNING: ThreadSanitizer|^SUMMARY: [A-Za-z]*Sanitizer' "$1"; then
+    return 1
+  fi
+  sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/.]*\).*/\1/p' "$1" | sort -u
+}
 
 run_whole() {  # run_whole <build dir> <folders...>: each test program once
   local dir
@@ -85,48 +118,66 @@ run_whole() {  # run_whole <build dir> <folders...>: each test program once
     done
     for ((i = 0; i < n; i++)); do jobs_list+=("$f:$i:$n"); done
   done
-  # Each program runs where and as CTest runs its tests: in its folder's
-  # build directory, with the test environment the suite sets.
-  printf '%s\n' "${jobs_list[@]}" | DIR=$dir ROOT=$root xargs -P "$jobs" -I{} bash -c '
+  printf '%s\n' "${jobs_list[@]}" | DIR=$dir root=$root xargs -P "$jobs" -I{} bash -c '
     IFS=: read -r f index total <<<"{}"
     name=$f
     [ "$total" -gt 1 ] && name=$f.$index
     log=$DIR/sanitize-logs/$name.log
-    include=$(find "$DIR" -name "${f}_tests\[1\]_include.cmake" -print -quit)
     start=$SECONDS
-    if (cd "$(dirname "$include")" && PLATFORM_HEADLESS=1 SUITE_SOURCE_DIR=$ROOT SUITE_BINARY_DIR=$DIR \
-        GTEST_TOTAL_SHARDS=$total GTEST_SHARD_INDEX=$index timeout 3600 "$DIR/bin/${f}_tests") >"$log" 2>&1; then
+    if run_program "$DIR" "$f" "$index" "$total" "$log"; then
       echo "passed $name ($((SECONDS - start)) s, $(grep -o "^\[  PASSED  \] [0-9]* test" "$log" | tail -1 | grep -o "[0-9]*") tests)"
     else
       echo "FAILED $name ($((SECONDS - start)) s)"
       touch "$DIR/sanitize-logs/$name.failed"
     fi'
-  local failed=0
+  local failed=0 name tests t again
   for f in "$logs"/*.failed; do
     [ -e "$f" ] || continue
-    echo "===== $(basename "$f" .failed) ====="
+    name=$(basename "$f" .failed)
+    if [ "$retry" = 1 ] && [[ " ${asan_folders[*]} " != *" ${name%%.*} "* ]] &&
+      tests=$(second_chance "${f%.failed}.log") &&
+      [ -n "$tests" ]; then
+      again=0
+      for t in $tests; do
+        run_program "$dir" "${name%%.*}" 0 1 "$logs/$name.again.log" --gtest_filter="$t" || again=1
+        [ $again = 0 ] || break
+      done
+      if [ $again = 0 ]; then
+        echo "sanitize.sh: FLAKY in $name (failed in the parallel run, passed alone):" $tests
+        continue
+      fi
+      cat "$logs/$name.again.log" >>"${f%.failed}.log"
+    fi
+    echo "===== $name ====="
     cat "${f%.failed}.log"
     failed=1
   done
   return $failed
 }
 
-run() {  # run <build dir> <cmake option> <folders...>
+run() {  # run <build dir> <cmake option> <folders...|all>
   local dir=$1 option=$2
   shift 2
-  local targets=() pattern="" whole=() f
-  for f in "$@"; do
-    targets+=("${f}_tests")
+  local targets=() pattern="" whole=() folders=("$@") f
+  # shellcheck disable=SC2086
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} >/dev/null
+  if [ "$*" = all ]; then
+    # every target, and every test program of the tree
+    cmake --build "$dir" -j "$jobs"
+    mapfile -t folders < <(find "$dir" -name '*_tests\[1\]_include.cmake' -printf '%f\n' |
+      sed 's/_tests\[1\]_include\.cmake$//' | sort)
+  else
+    for f in "$@"; do targets+=("${f}_tests"); done
+    # The end-to-end tests need the programs and libraries they start or load.
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
+  fi
+  for f in "${folders[@]}"; do
     if [[ " ${per_test[*]} " == *" all "* || " ${per_test[*]} " == *" $f "* ]]; then
       pattern+="${pattern:+|}^${f}\\."
     else
       whole+=("$f")
     fi
   done
-  # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} >/dev/null
-  # The end-to-end tests need the programs and libraries they start or load.
-  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" tradesrv VeltraApi
   local status=0
   if [ -n "$pattern" ]; then
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern") || status=1
@@ -140,11 +191,14 @@ run() {  # run <build dir> <cmake option> <folders...>
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# retry=1: the second chance for the folders outside the ASan list
+retry=0
 case "$which" in
   asan | both) run build-asan SUITE_ASAN "${asan_folders[@]}" ;;
+  suite | all) retry=1 run build-asan SUITE_ASAN all ;;
 esac
 case "$which" in
-  tsan | both)
+  tsan | both | all)
     per_test+=("${tsan_per_test[@]}")
     run build-tsan SUITE_TSAN "${tsan_folders[@]}"
     ;;

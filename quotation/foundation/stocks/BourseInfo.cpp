@@ -27,9 +27,12 @@ const PseudoKind PseudoKinds[] = {
 constexpr int PseudoKindCount = (int)(sizeof PseudoKinds / sizeof PseudoKinds[0]);
 
 // Keys are the bourse types widened as signed values.
+// Never destroyed: the records live as long as the program (FreeAllBourseInfo
+// frees them where a caller wants that), and a map torn down at exit would
+// leave them unreachable while exit-time code may still look a market up.
 std::map<long, CQVBourseInfo*>& Table() {
-  static std::map<long, CQVBourseInfo*> table;
-  return table;
+  static auto* table = new std::map<long, CQVBourseInfo*>;
+  return *table;
 }
 
 long TableKey(short type) { return (long)type; }

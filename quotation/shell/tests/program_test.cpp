@@ -106,6 +106,14 @@ struct FakeTradingClientMain : ::testing::Environment {
 };
 ::testing::Environment* const g_fakeTradingClient = ::testing::AddGlobalTestEnvironment(new FakeTradingClientMain);
 
+// Under the sanitizers the program runs several times slower; the waits for
+// it are bounds, so they grow with it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
 // A started program whose exit status is awaited; killed when it outlives
 // its test.
 class Process {
@@ -223,7 +231,7 @@ class ProgramTest : public ::testing::Test {
                                     "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
     env.insert(env.end(), more.begin(), more.end());
     EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(60);
+    *status = program.Wait(60 * kSlower);
     return ReadFile(out);
   }
 
@@ -857,7 +865,7 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
                           {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
                            "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},
                           firstOut));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kSlower);
   while (ReadFile(firstOut).find("Quotation: connecting to") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -869,8 +877,9 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   ASSERT_TRUE(CopyProgram("/bin/sleep", bin_ + "TradeDummy"));
   ASSERT_TRUE(CopyProgram("/bin/sleep", dir_.File("other/TradeDummy")));
   Process client, stranger;
-  ASSERT_TRUE(client.Start({bin_ + "TradeDummy", "60"}, {}, dir_.File("client.out")));
-  ASSERT_TRUE(stranger.Start({dir_.File("other/TradeDummy"), "60"}, {}, dir_.File("stranger.out")));
+  const std::string lifetime = std::to_string(60 * kSlower);
+  ASSERT_TRUE(client.Start({bin_ + "TradeDummy", lifetime}, {}, dir_.File("client.out")));
+  ASSERT_TRUE(stranger.Start({dir_.File("other/TradeDummy"), lifetime}, {}, dir_.File("stranger.out")));
 
   int status = 0;
   const std::string out = Run(&status);
@@ -886,11 +895,11 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   EXPECT_NE(std::string::npos, out.find("Quotation: the trading client was asked to close")) << out;
   // The first copy closed in order, without the exit question, and ended
   // normally.
-  EXPECT_EQ(0, first.Wait(30)) << ReadFile(firstOut);
+  EXPECT_EQ(0, first.Wait(30 * kSlower)) << ReadFile(firstOut);
   EXPECT_NE(std::string::npos, ReadFile(firstOut).find("Quotation: closed in order")) << ReadFile(firstOut);
   // The trading client was asked to end; the program of the same name
   // elsewhere runs on.
-  EXPECT_EQ(128 + SIGTERM, client.Wait(30));
+  EXPECT_EQ(128 + SIGTERM, client.Wait(30 * kSlower));
   EXPECT_EQ(-1, stranger.Wait(0));
 }
 

@@ -120,6 +120,14 @@ TEST_F(HelperTest, ProgramsAreFoundByPathStartedWithArgumentsAndEnded) {
   EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, error);
 }
 
+// A real invalid store, through a pointer the compiler cannot see is null;
+// the undefined-behaviour checker, which would stop the process before the
+// fault, is told that this one is meant.
+__attribute__((noinline, no_sanitize("undefined"))) void StoreThroughNull() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 // A crash leaves a report beside the log and ends the process by its signal.
 TEST(CrashReport, TheSignalTheVersionAndTheStack) {
   TempDir dir;
@@ -129,8 +137,7 @@ TEST(CrashReport, TheSignalTheVersionAndTheStack) {
   if (child == 0) {
     InitHelperLibrary();
     InitUpdatePaths(Win(dir.Path()).c_str());
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    StoreThroughNull();
     _exit(0);
   }
   int status = 0;
@@ -141,12 +148,16 @@ TEST(CrashReport, TheSignalTheVersionAndTheStack) {
   EXPECT_EQ(0u, report.find("signal 11 (SEGV)\nprocess " + std::to_string(child) + "\nversion 3.2\nstack:\n"))
       << report;
   EXPECT_GT(Lines(dir.File(kCrashReportName)).size(), 5u) << report;
-  // After shut-down the handlers are the previous ones again.
+  // After shut-down the handlers are the previous ones again (the default, or
+  // the address checker's own).
+  struct sigaction before = {}, now = {};
+  sigaction(SIGSEGV, nullptr, &before);
   InitHelperLibrary();
-  ShutdownHelperLibrary();
-  struct sigaction now = {};
   sigaction(SIGSEGV, nullptr, &now);
-  EXPECT_EQ(SIG_DFL, now.sa_handler);
+  EXPECT_NE(before.sa_handler, now.sa_handler);
+  ShutdownHelperLibrary();
+  sigaction(SIGSEGV, nullptr, &now);
+  EXPECT_EQ(before.sa_handler, now.sa_handler);
 }
 
 TEST_F(HelperTest, AProcessThatIgnoresTheRequestIsEndedByForce) {
