@@ -16,7 +16,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Simulator.h"
 #include "client/trade/BroadcastHandler.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/DelayReqHandler.h"
 #include "client/trade/SimOrderPath.h"
 #include "client/trade/TradeHandler.h"

@@ -11,7 +11,7 @@
 // when the query returns (bounded by the query's timeout).
 #include "client/business/TradeRecords.h"
 #include "client/trade/BroadcastRecords.h"
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 
 // The delay thread's base: a queue thread that waits 500 ms (until set

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "client/business/PreOrderInfo.h"
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 
 template <class Action>

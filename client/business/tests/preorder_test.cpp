@@ -22,7 +22,7 @@
 #include "client/business/QuoteCache.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "utility/VeltraTimer.h"
 #include "support.h"
 

@@ -28,7 +28,7 @@
 #include "client/services/QueryLegalDocSignFlowDlg.h"
 #include "client/services/ListRow.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/TradeHandler.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/services/tests/support.h"

@@ -11,7 +11,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
 #include "client/trade/BroadcastHandler.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/DelayReqHandler.h"
 #include "platform/user_test.h"
 #include "support.h"
