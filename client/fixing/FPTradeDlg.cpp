@@ -9,7 +9,7 @@
 #include "client/business/CustPosiCache.h"
 #include "client/business/FareMgr.h"
 #include "client/business/FpSessionMgr.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/SystemParamMgr.h"

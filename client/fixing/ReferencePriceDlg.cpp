@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/FpSessionMgr.h"
 #include "client/business/InstMgr.h"

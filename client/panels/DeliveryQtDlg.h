@@ -9,7 +9,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/trade/BroadcastRecords.h"
 

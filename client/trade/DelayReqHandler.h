@@ -9,7 +9,7 @@
 // under the lock, wakes the thread and joins it: a thread waiting for work or
 // in its delay ends at once and drops what is queued; one in a query ends
 // when the query returns (bounded by the query's timeout).
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 

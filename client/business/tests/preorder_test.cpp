@@ -627,7 +627,7 @@ TEST(PreOrderTexts, ConditionPriceStateAndDescription) {
 #include <thread>
 #include <vector>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/business/PreOrderRecords.h"
 #include "support.h"
 

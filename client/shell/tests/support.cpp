@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/business/BusinessGlobals.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -26,6 +27,12 @@
 #include "client/trade/TradeHandler.h"
 
 extern char** environ;
+
+// As the program does at start, the business data gives the trade handling
+// its services before any test runs.
+namespace {
+const bool g_businessServicesInstalled = (InstallBusinessServices(), true);
+}  // namespace
 
 using namespace testsupport;
 

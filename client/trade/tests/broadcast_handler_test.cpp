@@ -3,7 +3,7 @@
 // the tips, the sounds and the windows.
 #include <gtest/gtest.h>
 
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/tests/fill.h"
 #include "client/foundation/AppContext.h"
