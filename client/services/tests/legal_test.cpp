@@ -27,6 +27,7 @@
 #include "client/services/LegalRows.h"
 #include "client/services/QueryLegalDocSignFlowDlg.h"
 #include "client/services/ListRow.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/ContextServices.h"
 #include "client/trade/TradeHandler.h"

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "client/business/BusinessGlobals.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -29,9 +30,10 @@
 extern char** environ;
 
 // As the program does at start, the business data gives the trade handling
-// its services before any test runs.
+// its services and the panels give the main window its panels before any
+// test runs.
 namespace {
-const bool g_businessServicesInstalled = (InstallBusinessServices(), true);
+const bool g_servicesInstalled = (InstallBusinessServices(), InstallMainPanelSet(), true);
 }  // namespace
 
 using namespace testsupport;
