@@ -4,38 +4,19 @@
 // fall-back value when nothing matches.
 #include <string>
 
-#include "client/business/PreOrderInfo.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/PreOrderInfo.h"
+#include "client/trade/TradeCodes.h"
+#include "client/trade/TradeRecords.h"
 
 class CSGEFareMgr;
 
-std::string GetBsCode(int bs);
-int BsCodeToBs(const std::string& code);
-int GetOppositeBs(int bs);
-std::string GetOrderCode(const TradeType& tradeType);
-int TradeKindToMarketIndex(int kind);
-std::string GetMarketId(int index);
-int MarketIdToIndex(const std::string& id);
 std::string GetMarketIdName(int index);
 std::string GetVarietyTypeCode(int kind);
 int VarietyTypeCodeToKind(const std::string& code);
 std::string GetVarietyTypeName(int kind);
-std::string KindToOffsetFlag(int kind);
-int OffsetFlagToKind(const std::string& code);
-int MiddleFlagToKind(const std::string& code);
-bool IsDeferredTradeKind(int kind);
-bool IsNonSpotKind(int marketKind);
-bool IsMarketOrderType(const std::string& code);
 // The exchange fee manager for market class 1; none for any other class.
 CSGEFareMgr* GetExchFareMgr(int marketClass);
 int FareModeToIndex(const std::string& code);
-int TwoFlagsToIndex(bool a, bool b);
-
-// Server conditional orders (4074).
-std::string EncodeTriggerCondition(int compareCode);
-int DecodeTriggerCondition(const std::string& text);
-std::string EncodeTriggerValueType(int priceType);
-int DecodeTriggerValueType(const std::string& text);
 
 std::string GetCompareOpText(int code);
 int ComparePriceOp(double a, double b);

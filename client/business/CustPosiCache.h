@@ -17,7 +17,7 @@
 
 #include "client/business/FareAmounts.h"
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/messages/MsgUserInfo.h"
 #include "utility/VeltraMutex.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/business/FareAmounts.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "tradeapi/NestedMsg.h"
 
 // One rate row; a record whose key has an empty id stands for a missing rate.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/business/AlmHtmBase.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 // One instrument of the table.
 struct InstInfo {

@@ -5,7 +5,7 @@
 // instrument table's, `InstMgr.h`.)
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "tradeapi/NestedMsg.h"
 
 struct FareRateEntry {

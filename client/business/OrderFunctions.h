@@ -3,7 +3,7 @@
 // panels share: the default order price of a quote and the empty-instrument
 // test.
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 // The default order price of a quote for a direction (2 sell, any other
 // value buy): the best price of the side, else the last price, else, by the

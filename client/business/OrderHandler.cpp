@@ -1,7 +1,7 @@
 #include "client/business/OrderHandler.h"
 
 #include "client/business/CodeTexts.h"
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/business/StopPLMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 

@@ -17,7 +17,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextSplit.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/WorkThreadHandler.h"
 
 namespace {

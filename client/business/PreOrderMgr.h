@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/business/PreOrderRecords.h"
 #include "client/business/QuoteCache.h"
 #include "utility/VeltraMutex.h"

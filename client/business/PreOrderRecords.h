@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "utility/VeltraTimer.h"
 
 struct AskBidQuoteRecord {

@@ -6,7 +6,7 @@
 // for request fields carry no grouping commas; texts shown carry them.
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 // The tick of an instrument: the table's, or 0.01 when it does not hold it.
 double GetInstTick(const std::string& instId);

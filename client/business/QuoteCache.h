@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/trade/BroadcastRecords.h"
 
 // The depth quote of one instrument. Its numeric fields are kept by their

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "client/business/PreOrderInfo.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/PreOrderInfo.h"
+#include "client/trade/TradeRecords.h"
 
 struct MatchRecord;
 

@@ -28,6 +28,40 @@ bool StillListening(HWND window, void* listener) {
 
 int CDrawScrollBar::s_repeatingPart = -1;
 
+int ScrollCodePosition(const SCROLLINFO& info, int code, int track, bool* known) {
+  int position = info.nPos;
+  bool isKnown = true;
+  switch (code) {
+    case SB_LINEUP:
+      position -= 1;
+      break;
+    case SB_LINEDOWN:
+      position += 1;
+      break;
+    case SB_PAGEUP:
+      position -= int(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += int(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+      position = track;
+      break;
+    case SB_TOP:
+      position = info.nMin;
+      break;
+    case SB_BOTTOM:
+      position = info.nMax;
+      break;
+    default:
+      isKnown = false;
+      break;
+  }
+  if (known) *known = isKnown;
+  const int last = std::max(info.nMin, info.nMax - int(info.nPage) + 1);
+  return std::clamp(position, info.nMin, last);
+}
+
 CDrawScrollBar::CDrawScrollBar()
     : m_hotState(kNoHotPart),
       m_delayTimer(this, &CDrawScrollBar::OnTimer),

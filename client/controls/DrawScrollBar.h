@@ -164,6 +164,11 @@ class CDrawScrollBar {
   static int s_repeatingPart;
 };
 
+// The position a scroll-bar code moves to from `info` (`track` for
+// SB_THUMBTRACK), kept within the range that a page leaves; for any other
+// code the current position, kept within, with `known` (when given) false.
+int ScrollCodePosition(const SCROLLINFO& info, int code, int track, bool* known = nullptr);
+
 class CColorScrollBar : public CDrawScrollBar {
  public:
   static constexpr COLORREF kBackground = RGB(255, 255, 255);

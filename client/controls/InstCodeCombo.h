@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseComboBox.h"
 
 // Sent to the combo: wParam becomes the current market kind and the list is

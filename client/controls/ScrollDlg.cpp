@@ -366,34 +366,7 @@ bool CScrollDlgEx::ApplyScrollCode(UINT message, WPARAM wParam) {
   CColorScrollBar& bar = GetBar(message == WM_VSCROLL ? kVerticalBar : kHorizontalBar);
   SCROLLINFO info;
   if (!bar.GetScrollInfo(&info)) return false;
-  int position = info.nPos;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-      position -= 1;
-      break;
-    case SB_LINEDOWN:
-      position += 1;
-      break;
-    case SB_PAGEUP:
-      position -= int(info.nPage);
-      break;
-    case SB_PAGEDOWN:
-      position += int(info.nPage);
-      break;
-    case SB_THUMBTRACK:
-      position = short(HIWORD(wParam));
-      break;
-    case SB_TOP:
-      position = info.nMin;
-      break;
-    case SB_BOTTOM:
-      position = info.nMax;
-      break;
-    default:
-      break;
-  }
-  const int last = std::max(info.nMin, info.nMax - int(info.nPage) + 1);
-  position = std::clamp(position, info.nMin, last);
+  const int position = ScrollCodePosition(info, LOWORD(wParam), short(HIWORD(wParam)));
   if (position == info.nPos) return false;
   info.nPos = position;
   bar.SetScrollInfo(&info);

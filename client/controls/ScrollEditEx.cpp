@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/SchemeLink.h"

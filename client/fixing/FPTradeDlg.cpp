@@ -9,7 +9,7 @@
 #include "client/business/CustPosiCache.h"
 #include "client/business/FareMgr.h"
 #include "client/business/FpSessionMgr.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/SystemParamMgr.h"
@@ -368,26 +368,13 @@ bool CFPTradeDlg::PayloadForMe(const FpFields* record, int prodField) const {
 // ---- clock ----
 
 void CFPTradeDlg::SyncClock() {
-  const uint32_t t0 = m_tickSource();
-  ReqOperFlag request;
-  request.oper_flag = m_silverWindow ? 2 : 1;
-  RspGetServerTime answer;
-  if (CTradeHandler::Instance().GetServerTime(answer, request, kOnFailure) != 0) {
-    CAppContext::Instance().ShowMessage("同步服务时间失败，请重新打开交易窗口才可进行定价交易！", this);
-    return;
-  }
-  const uint32_t t1 = m_tickSource();
-  m_clock.svrExchDate = ParseFpTime(answer.server_time, m_silverWindow);
-  m_clock.svrExchDate.AddMilliseconds(int32_t((t1 - t0) / 2));
+  int32_t halfTrip = 0;
+  if (!SyncClockWithServer(m_clock, m_silverWindow, m_tickSource, this, &halfTrip)) return;
   if (m_silverWindow) {
-    CTiming now;
-    now.SetNow();
-    m_clock.diff = CTiming();
-    m_clock.diff.AddSeconds(now.GetTime() - m_clock.svrExchDate.GetTime());
     if (m_clock.endSet) m_clock.localEndTime = m_clock.localServerEndTime;
   } else {
     m_clock.diff = CTiming();
-    m_clock.diff.AddMilliseconds(int32_t((t1 - t0) / 2));
+    m_clock.diff.AddMilliseconds(halfTrip);
   }
   ShowClock();
   m_clock.lastTick = m_tickSource();

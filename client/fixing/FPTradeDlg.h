@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/ChildMove.h"
 #include "client/controls/InstCodeCombo.h"

@@ -9,7 +9,10 @@
 #include "client/business/CodeTableMgr.h"
 #include "client/business/FpSessionMgr.h"
 #include "client/business/InstMgr.h"
+#include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
+#include "client/messages/MsgFixing.h"
+#include "client/trade/TradeHandler.h"
 
 namespace {
 std::string InstName(const std::string& id) {
@@ -216,4 +219,28 @@ FpRoundValues FpRowTable::AddRound(const FpFields& r) {
   values[6] = Signed(Cell(last, "difference"));
   if (LeadingInt(values[5]) >= std::abs(LeadingInt(values[4]))) values[6] = "0";
   return values;
+}
+
+bool SyncClockWithServer(FpClock& clock, bool silverWindow, const std::function<uint32_t()>& ticks, CWnd* owner,
+                         int32_t* halfTrip) {
+  constexpr int kOnFailure = 2;
+  const uint32_t t0 = ticks();
+  ReqOperFlag request;
+  request.oper_flag = silverWindow ? 2 : 1;
+  RspGetServerTime answer;
+  if (CTradeHandler::Instance().GetServerTime(answer, request, kOnFailure) != 0) {
+    CAppContext::Instance().ShowMessage("同步服务时间失败，请重新打开交易窗口才可进行定价交易！", owner);
+    return false;
+  }
+  const int32_t half = int32_t((ticks() - t0) / 2);
+  if (halfTrip) *halfTrip = half;
+  clock.svrExchDate = ParseFpTime(answer.server_time, silverWindow);
+  clock.svrExchDate.AddMilliseconds(half);
+  if (silverWindow) {
+    CTiming now;
+    now.SetNow();
+    clock.diff = CTiming();
+    clock.diff.AddSeconds(now.GetTime() - clock.svrExchDate.GetTime());
+  }
+  return true;
 }

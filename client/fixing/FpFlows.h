@@ -4,6 +4,8 @@
 // order flow) and the rounds of the session (gold and silver fixing-price
 // flow) with the latest round's values handed back to the trading window.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,3 +54,12 @@ class FpRowTable {
   FpFlowKind m_kind;
   std::vector<FpRow> m_rows;
 };
+
+class CWnd;
+// Asks the server for its time (display mode 2) and sets the clock's server
+// date to it, moved on by half the round trip measured with `ticks`; a
+// silver window's clock also takes its difference from the local time.
+// False, after telling the user over `owner`, when the server does not
+// answer. `halfTrip` receives the half round trip in milliseconds.
+bool SyncClockWithServer(FpClock& clock, bool silverWindow, const std::function<uint32_t()>& ticks, CWnd* owner,
+                         int32_t* halfTrip = nullptr);

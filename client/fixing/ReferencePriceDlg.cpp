@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/FpSessionMgr.h"
 #include "client/business/InstMgr.h"
@@ -181,23 +181,7 @@ void CReferencePriceInputDlg::SetText(int id, const std::string& text) {
 // ---- clock and countdown ----
 
 void CReferencePriceInputDlg::SyncServerTime() {
-  const uint32_t t0 = m_tickSource();
-  ReqOperFlag request;
-  request.oper_flag = m_silverWindow ? 2 : 1;
-  RspGetServerTime answer;
-  if (CTradeHandler::Instance().GetServerTime(answer, request, kOnFailure) != 0) {
-    CAppContext::Instance().ShowMessage("同步服务时间失败，请重新打开交易窗口才可进行定价交易！", this);
-    return;
-  }
-  const uint32_t t1 = m_tickSource();
-  m_clock.svrExchDate = ParseFpTime(answer.server_time, m_silverWindow);
-  m_clock.svrExchDate.AddMilliseconds(int32_t((t1 - t0) / 2));
-  if (m_silverWindow) {
-    CTiming now;
-    now.SetNow();
-    m_clock.diff = CTiming();
-    m_clock.diff.AddSeconds(now.GetTime() - m_clock.svrExchDate.GetTime());
-  }
+  if (!SyncClockWithServer(m_clock, m_silverWindow, m_tickSource, this)) return;
   ShowClock();
   m_clock.lastTick = m_tickSource();
 }

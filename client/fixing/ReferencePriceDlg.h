@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/InstCodeCombo.h"

@@ -12,7 +12,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/Simulator.h"
 #include "client/foundation/MessageBoxSeam.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "platform/winuser.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "ConfigMgr.h"
 #include "FileUtils.h"
 #include "IniSection.h"
 #include "NumText.h"
 #include "StringUtils.h"
-#include "client/trade/SimOrderPath.h"
 
 #include <windows.h>
 
@@ -240,17 +240,37 @@ void CSimulator::NotifyOrder(const SimOrder& o, const std::string& msg, const st
 void CSimulator::NotifyCancel(const SimOrder& o) { Deliver(BuildCancel(o)); }
 void CSimulator::NotifyMatch(const SimMatch& m) { Deliver(BuildMatch(m)); }
 
+namespace {
+std::mutex g_pathLock;
+std::function<void()> g_pathStart, g_pathEnd;  // under g_pathLock
+
+void RunPathHook(const std::function<void()>& hook) {
+  std::function<void()> run;
+  {
+    std::lock_guard<std::mutex> g(g_pathLock);
+    run = hook;
+  }
+  if (run) run();
+}
+}  // namespace
+
+void CSimulator::SetOrderPath(std::function<void()> start, std::function<void()> end) {
+  std::lock_guard<std::mutex> g(g_pathLock);
+  g_pathStart = std::move(start);
+  g_pathEnd = std::move(end);
+}
+
 void CSimulator::Start() {
   CSimBrcProvider::Instance().SetFolder(GetBrcFolder());
   CSimBrcProvider::Instance().BeginThread();
-  COrderHandlerSim::Instance().InitSerials();
-  COrderHandlerSim::Instance().BeginThread();
+  RunPathHook(g_pathStart);
 }
 
 void CSimulator::StopProvider() { CSimBrcProvider::Instance().EndThread(); }
+void CSimulator::StopOrderPath() { RunPathHook(g_pathEnd); }
 void CSimulator::StopAll() {
-  CSimBrcProvider::Instance().EndThread();
-  COrderHandlerSim::Instance().EndThread();
+  StopProvider();
+  StopOrderPath();
 }
 
 // ---- broadcast replay ----

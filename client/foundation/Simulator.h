@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "BroadcastTable.h"
-#include "client/messages/Records.h"
-#include "client/messages/TradePacket.h"
-#include "client/trade/BroadcastRecords.h"
-#include "client/trade/ThreadBase.h"
+#include "client/foundation/ThreadBase.h"
 
 // What a canned answer fills in: the return code (trimmed) and the body
 // fields, parsed from key=value# pairs (a later key replaces an earlier one).
@@ -83,30 +80,20 @@ class CSimulator {
  public:
   static std::string GetBrcFolder();
   static std::string GetDataIniPath();
+  // The replay, and the simulated order path when one is installed.
   static void Start();
   static void StopProvider();
   static void StopAll();
+  // The simulated order path belongs to the trade handling, which installs
+  // its start and end (the path's thread) before the offline mode starts;
+  // without them Start runs the replay alone.
+  static void SetOrderPath(std::function<void()> start, std::function<void()> end);
+  static void StopOrderPath();
   static int GetTickInterval() { return 1000; }
 
   // The request's fields are read through `field` (missing fields empty).
   static int AnswerRequest(SimAnswer& answer, const std::function<std::string(const std::string&)>& field,
                            const std::string& code);
-  // The canned answer of a request packet into the answer packet: its
-  // return code (trimmed) and its body pairs. Always 0: the exchange counts
-  // as sent and answered.
-  static int AnswerRequest(CRspPacket& answer, CTradePacket& request, const std::string& code) {
-    std::string rspCode, body;
-    CannedAnswer(
-        [&request](const std::string& key) {
-          std::string v;
-          request.FindField(key, v);
-          return v;
-        },
-        code, rspCode, body);
-    answer.SetRspCode(rspCode);
-    answer.ParseBody(body);
-    return 0;
-  }
   // Return code (success when none is canned) and body of a request.
   static void CannedAnswer(const std::function<std::string(const std::string&)>& field, const std::string& code,
                            std::string& rspCode, std::string& body);
@@ -125,39 +112,6 @@ class CSimulator {
   static void NotifyOrder(const SimOrder& o, const std::string& rspMsg, const std::string& rspCode);
   static void NotifyCancel(const SimOrder& o);
   static void NotifyMatch(const SimMatch& m);
-
-  // The fields an order and a match share, from either record.
-  template <class Sim, class Record>
-  static void CopyDealFields(Sim& s, const Record& r) {
-    s.instId = r.key.instId;
-    s.side = r.tradeType.bs;
-    s.tradeKind = r.tradeType.kind;
-    s.price = r.price;
-    s.amount = r.amount;
-    s.orderNo = r.orderNo;
-    s.localOrderNo = r.localOrderNo;
-  }
-  // The same from the order and match records of the simulated order path.
-  static SimOrder FromRecord(const OrderRecord& r) {
-    SimOrder o;
-    CopyDealFields(o, r);
-    o.remainAmount = r.remainAmount;
-    o.status = r.status;
-    o.applyTime = r.applyTime;
-    return o;
-  }
-  static SimMatch FromRecord(const MatchRecord& r) {
-    SimMatch m;
-    CopyDealFields(m, r);
-    m.matchNo = r.matchNo;
-    m.matchTime = r.matchTime;
-    return m;
-  }
-  static void NotifyOrder(const OrderRecord& o, const RspHeader& rsp) {
-    NotifyOrder(FromRecord(o), rsp.rsp_msg, rsp.rsp_code);
-  }
-  static void NotifyCancel(const OrderRecord& o) { NotifyCancel(FromRecord(o)); }
-  static void NotifyMatch(const MatchRecord& m) { NotifyMatch(FromRecord(m)); }
 };
 
 // The value of a field in a broadcast line ("00000123key=value#key2=v#"),

@@ -9,7 +9,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/InstCodeCombo.h"

@@ -6,7 +6,7 @@
 #include "client/business/AlmHtmBase.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/CustPosiCache.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/PriceText.h"

@@ -12,7 +12,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/controls/BaseComboBox.h"
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/InstCodeCombo.h"

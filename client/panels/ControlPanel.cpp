@@ -314,34 +314,9 @@ void CControlPanel::OnVScroll(int code, int track) {
   SCROLLINFO info = {};
   info.cbSize = sizeof info;
   m_bar.GetScrollInfo(&info);
-  int position = info.nPos;
-  switch (code) {
-    case SB_LINEUP:
-      position -= 1;
-      break;
-    case SB_LINEDOWN:
-      position += 1;
-      break;
-    case SB_PAGEUP:
-      position -= int(info.nPage);
-      break;
-    case SB_PAGEDOWN:
-      position += int(info.nPage);
-      break;
-    case SB_THUMBTRACK:
-      position = track;
-      break;
-    case SB_TOP:
-      position = info.nMin;
-      break;
-    case SB_BOTTOM:
-      position = info.nMax;
-      break;
-    default:
-      return;
-  }
-  const int last = std::max(info.nMin, info.nMax - int(info.nPage) + 1);
-  position = std::max(info.nMin, std::min(position, last));
+  bool known = false;
+  const int position = ScrollCodePosition(info, code, track, &known);
+  if (!known) return;
   if (position == info.nPos) return;
   info.nPos = position;
   info.fMask = SIF_ALL;

@@ -9,16 +9,14 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListBaseDlg.h"
+#include "client/shell/MainPanels.h"
 #include "client/trade/BroadcastRecords.h"
 
 constexpr int kDeliveryQtPanelKind = 11;
 constexpr int kDeliveryQtListId = 42;
 constexpr UINT kMsgDeliveryQuote = 3054;
-// Command and main-window message: the panel moves between the main
-// window's tabs and its own window.
-constexpr UINT kCommandDeliveryQtPlace = 1070;
 
 // The order a double click on the column `key` of a row with these middle
 // delivery texts proposes for the instrument.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListControl.h"
 #include "client/trade/BroadcastRecords.h"
 

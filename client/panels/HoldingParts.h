@@ -8,9 +8,10 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/ListControl.h"
+#include "client/shell/MainPanels.h"
 
 // Notification groups and messages of the holdings and quote panels.
 constexpr int kGroupListSettings = 8;
@@ -25,8 +26,7 @@ constexpr UINT kMsgTotalFloatPL = 3117;
 constexpr UINT kMsgPosiFloatPL = 3150;
 constexpr UINT kMsgInstState = 3059;
 constexpr UINT kMsgFavouritesSaved = 3074;
-// Messages to the main window.
-constexpr UINT kMsgOpenCloseTrial = 1030;
+// Messages to the main window (and kMsgOpenCloseTrial of the shell).
 constexpr UINT kCommandFundTransfer = 1034;
 constexpr UINT kCommandTakeDelivery = 1035;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "client/business/CodeTexts.h"
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/business/OrderHandler.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"

@@ -8,7 +8,7 @@
 #include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/DragBaseDlg.h"
 #include "client/foundation/IniSection.h"
 

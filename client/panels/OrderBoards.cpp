@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/controls/SchemeLink.h"

@@ -12,7 +12,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/messages/MsgOrder.h"
 
 // The return code of an order refused because the daily statement is not

@@ -1,11 +1,16 @@
 #include "client/panels/PanelPagesInstall.h"
 
 #include "client/panels/BriskBuyDlg.h"
+#include "client/panels/PanelWindows.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
 #include "client/shell/PanelPages.h"
+#include "client/shell/ServiceWindows.h"
 
 namespace {
+
+// The panels answer a command before the queries do.
+constexpr int kPanelWindowsRank = 0;
 
 template <class Page>
 CWnd* MakePage(CWnd* mainWindow, UINT templateId) {
@@ -21,6 +26,7 @@ CWnd* MakePage(CWnd* mainWindow, UINT templateId) {
 }  // namespace
 
 void InstallPanelPages() {
+  InstallCommandWindowFactory(kPanelWindowsRank, &CreatePanelWindow);
   InstallPanelPage(kBriskBuyPanelKind, [](CWnd* main) { return MakePage<CBriskBuyDlg>(main, IDD_BRISK_BUY); });
   InstallPanelPage(kQuoDealPanelKind,
                    [](CWnd* main) { return MakePage<CQuoDealQuotation>(main, IDD_QUO_DEAL_QUOTATION); });
@@ -28,5 +34,6 @@ void InstallPanelPages() {
 }
 
 void UninstallPanelPages() {
+  InstallCommandWindowFactory(kPanelWindowsRank, nullptr);
   for (int kind : {kBriskBuyPanelKind, kQuoDealPanelKind, kQuoQuotationPanelKind}) UninstallPanelPage(kind);
 }

@@ -13,7 +13,7 @@
 #include <afxwin.h>
 
 #include "client/business/CustPosiCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"

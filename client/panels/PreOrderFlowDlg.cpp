@@ -4,7 +4,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CodeTexts.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"

@@ -9,7 +9,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"

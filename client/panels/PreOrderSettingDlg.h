@@ -9,7 +9,7 @@
 // stay open with the customer's input on every refusal.
 #include <afxwin.h>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/ScrollEditEx.h"

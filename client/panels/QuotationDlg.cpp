@@ -4,7 +4,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"

@@ -11,7 +11,7 @@
 #include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListBaseDlg.h"
 
 constexpr int kQuotationPanelKind = 0;

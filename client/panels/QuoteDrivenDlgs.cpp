@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/PriceText.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "client/business/CodeTableMgr.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/controls/SchemeLink.h"

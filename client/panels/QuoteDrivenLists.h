@@ -12,7 +12,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/panels/OrderBoards.h"
 #include "client/panels/QuotationDlg.h"

@@ -10,7 +10,7 @@
 
 #include <afxwin.h>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/panels/HoldingParts.h"

@@ -1,4 +1,4 @@
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/panels/TradeDlg.h"
 
 #include <cstdio>

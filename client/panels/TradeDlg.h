@@ -13,7 +13,7 @@
 #include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/DragBaseDlg.h"
@@ -21,17 +21,16 @@
 #include "client/controls/ScrollEditEx.h"
 #include "client/controls/Selectors.h"
 #include "client/foundation/IniSection.h"
+#include "client/shell/MainPanels.h"
 
 // Notification ids and messages the panel takes part in.
 constexpr int kGroupQuotes = 5;
 constexpr int kGroupTradeOptions = 16;
 constexpr int kGroupHoldings = 21;
-constexpr int kGroupOrderProposal = 54;
 constexpr int kGroupInstrumentChosen = 55;
 constexpr UINT kMsgQuoteUpdated = 3032;
 constexpr UINT kMsgStorageUpdated = 3050;
 constexpr UINT kMsgPositionsUpdated = 3051;
-constexpr UINT kMsgOrderProposal = 3092;
 constexpr UINT kMsgTradeOptionsSaved = 3105;
 // The order-panel kind of this panel in the main window.
 constexpr int kTradePanelKind = 1;

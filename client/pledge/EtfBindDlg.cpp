@@ -1,6 +1,6 @@
 #include "client/pledge/EtfBindDlg.h"
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/foundation/Formatting.h"
 
 namespace {

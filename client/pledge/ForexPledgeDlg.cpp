@@ -4,7 +4,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/controls/ListStyle.h"

@@ -5,7 +5,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/PreOrderRecords.h"
 #include "client/business/SystemParamMgr.h"
 #include "client/foundation/SeqNumHander.h"

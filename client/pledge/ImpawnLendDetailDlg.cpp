@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "client/business/CodeTexts.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/PreOrderRecords.h"
 #include "client/business/VarietyTables.h"
 #include "client/foundation/AppContext.h"

@@ -6,7 +6,7 @@
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/QuoteCache.h"
 #include "client/business/SystemParamMgr.h"
 #include "client/business/VarietyTables.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "client/business/CodeTableMgr.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/controls/CustomLists.h"

@@ -2,7 +2,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/ControlStyling.h"

@@ -4,7 +4,7 @@
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/QueryModes.h"
 #include "client/controls/DateTimeCtrls.h"
 #include "client/controls/InstCodeCombo.h"

@@ -3,7 +3,7 @@
 #include "client/foundation/AmountText.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/InstMgr.h"
 #include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"

@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include "client/shell/NoticePopups.h"
+
 CWnd* CreateQueryWindow(int commandId, CWnd* mainWindow);
 // Commands of the customer's activities and points.
 constexpr int kCommandActivities = 1126, kCommandPointsRedemption = 1139, kCommandPoints = 1140;
@@ -17,8 +19,7 @@ constexpr int kCommandBulletins = 1040, kCommandLargeSideMargin = 1154;
 CWnd* CreateTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow);
 
 // The main window's message that opens the daily statement by itself (a
-// notice asks for it).
-constexpr UINT kMsgSettlementReport = 3147;
+// notice asks for it) is the shell's kMsgSettlementReport.
 // The daily statement of the last exchange date in a window of its own, the
 // one opened before when it lives; null, after a message, when it could not
 // be fetched.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/business/CodeTableMgr.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/LimitInputEdit.h"

@@ -1,6 +1,6 @@
 #include "client/services/ModifyLoginFundsPwdDlg.h"
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"

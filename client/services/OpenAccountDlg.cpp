@@ -1,7 +1,7 @@
 #include "client/services/OpenAccountDlg.h"
 
 #include "client/business/AlmHtmBase.h"
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/IniSection.h"

@@ -1,6 +1,6 @@
 #include "client/services/TransferFundAcctMaintain.h"
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/MyLog.h"
 #include "client/messages/MsgAccount.h"

@@ -1,6 +1,6 @@
 #include "client/services/UserPermissionDlg.h"
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/ListRow.h"

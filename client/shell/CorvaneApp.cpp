@@ -8,7 +8,7 @@
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/shell/CorvaneDlg.h"
-#include "client/shell/DemoDriver.h"
+#include "client/shell/MainPanels.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/Startup.h"
 #include "client/shell/ThreadStop.h"
@@ -39,7 +39,7 @@ BOOL CCorvaneApp::InitInstance() {
       config.GetQuotationAppPath() == config.GetInstallDir() ? std::string() : config.GetQuotationAppPath());
   if (CheckUpdateArgs(GetCommandLineA(), config.GetInstallDir(), peer) == kStartUpdaterMissing) return FALSE;
 
-  CDemoDriver demo;
+  const std::shared_ptr<void> companion = MakeProgramCompanion();
   CLoginDlg login;
   if (login.DoModal() == IDOK) {
     CTradeHandler::Instance().InitAfterLogin(login.GetLoginAnswer());

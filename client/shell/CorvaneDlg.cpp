@@ -11,11 +11,7 @@
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/controls/TabPanel.h"
-#include "client/panels/DeliveryQtDlg.h"
-#include "client/panels/PanelWindows.h"
 #include "client/shell/PanelPages.h"
-#include "client/panels/PanelsResource.h"
-#include "client/queries/QueryWindows.h"
 #include "client/business/CodeTexts.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
@@ -31,7 +27,6 @@
 #include "client/foundation/TipsStore.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/DockRequest.h"
-#include "client/shell/TestQueryRunner.h"
 #include "client/shell/LockScreenDlg.h"
 #include "client/shell/ModifyPwdDlg.h"
 #include "client/shell/ListColumnDlg.h"
@@ -200,7 +195,7 @@ constexpr PageKindName kPageKindNames[] = {{"竞价行情", 0},  {"竞价下单"
                                            {"持仓", 4},      {"预埋单", 5},    {"服务器预埋单", 6},  {"报单流水", 7},
                                            {"成交流水", 8},  {"报价下单", 9},  {"多档行情", 10},     {"交收行情", 11},
                                            {"闪电下单", 17}, {"条件下单", -1}, {"报价成交行情", -1}, {"报价行情", -1}};
-constexpr int kConditionalOrderKind = 13;
+constexpr int kConditionalOrderKind = kPageConditionalOrders;
 constexpr int kQuoteTraderKind = 14;
 constexpr int kQuoteDrivenKind = 15;
 
@@ -261,7 +256,8 @@ ON_MESSAGE(kMsgRiskNotice, OnRiskNotice)
 ON_MESSAGE(kMsgShowRiskNotice, OnShowRiskNotice)
 END_MESSAGE_MAP()
 
-CCorvaneDlg::CCorvaneDlg(CWnd* parent) : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_mainPanel(this, this) {}
+CCorvaneDlg::CCorvaneDlg(CWnd* parent)
+    : CUnCaptionBaseDlg(IDD_CORVANE_DIALOG, parent), m_panels(MakeMainPanels()), m_mainPanel(this, this) {}
 
 CCorvaneDlg::~CCorvaneDlg() { DestroyCommandWindows(); }
 
@@ -294,8 +290,6 @@ BOOL CCorvaneDlg::OnInitDialog() {
   CSeatSwitchDlg::Install();
   // So is the lists' column editor of their design mode.
   CTestListColSetDlg::Install();
-  // The test window's template queries run as the query windows do.
-  InstallTestQueryRunner();
   CreatePanels();
   CConfigMgr& config = CConfigMgr::Instance();
   // Embedded in the market program the client has no information bar.
@@ -332,33 +326,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
 void CCorvaneDlg::CreatePanels() {
   // Every page window exists before the main panel builds its layout.
-  m_quotation.Create(IDD_QUOTATION, this);
-  m_quotation.ShowWindow(SW_HIDE);
-  m_trade.Create(IDD_TRADE, this);
-  m_trade.ShowWindow(SW_HIDE);
-  CDragMgr::Instance().RegisterWindow(&m_trade);
-  m_entryFlow.Create(IDD_ENTRY_FLOW, this);
-  m_entryFlow.ShowWindow(SW_HIDE);
-  m_matchFlow.Create(IDD_MATCH_FLOW, this);
-  m_matchFlow.ShowWindow(SW_HIDE);
-  const struct {
-    CDialog* panel;
-    UINT templateId;
-  } holdings[] = {{&m_fund, IDD_FUND},
-                  {&m_position, IDD_POSI},
-                  {&m_store, IDD_STORE},
-                  {&m_multiQuote, IDD_MULTI_QT},
-                  {&m_preOrder, IDD_PRE_ORDER_FLOW}};
-  for (const auto& page : holdings) {
-    page.panel->Create(page.templateId, this);
-    page.panel->ShowWindow(SW_HIDE);
-  }
-  // The order boards (kind 9) and the conditional orders (kind 13) are
-  // panels like the others.
-  m_boards.Create(kEmptyChildDialogTemplate, this);
-  m_boards.ShowWindow(SW_HIDE);
-  m_conditions.Create(IDD_CON, this);
-  m_conditions.ShowWindow(SW_HIDE);
+  m_panels->Create(this);
   // The quick order and the quote-driven market's lists, from their folder.
   for (int kind : {kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
     const PanelPageMaker maker = InstalledPanelPage(kind);
@@ -382,37 +350,17 @@ CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
   CWnd* window = nullptr;
   switch (kind) {
     case kPageQuotation:
-      window = &m_quotation;
-      break;
     case kPageTrade:
-      window = &m_trade;
-      break;
     case kPageStore:
-      window = &m_store;
-      break;
     case kPageFund:
-      window = &m_fund;
-      break;
     case kPagePosition:
-      window = &m_position;
-      break;
     case kPagePreOrder:
-      window = &m_preOrder;
-      break;
     case kPageEntryFlow:
-      window = &m_entryFlow;
-      break;
     case kPageMatchFlow:
-      window = &m_matchFlow;
-      break;
     case kPageMultiQuote:
-      window = &m_multiQuote;
-      break;
     case kPageOrderBoards:
-      window = &m_boards;
-      break;
     case kConditionalOrderKind:
-      window = &m_conditions;
+      window = m_panels->Page(kind);
       break;
     case kPageDeliveryQuote:
       window = FindCmdWnd(kKeyDeliveryQuotes);
@@ -459,11 +407,8 @@ void CCorvaneDlg::GetPagesOfKinds(TabPageList& pages, const std::vector<int>& ki
 }
 
 CWnd* CCorvaneDlg::MakeDeliveryQuotes() {
-  auto* quotes = new CDeliveryQtDlg(this);
-  if (!quotes->CreatePage(this)) {
-    delete quotes;
-    return nullptr;
-  }
+  CWnd* quotes = m_panels->MakeDeliveryQuotes(this);
+  if (!quotes) return nullptr;
   AddCmdWnd(kKeyDeliveryQuotes, quotes);
   return quotes;
 }
@@ -648,12 +593,13 @@ void CCorvaneDlg::ShowStartNotices() {
       ShowNoticePopup(notice);
     }
   }
-  if (context.GetNoReadBulletinList().size() > 0 && !m_unreadBulletins.GetSafeHwnd()) {
-    if (m_unreadBulletins.CreateList(this)) {
-      MakePopup(&m_unreadBulletins);
-      m_unreadBulletins.ShowWindow(SW_SHOW);
-      m_unreadBulletins.CenterWindow();
-      if (m_popupsSuppressed) SuppressPopup(m_unreadBulletins.GetSafeHwnd());
+  CWnd* bulletins = m_panels->UnreadBulletins();
+  if (context.GetNoReadBulletinList().size() > 0 && bulletins && !bulletins->GetSafeHwnd()) {
+    if (m_panels->CreateUnreadBulletins(this)) {
+      MakePopup(bulletins);
+      bulletins->ShowWindow(SW_SHOW);
+      bulletins->CenterWindow();
+      if (m_popupsSuppressed) SuppressPopup(bulletins->GetSafeHwnd());
     }
   }
 }
@@ -792,7 +738,7 @@ LRESULT CCorvaneDlg::OnShowPromptList(WPARAM, LPARAM filter) {
 
 LRESULT CCorvaneDlg::OnSettlementReport(WPARAM, LPARAM) {
   // The daily statement of the last exchange date, without a query window.
-  OpenSettlementReport(this);
+  OpenInstalledSettlementReport(this);
   return 0;
 }
 
@@ -826,8 +772,7 @@ void CCorvaneDlg::OpenStandard(int id, const std::string& caption, bool keepOnly
   CWnd* window = FindCmdWnd(id);
   if (!window) {
     // The windows of the command, where they are built.
-    CWnd* query = CreatePanelWindow(id, this);
-    if (!query) query = CreateQueryWindow(id, this);
+    CWnd* query = MakeInstalledCommandWindow(id, this);
     if (query) {
       MakePopup(query);
       AddCmdWnd(id, query);
@@ -865,7 +810,7 @@ void CCorvaneDlg::OpenTemplateQuery(int id, const MenuItem& node) {
   // The template query of the item's query id; shown again when it lives.
   CWnd* window = FindCmdWnd(id);
   if (!window) {
-    window = CreateTemplateQueryWindow(node.queryId, LanguageText(node), this);
+    window = MakeTemplateQueryWindow(node.queryId, LanguageText(node), this);
     if (!window) return;
     MakePopup(window);
     AddCmdWnd(id, window);
@@ -917,18 +862,15 @@ LRESULT CCorvaneDlg::OnShowOptionPage(WPARAM pageId, LPARAM) {
   return 1;
 }
 
-CClosePosTrialDlg* CCorvaneDlg::OpenCloseTrial(const OrderParam* order) {
-  auto* trial = dynamic_cast<CClosePosTrialDlg*>(FindCmdWnd(kMsgOpenCloseTrial));
+CWnd* CCorvaneDlg::OpenCloseTrial(const OrderParam* order) {
+  CWnd* trial = FindCmdWnd(kMsgOpenCloseTrial);
   if (!trial) {
-    trial = new CClosePosTrialDlg(this);
-    if (!trial->Create(IDD_CLOSE_TRIAL, this)) {
-      delete trial;
-      return nullptr;
-    }
+    trial = m_panels->MakeCloseTrial(this);
+    if (!trial) return nullptr;
     MakePopup(trial);
     AddCmdWnd(kMsgOpenCloseTrial, trial);
   }
-  if (order) trial->SetOrderParam(*order);
+  if (order) m_panels->PresetCloseTrial(trial, *order);
   ShowCmdWnd(trial);
   return trial;
 }
@@ -1066,9 +1008,7 @@ void CCorvaneDlg::OnDestroy() {
   DestroyCommandWindows();
   // Pages floating on their own and the bulletin list have no parent to
   // take them along.
-  for (CWnd* own :
-       std::initializer_list<CWnd*>{&m_quotation, &m_trade, &m_entryFlow, &m_matchFlow, &m_fund, &m_position, &m_store,
-                                    &m_preOrder, &m_multiQuote, &m_boards, &m_conditions, &m_unreadBulletins})
+  for (CWnd* own : m_panels->Windows())
     if (own->GetSafeHwnd() && ::GetParent(own->GetSafeHwnd()) != m_hWnd) own->DestroyWindow();
   for (auto& page : m_installedPages)
     if (page.second->GetSafeHwnd() && ::GetParent(page.second->GetSafeHwnd()) != m_hWnd) page.second->DestroyWindow();
@@ -1208,7 +1148,7 @@ LRESULT CCorvaneDlg::OnPositionStatistics(WPARAM record, LPARAM) {
   if (!info || info->prod_code.empty()) return 0;
   for (const PositionBox& box : m_positionBoxes)
     if (box.product == info->prod_code) return 0;
-  std::unique_ptr<CWnd> window(CreateWindVaneBox(info->prod_code, this));
+  std::unique_ptr<CWnd> window(m_panels->MakeWindVaneBox(info->prod_code, this));
   if (!window) return 0;
   // Made during this notification, the box has not heard it: it is told.
   window->SendMessage(kMsgPositionStatistics, record, 0);

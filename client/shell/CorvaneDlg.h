@@ -1,7 +1,8 @@
 #pragma once
 // The main window of the trading client, run modally after a successful
-// login. It owns the trading panels as member windows and lends them by
-// page kind to the panel layout of its main panel, builds its menu bar from
+// login. It owns the trading panels (made by the panels folder above,
+// MainPanels.h) and lends them by page kind to the panel layout of its main
+// panel, builds its menu bar from
 // the menu definition, shows the customer information bar and the status
 // bar, keeps the table of the modeless windows its commands open (one per
 // command id: a second request shows the open window again, closing it
@@ -21,27 +22,26 @@
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/MenuXP.h"
-#include "client/panels/ClosePosTrialDlg.h"
-#include "client/panels/EntryFlowDlg.h"
-#include "client/panels/FundDlg.h"
-#include "client/panels/MatchFlowDlg.h"
-#include "client/panels/MultiQtDlg.h"
-#include "client/panels/PosiDlg.h"
-#include "client/panels/OrderBoards.h"
-#include "client/panels/PreOrderFlowDlg.h"
-#include "client/panels/ConDlg.h"
-#include "client/panels/QuotationDlg.h"
-#include "client/panels/StoreDlg.h"
-#include "client/panels/TradeDlg.h"
 #include "client/shell/GdiplusGuard.h"
 #include "client/shell/InputHooks.h"
 #include "client/shell/MainPanel.h"
-#include "client/panels/BulletinDlgs.h"
+#include "client/shell/MainPanels.h"
 #include "client/shell/NoticePopups.h"
 #include "client/shell/StatusBars.h"
 #include "client/shell/UnCaptionBaseDlg.h"
 
 struct MenuItem;
+class CClosePosTrialDlg;
+class CConDlg;
+class CFundDlg;
+class CMultiQtDlg;
+class CPosiDlg;
+class CPreOrderFlowDlg;
+class CQuotationDlg;
+class CStoreDlg;
+class CTradeBlockPanelDlg;
+class CTradeDlg;
+class CUnReadBulletinsDlg;
 
 // The kinds of ending of the confirmation routine.
 constexpr int kEndExit = 0;
@@ -62,6 +62,7 @@ constexpr int kPageOrderBoards = 9;
 constexpr int kPageMultiQuote = 10;
 constexpr int kPageDeliveryQuote = 11;
 constexpr int kPageQuickOrder = 12;
+constexpr int kPageConditionalOrders = 13;
 constexpr int kPageQuoteDeals = 14;
 constexpr int kPageQuotedPrices = 15;
 constexpr int kPageKindCount = 17;
@@ -139,19 +140,22 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
     std::unique_ptr<CWnd> window;
   };
   const std::vector<PositionBox>& GetPositionBoxes() const { return m_positionBoxes; }
-  CUnReadBulletinsDlg& GetUnreadBulletins() { return m_unreadBulletins; }
-  CTradeDlg& GetTradePanel() { return m_trade; }
-  CPosiDlg& GetPositionPanel() { return m_position; }
-  CStoreDlg& GetStorePanel() { return m_store; }
-  CFundDlg& GetFundPanel() { return m_fund; }
-  CQuotationDlg& GetQuotationPanel() { return m_quotation; }
-  CMultiQtDlg& GetMultiQuotePanel() { return m_multiQuote; }
-  CPreOrderFlowDlg& GetPreOrderPanel() { return m_preOrder; }
-  CTradeBlockPanelDlg& GetOrderBoards() { return m_boards; }
-  CConDlg& GetConditionOrders() { return m_conditions; }
+  CMainPanelSet& GetPanels() { return *m_panels; }
+  // The panels by their classes, for what drives them from above the shell
+  // (defined with the panels, client/panels/MainPanelSet.cpp).
+  CUnReadBulletinsDlg& GetUnreadBulletins();
+  CTradeDlg& GetTradePanel();
+  CPosiDlg& GetPositionPanel();
+  CStoreDlg& GetStorePanel();
+  CFundDlg& GetFundPanel();
+  CQuotationDlg& GetQuotationPanel();
+  CMultiQtDlg& GetMultiQuotePanel();
+  CPreOrderFlowDlg& GetPreOrderPanel();
+  CTradeBlockPanelDlg& GetOrderBoards();
+  CConDlg& GetConditionOrders();
   // The close-position trial kept under command 1030, made on first use
   // and preset from the order when one is given.
-  CClosePosTrialDlg* OpenCloseTrial(const OrderParam* order);
+  CWnd* OpenCloseTrial(const OrderParam* order);
 
  protected:
   BOOL OnInitDialog() override;
@@ -252,22 +256,12 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   std::map<int, CWnd*> m_cmdWnds;
   // The pages of the kinds installed from above the shell (PanelPages.h).
   std::map<int, std::unique_ptr<CWnd>> m_installedPages;
-  CQuotationDlg m_quotation;
-  CTradeDlg m_trade;
-  CEntryFlowDlg m_entryFlow;
-  CMatchFlowDlg m_matchFlow;
-  CFundDlg m_fund;
-  CPosiDlg m_position;
-  CStoreDlg m_store;
-  CPreOrderFlowDlg m_preOrder;
-  CMultiQtDlg m_multiQuote;
-  CTradeBlockPanelDlg m_boards;
-  CConDlg m_conditions;
+  // The trading panels and the unread-bulletins list.
+  std::unique_ptr<CMainPanelSet> m_panels;
   CMainPanel m_mainPanel;
   CCustomInfoDlg m_infoBar;
   std::vector<PositionBox> m_positionBoxes;
   CMyStatusBarDlg m_statusBar;
-  CUnReadBulletinsDlg m_unreadBulletins;
   CVeltraMutex m_suppressedLock;
   std::vector<HWND> m_suppressed;
   bool m_popupsSuppressed = false;

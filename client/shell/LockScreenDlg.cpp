@@ -1,6 +1,6 @@
 #include "client/shell/LockScreenDlg.h"
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/IniSection.h"

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/GDIMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/PeerMessages.h"
-#include "client/foundation/Simulator.h"
+#include "client/trade/SimOrderPath.h"
 #include "client/foundation/StringUtils.h"
 #include "client/shell/AccountServices.h"
 #include "client/shell/CommSettings.h"
@@ -259,7 +259,7 @@ bool CLoginDlg::IsOffline() { return IsDlgButtonChecked(IDC_LOGIN_OFFLINE) == BS
 void CLoginDlg::SwitchOfflineWhenChecked() {
   if (!IsOffline()) return;
   CConfigMgr::Instance().SetSimulationMode(true);
-  CSimulator::Start();
+  StartSimulation();
 }
 
 int CLoginDlg::InitTradeApiFromConfig(bool forLogin) {

@@ -13,7 +13,6 @@ namespace {
 constexpr UINT_PTR kComingInTimer = 1;
 constexpr UINT_PTR kStayingTimer = 2;
 constexpr UINT_PTR kGoingOutTimer = 3;
-constexpr UINT kMsgSettlementReport = 3147;
 constexpr UINT kMsgShowRiskNotice = 3156;
 const char kSettlementReport[] = "RptAcctSettleCollectTrader";
 const char kRiskNoticeText[] = "    系统向您发送了一条风险通知，请查看！";

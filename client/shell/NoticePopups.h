@@ -10,6 +10,9 @@
 
 #include "client/controls/BaseDialog.h"
 
+// Asks the main window for the daily statement of the last exchange date.
+constexpr UINT kMsgSettlementReport = 3147;
+
 struct RspQueryRiskNotices;
 
 // A risk notice as the status bar takes it from the risk notice query and

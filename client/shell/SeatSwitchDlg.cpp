@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/foundation/AppContext.h"
 #include "client/shell/ShellDialogs.h"
 #include "client/shell/ShellResource.h"

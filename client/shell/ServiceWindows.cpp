@@ -9,6 +9,9 @@ namespace {
 struct Makers {
   std::mutex lock;
   std::map<int, ServiceWindowMaker> byCommand;
+  std::map<int, CommandWindowFactory> byRank;
+  TemplateQueryFactory templateQueries;
+  SettlementReportOpener settlementReport;
 };
 Makers& TheMakers() {
   static Makers makers;
@@ -33,4 +36,55 @@ ServiceWindowMaker InstalledServiceWindow(int commandId) {
   std::lock_guard<std::mutex> g(m.lock);
   auto it = m.byCommand.find(commandId);
   return it == m.byCommand.end() ? ServiceWindowMaker() : it->second;
+}
+
+void InstallCommandWindowFactory(int rank, const CommandWindowFactory& factory) {
+  Makers& m = TheMakers();
+  std::lock_guard<std::mutex> g(m.lock);
+  if (factory) m.byRank[rank] = factory;
+  else m.byRank.erase(rank);
+}
+
+CWnd* MakeInstalledCommandWindow(int commandId, CWnd* mainWindow) {
+  std::map<int, CommandWindowFactory> factories;
+  {
+    Makers& m = TheMakers();
+    std::lock_guard<std::mutex> g(m.lock);
+    factories = m.byRank;
+  }
+  for (const auto& entry : factories)
+    if (CWnd* window = entry.second(commandId, mainWindow)) return window;
+  return nullptr;
+}
+
+void InstallTemplateQueryFactory(const TemplateQueryFactory& factory) {
+  Makers& m = TheMakers();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.templateQueries = factory;
+}
+
+CWnd* MakeTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
+  TemplateQueryFactory factory;
+  {
+    Makers& m = TheMakers();
+    std::lock_guard<std::mutex> g(m.lock);
+    factory = m.templateQueries;
+  }
+  return factory ? factory(queryId, caption, mainWindow) : nullptr;
+}
+
+void InstallSettlementReportOpener(const SettlementReportOpener& opener) {
+  Makers& m = TheMakers();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.settlementReport = opener;
+}
+
+CWnd* OpenInstalledSettlementReport(CWnd* mainWindow) {
+  SettlementReportOpener opener;
+  {
+    Makers& m = TheMakers();
+    std::lock_guard<std::mutex> g(m.lock);
+    opener = m.settlementReport;
+  }
+  return opener ? opener(mainWindow) : nullptr;
 }

@@ -6,6 +6,7 @@
 // it, once, and shows it again on later uses; a command without one opens
 // the plain command window of the command table.
 #include <functional>
+#include <string>
 
 #include <afxwin.h>
 
@@ -33,3 +34,23 @@ CWnd* MakePopupServiceWindow(CWnd* mainWindow) {
   window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
   return window;
 }
+
+// The windows of the folders above the shell that a whole range of command
+// ids opens (the panels' windows, then the queries'): each folder installs
+// one factory at start, under its rank (the panels 0, the queries 1); the
+// main window asks them by rank, and a factory answers null for a command
+// that is not its own. Without them a command opens the plain command window.
+using CommandWindowFactory = std::function<CWnd*(int commandId, CWnd* mainWindow)>;
+void InstallCommandWindowFactory(int rank, const CommandWindowFactory& factory);
+CWnd* MakeInstalledCommandWindow(int commandId, CWnd* mainWindow);
+
+// The menu's template queries by query id and the daily statement of the
+// last exchange date (the queries folder installs both); without them
+// neither opens.
+using TemplateQueryFactory =
+    std::function<CWnd*(const std::string& queryId, const std::string& caption, CWnd* mainWindow)>;
+void InstallTemplateQueryFactory(const TemplateQueryFactory& factory);
+CWnd* MakeTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow);
+using SettlementReportOpener = std::function<CWnd*(CWnd* mainWindow)>;
+void InstallSettlementReportOpener(const SettlementReportOpener& opener);
+CWnd* OpenInstalledSettlementReport(CWnd* mainWindow);

@@ -1,6 +1,9 @@
 // Corvane: the trading client.
-#include "client/shell/CorvaneApp.h"
+#include "client/business/BusinessGlobals.h"
+#include "client/foundation/GlobalObjects.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/shell/CorvaneApp.h"
+#include "client/trade/TradeGlobals.h"
 
 namespace {
 CCorvaneApp theApp;
@@ -13,5 +16,12 @@ int ShowLayerMessageBox(HWND owner, const char* text, const char* caption, UINT 
 
 int main() {
   SetShellMessageBoxPresenter(&ShowLayerMessageBox);
+  // The folders above the foundation give their process-wide objects their
+  // places, then all of them are constructed in their order.
+  InstallTradeGlobalObjects();
+  InstallBusinessGlobalObjects();
+  ConstructGlobalObjects();
+  // What the trade handling asks of the business data.
+  InstallBusinessServices();
   return AfxWinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
 }

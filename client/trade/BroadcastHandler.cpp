@@ -1,3 +1,5 @@
+#include "client/trade/BusinessServices.h"
+#include "client/trade/TradeCodes.h"
 #include "client/trade/BroadcastHandler.h"
 
 #include <algorithm>
@@ -5,13 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "client/business/CodeTexts.h"
-#include "client/business/HisMatchNo.h"
-#include "client/business/OrderHandler.h"
-#include "client/business/PreOrderMgr.h"
-#include "client/business/PriceText.h"
-#include "client/business/QuoteCache.h"
-#include "client/business/StopPLMgr.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/BroadcastTable.h"
 #include "client/foundation/ConfigMgr.h"
@@ -173,12 +169,12 @@ bool CBroadcastHandler::HasLocalOrderNo(const std::string& localOrderNo, bool er
 
 // ---- quotes and instrument states --------------------------------------------
 
-void CBroadcastHandler::onQuotation(const CBroadcastPacket& packet) { CQuoteCache::Instance().HandleQuotation(packet); }
+void CBroadcastHandler::onQuotation(const CBroadcastPacket& packet) { business::Quotation(packet); }
 
 void CBroadcastHandler::onDeferDeliveryQuotation(const CBroadcastPacket& packet) {
   DeliveryQuoteLots lots;
   ParseDeliveryQuoteLots(lots, packet);
-  CQuoteCache::Instance().HandleDeliveryQuote(lots);
+  business::DeliveryQuote(lots);
 }
 
 void CBroadcastHandler::onInstStateUpdate(const CBroadcastPacket& packet) {
@@ -188,8 +184,7 @@ void CBroadcastHandler::onInstStateUpdate(const CBroadcastPacket& packet) {
     std::this_thread::sleep_for(std::chrono::milliseconds(m_firstStatePauseMs));
   InstStateInfo state;
   ParseInstState(state, packet);
-  CQuoteCache::Instance().HandleInstState(state);
-  CPreOrderMgr::Instance().HandleRevInstStateUpdate(state.instID, state.tradeState);
+  business::InstState(state);
 }
 
 // ---- orders ----------------------------------------------------------------------
@@ -198,9 +193,8 @@ void CBroadcastHandler::HandleOrder(const CBroadcastPacket& packet, int tradeKin
   OrderRecord order;
   order.tradeType = NoticeTradeType(packet, tradeKind);
   ParseOrder(order, packet);
-  COrderHandler& book = COrderHandler::Instance();
-  if (!book.ShouldApplyOrderUpdate(order.localOrderNo, order.status)) return;
-  book.AddOrUpdateOrder(order);
+  if (!business::ShouldApplyOrderUpdate(order.localOrderNo, order.status)) return;
+  business::AddOrUpdateOrder(order);
   CDelayReqHandler::Instance().RequestAfterOrder(order.tradeType);
   if (order.status == kFailedStatus) ShowOrderErrorTip(order);
 }
@@ -218,8 +212,8 @@ void CBroadcastHandler::ShowOrderErrorTip(const OrderRecord& order) {
   tip.kind = kOrderErrorTipKind;
   tip.title = "报单错误提示！";
   tip.popup = 1;
-  tip.body =
-      "本地报单号：" + order.localOrderNo + "\r\n" + FormatOrderConfirm(order) + "提示信息：" + order.rspMsg + "\r\n";
+  tip.body = "本地报单号：" + order.localOrderNo + "\r\n" + business::OrderConfirm(order) + "提示信息：" +
+             order.rspMsg + "\r\n";
   CAppContext::Instance().AddPrompt(tip);
 }
 
@@ -228,19 +222,18 @@ void CBroadcastHandler::ShowOrderErrorTip(const OrderRecord& order) {
 void CBroadcastHandler::HandleCancel(const CBroadcastPacket& packet, int tradeKind) {
   OrderCancelRecord cancel;
   ParseCancel(cancel, packet);
-  COrderHandler& book = COrderHandler::Instance();
-  if (!book.HasOrder(cancel.localOrderNo)) {
+  if (!business::HasOrder(cancel.localOrderNo)) {
     // A cancellation of an order this client does not hold is its first
     // notice: the order is listed with the notice's status.
     OrderRecord order;
     order.tradeType = NoticeTradeType(packet, tradeKind);
     ParseOrder(order, packet);
-    book.AddOrUpdateOrder(order);
+    business::AddOrUpdateOrder(order);
     return;
   }
-  if (!book.ShouldApplyOrderUpdate(cancel.localOrderNo, cancel.status)) return;
+  if (!business::ShouldApplyOrderUpdate(cancel.localOrderNo, cancel.status)) return;
   CDelayReqHandler::Instance().RequestAfterCancel(cancel);
-  book.CancelOrder(cancel);
+  business::CancelOrder(cancel);
 }
 
 void CBroadcastHandler::onSpotOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 1); }
@@ -257,12 +250,11 @@ void CBroadcastHandler::HandleMatch(const CBroadcastPacket& packet, int tradeKin
   MatchRecord match;
   match.tradeType = NoticeTradeType(packet, tradeKind);
   ParseMatch(match, packet);
-  COrderHandler& book = COrderHandler::Instance();
-  if (book.HasMatch(match.matchNo, match.orderNo)) return;  // a repeated notice: no second re-query, tip or sound
+  if (business::HasMatch(match.matchNo, match.orderNo)) return;  // a repeated notice: no second re-query, tip or sound
   CDelayReqHandler::Instance().RequestAfterMatch(match.tradeType);
-  book.AddMatch(match);
+  business::AddMatch(match);
   if (opensStops && match.tradeType.kind == 3 && HasLocalOrderNo(match.localOrderNo))
-    CStopPLMgr::Instance().HandleOpenPosiMatch(match);
+    business::OpenPositionMatch(match);
   const CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_TipsAndFeedBackDealSucceed != 0 && HasLocalOrderNo(match.localOrderNo) &&
       (!useHistory || !CHisMatchNo::Instance().IsHisMatchFlow(match)))
@@ -288,9 +280,9 @@ void CBroadcastHandler::ShowMatchTip(const MatchRecord& match) {
                 TextOrDefault(custom.OrderNo, "报单号").c_str(), colon.c_str(), match.orderNo.c_str(),
                 TextOrDefault(custom.Inst, "合约代码").c_str(), colon.c_str(), match.key.instId.c_str(),
                 TextOrDefault(custom.TradeType, "交易方式").c_str(), colon.c_str(),
-                GetTradeTypeName(match.tradeType).c_str(), TextOrDefault(custom.Price, "价格").c_str(), colon.c_str(),
-                FormatInstPrice(match.price, match.key.instId).c_str(), TextOrDefault(custom.Hand, "手数").c_str(),
-                colon.c_str(), match.amount);
+                business::TradeTypeName(match.tradeType).c_str(), TextOrDefault(custom.Price, "价格").c_str(),
+                colon.c_str(), business::InstPrice(match.price, match.key.instId).c_str(),
+                TextOrDefault(custom.Hand, "手数").c_str(), colon.c_str(), match.amount);
   PromptMsg tip;
   tip.kind = kMatchTipKind;
   tip.title = "挂单成交";
@@ -308,8 +300,8 @@ void CBroadcastHandler::onSysInit(const CBroadcastPacket& packet) {
   context.SetExchDate(info.new_exch_date);
   context.SetLastExchDate(info.old_exch_date);
   CHisMatchNo::Instance().Reset();
-  COrderHandler::Instance().Clear();
-  CPreOrderMgr::Instance().ClearSavedPreOrders();
+  business::ClearBook();
+  business::ClearSavedPreOrders();
   CMsgNotifyMgr::Instance().Notify(kSysInitGroup, kSysInitMsg, 1, 0, true);
 }
 

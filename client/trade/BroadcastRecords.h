@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/foundation/TipsStore.h"
 #include "client/messages/TradePacket.h"
 

@@ -30,8 +30,25 @@ class ITraderApiCalls {
 };
 
 // Answer of the local simulator in simulation mode; without one installed the
-// handler asks CSimulator::AnswerRequest.
+// handler asks the simulator for its canned answer (AnswerSimulated).
 using SimulatorAnswerFn = int (*)(CRspPacket& reply, CReqPacket& request, const std::string& code);
+
+// The simulator's canned answer of a request packet into the answer packet:
+// its return code (trimmed) and its body pairs. Always 0: the exchange
+// counts as sent and answered.
+inline int AnswerSimulated(CRspPacket& answer, CTradePacket& request, const std::string& code) {
+  std::string rspCode, body;
+  CSimulator::CannedAnswer(
+      [&request](const std::string& key) {
+        std::string v;
+        request.FindField(key, v);
+        return v;
+      },
+      code, rspCode, body);
+  answer.SetRspCode(rspCode);
+  answer.ParseBody(body);
+  return 0;
+}
 
 // Pairs a caller adds to a request packet besides its record (the query
 // conditions of the paged queries), in order.
@@ -154,7 +171,7 @@ int CCommHandler::HandlePacketCommon(const Transaction<Req, Rsp>& t, Rsp& rsp, c
     unsigned int len = 0;
     const char* text = packet.Encode(len);
     TradeLog("CCommHandler::HandlePacketCommon", "请求报文%s", MaskPacketText(std::string(text, len)).c_str());
-    result = m_sim ? m_sim(reply, packet, code) : CSimulator::AnswerRequest(reply, packet, code);
+    result = m_sim ? m_sim(reply, packet, code) : AnswerSimulated(reply, packet, code);
   } else {
     result = SendAndReceive(reply, packet, info);
     if (result != 0) {

@@ -1,6 +1,6 @@
+#include "client/trade/BusinessServices.h"
 #include "client/trade/DelayReqHandler.h"
 
-#include "client/business/OrderHandler.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -58,7 +58,7 @@ void CDelayReqHandler::RequestAfterOrder(const TradeType& tradeType) {
 void CDelayReqHandler::RequestAfterCancel(const OrderCancelRecord& cancel) {
   OrderRecord order;
   order.orderNo = cancel.orderNo;
-  if (COrderHandler::Instance().FindOrderByOrderNo(order)) RequestAfterOrder(order.tradeType);
+  if (business::FindOrderByOrderNo(order)) RequestAfterOrder(order.tradeType);
 }
 
 bool CDelayReqHandler::MergeAction(ActionPara& queued, const ActionPara& incoming) {

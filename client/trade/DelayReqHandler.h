@@ -9,9 +9,9 @@
 // under the lock, wakes the thread and joins it: a thread waiting for work or
 // in its delay ends at once and drops what is queued; one in a query ends
 // when the query returns (bounded by the query's timeout).
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/trade/BroadcastRecords.h"
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 
 // The delay thread's base: a queue thread that waits 500 ms (until set

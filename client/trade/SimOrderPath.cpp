@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "client/foundation/ConfigMgr.h"
-#include "client/foundation/Simulator.h"
 
 namespace {
 
@@ -27,7 +26,56 @@ std::string MatchTimeNow() {
   return text;
 }
 
+// The fields an order and a match share, from either record.
+template <class Sim, class Record>
+void CopyDealFields(Sim& s, const Record& r) {
+  s.instId = r.key.instId;
+  s.side = r.tradeType.bs;
+  s.tradeKind = r.tradeType.kind;
+  s.price = r.price;
+  s.amount = r.amount;
+  s.orderNo = r.orderNo;
+  s.localOrderNo = r.localOrderNo;
+}
+
 }  // namespace
+
+SimOrder SimOrderOf(const OrderRecord& r) {
+  SimOrder o;
+  CopyDealFields(o, r);
+  o.remainAmount = r.remainAmount;
+  o.status = r.status;
+  o.applyTime = r.applyTime;
+  return o;
+}
+
+SimMatch SimMatchOf(const MatchRecord& r) {
+  SimMatch m;
+  CopyDealFields(m, r);
+  m.matchNo = r.matchNo;
+  m.matchTime = r.matchTime;
+  return m;
+}
+
+void NotifySimOrder(const OrderRecord& o, const RspHeader& rsp) {
+  CSimulator::NotifyOrder(SimOrderOf(o), rsp.rsp_msg, rsp.rsp_code);
+}
+void NotifySimCancel(const OrderRecord& o) { CSimulator::NotifyCancel(SimOrderOf(o)); }
+void NotifySimMatch(const MatchRecord& m) { CSimulator::NotifyMatch(SimMatchOf(m)); }
+
+void InstallSimOrderPath() {
+  CSimulator::SetOrderPath(
+      [] {
+        COrderHandlerSim::Instance().InitSerials();
+        COrderHandlerSim::Instance().BeginThread();
+      },
+      [] { COrderHandlerSim::Instance().EndThread(); });
+}
+
+void StartSimulation() {
+  InstallSimOrderPath();
+  CSimulator::Start();
+}
 
 COrderHandlerSim& COrderHandlerSim::Instance() {
   static COrderHandlerSim path;
@@ -133,13 +181,13 @@ void COrderHandlerSim::StepOrders() {
   for (const SimNotice& notice : notices) {
     switch (notice.kind) {
       case SimNotice::kOrder:
-        CSimulator::NotifyOrder(CSimulator::FromRecord(notice.order), notice.text, "");
+        CSimulator::NotifyOrder(SimOrderOf(notice.order), notice.text, "");
         break;
       case SimNotice::kCancel:
-        CSimulator::NotifyCancel(notice.order);
+        NotifySimCancel(notice.order);
         break;
       case SimNotice::kMatch:
-        CSimulator::NotifyMatch(notice.match);
+        NotifySimMatch(notice.match);
         break;
     }
   }

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "client/foundation/SeqNumHander.h"
+#include "client/foundation/Simulator.h"
+#include "client/foundation/ThreadBase.h"
+#include "client/messages/Records.h"
 #include "client/trade/BroadcastRecords.h"
-#include "client/trade/ThreadBase.h"
 
 class COrderHandlerSim : public CThreadBase {
  public:
@@ -60,3 +62,17 @@ class CBroadcastReciver : public CThreadBase {
   ~CBroadcastReciver() override;
   int Run() override;
 };
+
+// Installs the order path's start (fresh serial generators, then its thread)
+// and end in the simulator, and starts the offline mode: the replay and the
+// order path.
+void InstallSimOrderPath();
+void StartSimulation();
+
+// The simulator's order and match notices from the order and match records
+// of the path.
+SimOrder SimOrderOf(const OrderRecord& r);
+SimMatch SimMatchOf(const MatchRecord& r);
+void NotifySimOrder(const OrderRecord& o, const RspHeader& rsp);
+void NotifySimCancel(const OrderRecord& o);
+void NotifySimMatch(const MatchRecord& m);

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <limits>
 
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"

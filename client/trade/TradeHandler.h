@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/foundation/IniSection.h"
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/trade/CommHandler.h"
 
 // How the result tip of an operation looks: its kind, whether the main window

@@ -1,9 +1,8 @@
 // Placing and cancelling orders: the request from the order parameters, the
 // code from the trade kind, the detailed tip, the feedback sound and the
 // order log line.
-#include "client/business/CodeTexts.h"
-#include "client/business/InstMgr.h"
-#include "client/business/PriceText.h"
+#include "client/trade/BusinessServices.h"
+#include "client/trade/TradeCodes.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
@@ -30,8 +29,8 @@ std::string TipLine(const std::string& label, const std::string& value) {
 std::string OrderTipBody(const RspPlaceOrder& rsp, const OrderParam& order) {
   CLanguageMgr& texts = CLanguageMgr::Instance();
   std::string body = TipLine(TextOrDefault(texts.Custom.Inst, "合约代码"), order.key.instId);
-  body += TipLine(TextOrDefault(texts.Custom.TradeType, "交易方式"), GetTradeTypeName(order.tradeType));
-  body += TipLine(TextOrDefault(texts.Custom.Price, "价格"), FormatOrderPrice(order));
+  body += TipLine(TextOrDefault(texts.Custom.TradeType, "交易方式"), business::TradeTypeName(order.tradeType));
+  body += TipLine(TextOrDefault(texts.Custom.Price, "价格"), business::OrderPrice(order));
   body += TipLine(TextOrDefault(texts.Custom.Hand, "手数"), std::to_string(order.amount));
   body += TipLine(texts.GetTipsText("LocalOrderNo", "本地报单号"), rsp.local_order_no);
   if (!order.preOrderId.empty())
@@ -42,7 +41,7 @@ std::string OrderTipBody(const RspPlaceOrder& rsp, const OrderParam& order) {
 
 double OrderWeight(const OrderParam& order) {
   double unit = 0;
-  if (!CInstMgr::Instance().GetMeasureUnit(order.key.instId, unit)) return 0;
+  if (!business::MeasureUnit(order.key.instId, unit)) return 0;
   return order.amount * unit;
 }
 
@@ -133,7 +132,7 @@ void CTradeHandler::WriteOrderLog(const RspPlaceOrder& rsp, const OrderParam& or
   TradeLog("CTradeHandler::WriteOrderLog",
            "用户下单%s,本地报单号:%s,合约代码:%s,交易类型:%s,价格:%s,手数:%s,关联预埋单ID:%s,提示信息:%s",
            failed ? "失败" : "成功", rsp.local_order_no.c_str(), order.key.instId.c_str(),
-           GetTradeTypeName(order.tradeType).c_str(), FormatOrderPrice(order).c_str(),
+           business::TradeTypeName(order.tradeType).c_str(), business::OrderPrice(order).c_str(),
            std::to_string(order.amount).c_str(), order.preOrderId.c_str(), rsp.rsp_msg.c_str());
 }
 

@@ -1,9 +1,8 @@
 // The trade handler's operations with steps of their own: password digests,
 // fields from the packet header and the session, requests built here, extra
 // pairs, a rewritten server message, kept answers and notifications.
-#include "client/business/CodeTexts.h"
-#include "client/business/CustPosiCache.h"
-#include "client/business/PriceText.h"
+#include "client/trade/BusinessServices.h"
+#include "client/trade/TradeCodes.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/trade/TradeHandler.h"
@@ -54,7 +53,7 @@ int CTradeHandler::QueryUserInfo(RspUserInfo& rsp, ReqUserInfo& req, int mode) {
     context.SetBankAccountNo(rsp.c_account_no);
   }
   if (NeedShowResult(outcome, mode)) ShowResultTip(outcome, 10, 1, "获取用户信息", rsp, 1);
-  if (outcome == 0) CCustPosiCache::Instance().HandleUserInfo(rsp, req);
+  if (outcome == 0) business::UserInfo(rsp, req);
   LogReqResult(tx::QueryUserInfo.code, result, rsp);
   return outcome;
 }
@@ -67,7 +66,7 @@ int CTradeHandler::AddServerCondOrder(RspAlmList& rsp, ReqServerCondOrder& req, 
   req.entr_amount = order.order.amount;
   req.trigger_condition = EncodeTriggerCondition(order.trigger.comparison);
   req.trigger_value_type = EncodeTriggerValueType(order.trigger.triggerBasis);
-  req.trigger_value = FormatInstPricePlain(order.trigger.triggerPrice, order.order.key.instId);
+  req.trigger_value = business::InstPricePlain(order.trigger.triggerPrice, order.order.key.instId);
   const int outcome = Run(tx::AddServerCondOrder, rsp, req, 0, mode, "添加服务器条件单");
   if (outcome == 0) NotifyServerCondOrders();
   return outcome;

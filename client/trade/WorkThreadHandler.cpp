@@ -1,3 +1,5 @@
+#include "client/trade/BusinessServices.h"
+#include "client/trade/TradeCodes.h"
 #include "client/trade/WorkThreadHandler.h"
 
 #include <chrono>
@@ -5,10 +7,6 @@
 
 #include <windows.h>
 
-#include "client/business/CodeTexts.h"
-#include "client/business/PreOrderMgr.h"
-#include "client/business/PriceText.h"
-#include "client/business/QuoteCache.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/winuser.h"
@@ -67,7 +65,7 @@ void CWorkThreadHandler::QueueSound(const std::string& name) {
 }
 
 bool CWorkThreadHandler::QueueSendPreOrder(int id) {
-  if (!CPreOrderMgr::Instance().ClaimForTrigger(id)) return false;
+  if (!business::ClaimForTrigger(id)) return false;
   ActionPara action;
   action.kind = kSendPreOrderKind;
   action.id = id;
@@ -102,7 +100,7 @@ void CWorkThreadHandler::ProcessActions(std::deque<ActionPara>& batch) {
 
 void CWorkThreadHandler::OnDropped(std::deque<ActionPara>& dropped) {
   for (const ActionPara& action : dropped)
-    if (action.kind == kSendPreOrderKind && CPreOrderMgr::Instance().ReleaseClaim(action.id))
+    if (action.kind == kSendPreOrderKind && business::ReleaseClaim(action.id))
       TradeLog("CWorkThreadHandler::OnDropped", "预埋单ID:%d未发送，工作线程已停止，恢复为未发送", action.id);
   dropped.clear();
 }
@@ -119,27 +117,26 @@ void CWorkThreadHandler::PlayFeedback(const std::string& name) {
 
 void CWorkThreadHandler::Refused(const PreOrderInfo& order, const std::string& reason) {
   // Back to waiting, with the store's back-off for every trigger.
-  const bool first = CPreOrderMgr::Instance().OnSendRefused(order.id);
+  const bool first = business::OnSendRefused(order.id);
   TradeLog("CWorkThreadHandler::SendOrder", "%s, %s", kSendFailedTitle, reason.c_str());
   if (first) AddSendFailedTip("\t" + reason + "\r\n");
 }
 
 bool CWorkThreadHandler::SendOrder(int id, bool manual) {
-  CPreOrderMgr& mgr = CPreOrderMgr::Instance();
-  if (manual && !mgr.ClaimPreOrder(id)) {
+  if (manual && !business::ClaimPreOrder(id)) {
     AddSendFailedTip("当前项不处于未发送状态!");
     return false;
   }
   PreOrderInfo order;
   // Sent only from the claimed state: one frozen or revoked since is left.
-  if (!mgr.FindPreOrder(order, id) || order.state != kStateSending) return false;
-  if (!manual) mgr.GetStopOrderToSend(order, id);
+  if (!business::FindPreOrder(order, id) || order.state != kStateSending) return false;
+  if (!manual) business::StopOrderToSend(order, id);
 
   OrderParam& o = order.order;
-  if (!SkipsPriceLimits(o) && CQuoteCache::Instance().GetPriceLimitState(o.price, o.key) < 0) {
-    const std::string price = FormatInstPrice(o.price, o.key.instId);
+  if (!SkipsPriceLimits(o) && business::PriceLimitState(o.price, o.key) < 0) {
+    const std::string price = business::InstPrice(o.price, o.key.instId);
     if (manual) {
-      mgr.SetPreOrderState(id, kStateWaiting);
+      business::SetPreOrderState(id, kStateWaiting);
       char body[256];
       std::snprintf(body, sizeof body, "\t报单价格不在涨跌范围之内! \r\n报单价格:%s\r\n预埋单ID:%d", price.c_str(), id);
       AddSendFailedTip(body);
@@ -155,15 +152,16 @@ bool CWorkThreadHandler::SendOrder(int id, bool manual) {
   const bool showSuccess = config.m_TipsAndFeedBackOrderSucceed != 0;
   const bool showFailure = manual ? config.m_TipsAndFeedBackOrderFail != 0 : true;
   const int mode = TwoFlagsToIndex(showSuccess, showFailure);
-  o.preOrderId = FormatInt(id);
+  o.preOrderId = std::to_string(id);
   RspPlaceOrder rsp;
   const int outcome = CTradeHandler::Instance().PlaceOrder(rsp, o, mode);
   if (outcome != 0 && !manual && rsp.rsp_code == kRefusedCode) {
-    Refused(order, "预埋单ID:" + FormatInt(id) + "," + rsp.rsp_msg);
+    Refused(order, "预埋单ID:" + std::to_string(id) + "," + rsp.rsp_msg);
     return false;
   }
-  mgr.SetPreOrderState(id, outcome == 0 ? kStateSent : kStateFailed);
-  mgr.NotifyPreOrderChange(id, kPreOrderSentValue);
-  if (outcome == 0 && (order.kind == kStopLossKind || order.kind == kTakeProfitKind)) mgr.RemoveSiblingStopOrder(order);
+  business::SetPreOrderState(id, outcome == 0 ? kStateSent : kStateFailed);
+  business::NotifyPreOrderChange(id, kPreOrderSentValue);
+  if (outcome == 0 && (order.kind == kStopLossKind || order.kind == kTakeProfitKind))
+    business::RemoveSiblingStopOrder(order);
   return outcome == 0;
 }

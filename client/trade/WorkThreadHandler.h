@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
-#include "client/business/PreOrderInfo.h"
-#include "client/trade/ActionPara.h"
+#include "client/trade/PreOrderInfo.h"
+#include "client/foundation/ActionPara.h"
 #include "client/trade/ActionQueueThread.h"
 
 template <class Action>

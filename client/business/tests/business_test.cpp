@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/business/CodeTexts.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/foundation/LanguageMgr.h"
 
 namespace {
@@ -186,8 +186,8 @@ TEST(CodeTextsTest, IdCardNumbers) {
 #include <stdlib.h>
 
 #include "client/business/FareMgr.h"
-#include "client/business/HisMatchNo.h"
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/HisMatchNo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/IniSection.h"

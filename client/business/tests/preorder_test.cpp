@@ -22,7 +22,7 @@
 #include "client/business/QuoteCache.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "utility/VeltraTimer.h"
 #include "support.h"
 
@@ -627,7 +627,7 @@ TEST(PreOrderTexts, ConditionPriceStateAndDescription) {
 #include <thread>
 #include <vector>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/business/PreOrderRecords.h"
 #include "support.h"
 

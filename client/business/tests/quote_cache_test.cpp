@@ -11,7 +11,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Base64Coder.h"
 #include "client/foundation/ConfigMgr.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "support.h"
 
 namespace {

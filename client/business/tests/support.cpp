@@ -8,12 +8,19 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "client/business/BusinessGlobals.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/MyLog.h"
 #include "client/trade/TradeHandler.h"
 
 extern char** environ;
+
+// As the program does at start, the business data gives the trade handling
+// its services before any test runs.
+namespace {
+const bool g_businessServicesInstalled = (InstallBusinessServices(), true);
+}  // namespace
 
 namespace businesstest {
 

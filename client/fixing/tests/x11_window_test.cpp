@@ -11,6 +11,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/fixing/FPTradeDlg.h"
 #include "client/fixing/FixingResource.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "fixture.h"
 #include "platform/present.h"

@@ -16,7 +16,7 @@
 #include "../PeerMessages.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellDialogs.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "support.h"
 #include "wnd_fixture.h"
 

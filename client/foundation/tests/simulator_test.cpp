@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "../ConfigMgr.h"
 #include "../Simulator.h"
@@ -166,61 +168,16 @@ TEST_F(SimFixture, ProviderThreadReplaysUntilEnded) {
   EXPECT_TRUE(p.IsStopRequested());
 }
 
-TEST(SimOrders, BroadcastsFromTheOrderAndMatchRecords) {
-  std::vector<SimBroadcast> got;
-  CSimulator::SetSink([&got](const SimBroadcast& b) { got.push_back(b); });
-  OrderRecord o;
-  o.key = InstKey("Au(T+D)");
-  o.tradeType.Set(2, 4);
-  o.price = 412.5;
-  o.amount = 3;
-  o.orderNo = "10001";
-  o.localOrderNo = "L1";
-  o.remainAmount = 3;
-  o.status = "1";
-  o.applyTime = "101010";
-  RspHeader rsp;
-  rsp.rsp_msg = "报入二级系统成功";
-  rsp.rsp_code = "RSP000000";
-  CSimulator::NotifyOrder(o, rsp);
-  CSimulator::NotifyCancel(o);
-  MatchRecord m;
-  m.key = InstKey("Ag(T+D)");
-  m.tradeType.Set(1, 9);
-  m.price = 4000;
-  m.amount = 2;
-  m.matchNo = "30001";
-  m.matchTime = "101011";
-  CSimulator::NotifyMatch(m);
-  CSimulator::SetSink(nullptr);
-
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].handler, BroadcastOp::onDeferOrder);
-  const std::map<std::string, std::string> order = {
-      {"buyOrSell", "s"},    {"offSetFlag", "1"},  {"instID", "Au(T+D)"},          {"price", "412.50000000"},
-      {"amount", "3"},       {"orderNo", "10001"}, {"localOrderNo", "L1"},         {"applyTime", "101010"},
-      {"remainAmount", "3"}, {"status", "1"},      {"RspMsg", "报入二级系统成功"}, {"RspCode", "RSP000000"}};
-  EXPECT_EQ(got[0].fields, order);
-  EXPECT_EQ(got[1].handler, BroadcastOp::onDeferOrderCancel);
-  EXPECT_EQ(got[1].fields,
-            (std::map<std::string, std::string>{{"instID", "Au(T+D)"}, {"orderNo", "10001"}, {"localOrderNo", "L1"}}));
-  EXPECT_EQ(got[2].handler, BroadcastOp::onDeferDeliveryAppMatch);
-  EXPECT_EQ(got[2].fields["middleFlag"], "1");
-  EXPECT_EQ(got[2].fields.count("offsetFlag"), 0u);
-  EXPECT_EQ(got[2].fields["matchNo"], "30001");
-  EXPECT_EQ(got[2].fields["price"], "4000.00000000");
-}
-
-#include "client/trade/SimOrderPath.h"
-
-// The offline start runs the replay and the simulated order path with fresh
-// serial generators; the end of the main dialog stops both.
-TEST_F(SimFixture, StartRunsReplayAndOrderPathUntilStopAll) {
+// The offline start runs the replay and the order path that the trade
+// handling installed; StopAll ends both.
+TEST_F(SimFixture, StartRunsReplayAndInstalledOrderPathUntilStopAll) {
+  std::vector<std::string> calls;
+  CSimulator::SetOrderPath([&calls] { calls.push_back("start"); }, [&calls] { calls.push_back("end"); });
   CSimulator::Start();
   EXPECT_TRUE(CSimBrcProvider::Instance().IsWorking());
-  EXPECT_TRUE(COrderHandlerSim::Instance().IsWorking());
-  EXPECT_EQ(COrderHandlerSim::Instance().NextSerial(2), "30001");
+  EXPECT_EQ(calls, std::vector<std::string>{"start"});
   CSimulator::StopAll();
   EXPECT_FALSE(CSimBrcProvider::Instance().IsWorking());
-  EXPECT_FALSE(COrderHandlerSim::Instance().IsWorking());
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "end"}));
+  CSimulator::SetOrderPath(nullptr, nullptr);
 }

@@ -431,7 +431,7 @@ TEST(LanguageTables, RowsAndDefaults) {
 
 #include "client/business/FareAmounts.h"
 #include "client/shell/FileDownloader.h"
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 
 namespace {
 

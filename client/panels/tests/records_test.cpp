@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "client/business/PreOrderInfo.h"
+#include "client/trade/PreOrderInfo.h"
 #include "client/business/QuoteCache.h"
 #include "client/trade/BroadcastRecords.h"
 

@@ -12,7 +12,7 @@
 #include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 #include "client/controls/ListControl.h"
 #include "client/messages/MsgOrder.h"
 

@@ -23,6 +23,7 @@
 #include "client/pledge/ImpawnDlg.h"
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeLists.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"

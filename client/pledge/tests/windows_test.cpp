@@ -30,6 +30,7 @@
 #include "client/pledge/PledgeInstall.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"

@@ -15,6 +15,7 @@
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/services/AccountInstall.h"
 #include "client/services/MoneyInstall.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/tests/support.h"

@@ -17,6 +17,7 @@
 #include "client/services/CustomerInstall.h"
 #include "client/services/MoneyInstall.h"
 #include "client/services/tests/support.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"

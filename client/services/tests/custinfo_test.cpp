@@ -18,6 +18,7 @@
 #include "client/services/ThirdPartyInstDlg.h"
 #include "client/services/UserManageDlg.h"
 #include "client/services/UserPermissionDlg.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/services/tests/support.h"
 #include "client/shell/tests/support.h"

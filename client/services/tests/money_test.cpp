@@ -16,6 +16,7 @@
 #include "client/services/MoneyResource.h"
 #include "client/services/PhoneCodeRequester.h"
 #include "client/services/TransferFundDlg.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"

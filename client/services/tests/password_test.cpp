@@ -14,6 +14,7 @@
 #include "client/services/ModifyLoginFundsPwdDlg.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/PasswordRules.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"

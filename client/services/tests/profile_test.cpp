@@ -18,6 +18,7 @@
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/services/RiskResultDlg.h"
 #include "client/services/UserInfoDlg.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/foundation/MessageBoxSeam.h"

@@ -16,6 +16,7 @@
 #include "client/services/MoneyInstall.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetFundPwdDlg.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"

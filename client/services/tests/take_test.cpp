@@ -18,6 +18,7 @@
 #include "client/services/MoneyResource.h"
 #include "client/services/TakeGoodDlg.h"
 #include "client/services/TakeRules.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"

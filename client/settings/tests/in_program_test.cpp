@@ -17,6 +17,7 @@
 #include "client/settings/OptionSettingDlg.h"
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"

@@ -23,6 +23,7 @@
 #include "client/panels/BriskBuyDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/CommHandler.h"

@@ -16,6 +16,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/ScrollPanelDlg.h"
 #include "client/foundation/MessageBoxSeam.h"

@@ -23,6 +23,7 @@
 #include "client/panels/TradeStateDlg.h"
 #include "client/panels/ServerDataDlg.h"
 #include "client/panels/BroadcastReplayDlg.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastHandler.h"

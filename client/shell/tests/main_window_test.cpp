@@ -39,6 +39,8 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/shell/CommandWindows.h"
+#include "client/controls/SchemeLink.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/InputHooks.h"
 #include "client/shell/LockScreenDlg.h"

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/business/BusinessGlobals.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -26,6 +28,13 @@
 #include "client/trade/TradeHandler.h"
 
 extern char** environ;
+
+// As the program does at start, the business data gives the trade handling
+// its services and the panels give the main window its panels before any
+// test runs.
+namespace {
+const bool g_servicesInstalled = (InstallBusinessServices(), InstallMainPanelSet(), true);
+}  // namespace
 
 using namespace testsupport;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/foundation/ConfigMgr.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/StatusBars.h"
 #include "platform/present.h"

@@ -3,7 +3,7 @@
 // the tips, the sounds and the windows.
 #include <gtest/gtest.h>
 
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/tests/fill.h"
 #include "client/foundation/AppContext.h"
@@ -11,7 +11,7 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
 #include "client/trade/BroadcastHandler.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/DelayReqHandler.h"
 #include "platform/user_test.h"
 #include "support.h"

@@ -9,7 +9,7 @@
 
 #include "client/business/tests/fill.h"
 #include "client/foundation/AppContext.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
 #include "support.h"

@@ -9,7 +9,7 @@
 #include "client/business/CodeTexts.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/trade/BroadcastHandler.h"
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 #include "client/trade/TradeHandler.h"
 #include "support.h"
 

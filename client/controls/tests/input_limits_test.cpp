@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "client/business/InputLimits.h"
+#include "client/controls/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/business/tests/fill.h"

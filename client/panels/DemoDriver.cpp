@@ -1,4 +1,4 @@
-#include "client/shell/DemoDriver.h"
+#include "client/panels/DemoDriver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "client/controls/DragMgr.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
+#include "client/panels/MainPanelSet.h"
 #include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 class CLimitInputEdit;
 class CScrollEditEx;

@@ -1,4 +1,4 @@
-#include "client/business/HisMatchNo.h"
+#include "client/trade/HisMatchNo.h"
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"

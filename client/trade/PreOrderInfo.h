@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 // What fires a pre-order of kinds 0, 1, 2 and 6 and how its price is made;
 // kind 5 uses only triggerTime.

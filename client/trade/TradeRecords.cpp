@@ -1,4 +1,4 @@
-#include "client/business/TradeRecords.h"
+#include "client/trade/TradeRecords.h"
 
 int DoubleSign(double value) {
   if (value > 0.000001) return 1;

@@ -1,4 +1,4 @@
-#include "client/shell/TestQueryRunner.h"
+#include "client/queries/TestQueryRunner.h"
 
 #include "client/panels/TestDlg.h"
 #include "client/queries/ModeQueryDlg.h"

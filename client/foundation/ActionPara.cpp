@@ -1,4 +1,4 @@
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 
 std::string ActionPara::GetFlag(const std::string& key) const {
   auto it = flags.find(key);

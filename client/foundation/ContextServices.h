@@ -6,12 +6,13 @@
 // after-login start (InstallTradeServices). Before that, and in the tests of
 // the folders below it, the calls are answered as by a client without a
 // trading connection: the query fails (a test can set the answer), there is
-// no thread to end, and the queue keeps what it was given for a test to read.
+// no thread to end (the simulated order path is ended through the
+// simulator), and the queue keeps what it was given for a test to read.
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "client/trade/ActionPara.h"
+#include "client/foundation/ActionPara.h"
 
 // The fields of the customer-information answer (transaction 2012) that the
 // context keeps.

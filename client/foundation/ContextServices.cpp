@@ -1,8 +1,8 @@
-#include "client/trade/ContextServices.h"
+#include "client/foundation/ContextServices.h"
 
 #include <mutex>
 
-#include "client/trade/SimOrderPath.h"
+#include "client/foundation/Simulator.h"
 
 namespace {
 std::mutex g_lock;
@@ -61,7 +61,7 @@ void EndDelayReqThread() {
 }
 void EndSimOrderThread() {
   if (const auto end = Installed(&TradeServiceHooks::endSimOrder)) end();
-  else COrderHandlerSim::Instance().EndThread();
+  else CSimulator::StopOrderPath();
   Ended("simorder");
 }
 void EndSimBroadcastReceiver() {
