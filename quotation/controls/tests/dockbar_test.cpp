@@ -192,7 +192,9 @@ TEST(DockBars, ADragStopsTheStatusPanelAtItsMinimum) {
     }
     CPoint edge(200, 2);
     status->ClientToScreen(&edge);
-    if (c.content) EXPECT_EQ(::WindowFromPoint(edge), status->m_pContent->m_hWnd);
+    if (c.content) {
+      EXPECT_EQ(::WindowFromPoint(edge), status->m_pContent->m_hWnd);
+    }
     t::MouseDown(edge.x, edge.y);
     t::MouseMove(edge.x, edge.y + c.dy / 2);
     t::MouseMove(edge.x, edge.y + c.dy);
@@ -262,7 +264,9 @@ TEST(DockBars, KeysGoToThePageViewButUpAndDownStay) {
     page.keys.clear();
     MSG msg{right->m_hWnd, c.message, c.key, 0};
     const BOOL handled = right->PreTranslateMessage(&msg);
-    if (c.handed) EXPECT_TRUE(handled) << c.key;
+    if (c.handed) {
+      EXPECT_TRUE(handled) << c.key;
+    }
     EXPECT_EQ(page.keys.size(), c.handed ? 1u : 0u) << c.key;
   }
 }
