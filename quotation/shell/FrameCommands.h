@@ -179,4 +179,16 @@ int GetMarketMenuId(int base, int marketType);
 // Always 1: every market is open to the user.
 int CheckMarketRight(int marketType, int reserved = 0);
 
+// The last kind report of a market class, which the main frame keeps, and
+// the status window's last kind index of a market: the place of that
+// report's kind among the kinds of the class's markets (-1 for none, and
+// for a command no kind has any more).
+void RememberLastKindCommand(uint16_t marketClass, int commandId);
+int LastKindCommand(uint16_t marketClass);
+int LastKindIndexOf(uint16_t marketClass);
+// A kind report the frame opened is remembered for its market's class;
+// false for a command of no kind.
+bool RememberKindReport(int commandId);
+void ForgetLastKindCommands();
+
 }  // namespace qshell

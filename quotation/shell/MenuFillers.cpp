@@ -3,6 +3,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/HongKongData.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
@@ -129,6 +130,35 @@ void FillMarketClassMenu(CCmdUI* cmd) {
   }
   cmd->m_nIndex += static_cast<UINT>(added > 0 ? added - 1 : 0);
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+void FillHKIndexMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 0 && menu->DeleteMenu(0, MF_BYPOSITION)) {
+  }
+  const HKIndexPage page = GetHKIndexPage();
+  int added = 0;
+  if (page.start >= 0 && page.size > 0)
+    for (int at = page.start; at < static_cast<int>(page.indexes.size()) && added < page.size; ++at) {
+      if (FirstHKIndexCommand + static_cast<UINT>(added) > LastHKIndexCommand) break;
+      CString name = page.indexes[static_cast<size_t>(at)]->GetName();
+      name.Trim();
+      menu->AppendMenu(MF_STRING, FirstHKIndexCommand + static_cast<UINT>(added), name);
+      ++added;
+    }
+  if (added == 0) menu->AppendMenu(MF_STRING, HKIndexPlaceholder, "无");
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount()) - 1;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+StockUserInfo* HKIndexOfCommand(UINT id) {
+  if (id < FirstHKIndexCommand || id > LastHKIndexCommand) return nullptr;
+  const HKIndexPage page = GetHKIndexPage();
+  const int offset = static_cast<int>(id - FirstHKIndexCommand);
+  if (page.start < 0 || page.size <= 0 || offset >= page.size) return nullptr;
+  const int at = page.start + offset;
+  return at < static_cast<int>(page.indexes.size()) ? page.indexes[static_cast<size_t>(at)] : nullptr;
 }
 
 void FillBlockMenu(CCmdUI* cmd, const CString& shownBlock) {

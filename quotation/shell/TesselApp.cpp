@@ -507,6 +507,12 @@ BOOL CTesselApp::InitInstance() {
       ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
+    // once the session listed its instruments the page frames refresh in
+    // turn; what comes once it is priced counts as pushed prices
+    const auto state = m_link->GetState();
+    if (state == qshell::CQuoteLink::State::Priced) ++m_pushes;
+    if (!m_refreshPassed && (state == qshell::CQuoteLink::State::Listed || state == qshell::CQuoteLink::State::Priced))
+      m_refreshPassed = qshell::StartFrameRefresh(m_frame);
     for (qshell::CPageStandIn* page : m_pages)
       if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
     FeedStatusTicker();
@@ -557,8 +563,6 @@ BOOL CTesselApp::InitInstance() {
   // about).
   const char* charts = getenv("QUOTATION_CHARTS");
   if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
-
-  m_page->StartRefreshTimer();
 
   // A page file named on the command line opens in front of the first
   // page, through the document manager as File Open does.
@@ -802,8 +806,11 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
 }
 
 void CTesselApp::FinishDemonstration() {
-  // Once the prices came and the frame timer refreshed the page.
-  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished) return;
+  // Once the demonstration started, the prices came and the frame timer
+  // refreshed the page.
+  if (m_screenshot.empty() || !m_linkChanged || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) ||
+      m_finished)
+    return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
   ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
@@ -836,12 +843,15 @@ void CTesselApp::StartDemonstration() {
       printf("Quotation: history of %s, %d days, last %d close %d\n", m_link->PageInstrument().c_str(),
              int(m_link->History().size()), m_link->History().back().date, m_link->History().back().close);
     }
-    if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
+    if (m_pushes >= PushesBeforeShot && !m_pricesShown) {
+      m_pricesShown = true;
       printf("Quotation: prices pushed\n");
       FinishDemonstration();
     }
   };
   m_linkChanged = changed;
+  // what came while start-up still ran (the tip of the day's own loop)
+  changed();
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/user_test.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
+#include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -375,6 +376,16 @@ TEST_F(ChildFrameTest, AFrameGivenNoViewClassCarriesTheRightPanelAndOneMadeWithA
   plain->ScreenToClient(&panel);
   EXPECT_EQ(client.right, panel.right);
   EXPECT_EQ(226, panel.Width());
+  // the frame's right panel requests go to the bar: hide, show, toggle
+  frame_->ShowWindow(SW_SHOW);
+  EXPECT_EQ(0, plain->ShowRightPanel(0));
+  EXPECT_FALSE(bar->IsShown());
+  EXPECT_EQ(0, plain->ShowRightPanel(0)) << "hidden already";
+  EXPECT_EQ(1, plain->ShowRightPanel(1));
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_EQ(0, plain->ShowRightPanel(2));
+  EXPECT_EQ(1, plain->ShowRightPanel(2));
+  EXPECT_EQ(1, plain->RightPanelState());
   // a frame made with a view class takes the panel only when the page views say so
   int asked = 0;
   PageViewServices views;
@@ -571,61 +582,79 @@ TEST_F(ChildFrameTest, TheLastPageCannotCloseAndTheSaveQuestionNeedsBothTexts) {
   EXPECT_EQ(std::vector<std::string>{"是否保存该页面？"}, boxes_);
 }
 
-TEST_F(ChildFrameTest, TheRefreshTimerPassesFromFrameToFrame) {
+// The refresh passes over the page frames in turn, each one once, and ends
+// after the last; a frame that closes while it holds the timer hands it to
+// the next one, and a refresh that closes its own frame does too.
+TEST_F(ChildFrameTest, TheRefreshTimerPassesOnceOverTheFramesInTurn) {
   CChildFrame* frames[] = {AddFrame("一"), AddFrame("二"), AddFrame("三")};
-  frames[0]->StartRefreshTimer();
-  const DWORD deadline = ::GetTickCount() + 10000;
-  MSG msg;
-  while (::GetTickCount() < deadline &&
-         !(frames[0]->RefreshCount() >= 1 && frames[1]->RefreshCount() >= 1 && frames[2]->RefreshCount() >= 1)) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  for (CChildFrame* frame : frames) EXPECT_GE(frame->RefreshCount(), 1);
-  // the frame that holds the timer closes: the others go on refreshing
-  CChildFrame* holder = nullptr;
+  std::vector<CQVChildFrame*> order;
+  CQVChildFrame* closeFirst = nullptr;
+  bool closing = false;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.refreshData = [&](CQVChildFrame* frame) {
+    order.push_back(frame);
+    if (closing && order.size() == 1) {
+      closeFirst = frame;
+      ::SendMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    }
+  };
+  SetFrameHooks(hooks);
+  auto pass = [&](size_t count) {
+    const DWORD deadline = ::GetTickCount() + 10000;
+    MSG msg;
+    while (::GetTickCount() < deadline && order.size() < count) {
+      if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+      ::DispatchMessage(&msg);
+    }
+  };
+  auto holders = [&] {
+    int count = 0;
+    HWND client = frame_->m_hWndMDIClient;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        count += frame->HoldsRefreshTimer() ? 1 : 0;
+    return count;
+  };
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  EXPECT_EQ(1, holders());
+  pass(3);
+  ASSERT_EQ(3u, order.size());
+  for (CChildFrame* frame : frames) EXPECT_EQ(1, std::count(order.begin(), order.end(), frame));
+  EXPECT_EQ(0, holders()) << "the pass ended after the last frame";
+
+  // the holder closes before its refresh: the pass goes on with the others
+  order.clear();
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  CQVChildFrame* holder = nullptr;
   for (CChildFrame* frame : frames)
     if (frame->HoldsRefreshTimer()) holder = frame;
   ASSERT_NE(nullptr, holder);
-  std::vector<CChildFrame*> others;
-  for (CChildFrame* frame : frames)
-    if (frame != holder) others.push_back(frame);
-  const int counts[2] = {others[0]->RefreshCount(), others[1]->RefreshCount()};
   ::SendMessage(holder->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  const DWORD later = ::GetTickCount() + 10000;
-  while (::GetTickCount() < later &&
-         !(others[0]->RefreshCount() > counts[0] && others[1]->RefreshCount() > counts[1])) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  EXPECT_GT(others[0]->RefreshCount(), counts[0]);
-  EXPECT_GT(others[1]->RefreshCount(), counts[1]);
+  pass(2);
+  ASSERT_EQ(2u, order.size());
+  EXPECT_EQ(order.end(), std::find(order.begin(), order.end(), holder));
+  EXPECT_NE(order[0], order[1]);
+  EXPECT_EQ(0, holders());
+
+  // a refresh that closes its own frame: the pass goes on too
+  AddFrame("四");
+  order.clear();
+  closing = true;
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  pass(3);
+  ASSERT_EQ(3u, order.size());
+  EXPECT_NE(order[1], order[2]);
+  EXPECT_EQ(order.end(), std::find(order.begin() + 1, order.end(), closeFirst));
+  EXPECT_EQ(0, holders());
+
   // while the page data is not loaded nothing refreshes
   SetPageLoading(false);
-  const int before = others[0]->RefreshCount();
-  others[0]->RefreshData();
-  EXPECT_EQ(before, others[0]->RefreshCount());
+  CQVChildFrame* any = order[1];
+  const int before = any->RefreshCount();
+  any->RefreshData();
+  EXPECT_EQ(before, any->RefreshCount());
   SetPageLoading(true);
-}
-
-TEST_F(ChildFrameTest, ARefreshThatClosesItsOwnFrameHandsTheTimerOn) {
-  CChildFrame* first = AddFrame("一");
-  CChildFrame* second = AddFrame("二");
-  HWND firstWindow = first->GetSafeHwnd();
-  FrameHooks hooks = GetFrameHooks();
-  hooks.refreshData = [&](CQVChildFrame* frame) {
-    if (::IsWindow(firstWindow) && frame == first) ::SendMessage(firstWindow, WM_CLOSE, 0, 0);
-  };
-  SetFrameHooks(hooks);
-  first->StartRefreshTimer();
-  const DWORD deadline = ::GetTickCount() + 10000;
-  MSG msg;
-  while (::GetTickCount() < deadline && second->RefreshCount() < 1) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  EXPECT_FALSE(::IsWindow(firstWindow));
-  EXPECT_GE(second->RefreshCount(), 1);
+  EXPECT_FALSE(StartFrameRefresh(nullptr));
 }
 
 // The split page frame leaves creation, sizing, painting and the right
@@ -685,6 +714,49 @@ TEST_F(ChildFrameTest, TheSplitFrameLeavesItsWorkToItsPagesButKeepsTheFramesTime
   ::SendMessage(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(nullptr, FindOpenPage("分割"));
+}
+
+// The room of a floating window: the main window less its sizing frame,
+// the first docked bar on its side (top when it names none), the second on
+// its own side unless the first sits there, and a shown status bar with
+// one and a half frame heights.
+TEST(FloatingWorkAreaTest, TheFrameAndTheDockedBarsAreTakenOff) {
+  const CRect main(0, 0, 1000, 800);
+  const DockedBarPlace left{CRect(0, 0, 40, 800), 0x1000}, left2{CRect(0, 0, 60, 800), 0x1000},
+      right{CRect(0, 0, 70, 800), 0x4000}, top{CRect(0, 0, 1000, 30), 0x2000}, bottom{CRect(0, 0, 1000, 25), 0x8000},
+      none{CRect(0, 0, 50, 50), 0};
+  const CRect status(0, 0, 1000, 20);
+  struct Case {
+    const DockedBarPlace *first, *second;
+    const CRect* status;
+    CRect expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, CRect(4, 0, 996, 800)}, {&left, nullptr, nullptr, CRect(44, 0, 996, 800)},
+      {&right, nullptr, nullptr, CRect(4, 0, 926, 800)},  {&none, nullptr, nullptr, CRect(4, 50, 996, 800)},
+      {&left, &top, nullptr, CRect(44, 30, 996, 800)},    {&left, &left2, nullptr, CRect(44, 0, 996, 800)},
+      {&left, &none, nullptr, CRect(44, 0, 996, 800)},    {nullptr, nullptr, &status, CRect(4, 0, 996, 774)},
+      {&bottom, &top, &status, CRect(4, 30, 996, 749)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, FloatingWorkArea(main, 4, 4, c.first, c.second, c.status))
+        << c.expected.left << "," << c.expected.top << "," << c.expected.right << "," << c.expected.bottom;
+  CRect area;
+  CWinApp* app = AfxGetApp();
+  CWnd* before = app ? app->m_pMainWnd : nullptr;
+  if (app) app->m_pMainWnd = nullptr;
+  EXPECT_FALSE(GetFloatingWorkArea(area)) << "no main window";
+  if (app) app->m_pMainWnd = before;
+  // a page's box flag comes from the page views; on without them
+  EXPECT_EQ(1, IsPaneBoxEnabled(nullptr));
+  const FramePaneServices saved = InstalledFramePanes();
+  FramePaneServices panes;
+  panes.boxFlag = [](CQVView*) { return 0; };
+  InstallFramePanes(panes);
+  auto* someone = reinterpret_cast<CQVView*>(&panes);
+  EXPECT_EQ(0, IsPaneBoxEnabled(someone));
+  EXPECT_EQ(1, IsPaneBoxEnabled(nullptr));
+  InstallFramePanes(saved);
+  EXPECT_EQ(1, IsPaneBoxEnabled(someone));
 }
 
 TEST(FramePlacementTest, PlacementsOffTheScreenClassComeBack) {
@@ -1521,6 +1593,51 @@ TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
             host_.calls);
 }
 
+// A market's quote report opens the kind last opened of its class: the
+// main frame remembers each class's last kind report (the quote reports'
+// own and any kind report the frame opened) and the status window gives
+// its place among the market's kinds; a command no kind has any more
+// opens the first kind again.
+TEST_F(CommandTableTest, AMarketsQuoteReportReopensItsLastKind) {
+  Install({Market("期货", 0x4000, {{0x4001, 1}, {0x4002, 1}, {0x4003, 1}}),
+           Market("外汇", 0x8100, {{0x8101, 1}, {0x8102, 1}})});
+  ForgetLastKindCommands();
+  struct KindHost : RecordingHost {
+    void RememberKindCommand(uint16_t marketClass, int id) override { RememberLastKindCommand(marketClass, id); }
+    int LastKindIndex(uint16_t market) override { return LastKindIndexOf(market); }
+  } host;
+  CQVBourseInfo* futures = FindBourseExactly(0x4000);
+  CQVBourseInfo* forex = FindBourseExactly(0x8100);
+  ASSERT_TRUE(futures && forex);
+  auto report = [](const CQVBourseInfo* market, int kind) {
+    return std::vector<std::string>{"report " + std::to_string(market->kindCommandIds[kind])};
+  };
+  EXPECT_EQ(-1, LastKindIndexOf(FuturesMarket));
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 0), host.calls);
+  EXPECT_EQ(int(futures->kindCommandIds[0]), LastKindCommand(FuturesMarket));
+  // the third futures kind opened from its menu: the futures report reopens it
+  EXPECT_TRUE(RememberKindReport(int(futures->kindCommandIds[2])));
+  EXPECT_EQ(2, LastKindIndexOf(FuturesMarket));
+  host.calls.clear();
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 2), host.calls);
+  // forex keeps its own
+  host.calls.clear();
+  EXPECT_TRUE(RememberKindReport(int(forex->kindCommandIds[1])));
+  DispatchMenuCommand(host, 28768);
+  EXPECT_EQ(report(forex, 1), host.calls);
+  EXPECT_EQ(2, LastKindIndexOf(FuturesMarket));
+  // no kind of that command: nothing remembered; a stale command opens the first kind
+  EXPECT_FALSE(RememberKindReport(1));
+  RememberLastKindCommand(FuturesMarket, 99999);
+  EXPECT_EQ(-1, LastKindIndexOf(FuturesMarket));
+  host.calls.clear();
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 0), host.calls);
+  ForgetLastKindCommands();
+}
+
 TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
   struct Case {
     UINT id;
@@ -1665,6 +1782,69 @@ TEST_F(CommandTableTest, SmallGlobalsAndPagePositions) {
 }
 
 // ---- the fillers
+
+// The Hong Kong index pop-up: "无" without the index bourse, else its
+// indexes from 40831; a chosen index goes to the frame as a dragged code.
+TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheChoiceOn) {
+  auto fill = [](CMenu& menu, UINT id) {
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = id;
+    cmd.m_nIndex = 0;
+    FillHKIndexMenu(&cmd);
+    std::vector<std::pair<UINT, std::string>> items;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+      items.push_back({menu.GetMenuItemID(i), std::string(text.GetString())});
+    }
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+    return items;
+  };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 40821, "旧");
+  menu.AppendMenu(MF_STRING, HKIndexPlaceholder, "无");
+  EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{HKIndexPlaceholder, "无"}}), fill(menu, HKIndexPlaceholder));
+  EXPECT_EQ(nullptr, HKIndexOfCommand(FirstHKIndexCommand));
+
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  const std::string answer = InitAnswer({EncodeMarket(Market("港指", 0x2300, {{0x2301, 2}}))});
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  ASSERT_EQ(InitStatusDone, status);
+  const auto items = fill(menu, HKIndexPlaceholder);
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ(FirstHKIndexCommand, items[0].first);
+  EXPECT_EQ(FirstHKIndexCommand + 1, items[1].first);
+  EXPECT_EQ("名称", items[1].second);
+  EXPECT_EQ(2u, fill(menu, FirstHKIndexCommand).size()) << "filled again when it opens again";
+  StockUserInfo* second = HKIndexOfCommand(FirstHKIndexCommand + 1);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(nullptr, HKIndexOfCommand(FirstHKIndexCommand + 2)) << "beyond the page";
+
+  struct DragFrame : CChildFrame {
+    std::vector<std::pair<int, std::string>> drags;
+    LRESULT OnCompileDragData(WPARAM action, LPARAM record) override {
+      const CodeInfo code = DragRecordCode(*reinterpret_cast<CompileDragData*>(record));
+      drags.push_back({int(action), std::string(code.code, strnlen(code.code, sizeof code.code))});
+      return 0;
+    }
+  };
+  auto* frame = new DragFrame;
+  FramePage record;
+  record.name = "港股";
+  ASSERT_TRUE(frame->CreatePageFrame(frame_, record));
+  frame->SendMessage(WM_COMMAND, FirstHKIndexCommand + 1);
+  frame->SendMessage(WM_COMMAND, FirstHKIndexCommand + 5);  // no such index: nothing
+  const std::string code(second->codeInfo.code, strnlen(second->codeInfo.code, sizeof second->codeInfo.code));
+  EXPECT_EQ((std::vector<std::pair<int, std::string>>{{DragAction::ShowCode, code}}), frame->drags);
+  FreeAllBourseInfo();
+}
 
 TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   InitDataServices services;
@@ -1981,13 +2161,25 @@ TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
   struct MenuFrame : CChildFrame {
     explicit MenuFrame(int id) { m_nToolBarId = id; }
   };
-  for (auto [id, result] : {std::pair{26033, 1}, {26019, 0}}) {
+  // every view class's toolbar id names a context menu of the program
+  const int menus = shown;
+  for (auto [id, result] : {std::pair{26033, 1},
+                            {26019, 1},
+                            {26020, 1},
+                            {26021, 1},
+                            {26022, 1},
+                            {26023, 1},
+                            {26024, 1},
+                            {26031, 1},
+                            {26043, 1},
+                            {26099, 0}}) {
     auto* other = new MenuFrame(id);
     FramePage record;
     record.name = "菜单" + CString(std::to_string(id).c_str());
     ASSERT_TRUE(other->CreatePageFrame(frame_, record));
     EXPECT_EQ(result, other->ShowContextMenu()) << id;
   }
+  EXPECT_EQ(menus + 9, shown) << "each menu was shown";
   shown = 1;
   // the period pop-up is shown without the pane
   frame->SendMessage(WM_COMMAND, 28778);
