@@ -417,6 +417,11 @@ void CQVChildFrame::ShowUserBlock(int index) {
   const DocumentServices& documents = InstalledDocumentServices();
   CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(26201, true, 0) : nullptr;
   CQVView* page = frame ? frame->GetActiveQuoteView() : nullptr;
+  if (!page && documents.openPageForRequest) {
+    // without the market report page a page opened for the request
+    frame = documents.openPageForRequest(request);
+    page = frame ? frame->GetActiveQuoteView() : nullptr;
+  }
   if (!page) return;
   page->ShowRequest(&request, true, true, 0, false);
   if (request.kind != 80) frame->RefreshData();

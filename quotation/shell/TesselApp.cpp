@@ -507,12 +507,12 @@ BOOL CTesselApp::InitInstance() {
       ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
-    // once the session listed its instruments the page frames refresh in
-    // turn; what comes once it is priced counts as pushed prices
-    const auto state = m_link->GetState();
-    if (state == qshell::CQuoteLink::State::Priced) ++m_pushes;
-    if (!m_refreshPassed && (state == qshell::CQuoteLink::State::Listed || state == qshell::CQuoteLink::State::Priced))
-      m_refreshPassed = qshell::StartFrameRefresh(m_frame);
+    // what comes once the session is priced counts as pushed prices; once
+    // prices were pushed the page frames refresh in turn (posted commands
+    // go before the refresh timer, so their answers come before the
+    // refresh's answers)
+    if (m_link->GetState() == qshell::CQuoteLink::State::Priced) ++m_pushes;
+    if (!m_refreshPassed && m_pushes >= PushesBeforeShot) m_refreshPassed = qshell::StartFrameRefresh(m_frame);
     for (qshell::CPageStandIn* page : m_pages)
       if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
     FeedStatusTicker();
@@ -716,6 +716,7 @@ void CTesselApp::InstallFrameHooks() {
     // a frame counts as refreshed once its refresh asked the server again
     if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
     ++m_refreshes;
+    m_pushesAtRefresh = m_pushes;
     if (m_refreshes == int(m_pages.size())) {
       if (m_trace) {
         if (m_refreshes == 1) printf("Quotation: the frame timer refreshed the page\n");
@@ -806,10 +807,10 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
 }
 
 void CTesselApp::FinishDemonstration() {
-  // Once the demonstration started, the prices came and the frame timer
-  // refreshed the page.
+  // Once the demonstration started, the prices came, the frame timer
+  // refreshed the page and an answer came after the refresh.
   if (m_screenshot.empty() || !m_linkChanged || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) ||
-      m_finished)
+      m_pushes <= m_pushesAtRefresh || m_finished)
     return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
@@ -846,8 +847,9 @@ void CTesselApp::StartDemonstration() {
     if (m_pushes >= PushesBeforeShot && !m_pricesShown) {
       m_pricesShown = true;
       printf("Quotation: prices pushed\n");
-      FinishDemonstration();
     }
+    // the answers after the frames' refresh may be what it waited for
+    FinishDemonstration();
   };
   m_linkChanged = changed;
   // what came while start-up still ran (the tip of the day's own loop)

@@ -147,6 +147,7 @@ class CTesselApp : public CQVControlApp {
   bool m_trace = false;
   bool m_shutDown = false;
   int m_pushes = 0;
+  int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed
   bool m_pricesShown = false;
   bool m_trendShown = false;
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the

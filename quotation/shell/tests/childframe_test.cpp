@@ -124,6 +124,19 @@ std::string InitAnswer(const std::vector<std::string>& markets, int16_t count = 
   return out;
 }
 
+// Applies an answer of the markets without touching the program's files;
+// the status it ended with.
+int32_t ApplyQuietly(const std::string& answer) {
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  return status;
+}
+
 MarketSpec Market(const char* name, uint16_t type, std::vector<std::pair<uint16_t, int>> kinds, int date = 20260101) {
   MarketSpec spec{name, type, date, {}, {}};
   int number = 0;
@@ -1808,15 +1821,7 @@ TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheCh
   EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{HKIndexPlaceholder, "无"}}), fill(menu, HKIndexPlaceholder));
   EXPECT_EQ(nullptr, HKIndexOfCommand(FirstHKIndexCommand));
 
-  InitDataServices services;
-  services.prepareTrendFile = [](CQVBourseInfo*) {};
-  services.saveMarket = [](CQVBourseInfo*) {};
-  SetInitDataServices(services);
-  const std::string answer = InitAnswer({EncodeMarket(Market("港指", 0x2300, {{0x2301, 2}}))});
-  int32_t status = 0;
-  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
-  SetInitDataServices(InitDataServices());
-  ASSERT_EQ(InitStatusDone, status);
+  ASSERT_EQ(InitStatusDone, ApplyQuietly(InitAnswer({EncodeMarket(Market("港指", 0x2300, {{0x2301, 2}}))})));
   const auto items = fill(menu, HKIndexPlaceholder);
   ASSERT_EQ(2u, items.size());
   EXPECT_EQ(FirstHKIndexCommand, items[0].first);
@@ -2261,6 +2266,18 @@ TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPag
   EXPECT_EQ((std::vector<std::string>{"130 33536 5121 乙", "130 33536 4353 "}), view.shown)
       << "the second block by its name, a place without a block every user block";
   EXPECT_EQ(refreshes + 2, report->RefreshCount());
+  // without the market report page a page opened for the request shows it
+  std::vector<int> requested;
+  documents.openSystemPage = [](int, bool, int) -> CQVChildFrame* { return nullptr; };
+  documents.openPageForRequest = [&](const DisplayRequest& request) -> CQVChildFrame* {
+    requested.push_back(request.kind);
+    return report;
+  };
+  InstallDocumentServices(documents);
+  self->SendMessage(WM_COMMAND, 29832);
+  EXPECT_EQ(std::vector<int>{130}, requested);
+  ASSERT_EQ(3u, view.shown.size());
+  EXPECT_EQ("130 33536 5121 甲", view.shown[2]);
   InstallDocumentServices(DocumentServices());
 }
 

@@ -542,13 +542,19 @@ TEST(HelpLinks, TheHelpFileAndTheForum) {
 
 // ---- plug-ins and the trading client
 
+// The test program's folder, where the probes are built.
+CString TestProgramFolder() {
+  char exe[1024] = {};
+  if (::GetModuleFileNameA(nullptr, exe, sizeof exe) == 0) return CString();
+  CString folder(exe);
+  return folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+}
+
 TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
   // the program folder is the test program's, where the probe is built
   // (a test before may have left it at a temporary folder of its own)
-  char exe[1024] = {};
-  ASSERT_GT(::GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
-  CString folder(exe);
-  folder = folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+  const CString folder = TestProgramFolder();
+  ASSERT_FALSE(folder.IsEmpty());
   const CString previous = GetProgramPath();
   UseProgramFolder(folder);
   // a plug-in missing from one folder is still found in another
@@ -570,10 +576,8 @@ TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
 // At program end the plug-ins are freed: the map empties, and a plug-in
 // asked for again is loaded anew and answers as before.
 TEST(ExternalPrograms, TheLibraryMapIsReleasedAtTheEnd) {
-  char exe[1024] = {};
-  ASSERT_GT(::GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
-  CString folder(exe);
-  folder = folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+  const CString folder = TestProgramFolder();
+  ASSERT_FALSE(folder.IsEmpty());
   const CString previous = GetProgramPath();
   UseProgramFolder(folder);
   ReleaseLibraryMap();
