@@ -898,6 +898,16 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
+  if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
+    // enabled with an instrument in a chart mode (the command asks more)
+    CQVView* page = GetActiveQuoteView();
+    cmd->Enable(page && page->GetCurrentStock() && (page->IsViewMode(4) || page->IsViewMode(5)));
+    return;
+  }
+  if (cmd->m_nID >= FirstKindsPopupPlaceholder && cmd->m_nID <= LastKindsPopupPlaceholder) {
+    FillKindsPopup(cmd);
+    return;
+  }
   if (cmd->m_nID == HKIndexPlaceholder || cmd->m_nID == FirstHKIndexCommand) {
     FillHKIndexMenu(cmd);
     return;

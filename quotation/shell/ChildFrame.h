@@ -426,6 +426,11 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // contract; the self-selected block ("自选板块" unless the chart settings
   // name another) and the user-block map of the tables.
   void ForwardToPane(UINT id) override;
+  void StepChart(int step) override;
+  // The chart steps' page: the active page view when it holds a named
+  // instrument other than "000001" and is in a chart mode (4 or 5) with an
+  // active pane; null otherwise.
+  CQVView* ChartStepPage();
   void PageAction(const char* name, int value) override;
   StockUserInfo* CurrentContract() override;
   bool InSelfBlock(const StockUserInfo* stock) override;

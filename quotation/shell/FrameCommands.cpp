@@ -418,6 +418,10 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       break;
   }
   if (id >= 28752 && id <= 28767) return 1;
+  if (id >= 28782 && id <= 28789) {
+    host.StepChart(static_cast<int>(id - 28782));
+    return 1;
+  }
   if (id >= 28775 && id <= 28777) {
     const std::vector<CString> items = IndicatorPopupItems(host.IndicatorListFile(), IndicatorCategory(id));
     if (items.empty()) return 1;

@@ -48,6 +48,9 @@ class FrameCommandHost {
   virtual void ForwardToPage(UINT id) {}
   virtual void SendKeyToPage(UINT key, LPARAM lParam) {}
   virtual void ForwardToPane(UINT id) {}
+  // 28782-28789: the chart of the active page view moves, shrinks or grows
+  // (step 0 to 7).
+  virtual void StepChart(int step) {}
   // Opens an address that IsOpenableLink accepted.
   virtual void OpenLink(const CString& address) {}
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }

@@ -248,6 +248,19 @@ void CQVChildFrame::ForwardToPane(UINT id) {
   if (CQVView* page = GetActiveCutPage()) PaneCommand(page, id, 0);
 }
 
+CQVView* CQVChildFrame::ChartStepPage() {
+  CQVView* page = GetActiveQuoteView();
+  StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
+  if (!stock || stock->GetCode() == "000001" || stock->GetName().Trim().IsEmpty()) return nullptr;
+  if (!page->IsViewMode(4) && !page->IsViewMode(5)) return nullptr;
+  return page->GetActivePane() ? page : nullptr;
+}
+
+void CQVChildFrame::StepChart(int step) {
+  // the view's chart step message (WM_USER + 101)
+  if (CQVView* page = ChartStepPage()) page->SendMessage(WM_USER + 101, 0x4000000, step);
+}
+
 void CQVChildFrame::PageAction(const char* name, int value) {
   if (name && strcmp(name, "UserBlock") == 0) return ShowUserBlock(value);
   CQVView* page = GetActiveCutPage();

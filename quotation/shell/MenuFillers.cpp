@@ -132,6 +132,25 @@ void FillMarketClassMenu(CCmdUI* cmd) {
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
 }
 
+void FillKindsPopup(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstKindsPopupPlaceholder ||
+      cmd->m_nID > LastKindsPopupPlaceholder)
+    return;
+  static const uint16_t classes[] = {GoldMarket,    StockMarket,   HongKongMarket,
+                                     FuturesMarket, ForeignMarket, ForexMarket};
+  const uint16_t marketClass = classes[cmd->m_nID - FirstKindsPopupPlaceholder];
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 0 && menu->DeleteMenu(0, MF_BYPOSITION)) {
+  }
+  if (AppendMarketCategories(menu, marketClass, false, true, false) > 0 && marketClass == ForeignMarket) {
+    menu->DeleteMenu(0, MF_BYPOSITION);
+    if (menu->GetMenuItemCount() > 0 && (menu->GetMenuState(0, MF_BYPOSITION) & MF_SEPARATOR))
+      menu->DeleteMenu(0, MF_BYPOSITION);
+  }
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount());
+  cmd->m_nIndexMax = cmd->m_nIndex;
+}
+
 void FillHKIndexMenu(CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
   CMenu* menu = cmd->m_pMenu;

@@ -53,6 +53,14 @@ void FillMarketClassMenu(CCmdUI* cmd);
 // the pop-up goes; the names of the indexes on the current page of the Hong
 // Kong index bourse follow with the ids from 40831, or "无" (40822) when
 // there are none.
+// The kinds popups "黄金分类", "沪深分类", "港股分类", "期货分类", "外盘分类"
+// and "外汇分类" (their placeholders 28762 to 28767): every item goes, then
+// the kinds of the popup's market class follow (the foreign markets without
+// their first kind).
+constexpr UINT FirstKindsPopupPlaceholder = 28762;
+constexpr UINT LastKindsPopupPlaceholder = 28767;
+void FillKindsPopup(CCmdUI* cmd);
+
 constexpr UINT HKIndexPlaceholder = 40822;
 constexpr UINT FirstHKIndexCommand = 40831;
 constexpr UINT LastHKIndexCommand = 40930;

@@ -41,6 +41,7 @@
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/chart/ChartBase.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
@@ -1851,6 +1852,54 @@ TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheCh
   FreeAllBourseInfo();
 }
 
+// The kinds popups are emptied and refilled with the kinds of their
+// market class, the foreign markets' without their first kind.
+TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
+  ASSERT_EQ(InitStatusDone,
+            ApplyQuietly(InitAnswer({EncodeMarket(Market("黄金", 0x6100, {{0x6101, 1}, {0x6102, 1}})),
+                                     EncodeMarket(Market("外盘", 0x5100, {{0x5101, 1}, {0x5102, 1}, {0x5103, 1}}))})));
+  CChildFrame* frame = AddFrame("分类");
+  auto fill = [&](UINT id) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 1, "旧");
+    menu.AppendMenu(MF_STRING, id, "占位");
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = id;
+    cmd.m_nIndex = 1;
+    cmd.m_nIndexMax = 2;
+    frame->OnUpdateMenuCommand(&cmd);
+    std::vector<std::string> items;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+      items.push_back(std::string(text.GetString()) + (menu.GetMenuItemID(i) > 0 ? "" : " (none)"));
+    }
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+    return items;
+  };
+  const std::vector<std::string> gold = fill(FirstKindsPopupPlaceholder);
+  ASSERT_EQ(2u, gold.size());
+  const std::vector<std::string> foreign = fill(FirstKindsPopupPlaceholder + 4);
+  ASSERT_EQ(2u, foreign.size()) << "the first of three kinds left out";
+  EXPECT_EQ(std::vector<std::string>{"无 (none)"}, fill(FirstKindsPopupPlaceholder + 1)) << "no stock market";
+  // the kinds' own commands, as the market menus send them
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, LastKindsPopupPlaceholder - 1, "占位");
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = LastKindsPopupPlaceholder - 1;
+  cmd.m_nIndexMax = 1;
+  frame->OnUpdateMenuCommand(&cmd);
+  ASSERT_EQ(2, menu.GetMenuItemCount());
+  ASSERT_GT(FindKindCommandId(0x5100, 0x0002), 0);
+  EXPECT_EQ(FindKindCommandId(0x5100, 0x0002), int(menu.GetMenuItemID(0)));
+  EXPECT_EQ(FindKindCommandId(0x5100, 0x0003), int(menu.GetMenuItemID(1)));
+  FreeAllBourseInfo();
+}
+
 TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   InitDataServices services;
   services.prepareTrendFile = [](CQVBourseInfo*) {};
@@ -2242,6 +2291,66 @@ class ReportProbe : public CQVView {
   }
   std::vector<std::string> shown;
 };
+
+// A page view that records the chart steps it is sent.
+class ChartStepProbe : public CQVView {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_USER + 101) steps.push_back({int(wParam), int(lParam)});
+    return CQVView::WindowProc(message, wParam, lParam);
+  }
+  StockUserInfo* GetCurrentStock() override { return currentStock; }
+  std::vector<std::pair<int, int>> steps;
+};
+
+// The chart steps move or zoom the chart of a named instrument other than
+// the major index in a chart mode with an active pane; their items are
+// enabled with an instrument in a chart mode.
+TEST_F(ChildFrameTest, TheChartStepsGoToAChartOfANamedInstrument) {
+  CChildFrame* frame = AddFrame("图");
+  ChartStepProbe view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 30, 20), frame, 7));
+  frame->CQVBaseMainFrame::SetActiveView(&view);
+  StockUserInfo stock;
+  memset(&stock.codeInfo, 0, sizeof stock.codeInfo);
+  memset(stock.name, 0, sizeof stock.name);
+  memcpy(stock.codeInfo.code, "AU9999", 6);
+  memcpy(stock.name, "黄金", strlen("黄金"));
+  CQVBase pane;
+  view.currentStock = &stock;
+  view.activePane = &pane;
+  auto enabled = [&](UINT id) {
+    struct Probe : CCmdUI {
+      int on = -1;
+      void Enable(BOOL value) override { on = value ? 1 : 0; }
+    } probe;
+    probe.m_nID = id;
+    frame->OnUpdateMenuCommand(&probe);
+    return probe.on;
+  };
+  frame->SendMessage(WM_COMMAND, 28782);
+  EXPECT_TRUE(view.steps.empty()) << "not in a chart mode";
+  EXPECT_EQ(0, enabled(28782));
+  view.SetViewMode(4);
+  EXPECT_EQ(1, enabled(28789));
+  frame->SendMessage(WM_COMMAND, 28782);
+  view.SetViewMode(5);
+  frame->SendMessage(WM_COMMAND, 28789);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0x4000000, 0}, {0x4000000, 7}}), view.steps);
+  view.activePane = nullptr;
+  frame->SendMessage(WM_COMMAND, 28783);
+  view.activePane = &pane;
+  memset(stock.name, 0, sizeof stock.name);
+  frame->SendMessage(WM_COMMAND, 28784);
+  memcpy(stock.name, "上证", strlen("上证"));
+  memcpy(stock.codeInfo.code, "000001", 6);
+  frame->SendMessage(WM_COMMAND, 28785);
+  EXPECT_EQ(2u, view.steps.size()) << "no pane, no name, the major index: nothing";
+  EXPECT_EQ(1, enabled(28785));
+  view.currentStock = nullptr;
+  EXPECT_EQ(0, enabled(28785));
+  view.activePane = nullptr;
+}
 
 TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPage) {
   CChildFrame* self = AddFrame("自身");
