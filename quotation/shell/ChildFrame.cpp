@@ -898,6 +898,10 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
+  if (cmd->m_nID >= FirstColourSchemeItem && cmd->m_nID <= LastColourSchemeItem) {
+    FillColourSchemeItems(cmd);
+    return;
+  }
   if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
     // enabled with an instrument in a chart mode (the command asks more)
     CQVView* page = GetActiveQuoteView();

@@ -427,6 +427,9 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // name another) and the user-block map of the tables.
   void ForwardToPane(UINT id) override;
   void StepChart(int step) override;
+  // A colour scheme of the list other than the current one is applied, the
+  // main window shown again in its colours (the focus back where it was).
+  void ChooseColourScheme(int number) override;
   // The chart steps' page: the active page view when it holds a named
   // instrument other than "000001" and is in a chart mode (4 or 5) with an
   // active pane; null otherwise.

@@ -418,6 +418,10 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       break;
   }
   if (id >= 28752 && id <= 28767) return 1;
+  if (id >= 28879 && id <= 28889) {
+    host.ChooseColourScheme(static_cast<int>(id) - 28880);
+    return 1;
+  }
   if (id >= 28782 && id <= 28789) {
     host.StepChart(static_cast<int>(id - 28782));
     return 1;

@@ -51,6 +51,9 @@ class FrameCommandHost {
   // 28782-28789: the chart of the active page view moves, shrinks or grows
   // (step 0 to 7).
   virtual void StepChart(int step) {}
+  // 28879-28889: the colour scheme of that number of the colour scheme list
+  // (28880 the first).
+  virtual void ChooseColourScheme(int number) {}
   // Opens an address that IsOpenableLink accepted.
   virtual void OpenLink(const CString& address) {}
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }

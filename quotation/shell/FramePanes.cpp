@@ -19,6 +19,8 @@
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace qshell {
 
@@ -259,6 +261,23 @@ CQVView* CQVChildFrame::ChartStepPage() {
 void CQVChildFrame::StepChart(int step) {
   // the view's chart step message (WM_USER + 101)
   if (CQVView* page = ChartStepPage()) page->SendMessage(WM_USER + 101, 0x4000000, step);
+}
+
+void CQVChildFrame::ChooseColourScheme(int number) {
+  const std::vector<CString> names = ColourSchemeNames();
+  if (number < 0 || number >= static_cast<int>(names.size())) return;
+  CString current, font, keys;
+  GetPublicData()->GetStyleTemplates(current, font, keys);
+  const CString& chosen = names[static_cast<size_t>(number)];
+  if (chosen.CompareNoCase(current) == 0) return;
+  HWND focus = ::GetFocus();
+  ApplyStyleTemplates(chosen, nullptr, ColourTemplates);
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  if (CWnd* main = AfxGetMainWnd()) {
+    main->ShowWindow(SW_HIDE);
+    ::Sleep(10);
+    main->ShowWindow(SW_SHOW);
+  }
 }
 
 void CQVChildFrame::PageAction(const char* name, int value) {

@@ -1,5 +1,7 @@
 #include "quotation/shell/MenuFillers.h"
 
+#include <algorithm>
+
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -7,6 +9,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace qshell {
 
@@ -149,6 +152,38 @@ void FillKindsPopup(CCmdUI* cmd) {
   }
   cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount());
   cmd->m_nIndexMax = cmd->m_nIndex;
+}
+
+std::vector<CString> ColourSchemeNames() {
+  CStringArray all;
+  GetTemplateNames(all, ColourTemplates);
+  std::vector<CString> names;
+  for (INT_PTR i = 0; i < all.GetSize() && names.size() < 9; ++i)
+    if (std::find(names.begin(), names.end(), all[i]) == names.end()) names.push_back(all[i]);
+  return names;
+}
+
+void FillColourSchemeItems(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstColourSchemeItem ||
+      cmd->m_nID > LastColourSchemeItem)
+    return;
+  CMenu* menu = cmd->m_pMenu;
+  const UINT index = cmd->m_nIndex;
+  for (int at = menu->GetMenuItemCount() - 1; at >= 0; --at) {
+    const UINT id = menu->GetMenuItemID(at);
+    if (id >= FirstColourSchemeItem && id < LastColourSchemeItem)
+      menu->DeleteMenu(static_cast<UINT>(at), MF_BYPOSITION);
+  }
+  CString current, font, keys;
+  GetPublicData()->GetStyleTemplates(current, font, keys);
+  const std::vector<CString> names = ColourSchemeNames();
+  UINT at = index;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const UINT checked = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0;
+    Insert(menu, at, MF_STRING | checked, FirstColourSchemeItem + static_cast<UINT>(i), names[i]);
+  }
+  cmd->m_nIndex = at - 1;  // the loop goes on after the names
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
 }
 
 void FillHKIndexMenu(CCmdUI* cmd) {

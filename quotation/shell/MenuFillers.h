@@ -61,6 +61,14 @@ constexpr UINT FirstKindsPopupPlaceholder = 28762;
 constexpr UINT LastKindsPopupPlaceholder = 28767;
 void FillKindsPopup(CCmdUI* cmd);
 
+// The colour scheme items 28880 to 28888: in place of the items there were,
+// the names of the colour schemes (at most nine, without duplicates), the
+// current one checked. ColourSchemeNames gives those names.
+constexpr UINT FirstColourSchemeItem = 28880;
+constexpr UINT LastColourSchemeItem = 28889;
+std::vector<CString> ColourSchemeNames();
+void FillColourSchemeItems(CCmdUI* cmd);
+
 constexpr UINT HKIndexPlaceholder = 40822;
 constexpr UINT FirstHKIndexCommand = 40831;
 constexpr UINT LastHKIndexCommand = 40930;

@@ -2292,6 +2292,51 @@ class ReportProbe : public CQVView {
   std::vector<std::string> shown;
 };
 
+// The colour scheme items list the schemes once each, the current one
+// checked; choosing another applies its colours, the current one nothing.
+TEST_F(ChildFrameTest, TheColourSchemeItemsListTheSchemesAndApplyTheChosenOne) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=经典\r\n配色模板=乙\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  WriteFileBytes(folder_.Native("Setting/ColorTempl.cfg"),
+                 "[甲]\r\n背景-4=1;4;0;1;255\r\n[乙]\r\n背景-4=1;4;0;1;65280\r\n[丙]\r\n背景-4=1;4;0;1;16711680\r\n");
+  CPublicData& data = *GetPublicData();
+  data.InitProperties();
+  ColorProperty* background = data.FindColorProperty(4);
+  ASSERT_NE(nullptr, background);
+  const ColorProperty kept = *background;
+  CChildFrame* frame = AddFrame("配色");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28878, "配色方案");
+  menu.AppendMenu(MF_STRING, FirstColourSchemeItem, "旧");
+  menu.AppendMenu(MF_STRING, FirstColourSchemeItem + 5, "已删");
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = FirstColourSchemeItem;
+  cmd.m_nIndex = 1;
+  cmd.m_nIndexMax = 3;
+  frame->OnUpdateMenuCommand(&cmd);
+  std::vector<std::string> items;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + text.GetString() +
+                    ((menu.GetMenuState(UINT(i), MF_BYPOSITION) & MF_CHECKED) ? " checked" : ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"28878 配色方案", "28880 甲", "28881 乙 checked", "28882 丙"}), items);
+  EXPECT_EQ(3u, cmd.m_nIndexMax - 1) << "the loop goes on after the names";
+  background->colour = 1;
+  frame->SendMessage(WM_COMMAND, 28881);
+  EXPECT_EQ(1u, background->colour) << "the current scheme";
+  frame->SendMessage(WM_COMMAND, 28889);
+  frame->SendMessage(WM_COMMAND, 28879);
+  EXPECT_EQ(1u, background->colour) << "no scheme of those numbers";
+  frame->SendMessage(WM_COMMAND, 28882);
+  EXPECT_EQ(16711680u, background->colour);
+  *background = kept;
+}
+
 // A page view that records the chart steps it is sent.
 class ChartStepProbe : public CQVView {
  public:
