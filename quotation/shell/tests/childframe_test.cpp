@@ -1852,6 +1852,18 @@ TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheCh
   FreeAllBourseInfo();
 }
 
+// The items of a menu, "id text" each, " checked" after a checked one.
+std::vector<std::string> MenuItems(CMenu& menu) {
+  std::vector<std::string> items;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + text.GetString() +
+                    ((menu.GetMenuState(UINT(i), MF_BYPOSITION) & MF_CHECKED) ? " checked" : ""));
+  }
+  return items;
+}
+
 // The kinds popups are emptied and refilled with the kinds of their
 // market class, the foreign markets' without their first kind.
 TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
@@ -1870,20 +1882,14 @@ TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
     cmd.m_nIndex = 1;
     cmd.m_nIndexMax = 2;
     frame->OnUpdateMenuCommand(&cmd);
-    std::vector<std::string> items;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-      CString text;
-      menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-      items.push_back(std::string(text.GetString()) + (menu.GetMenuItemID(i) > 0 ? "" : " (none)"));
-    }
     EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
-    return items;
+    return MenuItems(menu);
   };
   const std::vector<std::string> gold = fill(FirstKindsPopupPlaceholder);
   ASSERT_EQ(2u, gold.size());
   const std::vector<std::string> foreign = fill(FirstKindsPopupPlaceholder + 4);
   ASSERT_EQ(2u, foreign.size()) << "the first of three kinds left out";
-  EXPECT_EQ(std::vector<std::string>{"无 (none)"}, fill(FirstKindsPopupPlaceholder + 1)) << "no stock market";
+  EXPECT_EQ(std::vector<std::string>{"0 无"}, fill(FirstKindsPopupPlaceholder + 1)) << "no stock market";
   // the kinds' own commands, as the market menus send them
   CMenu menu;
   menu.CreatePopupMenu();
@@ -2317,14 +2323,7 @@ TEST_F(ChildFrameTest, TheColourSchemeItemsListTheSchemesAndApplyTheChosenOne) {
   cmd.m_nIndex = 1;
   cmd.m_nIndexMax = 3;
   frame->OnUpdateMenuCommand(&cmd);
-  std::vector<std::string> items;
-  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-    CString text;
-    menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
-    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + text.GetString() +
-                    ((menu.GetMenuState(UINT(i), MF_BYPOSITION) & MF_CHECKED) ? " checked" : ""));
-  }
-  EXPECT_EQ((std::vector<std::string>{"28878 配色方案", "28880 甲", "28881 乙 checked", "28882 丙"}), items);
+  EXPECT_EQ((std::vector<std::string>{"28878 配色方案", "28880 甲", "28881 乙 checked", "28882 丙"}), MenuItems(menu));
   EXPECT_EQ(3u, cmd.m_nIndexMax - 1) << "the loop goes on after the names";
   background->colour = 1;
   frame->SendMessage(WM_COMMAND, 28881);
