@@ -125,6 +125,18 @@ std::string InitAnswer(const std::vector<std::string>& markets, int16_t count = 
   return out;
 }
 
+// What the frame's menu update makes of the item: 1 enabled, 0 disabled,
+// -1 left as it was.
+int MenuItemEnabled(CQVChildFrame* frame, UINT id) {
+  struct Probe : CCmdUI {
+    int on = -1;
+    void Enable(BOOL value) override { on = value ? 1 : 0; }
+  } probe;
+  probe.m_nID = id;
+  frame->OnUpdateMenuCommand(&probe);
+  return probe.on;
+}
+
 // Applies an answer of the markets without touching the program's files;
 // the status it ended with.
 int32_t ApplyQuietly(const std::string& answer) {
@@ -1013,35 +1025,15 @@ TEST_F(ChildFrameTest, PageCommandsGoThroughThePageStore) {
   ASSERT_EQ(1u, boxes_.size());
   EXPECT_NE(std::string::npos, boxes_[0].find("页面不存在或已经损坏"));
   // saving a system page is disabled
-  CCmdUI cmd;
-  struct Probe : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  } probe;
-  probe.m_nID = PageSaveCommand;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(1, probe.enabled);
+  EXPECT_EQ(1, MenuItemEnabled(frame, PageSaveCommand));
   // the market reports are enabled only with a market of their class
-  probe.m_nID = 28770;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(0, probe.enabled);
-  InitDataServices quiet;
-  quiet.prepareTrendFile = [](CQVBourseInfo*) {};
-  quiet.saveMarket = [](CQVBourseInfo*) {};
-  SetInitDataServices(quiet);
-  const std::string futures = InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))});
-  int32_t status = 0;
-  ApplyInitData(reinterpret_cast<const uint8_t*>(futures.data()), int32_t(futures.size()), 1, 0, &status, nullptr);
-  SetInitDataServices(InitDataServices());
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(1, probe.enabled);
+  EXPECT_EQ(0, MenuItemEnabled(frame, 28770));
+  ASSERT_EQ(InitStatusDone, ApplyQuietly(InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))})));
+  EXPECT_EQ(1, MenuItemEnabled(frame, 28770));
   FramePage system;
   system.name = "市场报价";
   frame->ApplyPageInfo(system, false);
-  probe.m_nID = PageSaveCommand;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(0, probe.enabled);
-  (void)cmd;
+  EXPECT_EQ(0, MenuItemEnabled(frame, PageSaveCommand));
 }
 
 TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
@@ -1864,6 +1856,16 @@ std::vector<std::string> MenuItems(CMenu& menu) {
   return items;
 }
 
+// An update record of the item `id` at `index` of the menu.
+CCmdUI MenuUpdate(CMenu& menu, UINT id, UINT index) {
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = id;
+  cmd.m_nIndex = index;
+  cmd.m_nIndexMax = UINT(menu.GetMenuItemCount());
+  return cmd;
+}
+
 // The kinds popups are emptied and refilled with the kinds of their
 // market class, the foreign markets' without their first kind.
 TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
@@ -1876,11 +1878,7 @@ TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 1, "旧");
     menu.AppendMenu(MF_STRING, id, "占位");
-    CCmdUI cmd;
-    cmd.m_pMenu = &menu;
-    cmd.m_nID = id;
-    cmd.m_nIndex = 1;
-    cmd.m_nIndexMax = 2;
+    CCmdUI cmd = MenuUpdate(menu, id, 1);
     frame->OnUpdateMenuCommand(&cmd);
     EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
     return MenuItems(menu);
@@ -1894,10 +1892,7 @@ TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, LastKindsPopupPlaceholder - 1, "占位");
-  CCmdUI cmd;
-  cmd.m_pMenu = &menu;
-  cmd.m_nID = LastKindsPopupPlaceholder - 1;
-  cmd.m_nIndexMax = 1;
+  CCmdUI cmd = MenuUpdate(menu, LastKindsPopupPlaceholder - 1, 0);
   frame->OnUpdateMenuCommand(&cmd);
   ASSERT_EQ(2, menu.GetMenuItemCount());
   ASSERT_GT(FindKindCommandId(0x5100, 0x0002), 0);
@@ -2317,11 +2312,7 @@ TEST_F(ChildFrameTest, TheColourSchemeItemsListTheSchemesAndApplyTheChosenOne) {
   menu.AppendMenu(MF_STRING, 28878, "配色方案");
   menu.AppendMenu(MF_STRING, FirstColourSchemeItem, "旧");
   menu.AppendMenu(MF_STRING, FirstColourSchemeItem + 5, "已删");
-  CCmdUI cmd;
-  cmd.m_pMenu = &menu;
-  cmd.m_nID = FirstColourSchemeItem;
-  cmd.m_nIndex = 1;
-  cmd.m_nIndexMax = 3;
+  CCmdUI cmd = MenuUpdate(menu, FirstColourSchemeItem, 1);
   frame->OnUpdateMenuCommand(&cmd);
   EXPECT_EQ((std::vector<std::string>{"28878 配色方案", "28880 甲", "28881 乙 checked", "28882 丙"}), MenuItems(menu));
   EXPECT_EQ(3u, cmd.m_nIndexMax - 1) << "the loop goes on after the names";
@@ -2363,15 +2354,7 @@ TEST_F(ChildFrameTest, TheChartStepsGoToAChartOfANamedInstrument) {
   CQVBase pane;
   view.currentStock = &stock;
   view.activePane = &pane;
-  auto enabled = [&](UINT id) {
-    struct Probe : CCmdUI {
-      int on = -1;
-      void Enable(BOOL value) override { on = value ? 1 : 0; }
-    } probe;
-    probe.m_nID = id;
-    frame->OnUpdateMenuCommand(&probe);
-    return probe.on;
-  };
+  auto enabled = [&](UINT id) { return MenuItemEnabled(frame, id); };
   frame->SendMessage(WM_COMMAND, 28782);
   EXPECT_TRUE(view.steps.empty()) << "not in a chart mode";
   EXPECT_EQ(0, enabled(28782));
