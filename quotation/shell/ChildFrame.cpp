@@ -6,6 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/RequestBatch.h"
@@ -17,6 +21,7 @@
 #include "platform/shellapi.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/chart/FormulaFiles.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/grid/QVGridTable.h"
@@ -56,6 +61,14 @@ int CountPageFrames(const CWnd* frame) {
   for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
     if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) ++count;
   return count;
+}
+
+// The page frame after `window` among the MDI client's children; null
+// after the last one.
+CQVChildFrame* NextPageFrame(HWND window) {
+  for (HWND next = window ? ::GetWindow(window, GW_HWNDNEXT) : nullptr; next; next = ::GetWindow(next, GW_HWNDNEXT))
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(next))) return frame;
+  return nullptr;
 }
 
 // A function's address as a table entry.
@@ -121,6 +134,7 @@ void ReleaseGlobalObjects() {
     if (formulary->IsBound()) formulary->CloseCompile(0);
   ReleaseFormulary();
   ReleaseShellGlobals();
+  ReleaseLibraryMap();
 }
 
 int ApplyColorFontToAll(CQVChildFrame* frame) {
@@ -471,6 +485,7 @@ BOOL CQVChildFrame::CanCloseFrame() const { return g_forceClose || IsClosingFram
 void CQVChildFrame::RefreshData() {
   if (!IsPageLoading()) return;
   ++m_nRefreshCount;
+  RefreshPageData();
   if (g_hooks.refreshData) g_hooks.refreshData(this);
 }
 
@@ -478,21 +493,49 @@ void CQVChildFrame::StartRefreshTimer() {
   m_bHoldsRefreshTimer = ::SetTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this), FrameRefreshMs, nullptr) != 0;
 }
 
-// Hands the refresh timer to the next page frame (wrapping to the first);
-// false when there is no other one.
+namespace {
+// The page frames of the running pass in their order when it started: an
+// activation during the pass brings a frame to the front, which must not
+// make the pass skip or repeat one.
+std::vector<HWND> g_refreshPass;
+
+// The frame after `window` in the pass (a frame outside it: the next one
+// among the MDI client's children); null after the last.
+CQVChildFrame* NextInPass(HWND window) {
+  auto at = std::find(g_refreshPass.begin(), g_refreshPass.end(), window);
+  if (at == g_refreshPass.end()) return NextPageFrame(window);
+  for (++at; at != g_refreshPass.end(); ++at)
+    if (auto* frame = ::IsWindow(*at) ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(*at)) : nullptr)
+      return frame;
+  return nullptr;
+}
+}  // namespace
+
+// Hands the refresh timer to the next page frame; the pass ends after the
+// last one (false).
 bool CQVChildFrame::PassRefreshTimer() {
   m_bHoldsRefreshTimer = false;
   ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
-  HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT);
-  for (int step = 0; step < 2; ++step) {
-    for (; next; next = ::GetWindow(next, GW_HWNDNEXT))
-      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(next))) {
-        frame->StartRefreshTimer();
-        return true;
-      }
-    next = ::GetWindow(m_hWnd, GW_HWNDFIRST);
-  }
-  return false;
+  CQVChildFrame* next = NextInPass(m_hWnd);
+  if (next) next->StartRefreshTimer();
+  else g_refreshPass.clear();
+  return next != nullptr;
+}
+
+bool qshell::StartFrameRefresh(CMDIFrameWnd* mainFrame) {
+  HWND client = mainFrame ? mainFrame->m_hWndMDIClient : nullptr;
+  std::vector<HWND> frames;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) frames.push_back(child);
+  if (frames.empty()) return false;
+  // a pass still running goes on as it is
+  for (HWND frame : g_refreshPass)
+    if (auto* running = ::IsWindow(frame) ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(frame)) : nullptr)
+      if (running->HoldsRefreshTimer()) return true;
+  g_refreshPass = frames;
+  auto* first = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(frames.front()));
+  first->StartRefreshTimer();
+  return first->HoldsRefreshTimer();
 }
 
 void CQVChildFrame::OnTimer(UINT_PTR id) {
@@ -566,18 +609,8 @@ void CQVChildFrame::OnDestroy() {
   // the frame's id in the formula requests names nothing once it has gone
   platform::ReleaseId(m_hWnd);
   // A frame that goes while it holds the refresh timer hands it on, so the
-  // refresh goes on over the other frames.
-  if (m_bHoldsRefreshTimer) {
-    m_bHoldsRefreshTimer = false;
-    ::KillTimer(m_hWnd, reinterpret_cast<UINT_PTR>(this));
-    HWND client = ::GetParent(m_hWnd);
-    for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
-      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
-        if (frame != this) {
-          frame->StartRefreshTimer();
-          break;
-        }
-  }
+  // pass goes on over the frames after it.
+  if (m_bHoldsRefreshTimer) PassRefreshTimer();
   CMDIChildWnd::OnDestroy();
 }
 
@@ -680,7 +713,18 @@ void CQVChildFrame::CloseMainWindow() {
 
 void CQVChildFrame::OnCommandRange(UINT id) { DispatchFrameCommand(*this, id); }
 
-void CQVChildFrame::OnMenuCommand(UINT id) { DispatchMenuCommand(*this, id); }
+void CQVChildFrame::OnMenuCommand(UINT id) {
+  if (id >= FirstHKIndexCommand && id <= LastHKIndexCommand) {
+    // the chosen Hong Kong index goes to the frame as a dragged code
+    StockUserInfo* index = HKIndexOfCommand(id);
+    if (!index) return;
+    CompileDragData record;
+    SetDragRecordCode(record, index->codeInfo);
+    SendMessage(RegisteredMessage(MessageId::CompileDragData), DragAction::ShowCode, reinterpret_cast<LPARAM>(&record));
+    return;
+  }
+  DispatchMenuCommand(*this, id);
+}
 
 BOOL CQVChildFrame::OnPageCommand(UINT id) {
   switch (id) {
@@ -745,7 +789,7 @@ int CQVChildFrame::MakeViewRequestsEx(StockList* stocks, int serial, RequestList
   return stocks ? static_cast<int>(stocks->size()) : 0;
 }
 
-int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract) {
+int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract, CompileDragData* drag) {
   if (command == 0) {
     const DocumentServices& documents = InstalledDocumentServices();
     CQVChildFrame* menu = documents.openSystemPage ? documents.openSystemPage(30134, true, 0) : nullptr;
@@ -757,6 +801,25 @@ int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract) {
     SendMessage(WM_COMMAND, command);
     return 1;
   }
+  // the multi-contract displays take the contract as the page's command
+  if (command != 29867 && command != 29868)
+    if (CQVView* page = GetActiveQuoteView())
+      if (DisplayRequest* request = page->GetDisplayRequest()) {
+        // the page's request shows the dragged instrument, else the first
+        // major index the stock manager knows
+        if (drag) {
+          request->code = DragRecordCode(*drag);
+          drag->Clear();
+        } else {
+          for (const char* index : {"000001", "0001", "1A0001"})
+            if (StockUserInfo* known = FindStockAnyMarket(index, 0, FindFlag::Code)) {
+              request->code = known->codeInfo;
+              break;
+            }
+        }
+      }
+  // the page's own switches take no contract
+  if (command == 30035 || command == 30023 || command == 30024) contract = nullptr;
   StockUserInfo* outer = m_pCommandContract;
   m_pCommandContract = contract;
   view->SendMessage(WM_COMMAND, command);
@@ -836,6 +899,24 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
+  if (cmd->m_nID >= FirstColourSchemeItem && cmd->m_nID <= LastColourSchemeItem) {
+    FillColourSchemeItems(cmd);
+    return;
+  }
+  if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
+    // enabled with an instrument in a chart mode (the command asks more)
+    CQVView* page = GetActiveQuoteView();
+    cmd->Enable(page && page->GetCurrentStock() && (page->IsViewMode(4) || page->IsViewMode(5)));
+    return;
+  }
+  if (cmd->m_nID >= FirstKindsPopupPlaceholder && cmd->m_nID <= LastKindsPopupPlaceholder) {
+    FillKindsPopup(cmd);
+    return;
+  }
+  if (cmd->m_nID == HKIndexPlaceholder || cmd->m_nID == FirstHKIndexCommand) {
+    FillHKIndexMenu(cmd);
+    return;
+  }
   if (cmd->m_nID == StylePlaceholder && cmd->m_pMenu && !cmd->m_pSubMenu) FillStyleMenu(cmd->m_pMenu);
   if (cmd->m_nID == WindowListPlaceholder || cmd->m_nID == FirstWindowCommand) FillWindowListMenu(cmd);
   if (cmd->m_nID == UserPagePlaceholder) {
@@ -869,7 +950,11 @@ BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) 
   return CMDIChildWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-void CQVChildFrame::OnMarketCommand(UINT id) { OnFrameMarketCommand(this, id); }
+void CQVChildFrame::OnMarketCommand(UINT id) {
+  // a kind report is the one its market class opens next
+  RememberKindReport(static_cast<int>(id));
+  OnFrameMarketCommand(this, id);
+}
 void CQVChildFrame::OnUpdateMarketCommand(CCmdUI* cmd) { UpdateFrameMarketCommand(this, cmd); }
 void CQVChildFrame::OnFinanceGraphCommand(UINT id) { OnFrameFinanceGraph(this, id); }
 void CQVChildFrame::OnUpdateFinanceGraphCommand(CCmdUI* cmd) { UpdateFrameFinanceGraph(this, cmd); }

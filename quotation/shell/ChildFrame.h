@@ -146,6 +146,10 @@ struct PageCommandRecord {
 
 // The 500 ms timer that passes from frame to frame.
 constexpr UINT FrameRefreshMs = 500;
+// Starts a refresh pass over the page frames of the main frame's MDI
+// client: the first one refreshes after 500 ms and hands the timer to the
+// next, the pass ends after the last. False without a page frame.
+bool StartFrameRefresh(CMDIFrameWnd* mainFrame);
 
 // A window placement read with a page: a normal rectangle whose left edge
 // lies off the screen class (800 x 600 small, else 1024 x 768) moves to
@@ -234,8 +238,12 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // Opens what a command names for an instrument in this frame's page:
   // 0 the menu page 30134 (1 when it has a view); without a page view 0;
   // the kind commands 26201-28401 go to the frame itself, other commands
-  // to its page view. 1 when handed on.
-  virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr);
+  // to its page view. Before them (but for the multi-contract displays
+  // 29867, 29868) the page's request takes the instrument of a drag record
+  // (the record is cleared), else the first of "000001", "0001" and
+  // "1A0001" the stock manager knows; the page's own switches 30035, 30023
+  // and 30024 take no contract. 1 when handed on.
+  virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr, CompileDragData* drag = nullptr);
   // What the last OpenPageByCommand handed on (the instrument stays the
   // page's to take while the command runs).
   StockUserInfo* PageCommandContract() const { return m_pCommandContract; }
@@ -266,10 +274,17 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // one closes (this frame too: nothing of it is touched afterwards). The
   // frame opened, or null.
   CQVChildFrame* OpenStylePage();
-  // The frame's data refresh: only while the page-data flag is set.
+  // The frame's data refresh: only while the page-data flag is set, the
+  // page's data asked again (RefreshPageData), then FrameHooks::refreshData.
   virtual void RefreshData();
+  // A split page with a current pane refreshes that pane for its instrument
+  // (the page's "Refresh" action with page command 41); without one, and on
+  // every other page, the requests of the page (of all panes of a split
+  // page) leave again with a new serial, grouped by market (flag 1).
+  void RefreshPageData();
   void RefreshViewData() override { RefreshData(); }
-  // Starts the staggered refresh timer on this frame.
+  // Starts the staggered refresh timer on this frame: it refreshes, then
+  // hands the timer to the next page frame (the pass ends after the last).
   void StartRefreshTimer();
   bool HoldsRefreshTimer() const { return m_bHoldsRefreshTimer; }
   int RefreshCount() const { return m_nRefreshCount; }
@@ -385,6 +400,10 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
 
   // What the commands do to this frame and its windows.
   void SendKindReport(int commandId) override;
+  // The main frame's last kind report of a market class, and the status
+  // window's last kind index of a market (FrameCommands.h).
+  void RememberKindCommand(uint16_t marketClass, int commandId) override;
+  int LastKindIndex(uint16_t marketType) override;
   void ForwardToPage(UINT id) override;
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
@@ -412,6 +431,14 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // contract; the self-selected block ("自选板块" unless the chart settings
   // name another) and the user-block map of the tables.
   void ForwardToPane(UINT id) override;
+  void StepChart(int step) override;
+  // A colour scheme of the list other than the current one is applied, the
+  // main window shown again in its colours (the focus back where it was).
+  void ChooseColourScheme(int number) override;
+  // The chart steps' page: the active page view when it holds a named
+  // instrument other than "000001" and is in a chart mode (4 or 5) with an
+  // active pane; null otherwise.
+  CQVView* ChartStepPage();
   void PageAction(const char* name, int value) override;
   StockUserInfo* CurrentContract() override;
   bool InSelfBlock(const StockUserInfo* stock) override;

@@ -8,6 +8,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/LibraryBinders.h"
@@ -341,6 +342,12 @@ void InstallSplitHost() {
 }  // namespace qshell
 
 int CQVChildFrame::ShowRightPanel(int mode) {
+  // a frame with the right bar hands the request to it (2 toggles, 1 shows)
+  if (CDlgToolBarBase* bar = FindDockBar(this, BarKindRight)) {
+    bar->ShowBar(mode == 2 ? -1 : mode == 1 ? 5 : 0);
+    m_nRightPanelState = bar->IsShown() ? 1 : 0;
+    return m_nRightPanelState;
+  }
   if (!m_pPanelSplitter || !m_pPanelSplitter->GetSafeHwnd()) return m_nRightPanelState;
   CRect client;
   GetClientRect(&client);

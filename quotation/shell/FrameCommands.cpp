@@ -1,5 +1,7 @@
 #include "quotation/shell/FrameCommands.h"
 
+#include <map>
+
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -164,6 +166,43 @@ std::vector<CQVBourseInfo*> MarketsOfClass(uint16_t marketClass) {
 }
 
 int CheckMarketRight(int, int) { return 1; }
+
+namespace {
+std::map<uint16_t, int>& LastKindCommands() {
+  static std::map<uint16_t, int> commands;
+  return commands;
+}
+}  // namespace
+
+void RememberLastKindCommand(uint16_t marketClass, int commandId) {
+  if (commandId > 0) LastKindCommands()[static_cast<uint16_t>(marketClass & 0xF000)] = commandId;
+}
+
+int LastKindCommand(uint16_t marketClass) {
+  const auto found = LastKindCommands().find(static_cast<uint16_t>(marketClass & 0xF000));
+  return found == LastKindCommands().end() ? 0 : found->second;
+}
+
+int LastKindIndexOf(uint16_t marketClass) {
+  const int command = LastKindCommand(marketClass);
+  if (command <= 0) return -1;
+  for (CQVBourseInfo* market : MarketsOfClass(static_cast<uint16_t>(marketClass & 0xF000)))
+    for (int kind = 0; kind < market->kindCount && kind < KindSlotCount; ++kind)
+      if (static_cast<int>(market->kindCommandIds[kind]) == command) return kind;
+  return -1;
+}
+
+bool RememberKindReport(int commandId) {
+  for (CQVBourseInfo* market : AllBourseInfo())
+    for (int kind = 0; kind < market->kindCount && kind < KindSlotCount; ++kind)
+      if (commandId > 0 && static_cast<int>(market->kindCommandIds[kind]) == commandId) {
+        RememberLastKindCommand(static_cast<uint16_t>(market->marketType), commandId);
+        return true;
+      }
+  return false;
+}
+
+void ForgetLastKindCommands() { LastKindCommands().clear(); }
 
 CString FrameCommandHost::IndicatorListFile() { return GetSettingFilePath("TechList.ini"); }
 
@@ -379,6 +418,14 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
       break;
   }
   if (id >= 28752 && id <= 28767) return 1;
+  if (id >= 28879 && id <= 28889) {
+    host.ChooseColourScheme(static_cast<int>(id) - 28880);
+    return 1;
+  }
+  if (id >= 28782 && id <= 28789) {
+    host.StepChart(static_cast<int>(id - 28782));
+    return 1;
+  }
   if (id >= 28775 && id <= 28777) {
     const std::vector<CString> items = IndicatorPopupItems(host.IndicatorListFile(), IndicatorCategory(id));
     if (items.empty()) return 1;

@@ -48,6 +48,12 @@ class FrameCommandHost {
   virtual void ForwardToPage(UINT id) {}
   virtual void SendKeyToPage(UINT key, LPARAM lParam) {}
   virtual void ForwardToPane(UINT id) {}
+  // 28782-28789: the chart of the active page view moves, shrinks or grows
+  // (step 0 to 7).
+  virtual void StepChart(int step) {}
+  // 28879-28889: the colour scheme of that number of the colour scheme list
+  // (28880 the first).
+  virtual void ChooseColourScheme(int number) {}
   // Opens an address that IsOpenableLink accepted.
   virtual void OpenLink(const CString& address) {}
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }
@@ -178,5 +184,17 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id);
 int GetMarketMenuId(int base, int marketType);
 // Always 1: every market is open to the user.
 int CheckMarketRight(int marketType, int reserved = 0);
+
+// The last kind report of a market class, which the main frame keeps, and
+// the status window's last kind index of a market: the place of that
+// report's kind among the kinds of the class's markets (-1 for none, and
+// for a command no kind has any more).
+void RememberLastKindCommand(uint16_t marketClass, int commandId);
+int LastKindCommand(uint16_t marketClass);
+int LastKindIndexOf(uint16_t marketClass);
+// A kind report the frame opened is remembered for its market's class;
+// false for a command of no kind.
+bool RememberKindReport(int commandId);
+void ForgetLastKindCommands();
 
 }  // namespace qshell

@@ -9,6 +9,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/UserBlocks.h"
@@ -18,6 +19,8 @@
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/MenuFillers.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace qshell {
 
@@ -55,6 +58,63 @@ void FocusWithMainWindow(CWnd* window) {
 }
 
 const FramePaneServices& InstalledFramePanes() { return Services(); }
+
+int IsPaneBoxEnabled(CQVView* page) {
+  if (!page || !Services().boxFlag) return 1;
+  return Services().boxFlag(page);
+}
+
+namespace {
+// The side a dock flag word names; 0 for none.
+DWORD DockSide(DWORD flags, bool topByDefault) {
+  for (DWORD side : {BarLeft, BarRight, BarBottom, BarTop})
+    if (flags & side) return side;
+  return topByDefault ? BarTop : 0;
+}
+
+void TakeSide(CRect& area, DWORD side, const CRect& bar) {
+  if (side == BarLeft) area.left += bar.Width();
+  else if (side == BarRight) area.right -= bar.Width();
+  else if (side == BarBottom) area.bottom -= bar.Height();
+  else if (side == BarTop) area.top += bar.Height();
+}
+}  // namespace
+
+CRect FloatingWorkArea(const CRect& mainWindow, int frameWidth, int frameHeight, const DockedBarPlace* first,
+                       const DockedBarPlace* second, const CRect* statusBar) {
+  CRect area = mainWindow;
+  area.left += frameWidth;
+  area.right -= frameWidth;
+  const DWORD firstSide = first ? DockSide(first->dockFlags, true) : 0;
+  if (first) TakeSide(area, firstSide, first->rect);
+  if (second) {
+    const DWORD side = DockSide(second->dockFlags, false);
+    if (side && side != firstSide) TakeSide(area, side, second->rect);
+  }
+  if (statusBar) area.bottom -= statusBar->Height() + frameHeight * 3 / 2;
+  return area;
+}
+
+BOOL GetFloatingWorkArea(CRect& rect) {
+  CWnd* main = AfxGetMainWnd();
+  if (!Live(main)) return FALSE;
+  CRect window;
+  main->GetWindowRect(&window);
+  auto place = [](CDlgToolBarBase* bar, DockedBarPlace& out) {
+    if (!bar || !Live(bar) || !bar->IsWindowVisible()) return false;
+    bar->GetWindowRect(&out.rect);
+    out.dockFlags = bar->m_nBarFlags & BarSides;
+    return true;
+  };
+  DockedBarPlace first, second, status;
+  const bool hasFirst = place(FindDockBar(main, BarKindMain), first);
+  const bool hasSecond = place(FindDockBar(main, BarKindPage), second);
+  const bool hasStatus = place(FindDockBar(main, BarKindStatus), status);
+  rect =
+      FloatingWorkArea(window, ::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME),
+                       hasFirst ? &first : nullptr, hasSecond ? &second : nullptr, hasStatus ? &status.rect : nullptr);
+  return TRUE;
+}
 
 }  // namespace qshell
 
@@ -179,8 +239,57 @@ int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestLis
   return stocks ? static_cast<int>(stocks->size()) : 0;
 }
 
+void CQVChildFrame::RefreshPageData() {
+  if (m_nPageId == SplitPageId)
+    if (auto* pane = dynamic_cast<CQVView*>(GetCurrentPane()))
+      if (Services().pageAction && Services().pageAction(pane, "Refresh", RefreshPageCommand)) return;
+  const int serial = AdvanceRequestSerial(1);
+  StockList stocks;
+  RequestList requests;
+  LengthList lengths;
+  MakeViewRequests(&stocks, serial, &requests, &lengths);
+  if (!requests.empty()) PostRequestPackets(serial, requests, lengths, stocks, RefreshSendFlags);
+  for (uint8_t* left : requests) delete[] left;
+}
+
+void CQVChildFrame::RememberKindCommand(uint16_t marketClass, int commandId) {
+  RememberLastKindCommand(marketClass, commandId);
+}
+
+int CQVChildFrame::LastKindIndex(uint16_t marketType) { return LastKindIndexOf(marketType); }
+
 void CQVChildFrame::ForwardToPane(UINT id) {
   if (CQVView* page = GetActiveCutPage()) PaneCommand(page, id, 0);
+}
+
+CQVView* CQVChildFrame::ChartStepPage() {
+  CQVView* page = GetActiveQuoteView();
+  StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
+  if (!stock || stock->GetCode() == "000001" || stock->GetName().Trim().IsEmpty()) return nullptr;
+  if (!page->IsViewMode(4) && !page->IsViewMode(5)) return nullptr;
+  return page->GetActivePane() ? page : nullptr;
+}
+
+void CQVChildFrame::StepChart(int step) {
+  // the view's chart step message (WM_USER + 101)
+  if (CQVView* page = ChartStepPage()) page->SendMessage(WM_USER + 101, 0x4000000, step);
+}
+
+void CQVChildFrame::ChooseColourScheme(int number) {
+  const std::vector<CString> names = ColourSchemeNames();
+  if (number < 0 || number >= static_cast<int>(names.size())) return;
+  CString current, font, keys;
+  GetPublicData()->GetStyleTemplates(current, font, keys);
+  const CString& chosen = names[static_cast<size_t>(number)];
+  if (chosen.CompareNoCase(current) == 0) return;
+  HWND focus = ::GetFocus();
+  ApplyStyleTemplates(chosen, nullptr, ColourTemplates);
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+  if (CWnd* main = AfxGetMainWnd()) {
+    main->ShowWindow(SW_HIDE);
+    ::Sleep(10);
+    main->ShowWindow(SW_SHOW);
+  }
 }
 
 void CQVChildFrame::PageAction(const char* name, int value) {
@@ -352,6 +461,11 @@ void CQVChildFrame::ShowUserBlock(int index) {
   const DocumentServices& documents = InstalledDocumentServices();
   CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(26201, true, 0) : nullptr;
   CQVView* page = frame ? frame->GetActiveQuoteView() : nullptr;
+  if (!page && documents.openPageForRequest) {
+    // without the market report page a page opened for the request
+    frame = documents.openPageForRequest(request);
+    page = frame ? frame->GetActiveQuoteView() : nullptr;
+  }
   if (!page) return;
   page->ShowRequest(&request, true, true, 0, false);
   if (request.kind != 80) frame->RefreshData();

@@ -6,6 +6,7 @@
 // state; the frame only asks. Without the services a frame knows only its
 // own views. Main thread only.
 #include <afxwin.h>
+#include <stdint.h>
 
 #include <functional>
 #include <vector>
@@ -34,13 +35,40 @@ struct FramePaneServices {
   // active page when it has none).
   std::function<void(CQVChildFrame* frame)> activateCurrentPane;
   // A page's action by name ("GoBack", "Export", "ActivatePage" with its
-  // flag, "RedrawCurrentPane", ...); false when the page has no such action.
+  // flag, "RedrawCurrentPane", "Refresh" with a page command,
+  // "SplitHorizontal" and "SplitVertical" with 1 for the new unit first
+  // (left, upper) and 0 for it second, or 29998 to give the unit's halves
+  // the whole space and back, "DeletePane", ...); false when the page has
+  // no such action.
   std::function<bool(CQVView* page, const char* name, int value)> pageAction;
   // Whether a window is a split view (an analysis unit of a split page).
   std::function<bool(CWnd* window)> isSplitView;
+  // A page's box flag.
+  std::function<int(CQVView* page)> boxFlag;
 };
 void InstallFramePanes(FramePaneServices services);
 const FramePaneServices& InstalledFramePanes();
+
+// A page's box flag, as the page views keep it; 1 without a page or
+// without the page views.
+int IsPaneBoxEnabled(CQVView* page);
+
+// The room a floating window (the page box) may be moved in: the main
+// window's rectangle less its sizing frame at both sides, less the first
+// docked bar on its side (dock flags 0x1000 left, 0x4000 right, 0x8000
+// bottom, else top) and the second on its side (0x1000, 0x4000, 0x8000,
+// 0x2000 top; only where the first does not sit), and with the status bar
+// shown the bottom less its height and 1.5 sizing-frame heights.
+struct DockedBarPlace {
+  CRect rect;
+  DWORD dockFlags = 0;
+};
+CRect FloatingWorkArea(const CRect& mainWindow, int frameWidth, int frameHeight, const DockedBarPlace* first,
+                       const DockedBarPlace* second, const CRect* statusBar);
+// The same for the program's main frame: its tool column (4098) first, its
+// page tab bar (4102) second and its status bar (4099); false without a
+// main window.
+BOOL GetFloatingWorkArea(CRect& rect);
 
 // 1 when the alarm list window is there and answers Compile Data 5 with 1.
 int IsAlarmOn(CWnd* alarmList);
@@ -51,5 +79,10 @@ void FocusWithMainWindow(CWnd* window);
 constexpr WPARAM RefreshPanesCommand = 28704;
 // The page id of the split pages (the multi-pane page).
 constexpr int SplitPageId = 26043;
+// The page command a split page's current pane refreshes itself with for
+// its instrument, and the send flag of a frame's refreshed requests
+// (grouped by market).
+constexpr int RefreshPageCommand = 41;
+constexpr uint32_t RefreshSendFlags = 1;
 
 }  // namespace qshell

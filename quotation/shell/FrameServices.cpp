@@ -702,8 +702,23 @@ bool IsPlugInName(const CString& fileName) {
   return dot >= 0 && fileName.Mid(dot + 1).CompareNoCase("dll") == 0;
 }
 
-COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileName) {
+namespace {
+// The program's loaded plug-ins by path.
+std::map<CString, std::unique_ptr<COutDataDll>>& PlugInBindings() {
   static std::map<CString, std::unique_ptr<COutDataDll>> bindings;
+  return bindings;
+}
+}  // namespace
+
+int ReleaseLibraryMap() {
+  auto& bindings = PlugInBindings();
+  const int released = static_cast<int>(bindings.size());
+  bindings.clear();  // each binding frees its library
+  return released;
+}
+
+COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileName) {
+  auto& bindings = PlugInBindings();
   if (fileName.IsEmpty() || fileName.Find('/') >= 0 || fileName.Find('\\') >= 0 || fileName.Find("..") >= 0)
     return nullptr;
   // kept by path, and only once bound: a plug-in that is not there yet is

@@ -259,6 +259,9 @@ CString UrlEncode(const CString& text);
 // the program folder (no folder, no ".."); null otherwise or when it does
 // not load. Bindings are kept for the program's life.
 COutDataDll* GetPlugInLibrary(const CString& programFolder, const CString& fileName);
+// At program end: every plug-in library is freed and the map emptied; the
+// number released.
+int ReleaseLibraryMap();
 // Whether a name is a plug-in library ("dll" extension).
 bool IsPlugInName(const CString& fileName);
 

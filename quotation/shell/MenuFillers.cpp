@@ -1,11 +1,15 @@
 #include "quotation/shell/MenuFillers.h"
 
+#include <algorithm>
+
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/HongKongData.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace qshell {
 
@@ -129,6 +133,86 @@ void FillMarketClassMenu(CCmdUI* cmd) {
   }
   cmd->m_nIndex += static_cast<UINT>(added > 0 ? added - 1 : 0);
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+void FillKindsPopup(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstKindsPopupPlaceholder ||
+      cmd->m_nID > LastKindsPopupPlaceholder)
+    return;
+  static const uint16_t classes[] = {GoldMarket,    StockMarket,   HongKongMarket,
+                                     FuturesMarket, ForeignMarket, ForexMarket};
+  const uint16_t marketClass = classes[cmd->m_nID - FirstKindsPopupPlaceholder];
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 0 && menu->DeleteMenu(0, MF_BYPOSITION)) {
+  }
+  if (AppendMarketCategories(menu, marketClass, false, true, false) > 0 && marketClass == ForeignMarket) {
+    menu->DeleteMenu(0, MF_BYPOSITION);
+    if (menu->GetMenuItemCount() > 0 && (menu->GetMenuState(0, MF_BYPOSITION) & MF_SEPARATOR))
+      menu->DeleteMenu(0, MF_BYPOSITION);
+  }
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount());
+  cmd->m_nIndexMax = cmd->m_nIndex;
+}
+
+std::vector<CString> ColourSchemeNames() {
+  CStringArray all;
+  GetTemplateNames(all, ColourTemplates);
+  std::vector<CString> names;
+  for (INT_PTR i = 0; i < all.GetSize() && names.size() < 9; ++i)
+    if (std::find(names.begin(), names.end(), all[i]) == names.end()) names.push_back(all[i]);
+  return names;
+}
+
+void FillColourSchemeItems(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstColourSchemeItem ||
+      cmd->m_nID > LastColourSchemeItem)
+    return;
+  CMenu* menu = cmd->m_pMenu;
+  const UINT index = cmd->m_nIndex;
+  for (int at = menu->GetMenuItemCount() - 1; at >= 0; --at) {
+    const UINT id = menu->GetMenuItemID(at);
+    if (id >= FirstColourSchemeItem && id < LastColourSchemeItem)
+      menu->DeleteMenu(static_cast<UINT>(at), MF_BYPOSITION);
+  }
+  CString current, font, keys;
+  GetPublicData()->GetStyleTemplates(current, font, keys);
+  const std::vector<CString> names = ColourSchemeNames();
+  UINT at = index;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const UINT checked = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0;
+    Insert(menu, at, MF_STRING | checked, FirstColourSchemeItem + static_cast<UINT>(i), names[i]);
+  }
+  cmd->m_nIndex = at - 1;  // the loop goes on after the names
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+void FillHKIndexMenu(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  CMenu* menu = cmd->m_pMenu;
+  while (menu->GetMenuItemCount() > 0 && menu->DeleteMenu(0, MF_BYPOSITION)) {
+  }
+  const HKIndexPage page = GetHKIndexPage();
+  int added = 0;
+  if (page.start >= 0 && page.size > 0)
+    for (int at = page.start; at < static_cast<int>(page.indexes.size()) && added < page.size; ++at) {
+      if (FirstHKIndexCommand + static_cast<UINT>(added) > LastHKIndexCommand) break;
+      CString name = page.indexes[static_cast<size_t>(at)]->GetName();
+      name.Trim();
+      menu->AppendMenu(MF_STRING, FirstHKIndexCommand + static_cast<UINT>(added), name);
+      ++added;
+    }
+  if (added == 0) menu->AppendMenu(MF_STRING, HKIndexPlaceholder, "无");
+  cmd->m_nIndex = static_cast<UINT>(menu->GetMenuItemCount()) - 1;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+StockUserInfo* HKIndexOfCommand(UINT id) {
+  if (id < FirstHKIndexCommand || id > LastHKIndexCommand) return nullptr;
+  const HKIndexPage page = GetHKIndexPage();
+  const int offset = static_cast<int>(id - FirstHKIndexCommand);
+  if (page.start < 0 || page.size <= 0 || offset >= page.size) return nullptr;
+  const int at = page.start + offset;
+  return at < static_cast<int>(page.indexes.size()) ? page.indexes[static_cast<size_t>(at)] : nullptr;
 }
 
 void FillBlockMenu(CCmdUI* cmd, const CString& shownBlock) {

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class StockUserInfo;
+
 namespace qshell {
 
 constexpr UINT FuturesKindPlaceholder = 30047;
@@ -47,6 +49,34 @@ void FillMarketClassMenu(CCmdUI* cmd);
 // selected block first, then the keys of "自定义板块" of UsrDefblock.def) in
 // the placeholder's place, command ids from 26237, the block the active
 // page shows checked; "无" (command 0) without blocks.
+// "港股指数" (40822, and 40831 when the pop-up opens again): every item of
+// the pop-up goes; the names of the indexes on the current page of the Hong
+// Kong index bourse follow with the ids from 40831, or "无" (40822) when
+// there are none.
+// The kinds popups "黄金分类", "沪深分类", "港股分类", "期货分类", "外盘分类"
+// and "外汇分类" (their placeholders 28762 to 28767): every item goes, then
+// the kinds of the popup's market class follow (the foreign markets without
+// their first kind).
+constexpr UINT FirstKindsPopupPlaceholder = 28762;
+constexpr UINT LastKindsPopupPlaceholder = 28767;
+void FillKindsPopup(CCmdUI* cmd);
+
+// The colour scheme items 28880 to 28888: in place of the items there were,
+// the names of the colour schemes (at most nine, without duplicates), the
+// current one checked. ColourSchemeNames gives those names.
+constexpr UINT FirstColourSchemeItem = 28880;
+constexpr UINT LastColourSchemeItem = 28889;
+std::vector<CString> ColourSchemeNames();
+void FillColourSchemeItems(CCmdUI* cmd);
+
+constexpr UINT HKIndexPlaceholder = 40822;
+constexpr UINT FirstHKIndexCommand = 40831;
+constexpr UINT LastHKIndexCommand = 40930;
+void FillHKIndexMenu(CCmdUI* cmd);
+// The index a command of that pop-up names on the current page; null when
+// the page is not valid or the command lies beyond it.
+StockUserInfo* HKIndexOfCommand(UINT id);
+
 constexpr UINT BlockMenuPlaceholder = 30058;
 constexpr UINT FirstUserBlockCommand = 26237;
 constexpr int UserBlockCommandCount = 20;

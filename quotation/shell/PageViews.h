@@ -9,6 +9,7 @@
 
 class CQVChildFrame;
 class CQVView;
+struct DisplayRequest;
 
 namespace qshell {
 
@@ -55,6 +56,8 @@ struct DocumentServices {
   // The page of a page id for an instrument code (its frame, or the
   // "000001" one, opens the code); null for none.
   std::function<CQVChildFrame*(const CString& code, int pageId, bool activate, int argument)> openPageForCode;
+  // The page that shows a display request (opened for it); null for none.
+  std::function<CQVChildFrame*(const DisplayRequest& request)> openPageForRequest;
   // The new-window command: a new page of the new-window template; false
   // when none could be made (the user was told).
   std::function<bool()> newWindow;

@@ -525,6 +525,12 @@ BOOL CTesselApp::InitInstance() {
       ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
+    // what comes once the session is priced counts as pushed prices; once
+    // prices were pushed the page frames refresh in turn (posted commands
+    // go before the refresh timer, so their answers come before the
+    // refresh's answers)
+    if (m_link->GetState() == qshell::CQuoteLink::State::Priced) ++m_pushes;
+    if (!m_refreshPassed && m_pushes >= PushesBeforeShot) m_refreshPassed = qshell::StartFrameRefresh(m_frame);
     for (qshell::CPageStandIn* page : m_pages)
       if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
     FeedStatusTicker();
@@ -575,8 +581,6 @@ BOOL CTesselApp::InitInstance() {
   // about).
   const char* charts = getenv("QUOTATION_CHARTS");
   if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
-
-  m_page->StartRefreshTimer();
 
   // A page file named on the command line opens in front of the first
   // page, through the document manager as File Open does.
@@ -741,6 +745,7 @@ void CTesselApp::InstallFrameHooks() {
     // a frame counts as refreshed once its refresh asked the server again
     if (!m_link || !m_link->RefreshPage() || !m_refreshed.insert(frame).second) return;
     ++m_refreshes;
+    m_pushesAtRefresh = m_pushes;
     if (m_refreshes == int(m_pages.size())) {
       if (m_trace) {
         if (m_refreshes == 1) printf("Quotation: the frame timer refreshed the page\n");
@@ -832,9 +837,11 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
 }
 
 void CTesselApp::FinishDemonstration() {
-  // Once the prices came and the frame timer refreshed the page.
-  if (m_screenshot.empty() || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) || m_finished ||
-      (m_tradingAwaited && !m_tradingEmbedded))
+  // Once the demonstration started, the prices came, the frame timer
+  // refreshed the page, an answer came after the refresh and, when awaited,
+  // the trading client's window is in the frame.
+  if (m_screenshot.empty() || !m_linkChanged || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) ||
+      m_pushes <= m_pushesAtRefresh || m_finished || (m_tradingAwaited && !m_tradingEmbedded))
     return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
@@ -868,12 +875,16 @@ void CTesselApp::StartDemonstration() {
       printf("Quotation: history of %s, %d days, last %d close %d\n", m_link->PageInstrument().c_str(),
              int(m_link->History().size()), m_link->History().back().date, m_link->History().back().close);
     }
-    if (m_link->GetState() == qshell::CQuoteLink::State::Priced && ++m_pushes == PushesBeforeShot) {
+    if (m_pushes >= PushesBeforeShot && !m_pricesShown) {
+      m_pricesShown = true;
       printf("Quotation: prices pushed\n");
-      FinishDemonstration();
     }
+    // the answers after the frames' refresh may be what it waited for
+    FinishDemonstration();
   };
   m_linkChanged = changed;
+  // what came while start-up still ran (the tip of the day's own loop)
+  changed();
   ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
 }
 

@@ -139,6 +139,7 @@ class CTesselApp : public CQVControlApp {
   std::unique_ptr<qshell::CTradeArea> m_tradeArea;
   int m_startups = 0;
   int m_refreshes = 0;
+  bool m_refreshPassed = false;  // the frames' refresh pass once the instruments were listed
   bool m_finished = false;
   // QUOTATION_AWAIT_TRADING_WINDOW: the screenshot waits until the trading
   // client's window is in the trading area.
@@ -150,6 +151,8 @@ class CTesselApp : public CQVControlApp {
   bool m_trace = false;
   bool m_shutDown = false;
   int m_pushes = 0;
+  int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed
+  bool m_pricesShown = false;
   bool m_trendShown = false;
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for.

@@ -89,6 +89,27 @@ bool PageAction(CQVView* view, const char* name, int value) {
     page->Redraw(0, 0);
     return true;
   }
+  if (action == "Refresh") {
+    // the page command with the page's instrument: its requests (and its
+    // linked pages') again
+    page->SyncLinkedPages(value, page->GetCurrentStock(), true);
+    return true;
+  }
+  // the analysis unit the page lies in splits, its pages going into the
+  // half away from the new one; 29998 gives the unit the whole space of
+  // its enclosing pages and back
+  if (action == "SplitHorizontal" && value == cutpage::ToggleHalvesCommand) {
+    // from the unit, so that a page in one of its tabs toggles it too
+    CQVSplitViewBase* unit = page->GetOwnerSplitView();
+    if (unit) unit->ToggleOwnerHalves();
+    return unit != nullptr;
+  }
+  if (action == "SplitHorizontal") return page->SplitOwnerColumns(value) != 0;
+  if (action == "SplitVertical") return page->SplitOwnerRows(value) != 0;
+  if (action == "DeletePane") {
+    page->Unsplit();
+    return true;
+  }
   return false;
 }
 
@@ -105,6 +126,8 @@ void InstallPagePanes() {
   services.activateCurrentPane = &ActivateCurrentPane;
   services.pageAction = &PageAction;
   services.isSplitView = [](CWnd* window) { return dynamic_cast<CQVSplitViewBase*>(window) != nullptr; };
+  // the pages keep no box flag of their own yet: every page's box is on
+  services.boxFlag = [](CQVView*) { return 1; };
   qshell::InstallFramePanes(services);
 }
 

@@ -2,11 +2,13 @@
 #include "quotation/foundation/stocks/HongKongData.h"
 
 #include <stdlib.h>
+#include <algorithm>
 #include <string.h>
 
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 
 namespace {
 
@@ -199,4 +201,19 @@ void FreeHKBrokerList(bool deleteList) {
   } else {
     g_brokers->Clear();
   }
+}
+
+HKIndexPage GetHKIndexPage() {
+  HKIndexPage page;
+  for (CQVBourseInfo* market : AllBourseInfo()) {
+    if (market->marketType != HKIndexBourse || !market->stocks) continue;
+    for (StockUserInfo* index : *market->stocks)
+      if (index && index->codeInfo.code[0]) page.indexes.push_back(index);
+    break;
+  }
+  if (!page.indexes.empty()) {
+    page.start = 0;
+    page.size = std::min(static_cast<int>(page.indexes.size()), HKIndexPageMaximum);
+  }
+  return page;
 }

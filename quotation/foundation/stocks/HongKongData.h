@@ -81,3 +81,16 @@ CQVHKBrokerList* GetHKBrokerList();
 int LoadHKBrokers(const char* path);
 QVHKBroker* FindHKBroker(const char* text);
 void FreeHKBrokerList(bool deleteList);
+
+// The Hong Kong index menu's page of the index bourse 0x2300: its indexes,
+// the first one the page shows (-1 for none) and how many it shows. The
+// stock manager keeps no paging of its own yet: every instrument of the
+// bourse is an index of one page from the first, at most 100 of them.
+struct HKIndexPage {
+  std::vector<StockUserInfo*> indexes;
+  int start = -1;
+  int size = 0;
+};
+constexpr short HKIndexBourse = 0x2300;
+constexpr int HKIndexPageMaximum = 100;
+HKIndexPage GetHKIndexPage();

@@ -20,6 +20,7 @@
 #include "platform/user_test.h"
 #include "platform/winreg.h"
 #include "platform/winstr.h"
+#include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -40,6 +41,7 @@
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/chart/ChartBase.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/shell/TesselApp.h"
@@ -121,6 +123,31 @@ std::string InitAnswer(const std::vector<std::string>& markets, int16_t count = 
   memcpy(&out[16], &n, 2);
   for (const std::string& m : markets) out += m;
   return out;
+}
+
+// What the frame's menu update makes of the item: 1 enabled, 0 disabled,
+// -1 left as it was.
+int MenuItemEnabled(CQVChildFrame* frame, UINT id) {
+  struct Probe : CCmdUI {
+    int on = -1;
+    void Enable(BOOL value) override { on = value ? 1 : 0; }
+  } probe;
+  probe.m_nID = id;
+  frame->OnUpdateMenuCommand(&probe);
+  return probe.on;
+}
+
+// Applies an answer of the markets without touching the program's files;
+// the status it ended with.
+int32_t ApplyQuietly(const std::string& answer) {
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);
+  int32_t status = 0;
+  ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status, nullptr);
+  SetInitDataServices(InitDataServices());
+  return status;
 }
 
 MarketSpec Market(const char* name, uint16_t type, std::vector<std::pair<uint16_t, int>> kinds, int date = 20260101) {
@@ -375,6 +402,16 @@ TEST_F(ChildFrameTest, AFrameGivenNoViewClassCarriesTheRightPanelAndOneMadeWithA
   plain->ScreenToClient(&panel);
   EXPECT_EQ(client.right, panel.right);
   EXPECT_EQ(226, panel.Width());
+  // the frame's right panel requests go to the bar: hide, show, toggle
+  frame_->ShowWindow(SW_SHOW);
+  EXPECT_EQ(0, plain->ShowRightPanel(0));
+  EXPECT_FALSE(bar->IsShown());
+  EXPECT_EQ(0, plain->ShowRightPanel(0)) << "hidden already";
+  EXPECT_EQ(1, plain->ShowRightPanel(1));
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_EQ(0, plain->ShowRightPanel(2));
+  EXPECT_EQ(1, plain->ShowRightPanel(2));
+  EXPECT_EQ(1, plain->RightPanelState());
   // a frame made with a view class takes the panel only when the page views say so
   int asked = 0;
   PageViewServices views;
@@ -571,61 +608,79 @@ TEST_F(ChildFrameTest, TheLastPageCannotCloseAndTheSaveQuestionNeedsBothTexts) {
   EXPECT_EQ(std::vector<std::string>{"是否保存该页面？"}, boxes_);
 }
 
-TEST_F(ChildFrameTest, TheRefreshTimerPassesFromFrameToFrame) {
+// The refresh passes over the page frames in turn, each one once, and ends
+// after the last; a frame that closes while it holds the timer hands it to
+// the next one, and a refresh that closes its own frame does too.
+TEST_F(ChildFrameTest, TheRefreshTimerPassesOnceOverTheFramesInTurn) {
   CChildFrame* frames[] = {AddFrame("一"), AddFrame("二"), AddFrame("三")};
-  frames[0]->StartRefreshTimer();
-  const DWORD deadline = ::GetTickCount() + 10000;
-  MSG msg;
-  while (::GetTickCount() < deadline &&
-         !(frames[0]->RefreshCount() >= 1 && frames[1]->RefreshCount() >= 1 && frames[2]->RefreshCount() >= 1)) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  for (CChildFrame* frame : frames) EXPECT_GE(frame->RefreshCount(), 1);
-  // the frame that holds the timer closes: the others go on refreshing
-  CChildFrame* holder = nullptr;
+  std::vector<CQVChildFrame*> order;
+  CQVChildFrame* closeFirst = nullptr;
+  bool closing = false;
+  FrameHooks hooks = GetFrameHooks();
+  hooks.refreshData = [&](CQVChildFrame* frame) {
+    order.push_back(frame);
+    if (closing && order.size() == 1) {
+      closeFirst = frame;
+      ::SendMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    }
+  };
+  SetFrameHooks(hooks);
+  auto pass = [&](size_t count) {
+    const DWORD deadline = ::GetTickCount() + 10000;
+    MSG msg;
+    while (::GetTickCount() < deadline && order.size() < count) {
+      if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+      ::DispatchMessage(&msg);
+    }
+  };
+  auto holders = [&] {
+    int count = 0;
+    HWND client = frame_->m_hWndMDIClient;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        count += frame->HoldsRefreshTimer() ? 1 : 0;
+    return count;
+  };
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  EXPECT_EQ(1, holders());
+  pass(3);
+  ASSERT_EQ(3u, order.size());
+  for (CChildFrame* frame : frames) EXPECT_EQ(1, std::count(order.begin(), order.end(), frame));
+  EXPECT_EQ(0, holders()) << "the pass ended after the last frame";
+
+  // the holder closes before its refresh: the pass goes on with the others
+  order.clear();
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  CQVChildFrame* holder = nullptr;
   for (CChildFrame* frame : frames)
     if (frame->HoldsRefreshTimer()) holder = frame;
   ASSERT_NE(nullptr, holder);
-  std::vector<CChildFrame*> others;
-  for (CChildFrame* frame : frames)
-    if (frame != holder) others.push_back(frame);
-  const int counts[2] = {others[0]->RefreshCount(), others[1]->RefreshCount()};
   ::SendMessage(holder->GetSafeHwnd(), WM_CLOSE, 0, 0);
-  const DWORD later = ::GetTickCount() + 10000;
-  while (::GetTickCount() < later &&
-         !(others[0]->RefreshCount() > counts[0] && others[1]->RefreshCount() > counts[1])) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  EXPECT_GT(others[0]->RefreshCount(), counts[0]);
-  EXPECT_GT(others[1]->RefreshCount(), counts[1]);
+  pass(2);
+  ASSERT_EQ(2u, order.size());
+  EXPECT_EQ(order.end(), std::find(order.begin(), order.end(), holder));
+  EXPECT_NE(order[0], order[1]);
+  EXPECT_EQ(0, holders());
+
+  // a refresh that closes its own frame: the pass goes on too
+  AddFrame("四");
+  order.clear();
+  closing = true;
+  ASSERT_TRUE(StartFrameRefresh(frame_));
+  pass(3);
+  ASSERT_EQ(3u, order.size());
+  EXPECT_NE(order[1], order[2]);
+  EXPECT_EQ(order.end(), std::find(order.begin() + 1, order.end(), closeFirst));
+  EXPECT_EQ(0, holders());
+
   // while the page data is not loaded nothing refreshes
   SetPageLoading(false);
-  const int before = others[0]->RefreshCount();
-  others[0]->RefreshData();
-  EXPECT_EQ(before, others[0]->RefreshCount());
+  CQVChildFrame* any = order[1];
+  const int before = any->RefreshCount();
+  any->RefreshData();
+  EXPECT_EQ(before, any->RefreshCount());
   SetPageLoading(true);
-}
-
-TEST_F(ChildFrameTest, ARefreshThatClosesItsOwnFrameHandsTheTimerOn) {
-  CChildFrame* first = AddFrame("一");
-  CChildFrame* second = AddFrame("二");
-  HWND firstWindow = first->GetSafeHwnd();
-  FrameHooks hooks = GetFrameHooks();
-  hooks.refreshData = [&](CQVChildFrame* frame) {
-    if (::IsWindow(firstWindow) && frame == first) ::SendMessage(firstWindow, WM_CLOSE, 0, 0);
-  };
-  SetFrameHooks(hooks);
-  first->StartRefreshTimer();
-  const DWORD deadline = ::GetTickCount() + 10000;
-  MSG msg;
-  while (::GetTickCount() < deadline && second->RefreshCount() < 1) {
-    if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    ::DispatchMessage(&msg);
-  }
-  EXPECT_FALSE(::IsWindow(firstWindow));
-  EXPECT_GE(second->RefreshCount(), 1);
+  EXPECT_FALSE(StartFrameRefresh(nullptr));
 }
 
 // The split page frame leaves creation, sizing, painting and the right
@@ -685,6 +740,49 @@ TEST_F(ChildFrameTest, TheSplitFrameLeavesItsWorkToItsPagesButKeepsTheFramesTime
   ::SendMessage(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(nullptr, FindOpenPage("分割"));
+}
+
+// The room of a floating window: the main window less its sizing frame,
+// the first docked bar on its side (top when it names none), the second on
+// its own side unless the first sits there, and a shown status bar with
+// one and a half frame heights.
+TEST(FloatingWorkAreaTest, TheFrameAndTheDockedBarsAreTakenOff) {
+  const CRect main(0, 0, 1000, 800);
+  const DockedBarPlace left{CRect(0, 0, 40, 800), 0x1000}, left2{CRect(0, 0, 60, 800), 0x1000},
+      right{CRect(0, 0, 70, 800), 0x4000}, top{CRect(0, 0, 1000, 30), 0x2000}, bottom{CRect(0, 0, 1000, 25), 0x8000},
+      none{CRect(0, 0, 50, 50), 0};
+  const CRect status(0, 0, 1000, 20);
+  struct Case {
+    const DockedBarPlace *first, *second;
+    const CRect* status;
+    CRect expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, CRect(4, 0, 996, 800)}, {&left, nullptr, nullptr, CRect(44, 0, 996, 800)},
+      {&right, nullptr, nullptr, CRect(4, 0, 926, 800)},  {&none, nullptr, nullptr, CRect(4, 50, 996, 800)},
+      {&left, &top, nullptr, CRect(44, 30, 996, 800)},    {&left, &left2, nullptr, CRect(44, 0, 996, 800)},
+      {&left, &none, nullptr, CRect(44, 0, 996, 800)},    {nullptr, nullptr, &status, CRect(4, 0, 996, 774)},
+      {&bottom, &top, &status, CRect(4, 30, 996, 749)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, FloatingWorkArea(main, 4, 4, c.first, c.second, c.status))
+        << c.expected.left << "," << c.expected.top << "," << c.expected.right << "," << c.expected.bottom;
+  CRect area;
+  CWinApp* app = AfxGetApp();
+  CWnd* before = app ? app->m_pMainWnd : nullptr;
+  if (app) app->m_pMainWnd = nullptr;
+  EXPECT_FALSE(GetFloatingWorkArea(area)) << "no main window";
+  if (app) app->m_pMainWnd = before;
+  // a page's box flag comes from the page views; on without them
+  EXPECT_EQ(1, IsPaneBoxEnabled(nullptr));
+  const FramePaneServices saved = InstalledFramePanes();
+  FramePaneServices panes;
+  panes.boxFlag = [](CQVView*) { return 0; };
+  InstallFramePanes(panes);
+  auto* someone = reinterpret_cast<CQVView*>(&panes);
+  EXPECT_EQ(0, IsPaneBoxEnabled(someone));
+  EXPECT_EQ(1, IsPaneBoxEnabled(nullptr));
+  InstallFramePanes(saved);
+  EXPECT_EQ(1, IsPaneBoxEnabled(someone));
 }
 
 TEST(FramePlacementTest, PlacementsOffTheScreenClassComeBack) {
@@ -927,35 +1025,15 @@ TEST_F(ChildFrameTest, PageCommandsGoThroughThePageStore) {
   ASSERT_EQ(1u, boxes_.size());
   EXPECT_NE(std::string::npos, boxes_[0].find("页面不存在或已经损坏"));
   // saving a system page is disabled
-  CCmdUI cmd;
-  struct Probe : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-  } probe;
-  probe.m_nID = PageSaveCommand;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(1, probe.enabled);
+  EXPECT_EQ(1, MenuItemEnabled(frame, PageSaveCommand));
   // the market reports are enabled only with a market of their class
-  probe.m_nID = 28770;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(0, probe.enabled);
-  InitDataServices quiet;
-  quiet.prepareTrendFile = [](CQVBourseInfo*) {};
-  quiet.saveMarket = [](CQVBourseInfo*) {};
-  SetInitDataServices(quiet);
-  const std::string futures = InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))});
-  int32_t status = 0;
-  ApplyInitData(reinterpret_cast<const uint8_t*>(futures.data()), int32_t(futures.size()), 1, 0, &status, nullptr);
-  SetInitDataServices(InitDataServices());
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(1, probe.enabled);
+  EXPECT_EQ(0, MenuItemEnabled(frame, 28770));
+  ASSERT_EQ(InitStatusDone, ApplyQuietly(InitAnswer({EncodeMarket(Market("期货", 0x4000, {{0x4001, 1}}))})));
+  EXPECT_EQ(1, MenuItemEnabled(frame, 28770));
   FramePage system;
   system.name = "市场报价";
   frame->ApplyPageInfo(system, false);
-  probe.m_nID = PageSaveCommand;
-  frame->OnUpdateMenuCommand(&probe);
-  EXPECT_EQ(0, probe.enabled);
-  (void)cmd;
+  EXPECT_EQ(0, MenuItemEnabled(frame, PageSaveCommand));
 }
 
 TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
@@ -1521,6 +1599,51 @@ TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {
             host_.calls);
 }
 
+// A market's quote report opens the kind last opened of its class: the
+// main frame remembers each class's last kind report (the quote reports'
+// own and any kind report the frame opened) and the status window gives
+// its place among the market's kinds; a command no kind has any more
+// opens the first kind again.
+TEST_F(CommandTableTest, AMarketsQuoteReportReopensItsLastKind) {
+  Install({Market("期货", 0x4000, {{0x4001, 1}, {0x4002, 1}, {0x4003, 1}}),
+           Market("外汇", 0x8100, {{0x8101, 1}, {0x8102, 1}})});
+  ForgetLastKindCommands();
+  struct KindHost : RecordingHost {
+    void RememberKindCommand(uint16_t marketClass, int id) override { RememberLastKindCommand(marketClass, id); }
+    int LastKindIndex(uint16_t market) override { return LastKindIndexOf(market); }
+  } host;
+  CQVBourseInfo* futures = FindBourseExactly(0x4000);
+  CQVBourseInfo* forex = FindBourseExactly(0x8100);
+  ASSERT_TRUE(futures && forex);
+  auto report = [](const CQVBourseInfo* market, int kind) {
+    return std::vector<std::string>{"report " + std::to_string(market->kindCommandIds[kind])};
+  };
+  EXPECT_EQ(-1, LastKindIndexOf(FuturesMarket));
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 0), host.calls);
+  EXPECT_EQ(int(futures->kindCommandIds[0]), LastKindCommand(FuturesMarket));
+  // the third futures kind opened from its menu: the futures report reopens it
+  EXPECT_TRUE(RememberKindReport(int(futures->kindCommandIds[2])));
+  EXPECT_EQ(2, LastKindIndexOf(FuturesMarket));
+  host.calls.clear();
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 2), host.calls);
+  // forex keeps its own
+  host.calls.clear();
+  EXPECT_TRUE(RememberKindReport(int(forex->kindCommandIds[1])));
+  DispatchMenuCommand(host, 28768);
+  EXPECT_EQ(report(forex, 1), host.calls);
+  EXPECT_EQ(2, LastKindIndexOf(FuturesMarket));
+  // no kind of that command: nothing remembered; a stale command opens the first kind
+  EXPECT_FALSE(RememberKindReport(1));
+  RememberLastKindCommand(FuturesMarket, 99999);
+  EXPECT_EQ(-1, LastKindIndexOf(FuturesMarket));
+  host.calls.clear();
+  DispatchMenuCommand(host, 28770);
+  EXPECT_EQ(report(futures, 0), host.calls);
+  ForgetLastKindCommands();
+}
+
 TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
   struct Case {
     UINT id;
@@ -1665,6 +1788,118 @@ TEST_F(CommandTableTest, SmallGlobalsAndPagePositions) {
 }
 
 // ---- the fillers
+
+// The Hong Kong index pop-up: "无" without the index bourse, else its
+// indexes from 40831; a chosen index goes to the frame as a dragged code.
+TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheChoiceOn) {
+  auto fill = [](CMenu& menu, UINT id) {
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = id;
+    cmd.m_nIndex = 0;
+    FillHKIndexMenu(&cmd);
+    std::vector<std::pair<UINT, std::string>> items;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+      items.push_back({menu.GetMenuItemID(i), std::string(text.GetString())});
+    }
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+    return items;
+  };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 40821, "旧");
+  menu.AppendMenu(MF_STRING, HKIndexPlaceholder, "无");
+  EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{HKIndexPlaceholder, "无"}}), fill(menu, HKIndexPlaceholder));
+  EXPECT_EQ(nullptr, HKIndexOfCommand(FirstHKIndexCommand));
+
+  ASSERT_EQ(InitStatusDone, ApplyQuietly(InitAnswer({EncodeMarket(Market("港指", 0x2300, {{0x2301, 2}}))})));
+  const auto items = fill(menu, HKIndexPlaceholder);
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ(FirstHKIndexCommand, items[0].first);
+  EXPECT_EQ(FirstHKIndexCommand + 1, items[1].first);
+  EXPECT_EQ("名称", items[1].second);
+  EXPECT_EQ(2u, fill(menu, FirstHKIndexCommand).size()) << "filled again when it opens again";
+  StockUserInfo* second = HKIndexOfCommand(FirstHKIndexCommand + 1);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(nullptr, HKIndexOfCommand(FirstHKIndexCommand + 2)) << "beyond the page";
+
+  struct DragFrame : CChildFrame {
+    std::vector<std::pair<int, std::string>> drags;
+    LRESULT OnCompileDragData(WPARAM action, LPARAM record) override {
+      const CodeInfo code = DragRecordCode(*reinterpret_cast<CompileDragData*>(record));
+      drags.push_back({int(action), std::string(code.code, strnlen(code.code, sizeof code.code))});
+      return 0;
+    }
+  };
+  auto* frame = new DragFrame;
+  FramePage record;
+  record.name = "港股";
+  ASSERT_TRUE(frame->CreatePageFrame(frame_, record));
+  frame->SendMessage(WM_COMMAND, FirstHKIndexCommand + 1);
+  frame->SendMessage(WM_COMMAND, FirstHKIndexCommand + 5);  // no such index: nothing
+  const std::string code(second->codeInfo.code, strnlen(second->codeInfo.code, sizeof second->codeInfo.code));
+  EXPECT_EQ((std::vector<std::pair<int, std::string>>{{DragAction::ShowCode, code}}), frame->drags);
+  FreeAllBourseInfo();
+}
+
+// The items of a menu, "id text" each, " checked" after a checked one.
+std::vector<std::string> MenuItems(CMenu& menu) {
+  std::vector<std::string> items;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
+    items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + text.GetString() +
+                    ((menu.GetMenuState(UINT(i), MF_BYPOSITION) & MF_CHECKED) ? " checked" : ""));
+  }
+  return items;
+}
+
+// An update record of the item `id` at `index` of the menu.
+CCmdUI MenuUpdate(CMenu& menu, UINT id, UINT index) {
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = id;
+  cmd.m_nIndex = index;
+  cmd.m_nIndexMax = UINT(menu.GetMenuItemCount());
+  return cmd;
+}
+
+// The kinds popups are emptied and refilled with the kinds of their
+// market class, the foreign markets' without their first kind.
+TEST_F(ChildFrameTest, TheKindsPopupsListTheKindsOfTheirMarkets) {
+  ASSERT_EQ(InitStatusDone,
+            ApplyQuietly(InitAnswer({EncodeMarket(Market("黄金", 0x6100, {{0x6101, 1}, {0x6102, 1}})),
+                                     EncodeMarket(Market("外盘", 0x5100, {{0x5101, 1}, {0x5102, 1}, {0x5103, 1}}))})));
+  CChildFrame* frame = AddFrame("分类");
+  auto fill = [&](UINT id) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 1, "旧");
+    menu.AppendMenu(MF_STRING, id, "占位");
+    CCmdUI cmd = MenuUpdate(menu, id, 1);
+    frame->OnUpdateMenuCommand(&cmd);
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+    return MenuItems(menu);
+  };
+  const std::vector<std::string> gold = fill(FirstKindsPopupPlaceholder);
+  ASSERT_EQ(2u, gold.size());
+  const std::vector<std::string> foreign = fill(FirstKindsPopupPlaceholder + 4);
+  ASSERT_EQ(2u, foreign.size()) << "the first of three kinds left out";
+  EXPECT_EQ(std::vector<std::string>{"0 无"}, fill(FirstKindsPopupPlaceholder + 1)) << "no stock market";
+  // the kinds' own commands, as the market menus send them
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, LastKindsPopupPlaceholder - 1, "占位");
+  CCmdUI cmd = MenuUpdate(menu, LastKindsPopupPlaceholder - 1, 0);
+  frame->OnUpdateMenuCommand(&cmd);
+  ASSERT_EQ(2, menu.GetMenuItemCount());
+  ASSERT_GT(FindKindCommandId(0x5100, 0x0002), 0);
+  EXPECT_EQ(FindKindCommandId(0x5100, 0x0002), int(menu.GetMenuItemID(0)));
+  EXPECT_EQ(FindKindCommandId(0x5100, 0x0003), int(menu.GetMenuItemID(1)));
+  FreeAllBourseInfo();
+}
 
 TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   InitDataServices services;
@@ -1981,13 +2216,25 @@ TEST_F(ChildFrameTest, TheIndicatorButtonPopupIsFilledByThePaneAndShown) {
   struct MenuFrame : CChildFrame {
     explicit MenuFrame(int id) { m_nToolBarId = id; }
   };
-  for (auto [id, result] : {std::pair{26033, 1}, {26019, 0}}) {
+  // every view class's toolbar id names a context menu of the program
+  const int menus = shown;
+  for (auto [id, result] : {std::pair{26033, 1},
+                            {26019, 1},
+                            {26020, 1},
+                            {26021, 1},
+                            {26022, 1},
+                            {26023, 1},
+                            {26024, 1},
+                            {26031, 1},
+                            {26043, 1},
+                            {26099, 0}}) {
     auto* other = new MenuFrame(id);
     FramePage record;
     record.name = "菜单" + CString(std::to_string(id).c_str());
     ASSERT_TRUE(other->CreatePageFrame(frame_, record));
     EXPECT_EQ(result, other->ShowContextMenu()) << id;
   }
+  EXPECT_EQ(menus + 9, shown) << "each menu was shown";
   shown = 1;
   // the period pop-up is shown without the pane
   frame->SendMessage(WM_COMMAND, 28778);
@@ -2046,6 +2293,92 @@ class ReportProbe : public CQVView {
   std::vector<std::string> shown;
 };
 
+// The colour scheme items list the schemes once each, the current one
+// checked; choosing another applies its colours, the current one nothing.
+TEST_F(ChildFrameTest, TheColourSchemeItemsListTheSchemesAndApplyTheChosenOne) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=经典\r\n配色模板=乙\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  WriteFileBytes(folder_.Native("Setting/ColorTempl.cfg"),
+                 "[甲]\r\n背景-4=1;4;0;1;255\r\n[乙]\r\n背景-4=1;4;0;1;65280\r\n[丙]\r\n背景-4=1;4;0;1;16711680\r\n");
+  CPublicData& data = *GetPublicData();
+  data.InitProperties();
+  ColorProperty* background = data.FindColorProperty(4);
+  ASSERT_NE(nullptr, background);
+  const ColorProperty kept = *background;
+  CChildFrame* frame = AddFrame("配色");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28878, "配色方案");
+  menu.AppendMenu(MF_STRING, FirstColourSchemeItem, "旧");
+  menu.AppendMenu(MF_STRING, FirstColourSchemeItem + 5, "已删");
+  CCmdUI cmd = MenuUpdate(menu, FirstColourSchemeItem, 1);
+  frame->OnUpdateMenuCommand(&cmd);
+  EXPECT_EQ((std::vector<std::string>{"28878 配色方案", "28880 甲", "28881 乙 checked", "28882 丙"}), MenuItems(menu));
+  EXPECT_EQ(3u, cmd.m_nIndexMax - 1) << "the loop goes on after the names";
+  background->colour = 1;
+  frame->SendMessage(WM_COMMAND, 28881);
+  EXPECT_EQ(1u, background->colour) << "the current scheme";
+  frame->SendMessage(WM_COMMAND, 28889);
+  frame->SendMessage(WM_COMMAND, 28879);
+  EXPECT_EQ(1u, background->colour) << "no scheme of those numbers";
+  frame->SendMessage(WM_COMMAND, 28882);
+  EXPECT_EQ(16711680u, background->colour);
+  *background = kept;
+}
+
+// A page view that records the chart steps it is sent.
+class ChartStepProbe : public CQVView {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_USER + 101) steps.push_back({int(wParam), int(lParam)});
+    return CQVView::WindowProc(message, wParam, lParam);
+  }
+  StockUserInfo* GetCurrentStock() override { return currentStock; }
+  std::vector<std::pair<int, int>> steps;
+};
+
+// The chart steps move or zoom the chart of a named instrument other than
+// the major index in a chart mode with an active pane; their items are
+// enabled with an instrument in a chart mode.
+TEST_F(ChildFrameTest, TheChartStepsGoToAChartOfANamedInstrument) {
+  CChildFrame* frame = AddFrame("图");
+  ChartStepProbe view;
+  ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 30, 20), frame, 7));
+  frame->CQVBaseMainFrame::SetActiveView(&view);
+  StockUserInfo stock;
+  memset(&stock.codeInfo, 0, sizeof stock.codeInfo);
+  memset(stock.name, 0, sizeof stock.name);
+  memcpy(stock.codeInfo.code, "AU9999", 6);
+  memcpy(stock.name, "黄金", strlen("黄金"));
+  CQVBase pane;
+  view.currentStock = &stock;
+  view.activePane = &pane;
+  auto enabled = [&](UINT id) { return MenuItemEnabled(frame, id); };
+  frame->SendMessage(WM_COMMAND, 28782);
+  EXPECT_TRUE(view.steps.empty()) << "not in a chart mode";
+  EXPECT_EQ(0, enabled(28782));
+  view.SetViewMode(4);
+  EXPECT_EQ(1, enabled(28789));
+  frame->SendMessage(WM_COMMAND, 28782);
+  view.SetViewMode(5);
+  frame->SendMessage(WM_COMMAND, 28789);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0x4000000, 0}, {0x4000000, 7}}), view.steps);
+  view.activePane = nullptr;
+  frame->SendMessage(WM_COMMAND, 28783);
+  view.activePane = &pane;
+  memset(stock.name, 0, sizeof stock.name);
+  frame->SendMessage(WM_COMMAND, 28784);
+  memcpy(stock.name, "上证", strlen("上证"));
+  memcpy(stock.codeInfo.code, "000001", 6);
+  frame->SendMessage(WM_COMMAND, 28785);
+  EXPECT_EQ(2u, view.steps.size()) << "no pane, no name, the major index: nothing";
+  EXPECT_EQ(1, enabled(28785));
+  view.currentStock = nullptr;
+  EXPECT_EQ(0, enabled(28785));
+  view.activePane = nullptr;
+}
+
 TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPage) {
   CChildFrame* self = AddFrame("自身");
   CChildFrame* report = AddFrame("市场报价");
@@ -2069,6 +2402,18 @@ TEST_F(ChildFrameTest, AUserBlockCommandShowsTheBlocksReportInTheMarketReportPag
   EXPECT_EQ((std::vector<std::string>{"130 33536 5121 乙", "130 33536 4353 "}), view.shown)
       << "the second block by its name, a place without a block every user block";
   EXPECT_EQ(refreshes + 2, report->RefreshCount());
+  // without the market report page a page opened for the request shows it
+  std::vector<int> requested;
+  documents.openSystemPage = [](int, bool, int) -> CQVChildFrame* { return nullptr; };
+  documents.openPageForRequest = [&](const DisplayRequest& request) -> CQVChildFrame* {
+    requested.push_back(request.kind);
+    return report;
+  };
+  InstallDocumentServices(documents);
+  self->SendMessage(WM_COMMAND, 29832);
+  EXPECT_EQ(std::vector<int>{130}, requested);
+  ASSERT_EQ(3u, view.shown.size());
+  EXPECT_EQ("130 33536 5121 甲", view.shown[2]);
   InstallDocumentServices(DocumentServices());
 }
 

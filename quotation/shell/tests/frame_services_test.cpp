@@ -29,6 +29,7 @@
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
@@ -568,13 +569,19 @@ TEST(HelpLinks, TheHelpFileAndTheForum) {
 
 // ---- plug-ins and the trading client
 
+// The test program's folder, where the probes are built.
+CString TestProgramFolder() {
+  char exe[1024] = {};
+  if (::GetModuleFileNameA(nullptr, exe, sizeof exe) == 0) return CString();
+  CString folder(exe);
+  return folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+}
+
 TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
   // the program folder is the test program's, where the probe is built
   // (a test before may have left it at a temporary folder of its own)
-  char exe[1024] = {};
-  ASSERT_GT(::GetModuleFileNameA(nullptr, exe, sizeof exe), 0u);
-  CString folder(exe);
-  folder = folder.Left(std::max(folder.ReverseFind('/'), folder.ReverseFind('\\')) + 1);
+  const CString folder = TestProgramFolder();
+  ASSERT_FALSE(folder.IsEmpty());
   const CString previous = GetProgramPath();
   UseProgramFolder(folder);
   // a plug-in missing from one folder is still found in another
@@ -590,6 +597,27 @@ TEST(ExternalPrograms, PlugInsOfTheProgramFolderOnly) {
   EXPECT_EQ(0, RunExternalProgram(host, "../shell/ShellOutDataProbe.dll", "hello", "7"));
   EXPECT_EQ(0, RunExternalProgram(host, "NoSuchPlugIn.dll", "hello", "7"));
   EXPECT_EQ(nullptr, GetPlugInLibrary(host.folder, "/tmp/ShellOutDataProbe.dll"));
+  UseProgramFolder(previous);
+}
+
+// At program end the plug-ins are freed: the map empties, and a plug-in
+// asked for again is loaded anew and answers as before.
+TEST(ExternalPrograms, TheLibraryMapIsReleasedAtTheEnd) {
+  const CString folder = TestProgramFolder();
+  ASSERT_FALSE(folder.IsEmpty());
+  const CString previous = GetProgramPath();
+  UseProgramFolder(folder);
+  ReleaseLibraryMap();
+  ASSERT_NE(nullptr, GetPlugInLibrary(folder, "ShellOutDataProbe.dll"));
+  EXPECT_EQ(1, ReleaseLibraryMap());
+  EXPECT_EQ(0, ReleaseLibraryMap()) << "nothing left";
+  COutDataDll* again = GetPlugInLibrary(folder, "ShellOutDataProbe.dll");
+  ASSERT_NE(nullptr, again);
+  DataBlock input;
+  input.SetText("abc");
+  void* output = nullptr;
+  EXPECT_EQ(3 + 2, again->GetOutData(&input, &output, 2));
+  EXPECT_EQ(1, ReleaseLibraryMap());
   UseProgramFolder(previous);
 }
 

@@ -19,6 +19,9 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
+#include "formulary/engine/LineRecords.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/shell/FrameServices.h"
@@ -26,6 +29,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PagePanes.h"
 #include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
@@ -252,6 +256,150 @@ TEST_F(PagePanesTest, TheFramesCommandsReachTheActivePageAndItsInstrument) {
   EXPECT_TRUE(frame_->InSelfBlock(&rightPane_.stock));
   frame_->SendMessage(WM_COMMAND, 30008);
   EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
+}
+
+// A command opened in a frame's page: the page's request takes the dragged
+// instrument (the record is cleared), else the first major index the stock
+// manager knows; the multi-contract displays leave the request alone.
+TEST_F(PagePanesTest, APageCommandShowsTheDraggedInstrumentElseTheMajorIndex) {
+  frame_->SetActivePane(&left_);
+  // the frame's document view, which the commands go to
+  struct DocumentView : CView {
+    void OnDraw(CDC*) override {}
+  };
+  auto* documentView = new DocumentView;  // deleted with its window
+  ASSERT_TRUE(documentView->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame_, 77));
+  frame_->CMDIChildWnd::SetActiveView(documentView, FALSE);
+  CodeInfo dragged{};
+  dragged.type = 0x6101;
+  memcpy(dragged.code, "AUTD", 4);
+  CompileDragData drag;
+  qshell::SetDragRecordCode(drag, dragged);
+  left_.displayRequest.code = CodeInfo{};
+  EXPECT_EQ(1, frame_->OpenPageByCommand(29180, nullptr, &drag));
+  EXPECT_EQ(0x6101, left_.displayRequest.code.type);
+  EXPECT_STREQ("AUTD", std::string(left_.displayRequest.code.code, 6).c_str());
+  EXPECT_EQ(0, qshell::DragRecordCode(drag).code[0]) << "the record was taken";
+
+  // no drag: the index, when the program knows one
+  quotetests::TestMarket indexes(0x1100, {"000001"});
+  EXPECT_EQ(1, frame_->OpenPageByCommand(29181));
+  EXPECT_STREQ("000001", std::string(left_.displayRequest.code.code, 6).c_str());
+  left_.displayRequest.code = dragged;
+  EXPECT_EQ(1, frame_->OpenPageByCommand(29867));
+  EXPECT_EQ(0x6101, left_.displayRequest.code.type) << "the multi-contract display keeps the request";
+  frame_->CMDIChildWnd::SetActiveView(nullptr, FALSE);
+  documentView->DestroyWindow();
+}
+
+// The frame's data refresh asks its page's data again: the active page's
+// requests with a new serial on the frame's send routine; on a split page
+// the current pane refreshes itself for its instrument (page command 41),
+// and without a current pane every pane is asked.
+TEST_F(PagePanesTest, TheFramesRefreshAsksItsPagesDataAgain) {
+  qshell::RecordActiveChildFrame(frame_);
+  int sent = 0;
+  qshell::FrameHooks hooks = qshell::GetFrameHooks();
+  hooks.sendRequest = [&](const void*, int length, int, int) {
+    ++sent;
+    return length;
+  };
+  int observed = 0;
+  hooks.refreshData = [&](CQVChildFrame*) { ++observed; };
+  qshell::SetFrameHooks(hooks);
+  auto pumpUntilSent = [&](int count) {
+    const DWORD deadline = ::GetTickCount() + 5000;
+    MSG msg;
+    while (sent < count && ::GetTickCount() < deadline)
+      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+      else ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  };
+
+  frame_->SetActivePane(&left_);
+  frame_->RefreshData();
+  EXPECT_EQ(1, observed) << "the program's hook still hears of it";
+  ASSERT_EQ(1u, leftPane_.serials.size()) << "the active page was asked";
+  EXPECT_TRUE(rootPane_.serials.empty() && rightPane_.serials.empty());
+  pumpUntilSent(1);
+  EXPECT_EQ(1, sent) << "its request left on the frame's send routine";
+
+  // while the page data is loading nothing is asked
+  qshell::SetPageLoading(false);
+  frame_->RefreshData();
+  qshell::SetPageLoading(true);
+  EXPECT_EQ(1u, leftPane_.serials.size());
+  EXPECT_EQ(1, observed);
+
+  // the split page: its current pane refreshes itself
+  struct SplitFrame : CChildFrame {
+    void BecomeSplitPage() { m_nPageId = qshell::SplitPageId; }
+  };
+  static_cast<SplitFrame*>(frame_)->BecomeSplitPage();
+  // (the pages of this frame name no link list: every page is linked)
+  frame_->SetActivePane(&right_);
+  const int before = sent;
+  frame_->RefreshData();
+  ASSERT_EQ(1u, rightPane_.serials.size());
+  EXPECT_EQ(rightPane_.serials.back(), leftPane_.serials.back()) << "its linked pages under its serial";
+  EXPECT_GT(sent, before) << "sent at once";
+  // without a current pane every pane of the page is asked, under one serial
+  state_.currentPage = nullptr;
+  const size_t asked[3] = {leftPane_.serials.size(), rootPane_.serials.size(), rightPane_.serials.size()};
+  const int batches = sent;
+  frame_->RefreshData();
+  EXPECT_EQ(asked[0] + 1, leftPane_.serials.size());
+  EXPECT_EQ(asked[1] + 1, rootPane_.serials.size());
+  EXPECT_EQ(asked[2] + 1, rightPane_.serials.size());
+  EXPECT_EQ(leftPane_.serials.back(), rightPane_.serials.back());
+  EXPECT_EQ(leftPane_.serials.back(), rootPane_.serials.back());
+  EXPECT_NE(rightPane_.serials[0], rightPane_.serials.back()) << "a new serial";
+  pumpUntilSent(batches + 1);
+  EXPECT_EQ(batches + 1, sent);
+}
+
+// The insert and delete commands of a split page's unit: 29993 splits the
+// unit the current page lies in with the new unit on the left, the pages
+// going right; 29998 gives the current page's half the unit's whole
+// space; 29997 closes the unit of the current page again; 29996 splits it
+// into rows with the new unit below.
+TEST_F(PagePanesTest, TheInsertAndDeleteCommandsSplitAndCloseTheCurrentPagesUnit) {
+  auto* unit = new CQVSplitViewBase;
+  unit->SetAutoDelete(true);
+  ASSERT_TRUE(unit->CreateView(frame_, CRect(0, 0, 600, 400), 9));
+  CViewCutPage* a = unit->CreateTabPage(RUNTIME_CLASS(CViewCutPage), "A", true, -1);
+  ASSERT_NE(nullptr, a);
+  frame_->SetActivePane(a);
+  ASSERT_EQ(a, frame_->GetActiveCutPage());
+
+  frame_->SendMessage(WM_COMMAND, 29993);  // 左插入
+  ASSERT_TRUE(unit->IsSplit());
+  EXPECT_EQ(2, unit->m_pSplitter->GetColumnCount());
+  auto* right = dynamic_cast<CQVTabManagerView*>(unit->m_pSecondPage);
+  ASSERT_NE(nullptr, right);
+  EXPECT_EQ(right, a->GetParent()) << "the page went into the right half, the new unit is the left one";
+
+  // 29998: the half of the current page takes the unit's whole width
+  frame_->SetActivePane(a);
+  frame_->SendMessage(WM_COMMAND, 29998);
+  int width = 0, minimum = 0;
+  unit->m_pSplitter->GetColumnInfo(0, width, minimum);
+  EXPECT_EQ(0, width) << "the left half gave its width to the current page's";
+
+  // 29997 (删除单元) on the new left unit closes it: the page's half stays
+  CViewCutPage* left = unit->m_pFirstPage;
+  ASSERT_NE(nullptr, left);
+  frame_->SetActivePane(left);
+  frame_->SendMessage(WM_COMMAND, 29997);
+  EXPECT_TRUE(::IsWindow(right->GetSafeHwnd()));
+  EXPECT_EQ(right, a->GetParent());
+  EXPECT_FALSE(::IsWindow(unit->GetSafeHwnd())) << "the split unit went, its kept half in its place";
+  // 29996 (下插入): the kept unit splits into rows, its page staying above
+  frame_->SetActivePane(a);
+  frame_->SendMessage(WM_COMMAND, 29996);
+  ASSERT_TRUE(right->IsSplit());
+  EXPECT_EQ(2, right->m_pSplitter->GetRowCount());
+  EXPECT_EQ(right->m_pFirstPage, a->GetParent());
+  right->DestroyWindow();
 }
 
 }  // namespace
