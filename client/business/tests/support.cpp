@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "client/business/BusinessGlobals.h"
+#include "client/business/InstMgr.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/MyLog.h"
@@ -133,3 +134,12 @@ void ServerTest::SetUp() {
 }
 
 }  // namespace businesstest
+
+void AddTableInst(const std::string& id, int marketKind, double tick, bool active) {
+  InstInfo info;
+  info.key = InstKey(id, 1);
+  info.marketKind = marketKind;
+  info.tick = tick;
+  info.active = active;
+  CInstMgr::Instance().AddInst(info);
+}

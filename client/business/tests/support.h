@@ -17,6 +17,10 @@
 // defined with the stand-in).
 struct StopPLInstSetting;
 
+// Files an instrument in the client's instrument table (which keeps the
+// first record of an id for the whole process).
+void AddTableInst(const std::string& id, int marketKind, double tick, bool active = true);
+
 namespace businesstest {
 
 // While it lives, the configuration's paths point into a program folder: a

@@ -1,13 +1,11 @@
-// Lists, price tables and date controls in the colours of the scheme, and
-// the selection of a list row.
+// Date controls in the colours of the scheme, and the selection of a list
+// row.
 #include <gtest/gtest.h>
 
 #include <afxcmn.h>
 
 #include "../ColorFontMgr.h"
 #include "../ControlStyling.h"
-#include "client/controls/ListControl.h"
-#include "client/controls/ListStyle.h"
 #include "wnd_fixture.h"
 
 namespace {
@@ -36,60 +34,13 @@ class StylingTest : public ::testing::Test {
     ::DestroyWindow(parent.Detach());
   }
   static COLORREF C(const char* key) { return CColorMgr::Instance().GetColor(key); }
-  bool MakeList(CListCtlEx& list) {
+  bool MakeList(CListCtrl& list) {
     return list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 100) != FALSE;
   }
   RecordingWindows rec;
   CWnd parent;
   ColorTable saved;
 };
-
-TEST_F(StylingTest, ListAndPriceTableColoursByKey) {
-  struct Case {
-    void (*apply)(CListCtlEx*, int);
-    const char *even, *odd, *text, *selected, *border, *bk, *splitter, *headText, *headBk;
-  } cases[] = {
-      {&ApplyListStyle, "clrListEven", "clrListOdd", "clrListText", "clrListSelected", "clrListBorder", "clrListbk",
-       "clrListSpliter", "clrListText", "clrListHeadBk"},
-      {&ApplyPriceTableStyle, "clrPriceEven", "clrPriceOdd", "clrPriceText", "clrPriceSelected", "clrPriceBorder",
-       "clrPricebk", "clrPriceSpliter", "clrText", "clrPricebk"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.even);
-    CListCtlEx list;
-    ASSERT_TRUE(MakeList(list));
-    list.SetCellColor(0, 1, RGB(1, 1, 1), RGB(2, 2, 2));
-    c.apply(&list, 24);
-    EXPECT_EQ(list.CellColorCount(), 0u);
-    EXPECT_EQ(list.GetTextFormat(), 38u);
-    EXPECT_EQ(list.GetItemHeight(), 24);
-    EXPECT_EQ(list.GetEvenRowColor(), C(c.even));
-    EXPECT_EQ(list.GetOddRowColor(), C(c.odd));
-    EXPECT_EQ(list.GetTextColor(), C(c.text));  // the platform list's own colours
-    EXPECT_EQ(list.GetBkColor(), C(c.bk));
-    EXPECT_EQ(list.GetSelectedColor(), C(c.selected));
-    EXPECT_EQ(list.GetBorderColor(), C(c.border));
-    EXPECT_EQ(list.GetGridLineColor(), C(c.splitter));
-    EXPECT_EQ(list.GetScrollThumbColor(), C("ScrollBarSpin"));
-    EXPECT_EQ(list.GetScrollBkColor(), C("ScrollBarBk"));
-    EXPECT_EQ(list.GetListHeader().GetTextColor(), C(c.headText));
-    EXPECT_EQ(list.GetListHeader().GetBkColor(), C(c.headBk));
-    EXPECT_EQ(list.GetListHeader().GetSplitterColor(), C(c.splitter));
-    list.DestroyWindow();
-  }
-}
-
-TEST_F(StylingTest, ListWithoutWindowIsLeftAlone) {
-  CListCtlEx list;
-  ApplyListStyle(nullptr, 20);
-  ApplyListStyle(&list, 20);  // never created
-  ASSERT_TRUE(MakeList(list));
-  list.SetCellColor(2, 2, 0, 0);
-  list.DestroyWindow();
-  ApplyPriceTableStyle(&list, 20);
-  EXPECT_EQ(list.CellColorCount(), 1u);
-  EXPECT_EQ(list.GetItemHeight(), 16);  // the list's own row height
-}
 
 TEST_F(StylingTest, DateTimeCalendarColours) {
   CDateTimeCtrl dt;
@@ -104,7 +55,7 @@ TEST_F(StylingTest, DateTimeCalendarColours) {
 }
 
 TEST_F(StylingTest, SelectListItemSelectsOneOrClearsAll) {
-  CListCtlEx list;
+  CListCtrl list;
   ASSERT_TRUE(MakeList(list));
   list.InsertColumn(0, "c", LVCFMT_LEFT, 80);
   for (int i = 0; i < 3; ++i) list.InsertItem(i, "r");

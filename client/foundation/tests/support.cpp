@@ -1,7 +1,5 @@
 #include "support.h"
 
-#include "client/business/InstMgr.h"
-
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -57,12 +55,3 @@ bool PathExists(const std::string& path) {
 }
 
 bool IsRoot() { return geteuid() == 0; }
-
-void AddTableInst(const std::string& id, int marketKind, double tick, bool active) {
-  InstInfo info;
-  info.key = InstKey(id, 1);
-  info.marketKind = marketKind;
-  info.tick = tick;
-  info.active = active;
-  CInstMgr::Instance().AddInst(info);
-}

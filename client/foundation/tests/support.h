@@ -25,7 +25,3 @@ std::string ReadFileBytes(const std::string& path);
 void SetAge(const std::string& path, long secondsAgo);
 bool PathExists(const std::string& path);
 bool IsRoot();
-
-// Files an instrument in the client's instrument table (which keeps the
-// first record of an id for the whole process).
-void AddTableInst(const std::string& id, int marketKind, double tick, bool active = true);

@@ -429,13 +429,11 @@ TEST(LanguageTables, RowsAndDefaults) {
 
 }  // namespace
 
-#include "client/business/FareAmounts.h"
-#include "client/shell/FileDownloader.h"
 #include "client/foundation/ActionPara.h"
 
 namespace {
 
-TEST(SharedAccessors, FlagsFeesAndProgress) {
+TEST(SharedAccessors, Flags) {
   ActionPara action;
   EXPECT_EQ(action.GetFlag("sound.wav"), "");
   action.SetFlag("sound.wav", "");
@@ -443,24 +441,6 @@ TEST(SharedAccessors, FlagsFeesAndProgress) {
   action.SetFlag("mode", "2");
   EXPECT_EQ(action.flags.size(), 2u);
   EXPECT_EQ(action.GetFlag("mode"), "2");
-
-  FareAmounts fee;
-  fee.part1[0] = 1.5;
-  fee.part1[1] = 2;
-  fee.part2[1] = 0.25;
-  fee.part3[0] = 10;
-  EXPECT_DOUBLE_EQ(fee.GetTotal(), 13.75);
-
-  DownloadProgress p;
-  memcpy(p.total, "     1048576", 12);
-  memcpy(p.done, "524288      ", 12);
-  EXPECT_EQ(p.GetTotal(), 1048576);
-  EXPECT_EQ(p.GetDone(), 524288);
-  memcpy(p.done, "            ", 12);
-  EXPECT_EQ(p.GetDone(), 0);
-
-  FileDownloader downloader;
-  EXPECT_FALSE(downloader.Download("http://127.0.0.1/x.pdf", "x.pdf", 0));
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The toolkit's lists and price tables in the colours of the scheme.
+#include <gtest/gtest.h>
+
+#include <afxcmn.h>
+
+#include "client/controls/ListControl.h"
+#include "client/controls/ListStyle.h"
+#include "client/foundation/ColorFontMgr.h"
+#include "client/foundation/tests/wnd_fixture.h"
+
+namespace {
+
+// Every key the styling reads gets a colour of its own, so that a swapped
+// key shows.
+const char* const kKeys[] = {"clrListEven",  "clrListOdd",       "clrListText",    "clrListSelected", "clrListBorder",
+                             "clrListbk",    "clrListSpliter",   "clrListHeadBk",  "clrPriceEven",    "clrPriceOdd",
+                             "clrPriceText", "clrPriceSelected", "clrPriceBorder", "clrPricebk",      "clrPriceSpliter",
+                             "clrText",      "ScrollBarSpin",    "ScrollBarBk",    "DateCtrlTitleBk", "clrbk"};
+
+COLORREF Distinct(int i) { return RGB(10 + i, 100 + i, 200 - i); }
+
+class StylingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = CColorMgr::Instance().GetColorMap();
+    ColorTable t;
+    for (int i = 0; i < static_cast<int>(sizeof kKeys / sizeof kKeys[0]); ++i)
+      t[kKeys[i]] = ColorEntry{Distinct(i), true};
+    CColorMgr::Instance().SetColorMap(t);
+    parent.Attach(rec.Create());
+  }
+  void TearDown() override {
+    CColorMgr::Instance().SetColorMap(saved);
+    ::DestroyWindow(parent.Detach());
+  }
+  static COLORREF C(const char* key) { return CColorMgr::Instance().GetColor(key); }
+  bool MakeList(CListCtlEx& list) {
+    return list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 100) != FALSE;
+  }
+  RecordingWindows rec;
+  CWnd parent;
+  ColorTable saved;
+};
+
+TEST_F(StylingTest, ListAndPriceTableColoursByKey) {
+  struct Case {
+    void (*apply)(CListCtlEx*, int);
+    const char *even, *odd, *text, *selected, *border, *bk, *splitter, *headText, *headBk;
+  } cases[] = {
+      {&ApplyListStyle, "clrListEven", "clrListOdd", "clrListText", "clrListSelected", "clrListBorder", "clrListbk",
+       "clrListSpliter", "clrListText", "clrListHeadBk"},
+      {&ApplyPriceTableStyle, "clrPriceEven", "clrPriceOdd", "clrPriceText", "clrPriceSelected", "clrPriceBorder",
+       "clrPricebk", "clrPriceSpliter", "clrText", "clrPricebk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.even);
+    CListCtlEx list;
+    ASSERT_TRUE(MakeList(list));
+    list.SetCellColor(0, 1, RGB(1, 1, 1), RGB(2, 2, 2));
+    c.apply(&list, 24);
+    EXPECT_EQ(list.CellColorCount(), 0u);
+    EXPECT_EQ(list.GetTextFormat(), 38u);
+    EXPECT_EQ(list.GetItemHeight(), 24);
+    EXPECT_EQ(list.GetEvenRowColor(), C(c.even));
+    EXPECT_EQ(list.GetOddRowColor(), C(c.odd));
+    EXPECT_EQ(list.GetTextColor(), C(c.text));  // the platform list's own colours
+    EXPECT_EQ(list.GetBkColor(), C(c.bk));
+    EXPECT_EQ(list.GetSelectedColor(), C(c.selected));
+    EXPECT_EQ(list.GetBorderColor(), C(c.border));
+    EXPECT_EQ(list.GetGridLineColor(), C(c.splitter));
+    EXPECT_EQ(list.GetScrollThumbColor(), C("ScrollBarSpin"));
+    EXPECT_EQ(list.GetScrollBkColor(), C("ScrollBarBk"));
+    EXPECT_EQ(list.GetListHeader().GetTextColor(), C(c.headText));
+    EXPECT_EQ(list.GetListHeader().GetBkColor(), C(c.headBk));
+    EXPECT_EQ(list.GetListHeader().GetSplitterColor(), C(c.splitter));
+    list.DestroyWindow();
+  }
+}
+
+TEST_F(StylingTest, ListWithoutWindowIsLeftAlone) {
+  CListCtlEx list;
+  ApplyListStyle(nullptr, 20);
+  ApplyListStyle(&list, 20);  // never created
+  ASSERT_TRUE(MakeList(list));
+  list.SetCellColor(2, 2, 0, 0);
+  list.DestroyWindow();
+  ApplyPriceTableStyle(&list, 20);
+  EXPECT_EQ(list.CellColorCount(), 1u);
+  EXPECT_EQ(list.GetItemHeight(), 16);  // the list's own row height
+}
+
+}  // namespace
