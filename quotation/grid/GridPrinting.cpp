@@ -21,6 +21,25 @@ GridPrintMetrics& GetGridPrintMetrics() {
   return metrics;
 }
 
+void DrawPageFooterText(CDC* dc, CRect rect, int lineHeight, UINT page, UINT pages) {
+  CFont font;
+  font.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  CFont* old = dc->SelectObject(&font);
+  dc->SetBkMode(TRANSPARENT);
+  rect.OffsetRect(0, lineHeight / 2);
+  CString text;
+  text.Format("第 %d 页,共 %d 页", static_cast<int>(page), static_cast<int>(pages));
+  dc->DrawText(text, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  CString stamp;
+  stamp.Format("%04i/%02i/%02i-%02i:%02i:%02i", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+               local.tm_min, local.tm_sec);
+  dc->DrawText(stamp, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+  dc->SelectObject(old);
+}
+
 CString CQVGridCtrl::GetTitle() { return kDefaultTitle; }
 
 void CQVGridCtrl::Print() {
@@ -231,20 +250,5 @@ void CQVGridCtrl::PrintFooter(CDC* dc, CPrintInfo* info) {
   CRect rect(info->m_rectDraw);
   dc->MoveTo(rect.left, rect.top);
   dc->LineTo(rect.right, rect.top);
-  CFont font;
-  font.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  CFont* old = dc->SelectObject(&font);
-  dc->SetBkMode(TRANSPARENT);
-  rect.OffsetRect(0, GetGridPrintMetrics().lineHeight / 2);
-  CString page;
-  page.Format("第 %d 页,共 %d 页", static_cast<int>(info->m_nCurPage), static_cast<int>(info->GetMaxPage()));
-  dc->DrawText(page, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  CString stamp;
-  stamp.Format("%04i/%02i/%02i-%02i:%02i:%02i", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-               local.tm_min, local.tm_sec);
-  dc->DrawText(stamp, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-  dc->SelectObject(old);
+  DrawPageFooterText(dc, rect, GetGridPrintMetrics().lineHeight, info->m_nCurPage, info->GetMaxPage());
 }

@@ -62,6 +62,10 @@ struct GridPrintMetrics {
 };
 GridPrintMetrics& GetGridPrintMetrics();
 
+// The text of a printed page's footer in rect, half a line below its top:
+// the page number and page count at the left, the time of printing at the right.
+void DrawPageFooterText(CDC* dc, CRect rect, int lineHeight, UINT page, UINT pages);
+
 struct CPrintInfo;
 class CImageList;
 

@@ -120,7 +120,6 @@ class LinePropertyReceiver {
 };
 extern const char* const NoDrawingWhilePanning;  // "在平移状态下不能画线!"
 extern const char* const NoPrinter;  // "指定的打印机不能打开，请检查打印机安装是否正确！"
-extern const char* const PageFooterFormat;  // "第 %d 页,共 %d 页"
 }  // namespace baseview
 
 // The top-level window above the program's host window, kept once found;

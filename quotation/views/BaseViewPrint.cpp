@@ -2,18 +2,16 @@
 // the paper and its footer.
 #include <afxext.h>
 
-#include <ctime>
-
 #include "quotation/chart/BaseDC.h"
 #include "quotation/foundation/helpers/Drawing.h"
 
 #include "quotation/controls/dialogs/Bars.h"
+#include "quotation/grid/QVGridCtrl.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/BaseView.h"
 
 namespace baseview {
 const char* const NoPrinter = "指定的打印机不能打开，请检查打印机安装是否正确！";
-const char* const PageFooterFormat = "第 %d 页,共 %d 页";
 }  // namespace baseview
 
 namespace {
@@ -147,22 +145,7 @@ void CQVBaseView::PrintPageFooter(CDC* dc, CPrintInfo* info) {
   dc->MoveTo(rect.left, rect.top);
   dc->LineTo(rect.right, rect.top);
   dc->SelectObject(oldPen);
-  CFont font;
-  font.CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  CFont* old = dc->SelectObject(&font);
-  dc->SetBkMode(TRANSPARENT);
-  rect.OffsetRect(0, m_nLineHeight / 2);
-  CString page;
-  page.Format(baseview::PageFooterFormat, static_cast<int>(info->m_nCurPage), static_cast<int>(info->GetMaxPage()));
-  dc->DrawText(page, &rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  CString stamp;
-  stamp.Format("%04i/%02i/%02i-%02i:%02i:%02i", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-               local.tm_min, local.tm_sec);
-  dc->DrawText(stamp, &rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-  dc->SelectObject(old);
+  DrawPageFooterText(dc, rect, m_nLineHeight, info->m_nCurPage, info->GetMaxPage());
 }
 
 bool CQVBaseView::PrintTo(HDC printer, const char* documentName) {

@@ -638,6 +638,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   void OnDestroyPage();
   // Creates the splitter of a split (rows or columns) with bar style 5.
   bool MakeHalvesSplitter(int state, bool hideable);
+  // Creates the two empty halves in bars (rows: one above the other).
+  void CreateHalves(CQVSplitterWnd& bars, bool rows);
+  // Forgets the halves, their splitter and the frame's active page.
+  void DropHalves(CPageFrameState* frame);
   // Re-splits the enclosing unit; the pages it hosts move into a half.
   int SplitOwner(CQVSplitViewBase* unit, int state, int flag);
   // The frame's page array, rebuilt from this page.

@@ -237,6 +237,15 @@ bool CViewCutPage::MakeHalvesSplitter(int state, bool hideable) {
   return true;
 }
 
+void CViewCutPage::CreateHalves(CQVSplitterWnd& bars, bool rows) {
+  bars.CreateView(0, 0, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
+  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
+  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
+  for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
+    if (half) half->OnInitialUpdate();
+}
+
 int CViewCutPage::SplitPage(int state) {
   if (IsSplit() || (state != TwoRows && state != TwoColumns)) return 0;
   if (CCutPageBox* box = GetPageBox(); box && ::IsWindow(box->GetSafeHwnd())) box->ShowBox(FALSE);
@@ -289,12 +298,7 @@ int CViewCutPage::ResplitPage(int state) {
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;
-  bars.CreateView(0, 0, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
-  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
-  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
-  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
-  for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
-    if (half) half->OnInitialUpdate();
+  CreateHalves(bars, rows);
   CRect area;
   GetDrawRect(area);
   for (int row = 0; row < bars.GetRowCount(); ++row) bars.SetRowInfo(row, area.Height() / bars.GetRowCount(), 0);
@@ -370,14 +374,7 @@ int CViewCutPage::CollapseToHalf(CViewCutPage* keep) {
   } else {
     return 0;
   }
-  g_pCurCutPage = nullptr;
-  if (frame) {
-    frame->ActivateView(nullptr, 0);
-    frame->pages.clear();
-  }
-  m_pSplitter.reset();
-  pageState = NotSplit;
-  m_pFirstPage = m_pSecondPage = nullptr;
+  DropHalves(frame);
   keep->m_pOwnerPage = keep;
   DestroyWindow();  // may delete this page
   if (outerSplitter) {
@@ -388,9 +385,8 @@ int CViewCutPage::CollapseToHalf(CViewCutPage* keep) {
   return 1;
 }
 
-LRESULT CViewCutPage::OnRemoveSplit() {
+void CViewCutPage::DropHalves(CPageFrameState* frame) {
   g_pCurCutPage = nullptr;
-  CPageFrameState* frame = GetFrameState();
   if (frame) {
     frame->ActivateView(nullptr, 0);
     frame->pages.clear();
@@ -398,6 +394,10 @@ LRESULT CViewCutPage::OnRemoveSplit() {
   m_pSplitter.reset();
   pageState = NotSplit;
   m_pFirstPage = m_pSecondPage = nullptr;
+}
+
+LRESULT CViewCutPage::OnRemoveSplit() {
+  DropHalves(GetFrameState());
   RebuildFrameArray();
   return 0;
 }
@@ -596,12 +596,7 @@ int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;
-  bars.CreateView(0, 0, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
-  bars.CreateView(rows ? 1 : 0, rows ? 0 : 1, RUNTIME_CLASS(CQVSplitViewBase), CSize(0, 0), nullptr);
-  m_pFirstPage = dynamic_cast<CViewCutPage*>(bars.GetPane(0, 0));
-  m_pSecondPage = dynamic_cast<CViewCutPage*>(rows ? bars.GetPane(1, 0) : bars.GetPane(0, 1));
-  for (CViewCutPage* half : {m_pFirstPage, m_pSecondPage})
-    if (half) half->OnInitialUpdate();
+  CreateHalves(bars, rows);
   // The halves were stored at the size of the page that was saved (the two
   // halves and the bar between them). A page of another size (a frame not
   // yet at its final size) takes them in the same proportion; the splitter's
