@@ -53,3 +53,13 @@ void ShowOrderResultTip(const OrderParam& order, int result, const std::string& 
              answer + "\r\n";
   CAppContext::Instance().AddPrompt(tip);
 }
+
+CFont* PriceTableFont(CFont& holder) {
+  HFONT handle = SchemeFont("PriceTable");
+  if (!handle) return nullptr;
+  if (holder.GetSafeHandle() != handle) {
+    holder.Detach();
+    holder.Attach(handle);
+  }
+  return &holder;
+}

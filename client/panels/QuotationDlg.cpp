@@ -224,13 +224,8 @@ void CQuotationDlg::InitListStyle() {
 }
 
 CFont* CQuotationDlg::GetListFont() {
-  HFONT handle = SchemeFont("PriceTable");
-  if (!handle) return CListBaseDlg::GetListFont();
-  if (m_font.GetSafeHandle() != handle) {
-    m_font.Detach();
-    m_font.Attach(handle);
-  }
-  return &m_font;
+  if (CFont* font = PriceTableFont(m_font)) return font;
+  return CListBaseDlg::GetListFont();
 }
 
 void CQuotationDlg::LoadListColumns() {

@@ -161,13 +161,8 @@ void CQuoListBase::InitListStyle() {
 }
 
 CFont* CQuoListBase::GetListFont() {
-  HFONT handle = SchemeFont("PriceTable");
-  if (!handle) return CListBaseDlg::GetListFont();
-  if (m_font.GetSafeHandle() != handle) {
-    m_font.Detach();
-    m_font.Attach(handle);
-  }
-  return &m_font;
+  if (CFont* font = PriceTableFont(m_font)) return font;
+  return CListBaseDlg::GetListFont();
 }
 
 void CQuoListBase::FillList() {
