@@ -23,8 +23,6 @@ namespace {
 constexpr int kPosiStatGroup = CBroadcastHandler::kPosiStatGroup;
 constexpr UINT kPosiStatMsg = CBroadcastHandler::kPosiStatMsg;
 
-std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
-
 }  // namespace
 
 // ---- the quote order ----
