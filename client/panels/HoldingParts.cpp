@@ -6,6 +6,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextConst.h"
 #include "client/foundation/TipsStore.h"
 #include "client/panels/PanelsResource.h"
@@ -62,4 +63,10 @@ CFont* PriceTableFont(CFont& holder) {
     holder.Attach(handle);
   }
   return &holder;
+}
+
+void UnregisterGroups(HWND& registered, const std::vector<int>& groups) {
+  if (!registered) return;
+  for (int group : groups) CMsgNotifyMgr::Instance().Unregister(group, registered);
+  registered = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/ConfirmDlg.h"
+#include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PreOrderSettingDlg.h"
@@ -228,11 +229,7 @@ BOOL CTradeBlockDlg::OnInitDialog() {
 }
 
 void CTradeBlockDlg::PostNcDestroy() {
-  if (m_registered) {
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupQuotes, kGroupQuotedDeals, kGroupQuotedPrices}) notify.Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupQuotes, kGroupQuotedDeals, kGroupQuotedPrices});
   CControlWnd::PostNcDestroy();
 }
 

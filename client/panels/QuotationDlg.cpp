@@ -200,11 +200,7 @@ BOOL CQuotationDlg::OnInitDialog() {
 
 void CQuotationDlg::OnDestroy() {
   KillTimer(kHighlightTimer);
-  if (m_registered) {
-    for (int group : {kGroupFavourites, kGroupQuotes, kGroupInstState})
-      CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupFavourites, kGroupQuotes, kGroupInstState});
   CListBaseDlg::OnDestroy();
 }
 

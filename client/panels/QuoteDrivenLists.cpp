@@ -148,10 +148,7 @@ BOOL CQuoListBase::OnInitDialog() {
 
 void CQuoListBase::OnDestroy() {
   KillTimer(m_timerId);
-  if (m_registered) {
-    for (int group : m_groups) CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, m_groups);
   CListBaseDlg::OnDestroy();
 }
 
