@@ -219,19 +219,7 @@ void CPageQueryBaseDlg::ResetPageCombo() {
   m_pageCombo.SetCurSel(0);
 }
 
-void CPageQueryBaseDlg::FillPageSizeCombo() {
-  m_pageSizeCombo.ResetContent();
-  std::map<int, std::string> sizes;
-  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
-    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
-  int index = 0;
-  for (const auto& size : sizes) {
-    m_pageSizeCombo.InsertString(index, size.second.c_str());
-    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
-    ++index;
-  }
-  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
-}
+void CPageQueryBaseDlg::FillPageSizeCombo() { FillPageSizes(m_pageSizeCombo); }
 
 int CPageQueryBaseDlg::GetPageSize() const {
   const int selected = m_pageSizeCombo.GetCurSel();

@@ -65,6 +65,20 @@ void LoadListColumns(CMulLanListCtl& list, const std::string& listName) {
   ApplyListStyle(&list, 24);
 }
 
+void FillPageSizes(CComboBox& combo) {
+  combo.ResetContent();
+  std::map<int, std::string> sizes;
+  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
+    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
+  int index = 0;
+  for (const auto& size : sizes) {
+    combo.InsertString(index, size.second.c_str());
+    combo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
+    ++index;
+  }
+  if (!sizes.empty()) combo.SetCurSel(0);
+}
+
 void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
                   const std::function<void(const ArrayListMsg&, int)>& fillRow) {
   for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
@@ -310,19 +324,7 @@ void CPageQuery::ApplyColors() {
 
 void CPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
-void CPageQuery::LoadPageSizes() {
-  m_pageSizeCombo.ResetContent();
-  std::map<int, std::string> sizes;
-  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
-    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
-  int index = 0;
-  for (const auto& size : sizes) {
-    m_pageSizeCombo.InsertString(index, size.second.c_str());
-    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
-    ++index;
-  }
-  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
-}
+void CPageQuery::LoadPageSizes() { FillPageSizes(m_pageSizeCombo); }
 
 void CPageQuery::ReloadColumns() {
   m_viewColumns.clear();

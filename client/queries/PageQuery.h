@@ -46,6 +46,9 @@ using QueryConditions = std::vector<std::pair<std::string, std::string>>;
 void ApplySystemFontToChildren(HWND window);
 // A list's columns read again from the list's column file, in the list style.
 void LoadListColumns(CMulLanListCtl& list, const std::string& listName);
+// The page sizes of the code table "paginal_num", smallest first, the
+// first chosen.
+void FillPageSizes(CComboBox& combo);
 // A page's rows appended to the list: each row's number counts on from the
 // pages before it, `fillRow` writes its columns.
 void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
