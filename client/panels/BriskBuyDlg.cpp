@@ -19,6 +19,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/RegisteredMsgs.h"
+#include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
@@ -205,11 +206,7 @@ BOOL CBriskBuyDlg::OnInitDialog() {
 }
 
 void CBriskBuyDlg::OnDestroy() {
-  if (m_registered) {
-    for (int group : {kGroupHoldings, kGroupQuotes, kGroupOrderProposal})
-      CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupHoldings, kGroupQuotes, kGroupOrderProposal});
   CDragBaseDlg::OnDestroy();
 }
 

@@ -108,11 +108,7 @@ BOOL CFundDlg::OnInitDialog() {
 
 // The registrations end with the window, whichever way it goes.
 void CFundDlg::PostNcDestroy() {
-  if (m_registered) {
-    for (int group : {kGroupAccountInfo, kGroupFloatPL, kGroupFunds})
-      CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupAccountInfo, kGroupFloatPL, kGroupFunds});
   CAutoAdjustScrollCtrlBaseDlg::PostNcDestroy();
 }
 

@@ -6,6 +6,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextConst.h"
 #include "client/foundation/TipsStore.h"
 #include "client/panels/PanelsResource.h"
@@ -52,4 +53,20 @@ void ShowOrderResultTip(const OrderParam& order, int result, const std::string& 
   tip.body = FormatOrderLine(order) + "\r\n" + TipsText("Tips", "提示信息") + CLanguageMgr::Instance().GetColon() +
              answer + "\r\n";
   CAppContext::Instance().AddPrompt(tip);
+}
+
+CFont* PriceTableFont(CFont& holder) {
+  HFONT handle = SchemeFont("PriceTable");
+  if (!handle) return nullptr;
+  if (holder.GetSafeHandle() != handle) {
+    holder.Detach();
+    holder.Attach(handle);
+  }
+  return &holder;
+}
+
+void UnregisterGroups(HWND& registered, const std::vector<int>& groups) {
+  if (!registered) return;
+  for (int group : groups) CMsgNotifyMgr::Instance().Unregister(group, registered);
+  registered = nullptr;
 }

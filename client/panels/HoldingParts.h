@@ -13,6 +13,14 @@
 #include "client/controls/ListControl.h"
 #include "client/shell/MainPanels.h"
 
+// A window's notification groups given up once: nothing when `registered`
+// is null, which it is afterwards.
+void UnregisterGroups(HWND& registered, const std::vector<int>& groups);
+
+// The scheme's price table font, the quote lists' font, attached to
+// `holder` (which never owns it); null where the scheme names none.
+CFont* PriceTableFont(CFont& holder);
+
 // Notification groups and messages of the holdings and quote panels.
 constexpr int kGroupListSettings = 8;
 constexpr int kGroupFavourites = 10;

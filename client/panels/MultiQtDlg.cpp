@@ -95,11 +95,7 @@ BOOL CMultiQtDlg::OnInitDialog() {
 }
 
 void CMultiQtDlg::OnDestroy() {
-  if (m_registered) {
-    for (int group : {kGroupOrderProposal, kGroupQuotes, kGroupInstrumentChosen})
-      CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupOrderProposal, kGroupQuotes, kGroupInstrumentChosen});
   CDragBaseDlg::OnDestroy();
 }
 

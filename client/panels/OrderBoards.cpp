@@ -15,6 +15,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/ConfirmDlg.h"
+#include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PreOrderSettingDlg.h"
@@ -228,11 +229,7 @@ BOOL CTradeBlockDlg::OnInitDialog() {
 }
 
 void CTradeBlockDlg::PostNcDestroy() {
-  if (m_registered) {
-    CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-    for (int group : {kGroupQuotes, kGroupQuotedDeals, kGroupQuotedPrices}) notify.Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupQuotes, kGroupQuotedDeals, kGroupQuotedPrices});
   CControlWnd::PostNcDestroy();
 }
 
@@ -361,20 +358,7 @@ OrderParam CTradeBlockDlg::BuildOrder(int side) {
   return order;
 }
 
-bool CTradeBlockDlg::Confirm(const OrderParam& order) {
-  CConfigMgr& config = CConfigMgr::Instance();
-  if (!config.m_AskConfirm) return true;
-  CConfirmDlg box(this, true);
-  box.SetText("报价下单", FormatOrderConfirm(order));
-  const bool ok = box.DoModal() == IDOK;
-  if (box.ask_again != config.m_AskConfirm &&
-      CAppContext::Instance().ShowMessageBox(Tips("NextNoWarning", "关闭此提示可能造成意外报单，确认下次不提示？"),
-                                             Tips("Confirm", "确认"), this, MB_YESNO) == IDYES) {
-    config.m_AskConfirm = box.ask_again;
-    WriteSystemOption("AskConfirm", box.ask_again);
-  }
-  return ok;
-}
+bool CTradeBlockDlg::Confirm(const OrderParam& order) { return ConfirmQuoteOrder(this, order, MB_YESNO); }
 
 void CTradeBlockDlg::ProposeOrder(int side, bool send) {
   CAppContext& app = CAppContext::Instance();

@@ -142,6 +142,21 @@ bool ConfirmOrder(const OrderParam& order) {
   return ok;
 }
 
+bool ConfirmQuoteOrder(CWnd* owner, const OrderParam& order, UINT boxStyle) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  if (!config.m_AskConfirm) return true;
+  CConfirmDlg box(owner, true);
+  box.SetText("报价下单", FormatOrderConfirm(order));
+  const bool ok = box.DoModal() == IDOK;
+  if (box.ask_again != config.m_AskConfirm &&
+      CAppContext::Instance().ShowMessageBox(Tips("NextNoWarning", "关闭此提示可能造成意外报单，确认下次不提示？"),
+                                             Tips("Confirm", "确认"), owner, boxStyle) == IDYES) {
+    config.m_AskConfirm = box.ask_again;
+    WriteSystemOption("AskConfirm", box.ask_again);
+  }
+  return ok;
+}
+
 double RoundOrderPrice(double price) {
   constexpr int kPriceDecimals = 2;
   RoundToDecimals(price, kPriceDecimals);

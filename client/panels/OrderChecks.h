@@ -42,6 +42,9 @@ bool CheckAmount(const OrderParam& order, CWnd* amountEdit, int maxAmount);
 bool CheckPrice(const OrderParam& order, CWnd* priceEdit);
 // The overflow warning and the order confirmation the options ask for.
 bool ConfirmOrder(const OrderParam& order);
+// The confirmation of an order of a quote board, owned by `owner`; switching
+// the confirmation off is asked once more in a box of `boxStyle`.
+bool ConfirmQuoteOrder(CWnd* owner, const OrderParam& order, UINT boxStyle);
 
 // A typed price as it is sent: two decimals, the third rounding down from 0
 // to 5 and up from 6, plus 0.000000001.

@@ -200,11 +200,7 @@ BOOL CQuotationDlg::OnInitDialog() {
 
 void CQuotationDlg::OnDestroy() {
   KillTimer(kHighlightTimer);
-  if (m_registered) {
-    for (int group : {kGroupFavourites, kGroupQuotes, kGroupInstState})
-      CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupFavourites, kGroupQuotes, kGroupInstState});
   CListBaseDlg::OnDestroy();
 }
 
@@ -224,13 +220,8 @@ void CQuotationDlg::InitListStyle() {
 }
 
 CFont* CQuotationDlg::GetListFont() {
-  HFONT handle = SchemeFont("PriceTable");
-  if (!handle) return CListBaseDlg::GetListFont();
-  if (m_font.GetSafeHandle() != handle) {
-    m_font.Detach();
-    m_font.Attach(handle);
-  }
-  return &m_font;
+  if (CFont* font = PriceTableFont(m_font)) return font;
+  return CListBaseDlg::GetListFont();
 }
 
 void CQuotationDlg::LoadListColumns() {

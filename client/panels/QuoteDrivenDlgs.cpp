@@ -23,8 +23,6 @@ namespace {
 constexpr int kPosiStatGroup = CBroadcastHandler::kPosiStatGroup;
 constexpr UINT kPosiStatMsg = CBroadcastHandler::kPosiStatMsg;
 
-std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
-
 }  // namespace
 
 // ---- the quote order ----
@@ -83,18 +81,7 @@ OrderParam CQuoOrderDlg::BuildOrder(int amount) const {
 }
 
 bool CQuoOrderDlg::Confirm(const OrderParam& order) {
-  CConfigMgr& config = CConfigMgr::Instance();
-  if (!config.m_AskConfirm) return true;
-  CConfirmDlg box(this, true);
-  box.SetText("报价下单", FormatOrderConfirm(order));
-  const bool ok = box.DoModal() == IDOK;
-  if (box.ask_again != config.m_AskConfirm &&
-      CAppContext::Instance().ShowMessageBox(Tips("NextNoWarning", "关闭此提示可能造成意外报单，确认下次不提示？"),
-                                             Tips("Confirm", "确认"), this, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-    config.m_AskConfirm = box.ask_again;
-    WriteSystemOption("AskConfirm", box.ask_again);
-  }
-  return ok;
+  return ConfirmQuoteOrder(this, order, MB_YESNO | MB_ICONINFORMATION);
 }
 
 void CQuoOrderDlg::OnOK() {

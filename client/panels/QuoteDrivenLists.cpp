@@ -148,10 +148,7 @@ BOOL CQuoListBase::OnInitDialog() {
 
 void CQuoListBase::OnDestroy() {
   KillTimer(m_timerId);
-  if (m_registered) {
-    for (int group : m_groups) CMsgNotifyMgr::Instance().Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, m_groups);
   CListBaseDlg::OnDestroy();
 }
 
@@ -161,13 +158,8 @@ void CQuoListBase::InitListStyle() {
 }
 
 CFont* CQuoListBase::GetListFont() {
-  HFONT handle = SchemeFont("PriceTable");
-  if (!handle) return CListBaseDlg::GetListFont();
-  if (m_font.GetSafeHandle() != handle) {
-    m_font.Detach();
-    m_font.Attach(handle);
-  }
-  return &m_font;
+  if (CFont* font = PriceTableFont(m_font)) return font;
+  return CListBaseDlg::GetListFont();
 }
 
 void CQuoListBase::FillList() {

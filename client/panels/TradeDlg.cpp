@@ -20,6 +20,7 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PreOrderSettingDlg.h"
@@ -175,12 +176,7 @@ BOOL CTradeDlg::OnInitDialog() {
 }
 
 void CTradeDlg::PostNcDestroy() {
-  CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-  if (m_registered) {
-    for (int group : {kGroupHoldings, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal})
-      notify.Unregister(group, m_registered);
-    m_registered = nullptr;
-  }
+  UnregisterGroups(m_registered, {kGroupHoldings, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal});
   CDragBaseDlg::PostNcDestroy();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
@@ -14,6 +15,7 @@
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgUserInfo.h"
+#include "client/pledge/DialogTexts.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
@@ -83,16 +85,7 @@ void CEtfTradeDlg::LoadTexts() {
   CLanguageMgr& language = CLanguageMgr::Instance();
   const std::string& caption = language.Menu.ETFTrade;
   SetWindowText(caption.empty() ? "ETF交易" : caption.c_str());
-  CIniSection texts;
-  texts.LoadLanguageSection("ETF");
-  const std::string colon = language.GetColon();
-  struct Label {
-    int id;
-    const char* key;
-    const char* text;
-    bool colon;
-  };
-  static const Label labels[] = {
+  static const DialogLabel labels[] = {
       {IDC_ETF_L_TRADE_LIST, "trade_list", "etf交易流水", false},
       {IDC_ETF_L_Q_FUND, "etf_id", "etf代码", false},
       {IDC_ETF_L_Q_TYPE, "trade_type", "交易类型", false},
@@ -108,8 +101,7 @@ void CEtfTradeDlg::LoadTexts() {
       {IDC_ETF_G_OPTIONS, "trade_options", "交易选项", false},
       {IDC_ETF_L_TYPE, "trade_type", "交易方式", false},
   };
-  for (const Label& label : labels)
-    SetDlgItemText(label.id, (texts.GetString(label.key, label.text) + (label.colon ? colon : "")).c_str());
+  SetDialogLabels(*this, "ETF", labels, std::size(labels));
   const CustomTexts& custom = language.Custom;
   SetDlgItemText(IDC_ETF_QUERY, custom.query.c_str());
   SetDlgItemText(IDOK, custom.ok.c_str());

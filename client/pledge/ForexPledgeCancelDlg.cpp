@@ -1,5 +1,7 @@
 #include "client/pledge/ForexPledgeCancelDlg.h"
 
+#include <iterator>
+
 #include "client/business/CodeTableMgr.h"
 #include "client/business/DateControls.h"
 #include "client/controls/InputLimits.h"
@@ -9,6 +11,7 @@
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgForex.h"
+#include "client/pledge/DialogTexts.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/trade/TradeHandler.h"
@@ -66,16 +69,7 @@ void CForexPledgeCancelDlg::LoadTexts() {
   CLanguageMgr& language = CLanguageMgr::Instance();
   const std::string& caption = language.Menu.ForexPledgeCancel;
   SetWindowText(caption.empty() ? "充抵品质押注销申请" : caption.c_str());
-  CIniSection texts;
-  texts.LoadLanguageSection("ForexPledgeCancel");
-  const std::string colon = language.GetColon();
-  struct Label {
-    int id;
-    const char* key;
-    const char* text;
-    bool colon;
-  };
-  static const Label labels[] = {
+  static const DialogLabel labels[] = {
       {IDC_FPC_L_Q_BEGIN, "date_start", "申请起始日期", true},
       {IDC_FPC_L_Q_END, "date_end", "申请结束日期", true},
       {IDC_FPC_L_Q_ITEM, "offset_id", "充抵物", true},
@@ -86,11 +80,7 @@ void CForexPledgeCancelDlg::LoadTexts() {
       {IDC_FPC_G_APPLICATIONS, "offset_application_list", "充抵申请列表", false},
       {IDC_FPC_G_CANCELS, "offset_application_revoke_list", "充抵注销申请列表", false},
   };
-  for (const Label& label : labels) {
-    std::string text = texts.GetString(label.key, label.text);
-    if (label.colon) text += colon;
-    SetDlgItemText(label.id, text.c_str());
-  }
+  SetDialogLabels(*this, "ForexPledgeCancel", labels, std::size(labels));
   SetDlgItemText(IDC_FPC_QUERY, language.Custom.query.c_str());
 }
 

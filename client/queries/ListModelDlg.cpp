@@ -28,14 +28,6 @@ void ShowTip(const std::string& text) {
   CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
 }
 
-BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
-  char name[64] = {};
-  ::GetClassName(child, name, sizeof name);
-  if (strcmp(name, "SysListView32") != 0 && strcmp(name, "SysHeader32") != 0)
-    ::SendMessage(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-  return TRUE;
-}
-
 BOOL CALLBACK CentreStatic(HWND child, LPARAM) {
   char name[64] = {};
   ::GetClassName(child, name, sizeof name);
@@ -79,11 +71,7 @@ void CListBaseDlgEx::InitListStyle() {
   if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
-void CListBaseDlgEx::ApplyChildFonts() {
-  CFontObj* font = CFontMgr::Instance().GetFont("System");
-  if (m_hWnd && font && font->GetSafeHandle())
-    ::EnumChildWindows(m_hWnd, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
-}
+void CListBaseDlgEx::ApplyChildFonts() { ApplySystemFontToChildren(m_hWnd); }
 
 void CListBaseDlgEx::OnSize(UINT type, int cx, int cy) {
   LayoutControls(cx, cy);
@@ -231,19 +219,7 @@ void CPageQueryBaseDlg::ResetPageCombo() {
   m_pageCombo.SetCurSel(0);
 }
 
-void CPageQueryBaseDlg::FillPageSizeCombo() {
-  m_pageSizeCombo.ResetContent();
-  std::map<int, std::string> sizes;
-  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
-    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
-  int index = 0;
-  for (const auto& size : sizes) {
-    m_pageSizeCombo.InsertString(index, size.second.c_str());
-    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
-    ++index;
-  }
-  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
-}
+void CPageQueryBaseDlg::FillPageSizeCombo() { FillPageSizes(m_pageSizeCombo); }
 
 int CPageQueryBaseDlg::GetPageSize() const {
   const int selected = m_pageSizeCombo.GetCurSel();
@@ -422,30 +398,13 @@ bool CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp, int& outcome) {
 }
 
 bool CPageQueryVeltraDlg::RunPagedQuery(int& pageCount, int& currentPage) {
-  RspQueryPaged rsp;
-  rsp.page_count = 1;
-  rsp.curr_page = 1;
-  int outcome = -1;
-  if (!SendPagedQuery(rsp, outcome)) return false;
-  if (outcome != 0) {
-    pageCount = 1;
-    currentPage = 1;
-    return true;
-  }
-  FillRows(rsp);
-  pageCount = rsp.page_count;
-  currentPage = rsp.curr_page;
-  return true;
+  return RunPagedRequest(
+      pageCount, currentPage, [this](RspQueryPaged& rsp, int& outcome) { return SendPagedQuery(rsp, outcome); },
+      [this](const RspQueryPaged& rsp) { FillRows(rsp); });
 }
 
 void CPageQueryVeltraDlg::FillRows(const RspQueryPaged& rsp) {
-  for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
-    const int row = static_cast<int>(i);
-    m_list.InsertItem(row, "");
-    const int number = row + (rsp.curr_page - 1) * rsp.paginal_num + 1;
-    m_list.SetItemText(row, "num", std::to_string(number).c_str());
-    FillRow(rsp.alm_result.GetValue(i), row);
-  }
+  FillPageRows(m_list, rsp, [this](const ArrayListMsg& row, int index) { FillRow(row, index); });
 }
 
 void CPageQueryVeltraDlg::FillRow(const ArrayListMsg& row, int index) {

@@ -53,6 +53,61 @@ BOOL CALLBACK CentreStatic(HWND child, LPARAM) {
 }
 }  // namespace
 
+void ApplySystemFontToChildren(HWND window) {
+  CFontObj* font = CFontMgr::Instance().GetFont("System");
+  if (window && font && font->GetSafeHandle())
+    ::EnumChildWindows(window, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
+}
+
+void LoadListColumns(CMulLanListCtl& list, const std::string& listName) {
+  list.ResetList();
+  list.LoadColumns(CConfigMgr::Instance().GetListIniPath(listName).c_str());
+  ApplyListStyle(&list, 24);
+}
+
+void FillPageSizes(CComboBox& combo) {
+  combo.ResetContent();
+  std::map<int, std::string> sizes;
+  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
+    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
+  int index = 0;
+  for (const auto& size : sizes) {
+    combo.InsertString(index, size.second.c_str());
+    combo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
+    ++index;
+  }
+  if (!sizes.empty()) combo.SetCurSel(0);
+}
+
+void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
+                  const std::function<void(const ArrayListMsg&, int)>& fillRow) {
+  for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
+    const int row = static_cast<int>(i);
+    list.InsertItem(row, "");
+    const int number = (rsp.curr_page - 1) * rsp.paginal_num + row + 1;
+    list.SetItemText(row, "num", std::to_string(number).c_str());
+    fillRow(rsp.alm_result.GetValue(i), row);
+  }
+}
+
+bool RunPagedRequest(int& pageCount, int& currentPage, const std::function<bool(RspQueryPaged&, int&)>& send,
+                     const std::function<void(const RspQueryPaged&)>& fill) {
+  RspQueryPaged rsp;
+  rsp.page_count = 1;
+  rsp.curr_page = 1;
+  int outcome = -1;
+  if (!send(rsp, outcome)) return false;
+  if (outcome != 0) {
+    pageCount = 1;
+    currentPage = 1;
+    return true;
+  }
+  fill(rsp);
+  pageCount = rsp.page_count;
+  currentPage = rsp.curr_page;
+  return true;
+}
+
 std::string InstPriceText(const std::string& price, const std::string& instId) {
   if (price.empty()) return price;
   return FormatInstPrice(atof(price.c_str()), instId);
@@ -267,31 +322,13 @@ void CPageQuery::ApplyColors() {
   if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
-void CPageQuery::ApplyFonts() {
-  CFontObj* font = CFontMgr::Instance().GetFont("System");
-  if (font && font->GetSafeHandle())
-    ::EnumChildWindows(m_hWnd, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
-}
+void CPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
-void CPageQuery::LoadPageSizes() {
-  m_pageSizeCombo.ResetContent();
-  std::map<int, std::string> sizes;
-  for (const CodeItem& item : CCodeTableMgr::GetCodeList("paginal_num"))
-    sizes.emplace(atoi(item.codeId.c_str()), item.codeDesc);
-  int index = 0;
-  for (const auto& size : sizes) {
-    m_pageSizeCombo.InsertString(index, size.second.c_str());
-    m_pageSizeCombo.SetItemData(index, static_cast<DWORD_PTR>(size.first));
-    ++index;
-  }
-  if (!sizes.empty()) m_pageSizeCombo.SetCurSel(0);
-}
+void CPageQuery::LoadPageSizes() { FillPageSizes(m_pageSizeCombo); }
 
 void CPageQuery::ReloadColumns() {
   m_viewColumns.clear();
-  m_list.ResetList();
-  m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(m_listName).c_str());
-  ApplyListStyle(&m_list, 24);
+  LoadListColumns(m_list, m_listName);
   LoadViewColumns();
 }
 
@@ -345,29 +382,14 @@ bool CPageQuery::SendPage(RspQueryPaged& rsp, int page, const std::string& title
 bool CPageQuery::RunQuery(int& pageCount, int& currentPage) {
   CString title;
   GetWindowText(title);
-  RspQueryPaged rsp;
-  rsp.page_count = 1;
-  rsp.curr_page = 1;
-  int outcome = -1;
-  if (!SendPage(rsp, 0, title.GetString(), outcome)) return false;
-  if (outcome != 0) {
-    pageCount = 1;
-    currentPage = 1;
-    return true;
-  }
-  FillList(rsp);
-  pageCount = rsp.page_count;
-  currentPage = rsp.curr_page;
-  return true;
+  return RunPagedRequest(
+      pageCount, currentPage,
+      [&](RspQueryPaged& rsp, int& outcome) { return SendPage(rsp, 0, title.GetString(), outcome); },
+      [this](const RspQueryPaged& rsp) { FillList(rsp); });
 }
 
 void CPageQuery::FillList(const RspQueryPaged& rsp) {
-  for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
-    m_list.InsertItem(static_cast<int>(i), "");
-    const int number = (rsp.curr_page - 1) * rsp.paginal_num + static_cast<int>(i) + 1;
-    m_list.SetItemText(static_cast<int>(i), "num", std::to_string(number).c_str());
-    FillRow(rsp.alm_result.GetValue(i), static_cast<int>(i));
-  }
+  FillPageRows(m_list, rsp, [this](const ArrayListMsg& row, int index) { FillRow(row, index); });
 }
 
 void CPageQuery::FillRow(const ArrayListMsg& row, int index) {

@@ -7,6 +7,7 @@
 // depends on the list: its column file, the paged query 6002 that names the
 // list as query id and asks for the user's columns, the filling of the list,
 // the reaction to saved column settings and the export.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,26 @@ constexpr UINT kMsgColumnsSaved = 3036;
 constexpr int kGroupColumnSettings = 8;
 
 using QueryConditions = std::vector<std::pair<std::string, std::string>>;
+
+// What every query window does alike. The system font on every child but
+// lists and their headers (they keep the list style's font); nothing without
+// a window.
+void ApplySystemFontToChildren(HWND window);
+// A list's columns read again from the list's column file, in the list style.
+void LoadListColumns(CMulLanListCtl& list, const std::string& listName);
+// The page sizes of the code table "paginal_num", smallest first, the
+// first chosen.
+void FillPageSizes(CComboBox& combo);
+// A page's rows appended to the list: each row's number counts on from the
+// pages before it, `fillRow` writes its columns.
+void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
+                  const std::function<void(const ArrayListMsg&, int)>& fillRow);
+// One paged request: `send` (false when the window went away, and so is
+// this) sends it and gives the trade handler's outcome; a refused request
+// shows one page and fills nothing, an answered one is filled by `fill` and
+// tells its page count and page.
+bool RunPagedRequest(int& pageCount, int& currentPage, const std::function<bool(RspQueryPaged&, int&)>& send,
+                     const std::function<void(const RspQueryPaged&)>& fill);
 
 class CPageQueryBase : public CQueryWindow {
  public:

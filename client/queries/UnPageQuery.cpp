@@ -21,14 +21,6 @@ void Place(CWnd& window, const RECT& r) {
   if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
 
-BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
-  char name[64] = {};
-  ::GetClassName(child, name, sizeof name);
-  if (strcmp(name, "SysListView32") != 0 && strcmp(name, "SysHeader32") != 0)
-    ::SendMessage(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
-  return TRUE;
-}
-
 std::vector<int> ReadInts(const std::string& file, const char* key) {
   return CListCtlEx::ReadConfigNumbers(file.c_str(), key);
 }
@@ -71,11 +63,7 @@ void CUnPageQuery::ApplyColors() {
   if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
-void CUnPageQuery::ApplyFonts() {
-  CFontObj* font = CFontMgr::Instance().GetFont("System");
-  if (font && font->GetSafeHandle())
-    ::EnumChildWindows(m_hWnd, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
-}
+void CUnPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
 void CUnPageQuery::AddFilterPair(CWnd* label, CWnd* control) { m_filterPairs.emplace_back(label, control); }
 
@@ -83,11 +71,7 @@ void CUnPageQuery::AddFilterControl(CWnd* window) {
   if (window && window->GetSafeHwnd()) m_singleItems.push_back(window);
 }
 
-void CUnPageQuery::ReloadColumns() {
-  m_list.ResetList();
-  m_list.LoadColumns(CConfigMgr::Instance().GetListIniPath(m_listName).c_str());
-  ApplyListStyle(&m_list, 24);
-}
+void CUnPageQuery::ReloadColumns() { LoadListColumns(m_list, m_listName); }
 
 void CUnPageQuery::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
