@@ -6,41 +6,11 @@
 #include "client/controls/ListControl.h"
 #include "client/controls/ListStyle.h"
 #include "client/foundation/ColorFontMgr.h"
-#include "client/foundation/tests/wnd_fixture.h"
+#include "client/foundation/tests/styling_fixture.h"
 
 namespace {
 
-// Every key the styling reads gets a colour of its own, so that a swapped
-// key shows.
-const char* const kKeys[] = {"clrListEven",  "clrListOdd",       "clrListText",    "clrListSelected", "clrListBorder",
-                             "clrListbk",    "clrListSpliter",   "clrListHeadBk",  "clrPriceEven",    "clrPriceOdd",
-                             "clrPriceText", "clrPriceSelected", "clrPriceBorder", "clrPricebk",      "clrPriceSpliter",
-                             "clrText",      "ScrollBarSpin",    "ScrollBarBk",    "DateCtrlTitleBk", "clrbk"};
-
-COLORREF Distinct(int i) { return RGB(10 + i, 100 + i, 200 - i); }
-
-class StylingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved = CColorMgr::Instance().GetColorMap();
-    ColorTable t;
-    for (int i = 0; i < static_cast<int>(sizeof kKeys / sizeof kKeys[0]); ++i)
-      t[kKeys[i]] = ColorEntry{Distinct(i), true};
-    CColorMgr::Instance().SetColorMap(t);
-    parent.Attach(rec.Create());
-  }
-  void TearDown() override {
-    CColorMgr::Instance().SetColorMap(saved);
-    ::DestroyWindow(parent.Detach());
-  }
-  static COLORREF C(const char* key) { return CColorMgr::Instance().GetColor(key); }
-  bool MakeList(CListCtlEx& list) {
-    return list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 100) != FALSE;
-  }
-  RecordingWindows rec;
-  CWnd parent;
-  ColorTable saved;
-};
+using stylingtest::StylingTest;
 
 TEST_F(StylingTest, ListAndPriceTableColoursByKey) {
   struct Case {
