@@ -19,6 +19,8 @@ class AppContextTest : public ::testing::Test {
     ContextServicesRecorder::Reset();
     MessageBoxStandIn::Reset();
     SeatDlgStandIn::Reset();
+    // A test before may have installed the real dialog (the program does).
+    InstallSeatDialog(nullptr);
     ctx.SetStartMode(1);
   }
   CAppContext ctx;
