@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer and runs each for a
-# bounded time.
+# bounded time, JOBS (default: cores) targets at a time.
 # Usage: scripts/fuzz.sh [seconds per target, default 60] [target name filter]
 #
 # clang takes no -fexec-charset=GBK, so the targets are built from a copy of
@@ -43,23 +43,36 @@ done
 CC=clang CXX=clang++ cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSUITE_FUZZ=ON >/dev/null
 cmake --build "$out/build" -j "$jobs" --target suite_fuzzers
 
-status=0
-for target in "$out"/build/fuzz/*; do
+# Each target runs on one core for its seconds, JOBS targets at a time.
+run_one() {
+  local target=$1 name seeds corpus
   name=$(basename "$target")
-  [ -x "$target" ] || continue
-  case "$name" in *"$filter"*) ;; *) continue ;; esac
   seeds=$(cat "$out/build/fuzz-seeds/$name" 2>/dev/null || true)
   corpus=$out/corpus/$name
   mkdir -p "$corpus"
   [ -n "$seeds" ] && [ -d "$src/$seeds" ] && cp -n "$src/$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "== $name: $seconds s"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$out/crash-$name-" "$corpus" >"$out/$name.log" 2>&1; then
-    echo "fuzz.sh: $name found a failure; see $out/$name.log and $out/crash-$name-*" >&2
-    tail -n 40 "$out/$name.log" >&2
-    status=1
-  else
-    grep -E '^stat::number_of_executed_units' "$out/$name.log" || true
+    {
+      echo "fuzz.sh: $name found a failure; see $out/$name.log and $out/crash-$name-*"
+      tail -n 40 "$out/$name.log"
+    } >&2
+    return 1
   fi
+  echo "== $name: $seconds s, $(grep -E '^stat::number_of_executed_units' "$out/$name.log" || echo 'no count')"
+}
+export -f run_one
+export out src seconds
+
+targets=()
+for target in "$out"/build/fuzz/*; do
+  name=$(basename "$target")
+  [ -f "$target" ] && [ -x "$target" ] || continue
+  case "$name" in *"$filter"*) ;; *) continue ;; esac
+  targets+=("$target")
 done
+echo "fuzz.sh: ${#targets[@]} targets, $seconds s each, $jobs at a time"
+status=0
+[ ${#targets[@]} -gt 0 ] || exit 0
+printf '%s\0' "${targets[@]}" | xargs -0 -r -n 1 -P "$jobs" bash -c 'run_one "$1"' _ || status=1
 exit $status
