@@ -181,6 +181,11 @@ bool SaveBoardPositions(const std::vector<BoardPosition>& positions) {
 
 // ---- what the boards share ----
 
+BEGIN_MESSAGE_MAP(CBoardWnd, CControlWnd)
+ON_WM_MOUSEMOVE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 CBoardWnd::CBoardWnd(UINT templateId, const InstKey& key, CWnd* parent)
     : CControlWnd(templateId, parent), m_inst(key), m_marketKind(CInstMgr::Instance().GetInstKind(key)) {}
 
@@ -198,10 +203,18 @@ void CBoardWnd::LoadCombo(int filter) {
   if (!m_inst.instId.empty()) m_combo.SelectInst(m_inst);
 }
 
-void CBoardWnd::TrackMouseLeave() {
-  if (m_tracking) return;
-  TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
-  m_tracking = ::TrackMouseEvent(&track) != FALSE;
+void CBoardWnd::OnMouseMove(UINT flags, CPoint point) {
+  CControlWnd::OnMouseMove(flags, point);
+  if (!m_tracking) {
+    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
+    m_tracking = ::TrackMouseEvent(&track) != FALSE;
+  }
+  UpdateHover(point);
+}
+
+void CBoardWnd::OnSize(UINT type, int cx, int cy) {
+  CControlWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
 }
 
 // ---- the single-quote board ----
@@ -215,10 +228,8 @@ ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_LBUTTONUP()
-ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CTradeBlockDlg::CTradeBlockDlg(const InstKey& key, CWnd* parent, bool quoteDriven)
@@ -456,12 +467,6 @@ void CTradeBlockDlg::UpdateHover(CPoint point) {
   }
 }
 
-void CTradeBlockDlg::OnMouseMove(UINT flags, CPoint point) {
-  CControlWnd::OnMouseMove(flags, point);
-  TrackMouseLeave();
-  UpdateHover(point);
-}
-
 void CTradeBlockDlg::OnMouseLeave() {
   m_tracking = false;
   UpdateHover(CPoint(-1, -1));
@@ -491,11 +496,6 @@ void CTradeBlockDlg::Layout(int w, int h) {
   if (CWnd* button = GetDlgItem(IDC_BLOCK_SWITCH)) button->MoveWindow(m_switchRect);
   if (m_amount.m_hWnd) m_amount.MoveWindow(m_amountRect);
   if (m_openClose.m_hWnd) m_openClose.MoveWindow(m_kpRect);
-}
-
-void CTradeBlockDlg::OnSize(UINT type, int cx, int cy) {
-  CControlWnd::OnSize(type, cx, cy);
-  Layout(cx, cy);
 }
 
 void CTradeBlockDlg::OnPaint() {
@@ -564,10 +564,8 @@ BEGIN_MESSAGE_MAP(CDepthQtBlockDlg, CBoardWnd)
 ON_MESSAGE(kMsgQuoteUpdated, OnQuote)
 ON_MESSAGE(kMsgInstrumentKindChanged, OnInstChanged)
 ON_WM_TIMER()
-ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CDepthQtBlockDlg::CDepthQtBlockDlg(const InstKey& key, CWnd* parent) : CBoardWnd(IDD_DEPTH_BLOCK, key, parent) {}
@@ -748,12 +746,6 @@ void CDepthQtBlockDlg::UpdateHover(CPoint point) {
   m_hoverLevel = level;
 }
 
-void CDepthQtBlockDlg::OnMouseMove(UINT flags, CPoint point) {
-  CControlWnd::OnMouseMove(flags, point);
-  TrackMouseLeave();
-  UpdateHover(point);
-}
-
 void CDepthQtBlockDlg::OnMouseLeave() {
   m_tracking = false;
   CPoint cursor;
@@ -803,11 +795,6 @@ void CDepthQtBlockDlg::Layout(int w, int h) {
     if (m_prices[i].m_hWnd) m_prices[i].MoveWindow(price);
     if (m_lots[i].m_hWnd) m_lots[i].MoveWindow(lot);
   }
-}
-
-void CDepthQtBlockDlg::OnSize(UINT type, int cx, int cy) {
-  CControlWnd::OnSize(type, cx, cy);
-  Layout(cx, cy);
 }
 
 void CDepthQtBlockDlg::OnPaint() {

@@ -130,9 +130,17 @@ class CBoardWnd : public CControlWnd {
   void DoDataExchange(CDataExchange* dx) override;
   // The combo lists the instruments of the filter and shows the board's.
   void LoadCombo(int filter);
-  // Asks once for the mouse-leave message of the current stay.
-  void TrackMouseLeave();
+  // Places the board's parts in a client area of that size.
+  virtual void Layout(int width, int height) = 0;
+  // Shows which part the mouse is over ((-1, -1): none).
+  virtual void UpdateHover(CPoint point) = 0;
+  // A move asks once for the leave message of the stay and updates the
+  // hover; a size lays out.
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
 
+ protected:
   InstKey m_inst;
   int m_marketKind = 0;
   bool m_tracking = false;
@@ -174,17 +182,15 @@ class CTradeBlockDlg : public CBoardWnd {
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnMouseLeave();
   afx_msg void OnPaint();
-  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadRecords();
   void Refresh();
-  void Layout(int width, int height);
-  void UpdateHover(CPoint point);
+  void Layout(int width, int height) override;
+  void UpdateHover(CPoint point) override;
   void ShowOpenClose();
   int TradeKind();
   bool Confirm(const OrderParam& order);
@@ -226,17 +232,15 @@ class CDepthQtBlockDlg : public CBoardWnd {
   afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
   afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnMouseLeave();
   afx_msg void OnPaint();
-  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   void ShowQuote(const QuoteRecord& quote);
   void LoadQuote();
-  void Layout(int width, int height);
-  void UpdateHover(CPoint point);
+  void Layout(int width, int height) override;
+  void UpdateHover(CPoint point) override;
   void ShowOpenClose(int kind);
 
   OrderParam m_order;
