@@ -140,6 +140,34 @@ LRESULT CAutoAdjustScrollCtrlBaseDlg::OnListLayoutChanged(WPARAM, LPARAM) {
   return 1;
 }
 
+void CAutoAdjustScrollCtrlBaseDlg::PlaceListBesideButtons(std::initializer_list<UINT> ids) {
+  if (!::IsWindow(m_list.GetSafeHwnd())) return;
+  CRect client;
+  GetClientRect(&client);
+  const int cx = client.Width(), cy = client.Height();
+  m_list.MoveWindow(0, 0, cx > kButtonColumnGap ? cx - kButtonColumnGap : 0, cy);
+  const int x = cx - kButtonColumnWidth;
+  const int count = static_cast<int>(ids.size());
+  int index = 0;
+  for (UINT id : ids) {
+    const int top = index * cy / count;
+    const int height = index + 1 < count ? cy / count : cy - top;
+    if (CWnd* button = GetDlgItem(id)) button->MoveWindow(x, top, kButtonColumnWidth, height);
+    ++index;
+  }
+}
+
+void CAutoAdjustScrollCtrlBaseDlg::PlaceListAboveBar(CWnd& bar) {
+  CRect client;
+  GetClientRect(&client);
+  const int width = client.Width() > kButtonColumnGap ? client.Width() - kButtonColumnGap : 0;
+  // No bar height while the filter bar sits inside the list.
+  const int height = m_list.GetExternalBarHeight();
+  if (::IsWindow(bar.GetSafeHwnd()) && !(m_list.GetStyle() & WS_HSCROLL))
+    bar.MoveWindow(0, client.Height() - height, width, height);
+  m_list.MoveWindow(0, 0, width, client.Height() - height);
+}
+
 void CAutoAdjustScrollCtrlBaseDlg::AutoAdjust() {
   if (m_adjusting) return;
   m_adjusting = true;

@@ -10,6 +10,8 @@
 // companion window (a page bar) under the list, or lets the list take it
 // in beside its drawn horizontal bar. Everything runs on the user-interface
 // thread.
+#include <initializer_list>
+
 #include <afxwin.h>
 
 #include "client/controls/DragBaseDlg.h"
@@ -90,6 +92,18 @@ class CAutoAdjustScrollCtrlBaseDlg : public CListBaseDlg {
   CWnd* GetCompanionWnd() const { return m_companion; }
 
  protected:
+  // Of a list with a column of buttons at its right: the column's width and
+  // what the list leaves free for it.
+  static constexpr int kButtonColumnWidth = 50;
+  static constexpr int kButtonColumnGap = 52;
+  // The list over the whole height and, in the column at its right, the
+  // buttons of `ids` one under the other in equal shares (the last one
+  // takes what the division leaves); nothing while the list has no window.
+  void PlaceListBesideButtons(std::initializer_list<UINT> ids);
+  // The list above `bar` (at the bottom, while the list shows no horizontal
+  // bar and the bar has a window), both leaving the button column free.
+  void PlaceListAboveBar(CWnd& bar);
+
   afx_msg LRESULT OnListLayoutChanged(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 

@@ -15,6 +15,18 @@ HFONT SchemeFont(const char* key) {
   return font ? font->GetSafeHandle() : nullptr;
 }
 
+int SchemeFontHeight(HWND hwnd, const char* key) {
+  HFONT font = SchemeFont(key);
+  if (!font) return 0;
+  HDC dc = ::GetDC(hwnd);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  ::GetTextMetricsA(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return metrics.tmHeight;
+}
+
 void JoinGroup(int group, HWND hwnd) { CMsgNotifyMgr::Instance().Register(group, hwnd); }
 
 void LeaveGroup(int group, HWND hwnd) { CMsgNotifyMgr::Instance().Unregister(group, hwnd); }

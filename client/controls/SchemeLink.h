@@ -26,6 +26,9 @@ constexpr int kGroupFonts = 59;
 COLORREF SchemeColor(const char* key);
 // The handle of the font of the key in the current font scheme, or null.
 HFONT SchemeFont(const char* key);
+// The text height of that font on the window's device; 0 when the scheme
+// has no such font.
+int SchemeFontHeight(HWND hwnd, const char* key);
 void JoinGroup(int group, HWND hwnd);
 void LeaveGroup(int group, HWND hwnd);
 

@@ -251,15 +251,19 @@ void CScrollDlgEx::OnSize(UINT type, int cx, int cy) {
   UpdateScrollBars();
 }
 
-void CScrollDlgEx::PlaceBars() {
+CRect CScrollDlgEx::ClientAreaInWindow() {
   CRect client;
   GetClientArea(client);
-  // The client area in window coordinates.
   POINT origin = {0, 0};
   ::ClientToScreen(m_hWnd, &origin);
   RECT window;
   ::GetWindowRect(m_hWnd, &window);
   client.OffsetRect(origin.x - window.left, origin.y - window.top);
+  return client;
+}
+
+void CScrollDlgEx::PlaceBars() {
+  const CRect client = ClientAreaInWindow();
   if (m_verticalBar.IsShown()) {
     const RECT rect = {client.right, client.top, client.right + m_barThickness, client.bottom};
     m_verticalBar.SetBarRect(&rect);
@@ -349,13 +353,7 @@ void CScrollDlgEx::GetBarOffset(int bar, int step, int& offset) {
 
 void CScrollDlgEx::DrawSizeCorner() {
   if (!m_horizontalBar.IsShown() || !m_verticalBar.IsShown()) return;
-  CRect client;
-  GetClientArea(client);
-  POINT origin = {0, 0};
-  ::ClientToScreen(m_hWnd, &origin);
-  RECT window;
-  ::GetWindowRect(m_hWnd, &window);
-  client.OffsetRect(origin.x - window.left, origin.y - window.top);
+  const CRect client = ClientAreaInWindow();
   const RECT corner = {client.right, client.bottom, client.right + m_barThickness, client.bottom + m_barThickness};
   HDC dc = ::GetWindowDC(m_hWnd);
   FillRectColor(dc, corner, SchemeColor("ScrollBarBk"));

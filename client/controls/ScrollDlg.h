@@ -93,6 +93,9 @@ class CScrollDlgEx : public CBaseDialog {
  protected:
   void InitScrollBars();
   void ApplyBarColors();
+  // The client area (GetClientArea) in window coordinates, where the bars
+  // and the size corner are drawn.
+  CRect ClientAreaInWindow();
   void PlaceBars();
   void ClampScroll();
   bool ApplyScrollCode(UINT message, WPARAM wParam);

@@ -212,8 +212,6 @@ LRESULT CALLBACK CTipsCombox::TipProc(HWND window, UINT message, WPARAM wParam, 
     case WM_SHOWWINDOW:
       if (!wParam) ::ReleaseCapture();
       break;
-    default:
-      break;
   }
   return CallPrevious(window, message, wParam, lParam);
 }
@@ -229,8 +227,6 @@ LRESULT CALLBACK CTipsCombox::EditProc(HWND window, UINT message, WPARAM wParam,
       break;
     case WM_MOUSELEAVE:
       OnPartMouseLeave();
-      break;
-    default:
       break;
   }
   return CallPrevious(window, message, wParam, lParam);
@@ -261,8 +257,6 @@ LRESULT CALLBACK CTipsCombox::ListProc(HWND window, UINT message, WPARAM wParam,
       return 1;
     case WM_MOUSELEAVE:
       OnPartMouseLeave();
-      break;
-    default:
       break;
   }
   return CallPrevious(window, message, wParam, lParam);

@@ -44,6 +44,30 @@ bool IsHeader(const std::string& line, std::string& name) {
   return false;
 }
 
+// Hands `take` each trimmed line of the data that is neither empty nor a
+// comment and stands in `section` (from its first header to the next
+// header); with `everyLine`, each such line of the data, headers included.
+template <class Take>
+void ForEachSectionLine(const std::string& data, const std::string& section, bool everyLine, Take take) {
+  bool inSection = everyLine;
+  std::string raw;
+  size_t pos = 0;
+  while (NextLine(data, pos, raw)) {
+    const std::string line = TrimString(raw);
+    if (line.empty() || line[0] == '#') continue;
+    if (!everyLine) {
+      std::string name;
+      if (IsHeader(line, name)) {
+        if (name == section) inSection = true;
+        else if (inSection) break;
+        continue;
+      }
+      if (!inSection) continue;
+    }
+    take(line);
+  }
+}
+
 }  // namespace
 
 CIniSection::CIniSection() = default;
@@ -52,23 +76,10 @@ CIniSection::~CIniSection() = default;
 int CIniSection::Load(const std::string& path, const std::string& section) {
   std::string data;
   if (!ReadWholeFile(path, data)) return -1;
-  bool inSection = false;
-  std::string raw;
-  size_t pos = 0;
-  while (NextLine(data, pos, raw)) {
-    const std::string line = TrimString(raw);
-    if (line.empty() || line[0] == '#') continue;
-    std::string name;
-    if (IsHeader(line, name)) {
-      if (name == section) inSection = true;
-      else if (inSection) break;
-      continue;
-    }
-    if (!inSection) continue;
+  ForEachSectionLine(data, section, false, [this](const std::string& line) {
     const std::string::size_type eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    m_values[TrimString(line.substr(0, eq))] = TrimString(line.substr(eq + 1));
-  }
+    if (eq != std::string::npos) m_values[TrimString(line.substr(0, eq))] = TrimString(line.substr(eq + 1));
+  });
   return 0;
 }
 
@@ -115,23 +126,7 @@ int CIniSection::LoadLines(const std::string& path, const std::string& section) 
   std::string data;
   if (!ReadWholeFile(path, data)) return -1;
   std::list<std::string>& lines = m_lines[section];
-  bool inSection = section.empty();
-  std::string raw;
-  size_t pos = 0;
-  while (NextLine(data, pos, raw)) {
-    const std::string line = TrimString(raw);
-    if (line.empty() || line[0] == '#') continue;
-    if (!section.empty()) {
-      std::string name;
-      if (IsHeader(line, name)) {
-        if (name == section) inSection = true;
-        else if (inSection) break;
-        continue;
-      }
-      if (!inSection) continue;
-    }
-    lines.push_back(line);
-  }
+  ForEachSectionLine(data, section, section.empty(), [&lines](const std::string& line) { lines.push_back(line); });
   return 0;
 }
 

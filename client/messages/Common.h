@@ -52,6 +52,16 @@ WIRE_RECORD(ReqOperFlag, REQ_OPER_FLAG_FIELDS);
 #define RSP_OPER_FLAG_FIELDS(FIELD) FIELD(Int, oper_flag)
 WIRE_RESPONSE(RspOperFlag, RSP_OPER_FLAG_FIELDS);
 
+// The two stamps (o_ and c_) a pledge or lending record carries, each its
+// terminal type, teller and date, in wire order.
+#define ENTRY_CHECK_STAMP_FIELDS(FIELD) \
+  FIELD(Text, o_term_type)              \
+  FIELD(Text, o_teller_id)              \
+  FIELD(Text, o_date)                   \
+  FIELD(Text, c_term_type)              \
+  FIELD(Text, c_teller_id)              \
+  FIELD(Text, c_date)
+
 // Answers of one table or one list, by the key they travel under.
 inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_code_listFields[] = {
     Table("htm_code_list", &RspHtmTable::table)};

@@ -41,66 +41,12 @@ EtfFundInfo EtfFundOfRow(const HashtableMsg& table, unsigned int row);
 
 #define REQ_QUERY_ETF_FUNDS_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                   \
-  FIELD(Text, exch_date)                  \
-  FIELD(Text, etf_id)                     \
-  FIELD(Text, etf_name)                   \
-  FIELD(Text, prod_code1)                 \
-  FIELD(Text, day_cash_balance1)          \
-  FIELD(Text, last_cash_balance1)         \
-  FIELD(Text, prod_code2)                 \
-  FIELD(Text, day_cash_balance2)          \
-  FIELD(Text, last_cash_balance2)         \
-  FIELD(Text, prod_code3)                 \
-  FIELD(Text, day_cash_balance3)          \
-  FIELD(Text, last_cash_balance3)         \
-  FIELD(Text, prod_code4)                 \
-  FIELD(Text, day_cash_balance4)          \
-  FIELD(Text, last_cash_balance4)         \
-  FIELD(Text, prod_code5)                 \
-  FIELD(Text, day_cash_balance5)          \
-  FIELD(Text, last_cash_balance5)         \
-  FIELD(Text, min_exch_volumn)            \
-  FIELD(Text, min_exch_weight)            \
-  FIELD(Text, day_subscription_limit)     \
-  FIELD(Text, day_redemption_limit)       \
-  FIELD(Text, subs_rede_flag)             \
-  FIELD(Text, weight_of_share)            \
-  FIELD(Text, start_subscription_date)    \
-  FIELD(Text, end_subscription_date)      \
-  FIELD(Text, confirm_subscription_date)  \
-  FIELD(Text, etf_sub_state)
+  ETF_FUND_INFO_FIELDS(FIELD)
 WIRE_RECORD(ReqQueryEtfFunds, REQ_QUERY_ETF_FUNDS_FIELDS);
 
 #define RSP_QUERY_ETF_FUNDS_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                   \
-  FIELD(Text, exch_date)                  \
-  FIELD(Text, etf_id)                     \
-  FIELD(Text, etf_name)                   \
-  FIELD(Text, prod_code1)                 \
-  FIELD(Text, day_cash_balance1)          \
-  FIELD(Text, last_cash_balance1)         \
-  FIELD(Text, prod_code2)                 \
-  FIELD(Text, day_cash_balance2)          \
-  FIELD(Text, last_cash_balance2)         \
-  FIELD(Text, prod_code3)                 \
-  FIELD(Text, day_cash_balance3)          \
-  FIELD(Text, last_cash_balance3)         \
-  FIELD(Text, prod_code4)                 \
-  FIELD(Text, day_cash_balance4)          \
-  FIELD(Text, last_cash_balance4)         \
-  FIELD(Text, prod_code5)                 \
-  FIELD(Text, day_cash_balance5)          \
-  FIELD(Text, last_cash_balance5)         \
-  FIELD(Text, min_exch_volumn)            \
-  FIELD(Text, min_exch_weight)            \
-  FIELD(Text, day_subscription_limit)     \
-  FIELD(Text, day_redemption_limit)       \
-  FIELD(Text, subs_rede_flag)             \
-  FIELD(Text, weight_of_share)            \
-  FIELD(Text, start_subscription_date)    \
-  FIELD(Text, end_subscription_date)      \
-  FIELD(Text, confirm_subscription_date)  \
-  FIELD(Text, etf_sub_state)              \
+  ETF_FUND_INFO_FIELDS(FIELD)             \
   FIELD(Table, htm_result)
 WIRE_RESPONSE(RspQueryEtfFunds, RSP_QUERY_ETF_FUNDS_FIELDS);
 
@@ -126,26 +72,31 @@ WIRE_RECORD(ReqBindEtfFund, REQ_BIND_ETF_FUND_FIELDS);
   FIELD(Table, htm_bind_list)
 WIRE_RESPONSE(RspBindEtfFund, RSP_BIND_ETF_FUND_FIELDS);
 
+// A subscription, purchase or redemption of a fund: the trade, the accounts,
+// the units, the five products with their weights and the totals.
+#define ETF_BASKET_FIELDS(FIELD) \
+  FIELD(Text, b_etf_trade_type)  \
+  FIELD(Text, acct_no)           \
+  FIELD(Text, etf_id)            \
+  FIELD(Text, acct_stock_no)     \
+  FIELD(Text, deposit_unit)      \
+  FIELD(Text, prod_code1)        \
+  FIELD(Text, weight1)           \
+  FIELD(Text, prod_code2)        \
+  FIELD(Text, weight2)           \
+  FIELD(Text, prod_code3)        \
+  FIELD(Text, weight3)           \
+  FIELD(Text, prod_code4)        \
+  FIELD(Text, weight4)           \
+  FIELD(Text, prod_code5)        \
+  FIELD(Text, weight5)           \
+  FIELD(Text, total_weight)      \
+  FIELD(Text, total_volume)
+
 // Subscription and purchase both send oper_flag 0.
 #define REQ_ETF_PURCHASE_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                \
-  FIELD(Text, b_etf_trade_type)        \
-  FIELD(Text, acct_no)                 \
-  FIELD(Text, etf_id)                  \
-  FIELD(Text, acct_stock_no)           \
-  FIELD(Text, deposit_unit)            \
-  FIELD(Text, prod_code1)              \
-  FIELD(Text, weight1)                 \
-  FIELD(Text, prod_code2)              \
-  FIELD(Text, weight2)                 \
-  FIELD(Text, prod_code3)              \
-  FIELD(Text, weight3)                 \
-  FIELD(Text, prod_code4)              \
-  FIELD(Text, weight4)                 \
-  FIELD(Text, prod_code5)              \
-  FIELD(Text, weight5)                 \
-  FIELD(Text, total_weight)            \
-  FIELD(Text, total_volume)
+  ETF_BASKET_FIELDS(FIELD)
 WIRE_RECORD(ReqEtfPurchase, REQ_ETF_PURCHASE_FIELDS);
 
 #define REQ_ETF_REDEEM_FIELDS(FIELD) \
@@ -177,23 +128,7 @@ WIRE_RECORD(ReqQueryEtfFlow, REQ_QUERY_ETF_FLOW_FIELDS);
 
 #define RSP_QUERY_ETF_FLOW_FIELDS(FIELD) \
   FIELD(Text, exch_date)                 \
-  FIELD(Text, b_etf_trade_type)          \
-  FIELD(Text, acct_no)                   \
-  FIELD(Text, etf_id)                    \
-  FIELD(Text, acct_stock_no)             \
-  FIELD(Text, deposit_unit)              \
-  FIELD(Text, prod_code1)                \
-  FIELD(Text, weight1)                   \
-  FIELD(Text, prod_code2)                \
-  FIELD(Text, weight2)                   \
-  FIELD(Text, prod_code3)                \
-  FIELD(Text, weight3)                   \
-  FIELD(Text, prod_code4)                \
-  FIELD(Text, weight4)                   \
-  FIELD(Text, prod_code5)                \
-  FIELD(Text, weight5)                   \
-  FIELD(Text, total_weight)              \
-  FIELD(Text, total_volume)              \
+  ETF_BASKET_FIELDS(FIELD)               \
   FIELD(Text, b_real_exch_fare)          \
   FIELD(Text, m_real_exch_fare)          \
   FIELD(Text, real_case_bal)             \

@@ -70,66 +70,52 @@ WIRE_RECORD(ReqQueryOffsetSubTypes, REQ_QUERY_OFFSET_SUB_TYPES_FIELDS);
   FIELD(Table, htm_result)
 WIRE_RESPONSE(RspQueryOffsetSubTypes, RSP_QUERY_OFFSET_SUB_TYPES_FIELDS);
 
+// What the request and the answer of an offset variety share: its names and
+// source, and its rates, permissions, who entered and changed it, and notes.
+#define OFFSET_VARIETY_NAME_FIELDS(FIELD) \
+  FIELD(Text, offseted_id)                \
+  FIELD(Text, offseted_type)              \
+  FIELD(Text, offset_type_id)             \
+  FIELD(Text, offset_type_name)           \
+  FIELD(Text, variety_id)                 \
+  FIELD(Text, variety_name)               \
+  FIELD(Text, short_name)                 \
+  FIELD(Text, deposit_side)               \
+  FIELD(Text, deposit_side_insti)         \
+  FIELD(Text, price_source)
+#define OFFSET_VARIETY_RULE_FIELDS(FIELD) \
+  FIELD(Num, discount_rate)               \
+  FIELD(Num, risk_tolerance)              \
+  FIELD(Text, is_allow_access)            \
+  FIELD(Text, is_allow_pledge)            \
+  FIELD(Text, is_allow_exchange)          \
+  FIELD(Text, o_term_type)                \
+  FIELD(Text, o_teller_id)                \
+  FIELD(Text, o_date)                     \
+  FIELD(Text, c_term_type)                \
+  FIELD(Text, c_date)                     \
+  FIELD(Text, c_teller_id)                \
+  FIELD(Text, memo1)                      \
+  FIELD(Text, memo2)
+
 // The request names variety_unit before count_unit; the answer puts
 // count_unit before price_multip and variety_unit after it.
 #define REQ_QUERY_OFFSET_VARIETIES_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                          \
-  FIELD(Text, offseted_id)                       \
-  FIELD(Text, offseted_type)                     \
-  FIELD(Text, offset_type_id)                    \
-  FIELD(Text, offset_type_name)                  \
-  FIELD(Text, variety_id)                        \
-  FIELD(Text, variety_name)                      \
-  FIELD(Text, short_name)                        \
-  FIELD(Text, deposit_side)                      \
-  FIELD(Text, deposit_side_insti)                \
-  FIELD(Text, price_source)                      \
+  OFFSET_VARIETY_NAME_FIELDS(FIELD)              \
   FIELD(Text, variety_unit)                      \
   FIELD(Text, count_unit)                        \
   FIELD(Num, price_multip)                       \
-  FIELD(Num, discount_rate)                      \
-  FIELD(Num, risk_tolerance)                     \
-  FIELD(Text, is_allow_access)                   \
-  FIELD(Text, is_allow_pledge)                   \
-  FIELD(Text, is_allow_exchange)                 \
-  FIELD(Text, o_term_type)                       \
-  FIELD(Text, o_teller_id)                       \
-  FIELD(Text, o_date)                            \
-  FIELD(Text, c_term_type)                       \
-  FIELD(Text, c_date)                            \
-  FIELD(Text, c_teller_id)                       \
-  FIELD(Text, memo1)                             \
-  FIELD(Text, memo2)
+  OFFSET_VARIETY_RULE_FIELDS(FIELD)
 WIRE_RECORD(ReqQueryOffsetVarieties, REQ_QUERY_OFFSET_VARIETIES_FIELDS);
 
 #define RSP_QUERY_OFFSET_VARIETIES_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                          \
-  FIELD(Text, offseted_id)                       \
-  FIELD(Text, offseted_type)                     \
-  FIELD(Text, offset_type_id)                    \
-  FIELD(Text, offset_type_name)                  \
-  FIELD(Text, variety_id)                        \
-  FIELD(Text, variety_name)                      \
-  FIELD(Text, short_name)                        \
-  FIELD(Text, deposit_side)                      \
-  FIELD(Text, deposit_side_insti)                \
-  FIELD(Text, price_source)                      \
+  OFFSET_VARIETY_NAME_FIELDS(FIELD)              \
   FIELD(Text, count_unit)                        \
   FIELD(Num, price_multip)                       \
   FIELD(Text, variety_unit)                      \
-  FIELD(Num, discount_rate)                      \
-  FIELD(Num, risk_tolerance)                     \
-  FIELD(Text, is_allow_access)                   \
-  FIELD(Text, is_allow_pledge)                   \
-  FIELD(Text, is_allow_exchange)                 \
-  FIELD(Text, o_term_type)                       \
-  FIELD(Text, o_teller_id)                       \
-  FIELD(Text, o_date)                            \
-  FIELD(Text, c_term_type)                       \
-  FIELD(Text, c_date)                            \
-  FIELD(Text, c_teller_id)                       \
-  FIELD(Text, memo1)                             \
-  FIELD(Text, memo2)                             \
+  OFFSET_VARIETY_RULE_FIELDS(FIELD)              \
   FIELD(Text, prod_name)                         \
   FIELD(Text, prod_code)                         \
   FIELD(Table, currencyconfig_result)

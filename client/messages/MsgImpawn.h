@@ -42,12 +42,7 @@ WIRE_RESPONSE(RspImpawnFlowDetail, RSP_IMPAWN_FLOW_DETAIL_FIELDS);
   FIELD(Text, variety_id)                     \
   FIELD(Int, impawn_std_amt)                  \
   FIELD(Text, check_stat)                     \
-  FIELD(Text, o_term_type)                    \
-  FIELD(Text, o_teller_id)                    \
-  FIELD(Text, o_date)                         \
-  FIELD(Text, c_term_type)                    \
-  FIELD(Text, c_teller_id)                    \
-  FIELD(Text, c_date)                         \
+  ENTRY_CHECK_STAMP_FIELDS(FIELD)             \
   FIELD(Text, start_date)                     \
   FIELD(Text, out_member_id)                  \
   FIELD(Text, in_member_id)                   \
@@ -109,12 +104,7 @@ WIRE_RESPONSE(RspQueryImpawnCancelDetail, RSP_QUERY_IMPAWN_CANCEL_DETAIL_FIELDS)
   FIELD(Text, variety_id)               \
   FIELD(Int, c_impawn_amt)              \
   FIELD(Text, check_stat)               \
-  FIELD(Text, o_term_type)              \
-  FIELD(Text, o_teller_id)              \
-  FIELD(Text, o_date)                   \
-  FIELD(Text, c_term_type)              \
-  FIELD(Text, c_teller_id)              \
-  FIELD(Text, c_date)                   \
+  ENTRY_CHECK_STAMP_FIELDS(FIELD)       \
   FIELD(List, alm_impawn_flow_detail_cancel)
 WIRE_RECORD(ReqCancelImpawn, REQ_CANCEL_IMPAWN_FIELDS);
 

@@ -43,12 +43,7 @@ WIRE_RESPONSE(RspLendFlowDetail, RSP_LEND_FLOW_DETAIL_FIELDS);
   FIELD(Int, lend_std_amt)                           \
   FIELD(Text, lend_bal)                              \
   FIELD(Text, check_stat)                            \
-  FIELD(Text, o_term_type)                           \
-  FIELD(Text, o_teller_id)                           \
-  FIELD(Text, o_date)                                \
-  FIELD(Text, c_term_type)                           \
-  FIELD(Text, c_teller_id)                           \
-  FIELD(Text, c_date)                                \
+  ENTRY_CHECK_STAMP_FIELDS(FIELD)                    \
   FIELD(Text, lend_rate)                             \
   FIELD(Int, days)                                   \
   FIELD(Text, start_date)                            \
@@ -106,12 +101,7 @@ WIRE_RESPONSE(RspQueryLendReturnDetail, RSP_QUERY_LEND_RETURN_DETAIL_FIELDS);
   FIELD(Text, variety_id)             \
   FIELD(Int, c_lend_amt)              \
   FIELD(Text, check_stat)             \
-  FIELD(Text, o_term_type)            \
-  FIELD(Text, o_teller_id)            \
-  FIELD(Text, o_date)                 \
-  FIELD(Text, c_term_type)            \
-  FIELD(Text, c_teller_id)            \
-  FIELD(Text, c_date)                 \
+  ENTRY_CHECK_STAMP_FIELDS(FIELD)     \
   FIELD(Text, out_member_id)          \
   FIELD(Text, in_member_id)           \
   FIELD(Text, acct_no)                \

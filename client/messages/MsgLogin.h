@@ -4,13 +4,17 @@
 // Each record is its list of fields (see Records.h).
 #include "client/messages/Common.h"
 
+// Who logs in, as the authentication and the login both send it.
+#define LOGIN_USER_FIELDS(FIELD) \
+  FIELD(Text, user_type)         \
+  FIELD(Text, user_id_type)      \
+  FIELD(Text, user_id)           \
+  FIELD(Text, user_pwd)          \
+  FIELD(Text, login_ip)
+
 #define REQ_AUTHENTICATE_FIELDS(FIELD) \
   FIELD(Int, oper_flag)                \
-  FIELD(Text, user_type)               \
-  FIELD(Text, user_id_type)            \
-  FIELD(Text, user_id)                 \
-  FIELD(Text, user_pwd)                \
-  FIELD(Text, login_ip)                \
+  LOGIN_USER_FIELDS(FIELD)             \
   FIELD(Text, bank_no)                 \
   FIELD(Text, net_envionment)          \
   FIELD(Text, net_agent)               \
@@ -28,11 +32,7 @@ WIRE_RESPONSE(RspAuthenticate, RSP_AUTHENTICATE_FIELDS);
 
 #define REQ_LOGIN_FIELDS(FIELD)  \
   FIELD(Int, oper_flag)          \
-  FIELD(Text, user_type)         \
-  FIELD(Text, user_id_type)      \
-  FIELD(Text, user_id)           \
-  FIELD(Text, user_pwd)          \
-  FIELD(Text, login_ip)          \
+  LOGIN_USER_FIELDS(FIELD)       \
   FIELD(Text, ver_num)           \
   FIELD(Text, is_down_para)      \
   FIELD(Text, bank_no)           \

@@ -221,35 +221,6 @@ EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairP
   return result;
 }
 
-// Reads "rsp_msg" (empty when missing) and then every field of the layout in
-// order: a missing key empties a text and leaves integers, numbers, tables
-// and lists as they were. The return code is not touched.
-template <class R>
-void DecodeRecord(const RecordLayout<R>& layout, R& record, const CPairPacket& packet) {
-  packet.FindField("rsp_msg", record.rsp_msg);
-  for (std::size_t i = 0; i < layout.count; ++i) {
-    const FieldDef<R>& f = layout.fields[i];
-    switch (f.kind) {
-      case FieldKind::Text:
-        packet.FindField(f.key, record.*(f.text));
-        break;
-      case FieldKind::Integer:
-        packet.FindIntField(f.key, record.*(f.integer));
-        break;
-      case FieldKind::Number:
-        packet.FindDoubleField(f.key, record.*(f.number));
-        break;
-      case FieldKind::Table:
-        packet.GetTableField(f.key, record.*(f.table));
-        break;
-      case FieldKind::List:
-        packet.GetListField(f.key, record.*(f.list));
-        break;
-    }
-  }
-  if (layout.finish) layout.finish(record);
-}
-
 // Reads the fields of a layout from a packet into any record, without the
 // header (used for request records, e.g. by a simulated peer).
 template <class R>
@@ -274,4 +245,14 @@ void ReadFields(const RecordLayout<R>& layout, R& record, const CPairPacket& pac
         break;
     }
   }
+}
+
+// Reads "rsp_msg" (empty when missing) and then every field of the layout in
+// order: a missing key empties a text and leaves integers, numbers, tables
+// and lists as they were. The return code is not touched.
+template <class R>
+void DecodeRecord(const RecordLayout<R>& layout, R& record, const CPairPacket& packet) {
+  packet.FindField("rsp_msg", record.rsp_msg);
+  ReadFields(layout, record, packet);
+  if (layout.finish) layout.finish(record);
 }

@@ -111,13 +111,32 @@ std::int64_t TimedTriggerTime(std::time_t now, int hour, int minute, int second,
   return when;
 }
 
-// ---- take profit and stop loss ----
+// ---- the pages ----
 
-BEGIN_MESSAGE_MAP(CPreBuy, CDragBaseDlg)
+BEGIN_MESSAGE_MAP(CConPageDlg, CDragBaseDlg)
 ON_MESSAGE(kMsgInstrumentKindChanged, OnInstChanged)
 END_MESSAGE_MAP()
 
-CPreBuy::CPreBuy(CWnd* parent) : CDragBaseDlg(IDD_PRE_BUY, parent, false), m_clock([] { return std::time(nullptr); }) {}
+CConPageDlg::CConPageDlg(UINT templateId, CWnd* parent)
+    : CDragBaseDlg(templateId, parent, false), m_clock([] { return std::time(nullptr); }) {}
+
+void CConPageDlg::SelectInst(const InstKey& key) {
+  m_inst.SelectInst(key);
+  OnInstChanged(0, 0);
+}
+
+LRESULT CConPageDlg::OnInstChanged(WPARAM, LPARAM) {
+  const InstKey key = m_inst.GetSelInst();
+  if (key != m_shown) {
+    RefreshPrices();
+    AnnounceInstrument(key);
+  }
+  return 0;
+}
+
+// ---- take profit and stop loss ----
+
+CPreBuy::CPreBuy(CWnd* parent) : CConPageDlg(IDD_PRE_BUY, parent) {}
 
 void CPreBuy::DoDataExchange(CDataExchange* dx) {
   CDragBaseDlg::DoDataExchange(dx);
@@ -166,20 +185,6 @@ void CPreBuy::RefreshPrices() {
     edit->SetText(FormatInstPricePlain(quote.GetPriceByType(kPriceTypeLast), key.instId).c_str(), false);
   }
   m_shown = key;
-}
-
-void CPreBuy::SelectInst(const InstKey& key) {
-  m_inst.SelectInst(key);
-  OnInstChanged(0, 0);
-}
-
-LRESULT CPreBuy::OnInstChanged(WPARAM, LPARAM) {
-  const InstKey key = m_inst.GetSelInst();
-  if (key != m_shown) {
-    RefreshPrices();
-    AnnounceInstrument(key);
-  }
-  return 0;
 }
 
 BOOL CPreBuy::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -250,12 +255,7 @@ void CPreBuy::Place() {
 
 // ---- timed order ----
 
-BEGIN_MESSAGE_MAP(CTimePreDlg, CDragBaseDlg)
-ON_MESSAGE(kMsgInstrumentKindChanged, OnInstChanged)
-END_MESSAGE_MAP()
-
-CTimePreDlg::CTimePreDlg(CWnd* parent)
-    : CDragBaseDlg(IDD_TIME_PRE, parent, false), m_clock([] { return std::time(nullptr); }) {}
+CTimePreDlg::CTimePreDlg(CWnd* parent) : CConPageDlg(IDD_TIME_PRE, parent) {}
 
 void CTimePreDlg::DoDataExchange(CDataExchange* dx) {
   CDragBaseDlg::DoDataExchange(dx);
@@ -278,14 +278,14 @@ BOOL CTimePreDlg::OnInitDialog() {
   SetupCount(m_hour, 99);
   SetupCount(m_minute, 99);
   SetupCount(m_second, 99);
-  RefreshPrice();
+  RefreshPrices();
   m_amount.SetText("1", true);
   m_price.SetText("0", false);
   for (CScrollEditEx* edit : {&m_hour, &m_minute, &m_second}) edit->SetText("0", true);
   return TRUE;
 }
 
-void CTimePreDlg::RefreshPrice() {
+void CTimePreDlg::RefreshPrices() {
   const InstKey key = m_inst.GetSelInst();
   SetupPrice(m_price, key.instId);
   QuoteRecord quote;
@@ -294,20 +294,6 @@ void CTimePreDlg::RefreshPrice() {
   if (CQuoteCache::Instance().FindQuote(quote)) price = GetDefaultOrderPriceValue(quote, m_side.GetBS());
   m_price.SetText(FormatInstPricePlain(price, key.instId).c_str(), false);
   m_shown = key;
-}
-
-void CTimePreDlg::SelectInst(const InstKey& key) {
-  m_inst.SelectInst(key);
-  OnInstChanged(0, 0);
-}
-
-LRESULT CTimePreDlg::OnInstChanged(WPARAM, LPARAM) {
-  const InstKey key = m_inst.GetSelInst();
-  if (key != m_shown) {
-    RefreshPrice();
-    AnnounceInstrument(key);
-  }
-  return 0;
 }
 
 void CTimePreDlg::Place() {

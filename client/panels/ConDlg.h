@@ -7,6 +7,7 @@
 // adding and stay open afterwards. Main thread only.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,59 +48,63 @@ std::string StopPairConfirmation(const std::vector<PreOrderInfo>& orders);
 // set) when it has passed.
 std::int64_t TimedTriggerTime(std::time_t now, int hour, int minute, int second, bool& moved);
 
-class CPreBuy : public CDragBaseDlg {
+// What the two pages share: the instrument combo whose choice the page's
+// prices follow, the clock the page reads, and Enter placing its order.
+class CConPageDlg : public CDragBaseDlg {
  public:
-  explicit CPreBuy(CWnd* parent = nullptr);
-  BOOL OnInitDialog() override;
+  CConPageDlg(UINT templateId, CWnd* parent);
   // The place button: checks, builds, asks and adds.
-  void Place();
+  virtual void Place() = 0;
   // Chooses the instrument as the combo does.
   void SelectInst(const InstKey& key);
   void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
+  // Shows the prices of the chosen instrument and remembers it as shown.
+  virtual void RefreshPrices() = 0;
   void OnOK() override { Place(); }
   void OnCancel() override {}
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
- private:
-  void RefreshPrices();
-  void ShowComparisons();
-
+ protected:
   CCmbProcode m_inst;
-  CScrollEditEx m_amount, m_profitPrice, m_profitTicks, m_lossPrice, m_lossTicks;
-  CBaseComboBox m_profitBasis, m_lossBasis;
   InstKey m_shown;
   std::function<std::time_t()> m_clock;
 };
 
-class CTimePreDlg : public CDragBaseDlg {
+class CPreBuy : public CConPageDlg {
  public:
-  explicit CTimePreDlg(CWnd* parent = nullptr);
+  explicit CPreBuy(CWnd* parent = nullptr);
   BOOL OnInitDialog() override;
-  void Place();
-  void SelectInst(const InstKey& key);
-  void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+  void Place() override;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
-  void OnOK() override { Place(); }
-  void OnCancel() override {}
-  afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
-  DECLARE_MESSAGE_MAP()
+  void RefreshPrices() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void RefreshPrice();
+  void ShowComparisons();
 
-  CCmbProcode m_inst;
+  CScrollEditEx m_amount, m_profitPrice, m_profitTicks, m_lossPrice, m_lossTicks;
+  CBaseComboBox m_profitBasis, m_lossBasis;
+};
+
+class CTimePreDlg : public CConPageDlg {
+ public:
+  explicit CTimePreDlg(CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  void Place() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void RefreshPrices() override;
+
+ private:
   CBSCtrl m_side;
   CMyKPCtrl m_openClose;
   CScrollEditEx m_amount, m_price, m_hour, m_minute, m_second;
-  InstKey m_shown;
-  std::function<std::time_t()> m_clock;
 };
 
 class CConDlg : public CTabDlg {

@@ -24,8 +24,6 @@ namespace {
 constexpr UINT_PTR kActiveOrderTimer = 1000;
 constexpr UINT_PTR kBlinkTimer = 1001;
 constexpr UINT kMsgFilterBarPlaced = 3110;
-constexpr int kButtonColumnWidth = 50;
-constexpr int kListGap = 52;
 constexpr int kFilterBarWidth = 260;
 constexpr int kDefaultModifyWaitMs = 300;
 constexpr int kMsPerSecond = 1000;
@@ -224,30 +222,12 @@ BOOL CEntryFlowDlg::PreTranslateMessage(MSG* msg) {
   return CAutoAdjustScrollCtrlBaseDlg::PreTranslateMessage(msg);
 }
 
-void CEntryFlowDlg::RelayoutList() {
-  if (!::IsWindow(m_list.GetSafeHwnd())) return;
-  CRect client;
-  GetClientRect(&client);
-  const int cx = client.Width(), cy = client.Height();
-  m_list.MoveWindow(0, 0, cx > kListGap ? cx - kListGap : 0, cy);
-  const int x = cx - kButtonColumnWidth;
-  if (CWnd* cancel = GetDlgItem(IDC_FLOW_CANCEL)) cancel->MoveWindow(x, 0, kButtonColumnWidth, cy / 3);
-  if (CWnd* cancelAll = GetDlgItem(IDC_FLOW_CANCEL_ALL)) cancelAll->MoveWindow(x, cy / 3, kButtonColumnWidth, cy / 3);
-  if (CWnd* modify = GetDlgItem(IDC_FLOW_MODIFY))
-    modify->MoveWindow(x, 2 * cy / 3, kButtonColumnWidth, cy - 2 * cy / 3);
-}
+void CEntryFlowDlg::RelayoutList() { PlaceListBesideButtons({IDC_FLOW_CANCEL, IDC_FLOW_CANCEL_ALL, IDC_FLOW_MODIFY}); }
 
 void CEntryFlowDlg::AutoAdjust() {
   if (m_adjusting || !::IsWindow(m_list.GetSafeHwnd())) return;
   m_adjusting = true;
-  CRect client;
-  GetClientRect(&client);
-  const int width = client.Width() > kListGap ? client.Width() - kListGap : 0;
-  // No bar height while the filter bar sits inside the list.
-  const int height = m_list.GetExternalBarHeight();
-  if (::IsWindow(m_filterBar.GetSafeHwnd()) && !(m_list.GetStyle() & WS_HSCROLL))
-    m_filterBar.MoveWindow(0, client.Height() - height, width, height);
-  m_list.MoveWindow(0, 0, width, client.Height() - height);
+  PlaceListAboveBar(m_filterBar);
   m_adjusting = false;
 }
 

@@ -204,16 +204,7 @@ void CFundDlg::FillItems() {
 }
 
 int CFundDlg::RowHeight() {
-  int height = 0;
-  if (HFONT font = SchemeFont("OwnerDrawFund")) {
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, font);
-    TEXTMETRICA metrics{};
-    ::GetTextMetricsA(dc, &metrics);
-    height = metrics.tmHeight;
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-  }
+  const int height = SchemeFontHeight(m_hWnd, "OwnerDrawFund");
   return height > kMinRowHeight ? height : kMinRowHeight;
 }
 

@@ -107,16 +107,7 @@ void CMultiQtDlg::ApplyFonts() {
 }
 
 int CMultiQtDlg::RowHeight() {
-  int height = 0;
-  if (HFONT font = SchemeFont("MultQtPriceVolume")) {
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, font);
-    TEXTMETRICA metrics{};
-    ::GetTextMetricsA(dc, &metrics);
-    height = metrics.tmHeight;
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-  }
+  const int height = SchemeFontHeight(m_hWnd, "MultQtPriceVolume");
   return std::max(kMinRow, height);
 }
 

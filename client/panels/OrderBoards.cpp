@@ -179,9 +179,47 @@ bool SaveBoardPositions(const std::vector<BoardPosition>& positions) {
   return true;
 }
 
+// ---- what the boards share ----
+
+BEGIN_MESSAGE_MAP(CBoardWnd, CControlWnd)
+ON_WM_MOUSEMOVE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CBoardWnd::CBoardWnd(UINT templateId, const InstKey& key, CWnd* parent)
+    : CControlWnd(templateId, parent), m_inst(key), m_marketKind(CInstMgr::Instance().GetInstKind(key)) {}
+
+void CBoardWnd::DoDataExchange(CDataExchange* dx) {
+  CControlWnd::DoDataExchange(dx);
+  DDX_Control(dx, IDC_BLOCK_INST, m_combo);
+  DDX_Control(dx, IDC_BLOCK_KP, m_openClose);
+  DDX_Control(dx, IDC_BLOCK_AMOUNT, m_amount);
+}
+
+void CBoardWnd::LoadCombo(int filter) {
+  m_combo.SetOptions(m_inst.marketKind, filter, false, CCmbProcode::kSourceListAndTable, this, nullptr,
+                     m_inst.instId.empty(), "");
+  m_combo.ReloadItems(false);
+  if (!m_inst.instId.empty()) m_combo.SelectInst(m_inst);
+}
+
+void CBoardWnd::OnMouseMove(UINT flags, CPoint point) {
+  CControlWnd::OnMouseMove(flags, point);
+  if (!m_tracking) {
+    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
+    m_tracking = ::TrackMouseEvent(&track) != FALSE;
+  }
+  UpdateHover(point);
+}
+
+void CBoardWnd::OnSize(UINT type, int cx, int cy) {
+  CControlWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
 // ---- the single-quote board ----
 
-BEGIN_MESSAGE_MAP(CTradeBlockDlg, CControlWnd)
+BEGIN_MESSAGE_MAP(CTradeBlockDlg, CBoardWnd)
 ON_MESSAGE(kMsgQuoteUpdated, OnQuote)
 ON_MESSAGE(kMsgQuotedPrice, OnQuotedPrice)
 ON_MESSAGE(kMsgQuotedDeal, OnQuotedDeal)
@@ -190,33 +228,18 @@ ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_LBUTTONUP()
-ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CTradeBlockDlg::CTradeBlockDlg(const InstKey& key, CWnd* parent, bool quoteDriven)
-    : CControlWnd(IDD_TRADE_BLOCK, parent),
-      m_quoteDriven(quoteDriven),
-      m_inst(key),
-      m_marketKind(CInstMgr::Instance().GetInstKind(key)) {}
-
-void CTradeBlockDlg::DoDataExchange(CDataExchange* dx) {
-  CControlWnd::DoDataExchange(dx);
-  DDX_Control(dx, IDC_BLOCK_INST, m_combo);
-  DDX_Control(dx, IDC_BLOCK_KP, m_openClose);
-  DDX_Control(dx, IDC_BLOCK_AMOUNT, m_amount);
-}
+    : CBoardWnd(IDD_TRADE_BLOCK, key, parent), m_quoteDriven(quoteDriven) {}
 
 BOOL CTradeBlockDlg::OnInitDialog() {
   CControlWnd::OnInitDialog();
   SetDlgItemText(IDC_BLOCK_SWITCH, m_quoteDriven ? "预埋单" : Tips("Switch", "切换").c_str());
   SetDlgItemText(IDC_BLOCK_HAND, Tips("Hand", "手数").c_str());
-  m_combo.SetOptions(m_inst.marketKind, m_quoteDriven ? kQuoteDrivenMarket : 7, false, CCmbProcode::kSourceListAndTable,
-                     this, nullptr, m_inst.instId.empty(), "");
-  m_combo.ReloadItems(false);
-  if (!m_inst.instId.empty()) m_combo.SelectInst(m_inst);
+  LoadCombo(m_quoteDriven ? kQuoteDrivenMarket : 7);
   m_openClose.SetKP(0);
   SetupAmount(m_amount);
   LoadRecords();
@@ -444,15 +467,6 @@ void CTradeBlockDlg::UpdateHover(CPoint point) {
   }
 }
 
-void CTradeBlockDlg::OnMouseMove(UINT flags, CPoint point) {
-  CControlWnd::OnMouseMove(flags, point);
-  if (!m_tracking) {
-    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
-    m_tracking = ::TrackMouseEvent(&track) != FALSE;
-  }
-  UpdateHover(point);
-}
-
 void CTradeBlockDlg::OnMouseLeave() {
   m_tracking = false;
   UpdateHover(CPoint(-1, -1));
@@ -482,11 +496,6 @@ void CTradeBlockDlg::Layout(int w, int h) {
   if (CWnd* button = GetDlgItem(IDC_BLOCK_SWITCH)) button->MoveWindow(m_switchRect);
   if (m_amount.m_hWnd) m_amount.MoveWindow(m_amountRect);
   if (m_openClose.m_hWnd) m_openClose.MoveWindow(m_kpRect);
-}
-
-void CTradeBlockDlg::OnSize(UINT type, int cx, int cy) {
-  CControlWnd::OnSize(type, cx, cy);
-  Layout(cx, cy);
 }
 
 void CTradeBlockDlg::OnPaint() {
@@ -551,25 +560,15 @@ void CTradeBlockDlg::OnPaint() {
 
 // ---- the depth-quote board ----
 
-BEGIN_MESSAGE_MAP(CDepthQtBlockDlg, CControlWnd)
+BEGIN_MESSAGE_MAP(CDepthQtBlockDlg, CBoardWnd)
 ON_MESSAGE(kMsgQuoteUpdated, OnQuote)
 ON_MESSAGE(kMsgInstrumentKindChanged, OnInstChanged)
 ON_WM_TIMER()
-ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
 ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CDepthQtBlockDlg::CDepthQtBlockDlg(const InstKey& key, CWnd* parent)
-    : CControlWnd(IDD_DEPTH_BLOCK, parent), m_inst(key), m_marketKind(CInstMgr::Instance().GetInstKind(key)) {}
-
-void CDepthQtBlockDlg::DoDataExchange(CDataExchange* dx) {
-  CControlWnd::DoDataExchange(dx);
-  DDX_Control(dx, IDC_BLOCK_INST, m_combo);
-  DDX_Control(dx, IDC_BLOCK_KP, m_openClose);
-  DDX_Control(dx, IDC_BLOCK_AMOUNT, m_amount);
-}
+CDepthQtBlockDlg::CDepthQtBlockDlg(const InstKey& key, CWnd* parent) : CBoardWnd(IDD_DEPTH_BLOCK, key, parent) {}
 
 int CDepthQtBlockDlg::LevelPriceType(UINT id) {
   const int k = int(id) - int(kFirstLevelId);
@@ -584,10 +583,7 @@ BOOL CDepthQtBlockDlg::OnInitDialog() {
   CControlWnd::OnInitDialog();
   SetDlgItemText(IDC_BLOCK_SWITCH, Tips("Switch", "切换").c_str());
   SetDlgItemText(IDC_BLOCK_HAND, Tips("Hand", "手数").c_str());
-  m_combo.SetOptions(m_inst.marketKind, 7, false, CCmbProcode::kSourceListAndTable, this, nullptr,
-                     m_inst.instId.empty(), "");
-  m_combo.ReloadItems(false);
-  if (!m_inst.instId.empty()) m_combo.SelectInst(m_inst);
+  LoadCombo(7);
   ShowOpenClose(0);
   SetupAmount(m_amount);
   for (int i = 0; i < kLevelCount; ++i) {
@@ -750,15 +746,6 @@ void CDepthQtBlockDlg::UpdateHover(CPoint point) {
   m_hoverLevel = level;
 }
 
-void CDepthQtBlockDlg::OnMouseMove(UINT flags, CPoint point) {
-  CControlWnd::OnMouseMove(flags, point);
-  if (!m_tracking) {
-    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
-    m_tracking = ::TrackMouseEvent(&track) != FALSE;
-  }
-  UpdateHover(point);
-}
-
 void CDepthQtBlockDlg::OnMouseLeave() {
   m_tracking = false;
   CPoint cursor;
@@ -808,11 +795,6 @@ void CDepthQtBlockDlg::Layout(int w, int h) {
     if (m_prices[i].m_hWnd) m_prices[i].MoveWindow(price);
     if (m_lots[i].m_hWnd) m_lots[i].MoveWindow(lot);
   }
-}
-
-void CDepthQtBlockDlg::OnSize(UINT type, int cx, int cy) {
-  CControlWnd::OnSize(type, cx, cy);
-  Layout(cx, cy);
 }
 
 void CDepthQtBlockDlg::OnPaint() {

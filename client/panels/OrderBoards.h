@@ -117,8 +117,41 @@ BoardSettings ReadBoardSettings();
 // true when it wrote.
 bool SaveBoardPositions(const std::vector<BoardPosition>& positions);
 
+// What the two boards share: the instrument and its market kind, the
+// instrument combo, the open/close selector and the amount edit of the
+// board's template, the mouse tracking and the window registered for the
+// notifications.
+class CBoardWnd : public CControlWnd {
+ public:
+  CBoardWnd(UINT templateId, const InstKey& key, CWnd* parent);
+  const InstKey& GetInst() const { return m_inst; }
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  // The combo lists the instruments of the filter and shows the board's.
+  void LoadCombo(int filter);
+  // Places the board's parts in a client area of that size.
+  virtual void Layout(int width, int height) = 0;
+  // Shows which part the mouse is over ((-1, -1): none).
+  virtual void UpdateHover(CPoint point) = 0;
+  // A move asks once for the leave message of the stay and updates the
+  // hover; a size lays out.
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  InstKey m_inst;
+  int m_marketKind = 0;
+  bool m_tracking = false;
+  HWND m_registered = nullptr;
+  CCmbProcode m_combo;
+  CMyKPCtrl m_openClose;
+  CScrollEditEx m_amount;
+};
+
 // The single-quote board.
-class CTradeBlockDlg : public CControlWnd {
+class CTradeBlockDlg : public CBoardWnd {
  public:
   CTradeBlockDlg(const InstKey& key, CWnd* parent, bool quoteDriven);
   BOOL OnInitDialog() override;
@@ -128,7 +161,6 @@ class CTradeBlockDlg : public CControlWnd {
   void ProposeOrder(int side, bool send);
   OrderParam BuildOrder(int side);
 
-  const InstKey& GetInst() const { return m_inst; }
   int GetFreshState() const { return m_freshState; }
   // The prices and lots the buttons show: the prices their orders take.
   double ShownSellPrice() const;
@@ -140,7 +172,6 @@ class CTradeBlockDlg : public CControlWnd {
   void SetStaleMs(unsigned ms) { m_staleMs = ms; }
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
   void PostNcDestroy() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
@@ -151,24 +182,20 @@ class CTradeBlockDlg : public CControlWnd {
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnMouseLeave();
   afx_msg void OnPaint();
-  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadRecords();
   void Refresh();
-  void Layout(int width, int height);
-  void UpdateHover(CPoint point);
+  void Layout(int width, int height) override;
+  void UpdateHover(CPoint point) override;
   void ShowOpenClose();
   int TradeKind();
   bool Confirm(const OrderParam& order);
 
   bool m_quoteDriven;
-  InstKey m_inst;
-  int m_marketKind = 0;
   QuoteRecord m_quote;
   QuotePriceRecord m_quotePrice;
   QuotedDealRecord m_deal;
@@ -178,15 +205,10 @@ class CTradeBlockDlg : public CControlWnd {
   unsigned long m_lastUpdate = 0;
   unsigned m_staleMs = 1000;
   CRect m_comboRect, m_switchRect, m_priceLine, m_lowHighLine, m_sellRect, m_buyRect, m_amountRect, m_kpRect, m_volLine;
-  bool m_tracking = false;
-  HWND m_registered = nullptr;
-  CCmbProcode m_combo;
-  CMyKPCtrl m_openClose;
-  CScrollEditEx m_amount;
 };
 
 // The depth-quote board.
-class CDepthQtBlockDlg : public CControlWnd {
+class CDepthQtBlockDlg : public CBoardWnd {
  public:
   static constexpr int kLevelCount = 10;
   static constexpr UINT kFirstLevelId = 3001;
@@ -199,43 +221,32 @@ class CDepthQtBlockDlg : public CControlWnd {
   void SelectLevel(UINT controlId);
   bool CheckLevelOrder();
   const OrderParam& GetOrder() const { return m_order; }
-  const InstKey& GetInst() const { return m_inst; }
   int GetHoverLevel() const { return m_hoverLevel; }
   // The price type of a level control (26 for none) and its side.
   static int LevelPriceType(UINT controlId);
   static int LevelSide(UINT controlId);
 
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
   void PostNcDestroy() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnInstChanged(WPARAM, LPARAM);
   afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnMouseLeave();
   afx_msg void OnPaint();
-  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
   void ShowQuote(const QuoteRecord& quote);
   void LoadQuote();
-  void Layout(int width, int height);
-  void UpdateHover(CPoint point);
+  void Layout(int width, int height) override;
+  void UpdateHover(CPoint point) override;
   void ShowOpenClose(int kind);
 
-  InstKey m_inst;
-  int m_marketKind = 0;
   OrderParam m_order;
   int m_hoverLevel = -1;
   CRect m_priceRects[kLevelCount], m_lotRects[kLevelCount];
   CStatic m_prices[kLevelCount], m_lots[kLevelCount];
-  bool m_tracking = false;
-  HWND m_registered = nullptr;
-  CCmbProcode m_combo;
-  CMyKPCtrl m_openClose;
-  CScrollEditEx m_amount;
 };
 
 // The panel of the board positions.

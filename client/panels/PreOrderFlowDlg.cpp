@@ -29,9 +29,6 @@ constexpr int kMsPerSecond = 1000;
 constexpr int kFilterHeight = 18;
 constexpr int kBarWidth = 320;
 constexpr int kSideSell = 2;
-// The button page: a 50-pixel column, the list 52 pixels short of the edge.
-constexpr int kButtonColumnWidth = 50;
-constexpr int kListGap = 52;
 
 const std::vector<std::pair<const char*, const char*>> kPreOrderColumns = {
     {"Type", "类型"},         {"State", "状态"},        {"TriCondition", "触发条件"},
@@ -204,14 +201,7 @@ void CPreOrderFlowDlg::RelayoutList() {
     CAutoAdjustScrollCtrlBaseDlg::RelayoutList();
     return;
   }
-  if (!::IsWindow(m_list.GetSafeHwnd())) return;
-  CRect client;
-  GetClientRect(&client);
-  const int cx = client.Width(), cy = client.Height();
-  m_list.MoveWindow(0, 0, cx > kListGap ? cx - kListGap : 0, cy);
-  const int x = cx - kButtonColumnWidth;
-  if (CWnd* remove = GetDlgItem(kIdPreOrderDelete)) remove->MoveWindow(x, 0, kButtonColumnWidth, cy / 2);
-  if (CWnd* send = GetDlgItem(kIdPreOrderSend)) send->MoveWindow(x, cy / 2, kButtonColumnWidth, cy - cy / 2);
+  PlaceListBesideButtons({kIdPreOrderDelete, kIdPreOrderSend});
 }
 
 void CPreOrderFlowDlg::AutoAdjust() {
@@ -221,14 +211,7 @@ void CPreOrderFlowDlg::AutoAdjust() {
   }
   if (m_adjustingPage || !::IsWindow(m_list.GetSafeHwnd())) return;
   m_adjustingPage = true;
-  CRect client;
-  GetClientRect(&client);
-  const int width = client.Width() > kListGap ? client.Width() - kListGap : 0;
-  // No bar height while the filter bar sits inside the list.
-  const int height = m_list.GetExternalBarHeight();
-  if (::IsWindow(m_bar.GetSafeHwnd()) && !(m_list.GetStyle() & WS_HSCROLL))
-    m_bar.MoveWindow(0, client.Height() - height, width, height);
-  m_list.MoveWindow(0, 0, width, client.Height() - height);
+  PlaceListAboveBar(m_bar);
   m_adjustingPage = false;
 }
 

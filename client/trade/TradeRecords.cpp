@@ -1,5 +1,7 @@
 #include "client/trade/TradeRecords.h"
 
+#include "client/trade/TradeCodes.h"
+
 int DoubleSign(double value) {
   if (value > 0.000001) return 1;
   if (value < -0.000001) return -1;
@@ -7,16 +9,8 @@ int DoubleSign(double value) {
 }
 
 int TradeType::GetMarketIndex() const {
-  switch (kind) {
-    case 1:
-      return 0;
-    case 2:
-      return 2;
-    case 0:
-      return 7;
-    default:
-      return 1;
-  }
+  // The market of a trade kind, except that kind 10 counts as deferred here.
+  return kind == 10 ? 1 : TradeKindToMarketIndex(kind);
 }
 
 bool TradeType::IsLongPosition() const {
