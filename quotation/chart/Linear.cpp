@@ -23,6 +23,18 @@ bool IsNoValue(double value) { return value == static_cast<double>(NoSeriesValue
 // The marker as a float rounds to 2^31.
 bool IsNoValue(float value) { return value == static_cast<float>(NoSeriesValue); }
 
+// A formula line's cell i: its x from the plot's left, or false where the
+// line has a gap (no value, or a slot without a position), after which it
+// starts afresh.
+bool FormulaCellX(const SlotPosition* xPos, const double* values, int i, int plotLeft, bool* havePrevious, float* x) {
+  if (IsNoValue(values[i]) || !ValidX(xPos[i])) {
+    *havePrevious = false;
+    return false;
+  }
+  *x = xPos[i].x - plotLeft;
+  return true;
+}
+
 // Restores the pen and brush selected before a drawer.
 class Selection {
  public:
@@ -297,6 +309,17 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
     keep.Pen(wanted ? upPen.get() : downPen.get());
     keep.Brush(wanted ? upFill.get() : downFill.get());
   };
+  // A bar's pixels; one without height is drawn as a line just above it
+  // (true).
+  auto flatBar = [&](const RECT& bar, RECT* pixels) {
+    POINT a = MapPointF(nullptr, static_cast<float>(bar.left), static_cast<float>(bar.top));
+    POINT b = MapPointF(nullptr, static_cast<float>(bar.right), static_cast<float>(bar.bottom));
+    *pixels = RECT{a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
+    if (pixels->bottom != pixels->top) return false;
+    dc->MoveTo(pixels->left, pixels->top - 1);
+    dc->LineTo(pixels->right, pixels->top - 1);
+    return true;
+  };
   const float zero = static_cast<float>(ValueToY(0));
   bool havePrevious = false;
   float previousX = 0, previousY = 0;
@@ -305,12 +328,9 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
   bool polylineStarted = false;
   const bool withMarks = (style & DrawStyle::Marks) && marks && marks->records;
   for (int i = first; i < end; ++i) {
+    float x;
+    if (!FormulaCellX(xPos, values, i, m_nPlotLeft, &havePrevious, &x)) continue;
     const double value = values[i];
-    if (IsNoValue(value) || !ValidX(xPos[i])) {
-      havePrevious = false;
-      continue;
-    }
-    const float x = xPos[i].x - m_nPlotLeft;
     const float y = static_cast<float>(ValueToY(value));
     RECT rect;
     rect.left = TruncToInt(x - barWidth / 2.0);
@@ -391,32 +411,23 @@ void CQVLinear<float>::DrawFormulaLine(uint32_t style, const SlotPosition* xPos,
       bool up =
           ((style & DrawStyle::ColorStick) && value >= 0) || (GetOwner() && GetOwner()->IsUpBar(baseIndex + i) != 0);
       choose(up ? 1 : 0);
-      POINT a = MapPointF(nullptr, static_cast<float>(rect.left), static_cast<float>(rect.top));
-      POINT b = MapPointF(nullptr, static_cast<float>(rect.right), static_cast<float>(rect.bottom));
-      RECT pixels{a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
-      if (pixels.bottom == pixels.top) {
-        dc->MoveTo(pixels.left, pixels.top - 1);
-        dc->LineTo(pixels.right, pixels.top - 1);
-      } else if (pixels.right > pixels.left) {
-        dc->Rectangle(&pixels);
-      } else {
-        DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
+      RECT pixels;
+      if (!flatBar(rect, &pixels)) {
+        if (pixels.right > pixels.left) dc->Rectangle(&pixels);
+        else DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
       }
     } else if (style & DrawStyle::ColorStick) {
       choose(value >= 0 ? 1 : 0);
       stick();
     } else if (style & DrawStyle::RaisedBar) {
-      POINT a = MapPointF(nullptr, static_cast<float>(rect.left), static_cast<float>(rect.top));
-      POINT b = MapPointF(nullptr, static_cast<float>(rect.right), static_cast<float>(rect.bottom));
-      RECT pixels{a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)};
-      if (pixels.bottom == pixels.top) {
-        dc->MoveTo(pixels.left, pixels.top - 1);
-        dc->LineTo(pixels.right, pixels.top - 1);
-      } else if (pixels.right > pixels.left) {
-        DrawRaisedBar(pixels.left, pixels.top, pixels.right, pixels.bottom, lineItem);
-      } else {
-        DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
-        DrawRectOutline(pixels.left - 2, pixels.top - 2, pixels.right - 2, pixels.bottom - 2);
+      RECT pixels;
+      if (!flatBar(rect, &pixels)) {
+        if (pixels.right > pixels.left) {
+          DrawRaisedBar(pixels.left, pixels.top, pixels.right, pixels.bottom, lineItem);
+        } else {
+          DrawRectOutline(pixels.left, pixels.top, pixels.right, pixels.bottom);
+          DrawRectOutline(pixels.left - 2, pixels.top - 2, pixels.right - 2, pixels.bottom - 2);
+        }
       }
     } else if (style & DrawStyle::LineStick) {
       stick();
@@ -492,12 +503,9 @@ int CQVLinear<float>::HitTestFormulaLine(uint32_t style, POINT point, const Slot
   float previousX = 0;
   int previousY = 0;
   for (int i = first; i < end; ++i) {
+    float x;
+    if (!FormulaCellX(xPos, values, i, m_nPlotLeft, &havePrevious, &x)) continue;
     const double value = values[i];
-    if (IsNoValue(value) || !ValidX(xPos[i])) {
-      havePrevious = false;
-      continue;
-    }
-    const float x = xPos[i].x - m_nPlotLeft;
     const int y = ValueToY(value);
     int answer = 0;
     bool tested = true;

@@ -100,25 +100,11 @@ CString CQVConfigBase::GetFileName() {
   return fileName;
 }
 
-int CQVConfigBase::ReadInt(const char* section, const char* key, int defaultValue) {
-  return static_cast<int>(GetPrivateProfileIntA(section, key, defaultValue, GetFileName()));
-}
-
-BOOL CQVConfigBase::WriteInt(const char* section, const char* key, int value) {
-  CString text;
-  text.Format("%d", value);
-  return WritePrivateProfileStringA(section, key, text, GetFileName());
-}
-
 CString CQVConfigBase::ReadString(const char* section, const char* key, const char* defaultValue) {
   std::vector<char> buffer(IniValueLength + 1, 0);
   GetPrivateProfileStringA(section, key, defaultValue ? defaultValue : "", buffer.data(), IniValueLength,
                            GetFileName());
   return CString(buffer.data());
-}
-
-BOOL CQVConfigBase::WriteString(const char* section, const char* key, const char* value) {
-  return WritePrivateProfileStringA(section, key, value, GetFileName());
 }
 
 BOOL CQVConfigBase::ReadBinary(const char* section, const char* key, std::vector<uint8_t>& data) {

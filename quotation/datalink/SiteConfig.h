@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/foundation/config/IniConfig.h"
 #include "quotecomm/CommRecords.h"
 
 namespace siteconfig {
@@ -142,19 +143,18 @@ CString EncodeLettersSigned(const void* data, int length);
 int DecodeLetters(const char* text, void* out, int capacity);
 
 // ---- the ini mix-in
-class CQVConfigBase {
+// Reads texts of at most IniValueLength - 1 characters, and binary values
+// as the bytes the letters decode to.
+class CQVConfigBase : public CQVIniConfig {
  public:
   CQVConfigBase();
-  virtual ~CQVConfigBase();
-  virtual int ReadInt(const char* section, const char* key, int defaultValue);
-  virtual BOOL WriteInt(const char* section, const char* key, int value);
-  virtual CString ReadString(const char* section, const char* key, const char* defaultValue = nullptr);
-  virtual BOOL WriteString(const char* section, const char* key, const char* value);
+  ~CQVConfigBase() override;
+  CString ReadString(const char* section, const char* key, const char* defaultValue = nullptr) override;
   // The value decoded from letters into `data`; false when it is empty.
-  virtual BOOL ReadBinary(const char* section, const char* key, std::vector<uint8_t>& data);
-  virtual BOOL WriteBinary(const char* section, const char* key, const void* data, int length);
+  BOOL ReadBinary(const char* section, const char* key, std::vector<uint8_t>& data) override;
+  BOOL WriteBinary(const char* section, const char* key, const void* data, int length) override;
   // The file; empty means the setting folder's "Communication.ini".
-  virtual CString GetFileName();
+  CString GetFileName() override;
 
   void* dialUpLibrary = nullptr;
   CString fileName;

@@ -55,6 +55,23 @@ bool AskOverwrite(const CString& name) {
   return Ask(text) == IDYES;
 }
 
+// Tells the user that a page cannot be opened; its record and file stay.
+void TellPageBroken(const CString& name) {
+  CString text;
+  text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
+  Tell(text);
+}
+
+// The frame the page of a record opens in, page loading off meanwhile; a
+// page that cannot be opened is told (nothing is deleted) and gives null.
+CQVChildFrame* OpenRecordedPage(const FramePage& record, const CString& name) {
+  SetPageLoading(false);
+  CQVChildFrame* frame = Pages().openPage ? Pages().openPage(record) : nullptr;
+  SetPageLoading(true);
+  if (!frame) TellPageBroken(name);
+  return frame;
+}
+
 }  // namespace
 
 CQVChildFrame* RegisterOpenPage(CQVChildFrame*, const CString& name, CQVChildFrame* frame) {
@@ -179,17 +196,8 @@ CQVChildFrame* OpenPageByName(const CString& name, bool refresh) {
   LogStyle(line);
   FramePage record;
   if (!Pages().findRecord || !Pages().findRecord(name, record)) return nullptr;
-  SetPageLoading(false);
-  CQVChildFrame* frame = Pages().openPage ? Pages().openPage(record) : nullptr;
-  SetPageLoading(true);
-  // A page that cannot be opened keeps its record and file: the user is
-  // told, nothing is deleted.
-  if (!frame) {
-    CString text;
-    text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
-    Tell(text);
-    return nullptr;
-  }
+  CQVChildFrame* frame = OpenRecordedPage(record, name);
+  if (!frame) return nullptr;
   frame->ApplyPageInfo(record, true);
   if (refresh) frame->RefreshData();
   return frame;
@@ -228,21 +236,11 @@ CQVChildFrame* OpenPageInFrame(CQVChildFrame* self, const CString& name, const C
     }
   } else {
     if (!Pages().findRecord || !Pages().findRecord(name, record)) {
-      CString text;
-      text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
-      Tell(text);
+      TellPageBroken(name);
       return nullptr;
     }
-    SetPageLoading(false);
-    frame = Pages().openPage ? Pages().openPage(record) : nullptr;
-    SetPageLoading(true);
-    // a page that cannot be opened keeps its record and file
-    if (!frame) {
-      CString text;
-      text.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", static_cast<const char*>(name));
-      Tell(text);
-      return nullptr;
-    }
+    frame = OpenRecordedPage(record, name);
+    if (!frame) return nullptr;
     if (frame == self) return self;
     if (record.group == 2) {
       if (const int kind = KindCommandOf(stock)) frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(kind + 10000));

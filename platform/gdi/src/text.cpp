@@ -524,6 +524,11 @@ static int drawTextImpl(HDC hdc, LPSTR modify, LPCSTR s, int c, LPRECT rc, UINT 
     else if (fmt & DT_BOTTOM) y = box.bottom - lineH;
   }
   const RECT* clip = (fmt & DT_NOCLIP) ? nullptr : &box;
+  // A rectangle without room on the device (right <= left or bottom <= top
+  // there, as a zero-width column's cell after its margins) shows nothing:
+  // an inverted one is not taken for the rectangle between its edges.
+  // Where the y axis runs upwards, top above bottom is the normal way.
+  if (clip && (devX(dc, box.right) <= devX(dc, box.left) || devY(dc, box.bottom) <= devY(dc, box.top))) lines.clear();
   bool opaque = dc->s.bkMode == OPAQUE;
   for (auto& ln : lines) {
     int x = box.left;

@@ -270,6 +270,48 @@ TEST(DrawText, ClipsToTheRectangleUnlessNoClip) {
   EXPECT_GT(m.Ink().right, 60);
 }
 
+// Clipped to a rectangle without room, nothing shows: not even between the
+// edges of an inverted one (a zero-width column's cell whose text starts
+// after a margin). The height answered stays that of the text.
+TEST(DrawText, AnEmptyOrInvertedRectangleShowsNothingUnlessNoClip) {
+  struct Case {
+    RECT r;
+    UINT format;
+    bool shows;
+  } cases[] = {
+      {{45, 10, 40, 30}, DT_SINGLELINE | DT_CENTER, false},   // right < left: centred over 40..45
+      {{40, 10, 40, 30}, DT_SINGLELINE | DT_CENTER, false},   // no width
+      {{10, 30, 90, 10}, DT_SINGLELINE | DT_VCENTER, false},  // bottom < top: centred over 10..30
+      {{45, 10, 40, 30}, DT_SINGLELINE, false},
+      {{45, 10, 40, 30}, DT_WORDBREAK | DT_CENTER, false},
+      {{45, 10, 40, 30}, DT_SINGLELINE | DT_CENTER | DT_NOCLIP, true},
+      {{10, 10, 90, 30}, DT_SINGLELINE | DT_CENTER, true},
+  };
+  MemDC m(100, 40), scratch(100, 40);
+  Sel f(m.dc, Font(-16, "宋体")), g(scratch.dc, Font(-16, "宋体"));
+  SetBkMode(m.dc, OPAQUE);
+  SetBkColor(m.dc, kBlue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom << " format "
+                                    << c.format);
+    m.Clear(kWhite);
+    RECT r = c.r, unclipped = c.r;
+    EXPECT_EQ(DrawText(m.dc, "金金", -1, &r, c.format),
+              DrawText(scratch.dc, "金金", -1, &unclipped, c.format | DT_NOCLIP));
+    EXPECT_EQ(m.Ink() == (RECT{0, 0, 0, 0}), !c.shows);
+  }
+  // Where the y axis runs upwards a rectangle with top above bottom in
+  // logical units is a normal one on the device.
+  m.Clear(kWhite);
+  SetMapMode(m.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(m.dc, 1, 1, nullptr);
+  SetViewportExtEx(m.dc, 1, -1, nullptr);
+  SetViewportOrgEx(m.dc, 0, 40, nullptr);
+  RECT up{10, 30, 90, 10};
+  DrawText(m.dc, "金金", -1, &up, DT_SINGLELINE);
+  EXPECT_FALSE(m.Ink() == (RECT{0, 0, 0, 0}));
+}
+
 TEST(Text, EscapementNineHundredRunsUpwards) {
   MemDC m(60, 120);
   Sel f(m.dc, Font(-16, "宋体", FW_NORMAL, 900));

@@ -611,6 +611,15 @@ TEST_F(SeriesTest, RaisedBarsAndRaisedLines) {
   EXPECT_EQ(lines[0].str(), "LineTo(30," + std::to_string(40 - 1) + ")");
 }
 
+TEST_F(SeriesTest, VolumeSticksAreRectanglesAndOneWithoutHeightALineAbove) {
+  FormulaLine(DrawStyle::VolStick, {40, 0}, 6);
+  auto all = Take();
+  EXPECT_EQ(Of(all, "Rectangle").size(), 1u);
+  auto lines = Of(all, "LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args[1], 99 - 1) << lines[0].str();
+}
+
 class TitledFigure : public PlotOwner {
  public:
   TitledFigure() {

@@ -1,6 +1,7 @@
 #include "quotation/controls/bars/FrameCut.h"
 
 #include "mfc/ui/priv.h"
+#include "quotation/foundation/helpers/Drawing.h"
 
 IMPLEMENT_DYNAMIC(CFrameCutWnd, CWnd)
 
@@ -40,10 +41,7 @@ LRESULT CFrameCutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_PAINT: {
       CPaintDC dc(this);
-      CRect client;
-      GetClientRect(&client);
-      CBrush back(m_crBack);
-      dc.FillRect(&client, &back);
+      const CRect client = FillClientArea(dc, *this, m_crBack);
       CString size;
       size.Format("(%d,%d)", client.Width(), client.Height());
       CRect strip(client.left, 25, client.right, 50);

@@ -2,6 +2,7 @@
 
 #include "quotation/controls/menus/MenuToolBar.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/Drawing.h"
 
 IMPLEMENT_DYNAMIC(CToolBarDlg, CQelBaseDialog)
 
@@ -110,10 +111,7 @@ LRESULT CToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PAINT: {
       CPaintDC dc(this);
-      CRect client;
-      GetClientRect(&client);
-      CBrush back(m_crBack);
-      dc.FillRect(&client, &back);
+      FillClientArea(dc, *this, m_crBack);
       PlaceLockButton();
       return 0;
     }

@@ -41,6 +41,27 @@ TEST(FrameCut, TakesItsWidenedRectangleFromItsSide) {
   parent.DestroyWindow();
 }
 
+TEST(FrameCut, PaintsItsBackAndItsSizeAtTheRightOfItsStrip) {
+  CWnd parent;
+  parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+  CFrameCutWnd piece;
+  piece.m_crBack = RGB(10, 100, 200);
+  piece.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 5);
+  piece.UpdateWindow();
+  auto inked = [&](int left, int right) {
+    int n = 0;
+    for (int y = 25; y < 50; y++)
+      for (int x = left; x < right; x++) n += platform::test::WindowPixel(piece.m_hWnd, x, y) != piece.m_crBack;
+    return n;
+  };
+  EXPECT_EQ(platform::test::WindowPixel(piece.m_hWnd, 1, 1), piece.m_crBack);
+  EXPECT_EQ(platform::test::WindowPixel(piece.m_hWnd, 199, 59), piece.m_crBack);
+  EXPECT_GT(inked(140, 200), 0) << "\"(200,60)\" at the right";
+  EXPECT_EQ(inked(0, 100), 0);
+  piece.DestroyWindow();
+  parent.DestroyWindow();
+}
+
 TEST(TitleBar, TheTitleSitsAtTheGoldenSectionOfTheFreeWidth) {
   EXPECT_EQ(TitleLeft(600, 100), 137);  // 426 * 0.382 - 25
   EXPECT_EQ(TitleLeft(100, 200), -91);  // truncated toward zero

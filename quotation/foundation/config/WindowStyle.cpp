@@ -20,7 +20,6 @@ constexpr const char* HotkeyTemplateKey = "快键模板";
 constexpr const char* DefaultPageKey = "默认页面";
 constexpr const char* IndexBarKey = "指数条";
 constexpr const char* DefaultStockKey = "默认股票";
-constexpr DWORD ValueLength = 4096;
 
 }  // namespace
 
@@ -30,39 +29,6 @@ CQVWindowStyleConfig::CQVWindowStyleConfig(const char* path)
 CQVWindowStyleConfig::~CQVWindowStyleConfig() = default;
 
 CString CQVWindowStyleConfig::GetFileName() { return path_; }
-
-int CQVWindowStyleConfig::ReadInt(const char* section, const char* key, int defaultValue) {
-  return (int)GetPrivateProfileInt(section, key, defaultValue, GetFileName());
-}
-
-BOOL CQVWindowStyleConfig::WriteInt(const char* section, const char* key, int value) {
-  CString text;
-  text.Format("%d", value);
-  return WriteString(section, key, text);
-}
-
-CString CQVWindowStyleConfig::ReadString(const char* section, const char* key, const char* defaultValue) {
-  std::vector<char> buffer(ValueLength, 0);
-  DWORD length = GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer.data(), ValueLength,
-                                         GetFileName());
-  return CString(buffer.data(), (int)length);
-}
-
-BOOL CQVWindowStyleConfig::WriteString(const char* section, const char* key, const char* value) {
-  return WritePrivateProfileString(section, key, value, GetFileName());
-}
-
-BOOL CQVWindowStyleConfig::ReadBinary(const char* section, const char* key, std::vector<uint8_t>& data) {
-  CString letters = ReadString(section, key, "");
-  data.assign(letters.GetLength() / 2, 0);
-  if (data.empty()) return FALSE;
-  DecodeLetterPairs(letters, letters.GetLength(), data.data(), (int)data.size());
-  return TRUE;
-}
-
-BOOL CQVWindowStyleConfig::WriteBinary(const char* section, const char* key, const void* data, int length) {
-  return WriteString(section, key, EncodeLetterPairs(data, length));
-}
 
 CString CQVWindowStyleConfig::GetCurrentStyleName() { return ReadString(PageStyleSection, CurrentStyleKey, ""); }
 

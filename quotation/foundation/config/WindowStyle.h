@@ -7,8 +7,7 @@
 #include <afx.h>
 #include <stdint.h>
 
-#include <vector>
-
+#include "quotation/foundation/config/IniConfig.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 extern const char* const PageStyleSection;  // "页面风格"
@@ -25,21 +24,13 @@ struct PageStyle {
   int16_t indexBar = 0;
 };
 
-// The ini operations of the market program's configuration objects over
-// one file; binary values are stored as letter pairs.
-class CQVWindowStyleConfig {
+// The page styles' file.
+class CQVWindowStyleConfig : public CQVIniConfig {
  public:
   // The given file, or "windowstyle.ini" of the Setting folder.
   explicit CQVWindowStyleConfig(const char* path = nullptr);
-  virtual ~CQVWindowStyleConfig();
-  virtual int ReadInt(const char* section, const char* key, int defaultValue);
-  virtual BOOL WriteInt(const char* section, const char* key, int value);
-  virtual CString ReadString(const char* section, const char* key, const char* defaultValue = nullptr);
-  virtual BOOL WriteString(const char* section, const char* key, const char* value);
-  // The value decoded into `data`; false when it is empty.
-  virtual BOOL ReadBinary(const char* section, const char* key, std::vector<uint8_t>& data);
-  virtual BOOL WriteBinary(const char* section, const char* key, const void* data, int length);
-  virtual CString GetFileName();
+  ~CQVWindowStyleConfig() override;
+  CString GetFileName() override;
 
   CString GetCurrentStyleName();
   // 1 when the style has a default page; an empty name changes nothing.

@@ -183,6 +183,14 @@ int WriteDibFile(const char* path, HGLOBAL dib) {
   return written;
 }
 
+CRect FillClientArea(CDC& dc, CWnd& window, COLORREF colour) {
+  CRect client;
+  window.GetClientRect(&client);
+  CBrush back(colour);
+  dc.FillRect(&client, &back);
+  return client;
+}
+
 bool IsSmallScreen() { return GetSystemMetrics(SM_CXSCREEN) <= SmallScreenWidth; }
 
 bool IsOsFamily(int family) {

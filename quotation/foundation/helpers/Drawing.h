@@ -46,6 +46,9 @@ int WriteDibFile(const char* path, HGLOBAL dib);
 // taken and packed (whether the file could be written is not told), else 0.
 int SaveWindowBitmap(const char* path, HWND window);
 
+// Fills the window's client area with one colour; the area.
+CRect FillClientArea(CDC& dc, CWnd& window, COLORREF colour);
+
 bool IsSmallScreen();
 // 0 the NT family, 1 Win32s, 2 Windows 9x.
 bool IsOsFamily(int family);

@@ -840,6 +840,8 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const int*
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int c, int nTabs, const int* tabs);
 // Returns the height of the text (or, with DT_VCENTER/DT_BOTTOM, the offset
 // from rc->top to the bottom of the drawn text); c == -1: zero-terminated.
+// Unless DT_NOCLIP, nothing shows outside the rectangle, and an empty or
+// inverted one (right <= left or bottom <= top on the device) shows nothing.
 int DrawText(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT format);
 int DrawTextEx(HDC hdc, LPSTR s, int c, LPRECT rc, UINT format, LPDRAWTEXTPARAMS params);
 BOOL DrawState(HDC hdc, HBRUSH br, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
