@@ -6,6 +6,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/trade/TradeHandler.h"
 #include "platform/user_dlgtemplate.h"
 
 namespace {
@@ -81,4 +82,23 @@ CQueryWindow::CQueryWindow(UINT templateId, CWnd* parent, bool hosted, const std
 
 BOOL CQueryWindow::CreateWindowNow() {
   return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()), m_parentWnd);
+}
+
+bool RunQueryStep(CWnd* owner, const char* operation, const RspHeader& rsp, const std::function<int()>& call,
+                  int& outcome) {
+  // Display mode of the query transactions: a tip only on failure.
+  constexpr int kTipOnFailure = 2;
+  outcome = -1;
+  if (!RunWhileBusy(owner, [&] { outcome = call(); })) return false;
+  if (outcome != 0 && CTradeHandler::NeedShowResult(outcome, kTipOnFailure)) {
+    const TipStyle style;
+    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
+  }
+  return true;
+}
+
+bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act) {
+  if (LOWORD(wParam) != id || HIWORD(wParam) != BN_CLICKED) return false;
+  act();
+  return true;
 }

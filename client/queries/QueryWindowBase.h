@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/controls/BaseDialog.h"
+#include "client/messages/Records.h"
 
 // The text of a key of a section of the language file, or the default.
 std::string QueryText(const char* section, const char* key, const char* def);
@@ -30,6 +31,14 @@ std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy
 bool RunWhileBusy(CWnd* owner, const std::function<void()>& work);
 // Whether a RunWhileBusy of this thread is waiting now.
 bool IsBusyWaiting();
+// One transaction of a query window run through `RunWhileBusy`: `call`
+// gives its outcome, a failure the trade handler would tip about is tipped
+// here, on the window's thread, under `operation`. False when the window
+// went meanwhile.
+bool RunQueryStep(CWnd* owner, const char* operation, const RspHeader& rsp, const std::function<int()>& call,
+                  int& outcome);
+// Whether a command's word is a click of the button `id`; `act` then runs.
+bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act);
 
 // A query window's frame of a command window: the template's id, whether the
 // main window hosts it, the template made in memory.

@@ -59,9 +59,7 @@ void CUnPageQuery::OnDestroy() {
   CQueryWindow::OnDestroy();
 }
 
-void CUnPageQuery::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
-}
+void CUnPageQuery::ApplyColors() { StyleResultList(m_list); }
 
 void CUnPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
@@ -75,20 +73,8 @@ void CUnPageQuery::ReloadColumns() { LoadListColumns(m_list, m_listName); }
 
 void CUnPageQuery::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_filterPairs);
-  const bool query = m_queryButton.GetSafeHwnd() != nullptr;
-  const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(m_singleItems.size()));
-  for (size_t i = 0; i < m_filterPairs.size(); ++i) {
-    if (!pairs[i].labelExists) continue;
-    Place(*m_filterPairs[i].first, bar.labels[i]);
-    if (m_filterPairs[i].second) Place(*m_filterPairs[i].second, bar.controls[i]);
-  }
-  if (query) {
-    Place(m_queryButton, bar.query);
-    m_queryButton.LoadStyle();
-  }
-  for (size_t i = 0; i < m_singleItems.size(); ++i) Place(*m_singleItems[i], bar.singles[i]);
-  Place(m_list, RECT{10, bar.listTop, cx - 10, cy});
+  const int listTop = PlaceFilterBar(cx, m_filterPairs, m_queryButton, m_singleItems);
+  Place(m_list, RECT{10, listTop, cx - 10, cy});
   Invalidate();
 }
 
