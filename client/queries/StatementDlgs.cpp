@@ -92,37 +92,31 @@ void CReportDlg::ShowStatement(bool daily, const RspQueryReportData& data, const
 
 bool CReportDlg::IsConfirmShown() const { return (m_confirm.GetStyle() & WS_VISIBLE) != 0; }
 
+bool CReportDlg::SendConfirm(int operFlag, RspConfirmDailyStatement& rsp) {
+  ReqConfirmDailyStatement req;
+  req.oper_flag = operFlag;
+  req.acct_no = CAppContext::Instance().GetUserId();
+  req.affirm_date = m_date;
+  int outcome = -1;
+  return RunQueryStep(
+             this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
+             outcome) &&
+         outcome == 0;
+}
+
 bool CReportDlg::ConfirmWanted() {
   if (!m_daily) return false;
-  CAppContext& context = CAppContext::Instance();
-  ReqConfirmDailyStatement req;
-  req.oper_flag = 1;
-  req.acct_no = context.GetUserId();
-  req.affirm_date = m_date;
   RspConfirmDailyStatement rsp;
-  int outcome = -1;
-  if (!RunQueryStep(
-          this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
-          outcome) ||
-      outcome != 0)
-    return false;
+  if (!SendConfirm(1, rsp)) return false;
+  CAppContext& context = CAppContext::Instance();
   const std::string exchDate = context.GetExchDate();
   const bool due = exchDate > m_date || (exchDate >= m_date && context.GetStoredText() == "7");
   return due && rsp.affirm_date < m_date;
 }
 
 void CReportDlg::OnConfirmStatement() {
-  ReqConfirmDailyStatement req;
-  req.oper_flag = 2;
-  req.acct_no = CAppContext::Instance().GetUserId();
-  req.affirm_date = m_date;
   RspConfirmDailyStatement rsp;
-  int outcome = -1;
-  if (!RunQueryStep(
-          this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
-          outcome) ||
-      outcome != 0)
-    return;
+  if (!SendConfirm(2, rsp)) return;
   m_confirm.ShowWindow(SW_HIDE);
   CAppContext::Instance().ShowMessage(TipsText("RJDAffirmSus", "日结单确认成功！"), this);
   OnCancel();
