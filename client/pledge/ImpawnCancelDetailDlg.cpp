@@ -1,6 +1,5 @@
 #include "client/pledge/ImpawnCancelDetailDlg.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "client/business/CodeTableMgr.h"
@@ -239,17 +238,9 @@ void CImpawnCancelDetailDlg::OnBnClickedOk() {
   const std::string title = m_mode == kChange ? "质押注销修改" : "质押注销申请";
   const std::vector<DetailRow> rows = Lines().Rows();
   const DetailList details = BuildDetailList(rows, Text(IDC_CDETAIL_NO));
-  if (details.count == 0) {
-    context.ShowMessage("请至少添加一条明细数据！", this);
-    return;
-  }
-  if (!DetailsAreDistinct(rows)) {
-    context.ShowMessage("申报明细中不允许同一客户号和合约品种完全相同，请检查！", this);
-    return;
-  }
-  // The request carries the total in 32 bits.
-  if (details.total > INT_MAX) {
-    context.ShowMessage("标准重量合计超出范围！", this);
+  if (const char* refusal = RefusedDetails(rows, details, "请至少添加一条明细数据！",
+                                           "申报明细中不允许同一客户号和合约品种完全相同，请检查！")) {
+    context.ShowMessage(refusal, this);
     return;
   }
   ReqCancelImpawn req;

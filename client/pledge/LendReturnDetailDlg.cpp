@@ -1,7 +1,6 @@
 #include "client/pledge/LendReturnDetailDlg.h"
 
 #include <cinttypes>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -295,17 +294,9 @@ void CLendReturnDetailDlg::OnBnClickedOk() {
   }
   const std::vector<DetailRow> rows = Lines().Rows();
   const DetailList details = BuildDetailList(rows, Text(IDC_RETURN_NO));
-  if (details.count == 0) {
-    context.ShowMessage("请填写租借还金明细", this);
-    return;
-  }
-  if (!DetailsAreDistinct(rows)) {
-    context.ShowMessage("申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！", this);
-    return;
-  }
-  // The request carries the total in 32 bits.
-  if (details.total > INT_MAX) {
-    context.ShowMessage("标准重量合计超出范围！", this);
+  if (const char* refusal = RefusedDetails(rows, details, "请填写租借还金明细",
+                                           "申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！")) {
+    context.ShowMessage(refusal, this);
     return;
   }
   ReqReturnLend req;
