@@ -93,10 +93,8 @@ void CQueryBaseDlg::InitChildren() {
 }
 
 void CQueryBaseDlg::CreateQueryControls() {
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
-                this, kIdResultList);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,
-                       kIdQuery);
+  CreateResultList(this, m_list);
+  CreateQueryButton(this, m_queryButton);
 }
 
 void CQueryBaseDlg::AddConditionControls(CWnd* first, CWnd* second, bool single) {

@@ -114,6 +114,16 @@ int PlaceFilterBar(int cx, const std::vector<std::pair<CWnd*, CWnd*>>& filterPai
   return bar.listTop;
 }
 
+void CreateResultList(CWnd* parent, CMulLanListCtl& list) {
+  list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
+              parent, kIdResultList);
+}
+
+void CreateQueryButton(CWnd* parent, CMyButton& query) {
+  query.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent,
+               kIdQuery);
+}
+
 void CreatePagingControls(CWnd* parent, CMyButton (&pageButtons)[4], CComboBox& pageCombo, CComboBox& pageSizeCombo,
                           CMyButton& columnsButton, CMyButton& exportButton) {
   const CRect none(0, 0, 0, 0);
@@ -206,11 +216,9 @@ CPageQueryBase::CPageQueryBase(UINT templateId, CWnd* parent, bool hosted, const
 
 BOOL CPageQueryBase::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  const CRect none(0, 0, 0, 0);
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, none, this,
-                kIdResultList);
+  CreateResultList(this, m_list);
   CreatePagingControls(this, m_pageButtons, m_pageCombo, m_pageSizeCombo, m_columnsButton, m_exportButton);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, none, this, kIdQuery);
+  CreateQueryButton(this, m_queryButton);
   ResetPage();
   LoadPageSizes();
   SetupColumns();
@@ -340,7 +348,6 @@ void CPageQueryBase::OnExportClicked() { ExportToExcel(true); }
 
 BEGIN_MESSAGE_MAP(CPageQuery, CPageQueryBase)
 ON_MESSAGE(kMsgColumnsSaved, OnColumnsSaved)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPageQuery::CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
@@ -348,14 +355,9 @@ CPageQuery::CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::st
 
 BOOL CPageQuery::OnInitDialog() {
   CPageQueryBase::OnInitDialog();
-  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  FollowColumnSettings();
   CentreStaticChildren(m_hWnd);
   return TRUE;
-}
-
-void CPageQuery::OnDestroy() {
-  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
-  CPageQueryBase::OnDestroy();
 }
 
 void CPageQuery::ApplyColors() { StyleResultList(m_list); }

@@ -36,7 +36,6 @@ enum : UINT {
 // Sent through notification group 8 after the columns of a list were saved
 // (wParam: the list id).
 constexpr UINT kMsgColumnsSaved = 3036;
-constexpr int kGroupColumnSettings = 8;
 
 using QueryConditions = std::vector<std::pair<std::string, std::string>>;
 
@@ -74,6 +73,10 @@ void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
 // tells its page count and page.
 bool RunPagedRequest(int& pageCount, int& currentPage, const std::function<bool(RspQueryPaged&, int&)>& send,
                      const std::function<void(const RspQueryPaged&)>& fill);
+// The result list and the query button of a query window, made as children
+// of `parent` (placed later).
+void CreateResultList(CWnd* parent, CMulLanListCtl& list);
+void CreateQueryButton(CWnd* parent, CMyButton& query);
 // The paging bar's windows made as children of `parent`: the four page
 // buttons, the page and page-size combos, the column-settings and export
 // buttons, in that order.
@@ -183,7 +186,6 @@ class CPageQuery : public CPageQueryBase {
 
  protected:
   afx_msg LRESULT OnColumnsSaved(WPARAM listId, LPARAM);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  protected:

@@ -6,6 +6,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/user_dlgtemplate.h"
 
@@ -74,11 +75,25 @@ bool RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
   return true;
 }
 
+BEGIN_MESSAGE_MAP(CQueryWindow, CBaseDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CQueryWindow::CQueryWindow(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
     : CBaseDialog(templateId, parent, hosted),
       m_templateId(templateId),
       m_parentWnd(parent),
       m_template(QueryWindowTemplate(caption, 520, 300)) {}
+
+void CQueryWindow::FollowColumnSettings() {
+  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  m_followsColumns = true;
+}
+
+void CQueryWindow::OnDestroy() {
+  if (m_followsColumns && m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
+  CBaseDialog::OnDestroy();
+}
 
 BOOL CQueryWindow::CreateWindowNow() {
   return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()), m_parentWnd);

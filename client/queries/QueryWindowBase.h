@@ -40,6 +40,9 @@ bool RunQueryStep(CWnd* owner, const char* operation, const RspHeader& rsp, cons
 // Whether a command's word is a click of the button `id`; `act` then runs.
 bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act);
 
+// The notification group of saved list column settings.
+constexpr int kGroupColumnSettings = 8;
+
 // A query window's frame of a command window: the template's id, whether the
 // main window hosts it, the template made in memory.
 class CQueryWindow : public CBaseDialog {
@@ -50,7 +53,17 @@ class CQueryWindow : public CBaseDialog {
   UINT GetTemplateId() const { return m_templateId; }
 
  protected:
+  // The window hears of saved column settings (`kGroupColumnSettings`)
+  // from now until it is destroyed.
+  void FollowColumnSettings();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ protected:
   UINT m_templateId;
   CWnd* m_parentWnd;
   std::vector<BYTE> m_template;
+
+ private:
+  bool m_followsColumns = false;
 };

@@ -28,7 +28,6 @@ std::vector<int> ReadInts(const std::string& file, const char* key) {
 
 BEGIN_MESSAGE_MAP(CUnPageQuery, CQueryWindow)
 ON_WM_SIZE()
-ON_WM_DESTROY()
 ON_BN_CLICKED(kIdQuery, OnQueryClicked)
 ON_NOTIFY(NM_RCLICK, kIdResultList, OnListRightClick)
 ON_COMMAND(kIdColumnSettings, OnColumnSettingsCommand)
@@ -41,22 +40,15 @@ CUnPageQuery::CUnPageQuery(UINT templateId, CWnd* parent, bool, const std::strin
 
 BOOL CUnPageQuery::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  const CRect none(0, 0, 0, 0);
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, none, this,
-                kIdResultList);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, none, this, kIdQuery);
+  CreateResultList(this, m_list);
+  CreateQueryButton(this, m_queryButton);
   ReloadColumns();
   RegisterFilters();
   CRect client;
   GetClientRect(&client);
   SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
-  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  FollowColumnSettings();
   return TRUE;
-}
-
-void CUnPageQuery::OnDestroy() {
-  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
-  CQueryWindow::OnDestroy();
 }
 
 void CUnPageQuery::ApplyColors() { StyleResultList(m_list); }
