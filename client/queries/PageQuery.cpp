@@ -114,6 +114,15 @@ int PlaceFilterBar(int cx, const std::vector<std::pair<CWnd*, CWnd*>>& filterPai
   return bar.listTop;
 }
 
+void DescribeExportColumns(ListExportSheet& sheet, CMulLanListCtl& list, const std::string& listName,
+                           const std::function<bool(const std::string&)>& isKey) {
+  for (size_t j = 0; j < sheet.captions.size(); ++j)
+    sheet.textColumns.push_back(isKey(list.GetColumnKey(static_cast<int>(j)).GetString()));
+  const std::string file = CConfigMgr::Instance().GetListIniPath(listName);
+  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
+                                               sheet.captions.size());
+}
+
 void CreateResultList(CWnd* parent, CMulLanListCtl& list) {
   list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
               parent, kIdResultList);
@@ -477,10 +486,6 @@ void CPageQuery::WriteExport(std::vector<std::vector<std::string>> rows, int tex
   ReadListTexts(m_list, sheet.captions, ignored);
   sheet.rows = std::move(rows);
   sheet.textRows = textRows;
-  for (size_t j = 0; j < sheet.captions.size(); ++j)
-    sheet.textColumns.push_back(IsKeyColumn(m_list.GetColumnKey(static_cast<int>(j)).GetString()));
-  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
-  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
-                                               sheet.captions.size());
+  DescribeExportColumns(sheet, m_list, m_listName, [this](const std::string& id) { return IsKeyColumn(id); });
   WriteListWorkbook(sheet);
 }

@@ -37,6 +37,8 @@ enum : UINT {
 // (wParam: the list id).
 constexpr UINT kMsgColumnsSaved = 3036;
 
+struct ListExportSheet;
+
 using QueryConditions = std::vector<std::pair<std::string, std::string>>;
 
 // What every query window does alike. The system font on every child but
@@ -73,6 +75,10 @@ void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
 // tells its page count and page.
 bool RunPagedRequest(int& pageCount, int& currentPage, const std::function<bool(RspQueryPaged&, int&)>& send,
                      const std::function<void(const RspQueryPaged&)>& fill);
+// The export's text columns (those `isKey` names) and alignments, as the
+// list's column file shows the captions already read into `sheet`.
+void DescribeExportColumns(ListExportSheet& sheet, CMulLanListCtl& list, const std::string& listName,
+                           const std::function<bool(const std::string&)>& isKey);
 // The result list and the query button of a query window, made as children
 // of `parent` (placed later).
 void CreateResultList(CWnd* parent, CMulLanListCtl& list);

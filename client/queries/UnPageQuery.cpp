@@ -20,10 +20,6 @@ namespace {
 void Place(CWnd& window, const RECT& r) {
   if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
-
-std::vector<int> ReadInts(const std::string& file, const char* key) {
-  return CListCtlEx::ReadConfigNumbers(file.c_str(), key);
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUnPageQuery, CQueryWindow)
@@ -119,11 +115,7 @@ void CUnPageQuery::ExportToExcel() {
   GetWindowText(title);
   sheet.sheetName = title.GetString();
   ReadListTexts(m_list, sheet.captions, sheet.rows);
-  for (size_t j = 0; j < sheet.captions.size(); ++j)
-    sheet.textColumns.push_back(IsKeyColumn(m_list.GetColumnKey(static_cast<int>(j)).GetString()));
-  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
-  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
-                                               sheet.captions.size());
+  DescribeExportColumns(sheet, m_list, m_listName, [this](const std::string& id) { return IsKeyColumn(id); });
   WriteListWorkbook(sheet);
 }
 
