@@ -31,20 +31,15 @@ const std::vector<ListColumn>& DetailColumns() {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CImpawnCancelDetailDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CImpawnCancelDetailDlg, CDetailEditorDlg)
 ON_BN_CLICKED(IDC_CDETAIL_ADD, OnBnClickedAdd)
 ON_BN_CLICKED(IDC_CDETAIL_CHANGE, OnBnClickedChange)
 ON_BN_CLICKED(IDC_CDETAIL_REMOVE, OnBnClickedRemove)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CImpawnCancelDetailDlg::CImpawnCancelDetailDlg(CWnd* parent) : CBaseDialog(IDD_IMPAWN_CANCEL_DETAIL, parent, false) {
-  m_flag.SetCodeType("impawn_flag", false);
-  m_stat.SetCodeType("apply_stat", false);
-}
-
-CImpawnCancelDetailDlg::~CImpawnCancelDetailDlg() = default;
+CImpawnCancelDetailDlg::CImpawnCancelDetailDlg(CWnd* parent)
+    : CDetailEditorDlg(IDD_IMPAWN_CANCEL_DETAIL, parent, "impawn_flag", "c_impawn_amt", kDetailImpawnCancel) {}
 
 void CImpawnCancelDetailDlg::SetCancelInfo(const std::string&, int mode, ImpawnCancelRow* row) {
   m_mode = mode;
@@ -160,19 +155,6 @@ BOOL CImpawnCancelDetailDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CImpawnCancelDetailDlg::OnDestroy() {
-  CBaseDialog::OnDestroy();
-  if (m_hint && ::IsWindow(m_hint->GetSafeHwnd())) m_hint->DestroyWindow();
-}
-
-std::string CImpawnCancelDetailDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-std::string CImpawnCancelDetailDlg::HintText() const { return HintPanelText(m_hint.get()); }
-
 std::string CImpawnCancelDetailDlg::CancelHint(const ArrayListMsg& rows, const std::string& pledgeeCustId) {
   if (rows.size() == 0) return std::string();
   std::string text = "提示：\n";
@@ -219,17 +201,11 @@ void CImpawnCancelDetailDlg::QueryCancelDetails() {
 
 // ---- detail lines ----
 
-DetailLines CImpawnCancelDetailDlg::Lines() { return DetailLines(m_detailList, "c_impawn_amt", kDetailImpawnCancel); }
-
 void CImpawnCancelDetailDlg::OnBnClickedAdd() {
   ImpawnLendDetailInfo preset;
   preset.acct_no = m_acctNo;
   Lines().Add(this, preset);
 }
-
-void CImpawnCancelDetailDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
-
-void CImpawnCancelDetailDlg::OnBnClickedRemove() { Lines().Remove(this, "请选择要删除的品种明细！"); }
 
 // ---- save ----
 

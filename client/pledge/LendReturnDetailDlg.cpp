@@ -53,20 +53,15 @@ std::string VarietyTypeText(const ArrayListMsg& rows, unsigned int row) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLendReturnDetailDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CLendReturnDetailDlg, CDetailEditorDlg)
 ON_BN_CLICKED(IDC_RETURN_ADD, OnBnClickedAdd)
 ON_BN_CLICKED(IDC_RETURN_CHANGE, OnBnClickedChange)
-ON_BN_CLICKED(IDC_RETURN_DELETE, OnBnClickedDelete)
+ON_BN_CLICKED(IDC_RETURN_DELETE, OnBnClickedRemove)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CLendReturnDetailDlg::CLendReturnDetailDlg(CWnd* parent) : CBaseDialog(IDD_LEND_RETURN_DETAIL, parent, false) {
-  m_flag.SetCodeType("lend_flag", false);
-  m_stat.SetCodeType("apply_stat", false);
-}
-
-CLendReturnDetailDlg::~CLendReturnDetailDlg() = default;
+CLendReturnDetailDlg::CLendReturnDetailDlg(CWnd* parent)
+    : CDetailEditorDlg(IDD_LEND_RETURN_DETAIL, parent, "lend_flag", "c_lend_amt", kDetailLendReturn) {}
 
 void CLendReturnDetailDlg::SetReturnInfo(int mode, const LendReturnFlowInfo* info) {
   m_mode = mode;
@@ -184,19 +179,6 @@ BOOL CLendReturnDetailDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CLendReturnDetailDlg::OnDestroy() {
-  if (m_hint && ::IsWindow(m_hint->GetSafeHwnd())) m_hint->DestroyWindow();
-  CBaseDialog::OnDestroy();
-}
-
-std::string CLendReturnDetailDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-std::string CLendReturnDetailDlg::HintText() const { return HintPanelText(m_hint.get()); }
-
 void CLendReturnDetailDlg::QueryReturnable() {
   m_returnableList.DeleteAllItems();
   ReqReturnLend req;
@@ -264,13 +246,7 @@ void CLendReturnDetailDlg::QueryDetails() {
 
 // ---- detail lines ----
 
-DetailLines CLendReturnDetailDlg::Lines() { return DetailLines(m_detailList, "c_lend_amt", kDetailLendReturn); }
-
 void CLendReturnDetailDlg::OnBnClickedAdd() { Lines().Add(this); }
-
-void CLendReturnDetailDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
-
-void CLendReturnDetailDlg::OnBnClickedDelete() { Lines().Remove(this, "请选择要删除的品种明细！"); }
 
 // ---- save ----
 
