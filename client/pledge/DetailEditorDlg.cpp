@@ -1,5 +1,6 @@
 #include "client/pledge/DetailEditorDlg.h"
 
+#include "client/controls/ListStyle.h"
 #include "client/controls/TextDlg.h"
 #include "client/pledge/DetailLines.h"
 #include "client/pledge/PledgeLists.h"
@@ -22,6 +23,10 @@ std::string CDetailEditorDlg::HintText() const { return HintPanelText(m_hint.get
 void CDetailEditorDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
 
 void CDetailEditorDlg::OnBnClickedRemove() { Lines().Remove(this, "请选择要删除的品种明细！"); }
+
+void CDetailEditorDlg::ApplyColors() {
+  if (m_detailList.GetSafeHwnd()) ApplyListStyle(&m_detailList, 24);
+}
 
 void CDetailEditorDlg::OnDestroy() {
   if (m_hint && ::IsWindow(m_hint->GetSafeHwnd())) m_hint->DestroyWindow();

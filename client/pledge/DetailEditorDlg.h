@@ -28,6 +28,8 @@ class CDetailEditorDlg : public CBaseDialog {
   afx_msg void OnBnClickedRemove();
 
  protected:
+  // The detail list in the list style.
+  void ApplyColors() override;
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

@@ -88,10 +88,6 @@ void CImpawnCancelDetailDlg::LoadTexts() {
   for (const auto& button : buttons) SetDlgItemText(button.first, button.second->c_str());
 }
 
-void CImpawnCancelDetailDlg::ApplyColors() {
-  if (m_detailList.GetSafeHwnd()) ApplyListStyle(&m_detailList, 24);
-}
-
 void CImpawnCancelDetailDlg::InitLayoutRules() {
   if (CMateLayoutMgr* mate = GetMateLayout()) {
     mate->SetLabelWidth(130);

@@ -37,7 +37,6 @@ class CImpawnCancelDetailDlg : public CDetailEditorDlg {
   BOOL OnInitDialog() override;
   void LoadTexts() override;
   void InitLayoutRules() override;
-  void ApplyColors() override;
 
   DECLARE_MESSAGE_MAP()
 
