@@ -48,7 +48,7 @@ std::string IntText(int v) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFPTradeDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CFPTradeDlg, CHostedDialog)
 ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_PAINT()
@@ -79,9 +79,8 @@ END_MESSAGE_MAP()
 CFPTradeDlg::CFPTradeDlg(CWnd* parent, bool hosted) : CFPTradeDlg(IDD_FP_TRADE, parent, hosted, false) {}
 
 CFPTradeDlg::CFPTradeDlg(UINT templateId, CWnd* parent, bool hosted, bool silverWindow)
-    : CBaseDialog(templateId, parent, hosted),
+    : CHostedDialog(templateId, parent, hosted),
       m_silverWindow(silverWindow),
-      m_templateId(templateId),
       m_secondBox(silverWindow ? IDC_FP_CONT_AG_B : IDC_FP_CONT_B),
       m_priceText(nullptr),
       m_silverFixing(new CFPAGFixingPriceFlowDlg),
@@ -97,8 +96,6 @@ CFPTradeDlg::CFPTradeDlg(UINT templateId, CWnd* parent, bool hosted, bool silver
 CFPTradeAGDlg::CFPTradeAGDlg(CWnd* parent, bool hosted) : CFPTradeDlg(IDD_FP_TRADE_AG, parent, hosted, true) {}
 
 CFPTradeDlg::~CFPTradeDlg() = default;
-
-BOOL CFPTradeDlg::Create(CWnd* parent) { return CDialog::Create(m_templateId, parent); }
 
 void CFPTradeDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

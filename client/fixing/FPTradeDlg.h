@@ -11,9 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "client/trade/TradeRecords.h"
-#include "client/controls/BaseDialog.h"
 #include "client/controls/ChildMove.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/InstCodeCombo.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/controls/ScrollEditEx.h"
@@ -21,14 +20,14 @@
 #include "client/controls/TextDlg.h"
 #include "client/fixing/FpModel.h"
 #include "client/fixing/FpPanels.h"
+#include "client/trade/TradeRecords.h"
 
-class CFPTradeDlg : public CBaseDialog {
+class CFPTradeDlg : public CHostedDialog {
  public:
   static constexpr UINT_PTR kClockTimer = 2001;
 
   CFPTradeDlg(CWnd* parent, bool hosted);
   ~CFPTradeDlg() override;
-  BOOL Create(CWnd* parent);
 
   bool IsSilverWindow() const { return m_silverWindow; }
   // Whether the current instrument is handled as silver.
@@ -65,7 +64,6 @@ class CFPTradeDlg : public CBaseDialog {
   void LoadTexts() override;
   void ApplyFonts() override;
   void ApplyColors() override;
-  void OnOK() override {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnTimer(UINT_PTR id);
@@ -131,7 +129,6 @@ class CFPTradeDlg : public CBaseDialog {
   bool PayloadForMe(const FpFields* record, int prodField) const;
 
   const bool m_silverWindow;
-  const UINT m_templateId;
   const int m_secondBox;
   CCmbProcode m_combo;
   std::array<CQuotaText, 7> m_quotes;

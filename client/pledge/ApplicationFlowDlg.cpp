@@ -16,7 +16,7 @@
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/PledgeResource.h"
 
-BEGIN_MESSAGE_MAP(CApplicationFlowDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CApplicationFlowDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FLOW_QUERY, OnBnClickedQuery)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_FLOW_LIST, OnLvnItemchangedList)
 ON_BN_CLICKED(IDC_FLOW_NEW, OnBnClickedNew)
@@ -31,13 +31,12 @@ ON_BN_CLICKED(IDC_FLOW_DELETE, OnBnClickedDelete)
 END_MESSAGE_MAP()
 
 CApplicationFlowDlg::CApplicationFlowDlg(const FlowWindowLayout& layout, CWnd* parent, bool hosted)
-    : CBaseDialog(layout.templateId, parent, hosted), m_layout(layout) {
+    : CHostedDialog(layout.templateId, parent, hosted), m_layout(layout) {
+  StyleLists({&m_flowList, &m_detailList});
   m_stat.SetCodeType("apply_stat", true);
   m_checkStat.SetCodeType("check_stat", true);
   m_flag.SetCodeType(layout.flagKey, false);
 }
-
-BOOL CApplicationFlowDlg::Create(CWnd* parent) { return CDialog::Create(m_layout.templateId, parent); }
 
 void CApplicationFlowDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -65,11 +64,6 @@ void CApplicationFlowDlg::LoadTexts() {
       {IDC_FLOW_DELETE, &custom.delete_}, {IDOK, &custom.ok},
       {IDC_FLOW_ABANDON, &custom.cancel}, {IDC_FLOW_CLOSE, &custom.close}};
   for (const auto& button : buttons) SetDlgItemText(button.first, button.second->c_str());
-}
-
-void CApplicationFlowDlg::ApplyColors() {
-  if (m_flowList.GetSafeHwnd()) ApplyListStyle(&m_flowList, 24);
-  if (m_detailList.GetSafeHwnd()) ApplyListStyle(&m_detailList, 24);
 }
 
 void CApplicationFlowDlg::InitLayoutRules() {

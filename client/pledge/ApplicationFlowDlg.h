@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeRules.h"
 
@@ -72,13 +72,12 @@ struct FlowWindowLayout {
   const char* revokeQuestion;
 };
 
-class CApplicationFlowDlg : public CBaseDialog {
+class CApplicationFlowDlg : public CHostedDialog {
  public:
   // Modes of the window; `SetButtonState` takes the same numbers.
   enum Mode : short { kConstructed = 0, kBrowsing, kNew, kModify, kDeleting, kRowSelected };
 
   CApplicationFlowDlg(const FlowWindowLayout& layout, CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   short GetMode() const { return m_mode; }
   const std::string& GetStateCode() const { return m_stateCode; }
@@ -107,10 +106,8 @@ class CApplicationFlowDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void InitLayoutRules() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnLvnItemchangedList(NMHDR* header, LRESULT* result);
 
   // What each window adds.

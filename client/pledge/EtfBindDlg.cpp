@@ -31,7 +31,7 @@ std::string FundName(const std::string& etfId) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CEtfBindDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CEtfBindDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_BIND_QUERY, OnBnClickedQuery)
 ON_CBN_SELCHANGE(IDC_BIND_FUND, OnFundChanged)
 ON_BN_CLICKED(IDC_BIND_BIND, OnBnClickedBind)
@@ -39,9 +39,9 @@ ON_BN_CLICKED(IDC_BIND_UNBIND, OnBnClickedUnbind)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_BIND_LIST, OnListChanged)
 END_MESSAGE_MAP()
 
-CEtfBindDlg::CEtfBindDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_ETF_BIND, parent, hosted) {}
-
-BOOL CEtfBindDlg::Create(CWnd* parent) { return CDialog::Create(IDD_ETF_BIND, parent); }
+CEtfBindDlg::CEtfBindDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_ETF_BIND, parent, hosted) {
+  StyleLists({&m_list});
+}
 
 void CEtfBindDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -78,10 +78,6 @@ void CEtfBindDlg::LoadTexts() {
   for (const Label& label : labels) SetDlgItemText(label.id, texts.GetString(label.key, label.text).c_str());
   SetDlgItemText(IDC_BIND_QUERY, language.Custom.query.c_str());
   SetDlgItemText(IDCANCEL, language.Custom.cancel.c_str());
-}
-
-void CEtfBindDlg::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
 BOOL CEtfBindDlg::OnInitDialog() {

@@ -4,18 +4,17 @@
 // binding (4530/2 and 3). A fund is traded only once it is bound.
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "tradeapi/NestedMsg.h"
 
-class CEtfBindDlg : public CBaseDialog {
+class CEtfBindDlg : public CHostedDialog {
  public:
   enum Mode { kReset = 0, kNotBound = 1, kBound = 2 };
 
   CEtfBindDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& BindListCtl() { return m_list; }
   void SetBindMode(int mode);
@@ -28,9 +27,7 @@ class CEtfBindDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnListChanged(NMHDR* header, LRESULT* result);
 
   DECLARE_MESSAGE_MAP()

@@ -52,7 +52,7 @@ const std::string* CashBalances(const EtfFundInfo& fund, int i) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CEtfTradeDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CEtfTradeDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_ETF_QUERY, OnBnClickedQuery)
 ON_BN_CLICKED(IDC_ETF_SUBSCRIBE, OnBnClickedSubscribe)
 ON_BN_CLICKED(IDC_ETF_PURCHASE, OnBnClickedPurchase)
@@ -64,11 +64,10 @@ ON_CONTROL_RANGE(EN_SETFOCUS, IDC_ETF_WEIGHT1, IDC_ETF_WEIGHT5, OnWeightFocused)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
 END_MESSAGE_MAP()
 
-CEtfTradeDlg::CEtfTradeDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_ETF_TRADE, parent, hosted) {
+CEtfTradeDlg::CEtfTradeDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_ETF_TRADE, parent, hosted) {
+  StyleLists({&m_flowList});
   m_queryType.SetCodeType("b_etf_trade_type", true);
 }
-
-BOOL CEtfTradeDlg::Create(CWnd* parent) { return CDialog::Create(IDD_ETF_TRADE, parent); }
 
 void CEtfTradeDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -106,10 +105,6 @@ void CEtfTradeDlg::LoadTexts() {
   SetDlgItemText(IDC_ETF_QUERY, custom.query.c_str());
   SetDlgItemText(IDOK, custom.ok.c_str());
   SetDlgItemText(IDCANCEL, custom.close.c_str());
-}
-
-void CEtfTradeDlg::ApplyColors() {
-  if (m_flowList.GetSafeHwnd()) ApplyListStyle(&m_flowList, 24);
 }
 
 BOOL CEtfTradeDlg::OnInitDialog() {

@@ -6,17 +6,16 @@
 // shares or the weight and the cash difference as the customer types.
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/messages/MsgEtf.h"
 #include "client/pledge/EtfRules.h"
 
-class CEtfTradeDlg : public CBaseDialog {
+class CEtfTradeDlg : public CHostedDialog {
  public:
   CEtfTradeDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   const std::string& GetTradeType() const { return m_tradeType; }
   CMulLanListCtl& FlowListCtl() { return m_flowList; }
@@ -37,9 +36,7 @@ class CEtfTradeDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
 
   DECLARE_MESSAGE_MAP()
 

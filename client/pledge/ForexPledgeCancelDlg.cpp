@@ -44,7 +44,7 @@ const std::vector<ListColumn>& CancelColumns() {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CForexPledgeCancelDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CForexPledgeCancelDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FPC_QUERY, OnQuery)
 ON_BN_CLICKED(IDC_FPC_REVOKE, OnRevoke)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_FPC_APPLICATION_LIST, OnApplicationChanged)
@@ -52,9 +52,9 @@ ON_CBN_SELCHANGE(IDC_FPC_Q_ITEM, OnQueryItemChanged)
 END_MESSAGE_MAP()
 
 CForexPledgeCancelDlg::CForexPledgeCancelDlg(CWnd* parent, bool hosted)
-    : CBaseDialog(IDD_FOREX_PLEDGE_CANCEL, parent, hosted) {}
-
-BOOL CForexPledgeCancelDlg::Create(CWnd* parent) { return CDialog::Create(IDD_FOREX_PLEDGE_CANCEL, parent); }
+    : CHostedDialog(IDD_FOREX_PLEDGE_CANCEL, parent, hosted) {
+  StyleLists({&m_applicationList, &m_cancelList});
+}
 
 void CForexPledgeCancelDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -82,11 +82,6 @@ void CForexPledgeCancelDlg::LoadTexts() {
   };
   SetDialogLabels(*this, "ForexPledgeCancel", labels, std::size(labels));
   SetDlgItemText(IDC_FPC_QUERY, language.Custom.query.c_str());
-}
-
-void CForexPledgeCancelDlg::ApplyColors() {
-  if (m_applicationList.GetSafeHwnd()) ApplyListStyle(&m_applicationList, 24);
-  if (m_cancelList.GetSafeHwnd()) ApplyListStyle(&m_cancelList, 24);
 }
 
 BOOL CForexPledgeCancelDlg::OnInitDialog() {

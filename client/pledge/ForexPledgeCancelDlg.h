@@ -6,14 +6,13 @@
 // (3803/2).
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 
-class CForexPledgeCancelDlg : public CBaseDialog {
+class CForexPledgeCancelDlg : public CHostedDialog {
  public:
   CForexPledgeCancelDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& ApplicationListCtl() { return m_applicationList; }
   CMulLanListCtl& CancelListCtl() { return m_cancelList; }
@@ -27,9 +26,7 @@ class CForexPledgeCancelDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnApplicationChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnQueryItemChanged();
 

@@ -47,7 +47,7 @@ const struct {
                {5, {1, 1, 1, 0, 0, 1, 0, 0, 0, 0}}};
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CForexPledgeDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CForexPledgeDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FP_QUERY, OnQuery)
 ON_BN_CLICKED(IDC_FP_ADD, OnAdd)
 ON_BN_CLICKED(IDC_FP_MODIFY, OnModify)
@@ -63,9 +63,9 @@ ON_CBN_SELCHANGE(IDC_FP_VARIETY, QueryFundInfo)
 ON_EN_KILLFOCUS(IDC_FP_CUST, OnCustomerLeft)
 END_MESSAGE_MAP()
 
-CForexPledgeDlg::CForexPledgeDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_FOREX_PLEDGE, parent, hosted) {}
-
-BOOL CForexPledgeDlg::Create(CWnd* parent) { return CDialog::Create(IDD_FOREX_PLEDGE, parent); }
+CForexPledgeDlg::CForexPledgeDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_FOREX_PLEDGE, parent, hosted) {
+  StyleLists({&m_list});
+}
 
 void CForexPledgeDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -120,10 +120,6 @@ void CForexPledgeDlg::LoadTexts() {
   m_amountNull = texts.GetString("reserve_amount_null", "充抵量需大于0");
   m_addName = texts.GetString("reserve_subject_add", "充抵物新增");
   m_modifyName = texts.GetString("reserve_subject_modify", "充抵物修改");
-}
-
-void CForexPledgeDlg::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
 BOOL CForexPledgeDlg::OnInitDialog() {

@@ -7,19 +7,18 @@
 // (3801/6).
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 
-class CForexPledgeDlg : public CBaseDialog {
+class CForexPledgeDlg : public CHostedDialog {
  public:
   // Modes of the window; `SetButtonState` takes them too, and 10 and 11,
   // which enable or disable only modify and delete.
   enum Mode { kIdle = 1, kAdding = 2, kModifying = 3, kDeleting = 4, kViewing = 5 };
 
   CForexPledgeDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   int GetMode() const { return m_mode; }
   const std::string& PledgeNo() const { return m_pledgeNo; }
@@ -41,9 +40,7 @@ class CForexPledgeDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnApplicationChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnQueryItemChanged();
   afx_msg void OnOffsetItemChanged();

@@ -109,7 +109,7 @@ const std::vector<const char*>& ForexFlowKeys() {
 
 // ---- the settlement window ----
 
-BEGIN_MESSAGE_MAP(CForeignCurrencySettlementDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CForeignCurrencySettlementDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FXS_REFRESH_FLOW, OnRefreshFlow)
 ON_BN_CLICKED(IDC_FXS_REFRESH_INFO, OnRefreshInfo)
 ON_CBN_SELCHANGE(IDC_FXS_CURRENCY, OnCurrencyChanged)
@@ -117,12 +117,11 @@ ON_EN_CHANGE(IDC_FXS_AMOUNT, OnAmountChanged)
 END_MESSAGE_MAP()
 
 CForeignCurrencySettlementDlg::CForeignCurrencySettlementDlg(CWnd* parent, bool hosted)
-    : CBaseDialog(IDD_FOREX_SETTLE, parent, hosted) {
+    : CHostedDialog(IDD_FOREX_SETTLE, parent, hosted) {
+  StyleLists({&m_flowList});
   m_type.SetCodeType("forex_type", true);
   m_currency.SetCodeType("currency_id", true);
 }
-
-BOOL CForeignCurrencySettlementDlg::Create(CWnd* parent) { return CDialog::Create(IDD_FOREX_SETTLE, parent); }
 
 void CForeignCurrencySettlementDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -161,10 +160,6 @@ void CForeignCurrencySettlementDlg::LoadTexts() {
   CIniSection texts;
   texts.LoadLanguageSection("ForeignTrade");
   m_typeNull = texts.GetString("forex_type_null", "结售汇类型不能为空!");
-}
-
-void CForeignCurrencySettlementDlg::ApplyColors() {
-  if (m_flowList.GetSafeHwnd()) ApplyListStyle(&m_flowList, 24);
 }
 
 BOOL CForeignCurrencySettlementDlg::OnInitDialog() {

@@ -10,6 +10,7 @@
 #include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "tradeapi/NestedMsg.h"
 
@@ -34,10 +35,9 @@ bool ForexAvailable(const HashtableMsg& funds, const std::string& currency, doub
 // The positions of a settlement flow row, by column key.
 const std::vector<const char*>& ForexFlowKeys();
 
-class CForeignCurrencySettlementDlg : public CBaseDialog {
+class CForeignCurrencySettlementDlg : public CHostedDialog {
  public:
   CForeignCurrencySettlementDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& FlowListCtl() { return m_flowList; }
 
@@ -59,7 +59,6 @@ class CForeignCurrencySettlementDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
   void OnOK() override { OnInquire(); }
 

@@ -1,6 +1,5 @@
 #include "client/pledge/ImpawnCancelDetailDlg.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "client/business/CodeTableMgr.h"
@@ -32,20 +31,15 @@ const std::vector<ListColumn>& DetailColumns() {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CImpawnCancelDetailDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CImpawnCancelDetailDlg, CDetailEditorDlg)
 ON_BN_CLICKED(IDC_CDETAIL_ADD, OnBnClickedAdd)
 ON_BN_CLICKED(IDC_CDETAIL_CHANGE, OnBnClickedChange)
 ON_BN_CLICKED(IDC_CDETAIL_REMOVE, OnBnClickedRemove)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CImpawnCancelDetailDlg::CImpawnCancelDetailDlg(CWnd* parent) : CBaseDialog(IDD_IMPAWN_CANCEL_DETAIL, parent, false) {
-  m_flag.SetCodeType("impawn_flag", false);
-  m_stat.SetCodeType("apply_stat", false);
-}
-
-CImpawnCancelDetailDlg::~CImpawnCancelDetailDlg() = default;
+CImpawnCancelDetailDlg::CImpawnCancelDetailDlg(CWnd* parent)
+    : CDetailEditorDlg(IDD_IMPAWN_CANCEL_DETAIL, parent, "impawn_flag", "c_impawn_amt", kDetailImpawnCancel) {}
 
 void CImpawnCancelDetailDlg::SetCancelInfo(const std::string&, int mode, ImpawnCancelRow* row) {
   m_mode = mode;
@@ -92,10 +86,6 @@ void CImpawnCancelDetailDlg::LoadTexts() {
                                                         {IDOK, &custom.ok},
                                                         {IDCANCEL, &custom.cancel}};
   for (const auto& button : buttons) SetDlgItemText(button.first, button.second->c_str());
-}
-
-void CImpawnCancelDetailDlg::ApplyColors() {
-  if (m_detailList.GetSafeHwnd()) ApplyListStyle(&m_detailList, 24);
 }
 
 void CImpawnCancelDetailDlg::InitLayoutRules() {
@@ -161,19 +151,6 @@ BOOL CImpawnCancelDetailDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CImpawnCancelDetailDlg::OnDestroy() {
-  CBaseDialog::OnDestroy();
-  if (m_hint && ::IsWindow(m_hint->GetSafeHwnd())) m_hint->DestroyWindow();
-}
-
-std::string CImpawnCancelDetailDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-std::string CImpawnCancelDetailDlg::HintText() const { return HintPanelText(m_hint.get()); }
-
 std::string CImpawnCancelDetailDlg::CancelHint(const ArrayListMsg& rows, const std::string& pledgeeCustId) {
   if (rows.size() == 0) return std::string();
   std::string text = "提示：\n";
@@ -220,17 +197,11 @@ void CImpawnCancelDetailDlg::QueryCancelDetails() {
 
 // ---- detail lines ----
 
-DetailLines CImpawnCancelDetailDlg::Lines() { return DetailLines(m_detailList, "c_impawn_amt", kDetailImpawnCancel); }
-
 void CImpawnCancelDetailDlg::OnBnClickedAdd() {
   ImpawnLendDetailInfo preset;
   preset.acct_no = m_acctNo;
   Lines().Add(this, preset);
 }
-
-void CImpawnCancelDetailDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
-
-void CImpawnCancelDetailDlg::OnBnClickedRemove() { Lines().Remove(this, "请选择要删除的品种明细！"); }
 
 // ---- save ----
 
@@ -239,17 +210,9 @@ void CImpawnCancelDetailDlg::OnBnClickedOk() {
   const std::string title = m_mode == kChange ? "质押注销修改" : "质押注销申请";
   const std::vector<DetailRow> rows = Lines().Rows();
   const DetailList details = BuildDetailList(rows, Text(IDC_CDETAIL_NO));
-  if (details.count == 0) {
-    context.ShowMessage("请至少添加一条明细数据！", this);
-    return;
-  }
-  if (!DetailsAreDistinct(rows)) {
-    context.ShowMessage("申报明细中不允许同一客户号和合约品种完全相同，请检查！", this);
-    return;
-  }
-  // The request carries the total in 32 bits.
-  if (details.total > INT_MAX) {
-    context.ShowMessage("标准重量合计超出范围！", this);
+  if (const char* refusal = RefusedDetails(rows, details, "请至少添加一条明细数据！",
+                                           "申报明细中不允许同一客户号和合约品种完全相同，请检查！")) {
+    context.ShowMessage(refusal, this);
     return;
   }
   ReqCancelImpawn req;

@@ -4,16 +4,10 @@
 // of what of the pledge can still be cancelled per variety; saved through
 // transaction 5106. Mode 1 starts a new application from a cancellable
 // registration, mode 2 changes an application.
-#include <memory>
 #include <string>
 
-#include "client/controls/BaseDialog.h"
-#include "client/controls/CustomLists.h"
-#include "client/controls/DataCombos.h"
 #include "client/messages/MsgImpawn.h"
-
-class CTextDlg;
-class DetailLines;
+#include "client/pledge/DetailEditorDlg.h"
 
 // The list row the caller hands to the editor; the editor writes the two
 // names into it.
@@ -22,26 +16,20 @@ struct ImpawnCancelRow {
       in_cust_id, out_cust_name, in_cust_name, acct_no, op_member_id;
 };
 
-class CImpawnCancelDetailDlg : public CBaseDialog {
+class CImpawnCancelDetailDlg : public CDetailEditorDlg {
  public:
   enum Mode { kNew = 1, kChange = 2 };
 
   explicit CImpawnCancelDetailDlg(CWnd* parent = nullptr);
-  ~CImpawnCancelDetailDlg() override;
 
   // Before DoModal; the title is not shown.
   void SetCancelInfo(const std::string& title, int mode, ImpawnCancelRow* row);
-
-  CMulLanListCtl& DetailListCtl() { return m_detailList; }
-  std::string HintText() const;
 
   // The hint for the cancellable rows of an answer whose customer code is
   // the pledgee's; empty without rows.
   static std::string CancelHint(const ArrayListMsg& rows, const std::string& pledgeeCustId);
 
   afx_msg void OnBnClickedAdd();
-  afx_msg void OnBnClickedChange();
-  afx_msg void OnBnClickedRemove();
   afx_msg void OnBnClickedOk();
 
  protected:
@@ -49,24 +37,16 @@ class CImpawnCancelDetailDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void LoadTexts() override;
   void InitLayoutRules() override;
-  void ApplyColors() override;
-  afx_msg void OnDestroy();
 
   DECLARE_MESSAGE_MAP()
 
  private:
   void QueryCancelableDetails();
   void QueryCancelDetails();
-  std::string Text(int id) const;
-  DetailLines Lines();
 
   int m_mode = 0;
   ImpawnCancelRow* m_row = nullptr;
-  std::string m_acctNo;
   ArrayListMsg m_cancelable;
-  std::unique_ptr<CTextDlg> m_hint;
-  CCmbCodeTable m_flag, m_stat;
-  CMulLanListCtl m_detailList;
 };
 
 constexpr const char* kImpawnCancelDetailList = "ImpawnCancelDetail";

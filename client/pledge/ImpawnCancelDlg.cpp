@@ -46,7 +46,7 @@ const std::vector<ListColumn>& FlowColumns() {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CImpawnCancelDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CImpawnCancelDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_CANCEL_QUERY, OnBnClickedQuery)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_CANCEL_CANCELABLE_LIST, OnCancelableChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_CANCEL_FLOW_LIST, OnFlowChanged)
@@ -58,9 +58,9 @@ ON_BN_CLICKED(IDC_CANCEL_WITHDRAW, OnBnClickedWithdraw)
 ON_BN_CLICKED(IDC_CANCEL_CLOSE, OnBnClickedClose)
 END_MESSAGE_MAP()
 
-CImpawnCancelDlg::CImpawnCancelDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_IMPAWN_CANCEL, parent, hosted) {}
-
-BOOL CImpawnCancelDlg::Create(CWnd* parent) { return CDialog::Create(IDD_IMPAWN_CANCEL, parent); }
+CImpawnCancelDlg::CImpawnCancelDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_IMPAWN_CANCEL, parent, hosted) {
+  StyleLists({&m_cancelableList, &m_flowList});
+}
 
 void CImpawnCancelDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -102,11 +102,6 @@ void CImpawnCancelDlg::LoadTexts() {
                                                         {IDC_CANCEL_CLOSE, &custom.close},
                                                         {IDC_CANCEL_QUERY, &custom.query}};
   for (const auto& button : buttons) SetDlgItemText(button.first, button.second->c_str());
-}
-
-void CImpawnCancelDlg::ApplyColors() {
-  if (m_cancelableList.GetSafeHwnd()) ApplyListStyle(&m_cancelableList, 24);
-  if (m_flowList.GetSafeHwnd()) ApplyListStyle(&m_flowList, 24);
 }
 
 BOOL CImpawnCancelDlg::OnInitDialog() {

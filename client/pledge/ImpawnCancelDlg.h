@@ -6,14 +6,13 @@
 // state (5106). Applications are edited in `CImpawnCancelDetailDlg`.
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 
-class CImpawnCancelDlg : public CBaseDialog {
+class CImpawnCancelDlg : public CHostedDialog {
  public:
   CImpawnCancelDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& CancelableListCtl() { return m_cancelableList; }
   CMulLanListCtl& FlowListCtl() { return m_flowList; }
@@ -31,9 +30,7 @@ class CImpawnCancelDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnCancelableChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnFlowChanged(NMHDR* header, LRESULT* result);
 

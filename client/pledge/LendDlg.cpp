@@ -1,6 +1,5 @@
 #include "client/pledge/LendDlg.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "client/business/DateControls.h"
@@ -256,16 +255,9 @@ void CLendDlg::Save() {
   FillRequestFromForm(req);
   const std::vector<DetailRow> rows = ReadDetailRows();
   const DetailList details = BuildDetailList(rows, req.lend_no);
-  if (details.count == 0) {
-    context.ShowMessage("请至少添加一条明细数据！", this);
-    return;
-  }
-  if (!DetailsAreDistinct(rows)) {
-    context.ShowMessage("申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！", this);
-    return;
-  }
-  if (details.total > INT_MAX) {
-    context.ShowMessage("标准重量合计超出范围！", this);
+  if (const char* refusal = RefusedDetails(rows, details, "请至少添加一条明细数据！",
+                                           "申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！")) {
+    context.ShowMessage(refusal, this);
     return;
   }
   req.alm_lend_flow_detail = details.list;

@@ -1,7 +1,6 @@
 #include "client/pledge/LendReturnDetailDlg.h"
 
 #include <cinttypes>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,20 +53,15 @@ std::string VarietyTypeText(const ArrayListMsg& rows, unsigned int row) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLendReturnDetailDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CLendReturnDetailDlg, CDetailEditorDlg)
 ON_BN_CLICKED(IDC_RETURN_ADD, OnBnClickedAdd)
 ON_BN_CLICKED(IDC_RETURN_CHANGE, OnBnClickedChange)
-ON_BN_CLICKED(IDC_RETURN_DELETE, OnBnClickedDelete)
+ON_BN_CLICKED(IDC_RETURN_DELETE, OnBnClickedRemove)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CLendReturnDetailDlg::CLendReturnDetailDlg(CWnd* parent) : CBaseDialog(IDD_LEND_RETURN_DETAIL, parent, false) {
-  m_flag.SetCodeType("lend_flag", false);
-  m_stat.SetCodeType("apply_stat", false);
-}
-
-CLendReturnDetailDlg::~CLendReturnDetailDlg() = default;
+CLendReturnDetailDlg::CLendReturnDetailDlg(CWnd* parent)
+    : CDetailEditorDlg(IDD_LEND_RETURN_DETAIL, parent, "lend_flag", "c_lend_amt", kDetailLendReturn) {}
 
 void CLendReturnDetailDlg::SetReturnInfo(int mode, const LendReturnFlowInfo* info) {
   m_mode = mode;
@@ -185,19 +179,6 @@ BOOL CLendReturnDetailDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CLendReturnDetailDlg::OnDestroy() {
-  if (m_hint && ::IsWindow(m_hint->GetSafeHwnd())) m_hint->DestroyWindow();
-  CBaseDialog::OnDestroy();
-}
-
-std::string CLendReturnDetailDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
-std::string CLendReturnDetailDlg::HintText() const { return HintPanelText(m_hint.get()); }
-
 void CLendReturnDetailDlg::QueryReturnable() {
   m_returnableList.DeleteAllItems();
   ReqReturnLend req;
@@ -265,13 +246,7 @@ void CLendReturnDetailDlg::QueryDetails() {
 
 // ---- detail lines ----
 
-DetailLines CLendReturnDetailDlg::Lines() { return DetailLines(m_detailList, "c_lend_amt", kDetailLendReturn); }
-
 void CLendReturnDetailDlg::OnBnClickedAdd() { Lines().Add(this); }
-
-void CLendReturnDetailDlg::OnBnClickedChange() { Lines().Edit(this, "请选择要修改的品种明细"); }
-
-void CLendReturnDetailDlg::OnBnClickedDelete() { Lines().Remove(this, "请选择要删除的品种明细！"); }
 
 // ---- save ----
 
@@ -295,17 +270,9 @@ void CLendReturnDetailDlg::OnBnClickedOk() {
   }
   const std::vector<DetailRow> rows = Lines().Rows();
   const DetailList details = BuildDetailList(rows, Text(IDC_RETURN_NO));
-  if (details.count == 0) {
-    context.ShowMessage("请填写租借还金明细", this);
-    return;
-  }
-  if (!DetailsAreDistinct(rows)) {
-    context.ShowMessage("申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！", this);
-    return;
-  }
-  // The request carries the total in 32 bits.
-  if (details.total > INT_MAX) {
-    context.ShowMessage("标准重量合计超出范围！", this);
+  if (const char* refusal = RefusedDetails(rows, details, "请填写租借还金明细",
+                                           "申报明细中不允许同一客户号且仓库号码和合约品种完全相同，请检查！")) {
+    context.ShowMessage(refusal, this);
     return;
   }
   ReqReturnLend req;

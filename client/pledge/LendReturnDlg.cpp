@@ -45,7 +45,7 @@ const std::vector<ListColumn>& FlowColumns() {
 const int kActionButtons[] = {IDC_LR_REVOKE, IDC_LR_SEND, IDC_LR_MODIFY, IDC_LR_DELETE};
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLendReturnDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CLendReturnDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_LR_QUERY, OnQuery)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LR_RETURNABLE_LIST, OnLendChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LR_FLOW_LIST, OnReturnFlowChanged)
@@ -58,9 +58,9 @@ ON_BN_CLICKED(IDC_LR_REVOKE, OnRevokeApplication)
 ON_BN_CLICKED(IDC_LR_CLOSE, OnClose)
 END_MESSAGE_MAP()
 
-CLendReturnDlg::CLendReturnDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_LEND_RETURN, parent, hosted) {}
-
-BOOL CLendReturnDlg::Create(CWnd* parent) { return CDialog::Create(IDD_LEND_RETURN, parent); }
+CLendReturnDlg::CLendReturnDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_LEND_RETURN, parent, hosted) {
+  StyleLists({&m_returnableList, &m_flowList});
+}
 
 void CLendReturnDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -93,11 +93,6 @@ void CLendReturnDlg::LoadTexts() {
                                                         {IDC_LR_CLOSE, &custom.close},
                                                         {IDC_LR_QUERY, &custom.query}};
   for (const auto& button : buttons) SetDlgItemText(button.first, button.second->c_str());
-}
-
-void CLendReturnDlg::ApplyColors() {
-  if (m_returnableList.GetSafeHwnd()) ApplyListStyle(&m_returnableList, 24);
-  if (m_flowList.GetSafeHwnd()) ApplyListStyle(&m_flowList, 24);
 }
 
 BOOL CLendReturnDlg::OnInitDialog() {

@@ -6,15 +6,14 @@
 // (5109).
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/pledge/LendReturnDetailDlg.h"
 
-class CLendReturnDlg : public CBaseDialog {
+class CLendReturnDlg : public CHostedDialog {
  public:
   CLendReturnDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& ReturnableListCtl() { return m_returnableList; }
   CMulLanListCtl& FlowListCtl() { return m_flowList; }
@@ -36,9 +35,7 @@ class CLendReturnDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnLendChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnReturnFlowChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnViewDetail(NMHDR* header, LRESULT* result);

@@ -45,7 +45,7 @@ const std::vector<ListColumn>& SheetColumns() {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLendTakeSheetFlowDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CLendTakeSheetFlowDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_LTS_QUERY, OnQuery)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LTS_LEND_LIST, OnLendFlowChanged)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_LTS_SHEET_LIST, OnTakeSheetChanged)
@@ -56,9 +56,9 @@ ON_BN_CLICKED(IDC_LTS_RESET_PWD, OnResetPassword)
 END_MESSAGE_MAP()
 
 CLendTakeSheetFlowDlg::CLendTakeSheetFlowDlg(CWnd* parent, bool hosted)
-    : CBaseDialog(IDD_LEND_TAKE_SHEETS, parent, hosted) {}
-
-BOOL CLendTakeSheetFlowDlg::Create(CWnd* parent) { return CDialog::Create(IDD_LEND_TAKE_SHEETS, parent); }
+    : CHostedDialog(IDD_LEND_TAKE_SHEETS, parent, hosted) {
+  StyleLists({&m_lendList, &m_detailList, &m_sheetList});
+}
 
 void CLendTakeSheetFlowDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -82,11 +82,6 @@ void CLendTakeSheetFlowDlg::LoadTexts() {
                    {IDC_LTS_RESET_PWD, "modify_pwd", "提货密码重置", false}});
   SetDlgItemText(IDCANCEL, language.Custom.close.c_str());
   SetDlgItemText(IDC_LTS_QUERY, language.Custom.query.c_str());
-}
-
-void CLendTakeSheetFlowDlg::ApplyColors() {
-  for (CMulLanListCtl* list : {&m_lendList, &m_detailList, &m_sheetList})
-    if (list->GetSafeHwnd()) ApplyListStyle(list, 24);
 }
 
 BOOL CLendTakeSheetFlowDlg::OnInitDialog() {

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/HostedDialog.h"
 
-class CLendTakeSheetFlowDlg : public CBaseDialog {
+class CLendTakeSheetFlowDlg : public CHostedDialog {
  public:
   CLendTakeSheetFlowDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& LendListCtl() { return m_lendList; }
   CMulLanListCtl& DetailListCtl() { return m_detailList; }
@@ -35,9 +34,7 @@ class CLendTakeSheetFlowDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
   void LoadTexts() override;
-  void OnOK() override {}
   afx_msg void OnLendFlowChanged(NMHDR* header, LRESULT* result);
   afx_msg void OnTakeSheetChanged(NMHDR* header, LRESULT* result);
 

@@ -213,24 +213,20 @@ void CChargeApplyDlg::OnApply() {
 
 // ---- the flow windows ----
 
-BEGIN_MESSAGE_MAP(COffsetFlowDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(COffsetFlowDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_OF_QUERY, OnQuery)
 END_MESSAGE_MAP()
 
 COffsetFlowDlg::COffsetFlowDlg(UINT templateId, const char* listName, const std::vector<ListColumn>& columns,
                                CWnd* parent, bool hosted)
-    : CBaseDialog(templateId, parent, hosted), m_templateId(templateId), m_listName(listName), m_columns(columns) {}
-
-BOOL COffsetFlowDlg::Create(CWnd* parent) { return CDialog::Create(m_templateId, parent); }
+    : CHostedDialog(templateId, parent, hosted), m_listName(listName), m_columns(columns) {
+  StyleLists({&m_list});
+}
 
 void COffsetFlowDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
   DDX_Control(exchange, IDC_OF_LIST, m_list);
   DDX_Control(exchange, IDC_OF_PRODUCT, m_product);
-}
-
-void COffsetFlowDlg::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
 BOOL COffsetFlowDlg::OnInitDialog() {

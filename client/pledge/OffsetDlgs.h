@@ -11,6 +11,7 @@
 #include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/pledge/PledgeLists.h"
 
@@ -66,11 +67,10 @@ class CChargeApplyDlg : public CBaseDialog {
 
 // What the three flow windows share: the list with its columns, the
 // product combo, the date pickers set to today and the query.
-class COffsetFlowDlg : public CBaseDialog {
+class COffsetFlowDlg : public CHostedDialog {
  public:
   COffsetFlowDlg(UINT templateId, const char* listName, const std::vector<ListColumn>& columns, CWnd* parent,
                  bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& ListCtl() { return m_list; }
 
@@ -79,8 +79,6 @@ class COffsetFlowDlg : public CBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
-  void ApplyColors() override;
-  void OnOK() override {}
 
   // The window's own controls, before the first query.
   virtual void InitControls() {}
@@ -94,7 +92,6 @@ class COffsetFlowDlg : public CBaseDialog {
   std::string Date(int id) const;
   bool DateOrder(int first, int second, const char* message);
 
-  UINT m_templateId;
   const char* m_listName;
   const std::vector<ListColumn>& m_columns;
   CMulLanListCtl m_list;

@@ -1,6 +1,7 @@
 #include "client/pledge/PledgeRules.h"
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +155,14 @@ bool DetailsAreDistinct(const std::vector<DetailRow>& rows) {
   for (const DetailRow& row : rows)
     if (!keys.insert(row.acctNo + "|" + row.varietyName + "|" + row.storName).second) return false;
   return true;
+}
+
+const char* RefusedDetails(const std::vector<DetailRow>& rows, const DetailList& details, const char* noLines,
+                           const char* alike) {
+  if (details.count == 0) return noLines;
+  if (!DetailsAreDistinct(rows)) return alike;
+  if (details.total > INT_MAX) return "标准重量合计超出范围！";
+  return nullptr;
 }
 
 std::string CellDate(const std::string& text) {

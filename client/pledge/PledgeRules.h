@@ -85,6 +85,11 @@ struct DetailList {
 DetailList BuildDetailList(const std::vector<DetailRow>& rows, const std::string& registrationNo);
 // True when no two lines share customer number, variety and warehouse.
 bool DetailsAreDistinct(const std::vector<DetailRow>& rows);
+// What refuses a detail list before it is sent, asked in this order: no
+// line (`noLines`), two lines alike (`alike`), a total beyond the request's
+// 32 bits; null when nothing does.
+const char* RefusedDetails(const std::vector<DetailRow>& rows, const DetailList& details, const char* noLines,
+                           const char* alike);
 
 // A list cell's date ("2015-03-02" or "20150302") as "%Y%m%d"; empty when
 // it is no calendar date.

@@ -13,21 +13,7 @@
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kTipOnFailure = 2;
 constexpr int kExpiryRows = 6;
-
-// A transaction off the window's thread, its failure told on this one;
-// false when the window went meanwhile.
-template <class Call>
-bool RunPointsStep(CWnd* owner, const char* operation, RspHeader& rsp, Call call, int& outcome) {
-  outcome = -1;
-  if (!RunWhileBusy(owner, [&] { outcome = call(); })) return false;
-  if (outcome != 0 && CTradeHandler::NeedShowResult(outcome, kTipOnFailure)) {
-    const TipStyle style;
-    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
-  }
-  return true;
-}
 
 void LoadList(CMulLanListCtl& list, const char* name) {
   list.ResetList();
@@ -111,7 +97,7 @@ void CQueryCustIntegralDlg::QueryFlow() {
   req.member_id = context.GetSessionText();
   RspQueryIntegralFlow rsp;
   int outcome = -1;
-  if (!RunPointsStep(
+  if (!RunQueryStep(
           this, "客户积分流水查询", rsp,
           [&] { return CTradeHandler::Instance().QueryIntegralFlow(rsp, req, "客户积分流水查询", 3); }, outcome) ||
       outcome != 0)
@@ -134,7 +120,7 @@ void CQueryCustIntegralDlg::QueryExpiry() {
   req.query_date = context.GetExchDate();
   RspQueryIntegralExpiry rsp;  // every number starts at 0
   int outcome = -1;
-  if (!RunPointsStep(
+  if (!RunQueryStep(
           this, "客户积分信息查询", rsp,
           [&] { return CTradeHandler::Instance().QueryIntegralExpiry(rsp, req, "客户积分信息查询", 3); }, outcome) ||
       outcome != 0)
@@ -196,7 +182,7 @@ void CCustIntegralTradeDlg::QuerySubjects() {
   req.cust_id = context.GetUserId();
   RspAlmList rsp;
   int outcome = -1;
-  if (!RunPointsStep(
+  if (!RunQueryStep(
           this, "兑换标的物查询", rsp,
           [&] { return CTradeHandler::Instance().QueryExchangeSubjects(rsp, req, "兑换标的物查询", 3); }, outcome) ||
       outcome != 0)
@@ -234,7 +220,7 @@ void CCustIntegralTradeDlg::OnRedeem() {
   if (confirm.DoModal() != IDOK) return;
   RspHeader rsp;
   int outcome = -1;
-  if (!RunPointsStep(
+  if (!RunQueryStep(
           this, "标的物兑换申请", rsp,
           [&] { return CTradeHandler::Instance().ApplySubjectExchange(rsp, req, "标的物兑换申请", 3); }, outcome))
     return;
@@ -242,15 +228,8 @@ void CCustIntegralTradeDlg::OnRedeem() {
 }
 
 BOOL CCustIntegralTradeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) == BN_CLICKED) {
-    if (LOWORD(wParam) == kIdQuery) {
-      QuerySubjects();
-      return TRUE;
-    }
-    if (LOWORD(wParam) == kIdRedeem) {
-      OnRedeem();
-      return TRUE;
-    }
-  }
+  if (HandleClick(wParam, kIdQuery, [this] { QuerySubjects(); }) ||
+      HandleClick(wParam, kIdRedeem, [this] { OnRedeem(); }))
+    return TRUE;
   return CQueryWindow::OnCommand(wParam, lParam);
 }

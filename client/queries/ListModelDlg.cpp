@@ -16,8 +16,6 @@
 #include "client/trade/TradeHandler.h"
 
 namespace {
-const char* const kPageButtonTexts[4] = {"|<<", "<", ">", ">>|"};
-
 void Place(CWnd* window, const RECT& r) {
   if (window && window->GetSafeHwnd()) window->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
@@ -26,14 +24,6 @@ void Place(CWnd* window, int x, int y, int w, int h) { Place(window, RECT{x, y, 
 
 void ShowTip(const std::string& text) {
   CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
-}
-
-BOOL CALLBACK CentreStatic(HWND child, LPARAM) {
-  char name[64] = {};
-  ::GetClassName(child, name, sizeof name);
-  if (strcmp(name, "Static") == 0)
-    ::SetWindowLong(child, GWL_STYLE, ::GetWindowLong(child, GWL_STYLE) | SS_CENTERIMAGE);
-  return TRUE;
 }
 }  // namespace
 
@@ -63,13 +53,11 @@ BOOL CListBaseDlgEx::OnInitDialog() {
 
 void CListBaseDlgEx::InitChildren() {
   CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
-  ::EnumChildWindows(m_hWnd, &CentreStatic, 0);
+  CentreStaticChildren(m_hWnd);
   ApplyChildFonts();
 }
 
-void CListBaseDlgEx::InitListStyle() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
-}
+void CListBaseDlgEx::InitListStyle() { StyleResultList(m_list); }
 
 void CListBaseDlgEx::ApplyChildFonts() { ApplySystemFontToChildren(m_hWnd); }
 
@@ -105,19 +93,12 @@ void CQueryBaseDlg::InitChildren() {
 }
 
 void CQueryBaseDlg::CreateQueryControls() {
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
-                this, kIdResultList);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,
-                       kIdQuery);
+  CreateResultList(this, m_list);
+  CreateQueryButton(this, m_queryButton);
 }
 
 void CQueryBaseDlg::AddConditionControls(CWnd* first, CWnd* second, bool single) {
-  if (!single) {
-    m_conditions.emplace_back(first, second);
-    return;
-  }
-  if (first) m_extras.push_back(first);
-  if (second) m_extras.push_back(second);
+  AddFilterWindows(m_conditions, m_extras, first, second, single);
 }
 
 void CQueryBaseDlg::LoadListColumns() {
@@ -202,29 +183,15 @@ CPageQueryBaseDlg::CPageQueryBaseDlg(UINT templateId, bool hosted, CWnd* parent,
     : CQueryBaseDlg(templateId, hosted, parent, caption) {}
 
 void CPageQueryBaseDlg::CreateQueryControls() {
-  const CRect none(0, 0, 0, 0);
-  for (int i = 0; i < 4; ++i)
-    m_pageButtons[i].Create(kPageButtonTexts[i], WS_CHILD | WS_VISIBLE, none, this, kIdFirstPage + i);
-  const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
-  m_pageCombo.Create(comboStyle, none, this, kIdPageCombo);
-  m_pageSizeCombo.Create(comboStyle, none, this, kIdPageSizeCombo);
-  m_columnsButton.Create("设置显示列", WS_CHILD | WS_VISIBLE, none, this, kIdColumnSettings);
-  m_exportButton.Create("导出Excel", WS_CHILD | WS_VISIBLE, none, this, kIdExport);
+  CreatePagingControls(this, m_pageButtons, m_pageCombo, m_pageSizeCombo, m_columnsButton, m_exportButton);
   CQueryBaseDlg::CreateQueryControls();
 }
 
-void CPageQueryBaseDlg::ResetPageCombo() {
-  m_pageCombo.ResetContent();
-  m_pageCombo.InsertString(0, "第1页");
-  m_pageCombo.SetCurSel(0);
-}
+void CPageQueryBaseDlg::ResetPageCombo() { FillPageNumbers(m_pageCombo, 1, 1); }
 
 void CPageQueryBaseDlg::FillPageSizeCombo() { FillPageSizes(m_pageSizeCombo); }
 
-int CPageQueryBaseDlg::GetPageSize() const {
-  const int selected = m_pageSizeCombo.GetCurSel();
-  return selected < 0 ? -1 : static_cast<int>(m_pageSizeCombo.GetItemData(selected));
-}
+int CPageQueryBaseDlg::GetPageSize() const { return ChosenPageSize(m_pageSizeCombo); }
 
 void CPageQueryBaseDlg::OnColumnFormatsLoaded() {
   ResetPageCombo();
@@ -239,13 +206,7 @@ bool CPageQueryBaseDlg::ShowQueryResult() {
 }
 
 void CPageQueryBaseDlg::FillPageCombo(int pageCount, int currentPage) {
-  m_pageCombo.ResetContent();
-  for (int i = 1; i <= pageCount; ++i) {
-    char text[32];
-    snprintf(text, sizeof text, "第%d页", i);
-    m_pageCombo.InsertString(i - 1, text);
-  }
-  m_pageCombo.SetCurSel(currentPage - 1);
+  FillPageNumbers(m_pageCombo, pageCount, currentPage);
 }
 
 void CPageQueryBaseDlg::LayoutResultArea(int w, int h, int top) {
@@ -383,18 +344,9 @@ bool CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp, int& outcome) {
     return false;
   }
   const QueryConditions filters = GetFilterPairs();
-  const ExtraPairs pairs(filters.begin(), filters.end());
   CString title;
   GetWindowText(title);
-  const std::string operation = title.GetString();
-  outcome = -1;
-  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, operation); }))
-    return false;
-  if (CTradeHandler::NeedShowResult(outcome, 2)) {
-    const TipStyle style;
-    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
-  }
-  return true;
+  return SendPagedRequest(this, req, filters, title.GetString(), rsp, outcome);
 }
 
 bool CPageQueryVeltraDlg::RunPagedQuery(int& pageCount, int& currentPage) {

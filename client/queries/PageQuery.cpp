@@ -59,6 +59,8 @@ void ApplySystemFontToChildren(HWND window) {
     ::EnumChildWindows(window, &SetChildFont, reinterpret_cast<LPARAM>(font->GetSafeHandle()));
 }
 
+void CentreStaticChildren(HWND window) { ::EnumChildWindows(window, &CentreStatic, 0); }
+
 void LoadListColumns(CMulLanListCtl& list, const std::string& listName) {
   list.ResetList();
   list.LoadColumns(CConfigMgr::Instance().GetListIniPath(listName).c_str());
@@ -77,6 +79,99 @@ void FillPageSizes(CComboBox& combo) {
     ++index;
   }
   if (!sizes.empty()) combo.SetCurSel(0);
+}
+
+int ChosenPageSize(const CComboBox& combo) {
+  const int selected = combo.GetCurSel();
+  return selected < 0 ? -1 : static_cast<int>(combo.GetItemData(selected));
+}
+
+void FillPageNumbers(CComboBox& combo, int pageCount, int currentPage) {
+  combo.ResetContent();
+  for (int i = 1; i <= pageCount; ++i) {
+    char text[32];
+    snprintf(text, sizeof text, "第%d页", i);
+    combo.InsertString(i - 1, text);
+  }
+  combo.SetCurSel(currentPage - 1);
+}
+
+int PlaceFilterBar(int cx, const std::vector<std::pair<CWnd*, CWnd*>>& filterPairs, CMyButton& queryButton,
+                   const std::vector<CWnd*>& singles) {
+  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(filterPairs);
+  const bool query = queryButton.GetSafeHwnd() != nullptr;
+  const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(singles.size()));
+  for (size_t i = 0; i < filterPairs.size(); ++i) {
+    if (!pairs[i].labelExists) continue;
+    Place(*filterPairs[i].first, bar.labels[i]);
+    if (filterPairs[i].second) Place(*filterPairs[i].second, bar.controls[i]);
+  }
+  if (query) {
+    Place(queryButton, bar.query);
+    queryButton.LoadStyle();
+  }
+  for (size_t i = 0; i < singles.size(); ++i) Place(*singles[i], bar.singles[i]);
+  return bar.listTop;
+}
+
+void DescribeExportColumns(ListExportSheet& sheet, CMulLanListCtl& list, const std::string& listName,
+                           const std::function<bool(const std::string&)>& isKey) {
+  for (size_t j = 0; j < sheet.captions.size(); ++j)
+    sheet.textColumns.push_back(isKey(list.GetColumnKey(static_cast<int>(j)).GetString()));
+  const std::string file = CConfigMgr::Instance().GetListIniPath(listName);
+  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
+                                               sheet.captions.size());
+}
+
+void CreateResultList(CWnd* parent, CMulLanListCtl& list) {
+  list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
+              parent, kIdResultList);
+}
+
+void CreateQueryButton(CWnd* parent, CMyButton& query) {
+  query.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent,
+               kIdQuery);
+}
+
+void CreatePagingControls(CWnd* parent, CMyButton (&pageButtons)[4], CComboBox& pageCombo, CComboBox& pageSizeCombo,
+                          CMyButton& columnsButton, CMyButton& exportButton) {
+  const CRect none(0, 0, 0, 0);
+  for (int i = 0; i < 4; ++i)
+    pageButtons[i].Create(kPageButtonTexts[i], WS_CHILD | WS_VISIBLE, none, parent, kIdFirstPage + i);
+  const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
+  pageCombo.Create(comboStyle, none, parent, kIdPageCombo);
+  pageSizeCombo.Create(comboStyle, none, parent, kIdPageSizeCombo);
+  columnsButton.Create("设置显示列", WS_CHILD | WS_VISIBLE, none, parent, kIdColumnSettings);
+  exportButton.Create("导出Excel", WS_CHILD | WS_VISIBLE, none, parent, kIdExport);
+}
+
+void AddFilterWindows(std::vector<std::pair<CWnd*, CWnd*>>& pairs, std::vector<CWnd*>& singles, CWnd* first,
+                      CWnd* second, bool single) {
+  if (!single) {
+    pairs.emplace_back(first, second);
+    return;
+  }
+  if (first) singles.push_back(first);
+  if (second) singles.push_back(second);
+}
+
+bool SendPagedRequest(CWnd* owner, ReqQueryPaged& req, const QueryConditions& conditions, const std::string& operation,
+                      RspQueryPaged& rsp, int& outcome) {
+  const ExtraPairs pairs(conditions.begin(), conditions.end());
+  outcome = -1;
+  // The transaction runs off the window's thread; its tip, shown only on
+  // failure, is shown here, on the window's thread.
+  if (!RunWhileBusy(owner, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, operation); }))
+    return false;
+  if (CTradeHandler::NeedShowResult(outcome, 2)) {
+    const TipStyle style;
+    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
+  }
+  return true;
+}
+
+void StyleResultList(CMulLanListCtl& list) {
+  if (list.GetSafeHwnd()) ApplyListStyle(&list, 24);
 }
 
 void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
@@ -130,17 +225,9 @@ CPageQueryBase::CPageQueryBase(UINT templateId, CWnd* parent, bool hosted, const
 
 BOOL CPageQueryBase::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  const CRect none(0, 0, 0, 0);
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, none, this,
-                kIdResultList);
-  for (int i = 0; i < 4; ++i)
-    m_pageButtons[i].Create(kPageButtonTexts[i], WS_CHILD | WS_VISIBLE, none, this, kIdFirstPage + i);
-  const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
-  m_pageCombo.Create(comboStyle, none, this, kIdPageCombo);
-  m_pageSizeCombo.Create(comboStyle, none, this, kIdPageSizeCombo);
-  m_columnsButton.Create("设置显示列", WS_CHILD | WS_VISIBLE, none, this, kIdColumnSettings);
-  m_exportButton.Create("导出Excel", WS_CHILD | WS_VISIBLE, none, this, kIdExport);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, none, this, kIdQuery);
+  CreateResultList(this, m_list);
+  CreatePagingControls(this, m_pageButtons, m_pageCombo, m_pageSizeCombo, m_columnsButton, m_exportButton);
+  CreateQueryButton(this, m_queryButton);
   ResetPage();
   LoadPageSizes();
   SetupColumns();
@@ -171,19 +258,10 @@ void CPageQueryBase::MakeDatePicker(CWnd& picker, UINT id) {
 }
 
 void CPageQueryBase::AddFilterItem(CWnd* label, CWnd* control, bool single) {
-  if (!single) {
-    m_filterPairs.emplace_back(label, control);
-    return;
-  }
-  if (label) m_singleItems.push_back(label);
-  if (control) m_singleItems.push_back(control);
+  AddFilterWindows(m_filterPairs, m_singleItems, label, control, single);
 }
 
-void CPageQueryBase::ResetPage() {
-  m_pageCombo.ResetContent();
-  m_pageCombo.InsertString(0, "第1页");
-  m_pageCombo.SetCurSel(0);
-}
+void CPageQueryBase::ResetPage() { FillPageNumbers(m_pageCombo, 1, 1); }
 
 bool CPageQueryBase::CheckPageSize() {
   if (m_pageSizeCombo.GetCurSel() >= 0) return true;
@@ -193,10 +271,7 @@ bool CPageQueryBase::CheckPageSize() {
 
 int CPageQueryBase::GetCurrentPage() const { return m_pageCombo.GetCurSel() + 1; }
 
-int CPageQueryBase::GetPageSize() const {
-  const int selected = m_pageSizeCombo.GetCurSel();
-  return selected < 0 ? -1 : static_cast<int>(m_pageSizeCombo.GetItemData(selected));
-}
+int CPageQueryBase::GetPageSize() const { return ChosenPageSize(m_pageSizeCombo); }
 
 void CPageQueryBase::Requery() {
   if (CheckPageSize()) {
@@ -209,34 +284,16 @@ void CPageQueryBase::Requery() {
 }
 
 void CPageQueryBase::FillPageCombo(int pageCount, int currentPage) {
-  m_pageCombo.ResetContent();
-  for (int i = 1; i <= pageCount; ++i) {
-    char text[32];
-    snprintf(text, sizeof text, "第%d页", i);
-    m_pageCombo.InsertString(i - 1, text);
-  }
-  m_pageCombo.SetCurSel(currentPage - 1);
+  FillPageNumbers(m_pageCombo, pageCount, currentPage);
 }
 
 void CPageQueryBase::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_filterPairs);
   std::vector<CWnd*> singles;
   for (CWnd* item : m_singleItems)
     if (item && item->GetSafeHwnd()) singles.push_back(item);
-  const bool query = m_queryButton.GetSafeHwnd() != nullptr;
-  const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(singles.size()));
-  for (size_t i = 0; i < m_filterPairs.size(); ++i) {
-    if (!pairs[i].labelExists) continue;
-    Place(*m_filterPairs[i].first, bar.labels[i]);
-    if (m_filterPairs[i].second) Place(*m_filterPairs[i].second, bar.controls[i]);
-  }
-  if (query) {
-    Place(m_queryButton, bar.query);
-    m_queryButton.LoadStyle();
-  }
-  for (size_t i = 0; i < singles.size(); ++i) Place(*singles[i], bar.singles[i]);
-  const PagingBarOut paging = LayoutPagingBar(cx, cy, bar.listTop);
+  const int listTop = PlaceFilterBar(cx, m_filterPairs, m_queryButton, singles);
+  const PagingBarOut paging = LayoutPagingBar(cx, cy, listTop);
   Place(m_list, paging.list);
   for (int i = 0; i < 4; ++i) {
     Place(m_pageButtons[i], paging.buttons[i]);
@@ -300,7 +357,6 @@ void CPageQueryBase::OnExportClicked() { ExportToExcel(true); }
 
 BEGIN_MESSAGE_MAP(CPageQuery, CPageQueryBase)
 ON_MESSAGE(kMsgColumnsSaved, OnColumnsSaved)
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CPageQuery::CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
@@ -308,19 +364,12 @@ CPageQuery::CPageQuery(UINT templateId, CWnd* parent, bool hosted, const std::st
 
 BOOL CPageQuery::OnInitDialog() {
   CPageQueryBase::OnInitDialog();
-  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
-  ::EnumChildWindows(m_hWnd, &CentreStatic, 0);
+  FollowColumnSettings();
+  CentreStaticChildren(m_hWnd);
   return TRUE;
 }
 
-void CPageQuery::OnDestroy() {
-  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
-  CPageQueryBase::OnDestroy();
-}
-
-void CPageQuery::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
-}
+void CPageQuery::ApplyColors() { StyleResultList(m_list); }
 
 void CPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
@@ -365,18 +414,7 @@ ReqQueryPaged CPageQuery::BuildRequest(int page) const {
 
 bool CPageQuery::SendPage(RspQueryPaged& rsp, int page, const std::string& title, int& outcome) {
   ReqQueryPaged req = BuildRequest(page);
-  const QueryConditions conditions = GetConditions();
-  const ExtraPairs pairs(conditions.begin(), conditions.end());
-  outcome = -1;
-  // The transaction runs off the window's thread; its tip, shown only on
-  // failure, is shown here, on the window's thread.
-  if (!RunWhileBusy(this, [&] { outcome = CTradeHandler::Instance().QueryPaged(rsp, req, pairs, 3, title); }))
-    return false;
-  if (CTradeHandler::NeedShowResult(outcome, 2)) {
-    const TipStyle style;
-    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, title, rsp, style.append);
-  }
-  return true;
+  return SendPagedRequest(this, req, GetConditions(), title, rsp, outcome);
 }
 
 bool CPageQuery::RunQuery(int& pageCount, int& currentPage) {
@@ -448,10 +486,6 @@ void CPageQuery::WriteExport(std::vector<std::vector<std::string>> rows, int tex
   ReadListTexts(m_list, sheet.captions, ignored);
   sheet.rows = std::move(rows);
   sheet.textRows = textRows;
-  for (size_t j = 0; j < sheet.captions.size(); ++j)
-    sheet.textColumns.push_back(IsKeyColumn(m_list.GetColumnKey(static_cast<int>(j)).GetString()));
-  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
-  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
-                                               sheet.captions.size());
+  DescribeExportColumns(sheet, m_list, m_listName, [this](const std::string& id) { return IsKeyColumn(id); });
   WriteListWorkbook(sheet);
 }

@@ -36,7 +36,8 @@ enum : UINT {
 // Sent through notification group 8 after the columns of a list were saved
 // (wParam: the list id).
 constexpr UINT kMsgColumnsSaved = 3036;
-constexpr int kGroupColumnSettings = 8;
+
+struct ListExportSheet;
 
 using QueryConditions = std::vector<std::pair<std::string, std::string>>;
 
@@ -44,11 +45,26 @@ using QueryConditions = std::vector<std::pair<std::string, std::string>>;
 // lists and their headers (they keep the list style's font); nothing without
 // a window.
 void ApplySystemFontToChildren(HWND window);
+// Every static text among the window's children centred upright.
+void CentreStaticChildren(HWND window);
 // A list's columns read again from the list's column file, in the list style.
 void LoadListColumns(CMulLanListCtl& list, const std::string& listName);
 // The page sizes of the code table "paginal_num", smallest first, the
 // first chosen.
 void FillPageSizes(CComboBox& combo);
+// The page size chosen in a combo filled by `FillPageSizes`; -1 without a
+// choice.
+int ChosenPageSize(const CComboBox& combo);
+// The page combo's entries "第1页" to the page count, the current page chosen.
+void FillPageNumbers(CComboBox& combo, int pageCount, int currentPage);
+// The filter bar of a query window `cx` wide placed: each pair's label and
+// control, the query button (restyled) and the single items (each with a
+// window); gives the top of the list under it.
+int PlaceFilterBar(int cx, const std::vector<std::pair<CWnd*, CWnd*>>& filterPairs, CMyButton& queryButton,
+                   const std::vector<CWnd*>& singles);
+// The list style of the query windows' result lists; nothing without a
+// window.
+void StyleResultList(CMulLanListCtl& list);
 // A page's rows appended to the list: each row's number counts on from the
 // pages before it, `fillRow` writes its columns.
 void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
@@ -59,6 +75,28 @@ void FillPageRows(CMulLanListCtl& list, const RspQueryPaged& rsp,
 // tells its page count and page.
 bool RunPagedRequest(int& pageCount, int& currentPage, const std::function<bool(RspQueryPaged&, int&)>& send,
                      const std::function<void(const RspQueryPaged&)>& fill);
+// The export's text columns (those `isKey` names) and alignments, as the
+// list's column file shows the captions already read into `sheet`.
+void DescribeExportColumns(ListExportSheet& sheet, CMulLanListCtl& list, const std::string& listName,
+                           const std::function<bool(const std::string&)>& isKey);
+// The result list and the query button of a query window, made as children
+// of `parent` (placed later).
+void CreateResultList(CWnd* parent, CMulLanListCtl& list);
+void CreateQueryButton(CWnd* parent, CMyButton& query);
+// The paging bar's windows made as children of `parent`: the four page
+// buttons, the page and page-size combos, the column-settings and export
+// buttons, in that order.
+void CreatePagingControls(CWnd* parent, CMyButton (&pageButtons)[4], CComboBox& pageCombo, CComboBox& pageSizeCombo,
+                          CMyButton& columnsButton, CMyButton& exportButton);
+// A filter window handed to a query window: a label and its control become
+// a pair, a single item's windows (each given) stand on their own.
+void AddFilterWindows(std::vector<std::pair<CWnd*, CWnd*>>& pairs, std::vector<CWnd*>& singles, CWnd* first,
+                      CWnd* second, bool single);
+// One paged request sent through the trade handler with the window's
+// conditions while `owner` waits; a failure's tip is shown here, on the
+// window's thread. False when the window went away meanwhile.
+bool SendPagedRequest(CWnd* owner, ReqQueryPaged& req, const QueryConditions& conditions, const std::string& operation,
+                      RspQueryPaged& rsp, int& outcome);
 
 class CPageQueryBase : public CQueryWindow {
  public:
@@ -154,7 +192,6 @@ class CPageQuery : public CPageQueryBase {
 
  protected:
   afx_msg LRESULT OnColumnsSaved(WPARAM listId, LPARAM);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  protected:

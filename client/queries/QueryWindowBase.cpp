@@ -6,6 +6,8 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/trade/TradeHandler.h"
 #include "platform/user_dlgtemplate.h"
 
 namespace {
@@ -73,12 +75,45 @@ bool RunWhileBusy(CWnd* owner, const std::function<void()>& work) {
   return true;
 }
 
+BEGIN_MESSAGE_MAP(CQueryWindow, CBaseDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CQueryWindow::CQueryWindow(UINT templateId, CWnd* parent, bool hosted, const std::string& caption)
     : CBaseDialog(templateId, parent, hosted),
       m_templateId(templateId),
       m_parentWnd(parent),
       m_template(QueryWindowTemplate(caption, 520, 300)) {}
 
+void CQueryWindow::FollowColumnSettings() {
+  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  m_followsColumns = true;
+}
+
+void CQueryWindow::OnDestroy() {
+  if (m_followsColumns && m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
+  CBaseDialog::OnDestroy();
+}
+
 BOOL CQueryWindow::CreateWindowNow() {
   return CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(m_template.data()), m_parentWnd);
+}
+
+bool RunQueryStep(CWnd* owner, const char* operation, const RspHeader& rsp, const std::function<int()>& call,
+                  int& outcome) {
+  // Display mode of the query transactions: a tip only on failure.
+  constexpr int kTipOnFailure = 2;
+  outcome = -1;
+  if (!RunWhileBusy(owner, [&] { outcome = call(); })) return false;
+  if (outcome != 0 && CTradeHandler::NeedShowResult(outcome, kTipOnFailure)) {
+    const TipStyle style;
+    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
+  }
+  return true;
+}
+
+bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act) {
+  if (LOWORD(wParam) != id || HIWORD(wParam) != BN_CLICKED) return false;
+  act();
+  return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/controls/BaseDialog.h"
+#include "client/messages/Records.h"
 
 // The text of a key of a section of the language file, or the default.
 std::string QueryText(const char* section, const char* key, const char* def);
@@ -30,6 +31,17 @@ std::vector<BYTE> QueryWindowTemplate(const std::string& caption, int cx, int cy
 bool RunWhileBusy(CWnd* owner, const std::function<void()>& work);
 // Whether a RunWhileBusy of this thread is waiting now.
 bool IsBusyWaiting();
+// One transaction of a query window run through `RunWhileBusy`: `call`
+// gives its outcome, a failure the trade handler would tip about is tipped
+// here, on the window's thread, under `operation`. False when the window
+// went meanwhile.
+bool RunQueryStep(CWnd* owner, const char* operation, const RspHeader& rsp, const std::function<int()>& call,
+                  int& outcome);
+// Whether a command's word is a click of the button `id`; `act` then runs.
+bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act);
+
+// The notification group of saved list column settings.
+constexpr int kGroupColumnSettings = 8;
 
 // A query window's frame of a command window: the template's id, whether the
 // main window hosts it, the template made in memory.
@@ -41,7 +53,17 @@ class CQueryWindow : public CBaseDialog {
   UINT GetTemplateId() const { return m_templateId; }
 
  protected:
+  // The window hears of saved column settings (`kGroupColumnSettings`)
+  // from now until it is destroyed.
+  void FollowColumnSettings();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ protected:
   UINT m_templateId;
   CWnd* m_parentWnd;
   std::vector<BYTE> m_template;
+
+ private:
+  bool m_followsColumns = false;
 };

@@ -13,25 +13,9 @@
 namespace {
 const char* const kDailyReport = "RptAcctSettleCollectTrader";
 const char* const kMonthlyReport = "RptAcctSettleCollectMonthTrader";
-// Display mode of the statement transactions: a tip only on failure.
-constexpr int kTipOnFailure = 2;
 // The buttons' row under the report view.
 constexpr int kButtonBand = 32, kButtonWidth = 90, kButtonHeight = 24, kButtonGap = 10, kEdge = 25, kBottom = 5;
 constexpr int kShrinkSlack = 100;
-
-// Runs a transaction off the window's thread with the handler's tips kept
-// for the window's own thread: the outcome, or -1 when the window went
-// meanwhile (the caller then returns at once).
-template <class Call, class Rsp>
-bool RunStatementStep(CWnd* owner, const char* operation, Rsp& rsp, Call call, int& outcome) {
-  outcome = -1;
-  if (!RunWhileBusy(owner, [&] { outcome = call(); })) return false;
-  if (outcome != 0 && CTradeHandler::NeedShowResult(outcome, kTipOnFailure)) {
-    const TipStyle style;
-    CTradeHandler::ShowResultTip(outcome, style.kind, style.popup, operation, rsp, style.append);
-  }
-  return true;
-}
 
 std::string TipsText(const char* key, const char* def) { return CLanguageMgr::Instance().GetTipsText(key, def); }
 }  // namespace
@@ -108,37 +92,31 @@ void CReportDlg::ShowStatement(bool daily, const RspQueryReportData& data, const
 
 bool CReportDlg::IsConfirmShown() const { return (m_confirm.GetStyle() & WS_VISIBLE) != 0; }
 
+bool CReportDlg::SendConfirm(int operFlag, RspConfirmDailyStatement& rsp) {
+  ReqConfirmDailyStatement req;
+  req.oper_flag = operFlag;
+  req.acct_no = CAppContext::Instance().GetUserId();
+  req.affirm_date = m_date;
+  int outcome = -1;
+  return RunQueryStep(
+             this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
+             outcome) &&
+         outcome == 0;
+}
+
 bool CReportDlg::ConfirmWanted() {
   if (!m_daily) return false;
-  CAppContext& context = CAppContext::Instance();
-  ReqConfirmDailyStatement req;
-  req.oper_flag = 1;
-  req.acct_no = context.GetUserId();
-  req.affirm_date = m_date;
   RspConfirmDailyStatement rsp;
-  int outcome = -1;
-  if (!RunStatementStep(
-          this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
-          outcome) ||
-      outcome != 0)
-    return false;
+  if (!SendConfirm(1, rsp)) return false;
+  CAppContext& context = CAppContext::Instance();
   const std::string exchDate = context.GetExchDate();
   const bool due = exchDate > m_date || (exchDate >= m_date && context.GetStoredText() == "7");
   return due && rsp.affirm_date < m_date;
 }
 
 void CReportDlg::OnConfirmStatement() {
-  ReqConfirmDailyStatement req;
-  req.oper_flag = 2;
-  req.acct_no = CAppContext::Instance().GetUserId();
-  req.affirm_date = m_date;
   RspConfirmDailyStatement rsp;
-  int outcome = -1;
-  if (!RunStatementStep(
-          this, "日结单确认", rsp, [&] { return CTradeHandler::Instance().ConfirmDailyStatement(rsp, req, 3); },
-          outcome) ||
-      outcome != 0)
-    return;
+  if (!SendConfirm(2, rsp)) return;
   m_confirm.ShowWindow(SW_HIDE);
   CAppContext::Instance().ShowMessage(TipsText("RJDAffirmSus", "日结单确认成功！"), this);
   OnCancel();
@@ -245,7 +223,7 @@ bool FetchStatement(CWnd* owner, const std::string& reportId, const std::string&
   CTradeHandler& handler = CTradeHandler::Instance();
   RspQueryReportSettings settings;
   int outcome = -1;
-  if (!RunStatementStep(
+  if (!RunQueryStep(
           owner, "获取报表设置", settings, [&] { return handler.QueryReportSettings(settings, reportId, 3); }, outcome))
     return false;
   if (outcome != 0) {
@@ -256,7 +234,7 @@ bool FetchStatement(CWnd* owner, const std::string& reportId, const std::string&
   req.oper_flag = 1;
   req.exch_date = date;
   req.alm_ds_list = settings.alm_data_source;
-  if (!RunStatementStep(
+  if (!RunQueryStep(
           owner, "获取报表数据", data, [&] { return handler.QueryReportData(data, req, 3); }, outcome))
     return false;
   dataFailed = outcome != 0;
@@ -455,15 +433,7 @@ void CQueryMonthlyStatementDlg::OnDropMonth() {
 }
 
 BOOL CQueryMonthlyStatementDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) == BN_CLICKED) {
-    if (LOWORD(wParam) == kIdQuery) {
-      OnQuery();
-      return TRUE;
-    }
-    if (LOWORD(wParam) == kIdDrop) {
-      OnDropMonth();
-      return TRUE;
-    }
-  }
+  if (HandleClick(wParam, kIdQuery, [this] { OnQuery(); }) || HandleClick(wParam, kIdDrop, [this] { OnDropMonth(); }))
+    return TRUE;
   return CStatementQueryDlg::OnCommand(wParam, lParam);
 }

@@ -61,6 +61,9 @@ class CReportDlg : public CBaseDialog {
  private:
   void MakeControls();
   void Layout(int cx, int cy);
+  // The daily statement's confirmation asked (1) or given (2); true when
+  // answered with success (a failure is tipped).
+  bool SendConfirm(int operFlag, RspConfirmDailyStatement& rsp);
   bool ConfirmWanted();
   void OnConfirmStatement();
   void OnPrintPreview();

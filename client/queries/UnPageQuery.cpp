@@ -20,15 +20,10 @@ namespace {
 void Place(CWnd& window, const RECT& r) {
   if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
-
-std::vector<int> ReadInts(const std::string& file, const char* key) {
-  return CListCtlEx::ReadConfigNumbers(file.c_str(), key);
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUnPageQuery, CQueryWindow)
 ON_WM_SIZE()
-ON_WM_DESTROY()
 ON_BN_CLICKED(kIdQuery, OnQueryClicked)
 ON_NOTIFY(NM_RCLICK, kIdResultList, OnListRightClick)
 ON_COMMAND(kIdColumnSettings, OnColumnSettingsCommand)
@@ -41,27 +36,18 @@ CUnPageQuery::CUnPageQuery(UINT templateId, CWnd* parent, bool, const std::strin
 
 BOOL CUnPageQuery::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  const CRect none(0, 0, 0, 0);
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, none, this,
-                kIdResultList);
-  m_queryButton.Create(QueryText("Custom", "Query", "查询").c_str(), WS_CHILD | WS_VISIBLE, none, this, kIdQuery);
+  CreateResultList(this, m_list);
+  CreateQueryButton(this, m_queryButton);
   ReloadColumns();
   RegisterFilters();
   CRect client;
   GetClientRect(&client);
   SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
-  CMsgNotifyMgr::Instance().Register(kGroupColumnSettings, m_hWnd);
+  FollowColumnSettings();
   return TRUE;
 }
 
-void CUnPageQuery::OnDestroy() {
-  if (m_hWnd) CMsgNotifyMgr::Instance().Unregister(kGroupColumnSettings, m_hWnd);
-  CQueryWindow::OnDestroy();
-}
-
-void CUnPageQuery::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
-}
+void CUnPageQuery::ApplyColors() { StyleResultList(m_list); }
 
 void CUnPageQuery::ApplyFonts() { ApplySystemFontToChildren(m_hWnd); }
 
@@ -75,20 +61,8 @@ void CUnPageQuery::ReloadColumns() { LoadListColumns(m_list, m_listName); }
 
 void CUnPageQuery::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
-  const std::vector<FilterPairIn> pairs = MeasureFilterPairs(m_filterPairs);
-  const bool query = m_queryButton.GetSafeHwnd() != nullptr;
-  const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(m_singleItems.size()));
-  for (size_t i = 0; i < m_filterPairs.size(); ++i) {
-    if (!pairs[i].labelExists) continue;
-    Place(*m_filterPairs[i].first, bar.labels[i]);
-    if (m_filterPairs[i].second) Place(*m_filterPairs[i].second, bar.controls[i]);
-  }
-  if (query) {
-    Place(m_queryButton, bar.query);
-    m_queryButton.LoadStyle();
-  }
-  for (size_t i = 0; i < m_singleItems.size(); ++i) Place(*m_singleItems[i], bar.singles[i]);
-  Place(m_list, RECT{10, bar.listTop, cx - 10, cy});
+  const int listTop = PlaceFilterBar(cx, m_filterPairs, m_queryButton, m_singleItems);
+  Place(m_list, RECT{10, listTop, cx - 10, cy});
   Invalidate();
 }
 
@@ -141,11 +115,7 @@ void CUnPageQuery::ExportToExcel() {
   GetWindowText(title);
   sheet.sheetName = title.GetString();
   ReadListTexts(m_list, sheet.captions, sheet.rows);
-  for (size_t j = 0; j < sheet.captions.size(); ++j)
-    sheet.textColumns.push_back(IsKeyColumn(m_list.GetColumnKey(static_cast<int>(j)).GetString()));
-  const std::string file = CConfigMgr::Instance().GetListIniPath(m_listName);
-  sheet.alignments = DisplayedColumnAlignments(ReadInts(file, "AllColumnAligns"), ReadInts(file, "UserColumnIndexs"),
-                                               sheet.captions.size());
+  DescribeExportColumns(sheet, m_list, m_listName, [this](const std::string& id) { return IsKeyColumn(id); });
   WriteListWorkbook(sheet);
 }
 

@@ -43,7 +43,6 @@ class CUnPageQuery : public CQueryWindow {
   afx_msg void OnListRightClick(NMHDR*, LRESULT* result);
   afx_msg void OnColumnSettingsCommand();
   afx_msg void OnExportCommand();
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  protected:

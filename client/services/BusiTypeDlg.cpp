@@ -36,16 +36,14 @@ CBusiTypeDlg::SignRunner& Runner() {
 
 void CBusiTypeDlg::SetSignRunner(SignRunner runner) { Runner() = std::move(runner); }
 
-BEGIN_MESSAGE_MAP(CBusiTypeDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CBusiTypeDlg, CHostedDialog)
 ON_CBN_SELCHANGE(IDC_BT_SEAT, OnSeatSelected)
 ON_BN_CLICKED(IDC_BT_BIND, OnBind)
 ON_BN_CLICKED(IDC_BT_MODIFY, OnModify)
 ON_NOTIFY(NM_CLICK, IDC_BT_LIST, OnListClick)
 END_MESSAGE_MAP()
 
-CBusiTypeDlg::CBusiTypeDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_BUSI_TYPE, parent, hosted) {}
-
-BOOL CBusiTypeDlg::Create(CWnd* parent) { return CDialog::Create(IDD_BUSI_TYPE, parent); }
+CBusiTypeDlg::CBusiTypeDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_BUSI_TYPE, parent, hosted) {}
 
 void CBusiTypeDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

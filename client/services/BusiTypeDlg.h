@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "tradeapi/NestedMsg.h"
 
 constexpr int kBusiTypeCommand = 1120;
 
-class CBusiTypeDlg : public CBaseDialog {
+class CBusiTypeDlg : public CHostedDialog {
  public:
   static constexpr int kChange = 1;
   static constexpr int kBind = 2;
@@ -28,7 +28,6 @@ class CBusiTypeDlg : public CBaseDialog {
   static void SetSignRunner(SignRunner runner);
 
   CBusiTypeDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CDataComb& SeatCombo() { return m_seats; }
   CColCtrlList& BusiList() { return m_list; }
@@ -47,7 +46,6 @@ class CBusiTypeDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void ApplyColors() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override {}
   afx_msg void OnSeatSelected() { OnSeatChange(); }
   afx_msg void OnBind() { SubmitChange(kBind); }
   afx_msg void OnModify() { SubmitChange(kChange); }

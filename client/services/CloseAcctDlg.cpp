@@ -18,18 +18,14 @@ constexpr LPARAM kExitAccountClosed = 4;
 const char kInputError[] = "信息输入错误";
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CCloseAcctDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CCloseAcctDlg, CPhoneCodeDlg)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
 ON_BN_CLICKED(IDC_CA_GET_CODE, OnGetCode)
 ON_EN_CHANGE(IDC_CA_CAPTCHA, OnCaptchaChanged)
-ON_WM_TIMER()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CCloseAcctDlg::CCloseAcctDlg(CWnd* parent, int mode, bool hosted)
-    : CBaseDialog(IDD_CLOSE_ACCT, parent, hosted), m_mode(mode) {}
-
-BOOL CCloseAcctDlg::Create(CWnd* parent) { return CDialog::Create(IDD_CLOSE_ACCT, parent); }
+    : CPhoneCodeDlg(IDD_CLOSE_ACCT, parent, hosted, IDC_CA_CAPTCHA), m_mode(mode) {}
 
 CWnd* MakeCloseAcctWindow(CWnd* mainWindow, int mode) {
   auto* window = new CCloseAcctDlg(mainWindow, mode, true);
@@ -87,28 +83,8 @@ BOOL CCloseAcctDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CCloseAcctDlg::OnDestroy() {
-  m_code.Stop();
-  CBaseDialog::OnDestroy();
-}
-
-void CCloseAcctDlg::OnTimer(UINT_PTR id) {
-  if (!m_code.OnTimer(id)) CBaseDialog::OnTimer(id);
-}
-
-std::string CCloseAcctDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
-}
-
 void CCloseAcctDlg::Say(const std::string& text, const char* title) {
   CAppContext::Instance().ShowMessageBox(text, title, this, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CCloseAcctDlg::OnCaptchaChanged() {
-  if (m_code.IsCounting() || !m_getCode.GetSafeHwnd()) return;
-  m_getCode.EnableWindow(m_captcha.CheckCode(Text(IDC_CA_CAPTCHA).c_str()) ? TRUE : FALSE);
 }
 
 void CCloseAcctDlg::OnGetCode() {

@@ -6,49 +6,36 @@
 // an SMS code; the get-code button is free only while the captcha answer is
 // right and no countdown runs. A successful closing asks the main window to
 // end the client.
-#include "client/controls/BaseDialog.h"
 #include "client/controls/BaseEdit.h"
-#include "client/controls/Buttons.h"
 #include "client/controls/LimitInputEdit.h"
-#include "client/controls/VerCodeCtrl.h"
-#include "client/services/PhoneCodeRequester.h"
+#include "client/services/PhoneCodeDlg.h"
 
 constexpr int kCloseAcctCommand = 1146;
 constexpr int kCloseAcctInterestCommand = 1148;
 constexpr int kCardChangeInterestCommand = 1152;
 
-class CCloseAcctDlg : public CBaseDialog {
+class CCloseAcctDlg : public CPhoneCodeDlg {
  public:
   enum Mode { kClose = 0, kCloseInterest = 1, kCardInterest = 2 };
   CCloseAcctDlg(CWnd* parent, int mode, bool hosted);
-  BOOL Create(CWnd* parent);
 
   int Mode() const { return m_mode; }
-  CVerCodeCtrl& Captcha() { return m_captcha; }
-  CPhoneCodeRequester& CodeRequester() { return m_code; }
   bool CheckInput();
   afx_msg void OnBnClickedOk();
   afx_msg void OnGetCode();
-  afx_msg void OnCaptchaChanged();
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void OnOK() override { OnBnClickedOk(); }
-  afx_msg void OnTimer(UINT_PTR id);
-  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
-  std::string Text(int id) const;
   void Say(const std::string& text, const char* title);
 
   int m_mode;
   CMyFilterEdit m_acctNo, m_loginPwd, m_fundPwd, m_codeEdit;
   CLimitInputEdit m_captchaEdit;
-  CVerCodeCtrl m_captcha;
-  CMyButton m_getCode;
-  CPhoneCodeRequester m_code;
 };
 
 // The makers of the three commands' windows.

@@ -29,13 +29,11 @@ CCusInfoDlg::ModifyRunner& Runner() {
 
 void CCusInfoDlg::SetModifyRunner(ModifyRunner runner) { Runner() = std::move(runner); }
 
-BEGIN_MESSAGE_MAP(CCusInfoDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CCusInfoDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_CI_MODIFY, OnModify)
 END_MESSAGE_MAP()
 
-CCusInfoDlg::CCusInfoDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_CUS_INFO, parent, hosted) {}
-
-BOOL CCusInfoDlg::Create(CWnd* parent) { return CDialog::Create(IDD_CUS_INFO, parent); }
+CCusInfoDlg::CCusInfoDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_CUS_INFO, parent, hosted) {}
 
 void CCusInfoDlg::LoadTexts() {
   CIniSection menu;

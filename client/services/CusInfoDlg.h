@@ -5,19 +5,18 @@
 // installed and shows the information again after its OK.
 #include <functional>
 
-#include "client/controls/BaseDialog.h"
+#include "client/controls/HostedDialog.h"
 #include "client/shell/ServiceWindows.h"
 
 constexpr int kCusInfoCommand = 1116;
 
-class CCusInfoDlg : public CBaseDialog {
+class CCusInfoDlg : public CHostedDialog {
  public:
   // Runs the modification dialog modally; returns its result.
   using ModifyRunner = std::function<int()>;
   static void SetModifyRunner(ModifyRunner runner);
 
   CCusInfoDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   void ShowInfo();
   afx_msg void OnModify();
@@ -25,7 +24,6 @@ class CCusInfoDlg : public CBaseDialog {
  protected:
   BOOL OnInitDialog() override;
   void LoadTexts() override;
-  void OnOK() override {}
   DECLARE_MESSAGE_MAP()
 };
 

@@ -32,13 +32,11 @@ void WipeEdit(CWnd* edit) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CFundAccountDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CFundAccountDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FA_CHANGE, OnBnClickedChange)
 END_MESSAGE_MAP()
 
-CFundAccountDlg::CFundAccountDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_FUND_ACCOUNT, parent, hosted) {}
-
-BOOL CFundAccountDlg::Create(CWnd* parent) { return CDialog::Create(IDD_FUND_ACCOUNT, parent); }
+CFundAccountDlg::CFundAccountDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_FUND_ACCOUNT, parent, hosted) {}
 
 void CFundAccountDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

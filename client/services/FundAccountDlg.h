@@ -8,16 +8,16 @@
 #include <string>
 
 #include "client/controls/BaseDialog.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/KeyBoard.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/controls/TextCtrl.h"
 
 constexpr int kFundAccountCommand = 1117;
 
-class CFundAccountDlg : public CBaseDialog {
+class CFundAccountDlg : public CHostedDialog {
  public:
   CFundAccountDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   void ShowFundAccount();
   afx_msg void OnBnClickedChange();
@@ -26,7 +26,6 @@ class CFundAccountDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void LoadTexts() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override {}
   DECLARE_MESSAGE_MAP()
 
  private:

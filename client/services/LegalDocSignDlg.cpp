@@ -25,15 +25,13 @@ constexpr const char* kTitles[] = {"选择",         "法律文本编号", "版�
 constexpr int kColumnCount = 8;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CLegalDocSignDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CLegalDocSignDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_LS_SIGN, OnSign)
 ON_BN_CLICKED(IDC_LS_DETAIL, OnDetail)
 ON_NOTIFY(NM_CLICK, IDC_LS_LIST, OnListClick)
 END_MESSAGE_MAP()
 
-CLegalDocSignDlg::CLegalDocSignDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_LEGAL_DOC_SIGN, parent, hosted) {}
-
-BOOL CLegalDocSignDlg::Create(CWnd* parent) { return CDialog::Create(IDD_LEGAL_DOC_SIGN, parent); }
+CLegalDocSignDlg::CLegalDocSignDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_LEGAL_DOC_SIGN, parent, hosted) {}
 
 void CLegalDocSignDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

@@ -8,22 +8,21 @@
 // is ticked, sending nothing.
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/TextCtrl.h"
 #include "tradeapi/NestedMsg.h"
 
 constexpr int kLegalDocSignCommand = 1121;
 constexpr int kLegalDocRemindCommand = 1141;
 
-class CLegalDocSignDlg : public CBaseDialog {
+class CLegalDocSignDlg : public CHostedDialog {
  public:
   static constexpr int kLatest = 0;
   static constexpr int kReminder = 2;
   static constexpr int kBusiness = 3;
 
   CLegalDocSignDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   void SetMode(int mode) { m_mode = mode; }
   void SetSeat(const std::string& seat) { m_seat = seat; }
@@ -49,7 +48,6 @@ class CLegalDocSignDlg : public CBaseDialog {
   void LoadTexts() override;
   void ApplyColors() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override {}
   afx_msg void OnListClick(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

@@ -15,16 +15,13 @@ constexpr int kCaptchaLength = 4;
 constexpr int kCodeLength = 6;
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResetFundPwdDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CResetFundPwdDlg, CPhoneCodeDlg)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
 ON_BN_CLICKED(IDC_RF_GET_CODE, OnGetCode)
-ON_WM_TIMER()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CResetFundPwdDlg::CResetFundPwdDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_RESET_FUND_PWD, parent, hosted) {}
-
-BOOL CResetFundPwdDlg::Create(CWnd* parent) { return CDialog::Create(IDD_RESET_FUND_PWD, parent); }
+CResetFundPwdDlg::CResetFundPwdDlg(CWnd* parent, bool hosted)
+    : CPhoneCodeDlg(IDD_RESET_FUND_PWD, parent, hosted, IDC_RF_CAPTCHA) {}
 
 void CResetFundPwdDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -49,15 +46,6 @@ BOOL CResetFundPwdDlg::OnInitDialog() {
   m_code.SetOperationName("获取手机验证码");
   SetDlgItemText(IDC_RF_ACCT_NO, CAppContext::Instance().GetAcctNo().c_str());
   return TRUE;
-}
-
-void CResetFundPwdDlg::OnDestroy() {
-  m_code.Stop();
-  CBaseDialog::OnDestroy();
-}
-
-void CResetFundPwdDlg::OnTimer(UINT_PTR id) {
-  if (!m_code.OnTimer(id)) CBaseDialog::OnTimer(id);
 }
 
 void CResetFundPwdDlg::OnGetCode() { m_code.RequestCode(); }

@@ -36,16 +36,15 @@ void Wipe(std::string& text) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CResetLoginPwdDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CResetLoginPwdDlg, CPhoneCodeDlg)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
 ON_BN_CLICKED(IDC_RL_GET_CODE, OnGetCode)
 ON_EN_CHANGE(IDC_RL_CAPTCHA, OnCaptchaChanged)
-ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CResetLoginPwdDlg::CResetLoginPwdDlg(CWnd* parent, Connector connect)
-    : CBaseDialog(IDD_RESET_LOGIN_PWD, parent, false), m_connect(std::move(connect)) {}
+    : CPhoneCodeDlg(IDD_RESET_LOGIN_PWD, parent, false, IDC_RL_CAPTCHA), m_connect(std::move(connect)) {}
 
 CResetLoginPwdDlg::~CResetLoginPwdDlg() = default;
 
@@ -105,17 +104,7 @@ void CResetLoginPwdDlg::LoadCertType() {
 void CResetLoginPwdDlg::OnDestroy() {
   m_code.Stop();
   WipeSecrets();
-  CBaseDialog::OnDestroy();
-}
-
-void CResetLoginPwdDlg::OnTimer(UINT_PTR id) {
-  if (!m_code.OnTimer(id)) CBaseDialog::OnTimer(id);
-}
-
-std::string CResetLoginPwdDlg::Text(int id) const {
-  CString text;
-  if (CWnd* control = GetDlgItem(id)) control->GetWindowText(text);
-  return text.GetString();
+  CPhoneCodeDlg::OnDestroy();
 }
 
 bool CResetLoginPwdDlg::Refuse(const char* message, int focus) {
@@ -123,11 +112,6 @@ bool CResetLoginPwdDlg::Refuse(const char* message, int focus) {
   if (focus != 0)
     if (CWnd* control = GetDlgItem(focus)) control->SetFocus();
   return false;
-}
-
-void CResetLoginPwdDlg::OnCaptchaChanged() {
-  if (m_code.IsCounting() || !m_getCode.GetSafeHwnd()) return;
-  m_getCode.EnableWindow(m_captcha.CheckCode(Text(IDC_RL_CAPTCHA).c_str()) ? TRUE : FALSE);
 }
 
 void CResetLoginPwdDlg::FillIdentity(ReqRecoverPassword& req) const {

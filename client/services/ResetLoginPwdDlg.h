@@ -7,15 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/BaseEdit.h"
-#include "client/controls/Buttons.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/LimitInputEdit.h"
-#include "client/controls/VerCodeCtrl.h"
-#include "client/services/PhoneCodeRequester.h"
+#include "client/services/PhoneCodeDlg.h"
 
-class CResetLoginPwdDlg : public CBaseDialog {
+class CResetLoginPwdDlg : public CPhoneCodeDlg {
  public:
   // Opens the trading API from config.ini and the proxy settings: 0, or -1
   // after the failure was shown.
@@ -24,8 +21,6 @@ class CResetLoginPwdDlg : public CBaseDialog {
   CResetLoginPwdDlg(CWnd* parent, Connector connect);
   ~CResetLoginPwdDlg() override;
 
-  CVerCodeCtrl& Captcha() { return m_captcha; }
-  CPhoneCodeRequester& CodeRequester() { return m_code; }
   bool IsConnected() const { return m_connected; }
 
   int ConnectServer();
@@ -33,13 +28,11 @@ class CResetLoginPwdDlg : public CBaseDialog {
   bool CheckInput();
   afx_msg void OnGetCode();
   afx_msg void OnBnClickedOk();
-  afx_msg void OnCaptchaChanged();
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void OnOK() override { OnBnClickedOk(); }
-  afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
@@ -47,7 +40,6 @@ class CResetLoginPwdDlg : public CBaseDialog {
   void InitControls();
   int SendCodeRequest(std::string& message);
   void FillIdentity(struct ReqRecoverPassword& req) const;
-  std::string Text(int id) const;
   bool Refuse(const char* message, int focus);
   void WipeSecrets();
 
@@ -56,9 +48,6 @@ class CResetLoginPwdDlg : public CBaseDialog {
   CDataComb m_certType;
   CMyFilterEdit m_certNum, m_card, m_new, m_confirm, m_codeEdit, m_acctNo;
   CLimitInputEdit m_captchaEdit;
-  CVerCodeCtrl m_captcha;
-  CMyButton m_getCode;
-  CPhoneCodeRequester m_code;
 };
 
 // Runs the window modally over the login window (the login window opens

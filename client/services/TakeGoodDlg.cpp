@@ -56,7 +56,7 @@ std::vector<std::string> SplitAtComma(const std::string& text) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CTakeGoodDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CTakeGoodDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_TG_QUERY, QueryTakeSheets)
 ON_BN_CLICKED(IDC_TG_APPLY, OnApply)
 ON_BN_CLICKED(IDC_TG_CANCEL_APPLY, OnCancelApply)
@@ -69,12 +69,11 @@ ON_CBN_SELCHANGE(IDC_TG_DRAW_TYPE, OnDrawTypeChanged)
 ON_NOTIFY(NM_CLICK, IDC_TG_LIST, OnListClick)
 END_MESSAGE_MAP()
 
-CTakeGoodDlg::CTakeGoodDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_TAKE_GOOD, parent, hosted) {
+CTakeGoodDlg::CTakeGoodDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_TAKE_GOOD, parent, hosted) {
+  StyleLists({&m_list});
   m_goldForword.SetCodeType("gold_forword", true);
   m_certType.SetCodeType("cert_type", false);
 }
-
-BOOL CTakeGoodDlg::Create(CWnd* parent) { return CDialog::Create(IDD_TAKE_GOOD, parent); }
 
 void CTakeGoodDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -123,10 +122,6 @@ void CTakeGoodDlg::LoadTexts() {
   CIniSection texts;
   texts.LoadLanguageSection("TakeDelivery");
   for (const Label& label : labels) SetDlgItemText(label.id, texts.GetString(label.key, label.text).c_str());
-}
-
-void CTakeGoodDlg::ApplyColors() {
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, 24);
 }
 
 void CTakeGoodDlg::Show(int id, bool show) {

@@ -8,24 +8,23 @@
 #include <utility>
 #include <vector>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/BaseComboBox.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 #include "tradeapi/NestedMsg.h"
 
 constexpr int kTakeGoodCommand = 1035;
 constexpr const char* kTakeGoodList = "TakeGood";
 
-class CTakeGoodDlg : public CBaseDialog {
+class CTakeGoodDlg : public CHostedDialog {
  public:
   static constexpr int kTakeDayWindow = 5;
   static constexpr const char* kExcludedVariety = "211";
   static constexpr const char* kDesignatedTaker = "vodi指定提货人";
 
   CTakeGoodDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& SheetListCtl() { return m_list; }
   bool ShowsTakeDay() const { return m_showTakeDay; }
@@ -50,8 +49,6 @@ class CTakeGoodDlg : public CBaseDialog {
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void LoadTexts() override;
-  void ApplyColors() override;
-  void OnOK() override {}
   afx_msg void OnListClick(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()
 

@@ -5,13 +5,12 @@
 #include "client/services/CustInfoResource.h"
 #include "client/services/ServiceTexts.h"
 
-BEGIN_MESSAGE_MAP(CThirdPartyInstDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CThirdPartyInstDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_TP_BIND, OnBnClickedBind)
 END_MESSAGE_MAP()
 
-CThirdPartyInstDlg::CThirdPartyInstDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_THIRD_PARTY_INST, parent, hosted) {}
-
-BOOL CThirdPartyInstDlg::Create(CWnd* parent) { return CDialog::Create(IDD_THIRD_PARTY_INST, parent); }
+CThirdPartyInstDlg::CThirdPartyInstDlg(CWnd* parent, bool hosted)
+    : CHostedDialog(IDD_THIRD_PARTY_INST, parent, hosted) {}
 
 void CThirdPartyInstDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

@@ -5,15 +5,14 @@
 // to bind (nothing bound yet) or change the institution.
 #include <string>
 
-#include "client/controls/BaseDialog.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/TextCtrl.h"
 
 constexpr int kThirdPartyInstCommand = 1118;
 
-class CThirdPartyInstDlg : public CBaseDialog {
+class CThirdPartyInstDlg : public CHostedDialog {
  public:
   CThirdPartyInstDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   int GetBound() const { return m_bound; }
   void LoadCurInst(std::string& code, std::string& name);
@@ -24,7 +23,6 @@ class CThirdPartyInstDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void LoadTexts() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override {}
   DECLARE_MESSAGE_MAP()
 
  private:

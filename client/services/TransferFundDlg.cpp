@@ -49,7 +49,7 @@ std::string Section(const char* section, const char* key, const char* text) {
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CTransferFundDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CTransferFundDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_TF_DEPOSIT, OnDeposit)
 ON_BN_CLICKED(IDC_TF_WITHDRAW, OnWithdraw)
 ON_BN_CLICKED(IDC_TF_REFRESH_FUND, OnRefreshFund)
@@ -63,11 +63,11 @@ ON_WM_TIMER()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CTransferFundDlg::CTransferFundDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_TRANSFER_FUND, parent, hosted) {}
+CTransferFundDlg::CTransferFundDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_TRANSFER_FUND, parent, hosted) {
+  StyleLists({&m_flow});
+}
 
 CTransferFundDlg::~CTransferFundDlg() { m_password.assign(m_password.size(), '\0'); }
-
-BOOL CTransferFundDlg::Create(CWnd* parent) { return CDialog::Create(IDD_TRANSFER_FUND, parent); }
 
 void CTransferFundDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);
@@ -106,10 +106,6 @@ void CTransferFundDlg::LoadTexts() {
   for (const Label& label : labels) SetDlgItemText(label.id, texts.GetString(label.key, label.text).c_str());
   SetDlgItemText(IDC_TF_SHOW_FLOW, m_flowShown ? texts.GetString("HideTodFlow", "隐藏流水").c_str()
                                                : texts.GetString("ShowTodFlow", "显示流水").c_str());
-}
-
-void CTransferFundDlg::ApplyColors() {
-  if (m_flow.GetSafeHwnd()) ApplyListStyle(&m_flow, 24);
 }
 
 BOOL CTransferFundDlg::OnInitDialog() {

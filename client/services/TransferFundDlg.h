@@ -7,11 +7,11 @@
 // first (3101, operation 5).
 #include <string>
 
-#include "client/controls/BaseDialog.h"
 #include "client/controls/BaseEdit.h"
 #include "client/controls/Buttons.h"
 #include "client/controls/CustomLists.h"
 #include "client/controls/DataCombos.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/OskEdit.h"
 #include "client/controls/RichBaseEdit.h"
 #include "client/controls/WndMsgPass.h"
@@ -22,13 +22,12 @@
 constexpr int kTransferFundCommand = 1034;
 constexpr const char* kTransferFundList = "TransferFund";
 
-class CTransferFundDlg : public CBaseDialog {
+class CTransferFundDlg : public CHostedDialog {
  public:
   static constexpr int kControlShift = 50;
 
   CTransferFundDlg(CWnd* parent, bool hosted);
   ~CTransferFundDlg() override;
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& FlowListCtl() { return m_flow; }
   CPhoneCodeRequester& CodeRequester() { return m_code; }
@@ -48,8 +47,6 @@ class CTransferFundDlg : public CBaseDialog {
   void DoDataExchange(CDataExchange* exchange) override;
   BOOL OnInitDialog() override;
   void LoadTexts() override;
-  void ApplyColors() override;
-  void OnOK() override {}
   afx_msg LRESULT OnAmountChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnFundsUpdated(WPARAM, LPARAM);
   afx_msg void OnTimer(UINT_PTR id);

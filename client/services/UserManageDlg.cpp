@@ -190,7 +190,7 @@ void CUserInfoExDlg::OnBnClickedOk() {
   EndDialog(IDOK);
 }
 
-BEGIN_MESSAGE_MAP(CUserManageDlg, CBaseDialog)
+BEGIN_MESSAGE_MAP(CUserManageDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_UM_ADD, OnBnClickedAdd)
 ON_BN_CLICKED(IDC_UM_MODIFY, OnBnClickedModify)
 ON_BN_CLICKED(IDC_UM_CANCEL, OnBnClickedCancelOperator)
@@ -198,9 +198,7 @@ ON_BN_CLICKED(IDC_UM_DETAIL, OnBnClickedDetail)
 ON_BN_CLICKED(IDC_UM_RESET, OnBnClickedReset)
 END_MESSAGE_MAP()
 
-CUserManageDlg::CUserManageDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_USER_MANAGE, parent, hosted) {}
-
-BOOL CUserManageDlg::Create(CWnd* parent) { return CDialog::Create(IDD_USER_MANAGE, parent); }
+CUserManageDlg::CUserManageDlg(CWnd* parent, bool hosted) : CHostedDialog(IDD_USER_MANAGE, parent, hosted) {}
 
 void CUserManageDlg::DoDataExchange(CDataExchange* exchange) {
   CBaseDialog::DoDataExchange(exchange);

@@ -10,6 +10,7 @@
 
 #include "client/controls/BaseDialog.h"
 #include "client/controls/CustomLists.h"
+#include "client/controls/HostedDialog.h"
 #include "client/controls/LimitInputEdit.h"
 
 constexpr int kUserManageCommand = 1119;
@@ -52,14 +53,13 @@ class CUserInfoExDlg : public CBaseDialog {
   CLimitInputEdit m_idEdit, m_nameEdit, m_contactEdit, m_certEdit;
 };
 
-class CUserManageDlg : public CBaseDialog {
+class CUserManageDlg : public CHostedDialog {
  public:
   // Runs the information dialog as set up; its result.
   using InfoRunner = std::function<int(CUserInfoExDlg& dialog)>;
   static void SetInfoRunner(InfoRunner runner);
 
   CUserManageDlg(CWnd* parent, bool hosted);
-  BOOL Create(CWnd* parent);
 
   CMulLanListCtl& OperatorList() { return m_list; }
   void QueryOperators();
@@ -75,7 +75,6 @@ class CUserManageDlg : public CBaseDialog {
   BOOL OnInitDialog() override;
   void ApplyColors() override;
   void DoDataExchange(CDataExchange* exchange) override;
-  void OnOK() override {}
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,5 +1,7 @@
 #include "client/settings/OptionBaseDlg.h"
 
+#include "client/controls/SchemeLink.h"
+#include "client/controls/ScrollEditEx.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
@@ -53,4 +55,31 @@ bool WriteSettingChecked(const std::string& section, const std::string& key, con
   CMyLog::Instance().Log("WriteSettingChecked", __LINE__, 1, 0, "设置写入失败：[%s] %s=%s，文件%s", section.c_str(),
                          key.c_str(), value.c_str(), file.c_str());
   return false;
+}
+
+void COptionBaseDlg::WatchEdits(std::initializer_list<CScrollEditEx*> edits) {
+  m_watched.assign(edits);
+  m_openedTexts.assign(m_watched.size(), std::string());
+}
+
+void COptionBaseDlg::RememberOpenedTexts() {
+  for (size_t i = 0; i < m_watched.size(); ++i) m_openedTexts[i] = m_watched[i]->GetText();
+}
+
+void COptionBaseDlg::ApplyColors() {
+  for (CScrollEditEx* edit : m_watched) {
+    if (!edit->GetSafeHwnd()) continue;
+    edit->SetTextColor(SchemeColor("clrText"));
+    edit->SetBkColor(SchemeColor("clrbk"));
+  }
+}
+
+LRESULT COptionBaseDlg::OnEditChanged(WPARAM, LPARAM) {
+  for (size_t i = 0; i < m_watched.size(); ++i) {
+    if (m_watched[i]->GetText() != m_openedTexts[i]) {
+      SetModified();
+      break;
+    }
+  }
+  return 1;
 }

@@ -13,12 +13,16 @@
 //
 // A page writes the user options to section "System" of config_user.ini at
 // once when it saves; a write that fails is logged with its key and file.
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "client/controls/BaseDialog.h"
 
 // A page tells its options dialog that it changed (both parameters 0).
 constexpr UINT kMsgOptionPageChanged = 3038;
+
+class CScrollEditEx;
 
 class COptionBaseDlg : public CBaseDialog {
  public:
@@ -55,11 +59,23 @@ class COptionBaseDlg : public CBaseDialog {
   bool WriteUserOption(const char* key, const std::string& value) const;
   // Sends the page's notification message to a group when it is set.
   void NotifyGroup(int group) const;
+  // The page's number edits, named by its constructor: their colours follow
+  // the scheme, and a text that differs from the one the edit was opened
+  // with marks the page changed (the edits' own change notices of the
+  // opening do not). A page maps WM_CUT, the edits' change notice, to
+  // `OnEditChanged` and calls `RememberOpenedTexts` once it has shown its
+  // values.
+  void WatchEdits(std::initializer_list<CScrollEditEx*> edits);
+  void RememberOpenedTexts();
+  void ApplyColors() override;
+  afx_msg LRESULT OnEditChanged(WPARAM, LPARAM);
 
  private:
   int m_notifyMsg = 0;
   int m_pageId = 0;
   bool m_changed = false;
+  std::vector<CScrollEditEx*> m_watched;
+  std::vector<std::string> m_openedTexts;
 };
 
 // Writes one profile value and logs a write that failed; returns whether it

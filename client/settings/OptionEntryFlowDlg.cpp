@@ -20,20 +20,14 @@ ON_BN_CLICKED(IDC_FLOW_ACTIVE_ORDER, OnActiveOrderClicked)
 ON_MESSAGE(WM_CUT, OnEditChanged)
 END_MESSAGE_MAP()
 
-COptionEntryFlowDlg::COptionEntryFlowDlg(CWnd* parent) : COptionBaseDlg(IDD_OPTION_ENTRY_FLOW, parent) {}
+COptionEntryFlowDlg::COptionEntryFlowDlg(CWnd* parent) : COptionBaseDlg(IDD_OPTION_ENTRY_FLOW, parent) {
+  WatchEdits({&m_partMatchTime, &m_allMatchTime});
+}
 
 void COptionEntryFlowDlg::DoDataExchange(CDataExchange* exchange) {
   COptionBaseDlg::DoDataExchange(exchange);
   DDX_Control(exchange, IDC_FLOW_PART_MATCH_TIME, m_partMatchTime);
   DDX_Control(exchange, IDC_FLOW_ALL_MATCH_TIME, m_allMatchTime);
-}
-
-void COptionEntryFlowDlg::ApplyColors() {
-  for (CScrollEditEx* edit : {&m_partMatchTime, &m_allMatchTime}) {
-    if (!edit->GetSafeHwnd()) continue;
-    edit->SetTextColor(SchemeColor("clrText"));
-    edit->SetBkColor(SchemeColor("clrbk"));
-  }
 }
 
 void COptionEntryFlowDlg::LoadValues() {
@@ -46,8 +40,7 @@ void COptionEntryFlowDlg::LoadValues() {
   m_partMatchTime.SetText(text, true);
   text.Format("%d", config.m_AllMatchTime);
   m_allMatchTime.SetText(text, true);
-  m_openedPart = m_partMatchTime.GetText();
-  m_openedAll = m_allMatchTime.GetText();
+  RememberOpenedTexts();
   ApplyColors();
 }
 
@@ -89,8 +82,3 @@ void COptionEntryFlowDlg::Save() {
 }
 
 void COptionEntryFlowDlg::OnActiveOrderClicked() { SetModified(); }
-
-LRESULT COptionEntryFlowDlg::OnEditChanged(WPARAM, LPARAM) {
-  if (m_partMatchTime.GetText() != m_openedPart || m_allMatchTime.GetText() != m_openedAll) SetModified();
-  return 1;
-}

@@ -17,15 +17,10 @@ class COptionEntryFlowDlg : public COptionBaseDlg {
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
-  void ApplyColors() override;
   afx_msg void OnActiveOrderClicked();
-  afx_msg LRESULT OnEditChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   CScrollEditEx m_partMatchTime;
   CScrollEditEx m_allMatchTime;
-  // The texts the edits were opened with: their own change notices of the
-  // opening do not mark the page changed.
-  std::string m_openedPart, m_openedAll;
 };

@@ -74,7 +74,9 @@ BEGIN_MESSAGE_MAP(COptionTipsAndFeedBackDlg, COptionBaseDlg)
 ON_MESSAGE(WM_CUT, OnEditChanged)
 END_MESSAGE_MAP()
 
-COptionTipsAndFeedBackDlg::COptionTipsAndFeedBackDlg(CWnd* parent) : COptionBaseDlg(IDD_OPTION_TIPS, parent) {}
+COptionTipsAndFeedBackDlg::COptionTipsAndFeedBackDlg(CWnd* parent) : COptionBaseDlg(IDD_OPTION_TIPS, parent) {
+  WatchEdits({&m_leadTime});
+}
 
 void COptionTipsAndFeedBackDlg::DoDataExchange(CDataExchange* exchange) {
   COptionBaseDlg::DoDataExchange(exchange);
@@ -95,12 +97,6 @@ void COptionTipsAndFeedBackDlg::LoadTexts() {
   m_noSound = texts.GetString("NoSound", "不发声");
   m_speaker = texts.GetString("ComputerSound", "电脑喇叭声音");
   m_chooseFile = texts.GetString("SelectSound", "选择音频文件");
-}
-
-void COptionTipsAndFeedBackDlg::ApplyColors() {
-  if (!m_leadTime.GetSafeHwnd()) return;
-  m_leadTime.SetTextColor(SchemeColor("clrText"));
-  m_leadTime.SetBkColor(SchemeColor("clrbk"));
 }
 
 void COptionTipsAndFeedBackDlg::LoadValues() { FillControls(); }
@@ -126,7 +122,7 @@ void COptionTipsAndFeedBackDlg::FillControls() {
   for (const Sound& sound : kSounds) FillCombo(sound.combo, config.*sound.value);
   m_leadTime.SetNumberFormat(kRangeBoth, 0, 1, 0, kLeadTimeMax, false);
   m_leadTime.SetText(config.m_TipsAndFeedBackBeforeDealTime.c_str(), true);
-  m_openedLeadTime = m_leadTime.GetText();
+  RememberOpenedTexts();
   ApplyColors();
 }
 
@@ -169,11 +165,6 @@ BOOL COptionTipsAndFeedBackDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (sound.combo == id) OnSoundChosen(id);
   }
   return COptionBaseDlg::OnCommand(wParam, lParam);
-}
-
-LRESULT COptionTipsAndFeedBackDlg::OnEditChanged(WPARAM, LPARAM) {
-  if (m_leadTime.GetText() != m_openedLeadTime) SetModified();
-  return 1;
 }
 
 bool COptionTipsAndFeedBackDlg::CheckInput() {

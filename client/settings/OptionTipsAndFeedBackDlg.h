@@ -29,9 +29,7 @@ class COptionTipsAndFeedBackDlg : public COptionBaseDlg {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   void LoadTexts() override;
-  void ApplyColors() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  afx_msg LRESULT OnEditChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -40,5 +38,4 @@ class COptionTipsAndFeedBackDlg : public COptionBaseDlg {
   CTipsCombox m_sounds[7];
   CScrollEditEx m_leadTime;
   std::string m_noSound, m_speaker, m_chooseFile;
-  std::string m_openedLeadTime;
 };

@@ -35,7 +35,9 @@ BEGIN_MESSAGE_MAP(CRiskManagerDlg, COptionBaseDlg)
 ON_MESSAGE(WM_CUT, OnEditChanged)
 END_MESSAGE_MAP()
 
-CRiskManagerDlg::CRiskManagerDlg(CWnd* parent) : COptionBaseDlg(IDD_RISK_MANAGER, parent) {}
+CRiskManagerDlg::CRiskManagerDlg(CWnd* parent) : COptionBaseDlg(IDD_RISK_MANAGER, parent) {
+  WatchEdits({&m_maxHand, &m_offsetPrice});
+}
 
 void CRiskManagerDlg::DoDataExchange(CDataExchange* exchange) {
   COptionBaseDlg::DoDataExchange(exchange);
@@ -50,14 +52,6 @@ void CRiskManagerDlg::LoadTexts() {
     SetDlgItemText(caption.id, texts.GetString(caption.key, caption.text).c_str());
 }
 
-void CRiskManagerDlg::ApplyColors() {
-  for (CScrollEditEx* edit : {&m_maxHand, &m_offsetPrice}) {
-    if (!edit->GetSafeHwnd()) continue;
-    edit->SetTextColor(SchemeColor("clrText"));
-    edit->SetBkColor(SchemeColor("clrbk"));
-  }
-}
-
 void CRiskManagerDlg::LoadValues() {
   CConfigMgr& config = CConfigMgr::Instance();
   for (CScrollEditEx* edit : {&m_maxHand, &m_offsetPrice})
@@ -67,8 +61,7 @@ void CRiskManagerDlg::LoadValues() {
   m_maxHand.SetText(text, true);
   text.Format("%d", config.m_RiskOffsetPrice);
   m_offsetPrice.SetText(text, true);
-  m_openedHand = m_maxHand.GetText();
-  m_openedOffset = m_offsetPrice.GetText();
+  RememberOpenedTexts();
   m_clearMode = config.m_RiskClearMode;
   if (m_clearMode >= 0 && m_clearMode < kModeCount) ::CheckDlgButton(m_hWnd, kModeButtons[m_clearMode], BST_CHECKED);
   ApplyColors();
@@ -83,11 +76,6 @@ BOOL CRiskManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return COptionBaseDlg::OnCommand(wParam, lParam);
-}
-
-LRESULT CRiskManagerDlg::OnEditChanged(WPARAM, LPARAM) {
-  if (m_maxHand.GetText() != m_openedHand || m_offsetPrice.GetText() != m_openedOffset) SetModified();
-  return 1;
 }
 
 void CRiskManagerDlg::Save() {

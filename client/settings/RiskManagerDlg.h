@@ -20,16 +20,11 @@ class CRiskManagerDlg : public COptionBaseDlg {
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
   void LoadTexts() override;
-  void ApplyColors() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  afx_msg LRESULT OnEditChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   CScrollEditEx m_maxHand;
   CScrollEditEx m_offsetPrice;
   int m_clearMode = 0;
-  // The texts the edits were opened with: their own change notices of the
-  // opening do not mark the page changed.
-  std::string m_openedHand, m_openedOffset;
 };

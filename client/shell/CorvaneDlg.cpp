@@ -639,6 +639,15 @@ void CCorvaneDlg::AddCmdWnd(int key, CWnd* window) {
   m_cmdWnds[key] = window;
 }
 
+CWnd* CCorvaneDlg::KeptOrMadeCmdWnd(int key, const std::function<CWnd*()>& make) {
+  CWnd* window = FindCmdWnd(key);
+  if (!window) {
+    window = make();
+    if (window) AddCmdWnd(key, window);
+  }
+  return window;
+}
+
 void CCorvaneDlg::ShowCmdWnd(CWnd* window) {
   if (!window || !::IsWindow(window->GetSafeHwnd())) return;
   window->CenterWindow(this);
@@ -822,26 +831,14 @@ bool CCorvaneDlg::OpenSettingsWindow(int id) {
   const SettingsWindowMakers& makers = InstalledSettingsWindows();
   const auto& make = id == kOptionsCommand ? makers.makeOptions : makers.makeCacheClearing;
   if (!make) return false;
-  CWnd* window = FindCmdWnd(id);
-  if (!window) {
-    window = make(this);
-    if (!window) return true;
-    AddCmdWnd(id, window);
-  }
-  ShowCmdWnd(window);
+  if (CWnd* window = KeptOrMadeCmdWnd(id, [&] { return make(this); })) ShowCmdWnd(window);
   return true;
 }
 
 bool CCorvaneDlg::OpenServiceWindow(int id) {
   const ServiceWindowMaker make = InstalledServiceWindow(id);
   if (!make) return false;
-  CWnd* window = FindCmdWnd(id);
-  if (!window) {
-    window = make(this);
-    if (!window) return true;
-    AddCmdWnd(id, window);
-  }
-  ShowCmdWnd(window);
+  if (CWnd* window = KeptOrMadeCmdWnd(id, [&] { return make(this); })) ShowCmdWnd(window);
   return true;
 }
 
@@ -851,12 +848,8 @@ LRESULT CCorvaneDlg::OnShowOptionPage(WPARAM pageId, LPARAM) {
     OnCommandRange(kOptionsCommand);
     return 1;
   }
-  CWnd* window = FindCmdWnd(kOptionsCommand);
-  if (!window) {
-    window = makers.makeOptions(this);
-    if (!window) return 1;
-    AddCmdWnd(kOptionsCommand, window);
-  }
+  CWnd* window = KeptOrMadeCmdWnd(kOptionsCommand, [&] { return makers.makeOptions(this); });
+  if (!window) return 1;
   makers.showOptionPage(window, static_cast<int>(pageId));
   ShowCmdWnd(window);
   return 1;

@@ -10,6 +10,7 @@
 // and ends through one confirmation routine for exit (kind 0), restart (1),
 // logout (2) and the forced end (4).
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include "utility/VeltraMutex.h"
@@ -101,6 +102,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // removed and none reported.
   CWnd* FindCmdWnd(int key);
   void AddCmdWnd(int key, CWnd* window);
+  // The window kept under `key`, or else the one `make` makes (kept under
+  // `key`); null when it makes none.
+  CWnd* KeptOrMadeCmdWnd(int key, const std::function<CWnd*()>& make);
   // Centres the window on its parent and shows it on top.
   void ShowCmdWnd(CWnd* window);
   // Enables and shows (1) or disables and hides (0) every kept window.

@@ -30,38 +30,35 @@ Installed& TheInstalled() {
   return installed;
 }
 
-}  // namespace
-
-void InstallMainPanels(const MainPanelsMaker& maker) {
+template <class Maker>
+void Put(Maker Installed::*slot, const Maker& maker) {
   Installed& installed = TheInstalled();
   std::lock_guard<std::mutex> g(installed.lock);
-  installed.maker = maker;
+  installed.*slot = maker;
 }
 
+// A copy, so that the maker runs outside the lock.
+template <class Maker>
+Maker Taken(Maker Installed::*slot) {
+  Installed& installed = TheInstalled();
+  std::lock_guard<std::mutex> g(installed.lock);
+  return installed.*slot;
+}
+
+}  // namespace
+
+void InstallMainPanels(const MainPanelsMaker& maker) { Put(&Installed::maker, maker); }
+
 std::unique_ptr<CMainPanelSet> MakeMainPanels() {
-  MainPanelsMaker maker;
-  {
-    Installed& installed = TheInstalled();
-    std::lock_guard<std::mutex> g(installed.lock);
-    maker = installed.maker;
-  }
+  const MainPanelsMaker maker = Taken(&Installed::maker);
   std::unique_ptr<CMainPanelSet> panels = maker ? maker() : nullptr;
   if (!panels) panels = std::make_unique<CNoPanels>();
   return panels;
 }
 
-void InstallProgramCompanion(const ProgramCompanionMaker& maker) {
-  Installed& installed = TheInstalled();
-  std::lock_guard<std::mutex> g(installed.lock);
-  installed.companion = maker;
-}
+void InstallProgramCompanion(const ProgramCompanionMaker& maker) { Put(&Installed::companion, maker); }
 
 std::shared_ptr<void> MakeProgramCompanion() {
-  ProgramCompanionMaker maker;
-  {
-    Installed& installed = TheInstalled();
-    std::lock_guard<std::mutex> g(installed.lock);
-    maker = installed.companion;
-  }
+  const ProgramCompanionMaker maker = Taken(&Installed::companion);
   return maker ? maker() : nullptr;
 }

@@ -177,6 +177,24 @@ TEST(Rules, pledge_RepeatedLinesShareCustomerVarietyAndWarehouse) {
   EXPECT_TRUE(DetailsAreDistinct({{"1", "A库", "金", "1000"}, {"2", "A库", "金", "1000"}}));
 }
 
+// The refusals come in their order, each only once the one before passes.
+TEST(Rules, pledge_ADetailListIsRefusedForNoLinesThenAlikeLinesThenItsTotal) {
+  const std::vector<DetailRow> alike = {{"1", "A库", "金", "1000"}, {"1", "A库", "金", "2000"}};
+  const std::vector<DetailRow> distinct = {{"1", "A库", "金", "1000"}, {"1", "B库", "金", "1000"}};
+  DetailList none, two, huge;
+  two.count = huge.count = 2;
+  two.total = 2000;
+  huge.total = 2147483648LL;
+  const char* const noLines = "none";
+  const char* const twice = "alike";
+  EXPECT_EQ(RefusedDetails({}, none, noLines, twice), noLines);
+  EXPECT_EQ(RefusedDetails(alike, huge, noLines, twice), twice);
+  EXPECT_STREQ(RefusedDetails(distinct, huge, noLines, twice), "标准重量合计超出范围！");
+  huge.total = 2147483647LL;
+  EXPECT_EQ(RefusedDetails(distinct, huge, noLines, twice), nullptr);
+  EXPECT_EQ(RefusedDetails(distinct, two, noLines, twice), nullptr);
+}
+
 TEST(Rules, pledge_ListDatesReadBackOnlyAsCalendarDays) {
   EXPECT_EQ(CellDate("2015-03-02"), "20150302");
   EXPECT_EQ(CellDate("20150302"), "20150302");

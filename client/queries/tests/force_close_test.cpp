@@ -12,6 +12,7 @@
 #include "client/foundation/WorkbookReader.h"
 #include "client/queries/UnPageQuery.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/trade/CommHandler.h"
 #include "support.h"
 
@@ -122,6 +123,16 @@ TEST_F(ForceClose, AStartAfterTheEndIsRefusedAndTheListKeepsItsRows) {
   EXPECT_EQ(dlg->SendMessage(kMsgColumnsSaved, 49, 0), 1);
   ASSERT_EQ(server.Requests("3069").size(), 2u);
   EXPECT_EQ(PairValue(RequestPairs(server.Requests("3069")[1]), "begin_date"), "20240105");
+}
+
+TEST_F(ForceClose, SavedColumnsReachTheWindowThroughItsGroupUntilItIsDestroyed) {
+  server.Answer("3069", "@code=00000000\n@list alm_result\n" + Row({}) + "\n@end\n");
+  const size_t sent = server.Requests("3069").size();
+  CMsgNotifyMgr::Instance().Notify(kGroupColumnSettings, kMsgColumnsSaved, 49, 0);
+  EXPECT_EQ(server.Requests("3069").size(), sent + 1);
+  dlg->DestroyWindow();
+  CMsgNotifyMgr::Instance().Notify(kGroupColumnSettings, kMsgColumnsSaved, 49, 0);
+  EXPECT_EQ(server.Requests("3069").size(), sent + 1);
 }
 
 // The answer file the shell's tests give the server.

@@ -191,6 +191,24 @@ TEST(options_more_Risk, ValuesAreWrittenAsTypedAndReadBackAtTheNextStart) {
   }
 }
 
+// The edits' change notice marks the page changed only for a text other than
+// the one the edit was opened with, whichever of the two edits it is.
+TEST(options_more_Risk, OnlyATextOtherThanTheOpenedOneMarksThePageChanged) {
+  ProgramFolder folder;
+  SeenLog log;
+  HostWindow host(log);
+  CRiskManagerDlg page(&host);
+  ASSERT_TRUE(page.Create(IDD_RISK_MANAGER, &host));
+  platform::test::Pump();
+  EXPECT_FALSE(page.IsModified()) << "the opening's own notices";
+  ::SendMessage(page.GetSafeHwnd(), WM_CUT, 0, 0);
+  EXPECT_FALSE(page.IsModified()) << "a notice without a change";
+  ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), "7");
+  ::SendMessage(page.GetSafeHwnd(), WM_CUT, 0, 0);
+  EXPECT_TRUE(page.IsModified());
+  page.DestroyWindow();
+}
+
 }  // namespace
 
 // ---- stop profit and loss ----
