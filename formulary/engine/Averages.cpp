@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -97,6 +100,37 @@ inline bool PutPair(DoubleValue* at, __m128d m) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Whether the processor has AVX2, for the window sums four to a register.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The means over divisor of the windows of `cells` cells that start at
+// plain[0] to plain[count - 1] for count a multiple of 16, into means:
+// sixteen sums side by side, each adding its cells in bar order as the
+// two-to-a-register sums do, so every mean has the same bits. Only AVX2 is
+// enabled here, not FMA, so no addition or division is fused with another.
+__attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
+                                                        double* means) {
+  const __m256d by = _mm256_set1_pd(divisor);
+  for (int k = 0; k < count; k += 16) {
+    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
+    for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
+      a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
+      b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
+      c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
+      d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
+    }
+    _mm256_storeu_pd(means + k, _mm256_div_pd(a, by));
+    _mm256_storeu_pd(means + k + 4, _mm256_div_pd(b, by));
+    _mm256_storeu_pd(means + k + 8, _mm256_div_pd(c, by));
+    _mm256_storeu_pd(means + k + 12, _mm256_div_pd(d, by));
+  }
+}
+#endif
+
 // The means of the windows of `cells` cells (at most kMaxBlockWindow) that
 // end at bars from to to - 1, each wholly inside the series, written into
 // out through PutCell; a window without a valid cell has no value. Each
@@ -127,6 +161,18 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
       PutCell(&at[k], whole || valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
     };
     int k = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) {
+      double means[kMeanBlock];
+      const int sixteens = count / 16 * 16;
+      SixteenWindowMeans(plain, sixteens, cells, divisor, means);
+      for (; k < sixteens; k += 2) {
+        if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
+        put(k, means[k]);
+        put(k + 1, means[k + 1]);
+      }
+    }
+#endif
 #if defined(__SSE2__)
     const __m128d by = _mm_set1_pd(divisor);
     for (; k + 4 <= count; k += 4) {
