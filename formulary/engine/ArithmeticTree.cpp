@@ -20,6 +20,10 @@
 #include "formulary/engine/Recurrences.h"
 #include "formulary/engine/SeriesCells.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr int kBlock = 256;
@@ -336,8 +340,42 @@ class Tree {
     std::fill(node.cells + within, node.cells + count, kNoValue);
   }
 
+#if defined(__x86_64__)
+  // Apply's cells four at a time, as many as fit in count; how many.
+  __attribute__((target("avx2"))) static int ApplyFours(int code, const double* a, const double* b, int count,
+                                                        double* cells) {
+    const __m256d none = _mm256_set1_pd(kNoValue), zero = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      __m256d x = _mm256_loadu_pd(a + k), y = _mm256_loadu_pd(b + k), z;
+      __m256d ok = _mm256_and_pd(_mm256_cmp_pd(x, none, _CMP_NEQ_UQ), _mm256_cmp_pd(y, none, _CMP_NEQ_UQ));
+      switch (code) {
+        case NODE_ADD:
+          z = _mm256_add_pd(x, y);
+          break;
+        case NODE_SUBTRACT:
+          z = _mm256_sub_pd(x, y);
+          break;
+        case NODE_MULTIPLY:
+          z = _mm256_mul_pd(x, y);
+          break;
+        default:
+          z = _mm256_div_pd(x, y);
+          ok = _mm256_and_pd(ok, _mm256_cmp_pd(y, zero, _CMP_NEQ_UQ));
+          break;
+      }
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_sub_pd(z, z), zero, _CMP_EQ_OQ));
+      _mm256_storeu_pd(cells + k, _mm256_blendv_pd(none, z, ok));
+    }
+    return k;
+  }
+#endif
+
   static void Apply(int code, const double* a, const double* b, int count, double* cells) {
     int k = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) k = ApplyFours(code, a, b, count, cells);
+#endif
 #if defined(__SSE2__)
     const __m128d none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
     for (; k + 2 <= count; k += 2) {

@@ -101,17 +101,10 @@ inline bool PutPair(DoubleValue* at, __m128d m) {
 #endif
 
 #if defined(__x86_64__)
-// Whether the processor has AVX2, for the window sums four to a register.
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 // The means over divisor of the windows of `cells` cells that start at
 // plain[0] to plain[count - 1] for count a multiple of 16, into means:
 // sixteen sums side by side, each adding its cells in bar order as the
-// two-to-a-register sums do, so every mean has the same bits. Only AVX2 is
-// enabled here, not FMA, so no addition or division is fused with another.
+// two-to-a-register sums do, so every mean has the same bits.
 __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
                                                         double* means) {
   const __m256d by = _mm256_set1_pd(divisor);

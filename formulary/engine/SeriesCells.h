@@ -10,6 +10,16 @@
 inline __m128d LoadPair(const DoubleValue* in) { return _mm_loadh_pd(_mm_load_sd(&in[0].m_dValue), &in[1].m_dValue); }
 #endif
 
+#if defined(__x86_64__)
+// Whether the processor has AVX2. The loops built for it enable AVX2 alone,
+// not FMA, so they do the same operations as the two-double ones and no
+// multiplication is fused with an addition: the same bits.
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // plain[k] = in[k].m_dValue for count cells.
 inline void CopyCells(const DoubleValue* in, int count, double* plain) {
   int k = 0;

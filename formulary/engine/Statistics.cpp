@@ -112,7 +112,7 @@ class MovingSpread {
       const int count = (int)std::min<long long>(kBlock, m_length - block);
       const State saved = m_state;
       const double centre = m_centre;
-      if (PairedBlock(block, count)) continue;
+      if (Paired(block, count)) continue;
       m_state = saved;
       m_centre = centre;
       BarByBar(block, count);
@@ -184,9 +184,23 @@ class MovingSpread {
     sum = t;
   }
 
+  // PairedBlock, in the three-operand AVX encoding where the processor has
+  // it: the same operations on the same two-double registers, without the
+  // copies the two-operand forms need.
+#if defined(__x86_64__)
+  __attribute__((target("avx2"))) bool PairedBlockAvx2(long long block, int count) {
+    return PairedBlock(block, count);
+  }
+  bool Paired(long long block, int count) {
+    return HasAvx2() ? PairedBlockAvx2(block, count) : PairedBlock(block, count);
+  }
+#else
+  bool Paired(long long block, int count) { return PairedBlock(block, count); }
+#endif
+
   // The block with paired sums; false, with the state and cells to be
   // taken again, where a window cancels.
-  bool PairedBlock(long long block, int count) {
+  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
     double first[kBlock], squares[kBlock], counts[kBlock];
     __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
     __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
@@ -276,7 +290,7 @@ class MovingSpread {
     return true;
   }
 #else
-  bool PairedBlock(long long, int) { return false; }
+  bool Paired(long long, int) { return false; }
 #endif
 
   const DoubleValue* m_x;
