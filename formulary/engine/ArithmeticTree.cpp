@@ -139,7 +139,7 @@ inline double Combine(int code, double a, double b) {
 }
 
 struct Node {
-  enum Kind { kScalar, kSeries, kAverage, kOperator } kind = kScalar;
+  enum Kind { kScalar, kSeries, kPlain, kAverage, kOperator } kind = kScalar;
   // An operator: its code and operands.
   int code = 0, left = -1, right = -1;
   // A scalar operand's value, or an operator's over scalars.
@@ -150,6 +150,8 @@ struct Node {
   const DoubleValue* x = nullptr;
   int length = 0;
   std::unique_ptr<Recurrence> average;
+  // A spread's cells as plain doubles (length of them), for a kPlain node.
+  std::unique_ptr<double[]> plain;
   // Whether a series is under the node.
   bool series = false;
   // The node's cells of the block in hand.
@@ -176,9 +178,28 @@ class Tree {
     }
     if (BuildAverage(node)) return (int)m_nodes.size() - 1;
     std::unique_ptr<Argument> operand(new Argument);
-    if (!TakeKeptCall(node, *operand)) {
-      operand->Evaluate(m_formula, node, m_result);
-      KeepForLaterLine(node, *operand);
+    std::unique_ptr<double[]> plain;
+    int plainLength = 0;
+    if (!TakeKeptCall(node, *operand, plain, plainLength)) {
+      // A spread of a price over a number written in the formula goes into
+      // plain doubles (its arguments have no effects, so they may be
+      // evaluated again when it gives no series).
+      if (IsKeptKind(node) && HandlerOf(node) != MaFunction &&
+          CalcSpreadCells(HandlerOf(node), m_formula, ArgsOf(node), m_result, plain, plainLength)) {
+        KeepForLaterLine(node, nullptr, (int)m_nodes.size());
+      } else {
+        operand->Evaluate(m_formula, node, m_result);
+        KeepForLaterLine(node, operand.get(), -1);
+      }
+    }
+    if (plain) {
+      Node& leaf = Add(Node::kPlain);
+      leaf.value = kSeriesMarker;
+      leaf.series = true;
+      leaf.plain = std::move(plain);
+      leaf.length = plainLength;
+      m_length = std::max(m_length, leaf.length);
+      return (int)m_nodes.size() - 1;
     }
     Node& leaf = Add(operand->IsSeries() ? Node::kSeries : Node::kScalar);
     leaf.value = operand->value;
@@ -223,6 +244,7 @@ class Tree {
       }
       for (Node& node : m_nodes) {
         if (node.kind == Node::kSeries) Copy(node, block, count);
+        if (node.kind == Node::kPlain) CopyPlain(node, block, count);
         if (node.kind != Node::kOperator || !node.series) continue;
         const double* a = m_nodes[(size_t)node.left].cells;
         const double* b = m_nodes[(size_t)node.right].cells;
@@ -260,7 +282,7 @@ class Tree {
 
   // The call's series kept by an earlier line, when its price still has
   // the cells it was made from; the kept series is dropped either way.
-  bool TakeKeptCall(nodElement* node, Argument& operand) {
+  bool TakeKeptCall(nodElement* node, Argument& operand, std::unique_ptr<double[]>& plain, int& plainLength) {
     if (!m_formula->m_pKeptCall || m_formula->m_pKeptCall->call != node) return false;
     std::unique_ptr<KeptCall> kept(m_formula->m_pKeptCall);
     m_formula->m_pKeptCall = nullptr;
@@ -269,6 +291,11 @@ class Tree {
     if (!price.IsSeries() || price.Length() != kept->inputLength ||
         !SameCells(price.Cells(), kept->input.get(), kept->inputLength))
       return false;
+    if (kept->plain) {
+      plain = std::move(kept->plain);
+      plainLength = kept->length;
+      return true;
+    }
     operand.ctx.InitFrom(m_result);
     operand.ctx.series = kept->series;
     operand.ctx.length = kept->length;
@@ -278,11 +305,14 @@ class Tree {
   }
 
   // A call whose series a later line's same call may take: its price's
-  // cells now, and the operand whose series is kept once the tree is done.
-  void KeepForLaterLine(nodElement* node, Argument& operand) {
+  // cells now, and the operand whose series (or the node whose plain
+  // doubles, when operand is null) is kept once the tree is done.
+  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode) {
     const nodElement* found = nullptr;
     CExpression* later = m_keptFor || !IsKeptKind(node) ? nullptr : LaterLineWithCall(m_formula, node, found);
-    if (!later || !operand.IsSeries() || (operand.ctx.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) return;
+    if (!later) return;
+    if (operand && (!operand->IsSeries() || (operand->ctx.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))))
+      return;
     Argument price;
     price.Evaluate(m_formula, ArgsOf(node)->Item(0), m_result);
     if (!price.IsSeries()) return;
@@ -292,7 +322,8 @@ class Tree {
     m_keptCall->input.reset(new double[(size_t)price.Length()]);
     CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
     m_keptFor = later;
-    m_keptOperand = &operand;
+    m_keptOperand = operand;
+    m_keptPlainNode = plainNode;
   }
 
  public:
@@ -300,10 +331,21 @@ class Tree {
   // the result.
   void HandOnKeptCall() {
     if (!m_keptFor) return;
-    CalcContext& c = m_keptOperand->ctx;
-    if (c.HasSeries() && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) {
-      m_keptCall->length = c.length;
-      m_keptCall->series = c.ReleaseSeries();
+    bool kept = false;
+    if (!m_keptOperand) {
+      Node& node = m_nodes[(size_t)m_keptPlainNode];
+      m_keptCall->length = node.length;
+      m_keptCall->plain = std::move(node.plain);
+      kept = true;
+    } else {
+      CalcContext& c = m_keptOperand->ctx;
+      if (c.HasSeries() && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) {
+        m_keptCall->length = c.length;
+        m_keptCall->series = c.ReleaseSeries();
+        kept = true;
+      }
+    }
+    if (kept) {
       DropKeptCall(m_keptFor);
       m_keptFor->m_pKeptCall = m_keptCall.release();
     }
@@ -337,6 +379,13 @@ class Tree {
     const DoubleValue* x = node.x + block;
     const int within = std::max(0, std::min(count, node.length - block));
     CopyCells(x, within, node.cells);
+    std::fill(node.cells + within, node.cells + count, kNoValue);
+  }
+
+  // A spread's plain cells of a block; no value past its end.
+  static void CopyPlain(Node& node, int block, int count) {
+    const int within = std::max(0, std::min(count, node.length - block));
+    std::copy(node.plain.get() + block, node.plain.get() + block + within, node.cells);
     std::fill(node.cells + within, node.cells + count, kNoValue);
   }
 
@@ -486,6 +535,7 @@ class Tree {
   CExpression* m_keptFor = nullptr;
   std::unique_ptr<KeptCall> m_keptCall;
   Argument* m_keptOperand = nullptr;
+  int m_keptPlainNode = -1;
 };
 
 }  // namespace

@@ -94,9 +94,17 @@ inline double FinalSpread(Spread kind, double squared, long long valid) {
 // register and every bar's spread worked out after all its sums; a block
 // in which some window cancels is run again, bar by bar, from the state it
 // started with. Both give the same bits.
+//
+// The cells go into a series (through PutCell) or into plain doubles.
+inline void Store(DoubleValue* cell, double value) { PutCell(cell, value); }
+inline void Store(double* cell, double value) { *cell = value; }
+inline void StoreBlock(DoubleValue* out, const double* cells, int count) { PutCells(out, cells, count); }
+inline void StoreBlock(double* out, const double* cells, int count) { std::copy(cells, cells + count, out); }
+
+template <typename Cell>
 class MovingSpread {
  public:
-  MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, DoubleValue* out)
+  MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, Cell* out)
       : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
 
   void Run() {
@@ -140,7 +148,7 @@ class MovingSpread {
     for (int j = from; j <= to; j++) Add(m_x[j].m_dValue, 1);
   }
 
-  void Put(long long i, double value) { PutCell(&m_out[i], NumberOrNone(value)); }
+  void Put(long long i, double value) { Store(&m_out[i], NumberOrNone(value)); }
 
   // The bars of a block one by one, restarting where a window cancels.
   void BarByBar(long long block, int count) {
@@ -153,7 +161,7 @@ class MovingSpread {
       long long& valid = m_state.valid;
       if (valid < 2) {
         if (valid == 0) m_state.s1 = m_state.s2 = CompensatedSum();
-        PutCell(&m_out[i], kNoValue);
+        Store(&m_out[i], kNoValue);
         continue;
       }
       double squares = m_state.s2.Value();
@@ -276,7 +284,7 @@ class MovingSpread {
       if (!(squared > 1e-4 * squares[k])) return false;
       cells[k] = NumberOrNone(FinalSpread(m_kind, squared, n));
     }
-    PutCells(m_out + block, cells, count);
+    StoreBlock(m_out + block, cells, count);
     double sums[2], errors[2];
     _mm_storeu_pd(sums, sum);
     _mm_storeu_pd(errors, error);
@@ -295,36 +303,61 @@ class MovingSpread {
   const int m_length, m_n;
   const long long m_first;
   const Spread m_kind;
-  DoubleValue* m_out;
+  Cell* m_out;
   double m_centre = 0;
   State m_state;
 };
 
-DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
-                          Spread kind) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
+// A spread call's series argument and period, evaluated: false when the
+// call gives no series (result set).
+bool SpreadArguments(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                     Argument& data, int& n) {
+  if (IsEmptyCall(args)) {
+    FailCall(result, status);
+    return false;
+  }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !periodNode) return SetResult(result, kNoValue);
+  SetResult(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode) return false;
   Argument period;
   period.Evaluate(formula, periodNode, ctx);
-  int n = TruncToInt(period.value);
-  if (!SourceWithBars(formula, ctx) || n <= 0) return SetResult(result, kNoValue);
-  Argument data;
+  n = TruncToInt(period.value);
+  if (!SourceWithBars(formula, ctx) || n <= 0) return false;
   data.Evaluate(formula, dataNode, ctx);
-  if (data.value == kNoValue || !data.IsSeries()) return SetResult(result, kNoValue);
+  return data.value != kNoValue && data.IsSeries();
+}
+
+// The first bar with a spread: STD starts n - 1 bars after the first cell
+// with a value, the others at bar n - 1.
+long long FirstSpreadBar(const Argument& data, int n, Spread kind) {
+  long long first = (long long)n - 1;
+  if (kind == Spread::SampleRoot) first += FirstValidIndex(data.Cells(), data.Length());
+  return first;
+}
+
+// Every cell is written once: no value before the first window, then each
+// window's spread.
+template <typename Cell>
+void MovingSpreadCells(const Argument& data, int n, Spread kind, Cell* out) {
+  const int length = data.Length();
+  const long long first = FirstSpreadBar(data, n, kind);
+  for (long long i = 0; i < first && i < length; i++) Store(&out[i], kNoValue);
+  MovingSpread<Cell>(data.Cells(), length, n, first, kind, out).Run();
+}
+
+DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                          Spread kind) {
+  Argument data;
+  int n = 0;
+  if (!SpreadArguments(result, formula, args, ctx, status, data, n)) return result;
   const int length = data.Length();
   const DoubleValue* x = data.Cells();
-  // STD starts n - 1 bars after the first cell with a value, the others at bar n - 1.
-  long long first = (long long)n - 1;
-  if (kind == Spread::SampleRoot) first += FirstValidIndex(x, length);
+  const long long first = FirstSpreadBar(data, n, kind);
   if (kind != Spread::MeanDeviation) {
-    // Every cell is written once: no value before the first window, then
-    // each window's spread.
     DoubleValue* out = ctx->TakeResultSeries(length);
     if (!out) return SetResult(result, kNoValue);
-    for (long long i = 0; i < first && i < length; i++) PutCell(&out[i], kNoValue);
-    MovingSpread(x, length, n, first, kind, out).Run();
+    MovingSpreadCells(data, n, kind, out);
     VouchForCells(ctx);
     return SetResult(result, kSeriesMarker);
   }
@@ -398,6 +431,25 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
 }
 
 }  // namespace
+
+bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                     std::unique_ptr<double[]>& cells, int& length) {
+  const Spread kind = handler == DevsqFunction  ? Spread::SquaredDeviations
+                      : handler == VarFunction  ? Spread::Sample
+                      : handler == VarpFunction ? Spread::Population
+                      : handler == StdFunction  ? Spread::SampleRoot
+                      : handler == StdpFunction ? Spread::PopulationRoot
+                                                : Spread::MeanDeviation;
+  if (kind == Spread::MeanDeviation) return false;
+  DoubleValue result;
+  int status = -1, n = 0;
+  Argument data;
+  if (!SpreadArguments(&result, formula, args, ctx, &status, data, n)) return false;
+  length = data.Length();
+  cells.reset(new double[(size_t)length]);
+  MovingSpreadCells(data, n, kind, cells.get());
+  return true;
+}
 
 FORMULA_HANDLER(AvedevFunction) { return SpreadSeries(result, formula, args, ctx, status, Spread::MeanDeviation); }
 FORMULA_HANDLER(DevsqFunction) { return SpreadSeries(result, formula, args, ctx, status, Spread::SquaredDeviations); }
