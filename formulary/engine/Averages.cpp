@@ -68,7 +68,7 @@ constexpr int kMaxBlockWindow = 256;
 
 // Copies count cells of `in` into plain, a missing cell as 0; whether
 // every cell had a value.
-inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
+__attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
   const __m128d none = _mm_set1_pd(kNoValue);
   __m128d missing = _mm_setzero_pd();
   int k = 0;
@@ -90,7 +90,7 @@ inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
 // Writes the two means of m into cells at[0] and at[1], a mean that is not
 // a number as no value (NumberOrNone); false, and nothing written, when
 // either cell carries a block.
-inline bool PutPair(DoubleValue* at, __m128d m) {
+__attribute__((always_inline)) inline bool PutPair(DoubleValue* at, __m128d m) {
   if (at[0].m_pAttached || at[1].m_pAttached) return false;
   __m128d number = _mm_cmpeq_pd(_mm_sub_pd(m, m), _mm_setzero_pd());
   __m128d cells = _mm_or_pd(_mm_and_pd(number, m), _mm_andnot_pd(number, _mm_set1_pd(kNoValue)));
@@ -131,7 +131,8 @@ __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int
 // which leaves a sum exactly as it was, see FourWindowMeans), with a running
 // count of valid cells where a cell is missing; every window is then summed
 // in bar order as WindowMean does, two windows to a vector register.
-void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
+__attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* values, int from, int to, int cells,
+                                                        double divisor, DoubleValue* out) {
   double plain[kMeanBlock + kMaxBlockWindow];
   int valid[kMeanBlock + kMaxBlockWindow + 1];  // valid[k]: cells with a value in plain[0, k)
   for (int block = from; block < to; block += kMeanBlock) {
@@ -189,6 +190,22 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
       put(k, sum / divisor);
     }
   }
+}
+
+// BlockMeans in the three-operand AVX encoding where the processor has it
+// (the same operations on the same registers, see HasAvx2).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void BlockMeansAvx2(const DoubleValue* values, int from, int to, int cells,
+                                                    double divisor, DoubleValue* out) {
+  BlockMeansIn(values, from, to, cells, divisor, out);
+}
+#endif
+
+void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
+#if defined(__x86_64__)
+  if (HasAvx2()) return BlockMeansAvx2(values, from, to, cells, divisor, out);
+#endif
+  BlockMeansIn(values, from, to, cells, divisor, out);
 }
 
 }  // namespace
