@@ -154,8 +154,10 @@ struct Node {
   std::unique_ptr<double[]> plain;
   // Whether a series is under the node.
   bool series = false;
-  // The node's cells of the block in hand.
+  // The node's cells of the block in hand: in its own array, or for a
+  // kPlain node wholly inside its cells, those cells.
   double* cells = nullptr;
+  double* own = nullptr;
 };
 
 class Tree {
@@ -184,9 +186,15 @@ class Tree {
       // A spread of a price over a number written in the formula goes into
       // plain doubles (its arguments have no effects, so they may be
       // evaluated again when it gives no series).
+      // The price's cells a later line checks are copied while the spread
+      // reads them.
+      const nodElement* found = nullptr;
+      std::unique_ptr<double[]> input;
+      bool later = !m_keptFor && IsKeptKind(node) && LaterLineWithCall(m_formula, node, found);
       if (IsKeptKind(node) && HandlerOf(node) != MaFunction &&
-          CalcSpreadCells(HandlerOf(node), m_formula, ArgsOf(node), m_result, plain, plainLength)) {
-        KeepForLaterLine(node, nullptr, (int)m_nodes.size());
+          CalcSpreadCells(HandlerOf(node), m_formula, ArgsOf(node), m_result, plain, plainLength,
+                          later ? &input : nullptr)) {
+        KeepForLaterLine(node, nullptr, (int)m_nodes.size(), std::move(input), plainLength);
       } else {
         operand->Evaluate(m_formula, node, m_result);
         KeepForLaterLine(node, operand.get(), -1);
@@ -222,7 +230,7 @@ class Tree {
     std::vector<Node*> averages;
     for (size_t i = 0; i < m_nodes.size(); i++) {
       Node& node = m_nodes[i];
-      node.cells = storage.get() + i * kBlock;
+      node.cells = node.own = storage.get() + i * kBlock;
       if (!node.series) std::fill(node.cells, node.cells + kBlock, node.value);
       if (node.kind == Node::kAverage) averages.push_back(&node);
     }
@@ -307,7 +315,8 @@ class Tree {
   // A call whose series a later line's same call may take: its price's
   // cells now, and the operand whose series (or the node whose plain
   // doubles, when operand is null) is kept once the tree is done.
-  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode) {
+  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode, std::unique_ptr<double[]> input = nullptr,
+                        int inputLength = 0) {
     const nodElement* found = nullptr;
     CExpression* later = m_keptFor || !IsKeptKind(node) ? nullptr : LaterLineWithCall(m_formula, node, found);
     if (!later) return;
@@ -319,8 +328,12 @@ class Tree {
     m_keptCall.reset(new KeptCall);
     m_keptCall->call = found;
     m_keptCall->inputLength = price.Length();
-    m_keptCall->input.reset(new double[(size_t)price.Length()]);
-    CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
+    if (input && inputLength == price.Length()) {
+      m_keptCall->input = std::move(input);
+    } else {
+      m_keptCall->input.reset(new double[(size_t)price.Length()]);
+      CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
+    }
     m_keptFor = later;
     m_keptOperand = operand;
     m_keptPlainNode = plainNode;
@@ -385,6 +398,11 @@ class Tree {
   // A spread's plain cells of a block; no value past its end.
   static void CopyPlain(Node& node, int block, int count) {
     const int within = std::max(0, std::min(count, node.length - block));
+    if (within == count) {
+      node.cells = node.plain.get() + block;
+      return;
+    }
+    node.cells = node.own;
     std::copy(node.plain.get() + block, node.plain.get() + block + within, node.cells);
     std::fill(node.cells + within, node.cells + count, kNoValue);
   }

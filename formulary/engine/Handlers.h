@@ -51,8 +51,9 @@ FORMULA_HANDLER(StdpFunction);
 // doubles, the same doubles as the call's series: true with them in cells,
 // length of them, when the call gives a series; false, with nothing
 // calculated past its arguments, otherwise (the call is then made as usual).
+// With input, the doubles of the series argument's cells (as many) go there.
 bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
-                     std::unique_ptr<double[]>& cells, int& length);
+                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input = nullptr);
 FORMULA_HANDLER(ForcastFunction);
 FORMULA_HANDLER(SlopeFunction);
 

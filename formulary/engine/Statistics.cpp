@@ -107,7 +107,11 @@ class MovingSpread {
   MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, Cell* out)
       : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
 
-  void Run() {
+  // Also copies the doubles of x's cells into copy, each block while its
+  // cells are at hand.
+  void Run(double* copy = nullptr) {
+    m_copy = copy;
+    CopyInput(0, std::min<long long>(m_first, m_length));
     if (m_first >= m_length) return;
     const int start = (int)(m_first - m_n + 1);
     for (int j = start; j <= (int)m_first; j++)
@@ -120,10 +124,12 @@ class MovingSpread {
       const int count = (int)std::min<long long>(kBlock, m_length - block);
       const State saved = m_state;
       const double centre = m_centre;
-      if (Paired(block, count)) continue;
-      m_state = saved;
-      m_centre = centre;
-      BarByBar(block, count);
+      if (!Paired(block, count)) {
+        m_state = saved;
+        m_centre = centre;
+        BarByBar(block, count);
+      }
+      CopyInput(block, block + count);
     }
   }
 
@@ -146,6 +152,10 @@ class MovingSpread {
     m_centre = centre;
     m_state = State();
     for (int j = from; j <= to; j++) Add(m_x[j].m_dValue, 1);
+  }
+
+  void CopyInput(long long from, long long to) {
+    if (m_copy && to > from) CopyCells(m_x + from, (int)(to - from), m_copy + from);
   }
 
   void Put(long long i, double value) { Store(&m_out[i], NumberOrNone(value)); }
@@ -304,6 +314,7 @@ class MovingSpread {
   const long long m_first;
   const Spread m_kind;
   Cell* m_out;
+  double* m_copy = nullptr;
   double m_centre = 0;
   State m_state;
 };
@@ -339,11 +350,11 @@ long long FirstSpreadBar(const Argument& data, int n, Spread kind) {
 // Every cell is written once: no value before the first window, then each
 // window's spread.
 template <typename Cell>
-void MovingSpreadCells(const Argument& data, int n, Spread kind, Cell* out) {
+void MovingSpreadCells(const Argument& data, int n, Spread kind, Cell* out, double* copy = nullptr) {
   const int length = data.Length();
   const long long first = FirstSpreadBar(data, n, kind);
   for (long long i = 0; i < first && i < length; i++) Store(&out[i], kNoValue);
-  MovingSpread<Cell>(data.Cells(), length, n, first, kind, out).Run();
+  MovingSpread<Cell>(data.Cells(), length, n, first, kind, out).Run(copy);
 }
 
 DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
@@ -433,7 +444,7 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
 }  // namespace
 
 bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
-                     std::unique_ptr<double[]>& cells, int& length) {
+                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input) {
   const Spread kind = handler == DevsqFunction  ? Spread::SquaredDeviations
                       : handler == VarFunction  ? Spread::Sample
                       : handler == VarpFunction ? Spread::Population
@@ -447,7 +458,8 @@ bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs
   if (!SpreadArguments(&result, formula, args, ctx, &status, data, n)) return false;
   length = data.Length();
   cells.reset(new double[(size_t)length]);
-  MovingSpreadCells(data, n, kind, cells.get());
+  if (input) input->reset(new double[(size_t)length]);
+  MovingSpreadCells(data, n, kind, cells.get(), input ? input->get() : nullptr);
   return true;
 }
 
