@@ -63,6 +63,9 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 // Bars of one block of BlockMeans, and its longest window.
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
+// Windows of this many cells or more are summed four to a register where
+// the processor has AVX2; shorter ones gain nothing by it.
+constexpr int kLongWindow = 8;
 
 #if defined(__SSE2__)
 
@@ -156,7 +159,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     };
     int k = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (HasAvx2() && cells >= kLongWindow) {
       double means[kMeanBlock];
       const int sixteens = count / 16 * 16;
       SixteenWindowMeans(plain, sixteens, cells, divisor, means);
