@@ -11,12 +11,20 @@ inline __m128d LoadPair(const DoubleValue* in) { return _mm_loadh_pd(_mm_load_sd
 #endif
 
 #if defined(__x86_64__)
-// Whether the processor has AVX2. The loops built for it enable AVX2 alone,
-// not FMA, so they do the same operations as the two-double ones and no
-// multiplication is fused with an addition: the same bits.
+// Set to keep to the two-double loops even where the processor has AVX2
+// (the tests compare the two).
+inline bool& TwoDoubleLoopsOnly() {
+  static bool only = false;
+  return only;
+}
+
+// Whether the loops built for AVX2 run: the processor has it and they are
+// not switched off. Those loops enable AVX2 alone, not FMA, so they do the
+// same operations as the two-double ones and no multiplication is fused
+// with an addition: the same bits.
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && !TwoDoubleLoopsOnly();
 }
 #endif
 
