@@ -113,13 +113,6 @@ CExpression* LaterLineWithCall(CExpression* line, const nodElement* call, const 
   return nullptr;
 }
 
-// Whether the doubles of count cells are those of plain, bit for bit.
-bool SameCells(const DoubleValue* cells, const double* plain, int count) {
-  for (int k = 0; k < count; k++)
-    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
-  return true;
-}
-
 inline bool IsValue(double x) { return x != kNoValue; }
 inline double Finite(double x) { return std::isfinite(x) ? x : kNoValue; }
 

@@ -402,13 +402,6 @@ bool FindAverageOfLine(CExpression* line, CExpression*& follower, Recurrence& re
 
 namespace {
 
-// Whether the doubles of count cells are those of plain, bit for bit.
-bool SameCells(const DoubleValue* cells, const double* plain, int count) {
-  for (int k = 0; k < count; k++)
-    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
-  return true;
-}
-
 // The kept cells of this call (see KeptAverage), when they are the ones
 // its recurrence would make; the kept cells are dropped.
 std::unique_ptr<KeptAverage> TakeKept(CExpression* formula, FunctionArgs* args, const Recurrence& recurrence) {

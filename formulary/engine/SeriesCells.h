@@ -1,6 +1,8 @@
 #pragma once
 // Moving the doubles of series cells to and from plain arrays, two cells to
 // a vector register where the machine has them. Internal to the engine.
+#include <cstring>
+
 #include "formulary/engine/FormulaValue.h"
 
 #if defined(__SSE2__)
@@ -69,6 +71,36 @@ __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const doub
   return k;
 }
 #endif
+
+#if defined(__x86_64__)
+// Whether the doubles of the first cells of count (a multiple of four) are
+// those of plain, bit for bit.
+__attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, const double* plain, int count) {
+  __m256i differ = _mm256_setzero_si256();
+  for (int k = 0; k < count; k += 4) {
+    __m256d a = _mm256_loadu_pd(&cells[k].m_dValue), b = _mm256_loadu_pd(&cells[k + 2].m_dValue);
+    __m256i values = _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8));
+    __m256i same = _mm256_cmpeq_epi64(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + k)));
+    differ = _mm256_or_si256(differ, _mm256_xor_si256(same, _mm256_set1_epi64x(-1)));
+    if ((k & 1020) == 1020 && !_mm256_testz_si256(differ, differ)) return false;
+  }
+  return _mm256_testz_si256(differ, differ);
+}
+#endif
+
+// Whether the doubles of count cells are those of plain, bit for bit.
+inline bool SameCells(const DoubleValue* cells, const double* plain, int count) {
+  int k = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    k = count / 4 * 4;
+    if (!SameFours(cells, plain, k)) return false;
+  }
+#endif
+  for (; k < count; k++)
+    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
+  return true;
+}
 
 // plain[k] = in[k].m_dValue for count cells.
 inline void CopyCells(const DoubleValue* in, int count, double* plain) {
