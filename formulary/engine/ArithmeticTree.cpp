@@ -4,7 +4,8 @@
 // every operator's cells of a block are made in a small array that stays in
 // the cache, and only the tree's result is written as a series. EMA and SMA
 // operands step their running averages inside the same blocks, side by
-// side, so their chains of divisions overlap. A cell is what the operators
+// side, so their chains of divisions overlap; a spread of a price comes as
+// plain doubles instead of a series. A cell is what the operators
 // one by one would give: no value where an operand has none, where the
 // result is not a finite number, or where a divisor is 0.
 #include "formulary/engine/ArithmeticTree.h"
@@ -178,9 +179,8 @@ class Tree {
     if (!TakeKeptCall(node, *operand, plain, plainLength)) {
       // A spread of a price over a number written in the formula goes into
       // plain doubles (its arguments have no effects, so they may be
-      // evaluated again when it gives no series).
-      // The price's cells a later line checks are copied while the spread
-      // reads them.
+      // evaluated again when it gives no series); the price's cells that a
+      // later line with the same call checks are copied while it reads them.
       const nodElement* found = nullptr;
       std::unique_ptr<double[]> input;
       bool later = !m_keptFor && IsKeptKind(node) && LaterLineWithCall(m_formula, node, found);
