@@ -455,7 +455,8 @@ bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs
   DoubleValue result;
   int status = -1, n = 0;
   Argument data;
-  if (!SpreadArguments(&result, formula, args, ctx, &status, data, n)) return false;
+  // Without cells the call gives no series (no array of 0 cells is made).
+  if (!SpreadArguments(&result, formula, args, ctx, &status, data, n) || data.Length() <= 0) return false;
   length = data.Length();
   cells.reset(new double[(size_t)length]);
   if (input) input->reset(new double[(size_t)length]);
