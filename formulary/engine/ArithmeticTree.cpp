@@ -4,7 +4,8 @@
 // every operator's cells of a block are made in a small array that stays in
 // the cache, and only the tree's result is written as a series. EMA and SMA
 // operands step their running averages inside the same blocks, side by
-// side, so their chains of divisions overlap. A cell is what the operators
+// side, so their chains of divisions overlap; a spread of a price comes as
+// plain doubles instead of a series. A cell is what the operators
 // one by one would give: no value where an operand has none, where the
 // result is not a finite number, or where a divisor is 0.
 #include "formulary/engine/ArithmeticTree.h"
@@ -19,6 +20,10 @@
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/Recurrences.h"
 #include "formulary/engine/SeriesCells.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -109,13 +114,6 @@ CExpression* LaterLineWithCall(CExpression* line, const nodElement* call, const 
   return nullptr;
 }
 
-// Whether the doubles of count cells are those of plain, bit for bit.
-bool SameCells(const DoubleValue* cells, const double* plain, int count) {
-  for (int k = 0; k < count; k++)
-    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
-  return true;
-}
-
 inline bool IsValue(double x) { return x != kNoValue; }
 inline double Finite(double x) { return std::isfinite(x) ? x : kNoValue; }
 
@@ -135,7 +133,7 @@ inline double Combine(int code, double a, double b) {
 }
 
 struct Node {
-  enum Kind { kScalar, kSeries, kAverage, kOperator } kind = kScalar;
+  enum Kind { kScalar, kSeries, kPlain, kAverage, kOperator } kind = kScalar;
   // An operator: its code and operands.
   int code = 0, left = -1, right = -1;
   // A scalar operand's value, or an operator's over scalars.
@@ -146,10 +144,14 @@ struct Node {
   const DoubleValue* x = nullptr;
   int length = 0;
   std::unique_ptr<Recurrence> average;
+  // A spread's cells as plain doubles (length of them), for a kPlain node.
+  std::unique_ptr<double[]> plain;
   // Whether a series is under the node.
   bool series = false;
-  // The node's cells of the block in hand.
+  // The node's cells of the block in hand: in its own array, or for a
+  // kPlain node wholly inside its cells, those cells.
   double* cells = nullptr;
+  double* own = nullptr;
 };
 
 class Tree {
@@ -172,9 +174,33 @@ class Tree {
     }
     if (BuildAverage(node)) return (int)m_nodes.size() - 1;
     std::unique_ptr<Argument> operand(new Argument);
-    if (!TakeKeptCall(node, *operand)) {
-      operand->Evaluate(m_formula, node, m_result);
-      KeepForLaterLine(node, *operand);
+    std::unique_ptr<double[]> plain;
+    int plainLength = 0;
+    if (!TakeKeptCall(node, *operand, plain, plainLength)) {
+      // A spread of a price over a number written in the formula goes into
+      // plain doubles (its arguments have no effects, so they may be
+      // evaluated again when it gives no series); the price's cells that a
+      // later line with the same call checks are copied while it reads them.
+      const nodElement* found = nullptr;
+      std::unique_ptr<double[]> input;
+      bool later = !m_keptFor && IsKeptKind(node) && LaterLineWithCall(m_formula, node, found);
+      if (IsKeptKind(node) && HandlerOf(node) != MaFunction &&
+          CalcSpreadCells(HandlerOf(node), m_formula, ArgsOf(node), m_result, plain, plainLength,
+                          later ? &input : nullptr)) {
+        KeepForLaterLine(node, nullptr, (int)m_nodes.size(), std::move(input), plainLength);
+      } else {
+        operand->Evaluate(m_formula, node, m_result);
+        KeepForLaterLine(node, operand.get(), -1);
+      }
+    }
+    if (plain) {
+      Node& leaf = Add(Node::kPlain);
+      leaf.value = kSeriesMarker;
+      leaf.series = true;
+      leaf.plain = std::move(plain);
+      leaf.length = plainLength;
+      m_length = std::max(m_length, leaf.length);
+      return (int)m_nodes.size() - 1;
     }
     Node& leaf = Add(operand->IsSeries() ? Node::kSeries : Node::kScalar);
     leaf.value = operand->value;
@@ -197,7 +223,7 @@ class Tree {
     std::vector<Node*> averages;
     for (size_t i = 0; i < m_nodes.size(); i++) {
       Node& node = m_nodes[i];
-      node.cells = storage.get() + i * kBlock;
+      node.cells = node.own = storage.get() + i * kBlock;
       if (!node.series) std::fill(node.cells, node.cells + kBlock, node.value);
       if (node.kind == Node::kAverage) averages.push_back(&node);
     }
@@ -219,6 +245,7 @@ class Tree {
       }
       for (Node& node : m_nodes) {
         if (node.kind == Node::kSeries) Copy(node, block, count);
+        if (node.kind == Node::kPlain) CopyPlain(node, block, count);
         if (node.kind != Node::kOperator || !node.series) continue;
         const double* a = m_nodes[(size_t)node.left].cells;
         const double* b = m_nodes[(size_t)node.right].cells;
@@ -256,7 +283,7 @@ class Tree {
 
   // The call's series kept by an earlier line, when its price still has
   // the cells it was made from; the kept series is dropped either way.
-  bool TakeKeptCall(nodElement* node, Argument& operand) {
+  bool TakeKeptCall(nodElement* node, Argument& operand, std::unique_ptr<double[]>& plain, int& plainLength) {
     if (!m_formula->m_pKeptCall || m_formula->m_pKeptCall->call != node) return false;
     std::unique_ptr<KeptCall> kept(m_formula->m_pKeptCall);
     m_formula->m_pKeptCall = nullptr;
@@ -265,6 +292,11 @@ class Tree {
     if (!price.IsSeries() || price.Length() != kept->inputLength ||
         !SameCells(price.Cells(), kept->input.get(), kept->inputLength))
       return false;
+    if (kept->plain) {
+      plain = std::move(kept->plain);
+      plainLength = kept->length;
+      return true;
+    }
     operand.ctx.InitFrom(m_result);
     operand.ctx.series = kept->series;
     operand.ctx.length = kept->length;
@@ -274,21 +306,30 @@ class Tree {
   }
 
   // A call whose series a later line's same call may take: its price's
-  // cells now, and the operand whose series is kept once the tree is done.
-  void KeepForLaterLine(nodElement* node, Argument& operand) {
+  // cells now, and the operand whose series (or the node whose plain
+  // doubles, when operand is null) is kept once the tree is done.
+  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode, std::unique_ptr<double[]> input = nullptr,
+                        int inputLength = 0) {
     const nodElement* found = nullptr;
     CExpression* later = m_keptFor || !IsKeptKind(node) ? nullptr : LaterLineWithCall(m_formula, node, found);
-    if (!later || !operand.IsSeries() || (operand.ctx.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) return;
+    if (!later) return;
+    if (operand && (!operand->IsSeries() || (operand->ctx.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))))
+      return;
     Argument price;
     price.Evaluate(m_formula, ArgsOf(node)->Item(0), m_result);
     if (!price.IsSeries()) return;
     m_keptCall.reset(new KeptCall);
     m_keptCall->call = found;
     m_keptCall->inputLength = price.Length();
-    m_keptCall->input.reset(new double[(size_t)price.Length()]);
-    CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
+    if (input && inputLength == price.Length()) {
+      m_keptCall->input = std::move(input);
+    } else {
+      m_keptCall->input.reset(new double[(size_t)price.Length()]);
+      CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
+    }
     m_keptFor = later;
-    m_keptOperand = &operand;
+    m_keptOperand = operand;
+    m_keptPlainNode = plainNode;
   }
 
  public:
@@ -296,10 +337,21 @@ class Tree {
   // the result.
   void HandOnKeptCall() {
     if (!m_keptFor) return;
-    CalcContext& c = m_keptOperand->ctx;
-    if (c.HasSeries() && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) {
-      m_keptCall->length = c.length;
-      m_keptCall->series = c.ReleaseSeries();
+    bool kept = false;
+    if (!m_keptOperand) {
+      Node& node = m_nodes[(size_t)m_keptPlainNode];
+      m_keptCall->length = node.length;
+      m_keptCall->plain = std::move(node.plain);
+      kept = true;
+    } else {
+      CalcContext& c = m_keptOperand->ctx;
+      if (c.HasSeries() && !(c.flags & (CALC_BORROWED_SERIES | CALC_OFFERED_SERIES))) {
+        m_keptCall->length = c.length;
+        m_keptCall->series = c.ReleaseSeries();
+        kept = true;
+      }
+    }
+    if (kept) {
       DropKeptCall(m_keptFor);
       m_keptFor->m_pKeptCall = m_keptCall.release();
     }
@@ -336,8 +388,54 @@ class Tree {
     std::fill(node.cells + within, node.cells + count, kNoValue);
   }
 
+  // A spread's plain cells of a block; no value past its end.
+  static void CopyPlain(Node& node, int block, int count) {
+    const int within = std::max(0, std::min(count, node.length - block));
+    if (within == count) {
+      node.cells = node.plain.get() + block;
+      return;
+    }
+    node.cells = node.own;
+    std::copy(node.plain.get() + block, node.plain.get() + block + within, node.cells);
+    std::fill(node.cells + within, node.cells + count, kNoValue);
+  }
+
+#if defined(__x86_64__)
+  // Apply's cells four at a time, as many as fit in count; how many.
+  __attribute__((target("avx2"))) static int ApplyFours(int code, const double* a, const double* b, int count,
+                                                        double* cells) {
+    const __m256d none = _mm256_set1_pd(kNoValue), zero = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      __m256d x = _mm256_loadu_pd(a + k), y = _mm256_loadu_pd(b + k), z;
+      __m256d ok = _mm256_and_pd(_mm256_cmp_pd(x, none, _CMP_NEQ_UQ), _mm256_cmp_pd(y, none, _CMP_NEQ_UQ));
+      switch (code) {
+        case NODE_ADD:
+          z = _mm256_add_pd(x, y);
+          break;
+        case NODE_SUBTRACT:
+          z = _mm256_sub_pd(x, y);
+          break;
+        case NODE_MULTIPLY:
+          z = _mm256_mul_pd(x, y);
+          break;
+        default:
+          z = _mm256_div_pd(x, y);
+          ok = _mm256_and_pd(ok, _mm256_cmp_pd(y, zero, _CMP_NEQ_UQ));
+          break;
+      }
+      ok = _mm256_and_pd(ok, _mm256_cmp_pd(_mm256_sub_pd(z, z), zero, _CMP_EQ_OQ));
+      _mm256_storeu_pd(cells + k, _mm256_blendv_pd(none, z, ok));
+    }
+    return k;
+  }
+#endif
+
   static void Apply(int code, const double* a, const double* b, int count, double* cells) {
     int k = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) k = ApplyFours(code, a, b, count, cells);
+#endif
 #if defined(__SSE2__)
     const __m128d none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
     for (; k + 2 <= count; k += 2) {
@@ -448,6 +546,7 @@ class Tree {
   CExpression* m_keptFor = nullptr;
   std::unique_ptr<KeptCall> m_keptCall;
   Argument* m_keptOperand = nullptr;
+  int m_keptPlainNode = -1;
 };
 
 }  // namespace

@@ -25,8 +25,10 @@ struct KeptCall {
   const nodElement* call = nullptr;
   std::unique_ptr<double[]> input;
   int inputLength = 0;
-  // The call's series (made by HostAlloc), owned.
+  // The call's series (made by HostAlloc), owned; or, for a spread, its
+  // plain doubles.
   DoubleValue* series = nullptr;
+  std::unique_ptr<double[]> plain;
   int length = 0;
 };
 void DropKeptCall(CExpression* line);

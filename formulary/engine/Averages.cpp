@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -60,12 +63,15 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 // Bars of one block of BlockMeans, and its longest window.
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
+// Windows of this many cells or more are summed four to a register where
+// the processor has AVX2; shorter ones gain nothing by it.
+constexpr int kLongWindow = 8;
 
 #if defined(__SSE2__)
 
 // Copies count cells of `in` into plain, a missing cell as 0; whether
 // every cell had a value.
-inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
+__attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
   const __m128d none = _mm_set1_pd(kNoValue);
   __m128d missing = _mm_setzero_pd();
   int k = 0;
@@ -87,13 +93,37 @@ inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
 // Writes the two means of m into cells at[0] and at[1], a mean that is not
 // a number as no value (NumberOrNone); false, and nothing written, when
 // either cell carries a block.
-inline bool PutPair(DoubleValue* at, __m128d m) {
+__attribute__((always_inline)) inline bool PutPair(DoubleValue* at, __m128d m) {
   if (at[0].m_pAttached || at[1].m_pAttached) return false;
   __m128d number = _mm_cmpeq_pd(_mm_sub_pd(m, m), _mm_setzero_pd());
   __m128d cells = _mm_or_pd(_mm_and_pd(number, m), _mm_andnot_pd(number, _mm_set1_pd(kNoValue)));
   _mm_storel_pd(&at[0].m_dValue, cells);
   _mm_storeh_pd(&at[1].m_dValue, cells);
   return true;
+}
+#endif
+
+#if defined(__x86_64__)
+// The means over divisor of the windows of `cells` cells that start at
+// plain[0] to plain[count - 1] for count a multiple of 16, into means:
+// sixteen sums side by side, each adding its cells in bar order as the
+// two-to-a-register sums do, so every mean has the same bits.
+__attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
+                                                        double* means) {
+  const __m256d by = _mm256_set1_pd(divisor);
+  for (int k = 0; k < count; k += 16) {
+    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
+    for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
+      a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
+      b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
+      c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
+      d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
+    }
+    _mm256_storeu_pd(means + k, _mm256_div_pd(a, by));
+    _mm256_storeu_pd(means + k + 4, _mm256_div_pd(b, by));
+    _mm256_storeu_pd(means + k + 8, _mm256_div_pd(c, by));
+    _mm256_storeu_pd(means + k + 12, _mm256_div_pd(d, by));
+  }
 }
 #endif
 
@@ -104,7 +134,8 @@ inline bool PutPair(DoubleValue* at, __m128d m) {
 // which leaves a sum exactly as it was, see FourWindowMeans), with a running
 // count of valid cells where a cell is missing; every window is then summed
 // in bar order as WindowMean does, two windows to a vector register.
-void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
+__attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* values, int from, int to, int cells,
+                                                        double divisor, DoubleValue* out) {
   double plain[kMeanBlock + kMaxBlockWindow];
   int valid[kMeanBlock + kMaxBlockWindow + 1];  // valid[k]: cells with a value in plain[0, k)
   for (int block = from; block < to; block += kMeanBlock) {
@@ -127,6 +158,18 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
       PutCell(&at[k], whole || valid[k + cells] > valid[k] ? NumberOrNone(mean) : kNoValue);
     };
     int k = 0;
+#if defined(__x86_64__)
+    if (HasAvx2() && cells >= kLongWindow) {
+      double means[kMeanBlock];
+      const int sixteens = count / 16 * 16;
+      SixteenWindowMeans(plain, sixteens, cells, divisor, means);
+      for (; k < sixteens; k += 2) {
+        if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
+        put(k, means[k]);
+        put(k + 1, means[k + 1]);
+      }
+    }
+#endif
 #if defined(__SSE2__)
     const __m128d by = _mm_set1_pd(divisor);
     for (; k + 4 <= count; k += 4) {
@@ -150,6 +193,22 @@ void BlockMeans(const DoubleValue* values, int from, int to, int cells, double d
       put(k, sum / divisor);
     }
   }
+}
+
+// BlockMeans in the three-operand AVX encoding where the processor has it
+// (the same operations on the same registers, see HasAvx2).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void BlockMeansAvx2(const DoubleValue* values, int from, int to, int cells,
+                                                    double divisor, DoubleValue* out) {
+  BlockMeansIn(values, from, to, cells, divisor, out);
+}
+#endif
+
+void BlockMeans(const DoubleValue* values, int from, int to, int cells, double divisor, DoubleValue* out) {
+#if defined(__x86_64__)
+  if (HasAvx2()) return BlockMeansAvx2(values, from, to, cells, divisor, out);
+#endif
+  BlockMeansIn(values, from, to, cells, divisor, out);
 }
 
 }  // namespace
@@ -342,13 +401,6 @@ bool FindAverageOfLine(CExpression* line, CExpression*& follower, Recurrence& re
 }
 
 namespace {
-
-// Whether the doubles of count cells are those of plain, bit for bit.
-bool SameCells(const DoubleValue* cells, const double* plain, int count) {
-  for (int k = 0; k < count; k++)
-    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
-  return true;
-}
 
 // The kept cells of this call (see KeptAverage), when they are the ones
 // its recurrence would make; the kept cells are dropped.

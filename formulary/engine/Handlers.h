@@ -2,6 +2,8 @@
 // Handlers of the built-in functions, by family. Each follows the handler
 // convention: it fills result, returns it, and sets the status only where
 // its function says so.
+#include <memory>
+
 #include "formulary/engine/ValueNodes.h"
 
 #define FORMULA_HANDLER(name) \
@@ -45,6 +47,13 @@ FORMULA_HANDLER(VarFunction);
 FORMULA_HANDLER(VarpFunction);
 FORMULA_HANDLER(StdFunction);
 FORMULA_HANDLER(StdpFunction);
+// The cells of a call of DEVSQ, VAR, VARP, STD or STDP (handler) as plain
+// doubles, the same doubles as the call's series: true with them in cells,
+// length of them, when the call gives a series; false, with nothing
+// calculated past its arguments, otherwise (the call is then made as usual).
+// With input, the doubles of the series argument's cells (as many) go there.
+bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input = nullptr);
 FORMULA_HANDLER(ForcastFunction);
 FORMULA_HANDLER(SlopeFunction);
 

@@ -98,7 +98,16 @@ void FormulaLineData::SetSize(int n, int current) {
     if (!m_pValues) return;
     m_nCount = n;
   }
-  for (int i = 0; i < n; i++) m_pValues[i].m_dValue = kNoValue;
+  // Four cells a step: the fill of a long record is mostly its stores.
+  DoubleValue* cells = m_pValues;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    cells[i].m_dValue = kNoValue;
+    cells[i + 1].m_dValue = kNoValue;
+    cells[i + 2].m_dValue = kNoValue;
+    cells[i + 3].m_dValue = kNoValue;
+  }
+  for (; i < n; i++) cells[i].m_dValue = kNoValue;
 }
 
 void CompileDragItem::Clear() {

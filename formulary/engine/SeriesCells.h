@@ -1,18 +1,113 @@
 #pragma once
 // Moving the doubles of series cells to and from plain arrays, two cells to
 // a vector register where the machine has them. Internal to the engine.
+#include <cstring>
+
 #include "formulary/engine/FormulaValue.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#if defined(__SSE2__)
 
 // The doubles of cells 0 and 1 of `in`.
 inline __m128d LoadPair(const DoubleValue* in) { return _mm_loadh_pd(_mm_load_sd(&in[0].m_dValue), &in[1].m_dValue); }
 #endif
 
+#if defined(__x86_64__)
+// Set to keep to the two-double loops even where the processor has AVX2
+// (the tests compare the two).
+inline bool& TwoDoubleLoopsOnly() {
+  static bool only = false;
+  return only;
+}
+
+// Whether the loops built for AVX2 run: the processor has it and they are
+// not switched off. Those loops enable AVX2 alone, not FMA, so they do the
+// same operations as the two-double ones and no multiplication is fused
+// with an addition: the same bits.
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && !TwoDoubleLoopsOnly();
+}
+#endif
+
+#if defined(__x86_64__)
+static_assert(sizeof(DoubleValue) == 16, "a cell is its double and its block pointer");
+
+// CopyCells four cells a step, as many as fit in count; how many.
+__attribute__((target("avx2"))) inline int CopyFours(const DoubleValue* in, int count, double* plain) {
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    // (v0, p0, v1, p1) and (v2, p2, v3, p3) give (v0, v2, v1, v3), then in order.
+    __m256d a = _mm256_loadu_pd(&in[k].m_dValue), b = _mm256_loadu_pd(&in[k + 2].m_dValue);
+    _mm256_storeu_pd(plain + k, _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8));
+  }
+  return k;
+}
+
+// PutCells four cells a step where none of them carries a block, as many
+// as fit in count; how many.
+__attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const double* cells, int count) {
+  const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
+  const __m256d zero = _mm256_setzero_pd();
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k]));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k + 2]));
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), pointers)) {
+      for (int q = 0; q < 4; q++) PutCell(&out[k + q], cells[k + q]);
+      continue;
+    }
+    // (c0, c1, c2, c3) as (c0, 0, c1, 0) and (c2, 0, c3, 0): the cells'
+    // pointers stay null.
+    __m256d v = _mm256_loadu_pd(cells + k);
+    _mm256_storeu_pd(&out[k].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0x50), zero, 0xa));
+    _mm256_storeu_pd(&out[k + 2].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0xfa), zero, 0xa));
+  }
+  return k;
+}
+#endif
+
+#if defined(__x86_64__)
+// Whether the doubles of the first cells of count (a multiple of four) are
+// those of plain, bit for bit.
+__attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, const double* plain, int count) {
+  __m256i differ = _mm256_setzero_si256();
+  for (int k = 0; k < count; k += 4) {
+    __m256d a = _mm256_loadu_pd(&cells[k].m_dValue), b = _mm256_loadu_pd(&cells[k + 2].m_dValue);
+    __m256i values = _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8));
+    __m256i same = _mm256_cmpeq_epi64(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + k)));
+    differ = _mm256_or_si256(differ, _mm256_xor_si256(same, _mm256_set1_epi64x(-1)));
+    if ((k & 1020) == 1020 && !_mm256_testz_si256(differ, differ)) return false;
+  }
+  return _mm256_testz_si256(differ, differ);
+}
+#endif
+
+// Whether the doubles of count cells are those of plain, bit for bit.
+inline bool SameCells(const DoubleValue* cells, const double* plain, int count) {
+  int k = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    k = count / 4 * 4;
+    if (!SameFours(cells, plain, k)) return false;
+  }
+#endif
+  for (; k < count; k++)
+    if (memcmp(&cells[k].m_dValue, &plain[k], sizeof(double)) != 0) return false;
+  return true;
+}
+
 // plain[k] = in[k].m_dValue for count cells.
 inline void CopyCells(const DoubleValue* in, int count, double* plain) {
   int k = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) k = CopyFours(in, count, plain);
+#endif
 #if defined(__SSE2__)
   for (; k + 2 <= count; k += 2) _mm_storeu_pd(plain + k, LoadPair(in + k));
 #endif
@@ -22,6 +117,9 @@ inline void CopyCells(const DoubleValue* in, int count, double* plain) {
 // PutCell(&out[k], cells[k]) for count cells.
 inline void PutCells(DoubleValue* out, const double* cells, int count) {
   int k = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) k = PutFours(out, cells, count);
+#endif
 #if defined(__SSE2__)
   for (; k + 2 <= count; k += 2) {
     if (out[k].m_pAttached || out[k + 1].m_pAttached) {

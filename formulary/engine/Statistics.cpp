@@ -94,12 +94,24 @@ inline double FinalSpread(Spread kind, double squared, long long valid) {
 // register and every bar's spread worked out after all its sums; a block
 // in which some window cancels is run again, bar by bar, from the state it
 // started with. Both give the same bits.
+//
+// The cells go into a series (through PutCell) or into plain doubles.
+inline void Store(DoubleValue* cell, double value) { PutCell(cell, value); }
+inline void Store(double* cell, double value) { *cell = value; }
+inline void StoreBlock(DoubleValue* out, const double* cells, int count) { PutCells(out, cells, count); }
+inline void StoreBlock(double* out, const double* cells, int count) { std::copy(cells, cells + count, out); }
+
+template <typename Cell>
 class MovingSpread {
  public:
-  MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, DoubleValue* out)
+  MovingSpread(const DoubleValue* x, int length, int n, long long first, Spread kind, Cell* out)
       : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
 
-  void Run() {
+  // Also copies the doubles of x's cells into copy, each block while its
+  // cells are at hand.
+  void Run(double* copy = nullptr) {
+    m_copy = copy;
+    CopyInput(0, std::min<long long>(m_first, m_length));
     if (m_first >= m_length) return;
     const int start = (int)(m_first - m_n + 1);
     for (int j = start; j <= (int)m_first; j++)
@@ -112,10 +124,12 @@ class MovingSpread {
       const int count = (int)std::min<long long>(kBlock, m_length - block);
       const State saved = m_state;
       const double centre = m_centre;
-      if (PairedBlock(block, count)) continue;
-      m_state = saved;
-      m_centre = centre;
-      BarByBar(block, count);
+      if (!Paired(block, count)) {
+        m_state = saved;
+        m_centre = centre;
+        BarByBar(block, count);
+      }
+      CopyInput(block, block + count);
     }
   }
 
@@ -140,7 +154,11 @@ class MovingSpread {
     for (int j = from; j <= to; j++) Add(m_x[j].m_dValue, 1);
   }
 
-  void Put(long long i, double value) { PutCell(&m_out[i], NumberOrNone(value)); }
+  void CopyInput(long long from, long long to) {
+    if (m_copy && to > from) CopyCells(m_x + from, (int)(to - from), m_copy + from);
+  }
+
+  void Put(long long i, double value) { Store(&m_out[i], NumberOrNone(value)); }
 
   // The bars of a block one by one, restarting where a window cancels.
   void BarByBar(long long block, int count) {
@@ -153,7 +171,7 @@ class MovingSpread {
       long long& valid = m_state.valid;
       if (valid < 2) {
         if (valid == 0) m_state.s1 = m_state.s2 = CompensatedSum();
-        PutCell(&m_out[i], kNoValue);
+        Store(&m_out[i], kNoValue);
         continue;
       }
       double squares = m_state.s2.Value();
@@ -184,9 +202,21 @@ class MovingSpread {
     sum = t;
   }
 
+  // PairedBlock, in the three-operand AVX encoding where the processor has
+  // it: the same operations on the same two-double registers, without the
+  // copies the two-operand forms need.
+#if defined(__x86_64__)
+  __attribute__((target("avx2"))) bool PairedBlockAvx2(long long block, int count) { return PairedBlock(block, count); }
+  bool Paired(long long block, int count) {
+    return HasAvx2() ? PairedBlockAvx2(block, count) : PairedBlock(block, count);
+  }
+#else
+  bool Paired(long long block, int count) { return PairedBlock(block, count); }
+#endif
+
   // The block with paired sums; false, with the state and cells to be
   // taken again, where a window cancels.
-  bool PairedBlock(long long block, int count) {
+  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
     double first[kBlock], squares[kBlock], counts[kBlock];
     __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
     __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
@@ -264,7 +294,7 @@ class MovingSpread {
       if (!(squared > 1e-4 * squares[k])) return false;
       cells[k] = NumberOrNone(FinalSpread(m_kind, squared, n));
     }
-    PutCells(m_out + block, cells, count);
+    StoreBlock(m_out + block, cells, count);
     double sums[2], errors[2];
     _mm_storeu_pd(sums, sum);
     _mm_storeu_pd(errors, error);
@@ -276,43 +306,69 @@ class MovingSpread {
     return true;
   }
 #else
-  bool PairedBlock(long long, int) { return false; }
+  bool Paired(long long, int) { return false; }
 #endif
 
   const DoubleValue* m_x;
   const int m_length, m_n;
   const long long m_first;
   const Spread m_kind;
-  DoubleValue* m_out;
+  Cell* m_out;
+  double* m_copy = nullptr;
   double m_centre = 0;
   State m_state;
 };
 
-DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
-                          Spread kind) {
-  if (IsEmptyCall(args)) return FailCall(result, status);
+// A spread call's series argument and period, evaluated: false when the
+// call gives no series (result set).
+bool SpreadArguments(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                     Argument& data, int& n) {
+  if (IsEmptyCall(args)) {
+    FailCall(result, status);
+    return false;
+  }
   nodElement* dataNode = args->Item(0);
   nodElement* periodNode = args->Item(1);
-  if (!formula || !ctx || !dataNode || !periodNode) return SetResult(result, kNoValue);
+  SetResult(result, kNoValue);
+  if (!formula || !ctx || !dataNode || !periodNode) return false;
   Argument period;
   period.Evaluate(formula, periodNode, ctx);
-  int n = TruncToInt(period.value);
-  if (!SourceWithBars(formula, ctx) || n <= 0) return SetResult(result, kNoValue);
-  Argument data;
+  n = TruncToInt(period.value);
+  if (!SourceWithBars(formula, ctx) || n <= 0) return false;
   data.Evaluate(formula, dataNode, ctx);
-  if (data.value == kNoValue || !data.IsSeries()) return SetResult(result, kNoValue);
+  return data.value != kNoValue && data.IsSeries();
+}
+
+// The first bar with a spread: STD starts n - 1 bars after the first cell
+// with a value, the others at bar n - 1.
+long long FirstSpreadBar(const Argument& data, int n, Spread kind) {
+  long long first = (long long)n - 1;
+  if (kind == Spread::SampleRoot) first += FirstValidIndex(data.Cells(), data.Length());
+  return first;
+}
+
+// Every cell is written once: no value before the first window, then each
+// window's spread.
+template <typename Cell>
+void MovingSpreadCells(const Argument& data, int n, Spread kind, Cell* out, double* copy = nullptr) {
+  const int length = data.Length();
+  const long long first = FirstSpreadBar(data, n, kind);
+  for (long long i = 0; i < first && i < length; i++) Store(&out[i], kNoValue);
+  MovingSpread<Cell>(data.Cells(), length, n, first, kind, out).Run(copy);
+}
+
+DoubleValue* SpreadSeries(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
+                          Spread kind) {
+  Argument data;
+  int n = 0;
+  if (!SpreadArguments(result, formula, args, ctx, status, data, n)) return result;
   const int length = data.Length();
   const DoubleValue* x = data.Cells();
-  // STD starts n - 1 bars after the first cell with a value, the others at bar n - 1.
-  long long first = (long long)n - 1;
-  if (kind == Spread::SampleRoot) first += FirstValidIndex(x, length);
+  const long long first = FirstSpreadBar(data, n, kind);
   if (kind != Spread::MeanDeviation) {
-    // Every cell is written once: no value before the first window, then
-    // each window's spread.
     DoubleValue* out = ctx->TakeResultSeries(length);
     if (!out) return SetResult(result, kNoValue);
-    for (long long i = 0; i < first && i < length; i++) PutCell(&out[i], kNoValue);
-    MovingSpread(x, length, n, first, kind, out).Run();
+    MovingSpreadCells(data, n, kind, out);
     VouchForCells(ctx);
     return SetResult(result, kSeriesMarker);
   }
@@ -386,6 +442,27 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
 }
 
 }  // namespace
+
+bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
+                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input) {
+  const Spread kind = handler == DevsqFunction  ? Spread::SquaredDeviations
+                      : handler == VarFunction  ? Spread::Sample
+                      : handler == VarpFunction ? Spread::Population
+                      : handler == StdFunction  ? Spread::SampleRoot
+                      : handler == StdpFunction ? Spread::PopulationRoot
+                                                : Spread::MeanDeviation;
+  if (kind == Spread::MeanDeviation) return false;
+  DoubleValue result;
+  int status = -1, n = 0;
+  Argument data;
+  // Without cells the call gives no series (no array of 0 cells is made).
+  if (!SpreadArguments(&result, formula, args, ctx, &status, data, n) || data.Length() <= 0) return false;
+  length = data.Length();
+  cells.reset(new double[(size_t)length]);
+  if (input) input->reset(new double[(size_t)length]);
+  MovingSpreadCells(data, n, kind, cells.get(), input ? input->get() : nullptr);
+  return true;
+}
 
 FORMULA_HANDLER(AvedevFunction) { return SpreadSeries(result, formula, args, ctx, status, Spread::MeanDeviation); }
 FORMULA_HANDLER(DevsqFunction) { return SpreadSeries(result, formula, args, ctx, status, Spread::SquaredDeviations); }

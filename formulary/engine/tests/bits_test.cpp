@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formulary/engine/LineRecords.h"
+#include "formulary/engine/SeriesCells.h"
 #include "formulary/engine/tests/support.h"
 
 namespace {
@@ -169,11 +170,22 @@ TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
        0x467394b66fcdcd26ull},
       {"A:EMA(MA(C,3),4)-EMA(C,26)*2; B:EMA(A,3)+EMA(A,7); S:STD(A,5)+MA(B,4);", 0xf5826386bbb09f7aull},
   };
-  for (const Case& c : cases) {
-    uint64_t fresh = HashLines(c.text, false), kept = HashLines(c.text, true);
-    EXPECT_EQ(fresh, kept) << c.text;
-    EXPECT_EQ(c.hash, fresh) << c.text << std::hex << " gives 0x" << fresh;
+  // Where the processor has wider vectors, their loops and the two-double
+  // ones give the same bits.
+  for (bool twoDoublesOnly : {false, true}) {
+#if defined(__x86_64__)
+    TwoDoubleLoopsOnly() = twoDoublesOnly;
+#endif
+    for (const Case& c : cases) {
+      uint64_t fresh = HashLines(c.text, false), kept = HashLines(c.text, true);
+      EXPECT_EQ(fresh, kept) << c.text;
+      EXPECT_EQ(c.hash, fresh) << c.text << (twoDoublesOnly ? " (two-double loops)" : "") << std::hex << " gives 0x"
+                               << fresh;
+    }
   }
+#if defined(__x86_64__)
+  TwoDoubleLoopsOnly() = false;
+#endif
 }
 
 // Cells calculated ahead for a later line, over the same 600 bars.
