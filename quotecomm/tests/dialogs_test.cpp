@@ -366,8 +366,9 @@ namespace {
 
 // Three quote sites: one that answers at once, one whose login answer takes
 // over a second (the whole-second rating then reads it as slower than the
-// fastest), and a port where nothing listens.
-constexpr int kSlowLoginMs = 1200;
+// fastest; a limit of 20 ticks of at least 10 ms ends its test well before),
+// and a port where nothing listens.
+constexpr int kSlowLoginMs = 1500;
 struct SpeedTest : Dialogs {
   QuoteServer fast, slow;
   int dead = 0;
@@ -455,10 +456,10 @@ TEST_F(SpeedTest, RatingsFailuresAndTheTickLimit) {
   Script script({
       UntilEnded([&](HWND modal, CListCtrl& list) {
         read(list, first);
-        // again, with a limit of 40 ticks
+        // again, with a limit of 20 ticks
         CheckDlgButton(modal, IDC_TEST_LIMIT_ON, BST_CHECKED);
         PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_TEST_LIMIT_ON, BN_CLICKED), 0);
-        Type(modal, IDC_TEST_LIMIT, "40");
+        Type(modal, IDC_TEST_LIMIT, "20");
         PostMessage(modal, WM_COMMAND, IDOK, 0);
       }),
       UntilEnded([&](HWND modal, CListCtrl& list) {
