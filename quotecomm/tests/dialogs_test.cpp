@@ -365,14 +365,17 @@ TEST_F(Dialogs, LoginWithAutoSelectTakesASiteOfTheClassAndLocksTheChoice) {
 namespace {
 
 // Three quote sites: one that answers at once, one whose login answer takes
-// seconds, and a port where nothing listens.
+// over a second (the whole-second rating then reads it as slower than the
+// fastest; a limit of 20 ticks of at least 10 ms ends its test well before),
+// and a port where nothing listens.
+constexpr int kSlowLoginMs = 1500;
 struct SpeedTest : Dialogs {
   QuoteServer fast, slow;
   int dead = 0;
   void SetUp() override {
     Dialogs::SetUp();
     ASSERT_TRUE(fast.Start());
-    ASSERT_TRUE(slow.Start({"--login-delay", "2500"}));
+    ASSERT_TRUE(slow.Start({"--login-delay", std::to_string(kSlowLoginMs)}));
     dead = testsupport::FreePort();
   }
   std::string Row(CListCtrl& list, int row, int column) { return std::string(list.GetItemText(row, column)); }
@@ -453,10 +456,10 @@ TEST_F(SpeedTest, RatingsFailuresAndTheTickLimit) {
   Script script({
       UntilEnded([&](HWND modal, CListCtrl& list) {
         read(list, first);
-        // again, with a limit of 40 ticks
+        // again, with a limit of 20 ticks
         CheckDlgButton(modal, IDC_TEST_LIMIT_ON, BST_CHECKED);
         PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_TEST_LIMIT_ON, BN_CLICKED), 0);
-        Type(modal, IDC_TEST_LIMIT, "40");
+        Type(modal, IDC_TEST_LIMIT, "20");
         PostMessage(modal, WM_COMMAND, IDOK, 0);
       }),
       UntilEnded([&](HWND modal, CListCtrl& list) {
@@ -701,7 +704,7 @@ TEST_F(SpeedTest, TheSilentTestTriesTheSitesInTurnUntilTheWrapAndStoresTheConnec
   EXPECT_EQ(lines[1].rfind("行情-Dead", 0), 0u);
   EXPECT_EQ(lines[2].rfind("行情-Fast", 0), 0u);
   ASSERT_EQ(test->Results().size(), 3u);
-  EXPECT_GE(test->Results()[0].ticks, 2000u) << "the slow site's login took its time";
+  EXPECT_GE(test->Results()[0].ticks, static_cast<uint32_t>(kSlowLoginMs)) << "the slow site's login took its time";
   test->CloseTest();
   EXPECT_EQ(test, nullptr) << "closing clears the owner's slot";
   EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Fast", "行情-Slow", "行情-Dead"}));

@@ -116,24 +116,24 @@ TEST_F(FaultTest, FiltersCountsAndClearing) {
 }
 
 TEST_F(FaultTest, StallsDelayOrWithholdTheReply) {
-  WriteFile(data_ + "/3001.txt", "@delay=1.2\nrsp_msg=slow\n");
+  WriteFile(data_ + "/3001.txt", "@delay=0.5\nrsp_msg=slow\n");
   WriteFile(data_ + "/3002.txt", "@fault=close\nrsp_msg=never\n");
-  StartServer({"--fault", "stall 1 code=1001 n=1"});
+  StartServer({"--fault", "stall 0.4 code=1001 n=1"});
   bool closed = false;
   auto t0 = Clock::now();
   Reply r;
   EXPECT_TRUE(ParseReply(Raw(3, "1001", &closed), &r));
-  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(950));
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(350));
   t0 = Clock::now();
   EXPECT_TRUE(ParseReply(Raw(3, "3001", &closed), &r));
   EXPECT_EQ(r.pairs["rsp_msg"], "slow");
-  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(1150));
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(450));
   EXPECT_EQ(Raw(3, "3002", &closed), "");
   EXPECT_TRUE(closed);
   // A stall without seconds holds the reply until the client gives up.
   ASSERT_EQ(srv_.Cmd("fault stall n=1"), "OK fault stall");
   t0 = Clock::now();
-  EXPECT_EQ(Raw(3, "1001", &closed, 800), "");
+  EXPECT_EQ(Raw(3, "1001", &closed, 400), "");
   EXPECT_FALSE(closed);
   EXPECT_TRUE(NormalReply("1001"));
   // The stalled connection does not keep the server from stopping.

@@ -19,6 +19,7 @@
 #include "peers.h"
 #include "support.h"
 #include "tradeapi/ApiState.h"
+#include "tradeapi/BroadcastProcess.h"
 #include "tradeapi/ConnectPoint.h"
 #include "tradeapi/Packet.h"
 #include "tradeapi/TraderApi.h"
@@ -321,6 +322,9 @@ TEST_F(Api, HeartbeatOnlyAfterQuietTick) {
 }
 
 TEST_F(Api, RefusedBroadcastLoginNeverReportsUsable) {
+  // A heartbeat interval of the login's delay again: the first tick after
+  // the refusal sends it (at the default interval the second one would).
+  tradeapi::SetBroadcastHeartbeatSeconds(RELOGIN_DELAY_SECONDS);
   Sim sim;
   ASSERT_TRUE(sim.Start({"--blogin", "refuse"}));
   LogIn(sim.Port());
@@ -328,8 +332,8 @@ TEST_F(Api, RefusedBroadcastLoginNeverReportsUsable) {
   string out;
   ASSERT_EQ(m_api.SubscribeYC(out), 0);
   ASSERT_TRUE(Poll([&] { return sim.LogCount("result=refuse") >= 1; }, 5000)) << sim.Log();
-  // Heartbeat ticks pass with the refused link open and broadcasts on it,
-  // until the login is sent again after its delay and refused again.
+  // A heartbeat tick passes with the refused link open and broadcasts on
+  // it, and the login is sent again after its delay and refused again.
   ASSERT_EQ(sim.Cmd("push 3 0 to=all ApiName=onSimPush#seq=${seq}").substr(0, 2), "OK");
   ASSERT_TRUE(Poll([&] { return sim.LogCount("result=refuse") >= 2; }, 20000)) << sim.Log();
   EXPECT_EQ(CountState(m_collector.Packets(), "1"), 0u);

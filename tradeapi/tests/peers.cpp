@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include <unistd.h>
 
@@ -13,6 +14,12 @@
 #include "platform/base/tests/suite_paths.h"
 
 extern char** environ;
+
+namespace {
+// The port file is looked at as often as support.cpp's waits look: the
+// server writes it a few milliseconds after its start.
+constexpr useconds_t kPollStepUs = 2000;
+}  // namespace
 
 namespace testsupport {
 
@@ -55,14 +62,15 @@ bool TradeServer::Start(const std::vector<std::string>& extra, const std::string
   argv.insert(argv.end(), extra.begin(), extra.end());
   if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
   // Up to 15 s: a sanitizer build on a loaded machine starts slowly.
-  for (int i = 0; i < 750; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < end) {
     std::string text = ReadFile(portFile);
     if (!text.empty() && text.back() == '\n') {
       m_port = atoi(text.c_str());
       return m_port > 0 && WaitForPort(m_port, 5000);
     }
     if (!m_child.Running()) return false;
-    usleep(20000);
+    usleep(kPollStepUs);
   }
   return false;
 }

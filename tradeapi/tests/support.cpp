@@ -17,6 +17,13 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+// The step of the waits for a peer program (its port, its port file, its
+// end): short, since a server starts and stops in a few milliseconds and a
+// test suite starts hundreds of them.
+constexpr useconds_t kPollStepUs = 2000;
+}  // namespace
+
 namespace testsupport {
 
 TempDir::TempDir() {
@@ -62,7 +69,7 @@ bool WaitForPort(int port, int timeoutMs) {
     int rc = connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     close(s);
     if (rc == 0) return true;
-    usleep(20000);
+    usleep(kPollStepUs);
   }
   return false;
 }
@@ -125,13 +132,14 @@ bool Child::Running() {
 void Child::Stop() {
   if (m_pid <= 0) return;
   kill(-m_pid, SIGTERM);  // the child leads its own process group
-  for (int i = 0; i < 100; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
     int status;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;
       return;
     }
-    usleep(20000);
+    usleep(kPollStepUs);
   }
   kill(-m_pid, SIGKILL);
   int status;

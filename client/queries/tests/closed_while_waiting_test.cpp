@@ -54,7 +54,7 @@ TEST_F(ClosedWhileWaiting, NoCodeRunsOnTheDeletedWindowAfterTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    server.Answer(c.code, std::string("@delay=1\n") + c.answer);
+    server.Answer(c.code, queriestest::kHeldAnswer + std::string(c.answer));
     const size_t before = server.Requests(c.code).size();
     g_doomed = CreateQueryWindow(c.command, nullptr);
     ASSERT_NE(g_doomed, nullptr);

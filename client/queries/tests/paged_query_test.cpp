@@ -239,7 +239,7 @@ TEST_F(PagedQueries, ExportingAllPagesAsksForEveryPageAndKeepsKeyColumnsAsText) 
 // The query runs off the window's thread: the window is disabled and its
 // thread keeps dispatching messages until the answer is in.
 TEST_F(PagedQueries, TheWindowWaitsForTheAnswerWhileItsThreadKeepsDispatching) {
-  server.Answer("6002", "@delay=1\n" + EntryFlowAnswer());
+  server.Answer("6002", queriestest::kHeldAnswer + EntryFlowAnswer());
   CPagedQueryDlg& window = Open(1041);
   static bool sawBusy;
   static bool sawDisabled;

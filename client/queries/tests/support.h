@@ -23,6 +23,10 @@ void WriteListFile(const std::string& name, const std::vector<std::string>& ids,
 // {"50", "20", "100"}).
 void LoadCodeTables(const std::vector<std::string>& pageSizes = {"20", "50"});
 
+// The head of an answer the server holds back while a test's 20 ms timer
+// looks at the waiting window: many of its ticks, a short wait.
+constexpr const char* kHeldAnswer = "@delay=0.4\n";
+
 // The pairs of a logged request body "#k=v#k=v#", in order.
 std::vector<std::pair<std::string, std::string>> RequestPairs(const std::string& logLine);
 std::string PairValue(const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& key);

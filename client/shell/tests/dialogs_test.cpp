@@ -66,11 +66,12 @@ TEST(BusyDialog, TheTimeOutEndsItWithCancelAndTheDotsTurn) {
   EXPECT_EQ(texts[0], "正在处理中，请稍等");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "正在处理中，请稍等．．．"), texts.end());
   EXPECT_FALSE(dialog.IsRunning());
-  // The session context's default of 3000 ms, with no end from the waiter.
+  // The session context's dialog ends at the time-out it is given, with no
+  // end from the waiter.
   const auto again = Clock::now();
-  EXPECT_FALSE(CAppContext::Instance().ShowBusyDialog(3000));
-  EXPECT_GE(MsSince(again), 3000);
-  EXPECT_LT(MsSince(again), 3000 + 2000);
+  EXPECT_FALSE(CAppContext::Instance().ShowBusyDialog(1000));
+  EXPECT_GE(MsSince(again), 1000);
+  EXPECT_LT(MsSince(again), 1000 + 2000);
 }
 
 TEST(BusyDialog, AnEndFromAnotherThreadReachesIt) {

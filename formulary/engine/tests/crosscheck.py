@@ -29,6 +29,7 @@ reproduced below where the textbook form would differ:
 import sys
 
 import numpy as np
+from numpy.lib.stride_tricks import sliding_window_view
 
 TOLERANCE = 1e-9
 
@@ -38,13 +39,21 @@ def first_valid(x):
     return int(valid[0]) if valid.size else len(x)
 
 
+def windows(x, n):
+    """Row i: the n cells of x ending at bar i, NaN before the first bar."""
+    return sliding_window_view(np.concatenate([np.full(n - 1, np.nan), x]), n)
+
+
+def valid_counts(rows):
+    return np.count_nonzero(~np.isnan(rows), axis=1)
+
+
 def moving_average(x, n):
     out = np.full(len(x), np.nan)
     start = first_valid(x) + n - 1
-    for i in range(start, len(x)):
-        window = x[i - n + 1:i + 1]
-        if np.any(~np.isnan(window)):
-            out[i] = np.nansum(window) / n
+    rows = windows(x, n)[start:]
+    sums = np.nansum(rows, axis=1) / n
+    out[start:] = np.where(valid_counts(rows) > 0, sums, np.nan)
     return out
 
 
@@ -62,17 +71,22 @@ def smoothed(x, n, m):
     return out
 
 
+def centred(rows):
+    """The valid cells of each row less their mean, NaN elsewhere, and how
+    many valid cells each row has; rows below two valid cells are all NaN."""
+    counts = valid_counts(rows)
+    rows = rows[counts >= 2]
+    return rows - np.nanmean(rows, axis=1, keepdims=True), counts
+
+
 def spread(x, n, sample, root, after_first):
     """The spread of the valid cells of each window; none below two."""
     out = np.full(len(x), np.nan)
     start = n - 1 + (first_valid(x) if after_first else 0)
-    for i in range(start, len(x)):
-        window = x[i - n + 1:i + 1]
-        values = window[~np.isnan(window)]
-        if values.size < 2:
-            continue
-        value = np.var(values, ddof=1 if sample else 0)
-        out[i] = np.sqrt(value) if root else value
+    deviations, counts = centred(windows(x, n)[start:])
+    kept = counts >= 2
+    value = np.nansum(deviations**2, axis=1) / (counts[kept] - (1 if sample else 0))
+    out[start:][kept] = np.sqrt(value) if root else value
     return out
 
 
@@ -80,11 +94,8 @@ def squared_deviations(x, n):
     """The squared deviations from the mean of the valid cells of each
     window (from bar n - 1); none below two."""
     out = np.full(len(x), np.nan)
-    for i in range(n - 1, len(x)):
-        window = x[i - n + 1:i + 1]
-        values = window[~np.isnan(window)]
-        if values.size >= 2:
-            out[i] = np.sum((values - values.mean()) ** 2)
+    deviations, counts = centred(windows(x, n)[n - 1:])
+    out[n - 1:][counts >= 2] = np.nansum(deviations**2, axis=1)
     return out
 
 
@@ -92,11 +103,9 @@ def window_sum(x, n):
     """The sum of the valid cells of each window of n bars, from the first
     close plus n - 1; none when no cell of the window has a value."""
     out = np.full(len(x), np.nan)
-    for i in range(first_valid(x) + n - 1, len(x)):
-        window = x[i - n + 1:i + 1]
-        values = window[~np.isnan(window)]
-        if values.size:
-            out[i] = values.sum()
+    start = first_valid(x) + n - 1
+    rows = windows(x, n)[start:]
+    out[start:] = np.where(valid_counts(rows) > 0, np.nansum(rows, axis=1), np.nan)
     return out
 
 
@@ -104,27 +113,28 @@ def extreme(x, n, highest):
     """The highest (lowest) valid cell of the last n bars, fewer at the
     start, from the first close; none when the window has no value."""
     out = np.full(len(x), np.nan)
-    for i in range(first_valid(x), len(x)):
-        window = x[max(0, i - n + 1):i + 1]
-        values = window[~np.isnan(window)]
-        if values.size:
-            out[i] = values.max() if highest else values.min()
+    start = first_valid(x)
+    rows = windows(x, n)[start:]
+    kept = valid_counts(rows) > 0
+    out[start:][kept] = (np.nanmax if highest else np.nanmin)(rows[kept], axis=1)
     return out
 
 
 def regression(x, n, forecast):
     """The least-squares line through the valid cells of each window, at
-    their bar indices; none below two."""
+    their bar indices; none below two. Windows with the same missing cells
+    share their indices and are fitted by one numpy.polyfit."""
     out = np.full(len(x), np.nan)
     start = first_valid(x) + n - 1
-    for i in range(start, len(x)):
-        indices = np.arange(i - n + 1, i + 1)
-        window = x[i - n + 1:i + 1]
-        valid = ~np.isnan(window)
-        if np.count_nonzero(valid) < 2:
+    rows = windows(x, n)[start:]
+    valid = ~np.isnan(rows)
+    offsets = np.arange(-n + 1, 1)
+    for pattern in np.unique(valid, axis=0):
+        if np.count_nonzero(pattern) < 2:
             continue
-        slope, intercept = np.polyfit(indices[valid] - i, window[valid], 1)
-        out[i] = intercept if forecast else slope
+        alike = np.flatnonzero((valid == pattern).all(axis=1))
+        slope, intercept = np.polyfit(offsets[pattern], rows[alike][:, pattern].T, 1)
+        out[start + alike] = intercept if forecast else slope
     return out
 
 
@@ -161,11 +171,12 @@ def main(path):
             continue
         expected = CHECKS[name](closes)
         engine = table[:, column]
-        for bar, (a, b) in enumerate(zip(engine, expected)):
-            if np.isnan(a) and np.isnan(b):
-                continue
-            if np.isnan(a) != np.isnan(b) or abs(a - b) > TOLERANCE * max(abs(b), 1.0):
-                failures.append(f"{name} bar {bar}: engine {a!r}, numpy {b!r}")
+        both_nan = np.isnan(engine) & np.isnan(expected)
+        with np.errstate(invalid="ignore"):
+            off = np.abs(engine - expected) > TOLERANCE * np.maximum(np.abs(expected), 1.0)
+        wrong = ~both_nan & ((np.isnan(engine) != np.isnan(expected)) | off)
+        for bar in np.flatnonzero(wrong):
+            failures.append(f"{name} bar {bar}: engine {engine[bar]!r}, numpy {expected[bar]!r}")
     for line in failures[:20]:
         print(line)
     print(f"{len(header) - 1} formulas over {len(closes)} bars, {len(failures)} disagreements")

@@ -117,12 +117,13 @@ TEST(CountdownBox, CountsTheSecondsDownAndTellsWhoClosedIt) {
     const char* name;
     const char* format;
     bool userCancels;
+    UINT timeoutMs;  // the box checks its time once a second
     int result, closedByUser;
     std::vector<std::string> shown;
   } cases[] = {
-      {"time runs out", "，%d秒后关闭", false, IDOK, 0, {"行情断开，1秒后关闭", "行情断开，0秒后关闭"}},
-      {"no counter", "", false, IDOK, 0, {"行情断开"}},
-      {"the user cancels", "，%d秒后关闭", true, IDCANCEL, 1, {"行情断开，1秒后关闭"}},
+      {"time runs out", "，%d秒后关闭", false, 1200, IDOK, 0, {"行情断开，1秒后关闭", "行情断开，0秒后关闭"}},
+      {"no counter", "", false, 500, IDOK, 0, {"行情断开"}},
+      {"the user cancels", "，%d秒后关闭", true, 1200, IDCANCEL, 1, {"行情断开，1秒后关闭"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +133,7 @@ TEST(CountdownBox, CountsTheSecondsDownAndTellsWhoClosedIt) {
       if (c.userCancels) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
     });
     int closed = -1;
-    int r = CountdownMessageBox(MB_OKCANCEL, "行情断开", "提示", 1200, IDOK, c.format, nullptr, &closed);
+    int r = CountdownMessageBox(MB_OKCANCEL, "行情断开", "提示", c.timeoutMs, IDOK, c.format, nullptr, &closed);
     platform::test::SetModalHandler(nullptr);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(closed, c.closedByUser);

@@ -73,7 +73,7 @@ int WaitForEnd(Program& program) {
   int status = -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return status;
 }
 
