@@ -15,12 +15,6 @@
 
 extern char** environ;
 
-namespace {
-// The port file is looked at as often as support.cpp's waits look: the
-// server writes it a few milliseconds after its start.
-constexpr useconds_t kPollStepUs = 2000;
-}  // namespace
-
 namespace testsupport {
 
 std::string ProgramFolder() {

@@ -17,13 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-// The step of the waits for a peer program (its port, its port file, its
-// end): short, since a server starts and stops in a few milliseconds and a
-// test suite starts hundreds of them.
-constexpr useconds_t kPollStepUs = 2000;
-}  // namespace
-
 namespace testsupport {
 
 TempDir::TempDir() {

@@ -11,6 +11,11 @@
 
 namespace testsupport {
 
+// The step of the waits for a peer program (its port, its port file, its
+// end), in microseconds: short, since a server starts and stops in a few
+// milliseconds and a test suite starts hundreds of them.
+constexpr unsigned kPollStepUs = 2000;
+
 // A fresh folder below the system's temporary folder, removed with the object.
 class TempDir {
  public:
