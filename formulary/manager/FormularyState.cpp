@@ -26,17 +26,22 @@ FormularyLibrary& Library() {
   return library;
 }
 
+namespace {
+// Maps of a host whose window has gone went with it: the library forgets
+// them, and binds again to the host it serves next.
+void ForgetGoneHost(FormularyLibrary& lib) {
+  if (lib.ownMaps || !lib.boundHost || ::IsWindow(lib.boundHost)) return;
+  PublishSharedMaps(nullptr, nullptr, nullptr);
+  lib.formulas = lib.variables = lib.functions = nullptr;
+  lib.changeCallback = nullptr;
+  lib.boundHost = nullptr;
+}
+}  // namespace
+
 void BindHostObjects(HWND parent) {
   FormularyLibrary& lib = Library();
   if (parent) lib.hostWindow = parent;
-  // Maps of a host whose window has gone went with it: the library binds
-  // again to the host it serves now.
-  if (!lib.ownMaps && lib.boundHost && !::IsWindow(lib.boundHost)) {
-    PublishSharedMaps(nullptr, nullptr, nullptr);
-    lib.formulas = lib.variables = lib.functions = nullptr;
-    lib.changeCallback = nullptr;
-    lib.boundHost = nullptr;
-  }
+  ForgetGoneHost(lib);
   if (lib.formulas || lib.variables || lib.functions) return;
   const HostPointerArray* table = nullptr;
   if (lib.hostWindow)
@@ -87,7 +92,9 @@ void ReleaseOwnMaps() {
 }
 
 CExpression* FindExpressionByName(LPCSTR name) {
-  CMapVariabile* map = Library().formulas;
+  FormularyLibrary& lib = Library();
+  ForgetGoneHost(lib);
+  CMapVariabile* map = lib.formulas;
   if (!map || !name || !*name) return nullptr;
   CString wanted(name);
   wanted.MakeUpper();

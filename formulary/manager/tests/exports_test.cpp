@@ -102,6 +102,21 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
   for (const char* name : {"交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"}) remove(SettingFile(name).c_str());
 }
 
+TEST(FormularyByName, AHostWhoseWindowHasGoneLeavesNoFormulasToFind) {
+  SettingFolderLock settingLock;
+  Bound lib;
+  ASSERT_TRUE(lib.Load());
+  CString ma("ma");
+  {
+    FakeHost host;
+    host.Add("MA", "MA(CLOSE,5);");
+    ASSERT_TRUE(IsWindow(reinterpret_cast<HWND>(lib.openCompile(reinterpret_cast<intptr_t>(host.window), 0, 2))));
+    EXPECT_NE(0, lib.findExpression(reinterpret_cast<intptr_t>(&ma)));
+    lib.closeCompile(0);
+  }
+  EXPECT_EQ(0, lib.findExpression(reinterpret_cast<intptr_t>(&ma))) << "the host's maps went with its window";
+}
+
 // ---- the same code linked in
 
 class ExportsTest : public ::testing::Test {
