@@ -209,6 +209,13 @@ TEST_F(Status, TraceRequestsForHandlesThatAreNotLiveAreIgnored) {
 // last error; the call answers 0.
 TEST(CommOptions, FlagFourReloadsTheCommonSiteRecord) {
   Profile profile;
+  // The record read here says "use a proxy": the library's record goes back
+  // as it was, so that later tests of the program connect directly.
+  struct KeepCommonRecord {
+    uint8_t saved[quotecomm::CommonSiteRecordSize];
+    KeepCommonRecord() { memcpy(saved, quotecomm::Settings().common, sizeof saved); }
+    ~KeepCommonRecord() { memcpy(quotecomm::Settings().common, saved, sizeof saved); }
+  } keep;
   uint8_t before = quotecomm::Settings().common[quotecomm::CommonUseProxy];
   EXPECT_EQ(before, 0);
   uint8_t common[quotecomm::CommonSiteRecordSize] = {0};

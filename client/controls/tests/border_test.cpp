@@ -113,6 +113,8 @@ TEST(CustomBorder, WindowOutlivingItsFrameObjectStillWorks) {
 }
 
 TEST(SkinnedEdits, FrameInSchemeColoursFollowsSchemeChanges) {
+  // Controls of tests before this one may still be in the group.
+  const int others = CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
   SchemeColors scheme(
       {{"clrbk", kOuter}, {"clrEditBorder", kFrame}, {"clrEditHigh", kFocus}, {"clrEditDisable", kDisabled}});
   ParentWindow parent;
@@ -138,5 +140,6 @@ TEST(SkinnedEdits, FrameInSchemeColoursFollowsSchemeChanges) {
   edit.DestroyWindow();
   picker.DestroyWindow();
   rich.DestroyWindow();
-  EXPECT_EQ(CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0), 0);
+  EXPECT_EQ(CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0), others)
+      << "the destroyed controls left the group";
 }

@@ -137,6 +137,17 @@ TEST_F(FieldSets, GridLineAndAlignmentCommands) {
   }
   table->SetRowCount(3);
   table->m_nMenuColumn = 1;
+  // The alignment is the column definition's, which every table of the
+  // program shares: it goes back as it was for the tests after this one.
+  ColumnItem* item = table->GetColumnItem(1);
+  ASSERT_NE(item, nullptr);
+  ColProperty* property = item->GetProperty();
+  ASSERT_NE(property, nullptr);
+  struct KeepFormat {
+    ColProperty* property;
+    DWORD saved;
+    ~KeepFormat() { property->dataFormat = saved; }
+  } keep{property, property->dataFormat};
   struct Align {
     UINT command;
     DWORD bits;
