@@ -1010,6 +1010,8 @@ void CCorvaneDlg::OnDestroy() {
   StopIdleWatch();
   CUnCaptionBaseDlg::OnDestroy();
   if (m_hotKeyRegistered) UnregisterHotKey(m_hWnd, kHotKeyExport);
+  // An ended window is no one's owner or receiver any more.
+  if (CAppContext::Instance().GetMainWnd() == this) CAppContext::Instance().SetMainWnd(nullptr);
 }
 
 // ---- the idle watch and the lock screen ----

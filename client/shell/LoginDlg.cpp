@@ -227,6 +227,8 @@ void CLoginDlg::FillLoginTypes() {
 void CLoginDlg::OnDestroy() {
   m_messagePass.UnsubclassWindow();
   CBaseDialog::OnDestroy();
+  // Unless the main window has taken its place, it stops being the main one.
+  if (CAppContext::Instance().GetMainWnd() == this) CAppContext::Instance().SetMainWnd(nullptr);
 }
 
 void CLoginDlg::LimitAccountByLoginType() {

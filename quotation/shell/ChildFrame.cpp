@@ -171,6 +171,9 @@ bool ReadPlacement(CArchive& archive, WINDOWPLACEMENT& placement) {
   int32_t values[11] = {};
   try {
     for (int32_t& v : values) archive >> v;
+  } catch (CException* e) {  // a cut record: the archive's exception is ours to free
+    e->Delete();
+    return false;
   } catch (...) {
     return false;
   }

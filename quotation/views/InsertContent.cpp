@@ -92,9 +92,11 @@ struct MenuState {
   std::function<void(DisplayRequest&, int)> adjustDetail;
 };
 
+// Never destroyed: the copies of the last menu shown are held by plain
+// pointers and go only with the next copy or DestroyInsertContentMenu.
 MenuState& State() {
-  static MenuState state;
-  return state;
+  static MenuState* state = new MenuState;
+  return *state;
 }
 
 CMenu* NewPopup() {

@@ -34,13 +34,15 @@ TEST(FormatFieldValue, ByKind) {
     FormatFieldValue(f, v);
     EXPECT_EQ(v, c.second.second) << "kind " << c.first << " of " << c.second.first;
   }
-  // Codes without a loaded code table keep their codes, trimmed and joined.
+  // Codes without a loaded code table keep their codes, trimmed and joined
+  // (a table that no load brought: the code table tests load theirs into the
+  // same process-wide tables).
   ColumnFormat code;
   code.kind = 1;
   std::string v = "a, b";
   FormatFieldValue(code, v);
   EXPECT_EQ(v, "a, b");  // no code table named
-  code.SetCodeTable("b_buyorsell");
+  code.SetCodeTable("b_unloaded");
   FormatFieldValue(code, v);
   EXPECT_EQ(v, "a,b");
   EXPECT_EQ(CStorInfoMgr::GetStorId("上海库"), "001");

@@ -395,8 +395,9 @@ TEST_F(TransferWindow, TheNumberedCountdownEndsAtItsHundredAndTwentiethTick) {
     EXPECT_TRUE(Enabled(dialog, IDC_TF_GET_CODE));
     Click(dialog, IDC_TF_GET_CODE);
     EXPECT_TRUE(code.IsCounting());
-    window.reset();
+    dialog->DestroyWindow();  // the requester is the dialog's: asked before the dialog goes
     EXPECT_FALSE(code.IsCounting());
+    window.reset();
   });
 }
 

@@ -317,6 +317,7 @@ TEST_F(TakeGoodPage, PrintCancelAndResetFollowTheSelectedSheet) {
     testsupport::TempDir pictures;
     ASSERT_TRUE(platform::test::SaveWindowPNG(preview, pictures.File("preview.png").c_str()));
     EXPECT_EQ(testsupport::ReadFile(pictures.File("preview.png")).substr(1, 3), "PNG");
+    ::DestroyWindow(preview);  // closed as the customer closes it: the frame deletes itself
   }));
 }
 

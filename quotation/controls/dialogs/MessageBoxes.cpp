@@ -44,7 +44,12 @@ CString AgainFile() {
   return path;
 }
 
+// The static control's own procedure, which the icon's replaces: it still
+// takes the end of the window, where it frees the state it keeps.
+WNDPROC g_staticProc = nullptr;
+
 LRESULT CALLBACK IconProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCDESTROY && g_staticProc) return ::CallWindowProc(g_staticProc, h, msg, wp, lp);
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(h, &ps);
@@ -70,7 +75,8 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       if (HMENU menu = ::GetSystemMenu(dlg, FALSE)) ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
     if (g_box.icon) {
-      if (HWND icon = ::GetDlgItem(dlg, QelMbIconId)) ::SetWindowLongPtr(icon, GWLP_WNDPROC, LONG_PTR(IconProc));
+      if (HWND icon = ::GetDlgItem(dlg, QelMbIconId))
+        g_staticProc = WNDPROC(::SetWindowLongPtr(icon, GWLP_WNDPROC, LONG_PTR(IconProc)));
     }
     return FALSE;
   }

@@ -284,7 +284,9 @@ TEST_F(RightPanels, TheRightHandViewHoldsTheTabsThePanelsMake) {
   ASSERT_NE(placing, nullptr);
   EXPECT_EQ(placing->GetStock(), &stock);
   EXPECT_EQ(Cell(placing->GetGrid(), 1, 0), "08/05/16 10送3 10派0.5元");
+  // as the panel that owns it ends it (DockBarHost::DestroyRightView)
   made->DestroyWindow();
+  delete made;
   InstallRightTabWindows({});
 }
 

@@ -29,7 +29,14 @@ const char* ClassOf(CWnd* window) { return window ? window->GetRuntimeClass()->m
 
 class ReportPage : public ::testing::Test {
  protected:
-  void SetUp() override { InstallReportWindows(); }
+  void SetUp() override {
+    // The program's quote link holds the quote library for the program's
+    // life; the feed's binder alone would unload it with the page, and with
+    // it the library's session table, which lives as long as the library.
+    static auto* const programLink = new binders::CApiCommunication;
+    (void)programLink;
+    InstallReportWindows();
+  }
   void TearDown() override { InstallPageTableMaker(nullptr); }
   std::shared_ptr<void> market = reportpage::ListGoldMarket();
   Parent parent;

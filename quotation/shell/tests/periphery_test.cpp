@@ -257,17 +257,23 @@ int RunFaultingChild(const std::string& folder, void (*body)()) {
   return status;
 }
 
+// A real invalid store, through a pointer the compiler cannot see is null;
+// the undefined-behaviour checker, which would stop the process before the
+// fault, is told that this one is meant.
+__attribute__((noinline, no_sanitize("undefined"))) void StoreThroughNull() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 7;
+}
+
 void FaultAfterTwoWriters() {
   static CCrashDumpWriter first("MainAppQuotation");
   static CCrashDumpWriter second("QuoteApp");
-  volatile int* nowhere = nullptr;
-  *nowhere = 7;
+  StoreThroughNull();
 }
 
 void FaultAfterTheNameWasFreed() {
   { CCrashDumpWriter gone("QuoteApp"); }
-  volatile int* nowhere = nullptr;
-  *nowhere = 7;
+  StoreThroughNull();
 }
 
 TEST(CrashDump, AFaultingChildLeavesItsReportUnderTheLastName) {
@@ -284,8 +290,15 @@ TEST(CrashDump, AFaultingChildLeavesItsReportUnderTheLastName) {
 TEST(CrashDump, WithoutANameTheFaultTakesItsDefaultCourse) {
   TempDir folder;
   const int status = RunFaultingChild(folder.Path(), FaultAfterTheNameWasFreed);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+  // the course of a process that never had a writer: the signal, or the
+  // address checker's own report and end in a sanitizer build
+  const int untouched = RunFaultingChild(folder.Path(), StoreThroughNull);
+#if !defined(__SANITIZE_ADDRESS__)
+  ASSERT_TRUE(WIFSIGNALED(untouched));
+  EXPECT_EQ(SIGSEGV, WTERMSIG(untouched));
+#endif
+  EXPECT_FALSE(WIFEXITED(untouched) && WEXITSTATUS(untouched) == 0) << untouched;
+  EXPECT_EQ(untouched, status);
   EXPECT_NE(0, access(folder.File("QuoteApp.dmp").c_str(), F_OK));
 }
 

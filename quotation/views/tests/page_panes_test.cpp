@@ -18,6 +18,7 @@
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/foundation/tests/test_market.h"
 #include "formulary/engine/LineRecords.h"
@@ -26,6 +27,7 @@
 #include "quotation/shell/FramePanes.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/tests/pump_until.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PagePanes.h"
 #include "quotation/views/PageTableHost.h"
@@ -93,14 +95,18 @@ class GroupsPage : public CViewCutPage {
 
 class PagePanesTest : public ::testing::Test {
  protected:
+  // The page frames' hooks doing nothing.
+  static qshell::FrameHooks FixtureHooks() {
+    qshell::FrameHooks hooks;
+    hooks.openFormulary = [](HWND) { return false; };
+    hooks.connectAll = [](CQVChildFrame*) { return true; };
+    return hooks;
+  }
   void SetUp() override {
     InstallPageTableHost();
     InstallPagePanes();
     g_commands.clear();
-    qshell::FrameHooks hooks;
-    hooks.openFormulary = [](HWND) { return false; };
-    hooks.connectAll = [](CQVChildFrame*) { return true; };
-    qshell::SetFrameHooks(hooks);
+    qshell::SetFrameHooks(FixtureHooks());
     qshell::ResetFirstFrameFlags();
     main_ = new CMainFrame;
     ASSERT_TRUE(main_->CreateMainFrame("Quotation"));
@@ -122,6 +128,10 @@ class PagePanesTest : public ::testing::Test {
     RegisterPageFrame(frame_, &state_);
   }
   void TearDown() override {
+    // A request batch still held back leaves now, while the panes whose
+    // instruments its push list names live, and on no test's send routine.
+    qshell::SetFrameHooks(FixtureHooks());
+    EXPECT_TRUE(PumpUntil([] { return GetPendingBatchCount() == 0; }));
     UnregisterPageFrame(frame_);
     for (CViewCutPage* page : {&root_, &left_, &right_}) {
       page->RemoveAllObjects();
@@ -196,6 +206,12 @@ TEST_F(PagePanesTest, CompileUpdateDataReachesEveryPaneOfTheActivePageAndThePage
   EXPECT_TRUE(g_commands.empty());
 }
 
+// Makes a frame a split page; the frame is no SplitFrame, so its page id is
+// reached through the member, not through a cast of the frame.
+struct SplitFrame : CChildFrame {
+  static void BecomeSplitPage(CChildFrame* frame) { frame->*(&SplitFrame::m_nPageId) = qshell::SplitPageId; }
+};
+
 TEST_F(PagePanesTest, TheFrameCollectsItsActivePagesRequestAndInstrument) {
   frame_->SetActivePane(&left_);
   StockList stocks;
@@ -232,10 +248,7 @@ TEST_F(PagePanesTest, TheFrameCollectsItsActivePagesRequestAndInstrument) {
   stocks.clear();
   requests.clear();
   lengths.clear();
-  struct SplitFrame : CChildFrame {
-    void BecomeSplitPage() { m_nPageId = qshell::SplitPageId; }
-  };
-  static_cast<SplitFrame*>(frame_)->BecomeSplitPage();
+  SplitFrame::BecomeSplitPage(frame_);
   EXPECT_EQ(3, base.MakeViewRequests(&stocks, 11, &requests, &lengths));
   EXPECT_EQ(3u, requests.size());
   EXPECT_EQ((StockList{&leftPane_.stock, &rootPane_.stock, &rightPane_.stock}), stocks);
@@ -331,10 +344,7 @@ TEST_F(PagePanesTest, TheFramesRefreshAsksItsPagesDataAgain) {
   EXPECT_EQ(1, observed);
 
   // the split page: its current pane refreshes itself
-  struct SplitFrame : CChildFrame {
-    void BecomeSplitPage() { m_nPageId = qshell::SplitPageId; }
-  };
-  static_cast<SplitFrame*>(frame_)->BecomeSplitPage();
+  SplitFrame::BecomeSplitPage(frame_);
   // (the pages of this frame name no link list: every page is linked)
   frame_->SetActivePane(&right_);
   const int before = sent;
@@ -389,10 +399,11 @@ TEST_F(PagePanesTest, TheInsertAndDeleteCommandsSplitAndCloseTheCurrentPagesUnit
   CViewCutPage* left = unit->m_pFirstPage;
   ASSERT_NE(nullptr, left);
   frame_->SetActivePane(left);
+  const HWND unitWindow = unit->GetSafeHwnd();  // the unit deletes itself with its window
   frame_->SendMessage(WM_COMMAND, 29997);
   EXPECT_TRUE(::IsWindow(right->GetSafeHwnd()));
   EXPECT_EQ(right, a->GetParent());
-  EXPECT_FALSE(::IsWindow(unit->GetSafeHwnd())) << "the split unit went, its kept half in its place";
+  EXPECT_FALSE(::IsWindow(unitWindow)) << "the split unit went, its kept half in its place";
   // 29996 (下插入): the kept unit splits into rows, its page staying above
   frame_->SetActivePane(a);
   frame_->SendMessage(WM_COMMAND, 29996);

@@ -685,8 +685,13 @@ TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
   ASSERT_GE(static_cast<int>(trend.m_pPoints.size()), 10);
   for (int i = 0; i < 10; ++i) trend.m_pPoints[i].lPrice = 39000 + i;
   trend.m_nCount = 10;
+  // the range lives while the dialog is shown: its count is read there
   std::vector<IntervalStatistics> shown;
-  SetStatisticsDialog([&](const IntervalStatistics& statistics) { shown.push_back(statistics); });
+  std::vector<int> counts;
+  SetStatisticsDialog([&](const IntervalStatistics& statistics) {
+    shown.push_back(statistics);
+    counts.push_back(statistics.range ? static_cast<const TrendRangeStats*>(statistics.range)->count : -1);
+  });
   const struct {
     int pageKind, period, multiType;
     int templateId;
@@ -702,12 +707,13 @@ TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
     page.pageKind = c.pageKind;
     AfxGetApp()->WriteProfileInt("多日线天数", "多周期类型", c.multiType);
     shown.clear();
+    counts.clear();
     EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, &trend));
     ASSERT_EQ(1u, shown.size()) << c.period;
     EXPECT_EQ(c.templateId, shown[0].templateId) << c.period;
     EXPECT_EQ(c.dayBased, shown[0].dayBased) << c.period;
     ASSERT_NE(nullptr, shown[0].range);
-    EXPECT_EQ(10, static_cast<const TrendRangeStats*>(shown[0].range)->count);
+    EXPECT_EQ(10, counts[0]);
     page.activePane = nullptr;
   }
   // a pane that refuses the range shows nothing
