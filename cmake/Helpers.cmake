@@ -36,13 +36,6 @@ function(suite_add_benchmark name)
                                         Threads::Threads)
 endfunction()
 
-# suite_unity(<target>): unity build for a folder with many small sources.
-function(suite_unity target)
-  if(SUITE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
-endfunction()
-
 # suite_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folder of seed inputs>])
 # A libFuzzer target for a parser of outside input, built only in the fuzz
 # build (scripts/fuzz.sh), which runs each for a bounded time starting from
@@ -126,4 +119,20 @@ function(suite_pch_over_layer)
       target_precompile_headers(${target} PRIVATE ${headers})
     endforeach()
   endforeach()
+endfunction()
+
+# suite_unity_skip(<folder> <sources...>): the sources, compiled by targets of
+# the folder (paths relative to it), stay out of the folder's unity batches
+# (cmake/UnityOptOuts.cmake lists them).
+function(suite_unity_skip folder)
+  if(NOT SUITE_UNITY OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt")
+    return()
+  endif()
+  set(files "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${CMAKE_SOURCE_DIR}/${folder}/${source}" ABSOLUTE)
+    list(APPEND files "${path}")
+  endforeach()
+  set_source_files_properties(${files} DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" PROPERTIES
+                              SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
