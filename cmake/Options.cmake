@@ -57,6 +57,9 @@ if(SUITE_UNITY)
   # in another folder would miss the compiler cache; it names the source
   # relative to the tree instead.
   add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  # A test's class deriving from its file's fixture in an anonymous namespace
+  # is fine in the file's own compile; included in a batch GCC warns of it.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 if(SUITE_ASAN AND SUITE_TSAN)
   message(FATAL_ERROR "SUITE_ASAN and SUITE_TSAN exclude each other")

@@ -34,7 +34,7 @@ suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cp
   ResetFundPwdDlg.cpp ResetLoginPwdDlg.cpp ResetTakeGoodPswDlg.cpp RiskResultDlg.cpp TakeGoodDlg.cpp
   TakeRules.cpp TransferFundAcctMaintain.cpp TransferFundDlg.cpp UserInfoDlg.cpp UserManageDlg.cpp
   UserPermissionDlg.cpp tests/cards_test.cpp tests/corp_info_test.cpp tests/custinfo_test.cpp
-  tests/legal_test.cpp tests/money_test.cpp tests/partner_test.cpp tests/password_test.cpp
+  tests/flow_test.cpp tests/legal_test.cpp tests/money_test.cpp tests/partner_test.cpp tests/password_test.cpp
   tests/profile_test.cpp tests/reset_login_test.cpp tests/reset_test.cpp tests/take_test.cpp)
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp
   FontSettingDlg.cpp OptionTipsAndFeedBackDlg.cpp SetColumnDlg.cpp tests/more_pages_test.cpp)
