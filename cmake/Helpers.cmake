@@ -13,6 +13,14 @@ function(suite_add_tests name)
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} suite_test_paths GTest::gtest GTest::gtest_main GTest::gmock
                                        Threads::Threads)
+  if(SUITE_ASAN)
+    # Under the sanitizers a test source costs two to three times its plain
+    # compile, most of it optimising GoogleTest's expanded macros; unoptimised
+    # the sanitizers still check every access and operation (the code under
+    # test keeps the build type's optimisation), and the market program's
+    # views and the client's shell and panels compiled in half the time.
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
