@@ -49,7 +49,8 @@ else()
 endif()
 option(SUITE_UNITY "Unity builds (sources compiled in batches)" ${_suite_unity_default})
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
-if(SUITE_UNITY)
+# The fuzz build never batches (a folder configured before kept the option).
+if(SUITE_UNITY AND NOT SUITE_FUZZ)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
   # A batch includes its sources by their absolute paths, so __FILE__ (in
