@@ -13,6 +13,14 @@ function(suite_add_tests name)
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} suite_test_paths GTest::gtest GTest::gtest_main GTest::gmock
                                        Threads::Threads)
+  if(SUITE_ASAN)
+    # Under the sanitizers a test source costs two to three times its plain
+    # compile, most of it optimising GoogleTest's expanded macros; unoptimised
+    # the sanitizers still check every access and operation (the code under
+    # test keeps the build type's optimisation), and the market program's
+    # views and the client's shell and panels compiled in half the time.
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
@@ -34,13 +42,6 @@ function(suite_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} suite_test_paths benchmark::benchmark benchmark::benchmark_main
                                         Threads::Threads)
-endfunction()
-
-# suite_unity(<target>): unity build for a folder with many small sources.
-function(suite_unity target)
-  if(SUITE_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folder of seed inputs>])
@@ -126,4 +127,20 @@ function(suite_pch_over_layer)
       target_precompile_headers(${target} PRIVATE ${headers})
     endforeach()
   endforeach()
+endfunction()
+
+# suite_unity_skip(<folder> <sources...>): the sources, compiled by targets of
+# the folder (paths relative to it), stay out of the folder's unity batches
+# (cmake/UnityOptOuts.cmake lists them).
+function(suite_unity_skip folder)
+  if(NOT SUITE_UNITY OR SUITE_FUZZ OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt")
+    return()
+  endif()
+  set(files "")
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${CMAKE_SOURCE_DIR}/${folder}/${source}" ABSOLUTE)
+    list(APPEND files "${path}")
+  endforeach()
+  set_source_files_properties(${files} DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" PROPERTIES
+                              SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -28,7 +28,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_CI "" CACHE STRING "" FORCE)
 
 option(SUITE_ASAN "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SUITE_TSAN "Build with ThreadSanitizer" OFF)
-option(SUITE_UNITY "Unity builds for the larger folders" ON)
 # Precompiled headers for the folders over the window layer. On two cores
 # with a cold compiler cache they cut the compile time by about two fifths;
 # on eight busy cores loading the header costs more than it saves.
@@ -37,6 +36,32 @@ option(SUITE_PCH "Precompiled headers for the folders over the window layer" OFF
 # and UndefinedBehaviorSanitizer, over a copy of the tree whose sources are
 # GBK already; only the target suite_fuzzers is built there.
 option(SUITE_FUZZ "Build the fuzz targets with clang and libFuzzer" OFF)
+# Unity builds: each target's sources compile in batches, one compiler run a
+# batch, so the standard library, GoogleTest and the window layer's headers
+# are parsed once a batch instead of once a source. On by default in the CI
+# build type (CI's and the developers' builds, which share the compiler
+# cache); a target opts out with UNITY_BUILD OFF, a source that clashes with
+# its neighbours with SKIP_UNITY_BUILD_INCLUSION.
+if(CMAKE_BUILD_TYPE STREQUAL "CI" AND NOT SUITE_FUZZ)
+  set(_suite_unity_default ON)
+else()
+  set(_suite_unity_default OFF)
+endif()
+option(SUITE_UNITY "Unity builds (sources compiled in batches)" ${_suite_unity_default})
+set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
+# The fuzz build never batches (a folder configured before kept the option).
+if(SUITE_UNITY AND NOT SUITE_FUZZ)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
+  # A batch includes its sources by their absolute paths, so __FILE__ (in
+  # GoogleTest's and assert's messages) would name the checkout and a clone
+  # in another folder would miss the compiler cache; it names the source
+  # relative to the tree instead.
+  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  # A test's class deriving from its file's fixture in an anonymous namespace
+  # is fine in the file's own compile; included in a batch GCC warns of it.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 if(SUITE_ASAN AND SUITE_TSAN)
   message(FATAL_ERROR "SUITE_ASAN and SUITE_TSAN exclude each other")
 endif()

@@ -28,6 +28,7 @@ function(_ui_test_resources rc)
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/${rc}.rc
     DEPENDS platform_rc ${CMAKE_CURRENT_SOURCE_DIR}/tests/${rc}.rc ${CMAKE_CURRENT_SOURCE_DIR}/include/afxres.h ${deps}
     COMMENT "Compiling resources ${rc}.rc")
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(platform_mfc_ui_tests PRIVATE ${out})
 endfunction()
 

@@ -40,4 +40,6 @@ void WriteLine(FILE* stream, const std::string& text) {
   fflush(stream);
 }
 
+void Say(const std::string& text) { WriteLine(stdout, text); }
+
 }  // namespace utility_console

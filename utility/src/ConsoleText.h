@@ -11,4 +11,7 @@ namespace utility_console {
 // Writes text followed by a line end to stream and flushes it.
 void WriteLine(FILE* stream, const std::string& text);
 
+// A diagnostic line on standard output.
+void Say(const std::string& text);
+
 }  // namespace utility_console

@@ -10,9 +10,9 @@
 #include "ConsoleText.h"
 #include "utility/strutils.h"
 
-namespace {
+using utility_console::Say;
 
-void Say(const std::string& text) { utility_console::WriteLine(stdout, text); }
+namespace {
 
 const size_t kLineBuffer = 15360;
 

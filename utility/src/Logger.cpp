@@ -14,9 +14,7 @@
 
 template class CSingleton<CLogger>;
 
-namespace {
-void Say(const std::string& text) { utility_console::WriteLine(stdout, text); }
-}  // namespace
+using utility_console::Say;
 
 // ---------------------------------------------------------------- device base
 

@@ -22,17 +22,17 @@ using namespace platform;
 
 namespace {
 
-const int64_t kEpochTicks = 116444736000000000LL;
+const int64_t kFileTimeEpochTicks = 116444736000000000LL;
 
 FILETIME ToFileTime(const struct timespec& ts) {
-  int64_t t = kEpochTicks + (int64_t)ts.tv_sec * 10000000LL + ts.tv_nsec / 100;
+  int64_t t = kFileTimeEpochTicks + (int64_t)ts.tv_sec * 10000000LL + ts.tv_nsec / 100;
   FILETIME ft;
   ft.dwLowDateTime = (DWORD)((uint64_t)t & 0xFFFFFFFF);
   ft.dwHighDateTime = (DWORD)((uint64_t)t >> 32);
   return ft;
 }
 struct timespec FromFileTime(const FILETIME* ft) {
-  int64_t t = (int64_t)(((uint64_t)ft->dwHighDateTime << 32) | ft->dwLowDateTime) - kEpochTicks;
+  int64_t t = (int64_t)(((uint64_t)ft->dwHighDateTime << 32) | ft->dwLowDateTime) - kFileTimeEpochTicks;
   struct timespec ts;
   ts.tv_sec = (time_t)(t / 10000000LL);
   ts.tv_nsec = (long)(t % 10000000LL) * 100;
@@ -756,7 +756,7 @@ intptr_t _findfirst(const char* pattern, struct _finddata_t* info) {
     info->attrib = fd.dwFileAttributes & 0x37;
     auto secs = [](const FILETIME& ft) {
       int64_t t = (int64_t)(((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
-      return (t - kEpochTicks) / 10000000LL;
+      return (t - kFileTimeEpochTicks) / 10000000LL;
     };
     info->time_create = secs(fd.ftCreationTime);
     info->time_access = secs(fd.ftLastAccessTime);
@@ -776,7 +776,7 @@ int _findnext(intptr_t handle, struct _finddata_t* info) {
   info->attrib = fd.dwFileAttributes & 0x37;
   info->size = fd.nFileSizeLow;
   int64_t t = (int64_t)(((uint64_t)fd.ftLastWriteTime.dwHighDateTime << 32) | fd.ftLastWriteTime.dwLowDateTime);
-  info->time_write = (t - kEpochTicks) / 10000000LL;
+  info->time_write = (t - kFileTimeEpochTicks) / 10000000LL;
   info->time_create = info->time_access = info->time_write;
   memcpy(info->name, fd.cFileName, sizeof info->name);
   return 0;

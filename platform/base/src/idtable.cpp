@@ -118,3 +118,5 @@ void ReleaseIdNumber(uint32_t id) {
 }
 
 }  // namespace platform
+
+#undef g_lock

@@ -255,3 +255,5 @@ SIZE_T HeapSize(HANDLE, DWORD, LPCVOID lpMem) {
   }
   return h->size;
 }
+
+#undef g_lock
