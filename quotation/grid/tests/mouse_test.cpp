@@ -29,6 +29,14 @@ class GridMouse : public ::testing::Test {
     setup.rows = 6;
     table->InitTable(setup);
     for (int row = 1; row < 6; ++row) table->SetItemText(row, 1, CString(static_cast<char>('0' + 6 - row)));
+    // A border drag sets the width of the column's definition, which every
+    // table of the program shares: the widths go back after each test.
+    for (int col = 0; col < 3; ++col)
+      if (ColumnItem* item = table->GetColumnItem(col))
+        if (ColProperty* definition = item->GetProperty()) widths.push_back({definition, definition->width});
+  }
+  void TearDown() override {
+    for (const auto& [definition, width] : widths) definition->width = width;
   }
   void Press(UINT message, CPoint point, UINT flags = 0) {
     table->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
@@ -46,6 +54,7 @@ class GridMouse : public ::testing::Test {
   ProfileLook look;
   HostWindow host;
   CQVGridTable* table = nullptr;
+  std::vector<std::pair<ColProperty*, signed char>> widths;
 };
 
 TEST_F(GridMouse, HeadingClicksSortAndDataClicksMoveTheFocus) {
