@@ -270,6 +270,38 @@ void BM_FormulaTenLines(benchmark::State& state) {
   });
 }
 
+// The least any calculation of a formula of `lines` lines moves in the
+// flow above, with no arithmetic: each line's record refilled (SetSize),
+// one series of 16-byte cells read (the close as the data source holds it)
+// and the record's cells written. MA has one line, MACD and BOLL three;
+// beside TA-Lib's times this bounds what the formulas can reach.
+void RecordFlow(benchmark::State& state, int lines) {
+  if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
+  EngineSetup engine;
+  const int count = Bars(state);
+  std::vector<StockDay> bars = MakeBars(count);
+  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
+  const DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
+  if (!closes) state.SkipWithError("the data source has no closes");
+  std::vector<std::unique_ptr<FormulaLineData>> records;
+  for (int i = 0; i < lines; i++) records.emplace_back(new FormulaLineData);
+  auto calculate = [&]() {
+    for (int i = 0; closes && i < lines; i++) {
+      FormulaLineData* record = records[(size_t)i].get();
+      record->SetSize(count, record->m_nCount);
+      DoubleValue* cells = record->m_pValues;
+      for (int k = 0; cells && k < count; k++) cells[k].m_dValue = closes[k].m_dValue + i;
+      benchmark::DoNotOptimize(cells);
+      benchmark::ClobberMemory();
+    }
+  };
+  calculate();
+  for (auto _ : state) calculate();
+  SetCounter(state);
+}
+void BM_RecordFlowOneLine(benchmark::State& state) { RecordFlow(state, 1); }
+void BM_RecordFlowThreeLines(benchmark::State& state) { RecordFlow(state, 3); }
+
 void BM_LoopMa(benchmark::State& state) {
   std::vector<double> closes = Closes(Bars(state));
   for (auto _ : state) benchmark::DoNotOptimize(PlainMa(closes, 5).data());
@@ -393,6 +425,8 @@ void BM_TaLibRsi(benchmark::State& state) { NoTaLib(state); }
 void BothCounts(benchmark::internal::Benchmark* b) { b->Arg(kFewerBars)->Arg(kBars)->Unit(benchmark::kMillisecond); }
 void Million(benchmark::internal::Benchmark* b) { b->Arg(kBars)->Unit(benchmark::kMillisecond); }
 
+BENCHMARK(BM_RecordFlowOneLine)->Apply(BothCounts);
+BENCHMARK(BM_RecordFlowThreeLines)->Apply(BothCounts);
 BENCHMARK(BM_FormulaMa)->Apply(BothCounts);
 BENCHMARK(BM_LoopMa)->Apply(BothCounts);
 BENCHMARK(BM_TaLibMa)->Apply(BothCounts);
