@@ -23,6 +23,21 @@ constexpr DWORD TimerWindowExStyle = 0x40000;
 uint8_t requestSerial = 0;
 bool timeStamps = false;
 
+// The keys of push stocks. A batch keeps these rather than the stocks: the
+// records belong to their market's list, which a start-up answer, a block
+// or name table built again or the shared tables' release may delete while
+// the batch waits for its timer.
+typedef std::vector<CodeInfo> CodeList;
+
+CodeList KeysOf(const StockList& stocks) {
+  CodeList keys;
+  for (const StockUserInfo* stock : stocks)
+    if (stock) keys.push_back(stock->codeInfo);
+  return keys;
+}
+
+bool IsDeferredKey(const CodeInfo& key) { return IsKind4501(key.type) || IsDeferredContract(key.type, key.code); }
+
 struct OnlyPackageData {
   int serial = 0;
   std::vector<std::vector<uint8_t>> requests;
@@ -35,7 +50,7 @@ struct Batch {
   std::map<uint16_t, OnlyPackageData> groups;
   uint32_t flags = 0;
   int32_t routeBits = 0;
-  StockList pushStocks;
+  CodeList pushKeys;  // the frame's push stocks at post time
 
   uint8_t RouteByte() const { return (flags & BatchFlag::RouteOne) ? 1 : static_cast<uint8_t>(routeBits); }
   bool HasSerial(int serial) const {
@@ -94,11 +109,14 @@ std::map<uintptr_t, std::unique_ptr<Batch>>& Pending() {
 }
 Batch* lastScheduled = nullptr;
 
-void SendGroups(Batch& batch, const StockList& pushStocks) {
+int PackKeys(int serial, std::vector<std::vector<uint8_t>>& requests, const CodeList& pushKeys, bool push,
+             uint32_t flags, int market, uint8_t routeByte);
+
+void SendGroups(Batch& batch) {
   for (auto& entry : batch.groups) {
     OnlyPackageData& group = entry.second;
     bool push = (batch.flags & BatchFlag::NoPushNoReset) ? false : group.push;
-    PackRequests(group.serial, group.requests, pushStocks, push, group.flags, group.market, batch.RouteByte());
+    PackKeys(group.serial, group.requests, batch.pushKeys, push, group.flags, group.market, batch.RouteByte());
   }
   batch.groups.clear();
 }
@@ -109,7 +127,19 @@ void CancelBatch(Batch* batch) {
   Pending().erase(id);
 }
 
-std::vector<uint8_t> BuildPushRequest(uint16_t type, const StockList& chosen, int serial, int market) {
+// Each key once, in order; `deferredOnly` keeps the deferred contracts alone.
+CodeList ChoosePushKeys(const CodeList& keys, bool deferredOnly) {
+  CodeList chosen;
+  for (const CodeInfo& key : keys) {
+    bool listed = false;
+    for (const CodeInfo& entry : chosen) listed = listed || IsSameCode(&entry, &key);
+    if (!listed && (!deferredOnly || IsDeferredKey(key))) chosen.push_back(key);
+  }
+  return chosen;
+}
+
+std::vector<uint8_t> BuildPushRequest(uint16_t type, const CodeList& keys, bool deferredOnly, int serial, int market) {
+  CodeList chosen = ChoosePushKeys(keys, deferredOnly);
   std::vector<uint8_t> request(HeadSize + chosen.size() * sizeof(CodeInfo) + PushTrailer, 0);
   memcpy(request.data(), &type, sizeof type);
   request[2] = static_cast<uint8_t>(serial);
@@ -117,7 +147,7 @@ std::vector<uint8_t> BuildPushRequest(uint16_t type, const StockList& chosen, in
   int16_t count = static_cast<int16_t>(chosen.size());
   memcpy(request.data() + 16, &count, sizeof count);
   for (size_t i = 0; i < chosen.size(); ++i)
-    memcpy(request.data() + HeadSize + i * sizeof(CodeInfo), &chosen[i]->codeInfo, sizeof(CodeInfo));
+    memcpy(request.data() + HeadSize + i * sizeof(CodeInfo), &chosen[i], sizeof(CodeInfo));
   return request;
 }
 }  // namespace
@@ -172,10 +202,10 @@ int PostRequestPackets(int serial, RequestList& requests, LengthList& lengths, c
   if (CQVBaseMainFrame* frame = GetBaseMainFrame(nullptr)) {
     StockList collected;
     frame->GetPushStocks(&collected, serial, nullptr, nullptr);
-    batch->pushStocks.insert(batch->pushStocks.end(), collected.begin(), collected.end());
+    batch->pushKeys = KeysOf(collected);
   }
   if (flags & BatchFlag::SendNow) {
-    SendGroups(*batch, batch->pushStocks);
+    SendGroups(*batch);
     return 1;
   }
   if (lastScheduled) {
@@ -200,15 +230,16 @@ void SendBatchOnTimer(uintptr_t id) {
   std::unique_ptr<Batch> batch = std::move(found->second);
   Pending().erase(found);
   lastScheduled = nullptr;
-  SendGroups(*batch, batch->pushStocks);
+  SendGroups(*batch);
 }
 
-int PackRequests(int serial, std::vector<std::vector<uint8_t>>& requests, const StockList& pushStocks, bool push,
-                 uint32_t flags, int market, uint8_t routeByte) {
+namespace {
+int PackKeys(int serial, std::vector<std::vector<uint8_t>>& requests, const CodeList& pushKeys, bool push,
+             uint32_t flags, int market, uint8_t routeByte) {
   if (push) {
-    std::vector<uint8_t> pushRequest = MakePushRequest(pushStocks, serial, market);
+    std::vector<uint8_t> pushRequest = BuildPushRequest(PushRequestType, pushKeys, false, serial, market);
     if (!pushRequest.empty()) requests.push_back(std::move(pushRequest));
-    std::vector<uint8_t> deferred = MakeDeferredPushRequest(pushStocks, serial, market);
+    std::vector<uint8_t> deferred = BuildPushRequest(DeferredPushType, pushKeys, true, serial, market);
     if (!deferred.empty()) requests.push_back(std::move(deferred));
   }
   int count = static_cast<int>(requests.size());
@@ -244,6 +275,12 @@ int PackRequests(int serial, std::vector<std::vector<uint8_t>>& requests, const 
     frame->SendRequestPacket(container.data(), static_cast<int>(container.size()), static_cast<int>(flags), market);
   return 1;
 }
+}  // namespace
+
+int PackRequests(int serial, std::vector<std::vector<uint8_t>>& requests, const StockList& pushStocks, bool push,
+                 uint32_t flags, int market, uint8_t routeByte) {
+  return PackKeys(serial, requests, KeysOf(pushStocks), push, flags, market, routeByte);
+}
 
 bool IsStockInList(const StockUserInfo* stock, const StockList& list) {
   if (!stock) return false;
@@ -261,28 +298,21 @@ int CollectPushStocks(const StockList& stocks, StockList& out) {
 int CollectDeferredPushStocks(const StockList& stocks, StockList& out) {
   for (StockUserInfo* stock : stocks) {
     if (!stock || IsStockInList(stock, out)) continue;
-    if (IsKind4501(stock->codeInfo.type) || IsDeferredContract(stock->codeInfo.type, stock->codeInfo.code))
-      out.push_back(stock);
+    if (IsDeferredKey(stock->codeInfo)) out.push_back(stock);
   }
   return static_cast<int>(out.size());
 }
 
 std::vector<uint8_t> MakePushRequest(const StockList& stocks, int serial, int market) {
-  StockList chosen;
-  CollectPushStocks(stocks, chosen);
-  return BuildPushRequest(PushRequestType, chosen, serial, market);
+  return BuildPushRequest(PushRequestType, KeysOf(stocks), false, serial, market);
 }
 
 std::vector<uint8_t> MakePushRequest2(const StockList& stocks, int serial, int market) {
-  StockList chosen;
-  CollectPushStocks(stocks, chosen);
-  return BuildPushRequest(PushRequestType2, chosen, serial, market);
+  return BuildPushRequest(PushRequestType2, KeysOf(stocks), false, serial, market);
 }
 
 std::vector<uint8_t> MakeDeferredPushRequest(const StockList& stocks, int serial, int market) {
-  StockList chosen;
-  CollectDeferredPushStocks(stocks, chosen);
-  return BuildPushRequest(DeferredPushType, chosen, serial, market);
+  return BuildPushRequest(DeferredPushType, KeysOf(stocks), true, serial, market);
 }
 
 bool IsDeferredContract(short type, const char* code) {

@@ -223,6 +223,42 @@ TEST_F(BatchTest, PushStocksAloneAreSentAtOnce) {
   EXPECT_EQ(TypeOf(MakePushRequest2(three, 1, 1)), PushRequestType2);
 }
 
+// A start-up answer of the gold bourse with one contract replaces the
+// market's contracts: the records of the others are deleted while a batch
+// that named them as push stocks still waits for its timer.
+TEST_F(BatchTest, APendingBatchSubscribesItsStocksAsPostedThoughTheMarketIsRebuilt) {
+  ChartTestFolder folder;
+  CQVBourseInfo* market = AddTestMarket(0x6100, {{0x6101, {"AUTD", "AU9999"}}});
+  frame.viewStocks = {market->GetStock(0), market->GetStock(1)};
+  const std::vector<uint8_t> push = MakePushRequest(frame.viewStocks, 3, 1);
+  const std::vector<uint8_t> deferred = MakeDeferredPushRequest(frame.viewStocks, 3, 1);
+  Post(5, 0, 3, 0);
+  ASSERT_EQ(GetPendingBatchCount(), 1);
+
+  std::vector<uint8_t> answer(sizeof(MarketAnswerHead) + sizeof(KindRecord) + 4 + sizeof(AnswerStockRecord), 0);
+  auto* head = reinterpret_cast<MarketAnswerHead*>(answer.data());
+  head->type = 0x6100;
+  head->kindCount = 1;
+  head->date = 20240105;
+  auto* kind = reinterpret_cast<KindRecord*>(head + 1);
+  kind->type = 0x6101;
+  kind->stockCount = 1;
+  answer[sizeof(MarketAnswerHead) + sizeof(KindRecord)] = 1;
+  auto* contract = reinterpret_cast<AnswerStockRecord*>(answer.data() + answer.size() - sizeof(AnswerStockRecord));
+  contract->codeInfo = MakeCode(0x6101, "AGTD");
+  ASSERT_EQ(BuildMarketFromAnswer(answer.data(), static_cast<int>(answer.size()), 1, nullptr, nullptr, 1), 1);
+  ASSERT_STREQ(market->GetStock(0)->GetCode(), "AGTD");
+
+  clock.Advance(150);
+  Container batch = Unpack(frame.sent.back());
+  ASSERT_EQ(batch.requests.size(), 3u);
+  EXPECT_EQ(batch.requests[1], push);
+  EXPECT_EQ(batch.requests[2], deferred);
+  CodeInfo first;
+  memcpy(&first, push.data() + 20, sizeof first);
+  EXPECT_STREQ(first.GetCode(), "AUTD");
+}
+
 TEST_F(BatchTest, RouteBitsAreSignExtended) {
   struct Case {
     uint8_t route;
