@@ -27,8 +27,7 @@ namespace {
 struct Day {
   int date = 0, open = 0, high = 0, low = 0, close = 0, volume = 0;
   bool operator==(const Day& o) const {
-    return date == o.date && open == o.open && high == o.high && low == o.low && close == o.close &&
-           volume == o.volume;
+    return date == o.date && open == o.open && high == o.high && low == o.low && close == o.close && volume == o.volume;
   }
 };
 
@@ -207,7 +206,8 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsAreTheFixedSeedsAsBefore) {
 // and leaves the files as they are; the other instruments are served as
 // written.
 TEST_F(QuoteServerMarket, AnOlderFoldersSharedDaysAreServedEndingAtThePreviousClose) {
-  const std::string list = "# code type, code, name (GBK), previous close\n33280 AUTD gold 59850\n33024 AU50 gold 39100\n";
+  const std::string list =
+      "# code type, code, name (GBK), previous close\n33280 AUTD gold 59850\n33024 AU50 gold 39100\n";
   const std::string autd =
       "# date open high low close volume\n20260617 40000 40200 39800 40100 10\n20260618 40100 40300 39900 40150 20\n"
       "20260619 40130 40327 39910 39974 35483\n";
