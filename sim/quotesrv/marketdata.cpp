@@ -25,6 +25,29 @@ struct Generator {  // a small linear congruential generator: same numbers every
   }
 };
 
+// The instruments the trading server trades, by their code here and their
+// id in the simulated market: their previous close and day are the market's.
+const struct {
+  const char* code;
+  const char* id;
+} SharedInstruments[] = {{"AUTD", "Au(T+D)"}, {"AGTD", "Ag(T+D)"}, {"AU9999", "Au99.99"}, {"AU9995", "Au99.95"}};
+
+// Scales a day history so that its last close is `close`: every price by
+// the same factor, rounded half up. The walk keeps its shape (its moves in
+// percent), the order of each day's open, high, low and close (the scaling
+// never puts a lower price above a higher one) and its dates and volumes.
+void EndDaysAt(std::vector<DayBar>& days, int32_t close) {
+  if (days.empty() || close <= 0 || days.back().close <= 0 || days.back().close == close) return;
+  const int64_t from = days.back().close;
+  auto scaled = [&](int32_t price) { return static_cast<int32_t>((int64_t(price) * close + from / 2) / from); };
+  for (DayBar& d : days) {
+    d.open = scaled(d.open);
+    d.high = scaled(d.high);
+    d.low = scaled(d.low);
+    d.close = scaled(d.close);
+  }
+}
+
 std::string CodeText(const char code[6]) {
   size_t n = 0;
   while (n < 6 && code[n]) ++n;
@@ -83,18 +106,15 @@ void MarketData::Generate() {
     m_instruments.push_back(in);
   }
   // The instruments the trading server trades follow the simulated
-  // market's day: its first step is the trend's first minute.
-  const struct {
-    const char* code;
-    const char* id;
-  } shared[] = {{"AUTD", "Au(T+D)"}, {"AGTD", "Ag(T+D)"}, {"AU9999", "Au99.99"}, {"AU9995", "Au99.95"}};
+  // market's day: its first step is the trend's first minute, and their
+  // walk of days ends at its previous close.
   simmarket::Market market(m_seed);
   std::vector<std::vector<simmarket::Book>> day;
   for (int i = 0; i < TrendPoints; ++i) {
     market.Step();
     day.push_back(market.Books());
   }
-  for (const auto& pair : shared) {
+  for (const auto& pair : SharedInstruments) {
     const simmarket::Instrument* inst = market.FindInstrument(pair.id);
     for (Instrument& in : m_instruments) {
       if (in.code != pair.code || !inst) continue;
@@ -108,6 +128,13 @@ void MarketData::Generate() {
       }
     }
   }
+  EndSharedDaysAtPreviousClose();
+}
+
+void MarketData::EndSharedDaysAtPreviousClose() {
+  for (const auto& pair : SharedInstruments)
+    for (Instrument& in : m_instruments)
+      if (in.code == pair.code) EndDaysAt(in.days, in.previousClose);
 }
 
 bool MarketData::Write(const std::string& folder, std::string& error) const {
@@ -168,6 +195,9 @@ bool MarketData::Read(const std::string& folder, std::string& error) {
     }
     m_instruments.push_back(in);
   }
+  // A folder of an older server holds the shared instruments' walk from the
+  // seed closes, which ends far from the market's previous close.
+  EndSharedDaysAtPreviousClose();
   return true;
 }
 

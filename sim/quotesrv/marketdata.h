@@ -2,7 +2,9 @@
 // The server's market: instruments with their intraday trend and day
 // history, generated from a fixed seed and kept as text files in a data
 // folder (made on first start, read on every later one), so a market program
-// run against the server sees the same market every time.
+// run against the server sees the same market every time. The instruments
+// the trading server also trades take their previous close and trend from
+// the simulated market, and their day history ends at that previous close.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,6 +45,9 @@ class MarketData {
 
  private:
   void Generate();
+  // The day history of each instrument the trading server also trades,
+  // scaled to end at the previous close (a no-op where it does).
+  void EndSharedDaysAtPreviousClose();
   bool Write(const std::string& folder, std::string& error) const;
   bool Read(const std::string& folder, std::string& error);
   std::vector<Instrument> m_instruments;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -70,10 +71,10 @@ Server::~Server() {
   if (out_ >= 0) ::close(out_);
 }
 
-bool Server::Start(const std::vector<std::string>& args) {
+bool Server::Start(const std::vector<std::string>& args, const std::string& program) {
   int pin[2], pout[2];
   if (::pipe2(pin, O_CLOEXEC) || ::pipe2(pout, O_CLOEXEC)) return false;
-  std::vector<std::string> argv = {suitepaths::BinaryDir() + "/bin/tradesrv", "--port", "0"};
+  std::vector<std::string> argv = {suitepaths::BinaryDir() + "/bin/" + program, "--port", "0"};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -217,6 +218,16 @@ bool ReadFrame(int fd, int timeoutMs, std::string* frame) {
   std::size_t n = std::strtoul(frame->c_str(), nullptr, 10);
   if (n == 0 || n + 8 > 83886080) return false;
   return ReadN(fd, n, timeoutMs, frame);
+}
+
+bool ReadQuoteFrame(int fd, int timeoutMs, std::string* payload) {
+  std::string head;
+  if (!ReadN(fd, 8, timeoutMs, &head) || head.compare(0, 4, "2010") != 0) return false;
+  uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(head[4 + i]);
+  if (n > 83886080) return false;
+  payload->clear();
+  return ReadN(fd, n, timeoutMs, payload);
 }
 
 std::string Len8(std::size_t n) {

@@ -1,6 +1,7 @@
-// Helpers of the trading server's tests: a child process running tradesrv,
-// a raw loopback client and the client-side envelopes, written with libcrypto
-// and zlib directly so that they do not share code with the server.
+// Helpers of the simulated servers' tests: a child process running tradesrv
+// (or quotesrv), a raw loopback client and the client-side envelopes, written
+// with libcrypto and zlib directly so that they do not share code with the
+// servers.
 #pragma once
 
 #include <sys/types.h>
@@ -36,7 +37,8 @@ class Server {
   Server() = default;
   ~Server();
   // Starts with --port 0 and the given extra arguments; waits for "PORT n".
-  bool Start(const std::vector<std::string>& args);
+  // `program` is the server of the build's bin folder to run.
+  bool Start(const std::vector<std::string>& args, const std::string& program = "tradesrv");
   std::string Cmd(const std::string& line);  // one control command, its answer line
   int Stop();                                // SIGTERM; exit status (-1 when killed)
   int port() const { return port_; }
@@ -58,6 +60,9 @@ bool SendAll(int fd, const std::string& bytes);
 std::string ReadUntilClose(int fd, int timeoutMs, bool* closed = nullptr);
 // One length-framed frame; false on close, timeout or a bad length.
 bool ReadFrame(int fd, int timeoutMs, std::string* frame);
+// One frame of the quote protocol ("2010", a 32-bit little-endian length, the
+// payload): its payload; false on close, timeout or a bad frame.
+bool ReadQuoteFrame(int fd, int timeoutMs, std::string* payload);
 
 std::string Len8(std::size_t n);
 // A trade request: 8 digits, the 64-character header, "#k=v#..." pairs.
