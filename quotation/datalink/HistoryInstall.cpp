@@ -307,6 +307,11 @@ CString InstallData(const InstallRequest& request, const InstallContext& context
       log += merger.Run(request.merge);
       cancelled = !progress.Continue();
     }
+  } catch (CException* e) {  // the path's file failed while it was probed for a zip archive
+    e->Delete();
+    log += "处理过程中出现异常错误,不能完整进行!!!\r\n\r\n";
+    progress.Progress(install::ProgressState::BrokeOff, 0, 0, request.path);
+    brokeOff = true;
   } catch (...) {
     log += "处理过程中出现异常错误,不能完整进行!!!\r\n\r\n";
     progress.Progress(install::ProgressState::BrokeOff, 0, 0, request.path);

@@ -158,6 +158,9 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     if (taken) services.marketsApplied();
     UpdateKeyboardOrder();
     if (status) *status = InitStatusDone;
+  } catch (CException* e) {  // a market file the disk did not take
+    e->Delete();
+    if (status) *status = InitStatusRefused;
   } catch (...) {
     if (status) *status = InitStatusRefused;
   }

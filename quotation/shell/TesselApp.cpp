@@ -64,6 +64,18 @@ CString g_logFile;
 
 void Log(const CString& text) { qshell::AppendLogFile(text, text.GetLength(), g_logFile, true); }
 
+// The message loop ended by an exception: logged unless the frame was closing.
+int LoopBrokenOff() {
+  if (!qshell::g_frameClosing) {
+    CString line;
+    line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\QelControl", 582,
+                "CQVControlApp::Run()!");
+    Log(line);
+    fprintf(stderr, "Quotation: an exception ended the message loop\n");
+  }
+  return 0;
+}
+
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
 // the instrument list has arrived, or when the wait runs out.
 constexpr UINT DemonstrationWaitMs = 20000;
@@ -276,15 +288,11 @@ BOOL CQVControlApp::InitInstance() {
 int CQVControlApp::Run() {
   try {
     return CWinApp::Run();
+  } catch (CException* e) {  // from a timer's procedure or a message's translation, outside the windows' own
+    e->Delete();
+    return LoopBrokenOff();
   } catch (...) {
-    if (!qshell::g_frameClosing) {
-      CString line;
-      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\QelControl", 582,
-                  "CQVControlApp::Run()!");
-      Log(line);
-      fprintf(stderr, "Quotation: an exception ended the message loop\n");
-    }
-    return 0;
+    return LoopBrokenOff();
   }
 }
 
@@ -317,6 +325,10 @@ CQVChildFrame* CQVControlApp::OpenSystemPage(int pageId, bool activate, int argu
   try {
     CQVChildFrame* frame = documents.openSystemPage(pageId, activate, argument);
     return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (CException* e) {  // a page window the window layer refused
+    e->Delete();
+    Log("OpenSystemPage: the page did not open");
+    return nullptr;
   } catch (...) {
     Log("OpenSystemPage: the page did not open");
     return nullptr;
@@ -330,6 +342,10 @@ CQVChildFrame* CQVControlApp::OpenPageByRecord(const StockUserInfo* record, int 
   try {
     CQVChildFrame* frame = documents.openPageForCode(record->codeInfo.GetCode(), pageId, activate, argument);
     return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  } catch (CException* e) {  // a page window the window layer refused
+    e->Delete();
+    Log("OpenPageByRecord: the page did not open");
+    return nullptr;
   } catch (...) {
     Log("OpenPageByRecord: the page did not open");
     return nullptr;

@@ -3,6 +3,7 @@
 // thread with progress and log posted to a window; a cancel at any point
 // puts the store back as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,9 @@ TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
   const CString text = Write("a.txt", "text");
   const CString badDfx = Write("bad.dfx", std::string(40, '\0'));
   const CString zipInDisguise = Write("b.dat", std::string("PK\x03\x04", 4) + std::string(30, '\0'));
+  // a file whose read the system refuses (this one takes reads of 8 bytes only)
+  ASSERT_EQ(0, symlink("/proc/self/pagemap", folder.Native("c.dat").c_str()));
+  const CString unreadable = folder.Windows() + "c.dat";
   const struct {
     CString path;
     std::string expected;
@@ -162,6 +166,7 @@ TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
       {zip, "无法识别的数据格式!!!\r\n\r\n"},
       {zipInDisguise, "无法识别的数据格式!!!\r\n\r\n"},
       {text, std::string("打开文件 ") + (const char*)text + " 错误!!!\r\n\r\n"},
+      {unreadable, "处理过程中出现异常错误,不能完整进行!!!\r\n\r\n"},
       {badDfx, std::string("初始化文件 ") + (const char*)badDfx + " 失败，请您确认磁盘空间是否够用!!!\r\n\r\n"},
   };
   for (const auto& c : cases) {

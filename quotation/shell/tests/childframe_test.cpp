@@ -4,7 +4,10 @@
 // shortcuts, the refresh timer, closing, the command tables and the menu
 // fillers. Off-screen windows; synthesized answers in the wire layout.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <map>
@@ -261,6 +264,27 @@ TEST_F(InitialDataTest, MalformedAnswersAreRefusedWholeAndChangeNothing) {
   int32_t status = 7;
   ApplyInitData(reinterpret_cast<const uint8_t*>(good.data()), 20, 1, 0, &status, nullptr);
   EXPECT_EQ(7, status);
+}
+
+TEST_F(InitialDataTest, AMarketFileTheDiskCannotTakeRefusesTheAnswer) {
+  // The market's file meets the process's file size limit, as a full disk:
+  // its write fails part way and the answer ends refused (the leak checker
+  // sees the file's exception freed).
+  InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  SetInitDataServices(services);  // the markets are saved the program's way
+  const std::string answer = InitAnswer({EncodeMarket(Market("上海黄金", 0x6100, {{0x6101, 2}}))});
+  rlimit before{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+  rlimit small = before;
+  small.rlim_cur = 64;
+  void (*signalBefore)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const int status = Apply(answer);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, signalBefore);
+  EXPECT_EQ(InitStatusRefused, status);
+  EXPECT_EQ(64, FileSize(folder_.Native("InitDat/24832.int")));  // type 0x6100, cut at the limit
 }
 
 TEST_F(InitialDataTest, TheKeyboardOrderKeepsTheFilesPlacesAndAppendsNewKinds) {
