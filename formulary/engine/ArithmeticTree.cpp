@@ -391,6 +391,7 @@ class Tree {
     const int within = std::max(0, std::min(count, node.length - block));
     if (within == count) {
       node.cells = node.plain.get() + block;
+      for (int k = 0; k < count; k += 8) PrefetchRead(node.cells + k);
       return;
     }
     node.cells = node.own;

@@ -76,6 +76,7 @@ __attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int 
   __m128d missing = _mm_setzero_pd();
   int k = 0;
   for (; k + 2 <= count; k += 2) {
+    PrefetchRead(in + k);
     __m128d x = LoadPair(in + k);
     __m128d absent = _mm_cmpeq_pd(x, none);
     missing = _mm_or_pd(missing, absent);
@@ -164,6 +165,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
       const int sixteens = count / 16 * 16;
       SixteenWindowMeans(plain, sixteens, cells, divisor, means);
       for (; k < sixteens; k += 2) {
+        PrefetchWrite(at + k);
         if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
         put(k, means[k]);
         put(k + 1, means[k + 1]);
@@ -178,6 +180,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
         low = _mm_add_pd(low, _mm_loadu_pd(cell));
         high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
       }
+      PrefetchWrite(at + k);
       low = _mm_div_pd(low, by);
       high = _mm_div_pd(high, by);
       if (whole && PutPair(at + k, low) && PutPair(at + k + 2, high)) continue;

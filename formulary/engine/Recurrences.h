@@ -29,7 +29,10 @@ struct Recurrence {
   // cells[0, to - from).
   void Run(int from, int to, double* cells) {
     Chain chain(*this);
-    for (int i = from; i < to; i++) *cells++ = chain.Step(this->cells[i].m_dValue);
+    for (int i = from; i < to; i++) {
+      PrefetchRead(this->cells + i);
+      *cells++ = chain.Step(this->cells[i].m_dValue);
+    }
     chain.Save(*this);
   }
 
@@ -72,6 +75,8 @@ struct Recurrence {
   static void RunPair(Recurrence& r, Recurrence& s, int from, int to, double* rCells, double* sCells) {
     Chain first(r), second(s);
     for (int i = from; i < to; i++) {
+      PrefetchRead(r.cells + i);
+      PrefetchRead(s.cells + i);
       *rCells++ = first.Step(r.cells[i].m_dValue);
       *sCells++ = second.Step(s.cells[i].m_dValue);
     }
@@ -85,6 +90,9 @@ struct Recurrence {
                         const double* tIn, double* tCells) {
     Chain first(r), second(s), third(t);
     for (int i = from; i < to; i++) {
+      PrefetchRead(r.cells + i);
+      PrefetchRead(s.cells + i);
+      PrefetchWrite(tCells);
       *rCells++ = first.Step(r.cells[i].m_dValue);
       *sCells++ = second.Step(s.cells[i].m_dValue);
       *tCells++ = third.Step(*tIn++);
@@ -125,6 +133,8 @@ struct Recurrence {
     const __m256d k = _mm256_set1_pd(keep), w = _mm256_set1_pd(weight), d = _mm256_set1_pd(divisor);
     int i = from;
     for (; i + 4 <= to; i += 4) {
+      PrefetchRead(cells + i);
+      PrefetchRead(made + i);
       __m256d a = _mm256_loadu_pd(&cells[i].m_dValue), b = _mm256_loadu_pd(&cells[i + 2].m_dValue);
       __m256d value = _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8);
       __m256d next =
