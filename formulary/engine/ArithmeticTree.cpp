@@ -228,7 +228,6 @@ class Tree {
       if (node.kind == Node::kAverage) averages.push_back(&node);
     }
     if (m_kept && averages.size() == 2) {
-      m_kept->input.reset(new double[(size_t)m_length]);
       m_kept->output.reset(new double[(size_t)m_length]);
       m_kept->length = m_length;
     } else {
@@ -252,12 +251,11 @@ class Tree {
         Apply(node.code, a, b, count, node.cells);
       }
       PutCells(out + block, last.cells, count);
-      if (m_kept) std::copy(last.cells, last.cells + count, m_kept->input.get() + block);
+      if (m_kept) std::copy(last.cells, last.cells + count, m_previous);
     }
     if (m_kept) {
       // The follower's last block, alone.
-      m_kept->recurrence.RunPlain(m_kept->input.get() + lastBlock, m_length - lastBlock,
-                                  m_kept->output.get() + lastBlock);
+      m_kept->recurrence.RunPlain(m_previous, m_length - lastBlock, m_kept->output.get() + lastBlock);
       KeepAverage(m_follower, m_kept.release());
     }
     return kSeriesMarker;
@@ -393,6 +391,7 @@ class Tree {
     const int within = std::max(0, std::min(count, node.length - block));
     if (within == count) {
       node.cells = node.plain.get() + block;
+      for (int k = 0; k < count; k += 8) PrefetchRead(node.cells + k);
       return;
     }
     node.cells = node.own;
@@ -490,13 +489,14 @@ class Tree {
   }
 
   // The pair's cells of a block and, in the same loop, the follower's of the
-  // block before (one block behind: its data are this tree's result cells).
+  // block before (one block behind: its data are this tree's result cells
+  // of that block, in m_previous).
   void StepWithFollower(Node& first, Node& second, int block, int count) {
     Recurrence& r = *first.average;
     Recurrence& s = *second.average;
     const int within =
         std::min(std::max(0, std::min(count, r.length - block)), std::max(0, std::min(count, s.length - block)));
-    const double* in = m_kept->input.get() + (block - kBlock);
+    const double* in = m_previous;
     double* cells = m_kept->output.get() + (block - kBlock);
     Recurrence::RunTriple(r, s, m_kept->recurrence, block, block + within, first.cells, second.cells, in, cells);
     m_kept->recurrence.RunPlain(in + within, kBlock - within, cells + within);
@@ -543,6 +543,8 @@ class Tree {
   int m_length = 0;
   CExpression* m_follower = nullptr;
   std::unique_ptr<KeptAverage> m_kept;
+  // The result's cells of the block before, the follower's data.
+  double m_previous[kBlock];
   CExpression* m_keptFor = nullptr;
   std::unique_ptr<KeptCall> m_keptCall;
   Argument* m_keptOperand = nullptr;

@@ -76,6 +76,7 @@ __attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int 
   __m128d missing = _mm_setzero_pd();
   int k = 0;
   for (; k + 2 <= count; k += 2) {
+    PrefetchRead(in + k);
     __m128d x = LoadPair(in + k);
     __m128d absent = _mm_cmpeq_pd(x, none);
     missing = _mm_or_pd(missing, absent);
@@ -164,6 +165,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
       const int sixteens = count / 16 * 16;
       SixteenWindowMeans(plain, sixteens, cells, divisor, means);
       for (; k < sixteens; k += 2) {
+        PrefetchWrite(at + k);
         if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
         put(k, means[k]);
         put(k + 1, means[k + 1]);
@@ -178,6 +180,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
         low = _mm_add_pd(low, _mm_loadu_pd(cell));
         high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
       }
+      PrefetchWrite(at + k);
       low = _mm_div_pd(low, by);
       high = _mm_div_pd(high, by);
       if (whole && PutPair(at + k, low) && PutPair(at + k + 2, high)) continue;
@@ -402,35 +405,55 @@ bool FindAverageOfLine(CExpression* line, CExpression*& follower, Recurrence& re
 
 namespace {
 
-// The kept cells of this call (see KeptAverage), when they are the ones
-// its recurrence would make; the kept cells are dropped.
+// The kept cells of this call (see KeptAverage), when they were made by
+// the same recurrence over as many cells (whether its data reproduces them
+// is checked as they are written); the kept cells are dropped.
 std::unique_ptr<KeptAverage> TakeKept(CExpression* formula, FunctionArgs* args, const Recurrence& recurrence) {
   std::unique_ptr<KeptAverage> kept(formula ? formula->m_pKept : nullptr);
   if (!kept) return nullptr;
   formula->m_pKept = nullptr;
   const Recurrence& made = kept->recurrence;
   if (kept->call != args || made.keep != recurrence.keep || made.weight != recurrence.weight ||
-      made.divisor != recurrence.divisor || kept->length != recurrence.length ||
-      !SameCells(recurrence.cells, kept->input.get(), recurrence.length))
+      made.divisor != recurrence.divisor || kept->length != recurrence.length)
     return nullptr;
   return kept;
 }
 
+constexpr int kRunBlock = 512;
+
+// The kept cells into out a block at a time, each block once the
+// recurrence reproduces it over its data; false, the recurrence back at its
+// start, at the first block it does not (the blocks before it written).
+bool PutKept(Recurrence& recurrence, const KeptAverage& kept, DoubleValue* out) {
+  const double running = recurrence.running;
+  const bool started = recurrence.started;
+  for (int block = 0; block < recurrence.length; block += kRunBlock) {
+    const int count = std::min(kRunBlock, recurrence.length - block);
+    if (!recurrence.Reproduces(block, block + count, kept.output.get())) {
+      recurrence.running = running;
+      recurrence.started = started;
+      return false;
+    }
+    PutCells(out + block, kept.output.get() + block, count);
+  }
+  return true;
+}
+
 // The recurrence over its data into the context's result series, every
-// cell written once; the last running value stays in the scratch value.
+// cell written once (but where kept cells stop being reproduced); the last
+// running value stays in the scratch value.
 DoubleValue* RunRecurrence(Recurrence& recurrence, DoubleValue* result, CalcContext* ctx, CExpression* formula,
                            FunctionArgs* args) {
   const int length = recurrence.length;
   std::unique_ptr<KeptAverage> kept = TakeKept(formula, args, recurrence);
   DoubleValue* out = ctx->TakeResultSeries(length);
   if (!out) return Result(result, kNoValue);
-  if (kept) {
-    PutCells(out, kept->output.get(), length);
+  if (kept && PutKept(recurrence, *kept, out)) {
     VouchForCells(ctx);
-    ctx->scratch.m_dValue = kept->recurrence.running;
+    ctx->scratch.m_dValue = recurrence.running;
     return Result(result, kSeriesMarker);
   }
-  constexpr int kBlock = 512;
+  constexpr int kBlock = kRunBlock;
   double cells[kBlock];
   for (int block = 0; block < length; block += kBlock) {
     const int count = std::min(kBlock, length - block);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formulary/engine/DrawItem.h"
+#include "formulary/engine/SeriesCells.h"
 
 namespace {
 
@@ -98,10 +99,12 @@ void FormulaLineData::SetSize(int n, int current) {
     if (!m_pValues) return;
     m_nCount = n;
   }
-  // Four cells a step: the fill of a long record is mostly its stores.
+  // Four cells a step: the fill of a long record is mostly its stores (the
+  // lines ahead asked for, see kPrefetchBytes).
   DoubleValue* cells = m_pValues;
   int i = 0;
   for (; i + 4 <= n; i += 4) {
+    PrefetchWrite(cells + i);
     cells[i].m_dValue = kNoValue;
     cells[i + 1].m_dValue = kNoValue;
     cells[i + 2].m_dValue = kNoValue;

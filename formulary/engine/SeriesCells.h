@@ -11,6 +11,21 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+// The processor's own prefetching stops at each 4 KB page, so a long pass
+// over a series would wait at every page for its first lines; the passes
+// ask for the lines this far ahead themselves, one line per step of four
+// cells (or one cell a step in the loops bound by their arithmetic).
+constexpr int kPrefetchBytes = 2048;
+
+// Asks for the cache line kPrefetchBytes past `at`, to be read or written.
+// (A prefetch past the end of an array does nothing.)
+inline void PrefetchRead(const void* at) {
+  __builtin_prefetch(reinterpret_cast<const char*>(at) + kPrefetchBytes, 0, 3);
+}
+inline void PrefetchWrite(const void* at) {
+  __builtin_prefetch(reinterpret_cast<const char*>(at) + kPrefetchBytes, 1, 3);
+}
+
 #if defined(__SSE2__)
 
 // The doubles of cells 0 and 1 of `in`.
@@ -42,6 +57,7 @@ static_assert(sizeof(DoubleValue) == 16, "a cell is its double and its block poi
 __attribute__((target("avx2"))) inline int CopyFours(const DoubleValue* in, int count, double* plain) {
   int k = 0;
   for (; k + 4 <= count; k += 4) {
+    PrefetchRead(in + k);
     // (v0, p0, v1, p1) and (v2, p2, v3, p3) give (v0, v2, v1, v3), then in order.
     __m256d a = _mm256_loadu_pd(&in[k].m_dValue), b = _mm256_loadu_pd(&in[k + 2].m_dValue);
     _mm256_storeu_pd(plain + k, _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8));
@@ -56,6 +72,7 @@ __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const doub
   const __m256d zero = _mm256_setzero_pd();
   int k = 0;
   for (; k + 4 <= count; k += 4) {
+    PrefetchWrite(out + k);
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k]));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k + 2]));
     if (!_mm256_testz_si256(_mm256_or_si256(a, b), pointers)) {
@@ -78,6 +95,7 @@ __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const doub
 __attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, const double* plain, int count) {
   __m256i differ = _mm256_setzero_si256();
   for (int k = 0; k < count; k += 4) {
+    PrefetchRead(cells + k);
     __m256d a = _mm256_loadu_pd(&cells[k].m_dValue), b = _mm256_loadu_pd(&cells[k + 2].m_dValue);
     __m256i values = _mm256_castpd_si256(_mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), 0xd8));
     __m256i same = _mm256_cmpeq_epi64(values, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + k)));
@@ -109,7 +127,10 @@ inline void CopyCells(const DoubleValue* in, int count, double* plain) {
   if (HasAvx2()) k = CopyFours(in, count, plain);
 #endif
 #if defined(__SSE2__)
-  for (; k + 2 <= count; k += 2) _mm_storeu_pd(plain + k, LoadPair(in + k));
+  for (; k + 2 <= count; k += 2) {
+    PrefetchRead(in + k);
+    _mm_storeu_pd(plain + k, LoadPair(in + k));
+  }
 #endif
   for (; k < count; k++) plain[k] = in[k].m_dValue;
 }
@@ -122,6 +143,7 @@ inline void PutCells(DoubleValue* out, const double* cells, int count) {
 #endif
 #if defined(__SSE2__)
   for (; k + 2 <= count; k += 2) {
+    PrefetchWrite(out + k);
     if (out[k].m_pAttached || out[k + 1].m_pAttached) {
       PutCell(&out[k], cells[k]);
       PutCell(&out[k + 1], cells[k + 1]);

@@ -225,6 +225,9 @@ class MovingSpread {
     const DoubleValue* x = m_x;
     for (int k = 0; k < count; k++) {
       const long long i = block + k;
+      PrefetchRead(x + i);
+      PrefetchWrite(m_out + i);
+      if (m_copy) PrefetchWrite(m_copy + i);
       if (i > m_first) {
         // The bar coming in, then the one going out: (d, d * d) and their
         // negatives, as Add gives them.

@@ -207,20 +207,37 @@ class MadeAhead : public ::testing::Test {
 };
 
 // A line's average of an earlier line is made ahead while the earlier line
-// is made; it is taken only when the earlier line's cells are still the
-// ones it was made from: here one of them changed in between, and the
-// average follows the changed cells.
+// is made; it is taken only where it is what the earlier line's cells give
+// now: here one of them changed in between (by 1 or to no value; early,
+// in the middle, last), and the average follows the changed cells; or a
+// close had no value, and so the earlier line's cell. Checked with the
+// wider loops and with the two-double ones.
 TEST_F(MadeAhead, AnAverageOfALineFollowsItsCellsChangedInBetween) {
   CompiledFormula compiled("DIF:EMA(C,3)-EMA(C,5); DEA:EMA(DIF,4);");
   ASSERT_EQ(0, compiled.errors);
   CMapVariabile* lines = compiled.formula.GetVariables();
-  for (bool change : {false, true}) {
+  enum Change { kNone, kByOne, kNoCell, kNoClose };
+  const struct {
+    Change change;
+    int bar;
+  } cases[] = {{kNone, 0}, {kByOne, 300}, {kByOne, 2}, {kByOne, 599}, {kNoCell, 300}, {kNoClose, 300}, {kNoClose, 1}};
+  DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
+  for (int run = 0; run < 2 * (int)(sizeof(cases) / sizeof(cases[0])); run++) {
+    const auto& c = cases[run / 2];
+#if defined(__x86_64__)
+    TwoDoubleLoopsOnly() = run % 2 == 1;
+#endif
     FormulaLineData dif, dea;
     dif.m_pDataSource = dea.m_pDataSource = source.get();
     FormulaLineData* records[] = {&dif, &dea};
+    const double close = closes[c.bar].m_dValue;
+    if (c.change == kNoClose) closes[c.bar].m_dValue = kNoValue;
     lines->GetOrderAt(0)->CalcSeries(&records[0], 0, 0, nullptr);
+    closes[c.bar].m_dValue = close;
     ASSERT_EQ(600, dif.m_nCount);
-    if (change) dif.m_pValues[300].m_dValue += 1;
+    double& cell = dif.m_pValues[c.bar].m_dValue;
+    if (c.change == kByOne) cell += 1;
+    if (c.change == kNoCell) cell = kNoValue;
     lines->GetOrderAt(1)->CalcSeries(&records[1], 0, 0, nullptr);
     // EMA(DIF,4) over the cells DIF has now.
     std::vector<DoubleValue> expected(600);
@@ -231,8 +248,12 @@ TEST_F(MadeAhead, AnAverageOfALineFollowsItsCellsChangedInBetween) {
       if (x != kNoValue && started) expected[(size_t)i].m_dValue = y = (y * 3 + x * 2) / 5;
       if (x != kNoValue && !started) y = x, started = true;
     }
-    EXPECT_EQ(0, Differing(expected.data(), dea.m_pValues, 600)) << (change ? "a cell changed" : "unchanged");
+    EXPECT_EQ(0, Differing(expected.data(), dea.m_pValues, 600))
+        << "change " << c.change << " at bar " << c.bar << (run % 2 ? " (two-double loops)" : "");
   }
+#if defined(__x86_64__)
+  TwoDoubleLoopsOnly() = false;
+#endif
 }
 
 // A later line's spread of a price is taken from the earlier line's same
