@@ -22,10 +22,7 @@ suite_unity_skip(client/panels BriskBuyDlg.cpp ClosePosTrialDlg.cpp ConDlg.cpp D
   tests/bulletins_test.cpp tests/condition_orders_test.cpp tests/control_panel_test.cpp
   tests/preorder_entry_test.cpp tests/quote_driven_test.cpp tests/quote_lists_test.cpp
   tests/trade_panel_test.cpp)
-suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp EtfBindDlg.cpp EtfTradeDlg.cpp
-  ForexPledgeCancelDlg.cpp ForexPledgeDlg.cpp ForexSettlementDlg.cpp ImpawnCancelDetailDlg.cpp
-  ImpawnCancelDlg.cpp LendDlg.cpp LendReturnDetailDlg.cpp LendReturnDlg.cpp LendTakeDetailDlg.cpp
-  LendTakeSheetFlowDlg.cpp OffsetDlgs.cpp)
+suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/queries ActivityQuery.cpp CustomerPoints.cpp ListDataBase.cpp ListModelDlg.cpp
   MemberNoticeQuery.cpp QueryDialogs.cpp StatementDlgs.cpp UnPageQuery.cpp tests/member_notice_test.cpp)
 suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cpp ChangeThirdPartyInstDlg.cpp

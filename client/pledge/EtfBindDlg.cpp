@@ -11,11 +11,10 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const std::vector<ListColumn>& BindColumns() {
   static const std::vector<ListColumn> columns = {{"etf_id", "黄金etf基金", kCellEtf},
                                                   {"acct_stock_no", "投资人证券账号", kCellPlain},

@@ -19,15 +19,14 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-constexpr const char* kRedemption = "024";
 constexpr int kUnitLabels[5] = {IDC_ETF_UNIT_LABEL1, IDC_ETF_UNIT_LABEL2, IDC_ETF_UNIT_LABEL3, IDC_ETF_UNIT_LABEL4,
                                 IDC_ETF_UNIT_LABEL5};
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& EtfTradeColumns() {
   static const std::vector<ListColumn> columns = {{"exch_date", "交易日期", kCellDate},
                                                   {"local_serial_no", "本地流水号", kCellPlain},
                                                   {"b_etf_trade_type", "交易类型", kCellCode, "b_etf_trade_type"},
@@ -110,7 +109,7 @@ void CEtfTradeDlg::LoadTexts() {
 BOOL CEtfTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_flowList, kEtfTradeList, FlowColumns());
+  PrepareList(m_flowList, kEtfTradeList, EtfTradeColumns());
   FillEtfVarietyCombo(&m_queryFund, true, "");
   SetIntEditLimit16(&m_unit);
   for (CLimitInputEdit& edit : m_weights) SetEditLimit10(&edit);
@@ -143,7 +142,7 @@ void CEtfTradeDlg::ResetTradeInputs() {
 }
 
 void CEtfTradeDlg::ShowRedeemInput() {
-  const bool redeem = m_tradeType == kRedemption;
+  const bool redeem = m_tradeType == kEtfRedemption;
   for (int id : {IDC_ETF_SHARES, IDC_ETF_L_SHARES})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(redeem ? SW_SHOW : SW_HIDE);
   for (int i = 0; i < 5; ++i)
@@ -200,7 +199,7 @@ void CEtfTradeDlg::OnFundChanged() {
   const auto& funds = GetEtfVarietyMgr().Etfs();
   const auto found = funds.find(etfId);
   m_fund = found != funds.end() && found->second ? *found->second : EtfFundInfo();
-  if (m_tradeType == kRedemption || m_fund.etf_id.empty()) return;
+  if (m_tradeType == kEtfRedemption || m_fund.etf_id.empty()) return;
   for (int i = 0; i < 5; ++i) {
     const std::string& code = *ProdCodes(m_fund, i);
     if (code.empty()) continue;
@@ -246,7 +245,7 @@ void CEtfTradeDlg::OnInputChanged(UINT) {
 
 void CEtfTradeDlg::OnBnClickedOk() {
   CAppContext& context = CAppContext::Instance();
-  const bool redeem = m_tradeType == kRedemption;
+  const bool redeem = m_tradeType == kEtfRedemption;
   // The totals are taken from the inputs as they are now, never from an
   // earlier summary.
   if (!InputsPassRules()) return;
@@ -342,5 +341,5 @@ void CEtfTradeDlg::OnBnClickedQuery() {
   m_flowList.DeleteAllItems();
   RspQueryEtfFlow rsp;
   if (CTradeHandler::Instance().QueryEtfFlow(rsp, req, kDisplayOnFailure) == 0)
-    FillListFromTable(m_flowList, rsp.htm_result, FlowColumns());
+    FillListFromTable(m_flowList, rsp.htm_result, EtfTradeColumns());
 }

@@ -14,11 +14,10 @@
 #include "client/pledge/DialogTexts.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 // Used when the list's column file has no columns; the window reads back
 // `check_stat`, `pledge_state` and `pledge_no`.
 const std::vector<ListColumn>& ApplicationColumns() {
@@ -33,7 +32,7 @@ const std::vector<ListColumn>& ApplicationColumns() {
   return columns;
 }
 
-const std::vector<ListColumn>& CancelColumns() {
+const std::vector<ListColumn>& OffsetImpawnCancelColumns() {
   static const std::vector<ListColumn> columns = {{"pledge_no", "注销申请编号", kCellPlain},
                                                   {"orig_pledge_no", "充抵申请编号", kCellPlain},
                                                   {"offset_id", "充抵物", kCellPlain},
@@ -88,7 +87,7 @@ BOOL CForexPledgeCancelDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_applicationList, kOffsetImpawnFlowList, ApplicationColumns());
-  PrepareList(m_cancelList, kOffsetImpawnCancelFlowList, CancelColumns());
+  PrepareList(m_cancelList, kOffsetImpawnCancelFlowList, OffsetImpawnCancelColumns());
   EnableRevoke(0);
   FillOffsetGoodsCombo(&m_item, true, true);
   FillOffsetStateCombo(&m_state, true, true);
@@ -146,7 +145,7 @@ void CForexPledgeCancelDlg::QueryCancelFlow(const std::string& pledgeNo) {
   req.orig_pledge_no = pledgeNo;
   RspQueryOffsetPledgeCancelFlow rsp;
   if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "查询充抵注销申请", kDisplayOnFailure) == 0)
-    FillListFromTable(m_cancelList, rsp.htm_result, CancelColumns());
+    FillListFromTable(m_cancelList, rsp.htm_result, OffsetImpawnCancelColumns());
 }
 
 void CForexPledgeCancelDlg::OnRevoke() {

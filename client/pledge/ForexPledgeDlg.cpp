@@ -14,11 +14,10 @@
 #include "client/messages/MsgForex.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 // Used when the list's column file has no columns; the window reads back
 // the customer, the offset's three codes, the quantity, the number and
 // the state.

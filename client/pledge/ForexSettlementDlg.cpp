@@ -19,6 +19,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/queries/ListDataBase.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 // The customer's foreign currency funds travel in 1020 with the flag
@@ -34,8 +35,6 @@ WIRE_RECORD(ReqForexFunds, REQ_FOREX_FUNDS_FIELDS);
 WIRE_RESPONSE(RspForexFunds, RSP_FOREX_FUNDS_FIELDS);
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 constexpr auto kQueryForexFunds =
     MakeTransaction("1020", "CTradeHandler::QueryUserInfo", &kReqForexFunds, &kRspForexFunds);
 
@@ -55,7 +54,7 @@ int Send3201(ReqQueryForexFlow& req, RspQueryForexFlow& rsp) {
   return CTradeHandler::Instance().QueryForexFlow(rsp, req, "", kDisplayOnFailure);
 }
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& ForexFlowColumns() {
   static const std::vector<ListColumn> columns = {
       {"serial_no", "流水号", kCellPlain},       {"forex_type", "结售汇类型", kCellPlain},
       {"currency_id", "币种", kCellPlain},       {"_bal", "发生金额", kCellPlain},
@@ -165,7 +164,7 @@ void CForeignCurrencySettlementDlg::LoadTexts() {
 BOOL CForeignCurrencySettlementDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_flowList, kForexFlowList, FlowColumns());
+  PrepareList(m_flowList, kForexFlowList, ForexFlowColumns());
   InitData();
   return TRUE;
 }

@@ -17,12 +17,11 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
-const std::vector<ListColumn>& DetailColumns() {
+const std::vector<ListColumn>& ImpawnCancelDetailColumns() {
   static const std::vector<ListColumn> columns = {{"acct_no", "客户号", kCellPlain},
                                                   {"variety_id", "交割品种", kCellVariety},
                                                   {"stor_id", "仓库名称", kCellStor},
@@ -114,7 +113,7 @@ void CImpawnCancelDetailDlg::InitLayoutRules() {
 BOOL CImpawnCancelDetailDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_detailList, kImpawnCancelDetailList, DetailColumns());
+  PrepareList(m_detailList, kImpawnCancelDetailList, ImpawnCancelDetailColumns());
   m_hint = CreateHintPanel(this, IDC_CDETAIL_HINT_PLACE);
   if (m_row) {
     ImpawnCancelRow& row = *m_row;
@@ -192,7 +191,7 @@ void CImpawnCancelDetailDlg::QueryCancelDetails() {
   m_detailList.DeleteAllItems();
   RspCancelImpawn rsp;
   if (CTradeHandler::Instance().CancelImpawn(rsp, req, "查询质押撤销可修改明细", kDisplayOnFailure) == 0)
-    FillListFromTable(m_detailList, rsp.htm_impawn_flow_detail_cancel, DetailColumns());
+    FillListFromTable(m_detailList, rsp.htm_impawn_flow_detail_cancel, ImpawnCancelDetailColumns());
 }
 
 // ---- detail lines ----

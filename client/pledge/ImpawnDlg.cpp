@@ -10,11 +10,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const FlowWindowLayout& ImpawnLayout() {
   static const FlowWindowLayout layout = {
       IDD_IMPAWN,

@@ -8,11 +8,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const FlowWindowLayout& LendLayout() {
   static const FlowWindowLayout layout = {
       IDD_LEND,

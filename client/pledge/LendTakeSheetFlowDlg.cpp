@@ -17,11 +17,10 @@
 #include "client/queries/ReportPreview.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/trade/CommHandler.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const std::vector<ListColumn>& LendColumns() {
   static const std::vector<ListColumn> columns = {{"lend_check_no", "租借登记编号", kCellPlain},
                                                   {"local_lend_no", "本地租借申报编号", kCellPlain},
@@ -30,7 +29,7 @@ const std::vector<ListColumn>& LendColumns() {
                                                   {"out_cust_id", "借出方客户代码", kCellPlain}};
   return columns;
 }
-const std::vector<ListColumn>& DetailColumns() {
+const std::vector<ListColumn>& LendTakeDetailColumns() {
   static const std::vector<ListColumn> columns = {{"variety_id", "品种", kCellVariety},
                                                   {"lend_std_amt", "租借重量(克)", kCellPlain}};
   return columns;
@@ -88,7 +87,7 @@ BOOL CLendTakeSheetFlowDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_lendList, kLendTakeCanFlowList, LendColumns());
-  PrepareList(m_detailList, kLendTakeDetailList, DetailColumns());
+  PrepareList(m_detailList, kLendTakeDetailList, LendTakeDetailColumns());
   PrepareList(m_sheetList, kLendTakeInFlowList, SheetColumns());
   m_detailList.ModifyStyle(0, LVS_SINGLESEL);
   if (CWnd* revoke = GetDlgItem(IDC_LTS_REVOKE)) revoke->EnableWindow(FALSE);
@@ -153,7 +152,7 @@ void CLendTakeSheetFlowDlg::QueryLendDetails(const std::string& localLendNo, con
   req.days = 0;
   RspLendFlowDetail rsp;
   if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询可租借提货流水品种信息", kDisplayOnFailure) == 0)
-    FillListFromTable(m_detailList, rsp.htm_lend_flow_detail, DetailColumns());
+    FillListFromTable(m_detailList, rsp.htm_lend_flow_detail, LendTakeDetailColumns());
 }
 
 void CLendTakeSheetFlowDlg::OnTakeSheetChanged(NMHDR* header, LRESULT* result) {

@@ -16,11 +16,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/messages/MsgEtf.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/pledge/TipModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 double Number(const std::string& text) { return std::atof(text.c_str()); }
 
 // The usable grams of the stored variety of the instrument; false when the
@@ -315,7 +314,7 @@ const std::vector<ListColumn>& MarginColumns() {
                                                   {"charge_stat", "申请状态", kCellCode, "offset_stat"}};
   return columns;
 }
-const std::vector<ListColumn>& CancelColumns() {
+const std::vector<ListColumn>& OffsetCancelFlowColumns() {
   static const std::vector<ListColumn> columns = {{"offsetapplyno", "充抵申请单编号", kCellPlain},
                                                   {"offsetname", "充抵物", kCellPlain},
                                                   {"quantity", "数量", kCellPlain},
@@ -378,7 +377,7 @@ bool CChargeMarginDlg::SendAction(int row) {
 }
 
 CChargeCancelDlg::CChargeCancelDlg(CWnd* parent, bool hosted)
-    : COffsetActionDlg(IDD_CHARGE_CANCEL, kOffsetCancelFlowList, CancelColumns(), parent, hosted) {}
+    : COffsetActionDlg(IDD_CHARGE_CANCEL, kOffsetCancelFlowList, OffsetCancelFlowColumns(), parent, hosted) {}
 
 bool CChargeCancelDlg::ValidateDates() { return DateOrder(IDC_OF_DATE1, IDC_OF_DATE2, "开始时间不能大于结束时间"); }
 
