@@ -23,8 +23,6 @@ suite_unity_skip(client/panels BriskBuyDlg.cpp ClosePosTrialDlg.cpp ConDlg.cpp D
   tests/preorder_entry_test.cpp tests/quote_driven_test.cpp tests/quote_lists_test.cpp
   tests/trade_panel_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/queries ActivityQuery.cpp CustomerPoints.cpp ListDataBase.cpp ListModelDlg.cpp
-  MemberNoticeQuery.cpp QueryDialogs.cpp StatementDlgs.cpp UnPageQuery.cpp tests/member_notice_test.cpp)
 suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cpp ChangeThirdPartyInstDlg.cpp
   CloseAcctDlg.cpp ContactMaint.cpp CusInfoFRDlg.cpp CusInfoModifyDlg.cpp FundAccountDlg.cpp
   LegalDocSignDlg.cpp LegalDocs.cpp ModifyLoginFundsPwdDlg.cpp PasswordRules.cpp QueryLegalDocSignFlowDlg.cpp
