@@ -3,9 +3,6 @@
 # anonymous namespaces or at file scope, macros of the same name. Each listed
 # source compiles on its own, as without the unity build, in the folder whose
 # targets compile it.
-suite_unity_skip(client/business CityInfoMgr.cpp CodeTableMgr.cpp CustPosiCache.cpp InstRecords.cpp
-  OrderLimits.cpp PriceText.cpp QuoteCache.cpp StopPLMgr.cpp StorInfoMgr.cpp tests/account_test.cpp
-  tests/menu_test.cpp tests/preorder_test.cpp tests/query_modes_test.cpp tests/variety_test.cpp)
 suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp BaseDialog.cpp CustomLists.cpp
   DataCombos.cpp KeyBoard.cpp LimitInputEdit.cpp ListCore.cpp MyTabCtrl.cpp PriceEdit.cpp RMBEdit.cpp
   TipsCombox.cpp TitleBar.cpp VerCodeCtrl.cpp tests/amount_shortcut_test.cpp tests/button_test.cpp
