@@ -13,12 +13,6 @@ suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeD
   tests/x11_window_test.cpp)
 suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
 suite_unity_skip(client/messages tests/shared_records_test.cpp)
-suite_unity_skip(client/panels BriskBuyDlg.cpp ClosePosTrialDlg.cpp ConDlg.cpp DeliveryQtDlg.cpp
-  EntryFlowDlg.cpp FundDlg.cpp MultiQtDlg.cpp OrderBoards.cpp PosiDlg.cpp PreOrderFlowDlg.cpp
-  PreOrderSettingDlg.cpp QuotationDlg.cpp StoreDlg.cpp TradeDlg.cpp tests/brisk_buy_test.cpp
-  tests/bulletins_test.cpp tests/condition_orders_test.cpp tests/control_panel_test.cpp
-  tests/preorder_entry_test.cpp tests/quote_driven_test.cpp tests/quote_lists_test.cpp
-  tests/trade_panel_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cpp ChangeThirdPartyInstDlg.cpp
   CloseAcctDlg.cpp ContactMaint.cpp CusInfoFRDlg.cpp CusInfoModifyDlg.cpp FundAccountDlg.cpp
