@@ -3,12 +3,7 @@
 # anonymous namespaces or at file scope, macros of the same name. Each listed
 # source compiles on its own, as without the unity build, in the folder whose
 # targets compile it.
-suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp BaseDialog.cpp CustomLists.cpp
-  DataCombos.cpp KeyBoard.cpp LimitInputEdit.cpp ListCore.cpp MyTabCtrl.cpp PriceEdit.cpp RMBEdit.cpp
-  TipsCombox.cpp TitleBar.cpp VerCodeCtrl.cpp tests/amount_shortcut_test.cpp tests/button_test.cpp
-  tests/calendar_test.cpp tests/column_list_test.cpp tests/group_radio_test.cpp tests/inst_code_combo_test.cpp
-  tests/limit_edit_test.cpp tests/osk_test.cpp tests/scroll_dialog_test.cpp tests/soft_keyboard_test.cpp
-  tests/tips_combo_test.cpp tests/title_bar_test.cpp tests/x11_frame_test.cpp)
+suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeDlg.cpp ReferencePriceDlg.cpp
   tests/x11_window_test.cpp)
 suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
