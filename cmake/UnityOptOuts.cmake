@@ -9,14 +9,6 @@ suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeD
 suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
 suite_unity_skip(client/messages tests/shared_records_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cpp ChangeThirdPartyInstDlg.cpp
-  CloseAcctDlg.cpp ContactMaint.cpp CusInfoFRDlg.cpp CusInfoModifyDlg.cpp FundAccountDlg.cpp
-  LegalDocSignDlg.cpp LegalDocs.cpp ModifyLoginFundsPwdDlg.cpp PasswordRules.cpp QueryLegalDocSignFlowDlg.cpp
-  ResetFundPwdDlg.cpp ResetLoginPwdDlg.cpp ResetTakeGoodPswDlg.cpp RiskResultDlg.cpp TakeGoodDlg.cpp
-  TakeRules.cpp TransferFundAcctMaintain.cpp TransferFundDlg.cpp UserInfoDlg.cpp UserManageDlg.cpp
-  UserPermissionDlg.cpp tests/cards_test.cpp tests/corp_info_test.cpp tests/custinfo_test.cpp
-  tests/flow_test.cpp tests/legal_test.cpp tests/money_test.cpp tests/partner_test.cpp tests/password_test.cpp
-  tests/profile_test.cpp tests/reset_login_test.cpp tests/reset_test.cpp tests/take_test.cpp)
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp
   FontSettingDlg.cpp OptionTipsAndFeedBackDlg.cpp SetColumnDlg.cpp tests/more_pages_test.cpp)
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp CorvaneDlg.cpp LoginDlg.cpp

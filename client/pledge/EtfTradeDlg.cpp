@@ -19,7 +19,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -169,7 +169,7 @@ bool CEtfTradeDlg::CheckEtfBinding(const std::string& etfId) {
   RspBindEtfFund rsp;
   bool bound = false;
   bool found = false;
-  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kShowFailures) == 0) {
     const HashtableMsg& list = rsp.htm_bind_list;
     for (unsigned int row = 0; row < list.size() && !found; ++row) {
       if (list.GetString(row, "etf_id") != etfId) continue;
@@ -285,8 +285,8 @@ void CEtfTradeDlg::OnBnClickedOk() {
     RspEtfPurchase rsp;
     CTradeHandler& handler = CTradeHandler::Instance();
     const bool subscribing = m_tradeType == "020";
-    const int result = subscribing ? handler.EtfSubscribe(rsp, req, kDisplayOnFailure)
-                                   : handler.EtfPurchase(rsp, req, kDisplayOnFailure);
+    const int result =
+        subscribing ? handler.EtfSubscribe(rsp, req, kShowFailures) : handler.EtfPurchase(rsp, req, kShowFailures);
     if (result != 0) return;
     context.ShowMessage(std::string(subscribing ? "已认购, 认购流水号为: " : "已申购, 申购流水号为: ") +
                             rsp.local_serial_no + ", 请等待交易所的确认,请稍后查询",
@@ -308,7 +308,7 @@ void CEtfTradeDlg::OnBnClickedOk() {
                              MB_YESNO) != IDYES)
     return;
   RspEtfPurchase rsp;
-  if (CTradeHandler::Instance().EtfRedeem(rsp, req, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().EtfRedeem(rsp, req, kShowFailures) != 0) return;
   context.ShowMessage("已赎回,请等待交易所的确认,请稍后查询", this);
   RefreshFunds();
 }
@@ -320,7 +320,7 @@ void CEtfTradeDlg::RefreshFunds() {
        {&req.qry_cust_info, &req.qry_fund, &req.qry_storage, &req.qry_forward, &req.qry_defer, &req.qry_surplus})
     *flag = "1";
   RspUserInfo rsp;
-  if (CTradeHandler::Instance().QueryUserInfo(rsp, req, kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().QueryUserInfo(rsp, req, kShowFailures) == 0) {
     const double available = std::atof(rsp.f_can_use_bal.c_str());
     const double surplus = std::atof(rsp.r_surplus.c_str());
     SetDlgItemText(IDC_ETF_FUNDS, FormatAmount(available, 2).c_str());
@@ -340,6 +340,6 @@ void CEtfTradeDlg::OnBnClickedQuery() {
   req.branch_id = CAppContext::Instance().GetBranchId();
   m_flowList.DeleteAllItems();
   RspQueryEtfFlow rsp;
-  if (CTradeHandler::Instance().QueryEtfFlow(rsp, req, kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryEtfFlow(rsp, req, kShowFailures) == 0)
     FillListFromTable(m_flowList, rsp.htm_result, EtfTradeColumns());
 }

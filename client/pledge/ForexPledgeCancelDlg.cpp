@@ -14,7 +14,7 @@
 #include "client/pledge/DialogTexts.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -119,7 +119,7 @@ void CForexPledgeCancelDlg::OnQuery() {
   m_applicationList.DeleteAllItems();
   m_cancelList.DeleteAllItems();
   RspOffsetPledge rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "查询充抵申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "查询充抵申请", kShowFailures) != 0) return;
   FillListFromTable(m_applicationList, rsp.htm_result, ApplicationColumns());
   EnableRevoke(0);
 }
@@ -144,7 +144,7 @@ void CForexPledgeCancelDlg::QueryCancelFlow(const std::string& pledgeNo) {
   req.oper_flag = 1;
   req.orig_pledge_no = pledgeNo;
   RspQueryOffsetPledgeCancelFlow rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "查询充抵注销申请", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "查询充抵注销申请", kShowFailures) == 0)
     FillListFromTable(m_cancelList, rsp.htm_result, OffsetImpawnCancelColumns());
 }
 
@@ -161,7 +161,7 @@ void CForexPledgeCancelDlg::OnRevoke() {
   req.oper_flag = 2;
   req.orig_pledge_no = m_applicationList.GetCellTextById(row, "pledge_no").GetString();
   RspQueryOffsetPledgeCancelFlow rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "充抵注销申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "充抵注销申请", kShowFailures) != 0) return;
   context.ShowMessage(language.Custom.sus, this);
   OnQuery();
 }

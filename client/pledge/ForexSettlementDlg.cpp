@@ -19,7 +19,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/queries/ListDataBase.h"
 #include "client/pledge/PledgeResource.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 // The customer's foreign currency funds travel in 1020 with the flag
@@ -44,14 +44,14 @@ bool QueryForexFunds(HashtableMsg& funds) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.qry_forex = "1";
   RspForexFunds rsp;
-  if (CTradeHandler::Instance().Run(kQueryForexFunds, rsp, req, 0, kDisplayOnFailure, "获取外币资金信息") != 0)
+  if (CTradeHandler::Instance().Run(kQueryForexFunds, rsp, req, 0, kShowFailures, "获取外币资金信息") != 0)
     return false;
   funds = rsp.htm_forex_info;
   return true;
 }
 
 int Send3201(ReqQueryForexFlow& req, RspQueryForexFlow& rsp) {
-  return CTradeHandler::Instance().QueryForexFlow(rsp, req, "", kDisplayOnFailure);
+  return CTradeHandler::Instance().QueryForexFlow(rsp, req, "", kShowFailures);
 }
 
 const std::vector<ListColumn>& ForexFlowColumns() {
@@ -257,7 +257,7 @@ bool CForeignCurrencySettlementDlg::RefreshFunds(bool query) {
     ReqUserInfo req;
     req.qry_fund = "1";
     RspUserInfo rsp;
-    result = CTradeHandler::Instance().QueryUserInfo(rsp, req, kDisplayOnFailure) == 0;
+    result = CTradeHandler::Instance().QueryUserInfo(rsp, req, kShowFailures) == 0;
   }
   const FundSummary funds = CCustPosiCache::Instance().GetFundSummary();
   SetDlgItemText(IDC_FXS_CAN_USE, FormatRoundedAmount(funds.values[kFundCanUseBal], 2).c_str());

@@ -13,7 +13,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -148,7 +148,7 @@ bool CImpawnCancelDlg::QueryCancelable() {
   m_cancelableList.DeleteAllItems();
   m_flowList.DeleteAllItems();
   RspImpawnFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryCancelableImpawns(rsp, req, "查询可质押注销流水信息", kDisplayOnFailure) != 0)
+  if (CTradeHandler::Instance().QueryCancelableImpawns(rsp, req, "查询可质押注销流水信息", kShowFailures) != 0)
     return false;
   FillListFromTable(m_cancelableList, rsp.htm_impawn_flow_detail, CancelableColumns());
   return true;
@@ -165,7 +165,7 @@ void CImpawnCancelDlg::QueryCancelFlow(const std::string& checkNo, const std::st
   DisableActions();
   m_flowList.DeleteAllItems();
   RspQueryImpawnCancelDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnCancelDetail(rsp, req, "查询质押注销流水信息", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryImpawnCancelDetail(rsp, req, "查询质押注销流水信息", kShowFailures) == 0)
     FillListFromTable(m_flowList, rsp.htm_impawn_flow_detail_cancel, ImpawnCancelFlowColumns());
 }
 
@@ -273,7 +273,7 @@ void CImpawnCancelDlg::RunAction(int kind) {
   req.count = 0;
   req.c_impawn_amt = 0;
   RspCancelImpawn rsp;
-  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title, kShowFailures) != 0) return;
   if (kind == 4) {
     context.ShowMessage("删除成功！", this);
     OnBnClickedQuery();

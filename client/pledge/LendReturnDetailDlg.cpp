@@ -21,7 +21,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -193,7 +193,7 @@ void CLendReturnDetailDlg::QueryReturnable() {
   if (req.lend_check_no.empty()) return;
   m_returnable = ArrayListMsg();
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金可撤销的品种明细", kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金可撤销的品种明细", kShowFailures) == 0) {
     m_returnable = rsp.alm_lend_flow_detail_can_cancel;
     // Each row goes to the top, so the list shows the answer reversed.
     for (unsigned int row = 0; row < m_returnable.size(); ++row) {
@@ -238,7 +238,7 @@ void CLendReturnDetailDlg::QueryDetails() {
   if (req.c_local_lend_no.empty()) return;
   m_details = HashtableMsg();
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金已撤销的品种明细", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金已撤销的品种明细", kShowFailures) != 0) return;
   m_details = rsp.htm_lend_flow_detail_cancel;
   FillListFromTable(m_detailList, m_details, LendReturnDetailColumns());
 }
@@ -297,7 +297,7 @@ void CLendReturnDetailDlg::OnBnClickedOk() {
                              MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, title.c_str(), kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, title.c_str(), kShowFailures) != 0) return;
   context.ShowMessage("操作执行成功！", this);
   CBaseDialog::OnOK();
 }

@@ -10,7 +10,7 @@
 #include "client/messages/MsgLend.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -136,7 +136,7 @@ bool CLendReturnDlg::QueryReturnableLends() {
   m_returnableList.DeleteAllItems();
   m_flowList.DeleteAllItems();
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借还金流水信息", kDisplayOnFailure) != 0)
+  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借还金流水信息", kShowFailures) != 0)
     return false;
   FillListFromTable(m_returnableList, rsp.htm_lend_flow_detail, LendCanReturnFlowColumns());
   return true;
@@ -152,7 +152,7 @@ void CLendReturnDlg::QueryReturnFlows(const std::string& lendCheckNo) {
   DisableActionButtons();
   m_flowList.DeleteAllItems();
   RspQueryLendReturnDetail rsp;
-  if (CTradeHandler::Instance().QueryLendReturnDetail(rsp, req, "查询租借还金流水信息", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryLendReturnDetail(rsp, req, "查询租借还金流水信息", kShowFailures) == 0)
     FillListFromTable(m_flowList, rsp.htm_lend_flow_detail_cancel, LendReturnFlowColumns());
 }
 
@@ -271,7 +271,7 @@ void CLendReturnDlg::RunAction(int kind) {
     if (flag == "2") req.in_member_id = context.GetMemberId();
   }
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, title, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, title, kShowFailures) != 0) return;
   OnQuery();
   context.ShowMessage(kind == 4 ? "删除成功！" : "操作成功！", this);
 }

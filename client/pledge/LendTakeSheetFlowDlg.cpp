@@ -17,7 +17,7 @@
 #include "client/queries/ReportPreview.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/trade/CommHandler.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -112,8 +112,7 @@ void CLendTakeSheetFlowDlg::QueryLendFlows() {
   }
   for (CMulLanListCtl* list : {&m_lendList, &m_detailList, &m_sheetList}) list->DeleteAllItems();
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借提货流水信息", kDisplayOnFailure) != 0)
-    return;
+  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借提货流水信息", kShowFailures) != 0) return;
   FillListFromTable(m_lendList, rsp.htm_lend_flow_detail, LendColumns());
   if (m_lendList.GetItemCount() > 0) {
     m_lendList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -137,7 +136,7 @@ void CLendTakeSheetFlowDlg::QueryTakeSheets(const std::string& lendCheckNo) {
   req.acct_no = CCommHandler::Instance().GetHeaderUserId();
   req.lend_check_no = lendCheckNo.empty() ? "any" : lendCheckNo;
   RspApplyTakeDelivery rsp;
-  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "查询租借提货流水", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "查询租借提货流水", kShowFailures) == 0)
     FillListFromTable(m_sheetList, rsp.htm_take_sheet_detail, SheetColumns());
 }
 
@@ -151,7 +150,7 @@ void CLendTakeSheetFlowDlg::QueryLendDetails(const std::string& localLendNo, con
   req.lend_std_amt = 0;
   req.days = 0;
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询可租借提货流水品种信息", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询可租借提货流水品种信息", kShowFailures) == 0)
     FillListFromTable(m_detailList, rsp.htm_lend_flow_detail, LendTakeDetailColumns());
 }
 
@@ -242,7 +241,7 @@ void CLendTakeSheetFlowDlg::OnRevoke() {
   req.take_man = CellText(m_sheetList, row, "take_man");
   req.acct_no = context.GetUserId();
   RspApplyTakeDelivery rsp;
-  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货撤销申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货撤销申请", kShowFailures) != 0) return;
   context.ShowMessage("已向交易所发送撤销提货申请，您可以点击查询按钮重新查询提货申请列表！", this);
 }
 
@@ -268,7 +267,7 @@ void CLendTakeSheetFlowDlg::OnPrint() {
   req.oper_flag = 1;
   req.sheet_no = CellText(m_sheetList, row, "sheet_no");
   RspAlmList rsp;
-  if (CTradeHandler::Instance().PrintTakeSheet(rsp, req, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().PrintTakeSheet(rsp, req, kShowFailures) != 0) return;
   OpenTakeGoodsPreview(this, rsp);
 }
 

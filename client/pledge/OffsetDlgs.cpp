@@ -16,7 +16,7 @@
 #include "client/foundation/Formatting.h"
 #include "client/messages/MsgEtf.h"
 #include "client/pledge/PledgeResource.h"
-#include "client/pledge/TipModes.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -203,7 +203,7 @@ void CChargeApplyDlg::OnApply() {
   req.branch_id = context.GetBranchId();
   req.acct_type = context.GetAcctType();
   RspApplyChargeMargin rsp;
-  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵申请", kShowFailures) != 0) return;
   context.ShowMessage("充抵申请中", this);
   // Ends here so that the same application is not sent twice and the
   // caller lists it.
@@ -362,7 +362,7 @@ bool CChargeMarginDlg::SendQuery(HashtableMsg& table) {
   req.charge_end_date_start = Date(IDC_OF_DATE3);
   req.charge_end_date_end = Date(IDC_OF_DATE4);
   RspApplyChargeMargin rsp;
-  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵保证金流水查询", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵保证金流水查询", kShowFailures) != 0) return false;
   table = rsp.charge_resut;
   return true;
 }
@@ -373,7 +373,7 @@ bool CChargeMarginDlg::SendAction(int row) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.local_serial_no = CellText(m_list, row, "local_serial_no");
   RspApplyChargeMargin rsp;
-  return CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵撤销", kDisplayOnFailure) == 0;
+  return CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵撤销", kShowFailures) == 0;
 }
 
 CChargeCancelDlg::CChargeCancelDlg(CWnd* parent, bool hosted)
@@ -390,7 +390,7 @@ bool CChargeCancelDlg::SendQuery(HashtableMsg& table) {
   req.exch_date_start = Date(IDC_OF_DATE1);
   req.exch_date_end = Date(IDC_OF_DATE2);
   RspCancelChargeMargin rsp;
-  if (CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销流水查询", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销流水查询", kShowFailures) != 0) return false;
   table = rsp.charge_cancel_resut;
   return true;
 }
@@ -405,7 +405,7 @@ bool CChargeCancelDlg::SendAction(int row) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.b_offsetapplyno = CellText(m_list, row, "offsetapplyno");
   RspCancelChargeMargin rsp;
-  return CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销申请", kDisplayOnFailure) == 0;
+  return CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销申请", kShowFailures) == 0;
 }
 
 COffsetDlg::COffsetDlg(CWnd* parent, bool hosted)
@@ -416,7 +416,7 @@ bool COffsetDlg::SendQuery(HashtableMsg& table) {
   req.offset_id = m_product.GetCurData();
   req.exch_date = Date(IDC_OF_DATE1);
   RspOffsetProducts rsp;
-  if (CTradeHandler::Instance().QueryOffsetProducts(rsp, req, kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().QueryOffsetProducts(rsp, req, kShowFailures) != 0) return false;
   table = rsp.offset_prod_resut;
   return true;
 }
