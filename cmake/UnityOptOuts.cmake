@@ -11,9 +11,7 @@ suite_unity_skip(client/messages tests/shared_records_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp
   FontSettingDlg.cpp OptionTipsAndFeedBackDlg.cpp SetColumnDlg.cpp tests/more_pages_test.cpp)
-suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp CorvaneDlg.cpp LoginDlg.cpp
-  PromptWindows.cpp ServiceWindows.cpp tests/boards_window_test.cpp tests/info_windows_test.cpp
-  tests/notices_test.cpp tests/program.cpp tests/session_test.cpp tests/x11_idle_test.cpp)
+suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/trade TradeSteps.cpp)
 suite_unity_skip(formulary/engine BlockFunctions.cpp ChoiceFunctions.cpp Drawing.cpp LastBarsFunctions.cpp
   SourceFunctions.cpp TechnicalFunctions.cpp WindowFunctions.cpp)
