@@ -9,8 +9,7 @@ suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeD
 suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
 suite_unity_skip(client/messages tests/shared_records_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp
-  FontSettingDlg.cpp OptionTipsAndFeedBackDlg.cpp SetColumnDlg.cpp tests/more_pages_test.cpp)
+suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp)
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/trade TradeSteps.cpp)
 suite_unity_skip(formulary/engine BlockFunctions.cpp ChoiceFunctions.cpp Drawing.cpp LastBarsFunctions.cpp
