@@ -4,8 +4,7 @@
 # source compiles on its own, as without the unity build, in the folder whose
 # targets compile it.
 suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeDlg.cpp ReferencePriceDlg.cpp
-  tests/x11_window_test.cpp)
+suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
 suite_unity_skip(client/messages tests/shared_records_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
