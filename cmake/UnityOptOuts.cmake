@@ -5,7 +5,6 @@
 # targets compile it.
 suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/messages tests/shared_records_test.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp)
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
