@@ -8,7 +8,6 @@ suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp)
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
-suite_unity_skip(client/trade TradeSteps.cpp)
 suite_unity_skip(formulary/engine BlockFunctions.cpp ChoiceFunctions.cpp Drawing.cpp LastBarsFunctions.cpp
   SourceFunctions.cpp TechnicalFunctions.cpp WindowFunctions.cpp)
 suite_unity_skip(formulary/manager tests/edit_dialog_test.cpp)
