@@ -54,11 +54,7 @@ suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp CalcWork
   tests/periphery_test.cpp tests/status_test.cpp)
 suite_unity_skip(quotation/trend IndexPanes.cpp StockTrendAnswers.cpp StockTrendOverlays.cpp
   TrendDataSource.cpp TrendSubFigures.cpp TrendTips.cpp tests/shared_source_probe.cpp)
-suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp DocManager.cpp LastPages.cpp
-  PageInfoSetting.cpp PagePanes.cpp ProgramViews.cpp ViewCutPageCommands.cpp tests/docmanager_test.cpp
-  tests/finance_live_test.cpp tests/finance_view_test.cpp tests/page_panes_test.cpp
-  tests/page_table_host_test.cpp tests/program_dialogs_test.cpp tests/report_view_test.cpp
-  tests/stored_panes_test.cpp tests/switches_test.cpp tests/x11_split_test.cpp)
+suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
 suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp AdvancedPage.cpp CommStatusWindow.cpp
   DataInterface.cpp ServerTest.cpp SessionReceive.cpp tests/datainterface_test.cpp tests/proxy_test.cpp
   tests/status_test.cpp tests/support.cpp)
