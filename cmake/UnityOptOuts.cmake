@@ -48,10 +48,7 @@ suite_unity_skip(quotation/kline FormulaBridge.cpp GannAnalysis.cpp SharedSource
 suite_unity_skip(quotation/panels DefFinance.cpp DefRightPanels.cpp tests/right_panels_test.cpp)
 suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp GridTableReport.cpp
   ReportAnalysisGrid.cpp TableBaseWndReportAnalysis.cpp tests/analysis_window_test.cpp)
-suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp CalcWorkers.cpp ChildFrameDrag.cpp
-  ChildFrameServices.cpp FrameMarketCommands.cpp PageViews.cpp UpdateCheck.cpp tests/blocks_import_test.cpp
-  tests/calc_workers_test.cpp tests/childframe_test.cpp tests/drag_test.cpp tests/frame_objects_test.cpp
-  tests/periphery_test.cpp tests/status_test.cpp)
+suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp tests/periphery_test.cpp)
 suite_unity_skip(quotation/trend IndexPanes.cpp StockTrendAnswers.cpp StockTrendOverlays.cpp
   TrendDataSource.cpp TrendSubFigures.cpp TrendTips.cpp tests/shared_source_probe.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
