@@ -39,10 +39,7 @@ suite_unity_skip(quotation/datalink CommManager.cpp DayImport.cpp HistoryFile.cp
   tests/store_files_test.cpp tests/store_link_test.cpp tests/support.cpp)
 suite_unity_skip(quotation/foundation helpers/Periods.cpp stocks/HongKongData.cpp stocks/Pinyin.cpp
   stocks/StockManager.cpp tests/hongkong_test.cpp tests/info_paths_test.cpp)
-suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp CompositeRanking.cpp
-  FormulaColumns.cpp GridDrag.cpp GridMetrics.cpp TableFills.cpp TableHost.cpp TableInput.cpp
-  TableRequests.cpp TableRows.cpp tests/cell_access_test.cpp tests/hosts_test.cpp tests/print_test.cpp
-  tests/requests_test.cpp tests/x11_clipboard_test.cpp)
+suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 suite_unity_skip(quotation/indicators FormulaEvaluator.cpp tests/engine_support.cpp)
 suite_unity_skip(quotation/kline FormulaBridge.cpp GannAnalysis.cpp SharedSource.cpp tests/techpane_test.cpp)
 suite_unity_skip(quotation/panels DefFinance.cpp DefRightPanels.cpp tests/right_panels_test.cpp)
