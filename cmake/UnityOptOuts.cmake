@@ -46,8 +46,7 @@ suite_unity_skip(quotation/panels DefFinance.cpp DefRightPanels.cpp tests/right_
 suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp GridTableReport.cpp
   ReportAnalysisGrid.cpp TableBaseWndReportAnalysis.cpp tests/analysis_window_test.cpp)
 suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp tests/periphery_test.cpp)
-suite_unity_skip(quotation/trend IndexPanes.cpp StockTrendAnswers.cpp StockTrendOverlays.cpp
-  TrendDataSource.cpp TrendSubFigures.cpp TrendTips.cpp tests/shared_source_probe.cpp)
+suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
 suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp AdvancedPage.cpp CommStatusWindow.cpp
   DataInterface.cpp ServerTest.cpp SessionReceive.cpp tests/datainterface_test.cpp tests/proxy_test.cpp
