@@ -38,8 +38,7 @@ suite_unity_skip(quotation/foundation helpers/Periods.cpp stocks/HongKongData.cp
 suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 suite_unity_skip(quotation/indicators FormulaEvaluator.cpp tests/engine_support.cpp)
 suite_unity_skip(quotation/kline FormulaBridge.cpp SharedSource.cpp)
-suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp GridTableReport.cpp
-  ReportAnalysisGrid.cpp TableBaseWndReportAnalysis.cpp tests/analysis_window_test.cpp)
+suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp)
 suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp tests/periphery_test.cpp)
 suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
