@@ -33,8 +33,6 @@ suite_unity_skip(quotation/datalink CommManager.cpp DayImport.cpp HistoryFile.cp
   tests/extraction_test.cpp tests/history_install_test.cpp tests/live_link_test.cpp tests/login_files_test.cpp
   tests/received_files_test.cpp tests/store_answer_benchmark.cpp tests/store_answers_test.cpp
   tests/store_files_test.cpp tests/store_link_test.cpp tests/support.cpp)
-suite_unity_skip(quotation/foundation helpers/Periods.cpp stocks/HongKongData.cpp stocks/Pinyin.cpp
-  stocks/StockManager.cpp tests/hongkong_test.cpp tests/info_paths_test.cpp)
 suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 suite_unity_skip(quotation/indicators FormulaEvaluator.cpp tests/engine_support.cpp)
 suite_unity_skip(quotation/kline FormulaBridge.cpp SharedSource.cpp)
