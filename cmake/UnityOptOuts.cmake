@@ -40,9 +40,7 @@ suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp)
 suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp tests/periphery_test.cpp)
 suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
-suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp AdvancedPage.cpp CommStatusWindow.cpp
-  DataInterface.cpp ServerTest.cpp SessionReceive.cpp tests/datainterface_test.cpp tests/proxy_test.cpp
-  tests/status_test.cpp tests/support.cpp)
+suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp)
 suite_unity_skip(sim/tradesrv fixing.cpp pledges.cpp)
 suite_unity_skip(tradeapi tests/api_test.cpp tests/reactor_test.cpp)
 suite_unity_skip(updaters/common UpdateLists.cpp)
