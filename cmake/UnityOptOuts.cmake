@@ -18,7 +18,6 @@ suite_unity_skip(platform/controls src/combobox.cpp src/edit.cpp src/header.cpp 
   src/treeview.cpp src/updown.cpp tests/controls_test.cpp tests/draglist_test.cpp tests/edit_balloon_test.cpp
   tests/imagelist_test.cpp tests/rebar_test.cpp tests/richedit_test.cpp tests/statusbar_test.cpp
   tests/treeview_test.cpp)
-suite_unity_skip(platform/gdi tests/blit_test.cpp tests/image_test.cpp tests/text_test.cpp)
 suite_unity_skip(platform/mfc src/ui/view.cpp tests/ui_commdlg_test.cpp tests/ui_msgmap_test.cpp
   tests/ui_print_test.cpp tests/ui_propsheet_test.cpp tests/ui_rich_test.cpp tests/ui_sample_test.cpp
   tests/ui_splitter_test.cpp tests/ui_tree_test.cpp)
