@@ -39,5 +39,4 @@ suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.c
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
 suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp)
 suite_unity_skip(sim/tradesrv fixing.cpp pledges.cpp)
-suite_unity_skip(updaters/common UpdateLists.cpp)
 suite_unity_skip(updaters/vantor1 ../../platform/present/tests/xserver.cpp tests/xserver_run_test.cpp)
