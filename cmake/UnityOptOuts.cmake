@@ -10,7 +10,6 @@ suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../she
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(formulary/engine BlockFunctions.cpp ChoiceFunctions.cpp Drawing.cpp LastBarsFunctions.cpp
   SourceFunctions.cpp TechnicalFunctions.cpp WindowFunctions.cpp)
-suite_unity_skip(formulary/manager tests/edit_dialog_test.cpp)
 suite_unity_skip(platform/controls src/combobox.cpp src/edit.cpp src/header.cpp src/listbox.cpp
   src/listview.cpp src/progress.cpp src/rebar.cpp src/richedit.cpp src/richedit_rtf.cpp src/scrollbar.cpp
   src/static.cpp src/statusbar.cpp src/tab.cpp src/toolbar.cpp src/tooltips.cpp src/trackbar.cpp
