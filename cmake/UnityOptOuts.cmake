@@ -16,9 +16,7 @@ suite_unity_skip(platform/controls src/combobox.cpp src/edit.cpp src/header.cpp 
   src/treeview.cpp src/updown.cpp tests/controls_test.cpp tests/draglist_test.cpp tests/edit_balloon_test.cpp
   tests/imagelist_test.cpp tests/rebar_test.cpp tests/richedit_test.cpp tests/statusbar_test.cpp
   tests/treeview_test.cpp)
-suite_unity_skip(platform/mfc src/ui/view.cpp tests/ui_commdlg_test.cpp tests/ui_msgmap_test.cpp
-  tests/ui_print_test.cpp tests/ui_propsheet_test.cpp tests/ui_rich_test.cpp tests/ui_sample_test.cpp
-  tests/ui_splitter_test.cpp tests/ui_tree_test.cpp)
+suite_unity_skip(platform/mfc src/ui/view.cpp)
 suite_unity_skip(platform/present src/x11.cpp tests/x11_test.cpp tests/xserver.cpp)
 suite_unity_skip(platform/user ../present/tests/xserver.cpp src/present_sync.cpp tests/x11_test.cpp)
 suite_unity_skip(quotation/chart ../../platform/present/tests/xserver.cpp Axes.cpp Bars.cpp
