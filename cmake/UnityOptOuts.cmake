@@ -3,101 +3,39 @@
 # anonymous namespaces or at file scope, macros of the same name. Each listed
 # source compiles on its own, as without the unity build, in the folder whose
 # targets compile it.
-suite_unity_skip(client/business CityInfoMgr.cpp CodeTableMgr.cpp CustPosiCache.cpp InstRecords.cpp
-  OrderLimits.cpp PriceText.cpp QuoteCache.cpp StopPLMgr.cpp StorInfoMgr.cpp tests/account_test.cpp
-  tests/menu_test.cpp tests/preorder_test.cpp tests/query_modes_test.cpp tests/variety_test.cpp)
-suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp BaseDialog.cpp CustomLists.cpp
-  DataCombos.cpp KeyBoard.cpp LimitInputEdit.cpp ListCore.cpp MyTabCtrl.cpp PriceEdit.cpp RMBEdit.cpp
-  TipsCombox.cpp TitleBar.cpp VerCodeCtrl.cpp tests/amount_shortcut_test.cpp tests/button_test.cpp
-  tests/calendar_test.cpp tests/column_list_test.cpp tests/group_radio_test.cpp tests/inst_code_combo_test.cpp
-  tests/limit_edit_test.cpp tests/osk_test.cpp tests/scroll_dialog_test.cpp tests/soft_keyboard_test.cpp
-  tests/tips_combo_test.cpp tests/title_bar_test.cpp tests/x11_frame_test.cpp)
-suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp FPTradeDlg.cpp ReferencePriceDlg.cpp
-  tests/x11_window_test.cpp)
-suite_unity_skip(client/foundation HotKeyMgr.cpp SeatSwitch.cpp)
-suite_unity_skip(client/messages tests/shared_records_test.cpp)
-suite_unity_skip(client/panels BriskBuyDlg.cpp ClosePosTrialDlg.cpp ConDlg.cpp DeliveryQtDlg.cpp
-  EntryFlowDlg.cpp FundDlg.cpp MultiQtDlg.cpp OrderBoards.cpp PosiDlg.cpp PreOrderFlowDlg.cpp
-  PreOrderSettingDlg.cpp QuotationDlg.cpp StoreDlg.cpp TradeDlg.cpp tests/brisk_buy_test.cpp
-  tests/bulletins_test.cpp tests/condition_orders_test.cpp tests/control_panel_test.cpp
-  tests/preorder_entry_test.cpp tests/quote_driven_test.cpp tests/quote_lists_test.cpp
-  tests/trade_panel_test.cpp)
-suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp EtfBindDlg.cpp EtfTradeDlg.cpp
-  ForexPledgeCancelDlg.cpp ForexPledgeDlg.cpp ForexSettlementDlg.cpp ImpawnCancelDetailDlg.cpp
-  ImpawnCancelDlg.cpp LendDlg.cpp LendReturnDetailDlg.cpp LendReturnDlg.cpp LendTakeDetailDlg.cpp
-  LendTakeSheetFlowDlg.cpp OffsetDlgs.cpp)
-suite_unity_skip(client/queries ActivityQuery.cpp CustomerPoints.cpp ListDataBase.cpp ListModelDlg.cpp
-  MemberNoticeQuery.cpp QueryDialogs.cpp StatementDlgs.cpp UnPageQuery.cpp tests/member_notice_test.cpp)
-suite_unity_skip(client/services AcctVerifyDlg.cpp BusiTypeDlg.cpp ChangeInfo.cpp ChangeThirdPartyInstDlg.cpp
-  CloseAcctDlg.cpp ContactMaint.cpp CusInfoFRDlg.cpp CusInfoModifyDlg.cpp FundAccountDlg.cpp
-  LegalDocSignDlg.cpp LegalDocs.cpp ModifyLoginFundsPwdDlg.cpp PasswordRules.cpp QueryLegalDocSignFlowDlg.cpp
-  ResetFundPwdDlg.cpp ResetLoginPwdDlg.cpp ResetTakeGoodPswDlg.cpp RiskResultDlg.cpp TakeGoodDlg.cpp
-  TakeRules.cpp TransferFundAcctMaintain.cpp TransferFundDlg.cpp UserInfoDlg.cpp UserManageDlg.cpp
-  UserPermissionDlg.cpp tests/cards_test.cpp tests/corp_info_test.cpp tests/custinfo_test.cpp
-  tests/flow_test.cpp tests/legal_test.cpp tests/money_test.cpp tests/partner_test.cpp tests/password_test.cpp
-  tests/profile_test.cpp tests/reset_login_test.cpp tests/reset_test.cpp tests/take_test.cpp)
-suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp
-  FontSettingDlg.cpp OptionTipsAndFeedBackDlg.cpp SetColumnDlg.cpp tests/more_pages_test.cpp)
-suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp CorvaneDlg.cpp LoginDlg.cpp
-  PromptWindows.cpp ServiceWindows.cpp tests/boards_window_test.cpp tests/info_windows_test.cpp
-  tests/notices_test.cpp tests/program.cpp tests/session_test.cpp tests/x11_idle_test.cpp)
-suite_unity_skip(client/trade TradeSteps.cpp)
+suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp)
+suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp)
+suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
+suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp)
+suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(formulary/engine BlockFunctions.cpp ChoiceFunctions.cpp Drawing.cpp LastBarsFunctions.cpp
   SourceFunctions.cpp TechnicalFunctions.cpp WindowFunctions.cpp)
-suite_unity_skip(formulary/manager tests/edit_dialog_test.cpp)
-suite_unity_skip(platform/base src/idtable.cpp src/registry.cpp tests/process_test.cpp)
 suite_unity_skip(platform/controls src/combobox.cpp src/edit.cpp src/header.cpp src/listbox.cpp
   src/listview.cpp src/progress.cpp src/rebar.cpp src/richedit.cpp src/richedit_rtf.cpp src/scrollbar.cpp
   src/static.cpp src/statusbar.cpp src/tab.cpp src/toolbar.cpp src/tooltips.cpp src/trackbar.cpp
   src/treeview.cpp src/updown.cpp tests/controls_test.cpp tests/draglist_test.cpp tests/edit_balloon_test.cpp
   tests/imagelist_test.cpp tests/rebar_test.cpp tests/richedit_test.cpp tests/statusbar_test.cpp
   tests/treeview_test.cpp)
-suite_unity_skip(platform/gdi tests/blit_test.cpp tests/image_test.cpp tests/text_test.cpp)
-suite_unity_skip(platform/mfc src/ui/view.cpp tests/ui_commdlg_test.cpp tests/ui_msgmap_test.cpp
-  tests/ui_print_test.cpp tests/ui_propsheet_test.cpp tests/ui_rich_test.cpp tests/ui_sample_test.cpp
-  tests/ui_splitter_test.cpp tests/ui_tree_test.cpp)
+suite_unity_skip(platform/mfc src/ui/view.cpp)
 suite_unity_skip(platform/present src/x11.cpp tests/x11_test.cpp tests/xserver.cpp)
 suite_unity_skip(platform/user ../present/tests/xserver.cpp src/present_sync.cpp tests/x11_test.cpp)
 suite_unity_skip(quotation/chart ../../platform/present/tests/xserver.cpp Axes.cpp Bars.cpp
   CostDistribution.cpp FormulaShared.cpp IniHelpers.cpp Pane.cpp RequestBatch.cpp ViewServices.cpp
   tests/drag_test.cpp tests/formula_cells.cpp)
-suite_unity_skip(quotation/controls ../../platform/present/tests/xserver.cpp dialogs/BaseDialog.cpp
-  palette/CutPageBox.cpp tests/buttonxp_test.cpp tests/chatlog_test.cpp tests/dockbar_test.cpp
-  tests/floatbar_test.cpp tests/lockbtn_test.cpp tests/menuxp_test.cpp tests/settingslist_test.cpp
-  tests/supertitle_test.cpp tests/x11_bars_test.cpp tests/x11_dialogs_test.cpp tests/x11_gallery_test.cpp
-  tests/x11_kit_test.cpp)
-suite_unity_skip(quotation/datalink CommManager.cpp DayImport.cpp HistoryFile.cpp MassDataFile.cpp
-  StoreAnswers.cpp StoreSaves.cpp tests/block_convert_test.cpp tests/day_files_test.cpp
-  tests/extraction_test.cpp tests/history_install_test.cpp tests/live_link_test.cpp tests/login_files_test.cpp
-  tests/received_files_test.cpp tests/store_answer_benchmark.cpp tests/store_answers_test.cpp
-  tests/store_files_test.cpp tests/store_link_test.cpp tests/support.cpp)
-suite_unity_skip(quotation/foundation helpers/Periods.cpp stocks/HongKongData.cpp stocks/Pinyin.cpp
-  stocks/StockManager.cpp tests/hongkong_test.cpp tests/info_paths_test.cpp)
-suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp CompositeRanking.cpp
-  FormulaColumns.cpp GridDrag.cpp GridMetrics.cpp TableFills.cpp TableHost.cpp TableInput.cpp
-  TableRequests.cpp TableRows.cpp tests/cell_access_test.cpp tests/hosts_test.cpp tests/print_test.cpp
-  tests/requests_test.cpp tests/x11_clipboard_test.cpp)
+suite_unity_skip(quotation/controls ../../platform/present/tests/xserver.cpp tests/x11_bars_test.cpp
+  tests/x11_dialogs_test.cpp tests/x11_gallery_test.cpp tests/x11_kit_test.cpp)
+suite_unity_skip(quotation/datalink tests/block_convert_test.cpp tests/day_files_test.cpp tests/extraction_test.cpp
+  tests/history_install_test.cpp tests/live_link_test.cpp tests/login_files_test.cpp tests/received_files_test.cpp
+  tests/store_answer_benchmark.cpp tests/store_answers_test.cpp tests/store_files_test.cpp tests/store_link_test.cpp
+  tests/support.cpp)
+suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 suite_unity_skip(quotation/indicators FormulaEvaluator.cpp tests/engine_support.cpp)
-suite_unity_skip(quotation/kline FormulaBridge.cpp GannAnalysis.cpp SharedSource.cpp tests/techpane_test.cpp)
-suite_unity_skip(quotation/panels DefFinance.cpp DefRightPanels.cpp tests/right_panels_test.cpp)
-suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp GridTableReport.cpp
-  ReportAnalysisGrid.cpp TableBaseWndReportAnalysis.cpp tests/analysis_window_test.cpp)
-suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp CalcWorkers.cpp ChildFrameDrag.cpp
-  ChildFrameServices.cpp FrameMarketCommands.cpp PageViews.cpp UpdateCheck.cpp tests/blocks_import_test.cpp
-  tests/calc_workers_test.cpp tests/childframe_test.cpp tests/drag_test.cpp tests/frame_objects_test.cpp
-  tests/periphery_test.cpp tests/status_test.cpp)
-suite_unity_skip(quotation/trend IndexPanes.cpp StockTrendAnswers.cpp StockTrendOverlays.cpp
-  TrendDataSource.cpp TrendSubFigures.cpp TrendTips.cpp tests/shared_source_probe.cpp)
-suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp DocManager.cpp LastPages.cpp
-  PageInfoSetting.cpp PagePanes.cpp ProgramViews.cpp ViewCutPageCommands.cpp tests/docmanager_test.cpp
-  tests/finance_live_test.cpp tests/finance_view_test.cpp tests/page_panes_test.cpp
-  tests/page_table_host_test.cpp tests/program_dialogs_test.cpp tests/report_view_test.cpp
-  tests/stored_panes_test.cpp tests/switches_test.cpp tests/x11_split_test.cpp)
-suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp AdvancedPage.cpp CommStatusWindow.cpp
-  DataInterface.cpp ServerTest.cpp SessionReceive.cpp tests/datainterface_test.cpp tests/proxy_test.cpp
-  tests/status_test.cpp tests/support.cpp)
+suite_unity_skip(quotation/kline FormulaBridge.cpp SharedSource.cpp)
+suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp)
+suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp
+  tests/periphery_test.cpp)
+suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.cpp)
+suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
+suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp)
 suite_unity_skip(sim/tradesrv fixing.cpp pledges.cpp)
-suite_unity_skip(tradeapi tests/api_test.cpp tests/reactor_test.cpp)
-suite_unity_skip(updaters/common UpdateLists.cpp)
 suite_unity_skip(updaters/vantor1 ../../platform/present/tests/xserver.cpp tests/xserver_run_test.cpp)
-suite_unity_skip(utility tests/exports_test.cpp tests/timer_test.cpp)

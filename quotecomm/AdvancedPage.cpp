@@ -12,7 +12,7 @@ namespace quotecomm {
 
 namespace {
 
-const char* const LineTypes[] = {"电信宽带", "网通宽带", "其他"};
+const char* const AdvancedLineTypes[] = {"电信宽带", "网通宽带", "其他"};
 const char* const ProxyPrefix = "代理";
 const char* const EnteredPrefix = "代理1-";
 const char* const ProvidedPrefix = "代理0";
@@ -352,7 +352,7 @@ BOOL CPropertyPageSetting::OnInitDialog() {
   Enable(IDC_FASTEST, c[CommonAutoReconnect] != 0);
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_UNIFIED), SW_HIDE);
   HWND line = ::GetDlgItem(m_hWnd, IDC_LINE_TYPE);
-  for (const char* text : LineTypes) ::SendMessage(line, CB_ADDSTRING, 0, (LPARAM)text);
+  for (const char* text : AdvancedLineTypes) ::SendMessage(line, CB_ADDSTRING, 0, (LPARAM)text);
   if (c[CommonLineType] <= 2) ::SendMessage(line, CB_SETCURSEL, c[CommonLineType], 0);
   ::CheckDlgButton(m_hWnd, IDC_ASK_LINE, c[CommonAskLineType] ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;

@@ -18,7 +18,7 @@ namespace quotecomm {
 
 namespace {
 
-CDlgCommStatus* g_window = nullptr;
+CDlgCommStatus* g_statusWindow = nullptr;
 constexpr UINT_PTR AgeTimer = 1;
 constexpr UINT AgeTimerMs = 1000;
 constexpr int AllServers = 1;
@@ -28,10 +28,10 @@ constexpr int DescribeDepth = 4;  // nested descriptions (packed, composite, tes
 const char* const ClassName = "QuoteCommStatus";
 const char* const AllServersText = "所有服务器";
 
-uint16_t U16(const uint8_t* p) { return quotepackets::ReadU16(p); }
-int32_t I32(const uint8_t* p) { return quotepackets::ReadI32(p); }
+uint16_t StatusU16(const uint8_t* p) { return quotepackets::ReadU16(p); }
+int32_t StatusI32(const uint8_t* p) { return quotepackets::ReadI32(p); }
 
-std::string Format(const char* format, ...) {
+std::string StatusFormat(const char* format, ...) {
   char text[2048];
   va_list args;
   va_start(args, format);
@@ -44,14 +44,14 @@ std::string AddressOf(CSession* s, bool withKind, const char* separator) {
   if (!s || !s->Connection()) return std::string();
   CExSession* c = s->Connection();
   if (withKind)
-    return Format("%s %s%s%d", s->GetServerKindName(), c->ServerAddress().c_str(), separator, c->ServerPort());
-  return Format("%s%s%d", c->ServerAddress().c_str(), separator, c->ServerPort());
+    return StatusFormat("%s %s%s%d", s->GetServerKindName(), c->ServerAddress().c_str(), separator, c->ServerPort());
+  return StatusFormat("%s%s%d", c->ServerAddress().c_str(), separator, c->ServerPort());
 }
 
 // What the sessions report goes to the window as "QEL Comm Data".
 void Sink(HWND host, const quotepackets::CommNotifyData* record) {
-  if (g_window && IsWindow(g_window->Window()))
-    SendMessage(g_window->Window(), Settings().notifyMessage, reinterpret_cast<WPARAM>(host),
+  if (g_statusWindow && IsWindow(g_statusWindow->Window()))
+    SendMessage(g_statusWindow->Window(), Settings().notifyMessage, reinterpret_cast<WPARAM>(host),
                 reinterpret_cast<LPARAM>(record));
 }
 
@@ -65,7 +65,7 @@ struct Control {
 
 }  // namespace
 
-CDlgCommStatus* StatusWindow() { return g_window; }
+CDlgCommStatus* StatusWindow() { return g_statusWindow; }
 
 CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommStatus** slot) : m_slot(slot) {
   (void)title;  // the text is not shown
@@ -121,13 +121,13 @@ CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommSt
   SetLabel(LabelServer, AllServersText);
   SetTimer(m_window, AgeTimer, AgeTimerMs, nullptr);
   if (m_slot) *m_slot = this;
-  g_window = this;
+  g_statusWindow = this;
   g_statusWindowSink = Sink;
 }
 
 CDlgCommStatus::~CDlgCommStatus() {
-  if (g_window == this) {
-    g_window = nullptr;
+  if (g_statusWindow == this) {
+    g_statusWindow = nullptr;
     g_statusWindowSink = nullptr;
   }
   if (m_slot && *m_slot == this) *m_slot = nullptr;
@@ -311,7 +311,7 @@ void CDlgCommStatus::OnTimer() {
     uint16_t type;
   } ages[] = {
       {AgeIndexBar, 0x0A02}, {AgeRealTime, 0x0A01}, {AgeAlarm, 0x0A03}, {AgeBroker, 0x0A05}, {AgeTicks, 0x0A06}};
-  for (auto& a : ages) SetLabel(a.control, Format("%d s", m_ages[a.type]++));
+  for (auto& a : ages) SetLabel(a.control, StatusFormat("%d s", m_ages[a.type]++));
 }
 
 void CDlgCommStatus::Close() {
@@ -339,7 +339,7 @@ void CDlgCommStatus::Append(const std::string& text, COLORREF colour) {
 }
 
 std::string CDlgCommStatus::Prefixed(const quotepackets::CommNotifyData* r, const std::string& line) const {
-  return m_serverType ? Format("(%s) %s", ServerKindName(r->serverKind), line.c_str()) : line;
+  return m_serverType ? StatusFormat("(%s) %s", ServerKindName(r->serverKind), line.c_str()) : line;
 }
 
 std::string CDlgCommStatus::Ticked(const char* format, ...) const {
@@ -348,7 +348,7 @@ std::string CDlgCommStatus::Ticked(const char* format, ...) const {
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  return m_tickCount ? Format("(%d)%s", static_cast<int>(GetTickCount()), text) : std::string(text);
+  return m_tickCount ? StatusFormat("(%d)%s", static_cast<int>(GetTickCount()), text) : std::string(text);
 }
 
 void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData* r) {
@@ -362,8 +362,8 @@ void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData*
     switch (r->kind) {
       case quotepackets::NotifyConnecting:
         if (s && s->Connection()) {
-          Append(Format("开始连接(%s) %s : %d\r\n", s->GetServerKindName(), s->Connection()->ServerAddress().c_str(),
-                        s->Connection()->ServerPort()),
+          Append(StatusFormat("开始连接(%s) %s : %d\r\n", s->GetServerKindName(),
+                              s->Connection()->ServerAddress().c_str(), s->Connection()->ServerPort()),
                  0);
           SetLabel(LabelServer, AddressOf(s, false, " : "));
         }
@@ -371,16 +371,17 @@ void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData*
       case quotepackets::NotifyFailed: {
         const char* text = platform::ResolveAs<char>(r->value);
         std::string where = AddressOf(s, false, " : ");
-        Append(text ? Format("连接失败(%s):%s\r\n", where.c_str(), text) : Format("连接失败(%s)\r\n", where.c_str()),
+        Append(text ? StatusFormat("连接失败(%s):%s\r\n", where.c_str(), text)
+                    : StatusFormat("连接失败(%s)\r\n", where.c_str()),
                0);
         break;
       }
       case quotepackets::NotifyReady:
-        Append(Format("连接成功(%s)\r\n", AddressOf(s, true, " : ").c_str()), 0);
+        Append(StatusFormat("连接成功(%s)\r\n", AddressOf(s, true, " : ").c_str()), 0);
         break;
       case quotepackets::NotifyClosed:
-        Append(Format("连接断开(%s):%s\r\n", AddressOf(s, false, " : ").c_str(),
-                      r->status ? "服务器端主动" : "客户端主动"),
+        Append(StatusFormat("连接断开(%s):%s\r\n", AddressOf(s, false, " : ").c_str(),
+                            r->status ? "服务器端主动" : "客户端主动"),
                0);
         break;
       case quotepackets::NotifyReceive:
@@ -398,21 +399,22 @@ void CDlgCommStatus::OnCommNotify(HWND host, const quotepackets::CommNotifyData*
           const char* text = platform::ResolveAs<char>(static_cast<uint32_t>(r->status));
           if (!text) break;
           if (s && s->Connection())
-            Append(Format("连接提示(%s %s : %d):%s \r\n", s->GetServerKindName(),
-                          s->Connection()->ServerAddress().c_str(), s->Connection()->ServerPort(), text),
+            Append(StatusFormat("连接提示(%s %s : %d):%s \r\n", s->GetServerKindName(),
+                                s->Connection()->ServerAddress().c_str(), s->Connection()->ServerPort(), text),
                    0);
-          else Append(Format("连接提示:%s\r\n", text), 0);
+          else Append(StatusFormat("连接提示:%s\r\n", text), 0);
         }
         break;
     }
   } catch (...) {
-    WriteModuleLog("DlgCommStatus", 344, Format("CommStatus Wnd Comm Notify Press Error %d(%x)", r->kind, r->status));
+    WriteModuleLog("DlgCommStatus", 344,
+                   StatusFormat("CommStatus Wnd Comm Notify Press Error %d(%x)", r->kind, r->status));
   }
 }
 
 void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const std::vector<uint8_t>& packet, HWND host) {
   if (packet.size() < 2) return;
-  uint16_t type = U16(packet.data());
+  uint16_t type = StatusU16(packet.data());
   if ((type & 0x0800) && (type & 0x0200)) {
     auto age = m_ages.find(type);
     if (age != m_ages.end()) age->second = 0;
@@ -422,8 +424,8 @@ void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const st
   if (m_receiveStart) {
     m_receiveStart = false;
     Append(Prefixed(r, Ticked("接收开始\t%i\t%i\r\n", r->total, r->done)), ReceiveStart);
-    SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
-    SetLabel(LabelAnswers, Format("%i", ++m_answers));
+    SetLabel(LabelTransfer, StatusFormat("接收:%d/%d", r->done, r->total));
+    SetLabel(LabelAnswers, StatusFormat("%i", ++m_answers));
   }
   int inProgress = r->done;
   switch (r->status) {
@@ -431,7 +433,7 @@ void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const st
       Append(Prefixed(r, Ticked("接收完成\t%s\r\n",
                                 DescribePacket(packet.data(), static_cast<int>(packet.size()), host, false).c_str())),
              ReceiveEnd);
-      SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+      SetLabel(LabelTransfer, StatusFormat("接收:%d/%d", r->done, r->total));
       m_receiveStart = true;
       m_bytesReceived += r->total;
       inProgress = 0;
@@ -440,17 +442,17 @@ void CDlgCommStatus::ReceiveStep(const quotepackets::CommNotifyData* r, const st
       Append(Ticked("接收取消\t%i\t%i。\r\n", r->total, r->done), ReceiveEnd);
       break;
     case quotepackets::StatusPart:
-      if (r->value == TunnelValue) Append(Format("HTTP<Get>接收:%d/%d\r\n", r->done, r->total), ReceiveStart);
-      else SetLabel(LabelTransfer, Format("接收:%d/%d", r->done, r->total));
+      if (r->value == TunnelValue) Append(StatusFormat("HTTP<Get>接收:%d/%d\r\n", r->done, r->total), ReceiveStart);
+      else SetLabel(LabelTransfer, StatusFormat("接收:%d/%d", r->done, r->total));
       break;
   }
-  SetLabel(LabelBytesReceived, Format("%d B", m_bytesReceived + inProgress));
+  SetLabel(LabelBytesReceived, StatusFormat("%d B", m_bytesReceived + inProgress));
 }
 
 void CDlgCommStatus::SendStep(const quotepackets::CommNotifyData* r, const std::vector<uint8_t>& packet, HWND host) {
   if (!r->session) return;
   if (r->value == TunnelValue || r->value == TunnelRawValue) {
-    Append(Format("<HTTP<Get>>发送开始\t%i\r\n", r->total), SendStart);
+    Append(StatusFormat("<HTTP<Get>>发送开始\t%i\r\n", r->total), SendStart);
   } else if (m_sendStart) {
     m_sendStart = false;
     std::string line = Prefixed(
@@ -461,14 +463,14 @@ void CDlgCommStatus::SendStep(const quotepackets::CommNotifyData* r, const std::
       if (HWND log = GetDlgItem(m_window, Log)) SetWindowText(log, "");
     }
     Append(line, SendStart);
-    SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
-    SetLabel(LabelRequests, Format("%i", ++m_requests));
+    SetLabel(LabelTransfer, StatusFormat("发送:%d/%d", r->done, r->total));
+    SetLabel(LabelRequests, StatusFormat("%i", ++m_requests));
   }
   int inProgress = r->done;
   switch (r->status) {
     case quotepackets::StatusComplete:
       Append(Prefixed(r, Ticked("发送完成\t%i\t%i。\r\n", r->total, r->done)), SendEnd);
-      SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
+      SetLabel(LabelTransfer, StatusFormat("发送:%d/%d", r->done, r->total));
       m_sendStart = true;
       m_bytesSent += r->total;
       inProgress = 0;
@@ -477,10 +479,10 @@ void CDlgCommStatus::SendStep(const quotepackets::CommNotifyData* r, const std::
       Append(Ticked("发送取消\t%i\t%i。\r\n", r->total, r->done), SendEnd);
       break;
     case quotepackets::StatusPart:
-      SetLabel(LabelTransfer, Format("发送:%d/%d", r->done, r->total));
+      SetLabel(LabelTransfer, StatusFormat("发送:%d/%d", r->done, r->total));
       break;
   }
-  SetLabel(LabelBytesSent, Format("%d B", m_bytesSent + inProgress));
+  SetLabel(LabelBytesSent, StatusFormat("%d B", m_bytesSent + inProgress));
 }
 
 std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND host, bool sending) {
@@ -490,29 +492,30 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
     Depth() { ++depth; }
     ~Depth() { --depth; }
   } nested;
-  uint16_t type = U16(p);
+  uint16_t type = StatusU16(p);
   int index = static_cast<int8_t>(p[2]);
   switch (type) {
     case quotepackets::PacketPacked: {
       if (length >= 12) {
-        int32_t plain = I32(p + 8), packed = I32(p + 4);
+        int32_t plain = StatusI32(p + 8), packed = StatusI32(p + 4);
         std::vector<uint8_t> out;
         if (IsWindow(host) && plain > 0 && packed > 0 && quotepackets::InflatePacked(p, length, out))
-          return Format("(%d)\"压缩数据包\"\r\n", index) +
-                 Format("\t\t\t%s", DescribePacket(out.data(), static_cast<int>(out.size()), host, sending).c_str());
+          return StatusFormat("(%d)\"压缩数据包\"\r\n", index) +
+                 StatusFormat("\t\t\t%s",
+                              DescribePacket(out.data(), static_cast<int>(out.size()), host, sending).c_str());
       }
-      return Format("(%d)\"压缩数据包\"", index);
+      return StatusFormat("(%d)\"压缩数据包\"", index);
     }
     case quotepackets::PacketContainer: {
-      if (length < 18) return Format("(%d)\"组合请求包\"", index);
-      int count = static_cast<int16_t>(U16(p + 16));
-      std::string text = Format("(%d)\"组合请求包\" -- 子请求个数:%d\r\n", index, count);
+      if (length < 18) return StatusFormat("(%d)\"组合请求包\"", index);
+      int count = static_cast<int16_t>(StatusU16(p + 16));
+      std::string text = StatusFormat("(%d)\"组合请求包\" -- 子请求个数:%d\r\n", index, count);
       int position = 18 + 2 * std::max(count, 0);
       for (int i = 0; i < count && 18 + 2 * i + 2 <= length; ++i) {
-        int size = static_cast<int16_t>(U16(p + 18 + 2 * i));
+        int size = static_cast<int16_t>(StatusU16(p + 18 + 2 * i));
         if (size < 0 || position + size > length) break;  // counts are bounded by the packet
-        text += Format("\t\t\t%02d.%s\t长度 %d\r\n", i + 1, DescribePacket(p + position, size, host, sending).c_str(),
-                       size);
+        text += StatusFormat("\t\t\t%02d.%s\t长度 %d\r\n", i + 1,
+                             DescribePacket(p + position, size, host, sending).c_str(), size);
         position += size;
       }
       return text;
@@ -521,44 +524,46 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
       if (length > 228) {
         std::string name(reinterpret_cast<const char*>(p + 228),
                          strnlen(reinterpret_cast<const char*>(p + 228), length - 228));
-        return Format("(%d)\"配置文件请求包:%s\"", index, name.c_str());
+        return StatusFormat("(%d)\"配置文件请求包:%s\"", index, name.c_str());
       }
       break;
     case quotepackets::PacketProbe:
       return "通讯测试数据包";
     case quotepackets::PacketTestWrapper: {
       if (sending && length >= 16) {
-        int32_t sent = I32(p + 8), size = I32(p + 4);
-        return Format("测试包 发送时间:%d(%d) 大小:%d\r\n\t\t\t\t", sent, static_cast<int>(GetTickCount()) - sent,
-                      size) +
+        int32_t sent = StatusI32(p + 8), size = StatusI32(p + 4);
+        return StatusFormat("测试包 发送时间:%d(%d) 大小:%d\r\n\t\t\t\t", sent, static_cast<int>(GetTickCount()) - sent,
+                            size) +
                DescribePacket(p + 16, length - 16, host, sending);
       }
       if (!sending && length >= 32) {
         std::vector<uint8_t> copy(p, p + length);  // the receive time goes into a copy
         int32_t now = static_cast<int32_t>(GetTickCount());
         memcpy(copy.data() + 12, &now, 4);
-        int32_t clientSend = I32(copy.data() + 8), start = I32(copy.data() + 20), end = I32(copy.data() + 24);
-        std::string text = Format(
+        int32_t clientSend = StatusI32(copy.data() + 8), start = StatusI32(copy.data() + 20),
+                end = StatusI32(copy.data() + 24);
+        std::string text = StatusFormat(
             "测试包 S处理时间(%d) N传输延时(%d) C发送时间(%d) C接收时间(%d) S开始处理(%d) S处理完成(%d)\r\n\t\t\t\t",
             end - start, start + now - end - clientSend, clientSend, now, start, end);
-        if (I32(copy.data() + 4) > 0) text += DescribePacket(copy.data() + 32, length - 32, host, sending);
+        if (StatusI32(copy.data() + 4) > 0) text += DescribePacket(copy.data() + 32, length - 32, host, sending);
         return text;
       }
       break;
     }
   }
   auto name = m_names.find(type);
-  return Format("(%d)(0x%X) \"%s\"", index, type, name == m_names.end() ? "未知" : name->second.c_str());
+  return StatusFormat("(%d)(0x%X) \"%s\"", index, type, name == m_names.end() ? "未知" : name->second.c_str());
 }
 
 int ShowCommStatusWindow(CSession* session, int value, HWND parent) {
-  if (g_window) {
-    ShowWindow(g_window->Window(), SW_SHOW);
+  if (g_statusWindow) {
+    ShowWindow(g_statusWindow->Window(), SW_SHOW);
     return 1;
   }
   std::string title;
   if (session && session->Connection())
-    title = Format("%s : %d", session->Connection()->ServerAddress().c_str(), session->Connection()->ServerPort());
+    title =
+        StatusFormat("%s : %d", session->Connection()->ServerAddress().c_str(), session->Connection()->ServerPort());
   CDlgCommStatus* window = new CDlgCommStatus(parent, title, nullptr);
   // the value is the host's send-test-packets flag (an id of its int), or 0
   if (value) window->SetTestPacketFlag(platform::ResolveAs<int>(static_cast<uint32_t>(value)));
@@ -567,7 +572,7 @@ int ShowCommStatusWindow(CSession* session, int value, HWND parent) {
 }
 
 void CloseStatusWindow() {
-  if (g_window) g_window->Close();
+  if (g_statusWindow) g_statusWindow->Close();
 }
 
 }  // namespace quotecomm

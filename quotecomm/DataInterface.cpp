@@ -24,30 +24,30 @@ const char* const Section = "通讯设置";
 const char* const MessageSection = "通讯消息";
 constexpr UINT_PTR StartTimer = 1;
 constexpr UINT StartMs = 2000;
-constexpr uint16_t TestFlag = 0x1000;
-constexpr uint32_t QuoteServerKind = 258;
+constexpr uint16_t InterfaceTestFlag = 0x1000;
+constexpr uint32_t InterfaceServerKind = 258;
 constexpr int RecordHead = 32;
 constexpr int LmeNameAt = 160, LmeLengthAt = 416, LmeDataAt = 420, LmePacketSize = 420;
 constexpr int LmeNameLength = LmeLengthAt - LmeNameAt;
 constexpr uint16_t AnswerInit = 257, AnswerRealTime = 513, AnswerRealTimePush = 2561, AnswerLme = 1283;
 constexpr uint16_t PackedType = 0x8001;
-constexpr int KindConnecting = 1, KindFailed = 2, KindLoggedIn = 4, KindData = 32, KindConnectingNow = 256,
-              KindPump = 512;
+constexpr int InterfaceKindConnecting = 1, InterfaceKindFailed = 2, InterfaceKindLoggedIn = 4, KindData = 32,
+              KindConnectingNow = 256, InterfaceKindPump = 512;
 
-CDataInterfaceDlg* g_window = nullptr;
+CDataInterfaceDlg* g_interfaceWindow = nullptr;
 std::string g_programFolder, g_settingsFolder;
 
 std::string ProgramFolderOf() { return g_programFolder.empty() ? platform::ProgramFolder() : g_programFolder; }
 std::string SettingsFolderOf() { return g_settingsFolder.empty() ? SettingsFolder() : g_settingsFolder; }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
+uint16_t InterfaceU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int32_t InterfaceI32(const uint8_t* p) {
   int32_t v;
   memcpy(&v, p, 4);
   return v;
 }
 
-std::string Format(const char* format, int a, int b = 0) {
+std::string InterfaceFormat(const char* format, int a, int b = 0) {
   char text[256];
   snprintf(text, sizeof text, format, a, b);
   return text;
@@ -58,7 +58,7 @@ void StocksOfKind(short type, std::vector<StockUserInfo*>& out, std::string& sta
   if (static_cast<uint16_t>(type) == 0xFFFF) return;
   CQVBourseInfo* bourse = GetBourseInfo(type);
   if (!bourse) {
-    status = Format("没有市场:%i,%i", type, static_cast<int>(AllBourseInfo().size()));
+    status = InterfaceFormat("没有市场:%i,%i", type, static_cast<int>(AllBourseInfo().size()));
     return;
   }
   if (!bourse->stocks) {
@@ -81,7 +81,7 @@ void StocksOfKind(short type, std::vector<StockUserInfo*>& out, std::string& sta
 // the tables refuse is passed over, and the walk ends with the packet.
 void LoadInitAnswer(const uint8_t* answer, int length) {
   if (length <= 20) return;
-  int sections = U16(answer + 16);
+  int sections = InterfaceU16(answer + 16);
   int at = 20;
   for (int i = 0; i < sections && at < length; ++i) {
     int size = GetMarketAnswerSize(answer + at, length - at);
@@ -107,7 +107,7 @@ std::string LmeBaseName(const std::string& name) {
 }
 
 CDataInterfaceDlg* DataInterfaceWindow(bool create) {
-  if (!g_window && create) {
+  if (!g_interfaceWindow && create) {
     auto* window = new CDataInterfaceDlg();
     if (!window->CreateIndirect(window->m_lpDialogTemplate, nullptr)) {
       delete window;
@@ -115,14 +115,14 @@ CDataInterfaceDlg* DataInterfaceWindow(bool create) {
     }
     window->ShowWindow(SW_SHOWMINNOACTIVE);
   }
-  return g_window;
+  return g_interfaceWindow;
 }
 
-CDataInterfaceDlg::CDataInterfaceDlg() : CCommDialog(IDD_COMM_DATAINTERFACE, nullptr) { g_window = this; }
+CDataInterfaceDlg::CDataInterfaceDlg() : CCommDialog(IDD_COMM_DATAINTERFACE, nullptr) { g_interfaceWindow = this; }
 
 CDataInterfaceDlg::~CDataInterfaceDlg() {
   Shutdown();
-  if (g_window == this) g_window = nullptr;
+  if (g_interfaceWindow == this) g_interfaceWindow = nullptr;
 }
 
 BOOL CDataInterfaceDlg::OnInitDialog() {
@@ -162,10 +162,10 @@ void CDataInterfaceDlg::Connect() {
   memset(&m_record, 0, sizeof m_record);
   CopyField(m_record.address, sizeof m_record.address, address);
   m_record.port = static_cast<uint16_t>(atoi(port.c_str()));
-  m_record.flags = TestFlag | FlagSiteCredentials;
+  m_record.flags = InterfaceTestFlag | FlagSiteCredentials;
   m_record.hostWindow = platform::IdOf(m_hWnd);
   m_record.handleSlot = platform::IdOf(&m_session);
-  m_record.serverKind = QuoteServerKind;
+  m_record.serverKind = InterfaceServerKind;
   Communication().Connect(&m_record, 0, nullptr, nullptr, 0, false);
   Status("连接");
 }
@@ -217,7 +217,7 @@ bool CDataInterfaceDlg::WriteExchange(const std::string& text) {
 }
 
 void CDataInterfaceDlg::ForwardRealTimeData(const uint8_t* answer, int length) {
-  if (length < 20 || static_cast<int16_t>(U16(answer + 16)) <= 0) {
+  if (length < 20 || static_cast<int16_t>(InterfaceU16(answer + 16)) <= 0) {
     Status("收到实时数据-error");
     return;
   }
@@ -241,7 +241,7 @@ void CDataInterfaceDlg::ForwardRealTimeData(const uint8_t* answer, int length) {
     if (market == 0x4000 || market == 0x5000) fields = wide, count = 17;
     else if (market == 0x8000) fields = narrow, count = 6;
     for (int i = 0; i < count; ++i) {
-      int32_t v = fields[i] + 4 <= RecordHead + size ? I32(r + fields[i]) : 0;
+      int32_t v = fields[i] + 4 <= RecordHead + size ? InterfaceI32(r + fields[i]) : 0;
       snprintf(part, sizeof part, i + 1 == count ? "%i;" : "%i,", v);
       text += part;
     }
@@ -251,7 +251,7 @@ void CDataInterfaceDlg::ForwardRealTimeData(const uint8_t* answer, int length) {
     Status("收到实时数据-文件打不开");
     return;
   }
-  Status(Format("窗口数：%i", static_cast<int>(m_clients.size())));
+  Status(InterfaceFormat("窗口数：%i", static_cast<int>(m_clients.size())));
   std::vector<HWND> clients = m_clients;
   for (HWND client : clients) {
     if (IsWindow(client)) {
@@ -268,7 +268,7 @@ void CDataInterfaceDlg::StoreLmeFile(const uint8_t* answer, int length) {
   if (length < LmeDataAt) return;
   std::string name(reinterpret_cast<const char*>(answer + LmeNameAt),
                    strnlen(reinterpret_cast<const char*>(answer + LmeNameAt), LmeNameLength));
-  int32_t size = I32(answer + LmeLengthAt);
+  int32_t size = InterfaceI32(answer + LmeLengthAt);
   size = std::max(0, std::min(size, length - LmeDataAt));
   std::string content(reinterpret_cast<const char*>(answer + LmeDataAt),
                       strnlen(reinterpret_cast<const char*>(answer + LmeDataAt), static_cast<size_t>(size)));
@@ -297,8 +297,8 @@ void CDataInterfaceDlg::StoreLmeFile(const uint8_t* answer, int length) {
 
 void CDataInterfaceDlg::SendCodeList(const uint8_t* request, int length, HWND client) {
   if (!request || length < 16) return;
-  int kind = I32(request + 4) & 0xF00;
-  short type = static_cast<short>(U16(request + 8));
+  int kind = InterfaceI32(request + 4) & 0xF00;
+  short type = static_cast<short>(InterfaceU16(request + 8));
   std::vector<StockUserInfo*> stocks;
   std::string status;
   if (kind == 0x200 || kind == 0x300 || kind == 0x700) {
@@ -306,7 +306,7 @@ void CDataInterfaceDlg::SendCodeList(const uint8_t* request, int length, HWND cl
   } else {
     std::vector<short> listed;
     for (int at = 48; kind == 0x100 && at + 2 <= length && listed.size() < 12; at += 2) {
-      short t = static_cast<short>(U16(request + at));
+      short t = static_cast<short>(InterfaceU16(request + at));
       if (t <= 0) break;
       listed.push_back(t);
     }
@@ -401,19 +401,19 @@ LRESULT CDataInterfaceDlg::HandleRequest(const DataInterfaceRequest& r) {
 
 LRESULT CDataInterfaceDlg::HandleNotice(quotepackets::CommNotifyData* record) {
   switch (record->kind) {
-    case KindConnecting:
+    case InterfaceKindConnecting:
       Status("正在尝试连接...");
       return 0;
     case KindConnectingNow:
       Status("正在连接...");
       return 0;
-    case KindFailed: {
+    case InterfaceKindFailed: {
       const char* text = record->value ? platform::ResolveAs<char>(record->value) : nullptr;
       Status(text && *text ? std::string("服务器无权访问，原因：") + text
                            : "不能够连接到服务器,请确认地址、端口是否正确！");
       return 0;
     }
-    case KindLoggedIn: {
+    case InterfaceKindLoggedIn: {
       std::vector<uint8_t> request = BuildInitRequest();
       Communication().SendData(m_session, request.data(), static_cast<int>(request.size()));
       return 1;
@@ -424,9 +424,9 @@ LRESULT CDataInterfaceDlg::HandleNotice(quotepackets::CommNotifyData* record) {
       int length = record->total;
       if (!p || length < 2) return 0;
       std::vector<uint8_t> plain;
-      if (U16(p) == PackedType) {
+      if (InterfaceU16(p) == PackedType) {
         if (length < 12) return 0;
-        int32_t packed = I32(p + 4), size = I32(p + 8);
+        int32_t packed = InterfaceI32(p + 4), size = InterfaceI32(p + 8);
         if (packed < 0 || packed > length - 12 || size <= 0 || size > 64 * 1024 * 1024) return 0;
         plain.resize(static_cast<size_t>(size));
         uLongf out = static_cast<uLongf>(size);
@@ -436,7 +436,7 @@ LRESULT CDataInterfaceDlg::HandleNotice(quotepackets::CommNotifyData* record) {
         p = plain.data();
         length = size;
       }
-      switch (U16(p)) {
+      switch (InterfaceU16(p)) {
         case AnswerInit:
           LoadInitAnswer(p, length);
           Status("收到初始化数据-连接成功");
@@ -454,7 +454,7 @@ LRESULT CDataInterfaceDlg::HandleNotice(quotepackets::CommNotifyData* record) {
       }
       return 0;
     }
-    case KindPump: {
+    case InterfaceKindPump: {
       MSG msg;
       if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
       TranslateMessage(&msg);

@@ -17,11 +17,11 @@ namespace {
 const char* const HostSection = "行情服务地址";
 constexpr UINT_PTR TickTimer = 1;
 constexpr int DefaultHostPort = 9999;
-constexpr uint16_t TestFlag = 0x1000;
-constexpr uint32_t QuoteServerKind = 258;  // market class 1
-constexpr int KindConnecting = 1, KindFailed = 2, KindLoggedIn = 4, KindClosed = 8, KindPump = 512;
+constexpr uint16_t SrvTestFlag = 0x1000;
+constexpr uint32_t SrvServerKind = 258;  // market class 1
+constexpr int SrvKindConnecting = 1, SrvKindFailed = 2, SrvKindLoggedIn = 4, KindClosed = 8, SrvKindPump = 512;
 
-CSrvTest* g_window = nullptr;
+CSrvTest* g_testWindow = nullptr;
 HWND g_caller = nullptr;
 HWND* g_combo = nullptr;
 std::string g_file;
@@ -52,13 +52,13 @@ int CALLBACK CompareEntries(LPARAM a, LPARAM b, LPARAM) {
 
 }  // namespace
 
-CSrvTest* ServerTestWindow() { return g_window; }
+CSrvTest* ServerTestWindow() { return g_testWindow; }
 
 CSrvTest::CSrvTest() : CCommDialog(IDD_COMM_SRVTEST, g_caller ? CWnd::FromHandle(g_caller) : nullptr) {}
 
 CSrvTest::~CSrvTest() {
   CloseSessions();
-  if (g_window == this) g_window = nullptr;
+  if (g_testWindow == this) g_testWindow = nullptr;
 }
 
 bool CSrvTest::Running() const { return ItemText(IDOK) == "停止"; }
@@ -81,7 +81,7 @@ ServerTestEntry* CSrvTest::EntryAt(int row) {
 
 BOOL CSrvTest::OnInitDialog() {
   CDialog::OnInitDialog();
-  g_window = this;
+  g_testWindow = this;
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 248);
@@ -127,10 +127,10 @@ ServerTestEntry* CSrvTest::StartServerTest(int row, const std::string& address, 
   SiteRecord& r = entry->record;
   CopyField(r.address, sizeof r.address, address);
   r.port = static_cast<uint16_t>(port);
-  r.flags = static_cast<uint16_t>(g_flags | TestFlag | FlagSiteCredentials);
+  r.flags = static_cast<uint16_t>(g_flags | SrvTestFlag | FlagSiteCredentials);
   r.hostWindow = platform::IdOf(m_hWnd);
   r.handleSlot = platform::IdOf(&entry->session);
-  r.serverKind = QuoteServerKind;
+  r.serverKind = SrvServerKind;
   entry->start = CommNow();
   entry->row = row;
   if (!Communication().Connect(&r, 0, nullptr, nullptr, 0, false) || entry->session == 0) {
@@ -184,7 +184,7 @@ int FindRow(CListCtrl& list, ServerTestEntry* entry) {
 }
 
 LRESULT CSrvTest::OnNotice(const quotepackets::CommNotifyData* record) {
-  if (record->kind == KindPump) {
+  if (record->kind == SrvKindPump) {
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
     TranslateMessage(&msg);
@@ -197,13 +197,13 @@ LRESULT CSrvTest::OnNotice(const quotepackets::CommNotifyData* record) {
   int row = FindRow(m_list, entry);
   if (row < 0) return 0;
   switch (record->kind) {
-    case KindLoggedIn:
+    case SrvKindLoggedIn:
       entry->state = 2;
       entry->end = CommNow();
       ShowTestState(entry, row, "");
       Communication().Disconnect(entry->session);
       return 1;
-    case KindFailed: {
+    case SrvKindFailed: {
       entry->state = 2;
       entry->end = CommNow();
       const char* text = record->value ? platform::ResolveAs<char>(record->value) : nullptr;
@@ -347,8 +347,8 @@ LRESULT CSrvTest::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int RunServerTest(HWND caller, const char* settingsFile, int connectionFlags, HWND* combo) {
-  if (g_window) {
-    g_window->ShowWindow(SW_SHOWNORMAL);
+  if (g_testWindow) {
+    g_testWindow->ShowWindow(SW_SHOWNORMAL);
     return 1;
   }
   if (!settingsFile && g_combo) return 0;

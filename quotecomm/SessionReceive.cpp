@@ -23,17 +23,17 @@ constexpr uint16_t CookieType = 7611;
 constexpr uint16_t CookieMarker = 0xFA01;
 constexpr uint16_t PlainLoginType = 0x0A00;
 constexpr uint16_t TextNoticeType = 0x0104;
-constexpr uint16_t ProbeType = 0x0905;
+constexpr uint16_t ReceiveProbeType = 0x0905;
 constexpr uint16_t ProbeAnswerFlag = 0x0200;
 constexpr int MinimumLoginAnswer = 25;
 constexpr int LoginUserField = 64;
 constexpr int PlainField = 16;
 const char* TextBadLoginAnswer = "发现错误的登录应答信息";
 
-uint16_t U16(const uint8_t* p) { return quotepackets::ReadU16(p); }
-int32_t I32(const uint8_t* p) { return quotepackets::ReadI32(p); }
+uint16_t ReceiveU16(const uint8_t* p) { return quotepackets::ReadU16(p); }
+int32_t ReceiveI32(const uint8_t* p) { return quotepackets::ReadI32(p); }
 void PutU16(Bytes& b, size_t at, uint16_t v) { quotepackets::WriteU16(b.data() + at, v); }
-void PutI32(Bytes& b, size_t at, int32_t v) { quotepackets::WriteI32(b.data() + at, v); }
+void ReceivePutI32(Bytes& b, size_t at, int32_t v) { quotepackets::WriteI32(b.data() + at, v); }
 
 // A text of at most `limit` bytes at `p`, ending at its zero or at the limit.
 std::string BoundedText(const uint8_t* p, size_t limit) {
@@ -81,7 +81,7 @@ Bytes CExSession::BuildLoginRecord(int serverKind, uint32_t flags, const std::st
                                    const std::string& key) {
   Bytes record(LoginRecordSize, 0);
   PutU16(record, 0, static_cast<uint16_t>(serverKind));
-  PutI32(record, 4, 3);
+  ReceivePutI32(record, 4, 3);
   PutU16(record, 16, 16);
   PutU16(record, 18, (flags & FlagLoginOption) ? 8 : 0);
   memcpy(record.data() + 20, user.data(), std::min<size_t>(user.size(), LoginUserField));
@@ -102,12 +102,12 @@ Bytes CExSession::BuildCookiePacket(const uint8_t* cookie, int length, const std
   int n = std::max(length, 0);
   Bytes packet(static_cast<size_t>(n) + 63, 0);
   PutU16(packet, 0, CookieType);
-  PutI32(packet, 4, n + 55);
+  ReceivePutI32(packet, 4, n + 55);
   PutU16(packet, 8, CookieMarker);
   std::string line = "account=" + account.substr(0, 5) + "\n";
   memcpy(packet.data() + 32, line.data(), std::min<size_t>(line.size(), 14));
   memcpy(packet.data() + 46, "[cookie]{", 9);
-  PutI32(packet, 55, n);
+  ReceivePutI32(packet, 55, n);
   packet[59] = '}';
   if (n) memcpy(packet.data() + 60, cookie, static_cast<size_t>(n));
   return packet;
@@ -165,7 +165,7 @@ std::multimap<std::string, std::string> CExSession::CookieAnswerEntries(const ui
       while (close < length && text[close] != ']') ++close;
       if (close + 7 > length || text[close + 1] != '{') break;  // "]{", four length bytes, "}"
       std::string name(reinterpret_cast<const char*>(text + p + 1), static_cast<size_t>(close - p - 1));
-      int32_t size = I32(text + close + 2);
+      int32_t size = ReceiveI32(text + close + 2);
       int start = close + 7;
       if (size < 0 || text[close + 6] != '}' || start + size > length) break;
       entries.emplace(name, std::string(reinterpret_cast<const char*>(text + start), static_cast<size_t>(size)));
@@ -198,15 +198,15 @@ int CExSession::AnswerHandler(const Bytes& packet) {
   Bytes answer = packet;
   InflateInPlace(answer);
   if (static_cast<int>(answer.size()) < MinimumLoginAnswer) return 1;
-  uint16_t type = U16(answer.data());
+  uint16_t type = ReceiveU16(answer.data());
   bool refused = false;
   std::string message;
   if (type == TextNoticeType) {
     refused = true;
     message = BoundedText(answer.data() + 20, answer.size() - 20);
-  } else if (type != quotepackets::PacketPacked && U16(answer.data() + 16) != 0) {
+  } else if (type != quotepackets::PacketPacked && ReceiveU16(answer.data() + 16) != 0) {
     refused = true;
-    int32_t length = I32(answer.data() + 20);
+    int32_t length = ReceiveI32(answer.data() + 20);
     if (length > 0)
       message = BoundedText(answer.data() + 24, std::min<size_t>(static_cast<size_t>(length), answer.size() - 24));
   }
@@ -217,7 +217,7 @@ int CExSession::AnswerHandler(const Bytes& packet) {
     RequestClose();
     return 0;
   }
-  if (U16(answer.data() + 10) & ProbeAnswerFlag) m_probeEnabled = true;
+  if (ReceiveU16(answer.data() + 10) & ProbeAnswerFlag) m_probeEnabled = true;
   m_state = StateReady;
   CommNotifyData record = Record(quotepackets::NotifyReady, 24);
   if (Notify(record, answer.data()) == -1) {
@@ -245,7 +245,7 @@ void CExSession::PacketComplete() {
   if (m_state == StateReady) {
     Trace(false, m_receive.data(), length);
     if (m_flags & FlagInflate) InflateInPlace(m_receive);
-    if (m_receive.size() == 4 && U16(m_receive.data()) == ProbeType) m_lastPayload = CommNow();
+    if (m_receive.size() == 4 && ReceiveU16(m_receive.data()) == ReceiveProbeType) m_lastPayload = CommNow();
     CommNotifyData record = Record(quotepackets::NotifyReceive, 36);
     record.status = quotepackets::StatusComplete;
     record.total = record.done = static_cast<int32_t>(m_receive.size());
@@ -273,8 +273,8 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
     bool between = m_filled == 0 && m_expected == 0;
     if (m_cookieSent && between) {
       if (!EnsureBytes(p, 8)) return KeepPartialHead(head);
-      if (U16(m_read.data() + p) == CookieType) {
-        int32_t rest = I32(m_read.data() + p + 4);
+      if (ReceiveU16(m_read.data() + p) == CookieType) {
+        int32_t rest = ReceiveI32(m_read.data() + p + 4);
         if (rest < 24 || rest > quotepackets::MaximumPacketLength) continue;
         if (!EnsureBytes(p, static_cast<size_t>(rest) + 8)) return KeepPartialHead(head);
         ParseCookieAnswer(m_read.data() + p + 32, rest - 24);
@@ -304,7 +304,7 @@ void CExSession::Scan(const uint8_t* bytes, int length) {
         m_expected = m_filled = 0;
       }
       if (!EnsureBytes(p, 4)) return KeepPartialHead(head);
-      int32_t announced = I32(m_read.data() + p);
+      int32_t announced = ReceiveI32(m_read.data() + p);
       if (announced < 0 || announced >= quotepackets::MaximumPacketLength) {
         p += 3;  // the marker is ignored; scanning goes on after the length field
         continue;

@@ -4,10 +4,10 @@
 #include "client/foundation/Formatting.h"
 
 namespace {
-constexpr char kDataKey[] = "city_code";
-constexpr char kFormKey[] = "CityCodeDataType";
-constexpr int kReadBufferSize = 1048576;
-constexpr unsigned kListCells = 4;
+constexpr char kCityDataKey[] = "city_code";
+constexpr char kCityFormKey[] = "CityCodeDataType";
+constexpr int kCityReadBufferSize = 1048576;
+constexpr unsigned kCityListCells = 4;
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -27,7 +27,7 @@ bool HasCommaSeparatedCode(const std::string& codes, const std::string& code) {
   }
 }
 
-CCityInfoMgr::CCityInfoMgr() : CAlmHtmBase(kDataKey, kFormKey, kReadBufferSize) {}
+CCityInfoMgr::CCityInfoMgr() : CAlmHtmBase(kCityDataKey, kCityFormKey, kCityReadBufferSize) {}
 
 CCityInfoMgr& CCityInfoMgr::Instance() {
   static CCityInfoMgr mgr;
@@ -49,7 +49,7 @@ void CCityInfoMgr::LoadFromList(const ArrayListMsg& list) {
   Clear();
   for (unsigned i = 0; i < list.size(); ++i) {
     const ArrayListMsg row = list.GetValue(i);
-    if (row.size() < kListCells) {
+    if (row.size() < kCityListCells) {
       BusinessLog("CCityInfoMgr::LoadFromList", __LINE__, "城市代码第%u行只有%u列，已跳过", i, row.size());
       continue;
     }

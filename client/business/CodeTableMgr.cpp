@@ -3,15 +3,15 @@
 #include "client/foundation/Formatting.h"
 
 namespace {
-constexpr char kDataKey[] = "code_table";
-constexpr char kFormKey[] = "CodeTableDataType";
-constexpr int kReadBufferSize = 300000;
-constexpr unsigned kListCells = 3;
+constexpr char kCodeTableDataKey[] = "code_table";
+constexpr char kCodeTableFormKey[] = "CodeTableDataType";
+constexpr int kCodeTableReadBufferSize = 300000;
+constexpr unsigned kCodeTableListCells = 3;
 constexpr char kSubFeeTable[] = "sub_fee_code";
 constexpr char kPrefixWithoutSubFees[] = "06";
 }  // namespace
 
-CCodeTableMgr::CCodeTableMgr() : CAlmHtmBase(kDataKey, kFormKey, kReadBufferSize) {}
+CCodeTableMgr::CCodeTableMgr() : CAlmHtmBase(kCodeTableDataKey, kCodeTableFormKey, kCodeTableReadBufferSize) {}
 
 CCodeTableMgr& CCodeTableMgr::Instance() {
   static CCodeTableMgr mgr;
@@ -36,7 +36,7 @@ void CCodeTableMgr::Append(const std::string& tableId, const std::string& code, 
 void CCodeTableMgr::LoadFromList(const ArrayListMsg& list) {
   for (unsigned i = 0; i < list.size(); ++i) {
     const ArrayListMsg row = list.GetValue(i);
-    if (row.size() < kListCells) {
+    if (row.size() < kCodeTableListCells) {
       BusinessLog("CCodeTableMgr::LoadFromList", __LINE__, "码表第%u行只有%u列，已跳过", i, row.size());
       continue;
     }

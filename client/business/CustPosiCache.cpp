@@ -19,11 +19,11 @@ constexpr UINT kFundReplacedMsg = 3123;
 constexpr int kProfitGroup = 50;
 constexpr UINT kTotalProfitMsg = 3117;
 constexpr UINT kPositionChangedMsg = 3150;
-constexpr double kNoPrice = 1e-6;
+constexpr double kPosiNoPrice = 1e-6;
 // A move of 0.001 (as the prices are written, so within rounding) is no move.
 constexpr double kPriceMove = 0.001 + 1e-9;
 constexpr double kNoProfit = 0.001;
-constexpr int kLastPriceType = 1;
+constexpr int kPosiLastPriceType = 1;
 constexpr int kDeferredKind = 1;
 constexpr int kForwardKind = 2;
 
@@ -31,7 +31,7 @@ int Amount(const HashtableMsg& table, unsigned row, const std::string& field) {
   return atoi(table.GetString(row, field).c_str());
 }
 
-double Number(const std::string& text) { return atof(text.c_str()); }
+double PosiNumber(const std::string& text) { return atof(text.c_str()); }
 
 void FillSide(PosiSide& side, const HashtableMsg& table, unsigned row, const std::string& prefix,
               const std::string& which, bool withPrices) {
@@ -48,9 +48,9 @@ void FillSide(PosiSide& side, const HashtableMsg& table, unsigned row, const std
   side.counts[kPosiTodayOpen] = todayOpen;
   side.counts[kPosiCanUse] = Amount(table, row, prefix + "can_use_" + which);
   if (withPrices) {
-    side.prices[kPosiOpenAvgPrice] = Number(table.GetString(row, prefix + which + "_open_avg_price"));
-    side.prices[kPosiAvgPrice] = Number(table.GetString(row, prefix + which + "_posi_avg_price"));
-    side.prices[kPosiMargin] = Number(table.GetString(row, prefix + which + "_margin"));
+    side.prices[kPosiOpenAvgPrice] = PosiNumber(table.GetString(row, prefix + which + "_open_avg_price"));
+    side.prices[kPosiAvgPrice] = PosiNumber(table.GetString(row, prefix + which + "_posi_avg_price"));
+    side.prices[kPosiMargin] = PosiNumber(table.GetString(row, prefix + which + "_margin"));
   }
 }
 
@@ -101,7 +101,7 @@ void CCustPosiCache::ReplacePositions(const HashtableMsg& table, const char* pre
       FillSide(entry.shortSide, table, row, prefix, "short", withPrices);
       QuoteRecord quote;
       quote.key = key;
-      if (CQuoteCache::Instance().FindQuote(quote)) UpdateFloatPL(entry, quote.GetPriceByType(kLastPriceType));
+      if (CQuoteCache::Instance().FindQuote(quote)) UpdateFloatPL(entry, quote.GetPriceByType(kPosiLastPriceType));
     }
   }
   RefreshTotalFloatPL();
@@ -146,14 +146,14 @@ void CCustPosiCache::SetGroupFrozen(const HashtableMsg& table) {
 void CCustPosiCache::SetFundSummary(const RspUserInfo& answer) {
   CVeltraGuard guard(m_fundLock);
   double* v = m_fund.values;
-  v[kFundCurrBal] = Number(answer.f_curr_bal);
-  v[kFundCanUseBal] = Number(answer.f_can_use_bal);
-  v[kFundExchFrozBal] = Number(answer.f_exch_froz_bal);
-  v[kFundCanGetBal] = Number(answer.f_can_get_bal);
-  v[kFundOffsetQuota] = Number(answer.f_offset_quota);
-  v[kFundAvailOffsetQuota] = Number(answer.f_avaliable_offset_quota);
-  v[kFundUsedOffsetQuota] = Number(answer.f_used_offset_quota);
-  v[kFundOffsetEntrMargin] = Number(answer.f_offset_entr_margin);
+  v[kFundCurrBal] = PosiNumber(answer.f_curr_bal);
+  v[kFundCanUseBal] = PosiNumber(answer.f_can_use_bal);
+  v[kFundExchFrozBal] = PosiNumber(answer.f_exch_froz_bal);
+  v[kFundCanGetBal] = PosiNumber(answer.f_can_get_bal);
+  v[kFundOffsetQuota] = PosiNumber(answer.f_offset_quota);
+  v[kFundAvailOffsetQuota] = PosiNumber(answer.f_avaliable_offset_quota);
+  v[kFundUsedOffsetQuota] = PosiNumber(answer.f_used_offset_quota);
+  v[kFundOffsetEntrMargin] = PosiNumber(answer.f_offset_entr_margin);
   v[kFundTotalFloatPL] = CalcTotalFloatPL();
 }
 
@@ -164,7 +164,7 @@ void CCustPosiCache::SetCustInfo(const RspUserInfo& answer) {
 }
 
 double CCustPosiCache::CalcFloatPL(double price, double cost, int amount, double unit, bool isLong) {
-  const double diff = std::fabs(price) <= kNoPrice ? 0 : (isLong ? price - cost : cost - price);
+  const double diff = std::fabs(price) <= kPosiNoPrice ? 0 : (isLong ? price - cost : cost - price);
   const double profit = amount * diff * unit;
   return profit > -kNoProfit && profit < kNoProfit ? 0 : profit;
 }
@@ -193,7 +193,7 @@ void CCustPosiCache::OnQuote(const QuoteRecord& quote) {
     PosiEntry& entry = it->second;
     // An instrument the table did not know at the rebuild may be known now.
     if (entry.unitFactor <= 0) CInstMgr::Instance().GetUnit(entry.unitFactor, entry.key, true);
-    const double price = quote.GetPriceByType(kLastPriceType);
+    const double price = quote.GetPriceByType(kPosiLastPriceType);
     if (std::fabs(price - entry.lastPrice) > kPriceMove) {
       UpdateFloatPL(entry, price);
       copy = entry;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr unsigned kFareColumns = 7;
 
-double Number(const std::string& text) { return std::atof(text.c_str()); }
+double RecordNumber(const std::string& text) { return std::atof(text.c_str()); }
 
 bool HasColumns(const char* tag, const ArrayListMsg& row, unsigned columns) {
   if (row.size() >= columns) return true;
@@ -26,7 +26,7 @@ bool FareRateEntry::FromListRow(const ArrayListMsg& row, FareRateEntry& out) {
   entry.fareItem = row.GetStringEx(2);
   entry.fareMode = FareModeToIndex(row.GetStringEx(4));
   entry.fareText = row.GetStringEx(5);
-  entry.rate = Number(row.GetStringEx(6));
+  entry.rate = RecordNumber(row.GetStringEx(6));
   out = entry;
   return true;
 }

@@ -10,7 +10,7 @@
 #include "client/business/VarietyTables.h"
 
 namespace {
-constexpr double kZeroTolerance = 0.000001;
+constexpr double kLimitZeroTolerance = 0.000001;
 constexpr int kNettingTradeKind = 3;
 constexpr int kExchangeMarketClass = 1;
 }  // namespace
@@ -25,7 +25,7 @@ bool IsNettingFree(const FrozenEntry* group, const TradeType& t) {
 bool OpenLotsFromFunds(int& lots, const FareAmounts& perLot, double funds, bool inGroup, const FrozenEntry* group,
                        const TradeType& t) {
   const double total = perLot.GetTotal();
-  if (std::fabs(total) <= kZeroTolerance) return false;
+  if (std::fabs(total) <= kLimitZeroTolerance) return false;
   if (!inGroup || IsNettingFree(group, t) || funds <= 0) {
     const double whole = std::floor(funds / total);
     lots = whole < 1 ? 0 : static_cast<int>(whole);

@@ -24,8 +24,8 @@ InstKey GetVarietyKeyOfInst(const std::string& instId) {
 
 namespace {
 
-constexpr double kDefaultTick = 0.01;
-constexpr double kZeroTolerance = 0.000001;
+constexpr double kFallbackTick = 0.01;
+constexpr double kPriceZeroTolerance = 0.000001;
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...) {
@@ -53,8 +53,8 @@ std::string CustomOr(const std::string& text, const char* fallback) { return tex
 }  // namespace
 
 double GetInstTick(const std::string& instId) {
-  double tick = kDefaultTick;
-  if (!CInstMgr::Instance().GetTick(instId, tick)) tick = kDefaultTick;
+  double tick = kFallbackTick;
+  if (!CInstMgr::Instance().GetTick(instId, tick)) tick = kFallbackTick;
   return tick;
 }
 
@@ -77,7 +77,7 @@ std::string FormatOrderPrice(const OrderParam& order) {
   return ShowsNoPrice(order) ? "--" : FormatInstPrice(order.price, order.key.instId);
 }
 
-bool IsZeroPrice(double value) { return std::fabs(value) <= kZeroTolerance; }
+bool IsZeroPrice(double value) { return std::fabs(value) <= kPriceZeroTolerance; }
 
 double AddTicksToPrice(double price, int ticks, const std::string& instId) {
   double tick = 0;

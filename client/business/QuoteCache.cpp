@@ -44,7 +44,7 @@ struct FieldKey {
 // The wire keys and packed ids of the record's fields. Lots and the
 // sequence number are whole numbers of thousandths; the date and the time
 // are sent as they are.
-const FieldKey kFields[] = {
+const FieldKey kQuoteFields[] = {
     {"bid1", 8, Scale::Price},       {"bidLot1", 9, Scale::Lots},     {"bid2", 10, Scale::Price},
     {"bidLot2", 11, Scale::Lots},    {"bid3", 12, Scale::Price},      {"bidLot3", 13, Scale::Lots},
     {"bid4", 14, Scale::Price},      {"bidLot4", 15, Scale::Lots},    {"bid5", 16, Scale::Price},
@@ -68,7 +68,7 @@ const FieldKey kFields[] = {
 };
 
 const FieldKey* FieldOfId(int id) {
-  for (const FieldKey& f : kFields)
+  for (const FieldKey& f : kQuoteFields)
     if (f.id == id) return &f;
   return nullptr;
 }
@@ -192,7 +192,7 @@ void CQuoteCache::HandleQuotation(const CPairPacket& packet) {
 }
 
 int CQuoteCache::ParseQuoteFields(QuoteRecord& record, const CPairPacket& packet) {
-  for (const FieldKey& f : kFields) {
+  for (const FieldKey& f : kQuoteFields) {
     std::string text;
     if (packet.FindField(f.key, text) != 0) continue;
     if (f.id == QuoteRecord::kQuoteTime) ParseQuoteTime(record, text);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kSection = "PreOrder";
+constexpr const char* kStopPLSection = "PreOrder";
 constexpr const char* kSettingKey = "StopPLSetting";
 constexpr const char* kInstKey = "InstSetting";
 constexpr const char* kHandledKey = "HandledMatchNo";
@@ -27,7 +27,7 @@ constexpr const char* kInstHeader = "InsID｜StopLossAjust｜StopProfitAjust｜D
 constexpr const char* kMatchSource = "CStopPLMgr::HandleOpenPosiMatch";
 // The trade kind of the stop orders: closing the deferred position.
 constexpr int kDeferredClose = 4;
-constexpr int kLastPriceType = 1;
+constexpr int kStopPLLastPriceType = 1;
 
 void Log(const char* source, const std::string& text) {
   CMyLog::Instance().Log(source, __LINE__, 1, 0, "%s", text.c_str());
@@ -88,7 +88,7 @@ void CStopPLMgr::SaveStopPLSetting(int baseKind, int orderPriceKind, int adjustT
   orderPriceKind = orderPriceKind < 0 ? 0 : orderPriceKind;
   char text[64];
   std::snprintf(text, sizeof text, "%d^%d^%d^%d^", baseKind, orderPriceKind, adjustTicks, serverMode ? 1 : 0);
-  CConfigMgr::Instance().WriteIniString(kSection, kSettingKey, UserIni(), text);
+  CConfigMgr::Instance().WriteIniString(kStopPLSection, kSettingKey, UserIni(), text);
   WriteStopPLSettingLOG(baseKind, orderPriceKind, adjustTicks, serverMode);
 }
 
@@ -112,14 +112,14 @@ void CStopPLMgr::WriteInstSetting(const std::map<InstKey, StopPLInstSetting>& se
     first = false;
   }
   if (!settings.empty()) text += "｜";
-  CConfigMgr::Instance().WriteIniString(kSection, kInstKey, UserIni(), text);
+  CConfigMgr::Instance().WriteIniString(kStopPLSection, kInstKey, UserIni(), text);
   Log("CStopPLMgr::WriteInstSetting", "止盈止损品种设置：" + text);
 }
 
 void CStopPLMgr::LoadSettings() {
   const CConfigMgr& config = CConfigMgr::Instance();
-  const std::string setting = config.ReadIniString(kSection, kSettingKey, UserIni(), "");
-  const std::string table = config.ReadIniString(kSection, kInstKey, UserIni(), "");
+  const std::string setting = config.ReadIniString(kStopPLSection, kSettingKey, UserIni(), "");
+  const std::string table = config.ReadIniString(kStopPLSection, kInstKey, UserIni(), "");
   std::lock_guard<std::mutex> g(m_lock);
   m_instSettings.clear();
   std::vector<std::string> values;
@@ -155,7 +155,7 @@ void CStopPLMgr::AddHandledMatch(const std::string& key) {
     m_handledMatches.push_back(key);
     for (const std::string& handled : m_handledMatches) text += handled + "^";
   }
-  CConfigMgr::Instance().WriteIniString(kSection, kHandledKey, UserIni(), text);
+  CConfigMgr::Instance().WriteIniString(kStopPLSection, kHandledKey, UserIni(), text);
 }
 
 std::string CStopPLMgr::HandledMatchKey(const MatchRecord& match) {
@@ -238,7 +238,7 @@ void CStopPLMgr::HandleOnServer(const PreOrderInfo& stop, const StopPLInstSettin
   request.src_match_no = match.matchNo;
   PreOrderInfo order = stop;
   order.trigger.triggerPrice = base;
-  order.trigger.triggerBasis = kLastPriceType;
+  order.trigger.triggerBasis = kStopPLLastPriceType;
 
   struct ServerStop {
     ReqServerCondOrder request;
@@ -281,7 +281,7 @@ void CStopPLMgr::HandleLocally(PreOrderInfo stop, const StopPLInstSetting& setti
                                double base, double tick, bool buy, int orderPriceKind, int adjustTicks) {
   PreOrderTrigger& t = stop.trigger;
   t.orderPriceType = GetOrderPriceType(orderPriceKind, buy);
-  t.triggerBasis = kLastPriceType;
+  t.triggerBasis = kStopPLLastPriceType;
   t.positionIsLong = buy ? 1 : 0;
   t.slippageTicks = buy ? -adjustTicks : adjustTicks;
   SetRelateMatchNo(stop, match.matchNo);

@@ -3,8 +3,8 @@
 #include "client/foundation/Formatting.h"
 
 namespace {
-constexpr char kDataKey[] = "store_code";
-constexpr int kReadBufferSize = 1048576;
+constexpr char kStoreDataKey[] = "store_code";
+constexpr int kStoreReadBufferSize = 1048576;
 constexpr unsigned kNamesElement = 0;
 constexpr unsigned kRowsElement = 1;
 
@@ -26,7 +26,7 @@ std::unique_ptr<StorInfo> MakeRecord(Get get) {
 }
 }  // namespace
 
-CStorInfoMgr::CStorInfoMgr() : CAlmHtmBase(kDataKey, "", kReadBufferSize) {}
+CStorInfoMgr::CStorInfoMgr() : CAlmHtmBase(kStoreDataKey, "", kStoreReadBufferSize) {}
 
 CStorInfoMgr::~CStorInfoMgr() { Clear(); }
 

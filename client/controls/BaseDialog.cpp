@@ -21,7 +21,7 @@ constexpr int kMateGap = 3;
 constexpr int kMateSideMargin = 15;
 constexpr int kMateBottomMargin = 10;
 constexpr int kClassNameLength = 260;
-constexpr DWORD kButtonTypeMask = 0xF;
+constexpr DWORD kDialogButtonTypeMask = 0xF;
 constexpr WPARAM kBigIcon = 1;
 constexpr WPARAM kSmallIcon = 0;
 }  // namespace
@@ -102,7 +102,7 @@ BOOL CALLBACK CBaseDialog::SkinChildControl(HWND child, LPARAM dialog) {
   } else if (strcasecmp(className, "ComboBox") == 0) {
     control = new CBaseComboBox;
   } else if (strcasecmp(className, "Button") == 0) {
-    const DWORD type = DWORD(::GetWindowLong(child, GWL_STYLE)) & kButtonTypeMask;
+    const DWORD type = DWORD(::GetWindowLong(child, GWL_STYLE)) & kDialogButtonTypeMask;
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) control = new CMyButton;
   } else if (strcasecmp(className, "SysDateTimePick32") == 0) {
     control = new CBaseDateTimeCtrl;

@@ -1,12 +1,9 @@
 #include "client/controls/BaseEdit.h"
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/SchemeLink.h"
 
 namespace {
-constexpr UINT kBackspace = 8;
-constexpr UINT kCtrlC = 3;
-constexpr UINT kCtrlV = 22;
-constexpr UINT kCtrlX = 24;
 constexpr WPARAM kKeyV = 0x56;
 constexpr unsigned char kFirstLeadByte = 0x81;
 

@@ -8,12 +8,12 @@
 #include "client/foundation/TextConst.h"
 
 namespace {
-constexpr int kEnglish = 1;
+constexpr int kListsEnglish = 1;
 constexpr int kImageInset = 2;
 constexpr BYTE kOpaque = 255;
 constexpr int kAlignmentBits = 0xF;
 
-const char* Key(const std::string& key) { return key.c_str(); }
+const char* KeyText(const std::string& key) { return key.c_str(); }
 }  // namespace
 
 // ---- CCustomListCtrl ----
@@ -81,16 +81,16 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 bool CMulLanListCtl::ReadColumnConfig(const CString& file, ColumnConfig& config) {
-  config.userIndexes = ReadConfigNumbers(file, Key(COLKEY_UserColumnIndexs));
-  config.ids = ReadConfigTexts(file, Key(COLKEY_AllColumnIDs));
-  config.aligns = ReadConfigNumbers(file, Key(COLKEY_AllColumnAligns));
+  config.userIndexes = ReadConfigNumbers(file, KeyText(COLKEY_UserColumnIndexs));
+  config.ids = ReadConfigTexts(file, KeyText(COLKEY_AllColumnIDs));
+  config.aligns = ReadConfigNumbers(file, KeyText(COLKEY_AllColumnAligns));
   m_language = CConfigMgr::Instance().GetLanguage();
-  const bool english = m_language == kEnglish;
-  config.names = ReadConfigTexts(file, Key(english ? COLKEY_AllColumnNamesEn : COLKEY_AllColumnNames));
-  if (config.names.empty()) config.names = ReadConfigTexts(file, Key(COLKEY_AllColumnNames));
+  const bool english = m_language == kListsEnglish;
+  config.names = ReadConfigTexts(file, KeyText(english ? COLKEY_AllColumnNamesEn : COLKEY_AllColumnNames));
+  if (config.names.empty()) config.names = ReadConfigTexts(file, KeyText(COLKEY_AllColumnNames));
   if (config.names.empty()) return false;
-  config.widths = ReadConfigNumbers(file, Key(english ? COLKEY_AllColumnWidthsEn : COLKEY_AllColumnWidths));
-  if (config.widths.empty()) config.widths = ReadConfigNumbers(file, Key(COLKEY_AllColumnWidths));
+  config.widths = ReadConfigNumbers(file, KeyText(english ? COLKEY_AllColumnWidthsEn : COLKEY_AllColumnWidths));
+  if (config.widths.empty()) config.widths = ReadConfigNumbers(file, KeyText(COLKEY_AllColumnWidths));
   return true;
 }
 

@@ -13,7 +13,9 @@ const std::string& EmptyCode() {
   return empty;
 }
 
-const char* TextOr(const std::string& text, const char* fallback) { return text.empty() ? fallback : text.c_str(); }
+const char* ComboTextOr(const std::string& text, const char* fallback) {
+  return text.empty() ? fallback : text.c_str();
+}
 }  // namespace
 
 bool IsTradeCodeListed(int instrumentKind, const std::string& code) {
@@ -152,12 +154,12 @@ void CCmbQtPriceType::FillItems() {
   const SystemTexts& texts = CLanguageMgr::Instance().System;
   // Each entry goes to the top: the last inserted is listed first.
   if (m_set == kSetQuote) {
-    InsertItemData(0, TextOr(texts.Bid1Price, "买一价"), 2);
-    InsertItemData(0, TextOr(texts.Ask1Price, "卖一价"), 3);
-    InsertItemData(0, TextOr(texts.LastPrice, "最新价"), 1);
+    InsertItemData(0, ComboTextOr(texts.Bid1Price, "买一价"), 2);
+    InsertItemData(0, ComboTextOr(texts.Ask1Price, "卖一价"), 3);
+    InsertItemData(0, ComboTextOr(texts.LastPrice, "最新价"), 1);
   } else if (m_set == kSetLatest) {
-    InsertItemData(0, TextOr(texts.BidPrice, "最新买价"), 25);
-    InsertItemData(0, TextOr(texts.AskPrice, "最新卖价"), 24);
+    InsertItemData(0, ComboTextOr(texts.BidPrice, "最新买价"), 25);
+    InsertItemData(0, ComboTextOr(texts.AskPrice, "最新卖价"), 24);
   } else {
     InsertItemData(0, "", kPriceTypeNone);
   }

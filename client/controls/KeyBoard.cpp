@@ -4,12 +4,12 @@
 #include <numeric>
 #include <vector>
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/SystemRandom.h"
 
 namespace {
-constexpr int kDigitCount = 10;
-constexpr int kLetterCount = 26;
-constexpr UINT kBackspace = 8;
+constexpr int kKeyBoardDigitCount = 10;
+constexpr int kKeyBoardLetterCount = 26;
 
 // A random order of 0 .. count - 1.
 std::vector<int> RandomOrder(int count) {
@@ -62,16 +62,16 @@ void CKeyBoard::PlaceBelowTarget() {
 }
 
 void CKeyBoard::ShuffleDigits() {
-  const std::vector<int> order = RandomOrder(kDigitCount);
-  for (int i = 0; i < kDigitCount; ++i) {
+  const std::vector<int> order = RandomOrder(kKeyBoardDigitCount);
+  for (int i = 0; i < kKeyBoardDigitCount; ++i) {
     const char caption[2] = {char('0' + order[size_t(i)]), 0};
     SetDlgItemText(kFirstDigitButton + i, caption);
   }
 }
 
 void CKeyBoard::ShuffleLetters() {
-  const std::vector<int> order = RandomOrder(kLetterCount);
-  for (int i = 0; i < kLetterCount; ++i) {
+  const std::vector<int> order = RandomOrder(kKeyBoardLetterCount);
+  for (int i = 0; i < kKeyBoardLetterCount; ++i) {
     const char caption[2] = {char('a' + order[size_t(i)]), 0};
     SetDlgItemText(kFirstLetterButton + i, caption);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/RegisteredMsgs.h"
 #include "platform/winstr.h"
@@ -9,9 +10,6 @@
 #include <commctrl.h>
 
 namespace {
-constexpr UINT kCtrlC = 3;
-constexpr UINT kCtrlV = 22;
-constexpr UINT kCtrlX = 24;
 constexpr UINT kGbkCodePage = 936;
 
 // The one balloon of the process and whether a message box of these edits
@@ -19,14 +17,14 @@ constexpr UINT kGbkCodePage = 936;
 HWND g_balloonWindow = nullptr;
 bool g_messageBoxOpen = false;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLimitDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool SignTestPasses(const LimitRules& rules, const std::string& text, bool integer) {
   const char c = text[0];
   const size_t n = text.size();
   const bool zeroAfterSign = integer && n > 2 && text[1] == '0';
   if (rules.signMode != kSignAny && rules.signMode != kSignPositive) return true;
-  if (IsDigit(c)) return !(integer && c == '0' && n >= 2);
+  if (IsLimitDigit(c)) return !(integer && c == '0' && n >= 2);
   if (rules.signMode == kSignPositive) return c == '+' && n != 1 && !zeroAfterSign;
   return (c == '+' || c == '-') && n != 1 && !zeroAfterSign;
 }
@@ -34,7 +32,7 @@ bool SignTestPasses(const LimitRules& rules, const std::string& text, bool integ
 bool DecimalDigitsPass(const LimitRules& rules, const std::string& text) {
   if (text.empty()) return false;
   std::string rest = text;
-  if (!IsDigit(rest[0])) rest.erase(0, 1);
+  if (!IsLimitDigit(rest[0])) rest.erase(0, 1);
   if (rest.empty()) return false;
   const int m = int(rest.size());
   const size_t dot = rest.find('.');
@@ -94,9 +92,9 @@ bool IsLimitTextValid(const LimitRules& rules, const std::string& text) {
     if (integer || decimal) {
       if ((c == '+' || c == '-') && i == 0) ++signs;
       else if (decimal && c == '.' && i != 0 && i + 1 != text.size()) ++dots;
-      else if (!IsDigit(c)) return false;
+      else if (!IsLimitDigit(c)) return false;
     } else if (!anyText) {
-      const bool passes = (IsDigit(c) && (rules.bits & kLimitDigits)) ||
+      const bool passes = (IsLimitDigit(c) && (rules.bits & kLimitDigits)) ||
                           (c >= 'A' && c <= 'Z' && (rules.bits & kLimitUpper)) ||
                           (c >= 'a' && c <= 'z' && (rules.bits & kLimitLower));
       if (!passes) return false;

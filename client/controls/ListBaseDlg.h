@@ -16,6 +16,7 @@
 
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/ListControl.h"
+#include "client/controls/ListMessages.h"
 
 // The list's control id in the page.
 constexpr UINT kListControlId = 1424;
@@ -23,8 +24,6 @@ constexpr UINT kListControlId = 1424;
 constexpr int kDefaultListId = 106;
 // Reload the list whose id is wParam.
 constexpr UINT kMsgReloadList = 3036;
-// Asks the main window to open the column settings of the list id in wParam.
-constexpr UINT kMsgOpenColumnSettings = 1054;
 // The right-click menu's column-settings command.
 constexpr UINT kCommandColumnSettings = 1061;
 // Window group of the list pages.

@@ -30,7 +30,7 @@ UINT FormatOfAlignment(int headerFormat) {
 
 void FreeRawItemData(void* data) { ::operator delete(data); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsListDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 // ---- BufferedPaint ----
@@ -268,10 +268,10 @@ void CSortListCtrl::SortColumn(int column, int direction) {
 BOOL CSortListCtrl::IsNumericText(const CString& text) {
   const int length = text.GetLength();
   if (length == 0) return TRUE;
-  if (text[0] != '-' && !IsDigit(text[0])) return FALSE;
+  if (text[0] != '-' && !IsListDigit(text[0])) return FALSE;
   for (int i = 1; i < length; ++i) {
     const char c = text[i];
-    if (!IsDigit(c) && c != ',' && c != '-' && c != '.') return FALSE;
+    if (!IsListDigit(c) && c != ',' && c != '-' && c != '.') return FALSE;
   }
   return TRUE;
 }

@@ -16,7 +16,7 @@ namespace {
 const char* const kTabClass = "CorvaneTabCtrl";
 const char* const kDragFormatName = "CorvaneTabDrag";
 constexpr int kTabTextMargin = 6;
-constexpr int kFloatGrowth = 40;
+constexpr int kTabFloatGrowth = 40;
 constexpr int kDragGroupTextSize = 16;
 constexpr LPARAM kMarkTab = 1;
 
@@ -607,8 +607,8 @@ void CMyTabCtrl::FloatPageOut(CWnd* window) {
     window->GetWindowRect(&r);
     window->SetParent(nullptr);
     window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
-    ::SetWindowPos(window->GetSafeHwnd(), HWND_TOPMOST, r.left, r.top, r.Width() + kFloatGrowth,
-                   r.Height() + kFloatGrowth, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    ::SetWindowPos(window->GetSafeHwnd(), HWND_TOPMOST, r.left, r.top, r.Width() + kTabFloatGrowth,
+                   r.Height() + kTabFloatGrowth, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
     window->CenterWindow();
     Relayout();
   }

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/DrawHelpers.h"
 #include "client/foundation/RegisteredMsgs.h"
 
 namespace {
-constexpr UINT kBackspace = 8;
 constexpr int kImageInsetDivisor = 10;
 
 bool IsPunctuation(UINT c) {

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/LimitInputEdit.h"
 #include "client/controls/SchemeLink.h"
 
 #include <commctrl.h>
 
 namespace {
-constexpr UINT kBackspace = 8;
 constexpr double kTinyStep = 1e-10;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsPriceDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a text that is a plain number and nothing else (blanks
 // around it allowed); false for "1,234.50", "12abc", "" and the like.
@@ -24,7 +24,7 @@ bool ParsePlainNumber(const std::string& text, double& value) {
   const size_t last = text.find_last_not_of(" \t\r\n");
   const std::string number = text.substr(first, last - first + 1);
   for (char c : number)
-    if (!IsDigit(c) && c != '.' && c != '-' && c != '+') return false;
+    if (!IsPriceDigit(c) && c != '.' && c != '-' && c != '+') return false;
   errno = 0;
   char* end = nullptr;
   value = std::strtod(number.c_str(), &end);
@@ -66,7 +66,7 @@ bool CNumCommn::IsAcceptableText(const std::string& text) const {
 }
 
 bool CNumCommn::IsAcceptableChar(char c) const {
-  if (IsDigit(c)) return true;
+  if (IsPriceDigit(c)) return true;
   if (c == '.') return m_integer == 0;
   if (c == '-') return !((m_rangeKind == kRangeLowerOnly || m_rangeKind == kRangeBoth) && m_lower >= 0);
   return false;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "client/controls/CharCodes.h"
 #include "client/controls/SchemeLink.h"
 
 namespace {
-constexpr UINT kBackspace = 8;
 constexpr int kGroupDigits = 4;
 constexpr int kYiSplit = 8;  // the digits below 亿
 const char* const kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};

@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "client/controls/CharCodes.h"
 #include "client/foundation/HotKeyMgr.h"
 
 namespace {
-constexpr UINT kCtrlC = 3;
-constexpr UINT kCtrlV = 22;
-constexpr UINT kCtrlX = 24;
 constexpr WPARAM kFirstLetterCode = 65;
 constexpr WPARAM kLastLetterCode = 122;
 

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr UINT kTipTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;  // 0x825
-constexpr UINT kMeasureFormat =
+constexpr UINT kTipsMeasureFormat =
     DT_CALCRECT | DT_WORDBREAK | DT_SINGLELINE | DT_CENTER | DT_NOPREFIX | DT_EDITCONTROL | DT_VCENTER;  // 0x2C35
 constexpr COLORREF kTipBackground = 0x00FFFFFF;
 constexpr COLORREF kTipFrame = 0x00000000;
@@ -289,7 +289,7 @@ LRESULT CTipsCombox::OnMouseHover(WPARAM, LPARAM) {
   GetClientRect(&client);
   ::InflateRect(&client, -kTipMargin, -kTipMargin);
   client.right -= m_buttonRect.right - m_buttonRect.left;
-  RECT rect = MeasureText(m_hWnd, text, client, kMeasureFormat);
+  RECT rect = MeasureText(m_hWnd, text, client, kTipsMeasureFormat);
   rect.bottom = client.bottom;
   ::InflateRect(&rect, kTipMargin, kTipMargin);
   ClientToScreen(&rect);

@@ -18,7 +18,7 @@ constexpr int kFirstMenuPage = 12;
 constexpr int kLastMenuPage = 16;
 constexpr DWORD kMenuBarStyle = 0x50001844;  // child, visible; flat, list, no divider, no resize
 
-bool Contains(const RECT& rect, POINT point) { return ::PtInRect(&rect, point) != FALSE; }
+bool BarContains(const RECT& rect, POINT point) { return ::PtInRect(&rect, point) != FALSE; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTitleBar, CWnd)
@@ -241,20 +241,20 @@ void CTitleBar::OnPaint() {
 void CTitleBar::OnMouseMove(UINT flags, CPoint point) {
   if (m_buttonsShown) {
     const bool maximised = ParentMaximised();
-    if (Contains(m_closeRect, point) && !m_closeHover) {
+    if (BarContains(m_closeRect, point) && !m_closeHover) {
       SetButtonBitmap(kCloseButton, kCloseHover);
       m_closeHover = true;
-    } else if (!Contains(m_closeRect, point) && m_closeHover) {
+    } else if (!BarContains(m_closeRect, point) && m_closeHover) {
       SetButtonBitmap(kCloseButton, kCloseNormal);
       m_closeHover = false;
-    } else if (Contains(m_minRect, point) && !m_minHover) {
+    } else if (BarContains(m_minRect, point) && !m_minHover) {
       SetButtonBitmap(kMinButton, kMinHover);
       m_minHover = true;
-    } else if (Contains(m_minRect, point) || !m_minHover) {
-      if (Contains(m_maxRect, point) && !m_maxHover) {
+    } else if (BarContains(m_minRect, point) || !m_minHover) {
+      if (BarContains(m_maxRect, point) && !m_maxHover) {
         SetButtonBitmap(kMaxButton, maximised ? kRestoreHover : kMaxHover);
         m_maxHover = true;
-      } else if (!Contains(m_maxRect, point) && m_maxHover) {
+      } else if (!BarContains(m_maxRect, point) && m_maxHover) {
         SetButtonBitmap(kMaxButton, maximised ? kRestoreNormal : kMaxNormal);
         m_maxHover = false;
       }
@@ -268,9 +268,9 @@ void CTitleBar::OnMouseMove(UINT flags, CPoint point) {
 
 void CTitleBar::OnLButtonDown(UINT flags, CPoint point) {
   if (m_buttonsShown) {
-    if (m_closeEnabled && Contains(m_closeRect, point)) m_pressed = &m_closeRect;
-    else if (m_maxEnabled && Contains(m_maxRect, point)) m_pressed = &m_maxRect;
-    else if (m_minEnabled && Contains(m_minRect, point)) m_pressed = &m_minRect;
+    if (m_closeEnabled && BarContains(m_closeRect, point)) m_pressed = &m_closeRect;
+    else if (m_maxEnabled && BarContains(m_maxRect, point)) m_pressed = &m_maxRect;
+    else if (m_minEnabled && BarContains(m_minRect, point)) m_pressed = &m_minRect;
     else m_pressed = nullptr;
   }
   Default();
@@ -281,7 +281,7 @@ void CTitleBar::OnLButtonUp(UINT flags, CPoint point) {
   const RECT* pressed = m_pressed;
   m_pressed = nullptr;
   CWnd* parent = GetParent();
-  if (!pressed || !parent || !Contains(*pressed, point)) return;
+  if (!pressed || !parent || !BarContains(*pressed, point)) return;
   if (pressed == &m_closeRect && m_closeEnabled) {
     parent->SendMessage(WM_CLOSE, 0, 0);
   } else if (pressed == &m_maxRect && m_maxEnabled) {

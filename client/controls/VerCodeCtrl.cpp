@@ -7,11 +7,11 @@
 namespace {
 // The ten digits, then the letters without l and o (which look like 1 and 0).
 constexpr char kCharacters[] = "0123456789abcdefghijkmnpqrstuvwxyz";
-constexpr unsigned int kDigitCount = 10;
-constexpr unsigned int kLetterCount = 24;
+constexpr unsigned int kCodeDigitCount = 10;
+constexpr unsigned int kCodeLetterCount = 24;
 constexpr int kFontHeight = 20;
 constexpr int kFontWidth = 16;
-constexpr const char* kFontFace = "新宋体";
+constexpr const char* kCodeFontFace = "新宋体";
 constexpr COLORREF kTextColor = 0x00FFFFFF;
 constexpr DWORD kWhitePixel = 0x00FFFFFF;
 // Noise keeps the look of a 15-bit generator: blue and green, no red.
@@ -47,7 +47,7 @@ void CVerCodeCtrl::Init(int showCommand, int mode, int length) {
   m_font = LOGFONT{};
   m_font.lfHeight = kFontHeight;
   m_font.lfWidth = kFontWidth;
-  std::strncpy(m_font.lfFaceName, kFontFace, sizeof m_font.lfFaceName - 1);
+  std::strncpy(m_font.lfFaceName, kCodeFontFace, sizeof m_font.lfFaceName - 1);
   Refresh(false);
   ShowWindow(showCommand);
   SetTimer(kRefreshTimer, kRefreshMs, nullptr);
@@ -69,9 +69,9 @@ void CVerCodeCtrl::MakeCode() {
   std::string code;
   for (int i = 0; i < m_length; ++i) {
     unsigned int index = 0;
-    if (m_mode == kDigitsOnly) index = SystemRandomBelow(kDigitCount);
-    else if (m_mode == kLettersOnly) index = kDigitCount + SystemRandomBelow(kLetterCount);
-    else index = SystemRandomBelow(kDigitCount + kLetterCount);
+    if (m_mode == kDigitsOnly) index = SystemRandomBelow(kCodeDigitCount);
+    else if (m_mode == kLettersOnly) index = kCodeDigitCount + SystemRandomBelow(kCodeLetterCount);
+    else index = SystemRandomBelow(kCodeDigitCount + kCodeLetterCount);
     code += kCharacters[index];
   }
   m_code = code;

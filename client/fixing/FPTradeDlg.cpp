@@ -24,10 +24,10 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/messages/MsgFixing.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kOnFailure = 2;
 const char kSilverName[] = "白银";
 
 // The seven quote cells in the order of the round values.
@@ -41,7 +41,7 @@ constexpr int kGroupPanels[] = {0, 2, 4, 5, 6, 7, 8};
 constexpr int kStatCells[] = {IDC_FP_LR_MR_BUY, IDC_FP_LR_MR_SELL, IDC_FP_LR_FR_BUY, IDC_FP_LR_FR_SELL,
                               IDC_FP_MR_BUY,    IDC_FP_MR_SELL,    IDC_FP_FR_BUY,    IDC_FP_FR_SELL};
 
-std::string IntText(int v) {
+std::string FpIntText(int v) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", v);
   return text;
@@ -742,7 +742,7 @@ void CFPTradeDlg::RefreshGoldStats() {
 
 void CFPTradeDlg::BuildSilverStats() {
   const FpRecordPtr now = SilverFpTables().FindQuote(m_inst.instId, m_round);
-  const FpRecordPtr before = SilverFpTables().FindQuote(m_inst.instId, IntText(std::atoi(m_round.c_str()) - 1));
+  const FpRecordPtr before = SilverFpTables().FindQuote(m_inst.instId, FpIntText(std::atoi(m_round.c_str()) - 1));
   std::vector<std::string> f(14);
   f[fp::kStatProd] = m_inst.instId;
   f[fp::kStatGame] = m_game;
@@ -766,8 +766,8 @@ void CFPTradeDlg::ShowStats(const FpFields& s) {
     if (!v.empty()) SetText(kStatCells[i], v);
     (i % 2 == 0 ? buy : sell) += LeadingInt(v);
   }
-  for (int id : {IDC_FP_POS_BUY, IDC_FP_BUY_TOTAL}) SetText(id, IntText(buy));
-  for (int id : {IDC_FP_POS_SELL, IDC_FP_SELL_TOTAL}) SetText(id, IntText(sell));
+  for (int id : {IDC_FP_POS_BUY, IDC_FP_BUY_TOTAL}) SetText(id, FpIntText(buy));
+  for (int id : {IDC_FP_POS_SELL, IDC_FP_SELL_TOTAL}) SetText(id, FpIntText(sell));
 }
 
 void CFPTradeDlg::ShowFundsAndStorage() {
@@ -793,8 +793,8 @@ void CFPTradeDlg::ShowFundsAndStorage() {
   SetText(IDC_FP_USE_AMT, kilograms(known, cache.GetStorCanUse(storageKey)));
   if (m_price.empty()) return;
   const double usable = fund.values[kFundCanUseBal];
-  SetText(IDC_FP_MAX_BUY, IntText(MostHands(usable, HandCost(1))));
-  SetText(IDC_FP_MAX_SELL, IntText(MostHands(usable, HandCost(2))));
+  SetText(IDC_FP_MAX_BUY, FpIntText(MostHands(usable, HandCost(1))));
+  SetText(IDC_FP_MAX_SELL, FpIntText(MostHands(usable, HandCost(2))));
 }
 
 double CFPTradeDlg::HandCost(int kind) const {
@@ -820,7 +820,7 @@ void CFPTradeDlg::OnRefresh() {
   request.qry_fund = "1";
   request.qry_storage = "1";
   RspUserInfo answer;
-  CTradeHandler::Instance().QueryUserInfo(answer, request, kOnFailure);
+  CTradeHandler::Instance().QueryUserInfo(answer, request, kShowFailures);
 }
 
 // ---- notifications ----
@@ -933,7 +933,7 @@ void CFPTradeDlg::Declare(bool buy, const char* orderType) {
   request.price = m_price;
   RspFpOrder answer;
   CTradeHandler& trade = CTradeHandler::Instance();
-  const int result = buy ? trade.FpBuy(answer, request, kOnFailure) : trade.FpSell(answer, request, kOnFailure);
+  const int result = buy ? trade.FpBuy(answer, request, kShowFailures) : trade.FpSell(answer, request, kShowFailures);
   if (result != 0) return;
   const bool add = std::string(orderType) == "1";
   app.ShowMessage(
@@ -950,7 +950,7 @@ void CFPTradeDlg::CancelAll(bool buy) {
   request.prod_code = m_inst.instId;
   request.bs = buy ? "b" : "s";
   RspHeader answer;
-  if (CTradeHandler::Instance().CancelAllFpOrders(answer, request, kOnFailure) != 0) return;
+  if (CTradeHandler::Instance().CancelAllFpOrders(answer, request, kShowFailures) != 0) return;
   CAppContext::Instance().ShowMessage(buy ? "买入全撤申请成功!" : "卖出全撤申请成功!", this);
 }
 
@@ -971,8 +971,8 @@ void CFPTradeDlg::OnContinuation(int clickedId) {
   request.member_id = app.GetMemberId();
   request.game_id = m_game;
   RspContinueFpOrder answer;
-  if (CTradeHandler::Instance().ContinueFpOrder(answer, request, std::string(kSilverName) + "订单持续", kOnFailure) !=
-      0) {
+  if (CTradeHandler::Instance().ContinueFpOrder(answer, request, std::string(kSilverName) + "订单持续",
+                                                kShowFailures) != 0) {
     // The server keeps the old state: so do the boxes.
     CheckDlgButton(IDC_FP_CONT_A, old ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(m_secondBox, old ? BST_CHECKED : BST_UNCHECKED);
@@ -998,8 +998,8 @@ void CFPTradeDlg::QueryContinuation() {
   request.member_id = app.GetMemberId();
   request.game_id = game;
   RspContinueFpOrder answer;
-  if (CTradeHandler::Instance().ContinueFpOrder(answer, request, std::string(kSilverName) + "订单持续", kOnFailure) !=
-      0)
+  if (CTradeHandler::Instance().ContinueFpOrder(answer, request, std::string(kSilverName) + "订单持续",
+                                                kShowFailures) != 0)
     return;
   if (answer.operation_type == "1" || answer.operation_type == "0") {
     const UINT check = answer.operation_type == "1" ? BST_CHECKED : BST_UNCHECKED;

@@ -20,11 +20,11 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/MyLog.h"
 #include "client/messages/MsgFixing.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kOnFailure = 2;
-const char kSilverName[] = "白银";
+const char kReferenceSilverName[] = "白银";
 const char* const kColumns[] = {"serial_no",        "exch_date",   "member_id",    "acct_no",
                                 "prod_code",        "game_id",     "report_price", "report_term_type",
                                 "report_teller_id", "report_time", "stat"};
@@ -72,9 +72,10 @@ std::vector<int> CReferencePriceInputDlg::NotifyIds() const {
 void CReferencePriceInputDlg::LoadTexts() {
   CIniSection menu;
   menu.LoadLanguageSection("Menu");
-  SetWindowText(m_silverWindow
-                    ? menu.GetString("FpReferencePriceInputAg", std::string(kSilverName) + "参考价录入").c_str()
-                    : menu.GetString("FpReferencePriceInput", "参考价录入").c_str());
+  SetWindowText(
+      m_silverWindow
+          ? menu.GetString("FpReferencePriceInputAg", std::string(kReferenceSilverName) + "参考价录入").c_str()
+          : menu.GetString("FpReferencePriceInput", "参考价录入").c_str());
   CIniSection custom;
   custom.LoadLanguageSection("Custom");
   SetText(IDOK, custom.GetString("ok", "确定"));
@@ -298,7 +299,7 @@ void CReferencePriceInputDlg::QuerySettlePrice() {
   request.prod_code = m_inst;
   request.exch_date = CAppContext::Instance().GetLastExchDate();
   RspQueryFpPrice answer;
-  if (CTradeHandler::Instance().QueryFpPrice(answer, request, kOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryFpPrice(answer, request, kShowFailures) != 0) return;
   SetText(IDC_RP_SETTLE, FormatInstPrice(answer.last_settle_price, m_inst));
 }
 
@@ -421,7 +422,7 @@ void CReferencePriceInputDlg::OnQuery() {
   request.prod_code = m_inst;
   request.game_id = m_game;
   RspReportReferencePrice answer;
-  if (CTradeHandler::Instance().ReportReferencePrice(answer, request, "查询会员报入参考价信息", kOnFailure) != 0)
+  if (CTradeHandler::Instance().ReportReferencePrice(answer, request, "查询会员报入参考价信息", kShowFailures) != 0)
     return;
   const HashtableMsg& table = answer.htm_refprice_info;
   for (unsigned i = 0; i < table.size(); ++i) {
@@ -468,7 +469,7 @@ void CReferencePriceInputDlg::OnBnClickedOk() {
   request.game_id = m_game;
   request.report_price = price;
   RspReportReferencePrice answer;
-  if (CTradeHandler::Instance().ReportReferencePrice(answer, request, "参考价报入申请", kOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReportReferencePrice(answer, request, "参考价报入申请", kShowFailures) != 0) return;
   app.ShowMessage("提交成功!", this);
   SetText(IDC_RP_PRICE, "");
   OnQuery();

@@ -13,7 +13,7 @@ const char kSection[] = "Info";
 const char kIdsKey[] = "AllColumnIDs";
 const char kNamesKey[] = "AllColumnNames";
 const char kTypesKey[] = "AllTypes";
-const char kSep[] = "∧";
+const char kHotKeySep[] = "∧";
 
 // The one keyboard hook of the process and the table it serves.
 HHOOK g_hook = nullptr;
@@ -36,7 +36,7 @@ const DefaultKey kDefaults[] = {
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<CString> parts;
-  SplitCString(&parts, CString(text.c_str()), CString(kSep), true, true);
+  SplitCString(&parts, CString(text.c_str()), CString(kHotKeySep), true, true);
   std::vector<std::string> out;
   out.reserve(parts.size());
   for (const CString& p : parts) out.emplace_back(static_cast<LPCSTR>(p));
@@ -160,12 +160,12 @@ bool CHotKeyMgr::Save(const std::string& file) {
     for (const auto& kv : m_table) {
       snprintf(buf, sizeof buf, "%d", kv.second.key);
       ids += buf;
-      ids += kSep;
+      ids += kHotKeySep;
       names += kv.second.name;
-      names += kSep;
+      names += kHotKeySep;
       snprintf(buf, sizeof buf, "%d", kv.second.command);
       types += buf;
-      types += kSep;
+      types += kHotKeySep;
     }
   }
   const CConfigMgr& cfg = CConfigMgr::Instance();

@@ -14,7 +14,7 @@ namespace {
 
 const char kDefaultSeatFileKey[] = "席位切换交接";  // six GBK characters, 12 bytes
 
-std::string ToPosix(std::string path) {
+std::string SeatPosixPath(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
@@ -80,7 +80,7 @@ bool SaveSeatSwitchValues(const SeatSwitchValues& store) {
   const unsigned char* block = scrambler.Encrypt(text.c_str(), text.size() + 1, &size);
   if (block == nullptr) return false;
 
-  const std::string file = ToPosix(path);
+  const std::string file = SeatPosixPath(path);
   const std::string::size_type cut = file.rfind('/');
   if (cut == std::string::npos || !PrepareOwnFolder(file.substr(0, cut))) return false;
   if (unlink(file.c_str()) != 0 && errno != ENOENT) return false;

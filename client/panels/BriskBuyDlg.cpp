@@ -21,20 +21,17 @@
 #include "client/foundation/RegisteredMsgs.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 
 namespace {
 
 constexpr int kTitleNumber = 17;
-constexpr int kMarketDeferred = 1;
-constexpr int kPriceTypeLast = 1;
-constexpr int kPriceTypeBid = 2;
-constexpr int kPriceTypeAsk = 3;
-constexpr double kAmountTop = 2000000;
-constexpr double kPriceTop = 100000000;
-constexpr int kHelpButtonSize = 24;
-constexpr int kHelpButtonLooks = 4;
+constexpr double kBriskAmountTop = 2000000;
+constexpr double kBriskPriceTop = 100000000;
+constexpr int kBriskHelpButtonSize = 24;
+constexpr int kBriskHelpButtonLooks = 4;
 constexpr UINT kFractionQuarter = 1001;
 constexpr UINT kFractionAll = 1004;
 constexpr int kAllOrderCommands = 3;
@@ -47,7 +44,7 @@ UINT GroupControlMessage() {
 }
 const UINT g_groupControl = GroupControlMessage();
 
-std::string Custom(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
+std::string BriskCustomText(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
 
 // One number of a line: its byte range.
 struct NumberSpan {
@@ -176,15 +173,16 @@ BOOL CBriskBuyDlg::OnInitDialog() {
   FillOrderCmdCombo(&m_orderCommand, kAllOrderCommands, false);
   m_orderCommand.SelectByData("0");
   if (!m_helpImage) m_helpImage = LoadPngResource(IDB_ORDER_TYPE_HELP, AfxGetResourceHandle());
-  m_help.SetStateImage(m_helpImage, kHelpButtonLooks);
+  m_help.SetStateImage(m_helpImage, kBriskHelpButtonLooks);
   m_help.SetToolTip(TRUE, HelpTitle().c_str());
-  m_help.SetWindowPos(nullptr, 0, 0, kHelpButtonSize, kHelpButtonSize, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_help.SetWindowPos(nullptr, 0, 0, kBriskHelpButtonSize, kBriskHelpButtonSize,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_buyLabel.SetTextColor(RGB(255, 0, 0));
   m_sellLabel.SetTextColor(RGB(0, 238, 0));
   // 2. The instrument, the spins and the selector. The panel trades the
   // deferred market; close today has no order code and is not offered.
-  m_amount.SetNumberFormat(kRangeBoth, 0, 1, 0, kAmountTop, false);
-  m_price.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kPriceTop, false);
+  m_amount.SetNumberFormat(kRangeBoth, 0, 1, 0, kBriskAmountTop, false);
+  m_price.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kBriskPriceTop, false);
   m_inst.SetOptions(kMarketDeferred, kMarketDeferred, false, CCmbProcode::kSourceList, this, nullptr, false, "");
   m_inst.ReloadItems(false);
   m_currentInst = InstKey(CConfigMgr::Instance().GetLastOrderInst());
@@ -229,10 +227,10 @@ std::string CBriskBuyDlg::HelpTitle() const { return m_tradeTexts.GetString("ord
 
 void CBriskBuyDlg::LoadTexts() {
   const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-  SetDlgItemText(IDC_BRISK_INST_LABEL, Custom(custom.Inst, "合约代码").c_str());
-  SetDlgItemText(IDC_BRISK_KP_LABEL, Custom(custom.OpenCovFlag, "开平标识").c_str());
-  SetDlgItemText(IDC_BRISK_FOLLOW, m_follow ? Custom(custom.FollowMarketPrice, "跟盘价").c_str()
-                                            : Custom(custom.SpecificPrice, "指定价").c_str());
+  SetDlgItemText(IDC_BRISK_INST_LABEL, BriskCustomText(custom.Inst, "合约代码").c_str());
+  SetDlgItemText(IDC_BRISK_KP_LABEL, BriskCustomText(custom.OpenCovFlag, "开平标识").c_str());
+  SetDlgItemText(IDC_BRISK_FOLLOW, m_follow ? BriskCustomText(custom.FollowMarketPrice, "跟盘价").c_str()
+                                            : BriskCustomText(custom.SpecificPrice, "指定价").c_str());
 }
 
 void CBriskBuyDlg::ApplyFonts() {
@@ -398,8 +396,8 @@ void CBriskBuyDlg::ToggleFollow() {
   m_follow = !m_follow;
   m_followButton.SetCheck(m_follow ? BST_CHECKED : BST_UNCHECKED);
   const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-  m_followButton.SetWindowText(m_follow ? Custom(custom.FollowMarketPrice, "跟盘价").c_str()
-                                        : Custom(custom.SpecificPrice, "指定价").c_str());
+  m_followButton.SetWindowText(m_follow ? BriskCustomText(custom.FollowMarketPrice, "跟盘价").c_str()
+                                        : BriskCustomText(custom.SpecificPrice, "指定价").c_str());
   if (m_follow) {
     ResetPrice();
     UpdateBidAsk();

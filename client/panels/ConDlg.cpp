@@ -15,28 +15,28 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 
 namespace {
 
-constexpr int kPriceTypeLast = 1;
 constexpr int kPriceTypeBid1 = 2;
 constexpr int kPriceTypeAsk1 = 3;
 constexpr int kCompareAtLeast = 1;
 constexpr int kCompareAtMost = 2;
-constexpr double kAmountTop = 2000000;
-constexpr double kPriceTop = 99999999;
+constexpr double kConditionAmountTop = 2000000;
+constexpr double kConditionPriceTop = 99999999;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 void SetupCount(CScrollEditEx& edit, double upper) { edit.SetNumberFormat(kRangeBoth, 0, 1, 0, upper, false); }
 
 void SetupPrice(CScrollEditEx& edit, const std::string& instId) {
-  edit.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kPriceTop, false);
+  edit.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kConditionPriceTop, false);
   SetPriceSpinByTick(&edit, instId);
 }
 
-int IntOf(const CScrollEditEx& edit) { return std::atoi(edit.GetText().c_str()); }
+int ConditionIntOf(const CScrollEditEx& edit) { return std::atoi(edit.GetText().c_str()); }
 double NumberOf(const CScrollEditEx& edit) { return std::atof(edit.GetText().c_str()); }
 
 // Tells the windows that follow the chosen instrument.
@@ -153,7 +153,7 @@ void CPreBuy::DoDataExchange(CDataExchange* dx) {
 BOOL CPreBuy::OnInitDialog() {
   CDragBaseDlg::OnInitDialog();
   SetupInstCombo(m_inst, this);
-  for (CScrollEditEx* edit : {&m_amount, &m_profitTicks, &m_lossTicks}) SetupCount(*edit, kAmountTop);
+  for (CScrollEditEx* edit : {&m_amount, &m_profitTicks, &m_lossTicks}) SetupCount(*edit, kConditionAmountTop);
   m_amount.SetText("1", true);
   m_profitTicks.SetText("0", true);
   m_lossTicks.SetText("0", true);
@@ -205,7 +205,7 @@ void CPreBuy::Place() {
     app.ShowMessage("请选择合约代码！", this);
     return;
   }
-  in.base.amount = IntOf(m_amount);
+  in.base.amount = ConditionIntOf(m_amount);
   if (in.base.amount <= 0) {
     app.ShowMessage("下单手数必须大于0！", this);
     return;
@@ -274,7 +274,7 @@ BOOL CTimePreDlg::OnInitDialog() {
   SetupInstCombo(m_inst, this);
   m_side.SetBS(kSideBuy);
   m_openClose.SetKP(kKindOpen);
-  SetupCount(m_amount, kAmountTop);
+  SetupCount(m_amount, kConditionAmountTop);
   SetupCount(m_hour, 99);
   SetupCount(m_minute, 99);
   SetupCount(m_second, 99);
@@ -301,9 +301,9 @@ void CTimePreDlg::Place() {
   const InstKey key = m_inst.GetSelInst();
   const int side = m_side.GetBS();
   const int kind = m_openClose.GetKP();
-  const int amount = IntOf(m_amount);
+  const int amount = ConditionIntOf(m_amount);
   const double price = NumberOf(m_price);
-  const int hour = IntOf(m_hour), minute = IntOf(m_minute), second = IntOf(m_second);
+  const int hour = ConditionIntOf(m_hour), minute = ConditionIntOf(m_minute), second = ConditionIntOf(m_second);
   const char* refusal = nullptr;
   if (key.instId.empty()) refusal = "请选择合约代码！";
   else if (side == 0) refusal = "请选择买卖方向！";

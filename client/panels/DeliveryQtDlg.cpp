@@ -11,18 +11,18 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/HoldingParts.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 
 namespace {
 
-constexpr const char kListName[] = "DeliveryQt";
-constexpr int kKindDelivery = 8;
+constexpr const char kDeliveryListName[] = "DeliveryQt";
 constexpr int kKindMidDelivery = 9;
 constexpr int kBuy = 1;
 constexpr int kSell = 2;
 const char* const kLotKeys[4] = {"bid_numb", "ask_numb", "mid_bid_numb", "mid_ask_numb"};
-const std::vector<std::pair<const char*, const char*>> kColumns = {
+const std::vector<std::pair<const char*, const char*>> kDeliveryColumns = {
     {"prod_code", "合约代码"},    {"prod_name", "合约名称"},          {"bid_numb", "交收申报买量"},
     {"ask_numb", "交收申报卖量"}, {"mid_bid_numb", "中立仓申报买量"}, {"mid_ask_numb", "中立仓申报卖量"}};
 
@@ -59,7 +59,7 @@ END_MESSAGE_MAP()
 
 CDeliveryQtDlg::CDeliveryQtDlg(CWnd* parent) : CListBaseDlg(IDD_DELIVERY_QT, parent, false) {
   SetPageKind(kDeliveryQtPanelKind);
-  SetListName(kListName);
+  SetListName(kDeliveryListName);
   SetListId(kDeliveryQtListId);
   // Each row keeps its instrument id: rows are found by it whatever the
   // columns shown.
@@ -92,7 +92,7 @@ void CDeliveryQtDlg::OnDestroy() {
 }
 
 void CDeliveryQtDlg::LoadListColumns() {
-  HoldingColumnFile(kListName, kColumns);
+  HoldingColumnFile(kDeliveryListName, kDeliveryColumns);
   CListBaseDlg::LoadListColumns();
 }
 

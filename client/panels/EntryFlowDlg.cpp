@@ -26,7 +26,7 @@ constexpr UINT_PTR kBlinkTimer = 1001;
 constexpr UINT kMsgFilterBarPlaced = 3110;
 constexpr int kFilterBarWidth = 260;
 constexpr int kDefaultModifyWaitMs = 300;
-constexpr int kMsPerSecond = 1000;
+constexpr int kEntryMsPerSecond = 1000;
 constexpr int kPromptKind = 2;
 constexpr int kFilterAll = 0;
 constexpr int kFilterValid = 1;
@@ -36,7 +36,7 @@ const char kStateCancelled[] = "d";
 const char kStateMatched[] = "c";
 const char kStatePartMatched[] = "p";
 
-std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
+std::string EntryTips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
 std::string Colon() { return CLanguageMgr::Instance().GetColon(); }
 
 bool IsValidState(const std::string& state) { return MatchOrderStateFilter(state, kFilterValid); }
@@ -62,10 +62,10 @@ BOOL CEntryFlowCtrlDlg::OnInitDialog() {
 }
 
 void CEntryFlowCtrlDlg::LoadTexts() {
-  SetDlgItemText(IDC_FILTER_VALID, Tips("ValidOrder", "有效单").c_str());
-  SetDlgItemText(IDC_FILTER_INVALID, Tips("InvalidOrder", "无效单").c_str());
-  SetDlgItemText(IDC_FILTER_MATCHED, Tips("MatchOrder", "成交单").c_str());
-  SetDlgItemText(IDC_FILTER_ALL, Tips("AllOrder", "全部").c_str());
+  SetDlgItemText(IDC_FILTER_VALID, EntryTips("ValidOrder", "有效单").c_str());
+  SetDlgItemText(IDC_FILTER_INVALID, EntryTips("InvalidOrder", "无效单").c_str());
+  SetDlgItemText(IDC_FILTER_MATCHED, EntryTips("MatchOrder", "成交单").c_str());
+  SetDlgItemText(IDC_FILTER_ALL, EntryTips("AllOrder", "全部").c_str());
 }
 
 BOOL CEntryFlowCtrlDlg::PreTranslateMessage(MSG* msg) {
@@ -158,11 +158,11 @@ BOOL CEntryFlowDlg::OnInitDialog() {
   m_list.UpdateScrollLayout();
   const CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_ActiveOrder) {
-    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kEntryMsPerSecond), nullptr);
     m_activeTimer = true;
   }
   if (config.m_MatchBrisk) {
-    SetTimer(kBlinkTimer, UINT(config.m_MatchCheckInterval * kMsPerSecond), nullptr);
+    SetTimer(kBlinkTimer, UINT(config.m_MatchCheckInterval * kEntryMsPerSecond), nullptr);
     m_blinkTimer = true;
   }
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
@@ -385,10 +385,10 @@ void CEntryFlowDlg::BlinkTick() {
       bool blink = false;
       if (entry.state == kStatePartMatched) {
         const int limit = config.m_PartMatchTime;
-        blink = !(limit != 0 && (limit == -1 || elapsed > DWORD(limit) * kMsPerSecond));
+        blink = !(limit != 0 && (limit == -1 || elapsed > DWORD(limit) * kEntryMsPerSecond));
       } else if (entry.state == kStateMatched) {
         const int limit = config.m_AllMatchTime;
-        blink = limit != 0 && elapsed <= DWORD(limit) * kMsPerSecond;
+        blink = limit != 0 && elapsed <= DWORD(limit) * kEntryMsPerSecond;
         if (!blink && m_filterMode == kFilterValid) rowsToDelete.push_back(row);
       }
       if (blink) {
@@ -427,7 +427,7 @@ bool CEntryFlowDlg::IsActiveOrder(const std::string& localOrderNo) {
 LRESULT CEntryFlowDlg::OnActiveOrderOptions(WPARAM, LPARAM) {
   const CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_ActiveOrder) {
-    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    SetTimer(kActiveOrderTimer, UINT(config.m_ActiveOrderCheckInterval * kEntryMsPerSecond), nullptr);
     m_activeTimer = true;
   } else {
     KillTimer(kActiveOrderTimer);
@@ -553,7 +553,7 @@ void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos) {
 void CEntryFlowDlg::CancelSelected() {
   const std::vector<int> rows = SelectedRows(m_list);
   if (rows.empty()) {
-    CAppContext::Instance().ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
+    CAppContext::Instance().ShowMessage(EntryTips("SelNull", "当前没有选中项！"), this);
     return;
   }
   std::vector<std::string> orderNos;
@@ -562,7 +562,7 @@ void CEntryFlowDlg::CancelSelected() {
     if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
   }
   if (orderNos.empty()) {
-    CAppContext::Instance().ShowMessage(Tips("OrderInvalid", "请选择有效报单！"), this);
+    CAppContext::Instance().ShowMessage(EntryTips("OrderInvalid", "请选择有效报单！"), this);
     return;
   }
   CancelOrders(orderNos);
@@ -570,7 +570,7 @@ void CEntryFlowDlg::CancelSelected() {
 
 void CEntryFlowDlg::CancelAll() {
   if (m_list.GetItemCount() == 0) {
-    CAppContext::Instance().ShowMessage(Tips("EntryFlowNull", "当前没有报单流水！"), this);
+    CAppContext::Instance().ShowMessage(EntryTips("EntryFlowNull", "当前没有报单流水！"), this);
     return;
   }
   std::vector<std::string> orderNos;
@@ -579,7 +579,7 @@ void CEntryFlowDlg::CancelAll() {
     if (data != nullptr && !data->is_deal && IsValidState(data->state)) orderNos.push_back(data->order_no);
   }
   if (orderNos.empty()) {
-    CAppContext::Instance().ShowMessage(Tips("AllOrderInvalid", "当前没有有效报单！"), this);
+    CAppContext::Instance().ShowMessage(EntryTips("AllOrderInvalid", "当前没有有效报单！"), this);
     return;
   }
   CancelOrders(orderNos);
@@ -610,11 +610,11 @@ void CEntryFlowDlg::ModifySelected() {
   CAppContext& context = CAppContext::Instance();
   const std::vector<int> rows = SelectedRows(m_list);
   if (rows.empty()) {
-    context.ShowMessage(Tips("SelNull", "当前没有选中项！"), this);
+    context.ShowMessage(EntryTips("SelNull", "当前没有选中项！"), this);
     return;
   }
   if (rows.size() > 1) {
-    context.ShowMessage(Tips("ModifyOrderSelMore", "改单仅支持选中一个，当前选中过多！"), this);
+    context.ShowMessage(EntryTips("ModifyOrderSelMore", "改单仅支持选中一个，当前选中过多！"), this);
     return;
   }
   const FlowRowData* data = FlowData(m_list, rows[0]);
@@ -623,7 +623,7 @@ void CEntryFlowDlg::ModifySelected() {
   old.localOrderNo = data->local_order_no;  // a deal row stands for its order
   if (!COrderHandler::Instance().FindOrder(old)) return;
   if (!IsValidState(old.status)) {
-    context.ShowMessage(Tips("SelInvalid", "请选择有效报单！"), this);
+    context.ShowMessage(EntryTips("SelInvalid", "请选择有效报单！"), this);
     return;
   }
   CModifyOrderDlg dialog(this);
@@ -643,11 +643,11 @@ void CEntryFlowDlg::ModifySelected() {
 
   CConfigMgr& config = CConfigMgr::Instance();
   const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-  const std::string modify = Tips("ModifyOrder", "改单");
+  const std::string modify = EntryTips("ModifyOrder", "改单");
   const std::string failed = TextOrDefault(custom.failed, "失败");
   const std::string colon = Colon();
-  const std::string original = Tips("OriginalOrder", "原报单");
-  const std::string tipsText = Tips("Tips", "提示信息");
+  const std::string original = EntryTips("OriginalOrder", "原报单");
+  const std::string tipsText = EntryTips("Tips", "提示信息");
   const std::string title = modify + failed;
 
   ReqCancelOrder req;
@@ -657,7 +657,7 @@ void CEntryFlowDlg::ModifySelected() {
   if (cancelled != 0) {
     if (config.m_TipsAndFeedBackCancelFail)
       AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                                Tips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText + colon +
+                                EntryTips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText + colon +
                                 cancelRsp.rsp_msg + "\r\n");
     return;
   }
@@ -665,13 +665,14 @@ void CEntryFlowDlg::ModifySelected() {
   const int wait = config.m_ModifyOrderDelay != 0 ? config.m_ModifyOrderDelay : kDefaultModifyWaitMs;
   const bool confirmed = context.ShowBusyDialog(wait);
   m_pendingModifyKey.clear();
-  const std::string oldInfo = Tips("OriginalOrderInfo", "原报单信息") + colon + OrderText(old) + "\r\n";
-  const std::string newInfo = Tips("ModifyOrderInfo", "改单信息") + colon + OrderText(changed) + "\r\n";
+  const std::string oldInfo = EntryTips("OriginalOrderInfo", "原报单信息") + colon + OrderText(old) + "\r\n";
+  const std::string newInfo = EntryTips("ModifyOrderInfo", "改单信息") + colon + OrderText(changed) + "\r\n";
   if (!confirmed) {
     AddPopupPrompt(
-        title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                   Tips("CancelSus", "撤单发出成功，因回报超时导致新报单未发出，请等待撤单状态成功后再次手动报单！") +
-                   "\r\n" + oldInfo + newInfo);
+        title,
+        modify + failed + colon + original + "(" + old.orderNo + ")" +
+            EntryTips("CancelSus", "撤单发出成功，因回报超时导致新报单未发出，请等待撤单状态成功后再次手动报单！") +
+            "\r\n" + oldInfo + newInfo);
     return;
   }
   RspPlaceOrder rsp;
@@ -683,6 +684,6 @@ void CEntryFlowDlg::ModifySelected() {
                                                                    "\r\n");
   else if (placed != 0 && (mode == 0 || mode == 2))
     AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                              Tips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo + tipsText +
-                              colon + rsp.rsp_msg + "\r\n");
+                              EntryTips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo +
+                              tipsText + colon + rsp.rsp_msg + "\r\n");
 }

@@ -21,7 +21,7 @@ constexpr int kTop = 20;
 constexpr int kLeft = 2;
 constexpr int kGridColumns = 2;
 constexpr int kMinRowHeight = 25;
-constexpr int kButtonHeight = 18;
+constexpr int kFundButtonHeight = 18;
 constexpr int kPixelsPerByte = 10;
 
 const std::vector<std::pair<const char*, const char*>> kFundColumns = {
@@ -90,7 +90,7 @@ BOOL CFundDlg::OnInitDialog() {
     const std::string caption = CLanguageMgr::Instance().GetMenuText("FundTransfer");
     const std::string text = caption.empty() ? std::string("出入金操作") : caption;
     m_transfer.Create(text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                      CRect(0, 0, kPixelsPerByte * static_cast<int>(text.size()), kButtonHeight), &m_bar,
+                      CRect(0, 0, kPixelsPerByte * static_cast<int>(text.size()), kFundButtonHeight), &m_bar,
                       IDC_FUND_TRANSFER);
     m_bar.AddChild(&m_transfer);
     m_bar.LayoutChildren();

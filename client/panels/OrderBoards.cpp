@@ -27,17 +27,17 @@ constexpr int kMaxPositions = 10;
 constexpr int kMinBlockWidth = 220;
 constexpr int kWideGap = 10;
 constexpr int kTextLine = 20;
-constexpr int kNoPriceType = 26;
+constexpr int kBoardNoPriceType = 26;
 constexpr int kQuoteDrivenMarket = kQuoteDrivenMarketKind;
 
-std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
+std::string BoardTips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
 
 std::map<InstKey, QuotePriceRecord>& QuotedPrices() {
   static std::map<InstKey, QuotePriceRecord> prices;
   return prices;
 }
 
-int IntOf(const CScrollEditEx& edit) { return std::atoi(edit.GetText().c_str()); }
+int BoardIntOf(const CScrollEditEx& edit) { return std::atoi(edit.GetText().c_str()); }
 
 UINT_PTR TimerIdOf(const void* board) { return reinterpret_cast<UINT_PTR>(board); }
 
@@ -237,8 +237,8 @@ CTradeBlockDlg::CTradeBlockDlg(const InstKey& key, CWnd* parent, bool quoteDrive
 
 BOOL CTradeBlockDlg::OnInitDialog() {
   CControlWnd::OnInitDialog();
-  SetDlgItemText(IDC_BLOCK_SWITCH, m_quoteDriven ? "预埋单" : Tips("Switch", "切换").c_str());
-  SetDlgItemText(IDC_BLOCK_HAND, Tips("Hand", "手数").c_str());
+  SetDlgItemText(IDC_BLOCK_SWITCH, m_quoteDriven ? "预埋单" : BoardTips("Switch", "切换").c_str());
+  SetDlgItemText(IDC_BLOCK_HAND, BoardTips("Hand", "手数").c_str());
   LoadCombo(m_quoteDriven ? kQuoteDrivenMarket : 7);
   m_openClose.SetKP(0);
   SetupAmount(m_amount);
@@ -368,7 +368,7 @@ OrderParam CTradeBlockDlg::BuildOrder(int side) {
   order.key = m_quoteDriven ? m_combo.GetSelInst() : m_inst;
   order.tradeType.Set(side, TradeKind());
   order.orderCmd = "0";
-  order.amount = IntOf(m_amount);
+  order.amount = BoardIntOf(m_amount);
   if (m_quoteDriven) {
     const QuotePriceRecord prices = FindQuotedPrice(order.key);
     order.price = side == 2 ? prices.askPrice : prices.bidPrice;
@@ -386,17 +386,17 @@ bool CTradeBlockDlg::Confirm(const OrderParam& order) { return ConfirmQuoteOrder
 void CTradeBlockDlg::ProposeOrder(int side, bool send) {
   CAppContext& app = CAppContext::Instance();
   if (m_inst.instId.empty()) {
-    app.ShowMessage(Tips("SelInstNull", "当前没有选中合约代码！"), this);
+    app.ShowMessage(BoardTips("SelInstNull", "当前没有选中合约代码！"), this);
     return;
   }
   OrderParam order = BuildOrder(side);
   if (send) {
     if (!m_quoteDriven && order.tradeType.kind == 0) {
-      app.ShowMessage(Tips("SelKPNull", "当前没有选择开平！"), this);
+      app.ShowMessage(BoardTips("SelKPNull", "当前没有选择开平！"), this);
       return;
     }
     if (order.amount == 0) {
-      app.ShowMessage(Tips("SelAmountNull", "当前没有填充手数！"), this);
+      app.ShowMessage(BoardTips("SelAmountNull", "当前没有填充手数！"), this);
       m_amount.SetEditFocus();
       return;
     }
@@ -412,7 +412,7 @@ BOOL CTradeBlockDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   OrderParam order = BuildOrder(0);
   if (m_quoteDriven) {
     if (order.amount == 0) {
-      CAppContext::Instance().ShowMessage(Tips("SelAmountNull", "当前没有填充手数！"), this);
+      CAppContext::Instance().ShowMessage(BoardTips("SelAmountNull", "当前没有填充手数！"), this);
       m_amount.SetEditFocus();
       return TRUE;
     }
@@ -572,7 +572,7 @@ CDepthQtBlockDlg::CDepthQtBlockDlg(const InstKey& key, CWnd* parent) : CBoardWnd
 
 int CDepthQtBlockDlg::LevelPriceType(UINT id) {
   const int k = int(id) - int(kFirstLevelId);
-  if (k < 0 || k >= 2 * kLevelCount) return kNoPriceType;
+  if (k < 0 || k >= 2 * kLevelCount) return kBoardNoPriceType;
   const int level = k / 2;
   return level < 5 ? 2 + 2 * level : 3 + 2 * (level - 5);
 }
@@ -581,8 +581,8 @@ int CDepthQtBlockDlg::LevelSide(UINT id) { return int(id) - int(kFirstLevelId) <
 
 BOOL CDepthQtBlockDlg::OnInitDialog() {
   CControlWnd::OnInitDialog();
-  SetDlgItemText(IDC_BLOCK_SWITCH, Tips("Switch", "切换").c_str());
-  SetDlgItemText(IDC_BLOCK_HAND, Tips("Hand", "手数").c_str());
+  SetDlgItemText(IDC_BLOCK_SWITCH, BoardTips("Switch", "切换").c_str());
+  SetDlgItemText(IDC_BLOCK_HAND, BoardTips("Hand", "手数").c_str());
   LoadCombo(7);
   ShowOpenClose(0);
   SetupAmount(m_amount);
@@ -674,10 +674,10 @@ void CDepthQtBlockDlg::SelectLevel(UINT id) {
   m_order.key = m_inst;
   m_order.orderCmd = "0";
   m_order.tradeType.Set(LevelSide(id), m_openClose.m_hWnd ? m_openClose.GetKP() : 0);
-  m_order.amount = IntOf(m_amount);
+  m_order.amount = BoardIntOf(m_amount);
   double price = 0;
   const int type = LevelPriceType(id);
-  if (type != kNoPriceType) CQuoteCache::Instance().GetQuoteValue(price, type, m_inst);
+  if (type != kBoardNoPriceType) CQuoteCache::Instance().GetQuoteValue(price, type, m_inst);
   m_order.price = price;
 }
 
@@ -685,13 +685,13 @@ bool CDepthQtBlockDlg::CheckLevelOrder() {
   CAppContext& app = CAppContext::Instance();
   if (m_marketKind == 0 || m_order.tradeType.kind != 0) {
     if (m_order.amount == 0) {
-      app.ShowMessage(Tips("SelAmountNull", "当前没有填充手数！"), this);
+      app.ShowMessage(BoardTips("SelAmountNull", "当前没有填充手数！"), this);
       m_amount.SetEditFocus();
       return false;
     }
     return true;
   }
-  app.ShowMessage(Tips("SelKPNull", "当前没有选择开平！"), this);
+  app.ShowMessage(BoardTips("SelKPNull", "当前没有选择开平！"), this);
   return false;
 }
 
@@ -725,7 +725,7 @@ BOOL CDepthQtBlockDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   OrderParam order;
   order.key = m_inst;
   order.tradeType.Set(0, m_openClose.GetKP());
-  order.amount = IntOf(m_amount);
+  order.amount = BoardIntOf(m_amount);
   CWnd* panel = GetParent() ? GetParent()->GetParent() : nullptr;
   if (panel) panel->SendMessage(kMsgSwitchBoard, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&order));
   return TRUE;

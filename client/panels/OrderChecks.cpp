@@ -7,23 +7,18 @@
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
+#include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/panels/ConfirmDlg.h"
+#include "client/panels/OrderCodes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
 
-constexpr int kMarketSpot = 0;
-constexpr int kMarketDeferred = 1;
-constexpr int kMarketForward = 2;
-constexpr int kKindClose = 4;
-constexpr int kKindDelivery = 8;
 constexpr int kKindNeutral = 9;
-constexpr int kSideBuy = 1;
-constexpr int kSideSell = 2;
 constexpr int kLastPriceType = 1;
 constexpr double kPriceTolerance = 0.001;
 

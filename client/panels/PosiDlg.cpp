@@ -18,6 +18,7 @@
 #include "client/panels/ConfirmDlg.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/OrderChecks.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 #include "client/trade/TradeHandler.h"
@@ -25,14 +26,11 @@
 namespace {
 
 constexpr const char kPosiListName[] = "Posi";
-constexpr int kMarketForward = 2;
-constexpr int kBestBidType = 2;
-constexpr int kBestAskType = 3;
 constexpr int kNoTipMode = 3;
 constexpr int kReversePromptKind = 5;
-constexpr double kPriceTolerance = 0.001;
+constexpr double kPosiPriceTolerance = 0.001;
 // The bar's layout.
-constexpr int kButtonWidth = 60;
+constexpr int kPosiButtonWidth = 60;
 constexpr int kButtonStart = 10;
 constexpr int kTrialExtra = 30;
 constexpr int kTrialExtraEnglish = 50;
@@ -82,9 +80,9 @@ BOOL CPosiCtrlDlg::CreateBar(CWnd* parent) {
 BOOL CPosiCtrlDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-  m_trial.Create("", style, CRect(0, 0, kButtonWidth + kTrialExtra, 20), this, kIdPosiTrial);
-  m_close.Create("", style, CRect(0, 0, kButtonWidth, 20), this, kIdPosiClose);
-  m_reverse.Create("", style, CRect(0, 0, kButtonWidth, 20), this, kIdPosiReverse);
+  m_trial.Create("", style, CRect(0, 0, kPosiButtonWidth + kTrialExtra, 20), this, kIdPosiTrial);
+  m_close.Create("", style, CRect(0, 0, kPosiButtonWidth, 20), this, kIdPosiClose);
+  m_reverse.Create("", style, CRect(0, 0, kPosiButtonWidth, 20), this, kIdPosiReverse);
   LoadTexts();
   LayoutButtons();
   return TRUE;
@@ -106,16 +104,16 @@ void CPosiCtrlDlg::LayoutButtons() {
   int x = kButtonStart;
   const int y = client.top + 1;
   const int height = client.Height() - 2;
-  int gap = (client.Width() - 3 * kButtonWidth - 2 * kButtonStart - kTrialExtra) / 3;
+  int gap = (client.Width() - 3 * kPosiButtonWidth - 2 * kButtonStart - kTrialExtra) / 3;
   if (gap > kMaxGap) gap = kMaxGap;
   else if (gap < kMinGap) x = gap;
   const bool english = CConfigMgr::Instance().GetLanguage() == 1;
   const struct {
     CMyButton* button;
     int width;
-  } buttons[] = {{&m_trial, kButtonWidth + (english ? kTrialExtraEnglish : kTrialExtra)},
-                 {&m_close, kButtonWidth},
-                 {&m_reverse, kButtonWidth}};
+  } buttons[] = {{&m_trial, kPosiButtonWidth + (english ? kTrialExtraEnglish : kTrialExtra)},
+                 {&m_close, kPosiButtonWidth},
+                 {&m_reverse, kPosiButtonWidth}};
   for (const auto& b : buttons) {
     if (!::IsWindow(b.button->GetSafeHwnd())) continue;
     b.button->MoveWindow(x, y, b.width, height);
@@ -307,7 +305,8 @@ bool CPosiDlg::MakeCloseOrder(int row, OrderParam& order) {
   order.tradeType.Set(data->is_long ? kSideSell : kSideBuy, kKindClose);
   order.amount = GetClosableAmount(data->key, data->is_long);
   double price = 0;
-  if (!CQuoteCache::Instance().GetQuoteValue(price, data->is_long ? kBestBidType : kBestAskType, data->key)) price = 0;
+  if (!CQuoteCache::Instance().GetQuoteValue(price, data->is_long ? kPriceTypeBid : kPriceTypeAsk, data->key))
+    price = 0;
   order.price = RoundOrderPrice(price);
   AsOrdinaryOrder(order);
   return true;
@@ -319,7 +318,7 @@ bool CPosiDlg::CheckClosable(const OrderParam& order, const char* forwardKey, co
     app.ShowMessage(TipsText(forwardKey, forwardText), this);
     return false;
   }
-  if (CompareDouble(order.price, 0, kPriceTolerance) == 0) {
+  if (CompareDouble(order.price, 0, kPosiPriceTolerance) == 0) {
     app.ShowMessage(order.tradeType.bs == kSideSell ? TipsText("NoBid1", "当前市场不存在买一价，不允许此操作！")
                                                     : TipsText("NoAsk1", "当前市场不存在卖一价，不允许此操作！"),
                     this);

@@ -9,6 +9,7 @@
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/SchemeLink.h"
+#include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
@@ -25,10 +26,9 @@ namespace {
 
 constexpr const char kPreOrderListName[] = "PreOrder";
 constexpr UINT_PTR kActiveTimer = 1002;
-constexpr int kMsPerSecond = 1000;
+constexpr int kPreOrderMsPerSecond = 1000;
 constexpr int kFilterHeight = 18;
-constexpr int kBarWidth = 320;
-constexpr int kSideSell = 2;
+constexpr int kPreOrderBarWidth = 320;
 
 const std::vector<std::pair<const char*, const char*>> kPreOrderColumns = {
     {"Type", "类型"},         {"State", "状态"},        {"TriCondition", "触发条件"},
@@ -153,7 +153,7 @@ BOOL CPreOrderFlowDlg::OnInitDialog() {
   CAutoAdjustScrollCtrlBaseDlg::OnInitDialog();
   CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_ActiveOrder) {
-    SetTimer(kActiveTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    SetTimer(kActiveTimer, UINT(config.m_ActiveOrderCheckInterval * kPreOrderMsPerSecond), nullptr);
     m_activeTimer = true;
   }
   if (m_bar.CreateStrip(&m_list, this)) {
@@ -168,7 +168,7 @@ BOOL CPreOrderFlowDlg::OnInitDialog() {
     m_bar.LayoutChildren();
     m_bar.SendMessage(kMsgFontsChanged);
     m_list.SetCompanionWnd(&m_bar);
-    m_list.SetCompanionWidth(kBarWidth);
+    m_list.SetCompanionWidth(kPreOrderBarWidth);
     SetCompanionWnd(&m_bar);
   }
   ShowButtonPage(false);
@@ -443,7 +443,7 @@ void CPreOrderFlowDlg::OnTimer(UINT_PTR id) {
 LRESULT CPreOrderFlowDlg::OnActiveOrderOptions(WPARAM, LPARAM) {
   CConfigMgr& config = CConfigMgr::Instance();
   if (config.m_ActiveOrder) {
-    SetTimer(kActiveTimer, UINT(config.m_ActiveOrderCheckInterval * kMsPerSecond), nullptr);
+    SetTimer(kActiveTimer, UINT(config.m_ActiveOrderCheckInterval * kPreOrderMsPerSecond), nullptr);
     m_activeTimer = true;
   } else {
     if (m_activeTimer) KillTimer(kActiveTimer);

@@ -8,6 +8,7 @@
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/SchemeLink.h"
+#include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
@@ -17,25 +18,23 @@
 
 namespace {
 
-constexpr int kSideBuy = 1;
-constexpr int kSideSell = 2;
-constexpr int kNoPriceType = 26;
-constexpr double kPriceTop = 99999999;
+constexpr int kSettingNoPriceType = 26;
+constexpr double kSettingPriceTop = 99999999;
 // The controls of the condition row, shown or hidden together.
 constexpr int kRowControls[] = {IDC_PRE_SET_WHEN, IDC_PRE_SET_PRICE_TYPE, IDC_PRE_SET_COMPARE, IDC_PRE_SET_PRICE,
                                 IDC_PRE_SET_TIME};
 // The controls below the row, moved by its height.
 constexpr int kBelowRow[] = {IDC_PRE_SET_SUMMARY, IDOK, IDCANCEL};
 
-std::string Tips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
+std::string SettingTips(const char* key, const char* text) { return CLanguageMgr::Instance().GetTipsText(key, text); }
 
-std::string SectionText(const char* key, const char* text) {
+std::string SettingSectionText(const char* key, const char* text) {
   CConfigMgr& config = CConfigMgr::Instance();
   return config.ReadIniString("PreOrderSetting", key, config.GetLanguageFilePath(), text);
 }
 
 void SetupPriceEdit(CScrollEditEx& edit, const std::string& instId) {
-  edit.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kPriceTop, false);
+  edit.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kSettingPriceTop, false);
   SetPriceSpinByTick(&edit, instId);
   edit.SetTextColor(SchemeColor("clrText"));
   edit.SetBkColor(SchemeColor("clrbk"));
@@ -44,7 +43,7 @@ void SetupPriceEdit(CScrollEditEx& edit, const std::string& instId) {
 // Reads the condition row into the record's trigger.
 void ReadTrigger(PreOrderInfo& record, const CCmbQtPriceType& type, const CCmbCompareType& compare,
                  const CScrollEditEx& price) {
-  record.trigger.triggerBasis = type.GetCurSel() < 0 ? kNoPriceType : type.GetCurPriceType();
+  record.trigger.triggerBasis = type.GetCurSel() < 0 ? kSettingNoPriceType : type.GetCurPriceType();
   record.trigger.comparison = compare.GetCurItemData();
   record.trigger.triggerPrice = std::atof(price.GetText().c_str());
 }
@@ -52,8 +51,8 @@ void ReadTrigger(PreOrderInfo& record, const CCmbQtPriceType& type, const CCmbCo
 bool RefuseMetCondition(const PreOrderInfo& record, CWnd* owner) {
   if (!CPreOrderMgr::IsConditionMetNow(record)) return false;
   CAppContext::Instance().ShowMessageBox(
-      Tips("TradeConditionSend", "当前合约已满足当前设置条件，不能添加本地条件预埋单！"), Tips("Tips", "提示"), owner,
-      MB_OK | MB_ICONINFORMATION);
+      SettingTips("TradeConditionSend", "当前合约已满足当前设置条件，不能添加本地条件预埋单！"),
+      SettingTips("Tips", "提示"), owner, MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -90,7 +89,7 @@ void CPreOrderSettingDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CPreOrderSettingDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  SetWindowText(SectionText("title", "预埋单").c_str());
+  SetWindowText(SettingSectionText("title", "预埋单").c_str());
   const struct {
     int id;
     const char* key;
@@ -101,9 +100,9 @@ BOOL CPreOrderSettingDlg::OnInitDialog() {
                {IDC_PRE_SET_WHEN, "When", "当"},
                {IDC_PRE_SET_TIME, "time", "时"},
                {IDC_PRE_SET_USE_SERVER, "UseServer", "使用服务器"}};
-  for (const auto& t : texts) SetDlgItemText(t.id, SectionText(t.key, t.text).c_str());
-  SetDlgItemText(IDOK, Tips("Confirm", "确定").c_str());
-  SetDlgItemText(IDCANCEL, Tips("Cancel", "取消").c_str());
+  for (const auto& t : texts) SetDlgItemText(t.id, SettingSectionText(t.key, t.text).c_str());
+  SetDlgItemText(IDOK, SettingTips("Confirm", "确定").c_str());
+  SetDlgItemText(IDCANCEL, SettingTips("Cancel", "取消").c_str());
 
   m_rowShown = true;
   CRect window;
@@ -179,9 +178,11 @@ void CPreOrderSettingDlg::OnOK() {
   } else if (IsDlgButtonChecked(IDC_PRE_SET_ON_STATE)) {
     const std::string state = CQuoteCache::Instance().GetInstState(m_order.key.instId);
     if (IsOrderableInState(m_order.tradeType, state)) {
-      const std::string question = Tips("TradeStateSend", "当前合约处于可交易状态，下一次进入可交易状态才会发出！") +
-                                   "\n" + Tips("IsContinue", "是否继续？");
-      if (app.ShowMessageBox(question, Tips("Tips", "提示"), this, MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+      const std::string question =
+          SettingTips("TradeStateSend", "当前合约处于可交易状态，下一次进入可交易状态才会发出！") + "\n" +
+          SettingTips("IsContinue", "是否继续？");
+      if (app.ShowMessageBox(question, SettingTips("Tips", "提示"), this, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+        return;
     }
     record.kind = kPreOrderAutomatic;
     // The state the order was made in; the manager fires on a change.
@@ -256,7 +257,7 @@ void CQuotePreOrderSettingDlg::OnOK() {
     request.entr_price_type = "9";
     request.entr_price = m_order.price;
     if (CTradeHandler::Instance().AddServerCondOrder(answer, request, record, 2) != 0) return;
-    CAppContext::Instance().ShowMessage(Tips("AddPreOrderSus", "添加服务器条件单成功！"), this);
+    CAppContext::Instance().ShowMessage(SettingTips("AddPreOrderSus", "添加服务器条件单成功！"), this);
     CBaseDialog::OnOK();
     return;
   }

@@ -15,6 +15,7 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/HoldingParts.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/TradeDlg.h"
 
 namespace {
@@ -22,10 +23,6 @@ namespace {
 constexpr const char kQuotationListName[] = "QtSel";
 constexpr UINT_PTR kHighlightTimer = 1;
 constexpr double kQuoteTolerance = 0.001;
-constexpr int kMarketSpot = 0;
-constexpr int kMarketDeferred = 1;
-constexpr int kMarketForward = 2;
-constexpr int kKindSpot = 1;
 
 // A compared member of a quote: a price-like value, a level quantity, or
 // a member rewritten without a highlight.

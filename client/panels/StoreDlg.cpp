@@ -12,6 +12,7 @@
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/ConfirmDlg.h"
 #include "client/panels/OrderChecks.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
 #include "client/trade/TradeHandler.h"
@@ -19,13 +20,11 @@
 namespace {
 
 constexpr const char kStoreListName[] = "Store";
-constexpr int kKindSpot = 1;
-constexpr int kBestBidType = 2;
 constexpr double kGramsPerKg = 1000.0;
-constexpr double kPriceTolerance = 0.001;
-constexpr int kButtonWidth = 60;
+constexpr double kStorePriceTolerance = 0.001;
+constexpr int kStoreButtonWidth = 60;
 constexpr int kButtonWidthEnglish = 120;
-constexpr int kButtonHeight = 18;
+constexpr int kStoreButtonHeight = 18;
 
 const std::vector<std::pair<const char*, const char*>> kStoreColumns = {
     {"prod_code", "品种"},       {"all_amt", "库存总量"},       {"useful_amt", "可用库存"},
@@ -55,10 +54,10 @@ BOOL CStoreDlg::OnInitDialog() {
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupHoldings, m_hWnd);
   if (m_bar.CreateStrip(&m_list, this)) {
-    const int width = CConfigMgr::Instance().GetLanguage() == 1 ? kButtonWidthEnglish : kButtonWidth;
+    const int width = CConfigMgr::Instance().GetLanguage() == 1 ? kButtonWidthEnglish : kStoreButtonWidth;
     m_takeDelivery.Create(CustomText("Inventory_TakeDelivery", "提货").c_str(),
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, width, kButtonHeight), &m_bar,
-                          IDC_STORE_TAKE_DELIVERY);
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, width, kStoreButtonHeight),
+                          &m_bar, IDC_STORE_TAKE_DELIVERY);
     m_bar.AddChild(&m_takeDelivery);
     m_bar.LayoutChildren();
     m_list.SetCompanionWnd(&m_bar);
@@ -126,7 +125,7 @@ bool CStoreDlg::MakeSellOrder(int row, OrderParam& order) {
   order.price2 = usable / kGramsPerKg;
   order.amount = CInstMgr::Instance().WeightToLots(usable, order.key);
   double bid = 0;
-  if (!CQuoteCache::Instance().GetQuoteValue(bid, kBestBidType, order.key)) bid = 0;
+  if (!CQuoteCache::Instance().GetQuoteValue(bid, kPriceTypeBid, order.key)) bid = 0;
   order.price = bid;
   order.orderCmd = "0";
   return true;
@@ -136,7 +135,7 @@ void CStoreDlg::SellRow(int row) {
   OrderParam order;
   if (!MakeSellOrder(row, order)) return;
   CAppContext& app = CAppContext::Instance();
-  if (CompareDouble(order.price, 0, kPriceTolerance) == 0) {
+  if (CompareDouble(order.price, 0, kStorePriceTolerance) == 0) {
     app.ShowMessage(TipsText("NoBid1", "当前市场不存在买一价，不允许此操作！"), this);
     return;
   }

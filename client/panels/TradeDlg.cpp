@@ -1,4 +1,5 @@
 #include "client/controls/InputLimits.h"
+#include "client/panels/OrderCodes.h"
 #include "client/panels/TradeDlg.h"
 
 #include <cstdio>
@@ -28,37 +29,31 @@
 
 namespace {
 
-constexpr int kMarketSpot = 0;
-constexpr int kMarketDeferred = 1;
-constexpr int kMarketForward = 2;
 constexpr int kMarketUnlisted = 7;
-constexpr int kKindSpot = 1;
 constexpr int kKindForward = 2;
-constexpr int kPriceTypeBid = 2;
-constexpr int kPriceTypeAsk = 3;
-constexpr double kAmountTop = 2000000;
-constexpr double kPriceTop = 100000000;
+constexpr double kTradeAmountTop = 2000000;
+constexpr double kTradePriceTop = 100000000;
 constexpr int kDeferRowShift = 15;
 constexpr int kOrderTypeRowShift = 17;
 constexpr int kPreferredWidth = 290;
 constexpr int kPreferredHeight = 250;
 constexpr int kNoOrderTypeHeightCut = 30;
 constexpr int kNoDeferModeHeightCut = 20;
-constexpr UINT kCommandSetSelfContract = 1064;
+constexpr UINT kTradeCommandSetSelfContract = 1064;
 constexpr UINT kSysCommandTopMost = 1068;
 constexpr UINT kMsgOpenOptions = 1054;
 constexpr WPARAM kOptionsFavouritePage = 5;
 constexpr int kClearAll = 1;
 constexpr int kClearPriceAndAmount = 2;
 constexpr int kClearAmount = 3;
-const char kNoPrice[] = "--";
+const char kTradeNoPrice[] = "--";
 const char kTradeTextSection[] = "Trade";
-constexpr int kHelpButtonSize = 24;
-constexpr int kHelpButtonLooks = 4;
+constexpr int kTradeHelpButtonSize = 24;
+constexpr int kTradeHelpButtonLooks = 4;
 // The lots of a level follow its price.
 constexpr int kLotsAfterPrice = 1;
 
-std::string Custom(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
+std::string TradeCustomText(const std::string& text, const char* fallback) { return TextOrDefault(text, fallback); }
 
 }  // namespace
 
@@ -76,7 +71,7 @@ ON_BN_CLICKED(IDC_TRADE_PRICE_MODE, OnPriceModeButton)
 ON_BN_CLICKED(IDC_TRADE_ASK, OnAskButton)
 ON_BN_CLICKED(IDC_TRADE_BID, OnBidButton)
 ON_BN_CLICKED(IDC_TRADE_HELP, OnHelpButton)
-ON_COMMAND(kCommandSetSelfContract, OnSetSelfContract)
+ON_COMMAND(kTradeCommandSetSelfContract, OnSetSelfContract)
 ON_CBN_SELCHANGE(IDC_TRADE_CMD, OnOrderCommandChanged)
 ON_MESSAGE(kMsgInstrumentKindChanged, OnInstrumentChanged)
 ON_MESSAGE(kMsgBuySellChosen, OnSideChosen)
@@ -122,8 +117,8 @@ void CTradeDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CTradeDlg::OnInitDialog() {
   CDragBaseDlg::OnInitDialog();
   m_showDeferMode = CConfigMgr::Instance().m_ShowDeferMode;
-  m_amount.SetNumberFormat(kRangeBoth, 0, 1, 0, kAmountTop, false);
-  m_price.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kPriceTop, false);
+  m_amount.SetNumberFormat(kRangeBoth, 0, 1, 0, kTradeAmountTop, false);
+  m_price.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, kTradePriceTop, false);
   SetPriceSpinByTick(&m_price, m_currentInst.instId);
   m_inst.SetOptions(1, kMarketUnlisted, false, CCmbProcode::kSourceList, this, nullptr, m_currentInst.instId.empty(),
                     "");
@@ -159,9 +154,10 @@ BOOL CTradeDlg::OnInitDialog() {
   }
   FillOrderCommands(false);
   m_orderCommand.SelectByData("0");
-  m_help.SetStateImage(m_helpImage, kHelpButtonLooks);
+  m_help.SetStateImage(m_helpImage, kTradeHelpButtonLooks);
   m_help.SetToolTip(TRUE, HelpTitle().c_str());
-  m_help.SetWindowPos(nullptr, 0, 0, kHelpButtonSize, kHelpButtonSize, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_help.SetWindowPos(nullptr, 0, 0, kTradeHelpButtonSize, kTradeHelpButtonSize,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyColors();
   ApplyFonts();
   m_preOrderButton.ShowWindow(SW_SHOW);
@@ -186,17 +182,17 @@ BOOL CTradeDlg::PreTranslateMessage(MSG* msg) { return CDialog::PreTranslateMess
 
 void CTradeDlg::LoadTexts() {
   const CustomTexts& custom = CLanguageMgr::Instance().Custom;
-  SetDlgItemText(IDC_TRADE_INST_LABEL, Custom(custom.Inst, "合约代码").c_str());
-  SetDlgItemText(IDC_TRADE_TYPE_LABEL, Custom(custom.TradeType, "交易方式").c_str());
-  SetDlgItemText(IDC_TRADE_BS_LABEL, Custom(custom.BuySellFlag, "买卖方向").c_str());
-  SetDlgItemText(IDC_TRADE_KP_LABEL, Custom(custom.OpenCovFlag, "开平标识").c_str());
-  SetDlgItemText(IDC_TRADE_AMOUNT_LABEL, Custom(custom.Hand, "手数").c_str());
-  SetDlgItemText(IDC_TRADE_ASK_LABEL, Custom(custom.Sell, "卖").c_str());
-  SetDlgItemText(IDC_TRADE_BID_LABEL, Custom(custom.Buy, "买").c_str());
-  SetDlgItemText(IDC_TRADE_PREORDER, Custom(custom.PreOrder, "预埋单").c_str());
+  SetDlgItemText(IDC_TRADE_INST_LABEL, TradeCustomText(custom.Inst, "合约代码").c_str());
+  SetDlgItemText(IDC_TRADE_TYPE_LABEL, TradeCustomText(custom.TradeType, "交易方式").c_str());
+  SetDlgItemText(IDC_TRADE_BS_LABEL, TradeCustomText(custom.BuySellFlag, "买卖方向").c_str());
+  SetDlgItemText(IDC_TRADE_KP_LABEL, TradeCustomText(custom.OpenCovFlag, "开平标识").c_str());
+  SetDlgItemText(IDC_TRADE_AMOUNT_LABEL, TradeCustomText(custom.Hand, "手数").c_str());
+  SetDlgItemText(IDC_TRADE_ASK_LABEL, TradeCustomText(custom.Sell, "卖").c_str());
+  SetDlgItemText(IDC_TRADE_BID_LABEL, TradeCustomText(custom.Buy, "买").c_str());
+  SetDlgItemText(IDC_TRADE_PREORDER, TradeCustomText(custom.PreOrder, "预埋单").c_str());
   const CustomTexts& c = custom;
-  SetDlgItemText(IDC_TRADE_PRICE_MODE, m_followMarketPrice ? Custom(c.FollowMarketPrice, "跟盘价").c_str()
-                                                           : Custom(c.SpecificPrice, "指定价").c_str());
+  SetDlgItemText(IDC_TRADE_PRICE_MODE, m_followMarketPrice ? TradeCustomText(c.FollowMarketPrice, "跟盘价").c_str()
+                                                           : TradeCustomText(c.SpecificPrice, "指定价").c_str());
 }
 
 void CTradeDlg::ApplyColors() {
@@ -305,7 +301,7 @@ void CTradeDlg::ApplyMarketState() {
         m_openClose.EnableButtons(FALSE);
         m_priceMode.EnableWindow(FALSE);
         m_price.EnableEdit(false);
-        m_price.SetText(kNoPrice, false);
+        m_price.SetText(kTradeNoPrice, false);
       } else {
         FillOrderCommands(false);
         m_openClose.EnableButtons(TRUE);
@@ -343,7 +339,7 @@ void CTradeDlg::UpdateOrderButtonCaption() {
   TradeType type;
   type.Set(m_bs, m_tradeKind);
   std::string name = GetTradeTypeName(type);
-  if (name.empty()) name = Custom(CLanguageMgr::Instance().Custom.TabTitleTrade, "竞价下单");
+  if (name.empty()) name = TradeCustomText(CLanguageMgr::Instance().Custom.TabTitleTrade, "竞价下单");
   m_orderButton.SetWindowText(name.c_str());
 }
 
@@ -356,7 +352,8 @@ void CTradeDlg::UpdatePositionText() {
   switch (MarketKind()) {
     case kMarketSpot: {
       const double kilograms = cache.GetStorCanUse(m_currentInst) / 1000.0;
-      std::snprintf(text, sizeof text, "%s %s", FormatAmount(kilograms, 3).c_str(), Custom(custom.Kg, "千克").c_str());
+      std::snprintf(text, sizeof text, "%s %s", FormatAmount(kilograms, 3).c_str(),
+                    TradeCustomText(custom.Kg, "千克").c_str());
       break;
     }
     case kMarketDeferred:
@@ -368,8 +365,8 @@ void CTradeDlg::UpdatePositionText() {
           longSide = entry.second.longSide.counts[kPosiCanUse];
           shortSide = entry.second.shortSide.counts[kPosiCanUse];
         }
-      std::snprintf(text, sizeof text, "%s:%d %s:%d", Custom(custom.PosiLong, "多").c_str(), longSide,
-                    Custom(custom.PosiShort, "空").c_str(), shortSide);
+      std::snprintf(text, sizeof text, "%s:%d %s:%d", TradeCustomText(custom.PosiLong, "多").c_str(), longSide,
+                    TradeCustomText(custom.PosiShort, "空").c_str(), shortSide);
       break;
     }
     default:
@@ -419,8 +416,8 @@ OrderParam CTradeDlg::BuildOrderParam() const {
 void CTradeDlg::TogglePriceMode() {
   m_followMarketPrice = !m_followMarketPrice;
   const CustomTexts& c = CLanguageMgr::Instance().Custom;
-  m_priceMode.SetWindowText(m_followMarketPrice ? Custom(c.FollowMarketPrice, "跟盘价").c_str()
-                                                : Custom(c.SpecificPrice, "指定价").c_str());
+  m_priceMode.SetWindowText(m_followMarketPrice ? TradeCustomText(c.FollowMarketPrice, "跟盘价").c_str()
+                                                : TradeCustomText(c.SpecificPrice, "指定价").c_str());
   if (m_followMarketPrice && PriceEditEnabled()) SetPriceText(DefaultPrice(ShownSide()));
 }
 
@@ -671,8 +668,8 @@ void CTradeDlg::ShowOrderCommandHelp() {
 void CTradeDlg::OnRButtonDown(UINT flags, CPoint point) {
   CMenu menu;
   if (menu.CreatePopupMenu()) {
-    menu.AppendMenu(MF_STRING, kCommandSetSelfContract,
-                    Custom(CLanguageMgr::Instance().Custom.SetSelfContract, "设置自选合约").c_str());
+    menu.AppendMenu(MF_STRING, kTradeCommandSetSelfContract,
+                    TradeCustomText(CLanguageMgr::Instance().Custom.SetSelfContract, "设置自选合约").c_str());
     CPoint screen = point;
     ClientToScreen(&screen);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);

@@ -11,11 +11,10 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const std::vector<ListColumn>& BindColumns() {
   static const std::vector<ListColumn> columns = {{"etf_id", "黄金etf基金", kCellEtf},
                                                   {"acct_stock_no", "投资人证券账号", kCellPlain},
@@ -128,7 +127,7 @@ void CEtfBindDlg::OnBnClickedQuery() {
   m_bindings = HashtableMsg();
   m_list.DeleteAllItems();
   RspBindEtfFund rsp;
-  m_queried = CTradeHandler::Instance().BindEtfFund(rsp, req, kDisplayOnFailure) == 0;
+  m_queried = CTradeHandler::Instance().BindEtfFund(rsp, req, kShowFailures) == 0;
   if (m_queried) {
     m_bindings = rsp.htm_bind_list;
     FillListFromTable(m_list, m_bindings, BindColumns());
@@ -211,7 +210,7 @@ void CEtfBindDlg::OnBnClickedBind() {
           caption, this, MB_YESNO) != IDYES)
     return;
   RspBindEtfFund rsp;
-  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kShowFailures) != 0) return;
   context.ShowMessageBox("绑定申请中", caption, nullptr, MB_ICONWARNING);
   OnBnClickedQuery();
 }
@@ -230,7 +229,7 @@ void CEtfBindDlg::OnBnClickedUnbind() {
                              CLanguageMgr::Instance().Tips.tip, this, MB_YESNO) != IDYES)
     return;
   RspBindEtfFund rsp;
-  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kDisplayOnFailure) != 0) {
+  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kShowFailures) != 0) {
     context.ShowMessage("不能解除绑定，请进行其他操作", this);
     return;
   }

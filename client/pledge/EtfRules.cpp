@@ -6,7 +6,6 @@
 #include "client/foundation/Formatting.h"
 
 namespace {
-constexpr const char* kRedemption = "024";
 constexpr const char* kPurchase = "022";
 }  // namespace
 
@@ -17,7 +16,7 @@ EtfSummary ComputeEtfSummary(const EtfTradeInput& input) {
   const double perShare = std::atof(input.weightOfShare.c_str());
   // Without grams per share no estimate is finite.
   const bool perShareValid = perShare > 0;
-  if (input.tradeType == kRedemption) {
+  if (input.tradeType == kEtfRedemption) {
     double lowest = cash[0];
     for (int i = 1; i < 5; ++i)
       if (cash[i] < 0 && cash[i] < lowest) lowest = cash[i];

@@ -21,4 +21,8 @@ struct EtfSummary {
   std::string fault;
 };
 
+// The trade type of a redemption, which the window and the summary treat
+// apart (by shares, not weights).
+inline constexpr const char* kEtfRedemption = "024";
+
 EtfSummary ComputeEtfSummary(const EtfTradeInput& input);

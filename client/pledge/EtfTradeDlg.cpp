@@ -19,15 +19,14 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-constexpr const char* kRedemption = "024";
 constexpr int kUnitLabels[5] = {IDC_ETF_UNIT_LABEL1, IDC_ETF_UNIT_LABEL2, IDC_ETF_UNIT_LABEL3, IDC_ETF_UNIT_LABEL4,
                                 IDC_ETF_UNIT_LABEL5};
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& EtfTradeColumns() {
   static const std::vector<ListColumn> columns = {{"exch_date", "交易日期", kCellDate},
                                                   {"local_serial_no", "本地流水号", kCellPlain},
                                                   {"b_etf_trade_type", "交易类型", kCellCode, "b_etf_trade_type"},
@@ -110,7 +109,7 @@ void CEtfTradeDlg::LoadTexts() {
 BOOL CEtfTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_flowList, kEtfTradeList, FlowColumns());
+  PrepareList(m_flowList, kEtfTradeList, EtfTradeColumns());
   FillEtfVarietyCombo(&m_queryFund, true, "");
   SetIntEditLimit16(&m_unit);
   for (CLimitInputEdit& edit : m_weights) SetEditLimit10(&edit);
@@ -143,7 +142,7 @@ void CEtfTradeDlg::ResetTradeInputs() {
 }
 
 void CEtfTradeDlg::ShowRedeemInput() {
-  const bool redeem = m_tradeType == kRedemption;
+  const bool redeem = m_tradeType == kEtfRedemption;
   for (int id : {IDC_ETF_SHARES, IDC_ETF_L_SHARES})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(redeem ? SW_SHOW : SW_HIDE);
   for (int i = 0; i < 5; ++i)
@@ -170,7 +169,7 @@ bool CEtfTradeDlg::CheckEtfBinding(const std::string& etfId) {
   RspBindEtfFund rsp;
   bool bound = false;
   bool found = false;
-  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().BindEtfFund(rsp, req, kShowFailures) == 0) {
     const HashtableMsg& list = rsp.htm_bind_list;
     for (unsigned int row = 0; row < list.size() && !found; ++row) {
       if (list.GetString(row, "etf_id") != etfId) continue;
@@ -200,7 +199,7 @@ void CEtfTradeDlg::OnFundChanged() {
   const auto& funds = GetEtfVarietyMgr().Etfs();
   const auto found = funds.find(etfId);
   m_fund = found != funds.end() && found->second ? *found->second : EtfFundInfo();
-  if (m_tradeType == kRedemption || m_fund.etf_id.empty()) return;
+  if (m_tradeType == kEtfRedemption || m_fund.etf_id.empty()) return;
   for (int i = 0; i < 5; ++i) {
     const std::string& code = *ProdCodes(m_fund, i);
     if (code.empty()) continue;
@@ -246,7 +245,7 @@ void CEtfTradeDlg::OnInputChanged(UINT) {
 
 void CEtfTradeDlg::OnBnClickedOk() {
   CAppContext& context = CAppContext::Instance();
-  const bool redeem = m_tradeType == kRedemption;
+  const bool redeem = m_tradeType == kEtfRedemption;
   // The totals are taken from the inputs as they are now, never from an
   // earlier summary.
   if (!InputsPassRules()) return;
@@ -286,8 +285,8 @@ void CEtfTradeDlg::OnBnClickedOk() {
     RspEtfPurchase rsp;
     CTradeHandler& handler = CTradeHandler::Instance();
     const bool subscribing = m_tradeType == "020";
-    const int result = subscribing ? handler.EtfSubscribe(rsp, req, kDisplayOnFailure)
-                                   : handler.EtfPurchase(rsp, req, kDisplayOnFailure);
+    const int result =
+        subscribing ? handler.EtfSubscribe(rsp, req, kShowFailures) : handler.EtfPurchase(rsp, req, kShowFailures);
     if (result != 0) return;
     context.ShowMessage(std::string(subscribing ? "已认购, 认购流水号为: " : "已申购, 申购流水号为: ") +
                             rsp.local_serial_no + ", 请等待交易所的确认,请稍后查询",
@@ -309,7 +308,7 @@ void CEtfTradeDlg::OnBnClickedOk() {
                              MB_YESNO) != IDYES)
     return;
   RspEtfPurchase rsp;
-  if (CTradeHandler::Instance().EtfRedeem(rsp, req, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().EtfRedeem(rsp, req, kShowFailures) != 0) return;
   context.ShowMessage("已赎回,请等待交易所的确认,请稍后查询", this);
   RefreshFunds();
 }
@@ -321,7 +320,7 @@ void CEtfTradeDlg::RefreshFunds() {
        {&req.qry_cust_info, &req.qry_fund, &req.qry_storage, &req.qry_forward, &req.qry_defer, &req.qry_surplus})
     *flag = "1";
   RspUserInfo rsp;
-  if (CTradeHandler::Instance().QueryUserInfo(rsp, req, kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().QueryUserInfo(rsp, req, kShowFailures) == 0) {
     const double available = std::atof(rsp.f_can_use_bal.c_str());
     const double surplus = std::atof(rsp.r_surplus.c_str());
     SetDlgItemText(IDC_ETF_FUNDS, FormatAmount(available, 2).c_str());
@@ -341,6 +340,6 @@ void CEtfTradeDlg::OnBnClickedQuery() {
   req.branch_id = CAppContext::Instance().GetBranchId();
   m_flowList.DeleteAllItems();
   RspQueryEtfFlow rsp;
-  if (CTradeHandler::Instance().QueryEtfFlow(rsp, req, kDisplayOnFailure) == 0)
-    FillListFromTable(m_flowList, rsp.htm_result, FlowColumns());
+  if (CTradeHandler::Instance().QueryEtfFlow(rsp, req, kShowFailures) == 0)
+    FillListFromTable(m_flowList, rsp.htm_result, EtfTradeColumns());
 }

@@ -14,11 +14,10 @@
 #include "client/pledge/DialogTexts.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 // Used when the list's column file has no columns; the window reads back
 // `check_stat`, `pledge_state` and `pledge_no`.
 const std::vector<ListColumn>& ApplicationColumns() {
@@ -33,7 +32,7 @@ const std::vector<ListColumn>& ApplicationColumns() {
   return columns;
 }
 
-const std::vector<ListColumn>& CancelColumns() {
+const std::vector<ListColumn>& OffsetImpawnCancelColumns() {
   static const std::vector<ListColumn> columns = {{"pledge_no", "注销申请编号", kCellPlain},
                                                   {"orig_pledge_no", "充抵申请编号", kCellPlain},
                                                   {"offset_id", "充抵物", kCellPlain},
@@ -88,7 +87,7 @@ BOOL CForexPledgeCancelDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_applicationList, kOffsetImpawnFlowList, ApplicationColumns());
-  PrepareList(m_cancelList, kOffsetImpawnCancelFlowList, CancelColumns());
+  PrepareList(m_cancelList, kOffsetImpawnCancelFlowList, OffsetImpawnCancelColumns());
   EnableRevoke(0);
   FillOffsetGoodsCombo(&m_item, true, true);
   FillOffsetStateCombo(&m_state, true, true);
@@ -120,7 +119,7 @@ void CForexPledgeCancelDlg::OnQuery() {
   m_applicationList.DeleteAllItems();
   m_cancelList.DeleteAllItems();
   RspOffsetPledge rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "查询充抵申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "查询充抵申请", kShowFailures) != 0) return;
   FillListFromTable(m_applicationList, rsp.htm_result, ApplicationColumns());
   EnableRevoke(0);
 }
@@ -145,8 +144,8 @@ void CForexPledgeCancelDlg::QueryCancelFlow(const std::string& pledgeNo) {
   req.oper_flag = 1;
   req.orig_pledge_no = pledgeNo;
   RspQueryOffsetPledgeCancelFlow rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "查询充抵注销申请", kDisplayOnFailure) == 0)
-    FillListFromTable(m_cancelList, rsp.htm_result, CancelColumns());
+  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "查询充抵注销申请", kShowFailures) == 0)
+    FillListFromTable(m_cancelList, rsp.htm_result, OffsetImpawnCancelColumns());
 }
 
 void CForexPledgeCancelDlg::OnRevoke() {
@@ -162,7 +161,7 @@ void CForexPledgeCancelDlg::OnRevoke() {
   req.oper_flag = 2;
   req.orig_pledge_no = m_applicationList.GetCellTextById(row, "pledge_no").GetString();
   RspQueryOffsetPledgeCancelFlow rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "充抵注销申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryOffsetPledgeCancelFlow(rsp, req, "充抵注销申请", kShowFailures) != 0) return;
   context.ShowMessage(language.Custom.sus, this);
   OnQuery();
 }

@@ -14,11 +14,10 @@
 #include "client/messages/MsgForex.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 // Used when the list's column file has no columns; the window reads back
 // the customer, the offset's three codes, the quantity, the number and
 // the state.
@@ -193,7 +192,7 @@ void CForexPledgeDlg::OnQuery() {
   }
   m_list.DeleteAllItems();
   RspOffsetPledge rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "", kShowFailures) == 0)
     FillListFromTable(m_list, rsp.htm_result, Columns());
 }
 
@@ -229,7 +228,7 @@ bool CForexPledgeDlg::Send(int operFlag) {
     req.apply_bal = std::atof(Text(IDC_FP_QUANTITY).c_str());
   }
   RspOffsetPledge rsp;
-  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().QueryOffsetPledgeState(rsp, req, "", kShowFailures) != 0) return false;
   if (operFlag == 6) {
     SetDlgItemText(IDC_FP_CAN_USE, FormatRoundedAmount(rsp.variety_can_use, 2).c_str());
     SetDlgItemText(IDC_FP_DIS_RATE, FormatAmount(rsp.dis_rate, 2).c_str());

@@ -19,6 +19,7 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/queries/ListDataBase.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 // The customer's foreign currency funds travel in 1020 with the flag
@@ -34,8 +35,6 @@ WIRE_RECORD(ReqForexFunds, REQ_FOREX_FUNDS_FIELDS);
 WIRE_RESPONSE(RspForexFunds, RSP_FOREX_FUNDS_FIELDS);
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 constexpr auto kQueryForexFunds =
     MakeTransaction("1020", "CTradeHandler::QueryUserInfo", &kReqForexFunds, &kRspForexFunds);
 
@@ -45,17 +44,17 @@ bool QueryForexFunds(HashtableMsg& funds) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.qry_forex = "1";
   RspForexFunds rsp;
-  if (CTradeHandler::Instance().Run(kQueryForexFunds, rsp, req, 0, kDisplayOnFailure, "获取外币资金信息") != 0)
+  if (CTradeHandler::Instance().Run(kQueryForexFunds, rsp, req, 0, kShowFailures, "获取外币资金信息") != 0)
     return false;
   funds = rsp.htm_forex_info;
   return true;
 }
 
 int Send3201(ReqQueryForexFlow& req, RspQueryForexFlow& rsp) {
-  return CTradeHandler::Instance().QueryForexFlow(rsp, req, "", kDisplayOnFailure);
+  return CTradeHandler::Instance().QueryForexFlow(rsp, req, "", kShowFailures);
 }
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& ForexFlowColumns() {
   static const std::vector<ListColumn> columns = {
       {"serial_no", "流水号", kCellPlain},       {"forex_type", "结售汇类型", kCellPlain},
       {"currency_id", "币种", kCellPlain},       {"_bal", "发生金额", kCellPlain},
@@ -165,7 +164,7 @@ void CForeignCurrencySettlementDlg::LoadTexts() {
 BOOL CForeignCurrencySettlementDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_flowList, kForexFlowList, FlowColumns());
+  PrepareList(m_flowList, kForexFlowList, ForexFlowColumns());
   InitData();
   return TRUE;
 }
@@ -258,7 +257,7 @@ bool CForeignCurrencySettlementDlg::RefreshFunds(bool query) {
     ReqUserInfo req;
     req.qry_fund = "1";
     RspUserInfo rsp;
-    result = CTradeHandler::Instance().QueryUserInfo(rsp, req, kDisplayOnFailure) == 0;
+    result = CTradeHandler::Instance().QueryUserInfo(rsp, req, kShowFailures) == 0;
   }
   const FundSummary funds = CCustPosiCache::Instance().GetFundSummary();
   SetDlgItemText(IDC_FXS_CAN_USE, FormatRoundedAmount(funds.values[kFundCanUseBal], 2).c_str());

@@ -17,12 +17,11 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
-const std::vector<ListColumn>& DetailColumns() {
+const std::vector<ListColumn>& ImpawnCancelDetailColumns() {
   static const std::vector<ListColumn> columns = {{"acct_no", "客户号", kCellPlain},
                                                   {"variety_id", "交割品种", kCellVariety},
                                                   {"stor_id", "仓库名称", kCellStor},
@@ -114,7 +113,7 @@ void CImpawnCancelDetailDlg::InitLayoutRules() {
 BOOL CImpawnCancelDetailDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_detailList, kImpawnCancelDetailList, DetailColumns());
+  PrepareList(m_detailList, kImpawnCancelDetailList, ImpawnCancelDetailColumns());
   m_hint = CreateHintPanel(this, IDC_CDETAIL_HINT_PLACE);
   if (m_row) {
     ImpawnCancelRow& row = *m_row;
@@ -177,7 +176,7 @@ void CImpawnCancelDetailDlg::QueryCancelableDetails() {
   if (req.impawn_check_no.empty()) return;
   m_cancelable = ArrayListMsg();
   RspCancelImpawn rsp;
-  if (CTradeHandler::Instance().CancelImpawn(rsp, req, "查询质押注销还金可申请明细", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().CancelImpawn(rsp, req, "查询质押注销还金可申请明细", kShowFailures) == 0)
     m_cancelable = rsp.alm_impawn_flow_detail_can_cancel;
   if (m_hint && m_hint->GetSafeHwnd()) m_hint->SetText(CancelHint(m_cancelable, Text(IDC_CDETAIL_IN_CUST_ID)).c_str());
 }
@@ -191,8 +190,8 @@ void CImpawnCancelDetailDlg::QueryCancelDetails() {
   if (req.c_local_impawn_no.empty()) return;
   m_detailList.DeleteAllItems();
   RspCancelImpawn rsp;
-  if (CTradeHandler::Instance().CancelImpawn(rsp, req, "查询质押撤销可修改明细", kDisplayOnFailure) == 0)
-    FillListFromTable(m_detailList, rsp.htm_impawn_flow_detail_cancel, DetailColumns());
+  if (CTradeHandler::Instance().CancelImpawn(rsp, req, "查询质押撤销可修改明细", kShowFailures) == 0)
+    FillListFromTable(m_detailList, rsp.htm_impawn_flow_detail_cancel, ImpawnCancelDetailColumns());
 }
 
 // ---- detail lines ----
@@ -235,7 +234,7 @@ void CImpawnCancelDetailDlg::OnBnClickedOk() {
                              MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
   RspCancelImpawn rsp;
-  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title.c_str(), kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title.c_str(), kShowFailures) != 0) return;
   context.ShowMessage("操作执行成功！", this);
   CBaseDialog::OnOK();
 }

@@ -13,11 +13,10 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const std::vector<ListColumn>& CancelableColumns() {
   static const std::vector<ListColumn> columns = {{"local_impawn_no", "本地质押申报编号", kCellPlain},
                                                   {"impawn_no", "质押申报编号", kCellPlain},
@@ -31,7 +30,7 @@ const std::vector<ListColumn>& CancelableColumns() {
   return columns;
 }
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& ImpawnCancelFlowColumns() {
   static const std::vector<ListColumn> columns = {{"c_local_impawn_no", "本地质押注销申报编号", kCellPlain},
                                                   {"c_impawn_no", "质押注销申报编号", kCellPlain},
                                                   {"c_impawn_stat", "质押注销单状态", kCellCode, "apply_stat"},
@@ -108,7 +107,7 @@ BOOL CImpawnCancelDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_cancelableList, kImpawnCanCancelFlowList, CancelableColumns());
-  PrepareList(m_flowList, kImpawnCancelFlowList, FlowColumns());
+  PrepareList(m_flowList, kImpawnCancelFlowList, ImpawnCancelFlowColumns());
   SetEditLimit16(&m_qLocalNo);
   SetDigitEditLimit10(&m_qOutCust);
   SetDigitEditLimit10(&m_qInCust);
@@ -149,7 +148,7 @@ bool CImpawnCancelDlg::QueryCancelable() {
   m_cancelableList.DeleteAllItems();
   m_flowList.DeleteAllItems();
   RspImpawnFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryCancelableImpawns(rsp, req, "查询可质押注销流水信息", kDisplayOnFailure) != 0)
+  if (CTradeHandler::Instance().QueryCancelableImpawns(rsp, req, "查询可质押注销流水信息", kShowFailures) != 0)
     return false;
   FillListFromTable(m_cancelableList, rsp.htm_impawn_flow_detail, CancelableColumns());
   return true;
@@ -166,8 +165,8 @@ void CImpawnCancelDlg::QueryCancelFlow(const std::string& checkNo, const std::st
   DisableActions();
   m_flowList.DeleteAllItems();
   RspQueryImpawnCancelDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnCancelDetail(rsp, req, "查询质押注销流水信息", kDisplayOnFailure) == 0)
-    FillListFromTable(m_flowList, rsp.htm_impawn_flow_detail_cancel, FlowColumns());
+  if (CTradeHandler::Instance().QueryImpawnCancelDetail(rsp, req, "查询质押注销流水信息", kShowFailures) == 0)
+    FillListFromTable(m_flowList, rsp.htm_impawn_flow_detail_cancel, ImpawnCancelFlowColumns());
 }
 
 void CImpawnCancelDlg::OnCancelableChanged(NMHDR* header, LRESULT* result) {
@@ -274,7 +273,7 @@ void CImpawnCancelDlg::RunAction(int kind) {
   req.count = 0;
   req.c_impawn_amt = 0;
   RspCancelImpawn rsp;
-  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().CancelImpawn(rsp, req, title, kShowFailures) != 0) return;
   if (kind == 4) {
     context.ShowMessage("删除成功！", this);
     OnBnClickedQuery();

@@ -10,11 +10,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const FlowWindowLayout& ImpawnLayout() {
   static const FlowWindowLayout layout = {
       IDD_IMPAWN,
@@ -187,7 +186,7 @@ bool CImpawnDlg::QueryFlows(const std::string& begin, const std::string& end, Ha
   req.start_date = begin;
   req.end_date = end;
   RspImpawnFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnFlow(rsp, req, "查询质押流水信息", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().QueryImpawnFlow(rsp, req, "查询质押流水信息", kShowFailures) != 0) return false;
   table = rsp.htm_impawn_flow_detail;
   return true;
 }
@@ -197,7 +196,7 @@ bool CImpawnDlg::QueryDetailLines(const std::string& localNo, HashtableMsg& tabl
   req.oper_flag = 1;
   req.local_impawn_no = localNo;
   RspQueryImpawnDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, "查询质押品种明细", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, "查询质押品种明细", kShowFailures) != 0) return false;
   table = rsp.htm_impawn_flow_detail;
   return true;
 }
@@ -287,8 +286,7 @@ void CImpawnDlg::Save() {
   }
   if (!Ask(adding ? "是否新增该质押单？" : "是否修改该质押单？")) return;
   RspQueryImpawnDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, adding ? "新增质押单" : "修改质押单", kDisplayOnFailure) !=
-      0)
+  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, adding ? "新增质押单" : "修改质押单", kShowFailures) != 0)
     return;
   FinishSaved();
 }
@@ -317,7 +315,7 @@ void CImpawnDlg::Delete(int row) {
     req.acct_no = OwnCustomerNumber();
   }
   RspQueryImpawnDetail rsp;
-  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, "查询质押申请删除", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryImpawnDetail(rsp, req, "查询质押申请删除", kShowFailures) != 0) return;
   FinishDeleted();
 }
 
@@ -328,5 +326,5 @@ int CImpawnDlg::SendAction(int kind, int row, const DetailList& details, const c
   FillRequestFromForm(req);
   req.alm_impawn_flow_detail = details.list;
   RspQueryImpawnDetail rsp;
-  return CTradeHandler::Instance().QueryImpawnDetail(rsp, req, title, kDisplayOnFailure);
+  return CTradeHandler::Instance().QueryImpawnDetail(rsp, req, title, kShowFailures);
 }

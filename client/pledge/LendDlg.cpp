@@ -8,11 +8,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const FlowWindowLayout& LendLayout() {
   static const FlowWindowLayout layout = {
       IDD_LEND,
@@ -179,8 +178,7 @@ bool CLendDlg::QueryFlows(const std::string& begin, const std::string& end, Hash
   req.start_date = begin;
   req.end_date = end;
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryLendTransferFlow(rsp, req, "查询租借流水信息", kDisplayOnFailure) != 0)
-    return false;
+  if (CTradeHandler::Instance().QueryLendTransferFlow(rsp, req, "查询租借流水信息", kShowFailures) != 0) return false;
   table = rsp.htm_lend_flow_detail;
   return true;
 }
@@ -190,8 +188,7 @@ bool CLendDlg::QueryDetailLines(const std::string& localNo, HashtableMsg& table)
   req.oper_flag = 1;
   req.local_lend_no = localNo;
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询租借品种明细", kDisplayOnFailure) != 0)
-    return false;
+  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询租借品种明细", kShowFailures) != 0) return false;
   table = rsp.htm_lend_flow_detail;
   return true;
 }
@@ -276,7 +273,7 @@ void CLendDlg::Save() {
   if (!Ask(adding ? "是否新增该租借单？" : "是否修改该租借单？")) return;
   RspLendFlowDetail rsp;
   if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, adding ? "新增租借单" : "修改租借单",
-                                                        kDisplayOnFailure) != 0)
+                                                        kShowFailures) != 0)
     return;
   FinishSaved();
 }
@@ -295,7 +292,7 @@ void CLendDlg::Delete(int row) {
   req.acct_no = Cell(row, "acct_no");
   m_detailList.DeleteAllItems();
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "删除租借申请单", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "删除租借申请单", kShowFailures) != 0) return;
   FinishDeleted();
 }
 
@@ -307,5 +304,5 @@ int CLendDlg::SendAction(int kind, int row, const DetailList& details, const cha
   req.count = 0;
   req.alm_lend_flow_detail = details.list;
   RspLendFlowDetail rsp;
-  return CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, title, kDisplayOnFailure);
+  return CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, title, kShowFailures);
 }

@@ -21,18 +21,17 @@
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
 #include "client/pledge/PledgeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 struct FormLabelText {
   int id;
   const char* key;
   const char* text;
 };
 
-const std::vector<ListColumn>& ReturnableColumns() {
+const std::vector<ListColumn>& LendCanReturnColumns() {
   static const std::vector<ListColumn> columns = {{"acct_no", "客户号", kCellPlain},
                                                   {"variety_id", "品种类型", kCellPlain},
                                                   {"lend_std_amt", "租借重量", kCellPlain},
@@ -40,7 +39,7 @@ const std::vector<ListColumn>& ReturnableColumns() {
   return columns;
 }
 
-const std::vector<ListColumn>& DetailColumns() {
+const std::vector<ListColumn>& LendReturnDetailColumns() {
   static const std::vector<ListColumn> columns = {{"acct_no", "客户号", kCellPlain},
                                                   {"variety_id", "交割品种", kCellVariety},
                                                   {"stor_id", "仓库名称", kCellStor},
@@ -133,8 +132,8 @@ void CLendReturnDetailDlg::InitLayoutRules() {
 BOOL CLendReturnDetailDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_returnableList, kLendCanReturnList, ReturnableColumns());
-  PrepareList(m_detailList, kLendReturnDetailList, DetailColumns());
+  PrepareList(m_returnableList, kLendCanReturnList, LendCanReturnColumns());
+  PrepareList(m_detailList, kLendReturnDetailList, LendReturnDetailColumns());
   SetFloatEditLimit8(&m_interest);
   m_hint = CreateHintPanel(this, IDC_RETURN_HINT_PLACE);
   if (m_info) {
@@ -194,7 +193,7 @@ void CLendReturnDetailDlg::QueryReturnable() {
   if (req.lend_check_no.empty()) return;
   m_returnable = ArrayListMsg();
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金可撤销的品种明细", kDisplayOnFailure) == 0) {
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金可撤销的品种明细", kShowFailures) == 0) {
     m_returnable = rsp.alm_lend_flow_detail_can_cancel;
     // Each row goes to the top, so the list shows the answer reversed.
     for (unsigned int row = 0; row < m_returnable.size(); ++row) {
@@ -239,9 +238,9 @@ void CLendReturnDetailDlg::QueryDetails() {
   if (req.c_local_lend_no.empty()) return;
   m_details = HashtableMsg();
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金已撤销的品种明细", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, "查询租借还金已撤销的品种明细", kShowFailures) != 0) return;
   m_details = rsp.htm_lend_flow_detail_cancel;
-  FillListFromTable(m_detailList, m_details, DetailColumns());
+  FillListFromTable(m_detailList, m_details, LendReturnDetailColumns());
 }
 
 // ---- detail lines ----
@@ -298,7 +297,7 @@ void CLendReturnDetailDlg::OnBnClickedOk() {
                              MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, title.c_str(), kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, title.c_str(), kShowFailures) != 0) return;
   context.ShowMessage("操作执行成功！", this);
   CBaseDialog::OnOK();
 }

@@ -10,12 +10,11 @@
 #include "client/messages/MsgLend.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
-const std::vector<ListColumn>& ReturnableColumns() {
+const std::vector<ListColumn>& LendCanReturnFlowColumns() {
   static const std::vector<ListColumn> columns = {
       {"local_lend_no", "本地租借申报编号", kCellPlain},    {"lend_check_no", "租借登记编号", kCellPlain},
       {"lend_stat", "租借单状态", kCellCode, "apply_stat"}, {"lend_flag", "申报方", kCellCode, "lend_flag"},
@@ -25,7 +24,7 @@ const std::vector<ListColumn>& ReturnableColumns() {
   return columns;
 }
 
-const std::vector<ListColumn>& FlowColumns() {
+const std::vector<ListColumn>& LendReturnFlowColumns() {
   static const std::vector<ListColumn> columns = {{"c_local_lend_no", "本地还金申报编号", kCellPlain},
                                                   {"c_lend_no", "还金申报编号", kCellPlain},
                                                   {"c_lend_stat", "还金单状态", kCellCode, "apply_stat"},
@@ -98,8 +97,8 @@ void CLendReturnDlg::LoadTexts() {
 BOOL CLendReturnDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
-  PrepareList(m_returnableList, kLendCanReturnFlowList, ReturnableColumns());
-  PrepareList(m_flowList, kLendReturnFlowList, FlowColumns());
+  PrepareList(m_returnableList, kLendCanReturnFlowList, LendCanReturnFlowColumns());
+  PrepareList(m_flowList, kLendReturnFlowList, LendReturnFlowColumns());
   SetEditLimit16(&m_localNo);
   SetDigitEditLimit10(&m_outCust);
   SetDigitEditLimit10(&m_inCust);
@@ -137,9 +136,9 @@ bool CLendReturnDlg::QueryReturnableLends() {
   m_returnableList.DeleteAllItems();
   m_flowList.DeleteAllItems();
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借还金流水信息", kDisplayOnFailure) != 0)
+  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借还金流水信息", kShowFailures) != 0)
     return false;
-  FillListFromTable(m_returnableList, rsp.htm_lend_flow_detail, ReturnableColumns());
+  FillListFromTable(m_returnableList, rsp.htm_lend_flow_detail, LendCanReturnFlowColumns());
   return true;
 }
 
@@ -153,8 +152,8 @@ void CLendReturnDlg::QueryReturnFlows(const std::string& lendCheckNo) {
   DisableActionButtons();
   m_flowList.DeleteAllItems();
   RspQueryLendReturnDetail rsp;
-  if (CTradeHandler::Instance().QueryLendReturnDetail(rsp, req, "查询租借还金流水信息", kDisplayOnFailure) == 0)
-    FillListFromTable(m_flowList, rsp.htm_lend_flow_detail_cancel, FlowColumns());
+  if (CTradeHandler::Instance().QueryLendReturnDetail(rsp, req, "查询租借还金流水信息", kShowFailures) == 0)
+    FillListFromTable(m_flowList, rsp.htm_lend_flow_detail_cancel, LendReturnFlowColumns());
 }
 
 void CLendReturnDlg::OnQuery() {
@@ -272,7 +271,7 @@ void CLendReturnDlg::RunAction(int kind) {
     if (flag == "2") req.in_member_id = context.GetMemberId();
   }
   RspReturnLend rsp;
-  if (CTradeHandler::Instance().ReturnLend(rsp, req, title, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ReturnLend(rsp, req, title, kShowFailures) != 0) return;
   OnQuery();
   context.ShowMessage(kind == 4 ? "删除成功！" : "操作成功！", this);
 }

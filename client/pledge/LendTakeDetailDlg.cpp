@@ -12,10 +12,10 @@
 #include "client/messages/MsgFund.h"
 #include "client/pledge/PledgeLists.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
 constexpr int kPasswordLength = 6;
 
 std::int64_t LeadingNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
@@ -163,7 +163,7 @@ void CLendTakeDetailDlg::LoadTakeDates() {
   req.is_search_usefull = "1";
   req.search_num = "10";
   RspQueryTakeDates rsp;
-  if (CTradeHandler::Instance().QueryTakeDates(rsp, req, kDisplayOnFailure) == 0) m_takeDates = rsp.alm_take_sheet_date;
+  if (CTradeHandler::Instance().QueryTakeDates(rsp, req, kShowFailures) == 0) m_takeDates = rsp.alm_take_sheet_date;
 }
 
 void CLendTakeDetailDlg::FillTakeDates() {
@@ -257,7 +257,7 @@ void CLendTakeDetailDlg::OnApply() {
   req.tel = Text(IDC_LTD_TEL);
   req.pickup_sourt = "2";
   RspApplyTakeDelivery rsp;
-  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货申请", kShowFailures) != 0) return;
   context.ShowMessage("已向交易所发送提货申请，您可以点击查询按钮重新查询提货申请列表！", this);
   EndDialog(IDOK);
 }

@@ -17,11 +17,10 @@
 #include "client/queries/ReportPreview.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/trade/CommHandler.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 const std::vector<ListColumn>& LendColumns() {
   static const std::vector<ListColumn> columns = {{"lend_check_no", "租借登记编号", kCellPlain},
                                                   {"local_lend_no", "本地租借申报编号", kCellPlain},
@@ -30,7 +29,7 @@ const std::vector<ListColumn>& LendColumns() {
                                                   {"out_cust_id", "借出方客户代码", kCellPlain}};
   return columns;
 }
-const std::vector<ListColumn>& DetailColumns() {
+const std::vector<ListColumn>& LendTakeDetailColumns() {
   static const std::vector<ListColumn> columns = {{"variety_id", "品种", kCellVariety},
                                                   {"lend_std_amt", "租借重量(克)", kCellPlain}};
   return columns;
@@ -88,7 +87,7 @@ BOOL CLendTakeSheetFlowDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_lendList, kLendTakeCanFlowList, LendColumns());
-  PrepareList(m_detailList, kLendTakeDetailList, DetailColumns());
+  PrepareList(m_detailList, kLendTakeDetailList, LendTakeDetailColumns());
   PrepareList(m_sheetList, kLendTakeInFlowList, SheetColumns());
   m_detailList.ModifyStyle(0, LVS_SINGLESEL);
   if (CWnd* revoke = GetDlgItem(IDC_LTS_REVOKE)) revoke->EnableWindow(FALSE);
@@ -113,8 +112,7 @@ void CLendTakeSheetFlowDlg::QueryLendFlows() {
   }
   for (CMulLanListCtl* list : {&m_lendList, &m_detailList, &m_sheetList}) list->DeleteAllItems();
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借提货流水信息", kDisplayOnFailure) != 0)
-    return;
+  if (CTradeHandler::Instance().QueryReturnableLends(rsp, req, "查询可租借提货流水信息", kShowFailures) != 0) return;
   FillListFromTable(m_lendList, rsp.htm_lend_flow_detail, LendColumns());
   if (m_lendList.GetItemCount() > 0) {
     m_lendList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -138,7 +136,7 @@ void CLendTakeSheetFlowDlg::QueryTakeSheets(const std::string& lendCheckNo) {
   req.acct_no = CCommHandler::Instance().GetHeaderUserId();
   req.lend_check_no = lendCheckNo.empty() ? "any" : lendCheckNo;
   RspApplyTakeDelivery rsp;
-  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "查询租借提货流水", kDisplayOnFailure) == 0)
+  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "查询租借提货流水", kShowFailures) == 0)
     FillListFromTable(m_sheetList, rsp.htm_take_sheet_detail, SheetColumns());
 }
 
@@ -152,8 +150,8 @@ void CLendTakeSheetFlowDlg::QueryLendDetails(const std::string& localLendNo, con
   req.lend_std_amt = 0;
   req.days = 0;
   RspLendFlowDetail rsp;
-  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询可租借提货流水品种信息", kDisplayOnFailure) == 0)
-    FillListFromTable(m_detailList, rsp.htm_lend_flow_detail, DetailColumns());
+  if (CTradeHandler::Instance().QueryLendTransferDetail(rsp, req, "查询可租借提货流水品种信息", kShowFailures) == 0)
+    FillListFromTable(m_detailList, rsp.htm_lend_flow_detail, LendTakeDetailColumns());
 }
 
 void CLendTakeSheetFlowDlg::OnTakeSheetChanged(NMHDR* header, LRESULT* result) {
@@ -243,7 +241,7 @@ void CLendTakeSheetFlowDlg::OnRevoke() {
   req.take_man = CellText(m_sheetList, row, "take_man");
   req.acct_no = context.GetUserId();
   RspApplyTakeDelivery rsp;
-  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货撤销申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryLendTakeFlow(rsp, req, "租借提货撤销申请", kShowFailures) != 0) return;
   context.ShowMessage("已向交易所发送撤销提货申请，您可以点击查询按钮重新查询提货申请列表！", this);
 }
 
@@ -269,7 +267,7 @@ void CLendTakeSheetFlowDlg::OnPrint() {
   req.oper_flag = 1;
   req.sheet_no = CellText(m_sheetList, row, "sheet_no");
   RspAlmList rsp;
-  if (CTradeHandler::Instance().PrintTakeSheet(rsp, req, kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().PrintTakeSheet(rsp, req, kShowFailures) != 0) return;
   OpenTakeGoodsPreview(this, rsp);
 }
 

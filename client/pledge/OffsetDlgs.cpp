@@ -16,11 +16,10 @@
 #include "client/foundation/Formatting.h"
 #include "client/messages/MsgEtf.h"
 #include "client/pledge/PledgeResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kDisplayOnFailure = 2;
-
 double Number(const std::string& text) { return std::atof(text.c_str()); }
 
 // The usable grams of the stored variety of the instrument; false when the
@@ -204,7 +203,7 @@ void CChargeApplyDlg::OnApply() {
   req.branch_id = context.GetBranchId();
   req.acct_type = context.GetAcctType();
   RspApplyChargeMargin rsp;
-  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵申请", kDisplayOnFailure) != 0) return;
+  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵申请", kShowFailures) != 0) return;
   context.ShowMessage("充抵申请中", this);
   // Ends here so that the same application is not sent twice and the
   // caller lists it.
@@ -315,7 +314,7 @@ const std::vector<ListColumn>& MarginColumns() {
                                                   {"charge_stat", "申请状态", kCellCode, "offset_stat"}};
   return columns;
 }
-const std::vector<ListColumn>& CancelColumns() {
+const std::vector<ListColumn>& OffsetCancelFlowColumns() {
   static const std::vector<ListColumn> columns = {{"offsetapplyno", "充抵申请单编号", kCellPlain},
                                                   {"offsetname", "充抵物", kCellPlain},
                                                   {"quantity", "数量", kCellPlain},
@@ -363,7 +362,7 @@ bool CChargeMarginDlg::SendQuery(HashtableMsg& table) {
   req.charge_end_date_start = Date(IDC_OF_DATE3);
   req.charge_end_date_end = Date(IDC_OF_DATE4);
   RspApplyChargeMargin rsp;
-  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵保证金流水查询", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵保证金流水查询", kShowFailures) != 0) return false;
   table = rsp.charge_resut;
   return true;
 }
@@ -374,11 +373,11 @@ bool CChargeMarginDlg::SendAction(int row) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.local_serial_no = CellText(m_list, row, "local_serial_no");
   RspApplyChargeMargin rsp;
-  return CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵撤销", kDisplayOnFailure) == 0;
+  return CTradeHandler::Instance().ApplyChargeMargin(rsp, req, "充抵撤销", kShowFailures) == 0;
 }
 
 CChargeCancelDlg::CChargeCancelDlg(CWnd* parent, bool hosted)
-    : COffsetActionDlg(IDD_CHARGE_CANCEL, kOffsetCancelFlowList, CancelColumns(), parent, hosted) {}
+    : COffsetActionDlg(IDD_CHARGE_CANCEL, kOffsetCancelFlowList, OffsetCancelFlowColumns(), parent, hosted) {}
 
 bool CChargeCancelDlg::ValidateDates() { return DateOrder(IDC_OF_DATE1, IDC_OF_DATE2, "开始时间不能大于结束时间"); }
 
@@ -391,7 +390,7 @@ bool CChargeCancelDlg::SendQuery(HashtableMsg& table) {
   req.exch_date_start = Date(IDC_OF_DATE1);
   req.exch_date_end = Date(IDC_OF_DATE2);
   RspCancelChargeMargin rsp;
-  if (CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销流水查询", kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销流水查询", kShowFailures) != 0) return false;
   table = rsp.charge_cancel_resut;
   return true;
 }
@@ -406,7 +405,7 @@ bool CChargeCancelDlg::SendAction(int row) {
   req.acct_no = CAppContext::Instance().GetUserId();
   req.b_offsetapplyno = CellText(m_list, row, "offsetapplyno");
   RspCancelChargeMargin rsp;
-  return CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销申请", kDisplayOnFailure) == 0;
+  return CTradeHandler::Instance().CancelChargeMargin(rsp, req, "充抵撤销申请", kShowFailures) == 0;
 }
 
 COffsetDlg::COffsetDlg(CWnd* parent, bool hosted)
@@ -417,7 +416,7 @@ bool COffsetDlg::SendQuery(HashtableMsg& table) {
   req.offset_id = m_product.GetCurData();
   req.exch_date = Date(IDC_OF_DATE1);
   RspOffsetProducts rsp;
-  if (CTradeHandler::Instance().QueryOffsetProducts(rsp, req, kDisplayOnFailure) != 0) return false;
+  if (CTradeHandler::Instance().QueryOffsetProducts(rsp, req, kShowFailures) != 0) return false;
   table = rsp.offset_prod_resut;
   return true;
 }

@@ -11,39 +11,39 @@
 #include "client/trade/TradeHandler.h"
 
 namespace {
-enum Form { kAsReceived, kDate, kMarket, kState };
+enum ActivityForm { kActivityAsReceived, kActivityDate, kActivityMarket, kActivityState };
 struct ActivityColumn {
   unsigned position;
   const char* key;
-  Form form;
+  ActivityForm form;
 };
-const ActivityColumn kColumns[] = {{0, "activity_id", kAsReceived},
-                                   {1, "activity_name", kAsReceived},
-                                   {2, "activity_start_date", kDate},
-                                   {3, "activity_end_date", kDate},
-                                   {4, "activity_desc", kAsReceived},
-                                   {9, "market_id_info", kMarket},
-                                   {10, "prod_code_info", kAsReceived},
-                                   {11, "activity_status_id", kState},
-                                   {12, "using_market_id_info", kMarket},
-                                   {13, "using_prod_code_info", kAsReceived},
-                                   {14, "limit_valid_date", kDate},
-                                   {15, "o_start_date", kDate},
-                                   {16, "o_end_date", kDate},
-                                   {17, "annual_monthly_average_vol_floor", kAsReceived},
-                                   {18, "annual_monthly_average_vol_top", kAsReceived},
-                                   {19, "year_monthly_average_vol_floor", kAsReceived},
-                                   {20, "year_monthly_average_vol_top", kAsReceived},
-                                   {21, "last_monthly_vol_floor", kAsReceived},
-                                   {22, "last_monthly_vol_top", kAsReceived}};
+const ActivityColumn kColumns[] = {{0, "activity_id", kActivityAsReceived},
+                                   {1, "activity_name", kActivityAsReceived},
+                                   {2, "activity_start_date", kActivityDate},
+                                   {3, "activity_end_date", kActivityDate},
+                                   {4, "activity_desc", kActivityAsReceived},
+                                   {9, "market_id_info", kActivityMarket},
+                                   {10, "prod_code_info", kActivityAsReceived},
+                                   {11, "activity_status_id", kActivityState},
+                                   {12, "using_market_id_info", kActivityMarket},
+                                   {13, "using_prod_code_info", kActivityAsReceived},
+                                   {14, "limit_valid_date", kActivityDate},
+                                   {15, "o_start_date", kActivityDate},
+                                   {16, "o_end_date", kActivityDate},
+                                   {17, "annual_monthly_average_vol_floor", kActivityAsReceived},
+                                   {18, "annual_monthly_average_vol_top", kActivityAsReceived},
+                                   {19, "year_monthly_average_vol_floor", kActivityAsReceived},
+                                   {20, "year_monthly_average_vol_top", kActivityAsReceived},
+                                   {21, "last_monthly_vol_floor", kActivityAsReceived},
+                                   {22, "last_monthly_vol_top", kActivityAsReceived}};
 
 std::string Shown(const ActivityColumn& column, const std::string& text) {
   switch (column.form) {
-    case kDate:
+    case kActivityDate:
       return FormatDateText(text);
-    case kMarket:
+    case kActivityMarket:
       return CCodeTableMgr::GetCodeName("market_id", text);
-    case kState:
+    case kActivityState:
       return CCodeTableMgr::GetCodeName("activity_status_id", text);
     default:
       return text;

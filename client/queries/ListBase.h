@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "client/controls/ListMessages.h"
 #include "client/foundation/Formatting.h"
 
 class CListControl;
 
-// The message with which a window asks the main window for the column page of
-// a list (wParam: the list id).
-constexpr UINT kMsgOpenColumnSettings = 1054;
+// kMsgOpenColumnSettings: the message with which a window asks the main
+// window for the column page of a list (wParam: the list id).
 
 class CListBase {
  public:

@@ -16,13 +16,13 @@
 #include "client/trade/TradeHandler.h"
 
 namespace {
-void Place(CWnd* window, const RECT& r) {
+void PlaceListChild(CWnd* window, const RECT& r) {
   if (window && window->GetSafeHwnd()) window->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
 
-void Place(CWnd* window, int x, int y, int w, int h) { Place(window, RECT{x, y, x + w, y + h}); }
+void PlaceListChild(CWnd* window, int x, int y, int w, int h) { PlaceListChild(window, RECT{x, y, x + w, y + h}); }
 
-void ShowTip(const std::string& text) {
+void ShowListTip(const std::string& text) {
   CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
 }
 }  // namespace
@@ -131,14 +131,14 @@ void CQueryBaseDlg::LayoutControls(int width, int height) {
       LayoutConditionBand(width, pairs, query, static_cast<int>(extras.size()), m_labelMinWidth);
   for (size_t i = 0; i < m_conditions.size(); ++i) {
     if (!pairs[i].labelExists) continue;
-    Place(m_conditions[i].first, band.labels[i]);
-    Place(m_conditions[i].second, band.controls[i]);
+    PlaceListChild(m_conditions[i].first, band.labels[i]);
+    PlaceListChild(m_conditions[i].second, band.controls[i]);
   }
   if (query) {
-    Place(&m_queryButton, band.query);
+    PlaceListChild(&m_queryButton, band.query);
     m_queryButton.LoadStyle();
   }
-  for (size_t i = 0; i < extras.size(); ++i) Place(extras[i], band.extras[i]);
+  for (size_t i = 0; i < extras.size(); ++i) PlaceListChild(extras[i], band.extras[i]);
   LayoutResultArea(width, height, band.resultTop);
   if (m_hWnd) Invalidate();
 }
@@ -210,11 +210,11 @@ void CPageQueryBaseDlg::FillPageCombo(int pageCount, int currentPage) {
 }
 
 void CPageQueryBaseDlg::LayoutResultArea(int w, int h, int top) {
-  Place(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - 35);
+  PlaceListChild(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - 35);
   RECT r{m_leftMargin, h - 30, 50, h - 5};
   for (int i = 0; i < 4; ++i) {
     if (m_pageButtons[i].GetSafeHwnd()) {
-      Place(&m_pageButtons[i], r);
+      PlaceListChild(&m_pageButtons[i], r);
       m_pageButtons[i].LoadStyle();
     }
     const int width = r.right - r.left;
@@ -225,7 +225,7 @@ void CPageQueryBaseDlg::LayoutResultArea(int w, int h, int top) {
   r.bottom = r.top + 100;
   for (CComboBox* combo : {static_cast<CComboBox*>(&m_pageCombo), static_cast<CComboBox*>(&m_pageSizeCombo)}) {
     if (combo->GetSafeHwnd()) {
-      Place(combo, r);
+      PlaceListChild(combo, r);
       r.left = r.right + 10;
       r.right = r.left + 110;
     }
@@ -233,7 +233,7 @@ void CPageQueryBaseDlg::LayoutResultArea(int w, int h, int top) {
   r.bottom = h - 5;
   for (CMyButton* button : {&m_columnsButton, &m_exportButton}) {
     if (button->GetSafeHwnd()) {
-      Place(button, r);
+      PlaceListChild(button, r);
       button->LoadStyle();
     }
     r.left = r.right + 10;
@@ -245,8 +245,8 @@ void CPageQueryBaseDlg::OnPageButton(UINT id) {
   if (m_list.GetItemCount() == 0) return;
   const int s = m_pageCombo.GetCurSel();
   const int k = m_pageCombo.GetCount();
-  if ((id == kIdFirstPage || id == kIdPrevPage) && s == 0) return ShowTip("已经是首页");
-  if ((id == kIdNextPage && k == s + 1) || (id == kIdLastPage && k - 1 == s)) return ShowTip("已经是末页");
+  if ((id == kIdFirstPage || id == kIdPrevPage) && s == 0) return ShowListTip("已经是首页");
+  if ((id == kIdNextPage && k == s + 1) || (id == kIdLastPage && k - 1 == s)) return ShowListTip("已经是末页");
   const int target = id == kIdFirstPage ? 0 : id == kIdPrevPage ? s - 1 : id == kIdNextPage ? s + 1 : k - 1;
   m_pageCombo.SetCurSel(target);
   DoQuery();
@@ -281,7 +281,7 @@ void CNotPageQueryBase::FillRow(const HashtableMsg& result, int row) {
 }
 
 void CNotPageQueryBase::LayoutResultArea(int w, int h, int top) {
-  Place(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - m_listBottomMargin);
+  PlaceListChild(&m_list, m_leftMargin, top, w - 2 * m_leftMargin, h - top - m_listBottomMargin);
 }
 
 // ---- CPageQueryVeltraDlg ----
@@ -340,7 +340,7 @@ bool CPageQueryVeltraDlg::SendPagedQuery(RspQueryPaged& rsp, int& outcome) {
   outcome = -1;
   // Without a page size (no "paginal_num" code table) nothing is asked for.
   if (req.paginal_num <= 0) {
-    ShowTip("请选择每页数量！");
+    ShowListTip("请选择每页数量！");
     return false;
   }
   const QueryConditions filters = GetFilterPairs();

@@ -15,8 +15,8 @@
 namespace {
 constexpr int kListId = 0;
 constexpr int kNumberLength = 16;
-constexpr int kRowHeight = 24;
-const char kListName[] = "MemberNotice";
+constexpr int kNoticeRowHeight = 24;
+const char kNoticeListName[] = "MemberNotice";
 
 std::string Caption() { return QueryText("Custom", "Announcement", "会员公告查询"); }
 
@@ -31,7 +31,7 @@ END_MESSAGE_MAP()
 
 CQueryMemberNoticeDlg::CQueryMemberNoticeDlg(CWnd* parent, bool hosted)
     : CUnPageQuery(kTemplateId, parent, hosted, Caption()) {
-  m_listName = kListName;
+  m_listName = kNoticeListName;
   m_listId = kListId;
 }
 
@@ -41,7 +41,7 @@ void CQueryMemberNoticeDlg::ApplyColors() {
   CUnPageQuery::ApplyColors();
   for (CBaseDateTimeCtrl* picker : {&m_begin, &m_end})
     if (picker->GetSafeHwnd()) ApplyDateTimeColors(picker);
-  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, kRowHeight);
+  if (m_list.GetSafeHwnd()) ApplyListStyle(&m_list, kNoticeRowHeight);
 }
 
 void CQueryMemberNoticeDlg::ApplyFonts() {

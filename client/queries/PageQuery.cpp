@@ -19,11 +19,11 @@
 namespace {
 const char* const kPageButtonTexts[4] = {"|<<", "<", ">", ">>|"};
 
-void Place(CWnd& window, const RECT& r) {
+void PlacePaged(CWnd& window, const RECT& r) {
   if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
 
-void ShowTip(const std::string& text) {
+void ShowPagedTip(const std::string& text) {
   CAppContext::Instance().ShowMessageBox(text, QueryText("Tips", "tip", "提示"), nullptr, MB_ICONEXCLAMATION);
 }
 
@@ -103,14 +103,14 @@ int PlaceFilterBar(int cx, const std::vector<std::pair<CWnd*, CWnd*>>& filterPai
   const FilterBarOut bar = LayoutFilterBar(cx, pairs, query, static_cast<int>(singles.size()));
   for (size_t i = 0; i < filterPairs.size(); ++i) {
     if (!pairs[i].labelExists) continue;
-    Place(*filterPairs[i].first, bar.labels[i]);
-    if (filterPairs[i].second) Place(*filterPairs[i].second, bar.controls[i]);
+    PlacePaged(*filterPairs[i].first, bar.labels[i]);
+    if (filterPairs[i].second) PlacePaged(*filterPairs[i].second, bar.controls[i]);
   }
   if (query) {
-    Place(queryButton, bar.query);
+    PlacePaged(queryButton, bar.query);
     queryButton.LoadStyle();
   }
-  for (size_t i = 0; i < singles.size(); ++i) Place(*singles[i], bar.singles[i]);
+  for (size_t i = 0; i < singles.size(); ++i) PlacePaged(*singles[i], bar.singles[i]);
   return bar.listTop;
 }
 
@@ -265,7 +265,7 @@ void CPageQueryBase::ResetPage() { FillPageNumbers(m_pageCombo, 1, 1); }
 
 bool CPageQueryBase::CheckPageSize() {
   if (m_pageSizeCombo.GetCurSel() >= 0) return true;
-  ShowTip("请选择每页数量！");
+  ShowPagedTip("请选择每页数量！");
   return false;
 }
 
@@ -294,15 +294,15 @@ void CPageQueryBase::OnSize(UINT type, int cx, int cy) {
     if (item && item->GetSafeHwnd()) singles.push_back(item);
   const int listTop = PlaceFilterBar(cx, m_filterPairs, m_queryButton, singles);
   const PagingBarOut paging = LayoutPagingBar(cx, cy, listTop);
-  Place(m_list, paging.list);
+  PlacePaged(m_list, paging.list);
   for (int i = 0; i < 4; ++i) {
-    Place(m_pageButtons[i], paging.buttons[i]);
+    PlacePaged(m_pageButtons[i], paging.buttons[i]);
     if (m_pageButtons[i].GetSafeHwnd()) m_pageButtons[i].LoadStyle();
   }
-  Place(m_pageCombo, paging.pageCombo);
-  Place(m_pageSizeCombo, paging.sizeCombo);
-  Place(m_columnsButton, paging.columns);
-  Place(m_exportButton, paging.exportButton);
+  PlacePaged(m_pageCombo, paging.pageCombo);
+  PlacePaged(m_pageSizeCombo, paging.sizeCombo);
+  PlacePaged(m_columnsButton, paging.columns);
+  PlacePaged(m_exportButton, paging.exportButton);
   for (CMyButton* button : {&m_columnsButton, &m_exportButton})
     if (button->GetSafeHwnd()) button->LoadStyle();
   Invalidate();
@@ -323,7 +323,7 @@ void CPageQueryBase::Navigate(UINT id) {
     case kIdFirstPage:
     case kIdPrevPage:
       if (s == 0) {
-        ShowTip("已经是首页");
+        ShowPagedTip("已经是首页");
         return;
       }
       m_pageCombo.SetCurSel(id == kIdFirstPage ? 0 : s - 1);
@@ -331,7 +331,7 @@ void CPageQueryBase::Navigate(UINT id) {
     case kIdNextPage:
     case kIdLastPage:
       if (s + 1 == n) {
-        ShowTip("已经是末页");
+        ShowPagedTip("已经是末页");
         return;
       }
       m_pageCombo.SetCurSel(id == kIdNextPage ? s + 1 : n - 1);

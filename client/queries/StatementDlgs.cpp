@@ -14,7 +14,8 @@ namespace {
 const char* const kDailyReport = "RptAcctSettleCollectTrader";
 const char* const kMonthlyReport = "RptAcctSettleCollectMonthTrader";
 // The buttons' row under the report view.
-constexpr int kButtonBand = 32, kButtonWidth = 90, kButtonHeight = 24, kButtonGap = 10, kEdge = 25, kBottom = 5;
+constexpr int kButtonBand = 32, kStatementButtonWidth = 90, kStatementButtonHeight = 24, kButtonGap = 10, kEdge = 25,
+              kBottom = 5;
 constexpr int kShrinkSlack = 100;
 
 std::string TipsText(const char* key, const char* def) { return CLanguageMgr::Instance().GetTipsText(key, def); }
@@ -39,10 +40,11 @@ BOOL CReportDlg::CreateWindowNow() {
 void CReportDlg::MakeControls() {
   const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
   m_placeholder.Create("", WS_CHILD, CRect(0, 0, 0, 0), this, kIdPlaceholder);
-  m_excel.Create("输出到excel", button, CRect(0, 0, kButtonWidth, kButtonHeight), this, kIdExcel);
-  m_preview.Create("打印预览", button, CRect(0, 0, kButtonWidth, kButtonHeight), this, kIdPreview);
-  m_confirm.Create("确认日结单", WS_CHILD | WS_TABSTOP, CRect(0, 0, kButtonWidth, kButtonHeight), this, kIdConfirm);
-  m_close.Create("关闭", button, CRect(0, 0, kButtonWidth, kButtonHeight), this, IDCANCEL);
+  m_excel.Create("输出到excel", button, CRect(0, 0, kStatementButtonWidth, kStatementButtonHeight), this, kIdExcel);
+  m_preview.Create("打印预览", button, CRect(0, 0, kStatementButtonWidth, kStatementButtonHeight), this, kIdPreview);
+  m_confirm.Create("确认日结单", WS_CHILD | WS_TABSTOP, CRect(0, 0, kStatementButtonWidth, kStatementButtonHeight),
+                   this, kIdConfirm);
+  m_close.Create("关闭", button, CRect(0, 0, kStatementButtonWidth, kStatementButtonHeight), this, IDCANCEL);
   CRect client;
   GetClientRect(&client);
   Layout(client.Width(), client.Height());
@@ -147,12 +149,13 @@ void CReportDlg::Layout(int cx, int cy) {
   if (!::IsWindow(m_close.GetSafeHwnd())) return;
   m_placeholder.MoveWindow(0, 0, cx, 0);
   if (m_view && ::IsWindow(m_view->GetSafeHwnd())) m_view->MoveWindow(0, 0, cx, cy - kButtonBand);
-  const int top = cy - kButtonHeight - kBottom;
-  const int closeLeft = cx - kButtonWidth - kEdge;
-  m_close.MoveWindow(closeLeft, top, kButtonWidth, kButtonHeight);
-  m_confirm.MoveWindow(closeLeft - kButtonWidth - kButtonGap, top, kButtonWidth, kButtonHeight);
-  m_excel.MoveWindow(kEdge, top, kButtonWidth, kButtonHeight);
-  m_preview.MoveWindow(kEdge + kButtonWidth + kButtonGap, top, kButtonWidth, kButtonHeight);
+  const int top = cy - kStatementButtonHeight - kBottom;
+  const int closeLeft = cx - kStatementButtonWidth - kEdge;
+  m_close.MoveWindow(closeLeft, top, kStatementButtonWidth, kStatementButtonHeight);
+  m_confirm.MoveWindow(closeLeft - kStatementButtonWidth - kButtonGap, top, kStatementButtonWidth,
+                       kStatementButtonHeight);
+  m_excel.MoveWindow(kEdge, top, kStatementButtonWidth, kStatementButtonHeight);
+  m_preview.MoveWindow(kEdge + kStatementButtonWidth + kButtonGap, top, kStatementButtonWidth, kStatementButtonHeight);
 }
 
 void CReportDlg::OnCancel() {

@@ -17,7 +17,7 @@
 #include "client/trade/TradeHandler.h"
 
 namespace {
-void Place(CWnd& window, const RECT& r) {
+void PlaceUnpaged(CWnd& window, const RECT& r) {
   if (window.GetSafeHwnd()) window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
 }  // namespace
@@ -62,7 +62,7 @@ void CUnPageQuery::ReloadColumns() { LoadListColumns(m_list, m_listName); }
 void CUnPageQuery::OnSize(UINT type, int cx, int cy) {
   CBaseDialog::OnSize(type, cx, cy);
   const int listTop = PlaceFilterBar(cx, m_filterPairs, m_queryButton, m_singleItems);
-  Place(m_list, RECT{10, listTop, cx - 10, cy});
+  PlaceUnpaged(m_list, RECT{10, listTop, cx - 10, cy});
   Invalidate();
 }
 

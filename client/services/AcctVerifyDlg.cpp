@@ -18,7 +18,7 @@ const char kPhonePlaceholder[] = "请输入他行预留手机号码";
 const char kLimitsTip[] = "请参考各银行的支付额度，选择适合的银行卡进行签约";
 const char kCheckTitle[] = "卡信息和证件校验提示";
 
-std::string WithMessage(const char* pattern, const std::string& text) {
+std::string VerifyWithMessage(const char* pattern, const std::string& text) {
   std::string out = pattern;
   const size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, text);
@@ -120,7 +120,7 @@ bool CAcctVerifyDlg::DownBankAlm() {
   req.code_type = "bank_list_info";
   RspHtmTable rsp;
   if (CTradeHandler::Instance().QueryCodeTable(rsp, req, 2) != 0) {
-    const std::string message = WithMessage("银行列表获取失败，失败信息：%s", rsp.rsp_msg);
+    const std::string message = VerifyWithMessage("银行列表获取失败，失败信息：%s", rsp.rsp_msg);
     CAppContext::Instance().ShowMessageBox(message, "信息获取失败", this, MB_OK | MB_ICONWARNING);
     BusinessLog("CAcctVerifyDlg::DownBankAlm", __LINE__, "%s", message.c_str());
     return false;
@@ -211,8 +211,8 @@ void CAcctVerifyDlg::OnLimits() {
   req.oper_flag = 1;
   RspQueryBankLimitList rsp;
   if (CTradeHandler::Instance().QueryBankLimitList(rsp, req, "获取银行额度列表", 3) != 0) {
-    CAppContext::Instance().ShowMessageBox(WithMessage("获取银行额度列表失败，失败信息：%s", rsp.rsp_msg), kCheckTitle,
-                                           this, MB_OK);
+    CAppContext::Instance().ShowMessageBox(VerifyWithMessage("获取银行额度列表失败，失败信息：%s", rsp.rsp_msg),
+                                           kCheckTitle, this, MB_OK);
     return;
   }
   if (Viewer()) Viewer()(rsp.htm_bank_list);

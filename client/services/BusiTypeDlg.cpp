@@ -10,15 +10,17 @@
 #include "client/services/LegalRows.h"
 #include "client/services/ListRow.h"
 #include "client/services/ServiceTexts.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kListRowHeight = 24;
-constexpr const char* kListName = "BusiType";
-constexpr const char* kKeys[] = {"state", "busi_id", "busi_name", "busi_description", "legal_id", "legal_version"};
-constexpr const char* kTitles[] = {"开通", "业务类型编号", "业务类型", "业务描述", "法律文本编号", "法律文本版本"};
-constexpr int kColumnCount = 6;
+constexpr int kBusiTypeRowHeight = 24;
+constexpr const char* kBusiTypeListName = "BusiType";
+constexpr const char* kBusiTypeKeys[] = {"state",    "busi_id",      "busi_name", "busi_description",
+                                         "legal_id", "legal_version"};
+constexpr const char* kBusiTypeTitles[] = {"开通",     "业务类型编号", "业务类型",
+                                           "业务描述", "法律文本编号", "法律文本版本"};
+constexpr int kBusiTypeColumnCount = 6;
 
 int RunSigningWindow(const std::string& seat, const ArrayListMsg& rows) {
   CLegalDocSignDlg dialog(nullptr, false);
@@ -28,13 +30,13 @@ int RunSigningWindow(const std::string& seat, const ArrayListMsg& rows) {
   return int(dialog.DoModal());
 }
 
-CBusiTypeDlg::SignRunner& Runner() {
+CBusiTypeDlg::SignRunner& SignRunnerSlot() {
   static CBusiTypeDlg::SignRunner runner;
   return runner;
 }
 }  // namespace
 
-void CBusiTypeDlg::SetSignRunner(SignRunner runner) { Runner() = std::move(runner); }
+void CBusiTypeDlg::SetSignRunner(SignRunner runner) { SignRunnerSlot() = std::move(runner); }
 
 BEGIN_MESSAGE_MAP(CBusiTypeDlg, CHostedDialog)
 ON_CBN_SELCHANGE(IDC_BT_SEAT, OnSeatSelected)
@@ -51,12 +53,12 @@ void CBusiTypeDlg::DoDataExchange(CDataExchange* exchange) {
   DDX_Control(exchange, IDC_BT_LIST, m_list);
 }
 
-void CBusiTypeDlg::ApplyColors() { ApplyListStyle(&m_list, kListRowHeight); }
+void CBusiTypeDlg::ApplyColors() { ApplyListStyle(&m_list, kBusiTypeRowHeight); }
 
 BOOL CBusiTypeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_list.SetSortable(false);
-  LoadKeyedColumns(m_list, kListName, kKeys, kTitles, kColumnCount);
+  LoadKeyedColumns(m_list, kBusiTypeListName, kBusiTypeKeys, kBusiTypeTitles, kBusiTypeColumnCount);
   m_list.SetColumnKind("state", CColCtrlList::kImageCell);
   m_list.HideColumn("busi_id");
   m_list.HideColumn("legal_version");
@@ -178,7 +180,7 @@ bool CBusiTypeDlg::CheckLegalDocs(const ArrayListMsg& requestRows) {
   }
   if (unsigned_.size() == 0) return true;
   CAppContext::Instance().ShowMessage("您要开通的业务存在未签订的法律文本，需要签订法律文本后才能完成!", this);
-  const SignRunner& run = Runner();
+  const SignRunner& run = SignRunnerSlot();
   return (run ? run(seat, unsigned_) : RunSigningWindow(seat, unsigned_)) == IDOK;
 }
 

@@ -4,15 +4,15 @@
 #include "client/messages/MsgAccount.h"
 #include "client/services/CertTypes.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kNoTipOfItsOwn = 3;
-constexpr int kTextLength = 20;
+constexpr int kChangeInfoTextLength = 20;
 // The fund password may have 16 characters (the transfer and the password
 // windows take as many).
 constexpr int kFundPasswordLength = 16;
-const char kInputError[] = "信息输入有误";
+const char kChangeInfoInputError[] = "信息输入有误";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChangeInfo, CBaseDialog)
@@ -40,11 +40,11 @@ BOOL CChangeInfo::OnInitDialog() {
   struct Rule {
     CMyFilterEdit* edit;
     int length;
-  } rules[] = {{&m_acctNo, kTextLength},
-               {&m_certNum, kTextLength},
+  } rules[] = {{&m_acctNo, kChangeInfoTextLength},
+               {&m_certNum, kChangeInfoTextLength},
                {&m_fundPwd, kFundPasswordLength},
                {&m_mobile, kMobileLength},
-               {&m_cardNo, kTextLength}};
+               {&m_cardNo, kChangeInfoTextLength}};
   for (const Rule& rule : rules) {
     rule.edit->SetModeAndLength(FilterRules::kAnyText, rule.length);
     rule.edit->SendMessage(EM_LIMITTEXT, rule.length, 0);
@@ -85,7 +85,7 @@ bool CChangeInfo::CheckInput() {
   else if (Text(IDC_CM_MOBILE).empty()) message = "手机号不能为空";
   else if (Text(IDC_CM_MOBILE).size() < size_t(kMobileLength)) message = "手机号长度不对";
   if (!message) return true;
-  CAppContext::Instance().ShowMessageBox(message, kInputError, this, MB_OK | MB_ICONEXCLAMATION);
+  CAppContext::Instance().ShowMessageBox(message, kChangeInfoInputError, this, MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 

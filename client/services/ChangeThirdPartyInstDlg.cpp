@@ -5,13 +5,13 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgCustomer.h"
 #include "client/services/AccountResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kCodeLength = 12;
-constexpr int kBindOperation = 1;
-constexpr int kChangeOperation = 3;
-constexpr int kTipOnFailure = 2;
+constexpr int kInstCodeLength = 12;
+constexpr int kInstBindOperation = 1;
+constexpr int kInstChangeOperation = 3;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CChangeThirdPartyInstDlg, CBaseDialog)
@@ -38,8 +38,8 @@ BOOL CChangeThirdPartyInstDlg::OnInitDialog() {
 void CChangeThirdPartyInstDlg::InitControls() {
   // Typing filters: a letter or a thirteenth digit never reaches the text.
   for (CMyFilterEdit* edit : {&m_currentEdit, &m_newEdit}) {
-    edit->SetModeAndLength(FilterRules::kDigits, kCodeLength);
-    edit->SendMessage(EM_LIMITTEXT, kCodeLength, 0);
+    edit->SetModeAndLength(FilterRules::kDigits, kInstCodeLength);
+    edit->SendMessage(EM_LIMITTEXT, kInstCodeLength, 0);
   }
   if (m_mode == kChange) {
     m_currentEdit.SetWindowText(CAcctQueryCache::GetInstance().GetDefaultInst().instId.c_str());
@@ -83,13 +83,13 @@ void CChangeThirdPartyInstDlg::OnBind() {
   if (!CheckInput()) return;
   CAppContext& context = CAppContext::Instance();
   ReqQueryThirdPartyInst req;
-  req.oper_flag = m_mode == kChange ? kChangeOperation : kBindOperation;
+  req.oper_flag = m_mode == kChange ? kInstChangeOperation : kInstBindOperation;
   req.acct_no = context.GetUserId();
   req.member_id = context.GetSessionText();
   req.mid_branch_id = m_new.GetString();
   RspQueryThirdPartyInst rsp;
   const std::string operation = OperationName();
-  if (CTradeHandler::Instance().QueryThirdPartyInst(rsp, req, operation, kTipOnFailure) != 0) return;
+  if (CTradeHandler::Instance().QueryThirdPartyInst(rsp, req, operation, kShowFailures) != 0) return;
   context.ShowMessage(operation + CLanguageMgr::Instance().Custom.sus, this);
   CAcctQueryCache::GetInstance().QueryThirdPartyInsts();
   CDialog::OnOK();

@@ -5,17 +5,17 @@
 #include "client/foundation/AppContext.h"
 #include "client/messages/MsgAccount.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
 constexpr int kCloseOperation = 1;
 constexpr int kInterestOperation = 3;
-constexpr int kNoTipOfItsOwn = 3;
-constexpr int kTextLength = 20;
-constexpr int kCaptchaLength = 4;
-constexpr int kCodeLength = 6;
+constexpr int kCloseTextLength = 20;
+constexpr int kCloseCaptchaLength = 4;
+constexpr int kCloseCodeLength = 6;
 constexpr LPARAM kExitAccountClosed = 4;
-const char kInputError[] = "信息输入错误";
+const char kCloseInputError[] = "信息输入错误";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCloseAcctDlg, CPhoneCodeDlg)
@@ -58,16 +58,16 @@ BOOL CCloseAcctDlg::OnInitDialog() {
         "进行他行卡变更或解绑时系统提示需要做账户结息操作时才可以处理，不可随意操作！", "提示", this,
         MB_OK | MB_ICONEXCLAMATION);
   for (CMyFilterEdit* edit : {&m_acctNo, &m_loginPwd, &m_fundPwd}) {
-    edit->SetModeAndLength(FilterRules::kAnyText, kTextLength);
-    edit->SendMessage(EM_LIMITTEXT, kTextLength, 0);
+    edit->SetModeAndLength(FilterRules::kAnyText, kCloseTextLength);
+    edit->SendMessage(EM_LIMITTEXT, kCloseTextLength, 0);
   }
-  m_codeEdit.SetModeAndLength(FilterRules::kAnyText, kCodeLength);
-  m_codeEdit.SendMessage(EM_LIMITTEXT, kCodeLength, 0);
-  m_captchaEdit.SetDigitMode(kCaptchaLength);
-  m_captchaEdit.SendMessage(EM_LIMITTEXT, kCaptchaLength, 0);
+  m_codeEdit.SetModeAndLength(FilterRules::kAnyText, kCloseCodeLength);
+  m_codeEdit.SendMessage(EM_LIMITTEXT, kCloseCodeLength, 0);
+  m_captchaEdit.SetDigitMode(kCloseCaptchaLength);
+  m_captchaEdit.SendMessage(EM_LIMITTEXT, kCloseCaptchaLength, 0);
   SetDlgItemText(IDC_CA_ACCT_NO, CAppContext::Instance().GetAcctNo().c_str());
   m_acctNo.EnableWindow(FALSE);
-  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kCaptchaLength);
+  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kCloseCaptchaLength);
   m_getCode.EnableWindow(FALSE);
   if (m_mode != kClose) SetDlgItemText(IDOK, "结息");
   m_code.Attach(this, IDC_CA_GET_CODE, IDC_CA_CODE, CPhoneCodeRequester::kWaitCaption);
@@ -103,7 +103,7 @@ bool CCloseAcctDlg::CheckInput() {
   else if (Text(IDC_CA_CODE).empty()) message = "请输入手机验证码";
   else if (!m_captcha.CheckCode(Text(IDC_CA_CAPTCHA).c_str())) message = "验证码输入错误";
   if (!message) return true;
-  Say(message, kInputError);
+  Say(message, kCloseInputError);
   return false;
 }
 

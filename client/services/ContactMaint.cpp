@@ -7,11 +7,11 @@
 #include "client/messages/MsgAccount.h"
 #include "client/services/CertTypes.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kMobileLength = 11;
+constexpr int kContactMobileLength = 11;
 constexpr const char* kColumnKeys[] = {"contact_name", "cert_type", "cert_num", "mp"};
 const char* const kColumnTitles[] = {"提货人姓名", "证件类型", "证件号码", "手机号码"};
 }  // namespace
@@ -61,8 +61,8 @@ BOOL CContactMaint::OnInitDialog() {
   for (CWnd* field : {static_cast<CWnd*>(&m_certNum), static_cast<CWnd*>(&m_acctNo), static_cast<CWnd*>(&m_name),
                       static_cast<CWnd*>(&m_certType)})
     field->EnableWindow(FALSE);
-  m_mobile.SetModeAndLength(FilterRules::kDigits, kMobileLength);
-  m_mobile.SendMessage(EM_LIMITTEXT, kMobileLength, 0);
+  m_mobile.SetModeAndLength(FilterRules::kDigits, kContactMobileLength);
+  m_mobile.SendMessage(EM_LIMITTEXT, kContactMobileLength, 0);
   m_list.SetSortable(false);
   m_list.SetOwnItemData(false);
   ApplyListStyle(&m_list, 24);

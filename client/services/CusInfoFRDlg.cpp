@@ -14,6 +14,7 @@
 #include "client/services/CustInfoResource.h"
 #include "client/services/ListRow.h"
 #include "client/shell/ServiceWindows.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 // The corporate customer query.
@@ -25,7 +26,6 @@ WIRE_RECORD(ReqCorpCustInfo, REQ_CORP_CUST_INFO_FIELDS);
 
 namespace {
 constexpr int kCorporate = 1;
-constexpr int kShowFailures = 2;
 constexpr int kCorpQueryFlag = 1;
 constexpr int kMargin = 5;
 constexpr int kButtonWidth = 70;
@@ -37,7 +37,7 @@ constexpr auto kQueryCorpCustInfo =
 
 std::string CodeName(const char* table, const std::string& code) { return CCodeTableMgr::GetCodeName(table, code); }
 
-std::string Cell(const ArrayListMsg& rows, unsigned row, unsigned cell) {
+std::string RowCell(const ArrayListMsg& rows, unsigned row, unsigned cell) {
   return row < rows.size() ? rows.GetStringEx(row, cell) : std::string();
 }
 
@@ -205,10 +205,10 @@ void CCusInfoFRDlg::BuildInfoGrid() {
   for (unsigned row = 0; row < std::min<unsigned>(pickers.size(), kShownPickers); ++row) {
     const int base = 1072 + 6 * int(row);
     const std::string n = std::to_string(row + 1);
-    AddInfoPair({base, base + 1, "提金人姓名" + n + "：", Cell(pickers, row, 0), 0}, layout);
-    AddInfoPair({base + 4, base + 5, "提金人证件类型" + n + "：", CodeName("cert_type", Cell(pickers, row, 2)), 0},
+    AddInfoPair({base, base + 1, "提金人姓名" + n + "：", RowCell(pickers, row, 0), 0}, layout);
+    AddInfoPair({base + 4, base + 5, "提金人证件类型" + n + "：", CodeName("cert_type", RowCell(pickers, row, 2)), 0},
                 layout);
-    AddInfoPair({base + 2, base + 3, "提金人证件号码" + n + "：", Cell(pickers, row, 1), 2}, layout);
+    AddInfoPair({base + 2, base + 3, "提金人证件号码" + n + "：", RowCell(pickers, row, 1), 2}, layout);
   }
   AddInfoPair({1084, 1085, "是否法人书面授权：", CodeName("yes_no", r.is_legal_authorized), 0}, layout);
   AddInfoPair({1086, 1087, "银行客户号：", r.bank_cust_no, 0}, layout);
@@ -266,9 +266,9 @@ void CCusInfoFRDlg::ShowChange() {
   const ArrayListMsg& pickers = r.alm_takeman_info;
   for (unsigned row = 0; row < std::min<unsigned>(pickers.size(), kShownPickers); ++row) {
     const int base = 1073 + 6 * int(row);
-    set(base, Cell(pickers, row, 0));
-    set(base + 4, CodeName("cert_type", Cell(pickers, row, 2)));
-    set(base + 2, Cell(pickers, row, 1));
+    set(base, RowCell(pickers, row, 0));
+    set(base + 4, CodeName("cert_type", RowCell(pickers, row, 2)));
+    set(base + 2, RowCell(pickers, row, 1));
   }
 }
 
@@ -320,9 +320,9 @@ void CCusInfoFRModifyDlg::BuildEditGrid() {
   for (unsigned row = 0; row < std::min<unsigned>(c.pickers.size(), kShownPickers); ++row) {
     const int base = 1016 + 6 * int(row);
     const std::string n = std::to_string(row + 1);
-    AddEditPair({base, base + 1, "提金人姓名" + n + "：", Cell(c.pickers, row, 0), 0}, layout);
-    AddEditPair({base + 2, base + 3, "提金人证件类型" + n + "：", Cell(c.pickers, row, 2), 0}, layout);
-    AddEditPair({base + 4, base + 5, "提金人证件号码" + n + "：", Cell(c.pickers, row, 1), 2}, layout);
+    AddEditPair({base, base + 1, "提金人姓名" + n + "：", RowCell(c.pickers, row, 0), 0}, layout);
+    AddEditPair({base + 2, base + 3, "提金人证件类型" + n + "：", RowCell(c.pickers, row, 2), 0}, layout);
+    AddEditPair({base + 4, base + 5, "提金人证件号码" + n + "：", RowCell(c.pickers, row, 1), 2}, layout);
     ApplyCertTypeLimit(base + 3, base + 5, false);
   }
   AddEditPair({1028, 1029, "是否法人书面授权：", c.is_legal_authorized, 0}, layout);

@@ -4,13 +4,13 @@
 #include "client/foundation/StringUtils.h"
 #include "client/messages/MsgCustomer.h"
 #include "client/services/CustInfoResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr int kPersonal = 2;
 constexpr size_t kPostcodeLength = 6;
-constexpr size_t kMobileLength = 11;
+constexpr size_t kModifyMobileLength = 11;
 // Places of the texts in the customer record.
 constexpr int kCertType = 7;
 constexpr int kCertNum = 8;
@@ -20,7 +20,7 @@ constexpr int kPhone = 11;
 constexpr int kMobile = 12;
 constexpr int kEmail = 13;
 
-bool AllDigits(const std::string& text) {
+bool ModifyAllDigits(const std::string& text) {
   for (const char c : text)
     if (c < '0' || c > '9') return false;
   return !text.empty();
@@ -56,10 +56,11 @@ bool CCusInfoModifyDlg::CheckInput() {
     return false;
   };
   if (m_address.empty()) return refuse("请输入正确的地址", IDC_CM2_ADDRESS);
-  if (!AllDigits(m_postcode) || m_postcode.size() != kPostcodeLength)
+  if (!ModifyAllDigits(m_postcode) || m_postcode.size() != kPostcodeLength)
     return refuse("请输入正确的邮政编码", IDC_CM2_POSTCODE);
-  if (!AllDigits(m_phone)) return refuse("请输入正确的电话号码", IDC_CM2_PHONE);
-  if (!AllDigits(m_mobile) || m_mobile.size() != kMobileLength) return refuse("请输入正确的手机号码", IDC_CM2_MOBILE);
+  if (!ModifyAllDigits(m_phone)) return refuse("请输入正确的电话号码", IDC_CM2_PHONE);
+  if (!ModifyAllDigits(m_mobile) || m_mobile.size() != kModifyMobileLength)
+    return refuse("请输入正确的手机号码", IDC_CM2_MOBILE);
   if (m_email.empty()) return refuse("请输入正确的电子邮箱", IDC_CM2_EMAIL);
   return true;
 }

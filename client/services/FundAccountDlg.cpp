@@ -7,10 +7,10 @@
 #include "client/messages/MsgCustomer.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/ServiceTexts.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr int kAccountLength = 32;
 constexpr size_t kShortestPassword = 6;
 constexpr size_t kLongestPassword = 20;

@@ -11,18 +11,18 @@
 #include "client/services/LegalResource.h"
 #include "client/services/LegalRows.h"
 #include "client/services/ListRow.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kListRowHeight = 24;
+constexpr int kSignRowHeight = 24;
 constexpr int kEndedAtStart = 2;
-constexpr const char* kListName = "LegalDocSign";
-constexpr const char* kKeys[] = {"select",  "legal_id",  "version",        "legal_name",
-                                 "busi_id", "busi_name", "effective_date", "max_days"};
-constexpr const char* kTitles[] = {"选择",         "法律文本编号", "版本号",   "法律文本名称",
-                                   "业务类型编号", "业务类型",     "生效日期", "宽限期"};
-constexpr int kColumnCount = 8;
+constexpr const char* kSignListName = "LegalDocSign";
+constexpr const char* kSignKeys[] = {"select",  "legal_id",  "version",        "legal_name",
+                                     "busi_id", "busi_name", "effective_date", "max_days"};
+constexpr const char* kSignTitles[] = {"选择",         "法律文本编号", "版本号",   "法律文本名称",
+                                       "业务类型编号", "业务类型",     "生效日期", "宽限期"};
+constexpr int kSignColumnCount = 8;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLegalDocSignDlg, CHostedDialog)
@@ -45,7 +45,7 @@ void CLegalDocSignDlg::LoadTexts() {
   m_tips.SetText(section.GetString("tips", "法律文本超过宽限期不可再进行签约").c_str(), TRUE);
 }
 
-void CLegalDocSignDlg::ApplyColors() { ApplyListStyle(&m_list, kListRowHeight); }
+void CLegalDocSignDlg::ApplyColors() { ApplyListStyle(&m_list, kSignRowHeight); }
 
 BOOL CLegalDocSignDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
@@ -62,7 +62,7 @@ BOOL CLegalDocSignDlg::OnInitDialog() {
 
 void CLegalDocSignDlg::InitList() {
   m_list.SetSortable(false);
-  LoadKeyedColumns(m_list, kListName, kKeys, kTitles, kColumnCount);
+  LoadKeyedColumns(m_list, kSignListName, kSignKeys, kSignTitles, kSignColumnCount);
   CIniSection menu;
   menu.LoadLanguageSection("Menu");
   SetWindowText(m_mode == kBusiness ? menu.GetString("LegalDocumentBusiSign", "业务相关法律文本签订").c_str()

@@ -10,12 +10,12 @@
 #include "client/foundation/FileUtils.h"
 #include "client/foundation/MyLog.h"
 #include "client/messages/Messages.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/https.h"
 #include "platform/shellapi.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr int kErrorLevel = 2;
 constexpr const char* kLogName = "DownLegalDocFile";
 constexpr const char* kPdfMark = "%PDF-";

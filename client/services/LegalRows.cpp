@@ -5,10 +5,10 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/messages/MsgSeat.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr int kBusinessRows = 3;
 constexpr int kDefaultWidth = 100;
 }  // namespace

@@ -7,16 +7,16 @@
 #include "client/messages/MsgLogin.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/PasswordRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kChangeOperation = 1;
+constexpr int kPasswordChangeOperation = 1;
 constexpr UINT kKeyboardBitmap = 2014;
 const int kEditIds[6] = {IDC_MP_LOGIN_OLD, IDC_MP_LOGIN_NEW, IDC_MP_LOGIN_CONFIRM,
                          IDC_MP_FUND_OLD,  IDC_MP_FUND_NEW,  IDC_MP_FUND_CONFIRM};
 
-std::string SectionText(const char* section, const char* key, const char* text) {
+std::string PasswordSectionText(const char* section, const char* key, const char* text) {
   CIniSection texts;
   texts.LoadLanguageSection(section);
   return texts.GetString(key, text);
@@ -111,13 +111,13 @@ bool CModifyLoginFundsPwdDlg::CheckGroup(const Group& group) {
   const PasswordFault fault =
       CheckPassword(kChangePasswordRules, oldPassword, newPassword, confirmation, CAppContext::Instance().GetUserId());
   if (fault == PasswordFault::kNone) return true;
-  const std::string tipTitle = SectionText("Tips", "tip", "提示");
+  const std::string tipTitle = PasswordSectionText("Tips", "tip", "提示");
   std::string text, title = tipTitle;
   int focus = 0;
   switch (fault) {
     case PasswordFault::kOldLength:
     case PasswordFault::kNewLength:
-      text = SectionText("Tips", "PwdIsSixAndTen2", group.lengthText);
+      text = PasswordSectionText("Tips", "PwdIsSixAndTen2", group.lengthText);
       title = CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString();
       focus = kEditIds[group.first + (fault == PasswordFault::kOldLength ? 0 : 1)];
       break;
@@ -134,11 +134,11 @@ bool CModifyLoginFundsPwdDlg::CheckGroup(const Group& group) {
       text = group.sequenceText;
       break;
     case PasswordFault::kSameAsOld:
-      text = SectionText("Tips", "NewOldPswtip", "新密码不能和旧的密码相同");
+      text = PasswordSectionText("Tips", "NewOldPswtip", "新密码不能和旧的密码相同");
       focus = kEditIds[group.first + 1];
       break;
     case PasswordFault::kConfirmDiffers:
-      text = SectionText("ModifyPwdDlg", "PswDiff", group.confirmText);
+      text = PasswordSectionText("ModifyPwdDlg", "PswDiff", group.confirmText);
       focus = kEditIds[group.first + 2];
       break;
     case PasswordFault::kNone:
@@ -171,7 +171,7 @@ bool CModifyLoginFundsPwdDlg::CheckInput() {
 void CModifyLoginFundsPwdDlg::OnBnClickedOk() {
   if (!CheckInput()) return;
   ReqModifyPassword req;
-  req.oper_flag = kChangeOperation;
+  req.oper_flag = kPasswordChangeOperation;
   req.old_exch_pwd = m_texts[0];
   req.exch_pwd = m_texts[1];
   req.old_fund_pwd = m_texts[3];
@@ -185,7 +185,7 @@ void CModifyLoginFundsPwdDlg::OnBnClickedOk() {
   CAppContext::Instance().SetLoginPwd(digest);
   digest.assign(digest.size(), '\0');
   WipeTexts();
-  CAppContext::Instance().ShowMessage(SectionText("ModifyPwdDlg", "SuccessModify", "修改密码成功"), this);
+  CAppContext::Instance().ShowMessage(PasswordSectionText("ModifyPwdDlg", "SuccessModify", "修改密码成功"), this);
   EndDialog(IDOK);
 }
 

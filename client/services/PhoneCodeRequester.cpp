@@ -4,13 +4,13 @@
 
 #include "client/foundation/AppContext.h"
 #include "client/messages/MsgAccount.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 const char kGetCodeCaption[] = "获取验证码";
 
 namespace {
 constexpr int kSendCodeOperation = 2;
-constexpr int kNoTipOfItsOwn = 3;
 }  // namespace
 
 void CPhoneCodeRequester::Attach(CWnd* owner, int buttonId, int codeEditId, Style style) {

@@ -10,7 +10,7 @@
 namespace {
 constexpr const char* kTitleKey = "LegalDocumentSign";
 constexpr const char* kTitle = "已签订法律文本";
-constexpr const char* kListName = "CustLastLegalDocument";
+constexpr const char* kSignFlowListName = "CustLastLegalDocument";
 constexpr int kButtonGap = 10;
 }  // namespace
 
@@ -21,7 +21,7 @@ END_MESSAGE_MAP()
 
 CQueryLegalDocSignFlowDlg::CQueryLegalDocSignFlowDlg(CWnd* parent, bool hosted)
     : CPageQuery(IDD_LEGAL_DOC_SIGNED, parent, hosted, QueryText("Menu", kTitleKey, kTitle)) {
-  m_listName = kListName;
+  m_listName = kSignFlowListName;
   m_listId = kListId;
 }
 

@@ -6,13 +6,13 @@
 #include "client/messages/MsgAccount.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/PasswordRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kResetOperation = 3;
-constexpr int kNoTipOfItsOwn = 3;
-constexpr int kCaptchaLength = 4;
-constexpr int kCodeLength = 6;
+constexpr int kResetFundOperation = 3;
+constexpr int kResetFundCaptchaLength = 4;
+constexpr int kResetFundCodeLength = 6;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CResetFundPwdDlg, CPhoneCodeDlg)
@@ -37,11 +37,11 @@ void CResetFundPwdDlg::DoDataExchange(CDataExchange* exchange) {
 BOOL CResetFundPwdDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SetWindowText("资金密码重置");
-  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kCaptchaLength);
-  m_captchaEdit.SetModeAndLength(FilterRules::kDigits, kCaptchaLength);
-  m_captchaEdit.SendMessage(EM_LIMITTEXT, kCaptchaLength, 0);
-  m_codeEdit.SetModeAndLength(FilterRules::kDigits, kCodeLength);
-  m_codeEdit.SendMessage(EM_LIMITTEXT, kCodeLength, 0);
+  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kResetFundCaptchaLength);
+  m_captchaEdit.SetModeAndLength(FilterRules::kDigits, kResetFundCaptchaLength);
+  m_captchaEdit.SendMessage(EM_LIMITTEXT, kResetFundCaptchaLength, 0);
+  m_codeEdit.SetModeAndLength(FilterRules::kDigits, kResetFundCodeLength);
+  m_codeEdit.SendMessage(EM_LIMITTEXT, kResetFundCodeLength, 0);
   m_code.Attach(this, IDC_RF_GET_CODE, IDC_RF_CODE, CPhoneCodeRequester::kNumberCaption);
   m_code.SetOperationName("获取手机验证码");
   SetDlgItemText(IDC_RF_ACCT_NO, CAppContext::Instance().GetAcctNo().c_str());
@@ -105,7 +105,7 @@ bool CResetFundPwdDlg::CheckInput() {
 void CResetFundPwdDlg::OnBnClickedOk() {
   if (!CheckInput()) return;
   ReqRecoverPassword req;
-  req.oper_flag = kResetOperation;
+  req.oper_flag = kResetFundOperation;
   CString code, acctNo;
   m_codeEdit.GetWindowText(code);
   m_acctNo.GetWindowText(acctNo);

@@ -8,29 +8,29 @@
 #include "client/services/CertTypes.h"
 #include "client/services/PasswordRules.h"
 #include "client/shell/LoginDlg.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kResetOperation = 1;
-constexpr int kSendCodeOperation = 2;
-constexpr int kNoTipOfItsOwn = 3;
-constexpr int kTextLength = 30;
-constexpr int kPasswordLength = 20;
-constexpr int kCaptchaLength = 4;
-constexpr int kCodeLength = 6;
+constexpr int kResetLoginOperation = 1;
+constexpr int kResetLoginSendCodeOperation = 2;
+constexpr int kResetLoginTextLength = 30;
+constexpr int kResetLoginPasswordLength = 20;
+constexpr int kResetLoginCaptchaLength = 4;
+constexpr int kResetLoginCodeLength = 6;
 constexpr int kAcctNoLength = 20;
-const char kInputError[] = "信息输入错误";
+const char kResetLoginInputError[] = "信息输入错误";
 // The login password's rules of the combined change window; there is no old
 // password and no account before the login.
 const PasswordRuleSet kResetLoginRules = {false, true, false, true, 3, 3, false, true};
 
-void Wipe(CString& text) {
+void WipeText(CString& text) {
   if (text.IsEmpty()) return;
   memset(text.GetBuffer(), 0, size_t(text.GetLength()));
   text.ReleaseBuffer(0);
 }
 
-void Wipe(std::string& text) {
+void WipeText(std::string& text) {
   text.assign(text.size(), '\0');
   text.clear();
 }
@@ -73,21 +73,21 @@ BOOL CResetLoginPwdDlg::OnInitDialog() {
 void CResetLoginPwdDlg::InitControls() {
   LoadCertType();
   for (CMyFilterEdit* edit : {&m_certNum, &m_card}) {
-    edit->SetModeAndLength(FilterRules::kAnyText, kTextLength);
-    edit->SendMessage(EM_LIMITTEXT, kTextLength, 0);
+    edit->SetModeAndLength(FilterRules::kAnyText, kResetLoginTextLength);
+    edit->SendMessage(EM_LIMITTEXT, kResetLoginTextLength, 0);
   }
   for (CMyFilterEdit* edit : {&m_new, &m_confirm}) {
-    edit->SetModeAndLength(FilterRules::kAnyText, kPasswordLength);
-    edit->SendMessage(EM_LIMITTEXT, kPasswordLength, 0);
+    edit->SetModeAndLength(FilterRules::kAnyText, kResetLoginPasswordLength);
+    edit->SendMessage(EM_LIMITTEXT, kResetLoginPasswordLength, 0);
   }
-  m_codeEdit.SetModeAndLength(FilterRules::kAnyText, kCodeLength);
-  m_codeEdit.SendMessage(EM_LIMITTEXT, kCodeLength, 0);
+  m_codeEdit.SetModeAndLength(FilterRules::kAnyText, kResetLoginCodeLength);
+  m_codeEdit.SendMessage(EM_LIMITTEXT, kResetLoginCodeLength, 0);
   m_acctNo.SetModeAndLength(FilterRules::kAnyText, kAcctNoLength);
   m_acctNo.ShowWindow(SW_HIDE);
   m_acctNo.EnableWindow(FALSE);
-  m_captchaEdit.SetDigitMode(kCaptchaLength);
-  m_captchaEdit.SendMessage(EM_LIMITTEXT, kCaptchaLength, 0);
-  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kCaptchaLength);
+  m_captchaEdit.SetDigitMode(kResetLoginCaptchaLength);
+  m_captchaEdit.SendMessage(EM_LIMITTEXT, kResetLoginCaptchaLength, 0);
+  m_captcha.Init(SW_SHOW, CVerCodeCtrl::kDigitsOnly, kResetLoginCaptchaLength);
   m_code.Attach(this, IDC_RL_GET_CODE, IDC_RL_CODE, CPhoneCodeRequester::kWaitCaption);
   m_code.SetRequest([this](std::string& message) { return SendCodeRequest(message); });
   m_code.SetFailureTexts("验证码获取失败，失败信息：", "验证码获取");
@@ -108,7 +108,7 @@ void CResetLoginPwdDlg::OnDestroy() {
 }
 
 bool CResetLoginPwdDlg::Refuse(const char* message, int focus) {
-  CAppContext::Instance().ShowMessageBox(message, kInputError, this, MB_OK | MB_ICONEXCLAMATION);
+  CAppContext::Instance().ShowMessageBox(message, kResetLoginInputError, this, MB_OK | MB_ICONEXCLAMATION);
   if (focus != 0)
     if (CWnd* control = GetDlgItem(focus)) control->SetFocus();
   return false;
@@ -122,7 +122,7 @@ void CResetLoginPwdDlg::FillIdentity(ReqRecoverPassword& req) const {
 
 int CResetLoginPwdDlg::SendCodeRequest(std::string& message) {
   ReqRecoverPassword req;
-  req.oper_flag = kSendCodeOperation;
+  req.oper_flag = kResetLoginSendCodeOperation;
   FillIdentity(req);
   RspHeader rsp;
   const int result = CTradeHandler::Instance().RecoverPassword(rsp, req, "验证码获取", kNoTipOfItsOwn);
@@ -153,13 +153,13 @@ bool CResetLoginPwdDlg::CheckInput() {
   m_new.GetWindowText(typedNew);
   m_confirm.GetWindowText(typedConfirm);
   std::string password = typedNew.GetString(), confirmation = typedConfirm.GetString();
-  Wipe(typedNew);
-  Wipe(typedConfirm);
+  WipeText(typedNew);
+  WipeText(typedConfirm);
   const bool empty = password.empty() || confirmation.empty();
   const PasswordFault fault =
       empty ? PasswordFault::kNone : CheckPassword(kResetLoginRules, "", password, confirmation, "");
-  Wipe(password);
-  Wipe(confirmation);
+  WipeText(password);
+  WipeText(confirmation);
   if (empty) return Refuse("密码输入不能为空", IDC_RL_NEW);
   CIniSection tips;
   tips.LoadLanguageSection("Tips");
@@ -184,18 +184,18 @@ bool CResetLoginPwdDlg::CheckInput() {
 void CResetLoginPwdDlg::OnBnClickedOk() {
   if (!CheckInput()) return;
   ReqRecoverPassword req;
-  req.oper_flag = kResetOperation;
+  req.oper_flag = kResetLoginOperation;
   FillIdentity(req);
   req.dy_password = Text(IDC_RL_CODE);
   CString typed;
   m_new.GetWindowText(typed);
   req.exch_pwd = typed.GetString();
-  Wipe(typed);
+  WipeText(typed);
   req.acct_no = Text(IDC_RL_ACCT_NO);
   RspHeader rsp;
   const int result = CTradeHandler::Instance().RecoverPassword(rsp, req, "密码找回", kNoTipOfItsOwn);
-  Wipe(req.exch_pwd);
-  Wipe(req.dy_password);
+  WipeText(req.exch_pwd);
+  WipeText(req.dy_password);
   CAppContext& context = CAppContext::Instance();
   if (result != 0) {
     context.ShowMessageBox("密码重置失败，失败信息：" + rsp.rsp_msg, "密码重置失败", this, MB_OK | MB_ICONEXCLAMATION);

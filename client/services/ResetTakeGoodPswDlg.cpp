@@ -8,18 +8,18 @@
 #include "client/foundation/IniSection.h"
 #include "client/messages/MsgSystem.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 
-bool AllDigits(const std::string& text) {
+bool TakePasswordAllDigits(const std::string& text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
 }
 
-std::string SectionText(const char* section, const char* key, const char* text) {
+std::string TakePasswordSectionText(const char* section, const char* key, const char* text) {
   CIniSection texts;
   texts.LoadLanguageSection(section);
   return texts.GetString(key, text);
@@ -57,10 +57,10 @@ BOOL CResetTakeGoodPswDlg::OnInitDialog() {
 
 void CResetTakeGoodPswDlg::LoadTexts() {
   SetWindowText("提货密码重置");
-  SetDlgItemText(IDC_RT_L_NEW, SectionText("System", "ModifyPsw_NewPsw", "新密码：").c_str());
-  SetDlgItemText(IDC_RT_L_CONFIRM, SectionText("System", "ModifyPsw_ConfirmPsw", "确认密码：").c_str());
-  SetDlgItemText(IDOK, SectionText("Custom", "Confirm", "确定").c_str());
-  SetDlgItemText(IDCANCEL, SectionText("Custom", "Cancel", "取消").c_str());
+  SetDlgItemText(IDC_RT_L_NEW, TakePasswordSectionText("System", "ModifyPsw_NewPsw", "新密码：").c_str());
+  SetDlgItemText(IDC_RT_L_CONFIRM, TakePasswordSectionText("System", "ModifyPsw_ConfirmPsw", "确认密码：").c_str());
+  SetDlgItemText(IDOK, TakePasswordSectionText("Custom", "Confirm", "确定").c_str());
+  SetDlgItemText(IDCANCEL, TakePasswordSectionText("Custom", "Cancel", "取消").c_str());
 }
 
 void CResetTakeGoodPswDlg::ApplyFonts() {
@@ -100,9 +100,9 @@ bool CResetTakeGoodPswDlg::CheckNewPassword() {
     return false;
   };
   if (m_new.empty()) return fail("密码不能为空", IDC_RT_NEW, false);
-  if (!AllDigits(m_new)) return fail("密码必须为数字", IDC_RT_NEW, false);
+  if (!TakePasswordAllDigits(m_new)) return fail("密码必须为数字", IDC_RT_NEW, false);
   if (m_confirm.empty()) return fail("确认密码不能为空", IDC_RT_CONFIRM, false);
-  if (!AllDigits(m_confirm)) return fail("确认密码必须为数字", IDC_RT_CONFIRM, false);
+  if (!TakePasswordAllDigits(m_confirm)) return fail("确认密码必须为数字", IDC_RT_CONFIRM, false);
   if (m_confirm.size() != size_t(kPasswordLength)) {
     char message[64];
     std::snprintf(message, sizeof message, "提货密码必须为%d位数字！", kPasswordLength);
@@ -121,7 +121,7 @@ void CResetTakeGoodPswDlg::OnConfirm() {
   const int result = CTradeHandler::Instance().ResetTakePassword(rsp, req, kShowFailures);
   req.new_take_pwd.assign(req.new_take_pwd.size(), '\0');
   if (result != 0) return;
-  CAppContext::Instance().ShowMessage(SectionText("ResetTakeGoodPswDlg", "SuccessModify", "重置密码成功"));
+  CAppContext::Instance().ShowMessage(TakePasswordSectionText("ResetTakeGoodPswDlg", "SuccessModify", "重置密码成功"));
   Wipe();
   m_newEdit.ClearText();
   m_confirmEdit.ClearText();

@@ -6,10 +6,10 @@
 #include "client/foundation/ColorFontMgr.h"
 #include "client/messages/MsgAccount.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 const char kRedoCaption[] = "重做风险承受能力测评";
 }  // namespace
 

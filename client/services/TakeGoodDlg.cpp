@@ -21,24 +21,24 @@
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
 #include "client/services/TakeRules.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr UINT kYesNoInformation = 68;
-constexpr int kColumnCount = 19;
+constexpr int kTakeColumnCount = 19;
 constexpr int kSheetNoColumn = 1;
 constexpr int kVarietyColumn = 2;
 constexpr int kStateColumn = 6;
 constexpr int kTakeManColumn = 15;
 const char kAppliedState[] = "1";
 
-std::string Section(const char* section, const char* key, const char* text) {
+std::string TakeSection(const char* section, const char* key, const char* text) {
   CIniSection texts;
   texts.LoadLanguageSection(section);
   return texts.GetString(key, text);
 }
-std::string Take(const char* key, const char* text) { return Section("TakeDelivery", key, text); }
+std::string Take(const char* key, const char* text) { return TakeSection("TakeDelivery", key, text); }
 
 std::vector<std::string> SplitAtComma(const std::string& text) {
   std::vector<std::string> pieces;
@@ -94,10 +94,10 @@ void CTakeGoodDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CTakeGoodDlg::LoadTexts() {
-  SetWindowText(Section("Menu", "TakeDelivery", "提货").c_str());
-  SetDlgItemText(IDC_TG_L_START, Section("Custom", "BeginDate", "开始日期").c_str());
-  SetDlgItemText(IDC_TG_L_END, Section("Custom", "EndDate", "结束日期").c_str());
-  SetDlgItemText(IDC_TG_QUERY, Section("Custom", "Query", "查询").c_str());
+  SetWindowText(TakeSection("Menu", "TakeDelivery", "提货").c_str());
+  SetDlgItemText(IDC_TG_L_START, TakeSection("Custom", "BeginDate", "开始日期").c_str());
+  SetDlgItemText(IDC_TG_L_END, TakeSection("Custom", "EndDate", "结束日期").c_str());
+  SetDlgItemText(IDC_TG_QUERY, TakeSection("Custom", "Query", "查询").c_str());
   struct Label {
     int id;
     const char* key;
@@ -158,7 +158,7 @@ BOOL CTakeGoodDlg::OnInitDialog() {
   m_showTakeDay = !flag.empty() && flag[0] == '1';
   m_list.ResetList();
   if (!m_list.LoadColumns(config.GetListIniPath(kTakeGoodList).c_str()) || m_list.GetColumnCount() == 0) {
-    static const char* const keys[kColumnCount] = {
+    static const char* const keys[kTakeColumnCount] = {
         "local_sheet_no", "sheet_no",     "variety_id",   "app_amount",  "city_code",   "stor_id",   "stat",
         "app_date",       "app_end_date", "take_margin",  "cancel_date", "cancel_time", "draw_type", "self_draw",
         "trade_draw",     "take_man",     "cert_type_id", "cert_num",    "rsp_msg"};
@@ -398,19 +398,19 @@ bool CTakeGoodDlg::CheckTakePassword() {
     case F::kNone:
       return true;
     case F::kPasswordEmpty:
-      return Fail(Section("ModifyPwdDlg", "PwdNull", "密码不能为空"), IDC_TG_PASSWORD);
+      return Fail(TakeSection("ModifyPwdDlg", "PwdNull", "密码不能为空"), IDC_TG_PASSWORD);
     case F::kPasswordNotDigits:
-      return Fail(Section("ModifyPwdDlg", "BeNum", "密码必须为数字"), IDC_TG_PASSWORD);
+      return Fail(TakeSection("ModifyPwdDlg", "BeNum", "密码必须为数字"), IDC_TG_PASSWORD);
     case F::kConfirmationEmpty:
-      return Fail(Section("ModifyPwdDlg", "ConfirmPwdNull", "确认密码不能为空"), IDC_TG_CONFIRM);
+      return Fail(TakeSection("ModifyPwdDlg", "ConfirmPwdNull", "确认密码不能为空"), IDC_TG_CONFIRM);
     case F::kConfirmationNotDigits:
-      return Fail(Section("ModifyPwdDlg", "ConfirmBeNum", "确认密码必须为数字"), IDC_TG_CONFIRM);
+      return Fail(TakeSection("ModifyPwdDlg", "ConfirmBeNum", "确认密码必须为数字"), IDC_TG_CONFIRM);
     case F::kConfirmationLength:
       CAppContext::Instance().ShowMessage("提货密码必须为6位数字！");
       GetDlgItem(IDC_TG_CONFIRM)->SetFocus();
       return false;
     case F::kDiffer:
-      return Fail(Section("ModifyPwdDlg", "PswDiff", "两次输入密码不一致!"), IDC_TG_CONFIRM);
+      return Fail(TakeSection("ModifyPwdDlg", "PswDiff", "两次输入密码不一致!"), IDC_TG_CONFIRM);
   }
   return false;
 }
@@ -437,7 +437,7 @@ void CTakeGoodDlg::OnApply() {
   SetDlgItemText(IDC_TG_WEIGHT, std::to_string(total).c_str());
   if (!CheckInput()) return;
   CAppContext& context = CAppContext::Instance();
-  if (context.ShowMessageBox(Take("SureToTake", "确实要申请提货吗?"), Section("Tips", "tip", "提示"), this,
+  if (context.ShowMessageBox(Take("SureToTake", "确实要申请提货吗?"), TakeSection("Tips", "tip", "提示"), this,
                              kYesNoInformation) != IDYES)
     return;
   ReqApplyTakeDelivery req;
@@ -501,27 +501,27 @@ void CTakeGoodDlg::QueryTakeSheets() {
   const HashtableMsg& table = rsp.htm_take_sheet_detail;
   for (unsigned r = 0; r < table.size(); ++r) {
     auto get = [&](const char* key) { return table.GetString(r, key); };
-    const std::string cells[kColumnCount] = {get("local_sheet_no"),
-                                             get("sheet_no"),
-                                             CVarietyMgr::GetVarietyName(get("variety_id")),
-                                             get("app_amount"),
-                                             get("city_code"),
-                                             CStorInfoMgr::GetStorName(get("stor_id")),
-                                             CCodeTableMgr::GetCodeName("b_sheet_stat", get("stat")),
-                                             FormatDateText(get("app_date")),
-                                             FormatDateText(get("app_end_date")),
-                                             FormatAmountText(get("take_margin"), 2),
-                                             FormatDateText(get("cancel_date")),
-                                             FormatTimeText(get("cancel_time")),
-                                             CCodeTableMgr::GetCodeName("b_pickup_type", get("draw_type")),
-                                             get("self_draw"),
-                                             get("trade_draw"),
-                                             get("take_man"),
-                                             CCodeTableMgr::GetCodeName("cert_type", get("cert_type_id")),
-                                             get("cert_num"),
-                                             get("rsp_msg")};
+    const std::string cells[kTakeColumnCount] = {get("local_sheet_no"),
+                                                 get("sheet_no"),
+                                                 CVarietyMgr::GetVarietyName(get("variety_id")),
+                                                 get("app_amount"),
+                                                 get("city_code"),
+                                                 CStorInfoMgr::GetStorName(get("stor_id")),
+                                                 CCodeTableMgr::GetCodeName("b_sheet_stat", get("stat")),
+                                                 FormatDateText(get("app_date")),
+                                                 FormatDateText(get("app_end_date")),
+                                                 FormatAmountText(get("take_margin"), 2),
+                                                 FormatDateText(get("cancel_date")),
+                                                 FormatTimeText(get("cancel_time")),
+                                                 CCodeTableMgr::GetCodeName("b_pickup_type", get("draw_type")),
+                                                 get("self_draw"),
+                                                 get("trade_draw"),
+                                                 get("take_man"),
+                                                 CCodeTableMgr::GetCodeName("cert_type", get("cert_type_id")),
+                                                 get("cert_num"),
+                                                 get("rsp_msg")};
     const int row = m_list.InsertItem(int(r), cells[0].c_str());
-    for (int column = 1; column < kColumnCount; ++column) m_list.SetItemText(row, column, cells[column].c_str());
+    for (int column = 1; column < kTakeColumnCount; ++column) m_list.SetItemText(row, column, cells[column].c_str());
   }
 }
 
@@ -557,7 +557,7 @@ void CTakeGoodDlg::OnCancelApply() {
   const int row = SelectedRow();
   if (row < 0) return;
   CAppContext& context = CAppContext::Instance();
-  if (context.ShowMessageBox(Take("SureToCancel", "确实要撤销申请吗?"), Section("Tips", "tip", "提示"), this,
+  if (context.ShowMessageBox(Take("SureToCancel", "确实要撤销申请吗?"), TakeSection("Tips", "tip", "提示"), this,
                              kYesNoInformation) != IDYES)
     return;
   ReqApplyTakeDelivery req;

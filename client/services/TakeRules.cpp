@@ -6,7 +6,7 @@ namespace {
 constexpr int kTakePasswordLength = 6;
 constexpr long long kQueryDateSlack = 43200;
 
-bool AllDigits(const std::string& text) {
+bool TakeRuleAllDigits(const std::string& text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
@@ -14,7 +14,7 @@ bool AllDigits(const std::string& text) {
 
 // Days since the epoch of an eight-digit date; false when it is none.
 bool DayNumber(const std::string& text, long long& day) {
-  if (text.size() != 8 || !AllDigits(text)) return false;
+  if (text.size() != 8 || !TakeRuleAllDigits(text)) return false;
   std::tm tm{};
   tm.tm_year = std::stoi(text.substr(0, 4)) - 1900;
   tm.tm_mon = std::stoi(text.substr(4, 2)) - 1;
@@ -52,9 +52,9 @@ std::vector<std::string> TakeDaysInWindow(const std::vector<std::string>& days, 
 TakePasswordFault CheckTakePasswordTexts(const std::string& password, const std::string& confirmation) {
   using F = TakePasswordFault;
   if (password.empty()) return F::kPasswordEmpty;
-  if (!AllDigits(password)) return F::kPasswordNotDigits;
+  if (!TakeRuleAllDigits(password)) return F::kPasswordNotDigits;
   if (confirmation.empty()) return F::kConfirmationEmpty;
-  if (!AllDigits(confirmation)) return F::kConfirmationNotDigits;
+  if (!TakeRuleAllDigits(confirmation)) return F::kConfirmationNotDigits;
   if (confirmation.size() != size_t(kTakePasswordLength)) return F::kConfirmationLength;
   if (password != confirmation) return F::kDiffer;
   return F::kNone;

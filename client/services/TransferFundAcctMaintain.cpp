@@ -6,22 +6,21 @@
 #include "client/messages/MsgAccount.h"
 #include "client/messages/MsgReference.h"
 #include "client/services/AccountResource.h"
+#include "client/services/OpenAcctChecks.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kNoTipOfItsOwn = 3;
-constexpr int kTipOnFailure = 2;
-constexpr int kCardInfoOperation = 1;
+constexpr int kMaintainCardInfoOperation = 1;
 constexpr int kSecondClassOperation = 2;
-constexpr int kBindOperation = 1;
+constexpr int kMaintainBindOperation = 1;
 constexpr int kUnbindOperation = 2;
 constexpr int kCardLength = 30;
-constexpr int kMobileLength = 11;
-constexpr int kCodeLength = 6;
+constexpr int kMaintainMobileLength = 11;
+constexpr int kMaintainCodeLength = 6;
 const char kBound[] = "1";
 const char kBlockedAccountType[] = "1";
-const char kOwnBankCode[] = "000001";
-const char* const kTitles[] = {"本行卡维护（新增/变更）", "他行卡维护（新增/变更）", "他行卡解绑"};
+const char* const kMaintainTitles[] = {"本行卡维护（新增/变更）", "他行卡维护（新增/变更）", "他行卡解绑"};
 const char kNotice[] = "温馨提示：若您采用银行账号登录客户端，请使用变更成功后的新卡进行登录。";
 
 std::string CertTypeName(const std::string& code) {
@@ -57,7 +56,7 @@ void CTransferFundAcctMaintain::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CTransferFundAcctMaintain::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  SetWindowText(kTitles[m_mode]);
+  SetWindowText(kMaintainTitles[m_mode]);
   SetDlgItemText(IDC_BC_NOTICE, kNotice);
   Show({IDC_BC_NOTICE}, false);
   m_code.Attach(this, IDC_BC_GET_CODE, IDC_BC_MOBILE, CPhoneCodeRequester::kNumberCaption);
@@ -113,16 +112,16 @@ void CTransferFundAcctMaintain::ApplyModeLayout() {
     steps = 1;
   } else if (m_mode == kOtherBank) {
     Show({IDC_BC_GET_CODE, IDC_BC_SECOND_CLASS}, false);
-    m_mobile.SetModeAndLength(FilterRules::kDigits, kMobileLength);
-    m_mobile.SendMessage(EM_LIMITTEXT, kMobileLength, 0);
+    m_mobile.SetModeAndLength(FilterRules::kDigits, kMaintainMobileLength);
+    m_mobile.SendMessage(EM_LIMITTEXT, kMaintainMobileLength, 0);
   } else {
     Show({IDC_BC_L_OTHER_ACCT, IDC_BC_OTHER_ACCT, IDC_BC_L_OTHER_BANK, IDC_BC_OTHER_BANK, IDC_BC_L_OWN_ACCT,
           IDC_BC_OWN_ACCT, IDC_BC_SECOND_CLASS},
          false);
     SetDlgItemText(IDC_BC_L_MOBILE, "短信验证码");
     SetDlgItemText(IDOK, "解绑");
-    m_mobile.SetModeAndLength(FilterRules::kDigits, kCodeLength);
-    m_mobile.SendMessage(EM_LIMITTEXT, kCodeLength, 0);
+    m_mobile.SetModeAndLength(FilterRules::kDigits, kMaintainCodeLength);
+    m_mobile.SendMessage(EM_LIMITTEXT, kMaintainCodeLength, 0);
     if (CWnd* group = GetDlgItem(IDC_BC_CUST_GROUP)) {
       CRect rect;
       group->GetWindowRect(&rect);
@@ -150,7 +149,7 @@ void CTransferFundAcctMaintain::LoadInfo() {
   m_secondClass.SetWindowText("");
   CAppContext& context = CAppContext::Instance();
   ReqAcctNo req;
-  req.oper_flag = kCardInfoOperation;
+  req.oper_flag = kMaintainCardInfoOperation;
   req.acct_no = context.GetAcctNo();
   RspQueryOpenCardInfo info;
   if (CTradeHandler::Instance().QueryOpenCardInfo(info, req, "查询开户卡信息", kNoTipOfItsOwn) != 0) {
@@ -213,7 +212,7 @@ void CTransferFundAcctMaintain::LoadBankList() {
   req.oper_flag = 1;
   req.code_type = "bank_list_info";
   RspHtmTable rsp;
-  if (CTradeHandler::Instance().QueryCodeTableEx(rsp, req, kTipOnFailure) != 0) {
+  if (CTradeHandler::Instance().QueryCodeTableEx(rsp, req, kShowFailures) != 0) {
     const std::string text = "银行列表获取失败，失败信息：" + rsp.rsp_msg;
     CAppContext::Instance().ShowMessageBox(text, "信息获取失败", this, MB_OK | MB_ICONEXCLAMATION);
     CMyLog::Instance().Log("CTransferFundAcctMaintain::LoadBankList", __LINE__, 1, 0, text.c_str());
@@ -275,7 +274,7 @@ void CTransferFundAcctMaintain::OnConfirm() {
   int result = 0;
   if (m_mode == kOwnBank) {
     ReqBindHnBankCard req;
-    req.oper_flag = kBindOperation;
+    req.oper_flag = kMaintainBindOperation;
     req.acct_no = context.GetAcctNo();
     req.account_no = CardNumber();
     result = handler.BindHnBankCard(rsp, req, "Halden卡绑定", kNoTipOfItsOwn);
@@ -287,7 +286,7 @@ void CTransferFundAcctMaintain::OnConfirm() {
     req.bind_account_no = Text(IDC_BC_CARD);
     req.bind_bank_no = m_bank.GetCurData();
     if (m_mode == kOtherBank) {
-      req.oper_flag = kBindOperation;
+      req.oper_flag = kMaintainBindOperation;
       req.bind_mobile_phone = Text(IDC_BC_MOBILE);
       const bool first = Text(IDC_BC_OTHER_ACCT).empty();
       result = handler.BindOtherBankCard(rsp, req, "他行卡绑定", kNoTipOfItsOwn);

@@ -19,17 +19,17 @@
 #include "client/messages/MsgUserInfo.h"
 #include "client/services/MoneyResource.h"
 #include "client/trade/DelayReqHandler.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
 constexpr UINT kMsgAmountChanged = 768;
 constexpr UINT kMsgFundsUpdated = 3123;
 constexpr int kFundsGroup = 23;
-constexpr int kNoTipOfItsOwn = 3;
 constexpr int kShowTipOnFailure = 2;
 constexpr int kTransferOperation = 3;
 constexpr int kFlowOperation = 5;
-constexpr int kCardInfoOperation = 1;
+constexpr int kTransferCardInfoOperation = 1;
 constexpr int kPasswordMinLength = 6;
 constexpr int kPasswordMaxLength = 16;
 const char kSmsPayWay[] = "2";
@@ -42,7 +42,7 @@ const std::initializer_list<int> kInputControls = {IDC_TF_INPUT_GROUP, IDC_TF_L_
                                                    IDC_TF_L_PASSWORD,  IDC_TF_PASSWORD};
 const std::initializer_list<int> kCodeRow = {IDC_TF_L_CODE, IDC_TF_CODE, IDC_TF_GET_CODE};
 
-std::string Section(const char* section, const char* key, const char* text) {
+std::string TransferSection(const char* section, const char* key, const char* text) {
   CIniSection texts;
   texts.LoadLanguageSection(section);
   return texts.GetString(key, text);
@@ -81,7 +81,7 @@ void CTransferFundDlg::DoDataExchange(CDataExchange* exchange) {
 }
 
 void CTransferFundDlg::LoadTexts() {
-  SetWindowText(Section("Menu", "FundTransfer", "出入金操作").c_str());
+  SetWindowText(TransferSection("Menu", "FundTransfer", "出入金操作").c_str());
   struct Label {
     int id;
     const char* key;
@@ -175,7 +175,7 @@ LRESULT CTransferFundDlg::OnFundsUpdated(WPARAM, LPARAM) {
 
 void CTransferFundDlg::LoadCardInfo() {
   ReqAcctNo req;
-  req.oper_flag = kCardInfoOperation;
+  req.oper_flag = kTransferCardInfoOperation;
   req.acct_no = CAppContext::Instance().GetAcctNo();
   RspQueryOpenCardInfo rsp;
   if (CTradeHandler::Instance().QueryOpenCardInfo(rsp, req, "查询开户卡信息", kNoTipOfItsOwn) != 0) {
@@ -252,12 +252,12 @@ bool CTransferFundDlg::CheckInput() {
   ReadPassword();
   CAppContext& context = CAppContext::Instance();
   if (amount.empty()) {
-    context.ShowMessage(Section("System", "Balance can't be Null", "金额不能为空"), this);
+    context.ShowMessage(TransferSection("System", "Balance can't be Null", "金额不能为空"), this);
     m_amount.SetFocus();
     return false;
   }
   if (amount == "0" || !(std::atof(amount.c_str()) > 0)) {
-    context.ShowMessage(Section("Tips", "negetive", "发生金额必须大于0!"), this);
+    context.ShowMessage(TransferSection("Tips", "negetive", "发生金额必须大于0!"), this);
     m_amount.SetFocus();
     return false;
   }
@@ -266,7 +266,7 @@ bool CTransferFundDlg::CheckInput() {
     return false;
   }
   if (m_password.size() < size_t(kPasswordMinLength) || m_password.size() > size_t(kPasswordMaxLength)) {
-    context.ShowMessageBox(Section("Tips", "PwdIsSixAndTen", "密码长度必须在6-16位之间！"), "出入金", this,
+    context.ShowMessageBox(TransferSection("Tips", "PwdIsSixAndTen", "密码长度必须在6-16位之间！"), "出入金", this,
                            MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -295,7 +295,8 @@ void CTransferFundDlg::DoTransfer(const char* accessWay) {
                                texts.GetString("Yuan", " 元") + ", " + capital +
                                texts.GetString("TransferTip2", ", 确认要转账吗?");
   CAppContext& context = CAppContext::Instance();
-  if (context.ShowMessageBox(question, Section("Tips", "tip", "提示"), this, MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  if (context.ShowMessageBox(question, TransferSection("Tips", "tip", "提示"), this, MB_YESNO | MB_ICONINFORMATION) !=
+      IDYES)
     return;
   ReqTransferFunds req;
   req.oper_flag = kTransferOperation;

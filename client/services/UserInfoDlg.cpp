@@ -7,11 +7,10 @@
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/IniSection.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kNoTipOfItsOwn = 3;
 constexpr int kLabelCount = 8;
 }  // namespace
 

@@ -8,25 +8,25 @@
 #include "client/services/LegalRows.h"
 #include "client/services/ServiceTexts.h"
 #include "client/services/UserPermissionDlg.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
-constexpr int kListRowHeight = 24;
+constexpr int kUserRowHeight = 24;
 constexpr int kQueryOperators = 5;
 constexpr int kResetFlag = 1;
 constexpr size_t kOperatorIdLength = 6;
-constexpr const char* kListName = "UserManage";
-constexpr const char* kKeys[] = {"user_id", "user_name", "phone", "cert_num"};
-constexpr const char* kTitles[] = {"操作员", "名字", "联系方式", "证件号码"};
-constexpr int kColumnCount = 4;
+constexpr const char* kUserListName = "UserManage";
+constexpr const char* kUserKeys[] = {"user_id", "user_name", "phone", "cert_num"};
+constexpr const char* kUserTitles[] = {"操作员", "名字", "联系方式", "证件号码"};
+constexpr int kUserColumnCount = 4;
 constexpr const char* kPasswordNote = ", 密码为证件号码后六位";
 
 CUserInfoExDlg::RightsRunner& Rights() {
   static CUserInfoExDlg::RightsRunner runner;
   return runner;
 }
-CUserManageDlg::InfoRunner& Info() {
+CUserManageDlg::InfoRunner& InfoRunnerSlot() {
   static CUserManageDlg::InfoRunner runner;
   return runner;
 }
@@ -48,7 +48,7 @@ const char* OperationWord(int mode) {
 }  // namespace
 
 void CUserInfoExDlg::SetRightsRunner(RightsRunner runner) { Rights() = std::move(runner); }
-void CUserManageDlg::SetInfoRunner(InfoRunner runner) { Info() = std::move(runner); }
+void CUserManageDlg::SetInfoRunner(InfoRunner runner) { InfoRunnerSlot() = std::move(runner); }
 
 BEGIN_MESSAGE_MAP(CUserInfoExDlg, CBaseDialog)
 ON_BN_CLICKED(IDC_UI_RIGHTS, OnBnClickedRights)
@@ -205,13 +205,13 @@ void CUserManageDlg::DoDataExchange(CDataExchange* exchange) {
   DDX_Control(exchange, IDC_UM_LIST, m_list);
 }
 
-void CUserManageDlg::ApplyColors() { ApplyListStyle(&m_list, kListRowHeight); }
+void CUserManageDlg::ApplyColors() { ApplyListStyle(&m_list, kUserRowHeight); }
 
 BOOL CUserManageDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   m_list.SetSortable(false);
-  LoadKeyedColumns(m_list, kListName, kKeys, kTitles, kColumnCount);
+  LoadKeyedColumns(m_list, kUserListName, kUserKeys, kUserTitles, kUserColumnCount);
   QueryOperators();
   return TRUE;
 }
@@ -255,6 +255,6 @@ void CUserManageDlg::RunOperation(int mode) {
     LoadRowIntoInfoDlg(row, dialog);
   }
   dialog.SetMode(mode);
-  const int result = Info() ? Info()(dialog) : int(dialog.DoModal());
+  const int result = InfoRunnerSlot() ? InfoRunnerSlot()(dialog) : int(dialog.DoModal());
   if (result == IDOK && mode != CUserInfoExDlg::kDetail && mode != CUserInfoExDlg::kResetPassword) QueryOperators();
 }

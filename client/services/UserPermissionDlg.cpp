@@ -4,10 +4,10 @@
 #include "client/foundation/AppContext.h"
 #include "client/services/CustInfoResource.h"
 #include "client/services/ListRow.h"
+#include "client/trade/ResultModes.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr int kShowFailures = 2;
 constexpr int kQueryRights = 5;
 constexpr int kSaveRights = 6;
 

@@ -16,7 +16,7 @@
 
 namespace {
 const char kCurrentSection[] = "curscheme";
-const char kDefaultScheme[] = "inseparable";
+const char kDefaultFontScheme[] = "inseparable";
 constexpr int kBoldAbove = 699;
 constexpr double kPointsPerInch = 72.0;
 }  // namespace
@@ -120,7 +120,7 @@ void CFontSettingDlg::PickFont(int row) {
 void CFontSettingDlg::OnRestoreDefault() { RestoreDefaults(); }
 
 void CFontSettingDlg::RestoreDefaults() {
-  CFontMgr::Instance().LoadFonts(m_fonts, kDefaultScheme);
+  CFontMgr::Instance().LoadFonts(m_fonts, kDefaultFontScheme);
   FillList(false);
   SetModified();
 }

@@ -50,12 +50,12 @@ const Sound kSounds[] = {
      "TipsAndFeedBackBeforeDealSoundFile"},
 };
 
-struct Caption {
+struct TipsCaption {
   int id;
   const char* key;
   const char* text;
 };
-constexpr Caption kCaptions[] = {
+constexpr TipsCaption kTipsCaptions[] = {
     {IDC_TIPS_GROUP_ORDER, "OrderFeedback", "下单反馈"},
     {IDC_TIPS_ORDER_SUCCEED_LABEL, "OrderSucceed", "下单成功"},
     {IDC_TIPS_ORDER_FAIL_LABEL, "OrderFail", "下单失败"},
@@ -89,7 +89,7 @@ void COptionTipsAndFeedBackDlg::DoDataExchange(CDataExchange* exchange) {
 void COptionTipsAndFeedBackDlg::LoadTexts() {
   CIniSection texts;
   texts.Load(CConfigMgr::Instance().GetLanguageFilePath(), "OptionTipsAndFeedBackDlg");
-  for (const Caption& caption : kCaptions)
+  for (const TipsCaption& caption : kTipsCaptions)
     SetDlgItemText(caption.id, texts.GetString(caption.key, caption.text).c_str());
   for (const PopUp& popUp : kPopUps) SetDlgItemText(popUp.box, texts.GetString("PopUpTips", "弹出提示框").c_str());
   for (int label = IDC_TIPS_SOUND_LABEL_FIRST; label <= IDC_TIPS_SOUND_LABEL_LAST; ++label)

@@ -12,7 +12,7 @@
 #include "client/settings/SettingsResource.h"
 
 namespace {
-const char kSeparator[] = "∧";
+const char kColumnSeparator[] = "∧";
 constexpr int kValueBuffer = 2000;
 constexpr int kEnglish = 1;
 // The list box's own colours.
@@ -27,7 +27,7 @@ std::string ReadInfo(const std::string& file, const char* key) {
 
 std::vector<std::string> Pieces(const std::string& text) {
   std::vector<std::string> pieces;
-  SplitString(text, kSeparator, &pieces, true, true);
+  SplitString(text, kColumnSeparator, &pieces, true, true);
   return pieces;
 }
 }  // namespace
@@ -130,7 +130,7 @@ bool CSetColumnDlg::IsUnchanged() {
     CString piece;
     piece.Format("%d", int(m_list.GetItemData(item)));
     m_currentIndexes += piece.GetString();
-    m_currentIndexes += kSeparator;
+    m_currentIndexes += kColumnSeparator;
   }
   return m_currentIndexes == m_savedIndexes;
 }

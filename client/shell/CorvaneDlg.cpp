@@ -35,6 +35,7 @@
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ServiceWindows.h"
 #include "client/shell/SettingsWindows.h"
+#include "client/shell/ShellMessages.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
 #include "client/trade/BroadcastRecords.h"
@@ -48,12 +49,8 @@ constexpr int kLastTableCommand = 1157;
 constexpr int kWarningCommand = 1058;
 
 constexpr UINT kMsgRunWarningCommand = 3114;
-constexpr UINT kMsgShowPrompt = 3048;
-constexpr UINT kMsgShowPromptList = 3111;
 constexpr ULONG_PTR kCopyDataKind = 12;
 constexpr DWORD kMaxInstIdBytes = 32;
-constexpr int kGroupPrompts = 48;
-constexpr UINT kMsgPromptsChanged = 3113;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
 constexpr UINT kMsgSystemOptionsChanged = 3049;
@@ -63,13 +60,11 @@ constexpr int kCacheClearingCommand = 1053;
 constexpr int kOptionsCommand = 1054;
 
 constexpr int kCodeEmbed = 9997;
-constexpr int kCodeShow = 9995;
 constexpr int kCodeEnded = 9996;
 constexpr int kCodeFrameDisabled = 9992;
 constexpr int kCodePopupHidden = 9994;
 constexpr UINT kMsgTabPopupShown = 3167;
 
-constexpr UINT kMsgPopupSuppression = 3155;
 constexpr UINT kMsgForcedLogout = 3071;
 constexpr UINT_PTR kIdleTimer = 1001;
 constexpr UINT kIdleTimerMs = 60000;
@@ -96,8 +91,6 @@ constexpr UINT kHotKeyF1 = 112;
 constexpr int kStatusBarHeight = 20;
 constexpr int kInfoBarHeight = 43;
 // The notice pop-ups' slide timings.
-constexpr UINT kMsgRiskNotice = 3153;
-constexpr UINT kMsgShowRiskNotice = 3156;
 constexpr UINT kNoticeSlideInMs = 500;
 constexpr UINT kNoticeShownMs = 3000;
 constexpr UINT kNoticeSlideOutMs = 500;

@@ -6,13 +6,12 @@
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/shell/ShellMessages.h"
 #include "client/shell/ShellResource.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
-constexpr UINT kMsgPopupSuppression = 3155;
 constexpr int kCodeFrameEnabled = 9993;
-constexpr int kCodeShow = 9995;
 constexpr int kMinPasswordLength = 6;
 constexpr int kMaxPasswordLength = 16;
 

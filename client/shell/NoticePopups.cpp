@@ -7,13 +7,13 @@
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgSystem.h"
+#include "client/shell/ShellMessages.h"
 #include "client/shell/ShellResource.h"
 
 namespace {
 constexpr UINT_PTR kComingInTimer = 1;
 constexpr UINT_PTR kStayingTimer = 2;
 constexpr UINT_PTR kGoingOutTimer = 3;
-constexpr UINT kMsgShowRiskNotice = 3156;
 const char kSettlementReport[] = "RptAcctSettleCollectTrader";
 const char kRiskNoticeText[] = "    系统向您发送了一条风险通知，请查看！";
 }  // namespace

@@ -12,12 +12,10 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TipsStore.h"
+#include "client/shell/ShellMessages.h"
 #include "client/shell/ShellResource.h"
 
 namespace {
-constexpr int kGroupPrompts = 48;
-constexpr UINT kMsgPromptsChanged = 3113;
-constexpr UINT kMsgShowPrompt = 3048;
 constexpr int kButtonGap = 10;
 constexpr int kExtraHeight = 100;
 constexpr int kFilterRowHeight = 44;

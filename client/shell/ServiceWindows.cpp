@@ -6,40 +6,40 @@
 namespace {
 // Constructed on first use, so that a maker installed while the program's
 // objects are being constructed finds it ready.
-struct Makers {
+struct ServiceMakers {
   std::mutex lock;
   std::map<int, ServiceWindowMaker> byCommand;
   std::map<int, CommandWindowFactory> byRank;
   TemplateQueryFactory templateQueries;
   SettlementReportOpener settlementReport;
 };
-Makers& TheMakers() {
-  static Makers makers;
+ServiceMakers& TheServiceMakers() {
+  static ServiceMakers makers;
   return makers;
 }
 }  // namespace
 
 void InstallServiceWindow(int commandId, const ServiceWindowMaker& maker) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   m.byCommand[commandId] = maker;
 }
 
 void UninstallServiceWindow(int commandId) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   m.byCommand.erase(commandId);
 }
 
 ServiceWindowMaker InstalledServiceWindow(int commandId) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   auto it = m.byCommand.find(commandId);
   return it == m.byCommand.end() ? ServiceWindowMaker() : it->second;
 }
 
 void InstallCommandWindowFactory(int rank, const CommandWindowFactory& factory) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   if (factory) m.byRank[rank] = factory;
   else m.byRank.erase(rank);
@@ -48,7 +48,7 @@ void InstallCommandWindowFactory(int rank, const CommandWindowFactory& factory) 
 CWnd* MakeInstalledCommandWindow(int commandId, CWnd* mainWindow) {
   std::map<int, CommandWindowFactory> factories;
   {
-    Makers& m = TheMakers();
+    ServiceMakers& m = TheServiceMakers();
     std::lock_guard<std::mutex> g(m.lock);
     factories = m.byRank;
   }
@@ -58,7 +58,7 @@ CWnd* MakeInstalledCommandWindow(int commandId, CWnd* mainWindow) {
 }
 
 void InstallTemplateQueryFactory(const TemplateQueryFactory& factory) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   m.templateQueries = factory;
 }
@@ -66,7 +66,7 @@ void InstallTemplateQueryFactory(const TemplateQueryFactory& factory) {
 CWnd* MakeTemplateQueryWindow(const std::string& queryId, const std::string& caption, CWnd* mainWindow) {
   TemplateQueryFactory factory;
   {
-    Makers& m = TheMakers();
+    ServiceMakers& m = TheServiceMakers();
     std::lock_guard<std::mutex> g(m.lock);
     factory = m.templateQueries;
   }
@@ -74,7 +74,7 @@ CWnd* MakeTemplateQueryWindow(const std::string& queryId, const std::string& cap
 }
 
 void InstallSettlementReportOpener(const SettlementReportOpener& opener) {
-  Makers& m = TheMakers();
+  ServiceMakers& m = TheServiceMakers();
   std::lock_guard<std::mutex> g(m.lock);
   m.settlementReport = opener;
 }
@@ -82,7 +82,7 @@ void InstallSettlementReportOpener(const SettlementReportOpener& opener) {
 CWnd* OpenInstalledSettlementReport(CWnd* mainWindow) {
   SettlementReportOpener opener;
   {
-    Makers& m = TheMakers();
+    ServiceMakers& m = TheServiceMakers();
     std::lock_guard<std::mutex> g(m.lock);
     opener = m.settlementReport;
   }

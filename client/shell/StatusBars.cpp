@@ -18,6 +18,7 @@
 #include "client/foundation/TipsStore.h"
 #include "client/messages/MsgSystem.h"
 #include "client/shell/NoticePopups.h"
+#include "client/shell/ShellMessages.h"
 #include "client/shell/ShellResource.h"
 #include "client/shell/UnCaptionBaseDlg.h"
 #include "client/trade/BroadcastRecords.h"
@@ -29,16 +30,13 @@ constexpr int kGroupConnection = 30;
 constexpr UINT kMsgConnection = 3067;
 constexpr int kGroupSystemInit = 32;
 constexpr UINT kMsgSystemInit = 3070;
-constexpr int kGroupPrompts = 48;
 constexpr UINT kMsgPromptStored = 3113;
-constexpr UINT kMsgShowPromptList = 3111;
 constexpr LPARAM kPromptFilterAll = 0;
 constexpr LPARAM kPromptFilterUnread = 2;
 constexpr int kGroupRiskDegree = 60;
 constexpr UINT kMsgRiskDegree = 3152;
 constexpr UINT_PTR kRiskRefreshTimer = 1001;
 constexpr int kRiskNoticeOperation = 2;
-constexpr UINT kMsgRiskNotice = 3153;
 constexpr UINT kRiskRefreshDelayMs = 1000;
 constexpr int kPriceWarningPaneWidth = 56;
 constexpr int kRiskPaneExtra = 40;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kBankTimeout = 30;
+constexpr int kStepBankTimeout = 30;
 
 // The lists of server conditional orders refresh on this notification.
 constexpr int kServerCondOrderGroup = 57;
@@ -26,7 +26,7 @@ void DigestIfFilled(std::string& field) {
   if (!field.empty()) Digest(field);
 }
 
-std::string HeaderUserId() { return CCommHandler::Instance().GetHeaderUserId(); }
+std::string StepHeaderUserId() { return CCommHandler::Instance().GetHeaderUserId(); }
 
 void NotifyServerCondOrders() {
   // Posted: the worker thread adds the stop orders of an opening match.
@@ -37,7 +37,7 @@ void NotifyServerCondOrders() {
 
 int CTradeHandler::QueryUserInfo(RspUserInfo& rsp, ReqUserInfo& req, int mode) {
   req.oper_flag = 1;
-  req.acct_no = HeaderUserId();
+  req.acct_no = StepHeaderUserId();
   req.is_check_stat = "1";
   req.bourse_id = CTradeSession::Instance().GetBranchId();
   if (req.qry_defer == "1") req.qry_large = "1";
@@ -110,35 +110,35 @@ int CTradeHandler::OpenAccountService(RspOpenAccountService& rsp, ReqOpenAccount
                                       int mode) {
   DigestIfFilled(req.exch_pwd);
   DigestIfFilled(req.fund_pwd);
-  return Run(tx::OpenAccountService, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::OpenAccountService, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::AuthOtherBankCustomer(RspAuthOtherBankCustomer& rsp, ReqAuthOtherBankCustomer& req,
                                          const std::string& text, int mode) {
   DigestIfFilled(req.exch_pwd);
   DigestIfFilled(req.fund_pwd);
-  return Run(tx::AuthOtherBankCustomer, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::AuthOtherBankCustomer, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::CloseAccount(RspHeader& rsp, ReqCloseAccount& req, const std::string& text, int mode) {
   DigestIfFilled(req.exch_pwd);
   DigestIfFilled(req.fund_pwd);
-  return Run(tx::CloseAccount, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::CloseAccount, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::RecoverPassword(RspHeader& rsp, ReqRecoverPassword& req, const std::string& text, int mode) {
   DigestIfFilled(req.exch_pwd);
-  return Run(tx::RecoverPassword, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::RecoverPassword, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::ResetFundPassword(RspHeader& rsp, ReqRecoverPassword& req, const std::string& text, int mode) {
   DigestIfFilled(req.exch_pwd);
-  return Run(tx::ResetFundPassword, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::ResetFundPassword, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::ChangeMobilePhone(RspHeader& rsp, ReqChangeMobilePhone& req, const std::string& text, int mode) {
   DigestIfFilled(req.fund_pwd);
-  return Run(tx::ChangeMobilePhone, rsp, req, kBankTimeout, mode, text);
+  return Run(tx::ChangeMobilePhone, rsp, req, kStepBankTimeout, mode, text);
 }
 
 int CTradeHandler::ModifyOperatorPassword(RspHeader& rsp, ReqModifyOperatorPassword& req, const std::string& text,
@@ -155,24 +155,24 @@ int CTradeHandler::ModifyPassword(RspHeader& rsp, ReqModifyPassword& req, int mo
   DigestIfFilled(req.exch_pwd);
   DigestIfFilled(req.old_fund_pwd);
   DigestIfFilled(req.fund_pwd);
-  req.acct_no = HeaderUserId();
+  req.acct_no = StepHeaderUserId();
   return Run(tx::ModifyPassword, rsp, req, 0, mode, "密码修改");
 }
 
 int CTradeHandler::TransferFunds(RspHtmTable& rsp, ReqTransferFunds& req, int mode) {
   Digest(req.fund_pwd);
-  req.acct_no = HeaderUserId();
+  req.acct_no = StepHeaderUserId();
   return Run(tx::TransferFunds, rsp, req, 0, mode, "普通出入金", TipStyle{10, 1, 0});
 }
 
 int CTradeHandler::QueryTodayTransfers(RspHtmTable& rsp, ReqTransferFunds& req, int mode) {
-  req.acct_no = HeaderUserId();
+  req.acct_no = StepHeaderUserId();
   return Run(tx::QueryTodayTransfers, rsp, req, 0, mode, "获取当日出入金流水");
 }
 
 int CTradeHandler::ApplyTakeDelivery(RspApplyTakeDelivery& rsp, ReqApplyTakeDelivery& req, int mode) {
-  req.acct_no = HeaderUserId();
-  req.app_record = HeaderUserId();
+  req.acct_no = StepHeaderUserId();
+  req.app_record = StepHeaderUserId();
   req.cust_id = CAppContext::Instance().GetCustId();
   return Run(tx::ApplyTakeDelivery, rsp, req, 0, mode, "提货申请");
 }

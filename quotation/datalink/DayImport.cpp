@@ -10,7 +10,7 @@ namespace dayfiles {
 
 namespace {
 
-constexpr int CodeLength = 6;
+constexpr int ImportCodeLength = 6;
 constexpr int DadCodeTextOffset = 4;
 constexpr int DadCodeTextLength = 8;
 constexpr int ShortShenzhenCode = 5;
@@ -51,7 +51,7 @@ int32_t CDadFile::ReadI32(int64_t offset) const {
 }
 
 std::pair<uint16_t, std::string> CDadFile::Key(const CodeInfo& code) {
-  return {static_cast<uint16_t>(code.type) & 0xFF00, std::string(code.code, strnlen(code.code, CodeLength))};
+  return {static_cast<uint16_t>(code.type) & 0xFF00, std::string(code.code, strnlen(code.code, ImportCodeLength))};
 }
 
 BOOL CDadFile::Open(const CString& path, const install::ProgressChannel& progress) {
@@ -120,7 +120,7 @@ BOOL CDadFile::ReadBlockHead(int64_t blockOffset, CodeInfo& code) const {
   } else {
     return FALSE;
   }
-  memcpy(code.code, (const char*)number, std::min(number.GetLength(), CodeLength));
+  memcpy(code.code, (const char*)number, std::min(number.GetLength(), ImportCodeLength));
   return TRUE;
 }
 

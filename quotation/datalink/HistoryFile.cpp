@@ -17,7 +17,7 @@ using quotepackets::WriteU16;
 
 namespace {
 
-constexpr const char* SourceName = ".\\HisDataBaseFile";
+constexpr const char* HistorySourceName = ".\\HisDataBaseFile";
 constexpr int DateOffset = 4;
 constexpr int DataOffsetOffset = 8;
 constexpr int CountOffset = 12;
@@ -37,7 +37,7 @@ constexpr KindSizes Kinds[] = {
     {HisFileId::Unused, 12, 16, HisIndexEntrySize},
 };
 
-void EncodeHead(const HisDataHead& head, uint8_t* out) {
+void HistoryEncodeHead(const HisDataHead& head, uint8_t* out) {
   WriteI32(out, head.fileId);
   WriteI32(out + 4, static_cast<int32_t>(head.created & 0xFFFFFFFF));
   WriteI32(out + 8, static_cast<int32_t>(head.created >> 32));
@@ -105,12 +105,12 @@ CHisDataBaseFile::CHisDataBaseFile(const char* path, int32_t fileId) : path_(pat
   }
   CString text;
   text.Format("Unknown history file id %d", fileId);
-  WriteStoreFault(SourceName, __LINE__, text);
+  WriteStoreFault(HistorySourceName, __LINE__, text);
 }
 
 CHisDataBaseFile::~CHisDataBaseFile() { Close(); }
 
-void CHisDataBaseFile::Fault(int line, CException* e) { WriteStoreException(SourceName, line, e); }
+void CHisDataBaseFile::Fault(int line, CException* e) { WriteStoreException(HistorySourceName, line, e); }
 
 void CHisDataBaseFile::Close() {
   index_.clear();
@@ -118,7 +118,7 @@ void CHisDataBaseFile::Close() {
   try {
     file_->Close();
   } catch (CFileException* e) {
-    WriteStoreFault(SourceName, __LINE__, "Close file fialed!");
+    WriteStoreFault(HistorySourceName, __LINE__, "Close file fialed!");
     e->Delete();
   }
   file_.reset();
@@ -142,7 +142,7 @@ BOOL CHisDataBaseFile::Load() {
       head_ = stored;
     } else {
       file_->SetLength(0);
-      EncodeHead(head_, bytes);
+      HistoryEncodeHead(head_, bytes);
       file_->Seek(0, CFile::begin);
       file_->Write(bytes, sizeof bytes);
     }
@@ -276,7 +276,7 @@ BOOL CHisDataBaseFile::WriteDay(const void* records, int count, const void* entr
                         head_.usedEntries - 1};
     QuickSortAscending(&sort);
     uint8_t bytes[HisDataHeadSize];
-    EncodeHead(head_, bytes);
+    HistoryEncodeHead(head_, bytes);
     file_->Seek(0, CFile::begin);
     file_->Write(bytes, sizeof bytes);
     file_->Write(index_.data(), static_cast<UINT>(index_.size()));

@@ -10,10 +10,10 @@
 namespace store {
 
 namespace {
-constexpr const char* SourceName = ".\\MassDataFile";
+constexpr const char* MassSourceName = ".\\MassDataFile";
 constexpr int RecordCodeTypeOffset = 4;
 
-void Fault(int line, CException* e) { WriteStoreException(SourceName, line, e); }
+void Fault(int line, CException* e) { WriteStoreException(MassSourceName, line, e); }
 }  // namespace
 
 CString CMassDataFile::MassDataPath(short codeType, uint16_t answerType) {

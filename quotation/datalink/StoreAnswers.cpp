@@ -27,33 +27,33 @@ using store::ReadPositionRecord;
 
 namespace {
 
-constexpr int HeadSize = 20;
+constexpr int AnswerHeadSize = 20;
 constexpr int OtherRecordAt = 16;  // in the 310-byte position record
 constexpr int SummaryEntrySize = 32;
 constexpr int SummaryLength = 84;
 constexpr int MajorIndexIds[] = {18, 27};
 constexpr int DataFileAlignment = 16;
 constexpr int DataFileRemainder = 8;
-constexpr int TrendHistoryAppendedAt = 16;
+constexpr int AnswerTrendHistoryAppendedAt = 16;
 constexpr int TrendHistoryAppendedSize = 176;
-constexpr int TrendHistoryCountAt = 188;
-constexpr int TrendHistoryPointsAt = 192;
+constexpr int AnswerTrendHistoryCountAt = 188;
+constexpr int AnswerTrendHistoryPointsAt = 192;
 constexpr int TickAnswerRealTimeBytes = 164;
-constexpr int TickAnswerCountAt = 204;
-constexpr int TickAnswerTicksAt = 208;
-constexpr int ShortTickSize = 16;
+constexpr int AnswerTickAnswerCountAt = 204;
+constexpr int AnswerTickAnswerTicksAt = 208;
+constexpr int AnswerShortTickSize = 16;
 constexpr int EmptyTickAnswerLength = 68;
-constexpr int OrderRecordSize = 96;
-constexpr int FinanceRecordSize = 160;
+constexpr int AnswerOrderRecordSize = 96;
+constexpr int AnswerFinanceRecordSize = 160;
 constexpr int BigOrderTextAt = 24;
 constexpr int BigOrderTextSize = 128;
-constexpr int BigOrderCountAt = 144;
-constexpr int BigOrderRecordsAt = 148;
-constexpr int FieldMaskBits = 28;
-constexpr int OtherFieldBits = 6;
+constexpr int AnswerBigOrderCountAt = 144;
+constexpr int AnswerBigOrderRecordsAt = 148;
+constexpr int AnswerFieldMaskBits = 28;
+constexpr int AnswerOtherFieldBits = 6;
 constexpr uint16_t SelectBlockCodes = 0x0400;
-constexpr uint16_t SelectListedCodes = 0x0800;
-constexpr uint16_t FirstKindSelection = 0x1300;
+constexpr uint16_t AnswerSelectListedCodes = 0x0800;
+constexpr uint16_t AnswerFirstKindSelection = 0x1300;
 constexpr int FinanceSnapshotColumn = 11195;
 
 // Information requests: where their texts lie (the answer's layout is the
@@ -66,7 +66,7 @@ constexpr int InfoNameAt = 164;
 constexpr int InfoNameSize = 64;
 constexpr int InfoPathAt = 228;
 constexpr int InfoPathSize = 192;
-constexpr const char* ReportInfoKey = "%s报表资讯路径";
+constexpr const char* AnswerReportInfoKey = "%s报表资讯路径";
 
 // The file-name part of a path, without the characters a file name may
 // not hold; what the name is cleaned of cannot lead out of the folder.
@@ -111,7 +111,7 @@ void SelectInstruments(uint16_t selection, const uint8_t* listed, int listedCoun
     selected.code = code;
     if (ReadPositionRecord(code, selected.entry)) out.push_back(selected);
   };
-  if (selection == SelectListedCodes) {
+  if (selection == AnswerSelectListedCodes) {
     for (int i = 0; i < listedCount; ++i) add(CodeAt(listed + 8 * i));
   } else if (selection == SelectBlockCodes) {
     GlobalMemBuffer holder;
@@ -127,7 +127,7 @@ void SelectInstruments(uint16_t selection, const uint8_t* listed, int listedCoun
       if (!stock) continue;
       const uint16_t type = static_cast<uint16_t>(stock->codeInfo.type);
       bool chosen;
-      if (selection < FirstKindSelection) {
+      if (selection < AnswerFirstKindSelection) {
         chosen = type == selection;
       } else {
         const uint16_t bit = (selection & 0x100) ? 0x100 : 0x200;
@@ -149,12 +149,12 @@ int WriteFieldEntry(uint8_t* out, const SelectedEntry& selected, uint32_t firstM
   int at = 8;
   const uint8_t* realTime = selected.entry + store::EntryRealTimeOffset;
   const uint8_t* other = selected.entry + OtherRecordAt;
-  for (int bit = 0; bit < FieldMaskBits; ++bit) {
+  for (int bit = 0; bit < AnswerFieldMaskBits; ++bit) {
     if (!(firstMask & (1u << bit))) continue;
     if (IsStoredRealTimeField(bit)) memcpy(out + at, realTime + 4 * bit, 4);
     at += 4;
   }
-  for (int bit = 0; bit < OtherFieldBits; ++bit) {
+  for (int bit = 0; bit < AnswerOtherFieldBits; ++bit) {
     if (!(secondMask & (1u << bit))) continue;
     if (bit == 0) WriteI32(out + at, static_cast<int16_t>(ReadU16(other)));
     else memcpy(out + at, other + 4 * bit, 4);
@@ -211,7 +211,7 @@ void CQVDisk::AnswerIndexSummary(const uint8_t* request, int) {
     const CodeInfo code = stock->codeInfo;
     if (!GetBourseInfoOfType(code.type)) return;
     if (!OpenTrendFileOf(code.type)) continue;
-    uint8_t* out = answer.data() + HeadSize + SummaryEntrySize * entries++;
+    uint8_t* out = answer.data() + AnswerHeadSize + SummaryEntrySize * entries++;
     memcpy(out, &code, sizeof code);
     uint8_t entry[store::PositionExSize] = {};
     if (!ReadPositionRecord(code, entry)) continue;
@@ -234,7 +234,7 @@ void CQVDisk::AnswerFieldReport(const uint8_t* request, int length) {
   const int listed = std::max(0, std::min<int>(static_cast<int16_t>(ReadU16(request + 30)), (length - 32) / 8));
   // a market selection needs the market's open trend file; listed and
   // block codes are read from the trend files of their own markets
-  const bool bySelectedCodes = selection == SelectListedCodes || selection == SelectBlockCodes;
+  const bool bySelectedCodes = selection == AnswerSelectListedCodes || selection == SelectBlockCodes;
   if (!bySelectedCodes && !OpenTrendFileOf(static_cast<short>(selection))) return;
   char blockName[64] = {};
   if (selection == SelectBlockCodes && length > 36)
@@ -242,8 +242,8 @@ void CQVDisk::AnswerFieldReport(const uint8_t* request, int length) {
   std::vector<SelectedEntry> selected;
   SelectInstruments(selection, request + 32, listed, blockName, selected);
   // each entry carries four bytes per selected field
-  const int entrySize = 8 + GetMaskedValuesSize(firstMask & ((1u << FieldMaskBits) - 1)) +
-                        GetMaskedValuesSize(secondMask & ((1u << OtherFieldBits) - 1));
+  const int entrySize = 8 + GetMaskedValuesSize(firstMask & ((1u << AnswerFieldMaskBits) - 1)) +
+                        GetMaskedValuesSize(secondMask & ((1u << AnswerOtherFieldBits) - 1));
   std::vector<uint8_t> answer(static_cast<size_t>(28 + entrySize * static_cast<int>(selected.size())), 0);
   CopyHead(answer.data(), request);
   WriteI32(answer.data() + 16, static_cast<int32_t>(firstMask));
@@ -283,7 +283,7 @@ void CQVDisk::AnswerDataFile(const uint8_t* request, int length) {
       return;
     }
     // a file shorter than an answer head cannot carry the request's head
-    if (fileLength % DataFileAlignment != DataFileRemainder || fileLength < HeadSize ||
+    if (fileLength % DataFileAlignment != DataFileRemainder || fileLength < AnswerHeadSize ||
         fileLength > static_cast<ULONGLONG>(quotepackets::MaximumPacketLength)) {
       text.Format("81文件长度不合法:%s失败", (const char*)path);
       store::WriteStoreFault("QVDisk", __LINE__, text);
@@ -311,11 +311,11 @@ void CQVDisk::AnswerTrendHistory(const uint8_t* request, int length) {
                      ReadI32(request + 28), -1, 0, points, entry))
     return;
   const int count = static_cast<int>(points.size()) / 20;
-  std::vector<uint8_t> answer(static_cast<size_t>(TrendHistoryPointsAt) + points.size(), 0);
+  std::vector<uint8_t> answer(static_cast<size_t>(AnswerTrendHistoryPointsAt) + points.size(), 0);
   CopyHead(answer.data(), request);
-  memcpy(answer.data() + TrendHistoryAppendedAt, entry + store::HisIndexEntrySize, TrendHistoryAppendedSize);
-  WriteU16(answer.data() + TrendHistoryCountAt, static_cast<uint16_t>(count));
-  memcpy(answer.data() + TrendHistoryPointsAt, points.data(), points.size());
+  memcpy(answer.data() + AnswerTrendHistoryAppendedAt, entry + store::HisIndexEntrySize, TrendHistoryAppendedSize);
+  WriteU16(answer.data() + AnswerTrendHistoryCountAt, static_cast<uint16_t>(count));
+  memcpy(answer.data() + AnswerTrendHistoryPointsAt, points.data(), points.size());
   PostAnswer(answer);
 }
 
@@ -344,15 +344,15 @@ void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
                      type == 0x0605 ? store::HisFileId::ShortTicks : store::HisFileId::Ticks, date, start, count, ticks,
                      entry))
     return;
-  const int recordSize = type == 0x0605 ? ShortTickSize : store::TickSize;
-  const int at = type == 0x0305 ? TickAnswerTicksAt : HeadSize;
+  const int recordSize = type == 0x0605 ? AnswerShortTickSize : store::TickSize;
+  const int at = type == 0x0305 ? AnswerTickAnswerTicksAt : AnswerHeadSize;
   std::vector<uint8_t> answer(static_cast<size_t>(at) + ticks.size(), 0);
   CopyHead(answer.data(), request);
   const int32_t records = static_cast<int32_t>(ticks.size()) / recordSize;
   if (type == 0x0305) {
     memcpy(answer.data() + 16, position + OtherRecordAt, store::OtherRecordSize);
     memcpy(answer.data() + 40, position + store::EntryRealTimeOffset, TickAnswerRealTimeBytes);
-    WriteI32(answer.data() + TickAnswerCountAt, records);
+    WriteI32(answer.data() + AnswerTickAnswerCountAt, records);
   } else {
     WriteI32(answer.data() + 16, records);
   }
@@ -372,7 +372,7 @@ void CQVDisk::AnswerOrders(const uint8_t* request, int length) {
   CopyHead(answer.data(), request);
   memcpy(answer.data() + 16, request + 28, 4);  // the start and count asked for
   WriteI32(answer.data() + 20, store::ReadHisEntry(entry).date);
-  WriteI32(answer.data() + 24, static_cast<int32_t>(records.size() / OrderRecordSize));
+  WriteI32(answer.data() + 24, static_cast<int32_t>(records.size() / AnswerOrderRecordSize));
   memcpy(answer.data() + 28, records.data(), records.size());
   PostAnswer(answer);
 }
@@ -386,7 +386,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   const CString fileName = CleanedFileName(store::FixedText(request + InfoPathAt, InfoPathSize));
   CString format, section, key, settings;
   SplitInfoKey(infoKey, format, section, key, settings);
-  if ((type == 0x0501 || type == 0x0502) && format == ReportInfoKey) return;
+  if ((type == 0x0501 || type == 0x0502) && format == AnswerReportInfoKey) return;
   CString folder;
   if (type == 0x0504) {
     folder = GetUserInfoFolder();
@@ -429,12 +429,12 @@ void CQVDisk::AnswerFinance(const uint8_t* request, int length) {
   std::vector<char> records;
   if (store::GetStoreFilePath(path, &code, store::StoreType::Finance).IsEmpty() || !ReadWholeFile(path, records))
     return;
-  const int count = static_cast<int>(records.size()) / FinanceRecordSize;
+  const int count = static_cast<int>(records.size()) / AnswerFinanceRecordSize;
   if (count < 1) return;
-  std::vector<uint8_t> answer(static_cast<size_t>(HeadSize + FinanceRecordSize * count), 0);
+  std::vector<uint8_t> answer(static_cast<size_t>(AnswerHeadSize + AnswerFinanceRecordSize * count), 0);
   CopyHead(answer.data(), request);
   WriteU16(answer.data() + 16, static_cast<uint16_t>(count));
-  memcpy(answer.data() + HeadSize, records.data(), static_cast<size_t>(FinanceRecordSize * count));
+  memcpy(answer.data() + AnswerHeadSize, records.data(), static_cast<size_t>(AnswerFinanceRecordSize * count));
   PostAnswer(answer);
 }
 
@@ -449,10 +449,10 @@ void CQVDisk::AnswerBigOrders(const uint8_t* request, int length) {
       records.insert(records.end(), market.begin(),
                      market.begin() + static_cast<long>(market.size() / store::MassRecordSize * store::MassRecordSize));
   }
-  std::vector<uint8_t> answer(static_cast<size_t>(BigOrderRecordsAt) + records.size(), 0);
+  std::vector<uint8_t> answer(static_cast<size_t>(AnswerBigOrderRecordsAt) + records.size(), 0);
   CopyHead(answer.data(), request);
   memcpy(answer.data() + 16, request + BigOrderTextAt, BigOrderTextSize);
-  WriteI32(answer.data() + BigOrderCountAt, static_cast<int32_t>(records.size() / store::MassRecordSize));
-  if (!records.empty()) memcpy(answer.data() + BigOrderRecordsAt, records.data(), records.size());
+  WriteI32(answer.data() + AnswerBigOrderCountAt, static_cast<int32_t>(records.size() / store::MassRecordSize));
+  if (!records.empty()) memcpy(answer.data() + AnswerBigOrderRecordsAt, records.data(), records.size());
   PostAnswer(answer);
 }

@@ -20,27 +20,27 @@ using store::CodeAt;
 
 namespace {
 
-constexpr int HeadSize = 20;
+constexpr int SavedHeadSize = 20;
 constexpr int FieldReportEntriesAt = 28;
 constexpr int FieldReportLimit = 10000;
-constexpr int FieldMaskBits = 28;
-constexpr int OtherFieldBits = 6;
+constexpr int SavedFieldMaskBits = 28;
+constexpr int SavedOtherFieldBits = 6;
 constexpr int DataFileHeadBytes = 24;
 constexpr int DataFileUnit = 16;
-constexpr int TrendHistoryAppendedAt = 16;
-constexpr int TrendHistoryCountAt = 188;
-constexpr int TrendHistoryPointsAt = 192;
+constexpr int SavedTrendHistoryAppendedAt = 16;
+constexpr int SavedTrendHistoryCountAt = 188;
+constexpr int SavedTrendHistoryPointsAt = 192;
 constexpr int TrendHistoryPointSize = 20;
 constexpr int TickAnswerOtherAt = 16;
 constexpr int TickAnswerRealTimeAt = 40;
-constexpr int TickAnswerCountAt = 204;
-constexpr int TickAnswerTicksAt = 208;
-constexpr int ShortTickSize = 16;
+constexpr int SavedTickAnswerCountAt = 204;
+constexpr int SavedTickAnswerTicksAt = 208;
+constexpr int SavedShortTickSize = 16;
 constexpr int OrderRecordsAt = 28;
-constexpr int OrderRecordSize = 96;
-constexpr int FinanceRecordSize = 160;
-constexpr int BigOrderCountAt = 144;
-constexpr int BigOrderRecordsAt = 148;
+constexpr int SavedOrderRecordSize = 96;
+constexpr int SavedFinanceRecordSize = 160;
+constexpr int SavedBigOrderCountAt = 144;
+constexpr int SavedBigOrderRecordsAt = 148;
 
 // How many records of `size` bytes from `at` the answer holds, at most `count`.
 int RecordsHeld(int length, int at, int size, int count) {
@@ -57,12 +57,12 @@ const uint8_t* UnpackFieldEntry(const uint8_t* entry, const uint8_t* end, uint32
   if (end - entry < size) return nullptr;
   code = CodeAt(entry);
   const uint8_t* at = entry + 8;
-  for (int bit = 0; bit < FieldMaskBits; ++bit) {
+  for (int bit = 0; bit < SavedFieldMaskBits; ++bit) {
     if (!(firstMask & (1u << bit))) continue;
     memcpy(realTime + 4 * bit, at, 4);
     at += 4;
   }
-  for (int bit = 0; bit < OtherFieldBits; ++bit) {
+  for (int bit = 0; bit < SavedOtherFieldBits; ++bit) {
     if (!(secondMask & (1u << bit))) continue;
     if (bit == 0) memcpy(other, at, 2);  // the first value is 16 bits wide
     else memcpy(other + 4 * bit, at, 4);
@@ -104,8 +104,8 @@ bool OpenHistoryFile(std::unique_ptr<store::CHisDataBaseFile>& file, const CodeI
 
 int CQVDisk::SaveFieldReport(const uint8_t* answer, int length) {
   if (length < FieldReportEntriesAt) return 0;
-  const uint32_t firstMask = static_cast<uint32_t>(ReadI32(answer + 16)) & ((1u << FieldMaskBits) - 1);
-  const uint32_t secondMask = static_cast<uint32_t>(ReadI32(answer + 20)) & ((1u << OtherFieldBits) - 1);
+  const uint32_t firstMask = static_cast<uint32_t>(ReadI32(answer + 16)) & ((1u << SavedFieldMaskBits) - 1);
+  const uint32_t secondMask = static_cast<uint32_t>(ReadI32(answer + 20)) & ((1u << SavedOtherFieldBits) - 1);
   const int total = ReadI32(answer + 24);
   if (total < 1 || total > FieldReportLimit) return 0;
   const uint8_t* at = answer + FieldReportEntriesAt;
@@ -146,16 +146,17 @@ int CQVDisk::SaveDataFile(const uint8_t* answer, int length) {
 }
 
 int CQVDisk::SaveTrendHistory(const uint8_t* answer, int length) {
-  if (length < TrendHistoryPointsAt) return 0;
+  if (length < SavedTrendHistoryPointsAt) return 0;
   const CodeInfo code = CodeAt(answer + 8);
   const int count =
-      RecordsHeld(length, TrendHistoryPointsAt, TrendHistoryPointSize, ReadU16(answer + TrendHistoryCountAt));
+      RecordsHeld(length, SavedTrendHistoryPointsAt, TrendHistoryPointSize, ReadU16(answer + SavedTrendHistoryCountAt));
   std::unique_ptr<store::CHisDataBaseFile> file;
   if (count < 1 || !OpenHistoryFile(file, code, store::StoreType::TrendHistory, store::HisFileId::Trend)) return 0;
   uint8_t entry[store::HisTrendEntrySize] = {};
-  memcpy(entry + store::HisIndexEntrySize, answer + TrendHistoryAppendedAt,
+  memcpy(entry + store::HisIndexEntrySize, answer + SavedTrendHistoryAppendedAt,
          store::HisTrendEntrySize - store::HisIndexEntrySize);
-  return file->WriteDay(answer + TrendHistoryPointsAt, count, entry, ReadI32(answer + TrendHistoryAppendedAt));
+  return file->WriteDay(answer + SavedTrendHistoryPointsAt, count, entry,
+                        ReadI32(answer + SavedTrendHistoryAppendedAt));
 }
 
 int CQVDisk::SaveTicks(const uint8_t* answer, int length) {
@@ -163,16 +164,16 @@ int CQVDisk::SaveTicks(const uint8_t* answer, int length) {
   const CodeInfo code = CodeAt(answer + 8);
   CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
   if (!bourse) return 0;
-  int countAt = 16, ticksAt = HeadSize;
+  int countAt = 16, ticksAt = SavedHeadSize;
   if (type == 0x0305) {
-    if (length < TickAnswerTicksAt) return 0;
+    if (length < SavedTickAnswerTicksAt) return 0;
     store::WriteEntryPartOfCode(code, answer + TickAnswerRealTimeAt, store::RealTimeEntryPart,
-                                std::min(GetRealTimeDataSize(&code, 0), TickAnswerCountAt - TickAnswerRealTimeAt));
+                                std::min(GetRealTimeDataSize(&code, 0), SavedTickAnswerCountAt - TickAnswerRealTimeAt));
     store::WriteEntryPartOfCode(code, answer + TickAnswerOtherAt, 0, store::OtherRecordSize);
-    countAt = TickAnswerCountAt;
-    ticksAt = TickAnswerTicksAt;
+    countAt = SavedTickAnswerCountAt;
+    ticksAt = SavedTickAnswerTicksAt;
   }
-  const int size = type == 0x0605 ? ShortTickSize : store::TickSize;
+  const int size = type == 0x0605 ? SavedShortTickSize : store::TickSize;
   const int count = RecordsHeld(length, ticksAt, size, ReadI32(answer + countAt));
   std::unique_ptr<store::CHisDataBaseFile> file;
   if (count < 1 || !OpenHistoryFile(file, code, store::StoreType::TickHistory,
@@ -189,7 +190,7 @@ int CQVDisk::SaveOrders(const uint8_t* answer, int length) {
   int32_t date = ReadI32(answer + 20);
   if (date == 0) date = bourse->date;
   const int announced = ReadI32(answer + 24);
-  const int count = RecordsHeld(length, OrderRecordsAt, OrderRecordSize, announced);
+  const int count = RecordsHeld(length, OrderRecordsAt, SavedOrderRecordSize, announced);
   std::unique_ptr<store::CHisDataBaseFile> file;
   if (count < 1 || !OpenHistoryFile(file, code, store::StoreType::OrderHistory, store::HisFileId::Orders)) return 0;
   if (date == bourse->date) {
@@ -204,16 +205,18 @@ int CQVDisk::SaveOrders(const uint8_t* answer, int length) {
 
 int CQVDisk::SaveFinance(const uint8_t* answer, int length) {
   const CodeInfo code = CodeAt(answer + 8);
-  const int count = RecordsHeld(length, HeadSize, FinanceRecordSize, static_cast<int16_t>(ReadU16(answer + 16)));
+  const int count =
+      RecordsHeld(length, SavedHeadSize, SavedFinanceRecordSize, static_cast<int16_t>(ReadU16(answer + 16)));
   CString path;
   if (count < 1 || store::GetStoreFilePath(path, &code, store::StoreType::Finance).IsEmpty()) return 0;
-  return CreateStoreFile(path, answer + HeadSize, count * FinanceRecordSize, nullptr, 0, nullptr);
+  return CreateStoreFile(path, answer + SavedHeadSize, count * SavedFinanceRecordSize, nullptr, 0, nullptr);
 }
 
 int CQVDisk::SaveBigOrders(const uint8_t* answer, int length) {
-  if (length < BigOrderRecordsAt) return 0;
-  const int count = RecordsHeld(length, BigOrderRecordsAt, store::MassRecordSize, ReadU16(answer + BigOrderCountAt));
-  return count > 0 && store::CMassDataFile::SaveRecords(answer + BigOrderRecordsAt, count);
+  if (length < SavedBigOrderRecordsAt) return 0;
+  const int count =
+      RecordsHeld(length, SavedBigOrderRecordsAt, store::MassRecordSize, ReadU16(answer + SavedBigOrderCountAt));
+  return count > 0 && store::CMassDataFile::SaveRecords(answer + SavedBigOrderRecordsAt, count);
 }
 
 namespace store {

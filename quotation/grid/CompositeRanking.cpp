@@ -18,7 +18,7 @@ constexpr int kDefaultRows = 9;
 constexpr int kAmount = 10067;
 constexpr WORD kAmountMask = 0x100;
 constexpr UINT kPriceFlags = 0x11;
-constexpr DWORD kFocusRowState = 34;
+constexpr DWORD kRankingFocusRowState = 34;
 constexpr UINT kTitleFormat = 0x825;
 constexpr int kValueGridColumn = 2;
 constexpr int kCompositeRankingPage = 29867;
@@ -157,7 +157,7 @@ void CQelGridTableSpe::OnRankingAnswer(const BYTE* answer, size_t length, int ki
     const int decimals = GetPriceDecimals(&stock->codeInfo);
     for (int col = 0; col < m_nColCount; ++col) {
       FillBaseCell(row, col, GetCell(row, col), stock, -1, 0, nullptr);
-      if (row == m_FocusCell.row) SetItemState(row, col, kFocusRowState);
+      if (row == m_FocusCell.row) SetItemState(row, col, kRankingFocusRowState);
     }
     char text[kValueTextSize];
     const long price = ranked[k].price ? ranked[k].price : stock->prevClose;

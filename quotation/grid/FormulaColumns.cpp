@@ -7,7 +7,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace {
-FormulaColumnSource* g_installed = nullptr;
+FormulaColumnSource* g_installedFormulaColumns = nullptr;
 constexpr WORD kHasParameters = 2048;
 constexpr WORD kSetUpAgain = 4096;
 constexpr WPARAM kProgressKind = 2;
@@ -40,10 +40,10 @@ void FormulaColumnSource::FreeBuffer() {}
 
 FormulaColumnSource& GetFormulaColumnSource() {
   static FormulaColumnSource standIn;
-  return g_installed ? *g_installed : standIn;
+  return g_installedFormulaColumns ? *g_installedFormulaColumns : standIn;
 }
 
-void InstallFormulaColumnSource(FormulaColumnSource* source) { g_installed = source; }
+void InstallFormulaColumnSource(FormulaColumnSource* source) { g_installedFormulaColumns = source; }
 
 CString FormulaColumnLine::FormatValue(size_t index) const {
   if (index >= values.size()) return "";

@@ -12,8 +12,8 @@
 
 namespace {
 constexpr char kDragClassName[] = "QELDragWnd";
-constexpr UINT_PTR kAutoScrollTimer = 513;
-constexpr UINT kAutoScrollElapse = 25;
+constexpr UINT_PTR kDragAutoScrollTimer = 513;
+constexpr UINT kDragAutoScrollElapse = 25;
 constexpr int kRowDragState = 13;
 constexpr int kColumnDragState = 14;
 constexpr UINT kDropMessage = WM_USER + 101;
@@ -27,7 +27,9 @@ struct DropRecord {
   void* payload;
 };
 
-COLORREF Inverse(COLORREF color) { return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color)); }
+COLORREF DragInverse(COLORREF color) {
+  return RGB(255 - GetRValue(color), 255 - GetGValue(color), 255 - GetBValue(color));
+}
 }  // namespace
 
 // ---- the drag window
@@ -213,7 +215,7 @@ int CQVGridCtrl::DrawDropMarker(CRect* marker, const CRect& dragWindow, const MS
   GetClientRect(&client);
   CDC* dc = GetDC();
   if (!dc) return -1;
-  const COLORREF inverse = Inverse(GetTextBkColor());
+  const COLORREF inverse = DragInverse(GetTextBkColor());
   int result = -1;
   CRect next(0, 0, 0, 0);
   if (!rowMode) {
@@ -230,7 +232,7 @@ int CQVGridCtrl::DrawDropMarker(CRect* marker, const CRect& dragWindow, const MS
       if (inside || col != visible.maxCol) {
         if (m_nAutoScrollTimer) StopAutoScroll();
       } else if (!m_nAutoScrollTimer) {
-        m_nAutoScrollTimer = SetTimer(kAutoScrollTimer, kAutoScrollElapse, nullptr);
+        m_nAutoScrollTimer = SetTimer(kDragAutoScrollTimer, kDragAutoScrollElapse, nullptr);
       }
       if (col == m_ButtonDownCell.col) continue;
       const bool pastLast = col == m_nColCount - 1 && edge.x + dragWindow.Width() > origin.x + width;

@@ -4,7 +4,7 @@
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
-constexpr int kCellMargin = 1;
+constexpr int kMetricsCellMargin = 1;
 constexpr int kWidthWithoutDefinition = 7;  // characters
 constexpr int kLargeTextRowExtra = 4;
 }  // namespace
@@ -61,7 +61,7 @@ CSize CQVGridCtrl::GetTextExtent(int row, int col, const CString& text, CDC* dc)
   CFont* old = dc->SelectObject(GetCellFont(row, col));
   CSize size = dc->GetTextExtent(text);
   dc->SelectObject(old);
-  return CSize(size.cx + 2 * kCellMargin, size.cy + 2 * kCellMargin);
+  return CSize(size.cx + 2 * kMetricsCellMargin, size.cy + 2 * kMetricsCellMargin);
 }
 
 CSize CQVGridCtrl::GetCharsExtent(int row, int col, CDC* dc, int extraChars) {
@@ -69,7 +69,7 @@ CSize CQVGridCtrl::GetCharsExtent(int row, int col, CDC* dc, int extraChars) {
   CFont* old = dc->SelectObject(GetCellFont(row, col));
   CSize size = dc->GetTextExtent("A", 1);
   dc->SelectObject(old);
-  return CSize((extraChars + 1) * size.cx + 4 * kCellMargin, size.cy + 2 * kCellMargin);
+  return CSize((extraChars + 1) * size.cx + 4 * kMetricsCellMargin, size.cy + 2 * kMetricsCellMargin);
 }
 
 CSize CQVGridCtrl::GetCellExtent(int row, int col, CDC* dc) {
@@ -77,7 +77,7 @@ CSize CQVGridCtrl::GetCellExtent(int row, int col, CDC* dc) {
   CFont* old = dc->SelectObject(GetCellFont(row, col));
   CSize size = dc->GetTextExtent(GetItemText(row, col));
   dc->SelectObject(old);
-  return CSize(size.cx + 4 * kCellMargin, size.cy + 2 * kCellMargin);
+  return CSize(size.cx + 4 * kMetricsCellMargin, size.cy + 2 * kMetricsCellMargin);
 }
 
 int CQVGridCtrl::GetColumnWidthForId(int columnId) {

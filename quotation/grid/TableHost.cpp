@@ -5,7 +5,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 
 namespace {
-TableHost* g_installed = nullptr;
+TableHost* g_installedTableHost = nullptr;
 constexpr char kFieldSetFile[] = "TableColGroup.cfg";
 constexpr DWORD kSectionBuffer = 64 * 1024;
 
@@ -93,7 +93,7 @@ void TableHost::ShowMessage(const char* text) { AfxMessageBox(text ? text : "");
 
 TableHost& GetTableHost() {
   static TableHost standIn;
-  return g_installed ? *g_installed : standIn;
+  return g_installedTableHost ? *g_installedTableHost : standIn;
 }
 
-void InstallTableHost(TableHost* host) { g_installed = host; }
+void InstallTableHost(TableHost* host) { g_installedTableHost = host; }

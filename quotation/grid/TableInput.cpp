@@ -16,12 +16,12 @@ void SendBlockPageRequest(CWnd* frame, const CString& name);
 }
 
 namespace {
-constexpr UINT kAutoScrollTimer = 30041;
+constexpr UINT kInputAutoScrollTimer = 30041;
 constexpr UINT kAutoScrollDelay = 1000;
 constexpr int kAutoScrollSetting = 26165;
 constexpr UINT kHeaderMenu = 26016;
 constexpr UINT kDetailMenu = 26017;
-constexpr UINT kPadMinus = 109;
+constexpr UINT kInputPadMinus = 109;
 constexpr UINT kMinus = 189;
 constexpr int kOwnBlockPage = 26201;
 constexpr UINT kTrendCommand = 30024;
@@ -41,7 +41,7 @@ bool IsKeyHost(CWnd* parent) {
 
 void CQVGridTable::SetAutoScroll(int mode) {
   m_nAutoScrollMode = mode;
-  if (GetSafeHwnd()) KillTimer(kAutoScrollTimer);
+  if (GetSafeHwnd()) KillTimer(kInputAutoScrollTimer);
   if (mode == -1 || !GetSafeHwnd()) return;
   UINT delay = kAutoScrollDelay;
   if (mode != 0 && mode != 1) {
@@ -53,7 +53,7 @@ void CQVGridTable::SetAutoScroll(int mode) {
       else GetGridLook().SetSettingText(kAutoScrollSetting, "1");
     }
   }
-  SetTimer(kAutoScrollTimer, delay, nullptr);
+  SetTimer(kInputAutoScrollTimer, delay, nullptr);
 }
 
 void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
@@ -74,7 +74,7 @@ void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     case VK_F5:
       SendMessage(WM_LBUTTONDBLCLK, VK_RETURN, 0);
       break;
-    case kPadMinus:
+    case kInputPadMinus:
     case kMinus:
       SetAutoScroll(m_nAutoScrollMode == -1 ? 3 : -1);
       break;
@@ -196,7 +196,7 @@ void CQVGridTable::OnTimer(UINT_PTR id) {
     ApplyPendingRows();
     return;
   }
-  if (id == kAutoScrollTimer) {
+  if (id == kInputAutoScrollTimer) {
     if (!IsWindowVisible()) {
       SetAutoScroll(-1);
       return;

@@ -17,17 +17,17 @@ constexpr WORD kPushNotice = 0x0AAA;
 constexpr int kAnswerKind = 4;
 constexpr size_t kDetailCountOffset = 144;
 constexpr int kItemHead = 8 + 24;  // code and RealTimeExtraRecord
-constexpr DWORD kClassMask = 0xF00;
+constexpr DWORD kRequestClassMask = 0xF00;
 constexpr DWORD kClassCategory = 0x100;
-constexpr DWORD kClassBlock = 0x200;
-constexpr DWORD kClassList = 0x300;
+constexpr DWORD kRequestClassBlock = 0x200;
+constexpr DWORD kRequestClassList = 0x300;
 constexpr DWORD kClassOther = 0x400;
 constexpr WORD kListRequestClass = 0x800;
 constexpr int kTurnover = 10122;
 constexpr int kPriceEarnings = 10124;
-constexpr int kEarningsPerShare = 11195;
+constexpr int kRequestEarningsPerShare = 11195;
 constexpr UINT kAnswerCellFlags = 24;
-constexpr DWORD kFocusRowState = 34;  // selected and shown selected
+constexpr DWORD kRequestFocusRowState = 34;  // selected and shown selected
 constexpr UINT kPushCellFlags = 60;
 constexpr int kPushCellExtra = 1;
 constexpr UINT kRedrawDelay = 2000;
@@ -109,18 +109,18 @@ void CQVGridTable::SetSettingCategory(short codeType) {
 bool CQVGridTable::GetSortRequestClass(int columnId, int* count, WORD* requestClass) {
   const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
   DWORD kind = GetSettingKind();
-  if ((kind & kClassMask) == kClassCategory || (kind & kClassMask) == kClassOther) {
+  if ((kind & kRequestClassMask) == kClassCategory || (kind & kRequestClassMask) == kClassOther) {
     *count = (columnId == kTurnover || columnId == kPriceEarnings) ? dataRows : 0;
     WORD category = ReadShort(m_TableSetting + kSettingCodeOffset);
     if (category & 0x40) category = static_cast<WORD>((category & 0xF) | 0x1300);
     *requestClass = category;
     return category != 0xFFFF;
   }
-  if ((kind & kClassMask) == kClassBlock) {
-    kind = (kind & ~kClassMask) | kClassList;
+  if ((kind & kRequestClassMask) == kRequestClassBlock) {
+    kind = (kind & ~kRequestClassMask) | kRequestClassList;
     SetSettingKind(kind);
   }
-  if ((kind & kClassMask) != kClassList) return false;
+  if ((kind & kRequestClassMask) != kRequestClassList) return false;
   *count = dataRows;
   *requestClass = kListRequestClass;
   return true;
@@ -196,8 +196,8 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
         StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + firstData + k);
         double value = 0;
         if (stock && s_financeLookup)
-          value =
-              id == kTurnover ? s_financeLookup(stock, kTurnover) : s_financeLookup(stock, kEarningsPerShare) * 1000;
+          value = id == kTurnover ? s_financeLookup(stock, kTurnover)
+                                  : s_financeLookup(stock, kRequestEarningsPerShare) * 1000;
         const float number = static_cast<float>(value);
         if (floatStart + 4 * static_cast<size_t>(k) + 4 <= bodySize) std::memcpy(body + floatStart + 4 * k, &number, 4);
       }
@@ -227,7 +227,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
   const size_t listed = codes.size();
   codes.push_back(DollarCode());
   if (rows && last) rows->Add(last);
-  const bool list = (GetSettingKind() & kClassMask) == kClassList;
+  const bool list = (GetSettingKind() & kRequestClassMask) == kRequestClassList;
   const size_t size =
       list ? kAnswerHeadSize + 8 * listed + 8 : kAnswerHeadSize + 8 * static_cast<size_t>(count - 2) + 32;
   RequestPacket packet(std::max(size, kAnswerHeadSize + 8 * codes.size()), 0);
@@ -329,7 +329,7 @@ void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count)
     if (!stock) return true;  // an instrument the program does not know is left out
     for (int col = 0; col < m_nColCount; ++col) FillBaseCell(row, col, GetCell(row, col), stock, index, 0, nullptr);
     if (row == m_FocusCell.row)
-      for (int col = 0; col < m_nColCount; ++col) SetItemState(row, col, kFocusRowState);
+      for (int col = 0; col < m_nColCount; ++col) SetItemState(row, col, kRequestFocusRowState);
     FillRowFromRecord(row, stock, GetPriceUnit(&stock->codeInfo), GetPriceDecimals(&stock->codeInfo), stock->prevClose,
                       record, extra, 0, kAnswerCellFlags);
     ++row;

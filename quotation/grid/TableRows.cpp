@@ -21,17 +21,17 @@
 #include "quotation/grid/TableHost.h"
 
 namespace {
-constexpr DWORD kClassMask = 0xF00;
-constexpr DWORD kClassBlock = 0x200;
-constexpr DWORD kClassList = 0x300;
-constexpr DWORD kSelectedBit = 0x02;
+constexpr DWORD kRowsClassMask = 0xF00;
+constexpr DWORD kRowsClassBlock = 0x200;
+constexpr DWORD kRowsClassList = 0x300;
+constexpr DWORD kRowsSelectedBit = 0x02;
 constexpr DWORD kMarkedForDelete = 0x10;
 constexpr int kMaxVisibleRequest = 30;
 constexpr int kDragInset = 2;
 constexpr UINT kRowDragMessage = WM_USER + 101;
 constexpr UINT kDragInsideCursor = 28542;
 constexpr UINT kDragOutsideCursor = 28543;
-constexpr UINT kAutoScrollTimer = 30041;
+constexpr UINT kRowsAutoScrollTimer = 30041;
 constexpr int kBlockChangedNotice = 45;
 constexpr char kExportFailed[] = "导出板块失败, 请重试!";
 
@@ -108,12 +108,12 @@ int CQVGridTable::GetRequestRowStocks(CArray<StockUserInfo*, StockUserInfo*>* ou
   const CellRange range = GetSelectedRange();
   if (!IsValidRange(range)) return 0;
   for (int row = range.minRow; row <= range.maxRow; ++row)
-    if (GetItemState(row, m_nFixedColCount) & kSelectedBit)
+    if (GetItemState(row, m_nFixedColCount) & kRowsSelectedBit)
       if (StockUserInfo* stock = GetRowStock(row)) out->Add(stock);
   if (kind != 5) {
     for (int row = range.minRow; row <= range.maxRow; ++row)
       for (int col = range.minCol; col <= range.maxCol; ++col)
-        SetItemState(row, col, GetItemState(row, col) & ~kSelectedBit);
+        SetItemState(row, col, GetItemState(row, col) & ~kRowsSelectedBit);
     m_SelectedCells.RemoveAll();
     m_KeptSelection.RemoveAll();
     InvalidateGridRect(nullptr, FALSE);
@@ -170,9 +170,9 @@ int CQVGridTable::MoveRow(int from, int to, int) {
   StockUserInfo* moved = m_ayRowStock[from];
   m_ayRowStock.RemoveAt(from);
   m_ayRowStock.InsertAt(from < to ? to - 1 : to, moved);
-  const DWORD kind = GetSettingKind() & kClassMask;
+  const DWORD kind = GetSettingKind() & kRowsClassMask;
   const CString block = GetBlockName();
-  if ((kind == kClassBlock || kind == kClassList) && !block.IsEmpty()) RewriteBlockFile(block, m_ayRowStock);
+  if ((kind == kRowsClassBlock || kind == kRowsClassList) && !block.IsEmpty()) RewriteBlockFile(block, m_ayRowStock);
   BuildPages(m_nPagedRowCount, GetCurRowIndex(), 0);
   OnPageScrolled(0, 0);
   return 1;
@@ -186,7 +186,7 @@ int CQVGridTable::DragRow(UINT, int x, int y) {
   rect.DeflateRect(kDragInset, kDragInset);
   if (!rect.PtInRect(CPoint(x, y))) return 0;
   SetCapture();
-  KillTimer(kAutoScrollTimer);
+  KillTimer(kRowsAutoScrollTimer);
   int dx = 0;
   CRect grid;
   GetGridRect(&grid);
@@ -229,14 +229,14 @@ int CQVGridTable::DeleteSelectedFromBlock(const char* name) {
   if (!IsValidRange(range)) return 0;
   const int first = range.minRow < m_nFixedRowCount ? m_nFixedRowCount : range.minRow;
   for (int row = first; row <= range.maxRow; ++row)
-    if (GetItemState(row, m_nFixedColCount) & kSelectedBit) SetItemState(row, m_nFixedColCount, kMarkedForDelete);
+    if (GetItemState(row, m_nFixedColCount) & kRowsSelectedBit) SetItemState(row, m_nFixedColCount, kMarkedForDelete);
   for (int row = range.maxRow; row >= m_nFixedRowCount; --row)
     if (GetItemState(row, m_nFixedColCount) == kMarkedForDelete) DeleteRow(row);
   CArray<StockUserInfo*, StockUserInfo*> kept;
   for (int row = m_nFixedRowCount; row < m_nRowCount; ++row) {
     if (row <= range.maxRow)
       for (int col = range.minCol; col <= range.maxCol && col < m_nColCount; ++col)
-        SetItemState(row, col, GetItemState(row, col) & ~kSelectedBit);
+        SetItemState(row, col, GetItemState(row, col) & ~kRowsSelectedBit);
     if (StockUserInfo* stock = GetRowStock(row)) kept.Add(stock);
   }
   m_AnchorCell = CCellID(0, 0);

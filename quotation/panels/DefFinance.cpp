@@ -9,10 +9,10 @@
 #include "quotation/panels/GridFinance.h"
 
 namespace {
-constexpr int kFieldColumn = 11080;
-constexpr int kDataColumn = 11081;
-constexpr UINT kCellFlags = CellSet::ById | CellSet::Redraw | 0x10;
-constexpr double kInvalid = 0x7FFFFFFF;
+constexpr int kDefFieldColumn = 11080;
+constexpr int kDefDataColumn = 11081;
+constexpr UINT kDefCellFlags = CellSet::ById | CellSet::Redraw | 0x10;
+constexpr double kDefInvalid = 0x7FFFFFFF;
 
 // The rows of the finance tab, in order.
 constexpr int kFinanceRows[] = {11151, 11157, 11199, 11182, 11183, 11190, 11194, 11152, 11153, 11154,
@@ -93,7 +93,7 @@ int CDefFinance::AddFinanceRow(CGridFinance* grid, int columnId, int* row) {
   else if (columnId == 11172) label = "总资产";
   else if (columnId == 11180) label = "每股公积金";
   double value = m_Finance.GetItem(columnId);
-  if (static_cast<long long>(value) == static_cast<long long>(kInvalid)) value = 0;
+  if (static_cast<long long>(value) == static_cast<long long>(kDefInvalid)) value = 0;
   grid->WriteRow(*row, label, FormatFinanceValue(columnId, value));
   return ++*row;
 }

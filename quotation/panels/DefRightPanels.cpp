@@ -9,7 +9,7 @@
 #include "quotation/views/ViewRight.h"
 
 namespace {
-constexpr int kFieldColumn = 11080;
+constexpr int kRightFieldColumn = 11080;
 constexpr int kFieldWidth = 10;
 }  // namespace
 
@@ -33,7 +33,7 @@ CQVGridTable* CDefRightChartValue::CreateGrid() {
   std::unique_ptr<CGridFinance> grid = CreateFinanceGrid(this);
   if (!grid) return nullptr;
   grid->SetHelpID("[个股-右小图值]");
-  grid->SetColumnWidthById(kFieldColumn, kFieldWidth, 0, 0);
+  grid->SetColumnWidthById(kRightFieldColumn, kFieldWidth, 0, 0);
   return grid.release();
 }
 

@@ -10,10 +10,10 @@
 IMPLEMENT_DYNCREATE(CGridTableReport, CQVGridTable)
 
 namespace {
-constexpr uint32_t kListMask = 0xF00;
+constexpr uint32_t kReportListMask = 0xF00;
 constexpr uint32_t kMarketCategory = 0x100;
 constexpr int kOpened = 1;
-constexpr int kNothingListed = 3;
+constexpr int kReportNothingListed = 3;
 }  // namespace
 
 // 代码 名称 现价 涨跌 开盘 最高 最低 昨收
@@ -45,7 +45,7 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
   SetStock(*record);
   BuildColumns();
   CArray<StockUserInfo*, StockUserInfo*> rows;
-  const uint32_t list = record->flags & kListMask;
+  const uint32_t list = record->flags & kReportListMask;
   const short type = record->code.type;
   if (list == kMarketCategory) {
     // the instruments of the code type, in the market's order
@@ -66,7 +66,7 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
   fill.options = TableInit::RowList;
   InitTable(fill);
   if (GetPendingRows() > 0) SetDataRows(GetPendingRows(), 0);
-  return rows.IsEmpty() ? kNothingListed : kOpened;
+  return rows.IsEmpty() ? kReportNothingListed : kOpened;
 }
 
 void CGridTableReport::RefreshView() {

@@ -14,7 +14,7 @@
 IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CGridTableReport)
 
 namespace {
-constexpr int kNothingListed = 3;
+constexpr int kAnalysisNothingListed = 3;
 constexpr UINT kIndicatorRanking = 29881, kStrengthReport = 29908, kPhaseSort = 29928;
 constexpr int32_t kRankingKind = 134, kStrengthKind = 135;
 constexpr UINT kFirstInterval = 29924, kLastInterval = 29927;
@@ -82,7 +82,7 @@ int CGridReportAnalysisBase::OpenReport(const DisplayRequest* record, int) {
   if (!record) return 0;
   SetStock(*record);
   ShowRows();
-  return kNothingListed;
+  return kAnalysisNothingListed;
 }
 
 void CGridReportAnalysisBase::ShowRows() {

@@ -8,12 +8,12 @@
 IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
 
 namespace {
-constexpr int32_t kIndicatorRanking = 134, kStrengthReport = 135, kPhaseReport = 136, kConditionResult = 137,
+constexpr int32_t kWndIndicatorRanking = 134, kWndStrengthReport = 135, kPhaseReport = 136, kConditionResult = 137,
                   kHotBlocks = 144;
 constexpr DWORD kAnalysisButtons = 0xC1;  // 沪深, 板块, 自定
-constexpr UINT kFirstGridId = 1000;
+constexpr UINT kAnalysisFirstGridId = 1000;
 
-bool HasReportGrid(int32_t kind) { return kind >= kIndicatorRanking && kind <= kPhaseReport; }
+bool HasReportGrid(int32_t kind) { return kind >= kWndIndicatorRanking && kind <= kPhaseReport; }
 }  // namespace
 
 const char* const CTableBaseWndReportAnalysis::HistoryWarning =
@@ -26,9 +26,9 @@ CTableBaseWndReportAnalysis::CTableBaseWndReportAnalysis() {
 
 CString CTableBaseWndReportAnalysis::AnalysisTitle(const DisplayRequest& record) {
   switch (record.kind) {
-    case kIndicatorRanking:
+    case kWndIndicatorRanking:
       return "指标排列分析";
-    case kStrengthReport:
+    case kWndStrengthReport:
       return "强弱报表分析";
     case kPhaseReport:
       if (record.code.GetCode().IsEmpty()) {
@@ -57,9 +57,9 @@ CString CTableBaseWndReportAnalysis::AnalysisTitle(const DisplayRequest& record)
 
 const char* CTableBaseWndReportAnalysis::WarningSection(int32_t kind) {
   switch (kind) {
-    case kIndicatorRanking:
+    case kWndIndicatorRanking:
       return "指标排序报价分析";
-    case kStrengthReport:
+    case kWndStrengthReport:
       return "强弱排序报价分析";
     case kPhaseReport:
       return "阶段排序报价分析";
@@ -102,7 +102,7 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
   }
   if (!HasReportGrid(record.kind)) return nullptr;
   auto* grid = new CGridReportAnalysisBase(record.code.type);
-  const UINT gridId = id < 0 ? kFirstGridId : static_cast<UINT>(id);
+  const UINT gridId = id < 0 ? kAnalysisFirstGridId : static_cast<UINT>(id);
   if (!grid->Create(CRect(0, 0, 0, 0), this, gridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP)) {
     delete grid;
     return nullptr;
@@ -129,7 +129,7 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
     TimedMessageBox(GetSafeHwnd(), HistoryWarning, "提示", MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, section);
   // to the grid itself: a report opened before the command arrives must
   // not get this one's command
-  if (record.kind == kIndicatorRanking)
+  if (record.kind == kWndIndicatorRanking)
     grid->PostMessage(CGridReportAnalysisBase::BarCommandMessage, grid->ReportCommand(), 0);
   if (site) site->UpdateFrameCaption(CString());
   return grid;
@@ -141,7 +141,7 @@ int CTableBaseWndReportAnalysis::ResetTable(int a, int b) {
 }
 
 void CTableBaseWndReportAnalysis::OnTableOpened(const DisplayRequest& record, int) {
-  if ((record.kind >= kIndicatorRanking && record.kind <= kConditionResult) || record.kind == kHotBlocks)
+  if ((record.kind >= kWndIndicatorRanking && record.kind <= kConditionResult) || record.kind == kHotBlocks)
     m_nCategoryButtons = 0;
 }
 

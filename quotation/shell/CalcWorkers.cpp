@@ -28,7 +28,7 @@ constexpr int ProgressCurrent = 7;
 
 constexpr char ReportWindowClass[] = "QelCalcReportRun";
 
-UINT CompileDataMessage() { return RegisteredMessage(MessageId::CompileData); }
+UINT WorkerCompileDataMessage() { return RegisteredMessage(MessageId::CompileData); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ class CalcWorkersHost::ReportWindow {
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ReportWindow*>(GetWindowLongPtr(window, GWLP_USERDATA));
-    if (!self || message != CompileDataMessage()) return DefWindowProc(window, message, wParam, lParam);
+    if (!self || message != WorkerCompileDataMessage()) return DefWindowProc(window, message, wParam, lParam);
     self->depth_++;
     const LRESULT answer = self->OnReport(wParam, lParam);
     if (--self->depth_ == 0 && self->retired_) delete self;
@@ -74,7 +74,7 @@ class CalcWorkersHost::ReportWindow {
   }
 
   LRESULT OnReport(WPARAM code, LPARAM record) {
-    const UINT message = CompileDataMessage();
+    const UINT message = WorkerCompileDataMessage();
     LRESULT answer = 0;
     if (grid_ && ::IsWindow(grid_)) answer = ::SendMessage(grid_, message, code, record);
     if (retired_ || !frame_ || !::IsWindow(frame_)) return answer;

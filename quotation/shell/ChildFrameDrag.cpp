@@ -22,7 +22,7 @@
 namespace qshell {
 namespace {
 
-bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+bool DragKeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 bool IsClassNamed(const CRuntimeClass* c, const char* name) {
   for (; c; c = c->m_pBaseClass)
@@ -82,7 +82,7 @@ StockUserInfo* CQVChildFrame::PageViewStock() { return ViewStock(FindFramePageVi
 LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
   const int action = int(wAction);
   auto* record = reinterpret_cast<CompileDragData*>(lParam);
-  const bool ctrl = KeyHeld(VK_CONTROL);
+  const bool ctrl = DragKeyHeld(VK_CONTROL);
   // an instrument for another page opens it there (Ctrl keeps it here);
   // only this action's lParam is read as a drag record here, the formula
   // actions carry a formula
@@ -214,7 +214,7 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
       DisplayRequest request = *GetDisplayRequest();
       request.code = code;
       *view->GetDisplayRequest() = request;
-      if (KeyHeld(VK_CONTROL)) {
+      if (DragKeyHeld(VK_CONTROL)) {
         // Ctrl: the view is told of the instrument without showing it
         ViewStockRecord told;
         told.view = view;

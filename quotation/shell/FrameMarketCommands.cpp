@@ -15,7 +15,7 @@ namespace {
 
 // Made on first use: the page views install theirs while the program's
 // objects are constructed.
-MarketPageServices& Services() {
+MarketPageServices& MarketServices() {
   static MarketPageServices services;
   return services;
 }
@@ -28,11 +28,11 @@ constexpr UINT FirstSystemBlockAdd = 26565, LastSystemBlockAdd = 26575;
 constexpr UINT SystemBlockMenuCommand = 26263;
 constexpr UINT SystemBlocksDialog = 29900;
 constexpr int BlockColumn = 20;
-constexpr int HotBlockAnalysis = 144;
+constexpr int MarketHotBlockAnalysis = 144;
 
 CString BlockFile(const char* name) { return GetSystemPath(FolderKind::Block) + name; }
 
-bool HasPage(CQVChildFrame* frame) { return frame && Services().hasPage && Services().hasPage(frame); }
+bool HasPage(CQVChildFrame* frame) { return frame && MarketServices().hasPage && MarketServices().hasPage(frame); }
 
 // The frame's page, else the market quote page's when it opens.
 CQVChildFrame* FrameWithPage(CQVChildFrame* frame) {
@@ -44,7 +44,7 @@ CQVChildFrame* FrameWithPage(CQVChildFrame* frame) {
 
 // The page's current instrument into the named block (written once).
 void AddCurrentToBlock(CQVChildFrame* frame, const CString& block) {
-  const StockUserInfo* stock = Services().currentStock ? Services().currentStock(frame) : nullptr;
+  const StockUserInfo* stock = MarketServices().currentStock ? MarketServices().currentStock(frame) : nullptr;
   CPublicData* data = GetPublicData();
   if (!stock || !data || block.IsEmpty()) return;
   std::vector<const StockUserInfo*> stocks{stock};
@@ -52,14 +52,14 @@ void AddCurrentToBlock(CQVChildFrame* frame, const CString& block) {
 }
 
 void RunTool(const char* name, CWnd* parent, int argument) {
-  if (Services().runToolDialog) Services().runToolDialog(name, parent, argument);
+  if (MarketServices().runToolDialog) MarketServices().runToolDialog(name, parent, argument);
   else WriteRunLog(CString("the tool dialog ") + name + " is not in this program");
 }
 
 }  // namespace
 
-void SetMarketPageServices(MarketPageServices services) { Services() = std::move(services); }
-const MarketPageServices& GetMarketPageServices() { return Services(); }
+void SetMarketPageServices(MarketPageServices services) { MarketServices() = std::move(services); }
+const MarketPageServices& GetMarketPageServices() { return MarketServices(); }
 
 UINT LastMarketCommand(const CQVChildFrame* frame) { return frame ? frame->m_nLastMarketCommand : 0; }
 
@@ -139,7 +139,7 @@ BOOL OnFrameMarketCommand(CQVChildFrame* frame, UINT id) {
   if (id == 27331) {
     CString item;
     item.Format("%i;%i", 272, 74);
-    if (Services().runItemCommand) Services().runItemCommand(frame, item);
+    if (MarketServices().runItemCommand) MarketServices().runItemCommand(frame, item);
     return TRUE;
   }
   if (id == 27191) {
@@ -170,7 +170,7 @@ BOOL OnFrameMarketCommand(CQVChildFrame* frame, UINT id) {
     if (!HasPage(quotes)) return TRUE;
     target = quotes;
   }
-  if (Services().marketCommand) Services().marketCommand(target, id);
+  if (MarketServices().marketCommand) MarketServices().marketCommand(target, id);
   return TRUE;
 }
 
@@ -198,7 +198,7 @@ void UpdateFrameMarketCommand(CQVChildFrame* frame, CCmdUI* cmd) {
       cmd->SetCheck(page.largeTextTable ? 1 : 0);
       return;
     case 26233:
-      cmd->Enable(page.storedKind != HotBlockAnalysis);
+      cmd->Enable(page.storedKind != MarketHotBlockAnalysis);
       return;
     default:
       break;
@@ -207,16 +207,18 @@ void UpdateFrameMarketCommand(CQVChildFrame* frame, CCmdUI* cmd) {
 }
 
 void OnFrameIndexDisplay(CQVChildFrame* frame, UINT id) {
-  if (HasPage(frame) && Services().indexDisplay) Services().indexDisplay(frame, id);
+  if (HasPage(frame) && MarketServices().indexDisplay) MarketServices().indexDisplay(frame, id);
 }
 
 void OnFrameFinanceGraph(CQVChildFrame* frame, UINT id) {
-  if (id == FinanceGraphCommand && HasPage(frame) && Services().showFinanceGraph) Services().showFinanceGraph(frame);
+  if (id == FinanceGraphCommand && HasPage(frame) && MarketServices().showFinanceGraph)
+    MarketServices().showFinanceGraph(frame);
 }
 
 void UpdateFrameFinanceGraph(CQVChildFrame* frame, CCmdUI* cmd) {
   if (!cmd || cmd->m_nID != FinanceGraphCommand) return;
-  const StockUserInfo* stock = HasPage(frame) && Services().currentStock ? Services().currentStock(frame) : nullptr;
+  const StockUserInfo* stock =
+      HasPage(frame) && MarketServices().currentStock ? MarketServices().currentStock(frame) : nullptr;
   const short type = stock ? stock->codeInfo.type : 0;
   cmd->Enable(stock && (static_cast<uint16_t>(type) & 0xF000) == 0x1000 && !IsIndexCode(type));
 }

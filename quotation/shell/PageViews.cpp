@@ -3,19 +3,19 @@
 namespace qshell {
 
 namespace {
-PageViewServices& Services() {
+PageViewServices& PageViewStore() {
   static PageViewServices services;
   return services;
 }
 }  // namespace
 
-void InstallPageViews(PageViewServices services) { Services() = std::move(services); }
+void InstallPageViews(PageViewServices services) { PageViewStore() = std::move(services); }
 
-const PageViewServices& InstalledPageViews() { return Services(); }
+const PageViewServices& InstalledPageViews() { return PageViewStore(); }
 
 bool TakesRightPanel(CCreateContext* context) {
   if (!context || !context->m_pNewViewClass) return true;
-  return Services().takesRightPanel && Services().takesRightPanel(context);
+  return PageViewStore().takesRightPanel && PageViewStore().takesRightPanel(context);
 }
 
 namespace {

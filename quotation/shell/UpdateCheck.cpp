@@ -27,7 +27,7 @@ constexpr int AddressLength = 255;
 constexpr DWORD TransferTimeoutMs = 5000;
 
 std::atomic<bool> g_updateFlag{false};
-std::atomic<bool> g_stop{false};
+std::atomic<bool> g_updateStop{false};
 std::atomic<bool> g_finished{false};
 std::mutex g_threadLock;
 std::thread g_thread;
@@ -163,12 +163,12 @@ bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const Updat
 
   int remote = 0;
   const CString downloaded = folder + "updatetmp.ini";
-  if (!g_stop && DownloadHttpFile(url, downloaded, proxy)) {
+  if (!g_updateStop && DownloadHttpFile(url, downloaded, proxy)) {
     char server[256] = {0};
     GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
     remote = VersionNumber(server);
   }
-  if (remote <= local || g_stop) return false;
+  if (remote <= local || g_updateStop) return false;
   g_updateFlag = true;
   CString program;
   program.Format("%sVantor1.exe", static_cast<const char*>(folder));
@@ -183,7 +183,7 @@ void ResetUpdateFlag() { g_updateFlag = false; }
 void StartUpdateCheck(const CString& folder) {
   std::lock_guard<std::mutex> lock(g_threadLock);
   if (g_thread.joinable()) return;
-  g_stop = false;
+  g_updateStop = false;
   g_finished = false;
   // the site record is read here, before the worker starts
   const UpdateProxy proxy = ReadUpdateProxy();
@@ -196,7 +196,7 @@ void StartUpdateCheck(const CString& folder) {
 
 void StopUpdateCheck() {
   std::lock_guard<std::mutex> lock(g_threadLock);
-  g_stop = true;
+  g_updateStop = true;
   if (g_thread.joinable()) g_thread.join();
 }
 

@@ -32,9 +32,9 @@ constexpr int LeadPointSize = 16, LeadAt = 8, RisingAt = 10, FallingAt = 12;
 constexpr int LeadKindShanghai = 18, LeadKindShenzhen = 27;
 constexpr int MaxZoomStep = 7;
 // A real-time push entry, from the entry's start.
-constexpr int EntryMinute = 8, EntryPrice = 0x2C, EntryVolume = 0x30;
+constexpr int IndexEntryMinute = 8, IndexEntryPrice = 0x2C, IndexEntryVolume = 0x30;
 // The chart settings' colours.
-constexpr int NameColour = 6, UpColour = 9, DownColour = 10, FlatColour = 11;
+constexpr int IndexNameColour = 6, IndexUpColour = 9, IndexDownColour = 10, IndexFlatColour = 11;
 // The two indices of the two-index pane, by major-index id.
 constexpr int ShanghaiIndexId = 17, ShenzhenIndexId = 27;
 const char* const ShanghaiCode = "1A0001";
@@ -77,8 +77,8 @@ void CDrawTMajorIndexTrend::Draw(CDC* dc, const RECT& clip) {
   if (!dc || !upMinusDown || divCount < 1 || slotCount < 1) return;
   const RECT plot = GetPlotArea();
   const int height = plot.bottom - plot.top, middle = plot.top + height / 2;
-  CPen up(PS_SOLID, 1, ChartColour(UpColour, RGB(255, 0, 0))),
-      down(PS_SOLID, 1, ChartColour(DownColour, RGB(0, 255, 255)));
+  CPen up(PS_SOLID, 1, ChartColour(IndexUpColour, RGB(255, 0, 0))),
+      down(PS_SOLID, 1, ChartColour(IndexDownColour, RGB(0, 255, 255)));
   CPen* old = dc->SelectObject(&up);
   for (int i = firstShown; i < GetDrawEnd(pointCount); ++i) {
     const int32_t value = upMinusDown[i];
@@ -225,11 +225,11 @@ void CCutIndexGroup::TakePush(const uint8_t* data, int length) {
     const void* found = nullptr;
     if (FindRealTimeEntry(data, length, &found, &slot.stock, nullptr) < 0 || !found) continue;
     const int64_t entry = static_cast<const uint8_t*>(found) - data;
-    if (!answer.Has(entry, EntryVolume + 4)) continue;
-    const int minute = answer.U16(entry + EntryMinute);
+    if (!answer.Has(entry, IndexEntryVolume + 4)) continue;
+    const int minute = answer.U16(entry + IndexEntryMinute);
     if (minute >= slot.capacity) continue;
-    const int price = answer.I32(entry + EntryPrice);
-    const uint32_t cumulative = answer.U32(entry + EntryVolume);
+    const int price = answer.I32(entry + IndexEntryPrice);
+    const uint32_t cumulative = answer.U32(entry + IndexEntryVolume);
     // a cumulative volume below the last one adds nothing
     const int32_t added = cumulative >= slot.lastTotal ? static_cast<int32_t>(cumulative - slot.lastTotal) : 0;
     const int before = slot.count;
@@ -311,13 +311,13 @@ int CCutIndexGroup::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
     dc->SetTextColor(old);
     x += dc->GetTextExtent(text).cx;
   };
-  item(slot->stock.GetName() + " ", ChartColour(NameColour, RGB(255, 255, 0)));
+  item(slot->stock.GetName() + " ", ChartColour(IndexNameColour, RGB(255, 255, 0)));
   if (!slot->points.empty() && slot->count >= 1) {
     const int base = slot->basePrice;
     const int last = slot->points[slot->count - 1].lPrice;
-    const COLORREF colour = last < base    ? ChartColour(DownColour, RGB(0, 255, 255))
-                            : last == base ? ChartColour(FlatColour, RGB(255, 255, 255))
-                                           : ChartColour(UpColour, RGB(255, 0, 0));
+    const COLORREF colour = last < base    ? ChartColour(IndexDownColour, RGB(0, 255, 255))
+                            : last == base ? ChartColour(IndexFlatColour, RGB(255, 255, 255))
+                                           : ChartColour(IndexUpColour, RGB(255, 0, 0));
     CString value, change;
     value.Format("%.2f ", last / 1000.0);
     change.Format("%.2f", std::abs(last - base) / 1000.0);
@@ -988,7 +988,7 @@ void CCutMajorIndexADLBBI::TakePush(const uint8_t* data, int length) {
   if (FindRealTimeEntry(data, length, &found, &slot.stock, nullptr) < 0 || !found) return;
   const int64_t entry = static_cast<const uint8_t*>(found) - data;
   if (!answer.Has(entry, EntryAdl + 4)) return;
-  const int minute = answer.U16(entry + EntryMinute);
+  const int minute = answer.U16(entry + IndexEntryMinute);
   if (minute >= slot.count || minute >= slot.capacity) return;
   for (int k = before; k < minute; ++k) {  // the minutes the push skipped
     const size_t i = static_cast<size_t>(k);

@@ -23,7 +23,7 @@ constexpr int PairsAt = 20, PairSize = 8, HoldingsAt = 20;
 // Ticks of 0x305.
 constexpr int TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
 // Day trend of 0x304 / 0x309.
-constexpr int DayRecordAt = 16, DayRecordSize = 176, DayRefAt = 20, DayQuoteAt = 24;
+constexpr int DayRecordAt = 16, AnswerDayRecordSize = 176, DayRefAt = 20, DayQuoteAt = 24;
 constexpr int DayCountAt = 188, DayPointsAt = 192, DayPointSize = 20;
 // ETF series of 0x306 / 0x308: a count at 16, then from 20 per series its
 // id, two zero bytes, its value count and the values (int32 each).
@@ -279,7 +279,7 @@ void CCutStockTrend::TakeMinuteTrend(const AnswerReader& answer) {
       answer.I32(SettlementAt) != 0)
     m_pStock->prevClose = answer.I32(SettlementAt);
   const int quoteSize = market == MarketClass::Forex ? ForexQuoteSize : QuoteSize;
-  if (answer.Has(SummaryAt, SummarySize)) memcpy(m_dayHead + DayRecordSize, answer.At(SummaryAt), SummarySize);
+  if (answer.Has(SummaryAt, SummarySize)) memcpy(m_dayHead + AnswerDayRecordSize, answer.At(SummaryAt), SummarySize);
   if (answer.Has(QuoteAt, quoteSize)) memcpy(m_dayHead + HeadQuoteInDay, answer.At(QuoteAt), quoteSize);
   const int points = answer.Fitting(TrendPointsAt, answer.I16(TrendCountAt), TrendPointSize);
   m_nCount = std::min(points, m_nCapacity);
@@ -582,7 +582,7 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
   const int per = DayPointCount();
   const int date = answer.I32(DayRecordAt);
   std::vector<uint8_t> head(224, 0);
-  if (answer.Has(DayRecordAt, DayRecordSize)) memcpy(head.data(), answer.At(DayRecordAt), DayRecordSize);
+  if (answer.Has(DayRecordAt, AnswerDayRecordSize)) memcpy(head.data(), answer.At(DayRecordAt), AnswerDayRecordSize);
   int start = -1;
   for (size_t k = 0; k < m_arDays.size(); ++k) {
     int32_t loaded = 0;
@@ -624,7 +624,7 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
       if (m_arDays.empty()) AllocPoints(per + 1);
       else GrowPoints(start + per + 1 - m_nCapacity, m_nCapacity, -1);
     }
-    memcpy(m_dayHead, head.data(), DayRecordSize);
+    memcpy(m_dayHead, head.data(), AnswerDayRecordSize);
   }
   const int dayClose = answer.I32(DayRefAt) > 0 ? answer.I32(DayRefAt) : m_pStock->prevClose;
   double volumeSum = 0, amountSum = 0, lastCumulative = 0;
@@ -678,7 +678,7 @@ void CCutStockTrend::TakeRealTimePush(const AnswerReader& answer) {
   if (FindRealTimeEntry(answer.At(0), answer.Length(), &found, m_pStock, nullptr) < 0 || !found) return;
   const int64_t entry = static_cast<const uint8_t*>(found) - answer.At(0);
   if (!answer.Has(entry, EntryHolding + 4)) return;
-  memcpy(m_dayHead + DayRecordSize, answer.At(entry + EntrySummary), SummarySize);
+  memcpy(m_dayHead + AnswerDayRecordSize, answer.At(entry + EntrySummary), SummarySize);
   const int quoteBytes = std::min<int>(market == MarketClass::Forex ? ForexQuoteSize : EntryQuoteSize,
                                        answer.Length() - static_cast<int>(entry) - EntryQuote);
   memcpy(m_dayHead + HeadQuoteInDay, answer.At(entry + EntryQuote), quoteBytes);

@@ -20,13 +20,13 @@
 namespace {
 constexpr int OverlayColourBase = 7;
 constexpr COLORREF DefaultOverlayColour = RGB(255, 255, 0);
-constexpr int StockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3 * sizeof(int));
+constexpr int OverlayStockRecordBytes = static_cast<int>(sizeof(CodeInfo) + 16 + 16 + 3 * sizeof(int));
 constexpr int InfoBand = 17;
 constexpr int InfoSearchBefore = 3, InfoSearchAfter = 2;
 constexpr int TitleColour = 5;  // "固定文本"
 constexpr int NameColour = 6, UpColour = 9, DownColour = 10, FlatColour = 11, CurrentVolumeColour = 13;
 // Where the day head keeps the newest price and the current volume.
-constexpr int DayQuoteFieldsAt = 8, QuoteNewestAt = 12;
+constexpr int OverlayDayQuoteFieldsAt = 8, QuoteNewestAt = 12;
 constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
 // The view mode of the history trend view.
 constexpr int HistoryTrendViewMode = 2;
@@ -52,7 +52,8 @@ CDrawTStockTrendAdd* CCutStockTrend::FindOverlay(const StockUserInfo* stock) {
 }
 
 CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(StockUserInfo* stock, CQVView* view) {
-  if (!stock || !m_pStock || memcmp(&stock->codeInfo, &m_pStock->codeInfo, StockRecordBytes) == 0) return nullptr;
+  if (!stock || !m_pStock || memcmp(&stock->codeInfo, &m_pStock->codeInfo, OverlayStockRecordBytes) == 0)
+    return nullptr;
   if (CDrawTStockTrendAdd* existing = FindOverlay(stock)) {
     SetTrendScaleMode(&m_scale, 1);
     return existing;
@@ -69,7 +70,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(StockUserInfo* stock, CQVView* v
   overlay->SetPaneLink(this);
   overlay->SetView(view ? view : ownView_);
   overlay->AddStyle(OverlayFigureStyle);
-  memcpy(&overlay->stock.codeInfo, &stock->codeInfo, StockRecordBytes);
+  memcpy(&overlay->stock.codeInfo, &stock->codeInfo, OverlayStockRecordBytes);
   overlay->CTrendFigureBase::SetStock(&overlay->stock);
   overlay->ordinal = static_cast<int>(m_mapOverlays.size());
   overlay->colour = OverlayColour(overlay->ordinal);
@@ -233,7 +234,7 @@ std::vector<std::pair<CString, COLORREF>> CCutStockTrend::CompactTitle() const {
   if (!m_pStock || !ownView_ || !ownView_->IsPartView() || ownView_->viewMode == HistoryTrendViewMode) return items;
   if (!GetBaseMainFrame(ownView_)) return items;
   int32_t newest = 0, current = 0;
-  memcpy(&newest, m_dayHead + DayQuoteFieldsAt + QuoteNewestAt, 4);
+  memcpy(&newest, m_dayHead + OverlayDayQuoteFieldsAt + QuoteNewestAt, 4);
   memcpy(&current, m_dayHead + DaySummaryAt + SummaryCurrentVolumeAt, 4);
   const int previous = m_pStock->prevClose;
   const int price = newest > 0 ? newest : previous;
@@ -253,7 +254,7 @@ std::vector<std::pair<CString, COLORREF>> CCutStockTrend::CompactTitle() const {
   if (newest <= 0 || previous == 0) text = " -%";
   else text.Format(" %+.2f%%", 100.0 * change / previous);
   items.emplace_back(text, colour);
-  const int lot = std::max(GetStockLotSize(&m_pStock->codeInfo, m_dayHead + DayQuoteFieldsAt), 1);
+  const int lot = std::max(GetStockLotSize(&m_pStock->codeInfo, m_dayHead + OverlayDayQuoteFieldsAt), 1);
   if (current == 0) text = " 现手:-";
   else text.Format(" 现手:%d", current / lot);
   items.emplace_back(text, ChartColour(CurrentVolumeColour, RGB(196, 196, 0)));
@@ -484,7 +485,7 @@ int CCutStockTrend::OnDropStock(StockUserInfo* stock) {
 
 void CCutStockTrend::RemoveOverlayOf(StockUserInfo* stock) {
   if (!stock || !FindOverlay(stock)) return;
-  memcpy(&m_pendingOverlay.codeInfo, &stock->codeInfo, StockRecordBytes);
+  memcpy(&m_pendingOverlay.codeInfo, &stock->codeInfo, OverlayStockRecordBytes);
   m_hasPendingOverlay = true;
   RemoveOverlays(0, stock, false);
 }
@@ -494,9 +495,9 @@ void CCutStockTrend::ReAddOverlay() {
   m_hasPendingOverlay = false;
   // the pane's own record is set aside so that its old instrument may join
   StockUserInfo own;
-  memcpy(&own.codeInfo, &m_pStock->codeInfo, StockRecordBytes);
-  memset(&m_pStock->codeInfo, 0, StockRecordBytes);
+  memcpy(&own.codeInfo, &m_pStock->codeInfo, OverlayStockRecordBytes);
+  memset(&m_pStock->codeInfo, 0, OverlayStockRecordBytes);
   CDrawTStockTrendAdd* added = AddOverlay(&m_pendingOverlay, ownView_);
-  memcpy(&m_pStock->codeInfo, &own.codeInfo, StockRecordBytes);
+  memcpy(&m_pStock->codeInfo, &own.codeInfo, OverlayStockRecordBytes);
   if (added && ownView_) ownView_->RedrawObject(this);
 }

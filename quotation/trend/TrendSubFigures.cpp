@@ -8,7 +8,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace {
-constexpr int BackgroundStyle = 4;
+constexpr int SubFigureBackgroundStyle = 4;
 constexpr int RiseStyle = 9;
 constexpr int FallStyle = 10;
 constexpr int DifferenceStyle = 16;
@@ -203,7 +203,7 @@ int CTrendLineFigure::DrawTitle(CDC* dc) {
   if (cursorIndex != lastCursor) {
     RECT band = GetTitleBand();
     InflateRect(&band, -1, 0);
-    dc->FillSolidRect(&band, ChartColour(BackgroundStyle, 0));
+    dc->FillSolidRect(&band, ChartColour(SubFigureBackgroundStyle, 0));
   }
   DrawItems(this, dc, TitleItems());
   lastCursor = cursorIndex;
@@ -310,7 +310,7 @@ int CDrawTTotalHolding::DrawTitle(CDC* dc) {
   if (cursorIndex != lastCursor) {
     const RECT band = GetTitleBand();
     dc->FillSolidRect(band.left + 1, band.top, HoldingTitleWidth, band.bottom - band.top,
-                      ChartColour(BackgroundStyle, 0));
+                      ChartColour(SubFigureBackgroundStyle, 0));
   }
   DrawItems(this, dc, TitleItems());
   lastCursor = cursorIndex;

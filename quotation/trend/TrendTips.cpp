@@ -10,7 +10,7 @@
 namespace {
 constexpr int TipFont = 2013;    // "图元顶部标题"
 constexpr int TitleFont = 2004;  // "名称标题文本"
-constexpr int BackgroundStyle = 4;
+constexpr int TipsBackgroundStyle = 4;
 constexpr int BorderStyle = 21;
 constexpr COLORREF TipFill = 0xFF0000;
 constexpr COLORREF OtherFill = 0xFFA850;
@@ -43,7 +43,7 @@ int CDrawTip::SetRect(const RECT& rect, CQVView* view) {
   return 1;
 }
 
-void CDrawTip::Erase(CDC* dc) const { dc->FillSolidRect(&rect_, ChartColour(BackgroundStyle, 0)); }
+void CDrawTip::Erase(CDC* dc) const { dc->FillSolidRect(&rect_, ChartColour(TipsBackgroundStyle, 0)); }
 
 RECT CDrawTip::MeasureBox(CDC* dc, UINT* textFlags) const {
   const bool time = IsStyle(TipBits::Time), value = IsStyle(TipBits::Value);

@@ -24,7 +24,7 @@ IMPLEMENT_DYNAMIC(CQVDocManager, CDocManager)
 namespace {
 
 constexpr int MaxPathLength = 260;
-constexpr int SelfDirKind = 5;
+constexpr int DocSelfDirKind = 5;
 constexpr int TechnicalDisplayFirst = 16;
 constexpr int TechnicalDisplayLast = 36;
 
@@ -83,7 +83,7 @@ void CQVDocManager::ForgetPageTemplates() { Templates().clear(); }
 void CQVDocManager::SetLastPagesRestorer(std::function<bool()> restorer) { LastPagesRestorer() = std::move(restorer); }
 
 void CQVDocManager::GetSelfDir(FolderRequest* request) {
-  if (request) request->path = GetSystemPath(SelfDirKind);
+  if (request) request->path = GetSystemPath(DocSelfDirKind);
 }
 
 CString CQVDocManager::UnquotePath(LPCSTR path) {

@@ -59,12 +59,12 @@ std::vector<CQVChildFrame*> PagesInTabOrder(CMDIFrameWnd* main, int* active) {
   return pages;
 }
 
-CPageDocView* DocumentViewOf(CQVChildFrame* frame) {
+CPageDocView* LastDocumentViewOf(CQVChildFrame* frame) {
   return frame ? dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView()) : nullptr;
 }
 
 CQVDoc* DocumentOf(CQVChildFrame* frame) {
-  CPageDocView* view = DocumentViewOf(frame);
+  CPageDocView* view = LastDocumentViewOf(frame);
   return view ? dynamic_cast<CQVDoc*>(view->GetDocument()) : nullptr;
 }
 
@@ -131,7 +131,7 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
       if (i <= (active & 0xFF)) --active;
       continue;
     }
-    CPageDocView* view = DocumentViewOf(child);
+    CPageDocView* view = LastDocumentViewOf(child);
     CQVDoc* document = DocumentOf(child);
     if (!view || !document) continue;
     list += SavedPageName(record) + " ";
@@ -186,7 +186,7 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
           frame->ApplyPageInfo(ToFramePage(record), false);
           frame->MDIActivate();
           CQVDoc* document = DocumentOf(frame);
-          CPageDocView* view = DocumentViewOf(frame);
+          CPageDocView* view = LastDocumentViewOf(frame);
           if (!document || !view) return false;
           if (!document->OnOpenDocument(layout)) {
             // a layout that does not load closes its new page

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int SelfDirKind = 5;
+constexpr int InfoSelfDirKind = 5;
 constexpr int IniSectionBuffer = 65536;
 // Groups whose records cannot be deleted.
 constexpr int32_t FirstProtectedGroup = 1;
@@ -46,12 +46,12 @@ PageStoreServices& Services() {
   return services;
 }
 
-CString ProfileFile() { return GetSettingFilePath("Orionel.ini"); }
+CString PageInfoProfileFile() { return GetSettingFilePath("Orionel.ini"); }
 
 }  // namespace
 
 CQVPageInfoSetting::CQVPageInfoSetting(const char* path) {
-  fileName = path && *path ? CString(path) : GetSystemPath(SelfDirKind) + "页面设置.cfg";
+  fileName = path && *path ? CString(path) : GetSystemPath(InfoSelfDirKind) + "页面设置.cfg";
 }
 
 std::vector<CString> CQVPageInfoSetting::SectionNames() {
@@ -230,7 +230,7 @@ CQVPageInfoSetting* GetPageInfoSetting() {
 
 CQVPageInfoSetting* GetLastPageSetSetting() {
   static std::unique_ptr<CQVPageInfoSetting> setting(
-      new CQVPageInfoSetting(GetSystemPath(SelfDirKind) + "LastPageSet.cfg"));
+      new CQVPageInfoSetting(GetSystemPath(InfoSelfDirKind) + "LastPageSet.cfg"));
   return setting.get();
 }
 
@@ -238,7 +238,7 @@ void InstallPageStoreServices(PageStoreServices services) { Services() = std::mo
 
 CString GetDefaultPageName() {
   char buffer[512] = {0};
-  GetPrivateProfileStringA(ProfileSection, KeyDefaultPage, "", buffer, sizeof buffer, ProfileFile());
+  GetPrivateProfileStringA(ProfileSection, KeyDefaultPage, "", buffer, sizeof buffer, PageInfoProfileFile());
   if (buffer[0]) return buffer;
   PageStyle style;
   if (GetWindowStyleConfig()->LoadCurrentPageStyle(style) && !style.defaultPage.IsEmpty()) return style.defaultPage;
@@ -246,15 +246,15 @@ CString GetDefaultPageName() {
 }
 
 void SetDefaultPageName(const CString& name) {
-  WritePrivateProfileStringA(ProfileSection, KeyDefaultPage, name, ProfileFile());
+  WritePrivateProfileStringA(ProfileSection, KeyDefaultPage, name, PageInfoProfileFile());
 }
 
 int GetActivatePage() {
-  return static_cast<int>(GetPrivateProfileIntA(ProfileSection, KeyActivatePage, 1, ProfileFile()));
+  return static_cast<int>(GetPrivateProfileIntA(ProfileSection, KeyActivatePage, 1, PageInfoProfileFile()));
 }
 
 void SetActivatePage(int value) {
   CString text;
   text.Format("%d", value);
-  WritePrivateProfileStringA(ProfileSection, KeyActivatePage, text, ProfileFile());
+  WritePrivateProfileStringA(ProfileSection, KeyActivatePage, text, PageInfoProfileFile());
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-bool Live(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+bool PaneLive(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
 
-bool Inside(const CWnd* window, const CWnd* frame) {
+bool PaneInside(const CWnd* window, const CWnd* frame) {
   for (const CWnd* at = window; at; at = at->GetParent())
     if (at == frame) return true;
   return false;
@@ -24,12 +24,12 @@ CPageTableHost& Host() {
   return host;
 }
 
-CQVView* ActivePage(CQVChildFrame* frame) { return dynamic_cast<CViewCutPage*>(Host().GetActivePageView(frame)); }
+CQVView* PanesActivePage(CQVChildFrame* frame) { return dynamic_cast<CViewCutPage*>(Host().GetActivePageView(frame)); }
 
 CWnd* CurrentPane(CQVChildFrame* frame) {
   CPageFrameState* state = FindPageFrame(frame);
   CViewCutPage* page = state ? state->currentPage : nullptr;
-  return Live(page) && Inside(page, frame) ? page : nullptr;
+  return PaneLive(page) && PaneInside(page, frame) ? page : nullptr;
 }
 
 std::vector<CQVView*> PanePages(CQVView* view) {
@@ -38,7 +38,7 @@ std::vector<CQVView*> PanePages(CQVView* view) {
   CPageFrameState* state = page ? page->GetFrameState() : nullptr;
   if (!state) return panes;
   for (CViewCutPage* pane : state->pages)
-    if (Live(pane)) panes.push_back(pane);
+    if (PaneLive(pane)) panes.push_back(pane);
   return panes;
 }
 
@@ -46,7 +46,7 @@ std::vector<CQVView*> PanePages(CQVView* view) {
 // pane's command operation.
 LRESULT PaneCommand(CQVView* view, WPARAM id, LPARAM) {
   auto* page = dynamic_cast<CViewCutPage*>(view);
-  if (!Live(page)) return 0;
+  if (!PaneLive(page)) return 0;
   if (id == 0 || id == qshell::RefreshPanesCommand) {
     page->Redraw(0, 0);
     return 1;
@@ -60,14 +60,14 @@ void ActivateCurrentPane(CQVChildFrame* frame) {
   if (!state) return;
   CWnd* page = CurrentPane(frame);
   if (!page) page = Host().GetActivePageView(frame);
-  if (!Live(page)) return;
+  if (!PaneLive(page)) return;
   state->currentPage = nullptr;
   Host().SetActivePane(frame, page);
 }
 
 bool PageAction(CQVView* view, const char* name, int value) {
   auto* page = dynamic_cast<CViewCutPage*>(view);
-  if (!Live(page) || !name) return false;
+  if (!PaneLive(page) || !name) return false;
   const CString action = name;
   if (action == "GoBack") {
     page->GoBack();
@@ -117,7 +117,7 @@ bool PageAction(CQVView* view, const char* name, int value) {
 
 void InstallPagePanes() {
   qshell::FramePaneServices services;
-  services.activePage = &ActivePage;
+  services.activePage = &PanesActivePage;
   services.isPageView = [](CQVView* view) { return dynamic_cast<CViewCutPage*>(view) != nullptr; };
   services.panePages = &PanePages;
   services.paneCommand = &PaneCommand;

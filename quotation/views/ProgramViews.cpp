@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr UINT PageViewId = 0xE900;  // AFX_IDW_PANE_FIRST
+constexpr UINT ProgramPageViewId = 0xE900;  // AFX_IDW_PANE_FIRST
 
 CQVView* MakePageView(CWnd* frame, const RECT& rect) {
   auto* page = new CViewCutPage;
-  if (!page->CreateView(frame, rect, PageViewId)) {
+  if (!page->CreateView(frame, rect, ProgramPageViewId)) {
     delete page;
     return nullptr;
   }

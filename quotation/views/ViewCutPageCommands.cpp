@@ -111,7 +111,7 @@ CString MarketName(short codeType) {
   }
 }
 
-CString ProfileFile() { return GetSettingFilePath("Orionel.ini"); }
+CString CutPageProfileFile() { return GetSettingFilePath("Orionel.ini"); }
 
 }  // namespace
 
@@ -257,7 +257,7 @@ int SplitFormulaGroups(const CString& text, std::vector<FormulaGroup>& groups) {
 
 int ReadFormulaGroups(const CString& tabText, std::vector<FormulaGroup>& groups) {
   char buffer[4096] = {0};
-  GetPrivateProfileStringA(FormulaGroupSection, tabText, "", buffer, sizeof buffer, ProfileFile());
+  GetPrivateProfileStringA(FormulaGroupSection, tabText, "", buffer, sizeof buffer, CutPageProfileFile());
   return SplitFormulaGroups(buffer, groups);
 }
 

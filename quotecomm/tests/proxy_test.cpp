@@ -18,8 +18,8 @@ using namespace quotetest;
 
 namespace {
 
-constexpr uint16_t SiteCredentials = 0x0800;
-constexpr uint16_t Inflate = 0x4000;
+constexpr uint16_t ProxySiteCredentials = 0x0800;
+constexpr uint16_t ProxyInflate = 0x4000;
 const char* const Refused = "SOCKS代理服务器拒绝提供代理服务.原因：";
 
 struct Proxied : ::testing::Test {
@@ -29,7 +29,7 @@ struct Proxied : ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server.Start({"--user", "trader", "--password", "secret"})); }
   // Connects to the server (by `address`) and waits for the login or a failure.
   bool LogIn(const char* address = "127.0.0.1") {
-    auto site = host.Site(server.Port(), SiteCredentials | Inflate);
+    auto site = host.Site(server.Port(), ProxySiteCredentials | ProxyInflate);
     strcpy(site.address, address);
     if (QelConnect(&site) != 1) return false;
     return host.PumpUntil([&] { return host.Count(4) > 0 || host.Count(8) > 0; }) && host.Count(4) > 0;
@@ -132,8 +132,8 @@ TEST_F(Proxied, Socks5RefusesAUserNameOver255Bytes) {
   ASSERT_TRUE(proxy.Start("relay", "secret5"));
   // an outside host may pass any length; a SOCKS5 field holds 255 bytes
   std::string user(256, 'u');
-  uint32_t session = XQVConnect("127.0.0.1", server.Port(), SiteCredentials, host.Window(), 0, user.c_str(), "secret5",
-                                "127.0.0.1", proxy.Port(), quotecomm::ProxySocks5, nullptr, 0);
+  uint32_t session = XQVConnect("127.0.0.1", server.Port(), ProxySiteCredentials, host.Window(), 0, user.c_str(),
+                                "secret5", "127.0.0.1", proxy.Port(), quotecomm::ProxySocks5, nullptr, 0);
   ASSERT_NE(session, 0u);
   ASSERT_TRUE(host.WaitFor(2));
   EXPECT_EQ(host.Count(2, 1), 1);
@@ -228,7 +228,7 @@ TEST_F(Proxied, TunnelAnswersSplitOverReadsAndMergedInOneRead) {
   QuoteServer splitting;
   ASSERT_TRUE(splitting.Start({"--split", "5"}));
   profile.UseProxy(quotecomm::ProxyTunnel, splitting.Port());
-  auto site = host.Site(splitting.Port(), SiteCredentials | Inflate);
+  auto site = host.Site(splitting.Port(), ProxySiteCredentials | ProxyInflate);
   ASSERT_EQ(QelConnect(&site), 1);
   ASSERT_TRUE(host.WaitFor(4));
   // a container: three answers written together, each cut in pieces of 5 bytes
@@ -243,7 +243,7 @@ TEST_F(Proxied, TunnelAnswersSplitOverReadsAndMergedInOneRead) {
 
 TEST_F(Proxied, TunnelWithRawBytesIsRefusedWithAClearError) {
   profile.UseProxy(quotecomm::ProxyTunnelRaw, server.Port());
-  auto site = host.Site(server.Port(), SiteCredentials);
+  auto site = host.Site(server.Port(), ProxySiteCredentials);
   EXPECT_EQ(QelConnect(&site), 0);
   char text[256] = {0};
   QelGetLastError(text, sizeof text);

@@ -18,7 +18,7 @@ using quotecomm::CDlgCommStatus;
 
 namespace {
 
-constexpr uint16_t SiteCredentials = 0x0800;
+constexpr uint16_t StatusSiteCredentials = 0x0800;
 
 struct Status : ::testing::Test {
   Profile profile;
@@ -27,7 +27,7 @@ struct Status : ::testing::Test {
   uint32_t list[3] = {0, 0, 0};
   void SetUp() override { ASSERT_TRUE(server.Start()); }
   void TearDown() override { quotecomm::CloseStatusWindow(); }
-  uint32_t Open(uint16_t flags = SiteCredentials) {
+  uint32_t Open(uint16_t flags = StatusSiteCredentials) {
     auto site = host.Site(server.Port(), flags);
     EXPECT_EQ(QelConnect(&site), 1);
     uint32_t session = host.Session();
@@ -95,7 +95,7 @@ TEST_F(Status, ANewMarkerOverALeftBufferIsNoAnswerAndACancelledReceiveIsLogged) 
 }
 
 TEST_F(Status, PushesOnlyResetTheirAge) {
-  uint32_t session = Open(SiteCredentials | 0x4000);  // packed pushes arrive inflated
+  uint32_t session = Open(StatusSiteCredentials | 0x4000);  // packed pushes arrive inflated
   CDlgCommStatus* w = Show(session);
   w->OnTimer();
   w->OnTimer();
@@ -113,7 +113,7 @@ TEST_F(Status, StopReceivingShowsNothingAndMonitoringHidesOtherSessions) {
   uint32_t first = Open();
   CDlgCommStatus* w = Show(first);
   w->SetOption(CDlgCommStatus::CheckStopReceiving, true);
-  auto site = host.Site(server.Port(), SiteCredentials);
+  auto site = host.Site(server.Port(), StatusSiteCredentials);
   ASSERT_EQ(QelConnect(&site), 1);
   uint32_t second = host.Session();
   ASSERT_TRUE(host.PumpUntil([&] { return QelGetConnectStatus(second, 0) == 3; }));

@@ -29,7 +29,7 @@ using namespace testsupport;
 
 namespace {
 
-string Code(const string& reply) { return reply.size() >= 60 ? reply.substr(52, 8) : string(); }
+string ReplyCode(const string& reply) { return reply.size() >= 60 ? reply.substr(52, 8) : string(); }
 
 PACKET_INFO Info(const string& code, int iface) {
   PACKET_INFO info;
@@ -188,10 +188,10 @@ class Api : public ::testing::Test {
     string out;
     ASSERT_EQ(m_api.InitApi(out, InitInfo(port, proxyType, proxyPort)), 0) << out;
     ASSERT_EQ(m_api.Authenticate(out, TradeRequest("8006", "#user_id=" + user + "#"), Info("8006", 1)), 0);
-    ASSERT_EQ(Code(out), "00000000");
+    ASSERT_EQ(ReplyCode(out), "00000000");
     ASSERT_EQ(tradeapi::ApiState(), 2);
     ASSERT_EQ(m_api.Login(out, TradeRequest("8001", "#user_id=" + user + "#user_pwd=x#"), Info("8001", 2)), 0);
-    ASSERT_EQ(Code(out), "00000000");
+    ASSERT_EQ(ReplyCode(out), "00000000");
     ASSERT_EQ(tradeapi::ApiState(), 4);
   }
 
@@ -220,7 +220,7 @@ class Api : public ::testing::Test {
     for (int iface : ifaces) {
       string out;
       EXPECT_EQ(m_api.HandleReqAndRsp(out, TradeRequest("7001", "#acct_no=A1#"), Info("7001", iface)), 0) << iface;
-      EXPECT_EQ(Code(out), "99999999") << iface;  // answered: no such code in the simulator
+      EXPECT_EQ(ReplyCode(out), "99999999") << iface;  // answered: no such code in the simulator
     }
   }
 
@@ -400,7 +400,7 @@ TEST_F(Api, FailoverMovesThroughRowsAndBack) {
   EXPECT_EQ(h.CurrentRow(), 0);
   a.Cmd("accept");
   EXPECT_EQ(m_api.HandleReqAndRsp(out, TradeRequest("7001", "#"), Info("7001", 2)), 0);
-  EXPECT_EQ(Code(out), "99999999");
+  EXPECT_EQ(ReplyCode(out), "99999999");
 }
 
 TEST_F(Api, OneRowTableNeverMoves) {
@@ -517,7 +517,7 @@ TEST_F(Api, SharedLibraryExportsDriveTheWholeRoad) {
   ASSERT_EQ(init(&api, out, InitInfo(sim.Port())), 0) << out;
   ASSERT_EQ(auth(&api, out, TradeRequest("8006", "#user_id=so1#"), Info("8006", 1)), 0);
   ASSERT_EQ(login(&api, out, TradeRequest("8001", "#user_id=so1#"), Info("8001", 2)), 0);
-  ASSERT_EQ(Code(out), "00000000");
+  ASSERT_EQ(ReplyCode(out), "00000000");
   for (int iface = 2; iface <= 4; ++iface)
     EXPECT_EQ(req(&api, out, TradeRequest("7001", "#"), Info("7001", iface)), 0) << iface;
   ASSERT_EQ(sub(&api, out), 0);

@@ -359,7 +359,7 @@ TEST(Reactor, RegistrationsPerKindAreLimited) {
 namespace {
 // A socket that takes only what the script allows: each SendData call takes
 // the next allowance (bytes accepted; -2 = would block).
-class ScriptedComm : public CProtocolComm {
+class ReactorScriptedComm : public CProtocolComm {
  public:
   int SendData(CProtocolProcess*, const char* buffer, int length) override {
     std::lock_guard<std::mutex> g(lock);
@@ -386,7 +386,7 @@ class ScriptedComm : public CProtocolComm {
 
 TEST(BroadcastProcess, FullSocketKeepsFramesWholeAndInOrder) {
   CProcessInterfaceYC process;
-  ScriptedComm comm;
+  ReactorScriptedComm comm;
   process.SetComm(&comm);
   // Half of the first frame, then the socket is full for the next two.
   comm.script = {10};
@@ -407,7 +407,7 @@ TEST(BroadcastProcess, FullSocketKeepsFramesWholeAndInOrder) {
 
 TEST(BroadcastProcess, RefusedLoginIsNeverReportedUsable) {
   CProcessInterfaceYC process;
-  ScriptedComm comm;
+  ReactorScriptedComm comm;
   process.SetComm(&comm);
   CConfigImpl cfg;
   cfg.SetProperty("user_id", "u01");
@@ -451,7 +451,7 @@ TEST(BroadcastProcess, RefusedLoginIsNeverReportedUsable) {
 
 TEST(BroadcastProcess, RefusedLoginReportsStateZeroAndLogsInAgainAfterTheDelay) {
   CProcessInterfaceYC process;
-  ScriptedComm comm;
+  ReactorScriptedComm comm;
   process.SetComm(&comm);
   CConfigImpl cfg;
   cfg.SetProperty("user_id", "u01");
@@ -482,7 +482,7 @@ TEST(BroadcastProcess, RefusedLoginReportsStateZeroAndLogsInAgainAfterTheDelay) 
 
 TEST(BroadcastProcess, EighthFailedHeartbeatClosesAndReportsLost) {
   CProcessInterfaceYC process;
-  ScriptedComm comm;
+  ReactorScriptedComm comm;
   process.SetComm(&comm);
   auto feed = [&](const string& frame) {
     tagRecvBuffer* b = process.GetRecvBuffer();

@@ -18,7 +18,7 @@
 const char kDefaultServerUrl[] = "http://127.0.0.1/UpdateTest/zh/";
 
 namespace {
-constexpr int kIniValueSize = 1024;
+constexpr int kListsIniValueSize = 1024;
 constexpr double kVersionScale = 1000.0;
 
 std::string Attribute(const TiXmlElement* e, const char* name) {
@@ -112,7 +112,7 @@ bool IsHexDigest(const std::string& s) {
 }  // namespace
 
 std::string ReadIniValue(const std::string& file, const char* section, const char* key) {
-  char value[kIniValueSize] = "";
+  char value[kListsIniValueSize] = "";
   GetPrivateProfileStringA(section, key, "", value, sizeof value, file.c_str());
   return value;
 }

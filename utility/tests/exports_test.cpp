@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Collect : CSubscriber {
+struct ExportsCollect : CSubscriber {
   std::vector<std::string> lines;
   void OnLog(const std::string& line) override { lines.push_back(line); }
 };
@@ -38,7 +38,7 @@ TEST(Exports, LoggerSingletonIsSharedWithTheLibrary) {
   cfg.SetProperty("net.level", "E_SYSINFO");
   ASSERT_EQ(0, logger->Initial(&cfg));
   ASSERT_EQ(0, logger->Start());
-  Collect sink;
+  ExportsCollect sink;
   ASSERT_TRUE(logger->RegisterNetLog(&sink));
 
   CVeltraTimerMgrImp* mgr = CSingleton<CVeltraTimerMgrImp>::Instance();

@@ -13,7 +13,7 @@ using std::string;
 
 namespace {
 
-bool Has(const string& text, const string& part) { return text.find(part) != string::npos; }
+bool AccountTextHas(const string& text, const string& part) { return text.find(part) != string::npos; }
 
 class AccountQueries : public ServerTest {
  protected:
@@ -35,8 +35,8 @@ TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
   EXPECT_EQ(cache.GetDefaultInst().instName, "工商银行");
   const auto requests = server.Requests("2203");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(Has(requests[0], "#oper_flag=4#")) << requests[0];
-  EXPECT_TRUE(Has(requests[0], "#acct_no=u01#")) << requests[0];
+  EXPECT_TRUE(AccountTextHas(requests[0], "#oper_flag=4#")) << requests[0];
+  EXPECT_TRUE(AccountTextHas(requests[0], "#acct_no=u01#")) << requests[0];
 
   server.Answer("2203", "");
   EXPECT_FALSE(cache.QueryThirdPartyInsts());
@@ -50,7 +50,7 @@ TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
   server.Answer("2031", "@code=00000000\n@list alm_result_info\nu01|张三|B01|1|6222000011112222\n@end\n");
   ASSERT_TRUE(cache.QueryFundAccount());
   EXPECT_EQ(cache.GetFundAccount(), "6222000011112222");
-  EXPECT_TRUE(Has(server.Requests("2031").at(0), "#oper_flag=1#"));
+  EXPECT_TRUE(AccountTextHas(server.Requests("2031").at(0), "#oper_flag=1#"));
   server.Answer("2031", "");
   EXPECT_FALSE(cache.QueryFundAccount());
   EXPECT_EQ(cache.GetFundAccount(), "6222000011112222");
@@ -102,9 +102,9 @@ TEST_F(AccountQueries, OperatorRightsMarkWhatTheOperatorHolds) {
   EXPECT_EQ(granted, std::vector<string>{"OrAg(T+D)"});
   const auto requests = server.Requests("1013");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(Has(requests[0], "#oper_flag=5#")) << requests[0];
-  EXPECT_TRUE(Has(requests[0], "#user_id=op7#")) << requests[0];
-  EXPECT_TRUE(Has(requests[0], "#member_id=M001#")) << requests[0];
+  EXPECT_TRUE(AccountTextHas(requests[0], "#oper_flag=5#")) << requests[0];
+  EXPECT_TRUE(AccountTextHas(requests[0], "#user_id=op7#")) << requests[0];
+  EXPECT_TRUE(AccountTextHas(requests[0], "#member_id=M001#")) << requests[0];
 
   const size_t instruments = rights.instruments.size();
   ASSERT_TRUE(CAcctQueryCache::GetInstance().QueryOperatorRights("M001", "op7", rights));

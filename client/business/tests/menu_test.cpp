@@ -15,7 +15,7 @@ using std::string;
 
 namespace {
 
-bool Has(const string& text, const string& part) { return text.find(part) != string::npos; }
+bool MenuTextHas(const string& text, const string& part) { return text.find(part) != string::npos; }
 
 const char kMenuFile[] =
     "<?xml version=\"1.0\" encoding=\"GBK\"?>\n"
@@ -135,7 +135,7 @@ TEST(MenuFallback, TreeFromTheRightsList) {
                                  "M999999｜未配置｜｜｜｜｜｜｜Q9｜｜∧"
                                  "M070400｜九列｜M070000｜｜｜｜｜｜Q4｜∧"
                                  "M080000｜查询｜｜｜｜｜｜｜Q8｜｜∧")));
-  EXPECT_TRUE(Has(LogSince(mark), "未配置权限菜单项[菜单ID: M999999]数据")) << LogSince(mark);
+  EXPECT_TRUE(MenuTextHas(LogSince(mark), "未配置权限菜单项[菜单ID: M999999]数据")) << LogSince(mark);
   const MenuItem* root = menus.GetRoot();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->menuName, "权限菜单");
@@ -194,8 +194,8 @@ TEST_F(CustomerMenus, QueriedUntilObtainedThenKept) {
   menus.GetCustMenuList(out);
   const auto requests = server.Requests("1012");
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_TRUE(Has(requests[1], "#apply_scope=1#")) << requests[1];
-  EXPECT_TRUE(Has(requests[1], "#oper_flag=3#")) << requests[1];
+  EXPECT_TRUE(MenuTextHas(requests[1], "#apply_scope=1#")) << requests[1];
+  EXPECT_TRUE(MenuTextHas(requests[1], "#oper_flag=3#")) << requests[1];
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ PreOrderInfo Condition(double price, int comparison, int basis = 1) {
   return record;
 }
 
-QuoteRecord Quote(double last, const string& inst = "PoAu(T+D)", int marketKind = 1) {
+QuoteRecord PreOrderQuote(double last, const string& inst = "PoAu(T+D)", int marketKind = 1) {
   QuoteRecord quote;
   quote.key = InstKey(inst, marketKind);
   quote.SetField(QuoteRecord::kLast, last);
@@ -227,16 +227,16 @@ TEST_F(PreOrders, QuoteTriggers) {
     QuoteRecord quote;
     bool fires;
   } cases[] = {
-      {"<= within the tolerance", Condition(100, 2), Quote(100.0005), true},
-      {"<= below", Condition(100, 2), Quote(99.5), true},
-      {"<= above", Condition(100, 2), Quote(100.002), false},
-      {"> within the tolerance", Condition(100, 5), Quote(100.0005), false},
-      {"> above", Condition(100, 5), Quote(100.002), true},
-      {"= within", Condition(100, 3), Quote(99.9995), true},
-      {"no price never fires", Condition(100, 4), Quote(0), false},
-      {"another market kind", Condition(100, 1), Quote(101, "PoAu(T+D)", 0), false},
-      {"another instrument", Condition(100, 1), Quote(101, "PoAg(T+D)"), false},
-      {"bid price type", Condition(100, 1, 2), Quote(101), false},
+      {"<= within the tolerance", Condition(100, 2), PreOrderQuote(100.0005), true},
+      {"<= below", Condition(100, 2), PreOrderQuote(99.5), true},
+      {"<= above", Condition(100, 2), PreOrderQuote(100.002), false},
+      {"> within the tolerance", Condition(100, 5), PreOrderQuote(100.0005), false},
+      {"> above", Condition(100, 5), PreOrderQuote(100.002), true},
+      {"= within", Condition(100, 3), PreOrderQuote(99.9995), true},
+      {"no price never fires", Condition(100, 4), PreOrderQuote(0), false},
+      {"another market kind", Condition(100, 1), PreOrderQuote(101, "PoAu(T+D)", 0), false},
+      {"another instrument", Condition(100, 1), PreOrderQuote(101, "PoAg(T+D)"), false},
+      {"bid price type", Condition(100, 1, 2), PreOrderQuote(101), false},
   };
   for (const auto& row : cases) {
     CPreOrderMgr fresh;
@@ -264,14 +264,14 @@ TEST_F(PreOrders, QuoteTriggers) {
       store.FindPreOrder(out, id);
       return out.trigger.triggerPrice;
     };
-    store.HandleRevQuotation(Quote(102));
+    store.HandleRevQuotation(PreOrderQuote(102));
     EXPECT_DOUBLE_EQ(trigger(), activation == 0 ? 97 : 95);
-    store.HandleRevQuotation(Quote(101));
+    store.HandleRevQuotation(PreOrderQuote(101));
     EXPECT_DOUBLE_EQ(trigger(), activation == 0 ? 97 : 95) << "an adverse move changes nothing";
-    store.HandleRevQuotation(Quote(104));
+    store.HandleRevQuotation(PreOrderQuote(104));
     EXPECT_DOUBLE_EQ(trigger(), activation == 0 ? 99 : 99);
     EXPECT_TRUE(Queued().empty());
-    store.HandleRevQuotation(Quote(98.5));
+    store.HandleRevQuotation(PreOrderQuote(98.5));
     EXPECT_EQ(Queued(), std::vector<int>{id});
   }
 }
@@ -307,7 +307,7 @@ TEST_F(PreOrders, QuotedPriceTriggersAndTheConditionNow) {
     CPreOrderMgr fresh;
     fresh.SetClock([this] { return now; });
     const int id = fresh.AddPreOrder(row.record);
-    fresh.HandleRevQuotation(Quote(500), row.ext);
+    fresh.HandleRevQuotation(PreOrderQuote(500), row.ext);
     EXPECT_EQ(Queued(), row.fires ? std::vector<int>{id} : std::vector<int>{}) << row.name;
   }
 
@@ -317,15 +317,15 @@ TEST_F(PreOrders, QuotedPriceTriggersAndTheConditionNow) {
   EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(onAsk)) << "nothing cached";
   EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(Condition(100, 1)));
   cache.UpdateExtQuote(quoted);
-  cache.UpdateQuote(Quote(101));
+  cache.UpdateQuote(PreOrderQuote(101));
   EXPECT_TRUE(CPreOrderMgr::IsConditionMetNow(onAsk));
   EXPECT_TRUE(CPreOrderMgr::IsConditionMetNow(Condition(100, 1)));
   EXPECT_FALSE(CPreOrderMgr::IsConditionMetNow(Condition(102, 1)));
   cache.Clear();
 
-  EXPECT_EQ(GetPreOrderTriggerScene(Condition(100, 1), Quote(101.5)), GetCompareTypeText(1) + ":101.50");
-  EXPECT_EQ(GetPreOrderTriggerScene(Record(kPreOrderTimed), Quote(101.5)), "");
-  EXPECT_EQ(GetPreOrderTriggerScene(onAsk, Quote(101.5)), "");
+  EXPECT_EQ(GetPreOrderTriggerScene(Condition(100, 1), PreOrderQuote(101.5)), GetCompareTypeText(1) + ":101.50");
+  EXPECT_EQ(GetPreOrderTriggerScene(Record(kPreOrderTimed), PreOrderQuote(101.5)), "");
+  EXPECT_EQ(GetPreOrderTriggerScene(onAsk, PreOrderQuote(101.5)), "");
 }
 
 // The send-now of the pre-order list: an unknown record is refused; a
@@ -484,23 +484,23 @@ TEST_F(PreOrders, ARefusalBacksOffTheTimerTheStateAndSendNow) {
 // numbers; trigger prices only of records that have one.
 TEST_F(PreOrders, EachRecordIsQueuedOnceAndRefusalsBackOff) {
   const int id = store.AddPreOrder(Condition(100, 1));
-  store.HandleRevQuotation(Quote(101));
+  store.HandleRevQuotation(PreOrderQuote(101));
   EXPECT_FALSE(store.SendPreOrderNow(id)) << "already sending";
-  store.HandleRevQuotation(Quote(102));
+  store.HandleRevQuotation(PreOrderQuote(102));
   EXPECT_EQ(Queued(), std::vector<int>{id});
 
   store.OnSendRefused(id);
-  store.HandleRevQuotation(Quote(103));
+  store.HandleRevQuotation(PreOrderQuote(103));
   EXPECT_TRUE(Queued().empty()) << "backing off after HJ4013";
   now += 31;
-  store.HandleRevQuotation(Quote(103));
+  store.HandleRevQuotation(PreOrderQuote(103));
   EXPECT_EQ(Queued(), std::vector<int>{id});
   store.OnSendRefused(id);
   now += 31;
-  store.HandleRevQuotation(Quote(103));
+  store.HandleRevQuotation(PreOrderQuote(103));
   EXPECT_TRUE(Queued().empty()) << "a second refusal backs off longer";
   now += 30;
-  store.HandleRevQuotation(Quote(103));
+  store.HandleRevQuotation(PreOrderQuote(103));
   EXPECT_EQ(Queued(), std::vector<int>{id});
 
   EXPECT_FALSE(store.ModifyTriggerPrice(999, 1)) << "an unknown id";
@@ -531,7 +531,7 @@ TEST_F(PreOrders, EachRecordIsQueuedOnceAndRefusalsBackOff) {
   EXPECT_TRUE(store.FindPreOrder(frozen, profitId));
 }
 
-// Quote, timer, worker and user-interface threads over 1,000 records: each
+// PreOrderQuote, timer, worker and user-interface threads over 1,000 records: each
 // record is queued at most once.
 TEST_F(PreOrders, ManyThreadsQueueEachRecordAtMostOnce) {
   constexpr int kRecords = 1000;
@@ -544,7 +544,7 @@ TEST_F(PreOrders, ManyThreadsQueueEachRecordAtMostOnce) {
   Queued();
   std::atomic<bool> done{false};
   std::thread quotes([&] {
-    for (int round = 0; round < 200; ++round) store.HandleRevQuotation(Quote(100.5 + round % 3));
+    for (int round = 0; round < 200; ++round) store.HandleRevQuotation(PreOrderQuote(100.5 + round % 3));
   });
   std::thread timer([&] {
     for (int round = 0; round < 200; ++round) store.PreOrderTimeout();

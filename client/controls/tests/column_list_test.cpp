@@ -20,7 +20,7 @@
 #include "support.h"
 
 namespace {
-constexpr int kListId = 100;
+constexpr int kColumnListId = 100;
 
 // A column file in a folder of its own, removed afterwards.
 class ColumnFile {
@@ -102,7 +102,7 @@ class ClientOptions {
 
 template <class List>
 void CreateList(List& list, CWnd& parent, CRect rect = CRect(0, 0, 300, 200)) {
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rect, &parent, kListId));
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, rect, &parent, kColumnListId));
 }
 }  // namespace
 

@@ -22,7 +22,7 @@ class Panel : public ParentWindow {
   }
 };
 
-void Place(CGroupRadio& group, Panel& panel, int width) {
+void PlaceRadio(CGroupRadio& group, Panel& panel, int width) {
   ASSERT_TRUE(group.SubclassWindow(::CreateWindowEx(0, "GroupRadio", "预定手数", WS_CHILD | WS_VISIBLE, 10, 10, width,
                                                     60, panel.m_hWnd, HMENU(2590), AfxGetInstanceHandle(), nullptr)));
 }
@@ -32,7 +32,7 @@ TEST(GroupRadio, RowsWrapAfterTheOverflowingChild) {
   Panel panel;
   CGroupRadio group;
   CGroupRadio second;  // the class is registered once; a second group is fine
-  Place(group, panel, 150);
+  PlaceRadio(group, panel, 150);
   for (UINT id = 1001; id <= 1004; ++id) ASSERT_TRUE(group.AddRadio("1/4", id));
   for (CWnd* child : group.GetChildren()) child->SetWindowPos(nullptr, 0, 0, 60, 20, SWP_NOMOVE | SWP_NOZORDER);
   group.LayoutChildren();
@@ -63,7 +63,7 @@ TEST(GroupRadio, RowsWrapAfterTheOverflowingChild) {
 TEST(GroupRadio, ClicksReachTheDialogChecksById) {
   Panel panel;
   CGroupRadio group;
-  Place(group, panel, 300);
+  PlaceRadio(group, panel, 300);
   for (UINT id = 1001; id <= 1004; ++id) ASSERT_TRUE(group.AddRadio("1/2", id));
   group.ResizeChildren();
   group.LayoutChildren();

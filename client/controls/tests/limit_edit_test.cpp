@@ -8,7 +8,7 @@
 #include "support.h"
 
 namespace {
-LimitRules Rules(int bits, int maxLength, int signMode = kSignAny, int decimals = 0) {
+LimitRules MakeLimitRules(int bits, int maxLength, int signMode = kSignAny, int decimals = 0) {
   LimitRules r;
   r.bits = bits;
   r.maxLength = maxLength;
@@ -47,35 +47,35 @@ TEST(LimitRules, WhichTextsEachRuleAccepts) {
     const char* text;
     bool valid;
   } cases[] = {
-      {Rules(kLimitInteger, 5), "-12345", true},
-      {Rules(kLimitInteger, 5), "+0", true},
-      {Rules(kLimitInteger, 5), "012", false},
-      {Rules(kLimitInteger, 5), "-", false},
-      {Rules(kLimitInteger, 5), "123456", false},
-      {Rules(kLimitInteger, 5), "12-3", false},
-      {Rules(kLimitInteger, 5), "", true},
-      {Rules(kLimitInteger, -1), "1", false},  // the integer rule needs a length
-      {Rules(kLimitInteger, 5, kSignPositive), "+5", true},
-      {Rules(kLimitInteger, 5, kSignPositive), "-5", false},
-      {Rules(kLimitInteger, 5, kSignPositive), "+05", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "0.5", true},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "00.5", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), ".5", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "5.", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "1.234", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "12345678.12", true},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "123456789", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "1.2.3", false},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "-3.25", true},
-      {Rules(kLimitDecimal, 8, kSignPositive, 2), "-3.25", false},
-      {Rules(kLimitDigits, 4), "1234", true},
-      {Rules(kLimitDigits, 4), "12345", false},
-      {Rules(kLimitDigits, 4), "12a", false},
-      {Rules(kLimitDigits | kLimitUpper | kLimitLower, -1), "Au9999td", true},
-      {Rules(kLimitDigits | kLimitUpper, -1), "Au", false},
-      {Rules(kLimitDigits | kLimitUpper | kLimitLower, -1), "黄金", false},
-      {Rules(kLimitAnyText, -1), "任何 text!", true},
-      {Rules(kLimitAnyText, 3), "abcd", false},
+      {MakeLimitRules(kLimitInteger, 5), "-12345", true},
+      {MakeLimitRules(kLimitInteger, 5), "+0", true},
+      {MakeLimitRules(kLimitInteger, 5), "012", false},
+      {MakeLimitRules(kLimitInteger, 5), "-", false},
+      {MakeLimitRules(kLimitInteger, 5), "123456", false},
+      {MakeLimitRules(kLimitInteger, 5), "12-3", false},
+      {MakeLimitRules(kLimitInteger, 5), "", true},
+      {MakeLimitRules(kLimitInteger, -1), "1", false},  // the integer rule needs a length
+      {MakeLimitRules(kLimitInteger, 5, kSignPositive), "+5", true},
+      {MakeLimitRules(kLimitInteger, 5, kSignPositive), "-5", false},
+      {MakeLimitRules(kLimitInteger, 5, kSignPositive), "+05", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "0.5", true},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "00.5", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), ".5", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "5.", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "1.234", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "12345678.12", true},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "123456789", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "1.2.3", false},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "-3.25", true},
+      {MakeLimitRules(kLimitDecimal, 8, kSignPositive, 2), "-3.25", false},
+      {MakeLimitRules(kLimitDigits, 4), "1234", true},
+      {MakeLimitRules(kLimitDigits, 4), "12345", false},
+      {MakeLimitRules(kLimitDigits, 4), "12a", false},
+      {MakeLimitRules(kLimitDigits | kLimitUpper | kLimitLower, -1), "Au9999td", true},
+      {MakeLimitRules(kLimitDigits | kLimitUpper, -1), "Au", false},
+      {MakeLimitRules(kLimitDigits | kLimitUpper | kLimitLower, -1), "黄金", false},
+      {MakeLimitRules(kLimitAnyText, -1), "任何 text!", true},
+      {MakeLimitRules(kLimitAnyText, 3), "abcd", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsLimitTextValid(c.rules, c.text), c.valid) << c.text << " bits " << c.rules.bits;
@@ -86,13 +86,13 @@ TEST(LimitRules, RuleTexts) {
     LimitRules rules;
     const char* text;
   } cases[] = {
-      {Rules(kLimitInteger, 5, kSignPositive), "允许输入：正整数\n最大长度：5"},
-      {Rules(kLimitInteger, 5), "允许输入：整数\n最大长度：5"},
-      {Rules(kLimitDecimal, 8, kSignAny, 2), "允许输入：浮点数\n整数位最大长度：8，小数位最大长度：2"},
-      {Rules(kLimitDigits | kLimitUpper | kLimitLower, -1), "允许输入：数字字符、英文大写、英文小写"},
-      {Rules(kLimitDigits, 6), "允许输入：数字字符\n最大长度：6"},
-      {Rules(kLimitAnyText, 20), "最大长度：20"},
-      {Rules(kLimitAnyText, -1), ""},
+      {MakeLimitRules(kLimitInteger, 5, kSignPositive), "允许输入：正整数\n最大长度：5"},
+      {MakeLimitRules(kLimitInteger, 5), "允许输入：整数\n最大长度：5"},
+      {MakeLimitRules(kLimitDecimal, 8, kSignAny, 2), "允许输入：浮点数\n整数位最大长度：8，小数位最大长度：2"},
+      {MakeLimitRules(kLimitDigits | kLimitUpper | kLimitLower, -1), "允许输入：数字字符、英文大写、英文小写"},
+      {MakeLimitRules(kLimitDigits, 6), "允许输入：数字字符\n最大长度：6"},
+      {MakeLimitRules(kLimitAnyText, 20), "最大长度：20"},
+      {MakeLimitRules(kLimitAnyText, -1), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LimitRuleText(c.rules), c.text);
 }

@@ -23,7 +23,7 @@ std::string Characters(const COskWnd& keyboard, int first, int count) {
   return text;
 }
 
-std::string Sorted(std::string text) {
+std::string SortedOskKeys(std::string text) {
   std::sort(text.begin(), text.end());
   return text;
 }
@@ -126,8 +126,8 @@ TEST(OskKeyboard, EachShuffleIsAPermutationOfTheDigitsAndLettersOnly) {
     keyboard.PrepareShow();
     const std::string digits = Characters(keyboard, 0, 10);
     const std::string letters = Characters(keyboard, 24, 26);
-    EXPECT_EQ(Sorted(digits), "0123456789");
-    EXPECT_EQ(Sorted(letters), "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(SortedOskKeys(digits), "0123456789");
+    EXPECT_EQ(SortedOskKeys(letters), "abcdefghijklmnopqrstuvwxyz");
     // A repeat has a chance of 1 in 10! (digits) and 1 in 26! (letters).
     EXPECT_NE(digits, lastDigits);
     EXPECT_NE(letters, lastLetters);

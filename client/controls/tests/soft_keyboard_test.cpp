@@ -25,7 +25,7 @@ std::string Captions(const CKeyBoard& keyboard, int first, int count) {
   return text;
 }
 
-std::string Sorted(std::string text) {
+std::string SortedKeyBoardKeys(std::string text) {
   std::sort(text.begin(), text.end());
   return text;
 }
@@ -71,8 +71,8 @@ TEST_F(SoftKeyboardTest, ShowsOnlyForAFieldOfItsParentWithANewOrderEachTime) {
     EXPECT_EQ(keyboard.GetTarget()->m_hWnd, field.m_hWnd);
     const std::string digits = Captions(keyboard, CKeyBoard::kFirstDigitButton, 10);
     const std::string letters = Captions(keyboard, CKeyBoard::kFirstLetterButton, 26);
-    EXPECT_EQ(Sorted(digits), "0123456789");
-    EXPECT_EQ(Sorted(letters), "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(SortedKeyBoardKeys(digits), "0123456789");
+    EXPECT_EQ(SortedKeyBoardKeys(letters), "abcdefghijklmnopqrstuvwxyz");
     EXPECT_NE(digits, lastDigits);  // a repeat has a chance of 1 in 10!
     EXPECT_NE(letters, lastLetters);
     lastDigits = digits;
@@ -92,7 +92,7 @@ TEST_F(SoftKeyboardTest, ButtonsTypeIntoTheFieldAndTheCaseToggleSwitchesTheLette
   Press(ButtonOf('k'));
   EXPECT_EQ(Password(), "7k");
   Press(CKeyBoard::kCaseButton);
-  EXPECT_EQ(Sorted(Captions(keyboard, CKeyBoard::kFirstLetterButton, 26)), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(SortedKeyBoardKeys(Captions(keyboard, CKeyBoard::kFirstLetterButton, 26)), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   Press(ButtonOf('Q'));
   EXPECT_EQ(Password(), "7kQ");
   Press(CKeyBoard::kCaseButton);

@@ -18,14 +18,14 @@
 namespace {
 constexpr COLORREF kTitleBack = RGB(20, 40, 90);
 constexpr COLORREF kTitleText = RGB(255, 255, 255);
-constexpr int kBarHeight = 30;
+constexpr int kTitleBarHeight = 30;
 
 // A caption-less main window that records its system commands and keeps
 // itself on a close request.
-class MainFrame : public CWnd {
+class TitleBarFrame : public CWnd {
  public:
-  MainFrame(int width, const char* title, bool withMenu,
-            DWORD style = WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX | WS_MINIMIZEBOX) {
+  TitleBarFrame(int width, const char* title, bool withMenu,
+                DWORD style = WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX | WS_MINIMIZEBOX) {
     CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "main", style, 100, 100, width, 300,
              nullptr, nullptr);
     if (withMenu) {
@@ -40,10 +40,10 @@ class MainFrame : public CWnd {
       bar.SetMenu(root);
     }
     bar.SetTitle(title);
-    bar.CreateBar(this, CRect(0, 0, width, kBarHeight), 100);
+    bar.CreateBar(this, CRect(0, 0, width, kTitleBarHeight), 100);
     platform::test::Pump();
   }
-  ~MainFrame() override {
+  ~TitleBarFrame() override {
     DestroyWindow();
     platform::test::Pump();
   }
@@ -84,7 +84,7 @@ class TitleBarTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TitleBarTest, ButtonsMinimiseMaximiseRestoreAndCloseThroughTheParent) {
-  MainFrame frame(800, "Corvane", false);
+  TitleBarFrame frame(800, "Corvane", false);
   EXPECT_EQ(frame.bar.GetButtonRect(CTitleBar::kCloseButton).right, 800);
   EXPECT_EQ(frame.bar.GetButtonBitmap(CTitleBar::kMaxButton), CTitleBar::kMaxNormal);
 
@@ -116,7 +116,7 @@ TEST_F(TitleBarTest, ButtonsMinimiseMaximiseRestoreAndCloseThroughTheParent) {
 }
 
 TEST_F(TitleBarTest, ButtonBitmapsFollowTheMouse) {
-  MainFrame frame(800, "Corvane", false);
+  TitleBarFrame frame(800, "Corvane", false);
   struct Case {
     int button;
     UINT hover, normal;
@@ -137,7 +137,7 @@ TEST_F(TitleBarTest, ButtonBitmapsFollowTheMouse) {
 
 TEST_F(TitleBarTest, TheTitleGivesWayWhenThereIsNoRoom) {
   const std::string title = "黄金交易客户端";
-  MainFrame wide(900, title.c_str(), false);
+  TitleBarFrame wide(900, title.c_str(), false);
   const int left = wide.bar.TitleLeft();
   ASSERT_GT(left, 0);
   wide.bar.Invalidate();
@@ -147,17 +147,17 @@ TEST_F(TitleBarTest, TheTitleGivesWayWhenThereIsNoRoom) {
     for (int y = 4; y < 26 && !inked; ++y) inked = ClientPixelAt(wide.bar.m_hWnd, x, y) != kTitleBack;
   EXPECT_TRUE(inked);
 
-  MainFrame narrow(520, "一个很长很长很长很长的标题文字", false);
+  TitleBarFrame narrow(520, "一个很长很长很长很长的标题文字", false);
   EXPECT_EQ(narrow.bar.TitleLeft(), -1);
   narrow.bar.Invalidate();
   platform::test::Pump();
   const int buttons = narrow.bar.GetButtonRect(CTitleBar::kMinButton).left;
-  for (int x = kBarHeight + narrow.bar.GetMenuBarWidth(); x < buttons; x += 2)
+  for (int x = kTitleBarHeight + narrow.bar.GetMenuBarWidth(); x < buttons; x += 2)
     for (int y = 0; y < 22; y += 3) ASSERT_EQ(ClientPixelAt(narrow.bar.m_hWnd, x, y), kTitleBack) << x << "," << y;
 }
 
 TEST_F(TitleBarTest, DraggingTheCaptionMovesTheMainWindowAndADoubleClickMaximisesIt) {
-  MainFrame frame(800, "Corvane", false);
+  TitleBarFrame frame(800, "Corvane", false);
   RECT before;
   frame.GetWindowRect(&before);
   const POINT grab = frame.Screen(450, 10);
@@ -186,7 +186,7 @@ TEST_F(TitleBarTest, DraggingTheCaptionMovesTheMainWindowAndADoubleClickMaximise
 }
 
 TEST_F(TitleBarTest, APageKindOpensItsMenuAndWithoutAMenuIsRefused) {
-  MainFrame frame(800, "Corvane", true);
+  TitleBarFrame frame(800, "Corvane", true);
   int opened = -1;
   platform::test::SetModalHandler([&](HWND) {
     opened = frame.bar.GetMenuBar().GetCurrent();
@@ -197,7 +197,7 @@ TEST_F(TitleBarTest, APageKindOpensItsMenuAndWithoutAMenuIsRefused) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(frame.bar.GetMenuBar().GetButtonCount(), 3);
   platform::test::SetModalHandler({});
-  MainFrame plain(800, "Corvane", false);
+  TitleBarFrame plain(800, "Corvane", false);
   EXPECT_EQ(plain.bar.SendMessage(CTitleBar::kMsgActivatePage, 13, 0), 0);
 }
 
@@ -207,7 +207,7 @@ TEST_F(X11TitleBar, ACaptionDragIsHandedToTheWindowManager) {
   SchemeColors scheme({{"clrTitleBarBk", kTitleBack}, {"clrTitleBarText", kTitleText}});
   // A window the window manager manages (a window without a caption is
   // shown unmanaged, and the window layer moves it itself).
-  MainFrame frame(800, "Corvane", false, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  TitleBarFrame frame(800, "Corvane", false, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   const Window window = PresentSurfaceXWindow(PresentFindSurface(frame.m_hWnd));
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(xtest::WaitFor([&] { return server->Viewable(window); }, [] { platform::test::Pump(); }));

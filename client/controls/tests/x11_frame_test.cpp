@@ -30,11 +30,11 @@ constexpr COLORREF kCaptionBack = RGB(16, 42, 84);
 constexpr COLORREF kMenuSelection = RGB(60, 110, 190);
 constexpr int kFrameWidth = 900, kFrameHeight = 560;
 constexpr int kCaptionHeight = 22, kToolBarHeight = 26;
-constexpr int kPageCount = 4;
+constexpr int kFramePageCount = 4;
 // Quotes and orders share the left panel; positions above matches on the
 // right: three panels.
 const char* const kSampleLayout = "1｜1｜0｜0,0,0,0｜430｜1:0:0,1｜2:0:2｜∧2｜2｜1｜0,0,0,0｜230｜1:0:2｜1:0:3｜∧";
-const char* const kPageTitles[kPageCount] = {"公告", "委托", "持仓", "成交"};
+const char* const kPageTitles[kFramePageCount] = {"公告", "委托", "持仓", "成交"};
 
 class SampleToolBar : public CToolBarXP {
  public:
@@ -94,7 +94,7 @@ class SampleFrame : public CWnd, public CCommandBase, public CDockPageSource {
     app.m_pszProfileName = profile.c_str();
     ::WritePrivateProfileString("layout", "default_layout", kSampleLayout, layoutFile.c_str());
     CAppContext::Instance().SetMainWnd(this);
-    for (int kind = 0; kind < kPageCount; ++kind) {
+    for (int kind = 0; kind < kFramePageCount; ++kind) {
       pages[kind].SetPageKind(kind);
       pages[kind].Create(kEmptyChildDialogTemplate, this);
     }
@@ -139,13 +139,13 @@ class SampleFrame : public CWnd, public CCommandBase, public CDockPageSource {
   }
 
   void GetPageKindsOfWindow(std::vector<int>& kinds, CWnd* window) override {
-    for (int kind = 0; kind < kPageCount; ++kind)
+    for (int kind = 0; kind < kFramePageCount; ++kind)
       if (window && pages[kind].GetSafeHwnd() == window->GetSafeHwnd()) kinds.push_back(kind);
   }
   void GetPagesOfKinds(TabPageList& list, const std::vector<int>& kinds) override {
     list.clear();
     for (int kind : kinds)
-      if (kind >= 0 && kind < kPageCount && pages[kind].GetSafeHwnd())
+      if (kind >= 0 && kind < kFramePageCount && pages[kind].GetSafeHwnd())
         list.emplace_back(&pages[kind], CString(kPageTitles[kind]));
   }
   static std::string TempFile(const char* stem) {
@@ -159,8 +159,8 @@ class SampleFrame : public CWnd, public CCommandBase, public CDockPageSource {
   std::string layoutFile, profile;
   CTitleBar caption;
   SampleToolBar tools;
-  CDragBaseDlg pages[kPageCount] = {CDragBaseDlg(nullptr), CDragBaseDlg(nullptr), CDragBaseDlg(nullptr),
-                                    CDragBaseDlg(nullptr)};
+  CDragBaseDlg pages[kFramePageCount] = {CDragBaseDlg(nullptr), CDragBaseDlg(nullptr), CDragBaseDlg(nullptr),
+                                         CDragBaseDlg(nullptr)};
   CDragBaseDlg host{nullptr};
   CTextDlg page{nullptr};
 };

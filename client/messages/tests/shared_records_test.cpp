@@ -12,7 +12,7 @@ using namespace msgtest;
 
 namespace {
 
-CRspPacket Reply(const std::string& body, const std::string& code = "00000000") {
+CRspPacket SharedReply(const std::string& body, const std::string& code = "00000000") {
   const std::string text = MakeReply(code, body);
   CRspPacket rsp;
   EXPECT_EQ(rsp.Decode(text.data(), static_cast<unsigned int>(text.size())), 0);
@@ -31,13 +31,13 @@ std::vector<std::string> KeysOf(const RecordInfo& info) {
   return keys;
 }
 
-ArrayListMsg ListOf(const std::string& text) {
+ArrayListMsg SharedListOf(const std::string& text) {
   ArrayListMsg list;
   list.Parse(text, 0);
   return list;
 }
 
-std::string RequestText(const std::string& code, const std::function<EncodeResult(CPairPacket&)>& encode) {
+std::string SharedRequestText(const std::string& code, const std::function<EncodeResult(CPairPacket&)>& encode) {
   CReqPacket req;
   req.CopyHeader(SessionHeader(code, "7", "u01", "B0001"));
   EXPECT_TRUE(encode(req));
@@ -59,7 +59,7 @@ TEST(SharedRecords, OneAnswerServesSeveralTransactions) {
   };
   for (const ImpawnDecode& decode : impawn) {
     RspImpawnFlowDetail r;
-    decode(r, Reply(flow));
+    decode(r, SharedReply(flow));
     EXPECT_EQ(r.oper_flag, 1);
     ASSERT_EQ(r.htm_impawn_flow_detail.size(), 2u);
     EXPECT_EQ(r.htm_impawn_flow_detail.GetString(1, "impawn_no"), "X2");
@@ -73,7 +73,7 @@ TEST(SharedRecords, OneAnswerServesSeveralTransactions) {
   };
   for (const LendDecode& decode : lends) {
     RspLendFlowDetail r;
-    decode(r, Reply(lend));
+    decode(r, SharedReply(lend));
     EXPECT_EQ(r.oper_flag, 10);
     EXPECT_EQ(r.htm_lend_flow_detail.GetString(0, "local_lend_no"), "L1");
     EXPECT_EQ(r.htm_lend_flow_detail.GetString(0, "lend_rate"), "0.35");
@@ -84,11 +84,11 @@ TEST(SharedRecords, OneAnswerServesSeveralTransactions) {
   const Transaction<ReqEtfPurchase, RspEtfPurchase>* purchases[] = {&tx::EtfSubscribe, &tx::EtfPurchase};
   for (const auto* t : purchases) {
     RspEtfPurchase r;
-    t->Decode(r, Reply(etf));
+    t->Decode(r, SharedReply(etf));
     EXPECT_EQ(r.local_serial_no, "E9");
   }
   RspEtfPurchase redeemed;
-  tx::EtfRedeem.Decode(redeemed, Reply(etf));
+  tx::EtfRedeem.Decode(redeemed, SharedReply(etf));
   EXPECT_EQ(redeemed.etf_id, "518880");
   EXPECT_EQ(Entry("4552", "EtfRedeem")->response.fields.size(), 4u);  // rsp_msg and three texts
 }
@@ -100,8 +100,8 @@ TEST(SharedRecords, SameRecordDifferentCodeDiffersOnlyInTheHeaderCode) {
   order.bs = "s";
   order.entr_amount = 2;
   order.price = "385.00";
-  const std::string buy = RequestText("4401", [&](CPairPacket& p) { return tx::FpBuy.Encode(order, p); });
-  const std::string sell = RequestText("4402", [&](CPairPacket& p) { return tx::FpSell.Encode(order, p); });
+  const std::string buy = SharedRequestText("4401", [&](CPairPacket& p) { return tx::FpBuy.Encode(order, p); });
+  const std::string sell = SharedRequestText("4402", [&](CPairPacket& p) { return tx::FpSell.Encode(order, p); });
   ASSERT_EQ(buy.size(), sell.size());
   std::vector<std::size_t> differ;
   for (std::size_t i = 0; i < buy.size(); ++i)
@@ -117,9 +117,9 @@ TEST(SharedRecords, SameRecordDifferentCodeDiffersOnlyInTheHeaderCode) {
   r.cert_num = "110101199001011234";
   r.exch_pwd = "e10adc3949ba59abbe56e057f20f883e";
   const std::string reset =
-      RequestText(tx::ResetFundPassword.code, [&](CPairPacket& p) { return tx::ResetFundPassword.Encode(r, p); });
+      SharedRequestText(tx::ResetFundPassword.code, [&](CPairPacket& p) { return tx::ResetFundPassword.Encode(r, p); });
   const std::string recover =
-      RequestText(tx::RecoverPassword.code, [&](CPairPacket& p) { return tx::RecoverPassword.Encode(r, p); });
+      SharedRequestText(tx::RecoverPassword.code, [&](CPairPacket& p) { return tx::RecoverPassword.Encode(r, p); });
   EXPECT_EQ(reset.substr(17, 4), "K004");
   EXPECT_EQ(reset, recover);
 }
@@ -161,7 +161,7 @@ TEST(SharedRecords, KeysThatOneSideLacks) {
   // A 3602 reply that carries oper_flag anyway: nothing reads it, and the
   // record written again has no such key.
   RspQueryOffsetSubTypes sub;
-  tx::QueryOffsetSubTypes.Decode(sub, Reply("#oper_flag=1#offseted_id=F1#htm_result=offset_type_id｜∧T1ˇ｜#"));
+  tx::QueryOffsetSubTypes.Decode(sub, SharedReply("#oper_flag=1#offseted_id=F1#htm_result=offset_type_id｜∧T1ˇ｜#"));
   EXPECT_EQ(sub.offseted_id, "F1");
   CPairPacket again;
   EncodeRecord(kRspQueryOffsetSubTypes, sub, again);
@@ -177,9 +177,9 @@ TEST(SharedRecords, ACustomerAnswerFillsOnlyItsFirstFiveTexts) {
   EXPECT_EQ(0 CUST_INFO_LOCAL_FIELDS(COUNT_FIELD), 59);
 #undef COUNT_FIELD
   RspCustInfo info;
-  tx::QueryCustInfo.Decode(info,
-                           Reply("#oper_flag=7#member_no=M01#member_id=S02#acct_no=1020300#cust_id=C9"
-                                 "#cust_abbr=金店#cust_name=全称#take_persons=张三｜110｜1｜∧#open_date=20260101#"));
+  tx::QueryCustInfo.Decode(
+      info, SharedReply("#oper_flag=7#member_no=M01#member_id=S02#acct_no=1020300#cust_id=C9"
+                        "#cust_abbr=金店#cust_name=全称#take_persons=张三｜110｜1｜∧#open_date=20260101#"));
   EXPECT_EQ(info.oper_flag, 7);
   EXPECT_EQ(info.member_no, "M01");
   EXPECT_EQ(info.member_id, "S02");
@@ -191,7 +191,7 @@ TEST(SharedRecords, ACustomerAnswerFillsOnlyItsFirstFiveTexts) {
 #undef EXPECT_EMPTY_FIELD
 
   info.cust_name = "某某黄金有限公司";
-  info.take_persons = ListOf("张三｜110｜1｜∧李四｜220｜1｜∧");
+  info.take_persons = SharedListOf("张三｜110｜1｜∧李四｜220｜1｜∧");
   info.taxpayer_id = "91110000";
   const RspCustInfo copy = info;
   EXPECT_EQ(copy.cust_name, info.cust_name);
@@ -225,8 +225,8 @@ TEST(SharedRecords, CollateralVarietiesPlaceTheUnitsDifferentlyPerSide) {
   EXPECT_EQ(p.GetFieldValue("variety_unit"), "g");
   EXPECT_EQ(p.GetFieldValue("count_unit"), "kg");
   RspQueryOffsetVarieties r;
-  tx::QueryOffsetVarieties.Decode(r, Reply("#variety_unit=g#count_unit=kg#price_multip=1000#prod_code=Au99.99#"
-                                           "currencyconfig_result=variety_id｜variety_name｜∧V1ˇ美元ˇ｜#"));
+  tx::QueryOffsetVarieties.Decode(r, SharedReply("#variety_unit=g#count_unit=kg#price_multip=1000#prod_code=Au99.99#"
+                                                 "currencyconfig_result=variety_id｜variety_name｜∧V1ˇ美元ˇ｜#"));
   EXPECT_EQ(r.variety_unit, "g");
   EXPECT_EQ(r.count_unit, "kg");
   EXPECT_EQ(r.price_multip, 1000.0);
@@ -329,7 +329,7 @@ TEST(LaterFamilies, ValueFormsOfNumbersIntegersAndTexts) {
        [](CPairPacket& p) {
          ReqSignLegalDoc r;
          r.oper_flag = 1;
-         r.alm_sign_info = ListOf("B1｜L1｜V1｜∧B2｜L2｜V2｜∧");
+         r.alm_sign_info = SharedListOf("B1｜L1｜V1｜∧B2｜L2｜V2｜∧");
          return tx::SignLegalDoc.Encode(r, p);
        },
        {{"alm_sign_info", "B1｜L1｜V1｜∧B2｜L2｜V2｜∧"}}},
@@ -386,19 +386,19 @@ TEST(LaterFamilies, ValueFormsOfNumbersIntegersAndTexts) {
 TEST(LaterFamilies, NestedValuesOfOneReplyAreReadIndependently) {
   const std::string table = "stor_id｜c_impawn_amt｜∧S01ˇ3ˇ｜";
   RspCancelImpawn onlyTable;
-  tx::CancelImpawn.Decode(onlyTable, Reply("#oper_flag=2#htm_impawn_flow_detail_cancel=" + table + "#"));
+  tx::CancelImpawn.Decode(onlyTable, SharedReply("#oper_flag=2#htm_impawn_flow_detail_cancel=" + table + "#"));
   EXPECT_EQ(onlyTable.htm_impawn_flow_detail_cancel.size(), 1u);
   EXPECT_EQ(onlyTable.alm_impawn_flow_detail_can_cancel.size(), 0u);
 
   RspReturnLend both;
-  tx::ReturnLend.Decode(both, Reply("#htm_lend_flow_detail_cancel=c_lend_no｜∧A1ˇ｜A2ˇ｜#"
-                                    "alm_lend_flow_detail_can_cancel=u01｜S01｜1｜10｜x｜y｜6｜∧#"));
+  tx::ReturnLend.Decode(both, SharedReply("#htm_lend_flow_detail_cancel=c_lend_no｜∧A1ˇ｜A2ˇ｜#"
+                                          "alm_lend_flow_detail_can_cancel=u01｜S01｜1｜10｜x｜y｜6｜∧#"));
   EXPECT_EQ(both.htm_lend_flow_detail_cancel.size(), 2u);
   ASSERT_EQ(both.alm_lend_flow_detail_can_cancel.size(), 1u);
   EXPECT_EQ(both.alm_lend_flow_detail_can_cancel.GetStringEx(0, 6), "6");
 
   RspQueryOperatorInfo ops;
-  tx::QueryOperatorInfo.Decode(ops, Reply("#oper_flag=5#alm_user_info=#alm_menu_info=M1｜∧#"));
+  tx::QueryOperatorInfo.Decode(ops, SharedReply("#oper_flag=5#alm_user_info=#alm_menu_info=M1｜∧#"));
   EXPECT_EQ(ops.alm_user_info.size(), 0u);
   EXPECT_EQ(ops.alm_menu_info.size(), 1u);
 }
@@ -406,7 +406,8 @@ TEST(LaterFamilies, NestedValuesOfOneReplyAreReadIndependently) {
 TEST(LaterFamilies, MissingNumbersKeepWhatTheCallerSet) {
   // The points dialog sets every number to 0; a pair the answer lacks stays so.
   RspQueryIntegralExpiry r;
-  tx::QueryIntegralExpiry.Decode(r, Reply("#integral_total=10.5#expire_date_4=20270430#expire_date_3_integral=7#"));
+  tx::QueryIntegralExpiry.Decode(r,
+                                 SharedReply("#integral_total=10.5#expire_date_4=20270430#expire_date_3_integral=7#"));
   EXPECT_EQ(r.integral_total, 10.5);
   EXPECT_EQ(r.expire_date_4, "20270430");
   EXPECT_EQ(r.expire_date_4_integral, 0.0);
@@ -414,7 +415,7 @@ TEST(LaterFamilies, MissingNumbersKeepWhatTheCallerSet) {
 
   RspQueryActivities a;
   a.page_count = 4;
-  tx::QueryActivities.Decode(a, Reply("#paginal_num=20#curr_page=2#alm_result=A1｜春季活动｜∧#"));
+  tx::QueryActivities.Decode(a, SharedReply("#paginal_num=20#curr_page=2#alm_result=A1｜春季活动｜∧#"));
   EXPECT_EQ(a.paginal_num, 20);
   EXPECT_EQ(a.curr_page, 2);
   EXPECT_EQ(a.page_count, 4);
@@ -433,15 +434,16 @@ TEST(LaterFamilies, RiskEvaluationIsInForceOnlyForOne) {
     SCOPED_TRACE(c.body);
     RspCheckRiskEvaluationValid r;
     r.Is_avail = "1";  // a stale value from an earlier answer does not survive
-    tx::CheckRiskEvaluationValid.Decode(r, Reply(c.body));
+    tx::CheckRiskEvaluationValid.Decode(r, SharedReply(c.body));
     EXPECT_EQ(IsRiskEvaluationValid(r), c.valid);
   }
 }
 
 TEST(LaterFamilies, EtfFundOfATableRow) {
   RspQueryEtfFunds r;
-  tx::QueryEtfFunds.Decode(r, Reply("#oper_flag=1#htm_result=etf_id｜etf_name｜prod_code1｜last_cash_balance5｜"
-                                    "etf_sub_state｜other｜∧518880ˇ黄金ETFˇAu99.99ˇ12.5ˇ1ˇxˇ｜518800ˇ另一ˇˇˇˇˇ｜#"));
+  tx::QueryEtfFunds.Decode(r,
+                           SharedReply("#oper_flag=1#htm_result=etf_id｜etf_name｜prod_code1｜last_cash_balance5｜"
+                                       "etf_sub_state｜other｜∧518880ˇ黄金ETFˇAu99.99ˇ12.5ˇ1ˇxˇ｜518800ˇ另一ˇˇˇˇˇ｜#"));
   ASSERT_EQ(r.htm_result.size(), 2u);
   const EtfFundInfo first = EtfFundOfRow(r.htm_result, 0);
   EXPECT_EQ(first.etf_id, "518880");

@@ -17,7 +17,7 @@ namespace pt = platform::test;
 
 namespace {
 
-std::string Field(const std::string& line, const std::string& key) {
+std::string BulletinField(const std::string& line, const std::string& key) {
   const std::string mark = "#" + key + "=";
   const std::size_t at = line.find(mark);
   if (at == std::string::npos) return "<none>";
@@ -25,7 +25,7 @@ std::string Field(const std::string& line, const std::string& key) {
   return line.substr(start, line.find('#', start) - start);
 }
 
-std::string Text(HWND window) {
+std::string BulletinText(HWND window) {
   char text[512] = {};
   ::GetWindowText(window, text, sizeof text);
   return text;
@@ -53,8 +53,9 @@ class BulletinsTest : public businesstest::ServerTest {
     CAppContext::Instance().SetLoginInfo(unread);
     server.Answer("8031", kAnswer);
     pt::SetModalHandler([this](HWND modal) {
-      shown.push_back({Text(pt::FindControl(modal, IDC_NOTICE_TITLE)), Text(pt::FindControl(modal, IDC_NOTICE_TIME)),
-                       Text(pt::FindControl(modal, IDC_NOTICE_CONTENT)), Text(modal)});
+      shown.push_back({BulletinText(pt::FindControl(modal, IDC_NOTICE_TITLE)),
+                       BulletinText(pt::FindControl(modal, IDC_NOTICE_TIME)),
+                       BulletinText(pt::FindControl(modal, IDC_NOTICE_CONTENT)), BulletinText(modal)});
       ::SendMessage(modal, WM_COMMAND, IDC_NOTICE_CLOSE, 0);
     });
     ASSERT_TRUE(window.CreateList(&parent));
@@ -80,11 +81,11 @@ TEST_F(BulletinsTest, EachOpenedBulletinIsQueriedShownDecodedAndLeavesTheListWhi
   ::SendMessage(window.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BULLETIN_OPEN, BN_CLICKED), 0);
   std::vector<std::string> requests = server.Requests("8031");
   ASSERT_EQ(requests.size(), 1u) << server.Log();
-  EXPECT_EQ(Field(requests[0], "oper_flag"), "1");
-  EXPECT_EQ(Field(requests[0], "bulletin_id"), "7");
-  EXPECT_EQ(Field(requests[0], "title"), "开市通知");
-  EXPECT_EQ(Field(requests[0], "s_exch_date"), "");
-  EXPECT_EQ(Field(requests[0], "e_exch_date"), "");
+  EXPECT_EQ(BulletinField(requests[0], "oper_flag"), "1");
+  EXPECT_EQ(BulletinField(requests[0], "bulletin_id"), "7");
+  EXPECT_EQ(BulletinField(requests[0], "title"), "开市通知");
+  EXPECT_EQ(BulletinField(requests[0], "s_exch_date"), "");
+  EXPECT_EQ(BulletinField(requests[0], "e_exch_date"), "");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0][0], "开市通知");
   EXPECT_EQ(shown[0][1], "20261215 10:00");

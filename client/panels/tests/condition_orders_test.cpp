@@ -34,7 +34,7 @@ std::time_t LocalTime(int hour, int minute, int second) {
   return std::mktime(&local);
 }
 
-std::vector<PreOrderInfo> Stored() {
+std::vector<PreOrderInfo> ConditionStored() {
   std::vector<PreOrderInfo> all;
   CPreOrderMgr::Instance().CollectPreOrders(all, 6);
   return all;
@@ -168,14 +168,14 @@ TEST_F(ConditionWindowTest, TheStopPageChecksTheHeldQuantityOnACopyAndAsksFirst)
   EXPECT_EQ(text.find("【止盈单】"), std::string::npos);
   EXPECT_EQ(text.find("【止损单】合约代码：Au(T+D)"), 0u) << text;
   EXPECT_NE(text.find("报单手数：3"), std::string::npos) << text;
-  EXPECT_TRUE(Stored().empty()) << "No adds nothing";
+  EXPECT_TRUE(ConditionStored().empty()) << "No adds nothing";
   MessageBoxStandIn::SetAnswer(IDYES);
   page.Place();
-  ASSERT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Stored()[0].kind, kPreOrderStopLoss);
-  EXPECT_EQ(Stored()[0].order.amount, 3);
-  EXPECT_EQ(Stored()[0].trigger.comparison, 2);
-  EXPECT_EQ(std::string(Stored()[0].trigger.matchNoText).rfind("HSPL00", 0), 0u);
+  ASSERT_EQ(ConditionStored().size(), 1u);
+  EXPECT_EQ(ConditionStored()[0].kind, kPreOrderStopLoss);
+  EXPECT_EQ(ConditionStored()[0].order.amount, 3);
+  EXPECT_EQ(ConditionStored()[0].trigger.comparison, 2);
+  EXPECT_EQ(std::string(ConditionStored()[0].trigger.matchNoText).rfind("HSPL00", 0), 0u);
   // The short radio flips the shown comparisons.
   ::SendMessage(FindControl(page.m_hWnd, IDC_CON_SHORT), BM_CLICK, 0, 0);
   char shown[8] = {};
@@ -202,7 +202,7 @@ TEST_F(ConditionWindowTest, TheTimedPageBoundsTheClockAndMovesAPassedTimeToTomor
     page.Place();
     EXPECT_EQ(MessageBoxStandIn::LastText(), f.refusal);
   }
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_TRUE(ConditionStored().empty());
   Type(page, IDC_CON_HOUR, "0");
   Type(page, IDC_CON_MINUTE, "0");
   Type(page, IDC_CON_SECOND, "0");
@@ -211,18 +211,18 @@ TEST_F(ConditionWindowTest, TheTimedPageBoundsTheClockAndMovesAPassedTimeToTomor
   EXPECT_EQ(MessageBoxStandIn::LastCaption(), "预埋单下单确认");
   EXPECT_NE(MessageBoxStandIn::LastText().find("自动转换为第二天该时间触发！"), std::string::npos)
       << MessageBoxStandIn::LastText();
-  ASSERT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Stored()[0].kind, kPreOrderTimed);
-  EXPECT_EQ(Stored()[0].trigger.triggerTime, LocalTime(23, 59, 59) + 1);
-  EXPECT_EQ(Stored()[0].order.tradeType.bs, 1);
-  EXPECT_EQ(Stored()[0].order.tradeType.kind, 3);
+  ASSERT_EQ(ConditionStored().size(), 1u);
+  EXPECT_EQ(ConditionStored()[0].kind, kPreOrderTimed);
+  EXPECT_EQ(ConditionStored()[0].trigger.triggerTime, LocalTime(23, 59, 59) + 1);
+  EXPECT_EQ(ConditionStored()[0].order.tradeType.bs, 1);
+  EXPECT_EQ(ConditionStored()[0].order.tradeType.kind, 3);
   // The last second of the day is accepted and not moved.
   Type(page, IDC_CON_HOUR, "23");
   Type(page, IDC_CON_MINUTE, "59");
   Type(page, IDC_CON_SECOND, "59");
   page.Place();
   EXPECT_EQ(MessageBoxStandIn::LastText().find("第二天"), std::string::npos);
-  EXPECT_EQ(Stored().size(), 2u);
+  EXPECT_EQ(ConditionStored().size(), 2u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 using platform::test::FindControl;
 
-std::string Text(HWND window) {
+std::string EntryText(HWND window) {
   char text[512] = {};
   ::GetWindowText(window, text, sizeof text);
   return text;
@@ -37,7 +37,7 @@ RECT ClientRectOf(HWND dialog, int id) {
   return rect;
 }
 
-OrderParam Order(int kind = 3, int amount = 2) {
+OrderParam EntryOrder(int kind = 3, int amount = 2) {
   OrderParam order;
   order.key = InstKey("Au(T+D)");
   order.tradeType.Set(1, kind);
@@ -54,7 +54,7 @@ void SetState(const char* state) {
   CQuoteCache::Instance().HandleInstState(info);
 }
 
-std::vector<PreOrderInfo> Stored() {
+std::vector<PreOrderInfo> EntryStored() {
   std::vector<PreOrderInfo> all;
   CPreOrderMgr::Instance().CollectPreOrders(all, 6);
   return all;
@@ -96,14 +96,14 @@ class PreOrderEntryTest : public ::testing::Test {
 };
 
 TEST_F(PreOrderEntryTest, OpensManualWithTheRowHiddenAndTheConditionRadioGrowsIt) {
-  CPreOrderSettingDlg dialog(Order(), &parent);
+  CPreOrderSettingDlg dialog(EntryOrder(), &parent);
   const int result = Run(dialog, [&](HWND modal) {
-    EXPECT_EQ(Text(modal), "预埋单");
+    EXPECT_EQ(EntryText(modal), "预埋单");
     EXPECT_EQ(::SendMessage(FindControl(modal, IDC_PRE_SET_MANUAL), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_FALSE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_PRICE_TYPE)));
     EXPECT_FALSE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_USE_SERVER)));
-    EXPECT_EQ(Text(FindControl(modal, IDC_PRE_SET_SUMMARY)),
-              "Au(T+D)按价格281.50" + GetTradeTypeName(Order().tradeType) + "2手");
+    EXPECT_EQ(EntryText(FindControl(modal, IDC_PRE_SET_SUMMARY)),
+              "Au(T+D)按价格281.50" + GetTradeTypeName(EntryOrder().tradeType) + "2手");
     RECT window, ok;
     ::GetWindowRect(modal, &window);
     ok = ClientRectOf(modal, IDOK);
@@ -115,7 +115,7 @@ TEST_F(PreOrderEntryTest, OpensManualWithTheRowHiddenAndTheConditionRadioGrowsIt
     ::GetWindowRect(modal, &grown);
     EXPECT_EQ(grown.bottom - grown.top, window.bottom - window.top + CPreOrderSettingDlg::kRowHeight);
     EXPECT_EQ(ClientRectOf(modal, IDOK).top, ok.top + CPreOrderSettingDlg::kRowHeight);
-    EXPECT_EQ(Text(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "280.00") << "the last price";
+    EXPECT_EQ(EntryText(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "280.00") << "the last price";
     Click(modal, IDC_PRE_SET_ON_CONDITION);  // already shown: nothing moves again
     EXPECT_EQ(ClientRectOf(modal, IDOK).top, ok.top + CPreOrderSettingDlg::kRowHeight);
     Click(modal, IDC_PRE_SET_MANUAL);
@@ -123,7 +123,7 @@ TEST_F(PreOrderEntryTest, OpensManualWithTheRowHiddenAndTheConditionRadioGrowsIt
     Ok(modal);
   });
   EXPECT_EQ(result, IDOK);
-  const std::vector<PreOrderInfo> stored = Stored();
+  const std::vector<PreOrderInfo> stored = EntryStored();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].kind, kPreOrderManual);
   EXPECT_EQ(stored[0].order.amount, 2);
@@ -133,19 +133,20 @@ TEST_F(PreOrderEntryTest, OpensManualWithTheRowHiddenAndTheConditionRadioGrowsIt
 TEST_F(PreOrderEntryTest, DeliveryKindsOfferNoConditionAndShowNoPrice) {
   for (int kind : {8, 9}) {
     SCOPED_TRACE(kind);
-    OrderParam order = Order(kind);
+    OrderParam order = EntryOrder(kind);
     CPreOrderSettingDlg dialog(order, &parent);
     Run(dialog, [&](HWND modal) {
       EXPECT_FALSE(::IsWindowEnabled(FindControl(modal, IDC_PRE_SET_ON_CONDITION)));
-      EXPECT_EQ(Text(FindControl(modal, IDC_PRE_SET_SUMMARY)), "Au(T+D)" + GetTradeTypeName(order.tradeType) + "2手");
+      EXPECT_EQ(EntryText(FindControl(modal, IDC_PRE_SET_SUMMARY)),
+                "Au(T+D)" + GetTradeTypeName(order.tradeType) + "2手");
     });
   }
-  EXPECT_TRUE(Stored().empty()) << "cancelled";
+  EXPECT_TRUE(EntryStored().empty()) << "cancelled";
 }
 
 TEST_F(PreOrderEntryTest, OnTheNextTradableStateAsksWhenTradableNow) {
   SetState("5");  // continuous trading: an opening order is tradable
-  CPreOrderSettingDlg dialog(Order(), &parent);
+  CPreOrderSettingDlg dialog(EntryOrder(), &parent);
   MessageBoxStandIn::SetAnswer(IDNO);
   int result = Run(dialog, [&](HWND modal) {
     Click(modal, IDC_PRE_SET_ON_STATE);
@@ -155,45 +156,45 @@ TEST_F(PreOrderEntryTest, OnTheNextTradableStateAsksWhenTradableNow) {
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "当前合约处于可交易状态，下一次进入可交易状态才会发出！\n是否继续？");
   EXPECT_EQ(MessageBoxStandIn::LastCaption(), "提示");
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_TRUE(EntryStored().empty());
   MessageBoxStandIn::SetAnswer(IDYES);
-  CPreOrderSettingDlg again(Order(), &parent);
+  CPreOrderSettingDlg again(EntryOrder(), &parent);
   result = Run(again, [&](HWND modal) {
     Click(modal, IDC_PRE_SET_ON_STATE);
     Ok(modal);
   });
   EXPECT_EQ(result, IDOK);
-  ASSERT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Stored()[0].kind, kPreOrderAutomatic);
-  EXPECT_EQ(Stored()[0].trigger.triggerBasis, '5') << "the state it was made in";
+  ASSERT_EQ(EntryStored().size(), 1u);
+  EXPECT_EQ(EntryStored()[0].kind, kPreOrderAutomatic);
+  EXPECT_EQ(EntryStored()[0].trigger.triggerBasis, '5') << "the state it was made in";
   // Not tradable now: no question.
   SetState("2");
   MessageBoxStandIn::Reset();
-  CPreOrderSettingDlg closed(Order(), &parent);
+  CPreOrderSettingDlg closed(EntryOrder(), &parent);
   result = Run(closed, [&](HWND modal) {
     Click(modal, IDC_PRE_SET_ON_STATE);
     Ok(modal);
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(MessageBoxStandIn::Count(), 0);
-  EXPECT_EQ(Stored().size(), 2u);
+  EXPECT_EQ(EntryStored().size(), 2u);
 }
 
 TEST_F(PreOrderEntryTest, AConditionThatAlreadyHoldsIsRefused) {
-  CPreOrderSettingDlg dialog(Order(), &parent);
+  CPreOrderSettingDlg dialog(EntryOrder(), &parent);
   const int result = Run(dialog, [&](HWND modal) {
     Click(modal, IDC_PRE_SET_ON_CONDITION);
     TypePrice(modal, "270");  // last 280 >= 270 holds
     Ok(modal);
     EXPECT_TRUE(::IsWindow(modal));
     EXPECT_EQ(MessageBoxStandIn::LastText(), "当前合约已满足当前设置条件，不能添加本地条件预埋单！");
-    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(EntryStored().empty());
     TypePrice(modal, "290.5");
     Ok(modal);
   });
   EXPECT_EQ(result, IDOK);
-  ASSERT_EQ(Stored().size(), 1u);
-  const PreOrderInfo stored = Stored()[0];
+  ASSERT_EQ(EntryStored().size(), 1u);
+  const PreOrderInfo stored = EntryStored()[0];
   EXPECT_EQ(stored.kind, kPreOrderCondition);
   EXPECT_EQ(stored.trigger.triggerBasis, 1);
   EXPECT_EQ(stored.trigger.comparison, 1);
@@ -204,7 +205,7 @@ TEST_F(PreOrderEntryTest, AConditionThatAlreadyHoldsIsRefused) {
   ASSERT_TRUE(CQuoteCache::Instance().FindQuote(quote));
   quote.SetField(QuoteRecord::kLast, 291);
   CPreOrderMgr::Instance().HandleRevQuotation(quote);
-  EXPECT_NE(Stored()[0].state, kPreOrderWaiting) << "taken for sending";
+  EXPECT_NE(EntryStored()[0].state, kPreOrderWaiting) << "taken for sending";
 }
 
 TEST_F(PreOrderEntryTest, QuotedPriceDialogFlipsTheSideWithThePriceType) {
@@ -213,30 +214,30 @@ TEST_F(PreOrderEntryTest, QuotedPriceDialogFlipsTheSideWithThePriceType) {
   prices.askPrice = 281.2;
   prices.bidPrice = 280.8;
   CQuoteCache::Instance().UpdateExtQuote(prices);
-  OrderParam order = Order(3, 4);
+  OrderParam order = EntryOrder(3, 4);
   order.tradeType.bs = 2;
   CQuotePreOrderSettingDlg dialog(order, &parent);
   const int result = Run(dialog, [&](HWND modal) {
     EXPECT_EQ(dialog.GetOrder().tradeType.bs, 1) << "opens buying";
     HWND combo = FindControl(modal, IDC_PRE_SET_PRICE_TYPE);
-    EXPECT_EQ(Text(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "280.80");
-    const std::string buying = Text(FindControl(modal, IDC_PRE_SET_SUMMARY));
+    EXPECT_EQ(EntryText(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "280.80");
+    const std::string buying = EntryText(FindControl(modal, IDC_PRE_SET_SUMMARY));
     EXPECT_TRUE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_USE_SERVER)));
     // The other entry: the latest sell price, selling.
     const int current = int(::SendMessage(combo, CB_GETCURSEL, 0, 0));
     ::SendMessage(combo, CB_SETCURSEL, current == 0 ? 1 : 0, 0);
     ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_PRE_SET_PRICE_TYPE, CBN_SELCHANGE), LPARAM(combo));
     EXPECT_EQ(dialog.GetOrder().tradeType.bs, 2);
-    EXPECT_EQ(Text(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "281.20");
-    EXPECT_NE(Text(FindControl(modal, IDC_PRE_SET_SUMMARY)), buying);
+    EXPECT_EQ(EntryText(::GetWindow(FindControl(modal, IDC_PRE_SET_PRICE), GW_CHILD)), "281.20");
+    EXPECT_NE(EntryText(FindControl(modal, IDC_PRE_SET_SUMMARY)), buying);
     TypePrice(modal, "281.5");  // 281.2 >= 281.5 does not hold yet
     Ok(modal);
   });
   EXPECT_EQ(result, IDOK);
-  ASSERT_EQ(Stored().size(), 1u);
-  EXPECT_EQ(Stored()[0].kind, kPreOrderExtCondition);
-  EXPECT_EQ(Stored()[0].trigger.triggerBasis, ExtQuoteRecord::kAskPriceType);
-  EXPECT_EQ(Stored()[0].order.tradeType.bs, 2);
+  ASSERT_EQ(EntryStored().size(), 1u);
+  EXPECT_EQ(EntryStored()[0].kind, kPreOrderExtCondition);
+  EXPECT_EQ(EntryStored()[0].trigger.triggerBasis, ExtQuoteRecord::kAskPriceType);
+  EXPECT_EQ(EntryStored()[0].order.tradeType.bs, 2);
 }
 
 // The server's conditional order: a 4074 add with the order price as the
@@ -261,7 +262,7 @@ class QuotePreOrderServerTest : public businesstest::ServerTest {
 };
 
 TEST_F(QuotePreOrderServerTest, UseServerSendsA4074AddAndKeepsNothingLocally) {
-  OrderParam order = Order(3, 2);
+  OrderParam order = EntryOrder(3, 2);
   order.price = 1281.5;
   for (const char* answer : {"@code=HJ0001\nrsp_msg=条件单已满\n", "rsp_msg=ok\n"}) {
     SCOPED_TRACE(answer);
@@ -284,7 +285,7 @@ TEST_F(QuotePreOrderServerTest, UseServerSendsA4074AddAndKeepsNothingLocally) {
   for (const char* pair : {"#oper_flag=2#", "#delegate_type=0#", "#entr_price_type=9#", "#entr_price=1281.5",
                            "#trigger_value=1290.00#", "#trigger_condition=0#", "#prod_code=Au(T+D)#"})
     EXPECT_NE(sent[1].find(pair), std::string::npos) << pair << " in " << sent[1];
-  EXPECT_TRUE(Stored().empty());
+  EXPECT_TRUE(EntryStored().empty());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 namespace pt = platform::test;
 
-std::string Text(HWND window) {
+std::string QuoteDrivenText(HWND window) {
   char text[256] = {};
   ::GetWindowText(window, text, sizeof text);
   return text;
@@ -68,8 +68,8 @@ TEST_F(QuoteDrivenTest, TheQuoteOrderTakesItsSideFromThePriceAndRoundsItToTwoDec
     EXPECT_EQ(order.orderCmd, "0");
     std::string caption, shown;
     pt::SetModalHandler([&](HWND modal) {
-      caption = Text(modal);
-      shown = Text(pt::FindControl(modal, IDC_QUO_PRICE));
+      caption = QuoteDrivenText(modal);
+      shown = QuoteDrivenText(pt::FindControl(modal, IDC_QUO_PRICE));
       ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
     });
     dialog.DoModal();
@@ -91,8 +91,8 @@ TEST_F(QuoteDrivenTest, AQuantityIsNeededAndTheConfirmationAsksBeforeItStopsAski
   HWND order = nullptr;
   int boxes = 0;
   pt::SetModalHandler([&](HWND modal) {
-    if (Text(modal) == "报价下单") {  // the confirmation, opened by the OK posted below
-      confirmations.push_back(Text(modal));
+    if (QuoteDrivenText(modal) == "报价下单") {  // the confirmation, opened by the OK posted below
+      confirmations.push_back(QuoteDrivenText(modal));
       ::CheckDlgButton(modal, IDC_CONFIRM_NO_ASK, BST_CHECKED);
       MessageBoxStandIn::SetAnswer(IDNO);
       ::SendMessage(modal, WM_COMMAND, IDOK, 0);
@@ -161,12 +161,12 @@ TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholeP
   EXPECT_EQ(vane.Bar(0).GetPosition(), 37);
   EXPECT_EQ(vane.Bar(1).GetPosition(), 40);
   EXPECT_EQ(vane.Bar(2).GetPosition(), 22);
-  EXPECT_EQ(Text(::GetDlgItem(vane.m_hWnd, IDC_VANE_LONG_TEXT)), "37.5%");
+  EXPECT_EQ(QuoteDrivenText(::GetDlgItem(vane.m_hWnd, IDC_VANE_LONG_TEXT)), "37.5%");
   // Details of a product without a broadcast: empty values.
   std::string value, label;
   pt::SetModalHandler([&](HWND modal) {
-    value = Text(pt::FindControl(modal, IDC_VANE_DETAIL_VALUE1));
-    label = Text(pt::FindControl(modal, IDC_VANE_DETAIL_LABEL0));
+    value = QuoteDrivenText(pt::FindControl(modal, IDC_VANE_DETAIL_VALUE1));
+    label = QuoteDrivenText(pt::FindControl(modal, IDC_VANE_DETAIL_LABEL0));
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
   });
   ::SendMessage(vane.m_hWnd, WM_COMMAND, IDC_VANE_SHORT_DETAILS, 0);

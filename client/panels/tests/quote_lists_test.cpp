@@ -21,8 +21,8 @@ namespace {
 
 using panelstest::Cell;
 
-DWORD g_now = 10000;
-DWORD Clock() { return g_now; }
+DWORD g_listsNow = 10000;
+DWORD Clock() { return g_listsNow; }
 
 struct Opened {
   std::string instId, price;
@@ -108,8 +108,8 @@ TEST_F(QuoteListsTest, AQuotedPriceLightsWhatChangedAndTheStampsAlways) {
   EXPECT_FALSE(Lit(prices, 1, "askLot")) << "unchanged from zero";
   EXPECT_EQ(TextColor(prices, 1, "seqNo2"), SchemeColor("clrPriceBull")) << "the bid quantity rose";
   // Past the highlight time the cells go back to the price colour.
-  g_now += 1500;
-  prices.ExpireHighlights(g_now);
+  g_listsNow += 1500;
+  prices.ExpireHighlights(g_listsNow);
   EXPECT_TRUE(prices.Highlights().empty());
   // The same record again: only the stamps light, in the falling colour.
   PublishQuotedPrice(record);

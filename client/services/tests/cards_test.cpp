@@ -13,8 +13,8 @@ using shelltest::RequestField;
 
 namespace {
 
-const char kDone[] = "@code=00000000\nrsp_msg=操作成功\n";
-const char kRefused[] = "@code=HJ9999\nrsp_msg=卡号不存在\n";
+const char kCardsDone[] = "@code=00000000\nrsp_msg=操作成功\n";
+const char kCardsRefused[] = "@code=HJ9999\nrsp_msg=卡号不存在\n";
 const char kBanks[] =
     "@code=00000000\nrsp_msg=查询成功\n@table htm_code_list\ncode_id|code_desc\n000001|Halden银行\n000002|Norvik银行\n"
     "000003|Castel银行\n@end\n";
@@ -51,9 +51,9 @@ class CardWindow : public AccountWindows {
   void SetUp() override {
     Start();
     m_server.Answer("1001", kBanks);
-    m_server.Answer("K007", kDone);
-    m_server.Answer("K008", kDone);
-    m_server.Answer("K003", kDone);
+    m_server.Answer("K007", kCardsDone);
+    m_server.Answer("K008", kCardsDone);
+    m_server.Answer("K003", kCardsDone);
   }
 };
 
@@ -149,7 +149,7 @@ TEST_F(CardWindow, TheOwnBankCardIsBoundByTheChosenAccountAndReloaded) {
     EXPECT_EQ(Entries(window, IDC_BC_SECOND_CLASS), (std::vector<std::string>{"二类户 0001", "二类户 0002"}));
 
     // A number typed in goes as typed; a refusal says why and keeps it.
-    m_server.Answer("K007", kRefused);
+    m_server.Answer("K007", kCardsRefused);
     window->GetDlgItem(IDC_BC_SECOND_CLASS)->SetWindowText("6230000011119999");
     Click(window, IDOK);
     EXPECT_EQ(RequestField(m_server.Requests("K007").back(), "account_no"), "6230000011119999");
@@ -188,7 +188,7 @@ TEST_F(CardWindow, AnOtherBankCardIsCheckedThenBoundOrChanged) {
   });
   // With a bound card the same operation is a change.
   m_server.Answer("K009", Cards("1", "0", "", false));
-  m_server.Answer("K008", kRefused);
+  m_server.Answer("K008", kCardsRefused);
   Run([&](CCorvaneDlg& main) {
     auto window = Make(main, kOtherCardCommand);
     ASSERT_TRUE(window);

@@ -29,7 +29,7 @@ using shelltest::RequestField;
 
 namespace {
 
-std::vector<servicestest::Box>& g_boxes = servicestest::BoxRecorder::Boxes();
+std::vector<servicestest::Box>& g_corpBoxes = servicestest::BoxRecorder::Boxes();
 
 const char kPickers[] =
     "@list alm_takeman_info\n张三|110101199001011234|s\n李四|E1234567|h\n王五|310101198001011111|s\n@end\n";
@@ -43,7 +43,7 @@ std::string CorporateAnswer(const std::string& pickers) {
          pickers;
 }
 
-std::string SimAnswer(const std::string& code) {
+std::string CorpSimAnswer(const std::string& code) {
   return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
@@ -230,10 +230,10 @@ TEST_F(CorporateWindow, AChangeIsCheckedInOrderSentWithItsNineFieldsAndKeepsAThi
       for (const Case& c : cases) change->SetDlgItemText(c.id, c.bad);
       for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        g_boxes.clear();
+        g_corpBoxes.clear();
         Click(change, CCusInfoFRModifyDlg::kOkButton);
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, c.message);
+        ASSERT_EQ(g_corpBoxes.size(), 1u);
+        EXPECT_EQ(g_corpBoxes[0].text, c.message);
         EXPECT_EQ(::GetFocus(), change->GetDlgItem(c.id)->m_hWnd);
         change->SetDlgItemText(c.id, c.good);
       }
@@ -251,11 +251,11 @@ TEST_F(CorporateWindow, AChangeIsCheckedInOrderSentWithItsNineFieldsAndKeepsAThi
       Click(change, CCusInfoFRModifyDlg::kOkButton);
       EXPECT_TRUE(::IsWindow(modal));
       EXPECT_EQ(Text(change, 1009), " 02188888888 ");
-      m_server.Answer("2021", SimAnswer("2021"));
-      g_boxes.clear();
+      m_server.Answer("2021", CorpSimAnswer("2021"));
+      g_corpBoxes.clear();
       Click(change, CCusInfoFRModifyDlg::kOkButton);
-      ASSERT_FALSE(g_boxes.empty());
-      EXPECT_EQ(g_boxes.back().text, "法人客户信息修改成功");
+      ASSERT_FALSE(g_corpBoxes.empty());
+      EXPECT_EQ(g_corpBoxes.back().text, "法人客户信息修改成功");
     };
     Click(window, CCusInfoFRDlg::kModifyButton);
 
@@ -297,7 +297,7 @@ TEST_F(CorporateWindow, AChangeIsCheckedInOrderSentWithItsNineFieldsAndKeepsAThi
 
 TEST_F(CorporateWindow, WithoutPickersTheChangeHasNoPickerInputsAndSendsAnEmptyList) {
   m_server.Answer("2012", CorporateAnswer(""));
-  m_server.Answer("2021", SimAnswer("2021"));
+  m_server.Answer("2021", CorpSimAnswer("2021"));
   Run([&](CCorvaneDlg& main) {
     CCusInfoFRDlg* window = Open(main);
     ASSERT_NE(window, nullptr);

@@ -29,12 +29,12 @@ using shelltest::RequestField;
 
 namespace {
 
-std::vector<servicestest::Box>& g_boxes = servicestest::BoxRecorder::Boxes();
-int& g_answer = servicestest::BoxRecorder::Answer();
+std::vector<servicestest::Box>& g_custinfoBoxes = servicestest::BoxRecorder::Boxes();
+int& g_custinfoAnswer = servicestest::BoxRecorder::Answer();
 using servicestest::Click;
 using servicestest::Text;
 
-const char kRefused[] = "@code=HJ9999\nrsp_msg=不允许\n";
+const char kCustinfoRefused[] = "@code=HJ9999\nrsp_msg=不允许\n";
 
 class CustomerWindows : public ::testing::Test {
  protected:
@@ -99,17 +99,17 @@ TEST_F(CustomerWindows, TheFundAccountIsReadAtOpeningAndAChangeIsCheckedThenSent
       change.SetDlgItemText(IDC_MFA_NEW, c.fresh.c_str());
       change.SetDlgItemText(IDC_MFA_CONFIRM, c.confirmation.c_str());
       change.SetDlgItemText(IDC_MFA_PASSWORD, c.password.c_str());
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(&change, IDC_MFA_MODIFY);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
+      ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+      EXPECT_EQ(g_custinfoBoxes[0].text, c.message);
       EXPECT_EQ(::GetFocus(), change.GetDlgItem(c.focus)->m_hWnd);
     }
     EXPECT_EQ(m_server.Requests("2031").size(), 1u);
 
     // Twenty characters pass; a refused change keeps the dialog and its
     // inputs.
-    m_server.Answer("2031", kRefused);
+    m_server.Answer("2031", kCustinfoRefused);
     change.SetDlgItemText(IDC_MFA_PASSWORD, std::string(20, '7').c_str());
     Click(&change, IDC_MFA_MODIFY);
     ASSERT_EQ(m_server.Requests("2031").size(), 2u);
@@ -118,7 +118,7 @@ TEST_F(CustomerWindows, TheFundAccountIsReadAtOpeningAndAChangeIsCheckedThenSent
 
     m_server.Answer("2031", "@code=00000000\nrsp_msg=ok\noper_flag=2\n");
     change.SetDlgItemText(IDC_MFA_PASSWORD, "123456");
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(&change, IDC_MFA_MODIFY);
     asked = m_server.Requests("2031");
     ASSERT_EQ(asked.size(), 3u);
@@ -127,8 +127,8 @@ TEST_F(CustomerWindows, TheFundAccountIsReadAtOpeningAndAChangeIsCheckedThenSent
     EXPECT_EQ(RequestField(asked[2], "new_account_no"), "2222");
     EXPECT_EQ(RequestField(asked[2], "branch_id"), CAppContext::Instance().GetBranchId());
     EXPECT_EQ(RequestField(asked[2], "exch_pwd"), "49ba59abbe56e057");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "资金账户变更成功");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "资金账户变更成功");
     EXPECT_EQ(change.m_nModalResult, IDOK);
     EXPECT_EQ(Text(&change, IDC_MFA_PASSWORD), "");
 
@@ -176,22 +176,22 @@ TEST_F(CustomerWindows, TheInstitutionIsReadAgainAfterEveryRunOfTheBindDialog) {
     const size_t before = m_server.Requests("2203").size();
     for (const char* code : {"", "I01"}) {
       change.SetDlgItemText(IDC_BP_NEW, code);
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(&change, IDC_BP_BIND);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, *code ? "新第三方机构不能与原三方机构相同" : "新第三方机构不能为空");
+      ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+      EXPECT_EQ(g_custinfoBoxes[0].text, *code ? "新第三方机构不能与原三方机构相同" : "新第三方机构不能为空");
     }
     EXPECT_EQ(m_server.Requests("2203").size(), before);
     change.SetDlgItemText(IDC_BP_NEW, "I02");
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(&change, IDC_BP_BIND);
     asked = m_server.Requests("2203");
     ASSERT_EQ(asked.size(), before + 2);  // the change, then the read
     EXPECT_EQ(RequestField(asked[before], "oper_flag"), "3");
     EXPECT_EQ(RequestField(asked[before], "mid_branch_id"), "I02");
     EXPECT_EQ(RequestField(asked[before + 1], "oper_flag"), "4");
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes[0].text, "第三方机构变更成功");
+    ASSERT_FALSE(g_custinfoBoxes.empty());
+    EXPECT_EQ(g_custinfoBoxes[0].text, "第三方机构变更成功");
     EXPECT_EQ(change.m_nModalResult, IDOK);
     change.DestroyWindow();
 
@@ -261,19 +261,19 @@ TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsIts
 
     // Without a row only "新增" runs.
     for (int id : {IDC_UM_MODIFY, IDC_UM_CANCEL, IDC_UM_DETAIL, IDC_UM_RESET}) {
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(window, id);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, "请选择编辑行！");
+      ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+      EXPECT_EQ(g_custinfoBoxes[0].text, "请选择编辑行！");
     }
     EXPECT_TRUE(modes.empty());
 
     // Cancelling warns first, even when the dialog is then closed.
     list.SetSelectionMark(0);
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(window, IDC_UM_CANCEL);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "注销后该操作员将不可使用");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "注销后该操作员将不可使用");
     EXPECT_EQ(modes, (std::vector<int>{CUserInfoExDlg::kCancel}));
     EXPECT_EQ(m_server.Requests("1013").size(), 1u);
 
@@ -291,14 +291,14 @@ TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsIts
         dialog.SetDlgItemText(IDC_UI_NAME, input.name);
         dialog.SetDlgItemText(IDC_UI_CONTACT, input.contact);
         dialog.SetDlgItemText(IDC_UI_CERT, input.cert);
-        g_boxes.clear();
+        g_custinfoBoxes.clear();
         Click(&dialog, IDOK);
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, input.message);
+        ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+        EXPECT_EQ(g_custinfoBoxes[0].text, input.message);
       }
       EXPECT_EQ(m_server.Requests("1013").size(), 1u);
       dialog.SetDlgItemText(IDC_UI_CERT, "110101199303033456");
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(&dialog, IDOK);
     };
     Click(window, IDC_UM_ADD);
@@ -311,8 +311,8 @@ TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsIts
     EXPECT_EQ(RequestField(asked[1], "cert_num"), "110101199303033456");
     EXPECT_EQ(RequestField(asked[1], "cert_type"), "s");
     EXPECT_EQ(RequestField(asked[2], "oper_flag"), "5");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "操作员新增成功, 密码为证件号码后六位");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "操作员新增成功, 密码为证件号码后六位");
 
     // Details: read-only, no operation, rights in view mode; modifying
     // opens them in edit mode.
@@ -334,7 +334,7 @@ TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsIts
     // The password reset: 1014 oper_flag 1, no passwords of the client's.
     step = [&](CUserInfoExDlg& dialog) {
       EXPECT_EQ(Text(&dialog, IDOK), "重置");
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(&dialog, IDOK);
     };
     const size_t listings = m_server.Requests("1013").size();
@@ -344,8 +344,8 @@ TEST_F(CustomerWindows, OperatorsAreListedAndEachOperationRunsItsModeAndSendsIts
     EXPECT_EQ(RequestField(resets[0], "oper_flag"), "1");
     EXPECT_EQ(RequestField(resets[0], "user_id"), "op0002");
     EXPECT_EQ(RequestField(resets[0], "new_pwd"), "");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "操作员重置密码成功, 密码为证件号码后六位");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "操作员重置密码成功, 密码为证件号码后六位");
     EXPECT_EQ(m_server.Requests("1013").size(), listings);
   }));
   CUserManageDlg::SetInfoRunner({});
@@ -368,10 +368,10 @@ TEST_F(CustomerWindows, TheRightsOfASeatAreTickedAndSavedWithTheGrantsTheClientC
     rights.GetWindowText(caption);
     EXPECT_EQ(std::string(caption.GetString()), "权限编辑");
     EXPECT_EQ(rights.ExchangeList().GetCount(), 0);
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(&rights, IDOK);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "请先选择要修改权限的席位");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "请先选择要修改权限的席位");
     EXPECT_TRUE(m_server.Requests("1013").empty());
 
     rights.SeatCombo().SelectByData("S01");
@@ -390,15 +390,15 @@ TEST_F(CustomerWindows, TheRightsOfASeatAreTickedAndSavedWithTheGrantsTheClientC
     // entry shows.
     exchanges.SetCheck(0, 1);
     m_server.Answer("1013", "@code=00000000\nrsp_msg=ok\noper_flag=6\n");
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(&rights, IDOK);
     asked = m_server.Requests("1013");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(RequestField(asked[1], "oper_flag"), "6");
     EXPECT_EQ(RequestField(asked[1], "alm_exch_info"), "4041｜∧4043｜∧X999｜∧");
     EXPECT_EQ(RequestField(asked[1], "alm_prod_info"), "UNKNOWN.PROD｜∧");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "修改权限成功");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "修改权限成功");
     rights.DestroyWindow();
 
     // View mode: no save.
@@ -422,7 +422,7 @@ TEST_F(CustomerWindows, APersonalContactChangeIsCheckedTrimmedAndKeptOnlyOnceThe
   info.fields[12] = "13800000000";
   info.fields[13] = "a@b.c";
   CAppContext::Instance().SetCustBaseInfo(info);
-  m_server.Answer("2021", kRefused);
+  m_server.Answer("2021", kCustinfoRefused);
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
     CCusInfoModifyDlg change;
     ASSERT_TRUE(change.Create(IDD_CUS_INFO_MODIFY, &main));
@@ -443,10 +443,10 @@ TEST_F(CustomerWindows, APersonalContactChangeIsCheckedTrimmedAndKeptOnlyOnceThe
       SCOPED_TRACE(c.text);
       change.FillFields();
       change.SetDlgItemText(c.control, c.text);
-      g_boxes.clear();
+      g_custinfoBoxes.clear();
       Click(&change, IDC_CM2_MODIFY);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
+      ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+      EXPECT_EQ(g_custinfoBoxes[0].text, c.message);
       EXPECT_EQ(::GetFocus(), change.GetDlgItem(c.control)->m_hWnd);
     }
     EXPECT_TRUE(m_server.Requests("2021").empty());
@@ -463,7 +463,7 @@ TEST_F(CustomerWindows, APersonalContactChangeIsCheckedTrimmedAndKeptOnlyOnceThe
     EXPECT_EQ(change.m_nModalResult, -1);
 
     m_server.Answer("2021", "@code=00000000\nrsp_msg=ok\n");
-    g_boxes.clear();
+    g_custinfoBoxes.clear();
     Click(&change, IDC_CM2_MODIFY);
     const auto sent = m_server.Requests("2021");
     ASSERT_EQ(sent.size(), 2u);
@@ -474,8 +474,8 @@ TEST_F(CustomerWindows, APersonalContactChangeIsCheckedTrimmedAndKeptOnlyOnceThe
     EXPECT_EQ(RequestField(sent[1], "cert_type_id"), "s");
     EXPECT_EQ(RequestField(sent[1], "cert_num"), "110101199001011234");
     EXPECT_EQ(RequestField(sent[1], "corp_code"), "");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "客户基本信息修改成功");
+    ASSERT_EQ(g_custinfoBoxes.size(), 1u);
+    EXPECT_EQ(g_custinfoBoxes[0].text, "客户基本信息修改成功");
     EXPECT_EQ(change.m_nModalResult, IDOK);
     const CustBaseInfo kept = CAppContext::Instance().GetCustBaseInfo();
     EXPECT_EQ(kept.fields[10], "200001");

@@ -38,19 +38,19 @@ using testsupport::ReadFile;
 
 namespace {
 
-std::string SimAnswer(const std::string& code) {
+std::string FlowSimAnswer(const std::string& code) {
   return ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
 // Message boxes answered from a queue (Yes/OK when it is empty) and logged.
-struct Box {
+struct FlowBox {
   std::string text, caption;
   UINT type;
 };
-std::vector<Box> g_boxes;
+std::vector<FlowBox> g_flowBoxes;
 std::vector<int> g_answers;
 int ScriptedBox(HWND, const char* text, const char* caption, UINT type) {
-  g_boxes.push_back({text, caption, type});
+  g_flowBoxes.push_back({text, caption, type});
   if (!g_answers.empty()) {
     const int answer = g_answers.front();
     g_answers.erase(g_answers.begin());
@@ -68,13 +68,13 @@ class OpenAccount : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start()) << "tradesrv could not be started";
-    m_server.Answer("K001", SimAnswer("K001"));
-    m_server.Answer("K002", SimAnswer("K002"));
+    m_server.Answer("K001", FlowSimAnswer("K001"));
+    m_server.Answer("K002", FlowSimAnswer("K002"));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
+    g_flowBoxes.clear();
     g_answers.clear();
     SetShellMessageBoxPresenter(&ScriptedBox);
     ClearOpenAcctFields();
@@ -240,10 +240,10 @@ TEST_F(OpenAccount, WizardChainStopsAtTheFirstPageNotPassedAndClearsTheMap) {
   g_answers = {IDNO, IDYES};
   EXPECT_FALSE(AskCancelOpening(nullptr));
   EXPECT_TRUE(AskCancelOpening(nullptr));
-  ASSERT_EQ(g_boxes.size(), 2u);
-  EXPECT_EQ(g_boxes[0].text, "确定取消开户？");
-  EXPECT_EQ(g_boxes[0].caption, "取消开户提示");
-  EXPECT_EQ(g_boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
+  ASSERT_EQ(g_flowBoxes.size(), 2u);
+  EXPECT_EQ(g_flowBoxes[0].text, "确定取消开户？");
+  EXPECT_EQ(g_flowBoxes[0].caption, "取消开户提示");
+  EXPECT_EQ(g_flowBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION));
 }
 
 // Runs the SMS page modally; `step` runs at each idle until it returns true,
@@ -299,9 +299,9 @@ TEST_F(OpenAccount, SmsPageCountsDownOnItsButtonAndVerifies) {
   EXPECT_EQ(texts[0], "等待120秒");
   EXPECT_EQ(texts[119], "等待1秒");
   EXPECT_EQ(texts[120], "获取验证码");
-  ASSERT_GE(g_boxes.size(), 2u);
-  EXPECT_EQ(g_boxes[0].text, "已发送验证码至尾号为5678的手机，请在120秒内输入，过期失效！");
-  EXPECT_EQ(g_boxes[1].text, "手机验证码不能为空！");
+  ASSERT_GE(g_flowBoxes.size(), 2u);
+  EXPECT_EQ(g_flowBoxes[0].text, "已发送验证码至尾号为5678的手机，请在120秒内输入，过期失效！");
+  EXPECT_EQ(g_flowBoxes[1].text, "手机验证码不能为空！");
   const auto k001 = m_server.Requests("K001");
   ASSERT_EQ(k001.size(), 2u);
   EXPECT_TRUE(Sent(k001[0], "otp_Oper_Flag", "GET"));
@@ -358,8 +358,8 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
   shelltest::ClientFolder folder(m_server.Address());
   CopyWizardSettings(folder);
   m_server.Answer("K010", shelltest::DemoAnswer("K010"));
-  m_server.Answer("1001", SimAnswer("1001"));
-  m_server.Answer("K006", SimAnswer("K006"));
+  m_server.Answer("1001", FlowSimAnswer("1001"));
+  m_server.Answer("K006", FlowSimAnswer("K006"));
   InstallAccountServicesWindows();
   std::vector<std::string> pages;
   bool openPosted = false, loginCancelled = false;
@@ -369,7 +369,8 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
     const std::string caption = platform::test::Text(m);
     if (!pages.empty() && pages.back() == caption) {
       if (++idles == 300) {
-        ADD_FAILURE() << "stuck on " << caption << "; last box: " << (g_boxes.empty() ? "" : g_boxes.back().text);
+        ADD_FAILURE() << "stuck on " << caption
+                      << "; last box: " << (g_flowBoxes.empty() ? "" : g_flowBoxes.back().text);
         ::EndDialog(m, IDABORT);
       }
       return;
@@ -393,7 +394,7 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
       EXPECT_EQ(::SendMessage(FindControl(m, IDC_VERIFY_CERT_TYPE), CB_GETCOUNT, 0, 0), 3);
       EXPECT_FALSE(::IsWindowVisible(FindControl(m, IDC_VERIFY_PHONE))) << "the bank's own card asks no phone";
       Click(FindControl(m, IDOK));
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "银行卡号不能为空！");
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "银行卡号不能为空！");
       TypeInto(m, IDC_VERIFY_CARD, "6222x0202");
       EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_CARD)), "62220202") << "digits only";
       TypeInto(m, IDC_VERIFY_CERT_NUM, "110101199001011234");
@@ -409,7 +410,7 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
       Choose(m, 1005);
       Choose(m, 1013);
       Press(m, IDC_RISK_NEXT);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "当前有未完成的题目，请全部完成再提交！");
       Choose(m, 1007);
       Choose(m, 1014);
       Press(m, IDC_RISK_NEXT);
@@ -478,7 +479,7 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
   ASSERT_EQ(banks.size(), 1u);
   EXPECT_TRUE(Sent(banks[0], "code_type", "bank_list_info"));
   bool resultAsked = false;
-  for (const Box& box : g_boxes)
+  for (const FlowBox& box : g_flowBoxes)
     resultAsked = resultAsked || box.text == "确认已经记录您的黄金交易编码1020000001，是否关闭对话框？";
   EXPECT_TRUE(resultAsked);
   EXPECT_EQ(OpenAcctField("account_no"), "") << "nothing of the run stays in memory";
@@ -512,8 +513,8 @@ int RunPage(Page& page, std::function<void(HWND)> step, std::function<void(HWND)
 TEST_F(OpenAccount, CardPageOffersAnotherBanksFieldsAndTheBankLimits) {
   shelltest::ClientFolder folder(m_server.Address());
   CopyWizardSettings(folder);
-  m_server.Answer("1001", SimAnswer("1001"));
-  m_server.Answer("K006", SimAnswer("K006"));
+  m_server.Answer("1001", FlowSimAnswer("1001"));
+  m_server.Answer("K006", FlowSimAnswer("K006"));
   StartApi();
   std::string limits;
   SetBankLimitsViewer([&](const HashtableMsg& banks) { limits = banks.GetString(1, "bank_name"); });
@@ -546,12 +547,12 @@ TEST_F(OpenAccount, CardPageOffersAnotherBanksFieldsAndTheBankLimits) {
     SetWindowText(FindControl(m, IDC_VERIFY_CARD), "6217");
     SetWindowText(FindControl(m, IDC_VERIFY_CERT_NUM), "120");
     Press(m, IDOK);
-    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请输入手机号") << "the placeholder is no number";
+    EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "请输入手机号") << "the placeholder is no number";
     TypeInto(m, IDC_VERIFY_PHONE, "13900001111");
     EXPECT_EQ(platform::test::Text(FindControl(m, IDC_VERIFY_PHONE)), "13900001111") << "the placeholder went";
     SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李:四");
     Press(m, IDOK);
-    EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "客户名称包含非法字符");
+    EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "客户名称包含非法字符");
     ::SendMessage(m, WM_COMMAND, MAKEWPARAM(IDC_VERIFY_LIMITS, STN_CLICKED),
                   reinterpret_cast<LPARAM>(FindControl(m, IDC_VERIFY_LIMITS)));
     SetWindowText(FindControl(m, IDC_VERIFY_NAME), "李四");
@@ -581,13 +582,13 @@ TEST_F(OpenAccount, CardPageEndsOutsideTradingTimeOrWithoutBanks) {
     CAcctVerifyDlg page;
     EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
     EXPECT_FALSE(page.IsPassed());
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().caption, "开户提示");
+    ASSERT_FALSE(g_flowBoxes.empty());
+    EXPECT_EQ(g_flowBoxes.back().caption, "开户提示");
     EXPECT_TRUE(m_server.Requests("1001").empty());
   }
   {
     // An empty bank list closes the page.
-    m_server.Answer("K001", SimAnswer("K001"));
+    m_server.Answer("K001", FlowSimAnswer("K001"));
     m_server.Answer("1001", "@code=00000000\n@table htm_code_list\ncode_id|code_desc\n@end\n");
     CAcctVerifyDlg page;
     EXPECT_EQ(RunPage(page, [](HWND) { ADD_FAILURE() << "the page was usable"; }), IDCANCEL);
@@ -608,7 +609,7 @@ TEST_F(OpenAccount, QuestionnairePagesGateOnTheirAnswers) {
       for (int id = 1000; id < 1010; id += 2) Choose(m, id);
       Choose(m, 1011);
       Press(m, IDOK);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "请确保是否已知晓风险！");
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "请确保是否已知晓风险！");
       ::SendMessage(FindControl(m, 1011), BM_SETCHECK, BST_UNCHECKED, 0);
       Choose(m, 1010);
       Press(m, IDOK);
@@ -636,7 +637,7 @@ TEST_F(OpenAccount, QuestionnairePagesGateOnTheirAnswers) {
     CRiskEvaluateDlg page;
     RunPage(page, [&](HWND m) {
       Press(m, IDC_RISK_NEXT);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "当前有未完成的题目，请全部完成再提交！");
       ::EndDialog(m, IDABORT);
     });
     EXPECT_TRUE(m_server.Requests("K001").empty());
@@ -691,7 +692,7 @@ TEST_F(OpenAccount, RiskPageScrollsToTheFirstUnansweredQuestion) {
   EXPECT_EQ(afterNext.y % 20, 0) << "in steps of 20 pixels";
   EXPECT_EQ(optionTop - optionTopScrolled, -afterNext.y) << "the options moved with the content";
   EXPECT_EQ(afterWheelUp.y, afterNext.y + 60) << "three steps back up";
-  EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "当前有未完成的题目，请全部完成再提交！");
+  EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "当前有未完成的题目，请全部完成再提交！");
   EXPECT_TRUE(m_server.Requests("K001").empty() || !Sent(m_server.Requests("K001").back(), "oper_flag", "2"));
 }
 
@@ -725,13 +726,13 @@ TEST_F(OpenAccount, DataPageRefusesAndAcceptsOutsideTradingTime) {
     const int result = RunPage(page, [&](HWND m) {
       FillDataPage(m, "112234");
       Press(m, IDOK);
-      EXPECT_EQ(g_boxes.empty() ? "" : g_boxes.back().text, "资金密码两次输入不一致！");
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "资金密码两次输入不一致！");
       EXPECT_TRUE(m_server.Requests("K001").empty());
       ::EndDialog(m, IDABORT);
     });
     EXPECT_EQ(result, IDABORT);
   }
-  g_boxes.clear();
+  g_flowBoxes.clear();
   std::string resultCaption, resultText;
   {
     COpenAccountDlg page;
@@ -741,10 +742,10 @@ TEST_F(OpenAccount, DataPageRefusesAndAcceptsOutsideTradingTime) {
           FillDataPage(m, "112233");
           SetWindowText(FindControl(m, IDC_OPEN_INST), "I9");
           Press(m, IDOK);
-          ASSERT_GE(g_boxes.size(), 2u);
-          EXPECT_EQ(g_boxes[g_boxes.size() - 2].text, "请确认信息是否填写正确。");
-          EXPECT_EQ(g_boxes.back().text, "重复开户");
-          EXPECT_EQ(g_boxes.back().caption, "开户结果提示");
+          ASSERT_GE(g_flowBoxes.size(), 2u);
+          EXPECT_EQ(g_flowBoxes[g_flowBoxes.size() - 2].text, "请确认信息是否填写正确。");
+          EXPECT_EQ(g_flowBoxes.back().text, "重复开户");
+          EXPECT_EQ(g_flowBoxes.back().caption, "开户结果提示");
           EXPECT_TRUE(::IsWindow(m)) << "the page stays for corrections";
           // Accepted outside trading time, although the transaction failed.
           m_server.Answer("K001", "@code=HJ1180\nrsp_msg=已受理，待交易所开户\n");
@@ -762,7 +763,7 @@ TEST_F(OpenAccount, DataPageRefusesAndAcceptsOutsideTradingTime) {
   EXPECT_EQ(resultCaption, "开户受理成功");
   EXPECT_EQ(resultText, "已受理，待交易所开户") << "the server's message instead of a code";
   bool acceptedAsked = false;
-  for (const Box& box : g_boxes)
+  for (const FlowBox& box : g_flowBoxes)
     acceptedAsked = acceptedAsked || (box.text == "是否关闭对话框？" && box.caption == "开户已受理");
   EXPECT_TRUE(acceptedAsked) << "the result page in its accepted form";
   const auto k001 = m_server.Requests("K001");

@@ -43,8 +43,8 @@ using shelltest::RequestField;
 
 namespace {
 
-std::vector<servicestest::Box>& g_boxes = servicestest::BoxRecorder::Boxes();
-int& g_answer = servicestest::BoxRecorder::Answer();
+std::vector<servicestest::Box>& g_legalBoxes = servicestest::BoxRecorder::Boxes();
+int& g_legalAnswer = servicestest::BoxRecorder::Answer();
 using servicestest::Click;
 using servicestest::Text;
 
@@ -63,7 +63,7 @@ std::string BusiAnswer(const std::vector<std::string>& rows) {
   return text + "@end\n";
 }
 
-const char kDone[] = "@code=00000000\nrsp_msg=操作成功\noper_flag=1\n";
+const char kLegalDone[] = "@code=00000000\nrsp_msg=操作成功\noper_flag=1\n";
 
 std::vector<std::string> Column(CListControl& list, const char* key) {
   std::vector<std::string> cells;
@@ -155,8 +155,8 @@ class LegalWindows : public ::testing::Test {
     testsupport::WriteFile(root + "docs/page.pdf", "<html>not a document</html>");
     ASSERT_TRUE(m_nginx.Start(root, m_tls.File("server.pem"), m_tls.File("server.key")));
     ASSERT_TRUE(m_server.Start());
-    m_server.Answer("1505", kDone);
-    m_server.Answer("1504", kDone);
+    m_server.Answer("1505", kLegalDone);
+    m_server.Answer("1504", kLegalDone);
     m_folder.reset(new shelltest::ClientFolder(
         m_server.Address(),
         "file_server_path=" + m_nginx.Url("/docs/") + "\nfile_server_ca=" + m_tls.File("ca.pem") + "\n"));
@@ -219,8 +219,8 @@ TEST_F(LegalWindows, TheSigningWindowListsByModeSignsTheTickedAndEndsAsItsModeSa
 
     // Nothing ticked: nothing sent.
     Click(window, IDC_LS_SIGN);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "请至少选择一项法律文本进行签约!");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "请至少选择一项法律文本进行签约!");
     // A click on a signed row's tick cell changes nothing; another column
     // ticks nothing.
     const int tick = list.FindColumnById("select");
@@ -230,15 +230,15 @@ TEST_F(LegalWindows, TheSigningWindowListsByModeSignsTheTickedAndEndsAsItsModeSa
     window->ToggleTick(2, tick);
     window->ToggleTick(2, tick);
     EXPECT_EQ(Column(list, "select"), (Cells{"1", "0", "2"}));
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(window, IDC_LS_SIGN);
     const auto signs = m_server.Requests("1505");
     ASSERT_EQ(signs.size(), 1u);
     EXPECT_EQ(RequestField(signs[0], "oper_flag"), "1");
     EXPECT_EQ(RequestField(signs[0], "member_id"), m_seat);
     EXPECT_EQ(RequestField(signs[0], "alm_sign_info"), "B6｜L6｜1.0｜∧");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "签订成功");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "签订成功");
     EXPECT_EQ(Column(list, "select"), (Cells{"1", "0", "0"}));
 
     // A refused signing leaves the ticks.
@@ -282,10 +282,10 @@ TEST_F(LegalWindows, TheReminderEndsAtOnceWithNothingUnsignedAndTheBusinessModeN
     EXPECT_EQ(Column(business.DocList(), "select"), (Cells{"1", "1"}));
     const int tick = business.DocList().FindColumnById("select");
     business.ToggleTick(0, tick);
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(&business, IDC_LS_SIGN);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "业务开通必须要签约所有相应的法律文本才能进行!");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "业务开通必须要签约所有相应的法律文本才能进行!");
     business.ToggleTick(1, tick);
     Click(&business, IDC_LS_SIGN);
     EXPECT_EQ(business.m_nModalResult, IDOK);
@@ -314,8 +314,8 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     // No seat known: the window says so and stays for closing.
     CBusiTypeDlg lonely(nullptr, false);
     ASSERT_TRUE(lonely.Create(&main));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "查询席位信息失败，请重新打开窗口");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "查询席位信息失败，请重新打开窗口");
     EXPECT_EQ(lonely.SeatCombo().GetCount(), 0);
     lonely.DestroyWindow();
 
@@ -355,26 +355,26 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     const int tick = list.FindColumnById("state");
     window->ToggleTick(2, tick);
     window->ToggleTick(0, tick);  // fixed: stays
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(window, IDC_BT_BIND);
     ASSERT_EQ(signingAsked.size(), 1u);
     ASSERT_EQ(signingAsked[0].size(), 1u);
     EXPECT_EQ(signingAsked[0].GetStringEx(0, 2), "B3");
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "您要开通的业务存在未签订的法律文本，需要签订法律文本后才能完成!");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "您要开通的业务存在未签订的法律文本，需要签订法律文本后才能完成!");
     EXPECT_TRUE(m_server.Requests("1504").empty());
     EXPECT_EQ(Column(list, "state"), (Cells{"0", "2", "2"}));
 
     signingResult = IDOK;
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(window, IDC_BT_BIND);
     auto changes = m_server.Requests("1504");
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(RequestField(changes[0], "oper_flag"), "2");
     EXPECT_EQ(RequestField(changes[0], "member_id"), "S01");
     EXPECT_EQ(RequestField(changes[0], "alm_busi_info"), "B1｜L1｜∧B2｜L2｜∧B3｜L3｜∧");
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "席位绑定成功");
+    ASSERT_FALSE(g_legalBoxes.empty());
+    EXPECT_EQ(g_legalBoxes.back().text, "席位绑定成功");
     EXPECT_TRUE(window->IsSeatBound("S01"));
     EXPECT_FALSE(window->GetDlgItem(IDC_BT_BIND)->IsWindowEnabled());
     EXPECT_TRUE(window->GetDlgItem(IDC_BT_MODIFY)->IsWindowEnabled());
@@ -397,13 +397,13 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     window->OnSeatChange();
     window->ToggleTick(0, tick);
     window->ToggleTick(0, tick);
-    g_answer = IDNO;
-    g_boxes.clear();
+    g_legalAnswer = IDNO;
+    g_legalBoxes.clear();
     Click(window, IDC_BT_BIND);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "未选择任何业务类型，确定要关闭该席位的全部业务类型吗？");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "未选择任何业务类型，确定要关闭该席位的全部业务类型吗？");
     EXPECT_EQ(m_server.Requests("1504").size(), 2u);
-    g_answer = IDYES;
+    g_legalAnswer = IDYES;
     Click(window, IDC_BT_BIND);
     changes = m_server.Requests("1504");
     ASSERT_EQ(changes.size(), 3u);
@@ -427,7 +427,7 @@ TEST_F(LegalWindows, TheBusinessTypesOfAPlainLoginShowTheCustomersOwnSeat) {
     main.OnCommandRange(kBusiTypeCommand);
     auto* window = static_cast<CBusiTypeDlg*>(main.FindCmdWnd(kBusiTypeCommand));
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(g_boxes.empty()) << g_boxes[0].text;
+    EXPECT_TRUE(g_legalBoxes.empty()) << g_legalBoxes[0].text;
     ASSERT_EQ(window->SeatCombo().GetCount(), 1);
     ASSERT_TRUE(window->SeatCombo().SelectByData("M001"));
     window->OnSeatChange();
@@ -482,14 +482,14 @@ TEST_F(LegalWindows, ADocumentIsFetchedOverHttpsOnceAndOnlyAWholePdfIsKept) {
     } cases[] = {{"missing.pdf", "L2"}, {"page.pdf", "L3"}, {"L1.pdf", "..\\L4"}};
     for (const Case& c : cases) {
       SCOPED_TRACE(c.file);
-      g_boxes.clear();
+      g_legalBoxes.clear();
       AnswerDocument(c.file);
       LegalDocRef other = doc;
       other.legal_id = c.id;
       other.local_path.clear();
       EXPECT_FALSE(FetchLegalDoc(other));
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, "法律文本下载失败！");
+      ASSERT_EQ(g_legalBoxes.size(), 1u);
+      EXPECT_EQ(g_legalBoxes[0].text, "法律文本下载失败！");
       EXPECT_TRUE(other.local_path.empty());
     }
     EXPECT_FALSE(FileExists(folder + "L2_2.0.pdf"));
@@ -498,10 +498,10 @@ TEST_F(LegalWindows, ADocumentIsFetchedOverHttpsOnceAndOnlyAWholePdfIsKept) {
     EXPECT_FALSE(FileExists(folder + "L3_2.0.pdf.part"));
 
     // A short details row opens nothing and says nothing.
-    g_boxes.clear();
+    g_legalBoxes.clear();
     m_server.Answer("1300", "@code=00000000\nrsp_msg=ok\n@list alm_legal_info\nL1|x|20260301\n@end\n");
     EXPECT_FALSE(FetchLegalDoc(doc));
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_legalBoxes.empty());
   }));
 }
 
@@ -517,13 +517,13 @@ TEST_F(LegalWindows, AFolderThatCannotBeMadeFailsTheDownloadAndThePageIsWrittenE
   unlink((report + "LegalPdf").c_str());
 
   // The browser page: its three failures, then the page with the name.
-  g_boxes.clear();
+  g_legalBoxes.clear();
   EXPECT_FALSE(ShowPdfPage(doc, nullptr));
   testsupport::WriteFile(report + "pdf.html", "");
   EXPECT_FALSE(ShowPdfPage(doc, nullptr));
-  ASSERT_EQ(g_boxes.size(), 2u);
-  EXPECT_EQ(g_boxes[0].text, "打开模板文件失败");
-  EXPECT_EQ(g_boxes[1].text, "模板文件数据错误");
+  ASSERT_EQ(g_legalBoxes.size(), 2u);
+  EXPECT_EQ(g_legalBoxes[0].text, "打开模板文件失败");
+  EXPECT_EQ(g_legalBoxes[1].text, "模板文件数据错误");
   testsupport::WriteFile(report + "pdf.html", "<embed src=\"XXX.pdf\"><a href=\"XXX.pdf\">");
   ::setenv("PLATFORM_OPENER", "/bin/true", 1);
   EXPECT_TRUE(ShowPdfPage(doc, nullptr));
@@ -588,15 +588,15 @@ TEST_F(LegalWindows, TheDetailsWindowShowsItsModesRowsAndViewHandsTheFileToTheOp
     dialog.SetDoc(doc);
     ASSERT_TRUE(dialog.Create(IDD_LEGAL_DOC_INFO, &main));
     ::setenv("PLATFORM_OPENER", "/nonexistent/opener", 1);
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(&dialog, IDC_LI_VIEW);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "找不到PDF文档的打开方式, 请安装PDF文档阅读器后再查看！");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "找不到PDF文档的打开方式, 请安装PDF文档阅读器后再查看！");
     ::setenv("PLATFORM_OPENER", opener.c_str(), 1);
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(&dialog, IDC_LI_VIEW);
     ::unsetenv("PLATFORM_OPENER");
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_legalBoxes.empty());
     std::string handed;
     while (handed.find('\n') == std::string::npos) {
       pollfd wait = {reader, POLLIN, 0};
@@ -642,10 +642,10 @@ TEST_F(LegalWindows, TheSignedDocumentsArePagedWithTheirDatesFormattedAndOpenThe
     EXPECT_EQ(detail.top, query.top);
     EXPECT_EQ(detail.Width(), query.Width());
 
-    g_boxes.clear();
+    g_legalBoxes.clear();
     Click(window, IDC_LQ_DETAIL);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "请选择要查看的项");
+    ASSERT_EQ(g_legalBoxes.size(), 1u);
+    EXPECT_EQ(g_legalBoxes[0].text, "请选择要查看的项");
 
     window->SendMessage(WM_COMMAND, MAKEWPARAM(kIdQuery, BN_CLICKED), 0);
     const auto asked = m_server.Requests("6002");

@@ -30,15 +30,15 @@ using shelltest::RequestField;
 
 namespace {
 
-struct Box {
+struct MoneyBox {
   std::string text, caption;
   UINT type;
 };
-std::vector<Box> g_boxes;
-int g_yesNoAnswer = IDYES;
-int AnswerByKind(HWND, const char* text, const char* caption, UINT type) {
-  g_boxes.push_back({text, caption, type});
-  return (type & 0xF) == MB_YESNO ? g_yesNoAnswer : IDOK;
+std::vector<MoneyBox> g_moneyBoxes;
+int g_moneyYesNo = IDYES;
+int MoneyAnswerByKind(HWND, const char* text, const char* caption, UINT type) {
+  g_moneyBoxes.push_back({text, caption, type});
+  return (type & 0xF) == MB_YESNO ? g_moneyYesNo : IDOK;
 }
 
 // The card answer with the pay ways given as "key:value" entries.
@@ -50,28 +50,28 @@ std::string CardAnswer(const std::vector<std::string>& ways, const std::string& 
   return text + "@end\n";
 }
 
-std::string SimAnswer(const std::string& code) {
+std::string MoneySimAnswer(const std::string& code) {
   return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
-const char kRefused[] = "@code=HJ9999\nrsp_msg=银行系统繁忙\n";
+const char kMoneyRefused[] = "@code=HJ9999\nrsp_msg=银行系统繁忙\n";
 
 class TransferWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
     m_server.Answer("K009", CardAnswer({"1:银行卡", "2:短信验证"}, "1"));
-    m_server.Answer("K003", SimAnswer("K003"));
-    m_server.Answer("3101", SimAnswer("3101"));
-    m_server.Answer("1020", SimAnswer("1020"));
+    m_server.Answer("K003", MoneySimAnswer("K003"));
+    m_server.Answer("3101", MoneySimAnswer("3101"));
+    m_server.Answer("1020", MoneySimAnswer("1020"));
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    g_yesNoAnswer = IDYES;
-    SetShellMessageBoxPresenter(&AnswerByKind);
+    g_moneyBoxes.clear();
+    g_moneyYesNo = IDYES;
+    SetShellMessageBoxPresenter(&MoneyAnswerByKind);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     InstallAccountMoneyWindows();
@@ -171,15 +171,15 @@ TEST_F(TransferWindow, TheCardAnswerChoosesTheLayout) {
     }
   });
   // A refused card answer keeps the template's layout and says why.
-  m_server.Answer("K009", kRefused);
-  g_boxes.clear();
+  m_server.Answer("K009", kMoneyRefused);
+  g_moneyBoxes.clear();
   Run([&](CCorvaneDlg& main) {
     CTransferFundDlg* window = Open(main);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(Visible(window, IDC_TF_CODE));
     EXPECT_TRUE(Enabled(window, IDC_TF_DEPOSIT));
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "查询客户开户信息失败，失败信息：银行系统繁忙");
+    ASSERT_FALSE(g_moneyBoxes.empty());
+    EXPECT_EQ(g_moneyBoxes.back().text, "查询客户开户信息失败，失败信息：银行系统繁忙");
   });
 }
 
@@ -191,16 +191,16 @@ TEST_F(TransferWindow, ADepositIsConfirmedInCapitalFiguresAndSentOnceWithTheDige
     EXPECT_EQ(Text(window, IDC_TF_CAPITAL), "壹仟贰佰叁拾肆元伍角");
 
     // No at the confirmation sends nothing and keeps the password and code.
-    g_yesNoAnswer = IDNO;
+    g_moneyYesNo = IDNO;
     Click(window, IDC_TF_DEPOSIT);
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "    转账金额为：1234.5 元, 壹仟贰佰叁拾肆元伍角, 确认要转账吗?");
-    EXPECT_EQ(g_boxes.back().caption, "提示");
+    ASSERT_FALSE(g_moneyBoxes.empty());
+    EXPECT_EQ(g_moneyBoxes.back().text, "    转账金额为：1234.5 元, 壹仟贰佰叁拾肆元伍角, 确认要转账吗?");
+    EXPECT_EQ(g_moneyBoxes.back().caption, "提示");
     EXPECT_TRUE(Sent("3101", 3).empty());
     EXPECT_EQ(Text(window, IDC_TF_CODE), "8341");
 
-    g_yesNoAnswer = IDYES;
-    g_boxes.clear();
+    g_moneyYesNo = IDYES;
+    g_moneyBoxes.clear();
     Click(window, IDC_TF_DEPOSIT);
     const auto sent = Sent("3101", 3);
     ASSERT_EQ(sent.size(), 1u) << m_server.Log();
@@ -210,8 +210,8 @@ TEST_F(TransferWindow, ADepositIsConfirmedInCapitalFiguresAndSentOnceWithTheDige
     EXPECT_EQ(RequestField(sent[0], "dy_password"), "8341");
     EXPECT_EQ(MaskPacketText(sent[0]).find(MD5::ToMD5("135790", 6)), std::string::npos);
     EXPECT_EQ(MaskPacketText(sent[0]).find("8341"), std::string::npos);
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "资金划转申请已发送，请稍后点击刷新查看资金是否到账...");
+    ASSERT_FALSE(g_moneyBoxes.empty());
+    EXPECT_EQ(g_moneyBoxes.back().text, "资金划转申请已发送，请稍后点击刷新查看资金是否到账...");
     // The flow is reloaded, the code, password and amount emptied.
     EXPECT_EQ(Sent("3101", 5).size(), 1u);
     EXPECT_EQ(Text(window, IDC_TF_AMOUNT), "");
@@ -259,10 +259,10 @@ TEST_F(TransferWindow, BadInputIsRefusedInOrderAndNothingIsSent) {
       window->SetDlgItemText(IDC_TF_AMOUNT, c.amount);
       TypePassword(window, c.password);
       window->SetDlgItemText(IDC_TF_CODE, c.code);
-      g_boxes.clear();
+      g_moneyBoxes.clear();
       Click(window, IDC_TF_DEPOSIT);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
+      ASSERT_EQ(g_moneyBoxes.size(), 1u);
+      EXPECT_EQ(g_moneyBoxes[0].text, c.message);
       if (c.amountFocused) EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_TF_AMOUNT)->m_hWnd);
     }
     EXPECT_TRUE(Sent("3101", 3).empty());
@@ -275,7 +275,7 @@ TEST_F(TransferWindow, ARefusedTransferStillReloadsTheFlowAndGivesTheCodeButtonB
     ASSERT_NE(window, nullptr);
     Click(window, IDC_TF_GET_CODE);
     EXPECT_EQ(Text(window, IDC_TF_GET_CODE), "等待120秒");
-    m_server.Answer("3101", kRefused);
+    m_server.Answer("3101", kMoneyRefused);
     Fill(window, "100", "135790", "8341");
     Click(window, IDC_TF_DEPOSIT);
     EXPECT_EQ(Sent("3101", 3).size(), 1u);
@@ -328,22 +328,22 @@ TEST_F(TransferWindow, TheCodeButtonCountsDownAndIsGivenBackOnResetOrAtTheEnd) {
     ASSERT_NE(window, nullptr);
     auto tick = [&] { window->SendMessage(WM_TIMER, CPhoneCodeRequester::kTimerId, 0); };
     // A refused request leaves the button as it was.
-    m_server.Answer("K003", kRefused);
+    m_server.Answer("K003", kMoneyRefused);
     Click(window, IDC_TF_GET_CODE);
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "请求验证码失败，失败信息：银行系统繁忙");
-    EXPECT_EQ(g_boxes.back().caption, "请求验证码失败");
+    ASSERT_FALSE(g_moneyBoxes.empty());
+    EXPECT_EQ(g_moneyBoxes.back().text, "请求验证码失败，失败信息：银行系统繁忙");
+    EXPECT_EQ(g_moneyBoxes.back().caption, "请求验证码失败");
     EXPECT_TRUE(Enabled(window, IDC_TF_GET_CODE));
     EXPECT_EQ(Text(window, IDC_TF_GET_CODE), kGetCodeCaption);
     EXPECT_FALSE(window->CodeRequester().IsCounting());
 
-    m_server.Answer("K003", SimAnswer("K003"));
+    m_server.Answer("K003", MoneySimAnswer("K003"));
     Click(window, IDC_TF_GET_CODE);
     const auto asked = m_server.Requests("K003");
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(RequestField(asked.back(), "oper_flag"), "2");
     EXPECT_EQ(RequestField(asked.back(), "acct_no"), CAppContext::Instance().GetAcctNo());
-    EXPECT_EQ(g_boxes.back().text, "已发送验证码至绑定的手机，请在120秒内输入，过期失效！");
+    EXPECT_EQ(g_moneyBoxes.back().text, "已发送验证码至绑定的手机，请在120秒内输入，过期失效！");
     EXPECT_EQ(Text(window, IDC_TF_GET_CODE), "等待120秒");
     EXPECT_FALSE(Enabled(window, IDC_TF_GET_CODE));
     for (int i = 0; i < 119; ++i) tick();

@@ -16,7 +16,7 @@ namespace {
 const char kInstitutions[] =
     "@code=00000000\nrsp_msg=操作成功\n@if req.oper_flag=4\n@list alm_result_info\n000100200300|Norvik代理\n@end\n"
     "@endif\n";
-const char kRefused[] = "@code=HJ9999\nrsp_msg=机构不存在\n";
+const char kPartnerRefused[] = "@code=HJ9999\nrsp_msg=机构不存在\n";
 
 class PartnerWindow : public AccountWindows {
  protected:
@@ -59,7 +59,7 @@ TEST_F(PartnerWindow, BindingChecksTheCodeThenSendsItAndRefreshesTheCache) {
     // Digits only, twelve at most.
     Type(&w, IDC_BP_NEW, "12a345678901234");
     EXPECT_EQ(Text(&w, IDC_BP_NEW), "123456789012");
-    m_server.Answer("2203", std::string(kRefused));
+    m_server.Answer("2203", std::string(kPartnerRefused));
     Click(&w, IDC_BP_BIND);
     EXPECT_EQ(Sent("2203", 1).size(), 1u);
     EXPECT_TRUE(::IsWindow(w.m_hWnd)) << "a refusal keeps the window";

@@ -64,12 +64,12 @@ TEST(PasswordRules, TheFirstBrokenRuleOfTheChangeWindow) {
   EXPECT_TRUE(IsPasswordLengthValid("123456"));
 }
 
-struct Box {
+struct PasswordBox {
   std::string text, caption;
 };
-std::vector<Box> g_boxes;
-int RecordBox(HWND, const char* text, const char* caption, UINT) {
-  g_boxes.push_back({text, caption});
+std::vector<PasswordBox> g_passwordBoxes;
+int PasswordRecordBox(HWND, const char* text, const char* caption, UINT) {
+  g_passwordBoxes.push_back({text, caption});
   return IDOK;
 }
 
@@ -83,8 +83,8 @@ class ChangePasswords : public ::testing::Test {
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    SetShellMessageBoxPresenter(&RecordBox);
+    g_passwordBoxes.clear();
+    SetShellMessageBoxPresenter(&PasswordRecordBox);
     shelltest::LogIn(m_server);
   }
   void TearDown() override {
@@ -136,10 +136,10 @@ TEST_F(ChangePasswords, EachGroupIsCheckedInOrderWithItsMessageAndFocus) {
       SCOPED_TRACE(c.message);
       Type(&dialog, c.passwords);
       dialog.GetDlgItem(IDOK)->SetFocus();
-      g_boxes.clear();
+      g_passwordBoxes.clear();
       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
+      ASSERT_EQ(g_passwordBoxes.size(), 1u);
+      EXPECT_EQ(g_passwordBoxes[0].text, c.message);
       if (c.focus != 0) EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(c.focus)->m_hWnd);
       else EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(IDOK)->m_hWnd);
     }
@@ -173,7 +173,7 @@ TEST_F(ChangePasswords, AChangeSendsFourDigestsAndTheContextKeepsTheNewLoginDige
     EXPECT_EQ(static_cast<COskEdit*>(dialog.GetDlgItem(IDC_MP_FUND_NEW))->GetCharCount(), 6);
 
     m_server.Answer("2022", testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/2022.txt"));
-    g_boxes.clear();
+    g_passwordBoxes.clear();
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     const auto sent = m_server.Requests("2022");
     ASSERT_EQ(sent.size(), 2u);
@@ -185,8 +185,8 @@ TEST_F(ChangePasswords, AChangeSendsFourDigestsAndTheContextKeepsTheNewLoginDige
     EXPECT_EQ(RequestField(line, "fund_pwd"), MD5::ToMD5("fx35zw", 6));
     EXPECT_EQ(RequestField(line, "acct_no"), CAppContext::Instance().GetUserId());
     EXPECT_EQ(CAppContext::Instance().GetLoginPwd(), MD5::ToMD5("xy35zw", 6));
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "修改密码成功");
+    ASSERT_FALSE(g_passwordBoxes.empty());
+    EXPECT_EQ(g_passwordBoxes.back().text, "修改密码成功");
     dialog.DestroyWindow();
   }));
 }

@@ -32,24 +32,24 @@ using shelltest::RequestField;
 
 namespace {
 
-struct Box {
+struct ProfileBox {
   std::string text, caption;
 };
-std::vector<Box> g_boxes;
-int RecordBox(HWND, const char* text, const char* caption, UINT) {
-  g_boxes.push_back({text, caption});
+std::vector<ProfileBox> g_profileBoxes;
+int ProfileRecordBox(HWND, const char* text, const char* caption, UINT) {
+  g_profileBoxes.push_back({text, caption});
   return IDOK;
 }
 
-const char kDone[] = "@code=00000000\nrsp_msg=操作成功\noper_flag=1\n";
-const char kRefused[] = "@code=HJ9999\nrsp_msg=提货单状态不允许\n";
+const char kProfileDone[] = "@code=00000000\nrsp_msg=操作成功\noper_flag=1\n";
+const char kProfileRefused[] = "@code=HJ9999\nrsp_msg=提货单状态不允许\n";
 
 class ProfileWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
-    m_server.Answer("G501", kDone);
-    m_server.Answer("K005", kDone);
+    m_server.Answer("G501", kProfileDone);
+    m_server.Answer("K005", kProfileDone);
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr& config = CConfigMgr::Instance();
     config.m_Timeout = 5;
@@ -58,8 +58,8 @@ class ProfileWindows : public ::testing::Test {
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    SetShellMessageBoxPresenter(&RecordBox);
+    g_profileBoxes.clear();
+    SetShellMessageBoxPresenter(&ProfileRecordBox);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     CAppContext::Instance().SetCertInfo("2", "E12345678");
@@ -113,24 +113,24 @@ TEST_F(ProfileWindows, TheDeliveryPasswordResetChecksDigitsAndLengthThenSendsG50
       TypePassword(&dialog, IDC_RT_NEW, c.password);
       TypePassword(&dialog, IDC_RT_CONFIRM, c.confirmation);
       dialog.GetDlgItem(IDOK)->SetFocus();
-      g_boxes.clear();
+      g_profileBoxes.clear();
       Click(&dialog, IDOK);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
+      ASSERT_EQ(g_profileBoxes.size(), 1u);
+      EXPECT_EQ(g_profileBoxes[0].text, c.message);
       EXPECT_EQ(::GetFocus(), dialog.GetDlgItem(c.focus)->m_hWnd);
     }
     EXPECT_TRUE(m_server.Requests("G501").empty());
 
     // A refused reset keeps both passwords; a second confirm sends again.
-    m_server.Answer("G501", kRefused);
+    m_server.Answer("G501", kProfileRefused);
     TypePassword(&dialog, IDC_RT_NEW, "246802");
     TypePassword(&dialog, IDC_RT_CONFIRM, "246802");
     Click(&dialog, IDOK);
     ASSERT_EQ(m_server.Requests("G501").size(), 1u);
     EXPECT_EQ(Count(&dialog, IDC_RT_NEW), 6);
     EXPECT_EQ(Count(&dialog, IDC_RT_CONFIRM), 6);
-    m_server.Answer("G501", kDone);
-    g_boxes.clear();
+    m_server.Answer("G501", kProfileDone);
+    g_profileBoxes.clear();
     Click(&dialog, IDOK);
     const auto sent = m_server.Requests("G501");
     ASSERT_EQ(sent.size(), 2u);
@@ -138,8 +138,8 @@ TEST_F(ProfileWindows, TheDeliveryPasswordResetChecksDigitsAndLengthThenSendsG50
     EXPECT_EQ(RequestField(sent[1], "sheet_no"), "TS20261216001");
     EXPECT_EQ(RequestField(sent[1], "new_take_pwd"), "246802");
     EXPECT_EQ(RequestField(sent[1], "acct_no"), CAppContext::Instance().GetUserId());
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "重置密码成功");
+    ASSERT_FALSE(g_profileBoxes.empty());
+    EXPECT_EQ(g_profileBoxes.back().text, "重置密码成功");
     EXPECT_EQ(Count(&dialog, IDC_RT_NEW), 0);
     EXPECT_EQ(Count(&dialog, IDC_RT_CONFIRM), 0);
     dialog.DestroyWindow();
@@ -169,26 +169,26 @@ TEST_F(ProfileWindows, TheMobileChangeTakesElevenCharactersAndSendsTheShownValue
     for (const Case& c : cases) {
       window->SetDlgItemText(IDC_CM_FUND_PWD, c.password);
       window->SetDlgItemText(IDC_CM_MOBILE, c.mobile);
-      g_boxes.clear();
+      g_profileBoxes.clear();
       Click(window, IDOK);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
-      EXPECT_EQ(g_boxes[0].caption, "信息输入有误");
+      ASSERT_EQ(g_profileBoxes.size(), 1u);
+      EXPECT_EQ(g_profileBoxes[0].text, c.message);
+      EXPECT_EQ(g_profileBoxes[0].caption, "信息输入有误");
     }
     EXPECT_TRUE(m_server.Requests("K005").empty());
     // Sixteen characters of fund password fit.
     EXPECT_EQ(window->GetDlgItem(IDC_CM_FUND_PWD)->SendMessage(EM_GETLIMITTEXT), 16);
 
     // A refused change keeps the window open with the number.
-    m_server.Answer("K005", kRefused);
+    m_server.Answer("K005", kProfileRefused);
     window->SetDlgItemText(IDC_CM_FUND_PWD, "fund8888fund8888");
     window->SetDlgItemText(IDC_CM_MOBILE, "13812345678");
     Click(window, IDOK);
-    EXPECT_EQ(g_boxes.back().text, "手机号修改失败，错误信息：提货单状态不允许");
+    EXPECT_EQ(g_profileBoxes.back().text, "手机号修改失败，错误信息：提货单状态不允许");
     EXPECT_EQ(main.FindCmdWnd(kChangeMobileCommand), window);
     EXPECT_EQ(Text(window, IDC_CM_MOBILE), "13812345678");
 
-    m_server.Answer("K005", kDone);
+    m_server.Answer("K005", kProfileDone);
     Click(window, IDOK);
     const auto sent = m_server.Requests("K005");
     ASSERT_EQ(sent.size(), 2u);
@@ -200,7 +200,7 @@ TEST_F(ProfileWindows, TheMobileChangeTakesElevenCharactersAndSendsTheShownValue
     EXPECT_EQ(RequestField(line, "account_no"), "6222000011112222");
     EXPECT_EQ(RequestField(line, "mobile_phone"), "13812345678");
     EXPECT_EQ(RequestField(line, "fund_pwd"), MD5::ToMD5("fund8888fund8888", 16));
-    EXPECT_EQ(g_boxes.back().text, "手机号修改成功，请记住您的新绑定手机号。");
+    EXPECT_EQ(g_profileBoxes.back().text, "手机号修改成功，请记住您的新绑定手机号。");
     EXPECT_EQ(main.FindCmdWnd(kChangeMobileCommand), nullptr);
   }));
 }
@@ -224,9 +224,9 @@ TEST_F(ProfileWindows, AContactsPhoneChangeSendsTheWholeListAndAReloadForgetsThe
     EXPECT_EQ(std::string(list.GetItemText(1, 1).GetString()), "军官证");
     EXPECT_EQ(page->GetDlgItem(IDC_CT_MOBILE)->SendMessage(EM_GETLIMITTEXT), 11);
     // Without a click the fields are empty.
-    g_boxes.clear();
+    g_profileBoxes.clear();
     Click(page, IDOK);
-    EXPECT_EQ(g_boxes.back().text, "请输入客户号");
+    EXPECT_EQ(g_profileBoxes.back().text, "请输入客户号");
 
     page->OnContactClick(1);
     EXPECT_EQ(Text(page, IDC_CT_NAME), "B");
@@ -309,10 +309,10 @@ TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven)
     EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
     dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
     Click(&dialog, IDC_RR_DECLARATION);
-    g_boxes.clear();
+    g_profileBoxes.clear();
     Click(&dialog, IDOK);
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "风险测评已生效");
+    ASSERT_FALSE(g_profileBoxes.empty());
+    EXPECT_EQ(g_profileBoxes.back().text, "风险测评已生效");
   });
   EXPECT_EQ(enough, IDOK);
   const auto sent = m_server.Requests("3053");
@@ -327,7 +327,7 @@ TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven)
     dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
     Click(&dialog, IDC_RR_DECLARATION);
     Click(&dialog, IDOK);
-    EXPECT_EQ(g_boxes.back().text, "风险测评未生效");
+    EXPECT_EQ(g_profileBoxes.back().text, "风险测评未生效");
   });
 }
 
@@ -420,10 +420,10 @@ TEST_F(ProfileWindows, TheAccountPageShowsSixRowsOrEightWithABoundCardAndWrapsLo
 
     // A refused card answer says so once and keeps the bind rows hidden.
     m_server.Answer("K009", "@code=HJ9999\nrsp_msg=系统繁忙\n");
-    g_boxes.clear();
+    g_profileBoxes.clear();
     std::unique_ptr<CWnd> failed(InstalledServiceWindow(kUserInfoCommand)(&main));
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].text, "查询客户开户信息失败，失败信息：系统繁忙");
+    ASSERT_EQ(g_profileBoxes.size(), 1u);
+    EXPECT_EQ(g_profileBoxes[0].text, "查询客户开户信息失败，失败信息：系统繁忙");
     CClientDC failedDc(failed.get());
     EXPECT_EQ(dynamic_cast<CUserInfoDlg*>(failed.get())->LayoutRows(&failedDc, narrow).size(), 6u);
     for (CWnd* window : {plain.get(), bound.get(), failed.get()}) window->DestroyWindow();

@@ -24,17 +24,17 @@ using shelltest::RequestField;
 
 namespace {
 
-const char kDone[] = "@code=00000000\nrsp_msg=操作成功\n";
-const char kRefused[] = "@code=HJ9999\nrsp_msg=证件信息不符\n";
+const char kResetLoginDone[] = "@code=00000000\nrsp_msg=操作成功\n";
+const char kResetLoginRefused[] = "@code=HJ9999\nrsp_msg=证件信息不符\n";
 
-std::string Wrong(const std::string& code) { return code == "0000" ? "1111" : "0000"; }
+std::string WrongCode(const std::string& code) { return code == "0000" ? "1111" : "0000"; }
 
 class ResetLoginWindow : public AccountWindows {
  protected:
   void SetUp() override {
     Start(false);
     m_server.Answer("K010", shelltest::DemoAnswer("K010"));
-    m_server.Answer("K004", kDone);
+    m_server.Answer("K004", kResetLoginDone);
     InstallAccountServicesWindows();
   }
   void TearDown() override {
@@ -101,7 +101,7 @@ TEST_F(ResetLoginWindow, TheCaptchaGatesTheCodeAndTheResetSendsTheDigestOnce) {
     const std::string captcha = w.Captcha().GetCode();
     TypeCaptcha(w, captcha);
     EXPECT_TRUE(Enabled(&w, IDC_RL_GET_CODE));
-    TypeCaptcha(w, Wrong(captcha));
+    TypeCaptcha(w, WrongCode(captcha));
     EXPECT_FALSE(Enabled(&w, IDC_RL_GET_CODE));
     TypeCaptcha(w, captcha);
 
@@ -112,11 +112,11 @@ TEST_F(ResetLoginWindow, TheCaptchaGatesTheCodeAndTheResetSendsTheDigestOnce) {
     EXPECT_EQ(Boxes().back().caption, "信息输入错误");
     EXPECT_TRUE(m_server.Requests("K004").empty());
     Set(&w, IDC_RL_CARD, "6222000011112222");
-    m_server.Answer("K004", kRefused);
+    m_server.Answer("K004", kResetLoginRefused);
     Click(&w, IDC_RL_GET_CODE);
     EXPECT_EQ(LastBox(), "验证码获取失败，失败信息：证件信息不符");
     EXPECT_FALSE(w.CodeRequester().IsCounting());
-    m_server.Answer("K004", kDone);
+    m_server.Answer("K004", kResetLoginDone);
     Click(&w, IDC_RL_GET_CODE);
     ASSERT_EQ(Sent("K004", 2).size(), 2u);
     const std::string asked = Sent("K004", 2).back();
@@ -128,7 +128,7 @@ TEST_F(ResetLoginWindow, TheCaptchaGatesTheCodeAndTheResetSendsTheDigestOnce) {
     EXPECT_TRUE(w.CodeRequester().IsCounting());
     EXPECT_EQ(Text(&w, IDC_RL_GET_CODE), "等待120秒");
     // While counting, the captcha edit changes nothing.
-    TypeCaptcha(w, Wrong(captcha));
+    TypeCaptcha(w, WrongCode(captcha));
     TypeCaptcha(w, captcha);
     EXPECT_FALSE(Enabled(&w, IDC_RL_GET_CODE));
 
@@ -153,7 +153,7 @@ TEST_F(ResetLoginWindow, TheCaptchaGatesTheCodeAndTheResetSendsTheDigestOnce) {
       Click(&w, IDOK);
       EXPECT_EQ(LastBox(), c.message);
     }
-    TypeCaptcha(w, Wrong(captcha));
+    TypeCaptcha(w, WrongCode(captcha));
     Set(&w, IDC_RL_CODE, "123456");
     Click(&w, IDOK);
     EXPECT_EQ(LastBox(), "验证码输入错误");
@@ -161,11 +161,11 @@ TEST_F(ResetLoginWindow, TheCaptchaGatesTheCodeAndTheResetSendsTheDigestOnce) {
 
     // A refused reset keeps the window and every input.
     TypeCaptcha(w, captcha);
-    m_server.Answer("K004", kRefused);
+    m_server.Answer("K004", kResetLoginRefused);
     Click(&w, IDOK);
     EXPECT_EQ(LastBox(), "密码重置失败，失败信息：证件信息不符");
     EXPECT_EQ(Text(&w, IDC_RL_NEW), "a1b2c3d4");
-    m_server.Answer("K004", kDone);
+    m_server.Answer("K004", kResetLoginDone);
     Click(&w, IDOK);
     const auto resets = Sent("K004", 1);
     ASSERT_EQ(resets.size(), 2u);

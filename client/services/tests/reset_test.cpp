@@ -29,23 +29,23 @@ using shelltest::RequestField;
 
 namespace {
 
-struct Box {
+struct ResetBox {
   std::string text, caption;
 };
-std::vector<Box> g_boxes;
-int g_yesNoAnswer = IDYES;
+std::vector<ResetBox> g_resetBoxes;
+int g_resetYesNo = IDYES;
 // Whether each answered box is also shown as a window for a moment, as a
 // real box is: the application context's box hook waits for the next
 // window to be activated and names its buttons.
 bool g_showBoxes = false;
-int AnswerByKind(HWND, const char* text, const char* caption, UINT type) {
-  g_boxes.push_back({text, caption});
+int ResetAnswerByKind(HWND, const char* text, const char* caption, UINT type) {
+  g_resetBoxes.push_back({text, caption});
   if (g_showBoxes) {
     HWND box = ::CreateWindowEx(0, "Static", caption, WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
     ::ShowWindow(box, SW_SHOWNORMAL);
     ::DestroyWindow(box);
   }
-  return (type & 0xF) == MB_YESNO ? g_yesNoAnswer : IDOK;
+  return (type & 0xF) == MB_YESNO ? g_resetYesNo : IDOK;
 }
 
 // WM_CLOSE messages that reached the main window, with their lParam.
@@ -56,27 +56,27 @@ LRESULT CALLBACK RecordClose(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return ::CallWindowProc(g_mainProcedure, window, message, wParam, lParam);
 }
 
-std::string SimAnswer(const std::string& code) {
+std::string ResetSimAnswer(const std::string& code) {
   return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
-const char kRefused[] = "@code=HJ9999\nrsp_msg=短信验证码错误\n";
+const char kResetRefused[] = "@code=HJ9999\nrsp_msg=短信验证码错误\n";
 
 class AccountWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
-    m_server.Answer("K003", SimAnswer("K003"));
-    m_server.Answer("K004", SimAnswer("K003"));
+    m_server.Answer("K003", ResetSimAnswer("K003"));
+    m_server.Answer("K004", ResetSimAnswer("K003"));
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
+    g_resetBoxes.clear();
     g_mainCloses.clear();
-    g_yesNoAnswer = IDYES;
+    g_resetYesNo = IDYES;
     g_showBoxes = false;
-    SetShellMessageBoxPresenter(&AnswerByKind);
+    SetShellMessageBoxPresenter(&ResetAnswerByKind);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     InstallAccountMoneyWindows();
@@ -148,11 +148,11 @@ TEST_F(AccountWindows, TheFundResetChecksInOrderAndSendsOnceWithTheDigest) {
       window->SetDlgItemText(IDC_RF_CAPTCHA, (c.rightCaptcha ? shown : Wrong(shown)).c_str());
       window->SetDlgItemText(IDC_RF_CODE, c.code);
       window->GetDlgItem(IDOK)->SetFocus();
-      g_boxes.clear();
+      g_resetBoxes.clear();
       Click(window, IDOK);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
-      EXPECT_EQ(g_boxes[0].caption, "提示");
+      ASSERT_EQ(g_resetBoxes.size(), 1u);
+      EXPECT_EQ(g_resetBoxes[0].text, c.message);
+      EXPECT_EQ(g_resetBoxes[0].caption, "提示");
       if (c.focus != 0) EXPECT_EQ(::GetFocus(), window->GetDlgItem(c.focus)->m_hWnd);
       if (!c.rightCaptcha) EXPECT_EQ(Text(window, IDC_RF_CAPTCHA), "");
     }
@@ -165,12 +165,12 @@ TEST_F(AccountWindows, TheFundResetChecksInOrderAndSendsOnceWithTheDigest) {
     EXPECT_EQ(Text(window, IDC_RF_GET_CODE), "120");
 
     // A refused reset says so and still closes the window.
-    m_server.Answer("K004", kRefused);
+    m_server.Answer("K004", kResetRefused);
     TypePassword(window, IDC_RF_NEW, "ab15xy");
     TypePassword(window, IDC_RF_CONFIRM, "ab15xy");
     window->SetDlgItemText(IDC_RF_CAPTCHA, window->Captcha().GetCode().c_str());
     window->SetDlgItemText(IDC_RF_CODE, "246810");
-    g_boxes.clear();
+    g_resetBoxes.clear();
     Click(window, IDOK);
     const auto sent = m_server.Requests("K004");
     ASSERT_EQ(sent.size(), 1u);
@@ -178,12 +178,12 @@ TEST_F(AccountWindows, TheFundResetChecksInOrderAndSendsOnceWithTheDigest) {
     EXPECT_EQ(RequestField(sent[0], "exch_pwd"), MD5::ToMD5("ab15xy", 6));
     EXPECT_EQ(RequestField(sent[0], "dy_password"), "246810");
     EXPECT_EQ(RequestField(sent[0], "acct_no"), CAppContext::Instance().GetAcctNo());
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back().text, "资金密码重置失败，失败信息：短信验证码错误");
+    ASSERT_FALSE(g_resetBoxes.empty());
+    EXPECT_EQ(g_resetBoxes.back().text, "资金密码重置失败，失败信息：短信验证码错误");
     EXPECT_EQ(main.FindCmdWnd(kResetFundPwdCommand), nullptr);
 
     // A successful one closes it too.
-    m_server.Answer("K004", SimAnswer("K003"));
+    m_server.Answer("K004", ResetSimAnswer("K003"));
     window = Open<CResetFundPwdDlg>(main, kResetFundPwdCommand);
     ASSERT_NE(window, nullptr);
     TypePassword(window, IDC_RF_NEW, "ab15xy");
@@ -192,7 +192,7 @@ TEST_F(AccountWindows, TheFundResetChecksInOrderAndSendsOnceWithTheDigest) {
     window->SetDlgItemText(IDC_RF_CODE, "246810");
     Click(window, IDOK);
     EXPECT_EQ(m_server.Requests("K004").size(), 2u);
-    EXPECT_EQ(g_boxes.back().text, "资金密码重置成功，请使用新资金密码进行操作。");
+    EXPECT_EQ(g_resetBoxes.back().text, "资金密码重置成功，请使用新资金密码进行操作。");
     EXPECT_EQ(main.FindCmdWnd(kResetFundPwdCommand), nullptr);
   });
 }
@@ -251,30 +251,30 @@ TEST_F(AccountWindows, AClosingIsConfirmedSentWithDigestsAndEndsTheClient) {
       window->SetDlgItemText(IDC_CA_CODE, c.code);
       const std::string shown = window->Captcha().GetCode();
       window->SetDlgItemText(IDC_CA_CAPTCHA, (c.rightCaptcha ? shown : Wrong(shown)).c_str());
-      g_boxes.clear();
+      g_resetBoxes.clear();
       Click(window, IDOK);
-      ASSERT_EQ(g_boxes.size(), 1u);
-      EXPECT_EQ(g_boxes[0].text, c.message);
-      EXPECT_EQ(g_boxes[0].caption, "信息输入错误");
+      ASSERT_EQ(g_resetBoxes.size(), 1u);
+      EXPECT_EQ(g_resetBoxes[0].text, c.message);
+      EXPECT_EQ(g_resetBoxes[0].caption, "信息输入错误");
     }
     window->SetDlgItemText(IDC_CA_LOGIN_PWD, "login88");
     window->SetDlgItemText(IDC_CA_FUND_PWD, "fund88");
     window->SetDlgItemText(IDC_CA_CODE, "123456");
     window->SetDlgItemText(IDC_CA_CAPTCHA, window->Captcha().GetCode().c_str());
     // No sends nothing and keeps the window.
-    g_yesNoAnswer = IDNO;
+    g_resetYesNo = IDNO;
     Click(window, IDOK);
-    EXPECT_EQ(g_boxes.back().text, "请确认已出金资金已经到账，是否立即销户？");
+    EXPECT_EQ(g_resetBoxes.back().text, "请确认已出金资金已经到账，是否立即销户？");
     EXPECT_TRUE(m_server.Requests("K003").empty());
     // A refused closing keeps the window and the inputs.
-    g_yesNoAnswer = IDYES;
-    m_server.Answer("K003", kRefused);
+    g_resetYesNo = IDYES;
+    m_server.Answer("K003", kResetRefused);
     Click(window, IDOK);
-    EXPECT_EQ(g_boxes.back().text, "销户失败,失败信息：短信验证码错误");
+    EXPECT_EQ(g_resetBoxes.back().text, "销户失败,失败信息：短信验证码错误");
     EXPECT_EQ(main.FindCmdWnd(kCloseAcctCommand), window);
     EXPECT_TRUE(g_mainCloses.empty());
 
-    m_server.Answer("K003", SimAnswer("K003"));
+    m_server.Answer("K003", ResetSimAnswer("K003"));
     Click(window, IDOK);
     const auto sent = m_server.Requests("K003");
     ASSERT_EQ(sent.size(), 2u);
@@ -283,7 +283,7 @@ TEST_F(AccountWindows, AClosingIsConfirmedSentWithDigestsAndEndsTheClient) {
     EXPECT_EQ(RequestField(sent[1], "fund_pwd"), MD5::ToMD5("fund88", 6));
     EXPECT_EQ(RequestField(sent[1], "dy_password"), "123456");
     bool told = false;
-    for (const Box& box : g_boxes) told = told || box.text == "您的账户已注销，若仍需交易，请重新申请账号";
+    for (const ResetBox& box : g_resetBoxes) told = told || box.text == "您的账户已注销，若仍需交易，请重新申请账号";
     EXPECT_TRUE(told);
     ASSERT_EQ(g_mainCloses.size(), 1u);
     EXPECT_EQ(g_mainCloses[0], 4);
@@ -307,15 +307,15 @@ TEST_F(AccountWindows, ASettlementOnlyClosesItsWindow) {
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.title);
-      g_boxes.clear();
+      g_resetBoxes.clear();
       auto* window = Open<CCloseAcctDlg>(main, c.command);
       ASSERT_NE(window, nullptr);
       // The card change's warning comes before the window can be used.
       if (c.command == kCardChangeInterestCommand) {
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, "进行他行卡变更或解绑时系统提示需要做账户结息操作时才可以处理，不可随意操作！");
+        ASSERT_EQ(g_resetBoxes.size(), 1u);
+        EXPECT_EQ(g_resetBoxes[0].text, "进行他行卡变更或解绑时系统提示需要做账户结息操作时才可以处理，不可随意操作！");
       } else {
-        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_TRUE(g_resetBoxes.empty());
       }
       EXPECT_EQ(Text(window, IDOK), "结息");
       CString title;
@@ -327,7 +327,7 @@ TEST_F(AccountWindows, ASettlementOnlyClosesItsWindow) {
       window->SetDlgItemText(IDC_CA_CAPTCHA, window->Captcha().GetCode().c_str());
       Click(window, IDOK);
       EXPECT_EQ(RequestField(m_server.Requests("K003").back(), "oper_flag"), "3");
-      EXPECT_EQ(g_boxes.back().text, c.success);
+      EXPECT_EQ(g_resetBoxes.back().text, c.success);
       EXPECT_EQ(main.FindCmdWnd(c.command), nullptr);
     }
     EXPECT_TRUE(g_mainCloses.empty());

@@ -77,11 +77,11 @@ TEST(TakeRules, DeliveryPasswordsAndQueryDates) {
   EXPECT_FALSE(TakeQueryDatesValid(43201, 0));
 }
 
-std::vector<std::string> g_boxes;
-int g_yesNoAnswer = IDYES;
-int AnswerByKind(HWND, const char* text, const char*, UINT type) {
-  g_boxes.push_back(text);
-  return (type & 0xF) == MB_YESNO ? g_yesNoAnswer : IDOK;
+std::vector<std::string> g_takeBoxes;
+int g_takeYesNo = IDYES;
+int TakeAnswerByKind(HWND, const char* text, const char*, UINT type) {
+  g_takeBoxes.push_back(text);
+  return (type & 0xF) == MB_YESNO ? g_takeYesNo : IDOK;
 }
 
 std::string Day(int days) {
@@ -113,9 +113,9 @@ class TakeGoodPage : public ::testing::Test {
     CCommHandler::Instance().SetApi(nullptr);
     CAppContext::Instance().Reset();
     MessageBoxStandIn::Reset();
-    g_boxes.clear();
-    g_yesNoAnswer = IDYES;
-    SetShellMessageBoxPresenter(&AnswerByKind);
+    g_takeBoxes.clear();
+    g_takeYesNo = IDYES;
+    SetShellMessageBoxPresenter(&TakeAnswerByKind);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
     CAppContext::Instance().SetExchDate(Day(0));
@@ -204,18 +204,18 @@ TEST_F(TakeGoodPage, TakeDaysInTheWindowAreOfferedAndTheWeightIsChecked) {
     EXPECT_EQ(Count(page, IDC_TG_VARIETY), 1);
     Fill(page, "120");
     EXPECT_EQ(Text(page, IDC_TG_HINT), "提货重量最小为100克，且为50的整数倍。");
-    g_boxes.clear();
+    g_takeBoxes.clear();
     Click(page, IDC_TG_APPLY);
-    ASSERT_FALSE(g_boxes.empty());
-    EXPECT_EQ(g_boxes.back(), "输入（自提重量+交货重量）不满足步长要求");
+    ASSERT_FALSE(g_takeBoxes.empty());
+    EXPECT_EQ(g_takeBoxes.back(), "输入（自提重量+交货重量）不满足步长要求");
     page->SetDlgItemText(IDC_TG_SELF_DRAW, "150");
     Click(page, IDC_TG_APPLY);
-    EXPECT_EQ(g_boxes.back(), "请选择提货日");
+    EXPECT_EQ(g_takeBoxes.back(), "请选择提货日");
     EXPECT_TRUE(Sent(2).empty());
     Select(page, IDC_TG_TAKE_DAY, 1);
     Click(page, IDC_TG_APPLY);
     const auto applied = Sent(2);
-    ASSERT_EQ(applied.size(), 1u) << (g_boxes.empty() ? "" : g_boxes.back());
+    ASSERT_EQ(applied.size(), 1u) << (g_takeBoxes.empty() ? "" : g_takeBoxes.back());
     EXPECT_EQ(RequestField(applied[0], "take_date"), Day(3));
     EXPECT_EQ(RequestField(applied[0], "app_amount"), "150");
     EXPECT_EQ(RequestField(applied[0], "stor_id"), "S01");
@@ -249,7 +249,7 @@ TEST_F(TakeGoodPage, WithoutTakeDaysTheExchangeDateIsSentAndElevenPairsAreLaidOu
     Fill(page, "100");
     Click(page, IDC_TG_APPLY);
     const auto applied = Sent(2);
-    ASSERT_EQ(applied.size(), 1u) << (g_boxes.empty() ? "" : g_boxes.back());
+    ASSERT_EQ(applied.size(), 1u) << (g_takeBoxes.empty() ? "" : g_takeBoxes.back());
     EXPECT_EQ(RequestField(applied[0], "take_date"), Day(0));
   }));
   config.WriteIniString("info", "HJ.ShowTakeSheetDate", config.GetConfigIniPath(), "1");
@@ -278,15 +278,15 @@ TEST_F(TakeGoodPage, PrintCancelAndResetFollowTheSelectedSheet) {
     EXPECT_EQ(start, Day(-7));
     EXPECT_EQ(RequestField(Sent(1)[0], "end_date"), Day(0));
     // Nothing selected.
-    g_boxes.clear();
+    g_takeBoxes.clear();
     Click(page, IDC_TG_PRINT);
-    EXPECT_EQ(g_boxes.back(), "当前没有选中项！");
+    EXPECT_EQ(g_takeBoxes.back(), "当前没有选中项！");
     // No sheet number yet: the message, no request.
     SelectRow(page, 0);
     Click(page, IDC_TG_PRINT);
-    EXPECT_EQ(g_boxes.back(), "该提货单没有申请成功！不能打印");
+    EXPECT_EQ(g_takeBoxes.back(), "该提货单没有申请成功！不能打印");
     Click(page, IDC_TG_RESET_PWD);
-    EXPECT_EQ(g_boxes.back(), "该提货单没有申请成功！不能修改密码");
+    EXPECT_EQ(g_takeBoxes.back(), "该提货单没有申请成功！不能修改密码");
     EXPECT_TRUE(m_server.Requests("5103").empty());
     // Variety 211 disables the reset until another row is clicked.
     SelectRow(page, 2);
@@ -294,10 +294,10 @@ TEST_F(TakeGoodPage, PrintCancelAndResetFollowTheSelectedSheet) {
     SelectRow(page, 1);
     EXPECT_TRUE(Enabled(page, IDC_TG_RESET_PWD));
     // Cancel: No sends nothing; Yes sends the local number and take man.
-    g_yesNoAnswer = IDNO;
+    g_takeYesNo = IDNO;
     Click(page, IDC_TG_CANCEL_APPLY);
     EXPECT_TRUE(Sent(3).empty());
-    g_yesNoAnswer = IDYES;
+    g_takeYesNo = IDYES;
     Click(page, IDC_TG_CANCEL_APPLY);
     ASSERT_EQ(Sent(3).size(), 1u);
     EXPECT_EQ(RequestField(Sent(3)[0], "local_sheet_no"), "L002");

@@ -28,7 +28,7 @@ using namespace settingstest;
 
 namespace {
 
-HWND EditOf(HWND page, int id) { return ::GetWindow(::GetDlgItem(page, id), GW_CHILD); }
+HWND MorePagesEditOf(HWND page, int id) { return ::GetWindow(::GetDlgItem(page, id), GW_CHILD); }
 
 std::string Value(const std::string& file, const char* section, const char* key) {
   char value[200] = "";
@@ -96,8 +96,8 @@ TEST_F(options_more_Boards, SizeOutsideItsBoundsIsRefused) {
 
 TEST_F(options_more_Boards, MoreBoardsAreAddedWrittenAndAnnounced) {
   COptionTradeBlockDlg& page = Open();
-  EXPECT_EQ(platform::test::Text(EditOf(Page(), IDC_BOARD_COUNT)), "2");
-  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "4");
+  EXPECT_EQ(platform::test::Text(MorePagesEditOf(Page(), IDC_BOARD_COUNT)), "2");
+  ::SetWindowText(MorePagesEditOf(Page(), IDC_BOARD_COUNT), "4");
   page.Save();
   EXPECT_EQ(Panel("num"), "4");
   EXPECT_EQ(Panel("inst"), "Au(T+D)∧Ag(T+D)∧Au(T+D)∧Au(T+D)∧");
@@ -107,7 +107,7 @@ TEST_F(options_more_Boards, MoreBoardsAreAddedWrittenAndAnnounced) {
   for (const Seen& seen : m_log) order.push_back(seen.message);
   EXPECT_EQ(order, (std::vector<UINT>{3104, 3069}));
   // Fewer boards drop the last ones.
-  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "1");
+  ::SetWindowText(MorePagesEditOf(Page(), IDC_BOARD_COUNT), "1");
   page.Save();
   EXPECT_EQ(Panel("num"), "1");
   EXPECT_EQ(Panel("inst"), "Au(T+D)∧");
@@ -115,7 +115,7 @@ TEST_F(options_more_Boards, MoreBoardsAreAddedWrittenAndAnnounced) {
 
 TEST_F(options_more_Boards, TheCountStaysWithinWhatThePanelReadsBack) {
   COptionTradeBlockDlg& page = Open();
-  ::SetWindowText(EditOf(Page(), IDC_BOARD_COUNT), "12");
+  ::SetWindowText(MorePagesEditOf(Page(), IDC_BOARD_COUNT), "12");
   page.Save();
   CConfigMgr& config = CConfigMgr::Instance();
   config.ReadTradePanelSize();
@@ -173,8 +173,8 @@ TEST(options_more_Risk, ValuesAreWrittenAsTypedAndReadBackAtTheNextStart) {
     ClickButton(page.GetSafeHwnd(), IDC_RISK_NO_CLEAR);
     platform::test::Pump();
     EXPECT_FALSE(page.IsModified());
-    ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_MAX_HAND), c.maxHand);
-    ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), c.offset);
+    ::SetWindowText(MorePagesEditOf(page.GetSafeHwnd(), IDC_RISK_MAX_HAND), c.maxHand);
+    ::SetWindowText(MorePagesEditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), c.offset);
     if (c.mode >= 0) ClickButton(page.GetSafeHwnd(), kModeButtons[c.mode]);
     page.Save();
     const std::string file = folder.File("config_user.ini");
@@ -203,7 +203,7 @@ TEST(options_more_Risk, OnlyATextOtherThanTheOpenedOneMarksThePageChanged) {
   EXPECT_FALSE(page.IsModified()) << "the opening's own notices";
   ::SendMessage(page.GetSafeHwnd(), WM_CUT, 0, 0);
   EXPECT_FALSE(page.IsModified()) << "a notice without a change";
-  ::SetWindowText(EditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), "7");
+  ::SetWindowText(MorePagesEditOf(page.GetSafeHwnd(), IDC_RISK_OFFSET_PRICE), "7");
   ::SendMessage(page.GetSafeHwnd(), WM_CUT, 0, 0);
   EXPECT_TRUE(page.IsModified());
   page.DestroyWindow();
@@ -245,7 +245,7 @@ class options_more_StopPL : public ::testing::Test {
     return *m_page;
   }
   std::string PreOrder(const char* key) const { return Value(m_folder.File("config_user.ini"), "PreOrder", key); }
-  void SetTicks(const char* text) { ::SetWindowText(EditOf(m_page->GetSafeHwnd(), IDC_STOPPL_TICKS), text); }
+  void SetTicks(const char* text) { ::SetWindowText(MorePagesEditOf(m_page->GetSafeHwnd(), IDC_STOPPL_TICKS), text); }
   // Runs the instrument editor; the step gets it at its first idle moment.
   void RunEditor(std::function<void()> open, std::vector<std::function<void(HWND)>> steps) {
     size_t next = 0;
@@ -310,7 +310,7 @@ TEST_F(options_more_StopPL, EditorOffersUnlistedInstrumentsAndRefusesAllZero) {
              },
              [&](HWND editor) {
                EXPECT_EQ(MessageBoxStandIn::LastText(), "调整价位不能全部为0");
-               ::SetWindowText(EditOf(editor, IDC_STOPPL_PROFIT), "7");
+               ::SetWindowText(MorePagesEditOf(editor, IDC_STOPPL_PROFIT), "7");
                ::SendMessage(editor, WM_COMMAND, IDOK, 0);
              }});
   EXPECT_EQ(offered, (std::vector<std::string>{"mAu(T+D)"}));
@@ -332,8 +332,8 @@ TEST_F(options_more_StopPL, ModifyKeepsTheInstrumentAndDeleteAsksFirst) {
   bool fixed = false;
   RunEditor([&] { page.ModifySelected(); }, {[&](HWND editor) {
               fixed = !::IsWindowEnabled(::GetDlgItem(editor, IDC_STOPPL_INST));
-              EXPECT_EQ(platform::test::Text(EditOf(editor, IDC_STOPPL_LOSS)), "5");
-              ::SetWindowText(EditOf(editor, IDC_STOPPL_LOSS), "9");
+              EXPECT_EQ(platform::test::Text(MorePagesEditOf(editor, IDC_STOPPL_LOSS)), "5");
+              ::SetWindowText(MorePagesEditOf(editor, IDC_STOPPL_LOSS), "9");
               ::SendMessage(editor, WM_COMMAND, IDOK, 0);
             }});
   EXPECT_TRUE(fixed);

@@ -34,12 +34,12 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition) {
+bool BoardsPumpUntil(const std::function<bool()>& condition) {
   for (int i = 0; i < 300 && !condition(); ++i) platform::test::PumpFor(10);
   return condition();
 }
 
-std::string Field(const std::string& line, const std::string& key) { return shelltest::RequestField(line, key); }
+std::string BoardsField(const std::string& line, const std::string& key) { return shelltest::RequestField(line, key); }
 
 class BoardsWindow : public ::testing::Test {
  protected:
@@ -114,10 +114,10 @@ TEST_F(BoardsWindow, ADepthLevelDoubleClickMakesTheOrderPanelSendAtThatLevel) {
     ASSERT_TRUE(depth->PreTranslateMessage(&click));  // the best ask: a purchase
     const std::vector<std::string> orders = m_server.Requests("4041");
     ASSERT_EQ(orders.size(), 1u) << MessageBoxStandIn::LastText() << m_server.Log();
-    EXPECT_EQ(Field(orders[0], "prod_code"), "Au(T+D)");
-    EXPECT_EQ(Field(orders[0], "bs"), "b");
-    EXPECT_EQ(Field(orders[0], "entr_amount"), "2");
-    EXPECT_EQ(Field(orders[0], "entr_price"), "280.50000000");
+    EXPECT_EQ(BoardsField(orders[0], "prod_code"), "Au(T+D)");
+    EXPECT_EQ(BoardsField(orders[0], "bs"), "b");
+    EXPECT_EQ(BoardsField(orders[0], "entr_amount"), "2");
+    EXPECT_EQ(BoardsField(orders[0], "entr_price"), "280.50000000");
   });
 }
 
@@ -135,10 +135,10 @@ TEST_F(BoardsWindow, TheDepthLevelUnderThePointerIsFramedInTheMainWindow) {
     };
     const POINT ask = centre(CDepthQtBlockDlg::kFirstLevelId + 11);  // the best ask's quantity
     platform::test::MouseMove(ask.x, ask.y);
-    ASSERT_TRUE(PumpUntil([&] { return depth->GetHoverLevel() == 5; })) << depth->GetHoverLevel();
+    ASSERT_TRUE(BoardsPumpUntil([&] { return depth->GetHoverLevel() == 5; })) << depth->GetHoverLevel();
     const RECT board = platform::test::ScreenRect(depth->m_hWnd);
     platform::test::MouseMove(board.left + 1, board.top + 1);
-    EXPECT_TRUE(PumpUntil([&] { return depth->GetHoverLevel() == -1; })) << depth->GetHoverLevel();
+    EXPECT_TRUE(BoardsPumpUntil([&] { return depth->GetHoverLevel() == -1; })) << depth->GetHoverLevel();
   });
 }
 
@@ -169,10 +169,10 @@ TEST_F(BoardsWindow, AStopLossFromTheConditionWindowIsSentWhenAQuoteCrossesIt) {
     quote.SetField(QuoteRecord::kLast, 274.9);
     CQuoteCache::Instance().UpdateQuote(quote);
     CPreOrderMgr::Instance().HandleRevQuotation(quote);
-    ASSERT_TRUE(PumpUntil([&] { return m_server.Requests("4043").size() == 1; })) << m_server.Log();
+    ASSERT_TRUE(BoardsPumpUntil([&] { return m_server.Requests("4043").size() == 1; })) << m_server.Log();
     const std::string order = m_server.Requests("4043")[0];
-    EXPECT_EQ(Field(order, "bs"), "s") << "the long position is sold";
-    EXPECT_EQ(Field(order, "entr_amount"), "2");
+    EXPECT_EQ(BoardsField(order, "bs"), "s") << "the long position is sold";
+    EXPECT_EQ(BoardsField(order, "entr_amount"), "2");
   });
 }
 
@@ -220,11 +220,11 @@ TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsAreRealTabsOfTheLayo
     quick->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRISK_SELL, BN_CLICKED), 0);
     const std::vector<std::string> orders = m_server.Requests("4043");
     ASSERT_EQ(orders.size(), 1u) << MessageBoxStandIn::LastText() << m_server.Log();
-    EXPECT_EQ(Field(orders[0], "prod_code"), "Au(T+D)");
-    EXPECT_EQ(Field(orders[0], "bs"), "s");
-    EXPECT_EQ(Field(orders[0], "offset_flag"), "1") << "a close";
-    EXPECT_EQ(Field(orders[0], "entr_amount"), "3");
-    EXPECT_EQ(Field(orders[0], "entr_price"), "280.30000000") << "the last price";
+    EXPECT_EQ(BoardsField(orders[0], "prod_code"), "Au(T+D)");
+    EXPECT_EQ(BoardsField(orders[0], "bs"), "s");
+    EXPECT_EQ(BoardsField(orders[0], "offset_flag"), "1") << "a close";
+    EXPECT_EQ(BoardsField(orders[0], "entr_amount"), "3");
+    EXPECT_EQ(BoardsField(orders[0], "entr_price"), "280.30000000") << "the last price";
     EXPECT_EQ(CConfigMgr::Instance().GetLastOrderInst(), "Au(T+D)");
 
     // The quote-driven lists: zeros, then the stand-in producer's records.

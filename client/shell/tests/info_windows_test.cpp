@@ -35,7 +35,7 @@ using shelltest::Has;
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition) {
+bool InfoPumpUntil(const std::function<bool()>& condition) {
   for (int i = 0; i < 500 && !condition(); ++i) platform::test::PumpFor(10);
   return condition();
 }
@@ -91,7 +91,7 @@ class InfoWindows : public ::testing::Test {
     CBroadcastHandler::Instance().Regist();
     std::string error;
     ASSERT_EQ(CCommHandler::Instance().SubscribeYC(error), 0) << error;
-    ASSERT_TRUE(PumpUntil([&] { return Has(m_server.Cmd("stats"), "baccept=1"); })) << m_server.Cmd("stats");
+    ASSERT_TRUE(InfoPumpUntil([&] { return Has(m_server.Cmd("stats"), "baccept=1"); })) << m_server.Cmd("stats");
   }
   void Run(const std::function<void(CCorvaneDlg&)>& body) { EXPECT_TRUE(shelltest::RunInMainWindow(body)); }
   shelltest::Server m_server;
@@ -121,7 +121,7 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_TRUE(Has(m_server.Cmd("bsend ApiName=onRecvDeferDeliveryQuotation#instID=mAu(T+D)#bidLot=1#askLot=2#"
                                  "midBidLot=0#midAskLot=0#"),
                     "OK"));
-    ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() == 3 && Cell(list, 0, "bid_numb") == "30"; }))
+    ASSERT_TRUE(InfoPumpUntil([&] { return list.GetItemCount() == 3 && Cell(list, 0, "bid_numb") == "30"; }))
         << list.GetItemCount() << " " << m_server.Log();
     EXPECT_EQ(Cell(list, 0, "mid_ask_numb"), "60");
     EXPECT_EQ(Cell(list, 2, "prod_code"), "mAu(T+D)");
@@ -159,11 +159,11 @@ TEST_F(InfoWindows, PositionStatisticsBringAWindVaneBoxPerProductBesideTheInform
     };
     push("Au(T+D)", "37.5");
     push("Ag(T+D)", "10");
-    ASSERT_TRUE(PumpUntil([&] { return main.GetPositionBoxes().size() == 2; })) << m_server.Log();
+    ASSERT_TRUE(InfoPumpUntil([&] { return main.GetPositionBoxes().size() == 2; })) << m_server.Log();
     push("Au(T+D)", "60");
     auto* gold = dynamic_cast<CWindVaneDlg*>(main.GetPositionBoxes()[0].window.get());
     ASSERT_NE(gold, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return gold->Bar(0).GetPosition() == 60; }));
+    ASSERT_TRUE(InfoPumpUntil([&] { return gold->Bar(0).GetPosition() == 60; }));
     EXPECT_EQ(main.GetPositionBoxes().size(), 2u);
     auto* silver = dynamic_cast<CWindVaneDlg*>(main.GetPositionBoxes()[1].window.get());
     ASSERT_NE(silver, nullptr);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition, int rounds = 1000) {
+bool NoticesPumpUntil(const std::function<bool()>& condition, int rounds = 1000) {
   for (int i = 0; i < rounds && !condition(); ++i) platform::test::PumpFor(10);
   return condition();
 }
@@ -74,10 +74,10 @@ TEST(NoticePopups, FromTheRightThePopupStaysItsTimeAndLeavesAlthoughKept) {
   popup.ShowPopup(100, 300, 100, 2, true);
   EXPECT_EQ(WindowRect(popup).left, 960) << "starts outside the work area";
   EXPECT_TRUE(popup.IsWindowVisible());
-  ASSERT_TRUE(PumpUntil([&] { return popup.GetState() == CPopupMessageDlg::kStaying; }));
+  ASSERT_TRUE(NoticesPumpUntil([&] { return popup.GetState() == CPopupMessageDlg::kStaying; }));
   EXPECT_EQ(WindowRect(popup).left, 960 - w);
   EXPECT_EQ(WindowRect(popup).top, 800 - h);
-  ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(popup.GetSafeHwnd()); }));
+  ASSERT_TRUE(NoticesPumpUntil([&] { return !::IsWindow(popup.GetSafeHwnd()); }));
   EXPECT_EQ(popup.GetState(), CPopupMessageDlg::kClosing);
   // A pop-up whose window has gone is not shown again.
   popup.ShowPopup(100, 300, 100, 2, true);
@@ -98,7 +98,7 @@ TEST(NoticePopups, FromTheBottomAKeptPopupStaysUntilClosedAndTakesTheNextNotice)
   popup.GetWindowText(caption);
   EXPECT_EQ(caption, CString("风险通知"));
   popup.ShowPopup(100, 200, 100, 2, true);
-  ASSERT_TRUE(PumpUntil([&] { return popup.GetState() == CPopupMessageDlg::kKept; }));
+  ASSERT_TRUE(NoticesPumpUntil([&] { return popup.GetState() == CPopupMessageDlg::kKept; }));
   const RECT rc = WindowRect(popup);
   EXPECT_EQ(rc.right, 1000);
   EXPECT_EQ(rc.bottom, 770);

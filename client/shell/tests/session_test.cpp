@@ -19,7 +19,7 @@ using namespace testsupport;
 
 namespace {
 
-std::string Field(const std::string& state, const std::string& key) {
+std::string SessionField(const std::string& state, const std::string& key) {
   const std::size_t at = state.find(" " + key + "=");
   if (at == std::string::npos) return "";
   const std::size_t from = at + key.size() + 2;
@@ -92,7 +92,7 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   int control = 0;
   ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
   const std::string before = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
+  EXPECT_EQ(SessionField(before, "posi"), "Au(T+D):2/0") << before;
 
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SESSION=1", 240);
   const int status = run.status;
@@ -115,20 +115,21 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   // one order cancelled, one modified (cancelled and placed anew, still
   // working and holding its margin), and the logout.
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(Field(after, "posi"), "Au(T+D):3/0") << after;
-  EXPECT_EQ(Field(after, "orders"), "4") << after;
-  EXPECT_EQ(Field(after, "matches"), "1") << after;
-  EXPECT_EQ(Field(after, "cancelled"), "2") << after;
-  EXPECT_EQ(Field(after, "working"), "1") << after;
-  EXPECT_EQ(Field(after, "logouts"), "1") << after;
-  EXPECT_GT(std::atof(Field(after, "fee").c_str()), 0) << after;
-  EXPECT_GT(std::atof(Field(after, "froz").c_str()), 0) << after;
-  EXPECT_LT(std::atof(Field(after, "can_use").c_str()), std::atof(Field(before, "can_use").c_str())) << after;
+  EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):3/0") << after;
+  EXPECT_EQ(SessionField(after, "orders"), "4") << after;
+  EXPECT_EQ(SessionField(after, "matches"), "1") << after;
+  EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
+  EXPECT_EQ(SessionField(after, "working"), "1") << after;
+  EXPECT_EQ(SessionField(after, "logouts"), "1") << after;
+  EXPECT_GT(std::atof(SessionField(after, "fee").c_str()), 0) << after;
+  EXPECT_GT(std::atof(SessionField(after, "froz").c_str()), 0) << after;
+  EXPECT_LT(std::atof(SessionField(after, "can_use").c_str()), std::atof(SessionField(before, "can_use").c_str()))
+      << after;
   EXPECT_EQ(CountOf(log, "code=4061 "), 4) << "two cancellations, their replies\n" << log;
   EXPECT_NE(log.find("price=542.00#amount=1#remainAmount=1"), std::string::npos) << "the modified order's new price";
   EXPECT_NE(out.find("replaced by order"), std::string::npos) << out;
   // demo02 saw nothing of it.
-  EXPECT_EQ(Field(shelltest::Control(control, "state demo02"), "orders"), "0");
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo02"), "orders"), "0");
 }
 
 }  // namespace

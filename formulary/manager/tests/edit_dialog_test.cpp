@@ -23,7 +23,7 @@ constexpr int kProtect = 1087;
 constexpr int kPassword = 1003;
 constexpr int kErrorList = 1104;
 
-void RemoveSettingFiles() {
+void EditRemoveSettingFiles() {
   for (const char* name : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp", "FomulaDefault.cfg"})
     remove(SettingFile(name).c_str());
 }
@@ -37,7 +37,7 @@ std::vector<std::string> Boxes() {
 class EditDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    RemoveSettingFiles();
+    EditRemoveSettingFiles();
     ASSERT_TRUE(lib.Load());
     host = std::make_unique<FakeHost>();
     ma = host->Add("MA", "MA(CLOSE,5);");
@@ -52,7 +52,7 @@ class EditDialog : public ::testing::Test {
     pt::SetMessageBoxHandler({});
     lib.closeCompile(0);
     host.reset();  // the host's maps go while the library's code is loaded
-    RemoveSettingFiles();
+    EditRemoveSettingFiles();
   }
   // Request 0xF00: the editor on a new technical indicator.
   HWND OpenNew() {

@@ -22,7 +22,7 @@ using namespace platform;
 
 namespace {
 
-std::string Fold(const std::string& s) {
+std::string RegistryFold(const std::string& s) {
   std::string r = s;
   for (size_t i = 0; i < r.size(); ++i) {
     unsigned char c = (unsigned char)r[i];
@@ -103,7 +103,7 @@ Store LoadStore(Hive h) {
     while (std::getline(ss, part, '\t')) f.push_back(part);
     std::string path;
     if (f.size() >= 2 && Unhex(f[1], &path)) {
-      Key& k = s.keys[Fold(path)];
+      Key& k = s.keys[RegistryFold(path)];
       if (k.path.empty()) k.path = path;
       if (f[0] == "V" && f.size() >= 4) {
         Value v;
@@ -199,24 +199,24 @@ HKEY NewHandle(Hive hive, const std::string& path) {
   return (HKEY)k;
 }
 
-bool KeyExists(const Store& s, const std::string& path) { return IsRoot(path) || s.keys.count(Fold(path)); }
+bool KeyExists(const Store& s, const std::string& path) { return IsRoot(path) || s.keys.count(RegistryFold(path)); }
 
 Value* FindValue(Key& k, const char* name) {
   std::string n = name ? name : "";
   for (Value& v : k.values)
-    if (Fold(v.name) == Fold(n)) return &v;
+    if (RegistryFold(v.name) == RegistryFold(n)) return &v;
   return nullptr;
 }
 
 std::vector<std::string> Children(const Store& s, const std::string& path) {
-  std::string prefix = Fold(path) + "\\";
+  std::string prefix = RegistryFold(path) + "\\";
   std::vector<std::string> out;
   std::set<std::string> seen;
   for (const auto& kv : s.keys) {
     if (kv.first.compare(0, prefix.size(), prefix) != 0) continue;
     std::string rest = kv.second.path.substr(prefix.size());
     std::string child = rest.substr(0, rest.find('\\'));
-    if (seen.insert(Fold(child)).second) out.push_back(child);
+    if (seen.insert(RegistryFold(child)).second) out.push_back(child);
   }
   return out;
 }
@@ -264,7 +264,7 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, LP
       for (;;) {
         pos = path.find('\\', pos + 1);
         std::string part = pos == std::string::npos ? path : path.substr(0, pos);
-        if (!IsRoot(part) && !s.keys.count(Fold(part))) s.keys[Fold(part)].path = part;
+        if (!IsRoot(part) && !s.keys.count(RegistryFold(part))) s.keys[RegistryFold(part)].path = part;
         if (pos == std::string::npos) break;
       }
       LONG r = SaveStore(hive, s);
@@ -293,7 +293,7 @@ LONG RegCloseKey(HKEY hKey) {
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
   return WithStore(hKey, nullptr, [&](Hive, const std::string& path, Store& s) -> LONG {
-    auto it = s.keys.find(Fold(path));
+    auto it = s.keys.find(RegistryFold(path));
     if (it == s.keys.end()) return IsRoot(path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     Value* v = FindValue(it->second, lpValueName);
     if (!v) return ERROR_FILE_NOT_FOUND;
@@ -321,7 +321,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   return WithStore(hKey, nullptr, [&](Hive hive, const std::string& path, Store& s) -> LONG {
     if (IsRoot(path)) return ERROR_ACCESS_DENIED;
-    auto it = s.keys.find(Fold(path));
+    auto it = s.keys.find(RegistryFold(path));
     if (it == s.keys.end()) return ERROR_KEY_DELETED;
     std::string data(lpData ? (const char*)lpData : "", cbData);
     if (Value* v = FindValue(it->second, lpValueName)) {
@@ -336,12 +336,12 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
 
 LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   return WithStore(hKey, nullptr, [&](Hive hive, const std::string& path, Store& s) -> LONG {
-    auto it = s.keys.find(Fold(path));
+    auto it = s.keys.find(RegistryFold(path));
     if (it == s.keys.end()) return ERROR_FILE_NOT_FOUND;
     auto& vals = it->second.values;
-    std::string n = Fold(lpValueName ? lpValueName : "");
+    std::string n = RegistryFold(lpValueName ? lpValueName : "");
     for (size_t i = 0; i < vals.size(); ++i)
-      if (Fold(vals[i].name) == n) {
+      if (RegistryFold(vals[i].name) == n) {
         vals.erase(vals.begin() + (long)i);
         return SaveStore(hive, s);
       }
@@ -352,9 +352,9 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey || !*lpSubKey) return ERROR_INVALID_PARAMETER;
   return WithStore(hKey, lpSubKey, [&](Hive hive, const std::string& path, Store& s) -> LONG {
-    if (IsRoot(path) || !s.keys.count(Fold(path))) return ERROR_FILE_NOT_FOUND;
+    if (IsRoot(path) || !s.keys.count(RegistryFold(path))) return ERROR_FILE_NOT_FOUND;
     if (!Children(s, path).empty()) return ERROR_ACCESS_DENIED;
-    s.keys.erase(Fold(path));
+    s.keys.erase(RegistryFold(path));
     return SaveStore(hive, s);
   });
 }
@@ -383,7 +383,7 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
                    LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName) return ERROR_INVALID_PARAMETER;
   return WithStore(hKey, nullptr, [&](Hive, const std::string& path, Store& s) -> LONG {
-    auto it = s.keys.find(Fold(path));
+    auto it = s.keys.find(RegistryFold(path));
     if (it == s.keys.end() || dwIndex >= it->second.values.size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = it->second.values[dwIndex];
     if (*lpcchValueName < v.name.size() + 1) return ERROR_MORE_DATA;

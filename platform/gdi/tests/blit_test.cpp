@@ -3,10 +3,6 @@
 
 #include "gdi_fixture.h"
 
-namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
-}
-
 TEST(Blit, CopiesAndScrollsWithinOneBitmap) {
   MemDC a(20, 20), b(20, 20);
   a.Paint();

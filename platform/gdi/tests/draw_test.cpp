@@ -6,11 +6,6 @@
 
 #include "gdi_fixture.h"
 
-namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
-               kGreen = RGB(0, 255, 0);
-}
-
 TEST(Lines, EndPointIsExcludedAndPixelsAreConnected) {
   struct Case {
     POINT a, b;

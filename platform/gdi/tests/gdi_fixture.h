@@ -20,6 +20,10 @@ inline void PrintTo(const RECT& r, std::ostream* os) {
   *os << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
 }
 
+// The colours the tests paint and read back.
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255),
+               kGreen = RGB(0, 255, 0);
+
 class MemDC {
  public:
   MemDC(int w, int h, COLORREF fill = RGB(255, 255, 255)) : w_(w), h_(h) {

@@ -7,8 +7,6 @@
 #include "gdi_fixture.h"
 
 namespace {
-const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
-
 template <class T>
 void Put(std::vector<BYTE>& v, T x) {
   const BYTE* p = reinterpret_cast<const BYTE*>(&x);

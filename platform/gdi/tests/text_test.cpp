@@ -4,8 +4,6 @@
 #include "gdi_fixture.h"
 
 namespace {
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kBlue = RGB(0, 0, 255);
-
 HFONT Font(int height, const char* face, int weight = FW_NORMAL, int esc = 0) {
   LOGFONT lf{};
   lf.lfHeight = height;

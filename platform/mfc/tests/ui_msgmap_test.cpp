@@ -14,7 +14,7 @@ using namespace platform::test;
 #endif
 
 namespace {
-std::vector<std::string> g_log;
+std::vector<std::string> g_msgmapLog;
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logf(const char* fmt, ...) {
   char b[256];
@@ -22,7 +22,7 @@ void logf(const char* fmt, ...) {
   va_start(a, fmt);
   vsnprintf(b, sizeof b, fmt, a);
   va_end(a);
-  g_log.push_back(b);
+  g_msgmapLog.push_back(b);
 }
 UINT g_regMsg = ::RegisterWindowMessage("ui_test_registered");
 
@@ -129,7 +129,7 @@ LPCSTR probeClass() { return AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)::
 class MsgMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_msgmapLog.clear();
     ASSERT_TRUE(
         w.CreateEx(0, probeClass(), "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
     Pump();
@@ -161,15 +161,15 @@ TEST_F(MsgMapTest, HandlersReceiveCrackedArguments) {
       {WM_COMMAND, MAKEWPARAM(205, 0), 0, "range 205"},
   };
   for (const Case& c : cases) {
-    g_log.clear();
+    g_msgmapLog.clear();
     w.SendMessage(c.msg, c.wp, c.lp);
-    ASSERT_EQ(g_log.size(), 1u) << c.want;
-    EXPECT_EQ(g_log[0], c.want);
+    ASSERT_EQ(g_msgmapLog.size(), 1u) << c.want;
+    EXPECT_EQ(g_msgmapLog[0], c.want);
   }
   // ids outside every entry reach nobody
-  g_log.clear();
+  g_msgmapLog.clear();
   EXPECT_EQ(w.SendMessage(WM_COMMAND, MAKEWPARAM(211, 0), 0), 0);
-  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(g_msgmapLog.empty());
 }
 
 TEST_F(MsgMapTest, MessagesWithResults) {
@@ -179,10 +179,10 @@ TEST_F(MsgMapTest, MessagesWithResults) {
   CButton other;
   ASSERT_TRUE(other.Create("x", WS_VISIBLE, CRect(0, 0, 10, 10), &w, 400));
   nm.hwndFrom = other.m_hWnd;
-  g_log.clear();
+  g_msgmapLog.clear();
   EXPECT_EQ(w.SendMessage(WM_NOTIFY, 400, (LPARAM)&nm), 5);
-  ASSERT_EQ(g_log.size(), 1u);
-  EXPECT_EQ(g_log[0], "notify 400 -2");
+  ASSERT_EQ(g_msgmapLog.size(), 1u);
+  EXPECT_EQ(g_msgmapLog[0], "notify 400 -2");
 }
 
 TEST_F(MsgMapTest, ControlNotificationsAreReflectedFirst) {
@@ -198,20 +198,20 @@ TEST_F(MsgMapTest, ControlNotificationsAreReflectedFirst) {
   };
   for (auto& c : cases) {
     b.m_stop = c.stop;
-    g_log.clear();
+    g_msgmapLog.clear();
     Click(b.m_hWnd);
     Pump();
     std::vector<std::string> clicks;  // (painting asks for colours meanwhile)
-    for (auto& s : g_log)
+    for (auto& s : g_msgmapLog)
       if (s.find("ctlcolor") == std::string::npos) clicks.push_back(s);
     EXPECT_EQ(clicks, c.want);
   }
   // the colour message is answered by the control's own CtlColor
   CClientDC dc(&b);
-  g_log.clear();
+  g_msgmapLog.clear();
   LRESULT br = w.SendMessage(WM_CTLCOLORBTN, (WPARAM)dc.m_hDC, (LPARAM)b.m_hWnd);
   EXPECT_EQ((HBRUSH)br, (HBRUSH)b.m_brush.GetSafeHandle());
-  EXPECT_EQ(g_log, std::vector<std::string>{"ctlcolor reflect 3"});  // CTLCOLOR_BTN
+  EXPECT_EQ(g_msgmapLog, std::vector<std::string>{"ctlcolor reflect 3"});  // CTLCOLOR_BTN
 }
 
 TEST_F(MsgMapTest, SubclassedEditFiltersTypingAndUnsubclassRestores) {
@@ -284,7 +284,7 @@ TEST_F(MsgMapTest, TemporaryObjectsAreOfTheWindowsControlClass) {
 }
 
 TEST(MsgMapLife, FailedCreateAndSelfDeletingWindow) {
-  g_log.clear();
+  g_msgmapLog.clear();
   CProbeWnd bad;
   bad.m_createResult = -1;
   EXPECT_FALSE(bad.CreateEx(0, probeClass(), "bad", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
@@ -296,11 +296,11 @@ TEST(MsgMapLife, FailedCreateAndSelfDeletingWindow) {
   p->m_autoDelete = true;
   ASSERT_TRUE(p->CreateEx(0, probeClass(), "self", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
   HWND h = p->m_hWnd;
-  g_log.clear();
+  g_msgmapLog.clear();
   ::DestroyWindow(h);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"destroy", "postncdestroy"}));
+  EXPECT_EQ(g_msgmapLog, (std::vector<std::string>{"destroy", "postncdestroy"}));
 }
 
 namespace {

@@ -22,7 +22,7 @@ using namespace platform::test;
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_printLog;
 
 std::string OutPath(const char* name) { return suitepaths::BinaryDir() + "/" + name; }
 
@@ -35,7 +35,7 @@ class CPagesView : public CView {
   static UINT s_pages;
   void OnDraw(CDC* pDC) override { pDC->TextOut(10, 10, "屏幕"); }
   BOOL OnPreparePrinting(CPrintInfo* pInfo) override {
-    g_log.push_back(pInfo->m_bPreview ? "prepare preview" : "prepare");
+    g_printLog.push_back(pInfo->m_bPreview ? "prepare preview" : "prepare");
     pInfo->SetMaxPage(s_pages);
     // a coarse printer keeps the test quick: A4 at 72 dpi
     PRINTDLG& pd = pInfo->m_pPD->m_pd;
@@ -47,14 +47,14 @@ class CPagesView : public CView {
     return DoPreparePrinting(pInfo);
   }
   void OnBeginPrinting(CDC* pDC, CPrintInfo*) override {
-    g_log.push_back(std::string("begin") + (pDC->IsPrinting() ? " printing" : ""));
+    g_printLog.push_back(std::string("begin") + (pDC->IsPrinting() ? " printing" : ""));
   }
   void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) override {
     CView::OnPrepareDC(pDC, pInfo);
     if (pInfo) pDC->SetMapMode(MM_LOMETRIC);  // tenths of a millimetre, y up
   }
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
-    g_log.push_back("print " + std::to_string(pInfo->m_nCurPage));
+    g_printLog.push_back("print " + std::to_string(pInfo->m_nCurPage));
     CRect r = pInfo->m_rectDraw;  // logical: top > bottom in MM_LOMETRIC
     r.DeflateRect(200, -200);     // 2 cm margins
     CPen pen(PS_SOLID, 5, RGB(0, 0, 160));
@@ -70,7 +70,7 @@ class CPagesView : public CView {
     pDC->TextOut(r.left + 100, r.top - 100, s);
     pDC->SelectObject(of);
   }
-  void OnEndPrinting(CDC*, CPrintInfo*) override { g_log.push_back("end"); }
+  void OnEndPrinting(CDC*, CPrintInfo*) override { g_printLog.push_back("end"); }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -86,7 +86,7 @@ END_MESSAGE_MAP()
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_printLog.clear();
     CPagesView::s_pages = 3;
     SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
     CCreateContext ctx;
@@ -129,7 +129,7 @@ TEST_F(PrintTest, PrintDialogChoicesGiveAPdfOfThePagesAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_log.clear();
+    g_printLog.clear();
     std::string file = OutPath("printed.pdf");
     unlink(file.c_str());
     static std::string win;
@@ -150,7 +150,7 @@ TEST_F(PrintTest, PrintDialogChoicesGiveAPdfOfThePagesAsked) {
       Click(FindControl(h, IDOK));
     }});
     frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
-    EXPECT_EQ(g_log, c.log);
+    EXPECT_EQ(g_printLog, c.log);
     EXPECT_EQ(PdfInfo(file, "Pages:"), c.pages);
     if (*c.pages) {
       EXPECT_EQ(PdfInfo(file, "Page size:").substr(0, 13), "595 x 842 pts");  // A4 at 72 dpi
@@ -237,7 +237,7 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   EXPECT_FALSE(view->IsWindowVisible());
   HWND bar = FindControl(frame->m_hWnd, AFX_IDW_PREVIEW_BAR);
   ASSERT_TRUE(bar);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"prepare preview", "begin printing", "print 1"}));
+  EXPECT_EQ(g_printLog, (std::vector<std::string>{"prepare preview", "begin printing", "print 1"}));
   EXPECT_FALSE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_PREV)));
   EXPECT_TRUE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_NEXT)));
   Click(FindControl(bar, AFX_ID_PREVIEW_NEXT));
@@ -264,10 +264,10 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   Click(FindControl(bar, AFX_ID_PREVIEW_ZOOMIN));
   EXPECT_EQ(pv->GetZoomState(), (int)CPreviewView::ZOOM_MIDDLE);
   EXPECT_TRUE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_ZOOMOUT)));
-  g_log.clear();
+  g_printLog.clear();
   Click(FindControl(bar, AFX_ID_PREVIEW_CLOSE));
   Pump();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"end"}));
+  EXPECT_EQ(g_printLog, (std::vector<std::string>{"end"}));
   EXPECT_EQ(frame->GetActiveView(), view);
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_EQ(view->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);

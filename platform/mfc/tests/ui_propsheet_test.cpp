@@ -17,7 +17,7 @@ using namespace platform::test;
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_propsheetLog;
 
 // A page that logs what the sheet tells it.
 template <class Base = CPropertyPage>
@@ -27,7 +27,7 @@ class CLogPage : public Base {
   std::string m_name;
   BOOL m_allowCancel = TRUE;
   LRESULT m_next = 0;
-  void log(const char* what) { g_log.push_back(m_name + ":" + what); }
+  void log(const char* what) { g_propsheetLog.push_back(m_name + ":" + what); }
   BOOL OnSetActive() override {
     log("setactive");
     if (onActive) onActive(this);
@@ -102,7 +102,7 @@ std::string PngPath(const char* name) { return suitepaths::BinaryDir() + "/" + n
 class PropSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_log.clear();
+    g_propsheetLog.clear();
     ClearMessageBoxes();
     SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "主窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
@@ -162,7 +162,7 @@ TEST_F(PropSheetTest, ModalSheetSwitchesValidatesAndApplies) {
   EXPECT_EQ(sheet.DoModal(), IDOK);
   EXPECT_EQ(limits.m_limit, 50);
   EXPECT_EQ(MessageBoxes().size(), 2u);  // the range check, once per refused attempt
-  EXPECT_EQ(g_log,
+  EXPECT_EQ(g_propsheetLog,
             (std::vector<std::string>{"account:setactive", "account:killactive", "limits:setactive",
                                       "limits:killactive-refused", "limits:killactive-refused",  // the tab, then Apply
                                       "limits:killactive", "account:apply", "limits:apply",      // Apply
@@ -192,7 +192,7 @@ TEST_F(PropSheetTest, CancelAsksTheActivePageAndResetsTheOnesMade) {
       },
   });
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-  EXPECT_EQ(g_log,
+  EXPECT_EQ(g_propsheetLog,
             (std::vector<std::string>{"limits:setactive", "limits:querycancel", "limits:killactive",
                                       "account:setactive", "account:querycancel", "account:reset", "limits:reset"}));
   EXPECT_EQ(limits.m_limit, 77);  // the page switch saved it; cancelling does not undo data exchange
@@ -243,7 +243,7 @@ TEST_F(PropSheetTest, WizardMovesByItsButtonsAndJumps) {
   EXPECT_TRUE(last.finish);
   EXPECT_STREQ(account.m_user, "王五");
   EXPECT_EQ(account.m_auto, 1);
-  EXPECT_EQ(g_log,
+  EXPECT_EQ(g_propsheetLog,
             (std::vector<std::string>{"account:setactive", "account:wiznext", "account:killactive", "done:setactive",
                                       "done:wizback", "done:killactive", "limits:setactive", "limits:killactive",
                                       "done:setactive", "done:killactive", "done:wizfinish"}));
@@ -274,5 +274,5 @@ TEST_F(PropSheetTest, ModelessSheetHasNoButtonsAndChangesItsPages) {
   EXPECT_EQ(TabCtrl_GetItemCount(sheet.GetTabWnd()->m_hWnd), 2);
   sheet.DestroyWindow();
   EXPECT_EQ(limits.m_hWnd, nullptr);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"account:setactive", "account:killactive", "limits:setactive"}));
+  EXPECT_EQ(g_propsheetLog, (std::vector<std::string>{"account:setactive", "account:killactive", "limits:setactive"}));
 }

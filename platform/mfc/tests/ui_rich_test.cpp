@@ -13,7 +13,7 @@
 using namespace platform::test;
 
 namespace {
-std::vector<std::string> g_log;
+std::vector<std::string> g_richLog;
 
 LPCSTR hostClass() { return AfxRegisterWndClass(CS_DBLCLKS, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)); }
 
@@ -40,7 +40,7 @@ BEGIN_MESSAGE_MAP(CLinkRich, CRichEditCtrl)
 ON_NOTIFY_REFLECT_EX(EN_LINK, OnLink)
 END_MESSAGE_MAP()
 
-class CHost : public CWnd {
+class CRichHost : public CWnd {
  public:
   CLinkRich m_rich;
   CCheckListBox m_check;
@@ -49,20 +49,20 @@ class CHost : public CWnd {
  protected:
   afx_msg void OnSelChange(NMHDR* nm, LRESULT* res) {
     auto sc = (SELCHANGE*)nm;
-    g_log.push_back("sel " + std::to_string(sc->chrg.cpMin) + "-" + std::to_string(sc->chrg.cpMax));
+    g_richLog.push_back("sel " + std::to_string(sc->chrg.cpMin) + "-" + std::to_string(sc->chrg.cpMax));
     *res = 0;
   }
   afx_msg void OnLinkSeen(NMHDR* nm, LRESULT* res) {
-    g_log.push_back("parent link " + std::to_string(((ENLINK*)nm)->msg));
+    g_richLog.push_back("parent link " + std::to_string(((ENLINK*)nm)->msg));
     *res = 0;
   }
   afx_msg void OnCheckChange() {
     int i = m_check.GetCaretIndex();
-    g_log.push_back("check " + std::to_string(i) + "=" + std::to_string(m_check.GetCheck(i)));
+    g_richLog.push_back("check " + std::to_string(i) + "=" + std::to_string(m_check.GetCheck(i)));
   }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(CHost, CWnd)
+BEGIN_MESSAGE_MAP(CRichHost, CWnd)
 ON_NOTIFY(EN_SELCHANGE, 100, OnSelChange)
 ON_NOTIFY(EN_LINK, 100, OnLinkSeen)
 ON_CONTROL(CLBN_CHKCHANGE, 101, OnCheckChange)
@@ -70,9 +70,9 @@ END_MESSAGE_MAP()
 
 class RichUiTest : public ::testing::Test {
  protected:
-  CHost host;
+  CRichHost host;
   void SetUp() override {
-    g_log.clear();
+    g_richLog.clear();
     ASSERT_TRUE(AfxInitRichEdit2());
     ASSERT_TRUE(host.CreateEx(0, hostClass(), "host", WS_POPUP | WS_VISIBLE, 0, 0, 420, 320, nullptr, nullptr));
     Pump();
@@ -205,13 +205,13 @@ TEST_F(RichUiTest, SelectionAndLinksReachTheirHandlers) {
   r.SetWindowText("请访问 www.example.cn 查看");
   r.SetEventMask(ENM_SELCHANGE | ENM_LINK);
   r.SetSel(1, 2);
-  ASSERT_EQ(g_log, std::vector<std::string>{"sel 1-2"});
-  g_log.clear();
+  ASSERT_EQ(g_richLog, std::vector<std::string>{"sel 1-2"});
+  g_richLog.clear();
   // the control takes the click on the link itself; the parent never hears of it
   CPoint p = r.GetCharPos(6);
   Click(r.m_hWnd, p.x + 2, p.y + 4);
   EXPECT_EQ(r.m_lastLink, "www.example.cn");
-  for (auto& l : g_log) EXPECT_NE(l, "parent link " + std::to_string(WM_LBUTTONDOWN));
+  for (auto& l : g_richLog) EXPECT_NE(l, "parent link " + std::to_string(WM_LBUTTONDOWN));
   long a, b;
   r.GetSel(a, b);
   EXPECT_EQ(a, 1);  // the selection was put back, the click did not move it
@@ -229,11 +229,11 @@ TEST_F(RichUiTest, CheckListTogglesByClickAndSpace) {
   Click(c.m_hWnd, box.x, box.y);
   EXPECT_EQ(c.GetCheck(1), 1);
   EXPECT_EQ(c.GetCurSel(), 1);
-  EXPECT_EQ(g_log, std::vector<std::string>{"check 1=1"});
+  EXPECT_EQ(g_richLog, std::vector<std::string>{"check 1=1"});
   Click(c.m_hWnd, text.x, text.y + 100);  // below the items: nothing
   Click(c.m_hWnd, text.x, text.y);        // on the text: selects only
   EXPECT_EQ(c.GetCheck(1), 1);
-  EXPECT_EQ(g_log.size(), 1u);
+  EXPECT_EQ(g_richLog.size(), 1u);
   // the space bar toggles the item with the caret
   c.SetCurSel(3);
   c.SetFocus();
@@ -241,14 +241,14 @@ TEST_F(RichUiTest, CheckListTogglesByClickAndSpace) {
   EXPECT_EQ(c.GetCheck(3), 1);
   Key(VK_SPACE);
   EXPECT_EQ(c.GetCheck(3), 0);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"check 1=1", "check 3=1", "check 3=0"}));
+  EXPECT_EQ(g_richLog, (std::vector<std::string>{"check 1=1", "check 3=1", "check 3=0"}));
   // a disabled item keeps its state and says nothing
   c.Enable(0, FALSE);
   EXPECT_FALSE(c.IsEnabled(0));
   CPoint box0 = itemPoint(c, 0, 6);
   Click(c.m_hWnd, box0.x, box0.y);
   EXPECT_EQ(c.GetCheck(0), 0);
-  EXPECT_EQ(g_log.size(), 3u);
+  EXPECT_EQ(g_richLog.size(), 3u);
   // deleting an item moves the states with the items
   c.DeleteString(0);
   EXPECT_EQ(c.GetCheck(0), 1);
@@ -273,7 +273,7 @@ TEST_F(RichUiTest, CheckStylesCycle) {
       {BS_CHECKBOX, {0, 0, 0}, 0},  // the program sets the checks itself
   };
   for (auto& cs : cases) {
-    g_log.clear();
+    g_richLog.clear();
     makeCheck(cs.style);
     CCheckListBox& c = host.m_check;
     EXPECT_EQ(c.GetCheckStyle(), cs.style);
@@ -284,7 +284,7 @@ TEST_F(RichUiTest, CheckStylesCycle) {
       seen.push_back(c.GetCheck(2));
     }
     EXPECT_EQ(seen, cs.states) << cs.style;
-    EXPECT_EQ(g_log.size(), cs.notices);
+    EXPECT_EQ(g_richLog.size(), cs.notices);
     EXPECT_EQ(c.GetCurSel(), 2);
     c.DestroyWindow();
   }

@@ -40,7 +40,7 @@ ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
 END_MESSAGE_MAP()
 
 // The window the splitter lives in; records the commands that reach it.
-class CHost : public CWnd {
+class CSplitterHost : public CWnd {
  public:
   std::vector<UINT> m_commands;
 
@@ -53,7 +53,7 @@ class CHost : public CWnd {
 
 class SplitterTest : public ::testing::Test {
  protected:
-  CHost host;
+  CSplitterHost host;
   CSplitterWnd split;
   void SetUp() override {
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "splitter", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400,
@@ -416,7 +416,7 @@ class CSelfSizedSplitter : public CSplitterWnd {
 };
 
 TEST(SplitterPlacement, PanesGoWhereTheCurrentSizesSayWithoutTheSharingRules) {
-  CHost host;
+  CSplitterHost host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "splitter", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr,
                             nullptr));
   CSelfSizedSplitter split;

@@ -12,7 +12,7 @@
 using namespace platform::test;
 
 namespace {
-std::vector<std::string> g_log;
+std::vector<std::string> g_treeLog;
 
 // A check-box tree that toggles a whole branch itself when its box is
 // pressed, and tells the tree not to toggle it a second time.
@@ -41,7 +41,7 @@ ON_WM_LBUTTONDOWN()
 ON_NOTIFY_REFLECT(NM_CLICK, OnClick)
 END_MESSAGE_MAP()
 
-class CHost : public CWnd {
+class CTreeHost : public CWnd {
  public:
   BOOL m_vetoTab = FALSE;
 
@@ -49,29 +49,30 @@ class CHost : public CWnd {
   afx_msg void OnTreeSel(NMHDR* nm, LRESULT* r) {
     auto* tv = (NMTREEVIEW*)nm;
     CTreeCtrl* t = (CTreeCtrl*)CWnd::FromHandle(nm->hwndFrom);
-    g_log.push_back("sel " + std::string((LPCSTR)t->GetItemText(tv->itemNew.hItem)));
+    g_treeLog.push_back("sel " + std::string((LPCSTR)t->GetItemText(tv->itemNew.hItem)));
     *r = 0;
   }
   afx_msg void OnTabChanging(NMHDR*, LRESULT* r) {
-    g_log.push_back("tab changing");
+    g_treeLog.push_back("tab changing");
     *r = m_vetoTab;
   }
   afx_msg void OnTabChange(NMHDR*, LRESULT* r) {
-    g_log.push_back("tab change");
+    g_treeLog.push_back("tab change");
     *r = 0;
   }
   afx_msg void OnTimeChange(NMHDR* nm, LRESULT* r) {
     auto* dt = (NMDATETIMECHANGE*)nm;
-    g_log.push_back("time " + std::to_string(dt->st.wYear) + "-" + std::to_string(dt->st.wMonth) + "-" +
-                    std::to_string(dt->st.wDay));
+    g_treeLog.push_back("time " + std::to_string(dt->st.wYear) + "-" + std::to_string(dt->st.wMonth) + "-" +
+                        std::to_string(dt->st.wDay));
     *r = 0;
   }
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
-    g_log.push_back("vscroll " + std::to_string(code) + " " + std::to_string((int)(short)pos) + (bar ? " bar" : ""));
+    g_treeLog.push_back("vscroll " + std::to_string(code) + " " + std::to_string((int)(short)pos) +
+                        (bar ? " bar" : ""));
   }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(CHost, CWnd)
+BEGIN_MESSAGE_MAP(CTreeHost, CWnd)
 ON_NOTIFY(TVN_SELCHANGED, 10, OnTreeSel)
 ON_NOTIFY(TCN_SELCHANGING, 20, OnTabChanging)
 ON_NOTIFY(TCN_SELCHANGE, 20, OnTabChange)
@@ -81,9 +82,9 @@ END_MESSAGE_MAP()
 
 class WrapperTest : public ::testing::Test {
  protected:
-  CHost host;
+  CTreeHost host;
   void SetUp() override {
-    g_log.clear();
+    g_treeLog.clear();
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, nullptr, (HBRUSH)::GetStockObject(WHITE_BRUSH));
     ASSERT_TRUE(host.CreateEx(0, cls, "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
     Pump();
@@ -126,7 +127,7 @@ TEST_F(WrapperTest, TreeHelpersWalkAndChangeItems) {
   EXPECT_TRUE(tree.GetItemText(nullptr).IsEmpty());
   // selection goes through the message map of the parent
   tree.SelectItem(a2);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"sel 甲二"}));
+  EXPECT_EQ(g_treeLog, (std::vector<std::string>{"sel 甲二"}));
   EXPECT_EQ(tree.GetSelectedItem(), a2);
   CRect r;
   EXPECT_TRUE(tree.GetItemRect(a2, &r, TRUE));
@@ -188,7 +189,7 @@ TEST_F(WrapperTest, TabSpinSliderAndProgressWrappers) {
   Click(host.m_hWnd, 390, 290);
   Click(tab.m_hWnd, r.CenterPoint().x, r.CenterPoint().y);
   EXPECT_EQ(tab.GetCurSel(), 1);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"tab changing", "tab changing", "tab change"}));
+  EXPECT_EQ(g_treeLog, (std::vector<std::string>{"tab changing", "tab changing", "tab change"}));
 
   CSpinButtonCtrl spin;
   ASSERT_TRUE(spin.Create(WS_VISIBLE, CRect(10, 120, 26, 150), &host, 21));
@@ -198,11 +199,11 @@ TEST_F(WrapperTest, TabSpinSliderAndProgressWrappers) {
   EXPECT_EQ(lo, -5);
   EXPECT_EQ(hi, 5);
   spin.SetPos(4);
-  g_log.clear();
+  g_treeLog.clear();
   Click(spin.m_hWnd, 8, 3);
   EXPECT_EQ(spin.GetPos32(), 5);
   EXPECT_EQ(LOWORD(spin.GetPos()), 5);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"vscroll 4 5 bar", "vscroll 8 5 bar"}));
+  EXPECT_EQ(g_treeLog, (std::vector<std::string>{"vscroll 4 5 bar", "vscroll 8 5 bar"}));
 
   CSliderCtrl slider;
   ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(40, 120, 240, 150), &host, 22));
@@ -259,7 +260,7 @@ TEST_F(WrapperTest, DateTimeConvertsThroughEveryTimeClass) {
   // the user's change reaches the parent's map
   dt.SetFocus();
   Key(VK_UP);
-  EXPECT_EQ(g_log.back(), "time 2027-1-1");
+  EXPECT_EQ(g_treeLog.back(), "time 2027-1-1");
 
   CMonthCalCtrl cal;
   ASSERT_TRUE(cal.Create(WS_VISIBLE, CPoint(10, 50), &host, 31));

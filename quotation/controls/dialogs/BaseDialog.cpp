@@ -13,7 +13,7 @@ namespace {
 // An object of this module, whose address names the module.
 const char g_moduleAnchor = 0;
 
-UINT OpenDataTipMessage() { return RegisteredMessage(MessageId::OpenDataTip); }
+UINT BaseOpenDataTipMessage() { return RegisteredMessage(MessageId::OpenDataTip); }
 
 CImageList* HelpImages() {
   static CImageList* images = nullptr;
@@ -220,7 +220,7 @@ void CQelBaseDialog::OnNcLButtonDown(UINT hitCode, CPoint point) {
     return;
   }
   CString key;
-  SendMessage(OpenDataTipMessage(), 0, reinterpret_cast<LPARAM>(&key));
+  SendMessage(BaseOpenDataTipMessage(), 0, reinterpret_cast<LPARAM>(&key));
   if (key.IsEmpty()) return;
   const CString path = GetSystemPath(FolderKind::Setting) + "HelpID.cfg";
   const CString text = LookupHelpText(path, "[" + key + "]");
@@ -257,7 +257,7 @@ int CQelBaseDialog::ShowDialog(int code) {
         m_nModalResult = -1;
         ShowWindow(code);
         m_stateFlags &= ~(QelModalLoop | QelContinueModal);
-        PostMessage(OpenDataTipMessage(), OpenDataTipMessage(), 5);
+        PostMessage(BaseOpenDataTipMessage(), BaseOpenDataTipMessage(), 5);
         SetFocus();
       } catch (CException* e) {
         e->Delete();
@@ -275,7 +275,7 @@ void CQelBaseDialog::StopModal() {
 }
 
 LRESULT CQelBaseDialog::OnOpenDataTip(WPARAM wParam, LPARAM lParam) {
-  if (wParam == OpenDataTipMessage()) {
+  if (wParam == BaseOpenDataTipMessage()) {
     RunModalLoop(DWORD(lParam));
     return 0;
   }
@@ -320,7 +320,7 @@ LRESULT CQelBaseDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CQelBaseDialog::DispatchDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == OpenDataTipMessage() && message) return OnOpenDataTip(wParam, lParam);
+  if (message == BaseOpenDataTipMessage() && message) return OnOpenDataTip(wParam, lParam);
   LRESULT result = 0;
   switch (message) {
     case WM_NCPAINT:

@@ -13,7 +13,7 @@ const char* const kTickLabels[] = {"时间", "最新", "涨跌", "跳动量"};
 const char* const kKLineLabels[] = {"时间", "开盘", "最高", "最低", "收盘", "总量", "金额", "涨跌", "换手", "净值"};
 const char* const kInterestLabel = "利息";
 constexpr unsigned kLastStamp = 12319999;  // MMDDhhmm up to here, a date YYYYMMDD above
-COLORREF Complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
+COLORREF CutPageComplement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
 }  // namespace
 
 COLORREF CutPageBoxHost::ChartColor(const char* name) {
@@ -261,7 +261,7 @@ void CCutPageBox::Paint(CDC* target) {
   const COLORREF back = host.ChartColor("背景");
   if (!(m_pView && m_pView->GetSafeHwnd() && host.EraseViewBackground(m_pView, &dc, client)))
     dc.FillSolidRect(&client, back);
-  dc.Draw3dRect(&client, Complement(back), Complement(back));
+  dc.Draw3dRect(&client, CutPageComplement(back), CutPageComplement(back));
   dc.SetBkMode(TRANSPARENT);
   CRect used = client;
   if (!(m_nMode & BoxCollapsed)) {

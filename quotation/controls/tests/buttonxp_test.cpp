@@ -15,7 +15,7 @@
 #include "support.h"
 
 namespace {
-class Page : public CWnd {
+class ButtonPage : public CWnd {
  public:
   std::vector<UINT> commands;
   std::vector<std::pair<WPARAM, LPARAM>> dragged;
@@ -77,7 +77,7 @@ class ButtonXPTest : public ::testing::Test {
     b.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump();
   }
-  Page page;
+  ButtonPage page;
   Host host;
 };
 

@@ -166,7 +166,7 @@ TEST(DockBars, APageChangeReDocksWithTheSavedSizeButTheMenuWithTheDefault) {
 }
 
 // The program's loop: each message walks the windows' pre-translation first.
-void PumpTranslating() {
+void DockPumpTranslating() {
   MSG msg;
   while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
@@ -199,7 +199,7 @@ TEST(DockBars, ADragStopsTheStatusPanelAtItsMinimum) {
     t::MouseMove(edge.x, edge.y + c.dy / 2);
     t::MouseMove(edge.x, edge.y + c.dy);
     t::MouseUp(edge.x, edge.y + c.dy);
-    PumpTranslating();
+    DockPumpTranslating();
     Pump();
     EXPECT_EQ(f.Placed(status).Height(), c.height) << c.dy;
     EXPECT_EQ(status->m_sizeSaved.cy, c.height);
@@ -333,7 +333,7 @@ TEST(DockBars, TheCornerHandleOpensTheBarMenu) {
   right->ClientToScreen(&corner);
   t::MouseDown(corner.x, corner.y);
   t::MouseUp(corner.x, corner.y);
-  PumpTranslating();
+  DockPumpTranslating();
   Pump();
   t::SetModalHandler({});
   EXPECT_TRUE(chosen) << "a menu opened";

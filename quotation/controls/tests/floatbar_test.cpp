@@ -10,7 +10,7 @@
 #include "support.h"
 
 namespace {
-class Owner : public CWnd {
+class FloatbarOwner : public CWnd {
  public:
   std::vector<std::string> told;
 
@@ -23,16 +23,16 @@ class Owner : public CWnd {
   }
 };
 
-struct Strip {
-  Owner owner;
+struct FloatbarStrip {
+  FloatbarOwner owner;
   CFloatToolBar bar;
-  explicit Strip(DWORD extra = 0) {
+  explicit FloatbarStrip(DWORD extra = 0) {
     owner.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 100, nullptr, nullptr);
     bar.SetButtonSize(100, 21);
     bar.Create(WS_CHILD | WS_VISIBLE | extra, CRect(0, 0, 0, 0), &owner, 1234);
     bar.SetTextFont(17, "Arial");
   }
-  ~Strip() {
+  ~FloatbarStrip() {
     bar.DestroyWindow();
     owner.DestroyWindow();
   }
@@ -51,7 +51,7 @@ TEST(FloatStrip, ButtonsFollowEachOtherAndTheWindowFitsThem) {
       {1, 0, 2, 0, CRect(0, 48, 100, 69), CSize(100, 69)},    // vertical: the height is the length
   };
   for (const Case& c : cases) {
-    Strip s(c.direction);
+    FloatbarStrip s(c.direction);
     for (int i = 0; i < 3; i++) s.bar.AddButton(30001 + i, 0, RGB(255, 255, 255), "黄金", "au", c.length, c.gap);
     EXPECT_EQ(s.bar.Button(2).rect, c.third);
     s.bar.FitToButtons(c.mode);
@@ -62,7 +62,7 @@ TEST(FloatStrip, ButtonsFollowEachOtherAndTheWindowFitsThem) {
 }
 
 TEST(FloatStrip, CreationNeedsExactlyOneOfChildAndPopupAndHappensOnce) {
-  Owner owner;
+  FloatbarOwner owner;
   owner.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr);
   CFloatToolBar both, neither, twice;
   EXPECT_FALSE(both.Create(WS_CHILD | WS_POPUP, CRect(0, 0, 10, 10), &owner, 1));
@@ -75,7 +75,7 @@ TEST(FloatStrip, CreationNeedsExactlyOneOfChildAndPopupAndHappensOnce) {
 }
 
 TEST(FloatStrip, TheHotButtonFollowsThePointerAndAClickTellsTheOwner) {
-  Strip s;
+  FloatbarStrip s;
   s.bar.AddButton(30001, 0, RGB(255, 255, 255), "黄金", "au9999", 0, 0);
   s.bar.AddButton(30002, 0, RGB(255, 255, 255), "白银", "ag", 0, 0);
   s.bar.FitToButtons(0);

@@ -45,7 +45,7 @@ TEST(HoverTrack, OnlyEnteringAndLeavingTheTrackedWindowRepaintTheOwner) {
   owner.DestroyWindow();
 }
 
-class Host : public CWnd {
+class LockHost : public CWnd {
  public:
   std::vector<WPARAM> states;
 
@@ -61,7 +61,7 @@ TEST(LockButton, ClicksFlipTheStateShowTheHotFrameTellTheHostAndKeepItInTheProfi
   CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
   CWinApp app("QuoteTest");
   app.m_pszProfileName = profile;
-  Host host;
+  LockHost host;
   host.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 30, nullptr, nullptr);
   CLockBtn lock;
   ASSERT_TRUE(lock.Create(nullptr, "Lockbtn", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 30), &host, LockButtonId));

@@ -22,7 +22,7 @@ struct Fonts {
   int Width(const char* text) { return dc.GetTextExtent(text).cx; }
 };
 
-MEASUREITEMSTRUCT Measure(HMENU menu, int position) {
+MEASUREITEMSTRUCT MenuMeasure(HMENU menu, int position) {
   MENUITEMINFO info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_DATA | MIIM_ID;
@@ -58,15 +58,15 @@ TEST_F(MenuXP, APopupIsItsWidestLabelPlus42AndAShortcutWidensIt) {
   int widest = fonts.Width("连接主站(C)...");  // the first ampersand is no width
   int itemHeight = std::max(fonts.height + 2, 16) + 4;
   for (int i : {0, 1, 3, 5}) {
-    MEASUREITEMSTRUCT m = Measure(menu.m_hMenu, i);
+    MEASUREITEMSTRUCT m = MenuMeasure(menu.m_hMenu, i);
     EXPECT_EQ(int(m.itemWidth), widest + 42) << i;
     EXPECT_EQ(int(m.itemHeight), itemHeight) << i;
   }
-  EXPECT_EQ(int(Measure(menu.m_hMenu, 2).itemHeight), fonts.height / 2 + 2);
+  EXPECT_EQ(int(MenuMeasure(menu.m_hMenu, 2).itemHeight), fonts.height / 2 + 2);
   // A shortcut widens every item by the widest shortcut; a converted menu converts again.
   menu.AppendMenu(MF_STRING, 33005, "分时走势\tF5");
   SetOwnerDrawMenu(&owner, menu.m_hMenu, true, false);
-  EXPECT_EQ(int(Measure(menu.m_hMenu, 0).itemWidth), widest + fonts.Width("F5") + 42);
+  EXPECT_EQ(int(MenuMeasure(menu.m_hMenu, 0).itemWidth), widest + fonts.Width("F5") + 42);
   // A window without the property keeps the system drawing.
   CMenu plain;
   plain.CreatePopupMenu();
@@ -83,7 +83,7 @@ TEST_F(MenuXP, BarItemsAreTheirTextPlus4WithHeight0AndBitmapItemsStayAsTheyAre) 
   bar.AppendMenu(MF_POPUP, UINT_PTR(sub.Detach()), "系统(&S)");
   bar.AppendMenu(MF_BITMAP, 33012, LPCSTR(HBITMAP(nullptr)));
   SetOwnerDrawMenu(&owner, bar.m_hMenu, true, true);
-  MEASUREITEMSTRUCT m = Measure(bar.m_hMenu, 0);
+  MEASUREITEMSTRUCT m = MenuMeasure(bar.m_hMenu, 0);
   CRect r(0, 0, 1000, 0);
   ::DrawText(fonts.dc.m_hDC, "系统(&S)", -1, &r, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_EQ(int(m.itemHeight), 0);
@@ -146,7 +146,7 @@ TEST_F(MenuXP, TheLastConversionsTextWinsForACommandAndIconsComeFromTheMainToolb
 
   // Painted: the icon strip and background, the red icon at (3,3); selected, the fill and the icon lifted.
   auto paint = [&](UINT state, Picture& picture) {
-    MEASUREITEMSTRUCT m = Measure(first.m_hMenu, 0);
+    MEASUREITEMSTRUCT m = MenuMeasure(first.m_hMenu, 0);
     DRAWITEMSTRUCT d{ODT_MENU,
                      0,
                      33031,

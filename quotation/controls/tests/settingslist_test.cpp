@@ -60,7 +60,7 @@ class Settings : public SettingsListHost {
   CWnd* ActivatePage() override { return page; }
 };
 
-class Parent : public CWnd {
+class SettingsParent : public CWnd {
  public:
   std::vector<std::pair<UINT, LPARAM>> told;
 
@@ -73,11 +73,11 @@ class Parent : public CWnd {
   }
 };
 
-struct Page {
+struct SettingsPage {
   Settings settings;
-  Parent parent;
+  SettingsParent parent;
   CQVListBox list;
-  Page() {
+  SettingsPage() {
     parent.CreateEx(0, AfxRegisterWndClass(0), "page", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, nullptr, nullptr);
     list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_NOTIFY, CRect(0, 0, 300, 200), &parent, 100);
     auto add = [&](BYTE kind, BYTE sub, int id, int value, const char* text) {
@@ -96,7 +96,7 @@ struct Page {
     add(CQVListBox::JumpHeading, 0, 0, 0, "指标");
     list.UpdateWindow();
   }
-  ~Page() {
+  ~SettingsPage() {
     parent.DestroyWindow();
     Pump();
   }
@@ -112,7 +112,7 @@ struct Page {
 };
 
 TEST(SettingsList, AColourCellOpensThePaletteAndAChoiceGoesIntoTheSettings) {
-  Page p;
+  SettingsPage p;
   p.ClickRow(0, 100);
   EXPECT_EQ(p.list.GetCurSel(), 0);
   EXPECT_EQ(p.list.m_pPalette, nullptr) << "right of the 60-pixel cell only selects";
@@ -134,7 +134,7 @@ TEST(SettingsList, AColourCellOpensThePaletteAndAChoiceGoesIntoTheSettings) {
 }
 
 TEST(SettingsList, TheLineStyleOpensThePenDialogAndChoosesNoColour) {
-  Page p;
+  SettingsPage p;
   p.ClickRow(1, 100);
   p.ClickRow(0, 30);
   ASSERT_NE(p.list.m_pPalette, nullptr);
@@ -148,7 +148,7 @@ TEST(SettingsList, TheLineStyleOpensThePenDialogAndChoosesNoColour) {
 }
 
 TEST(SettingsList, AnOptionToggledTwiceRestoresTheFlag) {
-  Page p;
+  SettingsPage p;
   p.settings.flags = 0x3;
   p.ClickRow(1, 8);
   EXPECT_EQ(p.settings.flags, 0x13u);
@@ -163,7 +163,7 @@ TEST(SettingsList, AnOptionToggledTwiceRestoresTheFlag) {
 }
 
 TEST(SettingsList, AChosenFontNamesTheSettingFaceAndHeight) {
-  Page p;
+  SettingsPage p;
   t::SetModalHandler([](HWND modal) { ::PostMessage(modal, WM_COMMAND, IDOK, 0); });
   p.ClickRow(2, 10);
   t::SetModalHandler({});
@@ -172,10 +172,10 @@ TEST(SettingsList, AChosenFontNamesTheSettingFaceAndHeight) {
 }
 
 TEST(SettingsList, HeadingKeysGoToTheParentTheViewOrThePage) {
-  Page p;
+  SettingsPage p;
   CWnd page;
   page.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
-  Parent* target = &p.parent;
+  SettingsParent* target = &p.parent;
   p.settings.page = target;
   p.list.SetCurSel(3);
   p.parent.told.clear();
@@ -193,7 +193,7 @@ TEST(SettingsList, HeadingKeysGoToTheParentTheViewOrThePage) {
 }
 
 TEST(SettingsList, EmptyingTheListTakesTheRowsWithTheRecords) {
-  Page p;
+  SettingsPage p;
   p.list.SetCurSel(0);
   EXPECT_EQ(p.list.SendMessage(WM_LIST_REMOVEALL), 0);
   EXPECT_EQ(p.list.GetCount(), 0);
@@ -205,7 +205,7 @@ TEST(SettingsList, EmptyingTheListTakesTheRowsWithTheRecords) {
 }
 
 TEST(SettingsList, TheColourCellAndTheSelectionAreDrawn) {
-  Page p;
+  SettingsPage p;
   p.list.SetCurSel(1);
   p.list.UpdateWindow();
   const CRect row0 = p.Row(0), row1 = p.Row(1);

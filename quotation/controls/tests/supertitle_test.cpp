@@ -55,7 +55,7 @@ class Frames : public ViewTitleHost {
 
 // A message loop as the program's: each message walks the windows'
 // pre-translation first.
-void PumpTranslating() {
+void TitlePumpTranslating() {
   MSG msg;
   while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
@@ -109,9 +109,9 @@ TEST(ViewTitle, KeysTypedOnTheTitleReachThePageView) {
   CSuperTitle title(&v.view, IDD_ANALYSIS_TITLE, 1);
   title.SetFocus();
   t::KeyDown('A');
-  PumpTranslating();
+  TitlePumpTranslating();
   t::KeyUp('A');
-  PumpTranslating();
+  TitlePumpTranslating();
   ASSERT_FALSE(page.got.empty());
   EXPECT_EQ(page.got[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, 'A'}));
   EXPECT_GE(v.frames.activated, 1);
@@ -121,9 +121,9 @@ TEST(ViewTitle, KeysTypedOnTheTitleReachThePageView) {
   page.got.clear();
   title.SetFocus();
   t::KeyDown('B');
-  PumpTranslating();
+  TitlePumpTranslating();
   t::KeyUp('B');
-  PumpTranslating();
+  TitlePumpTranslating();
   EXPECT_TRUE(page.got.empty()) << "without a page view the dialog keeps its keys";
 }
 

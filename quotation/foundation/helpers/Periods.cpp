@@ -10,9 +10,9 @@ namespace {
 constexpr uint16_t MinuteData = 192, FiveMinuteData = 48, DailyData = 16, SecondData = 224;
 constexpr int MultiPeriodId = 9;
 constexpr int DefaultHandSize = 100;
-constexpr int BondKind = 3;
+constexpr int PeriodsBondKind = 3;
 constexpr double BondPriceStep = 0.05;
-constexpr int ValueBits = 28, IntegerBits = 6, HeadSize = 8;
+constexpr int ValueBits = 28, IntegerBits = 6, PeriodsHeadSize = 8;
 
 uint16_t g_serverOptions = 0;
 
@@ -214,8 +214,8 @@ const unsigned char* DecodeMaskedValues(const unsigned char* record, uint32_t fi
                                         int32_t values[RealTimeValueCount], int32_t integers[MaskedIntegerCount],
                                         unsigned char head[8]) {
   if (!record || !values || !integers) return nullptr;
-  if (head) memcpy(head, record, HeadSize);
-  const unsigned char* at = record + HeadSize;
+  if (head) memcpy(head, record, PeriodsHeadSize);
+  const unsigned char* at = record + PeriodsHeadSize;
   for (int bit = 0; bit < ValueBits; ++bit) {
     if (!(firstMask & (1u << bit))) continue;
     memcpy(&values[bit], at, 4);
@@ -232,7 +232,7 @@ const unsigned char* DecodeMaskedValues(const unsigned char* record, uint32_t fi
 int GetMaskedValuesSize(uint32_t mask) { return 4 * __builtin_popcount(mask); }
 
 double GetPriceStep(float price, short codeType) {
-  if (GetCodeKind(codeType) == BondKind) return BondPriceStep;
+  if (GetCodeKind(codeType) == PeriodsBondKind) return BondPriceStep;
   for (const Step& step : Steps)
     if (step.upperBound >= price) return step.step;
   return Steps[sizeof Steps / sizeof Steps[0] - 1].step;

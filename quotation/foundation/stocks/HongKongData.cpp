@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int HeadSize = 16;
+constexpr int HongKongHeadSize = 16;
 constexpr int LargestSeatCount = 200;
 constexpr int32_t MissingValue = 1;
 
@@ -38,7 +38,7 @@ int CQVHKStatic::Load(const char* path) {
   }
   try {
     uint32_t head[4] = {};
-    if (file->Read(head, HeadSize) != (UINT)HeadSize) {
+    if (file->Read(head, HongKongHeadSize) != (UINT)HongKongHeadSize) {
       LogFailure(3180, "读港股静态文件头失败");
       return -1;
     }
@@ -48,7 +48,7 @@ int CQVHKStatic::Load(const char* path) {
     }
     // The index must lie within the file.
     ULONGLONG length = file->GetLength();
-    if ((ULONGLONG)head[3] * sizeof(HKStaticIndexEntry) > length - HeadSize) {
+    if ((ULONGLONG)head[3] * sizeof(HKStaticIndexEntry) > length - HongKongHeadSize) {
       LogFailure(3200, "读港股静态文件记录索引失败");
       return -1;
     }

@@ -15,22 +15,22 @@ constexpr int DefaultOutputSize = 16;
 constexpr int GroupSize = 4;
 constexpr int FirstPassLetters = 8;
 
-CMapStringToString& Table() {
+CMapStringToString& PinyinTable() {
   static CMapStringToString table;
   return table;
 }
 
 void Record(const CString& character, char letter) {
   CString initials;
-  if (!Table().Lookup(character, initials)) {
-    Table().SetAt(character, CString(letter));
+  if (!PinyinTable().Lookup(character, initials)) {
+    PinyinTable().SetAt(character, CString(letter));
     return;
   }
   CStringArray known;
   SplitString(initials, ",", known);
   for (INT_PTR i = 0; i < known.GetSize(); ++i)
     if (known[i] == CString(letter)) return;
-  Table().SetAt(character, initials + "," + CString(letter));
+  PinyinTable().SetAt(character, initials + "," + CString(letter));
 }
 
 class OutputText {
@@ -48,7 +48,7 @@ class OutputText {
 }  // namespace
 
 void ClearPyjcTable() {
-  if (Table().GetCount() > 0) Table().RemoveAll();
+  if (PinyinTable().GetCount() > 0) PinyinTable().RemoveAll();
 }
 
 void LoadPyjcTable() {
@@ -75,7 +75,7 @@ CStringArray* NextInitials(const char*& cursor, int& byteCount, int remaining) {
   if ((lead & 0x80) && (trail & 0x80)) {
     CString character(cursor, 2);
     CString known;
-    if (Table().Lookup(character, known)) SplitString(known, ",", *initials);
+    if (PinyinTable().Lookup(character, known)) SplitString(known, ",", *initials);
     cursor += 2;
     byteCount += 2;
   } else {

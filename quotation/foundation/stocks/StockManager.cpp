@@ -11,7 +11,7 @@ constexpr int IndexLotOffset = 76;
 constexpr int StockLotOffset = 104;
 constexpr int ContractLotOffset = 52;
 constexpr int WarrantKind = 10;
-constexpr int BondKind = 3;
+constexpr int ManagerBondKind = 3;
 
 CopyActiveStockHook g_hook = nullptr;
 
@@ -255,7 +255,7 @@ int GetDefaultLotSize(short type, int given) {
     default:
       break;
   }
-  if (GetMarketClass(type) == MarketClass::Stocks && GetKindNibble(type) == BondKind) return 1;
+  if (GetMarketClass(type) == MarketClass::Stocks && GetKindNibble(type) == ManagerBondKind) return 1;
   return IsIndexCode(type) ? 1 : 100;
 }
 

@@ -8,17 +8,19 @@
 namespace {
 
 template <class T>
-void Put(std::string& out, T value) {
+void HongKongPut(std::string& out, T value) {
   out.append((const char*)&value, sizeof value);
 }
 
 std::string StaticFile(uint32_t magic, int32_t value) {
   std::string file;
-  Put<uint32_t>(file, magic), Put<uint32_t>(file, 0), Put<uint32_t>(file, 0), Put<uint32_t>(file, 2);
+  HongKongPut<uint32_t>(file, magic), HongKongPut<uint32_t>(file, 0), HongKongPut<uint32_t>(file, 0),
+      HongKongPut<uint32_t>(file, 2);
   const uint32_t recordsAt = 16 + 2 * 16, length = 128;
   CodeInfo first = MakeKey(0x2101, "00001"), second = MakeKey(0x2101, "00005");
-  Put(file, first), Put<uint32_t>(file, recordsAt), Put<uint32_t>(file, length);
-  Put(file, second), Put<uint32_t>(file, recordsAt + length), Put<uint32_t>(file, length + 100);  // runs past the end
+  HongKongPut(file, first), HongKongPut<uint32_t>(file, recordsAt), HongKongPut<uint32_t>(file, length);
+  HongKongPut(file, second), HongKongPut<uint32_t>(file, recordsAt + length),
+      HongKongPut<uint32_t>(file, length + 100);  // runs past the end
   std::string record(length, 'r');
   memcpy(&record[124], &value, 4);
   return file + record + record;

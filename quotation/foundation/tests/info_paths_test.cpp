@@ -10,7 +10,7 @@
 
 namespace {
 
-InfoRecord Item(const char* title, const char* path, int32_t group = 0, int32_t start = 0, int32_t length = 0) {
+InfoRecord InfoItem(const char* title, const char* path, int32_t group = 0, int32_t start = 0, int32_t length = 0) {
   InfoRecord record{};
   strncpy(record.title, title, sizeof record.title - 1);
   strncpy(record.path, path, sizeof record.path - 1);
@@ -77,7 +77,7 @@ TEST(InfoPaths, ItemAndCodePathsResolveFromTheIniFile) {
   TempProgramFolder program;
   ProviderScope provider("资讯甲");
   CodeInfo shenzhen = MakeKey(0x1201, "000001");
-  InfoRecord item = Item("标题", "news\\2024\\a.htm");
+  InfoRecord item = InfoItem("标题", "news\\2024\\a.htm");
 
   CString path, folder, extra;
   ASSERT_TRUE(ResolveInfoItemPath(&shenzhen, &item, "%s盘后资讯路径", &path, &folder, "", "", nullptr, &extra));
@@ -87,7 +87,7 @@ TEST(InfoPaths, ItemAndCodePathsResolveFromTheIniFile) {
   EXPECT_TRUE(FileExists(program.Native("InfoData/资讯甲/深证盘后资讯路径/")));
 
   // A server path that climbs out is refused.
-  InfoRecord climbing = Item("标题", "..\\..\\Setting\\runlog.dat");
+  InfoRecord climbing = InfoItem("标题", "..\\..\\Setting\\runlog.dat");
   EXPECT_FALSE(ResolveInfoItemPath(&shenzhen, &climbing, "%s盘后资讯路径", &path, nullptr, "", "", nullptr, nullptr));
 
   // Values of the ini file are templates filled literally: "%d" and "%n"
@@ -144,7 +144,7 @@ TEST(InfoPaths, RequestRecords) {
   delete[] bytes;
 
   // An item request takes the item's title, its range and its saved state.
-  InfoRecord item = Item("公告", "news\\a.htm", 0, 100, 50);
+  InfoRecord item = InfoItem("公告", "news\\a.htm", 0, 100, 50);
   CString folder;
   ASSERT_TRUE(ResolveInfoItemPath(&shanghai, &item, "%sF10资讯路径", nullptr, &folder, "", "", nullptr, nullptr));
   const int32_t saved[4] = {77, 0, 0, 0};
@@ -251,8 +251,8 @@ TEST(InfoPaths, IndexAnswersBecomeRecordsAndGroups) {
   EXPECT_NE(LocateInfoRecords(data.data(), 528, count), nullptr);
 
   // An answer: head, key at 32, record length at 416, records from 420.
-  InfoRecord items[4] = {Item("一", "a.htm", 7), Item("二", "b.htm", 7), Item("三", "..\\x.htm", 7),
-                         Item(std::string(63, 'T').c_str(), "c.htm", 9)};
+  InfoRecord items[4] = {InfoItem("一", "a.htm", 7), InfoItem("二", "b.htm", 7), InfoItem("三", "..\\x.htm", 7),
+                         InfoItem(std::string(63, 'T').c_str(), "c.htm", 9)};
   std::vector<unsigned char> answer(420 + sizeof items, 0);
   uint16_t type = 0x501;
   memcpy(answer.data(), &type, 2);

@@ -7,7 +7,7 @@
 
 namespace {
 
-CQVGridCtrl* MakeGrid(HostWindow& host, int rows, int cols, CRect rect = CRect(0, 0, 600, 200)) {
+CQVGridCtrl* MakeAccessGrid(HostWindow& host, int rows, int cols, CRect rect = CRect(0, 0, 600, 200)) {
   CQVGridCtrl* grid = new CQVGridCtrl(rows, cols, 1, 1);
   EXPECT_NE(0u, grid->Create(rect, &host, 0, WS_CHILD | WS_VISIBLE));
   return grid;  // deleted with its window
@@ -23,7 +23,7 @@ int TextWidth(CQVGridCtrl* grid, const char* text) {
 TEST(GridSizes, ColumnTextWidthTakesTheWidestTextOfTheRange) {
   TestLook look;
   HostWindow host;
-  CQVGridCtrl* grid = MakeGrid(host, 5, 2);
+  CQVGridCtrl* grid = MakeAccessGrid(host, 5, 2);
   grid->SetItemText(1, 1, "short");
   grid->SetItemText(2, 1, "a much longer text");
   grid->SetItemText(4, 1, "the longest text of all of them");
@@ -49,7 +49,7 @@ TEST(GridSizes, AutoSizingFollowsTheTextsThatAreSeen) {
   TestLook look;
   HostWindow host;
   // 200 pixels: the heading and about eight rows are visible of 40.
-  CQVGridCtrl* grid = MakeGrid(host, 40, 3);
+  CQVGridCtrl* grid = MakeAccessGrid(host, 40, 3);
   grid->SetItemText(0, 1, "heading");
   grid->SetItemText(2, 1, "a visible text much wider than the default");
   grid->SetItemText(35, 2, "a hidden text much wider than the default");

@@ -21,14 +21,14 @@ using platform::test::MouseMove;
 using platform::test::MouseUp;
 
 // Runs one step each time the drag loop waits for input.
-class Steps {
+class DragSteps {
  public:
-  explicit Steps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps)) {
+  explicit DragSteps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps)) {
     platform::test::SetModalHandler([this](HWND) {
       if (m_next < m_steps.size()) m_steps[m_next++]();
     });
   }
-  ~Steps() { platform::test::SetModalHandler(nullptr); }
+  ~DragSteps() { platform::test::SetModalHandler(nullptr); }
   size_t Done() const { return m_next; }
 
  private:
@@ -90,7 +90,7 @@ class ColumnDrag : public ::testing::Test {
     return order;
   }
   void Drag(const CPoint& from, std::vector<std::function<void()>> steps) {
-    Steps run(std::move(steps));
+    DragSteps run(std::move(steps));
     MouseMove(from.x, from.y);
     MouseDown(from.x, from.y);
     platform::test::Pump();
@@ -214,7 +214,7 @@ class RowDrag : public ::testing::Test {
     return order;
   }
   void Drag(const CPoint& from, const CPoint& to) {
-    Steps run({[&] { MouseMove(to.x, to.y); }, [&] { MouseUp(to.x, to.y); }});
+    DragSteps run({[&] { MouseMove(to.x, to.y); }, [&] { MouseUp(to.x, to.y); }});
     MouseMove(from.x, from.y);
     MouseDown(from.x, from.y);
     platform::test::Pump();

@@ -16,10 +16,10 @@
 namespace {
 
 // A host whose active child frame is a plain window.
-class FrameHost : public TableHost {
+class RankingFrameHost : public TableHost {
  public:
-  FrameHost() { InstallTableHost(this); }
-  ~FrameHost() override { InstallTableHost(nullptr); }
+  RankingFrameHost() { InstallTableHost(this); }
+  ~RankingFrameHost() override { InstallTableHost(nullptr); }
   CWnd* GetActiveChildFrame() override { return frame; }
   CWnd* GetCurrentPane(CWnd*) override { return pane; }
   void SetCurrentPane(CWnd*, CWnd* p) override { pane = p; }
@@ -174,7 +174,7 @@ TEST_F(Ranking, TheValueColumnIsPaintedWithoutItsSignButInTheAmountBlock) {
 }
 
 TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
-  FrameHost frames;
+  RankingFrameHost frames;
   CQelGridTableSpe* upper = Table(0);
   CQelGridTableSpe* lower = Table(3);
   Deliver(upper, Answer(0x001, 3, {1, 2, 3}), 0);
@@ -197,7 +197,7 @@ TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
 }
 
 TEST_F(Ranking, AClickMakesTheTableTheCurrentPaneAndTakesTheFocusRowOver) {
-  FrameHost frames;
+  RankingFrameHost frames;
   CQelGridTableSpe* upper = Table(0);
   CQelGridTableSpe* lower = Table(3);
   Deliver(upper, Answer(0x001, 5, {1, 2, 3, 4, 5}), 0);

@@ -22,7 +22,7 @@ struct Instrument {
   const char* code;
 };
 
-std::vector<StockUserInfo> MakeStocks(const std::vector<Instrument>& list) {
+std::vector<StockUserInfo> MakeRequestStocks(const std::vector<Instrument>& list) {
   std::vector<StockUserInfo> stocks(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     stocks[i].codeInfo.type = list[i].type;
@@ -75,7 +75,7 @@ class RecordingTable : public CQVGridTable {
 class QuoteRoad : public ::testing::Test {
  protected:
   void Build(const std::vector<Instrument>& list, bool paged = false) {
-    stocks = MakeStocks(list);
+    stocks = MakeRequestStocks(list);
     table = new RecordingTable;
     table->AddColumn(ColumnId::Name);
     table->AddColumn(ColumnId::Price);

@@ -69,17 +69,17 @@ Bytes KLineAnswerBytes(uint16_t type, uint8_t serial, uint32_t key, const CodeIn
 
 // A real-time push, one entry per code: minute index, newest price, high
 // and cumulative volume.
-struct Quote {
+struct TechQuote {
   CodeInfo code;
   int minute;
   int32_t price, high;
   uint32_t volume;
 };
-Bytes PushBytes(const std::vector<Quote>& quotes) {
+Bytes PushBytes(const std::vector<TechQuote>& quotes) {
   Bytes bytes(20, 0);
   Put<uint16_t>(bytes, 0, 0x0A01);
   Put<int32_t>(bytes, 16, static_cast<int32_t>(quotes.size()));
-  for (const Quote& q : quotes) {
+  for (const TechQuote& q : quotes) {
     const size_t at = bytes.size();
     bytes.resize(at + static_cast<size_t>(GetRealTimeDataSize(&q.code, 32)), 0);
     Put<CodeInfo>(bytes, at, q.code);
@@ -695,7 +695,7 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   ASSERT_TRUE(bourse);
   bourse->date = 20260304;  // the day of the newest bar
   const CodeInfo gold = pane->GetStock()->codeInfo, silver = MakeCode(GoldType, "AG9999");
-  auto push = [this](const std::vector<Quote>& quotes) {
+  auto push = [this](const std::vector<TechQuote>& quotes) {
     const Bytes bytes = PushBytes(quotes);
     return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
   };
@@ -739,7 +739,7 @@ TEST_F(TechPaneTest, PushesOfTheShortForeignExchangeRecordsUpdateTheNewestBar) {
   bourse->date = 20260304;
   const CodeInfo code = pane->GetStock()->codeInfo;
   ASSERT_EQ(56, GetRealTimeDataSize(&code, 32));
-  auto push = [this](const std::vector<Quote>& quotes) {
+  auto push = [this](const std::vector<TechQuote>& quotes) {
     const Bytes bytes = PushBytes(quotes);
     return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
   };
@@ -1283,7 +1283,7 @@ TEST_F(TechPaneTest, TheCursorGoesToTheTargetDateAndAPushKeepsThePage) {
   ASSERT_TRUE(bourse);
   bourse->date = static_cast<int>(days.back().date);
   const CodeInfo gold = pane->GetStock()->codeInfo;
-  auto push = [this](const Quote& quote) {
+  auto push = [this](const TechQuote& quote) {
     const Bytes bytes = PushBytes({quote});
     return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
   };

@@ -49,7 +49,7 @@ class KeyedPlacing : public CDefRightPlacing {
   CWnd* view = nullptr;
 };
 
-StockUserInfo Instrument(uint16_t type, const char* code, int prevClose = 0) {
+StockUserInfo RightInstrument(uint16_t type, const char* code, int prevClose = 0) {
   StockUserInfo stock;
   stock.codeInfo.type = static_cast<short>(type);
   std::memset(stock.codeInfo.code, 0, sizeof stock.codeInfo.code);
@@ -66,7 +66,7 @@ class RightPanels : public ::testing::Test {
     // An empty ex-rights file gives the program its (empty) table.
     std::ofstream(platform::NativePath(GetSettingFilePath("default.PWR")), std::ios::binary) << std::string(16, '\0');
     LoadChuQuanFile("");
-    stock = Instrument(0x1101, "600000", 1000);
+    stock = RightInstrument(0x1101, "600000", 1000);
   }
   ~RightPanels() override { ClearChuQuanTable(true); }
   void Events(StockUserInfo& of, const std::vector<ChuQuanData>& list) {
@@ -183,7 +183,7 @@ TEST_F(RightPanels, ThePlacingTabShowsEveryEventAndRefillsForTheSameInstrument) 
   EXPECT_EQ(inked(emptyRow), 0);
 
   // an instrument without events leaves the heading only
-  StockUserInfo other = Instrument(0x1101, "600001");
+  StockUserInfo other = RightInstrument(0x1101, "600001");
   Events(other, {});
   panel->SetStock(&other);
   EXPECT_EQ(grid->GetRowCount(), 1);
@@ -341,7 +341,7 @@ TEST_F(RightPanels, TheFinanceTabShowsTheRecordOfEachInstrument) {
   EXPECT_EQ(Cell(grid, 2, 1), "") << "a figure of 0 is empty";
 
   // an instrument without a record: the same rows, empty values
-  StockUserInfo other = Instrument(0x1101, "600001");
+  StockUserInfo other = RightInstrument(0x1101, "600001");
   panel->SetStock(&other);
   ASSERT_EQ(grid->GetRowCount(), 37);
   EXPECT_EQ(Cell(grid, 0, 1), "");
@@ -496,7 +496,7 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   EXPECT_EQ(Cell(grid, 5, 1), "3600.00万");
 
   // a push of another instrument is not this panel's
-  StockUserInfo other = Instrument(0x1101, "600001");
+  StockUserInfo other = RightInstrument(0x1101, "600001");
   panel->SetStock(&other);
   Deliver(Push(270000, 3.7e7f, 1070));
   EXPECT_EQ(grid->GetStatistics()->dealCount, 51);

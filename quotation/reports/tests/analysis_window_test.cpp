@@ -40,7 +40,7 @@ void Pump() {
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-DisplayRequest Record(int32_t kind, uint16_t type, const char* code = "") {
+DisplayRequest AnalysisRecord(int32_t kind, uint16_t type, const char* code = "") {
   DisplayRequest record;
   record.kind = kind;
   record.code.type = static_cast<short>(type);
@@ -90,7 +90,7 @@ TEST(AnalysisWarning, TheHistoryWarningShowsOnOpeningAndTickedStaysAwayAfterward
     ::CheckDlgButton(box, QelMbCheckId, BST_CHECKED);
     ::SendMessage(box, WM_COMMAND, IDOK, 0);
   });
-  DisplayRequest ranking = Record(134, 0);
+  DisplayRequest ranking = AnalysisRecord(134, 0);
   ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
   Pump();
   EXPECT_TRUE(g_step == nullptr) << "the warning was shown and closed";
@@ -121,11 +121,16 @@ TEST_F(AnalysisWindow, EachAnalysisKindHasItsTitleAndOnlyTheRankingsAGrid) {
     DisplayRequest record;
     const char* title;
     bool grid;
-  } cases[] = {{Record(134, 0), "指标排列分析", true},           {Record(135, 0), "强弱报表分析", true},
-               {Record(136, 29924), "区间分析-涨跌幅度", true},  {Record(136, 29925), "区间分析-换手率排名", true},
-               {Record(136, 29926), "区间分析-量比幅度", true},  {Record(136, 29927), "区间分析-震荡幅度", true},
-               {Record(136, 29926, "AU9999"), "阶段排序", true}, {Record(136, 29928), "阶段排序", true},
-               {Record(137, 0), "条件选股结果", false},          {Record(144, 0), "热门板块分析", false}};
+  } cases[] = {{AnalysisRecord(134, 0), "指标排列分析", true},
+               {AnalysisRecord(135, 0), "强弱报表分析", true},
+               {AnalysisRecord(136, 29924), "区间分析-涨跌幅度", true},
+               {AnalysisRecord(136, 29925), "区间分析-换手率排名", true},
+               {AnalysisRecord(136, 29926), "区间分析-量比幅度", true},
+               {AnalysisRecord(136, 29927), "区间分析-震荡幅度", true},
+               {AnalysisRecord(136, 29926, "AU9999"), "阶段排序", true},
+               {AnalysisRecord(136, 29928), "阶段排序", true},
+               {AnalysisRecord(137, 0), "条件选股结果", false},
+               {AnalysisRecord(144, 0), "热门板块分析", false}};
   for (Case& c : cases) {
     EXPECT_EQ(std::string(c.title), CTableBaseWndReportAnalysis::AnalysisTitle(c.record).GetString());
     EXPECT_EQ(c.grid ? 1 : 0, window.OpenTable(&c.record, 0, 0)) << c.title;
@@ -136,7 +141,7 @@ TEST_F(AnalysisWindow, EachAnalysisKindHasItsTitleAndOnlyTheRankingsAGrid) {
     }
     EXPECT_EQ(0u, window.GetCategoryButtons()) << c.title;
   }
-  DisplayRequest other = Record(130, 0x8100);
+  DisplayRequest other = AnalysisRecord(130, 0x8100);
   EXPECT_TRUE(CTableBaseWndReportAnalysis::AnalysisTitle(other).IsEmpty());
   EXPECT_EQ(0, window.OpenTable(&other, 0, 0)) << "a quote table is no analysis report";
   EXPECT_EQ(0, window.SendMessage(CGridReportAnalysisBase::BarCommandMessage, 30001, 0)) << "no grid: 0";
@@ -144,7 +149,7 @@ TEST_F(AnalysisWindow, EachAnalysisKindHasItsTitleAndOnlyTheRankingsAGrid) {
 
 TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFirst) {
   EXPECT_EQ(0xC1u, window.GetCategoryButtons()) << "沪深, 板块 and 自定 before a report opens";
-  DisplayRequest ranking = Record(134, 0);
+  DisplayRequest ranking = AnalysisRecord(134, 0);
   ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
   CGridReportAnalysisBase* first = window.GetReportGrid();
   EXPECT_TRUE(first->BarCommands().empty()) << "handed over only after the opening";
@@ -154,14 +159,14 @@ TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFi
   EXPECT_EQ((std::vector<UINT>{29881, 29930}), first->BarCommands()) << "the bar's commands go on to the grid";
 
   const HWND firstWindow = first->GetSafeHwnd();
-  DisplayRequest strength = Record(135, 0);
+  DisplayRequest strength = AnalysisRecord(135, 0);
   ASSERT_EQ(1, window.OpenTable(&strength, 0, 0));
   Pump();
   EXPECT_FALSE(::IsWindow(firstWindow)) << "the first report's grid is gone";
   ASSERT_NE(nullptr, window.GetReportGrid());
   EXPECT_TRUE(window.GetReportGrid()->BarCommands().empty()) << "the strength report is posted nothing";
 
-  DisplayRequest condition = Record(137, 0);
+  DisplayRequest condition = AnalysisRecord(137, 0);
   EXPECT_EQ(0, window.OpenTable(&condition, 0, 0));
   EXPECT_EQ(nullptr, window.GetGridTable()) << "no grid is left behind";
 }
@@ -169,7 +174,7 @@ TEST_F(AnalysisWindow, TheRankingGetsItsCommandOnceAndASecondReportReplacesTheFi
 // A report opened before the messages are handled gets none of the
 // previous opening's command: the ranking's goes to its own grid only.
 TEST_F(AnalysisWindow, ACommandPostedForAReportNeverReachesTheOneOpenedAfterIt) {
-  DisplayRequest ranking = Record(134, 0), strength = Record(135, 0);
+  DisplayRequest ranking = AnalysisRecord(134, 0), strength = AnalysisRecord(135, 0);
   ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
   ASSERT_EQ(1, window.OpenTable(&strength, 0, 0));
   Pump();

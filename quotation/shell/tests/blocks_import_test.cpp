@@ -20,7 +20,7 @@ std::string Entry(uint16_t type, const char* code) {
   return std::string(reinterpret_cast<const char*>(&key), 8);
 }
 
-const std::string Magic("\x78\x03\x00\x00", 4);
+const std::string ImportMagic("\x78\x03\x00\x00", 4);
 
 class BlockImport : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ TEST(BlockImportText, LinesAndPartsSplitAtRunsOfSeparators) {
 }
 
 TEST_F(BlockImport, LfAndCrLfFilesImportTheSameKnownInstrumentsOnce) {
-  const std::string both = Magic + Entry(0x1001, "600000") + Entry(0x1001, "600001");
+  const std::string both = ImportMagic + Entry(0x1001, "600000") + Entry(0x1001, "600001");
   struct Case {
     const char* name;
     std::string text;
@@ -76,7 +76,7 @@ TEST_F(BlockImport, LfAndCrLfFilesImportTheSameKnownInstrumentsOnce) {
   const std::string file = Write("4097 600002\n");
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(1, ImportBlockFile(file.c_str(), ""));
-  EXPECT_EQ(Magic + Entry(0x1001, "600002"), ReadFileBytes(Block("自选股")));
+  EXPECT_EQ(ImportMagic + Entry(0x1001, "600002"), ReadFileBytes(Block("自选股")));
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(0, ImportBlockFile(Write("").c_str(), "空"));
   EXPECT_EQ(0, ImportBlockFile(Write("4097 999999\n").c_str(), "空"));

@@ -22,7 +22,7 @@ using namespace compiledata;
 
 namespace {
 
-UINT Message() { return RegisteredMessage(MessageId::CompileData); }
+UINT CompileDataMessageId() { return RegisteredMessage(MessageId::CompileData); }
 
 // A page frame answering through the channel; it keeps the alarm hits.
 class Frame : public CWnd {
@@ -37,18 +37,18 @@ class Frame : public CWnd {
   std::vector<std::vector<int32_t>> progress;
   int reportEnds = 0;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == Message() && wParam == ReportProgress && lParam) {
+    if (message == CompileDataMessageId() && wParam == ReportProgress && lParam) {
       const auto* fields = reinterpret_cast<const int32_t*>(lParam);
       progress.push_back({fields[4], fields[6], fields[7]});
     }
-    if (message == Message() && wParam == EndReport) reportEnds++;
-    if (message == Message() && wParam == AlarmHit) {
+    if (message == CompileDataMessageId() && wParam == EndReport) reportEnds++;
+    if (message == CompileDataMessageId() && wParam == AlarmHit) {
       const auto* hit = reinterpret_cast<const indicators::AlarmHit*>(lParam);
       if (hit) hits.emplace_back(hit->code.GetCode());
       else ends++;
       return 1;
     }
-    if (message == Message()) return service_->OnCompileData(this, wParam, lParam);
+    if (message == CompileDataMessageId()) return service_->OnCompileData(this, wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 
@@ -108,12 +108,12 @@ class CalcWorkers : public ::testing::Test {
 };
 
 TEST_F(CalcWorkers, BlockStatisticsReportEveryInstrumentsValues) {
-  ASSERT_EQ(0, frame.SendMessage(Message(), BlockCategories, 0));
+  ASSERT_EQ(0, frame.SendMessage(CompileDataMessageId(), BlockCategories, 0));
   ASSERT_FALSE(service.Categories().empty());
   BlockTypeInfo& all = *service.Categories()[0];
   ASSERT_FALSE(all.blocks.empty());
   all.columns = {"LASTC", "TWICE"};
-  frame.SendMessage(Message(), StartBlockStatistics, 0);
+  frame.SendMessage(CompileDataMessageId(), StartBlockStatistics, 0);
   ASSERT_EQ(3u, all.stocks.size()) << "the block's instruments";
   ASSERT_TRUE(PumpUntil([&] { return all.results.size() == 3 && !GetCompileDataHost()->FormulaWorkerRunning(); }));
   // One result per instrument (the shares are the summary): the last
@@ -121,7 +121,7 @@ TEST_F(CalcWorkers, BlockStatisticsReportEveryInstrumentsValues) {
   EXPECT_EQ((std::vector<double>{420, 840}), all.results[0]);
   EXPECT_EQ((std::vector<double>{6, 12}), all.results[1]);
   EXPECT_EQ((std::vector<double>{0, 0}), all.results[2]);
-  frame.SendMessage(Message(), EndBlockStatistics, 0);
+  frame.SendMessage(CompileDataMessageId(), EndBlockStatistics, 0);
   EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
 }
 
@@ -140,9 +140,9 @@ TEST_F(CalcWorkers, AlarmsAreWatchedUntilStopped) {
   std::vector<indicators::AlarmItem*> alarms = {&item};
   for (const CodeInfo& code : codes) item.instruments.push_back(GetStockByCodeInfo(&code, 0));
   ASSERT_NE(nullptr, item.instruments[0]);
-  EXPECT_EQ(0, frame.SendMessage(Message(), StartAlarms, reinterpret_cast<LPARAM>(&alarms)));
+  EXPECT_EQ(0, frame.SendMessage(CompileDataMessageId(), StartAlarms, reinterpret_cast<LPARAM>(&alarms)));
   ASSERT_TRUE(PumpUntil([&] { return item.cycles.load() == 1; }));
-  frame.SendMessage(Message(), StopAlarms, 0);
+  frame.SendMessage(CompileDataMessageId(), StopAlarms, 0);
   ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
   EXPECT_EQ(std::vector<std::string>{"AU9999"}, frame.hits);
 }
@@ -163,7 +163,7 @@ class ReportGridWindow : public CWnd {
   std::vector<WPARAM> codes;
   std::vector<std::string> selected;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != Message()) return CWnd::WindowProc(message, wParam, lParam);
+    if (message != CompileDataMessageId()) return CWnd::WindowProc(message, wParam, lParam);
     if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam))) return reinterpret_cast<LRESULT>(request_);
     codes.push_back(wParam);
     const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
@@ -225,7 +225,7 @@ class ReportRuns : public CalcWorkers {
 };
 
 TEST_F(ReportRuns, AReportRunTellsTheFrameItsStepsAndItsEnd) {
-  ASSERT_EQ(1, frame.SendMessage(Message(), StartReport, reinterpret_cast<LPARAM>(&request)));
+  ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), StartReport, reinterpret_cast<LPARAM>(&request)));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
   // The three instruments of the block, one selected (AU9999 closes above
   // 100); then the end closes the progress dialog.
@@ -234,7 +234,7 @@ TEST_F(ReportRuns, AReportRunTellsTheFrameItsStepsAndItsEnd) {
   EXPECT_EQ(nullptr, service.ReportProgressView());
 
   // Without a record nothing starts (the channel ends the report itself).
-  EXPECT_EQ(0, frame.SendMessage(Message(), StartReport, 0));
+  EXPECT_EQ(0, frame.SendMessage(CompileDataMessageId(), StartReport, 0));
   EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
 }
 
@@ -245,7 +245,7 @@ TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
   struct Uninstall {
     ~Uninstall() { InstallCompileDataHost(nullptr); }
   } uninstall;
-  ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
+  ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
   EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes) << "every report reaches the grid, the end last";
   EXPECT_EQ(std::vector<std::string>{"AU9999"}, grid.selected);
@@ -254,7 +254,7 @@ TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
   // A second run gets a window of its own: nothing of the first reaches it
   // twice.
   grid.codes.clear();
-  ASSERT_EQ(1, frame.SendMessage(Message(), 29881, 7));
+  ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 2; }));
   EXPECT_EQ((std::vector<WPARAM>{4, 4, 4, 5}), grid.codes);
 }
@@ -269,18 +269,21 @@ TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
   exch.endDate = 20240302;
   exch.periodId = 6;
   exch.results = lines;
-  EXPECT_EQ(indicators::ExchResult::Done, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch)));
+  EXPECT_EQ(indicators::ExchResult::Done,
+            frame.SendMessage(CompileDataMessageId(), SingleCalc, reinterpret_cast<LPARAM>(&exch)));
   ASSERT_EQ(2, lines[0].count) << "the bars up to the end date";
   EXPECT_DOUBLE_EQ(800, buffers[0][0].m_dValue);
   EXPECT_DOUBLE_EQ(820, buffers[0][1].m_dValue);
 
-  EXPECT_EQ(101, frame.SendMessage(Message(), SingleCalc, 0)) << "no record";
+  EXPECT_EQ(101, frame.SendMessage(CompileDataMessageId(), SingleCalc, 0)) << "no record";
   const CodeInfo unknown = MakeKey(0x6100, "PT9999");
   exch.code = &unknown;
-  EXPECT_EQ(101, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch))) << "unknown instrument";
+  EXPECT_EQ(101, frame.SendMessage(CompileDataMessageId(), SingleCalc, reinterpret_cast<LPARAM>(&exch)))
+      << "unknown instrument";
   const CodeInfo noFile = MakeKey(0x6100, "AUTD00");
   exch.code = &noFile;
-  EXPECT_EQ(100, frame.SendMessage(Message(), SingleCalc, reinterpret_cast<LPARAM>(&exch))) << "no stored data";
+  EXPECT_EQ(100, frame.SendMessage(CompileDataMessageId(), SingleCalc, reinterpret_cast<LPARAM>(&exch)))
+      << "no stored data";
 }
 
 }  // namespace

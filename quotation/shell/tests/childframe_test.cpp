@@ -1389,7 +1389,7 @@ TEST_F(ChildFrameTest, AStyleSwitchLeavesOnlyTheNewStylesPageOpen) {
 
 // ---- the command tables
 
-class RecordingHost : public FrameCommandHost {
+class ChildRecordingHost : public FrameCommandHost {
  public:
   std::vector<std::string> calls;
   uint64_t flags = 0;
@@ -1476,7 +1476,7 @@ class CommandTableTest : public ::testing::Test {
   }
   void TearDown() override { SetInitDataServices(InitDataServices()); }
   TempProgramFolder folder_;
-  RecordingHost host_;
+  ChildRecordingHost host_;
 };
 
 TEST_F(CommandTableTest, TheWebSitesOfTheExchangeAndTheBankOpenAsLinks) {
@@ -1632,7 +1632,7 @@ TEST_F(CommandTableTest, AMarketsQuoteReportReopensItsLastKind) {
   Install({Market("期货", 0x4000, {{0x4001, 1}, {0x4002, 1}, {0x4003, 1}}),
            Market("外汇", 0x8100, {{0x8101, 1}, {0x8102, 1}})});
   ForgetLastKindCommands();
-  struct KindHost : RecordingHost {
+  struct KindHost : ChildRecordingHost {
     void RememberKindCommand(uint16_t marketClass, int id) override { RememberLastKindCommand(marketClass, id); }
     int LastKindIndex(uint16_t market) override { return LastKindIndexOf(market); }
   } host;

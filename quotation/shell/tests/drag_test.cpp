@@ -34,7 +34,7 @@ class DropTestFrame : public CChildFrame {
   }
 };
 
-CompileDragData DragOf(const char* name, short type, const char* code) {
+CompileDragData DragTestDragOf(const char* name, short type, const char* code) {
   CompileDragData record;
   record.SetName(name);
   CodeInfo info{};
@@ -144,7 +144,7 @@ TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumbe
   detail.m_pBaseClass = &cut;
   for (CRuntimeClass* named : {&cut, &detail}) {
     DropTestView* view = OpenPage(named);
-    CompileDragData record = DragOf("", 0x1101, "600001");
+    CompileDragData record = DragTestDragOf("", 0x1101, "600001");
     EXPECT_EQ(1, Drag(DragAction::ShowCode, &record)) << named->m_lpszClassName;
     EXPECT_STREQ("600001", view->GetDisplayRequest()->code.GetCode());
     EXPECT_EQ(0x1101, view->GetDisplayRequest()->code.type);
@@ -152,7 +152,7 @@ TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumbe
     EXPECT_EQ(WPARAM(VK_RETURN), view->keys[0].first);
     EXPECT_EQ(LPARAM(DragAction::ShowCode), view->keys[0].second);
     // "09" is the line-study bar's number: the frame's command, nothing to the view
-    CompileDragData study = DragOf("09", 0x1101, "600001");
+    CompileDragData study = DragTestDragOf("09", 0x1101, "600001");
     EXPECT_EQ(0, Drag(DragAction::ShowCode, &study));
     EXPECT_EQ(std::vector<UINT>{UINT(LineStudyBar)}, frame_->commands);
     EXPECT_EQ(1u, view->keys.size());
@@ -163,19 +163,19 @@ TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumbe
 TEST_F(DragDataTest, ABlockIsShownAsABlockReportAnUnknownIndexCodeIsRefusedAndATipTextShows) {
   CRuntimeClass cut = NamedViewClass("CViewCutPage");
   DropTestView* view = OpenPage(&cut);
-  CompileDragData block = DragOf("有色金属", 0, "");
+  CompileDragData block = DragTestDragOf("有色金属", 0, "");
   EXPECT_EQ(1, Drag(DragAction::Block, &block));
   ASSERT_EQ(1u, view->shown.size());
   EXPECT_EQ(130, view->shown[0].kind);
   EXPECT_EQ(0x8200u, view->shown[0].flags) << "no user block of that name";
   EXPECT_EQ(CString("有色金属"), view->shown[0].GetName());
   EXPECT_EQ(1, view->showValues[0]);
-  CompileDragData unknown = DragOf("", 0x1100, "999999");
+  CompileDragData unknown = DragTestDragOf("", 0x1100, "999999");
   EXPECT_EQ(-1, Drag(DragAction::IndexCode, &unknown));
   EXPECT_EQ(-1, Drag(DragAction::IndexCode, nullptr));
   EXPECT_TRUE(view->keys.empty());
   // a text of the data-tip action shows in the floating tip
-  CompileDragData tip = DragOf("拖放的提示", 0, "");
+  CompileDragData tip = DragTestDragOf("拖放的提示", 0, "");
   EXPECT_FALSE(ShownWindowHolds("拖放的提示"));
   EXPECT_EQ(0, Drag(DragAction::DataTip, &tip));
   EXPECT_TRUE(ShownWindowHolds("拖放的提示"));

@@ -150,9 +150,10 @@ struct ShownProgress {
   int made = 0, closed = 0;
   std::vector<std::string> texts;
 };
-class RecordingProgress : public ProgressWindow {
+class FrameRecordingProgress : public ProgressWindow {
  public:
-  RecordingProgress(ShownProgress& shown, std::function<void()> closed) : shown_(shown), closed_(std::move(closed)) {
+  FrameRecordingProgress(ShownProgress& shown, std::function<void()> closed)
+      : shown_(shown), closed_(std::move(closed)) {
     ++shown_.made;
   }
   bool Exists() override { return true; }
@@ -200,7 +201,7 @@ TEST_F(FrameObjectsTest, AListIsFetchedFileByFileFromTheDownloadAddressIntoTheSe
   ASSERT_TRUE(EnsureDownloadService());
   ShownProgress shown;
   SetProgressWindowFactory(
-      [&shown](CWnd*, std::function<void()> closed) { return new RecordingProgress(shown, std::move(closed)); });
+      [&shown](CWnd*, std::function<void()> closed) { return new FrameRecordingProgress(shown, std::move(closed)); });
   ForgetDownloadedFiles();
 
   const std::string setting = platform::NativePath(GetSystemPath(4).GetString());

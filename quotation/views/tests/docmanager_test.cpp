@@ -53,8 +53,8 @@ IMPLEMENT_DYNCREATE(PaintingFrame, CChildFrame)
 int PaintingFrame::painted = 0;
 
 // A page frame that notes the commands it is given and runs none.
-class CommandFrame : public CChildFrame {
-  DECLARE_DYNCREATE(CommandFrame)
+class DocCommandFrame : public CChildFrame {
+  DECLARE_DYNCREATE(DocCommandFrame)
  public:
   BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
     if (code == CN_COMMAND && !info) {
@@ -67,9 +67,9 @@ class CommandFrame : public CChildFrame {
   static std::vector<UINT> commands;
   static std::vector<LPARAM> arguments;
 };
-IMPLEMENT_DYNCREATE(CommandFrame, CChildFrame)
-std::vector<UINT> CommandFrame::commands;
-std::vector<LPARAM> CommandFrame::arguments;
+IMPLEMENT_DYNCREATE(DocCommandFrame, CChildFrame)
+std::vector<UINT> DocCommandFrame::commands;
+std::vector<LPARAM> DocCommandFrame::arguments;
 
 class DocManagerTest : public ::testing::Test {
  protected:
@@ -83,8 +83,8 @@ class DocManagerTest : public ::testing::Test {
     qshell::SetFrameHooks(hooks);
     qshell::ResetFirstFrameFlags();
     qshell::g_frameClosing = false;
-    CommandFrame::commands.clear();
-    CommandFrame::arguments.clear();
+    DocCommandFrame::commands.clear();
+    DocCommandFrame::arguments.clear();
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->CreateMainFrame("Quotation"));
     frame_->ShowWindow(SW_SHOW);
@@ -458,7 +458,7 @@ TEST_F(DocManagerTest, FileNewRunsTheMarketQuoteCommandOnItsPageUnlessTheLastPag
   CQVDocManager::ForgetPageTemplates();
   delete app_.m_pDocManager;
   app_.m_pDocManager = nullptr;
-  qshell::SetStandInFrameClass(RUNTIME_CLASS(CommandFrame));
+  qshell::SetStandInFrameClass(RUNTIME_CLASS(DocCommandFrame));
   ASSERT_EQ(8, CreatePageTemplates(&app_));
   manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
   // the main frame restored the last pages: File New opens nothing
@@ -479,29 +479,29 @@ TEST_F(DocManagerTest, FileNewRunsTheMarketQuoteCommandOnItsPageUnlessTheLastPag
   manager_->OnFileNew();
   EXPECT_EQ(2, asked);
   ASSERT_EQ(1, PageFrames());
-  ASSERT_NE(nullptr, dynamic_cast<CommandFrame*>(qshell::GetActiveChildFrame(frame_)));
-  EXPECT_EQ(std::vector<UINT>{26201}, CommandFrame::commands);
+  ASSERT_NE(nullptr, dynamic_cast<DocCommandFrame*>(qshell::GetActiveChildFrame(frame_)));
+  EXPECT_EQ(std::vector<UINT>{26201}, DocCommandFrame::commands);
   EXPECT_EQ(1, connects_);
   manager_->OnFileNew();
   EXPECT_EQ(1, connects_);
 }
 
 TEST_F(DocManagerTest, ANewTechnicalAnalysisPageRunsItsCommandOrTheTrendPage) {
-  auto* made = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), RUNTIME_CLASS(CommandFrame));
+  auto* made = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), RUNTIME_CLASS(DocCommandFrame));
   manager_->AddDocTemplate(made);
   made->LoadTemplate();
   CQVDocManager::RegisterPageTemplate(-1, made);
   // argument 0 and no command: the page opens and runs nothing
   CQVChildFrame* page = manager_->OpenPage(-1, true, 0);
   ASSERT_NE(nullptr, page);
-  EXPECT_TRUE(CommandFrame::commands.empty());
+  EXPECT_TRUE(DocCommandFrame::commands.empty());
   CQVDoc::SetShuttingDown(true);
   made->CloseAllDocuments(TRUE);
   CQVDoc::SetShuttingDown(false);
   // an argument without a command: the trend page, 30024, with the argument
   ASSERT_NE(nullptr, manager_->OpenPage(-1, true, 7));
-  EXPECT_EQ(std::vector<UINT>{30024}, CommandFrame::commands);
-  EXPECT_EQ(std::vector<LPARAM>{7}, CommandFrame::arguments);
+  EXPECT_EQ(std::vector<UINT>{30024}, DocCommandFrame::commands);
+  EXPECT_EQ(std::vector<LPARAM>{7}, DocCommandFrame::arguments);
   CQVDoc::SetShuttingDown(true);
   made->CloseAllDocuments(TRUE);
   CQVDoc::SetShuttingDown(false);
@@ -509,13 +509,13 @@ TEST_F(DocManagerTest, ANewTechnicalAnalysisPageRunsItsCommandOrTheTrendPage) {
   const qshell::PageCommandRecord kline{30023, 5};
   CQVChildFrame* record = manager_->OpenPageForRecord("AUTD", -1, true, 7, &kline);
   ASSERT_NE(nullptr, record);
-  EXPECT_EQ((std::vector<UINT>{30024, 30023}), CommandFrame::commands);
-  EXPECT_EQ((std::vector<LPARAM>{7, 5}), CommandFrame::arguments);
+  EXPECT_EQ((std::vector<UINT>{30024, 30023}), DocCommandFrame::commands);
+  EXPECT_EQ((std::vector<LPARAM>{7, 5}), DocCommandFrame::arguments);
   EXPECT_EQ(CString("AUTD"), record->GetPageRecord().openCode);
   EXPECT_EQ(CString("AUTD"), record->GetPageRecord().fixedTabName);
   // with a page of the template open, the next new one runs nothing
   EXPECT_NE(nullptr, manager_->OpenPage(-1, true, 7, &kline));
-  EXPECT_EQ(2u, CommandFrame::commands.size());
+  EXPECT_EQ(2u, DocCommandFrame::commands.size());
   // the added service names the user's page folder
   CQVDocManager::FolderRequest request;
   CQVDocManager::GetSelfDir(&request);

@@ -8,10 +8,10 @@
 
 namespace {
 
-class Parent : public CWnd {
+class LiveParent : public CWnd {
  public:
-  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 700, nullptr, 0); }
-  ~Parent() override { DestroyWindow(); }
+  LiveParent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 700, nullptr, 0); }
+  ~LiveParent() override { DestroyWindow(); }
 };
 
 // The view's requests go out on the test's quote session.
@@ -27,7 +27,7 @@ TEST(LiveFinance, TheViewChartsTheLastReportOfEachYearTheServerAnswers) {
   testsupport::TempDir folder;
   livequote::LiveQuote live;
   ASSERT_TRUE(live.Start(folder.File("Communication.ini"), {"--seed", "20260105"})) << live.why;
-  Parent parent;
+  LiveParent parent;
   LiveView view;
   view.session = live.session.get();
   ASSERT_TRUE(view.CreateView(&parent, CRect(0, 0, 600, 660), 1));

@@ -21,10 +21,10 @@ using namespace finance;
 
 namespace {
 
-class Parent : public CWnd {
+class FinanceParent : public CWnd {
  public:
-  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 700, nullptr, 0); }
-  ~Parent() override { DestroyWindow(); }
+  FinanceParent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 700, nullptr, 0); }
+  ~FinanceParent() override { DestroyWindow(); }
 };
 
 // The technical-analysis page F2 to F5 go to.
@@ -42,7 +42,7 @@ class AnalysisPage : public CViewCutPage {
   }
 };
 
-class TestView : public CQVGraphicFinanceView {
+class FinanceTestView : public CQVGraphicFinanceView {
  public:
   std::vector<FinanceRequest> sent;
   std::vector<CString> tips, helpTips;
@@ -102,8 +102,8 @@ class FinanceViewTest : public ::testing::Test {
     for (CQVGraphicFinanceFigure* figure : view.m_figures) titles.push_back(figure->GetTitleText());
     return titles;
   }
-  Parent parent;
-  TestView view;
+  FinanceParent parent;
+  FinanceTestView view;
   StockUserInfo stock;
 };
 

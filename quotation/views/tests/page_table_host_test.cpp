@@ -31,7 +31,7 @@
 namespace {
 
 // A page that counts its activations.
-class CountingPage : public CViewCutPage {
+class HostCountingPage : public CViewCutPage {
  public:
   void OnActivateView(BOOL active) override {
     active ? ++activated : ++deactivated;
@@ -41,7 +41,7 @@ class CountingPage : public CViewCutPage {
 };
 
 // A page that records what the tables ask of it.
-class RecordingPage : public CountingPage {
+class RecordingPage : public HostCountingPage {
  public:
   int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData) override {
     shown.push_back(*request);
@@ -83,7 +83,7 @@ class Panel : public CWnd, public TableKeyHost {};
 
 // A page frame that records the commands it receives and the page-data
 // flag at that time.
-class CommandFrame : public CChildFrame {
+class HostCommandFrame : public CChildFrame {
  public:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     commands.push_back({LOWORD(wParam), qshell::IsPageLoading()});
@@ -92,7 +92,7 @@ class CommandFrame : public CChildFrame {
   std::vector<std::pair<UINT, bool>> commands;
 };
 
-StockUserInfo MakeStock(uint16_t type, const char* code, const char* name) {
+StockUserInfo HostMakeStock(uint16_t type, const char* code, const char* name) {
   StockUserInfo stock;
   stock.codeInfo = MakeKey(type, code);
   strncpy(stock.name, name, sizeof stock.name - 1);
@@ -178,8 +178,8 @@ TEST_F(PageTableHostTest, AClickInATableMakesItsPageTheActivePaneOfItsFrame) {
   record.name = "市场报价";
   ASSERT_TRUE(frame->CreatePageFrame(main, record));
   // two pages of the frame's page tree, a table in each
-  auto* left = new CountingPage;
-  auto* right = new CountingPage;
+  auto* left = new HostCountingPage;
+  auto* right = new HostCountingPage;
   left->SetAutoDelete(true);
   right->SetAutoDelete(true);
   ASSERT_TRUE(left->CreateView(frame, CRect(0, 0, 400, 300), 1));
@@ -271,7 +271,7 @@ TEST_F(PageTableHostTest, TheFunctionKeysOfATableShowItsInstrumentsDetailsThroug
   CChildFrame* frame = PageFrame(main, left, right);
   ASSERT_NE(nullptr, frame);
   qshell::RecordActiveChildFrame(frame);
-  std::vector<StockUserInfo> stocks = {MakeStock(0x1101, "600001", "甲"), MakeStock(0x1101, "600002", "乙")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x1101, "600001", "甲"), HostMakeStock(0x1101, "600002", "乙")};
   CQVGridTable* table = Table(left, stocks);
   table->SetFocusCell(2, 1);
   left->displayRequest.kind = 105;
@@ -361,7 +361,7 @@ TEST_F(PageTableHostTest, ARightClickInATableShowsTheMenuOfItsPage) {
   // a table in a right-side panel
   Panel panel;
   ASSERT_TRUE(panel.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(10, 10, 390, 290), left, 7));
-  std::vector<StockUserInfo> stocks = {MakeStock(0x1101, "600001", "甲")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x1101, "600001", "甲")};
   CQVGridTable* inPanel = Table(&panel, stocks);
   TableHost& host = GetTableHost();
   EXPECT_FALSE(host.ShowParentPageMenu(inPanel, CPoint(5, 5))) << "the page is no part page";
@@ -415,8 +415,8 @@ TEST_F(PageTableHostTest, EnterInATableHandsTheDefaultPageTheInstrumentAndTheTab
     return frame;
   };
   qshell::InstallDocumentServices(documents);
-  std::vector<StockUserInfo> stocks = {MakeStock(0x1101, "600001", "甲"), MakeStock(0x1101, "600002", "乙"),
-                                       MakeStock(0x1101, "600003", "丙")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x1101, "600001", "甲"), HostMakeStock(0x1101, "600002", "乙"),
+                                       HostMakeStock(0x1101, "600003", "丙")};
   CQVGridTable* table = Table(&outside, stocks);
   table->SetFocusCell(2, 1);
   table->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
@@ -457,7 +457,7 @@ TEST_F(PageTableHostTest, TheEmbeddedTradingWindowHearsTheInstrumentOfTheTable) 
     std::vector<CString> heard;
   } client;
   ASSERT_TRUE(client.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 100, 100, nullptr, 0));
-  std::vector<StockUserInfo> stocks = {MakeStock(0x5210, "AUTD", "黄金延期")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x5210, "AUTD", "黄金延期")};
   Panel parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 400, 300, nullptr, 0);
   CQVGridTable* table = Table(&parent, stocks);
@@ -491,7 +491,7 @@ TEST_F(PageTableHostTest, ATableInAUnitOfASplitPageTogglesTheUnit) {
   CWinApp app("Quotation");
   CMainFrame* main = MainFrame(app);
   ASSERT_NE(nullptr, main);
-  auto* frame = new CommandFrame;
+  auto* frame = new HostCommandFrame;
   qshell::FramePage record;
   record.name = "多图组合";
   ASSERT_TRUE(frame->CreatePageFrame(main, record));
@@ -500,7 +500,7 @@ TEST_F(PageTableHostTest, ATableInAUnitOfASplitPageTogglesTheUnit) {
   ASSERT_TRUE(root->CreateView(frame, CRect(0, 0, 600, 400), 1));
   ASSERT_EQ(1, root->ResplitPage(cutpage::TwoColumns));
   ASSERT_NE(nullptr, dynamic_cast<CQVSplitViewBase*>(root->m_pFirstPage));
-  std::vector<StockUserInfo> stocks = {MakeStock(0x1101, "600001", "甲")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x1101, "600001", "甲")};
   CQVGridTable* inUnit = Table(root->m_pFirstPage, stocks);
   CQVGridTable* inRoot = Table(root, stocks);
   qshell::SetPageLoading(true);
@@ -583,9 +583,9 @@ TEST_F(PageTableHostTest, EnterInATableOfAnInPlacePageGivesThePageTheTrendComman
   page->SetAutoDelete(true);
   ASSERT_TRUE(page->CreateView(&outside, CRect(0, 0, 400, 300), 1));
   page->options |= 0x1000000;
-  StockUserInfo shown = MakeStock(0x8200, "AUTD", "黄金延期");
+  StockUserInfo shown = HostMakeStock(0x8200, "AUTD", "黄金延期");
   page->currentStock = &shown;
-  std::vector<StockUserInfo> stocks = {MakeStock(0x8100, "AU9999", "黄金9999")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x8100, "AU9999", "黄金9999")};
   CQVGridTable* table = Table(page, stocks);
   table->SetFocusCell(1, 1);
   std::vector<CString> opened;

@@ -85,10 +85,10 @@ class FakeTable : public CWnd, public PageTableWindow {
 bool FakeTable::failCreate = false;
 int FakeTable::deleted = 0;
 
-class Parent : public CWnd {
+class ReportParent : public CWnd {
  public:
-  Parent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
-  ~Parent() override { DestroyWindow(); }
+  ReportParent() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0); }
+  ~ReportParent() override { DestroyWindow(); }
 };
 
 class ReportViewTest : public ::testing::Test {
@@ -127,7 +127,7 @@ class ReportViewTest : public ::testing::Test {
     return frame;
   }
   TempProgramFolder folder_;
-  Parent parent;
+  ReportParent parent;
   std::vector<std::string> madeClasses;
   std::vector<FakeTable*> tables;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Write(std::vector<PageFileNode>& views) {
+std::string WriteStored(std::vector<PageFileNode>& views) {
   CMemFile file;
   {
     CArchive archive(&file, CArchive::store);
@@ -30,7 +30,7 @@ std::string Write(std::vector<PageFileNode>& views) {
   return out;
 }
 
-bool Read(const std::string& bytes, std::vector<PageFileNode>& views) {
+bool ReadStored(const std::string& bytes, std::vector<PageFileNode>& views) {
   CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<UINT>(bytes.size()));
   CArchive archive(&file, CArchive::load);
   return ReadPageViews(archive, views);
@@ -42,7 +42,7 @@ std::string LeafFile(int32_t kind, std::unique_ptr<CCutBase> pane) {
   views[0].request.kind = kind;
   views[0].hostedClass = "CViewCutPage";
   views[0].activePane = std::move(pane);
-  return Write(views);
+  return WriteStored(views);
 }
 
 }  // namespace
@@ -66,26 +66,26 @@ TEST(StoredPanes, EachIndexDisplayReadsItsOwnPanesDataAndTheRestAPlainPanes) {
 
     SetPaneMaker(nullptr);
     std::vector<PageFileNode> plain(1);
-    EXPECT_FALSE(Read(file, plain) && Write(plain) == file)
+    EXPECT_FALSE(ReadStored(file, plain) && WriteStored(plain) == file)
         << c.kind << ": a plain pane reads only the pane's part and takes the indices for what follows";
 
     SetPaneMaker(&MakeStoredPane);
     std::vector<PageFileNode> back(1);
-    ASSERT_TRUE(Read(file, back)) << c.kind;
+    ASSERT_TRUE(ReadStored(file, back)) << c.kind;
     ASSERT_TRUE(back[0].activePane) << c.kind;
     std::unique_ptr<CCutBase> expected(CreatePane(c.paneClass, request));
     EXPECT_TRUE(typeid(*expected) == typeid(*back[0].activePane)) << c.kind;
-    EXPECT_EQ(file, Write(back)) << c.kind << ": written again byte for byte";
+    EXPECT_EQ(file, WriteStored(back)) << c.kind << ": written again byte for byte";
   }
   // the star field (114) and the Gann views (116) store the pane's part only
   for (const int32_t kind : {114, 116}) {
     const std::string file = LeafFile(kind, std::make_unique<CCutBase>(RECT{3, 4, 500, 600}));
     std::vector<PageFileNode> back(1);
-    ASSERT_TRUE(Read(file, back)) << kind;
+    ASSERT_TRUE(ReadStored(file, back)) << kind;
     RECT rect;
     back[0].activePane->GetObjectRect(rect);
     EXPECT_EQ(600, rect.bottom) << kind;
-    EXPECT_EQ(file, Write(back)) << kind;
+    EXPECT_EQ(file, WriteStored(back)) << kind;
   }
   SetPaneMaker(nullptr);
   for (PaneClass paneClass :

@@ -51,22 +51,22 @@ CodeInfo Code(uint16_t type, const char* text) {
   return code;
 }
 
-class Frame : public CWnd {
+class SwitchFrame : public CWnd {
  public:
-  Frame() {
+  SwitchFrame() {
     CreateEx(0, AfxRegisterWndClass(0), "黄金页面", WS_POPUP, 0, 0, 800, 600, nullptr, 0);
     RegisterPageFrame(this, &state);
   }
-  ~Frame() override {
+  ~SwitchFrame() override {
     UnregisterPageFrame(this);
     DestroyWindow();
   }
   CPageFrameState state;
 };
 
-class Pane : public CQVDrawObj {
+class SwitchPane : public CQVDrawObj {
  public:
-  Pane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
+  SwitchPane() : CQVDrawObj(RECT{0, 0, 100, 100}) { Show(1, nullptr); }
   std::vector<UINT> commands;
   int OnCommand(UINT command, CQVView*) override {
     commands.push_back(command);
@@ -74,7 +74,7 @@ class Pane : public CQVDrawObj {
   }
 };
 
-class Page : public CViewCutPage {
+class SwitchPage : public CViewCutPage {
  public:
   std::vector<UINT> marketCommands;
   std::vector<std::pair<WPARAM, int>> paneMessages;  // wParam, first byte of the record
@@ -179,10 +179,10 @@ TEST(DisplaySwitch, KindsFlagsAndPaneStyles) {
     EXPECT_EQ(c.newFlags, result.flags) << c.command;
   }
 
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
-  Pane pane;
+  SwitchPane pane;
   page.AddObject(&pane);
   page.activePane = &pane;
   StockUserInfo stock;
@@ -219,8 +219,8 @@ TEST(DisplaySwitch, KindsFlagsAndPaneStyles) {
 }
 
 TEST(PageMessages, MarketCodesAndThePanSwitch) {
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   struct Case {
     int code;
@@ -233,7 +233,7 @@ TEST(PageMessages, MarketCodesAndThePanSwitch) {
   }
   EXPECT_EQ(expected, page.marketCommands);
 
-  Pane pane;
+  SwitchPane pane;
   page.AddObject(&pane);
   page.activePane = &pane;
   EXPECT_EQ(0, page.SendMessage(ChartModeMessage, PanSwitch, 0));
@@ -253,8 +253,8 @@ TEST(PagePrinting, TitleAndOnePageWithItsFooter) {
   EXPECT_EQ(CString("大盘分时走势"), PrintKindText(6, 0x6100, 0));
   EXPECT_EQ(CString("黄金"), PrintKindText(0, 0x6100, 0));
 
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   EXPECT_EQ(CString("黄金页面"), page.GetPrintTitle()) << "no instrument: the nearest caption";
   StockUserInfo stock;
@@ -335,16 +335,16 @@ TEST(PagePrinting, TitleAndOnePageWithItsFooter) {
 
 TEST(LinkedPages, ARefreshAsksEveryLinkedPageAndThisPageInOneSend) {
   RecordingFrame mainFrame;
-  Frame frame;
+  SwitchFrame frame;
   CQVSplitViewBase root;
   ASSERT_TRUE(root.CreateView(&frame, CRect(0, 0, 600, 400), 1));
   ASSERT_EQ(1, root.ResplitPage(TwoColumns));
   ASSERT_EQ(2u, frame.state.pages.size());
   // A requesting page in each unit.
-  std::vector<Page*> pages;
+  std::vector<SwitchPage*> pages;
   uint16_t tag = 0x0301;
   for (CViewCutPage* half : {root.m_pFirstPage, root.m_pSecondPage}) {
-    auto* page = new Page;
+    auto* page = new SwitchPage;
     page->SetAutoDelete(true);
     ASSERT_TRUE(page->CreateView(half, CRect(0, 0, 100, 100), 1));
     page->requestTag = tag++;
@@ -376,17 +376,17 @@ TEST(LinkedPages, ARefreshAsksEveryLinkedPageAndThisPageInOneSend) {
   EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0301));
 
   // A page without a frame propagates nothing.
-  Page alone;
+  SwitchPage alone;
   EXPECT_EQ(0, alone.SyncLinkedPages(RefreshChar, &stock, true));
   frame.state.pages.clear();
 }
 
 TEST(LinkedPages, APageThatGoesLeavesNoLinkBehind) {
-  Frame frame;
-  Page chart;
+  SwitchFrame frame;
+  SwitchPage chart;
   ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   {
-    Page panel;
+    SwitchPage panel;
     ASSERT_TRUE(panel.CreateView(&frame, CRect(0, 0, 100, 200), 2));
     chart.LinkPages(&panel);
     EXPECT_EQ(&panel, chart.GetLinkedPage());
@@ -413,14 +413,14 @@ TEST(FormulaTabs, GroupsOfATabText) {
 namespace {
 
 // A frame that keeps the commands it receives.
-class CommandFrame : public Frame {
+class SwitchCommandFrame : public SwitchFrame {
  public:
   std::vector<WPARAM> commands;
   std::vector<WPARAM> dragCodes;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND) commands.push_back(wParam);
     if (message == RegisteredMessage(MessageId::CompileDragData)) dragCodes.push_back(wParam);
-    return Frame::WindowProc(message, wParam, lParam);
+    return SwitchFrame::WindowProc(message, wParam, lParam);
   }
 };
 
@@ -431,8 +431,8 @@ TEST(FormulaTabs, TabsFromAMenuAndWhatTheyDo) {
   ::CreateDirectoryA(folder.Windows("Setting"), nullptr);
   ASSERT_TRUE(
       ::WritePrivateProfileStringA(FormulaGroupSection, "分组", "A,MACD,KDJ;B,RSI", GetSettingFilePath("Orionel.ini")));
-  CommandFrame frame;
-  Page page;
+  SwitchCommandFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   EXPECT_EQ(-1, page.FillTabsFromMenu(nullptr));
   HMENU menu = ::CreatePopupMenu();
@@ -474,7 +474,7 @@ TEST(FormulaTabs, TabsFromAMenuAndWhatTheyDo) {
 
   // A group tab selects the last group in the second row and gives the
   // groups to the pane.
-  Pane pane;
+  SwitchPane pane;
   page.AddObject(&pane);
   page.activePane = &pane;
   page.ShowTabStrip(tabstrip::ShowFlag)->hasSecondRow = true;
@@ -512,7 +512,7 @@ TEST(PageMenus, MenuIdsByDisplayKind) {
 
 namespace {
 
-class PanelFrame : public Frame {
+class PanelFrame : public SwitchFrame {
  public:
   struct PanelState : CPageFrameState {
     std::vector<std::pair<bool, int>> calls;
@@ -523,7 +523,7 @@ class PanelFrame : public Frame {
   PanelFrame() { RegisterPageFrame(this, &panels); }
 };
 
-class TipPage : public Page {
+class TipPage : public SwitchPage {
  public:
   std::vector<CString> tips;
   void ShowDataTip(const CString& title, const CString& text) override { tips.push_back(title + "|" + text); }
@@ -577,7 +577,7 @@ TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
 
 TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   PanelFrame frame;
-  Page one, two;
+  SwitchPage one, two;
   ASSERT_TRUE(one.CreateView(&frame, CRect(0, 0, 100, 100), 1));
   ASSERT_TRUE(two.CreateView(&frame, CRect(0, 0, 100, 100), 2));
   EXPECT_EQ(0, one.ActivatePage(0, nullptr, 0, &one));
@@ -611,7 +611,7 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
 namespace {
 // A page whose pane menus note their items (a check after the text) instead
 // of being shown.
-class MenuPage : public Page {
+class SwitchMenuPage : public SwitchPage {
  public:
   std::vector<std::string> items;
   CWnd* owner = nullptr;
@@ -633,8 +633,8 @@ class MenuPage : public Page {
 // the page as their owner, the bar-style menu with the K-line's style
 // checked; without a point nothing opens.
 TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
-  Frame frame;
-  MenuPage page;
+  SwitchFrame frame;
+  SwitchMenuPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   const int32_t button[2] = {IndicatorMenuValue, 0};
   EXPECT_EQ(2, page.OnObjectCommand(IndicatorNotify, const_cast<int32_t*>(button)));
@@ -673,8 +673,8 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
 TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
   TempProgramFolder folder;
   CWinApp app("Quotation");
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   StockUserInfo gold;
   gold.codeInfo = Code(0x6100, "AUTD");
@@ -763,7 +763,7 @@ class BarFrame : public PanelFrame {
 // page.
 TEST(LinkedPages, ActivatingATrendPageKeepsThePanelManagerInStep) {
   BarFrame frame;
-  Page chart, panelPage;
+  SwitchPage chart, panelPage;
   ASSERT_TRUE(chart.CreateView(&frame, CRect(0, 0, 100, 100), 1));
   ASSERT_TRUE(panelPage.CreateView(&frame, CRect(0, 0, 100, 100), 2));
   PanelManager manager;
@@ -805,13 +805,13 @@ TEST(LinkedPages, ActivatingATrendPageKeepsThePanelManagerInStep) {
 
 namespace {
 // A page that notes the choices handed to it.
-class ChoicePage : public Page {
+class ChoicePage : public SwitchPage {
  public:
   std::vector<std::pair<WPARAM, std::string>> choices;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == RegisteredMessage(MessageId::CompileDragData) && lParam)
       choices.emplace_back(wParam, reinterpret_cast<const char*>(lParam));
-    return Page::WindowProc(message, wParam, lParam);
+    return SwitchPage::WindowProc(message, wParam, lParam);
   }
 };
 }  // namespace
@@ -829,7 +829,7 @@ TEST(PaneNotices, TheFavouritesListOpensAtTheCursorAndHandsItsChoiceToThePage) {
   app.WriteProfileString(FavoritesSection, "均线", "MA");
   app.WriteProfileString(FavoritesSection, "成交量", "VOL");
   pagelists::InstallSettingsListHost();
-  Frame frame;
+  SwitchFrame frame;
   ChoicePage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   frame.state.currentPage = &page;
@@ -930,8 +930,8 @@ TEST(PaneNotices, TheSettingsListsOfTheProgramEditTheChartSettings) {
 }
 
 TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   StockUserInfo gold;
   gold.codeInfo = Code(0x6100, "AUTD");
@@ -964,7 +964,7 @@ TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
 namespace {
 
 // A page whose page style and page openers the test chooses.
-class TechPage : public Page {
+class TechPage : public SwitchPage {
  public:
   uint32_t style = NoSystemPageStyle;
   CWnd* frameByName = nullptr;
@@ -1005,7 +1005,7 @@ std::string ShownText(const std::function<void()>& action) {
 }  // namespace
 
 TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
-  Frame frame;
+  SwitchFrame frame;
   TechPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   StockUserInfo gold;
@@ -1030,8 +1030,8 @@ TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
 
   // the short names: the gold page "期货技术" shows it in its frame
   page.style = 0x80;
-  Frame other;
-  Page target;
+  SwitchFrame other;
+  SwitchPage target;
   ASSERT_TRUE(target.CreateView(&other, CRect(0, 0, 300, 200), 1));
   other.state.frameView = &target;
   page.frameByName = &other;
@@ -1059,7 +1059,7 @@ TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
 }
 
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
-  Frame frame;
+  SwitchFrame frame;
   TechPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   frame.state.currentPage = &page;
@@ -1070,7 +1070,7 @@ TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
   gold.codeInfo = Code(0x6100, "AUTD");
   strcpy(gold.name, "黄金延期");
   page.currentStock = &gold;
-  Frame financeFrame;
+  SwitchFrame financeFrame;
   CQVGraphicFinanceView finance;
   ASSERT_TRUE(finance.CreateView(&financeFrame, CRect(0, 0, 400, 300), 1));
   financeFrame.state.frameView = &finance;
@@ -1092,8 +1092,8 @@ TEST(FormulaTabs, TheCommonIndicatorsBecomeFormulaTabs) {
     values.emplace_back(new CExpValue(formula));
     CPublicData::CommonIndicatorCallback(values.back().get(), 0, 0, '+');
   }
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   page.ShowTabStrip(tabstrip::ShowFlag);
   page.AddTabItem("旧", 1, tabstrip::CommandTab, true, 0);
@@ -1118,7 +1118,7 @@ TEST(FormulaTabs, TheCommonIndicatorsBecomeFormulaTabs) {
 TEST(TechAnalysis, AKLinePagesRequestIsItsPanesKLineRequest) {
   class PlainPage : public CViewCutPage {};
   RecordingFrame mainFrame;
-  Frame frame;
+  SwitchFrame frame;
   PlainPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   StockUserInfo gold;
@@ -1149,8 +1149,8 @@ TEST(TechAnalysis, AKLinePagesRequestIsItsPanesKLineRequest) {
 }
 
 TEST(TechAnalysis, AnActivatedPagesKLinePanesTakeItsPeriod) {
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   StockUserInfo gold;
   gold.codeInfo = Code(0x6100, "AUTD");
@@ -1169,7 +1169,7 @@ TEST(TechAnalysis, AnActivatedPagesKLinePanesTakeItsPeriod) {
 namespace {
 
 // A page whose export dialog answers as the test says.
-class ExportPage : public Page {
+class ExportPage : public SwitchPage {
  public:
   CString file;
   int kind = 0;
@@ -1201,8 +1201,8 @@ class ExportPane : public CQVDrawObj {
 }  // namespace
 
 TEST(PageTitles, TheCaptionIsTheInstrumentsNameOrTheFundamentalsTitle) {
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   page.UpdateMainTitle();
   EXPECT_TRUE(frame.state.caption.IsEmpty()) << "no instrument: an empty caption";
@@ -1214,7 +1214,7 @@ TEST(PageTitles, TheCaptionIsTheInstrumentsNameOrTheFundamentalsTitle) {
   EXPECT_EQ(CString("黄金延期"), frame.state.caption);
   // the fundamentals style: the frame's current page's instrument, else its title
   page.m_dwViewStyle |= FundamentalsStyle;
-  Page other;
+  SwitchPage other;
   ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 300, 200), 2));
   frame.state.currentPage = &other;
   page.UpdateMainTitle();
@@ -1230,7 +1230,7 @@ TEST(PageTitles, TheCaptionIsTheInstrumentsNameOrTheFundamentalsTitle) {
 
 TEST(PageExport, TheUserConfirmsTheFileAndThePageGoesOutByKind) {
   TempProgramFolder folder;
-  Frame frame;
+  SwitchFrame frame;
   ExportPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   ExportPane pane;
@@ -1282,8 +1282,8 @@ TEST(PageExport, TheUserConfirmsTheFileAndThePageGoesOutByKind) {
 }
 
 TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
-  Frame frame;
-  Page page;
+  SwitchFrame frame;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   EXPECT_EQ(nullptr, page.GetPageBox()) << "a frame without a box";
   EXPECT_EQ(0, page.ShowPageBox(1));
@@ -1301,9 +1301,9 @@ TEST(PageBox, AMultiChartPageKeepsItsOwnBoxOtherPagesTheirFrames) {
 // first; once the box is hidden the key takes the page's usual way.
 TEST(PageBox, TheCancelKeyHidesAVisibleBoxFirst) {
   pagelists::InstallDataBoxHost();
-  Frame frame;
+  SwitchFrame frame;
   frame.ShowWindow(SW_SHOWNA);
-  Page page;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   page.ShowWindow(SW_SHOWNA);
   page.m_dwViewStyle |= 0x1000000;  // a multi-chart page keeps its own box
@@ -1340,9 +1340,9 @@ TEST(PageBox, TheServiceShowsTheValuesInTheChartColoursAndASplitHidesTheBox) {
   ASSERT_TRUE(font && font->font);
   EXPECT_EQ(HFONT(font->font->GetSafeHandle()), GetCutPageBoxHost().BoxFont());
 
-  Frame frame;
+  SwitchFrame frame;
   frame.ShowWindow(SW_SHOWNA);
-  Page page;
+  SwitchPage page;
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
   page.ShowWindow(SW_SHOWNA);
   page.m_dwViewStyle |= 0x1000000;  // a multi-chart page keeps its own box
