@@ -24,6 +24,11 @@ class CalendarTest : public ::testing::Test {
         target.CreateEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE, CRect(100, 20, 220, 44), &parent, 81));
     ::GetLocalTime(&now);
   }
+  // The popup's window goes before the objects of its buttons do, so that
+  // each button leaves the scheme groups it joined.
+  void TearDown() override {
+    if (::IsWindow(calendar.m_hWnd)) calendar.DestroyWindow();
+  }
   void Create() {
     calendar.SetTarget(&target);
     ASSERT_TRUE(calendar.Create(CMonCalendarDlg::kTemplate, &parent));

@@ -332,8 +332,10 @@ TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven)
 }
 
 TEST_F(ProfileWindows, TheCustomerInformationShowsCodeNamesAndAgainAfterAModification) {
-  CCodeTableMgr::Instance().LoadFromList(ArrayListMsg(
-      std::string("acct_type｜1｜个人｜∧cus_level｜A｜一级｜∧acct_stat｜0｜正常｜∧cert_type｜s｜身份证｜∧"), 0));
+  // The tables of this test alone (a load starts from empty tables).
+  const ArrayListMsg codes(
+      std::string("acct_type｜1｜个人｜∧cus_level｜A｜一级｜∧acct_stat｜0｜正常｜∧cert_type｜s｜身份证｜∧"), 0);
+  CCodeTableMgr::Instance().Load(&codes);
   CustBaseInfo info;
   const char* values[16] = {"G001", "S01",       "1",      "张三",  "C001",        "A",     "9",        "s",
                             "110",  "上海路1号", "200000", "021-1", "13800000000", "a@b.c", "20260102", "代理一"};

@@ -97,6 +97,7 @@ TEST(GridLookups, PriceTextsAreHitOnTheirTextOnly) {
   GridTableInit setup;
   setup.rows = 4;
   table->InitTable(setup);
+  KeptColumnWidths widths(table);
   table->SetColumnWidth(1, 120);
   table->SetItemText(1, 1, "12.50");
   table->SetItemText(2, 1, " －");

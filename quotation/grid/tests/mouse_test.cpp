@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 #include <string>
 
@@ -29,15 +30,11 @@ class GridMouse : public ::testing::Test {
     setup.rows = 6;
     table->InitTable(setup);
     for (int row = 1; row < 6; ++row) table->SetItemText(row, 1, CString(static_cast<char>('0' + 6 - row)));
-    // A border drag sets the width of the column's definition, which every
-    // table of the program shares: the widths go back after each test.
-    for (int col = 0; col < 3; ++col)
-      if (ColumnItem* item = table->GetColumnItem(col))
-        if (ColProperty* definition = item->GetProperty()) widths.push_back({definition, definition->width});
+    // A border drag sets the width of the column's definition: the widths
+    // go back after each test.
+    widths = std::make_unique<KeptColumnWidths>(table);
   }
-  void TearDown() override {
-    for (const auto& [definition, width] : widths) definition->width = width;
-  }
+  void TearDown() override { widths.reset(); }
   void Press(UINT message, CPoint point, UINT flags = 0) {
     table->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
   }
@@ -54,7 +51,7 @@ class GridMouse : public ::testing::Test {
   ProfileLook look;
   HostWindow host;
   CQVGridTable* table = nullptr;
-  std::vector<std::pair<ColProperty*, signed char>> widths;
+  std::unique_ptr<KeptColumnWidths> widths;
 };
 
 TEST_F(GridMouse, HeadingClicksSortAndDataClicksMoveTheFocus) {

@@ -115,6 +115,7 @@ TEST(GridPrint, APagePrintsItsOwnRowsUnderTheHeadings) {
   GridTableInit setup;
   setup.rows = 6;
   table->InitTable(setup);
+  KeptColumnWidths widths(table);
   for (int col = 0; col < 2; ++col) table->SetColumnWidth(col, 200);
   for (int row = 1; row < 6; ++row) table->SetItemText(row, 1, CString("r") + static_cast<char>('0' + row));
   PrinterDC printer;

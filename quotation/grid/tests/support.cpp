@@ -10,6 +10,8 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/ColProperty.h"
+#include "quotation/grid/QVGridCtrl.h"
 
 TestLook::TestLook() { InstallGridLook(this); }
 TestLook::~TestLook() { InstallGridLook(nullptr); }
@@ -51,6 +53,16 @@ bool TestLook::GetSettingProperty(int id, GridSettingProperty* out) {
 }
 
 int TestLook::GetProfileInt(const char*, int defaultValue) { return defaultValue; }
+
+KeptColumnWidths::KeptColumnWidths(CQVGridCtrl* table) {
+  for (int col = 0; table && col < table->GetColumnCount(); col++)
+    if (ColumnItem* item = table->GetColumnItem(col))
+      if (ColProperty* definition = item->GetProperty()) m_widths.push_back({definition, definition->width});
+}
+
+KeptColumnWidths::~KeptColumnWidths() {
+  for (const auto& [definition, width] : m_widths) definition->width = width;
+}
 
 HostWindow::HostWindow(int width, int height) {
   CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_BTNFACE)), "grid host", WS_POPUP | WS_VISIBLE, 0,

@@ -44,6 +44,23 @@ class TestLook : public GridLook {
   CString lineSetting;
 };
 
+class CQVGridCtrl;
+class ColProperty;
+
+// Puts back, when it goes, the widths the column definitions of a table's
+// columns had when it was made: a table's column widths are those of the
+// definitions, which every table of the program shares.
+class KeptColumnWidths {
+ public:
+  explicit KeptColumnWidths(CQVGridCtrl* table);
+  ~KeptColumnWidths();
+  KeptColumnWidths(const KeptColumnWidths&) = delete;
+  KeptColumnWidths& operator=(const KeptColumnWidths&) = delete;
+
+ private:
+  std::vector<std::pair<ColProperty*, signed char>> m_widths;
+};
+
 // A visible top-level window, 600 by 400.
 class HostWindow : public CWnd {
  public:
