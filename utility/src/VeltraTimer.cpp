@@ -76,8 +76,9 @@ void CVeltraTimerMgr::SetClock(CVeltraTimerClock* clock) {
 }
 
 int CVeltraTimerMgr::Init(unsigned long tick) {
-  m_ulMinTick = Min();
+  // Under the lock: the thread of a running manager reads both.
   CVeltraGuard guard(m_mutex);
+  m_ulMinTick = Min();
   m_ulTick = tick > m_ulMinTick ? tick : m_ulMinTick;
   m_ullWaitStart = m_pClock->NowMs();
   return 0;
@@ -241,11 +242,12 @@ int CVeltraTimerMgr::ThreadEntry() {
   try {
     while (!IsStopping()) {
       try {
+        unsigned long tick;
         {
           CVeltraGuard guard(m_mutex);
           m_ullWaitStart = m_pClock->NowMs();
+          tick = m_ulTick;
         }
-        const unsigned long tick = m_ulTick;
         int r = TimerWait(tick);
         if (m_bClosing.load() || IsStopping()) break;
         if (r != 0) {
