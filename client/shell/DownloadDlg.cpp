@@ -109,6 +109,14 @@ LRESULT CDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // The transfer's message is registered at run time, so it has no entry
   // in the message map.
   if (message == NoticeMessage()) return OnTransferNotice(wParam, lParam);
+  if (message == WM_DESTROY) {
+    // Notices the worker posted that the window will not read: each carries
+    // its own copy. Once the window is gone the worker's posts fail and it
+    // frees them itself.
+    MSG pending;
+    while (::PeekMessage(&pending, m_hWnd, NoticeMessage(), NoticeMessage(), PM_REMOVE))
+      delete reinterpret_cast<FileTransferNotice*>(pending.wParam);
+  }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
 
