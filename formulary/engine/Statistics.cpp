@@ -191,15 +191,21 @@ class MovingSpread {
 
 #if defined(__SSE2__)
   // CompensatedSum::Add of y's two halves to the sums and errors of two
-  // compensated sums at once.
+  // compensated sums at once. The error of t = sum + y is taken without
+  // comparing magnitudes, as (sum - (t - b)) + (y - b) with b = t - sum:
+  // where no operand, sum or step is infinite or NaN, both give the exact
+  // rounding error of t, the same bits. Otherwise this error is NaN, and
+  // the block is run again as CompensatedSum does it.
   static inline __attribute__((always_inline)) void AddPair(__m128d& sum, __m128d& error, __m128d y) {
-    const __m128d sign = _mm_set1_pd(-0.0);
     __m128d t = _mm_add_pd(sum, y);
-    __m128d larger = _mm_cmpge_pd(_mm_andnot_pd(sign, sum), _mm_andnot_pd(sign, y));
-    __m128d ifLarger = _mm_add_pd(_mm_sub_pd(sum, t), y);
-    __m128d otherwise = _mm_add_pd(_mm_sub_pd(y, t), sum);
-    error = _mm_add_pd(error, _mm_or_pd(_mm_and_pd(larger, ifLarger), _mm_andnot_pd(larger, otherwise)));
+    __m128d b = _mm_sub_pd(t, sum);
+    error = _mm_add_pd(error, _mm_add_pd(_mm_sub_pd(sum, _mm_sub_pd(t, b)), _mm_sub_pd(y, b)));
     sum = t;
+  }
+
+  // All-ones halves where v is infinite or NaN.
+  static inline __attribute__((always_inline)) __m128d NotFinite(__m128d v) {
+    return _mm_cmpunord_pd(_mm_sub_pd(v, v), _mm_sub_pd(v, v));
   }
 
   // PairedBlock, in the three-operand AVX encoding where the processor has
@@ -254,6 +260,9 @@ class MovingSpread {
       _mm_store_sd(&first[k], values);
       _mm_storeh_pd(&squares[k], values);
     }
+    // A sum or error gone infinite or NaN: the errors may differ from
+    // CompensatedSum's.
+    if (_mm_movemask_pd(_mm_or_pd(NotFinite(error), NotFinite(sum))) != 0) return false;
     // Each bar's spread, two bars at a time.
     double cells[kBlock];
     const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
