@@ -220,92 +220,59 @@ class MovingSpread {
   bool Paired(long long block, int count) { return PairedBlock(block, count); }
 #endif
 
-  // The block with paired sums; false, with the state and cells to be
-  // taken again, where a window cancels.
-  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
-    double first[kBlock], squares[kBlock], counts[kBlock];
-    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
-    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
-    long long valid = m_state.valid;
-    const double centre = m_centre;
-    const DoubleValue* x = m_x;
-    for (int k = 0; k < count; k++) {
-      const long long i = block + k;
-      PrefetchRead(x + i);
-      PrefetchWrite(m_out + i);
-      if (m_copy) PrefetchWrite(m_copy + i);
-      if (i > m_first) {
-        // The bar coming in, then the one going out: (d, d * d) and their
-        // negatives, as Add gives them.
-        double in = x[i].m_dValue, out = x[i - m_n].m_dValue;
-        if (HasValue(in)) {
-          valid += 1;
-          double d = in - centre;
-          AddPair(sum, error, _mm_set_pd(d * d, d));
-        }
-        if (HasValue(out)) {
-          valid -= 1;
-          double d = out - centre;
-          double y = -1 * d;
-          AddPair(sum, error, _mm_set_pd(y * d, y));
-        }
+  // The sums of bar i added to; the bar's (S1, S2), zero where the window
+  // has fewer than two cells (whose count is in valid).
+  __attribute__((always_inline)) __m128d PairedStep(long long i, __m128d& sum, __m128d& error, long long& valid) {
+    if (i > m_first) {
+      // The bar coming in, then the one going out: (d, d * d) and their
+      // negatives, as Add gives them.
+      double in = m_x[i].m_dValue, out = m_x[i - m_n].m_dValue;
+      const double centre = m_centre;
+      if (HasValue(in)) {
+        valid += 1;
+        double d = in - centre;
+        AddPair(sum, error, _mm_set_pd(d * d, d));
       }
-      counts[k] = (double)valid;
-      if (valid < 2) {
-        if (valid == 0) sum = error = _mm_setzero_pd();
-        first[k] = squares[k] = 0;
-        continue;
+      if (HasValue(out)) {
+        valid -= 1;
+        double d = out - centre;
+        double y = -1 * d;
+        AddPair(sum, error, _mm_set_pd(y * d, y));
       }
-      __m128d values = _mm_add_pd(sum, error);
-      _mm_store_sd(&first[k], values);
-      _mm_storeh_pd(&squares[k], values);
     }
+    if (valid < 2) {
+      if (valid == 0) sum = error = _mm_setzero_pd();
+      return _mm_setzero_pd();
+    }
+    return _mm_add_pd(sum, error);
+  }
+
+  // The spreads of two bars from their (S1, S2) sums and cell counts c;
+  // false where a window cancels.
+  template <Spread kind>
+  static __attribute__((always_inline)) bool TwoSpreads(__m128d f, __m128d sq, __m128d c, double* cells) {
+    const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
+    const __m128d digits = _mm_set1_pd(1e-4);
+    __m128d squared = _mm_sub_pd(sq, _mm_div_pd(_mm_mul_pd(f, f), c));
+    __m128d spread = _mm_cmpge_pd(c, two);
+    __m128d kept = _mm_cmpgt_pd(squared, _mm_mul_pd(digits, sq));
+    if (_mm_movemask_pd(_mm_andnot_pd(kept, spread)) != 0) return false;
+    __m128d value = squared;
+    if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm_div_pd(squared, _mm_sub_pd(c, one));
+    if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm_div_pd(squared, c);
+    if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm_sqrt_pd(value);
+    // NumberOrNone, and no value for a window of fewer than two cells.
+    __m128d number = _mm_and_pd(spread, _mm_cmpeq_pd(_mm_sub_pd(value, value), zero));
+    _mm_storeu_pd(cells, _mm_or_pd(_mm_and_pd(number, value), _mm_andnot_pd(number, none)));
+    return true;
+  }
+
+  // The new state and the cells of a block after its sums.
+  __attribute__((always_inline)) bool FinishBlock(long long block, int count, const double* cells, __m128d sum,
+                                                  __m128d error, long long valid) {
     // A sum or error gone infinite or NaN: the errors may differ from
     // CompensatedSum's.
     if (_mm_movemask_pd(_mm_or_pd(NotFinite(error), NotFinite(sum))) != 0) return false;
-    // Each bar's spread, two bars at a time.
-    double cells[kBlock];
-    const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
-    const __m128d digits = _mm_set1_pd(1e-4);
-    int k = 0;
-    for (; k + 2 <= count; k += 2) {
-      __m128d c = _mm_loadu_pd(counts + k), sq = _mm_loadu_pd(squares + k), f = _mm_loadu_pd(first + k);
-      __m128d squared = _mm_sub_pd(sq, _mm_div_pd(_mm_mul_pd(f, f), c));
-      __m128d spread = _mm_cmpge_pd(c, two);
-      __m128d kept = _mm_cmpgt_pd(squared, _mm_mul_pd(digits, sq));
-      if (_mm_movemask_pd(_mm_andnot_pd(kept, spread)) != 0) return false;
-      __m128d value;
-      switch (m_kind) {
-        case Spread::Sample:
-          value = _mm_div_pd(squared, _mm_sub_pd(c, one));
-          break;
-        case Spread::SampleRoot:
-          value = _mm_sqrt_pd(_mm_div_pd(squared, _mm_sub_pd(c, one)));
-          break;
-        case Spread::Population:
-          value = _mm_div_pd(squared, c);
-          break;
-        case Spread::PopulationRoot:
-          value = _mm_sqrt_pd(_mm_div_pd(squared, c));
-          break;
-        default:
-          value = squared;
-          break;
-      }
-      // NumberOrNone, and no value for a window of fewer than two cells.
-      __m128d number = _mm_and_pd(spread, _mm_cmpeq_pd(_mm_sub_pd(value, value), zero));
-      _mm_storeu_pd(cells + k, _mm_or_pd(_mm_and_pd(number, value), _mm_andnot_pd(number, none)));
-    }
-    for (; k < count; k++) {
-      const long long n = (long long)counts[k];
-      if (n < 2) {
-        cells[k] = kNoValue;
-        continue;
-      }
-      double squared = squares[k] - first[k] * first[k] / counts[k];
-      if (!(squared > 1e-4 * squares[k])) return false;
-      cells[k] = NumberOrNone(FinalSpread(m_kind, squared, n));
-    }
     StoreBlock(m_out + block, cells, count);
     double sums[2], errors[2];
     _mm_storeu_pd(sums, sum);
@@ -316,6 +283,112 @@ class MovingSpread {
     m_state.s2.error = errors[1];
     m_state.valid = valid;
     return true;
+  }
+
+  // PairedBlock where every window of the block is full: the window before
+  // it has n cells and every cell coming in has a value (false otherwise,
+  // as where a window cancels), so each bar adds one cell and takes one
+  // away, and two bars' cells are taken in one register.
+  template <Spread kind>
+  __attribute__((always_inline)) bool FullBlock(long long block, int count) {
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    const __m128d centre = _mm_set1_pd(m_centre), none = _mm_set1_pd(kNoValue), sign = _mm_set1_pd(-0.0);
+    const __m128d c = _mm_set1_pd((double)m_n);
+    __m128d missing = _mm_setzero_pd();
+    const DoubleValue* in = m_x + block;
+    const DoubleValue* out = in - m_n;
+    double cells[kBlock];
+    for (int k = 0; k < count; k += 2) {
+      PrefetchRead(in + k);
+      PrefetchWrite(m_out + block + k);
+      if (m_copy) PrefetchWrite(m_copy + block + k);
+      __m128d x = _mm_loadh_pd(_mm_load_sd(&in[k].m_dValue), &in[k + 1].m_dValue);
+      __m128d o = _mm_loadh_pd(_mm_load_sd(&out[k].m_dValue), &out[k + 1].m_dValue);
+      missing = _mm_or_pd(missing, _mm_cmpeq_pd(x, none));
+      // (d, d * d) coming in and (-d, -d * d) going out, as Add gives them
+      // (-1 * d is -d; a NaN makes the sums NaN, and the block is taken
+      // again).
+      __m128d d = _mm_sub_pd(x, centre), e = _mm_sub_pd(o, centre);
+      __m128d dd = _mm_mul_pd(d, d), y = _mm_xor_pd(e, sign);
+      __m128d ye = _mm_mul_pd(y, e);
+      AddPair(sum, error, _mm_unpacklo_pd(d, dd));
+      AddPair(sum, error, _mm_unpacklo_pd(y, ye));
+      __m128d v0 = _mm_add_pd(sum, error);
+      AddPair(sum, error, _mm_unpackhi_pd(d, dd));
+      AddPair(sum, error, _mm_unpackhi_pd(y, ye));
+      __m128d v1 = _mm_add_pd(sum, error);
+      if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k)) return false;
+    }
+    if (_mm_movemask_pd(missing) != 0) return false;
+    return FinishBlock(block, count, cells, sum, error, m_n);
+  }
+
+  // TwoSpreads and FullBlock of the spread's kind.
+  __attribute__((always_inline)) bool TwoSpreadsOfKind(__m128d f, __m128d sq, __m128d c, double* cells) {
+    switch (m_kind) {
+      case Spread::Sample:
+        return TwoSpreads<Spread::Sample>(f, sq, c, cells);
+      case Spread::SampleRoot:
+        return TwoSpreads<Spread::SampleRoot>(f, sq, c, cells);
+      case Spread::Population:
+        return TwoSpreads<Spread::Population>(f, sq, c, cells);
+      case Spread::PopulationRoot:
+        return TwoSpreads<Spread::PopulationRoot>(f, sq, c, cells);
+      default:
+        return TwoSpreads<Spread::SquaredDeviations>(f, sq, c, cells);
+    }
+  }
+  __attribute__((always_inline)) bool FullBlockOfKind(long long block, int count) {
+    switch (m_kind) {
+      case Spread::Sample:
+        return FullBlock<Spread::Sample>(block, count);
+      case Spread::SampleRoot:
+        return FullBlock<Spread::SampleRoot>(block, count);
+      case Spread::Population:
+        return FullBlock<Spread::Population>(block, count);
+      case Spread::PopulationRoot:
+        return FullBlock<Spread::PopulationRoot>(block, count);
+      default:
+        return FullBlock<Spread::SquaredDeviations>(block, count);
+    }
+  }
+
+  // The block with paired sums; false, with the state and cells to be
+  // taken again, where a window cancels. Each two bars' spreads are worked
+  // out as soon as their sums are, beside the chain of the next sums.
+  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
+    if (block > m_first && m_state.valid == m_n && m_n >= 2 && count % 2 == 0 && FullBlockOfKind(block, count))
+      return true;
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    long long valid = m_state.valid;
+    double cells[kBlock];
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const long long i = block + k;
+      PrefetchRead(m_x + i);
+      PrefetchWrite(m_out + i);
+      if (m_copy) PrefetchWrite(m_copy + i);
+      __m128d v0 = PairedStep(i, sum, error, valid);
+      const double c0 = (double)valid;
+      __m128d v1 = PairedStep(i + 1, sum, error, valid);
+      const double c1 = (double)valid;
+      const __m128d f = _mm_unpacklo_pd(v0, v1), sq = _mm_unpackhi_pd(v0, v1), c = _mm_set_pd(c1, c0);
+      if (!TwoSpreadsOfKind(f, sq, c, cells + k)) return false;
+    }
+    if (k < count) {
+      double sums[2];
+      _mm_storeu_pd(sums, PairedStep(block + k, sum, error, valid));
+      if (valid < 2) {
+        cells[k] = kNoValue;
+      } else {
+        double squared = sums[1] - sums[0] * sums[0] / (double)valid;
+        if (!(squared > 1e-4 * sums[1])) return false;
+        cells[k] = NumberOrNone(FinalSpread(m_kind, squared, valid));
+      }
+    }
+    return FinishBlock(block, count, cells, sum, error, valid);
   }
 #else
   bool Paired(long long, int) { return false; }
