@@ -91,9 +91,12 @@ inline double FinalSpread(Spread kind, double squared, long long valid) {
 // still cancels (no spread at all) is computed from its deviations.
 //
 // The bars go in blocks. A block is first run with both sums in one vector
-// register and every bar's spread worked out after all its sums; a block
-// in which some window cancels is run again, bar by bar, from the state it
-// started with. Both give the same bits.
+// register, each two bars' spreads worked out as soon as their sums are
+// (the divisions then overlap the chain of additions); where every window
+// of the block is full, two bars' cells are read and squared in one
+// register and no cell count is kept. A block in which some window cancels,
+// or whose sums go infinite or NaN, is run again, bar by bar, from the
+// state it started with. Both give the same bits.
 //
 // The cells go into a series (through PutCell) or into plain doubles.
 inline void Store(DoubleValue* cell, double value) { PutCell(cell, value); }
