@@ -111,7 +111,7 @@ class MovingSpread {
       : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
 
   // Also copies the doubles of x's cells into copy, each block while its
-  // cells are at hand.
+  // cells are at hand (a full block as it reads them).
   void Run(double* copy = nullptr) {
     m_copy = copy;
     CopyInput(0, std::min<long long>(m_first, m_length));
@@ -127,12 +127,13 @@ class MovingSpread {
       const int count = (int)std::min<long long>(kBlock, m_length - block);
       const State saved = m_state;
       const double centre = m_centre;
+      m_copied = false;
       if (!Paired(block, count)) {
         m_state = saved;
         m_centre = centre;
         BarByBar(block, count);
       }
-      CopyInput(block, block + count);
+      if (!m_copied) CopyInput(block, block + count);
     }
   }
 
@@ -301,12 +302,16 @@ class MovingSpread {
     __m128d missing = _mm_setzero_pd();
     const DoubleValue* in = m_x + block;
     const DoubleValue* out = in - m_n;
+    double* copy = m_copy ? m_copy + block : nullptr;
     double cells[kBlock];
     for (int k = 0; k < count; k += 2) {
       PrefetchRead(in + k);
       PrefetchWrite(m_out + block + k);
-      if (m_copy) PrefetchWrite(m_copy + block + k);
       __m128d x = _mm_loadh_pd(_mm_load_sd(&in[k].m_dValue), &in[k + 1].m_dValue);
+      if (copy) {
+        PrefetchWrite(copy + k);
+        _mm_storeu_pd(copy + k, x);
+      }
       __m128d o = _mm_loadh_pd(_mm_load_sd(&out[k].m_dValue), &out[k + 1].m_dValue);
       missing = _mm_or_pd(missing, _mm_cmpeq_pd(x, none));
       // (d, d * d) coming in and (-d, -d * d) going out, as Add gives them
@@ -324,7 +329,8 @@ class MovingSpread {
       if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k)) return false;
     }
     if (_mm_movemask_pd(missing) != 0) return false;
-    return FinishBlock(block, count, cells, sum, error, m_n);
+    // The copy of the block's cells is made.
+    return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
   }
 
   // TwoSpreads and FullBlock of the spread's kind.
@@ -403,6 +409,7 @@ class MovingSpread {
   const Spread m_kind;
   Cell* m_out;
   double* m_copy = nullptr;
+  bool m_copied = false;  // the block's cells are in m_copy
   double m_centre = 0;
   State m_state;
 };
