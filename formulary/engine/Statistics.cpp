@@ -91,9 +91,12 @@ inline double FinalSpread(Spread kind, double squared, long long valid) {
 // still cancels (no spread at all) is computed from its deviations.
 //
 // The bars go in blocks. A block is first run with both sums in one vector
-// register and every bar's spread worked out after all its sums; a block
-// in which some window cancels is run again, bar by bar, from the state it
-// started with. Both give the same bits.
+// register, each two bars' spreads worked out as soon as their sums are
+// (the divisions then overlap the chain of additions); where every window
+// of the block is full, two bars' cells are read and squared in one
+// register and no cell count is kept. A block in which some window cancels,
+// or whose sums go infinite or NaN, is run again, bar by bar, from the
+// state it started with. Both give the same bits.
 //
 // The cells go into a series (through PutCell) or into plain doubles.
 inline void Store(DoubleValue* cell, double value) { PutCell(cell, value); }
@@ -108,7 +111,7 @@ class MovingSpread {
       : m_x(x), m_length(length), m_n(n), m_first(first), m_kind(kind), m_out(out) {}
 
   // Also copies the doubles of x's cells into copy, each block while its
-  // cells are at hand.
+  // cells are at hand (a full block as it reads them).
   void Run(double* copy = nullptr) {
     m_copy = copy;
     CopyInput(0, std::min<long long>(m_first, m_length));
@@ -124,12 +127,13 @@ class MovingSpread {
       const int count = (int)std::min<long long>(kBlock, m_length - block);
       const State saved = m_state;
       const double centre = m_centre;
+      m_copied = false;
       if (!Paired(block, count)) {
         m_state = saved;
         m_centre = centre;
         BarByBar(block, count);
       }
-      CopyInput(block, block + count);
+      if (!m_copied) CopyInput(block, block + count);
     }
   }
 
@@ -191,15 +195,21 @@ class MovingSpread {
 
 #if defined(__SSE2__)
   // CompensatedSum::Add of y's two halves to the sums and errors of two
-  // compensated sums at once.
+  // compensated sums at once. The error of t = sum + y is taken without
+  // comparing magnitudes, as (sum - (t - b)) + (y - b) with b = t - sum:
+  // where no operand, sum or step is infinite or NaN, both give the exact
+  // rounding error of t, the same bits. Otherwise this error is NaN, and
+  // the block is run again as CompensatedSum does it.
   static inline __attribute__((always_inline)) void AddPair(__m128d& sum, __m128d& error, __m128d y) {
-    const __m128d sign = _mm_set1_pd(-0.0);
     __m128d t = _mm_add_pd(sum, y);
-    __m128d larger = _mm_cmpge_pd(_mm_andnot_pd(sign, sum), _mm_andnot_pd(sign, y));
-    __m128d ifLarger = _mm_add_pd(_mm_sub_pd(sum, t), y);
-    __m128d otherwise = _mm_add_pd(_mm_sub_pd(y, t), sum);
-    error = _mm_add_pd(error, _mm_or_pd(_mm_and_pd(larger, ifLarger), _mm_andnot_pd(larger, otherwise)));
+    __m128d b = _mm_sub_pd(t, sum);
+    error = _mm_add_pd(error, _mm_add_pd(_mm_sub_pd(sum, _mm_sub_pd(t, b)), _mm_sub_pd(y, b)));
     sum = t;
+  }
+
+  // All-ones halves where v is infinite or NaN.
+  static inline __attribute__((always_inline)) __m128d NotFinite(__m128d v) {
+    return _mm_cmpunord_pd(_mm_sub_pd(v, v), _mm_sub_pd(v, v));
   }
 
   // PairedBlock, in the three-operand AVX encoding where the processor has
@@ -214,89 +224,59 @@ class MovingSpread {
   bool Paired(long long block, int count) { return PairedBlock(block, count); }
 #endif
 
-  // The block with paired sums; false, with the state and cells to be
-  // taken again, where a window cancels.
-  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
-    double first[kBlock], squares[kBlock], counts[kBlock];
-    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
-    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
-    long long valid = m_state.valid;
-    const double centre = m_centre;
-    const DoubleValue* x = m_x;
-    for (int k = 0; k < count; k++) {
-      const long long i = block + k;
-      PrefetchRead(x + i);
-      PrefetchWrite(m_out + i);
-      if (m_copy) PrefetchWrite(m_copy + i);
-      if (i > m_first) {
-        // The bar coming in, then the one going out: (d, d * d) and their
-        // negatives, as Add gives them.
-        double in = x[i].m_dValue, out = x[i - m_n].m_dValue;
-        if (HasValue(in)) {
-          valid += 1;
-          double d = in - centre;
-          AddPair(sum, error, _mm_set_pd(d * d, d));
-        }
-        if (HasValue(out)) {
-          valid -= 1;
-          double d = out - centre;
-          double y = -1 * d;
-          AddPair(sum, error, _mm_set_pd(y * d, y));
-        }
+  // The sums of bar i added to; the bar's (S1, S2), zero where the window
+  // has fewer than two cells (whose count is in valid).
+  __attribute__((always_inline)) __m128d PairedStep(long long i, __m128d& sum, __m128d& error, long long& valid) {
+    if (i > m_first) {
+      // The bar coming in, then the one going out: (d, d * d) and their
+      // negatives, as Add gives them.
+      double in = m_x[i].m_dValue, out = m_x[i - m_n].m_dValue;
+      const double centre = m_centre;
+      if (HasValue(in)) {
+        valid += 1;
+        double d = in - centre;
+        AddPair(sum, error, _mm_set_pd(d * d, d));
       }
-      counts[k] = (double)valid;
-      if (valid < 2) {
-        if (valid == 0) sum = error = _mm_setzero_pd();
-        first[k] = squares[k] = 0;
-        continue;
+      if (HasValue(out)) {
+        valid -= 1;
+        double d = out - centre;
+        double y = -1 * d;
+        AddPair(sum, error, _mm_set_pd(y * d, y));
       }
-      __m128d values = _mm_add_pd(sum, error);
-      _mm_store_sd(&first[k], values);
-      _mm_storeh_pd(&squares[k], values);
     }
-    // Each bar's spread, two bars at a time.
-    double cells[kBlock];
+    if (valid < 2) {
+      if (valid == 0) sum = error = _mm_setzero_pd();
+      return _mm_setzero_pd();
+    }
+    return _mm_add_pd(sum, error);
+  }
+
+  // The spreads of two bars from their (S1, S2) sums and cell counts c;
+  // false where a window cancels.
+  template <Spread kind>
+  static __attribute__((always_inline)) bool TwoSpreads(__m128d f, __m128d sq, __m128d c, double* cells) {
     const __m128d two = _mm_set1_pd(2), one = _mm_set1_pd(1), none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();
     const __m128d digits = _mm_set1_pd(1e-4);
-    int k = 0;
-    for (; k + 2 <= count; k += 2) {
-      __m128d c = _mm_loadu_pd(counts + k), sq = _mm_loadu_pd(squares + k), f = _mm_loadu_pd(first + k);
-      __m128d squared = _mm_sub_pd(sq, _mm_div_pd(_mm_mul_pd(f, f), c));
-      __m128d spread = _mm_cmpge_pd(c, two);
-      __m128d kept = _mm_cmpgt_pd(squared, _mm_mul_pd(digits, sq));
-      if (_mm_movemask_pd(_mm_andnot_pd(kept, spread)) != 0) return false;
-      __m128d value;
-      switch (m_kind) {
-        case Spread::Sample:
-          value = _mm_div_pd(squared, _mm_sub_pd(c, one));
-          break;
-        case Spread::SampleRoot:
-          value = _mm_sqrt_pd(_mm_div_pd(squared, _mm_sub_pd(c, one)));
-          break;
-        case Spread::Population:
-          value = _mm_div_pd(squared, c);
-          break;
-        case Spread::PopulationRoot:
-          value = _mm_sqrt_pd(_mm_div_pd(squared, c));
-          break;
-        default:
-          value = squared;
-          break;
-      }
-      // NumberOrNone, and no value for a window of fewer than two cells.
-      __m128d number = _mm_and_pd(spread, _mm_cmpeq_pd(_mm_sub_pd(value, value), zero));
-      _mm_storeu_pd(cells + k, _mm_or_pd(_mm_and_pd(number, value), _mm_andnot_pd(number, none)));
-    }
-    for (; k < count; k++) {
-      const long long n = (long long)counts[k];
-      if (n < 2) {
-        cells[k] = kNoValue;
-        continue;
-      }
-      double squared = squares[k] - first[k] * first[k] / counts[k];
-      if (!(squared > 1e-4 * squares[k])) return false;
-      cells[k] = NumberOrNone(FinalSpread(m_kind, squared, n));
-    }
+    __m128d squared = _mm_sub_pd(sq, _mm_div_pd(_mm_mul_pd(f, f), c));
+    __m128d spread = _mm_cmpge_pd(c, two);
+    __m128d kept = _mm_cmpgt_pd(squared, _mm_mul_pd(digits, sq));
+    if (_mm_movemask_pd(_mm_andnot_pd(kept, spread)) != 0) return false;
+    __m128d value = squared;
+    if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm_div_pd(squared, _mm_sub_pd(c, one));
+    if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm_div_pd(squared, c);
+    if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm_sqrt_pd(value);
+    // NumberOrNone, and no value for a window of fewer than two cells.
+    __m128d number = _mm_and_pd(spread, _mm_cmpeq_pd(_mm_sub_pd(value, value), zero));
+    _mm_storeu_pd(cells, _mm_or_pd(_mm_and_pd(number, value), _mm_andnot_pd(number, none)));
+    return true;
+  }
+
+  // The new state and the cells of a block after its sums.
+  __attribute__((always_inline)) bool FinishBlock(long long block, int count, const double* cells, __m128d sum,
+                                                  __m128d error, long long valid) {
+    // A sum or error gone infinite or NaN: the errors may differ from
+    // CompensatedSum's.
+    if (_mm_movemask_pd(_mm_or_pd(NotFinite(error), NotFinite(sum))) != 0) return false;
     StoreBlock(m_out + block, cells, count);
     double sums[2], errors[2];
     _mm_storeu_pd(sums, sum);
@@ -308,6 +288,117 @@ class MovingSpread {
     m_state.valid = valid;
     return true;
   }
+
+  // PairedBlock where every window of the block is full: the window before
+  // it has n cells and every cell coming in has a value (false otherwise,
+  // as where a window cancels), so each bar adds one cell and takes one
+  // away, and two bars' cells are taken in one register.
+  template <Spread kind>
+  __attribute__((always_inline)) bool FullBlock(long long block, int count) {
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    const __m128d centre = _mm_set1_pd(m_centre), none = _mm_set1_pd(kNoValue), sign = _mm_set1_pd(-0.0);
+    const __m128d c = _mm_set1_pd((double)m_n);
+    __m128d missing = _mm_setzero_pd();
+    const DoubleValue* in = m_x + block;
+    const DoubleValue* out = in - m_n;
+    double* copy = m_copy ? m_copy + block : nullptr;
+    double cells[kBlock];
+    for (int k = 0; k < count; k += 2) {
+      PrefetchRead(in + k);
+      PrefetchWrite(m_out + block + k);
+      __m128d x = _mm_loadh_pd(_mm_load_sd(&in[k].m_dValue), &in[k + 1].m_dValue);
+      if (copy) {
+        PrefetchWrite(copy + k);
+        _mm_storeu_pd(copy + k, x);
+      }
+      __m128d o = _mm_loadh_pd(_mm_load_sd(&out[k].m_dValue), &out[k + 1].m_dValue);
+      missing = _mm_or_pd(missing, _mm_cmpeq_pd(x, none));
+      // (d, d * d) coming in and (-d, -d * d) going out, as Add gives them
+      // (-1 * d is -d; a NaN makes the sums NaN, and the block is taken
+      // again).
+      __m128d d = _mm_sub_pd(x, centre), e = _mm_sub_pd(o, centre);
+      __m128d dd = _mm_mul_pd(d, d), y = _mm_xor_pd(e, sign);
+      __m128d ye = _mm_mul_pd(y, e);
+      AddPair(sum, error, _mm_unpacklo_pd(d, dd));
+      AddPair(sum, error, _mm_unpacklo_pd(y, ye));
+      __m128d v0 = _mm_add_pd(sum, error);
+      AddPair(sum, error, _mm_unpackhi_pd(d, dd));
+      AddPair(sum, error, _mm_unpackhi_pd(y, ye));
+      __m128d v1 = _mm_add_pd(sum, error);
+      if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k)) return false;
+    }
+    if (_mm_movemask_pd(missing) != 0) return false;
+    // The copy of the block's cells is made.
+    return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
+  }
+
+  // TwoSpreads and FullBlock of the spread's kind.
+  __attribute__((always_inline)) bool TwoSpreadsOfKind(__m128d f, __m128d sq, __m128d c, double* cells) {
+    switch (m_kind) {
+      case Spread::Sample:
+        return TwoSpreads<Spread::Sample>(f, sq, c, cells);
+      case Spread::SampleRoot:
+        return TwoSpreads<Spread::SampleRoot>(f, sq, c, cells);
+      case Spread::Population:
+        return TwoSpreads<Spread::Population>(f, sq, c, cells);
+      case Spread::PopulationRoot:
+        return TwoSpreads<Spread::PopulationRoot>(f, sq, c, cells);
+      default:
+        return TwoSpreads<Spread::SquaredDeviations>(f, sq, c, cells);
+    }
+  }
+  __attribute__((always_inline)) bool FullBlockOfKind(long long block, int count) {
+    switch (m_kind) {
+      case Spread::Sample:
+        return FullBlock<Spread::Sample>(block, count);
+      case Spread::SampleRoot:
+        return FullBlock<Spread::SampleRoot>(block, count);
+      case Spread::Population:
+        return FullBlock<Spread::Population>(block, count);
+      case Spread::PopulationRoot:
+        return FullBlock<Spread::PopulationRoot>(block, count);
+      default:
+        return FullBlock<Spread::SquaredDeviations>(block, count);
+    }
+  }
+
+  // The block with paired sums; false, with the state and cells to be
+  // taken again, where a window cancels. Each two bars' spreads are worked
+  // out as soon as their sums are, beside the chain of the next sums.
+  __attribute__((always_inline)) bool PairedBlock(long long block, int count) {
+    if (block > m_first && m_state.valid == m_n && m_n >= 2 && count % 2 == 0 && FullBlockOfKind(block, count))
+      return true;
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    long long valid = m_state.valid;
+    double cells[kBlock];
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+      const long long i = block + k;
+      PrefetchRead(m_x + i);
+      PrefetchWrite(m_out + i);
+      if (m_copy) PrefetchWrite(m_copy + i);
+      __m128d v0 = PairedStep(i, sum, error, valid);
+      const double c0 = (double)valid;
+      __m128d v1 = PairedStep(i + 1, sum, error, valid);
+      const double c1 = (double)valid;
+      const __m128d f = _mm_unpacklo_pd(v0, v1), sq = _mm_unpackhi_pd(v0, v1), c = _mm_set_pd(c1, c0);
+      if (!TwoSpreadsOfKind(f, sq, c, cells + k)) return false;
+    }
+    if (k < count) {
+      double sums[2];
+      _mm_storeu_pd(sums, PairedStep(block + k, sum, error, valid));
+      if (valid < 2) {
+        cells[k] = kNoValue;
+      } else {
+        double squared = sums[1] - sums[0] * sums[0] / (double)valid;
+        if (!(squared > 1e-4 * sums[1])) return false;
+        cells[k] = NumberOrNone(FinalSpread(m_kind, squared, valid));
+      }
+    }
+    return FinishBlock(block, count, cells, sum, error, valid);
+  }
 #else
   bool Paired(long long, int) { return false; }
 #endif
@@ -318,6 +409,7 @@ class MovingSpread {
   const Spread m_kind;
   Cell* m_out;
   double* m_copy = nullptr;
+  bool m_copied = false;  // the block's cells are in m_copy
   double m_centre = 0;
   State m_state;
 };

@@ -240,6 +240,8 @@ TenLines PlainTenLines(const std::vector<double>& c, const std::vector<double>& 
 }
 
 void BM_FormulaMa(benchmark::State& state) { Formula(state, "MA(C,5)"); }
+// BOLL's middle line.
+void BM_FormulaMa20(benchmark::State& state) { Formula(state, "MA(C,20)"); }
 void BM_FormulaHhv(benchmark::State& state) { Formula(state, "HHV(H,20)"); }
 void BM_FormulaLlv(benchmark::State& state) { Formula(state, "LLV(L,20)"); }
 // The period read per bar.
@@ -437,6 +439,8 @@ BENCHMARK(BM_FormulaMacd)->Apply(BothCounts);
 BENCHMARK(BM_LoopMacd)->Apply(BothCounts);
 BENCHMARK(BM_TaLibMacd)->Apply(BothCounts);
 BENCHMARK(BM_FormulaBoll)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMa20)->Apply(BothCounts);
+BENCHMARK(BM_FormulaStd)->Apply(BothCounts);
 BENCHMARK(BM_TaLibBoll)->Apply(BothCounts);
 BENCHMARK(BM_FormulaRsi)->Apply(BothCounts);
 BENCHMARK(BM_TaLibRsi)->Apply(BothCounts);
@@ -446,7 +450,6 @@ BENCHMARK(BM_FormulaLlv)->Apply(Million);
 BENCHMARK(BM_FormulaHhvPerBar)->Apply(Million);
 BENCHMARK(BM_FormulaSum)->Apply(Million);
 BENCHMARK(BM_LoopSum)->Apply(Million);
-BENCHMARK(BM_FormulaStd)->Apply(Million);
 BENCHMARK(BM_LoopStd)->Apply(Million);
 BENCHMARK(BM_FormulaTenLines)->Apply(Million);
 BENCHMARK(BM_LoopTenLines)->Apply(Million);

@@ -130,13 +130,33 @@ uint64_t HashLines(const char* text, bool kept) {
   return hash;
 }
 
+struct HashCase {
+  const char* text;
+  uint64_t hash;
+};
+
+// Each case's hash, with the wider loops where the processor has them and
+// with the two-double ones: both give the same bits.
+void ExpectHashes(const HashCase* cases, size_t count) {
+  for (bool twoDoublesOnly : {false, true}) {
+#if defined(__x86_64__)
+    TwoDoubleLoopsOnly() = twoDoublesOnly;
+#endif
+    for (const HashCase* c = cases; c < cases + count; c++) {
+      uint64_t fresh = HashLines(c->text, false), kept = HashLines(c->text, true);
+      EXPECT_EQ(fresh, kept) << c->text;
+      EXPECT_EQ(c->hash, fresh) << c->text << (twoDoublesOnly ? " (two-double loops)" : "") << std::hex << " gives 0x"
+                                << fresh;
+    }
+  }
+#if defined(__x86_64__)
+  TwoDoubleLoopsOnly() = false;
+#endif
+}
+
 TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
   EngineSetup engine;
-  struct Case {
-    const char* text;
-    uint64_t hash;
-  };
-  const Case cases[] = {
+  const HashCase cases[] = {
       {"MA(C,5)", 0x918e206cb3ef2b55ull},
       {"MA(C,1)", 0x4a70674bf718c154ull},
       {"MA(C,20)", 0xfa67e1c028f8d635ull},
@@ -170,22 +190,24 @@ TEST(ExactBits, CommonIndicatorsKeepTheirBitsOverEverySeries) {
        0x467394b66fcdcd26ull},
       {"A:EMA(MA(C,3),4)-EMA(C,26)*2; B:EMA(A,3)+EMA(A,7); S:STD(A,5)+MA(B,4);", 0xf5826386bbb09f7aull},
   };
-  // Where the processor has wider vectors, their loops and the two-double
-  // ones give the same bits.
-  for (bool twoDoublesOnly : {false, true}) {
-#if defined(__x86_64__)
-    TwoDoubleLoopsOnly() = twoDoublesOnly;
-#endif
-    for (const Case& c : cases) {
-      uint64_t fresh = HashLines(c.text, false), kept = HashLines(c.text, true);
-      EXPECT_EQ(fresh, kept) << c.text;
-      EXPECT_EQ(c.hash, fresh) << c.text << (twoDoublesOnly ? " (two-double loops)" : "") << std::hex << " gives 0x"
-                               << fresh;
-    }
-  }
-#if defined(__x86_64__)
-  TwoDoubleLoopsOnly() = false;
-#endif
+  ExpectHashes(cases, sizeof(cases) / sizeof(cases[0]));
+}
+
+// Spreads of values near the largest double: squares and running sums that
+// overflow to infinities, and no value in the gaps, where the running sums
+// start again from nothing. The cells keep the bits they had.
+TEST(ExactBits, SpreadsOfHugeValuesKeepTheirBits) {
+  EngineSetup engine;
+  const HashCase cases[] = {
+      {"STD(C*POW(10,150)*3,20)", 0xafffb9968f7354aeull},
+      {"STD(C*POW(10,150)*5,20)", 0xee569f9fa4aafbf8ull},
+      {"VAR((C-10000)*POW(10,151)*2,20)", 0xc9ba4c5967bdbea6ull},
+      {"STDP((C-10000)*POW(10,152),5)", 0x57e8488edd6268aull},
+      {"DEVSQ(C*POW(10,152),5)", 0x9c7327e43ecff2fdull},
+      {"STD(C*POW(10,154),3)", 0xed1fed152270a6e0ull},
+      {"STD(C*POW(10,304),20)", 0xc6173a9e617c853dull},
+  };
+  ExpectHashes(cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 // Cells calculated ahead for a later line, over the same 600 bars.
