@@ -111,6 +111,7 @@ __attribute__((always_inline)) inline bool PutPair(DoubleValue* at, __m128d m) {
 // two-to-a-register sums do, so every mean has the same bits.
 __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
                                                         double* means) {
+  const LeavingAvx2 leaving;
   const __m256d by = _mm256_set1_pd(divisor);
   for (int k = 0; k < count; k += 16) {
     __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
@@ -203,6 +204,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void BlockMeansAvx2(const DoubleValue* values, int from, int to, int cells,
                                                     double divisor, DoubleValue* out) {
+  const LeavingAvx2 leaving;
   BlockMeansIn(values, from, to, cells, divisor, out);
 }
 #endif

@@ -216,7 +216,10 @@ class MovingSpread {
   // it: the same operations on the same two-double registers, without the
   // copies the two-operand forms need.
 #if defined(__x86_64__)
-  __attribute__((target("avx2"))) bool PairedBlockAvx2(long long block, int count) { return PairedBlock(block, count); }
+  __attribute__((target("avx2"))) bool PairedBlockAvx2(long long block, int count) {
+    const LeavingAvx2 leaving;
+    return PairedBlock(block, count);
+  }
   bool Paired(long long block, int count) {
     return HasAvx2() ? PairedBlockAvx2(block, count) : PairedBlock(block, count);
   }

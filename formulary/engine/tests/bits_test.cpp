@@ -8,6 +8,11 @@
 // cells exist (as a chart keeps them): both give the same bits.
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -297,5 +302,56 @@ TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
     EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << (change ? "a close changed" : "unchanged");
   }
 }
+
+#if defined(__x86_64__)
+// Whether the processor tells which parts of its register state are in use
+// (XGETBV with ECX 1), and has the AVX2 loops.
+bool TellsStateInUse() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid_count(0xd, 1, &a, &b, &c, &d) && (a & 4) && HasAvx2();
+}
+__attribute__((target("xsave"))) bool UpperHalvesInUse() { return (_xgetbv(1) & 4) != 0; }
+__attribute__((target("avx"))) void ClearUpperHalves() { _mm256_zeroupper(); }
+
+// Every loop built for AVX2 leaves the upper halves of the vector registers
+// clear: left set, they make the scalar and two-double code after it (the
+// running averages' chains of divisions among it) run at a third of its
+// speed on some processors. Each formula goes through some of those loops.
+TEST_F(MadeAhead, LoopsBuiltForAvx2LeaveTheUpperHalvesClear) {
+  if (!TellsStateInUse()) GTEST_SKIP() << "the processor does not tell its state in use, or has no AVX2";
+  const char* const formulas[] = {
+      "MA(C,5);",                                                 // window means
+      "MA(C,C*0+5);",                                             // block means, a period per bar
+      "STD(C,20);",                                               // spreads
+      "DIF:EMA(C,12)-EMA(C,26); DEA:EMA(DIF,9); M:(DIF-DEA)*2;",  // copies, operators, checks made ahead
+      "MID:MA(C,20); UB:MID+2*STD(C,20); LB:MID-2*STD(C,20);",    // a spread kept for a later line
+  };
+  for (const char* text : formulas) {
+    CompiledFormula compiled(text);
+    ASSERT_EQ(0, compiled.errors) << text << ": " << PrintErrors();
+    CMapVariabile* variables = compiled.formula.GetVariables();
+    std::vector<std::unique_ptr<FormulaLineData>> records;
+    for (int i = 0; i < variables->GetOrderCount(); i++) {
+      records.emplace_back(new FormulaLineData);
+      FormulaLineData* record = records.back().get();
+      record->m_pDataSource = source.get();
+      record->SetSize(600, record->m_nCount);
+      ClearUpperHalves();
+      variables->GetOrderAt(i)->CalcSeries(&record, 0, 600, nullptr);
+      EXPECT_FALSE(UpperHalvesInUse()) << text << " line " << i + 1;
+    }
+  }
+  std::vector<double> plain(600);
+  DoubleValue* closes = source->GetSeries(SERIES_CLOSE);
+  ClearUpperHalves();
+  CopyCells(closes, 600, plain.data());
+  EXPECT_FALSE(UpperHalvesInUse()) << "CopyCells";
+  EXPECT_TRUE(SameCells(closes, plain.data(), 600));
+  EXPECT_FALSE(UpperHalvesInUse()) << "SameCells";
+  std::vector<DoubleValue> cells(600);
+  PutCells(cells.data(), plain.data(), 600);
+  EXPECT_FALSE(UpperHalvesInUse()) << "PutCells";
+}
+#endif
 
 }  // namespace
