@@ -403,7 +403,7 @@ class Tree {
   // Apply's cells four at a time, as many as fit in count; how many.
   __attribute__((target("avx2"))) static int ApplyFours(int code, const double* a, const double* b, int count,
                                                         double* cells) {
-    const LeavingAvx2 leaving;
+    const LeavingWideLoop leaving;
     const __m256d none = _mm256_set1_pd(kNoValue), zero = _mm256_setzero_pd();
     int k = 0;
     for (; k + 4 <= count; k += 4) {

@@ -111,7 +111,7 @@ __attribute__((always_inline)) inline bool PutPair(DoubleValue* at, __m128d m) {
 // two-to-a-register sums do, so every mean has the same bits.
 __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
                                                         double* means) {
-  const LeavingAvx2 leaving;
+  const LeavingWideLoop leaving;
   const __m256d by = _mm256_set1_pd(divisor);
   for (int k = 0; k < count; k += 16) {
     __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
@@ -125,6 +125,27 @@ __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int
     _mm256_storeu_pd(means + k + 4, _mm256_div_pd(b, by));
     _mm256_storeu_pd(means + k + 8, _mm256_div_pd(c, by));
     _mm256_storeu_pd(means + k + 12, _mm256_div_pd(d, by));
+  }
+}
+
+// SixteenWindowMeans thirty-two windows at a time (count a multiple of 32),
+// eight sums to a register.
+__attribute__((target("avx512f"))) void ThirtyTwoWindowMeans(const double* plain, int count, int cells, double divisor,
+                                                             double* means) {
+  const LeavingWideLoop leaving;
+  const __m512d by = _mm512_set1_pd(divisor);
+  for (int k = 0; k < count; k += 32) {
+    __m512d a = _mm512_setzero_pd(), b = _mm512_setzero_pd(), c = _mm512_setzero_pd(), d = _mm512_setzero_pd();
+    for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
+      a = _mm512_add_pd(a, _mm512_loadu_pd(cell));
+      b = _mm512_add_pd(b, _mm512_loadu_pd(cell + 8));
+      c = _mm512_add_pd(c, _mm512_loadu_pd(cell + 16));
+      d = _mm512_add_pd(d, _mm512_loadu_pd(cell + 24));
+    }
+    _mm512_storeu_pd(means + k, _mm512_div_pd(a, by));
+    _mm512_storeu_pd(means + k + 8, _mm512_div_pd(b, by));
+    _mm512_storeu_pd(means + k + 16, _mm512_div_pd(c, by));
+    _mm512_storeu_pd(means + k + 24, _mm512_div_pd(d, by));
   }
 }
 #endif
@@ -164,7 +185,9 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     if (HasAvx2() && cells >= kLongWindow) {
       double means[kMeanBlock];
       const int sixteens = count / 16 * 16;
-      SixteenWindowMeans(plain, sixteens, cells, divisor, means);
+      const int wide = HasAvx512() ? count / 32 * 32 : 0;
+      if (wide) ThirtyTwoWindowMeans(plain, wide, cells, divisor, means);
+      SixteenWindowMeans(plain + wide, sixteens - wide, cells, divisor, means + wide);
       for (; k < sixteens; k += 2) {
         PrefetchWrite(at + k);
         if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
@@ -204,7 +227,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void BlockMeansAvx2(const DoubleValue* values, int from, int to, int cells,
                                                     double divisor, DoubleValue* out) {
-  const LeavingAvx2 leaving;
+  const LeavingWideLoop leaving;
   BlockMeansIn(values, from, to, cells, divisor, out);
 }
 #endif

@@ -129,7 +129,7 @@ struct Recurrence {
   // CheckedSteps four bars to a register: the same operations, AVX2 alone
   // (no multiplication fused with an addition).
   __attribute__((target("avx2"))) int CheckedFours(int from, int to, const double* made) const {
-    const LeavingAvx2 leaving;
+    const LeavingWideLoop leaving;
     const __m256d none = _mm256_set1_pd(kNoValue), zero = _mm256_setzero_pd();
     const __m256d k = _mm256_set1_pd(keep), w = _mm256_set1_pd(weight), d = _mm256_set1_pd(divisor);
     int i = from;

@@ -33,17 +33,17 @@ inline __m128d LoadPair(const DoubleValue* in) { return _mm_loadh_pd(_mm_load_sd
 #endif
 
 #if defined(__x86_64__)
-// Declared first in every function built for AVX2: on leaving it the upper
-// halves of the vector registers are cleared. The compiler clears them by
-// itself only when it optimises more than -O1 does; left set, they slow the
-// two-double and scalar code after such a loop to a third of its speed on
-// processors that carry them along (the chains of divisions of the running
-// averages among it).
-struct LeavingAvx2 {
-  LeavingAvx2() = default;
-  LeavingAvx2(const LeavingAvx2&) = delete;
-  LeavingAvx2& operator=(const LeavingAvx2&) = delete;
-  __attribute__((target("avx"), always_inline)) ~LeavingAvx2() { _mm256_zeroupper(); }
+// Declared first in every function built for AVX2 or AVX-512: on leaving
+// it the upper halves of the vector registers are cleared. The compiler
+// clears them by itself only when it optimises more than -O1 does; left
+// set, they slow the two-double and scalar code after such a loop to a
+// third of its speed on processors that carry them along (the chains of
+// divisions of the running averages among it).
+struct LeavingWideLoop {
+  LeavingWideLoop() = default;
+  LeavingWideLoop(const LeavingWideLoop&) = delete;
+  LeavingWideLoop& operator=(const LeavingWideLoop&) = delete;
+  __attribute__((target("avx"), always_inline)) ~LeavingWideLoop() { _mm256_zeroupper(); }
 };
 
 // Set to keep to the two-double loops even where the processor has AVX2
@@ -61,6 +61,22 @@ inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && !TwoDoubleLoopsOnly();
 }
+
+// Set to keep to loops of at most four doubles where the processor has
+// AVX-512 (the tests compare them).
+inline bool& FourDoubleLoopsAtMost() {
+  static bool atMost = false;
+  return atMost;
+}
+
+// Whether the few loops built for AVX-512 run (eight doubles to a register,
+// where the divisions and square roots cost what they cost on two): the
+// processor has it, and the AVX2 loops run and the wider ones are not
+// switched off. The same operations as the narrower loops: the same bits.
+inline bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has && HasAvx2() && !FourDoubleLoopsAtMost();
+}
 #endif
 
 #if defined(__x86_64__)
@@ -68,7 +84,7 @@ static_assert(sizeof(DoubleValue) == 16, "a cell is its double and its block poi
 
 // CopyCells four cells a step, as many as fit in count; how many.
 __attribute__((target("avx2"))) inline int CopyFours(const DoubleValue* in, int count, double* plain) {
-  const LeavingAvx2 leaving;
+  const LeavingWideLoop leaving;
   int k = 0;
   for (; k + 4 <= count; k += 4) {
     PrefetchRead(in + k);
@@ -82,7 +98,7 @@ __attribute__((target("avx2"))) inline int CopyFours(const DoubleValue* in, int 
 // PutCells four cells a step where none of them carries a block, as many
 // as fit in count; how many.
 __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const double* cells, int count) {
-  const LeavingAvx2 leaving;
+  const LeavingWideLoop leaving;
   const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
   const __m256d zero = _mm256_setzero_pd();
   int k = 0;
@@ -108,7 +124,7 @@ __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const doub
 // Whether the doubles of the first cells of count (a multiple of four) are
 // those of plain, bit for bit.
 __attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, const double* plain, int count) {
-  const LeavingAvx2 leaving;
+  const LeavingWideLoop leaving;
   __m256i differ = _mm256_setzero_si256();
   for (int k = 0; k < count; k += 4) {
     PrefetchRead(cells + k);

@@ -217,7 +217,7 @@ class MovingSpread {
   // copies the two-operand forms need.
 #if defined(__x86_64__)
   __attribute__((target("avx2"))) bool PairedBlockAvx2(long long block, int count) {
-    const LeavingAvx2 leaving;
+    const LeavingWideLoop leaving;
     return PairedBlock(block, count);
   }
   bool Paired(long long block, int count) {
@@ -306,7 +306,9 @@ class MovingSpread {
     const DoubleValue* in = m_x + block;
     const DoubleValue* out = in - m_n;
     double* copy = m_copy ? m_copy + block : nullptr;
-    double cells[kBlock];
+    // Each bar's (S1, S2); the spreads are worked out from them after the
+    // chain of sums, away from it.
+    double firsts[kBlock], seconds[kBlock], cells[kBlock];
     for (int k = 0; k < count; k += 2) {
       PrefetchRead(in + k);
       PrefetchWrite(m_out + block + k);
@@ -329,12 +331,56 @@ class MovingSpread {
       AddPair(sum, error, _mm_unpackhi_pd(d, dd));
       AddPair(sum, error, _mm_unpackhi_pd(y, ye));
       __m128d v1 = _mm_add_pd(sum, error);
-      if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k)) return false;
+      _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v0, v1));
+      _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v0, v1));
     }
     if (_mm_movemask_pd(missing) != 0) return false;
+#if defined(__x86_64__)
+    if (HasAvx512()) {
+      if (!FullSpreadsAvx512<kind>(firsts, seconds, count, c, cells)) return false;
+    } else
+#endif
+        if (!FullSpreads<kind>(firsts, seconds, count, 0, c, cells))
+      return false;
     // The copy of the block's cells is made.
     return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
   }
+
+  // The spreads of the bars from `from` on (before count, an even number)
+  // of a block whose windows are full (c cells each), from their sums;
+  // false where a window cancels.
+  template <Spread kind>
+  static __attribute__((always_inline)) bool FullSpreads(const double* firsts, const double* seconds, int count,
+                                                         int from, __m128d c, double* cells) {
+    for (int k = from; k < count; k += 2)
+      if (!TwoSpreads<kind>(_mm_loadu_pd(firsts + k), _mm_loadu_pd(seconds + k), c, cells + k)) return false;
+    return true;
+  }
+
+#if defined(__x86_64__)
+  // FullSpreads eight bars to a register, then two: TwoSpreads's operations
+  // (a window of c >= 2 cells always has a spread).
+  template <Spread kind>
+  static __attribute__((target("avx512f"))) bool FullSpreadsAvx512(const double* firsts, const double* seconds,
+                                                                   int count, __m128d c, double* cells) {
+    const LeavingWideLoop leaving;
+    const __m512d n = _mm512_set1_pd(_mm_cvtsd_f64(c)), one = _mm512_set1_pd(1), none = _mm512_set1_pd(kNoValue);
+    const __m512d zero = _mm512_setzero_pd(), digits = _mm512_set1_pd(1e-4);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+      const __m512d f = _mm512_loadu_pd(firsts + k), sq = _mm512_loadu_pd(seconds + k);
+      const __m512d squared = _mm512_sub_pd(sq, _mm512_div_pd(_mm512_mul_pd(f, f), n));
+      if (_mm512_cmp_pd_mask(squared, _mm512_mul_pd(digits, sq), _CMP_GT_OS) != 0xff) return false;
+      __m512d value = squared;
+      if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm512_div_pd(squared, _mm512_sub_pd(n, one));
+      if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm512_div_pd(squared, n);
+      if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm512_mask_sqrt_pd(value, 0xff, value);
+      const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(value, value), zero, _CMP_EQ_OQ);
+      _mm512_storeu_pd(cells + k, _mm512_mask_blend_pd(number, none, value));
+    }
+    return FullSpreads<kind>(firsts, seconds, count, k, c, cells);
+  }
+#endif
 
   // TwoSpreads and FullBlock of the spread's kind.
   __attribute__((always_inline)) bool TwoSpreadsOfKind(__m128d f, __m128d sq, __m128d c, double* cells) {

@@ -140,21 +140,23 @@ struct HashCase {
   uint64_t hash;
 };
 
-// Each case's hash, with the wider loops where the processor has them and
-// with the two-double ones: both give the same bits.
+// Each case's hash with the widest loops the processor has, with loops of
+// at most four doubles and with the two-double ones: all give the same bits.
 void ExpectHashes(const HashCase* cases, size_t count) {
-  for (bool twoDoublesOnly : {false, true}) {
+  const char* const widths[] = {"", " (at most four doubles)", " (two-double loops)"};
+  for (int width = 0; width < 3; width++) {
 #if defined(__x86_64__)
-    TwoDoubleLoopsOnly() = twoDoublesOnly;
+    FourDoubleLoopsAtMost() = width == 1;
+    TwoDoubleLoopsOnly() = width == 2;
 #endif
     for (const HashCase* c = cases; c < cases + count; c++) {
       uint64_t fresh = HashLines(c->text, false), kept = HashLines(c->text, true);
       EXPECT_EQ(fresh, kept) << c->text;
-      EXPECT_EQ(c->hash, fresh) << c->text << (twoDoublesOnly ? " (two-double loops)" : "") << std::hex << " gives 0x"
-                                << fresh;
+      EXPECT_EQ(c->hash, fresh) << c->text << widths[width] << std::hex << " gives 0x" << fresh;
     }
   }
 #if defined(__x86_64__)
+  FourDoubleLoopsAtMost() = false;
   TwoDoubleLoopsOnly() = false;
 #endif
 }
