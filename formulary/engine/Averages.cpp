@@ -64,7 +64,8 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
 // Windows of this many cells or more are summed four to a register where
-// the processor has AVX2; shorter ones gain nothing by it.
+// the processor has AVX2; shorter ones gain nothing by it, unless it has
+// AVX-512 too (eight to a register, thirty-two windows at a time).
 constexpr int kLongWindow = 8;
 
 #if defined(__SSE2__)
@@ -182,7 +183,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     };
     int k = 0;
 #if defined(__x86_64__)
-    if (HasAvx2() && cells >= kLongWindow) {
+    if (HasAvx2() && (cells >= kLongWindow || HasAvx512())) {
       double means[kMeanBlock];
       const int sixteens = count / 16 * 16;
       const int wide = HasAvx512() ? count / 32 * 32 : 0;
