@@ -154,7 +154,12 @@ bool IsZipFile(const CString& path) {
   CFile file;
   if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return false;
   uint32_t signature = 0;
-  return file.Read(&signature, sizeof signature) == sizeof signature && signature == ZipSignature;
+  try {
+    return file.Read(&signature, sizeof signature) == sizeof signature && signature == ZipSignature;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
 }
 
 void ScaleAmount(store::StockDay* records, int count, double factor) {
@@ -307,7 +312,7 @@ CString InstallData(const InstallRequest& request, const InstallContext& context
       log += merger.Run(request.merge);
       cancelled = !progress.Continue();
     }
-  } catch (CException* e) {  // the path's file failed while it was probed for a zip archive
+  } catch (CException* e) {
     e->Delete();
     log += "处理过程中出现异常错误,不能完整进行!!!\r\n\r\n";
     progress.Progress(install::ProgressState::BrokeOff, 0, 0, request.path);

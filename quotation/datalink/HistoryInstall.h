@@ -75,6 +75,8 @@ class CFolderSource : public dayfiles::CDataManagerBase {
 // The extension after the last "." without regard to case (trailing blanks
 // removed).
 bool HasExtension(const CString& path, const char* extension);
+// Whether the file begins as a zip archive; a file the system refuses to
+// read is none (it goes on as any other file of its extension).
 bool IsZipFile(const CString& path);
 // Divides the amount of each record by `factor`.
 void ScaleAmount(store::StockDay* records, int count, double factor);

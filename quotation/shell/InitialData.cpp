@@ -31,7 +31,7 @@ int16_t I16(const uint8_t* p) {
   return v;
 }
 
-void LogRefused(const char* text) {
+void LogAnswerLine(const char* text) {
   CString line;
   line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\QVChildFrame2", InitAnswerLine, text);
   WriteRunLog(line);
@@ -98,7 +98,12 @@ InitDataServices DefaultInitDataServices() {
   s.numberKinds = [](short type) { AssignKindCommandIds(type); };
   s.buildDerivedKinds = [] { SetupAllKinds(0x1140); };
   s.prepareTrendFile = [](CQVBourseInfo* market) { store::OpenMarketTrendFile(market, TRUE); };
-  s.saveMarket = [](CQVBourseInfo* market) { SaveMarketFile(market); };
+  // A market file the disk does not take leaves the market applied in
+  // memory (its previous file, if any, stays as it was); the run log says so.
+  s.saveMarket = [](CQVBourseInfo* market) {
+    if (market->stocks && !SaveMarketFile(market))
+      LogAnswerLine("代码表文件 " + GetMarketFilePath(market, "int") + " 写入失败");
+  };
   s.anyConnectionWaiting = [] { return false; };
   s.closeStartupProgress = [] {};
   s.marketsApplied = [] {};
@@ -119,7 +124,7 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     const int16_t count = I16(data + 16);
     std::vector<MarketSpan> spans;
     if (count < 1 || count > MaxInitMarkets || !WalkMarkets(data, total, count, spans)) {
-      LogRefused("非法初始化包");
+      LogAnswerLine("非法初始化包");
       if (status) *status = InitStatusRefused;
       return 0;
     }
@@ -158,7 +163,7 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     if (taken) services.marketsApplied();
     UpdateKeyboardOrder();
     if (status) *status = InitStatusDone;
-  } catch (CException* e) {  // a market file the disk did not take
+  } catch (CException* e) {
     e->Delete();
     if (status) *status = InitStatusRefused;
   } catch (...) {

@@ -166,7 +166,7 @@ TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
       {zip, "无法识别的数据格式!!!\r\n\r\n"},
       {zipInDisguise, "无法识别的数据格式!!!\r\n\r\n"},
       {text, std::string("打开文件 ") + (const char*)text + " 错误!!!\r\n\r\n"},
-      {unreadable, "处理过程中出现异常错误,不能完整进行!!!\r\n\r\n"},
+      {unreadable, std::string("打开文件 ") + (const char*)unreadable + " 错误!!!\r\n\r\n"},  // taken as no archive
       {badDfx, std::string("初始化文件 ") + (const char*)badDfx + " 失败，请您确认磁盘空间是否够用!!!\r\n\r\n"},
   };
   for (const auto& c : cases) {
@@ -174,6 +174,11 @@ TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
     const std::string log = Install(InstallFlags::FromPath, c.path);
     EXPECT_NE(std::string::npos, log.find(c.expected)) << log;
     EXPECT_EQ(std::string::npos, log.find("数据成功安装"));
+    // the installation goes to its end: not broken off, its log posted
+    ASSERT_FALSE(sink.progress.empty());
+    EXPECT_EQ(install::ProgressState::Finished, sink.progress.back().state);
+    ASSERT_FALSE(sink.logs.empty());
+    EXPECT_EQ(log, sink.logs.back());
   }
 }
 

@@ -359,16 +359,13 @@ int LoadMarketFile(CQVBourseInfo* record) {
   return 1;
 }
 
+// The file is written under a temporary name (which the "*.int" search of
+// ReadStockByFile does not see) and takes the market file's name only once
+// it is whole: a write the disk refuses answers 0 and leaves the previous
+// file, if any, as it was.
 int SaveMarketFile(const CQVBourseInfo* record) {
   if (!record) return 0;
-  CFile file;
-  if (!file.Open(GetMarketFilePath(record, "int"), CFile::modeCreate | CFile::modeWrite)) return 0;
-  int version = MarketFileVersion;
-  file.Write(&version, 4);
-  file.Write(static_cast<const BourseBlock*>(record), sizeof(BourseBlock));
-  uint32_t count = record->stocks ? (uint32_t)record->stocks->size() : 0;
-  file.Write(&count, 4);
-  if (!record->stocks) return 0;
+  const uint32_t count = record->stocks ? (uint32_t)record->stocks->size() : 0;
   const int recordSize = record->GetRecordSize();
   std::vector<char> images((size_t)recordSize * count);
   for (uint32_t position = 0; position < count; ++position) {
@@ -377,8 +374,29 @@ int SaveMarketFile(const CQVBourseInfo* record) {
     WriteRecordImage(stock ? *stock : blank, images.data() + (size_t)position * recordSize,
                      stock && record->IsBlockMarket());
   }
-  file.Write(images.data(), (UINT)images.size());
-  return 1;
+  const CString path = GetMarketFilePath(record, "int");
+  const CString temporary = path + ".tmp";
+  CFile file;
+  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return 0;
+  try {
+    int version = MarketFileVersion;
+    file.Write(&version, 4);
+    file.Write(static_cast<const BourseBlock*>(record), sizeof(BourseBlock));
+    file.Write(&count, 4);
+    file.Write(images.data(), (UINT)images.size());
+    file.Close();
+  } catch (CException* error) {
+    error->Delete();
+    file.Abort();
+    DeleteFile(temporary);
+    return 0;
+  }
+  if (!MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFile(temporary);
+    return 0;
+  }
+  // Without a list the file holds the market's block and no instrument.
+  return record->stocks ? 1 : 0;
 }
 
 int SaveMarketFileOfType(short type) { return SaveMarketFile(GetBourseInfoOfType(type)); }

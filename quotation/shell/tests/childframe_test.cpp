@@ -266,25 +266,41 @@ TEST_F(InitialDataTest, MalformedAnswersAreRefusedWholeAndChangeNothing) {
   EXPECT_EQ(7, status);
 }
 
-TEST_F(InitialDataTest, AMarketFileTheDiskCannotTakeRefusesTheAnswer) {
+TEST_F(InitialDataTest, AMarketFileTheDiskCannotTakeKeepsItsPreviousFileAndTheAnswerStands) {
   // The market's file meets the process's file size limit, as a full disk:
-  // its write fails part way and the answer ends refused (the leak checker
-  // sees the file's exception freed).
+  // its write fails part way (the limit lets the shorter run log line
+  // through). The market is applied all the same and the file of the
+  // previous run stays as it was (the leak checker sees the file's
+  // exception freed).
   InitDataServices services;
   services.prepareTrendFile = [](CQVBourseInfo*) {};
-  SetInitDataServices(services);  // the markets are saved the program's way
+  services.marketsApplied = [this] { ++applied_; };
+  SetInitDataServices(services);                                 // the markets are saved the program's way
+  const std::string file = folder_.Native("InitDat/24832.int");  // type 0x6100
+  const std::string previous(5000, 'p');
+  WriteFileBytes(file, previous);
   const std::string answer = InitAnswer({EncodeMarket(Market("上海黄金", 0x6100, {{0x6101, 2}}))});
   rlimit before{};
   ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
   rlimit small = before;
-  small.rlim_cur = 64;
+  small.rlim_cur = 4096;
   void (*signalBefore)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
   const int status = Apply(answer);
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, signalBefore);
-  EXPECT_EQ(InitStatusRefused, status);
-  EXPECT_EQ(64, FileSize(folder_.Native("InitDat/24832.int")));  // type 0x6100, cut at the limit
+  EXPECT_EQ(InitStatusDone, status);
+  ASSERT_NE(nullptr, FindBourseExactly(0x6100));
+  EXPECT_EQ(2, FindBourseExactly(0x6100)->GetStockCount());
+  EXPECT_EQ(1, applied_);
+  EXPECT_EQ(1u, lists_.size());
+  EXPECT_EQ(previous, ReadFileBytes(file));
+  EXPECT_EQ(-1, FileSize(file + ".tmp"));
+  EXPECT_NE(std::string::npos, RunLog().find("24832.int 写入失败")) << RunLog();
+  // with room again the market's file is written whole
+  EXPECT_EQ(InitStatusDone, Apply(answer));
+  EXPECT_EQ(6280 + 2 * 56, FileSize(file));
+  EXPECT_EQ(-1, FileSize(file + ".tmp"));
 }
 
 TEST_F(InitialDataTest, TheKeyboardOrderKeepsTheFilesPlacesAndAppendsNewKinds) {
