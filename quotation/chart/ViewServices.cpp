@@ -98,15 +98,16 @@ struct NotedStocks {
   std::vector<std::pair<CreatedDrawObjInfo*, std::pair<StockUserInfo*, CodeInfo>>> created;
 };
 
+// Never destroyed: a view may end after the program's statics.
 std::vector<CQVView*>& LiveViews() {
-  static std::vector<CQVView*> views;
-  return views;
+  static auto* views = new std::vector<CQVView*>;
+  return *views;
 }
 
 int rebuildDepth = 0;
 std::vector<NotedStocks>& Noted() {
-  static std::vector<NotedStocks> noted;
-  return noted;
+  static auto* noted = new std::vector<NotedStocks>;
+  return *noted;
 }
 
 NotedStocks NoteView(CQVView* view, const std::unordered_set<const StockUserInfo*>& listed) {
