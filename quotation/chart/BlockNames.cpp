@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
@@ -419,6 +420,7 @@ bool CPublicData::BuildBlockMarket(bool rebuild) {
     ::WriteIniString(UserSection, SelfBlock, "-", user);
   CQVBourseInfo* market = GetBourseInfo(static_cast<short>(Bourse::Blocks));
   if (!market) return false;
+  StockListRebuild listRebuild;  // the views' block records are looked up again
   bool dated = false;
   const int date = PackedFileDate(GetBlockDefPath(true), dated);
   if (dated && !rebuild) {

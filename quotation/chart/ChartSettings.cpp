@@ -2,6 +2,7 @@
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/BuiltInItems.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -219,7 +220,10 @@ int CPublicData::RegisterSharedObjects(const std::vector<void*>& extras) {
 }
 
 void CPublicData::ReleaseSharedTables() {
-  FreeAllBourseInfo();
+  {
+    StockListRebuild listRebuild;  // the views hold none of the records after
+    FreeAllBourseInfo();
+  }
   ReleaseDiskInstance();
   ClearFinanceTable(true);
   ClearChuQuanTable(true);

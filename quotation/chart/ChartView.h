@@ -73,9 +73,28 @@ struct KLinePageSetting {
 // have none).
 void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool readValues = true);
 
+// While one lives, the market lists may delete the stock records the views
+// hold (a start-up answer, a block or former-names market built again, the
+// shared tables released). Made before the lists change, it notes the codes
+// of the listed records every live view holds (its current stock, its
+// paging list, its created entries' stocks); its end gives each view the
+// listed stock of each code again. A stock no longer listed leaves the
+// paging list (which is then not positioned when it was the positioned
+// one), and the view holds none in its place, as for a code not found.
+// Stocks the lists never held (copies) are left alone. Nested ones act as
+// the outermost. Main thread only.
+class StockListRebuild {
+ public:
+  StockListRebuild();
+  ~StockListRebuild();
+  StockListRebuild(const StockListRebuild&) = delete;
+  StockListRebuild& operator=(const StockListRebuild&) = delete;
+};
+
 class CQVView : public CKeyManager, public CWnd {
  public:
-  CQVView() = default;
+  // A view is known to StockListRebuild from its construction to its end.
+  CQVView();
   ~CQVView() override;
 
   // Invalidates the object's redraw rectangle.

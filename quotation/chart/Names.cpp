@@ -10,6 +10,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -143,6 +144,8 @@ int CPublicData::LoadFormerNames(bool force) {
     ReadIniKeys(FormerNameSections[i].section, keys[i], file);
     total += static_cast<int>(keys[i].GetSize());
   }
+  // the views' former-name records are looked up again once the market is whole
+  StockListRebuild listRebuild;
   market->ClearStocks();
   if (total == 0) return 0;
   market->SetStockListSize(total * RecordsPerKey);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -80,9 +83,108 @@ CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
   return found == Factories().end() ? nullptr : found->second(request);
 }
 
+// ---- the market lists rebuilt under the views
+
+namespace {
+// The views alive, and what a rebuild under way noted of them: each held
+// pointer that was a listed record, with its code (the record may be
+// deleted before the rebuild ends, so only the code is read afterwards).
+struct NotedStocks {
+  CQVView* view = nullptr;
+  StockUserInfo* current = nullptr;
+  CodeInfo currentCode{};
+  std::vector<std::pair<size_t, CodeInfo>> paging;  // by position
+  StockList pagingHeld;                             // the list as noted
+  std::vector<std::pair<CreatedDrawObjInfo*, std::pair<StockUserInfo*, CodeInfo>>> created;
+};
+
+// Never destroyed: a view may end after the program's statics.
+std::vector<CQVView*>& LiveViews() {
+  static auto* views = new std::vector<CQVView*>;
+  return *views;
+}
+
+int rebuildDepth = 0;
+std::vector<NotedStocks>& Noted() {
+  static auto* noted = new std::vector<NotedStocks>;
+  return *noted;
+}
+
+NotedStocks NoteView(CQVView* view, const std::unordered_set<const StockUserInfo*>& listed) {
+  NotedStocks noted;
+  noted.view = view;
+  if (view->currentStock && listed.count(view->currentStock)) {
+    noted.current = view->currentStock;
+    noted.currentCode = view->currentStock->codeInfo;
+  }
+  noted.pagingHeld = view->pagingList;
+  for (size_t i = 0; i < view->pagingList.size(); ++i)
+    if (view->pagingList[i] && listed.count(view->pagingList[i]))
+      noted.paging.emplace_back(i, view->pagingList[i]->codeInfo);
+  for (CreatedDrawObjInfo* entry : view->createdList)
+    if (entry && entry->stock && listed.count(entry->stock))
+      noted.created.emplace_back(entry, std::make_pair(entry->stock, entry->stock->codeInfo));
+  return noted;
+}
+
+void RefindView(const NotedStocks& noted) {
+  CQVView* view = noted.view;
+  if (noted.current && view->currentStock == noted.current)
+    view->currentStock = GetStockByCodeInfo(&noted.currentCode, 0);
+  // A list changed since it was noted is not the one the codes describe.
+  if (!noted.paging.empty() && view->pagingList == noted.pagingHeld) {
+    StockList kept;
+    int16_t index = -1;
+    size_t next = 0;
+    for (size_t i = 0; i < view->pagingList.size(); ++i) {
+      StockUserInfo* stock = view->pagingList[i];
+      bool dropped = false;
+      if (next < noted.paging.size() && noted.paging[next].first == i) {
+        stock = GetStockByCodeInfo(&noted.paging[next++].second, 0);
+        dropped = !stock;
+      }
+      if (static_cast<int>(i) == view->pagingIndex && !dropped) index = static_cast<int16_t>(kept.size());
+      if (!dropped) kept.push_back(stock);
+    }
+    view->pagingList.swap(kept);
+    view->pagingIndex = index;
+  }
+  for (const auto& entry : noted.created)
+    if (std::find(view->createdList.begin(), view->createdList.end(), entry.first) != view->createdList.end() &&
+        entry.first->stock == entry.second.first)
+      entry.first->stock = GetStockByCodeInfo(&entry.second.second, 0);
+}
+}  // namespace
+
+StockListRebuild::StockListRebuild() {
+  if (rebuildDepth++) return;
+  std::unordered_set<const StockUserInfo*> listed;
+  for (CQVBourseInfo* market : AllBourseInfo())
+    if (market && market->stocks)
+      for (const StockUserInfo* stock : *market->stocks)
+        if (stock) listed.insert(stock);
+  Noted().clear();
+  for (CQVView* view : LiveViews()) Noted().push_back(NoteView(view, listed));
+}
+
+StockListRebuild::~StockListRebuild() {
+  if (--rebuildDepth) return;
+  std::vector<NotedStocks> noted;
+  noted.swap(Noted());
+  for (const NotedStocks& entry : noted) RefindView(entry);
+}
+
+CQVView::CQVView() { LiveViews().push_back(this); }
+
 CQVView::~CQVView() {
   ReleaseAll();  // an owned created entry takes its basic-information pane along
   DeleteBasicInfoPanes();
+  auto& views = LiveViews();
+  views.erase(std::remove(views.begin(), views.end(), this), views.end());
+  auto& noted = Noted();
+  noted.erase(
+      std::remove_if(noted.begin(), noted.end(), [this](const NotedStocks& entry) { return entry.view == this; }),
+      noted.end());
 }
 
 RECT CQVView::LPtoDPRect(RECT rect) const {

@@ -6,6 +6,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -133,19 +134,25 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     // The kind ids of a market class are numbered once its markets of the
     // run are in, so every market of the class gets its ids.
     short pendingClassType = 0;
-    for (int i = 0; i < count; ++i) {
-      const MarketSpan& span = spans[size_t(i)];
-      CQVBourseInfo* market = services.applyMarket(data + span.at, span.size, span.contracts);
-      if (market) {
-        if (pendingClassType && GetMarketClass(pendingClassType) != GetMarketClass(span.codeType))
-          services.numberKinds(pendingClassType);
-        if (!pendingClassType || GetMarketClass(pendingClassType) != GetMarketClass(span.codeType))
-          pendingClassType = span.codeType;
-        ++taken;
-        services.prepareTrendFile(market);
-        services.saveMarket(market);
+    {
+      // A market's records of contracts the answer drops are deleted: the
+      // open views look their stocks up again by code once every market is
+      // in.
+      StockListRebuild rebuild;
+      for (int i = 0; i < count; ++i) {
+        const MarketSpan& span = spans[size_t(i)];
+        CQVBourseInfo* market = services.applyMarket(data + span.at, span.size, span.contracts);
+        if (market) {
+          if (pendingClassType && GetMarketClass(pendingClassType) != GetMarketClass(span.codeType))
+            services.numberKinds(pendingClassType);
+          if (!pendingClassType || GetMarketClass(pendingClassType) != GetMarketClass(span.codeType))
+            pendingClassType = span.codeType;
+          ++taken;
+          services.prepareTrendFile(market);
+          services.saveMarket(market);
+        }
+        if (progress) progress->SetPosition(0.05 + 0.6 * (i + 1) / count);
       }
-      if (progress) progress->SetPosition(0.05 + 0.6 * (i + 1) / count);
     }
     if (pendingClassType) services.numberKinds(pendingClassType);
     const bool all = taken == count;
