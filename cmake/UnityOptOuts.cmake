@@ -20,8 +20,7 @@ suite_unity_skip(platform/mfc src/ui/view.cpp)
 suite_unity_skip(platform/present src/x11.cpp tests/x11_test.cpp tests/xserver.cpp)
 suite_unity_skip(platform/user ../present/tests/xserver.cpp src/present_sync.cpp tests/x11_test.cpp)
 suite_unity_skip(quotation/chart ../../platform/present/tests/xserver.cpp Axes.cpp Bars.cpp
-  CostDistribution.cpp FormulaShared.cpp IniHelpers.cpp Pane.cpp RequestBatch.cpp ViewServices.cpp
-  tests/drag_test.cpp tests/formula_cells.cpp)
+  CostDistribution.cpp IniHelpers.cpp Pane.cpp RequestBatch.cpp ViewServices.cpp tests/drag_test.cpp)
 suite_unity_skip(quotation/controls ../../platform/present/tests/xserver.cpp tests/x11_bars_test.cpp
   tests/x11_dialogs_test.cpp tests/x11_gallery_test.cpp tests/x11_kit_test.cpp)
 suite_unity_skip(quotation/datalink tests/block_convert_test.cpp tests/day_files_test.cpp tests/extraction_test.cpp
@@ -29,12 +28,7 @@ suite_unity_skip(quotation/datalink tests/block_convert_test.cpp tests/day_files
   tests/store_answer_benchmark.cpp tests/store_answers_test.cpp tests/store_files_test.cpp tests/store_link_test.cpp
   tests/support.cpp)
 suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
-suite_unity_skip(quotation/indicators FormulaEvaluator.cpp tests/engine_support.cpp)
-suite_unity_skip(quotation/kline FormulaBridge.cpp SharedSource.cpp)
-suite_unity_skip(quotation/reports ../indicators/tests/engine_support.cpp)
-suite_unity_skip(quotation/shell ../indicators/tests/engine_support.cpp tests/childframe_test.cpp
-  tests/periphery_test.cpp)
-suite_unity_skip(quotation/trend TrendDataSource.cpp tests/shared_source_probe.cpp)
+suite_unity_skip(quotation/shell tests/childframe_test.cpp tests/periphery_test.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
 suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp)
 suite_unity_skip(sim/tradesrv fixing.cpp pledges.cpp)

@@ -119,7 +119,7 @@ void CListBaseDlg::OnListRClick(NMHDR*, LRESULT*) {
 }
 
 void CListBaseDlg::OnColumnSettings() {
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, WPARAM(m_listId), 0);
+  CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, WPARAM(m_listId), 0);
 }
 
 LRESULT CListBaseDlg::OnReloadListRequest(WPARAM wParam, LPARAM) {

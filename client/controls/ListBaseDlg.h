@@ -16,7 +16,7 @@
 
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/ListControl.h"
-#include "client/controls/ListMessages.h"
+#include "client/controls/OptionPageMessage.h"
 
 // The list's control id in the page.
 constexpr UINT kListControlId = 1424;

@@ -370,7 +370,7 @@ void CQuotationDlg::OnListDoubleClick(NMHDR* header, LRESULT* result) {
   *result = 0;
 }
 
-void CQuotationDlg::OnSetSelfContract() { CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, 5, 0); }
+void CQuotationDlg::OnSetSelfContract() { CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, 5, 0); }
 
 void CQuotationDlg::OnToggleAllInst() {
   CConfigMgr& config = CConfigMgr::Instance();

@@ -12,6 +12,7 @@
 #include "client/business/OrderFunctions.h"
 #include "client/business/PriceText.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/OptionPageMessage.h"
 #include "client/foundation/PngResource.h"
 #include "client/controls/PriceEdit.h"
 #include "client/controls/SchemeLink.h"
@@ -41,7 +42,6 @@ constexpr int kNoOrderTypeHeightCut = 30;
 constexpr int kNoDeferModeHeightCut = 20;
 constexpr UINT kTradeCommandSetSelfContract = 1064;
 constexpr UINT kSysCommandTopMost = 1068;
-constexpr UINT kMsgOpenOptions = 1054;
 constexpr WPARAM kOptionsFavouritePage = 5;
 constexpr int kClearAll = 1;
 constexpr int kClearPriceAndAmount = 2;
@@ -678,7 +678,7 @@ void CTradeDlg::OnRButtonDown(UINT flags, CPoint point) {
 }
 
 void CTradeDlg::OnSetSelfContract() {
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenOptions, kOptionsFavouritePage, 0);
+  CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, kOptionsFavouritePage, 0);
 }
 
 void CTradeDlg::ToggleTopMost() {

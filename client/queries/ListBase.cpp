@@ -109,5 +109,5 @@ void CListBase::ExportListToExcel(CListControl& list) const {
 }
 
 void CListBase::OpenColumnSettings() const {
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, static_cast<WPARAM>(m_listId), 0);
+  CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, static_cast<WPARAM>(m_listId), 0);
 }

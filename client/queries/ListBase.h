@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "client/controls/ListMessages.h"
+#include "client/controls/OptionPageMessage.h"
 #include "client/foundation/Formatting.h"
 
 class CListControl;
 
-// kMsgOpenColumnSettings: the message with which a window asks the main
+// kMsgShowOptionPage: the message with which a window asks the main
 // window for the column page of a list (wParam: the list id).
 
 class CListBase {

@@ -395,7 +395,7 @@ bool CPageQuery::IsKeyColumn(const std::string& id) const {
 }
 
 void CPageQuery::OpenColumnSettings() {
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, static_cast<WPARAM>(m_listId), 0);
+  CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, static_cast<WPARAM>(m_listId), 0);
 }
 
 ReqQueryPaged CPageQuery::BuildRequest(int page) const {

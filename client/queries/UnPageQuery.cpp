@@ -102,7 +102,7 @@ void CUnPageQuery::OnColumnSettingsCommand() { OpenColumnSettings(); }
 void CUnPageQuery::OnExportCommand() { ExportToExcel(); }
 
 void CUnPageQuery::OpenColumnSettings() {
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenColumnSettings, static_cast<WPARAM>(m_listId), 0);
+  CAppContext::Instance().SendMainWndMsg(kMsgShowOptionPage, static_cast<WPARAM>(m_listId), 0);
 }
 
 bool CUnPageQuery::IsKeyColumn(const std::string& id) const {

@@ -10,6 +10,7 @@
 #include "client/business/StopPLMgr.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/controls/OptionPageMessage.h"
 #include "client/controls/TabPanel.h"
 #include "client/shell/PanelPages.h"
 #include "client/business/CodeTexts.h"
@@ -54,8 +55,6 @@ constexpr DWORD kMaxInstIdBytes = 32;
 constexpr UINT kMsgListColumns = 3036;
 constexpr UINT kMsgIgnored = 3128;
 constexpr UINT kMsgSystemOptionsChanged = 3049;
-// Any window asks for an option page with this message (wParam: page id).
-constexpr UINT kMsgShowOptionPage = 1054;
 constexpr int kCacheClearingCommand = 1053;
 constexpr int kOptionsCommand = 1054;
 

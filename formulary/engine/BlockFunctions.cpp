@@ -70,8 +70,8 @@ class SourceVisit {
 // The previous close of a member: the host's instrument record's, else the
 // member's own.
 int PreviousClose(CQVDataSource* source, const BlockMemberQuote* member) {
-  char code[sizeof(member->m_code.m_cCode) + 1] = {};
-  memcpy(code, member->m_code.m_cCode, sizeof(member->m_code.m_cCode));
+  char code[sizeof(member->m_code.code) + 1] = {};
+  memcpy(code, member->m_code.code, sizeof(member->m_code.code));
   const char* text = code;
   const BYTE* instrument =
       source ? reinterpret_cast<const BYTE*>(source->QueryHost(HOST_INSTRUMENT_BY_CODE, (LPARAM)&text)) : nullptr;

@@ -241,7 +241,7 @@ void SetSuccessListLookup(SuccessListLookup lookup) { g_successLists = lookup; }
 const std::vector<SuccessDate>* CQVDataSource::LoadSuccessList(LPCSTR code) {
   CString wanted = code ? code : "";
   if (wanted.IsEmpty() && m_pStock)
-    wanted = CString(m_pStock->m_code.m_cCode, (int)strnlen(m_pStock->m_code.m_cCode, sizeof m_pStock->m_code.m_cCode));
+    wanted = CString(m_pStock->m_code.code, (int)strnlen(m_pStock->m_code.code, sizeof m_pStock->m_code.code));
   m_successes.clear();
   m_bHasSuccesses = g_successLists && !wanted.IsEmpty() && g_successLists(wanted, &m_successes);
   return m_bHasSuccesses ? &m_successes : nullptr;
@@ -257,14 +257,14 @@ void CQVDataSource::SetDrawArea(int left, int top, int right, int bottom, int a,
 void CQVDataSource::SetReference(CQVDataSource* reference) {
   m_pReference = reference;
   if (!reference || !reference->m_pStock || !m_pStock) return;
-  CString code(m_pStock->m_code.m_cCode, (int)strnlen(m_pStock->m_code.m_cCode, sizeof(m_pStock->m_code.m_cCode)));
-  WORD market = reference->m_pStock->m_code.m_cCodeType & 0xFF00;
+  CString code(m_pStock->m_code.code, (int)strnlen(m_pStock->m_code.code, sizeof(m_pStock->m_code.code)));
+  WORD market = reference->m_pStock->m_code.type & 0xFF00;
   const char* replacement = nullptr;
   if (code.CompareNoCase("1A0001") == 0 && market == 0x1200) replacement = "2A01";
   else if (code.CompareNoCase("2A01") == 0 && market == 0x1100) replacement = "1A0001";
   if (!replacement) return;
-  memset(m_pStock->m_code.m_cCode, 0, sizeof(m_pStock->m_code.m_cCode));
-  memcpy(m_pStock->m_code.m_cCode, replacement, strlen(replacement));
+  memset(m_pStock->m_code.code, 0, sizeof(m_pStock->m_code.code));
+  memcpy(m_pStock->m_code.code, replacement, strlen(replacement));
 }
 
 int CQVDataSource::LoadOtherStock(LPCSTR code) {
@@ -272,15 +272,15 @@ int CQVDataSource::LoadOtherStock(LPCSTR code) {
   if (!GetFormulaHost()) return OTHER_NO_REFERENCE;
   if (!m_pStock) return OTHER_NO_STOCK;
   if (code && *code) {
-    memset(m_pStock->m_code.m_cCode, 0, sizeof(m_pStock->m_code.m_cCode));
-    memcpy(m_pStock->m_code.m_cCode, code, std::min(strlen(code), sizeof(m_pStock->m_code.m_cCode)));
+    memset(m_pStock->m_code.code, 0, sizeof(m_pStock->m_code.code));
+    memcpy(m_pStock->m_code.code, code, std::min(strlen(code), sizeof(m_pStock->m_code.code)));
   }
   // The instrument record carries its code at byte 4.
   const BYTE* instrument = reinterpret_cast<const BYTE*>(QueryHost(HOST_INSTRUMENT, (LPARAM)&m_pStock->m_code));
   if (!instrument) return OTHER_UNKNOWN;
   CodeInfo found;
   memcpy(&found, instrument + 4, sizeof(found));
-  m_pStock->m_code.m_cCodeType = found.m_cCodeType;
+  m_pStock->m_code.type = found.type;
   const StockDayList* history = reinterpret_cast<const StockDayList*>(QueryHost(HOST_DAY_HISTORY, (LPARAM)m_pStock));
   if (!history || !history->m_pBars || history->m_nCount <= 0) return OTHER_NO_HISTORY;
   int priceUnit = (int)QueryHost(HOST_PRICE_UNIT, (LPARAM)&m_pStock->m_code);
@@ -352,7 +352,7 @@ DoubleValue* CQVDataSource::GetTradableCapital(DoubleValue* out) {
   constexpr int kSharesOfKindTwo = 11155;
   constexpr int kShares = 11157;
   constexpr int kCapitalFactor = 100;
-  WORD codeType = m_pStock->m_code.m_cCodeType;
+  WORD codeType = m_pStock->m_code.type;
   if (IsIndexCode(codeType)) return Set(out, 0);
   GetFinanceValue(out, CodeKind(codeType) == 2 ? kSharesOfKindTwo : kShares);
   if (out->m_dValue != kNotAvailable) out->m_dValue *= kCapitalFactor;
@@ -360,8 +360,8 @@ DoubleValue* CQVDataSource::GetTradableCapital(DoubleValue* out) {
 }
 
 DoubleValue* CQVDataSource::GetRealtimeValue(DoubleValue* out, int field, int option, const char* code) {
-  char codeText[sizeof(m_pStock->m_code.m_cCode)];
-  memcpy(codeText, code ? code : m_pStock->m_code.m_cCode, sizeof(codeText));
+  char codeText[sizeof(m_pStock->m_code.code)];
+  memcpy(codeText, code ? code : m_pStock->m_code.code, sizeof(codeText));
   const BYTE* record = reinterpret_cast<const BYTE*>(QueryHost(HOST_REALTIME, (LPARAM)codeText));
   if (!record || !recordReaders.realtimeItem) return Set(out, kNotAvailable);
   int unit = (int)QueryHost(HOST_PRICE_UNIT, (LPARAM)(record + kCodeTypeOffset));

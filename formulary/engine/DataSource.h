@@ -6,6 +6,7 @@
 // this class and hands them to the formula library by pointer, so the layout
 // is shared by both.
 #include <afx.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -13,16 +14,16 @@
 #include <platform/wingdi.h>
 
 #include "formulary/engine/FormulaValue.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+// The instrument code of the stock record is the market program's own key:
+// the 16-bit code type (stored signed; read it as WORD where it is masked or
+// compared) and six code characters.
+static_assert(sizeof(CodeInfo) == 8 && offsetof(CodeInfo, type) == 0 && sizeof(CodeInfo::type) == 2 &&
+                  offsetof(CodeInfo, code) == 2 && sizeof(CodeInfo::code) == 6,
+              "the stock record's code is 8 bytes: type, then six characters");
 
 #pragma pack(push, 1)
-// An instrument code: the code type (market class, exchange, kind) and six
-// code characters.
-struct CodeInfo {
-  WORD m_cCodeType;
-  char m_cCode[6];
-};
-static_assert(sizeof(CodeInfo) == 8, "CodeInfo is 8 bytes");
-
 // The data source's stock record: 20 bytes of instrument data, then its code.
 struct StockRecord {
   BYTE m_data[20];

@@ -221,8 +221,8 @@ int LoadBlockStatements(LPCSTR blockName, int start, int end, StatementBlock* bl
   std::vector<FinanceStatement> merged;
   std::vector<int> counts;
   for (int c = 0; code && c < codeCount; c++) {
-    char text[sizeof(code[c].m_cCode) + 1] = {};
-    memcpy(text, code[c].m_cCode, sizeof(code[c].m_cCode));
+    char text[sizeof(code[c].code) + 1] = {};
+    memcpy(text, code[c].code, sizeof(code[c].code));
     StatementBlock one;
     if (ReadFinanceStatements(text, &one)) {
       int first = 0, last = -1;
@@ -258,9 +258,9 @@ int LoadBlockStatements(LPCSTR blockName, int start, int end, StatementBlock* bl
 }
 
 int CQVDataSource::LoadStatements(LPCSTR code, StatementBlock* block) {
-  char own[sizeof(m_pStock->m_code.m_cCode) + 1] = {};
+  char own[sizeof(m_pStock->m_code.code) + 1] = {};
   if (!code || !*code) {
-    memcpy(own, m_pStock->m_code.m_cCode, sizeof(m_pStock->m_code.m_cCode));
+    memcpy(own, m_pStock->m_code.code, sizeof(m_pStock->m_code.code));
     code = own;
   }
   return ReadFinanceStatements(code, block ? block : &m_statements);
@@ -341,9 +341,9 @@ DoubleValue* CQVDataSource::GetStatementSeries(DoubleValue* out, LPCSTR item, in
   if (!resultCtx) return out;
   int index = KnownItemIndex(item, kUnknownItemLine);
   if (index < 0) return out;
-  char own[sizeof(m_pStock->m_code.m_cCode) + 1] = {};
+  char own[sizeof(m_pStock->m_code.code) + 1] = {};
   if (!code || !*code) {
-    memcpy(own, m_pStock->m_code.m_cCode, sizeof(m_pStock->m_code.m_cCode));
+    memcpy(own, m_pStock->m_code.code, sizeof(m_pStock->m_code.code));
     code = own;
   }
   // The block now holds one instrument's records: the next block load reloads.

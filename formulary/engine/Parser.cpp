@@ -110,8 +110,8 @@ bool IsLogicWord(const CString& key) { return key == "AND" || key == "OR" || key
 ContextReference* NewContext(WORD codeType, const CString& code) {
   StockRecord stock;
   memset(&stock, 0, sizeof(stock));
-  stock.m_code.m_cCodeType = codeType;
-  memcpy(stock.m_code.m_cCode, code.GetString(), std::min(code.GetLength(), (int)sizeof(stock.m_code.m_cCode)));
+  stock.m_code.type = static_cast<short>(codeType);
+  memcpy(stock.m_code.code, code.GetString(), std::min(code.GetLength(), (int)sizeof(stock.m_code.code)));
   return new ContextReference(new CQVDataSource(&stock, SOURCE_DEFAULT_STYLE));
 }
 

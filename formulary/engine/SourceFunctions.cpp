@@ -69,8 +69,8 @@ DoubleValue* IndexSeries(DoubleValue* result, CExpression* formula, CalcContext*
   if (!current || !ctx) return SetResult(result, kNoValue);
   StockRecord stock;
   memset(&stock, 0, sizeof(stock));
-  stock.m_code.m_cCodeType = kOtherStockCodeType;
-  memcpy(stock.m_code.m_cCode, kMarketIndexCode, sizeof(stock.m_code.m_cCode));
+  stock.m_code.type = kOtherStockCodeType;
+  memcpy(stock.m_code.code, kMarketIndexCode, sizeof(stock.m_code.code));
   CQVDataSource index(&stock, SOURCE_DEFAULT_STYLE);
   index.SetReference(current);
   index.LoadOtherStock("");
@@ -126,7 +126,7 @@ FORMULA_HANDLER(ProfFinOnFunction) {
   if (instrument) {
     first = instrument->m_nFirst;
     second = instrument->m_nSecond;
-    code = CString(instrument->m_code.m_cCode, (int)strnlen(instrument->m_code.m_cCode, sizeof(CodeInfo::m_cCode)));
+    code = CString(instrument->m_code.code, (int)strnlen(instrument->m_code.code, sizeof(CodeInfo::code)));
     instrumentName = CString(instrument->m_szName, (int)strnlen(instrument->m_szName, sizeof(instrument->m_szName)));
   } else {
     if (args->Item(1)) first = TruncToInt(Number(formula, args->Item(1), ctx));

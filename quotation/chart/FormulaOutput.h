@@ -4,8 +4,8 @@
 // DRAWTEXT, POLYLINE and STICKLINE attach) become the values and the mark
 // records of CQVLinear<float>::DrawFormulaLine.
 //
-// Kept free of the engine's headers, which carry an instrument key of their
-// own; the cells are only read, their records stay the engine's.
+// Kept free of the engine's headers: the cells are only read, their records
+// stay the engine's.
 #include <vector>
 
 #include "quotation/chart/Linear.h"

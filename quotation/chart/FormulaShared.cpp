@@ -1,6 +1,5 @@
 // The chart settings' objects of the formula library: its three tables, the
-// data source and the formula lookups. Kept apart because the formula
-// library's headers carry their own instrument key.
+// data source and the formula lookups.
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"

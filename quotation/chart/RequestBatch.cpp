@@ -127,19 +127,34 @@ void CancelBatch(Batch* batch) {
   Pending().erase(id);
 }
 
-// Each key once, in order; `deferredOnly` keeps the deferred contracts alone.
-CodeList ChoosePushKeys(const CodeList& keys, bool deferredOnly) {
-  CodeList chosen;
-  for (const CodeInfo& key : keys) {
+// The key of a push entry: a key itself, or a stock's (none for a null stock).
+const CodeInfo* KeyOf(const CodeInfo& key) { return &key; }
+const CodeInfo* KeyOf(const StockUserInfo* stock) { return stock ? &stock->codeInfo : nullptr; }
+
+// The choice of push entries, on keys and on stocks alike: appends to
+// `chosen` each entry of `entries` whose key is in neither yet, in order;
+// `deferredOnly` keeps the deferred contracts alone. Entries without a key
+// are passed over.
+template <typename Entry>
+void ChoosePushEntries(const std::vector<Entry>& entries, bool deferredOnly, std::vector<Entry>& chosen) {
+  for (const Entry& entry : entries) {
+    const CodeInfo* key = KeyOf(entry);
+    if (!key) continue;
     bool listed = false;
-    for (const CodeInfo& entry : chosen) listed = listed || IsSameCode(&entry, &key);
-    if (!listed && (!deferredOnly || IsDeferredKey(key))) chosen.push_back(key);
+    for (const Entry& taken : chosen) {
+      const CodeInfo* takenKey = KeyOf(taken);
+      if (takenKey && IsSameCode(takenKey, key)) {
+        listed = true;
+        break;
+      }
+    }
+    if (!listed && (!deferredOnly || IsDeferredKey(*key))) chosen.push_back(entry);
   }
-  return chosen;
 }
 
 std::vector<uint8_t> BuildPushRequest(uint16_t type, const CodeList& keys, bool deferredOnly, int serial, int market) {
-  CodeList chosen = ChoosePushKeys(keys, deferredOnly);
+  CodeList chosen;
+  ChoosePushEntries(keys, deferredOnly, chosen);
   std::vector<uint8_t> request(HeadSize + chosen.size() * sizeof(CodeInfo) + PushTrailer, 0);
   memcpy(request.data(), &type, sizeof type);
   request[2] = static_cast<uint8_t>(serial);
@@ -290,16 +305,12 @@ bool IsStockInList(const StockUserInfo* stock, const StockList& list) {
 }
 
 int CollectPushStocks(const StockList& stocks, StockList& out) {
-  for (StockUserInfo* stock : stocks)
-    if (stock && !IsStockInList(stock, out)) out.push_back(stock);
+  ChoosePushEntries(stocks, false, out);
   return static_cast<int>(out.size());
 }
 
 int CollectDeferredPushStocks(const StockList& stocks, StockList& out) {
-  for (StockUserInfo* stock : stocks) {
-    if (!stock || IsStockInList(stock, out)) continue;
-    if (IsDeferredKey(stock->codeInfo)) out.push_back(stock);
-  }
+  ChoosePushEntries(stocks, true, out);
   return static_cast<int>(out.size());
 }
 

@@ -6,8 +6,7 @@
 // outside 0 to 10 never hold); its formula's lines can be read at the last
 // bar or copied whole. Each evaluator belongs to one thread, which it makes
 // the engine's host of (answering nothing, so no formula reaches a window
-// from a worker thread). This header carries no instrument key of the
-// market program, so both sides of the service can include it.
+// from a worker thread).
 #include <afx.h>
 #include <stdint.h>
 

@@ -2,8 +2,7 @@
 // One date on which a selection condition held for an instrument: the bar's
 // date (yyyymmdd) and its index among the bars the condition saw. A
 // condition on a data field holds on every date: its success is the
-// wildcard (-1, -1). Kept apart so the formula engine's side of the service
-// can fill successes without the market program's instrument headers.
+// wildcard (-1, -1).
 #include <stdint.h>
 
 namespace indicators {

@@ -1,7 +1,6 @@
 #pragma once
-// The K-line charts' side of the formula engine, kept apart because the
-// engine's headers carry their own instrument key: compiling an indicator
-// by name and calculating its drawn lines over 40-byte bars.
+// The K-line charts' side of the formula engine: compiling an indicator by
+// name and calculating its drawn lines over 40-byte bars.
 #include <stdint.h>
 
 #include <memory>

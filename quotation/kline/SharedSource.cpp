@@ -1,6 +1,4 @@
-// The K-line charts' side of the program's shared formula data source, kept
-// apart because the engine's data source header and the chart settings
-// each carry their own records.
+// The K-line charts' side of the program's shared formula data source.
 #include <string.h>
 
 #include <string>
@@ -25,7 +23,7 @@ int SharedSourceBars(std::string* code) {
   if (!source) return -1;
   if (code) {
     const StockRecord* stock = source->GetStock();
-    *code = stock ? std::string(stock->m_code.m_cCode, strnlen(stock->m_code.m_cCode, 6)) : std::string();
+    *code = stock ? std::string(stock->m_code.code, strnlen(stock->m_code.code, 6)) : std::string();
   }
   return source->GetBarCount();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The pane's minute records handed to the program's shared formula data
-// source, on which indicator formulas are computed. Kept apart because the
-// formula library's headers carry their own instrument key.
+// source, on which indicator formulas are computed.
 #include <stdint.h>
 
 // Makes `count` 40-byte day records the data of the shared source, under the

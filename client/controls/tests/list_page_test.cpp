@@ -76,7 +76,7 @@ class MainWindow : public ParentWindow {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgOpenColumnSettings) {
+    if (message == kMsgShowOptionPage) {
       columnSettings.push_back(wParam);
       return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "client/controls/OptionPageMessage.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
 #include "client/foundation/ConfigMgr.h"
@@ -13,7 +14,6 @@ namespace settingstest {
 
 namespace {
 constexpr UINT kMsgClose = 3044;
-constexpr UINT kMsgShowOptionPage = 1054;
 }  // namespace
 
 ProgramFolder::ProgramFolder() {

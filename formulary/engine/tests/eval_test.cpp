@@ -478,7 +478,7 @@ TEST_F(EvalTest, OtherStockIsAlignedToTheReferenceDates) {
   SetFormulaHost(&host);
   EXPECT_EQ(CQVDataSource::OTHER_UNKNOWN, alone.LoadOtherStock("999999"));
   EXPECT_EQ(CQVDataSource::OTHER_LOADED, alone.LoadOtherStock("600000"));
-  EXPECT_EQ(0x1101, alone.GetStock()->m_code.m_cCodeType);
+  EXPECT_EQ(0x1101, alone.GetStock()->m_code.type);
   SetFormulaHost(nullptr);
 }
 
@@ -493,11 +493,11 @@ TEST_F(EvalTest, IndexCodeFollowsTheReferenceMarket) {
                {"600000", 0x1200, "600000"}};
   for (const auto& c : cases) {
     StockRecord stock = {}, other = {};
-    memcpy(stock.m_code.m_cCode, c.code, strlen(c.code));
-    other.m_code.m_cCodeType = c.market;
+    memcpy(stock.m_code.code, c.code, strlen(c.code));
+    other.m_code.type = c.market;
     CQVDataSource source(&stock, 0), reference(&other, 0);
     source.SetReference(&reference);
-    EXPECT_EQ(c.result, std::string(source.GetStock()->m_code.m_cCode, strnlen(source.GetStock()->m_code.m_cCode, 6)))
+    EXPECT_EQ(c.result, std::string(source.GetStock()->m_code.code, strnlen(source.GetStock()->m_code.code, 6)))
         << c.code;
   }
 }

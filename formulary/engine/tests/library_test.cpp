@@ -430,7 +430,7 @@ class HostedLibraryTest : public LibraryTest {
   void LoadInstrument(const char* code, WORD type, const std::vector<std::string>& rows) {
     Load(rows);
     CodeInfo info{type, {}};
-    memcpy(info.m_cCode, code, strnlen(code, 6));
+    memcpy(info.code, code, strnlen(code, 6));
     source->m_pStock->m_code = info;
   }
   InstrumentHost host;
@@ -522,7 +522,7 @@ class StatementFiles {
     memcpy(&bytes[0], &magic, sizeof(magic));
     for (const char* code : codes) {
       CodeInfo info{0x1101, {}};
-      memcpy(info.m_cCode, code, 6);
+      memcpy(info.code, code, 6);
       bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
     }
     Write(GetBlockFilePath(name), bytes.data(), bytes.size());
@@ -701,8 +701,8 @@ struct MemberCall {
 BlockMemberQuote Quote(const char* code, int previous, int price, DWORD volume, int unitFlag) {
   BlockMemberQuote quote;
   memset(&quote, 0, sizeof(quote));
-  quote.m_code.m_cCodeType = 0x1101;
-  memcpy(quote.m_code.m_cCode, code, 6);
+  quote.m_code.type = 0x1101;
+  memcpy(quote.m_code.code, code, 6);
   quote.m_lPrevClose = previous;
   quote.m_lNewPrice = price;
   quote.m_lTotal = volume;
@@ -745,7 +745,7 @@ TEST_F(HostedLibraryTest, BlockStatisticsRestoreTheDataSource) {
   EXPECT_NEAR(623.0 / 15000, call(BlockDealFunction, three, &status), 1e-12);
   EXPECT_NEAR((123.0 / 10000 + 500.0 / 5000) / 2, call(BlockTurnoverFunction, three, &status), 1e-12);
   // The source is back on its own instrument and finance record.
-  EXPECT_EQ(0, memcmp(source->m_pStock->m_code.m_cCode, "600009", 6));
+  EXPECT_EQ(0, memcmp(source->m_pStock->m_code.code, "600009", 6));
   DoubleValue capital;
   source->GetTradableCapital(&capital);
   EXPECT_EQ(700, capital.m_dValue);

@@ -401,7 +401,7 @@ InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int
   constexpr int kPreviousCloseOffset = 44;
   Instrument& instrument = instruments[code];
   CodeInfo info{type, {}};
-  memcpy(info.m_cCode, code, strnlen(code, sizeof(info.m_cCode)));
+  memcpy(info.code, code, strnlen(code, sizeof(info.code)));
   memcpy(instrument.record + 4, &info, sizeof(info));
   memcpy(instrument.record + kPreviousCloseOffset, &previousClose, sizeof(previousClose));
   const int flag = 1;
@@ -415,19 +415,19 @@ INT_PTR InstrumentHost::Query(UINT code, LPARAM argument) {
   Instrument* found = nullptr;
   switch (code) {
     case HOST_INSTRUMENT:
-      found = Find(reinterpret_cast<const CodeInfo*>(argument)->m_cCode);
+      found = Find(reinterpret_cast<const CodeInfo*>(argument)->code);
       return found ? (INT_PTR)found->record : 0;
     case HOST_INSTRUMENT_BY_CODE:
       found = Find(*reinterpret_cast<const char* const*>(argument));
       return found ? (INT_PTR)found->record : 0;
     case HOST_FINANCE:
-      found = Find(reinterpret_cast<const CodeInfo*>(argument)->m_cCode);
+      found = Find(reinterpret_cast<const CodeInfo*>(argument)->code);
       return found ? (INT_PTR)found->finance : 0;
     case HOST_REALTIME:
       found = Find(reinterpret_cast<const char*>(argument));
       return found ? (INT_PTR)found->realtime : 0;
     case HOST_DAY_HISTORY:
-      found = Find(reinterpret_cast<const StockRecord*>(argument)->m_code.m_cCode);
+      found = Find(reinterpret_cast<const StockRecord*>(argument)->m_code.code);
       if (!found) return 0;
       found->list = {found->bars.data(), (int)found->bars.size()};
       return (INT_PTR)&found->list;

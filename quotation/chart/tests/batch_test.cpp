@@ -223,6 +223,36 @@ TEST_F(BatchTest, PushStocksAloneAreSentAtOnce) {
   EXPECT_EQ(TypeOf(MakePushRequest2(three, 1, 1)), PushRequestType2);
 }
 
+// The public collectors make the push requests' choice on records: each code
+// once (in any case), in order, after what the list held, deferred contracts
+// alone when asked.
+TEST_F(BatchTest, CollectorsChooseAsThePushRequestsDo) {
+  StockUserInfo* bank = Stock(0x1101, "600000");
+  StockUserInfo* autd = Stock(0x6101, "AUTD");
+  StockUserInfo* gold = Stock(0x6101, "AU9999");
+  StockUserInfo* agtd = Stock(0x6101, "AGTD");
+  StockUserInfo* future = Stock(0x4501, "IF01");
+  const StockList stocks = {bank, nullptr, autd, gold, Stock(0x6101, "autd"), agtd, future, bank};
+  struct Case {
+    bool deferredOnly;
+    StockList before, after;
+  } cases[] = {
+      {false, {}, {bank, autd, gold, agtd, future}},
+      {true, {}, {autd, agtd, future}},
+      {false, {nullptr, agtd}, {nullptr, agtd, bank, autd, gold, future}},
+      {true, {bank}, {bank, autd, agtd, future}},
+  };
+  for (const Case& c : cases) {
+    StockList out = c.before;
+    int count = c.deferredOnly ? CollectDeferredPushStocks(stocks, out) : CollectPushStocks(stocks, out);
+    EXPECT_EQ(out, c.after) << c.deferredOnly << " after " << c.before.size();
+    EXPECT_EQ(count, static_cast<int>(out.size()));
+    if (!c.before.empty()) continue;
+    auto make = c.deferredOnly ? MakeDeferredPushRequest : MakePushRequest;
+    EXPECT_EQ(make(stocks, 2, 1), make(out, 2, 1)) << "the request names the collected stocks";
+  }
+}
+
 // A start-up answer of the gold bourse with one contract replaces the
 // market's contracts: the records of the others are deleted while a batch
 // that named them as push stocks still waits for its timer.

@@ -1,8 +1,6 @@
 #pragma once
 // A formula calculated by the real formula engine over five day bars (open
-// 10, high 11, low 9, closes 9.5 10 9 10.5 8), for the chart's tests. Apart
-// from the chart's headers: the engine's carry an instrument key of their
-// own.
+// 10, high 11, low 9, closes 9.5 10 9 10.5 8), for the chart's tests.
 #include <memory>
 
 struct DoubleValue;

@@ -1,5 +1,4 @@
-// The engine's own test fixture, kept apart from the market program's
-// instrument headers.
+// The engine's own test fixture for the market program's tests.
 #include <cstring>
 #include <memory>
 
@@ -25,7 +24,7 @@ void TestFormulas::Add(const char* name, const char* text, int kind) {
 
 std::vector<std::pair<int, int>> DataSourceSuccesses(const char* own, const char* code, bool* found) {
   StockRecord stock{};
-  std::strncpy(stock.m_code.m_cCode, own, sizeof stock.m_code.m_cCode);
+  std::strncpy(stock.m_code.code, own, sizeof stock.m_code.code);
   CQVDataSource source(&stock, 0);
   const std::vector<SuccessDate>* list = source.LoadSuccessList(code);
   *found = list != nullptr;

@@ -1,7 +1,5 @@
 #pragma once
-// The engine's shared formula map for the tests, declared apart from the
-// market program's instrument headers (the engine's headers carry their own
-// instrument key).
+// The engine's shared formula map for the tests.
 #include <utility>
 #include <vector>
 

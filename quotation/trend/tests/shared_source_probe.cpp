@@ -10,8 +10,8 @@ SharedSourceState ReadSharedSource() {
   CQVDataSource* source = GetPublicData()->GetDataSource();
   if (!source) return state;
   const StockRecord* stock = source->GetStock();
-  state.codeType = static_cast<int16_t>(stock->m_code.m_cCodeType);
-  state.code.assign(stock->m_code.m_cCode, strnlen(stock->m_code.m_cCode, sizeof stock->m_code.m_cCode));
+  state.codeType = static_cast<int16_t>(stock->m_code.type);
+  state.code.assign(stock->m_code.code, strnlen(stock->m_code.code, sizeof stock->m_code.code));
   state.barCount = source->GetBarCount();
   auto read = [&](WORD id, std::vector<double>& out) {
     const DoubleValue* cells = source->GetSeries(id);

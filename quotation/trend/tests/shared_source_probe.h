@@ -1,6 +1,5 @@
 #pragma once
-// What the program's shared formula data source holds, read apart from the
-// tests' quote headers (the formula library carries its own instrument key).
+// What the program's shared formula data source holds, for the tests.
 #include <stdint.h>
 
 #include <string>
