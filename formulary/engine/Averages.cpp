@@ -71,13 +71,16 @@ constexpr int kLongWindow = 8;
 #if defined(__SSE2__)
 
 // Copies count cells of `in` into plain, a missing cell as 0; whether
-// every cell had a value.
-__attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int count, double* plain) {
+// every cell had a value. The lines of as many cells from `written` on are
+// asked for meanwhile, to be written.
+__attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int count, double* plain,
+                                                     const DoubleValue* written) {
   const __m128d none = _mm_set1_pd(kNoValue);
   __m128d missing = _mm_setzero_pd();
   int k = 0;
   for (; k + 2 <= count; k += 2) {
     PrefetchRead(in + k);
+    __builtin_prefetch(written + k, 1, 3);
     __m128d x = LoadPair(in + k);
     __m128d absent = _mm_cmpeq_pd(x, none);
     missing = _mm_or_pd(missing, absent);
@@ -167,8 +170,11 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     const DoubleValue* in = values + block - (cells - 1);
     const int span = count + cells - 1;
 #if defined(__SSE2__)
-    // Every window of a block without a missing cell has a value.
-    const bool whole = CopyPlain(in, span, plain);
+    // Every window of a block without a missing cell has a value. The
+    // block's cells are asked for while its data are read, and the next
+    // block's data while its cells are written: the passes go on from one
+    // block to the next without waiting for their first lines.
+    const bool whole = CopyPlain(in, span, plain, out + block);
 #else
     const bool whole = false;
     for (int k = 0; k < span; k++) plain[k] = in[k].m_dValue != kNoValue ? in[k].m_dValue : 0.0;
@@ -184,16 +190,23 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     int k = 0;
 #if defined(__x86_64__)
     if (HasAvx2() && (cells >= kLongWindow || HasAvx512())) {
-      double means[kMeanBlock];
+      // Thirty-two or sixteen means at a time, each lot written before the
+      // next is summed, so the writes to memory go on beside the sums.
+      double means[32];
       const int sixteens = count / 16 * 16;
-      const int wide = HasAvx512() ? count / 32 * 32 : 0;
-      if (wide) ThirtyTwoWindowMeans(plain, wide, cells, divisor, means);
-      SixteenWindowMeans(plain + wide, sixteens - wide, cells, divisor, means + wide);
-      for (; k < sixteens; k += 2) {
-        PrefetchWrite(at + k);
-        if (whole && PutPair(at + k, _mm_loadu_pd(means + k))) continue;
-        put(k, means[k]);
-        put(k + 1, means[k + 1]);
+      while (k < sixteens) {
+        const int lot = HasAvx512() && k + 32 <= sixteens ? 32 : 16;
+        if (lot == 32) {
+          ThirtyTwoWindowMeans(plain + k, 32, cells, divisor, means);
+        } else {
+          SixteenWindowMeans(plain + k, 16, cells, divisor, means);
+        }
+        for (int q = 0; q < lot; q += 2, k += 2) {
+          __builtin_prefetch(in + kMeanBlock + k, 0, 3);
+          if (whole && PutPair(at + k, _mm_loadu_pd(means + q))) continue;
+          put(k, means[q]);
+          put(k + 1, means[q + 1]);
+        }
       }
     }
 #endif
@@ -205,7 +218,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
         low = _mm_add_pd(low, _mm_loadu_pd(cell));
         high = _mm_add_pd(high, _mm_loadu_pd(cell + 2));
       }
-      PrefetchWrite(at + k);
+      __builtin_prefetch(in + kMeanBlock + k, 0, 3);
       low = _mm_div_pd(low, by);
       high = _mm_div_pd(high, by);
       if (whole && PutPair(at + k, low) && PutPair(at + k + 2, high)) continue;
