@@ -295,9 +295,21 @@ class MovingSpread {
   // PairedBlock where every window of the block is full: the window before
   // it has n cells and every cell coming in has a value (false otherwise,
   // as where a window cancels), so each bar adds one cell and takes one
-  // away, and two bars' cells are taken in one register.
+  // away, and two bars' cells are taken in one register. Where the
+  // processor has AVX-512 the spreads are worked out after the chain of
+  // sums, away from it, eight to a register (where the divisions and square
+  // roots cost what they cost on two); elsewhere each two bars' right
+  // beside their sums.
   template <Spread kind>
   __attribute__((always_inline)) bool FullBlock(long long block, int count) {
+#if defined(__x86_64__)
+    if (HasAvx512()) return FullBlockOf<kind, true>(block, count);
+#endif
+    return FullBlockOf<kind, false>(block, count);
+  }
+
+  template <Spread kind, bool kApart>
+  __attribute__((always_inline)) bool FullBlockOf(long long block, int count) {
     __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
     __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
     const __m128d centre = _mm_set1_pd(m_centre), none = _mm_set1_pd(kNoValue), sign = _mm_set1_pd(-0.0);
@@ -306,9 +318,8 @@ class MovingSpread {
     const DoubleValue* in = m_x + block;
     const DoubleValue* out = in - m_n;
     double* copy = m_copy ? m_copy + block : nullptr;
-    // Each bar's (S1, S2); the spreads are worked out from them after the
-    // chain of sums, away from it.
-    double firsts[kBlock], seconds[kBlock], cells[kBlock];
+    // Each bar's (S1, S2), when the spreads are worked out apart.
+    double firsts[kApart ? kBlock : 1], seconds[kApart ? kBlock : 1], cells[kBlock];
     for (int k = 0; k < count; k += 2) {
       PrefetchRead(in + k);
       PrefetchWrite(m_out + block + k);
@@ -331,24 +342,25 @@ class MovingSpread {
       AddPair(sum, error, _mm_unpackhi_pd(d, dd));
       AddPair(sum, error, _mm_unpackhi_pd(y, ye));
       __m128d v1 = _mm_add_pd(sum, error);
-      _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v0, v1));
-      _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v0, v1));
+      if constexpr (kApart) {
+        _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v0, v1));
+        _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v0, v1));
+      } else if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k)) {
+        return false;
+      }
     }
     if (_mm_movemask_pd(missing) != 0) return false;
 #if defined(__x86_64__)
-    if (HasAvx512()) {
+    if constexpr (kApart)
       if (!FullSpreadsAvx512<kind>(firsts, seconds, count, c, cells)) return false;
-    } else
 #endif
-        if (!FullSpreads<kind>(firsts, seconds, count, 0, c, cells))
-      return false;
     // The copy of the block's cells is made.
     return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
   }
 
   // The spreads of the bars from `from` on (before count, an even number)
-  // of a block whose windows are full (c cells each), from their sums;
-  // false where a window cancels.
+  // of a block whose windows are full (c cells each), from their sums,
+  // two to a register; false where a window cancels.
   template <Spread kind>
   static __attribute__((always_inline)) bool FullSpreads(const double* firsts, const double* seconds, int count,
                                                          int from, __m128d c, double* cells) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formulary/engine/LineRecords.h"
+#include "formulary/engine/SeriesCells.h"
 #include "formulary/engine/tests/support.h"
 
 #ifdef HAVE_TALIB
@@ -253,6 +254,19 @@ void BM_FormulaMacd(benchmark::State& state) { Formula(state, kMacd); }
 void BM_FormulaRsi(benchmark::State& state) { Formula(state, kRsi); }
 void BM_FormulaBoll(benchmark::State& state) { Formula(state, kBoll); }
 void BM_FormulaSar(benchmark::State& state) { Formula(state, kSar); }
+#if defined(__x86_64__)
+// BOLL and STD with loops of at most four doubles, as on a processor
+// without AVX-512.
+template <const char* text>
+void FourDoubles(benchmark::State& state) {
+  FourDoubleLoopsAtMost() = true;
+  Formula(state, text);
+  FourDoubleLoopsAtMost() = false;
+}
+constexpr char kStd[] = "STD(C,20)";
+void BM_FormulaBollFourDoubles(benchmark::State& state) { FourDoubles<kBoll>(state); }
+void BM_FormulaStdFourDoubles(benchmark::State& state) { FourDoubles<kStd>(state); }
+#endif
 void BM_FormulaTenLines(benchmark::State& state) {
   // The formula's lines are the plain loop's.
   TenLines plain = PlainTenLines(Closes(), Highs(), Lows());
@@ -442,6 +456,10 @@ BENCHMARK(BM_FormulaBoll)->Apply(BothCounts);
 BENCHMARK(BM_FormulaMa20)->Apply(BothCounts);
 BENCHMARK(BM_FormulaStd)->Apply(BothCounts);
 BENCHMARK(BM_TaLibBoll)->Apply(BothCounts);
+#if defined(__x86_64__)
+BENCHMARK(BM_FormulaBollFourDoubles)->Apply(BothCounts);
+BENCHMARK(BM_FormulaStdFourDoubles)->Apply(BothCounts);
+#endif
 BENCHMARK(BM_FormulaRsi)->Apply(BothCounts);
 BENCHMARK(BM_TaLibRsi)->Apply(BothCounts);
 BENCHMARK(BM_FormulaHhv)->Apply(Million);
