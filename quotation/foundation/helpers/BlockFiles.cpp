@@ -34,23 +34,7 @@ bool ConvertOldBlockFile(const CString& path, const std::vector<char>& old) {
     if (StockUserInfo* known = GetStockByCodeInfo(&key, 0)) key = known->codeInfo;
     memcpy(converted.data() + HeadSize + i * RecordSize, &key, RecordSize);
   }
-  CString temporary = path + ".tmp";
-  CFile file;
-  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return false;
-  try {
-    file.Write(converted.data(), (UINT)converted.size());
-    file.Close();
-  } catch (CException* error) {
-    error->Delete();
-    file.Abort();
-    DeleteFile(temporary);
-    return false;
-  }
-  if (!MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(temporary);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(path, converted.data(), (UINT)converted.size());
 }
 
 }  // namespace

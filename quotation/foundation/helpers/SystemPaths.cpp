@@ -266,6 +266,26 @@ bool ReadWholeFile(const char* path, std::vector<char>& bytes) {
   }
 }
 
+bool WriteWholeFile(const CString& path, const void* bytes, UINT size) {
+  const CString temporary = path + ".tmp";
+  CFile file;
+  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return false;
+  try {
+    file.Write(bytes, size);
+    file.Close();
+  } catch (CException* error) {
+    error->Delete();
+    file.Abort();
+    DeleteFile(temporary);
+    return false;
+  }
+  if (!MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFile(temporary);
+    return false;
+  }
+  return true;
+}
+
 DWORD GetTodayNumber() {
   CTime now = CTime::GetCurrentTime();
   return (DWORD)(now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay());

@@ -53,6 +53,10 @@ CString GetSettingFilePath(const char* name);
 // Reads a whole file (shared with other openers); false when it cannot be
 // opened or read.
 bool ReadWholeFile(const char* path, std::vector<char>& bytes);
+// Writes a whole file under a temporary name (path + ".tmp") and gives it
+// the path's name only once it is whole: false, with the previous file (if
+// any) as it was and no temporary file left, when the disk refuses a write.
+bool WriteWholeFile(const CString& path, const void* bytes, UINT size);
 
 // The run log's size limit: a longer log is emptied before the next line.
 constexpr DWORD RunLogSizeLimit = 0xA00000;

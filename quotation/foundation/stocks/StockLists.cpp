@@ -374,27 +374,14 @@ int SaveMarketFile(const CQVBourseInfo* record) {
     WriteRecordImage(stock ? *stock : blank, images.data() + (size_t)position * recordSize,
                      stock && record->IsBlockMarket());
   }
-  const CString path = GetMarketFilePath(record, "int");
-  const CString temporary = path + ".tmp";
-  CFile file;
-  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return 0;
-  try {
-    int version = MarketFileVersion;
-    file.Write(&version, 4);
-    file.Write(static_cast<const BourseBlock*>(record), sizeof(BourseBlock));
-    file.Write(&count, 4);
-    file.Write(images.data(), (UINT)images.size());
-    file.Close();
-  } catch (CException* error) {
-    error->Delete();
-    file.Abort();
-    DeleteFile(temporary);
-    return 0;
-  }
-  if (!MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(temporary);
-    return 0;
-  }
+  // version, the market's block, the count, the records
+  std::vector<char> bytes(4 + sizeof(BourseBlock) + 4 + images.size());
+  const int version = MarketFileVersion;
+  memcpy(bytes.data(), &version, 4);
+  memcpy(bytes.data() + 4, static_cast<const BourseBlock*>(record), sizeof(BourseBlock));
+  memcpy(bytes.data() + 4 + sizeof(BourseBlock), &count, 4);
+  if (!images.empty()) memcpy(bytes.data() + 8 + sizeof(BourseBlock), images.data(), images.size());
+  if (!WriteWholeFile(GetMarketFilePath(record, "int"), bytes.data(), (UINT)bytes.size())) return 0;
   // Without a list the file holds the market's block and no instrument.
   return record->stocks ? 1 : 0;
 }
