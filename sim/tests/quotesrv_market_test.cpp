@@ -300,6 +300,22 @@ TEST_F(QuoteServerMarket, TheDaysEndOnTheWeekdayBeforeTheServersToday) {
     }
   }
 
+  // a past day's trend is dated on the history's day that many days back
+  data_ = dir_ / "data-20261201";
+  Restart("20261201");  // a Tuesday
+  const std::vector<Day> december = ServedDays(0x8200, "AUTD");
+  ASSERT_EQ(120u, december.size());
+  for (int back : {0, -1, -2, -6}) {
+    std::string head(32, '\0');
+    head[0] = 0x04, head[1] = 0x03, head[8] = 0x00, head[9] = static_cast<char>(0x82);
+    memcpy(&head[10], "AUTD", 4);
+    for (int i = 0; i < 4; ++i) head[28 + i] = static_cast<char>(static_cast<uint32_t>(back) >> (8 * i) & 0xFF);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(head)) && ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_GE(answer.size(), 20u);
+    EXPECT_EQ(back == 0 ? 20261201 : december[december.size() + back].date, I32(answer, 16)) << back;
+  }
+
   // the clock's today
   data_ = dir_ / "data-clock";
   const int before = LocalToday();
