@@ -41,6 +41,8 @@ void Usage(FILE* out) {
                "  --login-delay MS     the login answer waits MS milliseconds (0)\n"
                "  --trend-points N     trend answers carry the first N minutes; a 0x0A06 subscription\n"
                "                       pushes the minutes from N on, one per push (the whole day)\n"
+               "  --today YYYYMMDD     the trading date of the answers; the day history ends on the weekday\n"
+               "                       before it (the local date at the start)\n"
                "\n"
                "For the market program: quotesrv --port 7000 --data ~/quotesrv-data, then a site with\n"
                "address 127.0.0.1 and port 7000 in Communication.ini. It prints PORT <n> when ready;\n"
@@ -90,7 +92,13 @@ int main(int argc, char** argv) {
     else if (a == "--login-delay") config.loginDelayMs = std::atoi(v.c_str());
     else if (a == "--trend-points") config.trendPoints = std::atoi(v.c_str());
     else if (a == "--seed") config.seed = std::strtoull(v.c_str(), nullptr, 10);
-    else {
+    else if (a == "--today") {
+      config.today = std::atoi(v.c_str());
+      if (!quotesrv::IsDate(config.today)) {
+        std::fprintf(stderr, "quotesrv: --today needs a date YYYYMMDD\n");
+        return 2;
+      }
+    } else {
       std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());
       Usage(stderr);
       return 2;

@@ -48,6 +48,18 @@ void EndDaysAt(std::vector<DayBar>& days, int32_t close) {
   }
 }
 
+// The noon (UTC) of a date YYYYMMDD as a time, and its fields.
+time_t NoonOf(int date, std::tm& t) {
+  t = std::tm{};
+  t.tm_year = date / 10000 - 1900;
+  t.tm_mon = date / 100 % 100 - 1;
+  t.tm_mday = date % 100;
+  t.tm_hour = 12;
+  return timegm(&t);
+}
+
+int DateOf(const std::tm& t) { return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday; }
+
 std::string CodeText(const char code[6]) {
   size_t n = 0;
   while (n < 6 && code[n]) ++n;
@@ -55,6 +67,30 @@ std::string CodeText(const char code[6]) {
 }
 
 }  // namespace
+
+int LocalToday() {
+  const time_t now = time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return DateOf(t);
+}
+
+bool IsDate(int date) {
+  if (date < 19900101 || date > 21001231) return false;
+  std::tm t;
+  NoonOf(date, t);  // normalizes an impossible day into another date
+  return DateOf(t) == date;
+}
+
+int WeekdayBefore(int date) {
+  std::tm t;
+  time_t noon = NoonOf(date, t);
+  do {
+    noon -= 24 * 60 * 60;
+    gmtime_r(&noon, &t);
+  } while (t.tm_wday == 0 || t.tm_wday == 6);
+  return DateOf(t);
+}
 
 void MarketData::Generate() {
   struct Seedling {
@@ -83,25 +119,13 @@ void MarketData::Generate() {
       in.trend.push_back({price, 10 + g.Next(500)});
     }
     int close = s.close;
-    // trading days: the weekdays from Monday 5 January 2026 on
-    std::tm day{};
-    day.tm_year = 2026 - 1900;
-    day.tm_mon = 0;
-    day.tm_mday = 5;
-    day.tm_hour = 12;
+    // dated below: the weekdays up to the one before today
     for (int d = 0; d < HistoryDays; ++d) {
-      std::mktime(&day);
-      while (day.tm_wday == 0 || day.tm_wday == 6) {
-        ++day.tm_mday;
-        std::mktime(&day);
-      }
-      const int date = (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
-      ++day.tm_mday;
       int open = close + g.Next(2 * step + 1) - step;
       int high = open + g.Next(3 * step);
       int low = open - g.Next(3 * step);
       close = low + g.Next(high - low + 1);
-      in.days.push_back({date, open, high, low, close, 1000 + g.Next(90000)});
+      in.days.push_back({0, open, high, low, close, 1000 + g.Next(90000)});
     }
     m_instruments.push_back(in);
   }
@@ -129,12 +153,34 @@ void MarketData::Generate() {
     }
   }
   EndSharedDaysAtPreviousClose();
+  OwnPreviousClosesAtLastClose();
+  EndDaysBeforeToday();
 }
 
 void MarketData::EndSharedDaysAtPreviousClose() {
   for (const auto& pair : SharedInstruments)
     for (Instrument& in : m_instruments)
       if (in.code == pair.code) EndDaysAt(in.days, in.previousClose);
+}
+
+void MarketData::OwnPreviousClosesAtLastClose() {
+  for (Instrument& in : m_instruments) {
+    bool shared = false;
+    for (const auto& pair : SharedInstruments) shared = shared || in.code == pair.code;
+    if (shared || in.days.empty()) continue;
+    const int32_t close = in.days.back().close;
+    if (close <= 0 || in.previousClose <= 0 || close == in.previousClose) continue;
+    const int64_t from = in.previousClose;
+    for (TrendPoint& t : in.trend) t.price = static_cast<int32_t>((int64_t(t.price) * close + from / 2) / from);
+    in.previousClose = close;
+  }
+}
+
+void MarketData::EndDaysBeforeToday() {
+  for (Instrument& in : m_instruments) {
+    int date = m_today;
+    for (auto d = in.days.rbegin(); d != in.days.rend(); ++d) d->date = date = WeekdayBefore(date);
+  }
 }
 
 bool MarketData::Write(const std::string& folder, std::string& error) const {
@@ -196,12 +242,18 @@ bool MarketData::Read(const std::string& folder, std::string& error) {
     m_instruments.push_back(in);
   }
   // A folder of an older server holds the shared instruments' walk from the
-  // seed closes, which ends far from the market's previous close.
+  // seed closes (far from the market's previous close), the seed closes as
+  // the other instruments' previous closes and days from a fixed date; one
+  // written on an earlier day ends before yesterday. They are served as this
+  // server makes them; the files are left as they are.
   EndSharedDaysAtPreviousClose();
+  OwnPreviousClosesAtLastClose();
+  EndDaysBeforeToday();
   return true;
 }
 
 bool MarketData::Open(const std::string& folder, std::string& error) {
+  if (!m_today) m_today = LocalToday();
   if (folder.empty()) {
     Generate();
     return true;

@@ -2,9 +2,11 @@
 // The server's market: instruments with their intraday trend and day
 // history, generated from a fixed seed and kept as text files in a data
 // folder (made on first start, read on every later one), so a market program
-// run against the server sees the same market every time. The instruments
-// the trading server also trades take their previous close and trend from
-// the simulated market, and their day history ends at that previous close.
+// run against the server sees the same market every time. The day history
+// ends on the weekday before the server's today. The instruments the trading
+// server also trades take their previous close and trend from the simulated
+// market, and their day history ends at that previous close; the others'
+// previous close is their history's last close.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,11 +32,21 @@ struct Instrument {
   std::vector<DayBar> days;
 };
 
+// The clock's local date, YYYYMMDD.
+int LocalToday();
+// Whether a number is a calendar date YYYYMMDD (years 1990 to 2100).
+bool IsDate(int date);
+// The weekday (Monday to Friday) before a date YYYYMMDD.
+int WeekdayBefore(int date);
+
 class MarketData {
  public:
   // The seed of the simulated market whose day the instruments it shares
   // with the trading server follow (the gold and silver of the exchange).
   void SetSeed(uint64_t seed) { m_seed = seed; }
+  // The server's today, YYYYMMDD (0, the default: the clock's local date
+  // when Open is called). The day history's last day is the weekday before.
+  void SetToday(int today) { m_today = today; }
   // Reads the folder's files, generating them first when the folder holds
   // none; an empty folder name generates in memory only. False with a reason
   // when the files cannot be written or read.
@@ -48,10 +60,17 @@ class MarketData {
   // The day history of each instrument the trading server also trades,
   // scaled to end at the previous close (a no-op where it does).
   void EndSharedDaysAtPreviousClose();
+  // The quote server's own instruments: the previous close is the day
+  // history's last close, the trend scaled to follow it (a no-op where it is).
+  void OwnPreviousClosesAtLastClose();
+  // Every day history dated on the weekdays up to the one before today, its
+  // count and order kept (a no-op where it is so dated).
+  void EndDaysBeforeToday();
   bool Write(const std::string& folder, std::string& error) const;
   bool Read(const std::string& folder, std::string& error);
   std::vector<Instrument> m_instruments;
   uint64_t m_seed = 20260101;
+  int m_today = 0;
 };
 
 }  // namespace quotesrv

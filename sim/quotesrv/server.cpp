@@ -31,14 +31,6 @@ constexpr uint16_t ProbeAnswerFlag = 0x0200;
 
 bool IsPush(uint16_t type) { return (type & 0x0800) && (type & 0x0200); }
 
-// Today as YYYYMMDD, local time: the trading date of the day trends.
-int TodayNumber() {
-  const time_t now = time(nullptr);
-  struct tm t {};
-  localtime_r(&now, &t);
-  return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
-}
-
 std::string TextAt(const uint8_t* p, size_t n) {
   size_t k = 0;
   while (k < n && p[k]) ++k;
@@ -104,7 +96,7 @@ int TrendMinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i -
 // bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
 // the `count` records before the newest `start` ones, oldest first; with
 // none left for a start above 0 it is 0x0206, no older records.
-Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
   constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
   // the shorter request carries the code and the day count alone
@@ -114,7 +106,6 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in) {
   const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
   if (baseType == 192 || baseType == 48) {
-    const int today = TodayNumber();
     const int minutesPerBar = baseType == 48 ? 5 : 1;
     auto packed = [today](int minuteOfDay) {
       const uint32_t year = static_cast<uint32_t>(today / 10000 - 1990),
@@ -302,7 +293,10 @@ void Server::Log(const std::string& line) {
 }
 
 bool Server::Start(std::string& error) {
+  // one today for the day history and every answer, however long the server runs
+  if (!m_config.today) m_config.today = LocalToday();
   m_market.SetSeed(m_config.seed);
+  m_market.SetToday(m_config.today);
   if (!m_market.Open(m_config.dataDir, error)) return false;
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";
@@ -821,15 +815,15 @@ Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) 
 Bytes Server::AnswerRequest(const Bytes& request) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
-  if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, TodayNumber());
+  if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, m_config.today);
   Bytes payload;
   switch (type) {
     case 0x0101:  // the initial data: every market with its kinds and contracts
-      return InitialData(request, m_market.Instruments(), TodayNumber());
+      return InitialData(request, m_market.Instruments(), m_config.today);
     case 0x0400:
     case 0x0402:
       if (!in) break;
-      return HistoryAnswer(request, *in);
+      return HistoryAnswer(request, *in, m_config.today);
     case 0x0201:
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
     case 0x0203:
@@ -844,7 +838,7 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return StatisticsAnswer(request, *in, m_config.trendPoints);
     case 2050:
       if (!in) break;
-      return FinanceAnswer(request, *in, TodayNumber());
+      return FinanceAnswer(request, *in, m_config.today);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }

@@ -37,6 +37,7 @@ struct Config {
   int delayMs = 0;           // answers after the login wait this long
   int loginDelayMs = 0;      // the login answer waits this long
   int trendPoints = -1;      // minutes in a trend answer (-1: the whole day; the rest come as 0x0A06 pushes)
+  int today = 0;             // the trading date YYYYMMDD (0: the clock's local date at the start)
 };
 
 class Server {

@@ -86,7 +86,10 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       int32_t day = 0;
       if (request.size() >= 32) memcpy(&day, request.data() + 28, 4);
       out = Head(request, DayPointsAt + DayPointSize * static_cast<size_t>(n));
-      PutI32(out, DayRecordAt, day <= 0 ? tradingDate + day : day);
+      // k days back is the k-th weekday before today, a day of the history
+      int32_t date = day > 0 ? day : tradingDate;
+      for (int32_t back = day; back < 0 && back > -10000; ++back) date = WeekdayBefore(date);
+      PutI32(out, DayRecordAt, date);
       PutI32(out, DayRecordAt + 4, in.previousClose);
       PutQuote(out, DayRecordAt + 8, in, n);
       PutI16(out, DayCountAt, static_cast<int16_t>(n));

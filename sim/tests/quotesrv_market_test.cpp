@@ -1,8 +1,9 @@
 // The simulated quote server's market as its data folder holds it and as it
-// answers: the day history of the instruments it shares with the trading
-// server ends at the previous close it reports, the other instruments are
-// what the fixed seed has always made, and a folder written by an older
-// server is served consistently.
+// answers: the day history ends on the weekday before the server's today,
+// that of the instruments it shares with the trading server at the previous
+// close it reports, the other instruments' previous close is their last
+// day's close, their days what the fixed seed has always made, and a folder
+// written by an older server is served consistently.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -69,6 +71,26 @@ int32_t I32(const std::string& b, size_t at) {
   return static_cast<int32_t>(v);
 }
 
+int DateOf(const std::tm& t) { return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday; }
+
+// The weekday before a date YYYYMMDD, by the calendar of the C library.
+int WeekdayBefore(int date) {
+  std::tm t{};
+  t.tm_year = date / 10000 - 1900, t.tm_mon = date / 100 % 100 - 1, t.tm_mday = date % 100, t.tm_hour = 12;
+  do {
+    --t.tm_mday;
+    std::mktime(&t);
+  } while (t.tm_wday == 0 || t.tm_wday == 6);
+  return DateOf(t);
+}
+
+int LocalToday() {
+  const time_t now = time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return DateOf(t);
+}
+
 std::string Frame(const std::string& payload) {
   std::string out = "2010";
   for (int i = 0; i < 4; ++i) out += static_cast<char>(payload.size() >> (8 * i) & 0xFF);
@@ -80,9 +102,12 @@ class QuoteServerMarket : public ::testing::Test {
   void TearDown() override {
     if (fd_ >= 0) ::close(fd_);
   }
-  // quotesrv on the test's data folder, answers unpacked, logged in.
-  void Start() {
-    ASSERT_TRUE(srv_.Start({"--data", data_, "--compress-limit", "1000000000"}, "quotesrv"));
+  // quotesrv on the test's data folder, answers unpacked, logged in; today
+  // fixed unless `today` is empty (the clock's).
+  void Start(const std::string& today = OldLastDayAfter) {
+    std::vector<std::string> args{"--data", data_, "--compress-limit", "1000000000"};
+    if (!today.empty()) args.insert(args.end(), {"--today", today});
+    ASSERT_TRUE(srv_.Start(args, "quotesrv"));
     fd_ = Dial(srv_.port());
     ASSERT_GE(fd_, 0);
     std::string login(48, '\0');
@@ -92,6 +117,13 @@ class QuoteServerMarket : public ::testing::Test {
     ASSERT_TRUE(SendAll(fd_, Frame(login)) && ReadQuoteFrame(fd_, 5000, &answer));
     ASSERT_GE(answer.size(), 20u);
     ASSERT_EQ(0, answer[16]) << "login accepted";
+  }
+  // Stops the server and starts it again on the data folder.
+  void Restart(const std::string& today) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    srv_.Stop();
+    Start(today);
   }
   // The answer to a request of the type with no body but its head.
   std::string Ask(uint16_t type, uint16_t codeType, const std::string& code) {
@@ -116,6 +148,10 @@ class QuoteServerMarket : public ::testing::Test {
     }
     return days;
   }
+
+  // The weekday after the last day of the history of older servers (Friday
+  // 19 June 2026, from Monday 5 January): the dates those servers wrote.
+  static constexpr const char* OldLastDayAfter = "20260622";
 
   TempDir dir_;
   std::string data_ = dir_ / "data";
@@ -173,24 +209,27 @@ TEST_F(QuoteServerMarket, TheSharedInstrumentsDaysEndAtThePreviousCloseTheServer
   }
 }
 
-// The other instruments: their files as the seed has always made them.
-TEST_F(QuoteServerMarket, TheOtherInstrumentsAreTheFixedSeedsAsBefore) {
+// The other instruments are the quote server's own: their days as the seed
+// has always made them (on the dates older servers wrote, for the today
+// after those), their previous close the last day's close rather than the
+// seed's close, and their trend, a walk from the seed's close, scaled to
+// start from it.
+TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastCloseIsThePreviousClose) {
   Start();
   const std::map<std::string, int> previous = PreviousCloses(ReadFile(data_ + "/instruments.txt"));
   const struct {
     const char* code;
-    int previousClose;
     uint64_t days, trend;  // FNV-1a of day-<code>.txt and trend-<code>.txt
     int lastClose;
   } cases[] = {
-      {"AU100", 39120, 0xc9e0da1b1d05f012ull, 0x1ece1ee2b2e98ba6ull, 37727},
-      {"AU50", 39100, 0x6855af0c8e2849a4ull, 0xb7c9035272c92c5dull, 40548},
-      {"AG9999", 5320, 0x0d60568d2e06a9eaull, 0x21f94a673d900206ull, 5327},
-      {"PT9995", 21500, 0x69d5884811729e52ull, 0xe73c89c239c541f8ull, 21040},
+      {"AU100", 0xc9e0da1b1d05f012ull, 0xfa9337b1ca263337ull, 37727},
+      {"AU50", 0x6855af0c8e2849a4ull, 0xacc59dc0b4bdfd8aull, 40548},
+      {"AG9999", 0x0d60568d2e06a9eaull, 0xd443049a80273367ull, 5327},
+      {"PT9995", 0x69d5884811729e52ull, 0x57202a6fa26c4063ull, 21040},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(c.previousClose, previous.at(c.code));
+    EXPECT_EQ(c.lastClose, previous.at(c.code));
     const std::string days = ReadFile(data_ + "/day-" + c.code + ".txt");
     EXPECT_EQ(c.days, Fnv1a(days));
     EXPECT_EQ(c.trend, Fnv1a(ReadFile(data_ + "/trend-" + c.code + ".txt")));
@@ -198,34 +237,136 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsAreTheFixedSeedsAsBefore) {
     ASSERT_EQ(120u, parsed.size());
     EXPECT_EQ(c.lastClose, parsed.back().close);
     EXPECT_TRUE(ServedDays(0x8100, c.code) == parsed);
+    const std::string trend = Ask(0x0301, 0x8100, c.code);
+    ASSERT_GE(trend.size(), 212u);
+    EXPECT_EQ(c.lastClose, I32(trend, 44)) << "the trend's previous close";
+    EXPECT_LT(std::abs(I32(trend, 208) - c.lastClose) * 100, c.lastClose) << "today opens next to it";
   }
 }
 
+// The days' dates are the weekdays up to the one before the server's today,
+// fixed or the clock's, and the answers' date is that today; the days
+// themselves (count, order, prices, volumes) are the same whatever today is.
+// A folder written on an earlier day is served on the new dates.
+TEST_F(QuoteServerMarket, TheDaysEndOnTheWeekdayBeforeTheServersToday) {
+  Start();
+  const std::vector<Day> reference = ServedDays(0x8200, "AUTD");
+  ASSERT_EQ(120u, reference.size());
+  EXPECT_EQ(20260105, reference.front().date);
+  EXPECT_EQ(20260619, reference.back().date);
+  const std::string written = ReadFile(data_ + "/day-AUTD.txt");
+  auto served = [&](const char* code, int today) {
+    SCOPED_TRACE(code);
+    const std::vector<Day> days = ServedDays(0x8200, code);
+    EXPECT_EQ(120u, days.size());
+    const std::string initial = Ask(0x0101, 0, "");
+    EXPECT_GE(initial.size(), 48u);
+    if (initial.size() >= 48) {
+      EXPECT_EQ(today, I32(initial, 44)) << "the answers' today";
+    }
+    return days;
+  };
+  const struct {
+    const char* today;
+    int first, last;
+  } cases[] = {
+      {"20261218", 20260703, 20261217},  // a Friday: Thursday
+      {"20261219", 20260706, 20261218},  // a Saturday: Friday
+      {"20261221", 20260706, 20261218},  // a Monday: the Friday before
+      {"20270101", 20260717, 20261231},  // over the year's end
+      {"20240301", 20230915, 20240229},  // a leap day
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.today);
+    // the first on the folder written for the older dates, the others fresh
+    if (&c != cases) data_ = dir_ / (std::string("data-") + c.today);
+    Restart(c.today);
+    const std::vector<Day> days = served("AUTD", std::atoi(c.today));
+    ASSERT_EQ(reference.size(), days.size());
+    EXPECT_EQ(c.first, days.front().date);
+    EXPECT_EQ(c.last, days.back().date);
+    for (size_t i = 0; i < days.size(); ++i) {
+      Day moved = reference[i];
+      moved.date = days[i].date;
+      ASSERT_TRUE(moved == days[i]) << i;
+      if (i > 0) {
+        ASSERT_EQ(WeekdayBefore(days[i].date), days[i - 1].date) << i;
+      }
+    }
+    if (&c == cases) {
+      EXPECT_EQ(written, ReadFile(data_ + "/day-AUTD.txt")) << "an older folder's files stay";
+    } else {
+      EXPECT_TRUE(ParseDays(ReadFile(data_ + "/day-AUTD.txt")) == days) << "what the server answers is the folder's";
+    }
+  }
+
+  // a past day's trend is dated on the history's day that many days back
+  data_ = dir_ / "data-20261201";
+  Restart("20261201");  // a Tuesday
+  const std::vector<Day> december = ServedDays(0x8200, "AUTD");
+  ASSERT_EQ(120u, december.size());
+  for (int back : {0, -1, -2, -6}) {
+    std::string head(32, '\0');
+    head[0] = 0x04, head[1] = 0x03, head[8] = 0x00, head[9] = static_cast<char>(0x82);
+    memcpy(&head[10], "AUTD", 4);
+    for (int i = 0; i < 4; ++i) head[28 + i] = static_cast<char>(static_cast<uint32_t>(back) >> (8 * i) & 0xFF);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(head)) && ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_GE(answer.size(), 20u);
+    EXPECT_EQ(back == 0 ? 20261201 : december[december.size() + back].date, I32(answer, 16)) << back;
+  }
+
+  // the clock's today
+  data_ = dir_ / "data-clock";
+  const int before = LocalToday();
+  Restart("");
+  const std::vector<Day> days = ServedDays(0x8100, "AU100");
+  const int after = LocalToday();
+  ASSERT_EQ(120u, days.size());
+  EXPECT_TRUE(days.back().date == WeekdayBefore(before) || days.back().date == WeekdayBefore(after))
+      << days.back().date << " is not the weekday before " << before;
+}
+
 // A folder of an older server holds the shared instruments' walk from the
-// seed closes: the server answers it scaled to end at the previous close
-// and leaves the files as they are; the other instruments are served as
-// written.
-TEST_F(QuoteServerMarket, AnOlderFoldersSharedDaysAreServedEndingAtThePreviousClose) {
+// seed closes, the other instruments' seed closes as previous closes and
+// days up to a fixed date: the server answers the shared days scaled to end
+// at the previous close, each other instrument's previous close as its last
+// day's close (its trend scaled along) and every history on the weekdays
+// before today, and leaves the files as they are.
+TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayBeforeToday) {
   const std::string list =
       "# code type, code, name (GBK), previous close\n33280 AUTD gold 59850\n33024 AU50 gold 39100\n";
   const std::string autd =
       "# date open high low close volume\n20260617 40000 40200 39800 40100 10\n20260618 40100 40300 39900 40150 20\n"
       "20260619 40130 40327 39910 39974 35483\n";
   const std::string au50 = "20260618 39000 39300 38900 39200 7\n20260619 39200 39400 39100 39300 8\n";
+  const std::string au50Trend = "39100 5\n39200 3\n38900 2\n";
   ::mkdir(data_.c_str(), 0700);
   WriteFile(data_ + "/instruments.txt", list);
   WriteFile(data_ + "/day-AUTD.txt", autd);
   WriteFile(data_ + "/day-AU50.txt", au50);
-  Start();
+  WriteFile(data_ + "/trend-AU50.txt", au50Trend);
+  Start("20261221");  // a Monday
   const std::vector<Day> gold = ServedDays(0x8200, "AUTD");
-  const std::vector<Day> expected = {{20260617, 59889, 60188, 59589, 60039, 10},
-                                     {20260618, 60039, 60338, 59739, 60114, 20},
-                                     {20260619, 60084, 60379, 59754, 59850, 35483}};
+  const std::vector<Day> expected = {{20261216, 59889, 60188, 59589, 60039, 10},
+                                     {20261217, 60039, 60338, 59739, 60114, 20},
+                                     {20261218, 60084, 60379, 59754, 59850, 35483}};
   EXPECT_TRUE(gold == expected);
   ASSERT_EQ(3u, gold.size());
   EXPECT_EQ(59850, gold.back().close);
-  EXPECT_TRUE(ServedDays(0x8100, "AU50") == ParseDays(au50));
+  std::vector<Day> silver = ParseDays(au50);
+  silver[0].date = 20261217, silver[1].date = 20261218;
+  EXPECT_TRUE(ServedDays(0x8100, "AU50") == silver);
+  const std::string trend = Ask(0x0301, 0x8100, "AU50");
+  ASSERT_EQ(208u + 3 * 8, trend.size());
+  EXPECT_EQ(39300, I32(trend, 44)) << "the previous close is the last day's close";
+  // 39100, 39200, 38900 by 39300 / 39100, rounded half up
+  EXPECT_EQ(39300, I32(trend, 208));
+  EXPECT_EQ(39401, I32(trend, 216));
+  EXPECT_EQ(39099, I32(trend, 224));
   EXPECT_EQ(autd, ReadFile(data_ + "/day-AUTD.txt"));
+  EXPECT_EQ(au50, ReadFile(data_ + "/day-AU50.txt"));
+  EXPECT_EQ(au50Trend, ReadFile(data_ + "/trend-AU50.txt"));
   EXPECT_EQ(list, ReadFile(data_ + "/instruments.txt"));
 }
 
