@@ -16,6 +16,7 @@
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/chart/KeyManager.h"
+#include "quotation/chart/StockListHolder.h"
 
 class CQVBase;
 class CCutBase;
@@ -81,8 +82,10 @@ void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool read
 // listed stock of each code again. A stock no longer listed leaves the
 // paging list (which is then not positioned when it was the positioned
 // one), and the view holds none in its place, as for a code not found.
-// Stocks the lists never held (copies) are left alone. Nested ones act as
-// the outermost. Main thread only.
+// Stocks the lists never held (copies) are left alone. The other holders
+// of records (StockListHolder.h: the quote tables) take part likewise,
+// after the views at the end. Nested ones act as the outermost. Main
+// thread only.
 class StockListRebuild {
  public:
   StockListRebuild();

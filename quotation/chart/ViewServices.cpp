@@ -104,6 +104,17 @@ std::vector<CQVView*>& LiveViews() {
   return *views;
 }
 
+// Never destroyed, as the views' lists: the other holders alive, and those
+// the rebuild under way had note their records.
+std::vector<StockListHolder*>& LiveHolders() {
+  static auto* holders = new std::vector<StockListHolder*>;
+  return *holders;
+}
+std::vector<StockListHolder*>& NotedHolders() {
+  static auto* holders = new std::vector<StockListHolder*>;
+  return *holders;
+}
+
 int rebuildDepth = 0;
 std::vector<NotedStocks>& Noted() {
   static auto* noted = new std::vector<NotedStocks>;
@@ -165,6 +176,8 @@ StockListRebuild::StockListRebuild() {
         if (stock) listed.insert(stock);
   Noted().clear();
   for (CQVView* view : LiveViews()) Noted().push_back(NoteView(view, listed));
+  NotedHolders() = LiveHolders();
+  for (StockListHolder* holder : NotedHolders()) holder->NoteListedStocks(listed);
 }
 
 StockListRebuild::~StockListRebuild() {
@@ -172,6 +185,22 @@ StockListRebuild::~StockListRebuild() {
   std::vector<NotedStocks> noted;
   noted.swap(Noted());
   for (const NotedStocks& entry : noted) RefindView(entry);
+  std::vector<StockListHolder*> holders;
+  holders.swap(NotedHolders());
+  // A holder may end while another looks its records up again.
+  for (StockListHolder* holder : holders) {
+    const auto& live = LiveHolders();
+    if (std::find(live.begin(), live.end(), holder) != live.end()) holder->RefindListedStocks();
+  }
+}
+
+StockListHolder::StockListHolder() { LiveHolders().push_back(this); }
+
+StockListHolder::~StockListHolder() {
+  auto& live = LiveHolders();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  auto& noted = NotedHolders();
+  noted.erase(std::remove(noted.begin(), noted.end(), this), noted.end());
 }
 
 CQVView::CQVView() { LiveViews().push_back(this); }

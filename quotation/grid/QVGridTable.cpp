@@ -2,6 +2,12 @@
 // timer of the delayed rows.
 #include "quotation/grid/QVGridTable.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "quotation/foundation/stocks/StockManager.h"
+
 IMPLEMENT_DYNCREATE(CQVGridTable, CQVGridCtrl)
 
 BEGIN_MESSAGE_MAP(CQVGridTable, CQVGridCtrl)
@@ -80,4 +86,117 @@ void CQVGridTable::SetRowStocks(const CArray<StockUserInfo*, StockUserInfo*>& st
   if (stocks.GetSize() < 1) return;
   TruncateRowStocks();
   for (INT_PTR i = 0; i < stocks.GetSize(); ++i) m_ayRowStock.Add(stocks[i]);
+}
+
+// ---- the market lists rebuilt under the table
+
+// What a rebuild under way noted of the table: each held pointer that was
+// a listed record, with its code (only the code is read afterwards).
+struct CQVGridTable::NotedRows {
+  struct Cell {
+    int row;
+    int col;
+    StockUserInfo* stock;
+    CodeInfo code;
+  };
+  std::vector<StockUserInfo*> list;                   // the row list as noted
+  std::vector<std::pair<INT_PTR, CodeInfo>> entries;  // its listed entries
+  int rowCount = 0;                                   // the grid's rows then
+  std::vector<Cell> cells;                            // row by row
+  std::vector<std::pair<FormulaColumnLine*, std::pair<StockUserInfo*, CodeInfo>>> lines;
+};
+
+void CQVGridTable::NoteListedStocks(const ListedStocks& listed) {
+  auto noted = std::make_unique<NotedRows>();
+  for (INT_PTR i = 0; i < m_ayRowStock.GetSize(); ++i) {
+    StockUserInfo* stock = m_ayRowStock[i];
+    noted->list.push_back(stock);
+    if (stock && listed.count(stock)) noted->entries.emplace_back(i, stock->codeInfo);
+  }
+  // The name and code cells of the rows keep their instrument as data.
+  noted->rowCount = m_nRowCount;
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
+    for (int col = 0; col < m_nColCount; ++col) {
+      const CGridCell* cell = GetCell(row, col);
+      auto* stock = cell ? reinterpret_cast<StockUserInfo*>(cell->data) : nullptr;
+      if (stock && listed.count(stock)) noted->cells.push_back({row, col, stock, stock->codeInfo});
+    }
+  for (int i = 0; i < GetLineCount(); ++i)
+    if (FormulaColumnLine* line = GetLine(i))
+      if (line->stock && listed.count(line->stock))
+        noted->lines.emplace_back(line, std::make_pair(line->stock, line->stock->codeInfo));
+  m_pNotedRows = std::move(noted);
+}
+
+void CQVGridTable::RefindListedStocks() {
+  std::unique_ptr<NotedRows> noted = std::move(m_pNotedRows);
+  if (!noted) return;
+  // The sort keys hold the records: the next sort builds them again.
+  if (m_SortKeyCache.GetKeyCount() > 0) m_SortKeyCache.Reset();
+
+  // The row list, unless it changed since it was noted (then the codes do
+  // not describe it).
+  const INT_PTR oldSize = m_ayRowStock.GetSize();
+  bool listChanged = false;
+  if (!noted->entries.empty() && noted->list.size() == static_cast<size_t>(oldSize) &&
+      std::equal(noted->list.begin(), noted->list.end(), m_ayRowStock.GetData())) {
+    CArray<StockUserInfo*, StockUserInfo*> kept;
+    const int pending = m_nPendingRow;
+    size_t next = 0;
+    for (INT_PTR i = 0; i < oldSize; ++i) {
+      StockUserInfo* stock = m_ayRowStock[i];
+      if (next < noted->entries.size() && noted->entries[next].first == i) {
+        stock = GetStockByCodeInfo(&noted->entries[next++].second, 0);
+        if (!stock) {
+          listChanged = true;
+          if (pending == i) m_nPendingRow = -1;
+          else if (pending > i && m_nPendingRow >= 0) --m_nPendingRow;
+          continue;
+        }
+      }
+      kept.Add(stock);
+    }
+    m_ayRowStock.Copy(kept);
+  }
+
+  // The cells, unless the grid's rows were laid out again meanwhile.
+  std::vector<int> gone;  // ascending
+  if (m_nRowCount == noted->rowCount)
+    for (const NotedRows::Cell& entry : noted->cells) {
+      CGridCell* cell = GetCell(entry.row, entry.col);
+      if (!cell || cell->data != reinterpret_cast<DWORD_PTR>(entry.stock)) continue;
+      StockUserInfo* stock = GetStockByCodeInfo(&entry.code, 0);
+      cell->data = reinterpret_cast<DWORD_PTR>(stock);
+      if (!stock && (gone.empty() || gone.back() != entry.row)) gone.push_back(entry.row);
+    }
+
+  for (const auto& entry : noted->lines)
+    for (int i = 0; i < GetLineCount(); ++i)
+      if (GetLine(i) == entry.first && entry.first->stock == entry.second.first)
+        entry.first->stock = GetStockByCodeInfo(&entry.second.second, 0);
+
+  if (m_bPaging) {
+    // The pages went over the list: they are built again over what is left.
+    if (listChanged && m_nPagedRowCount == static_cast<int>(oldSize))
+      BuildPages(static_cast<int>(m_ayRowStock.GetSize()), -1, 0);
+  } else if (!gone.empty()) {
+    const CCellID focus = m_FocusCell;
+    for (auto row = gone.rbegin(); row != gone.rend(); ++row) DeleteRow(*row);
+    m_KeptSelection.RemoveAll();
+    if (focus.row >= m_nFixedRowCount) {
+      // The rows above that went move the current row up; when it went
+      // itself, the row that takes its place becomes the current one.
+      const int above = static_cast<int>(std::lower_bound(gone.begin(), gone.end(), focus.row) - gone.begin());
+      const int row = std::min(focus.row - above, m_nRowCount - 1);
+      if (row >= m_nFixedRowCount) {
+        SetFocusCell(row, focus.col);
+        SetRowsSelected(nullptr, row, row, 1, 0);
+        m_AnchorCell = m_ButtonDownCell = m_FocusCell;
+      }
+    } else {
+      m_FocusCell = focus;
+    }
+    UpdateRowNumbers();
+  }
+  if ((listChanged || !gone.empty()) && GetSafeHwnd()) Invalidate(FALSE);
 }

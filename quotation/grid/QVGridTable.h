@@ -10,6 +10,9 @@
 #include <afxwin.h>
 #include <afxtempl.h>
 
+#include <memory>
+
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/FormulaColumns.h"
 #include "quotation/grid/QVGridCtrl.h"
@@ -92,7 +95,7 @@ constexpr int kSettingCodeOffset = 8;
 constexpr int kSettingNameOffset = 16;
 constexpr int kSettingNameSize = 32;
 
-class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
+class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockListHolder {
   DECLARE_DYNCREATE(CQVGridTable)
 
  public:
@@ -147,6 +150,15 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
   // selected rows (5 keeps the selection); their number.
   virtual int GetRequestRowStocks(CArray<StockUserInfo*, StockUserInfo*>* out, int kind);
   virtual int FindRowOfStock(const CodeInfo* code, int* row);
+  // The market lists rebuilt (StockListRebuild): the row list, the rows'
+  // cells and the formula lines take the listed stocks of their codes
+  // again. A row whose code is no longer listed leaves the list and the
+  // grid, the others keeping their order and the current row staying on
+  // its instrument (on the row that takes its place when it went); the
+  // sort keys, which hold the records, are dropped and built again by the
+  // next sort.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
   // Moves a list entry; a block or list table keeps the order in its block
   // file. 1 when moved.
   int MoveRow(int from, int to, int unused) override;
@@ -333,6 +345,10 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc {
                       int cellExtra, UINT cellFlags, bool detail);
   int StoreCellText(int row, int col, const CString& text, UINT flags, int extra);
   void ApplyPendingRows();
+
+ private:
+  struct NotedRows;
+  std::unique_ptr<NotedRows> m_pNotedRows;  // while a rebuild is under way
 
  public:
   short m_nExpectedAnswerType = -1;

@@ -16,6 +16,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "quotation/indicators/CalcRecords.h"
@@ -58,6 +59,11 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // nothing to ask the server for yet).
   int OpenReport(const DisplayRequest* record, int mode) override;
 
+  // The run's rows, too, take the listed stocks of their codes again when
+  // the market lists are rebuilt; one no longer listed leaves them.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -80,6 +86,10 @@ class CGridReportAnalysisBase : public CGridTableReport {
   indicators::FormulaCalcRequest m_request;
   indicators::FormulaColumns m_columns;
   CArray<StockUserInfo*, StockUserInfo*> m_rows;
+  // While a rebuild is under way: the rows as noted and their listed
+  // entries' codes by position.
+  std::vector<StockUserInfo*> m_notedRows;
+  std::vector<std::pair<INT_PTR, CodeInfo>> m_notedCodes;
   std::vector<UINT> m_barCommands;
   bool m_running = false;
 };

@@ -136,8 +136,8 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     short pendingClassType = 0;
     {
       // A market's records of contracts the answer drops are deleted: the
-      // open views look their stocks up again by code once every market is
-      // in.
+      // open views and tables look their stocks up again by code once every
+      // market is in.
       StockListRebuild rebuild;
       for (int i = 0; i < count; ++i) {
         const MarketSpan& span = spans[size_t(i)];

@@ -5,9 +5,12 @@
 // manager, the local store and the market files, renumbers the kind menus
 // and rebuilds the ordered list of contract ranges that the formula
 // library's keyboard wizard searches, in the order of "KeyboardOrder.ini".
-// Main thread only: the answer rewrites the tables the grids point into,
-// so it is applied where the grids live and the row lists are refreshed
-// afterwards.
+// Main thread only: the answer deletes the records of the contracts it
+// drops, which the open views and tables may hold, so it is applied where
+// they live, under one StockListRebuild: once every market is in, each
+// view and table (their row lists and rows, the analysis reports' rows)
+// looks its stocks up again by code, and a row whose contract is gone
+// leaves its table.
 #include <afx.h>
 #include <stdint.h>
 
@@ -64,7 +67,8 @@ struct InitDataServices {
   // the start-up progress dialog.
   std::function<bool()> anyConnectionWaiting;
   std::function<void()> closeStartupProgress;
-  // After a walk that changed markets: the grids' row lists are refreshed.
+  // After a walk that applied markets, once the views and tables have
+  // looked their stocks up again (the program writes its trace line).
   std::function<void()> marketsApplied;
 };
 void SetInitDataServices(const InitDataServices& services);

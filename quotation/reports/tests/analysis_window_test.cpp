@@ -22,6 +22,7 @@
 #include "quotation/grid/tests/support.h"
 #include "quotation/indicators/tests/formulas.h"
 #include "quotation/foundation/tests/modal_runner.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisPage.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
@@ -568,6 +569,55 @@ TEST(AnalysisPage, TheRangeButtonRunsTheDialogAndTheReportOverItsNewRange) {
 
   frame->DestroyWindow();
   Pump();
+}
+
+// The market lists rebuilt while a report's rows are shown, as a reconnect's
+// start-up answer does: the rows become the listed stocks of their codes
+// again, and one no longer listed leaves them, the others keeping their
+// order.
+TEST(AnalysisReport, ItsRowsAreLookedUpAgainWhenTheMarketListsAreRebuilt) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"every contract stays", {"AUTD00", "AG9999", "AU9999"}, {"AUTD00", "AU9999", "AG9999"}},
+      {"a row's contract goes", {"AUTD00", "AG9999"}, {"AUTD00", "AG9999"}},
+  };
+  TestLook look;
+  HostWindow host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto market = std::make_unique<TestMarket>(0x6100, std::vector<const char*>{"AU9999", "AG9999", "AUTD00"});
+    auto* grid = new CGridReportAnalysisBase(0);  // a window that deletes itself
+    ASSERT_NE(0u, grid->Create(CRect(0, 0, 500, 300), &host, 0));
+    const DisplayRequest record = AnalysisRecord(135, 0);
+    grid->OpenReport(&record, 0);
+    ASSERT_NE(0, grid->SendMessage(CompileData(), 29908, 0)) << "the run starts";
+    indicators::CalcResultBlock result;
+    for (const char* code : {"AUTD00", "AU9999", "AG9999"}) {
+      CodeInfo key{};
+      key.type = 0x6100;
+      std::strncpy(key.code, code, sizeof key.code);
+      indicators::CalcProgress progress;
+      progress.current = GetStockByCodeInfo(&key, 0);
+      progress.result = &result;
+      ASSERT_NE(nullptr, progress.current);
+      grid->SendMessage(CompileData(), indicators::CalcReportCode::Progress, reinterpret_cast<LPARAM>(&progress));
+    }
+    grid->SendMessage(CompileData(), indicators::CalcReportCode::End, 0);
+    {
+      StockListRebuild rebuild;
+      market.reset();
+      market = std::make_unique<TestMarket>(0x6100, c.after);
+    }
+    grid->OpenReport(&record, 0);  // shows the run's rows again
+    std::vector<std::string> rows;
+    for (int i = grid->GetFixedRowCount(); i < grid->GetRowStockCount(); ++i)
+      rows.push_back(grid->GetRowStockByIndex(i) ? grid->GetRowStockByIndex(i)->GetCode().GetString() : "none");
+    EXPECT_EQ(c.rows, rows);
+    grid->DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// A start-up answer that arrives while a page is open, as a reconnect
-// brings one: the market's records of the contracts it drops are deleted,
-// and the page looks its stocks up again by code before it paints or takes
-// a key.
+// A start-up answer that arrives while a page or a quote table is open, as
+// a reconnect brings one: the market's records of the contracts it drops
+// are deleted, and the page and the table look their stocks up again by
+// code before they paint, sort or take a key.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/views/BaseView.h"
@@ -28,7 +30,7 @@ std::string GoldAnswer(const std::vector<const char*>& codes) {
   market.kinds.push_back(KindSpec{"现货", GoldKind, int(codes.size()), 100, 2, {{570, 690}, {810, 930}}});
   int price = 1000;
   for (const char* code : codes)
-    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, code), "合约", ++price, 0});
+    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, code), code, ++price, 0});
   std::string answer(20, '\0');
   answer[0] = 0x01;
   answer[1] = 0x01;
@@ -130,6 +132,113 @@ TEST_F(MarketRebuildTest, AnOpenPageLooksItsStocksUpAgainWhenTheMarketIsRebuilt)
       pane.reset();
     }
   }
+}
+
+TEST_F(MarketRebuildTest, AQuoteTableKeepsTheRowsOfTheContractsStillListed) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;
+    std::vector<std::string> rows;  // the grid's rows after the answer
+    const char* current;            // its current row's contract then
+    std::vector<std::string> resorted;
+    const char* moved;  // the current row's contract after a key down
+  } cases[] = {
+      {"the answer keeps every contract",
+       {"AU9999", "AG9999", "AUTD"},
+       {"AUTD", "AU9999", "AG9999"},
+       "AU9999",
+       {"AG9999", "AU9999", "AUTD"},
+       "AUTD"},
+      {"the answer drops the current row's contract",
+       {"AG9999", "AUTD"},
+       {"AUTD", "AG9999"},
+       "AG9999",
+       {"AG9999", "AUTD"},
+       "AUTD"},
+      {"the answer drops a contract above the current row",
+       {"AG9999", "AU9999"},
+       {"AU9999", "AG9999"},
+       "AU9999",
+       {"AG9999", "AU9999"},
+       "AU9999"},
+      {"the answer drops a contract below the current row",
+       {"AUTD", "AU9999"},
+       {"AUTD", "AU9999"},
+       "AU9999",
+       {"AU9999", "AUTD"},
+       "AUTD"},
+  };
+  constexpr int Finance = 11151;  // a column the table sorts by keys of its own
+  CWnd host;
+  host.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer({"AU9999", "AG9999", "AUTD"})));
+    auto* table = new CQVGridTable;  // a window that deletes itself
+    table->AddColumn(ColumnId::Name);
+    table->AddColumn(ColumnId::Price);
+    table->AddColumn(ColumnId::Code);
+    ASSERT_NE(0u, table->Create(CRect(0, 0, 500, 300), &host, 0));
+    table->InitTable(GridTableInit());
+    CArray<StockUserInfo*, StockUserInfo*> rows;
+    for (const char* code : {"AU9999", "AG9999", "AUTD"}) rows.Add(Listed(code));
+    table->SetRowStocks(rows);
+    GridTableInit fill;
+    fill.options = TableInit::RowList;
+    table->InitTable(fill);
+    const int codeCol = table->GetColumnIndex(ColumnId::Code);
+    const int nameCol = table->GetColumnIndex(ColumnId::Name);  // the names are the codes
+    ASSERT_EQ(1, table->SortItems(nameCol, TRUE, 1));
+    table->SetFocusCell(2, codeCol);  // AUTD, AU9999, AG9999: this sort puts the larger first
+    ASSERT_EQ("AU9999", CodeOf(table->GetCurrentStock()));
+    const int fixed = table->GetFixedRowCount();
+    table->GetSortKeyCache().Sort(&table->m_ayRowStock, Finance, 1, fixed);
+    ASSERT_LT(0, table->GetSortKeyCache().GetKeyCount());
+    std::vector<std::string> list;  // the row list, in the keys' order, less the codes dropped
+    for (int i = fixed; i < table->GetRowStockCount(); ++i) {
+      const std::string code = CodeOf(table->GetRowStockByIndex(i));
+      for (const char* kept : c.after)
+        if (code == kept) list.push_back(code);
+    }
+
+    ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer(c.after)));
+    table->Invalidate();
+    table->UpdateWindow();
+    // the next request asks for the contracts of the rows left
+    const RequestPacket packet = table->MakeAskData(1, nullptr);
+    const std::string asked(packet.begin(), packet.end());
+    for (const char* code : {"AU9999", "AG9999", "AUTD"}) {
+      const CodeInfo key = MakeKey(GoldKind, code);
+      EXPECT_EQ(std::count(c.rows.begin(), c.rows.end(), code) == 1,
+                asked.find(std::string(reinterpret_cast<const char*>(&key), sizeof key)) != std::string::npos)
+          << code;
+    }
+    auto gridRows = [&] {
+      std::vector<std::string> codes;
+      for (int row = fixed; row < table->GetRowCount(); ++row) codes.push_back(CodeOf(table->GetRowStock(row)));
+      return codes;
+    };
+    auto listed = [&] {
+      std::vector<std::string> codes;
+      for (int i = fixed; i < table->GetRowStockCount(); ++i) codes.push_back(CodeOf(table->GetRowStockByIndex(i)));
+      return codes;
+    };
+    EXPECT_EQ(c.rows, gridRows());
+    EXPECT_EQ(c.current, CodeOf(table->GetCurrentStock()));
+    EXPECT_EQ(list, listed());
+    // sorted again, by the grid and by the table's own keys (the other way)
+    ASSERT_EQ(1, table->SortItems(nameCol, FALSE, 1));
+    EXPECT_EQ(c.resorted, gridRows());
+    table->GetSortKeyCache().Sort(&table->m_ayRowStock, Finance, 0, fixed);
+    std::vector<std::string> resorted = listed();
+    std::sort(resorted.begin(), resorted.end());
+    std::sort(list.begin(), list.end());
+    EXPECT_EQ(list, resorted);
+    table->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(c.moved, CodeOf(table->GetCurrentStock()));
+    table->DestroyWindow();
+  }
+  host.DestroyWindow();
 }
 
 }  // namespace
