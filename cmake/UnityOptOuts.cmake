@@ -17,9 +17,6 @@ suite_unity_skip(platform/user ../present/tests/xserver.cpp tests/x11_test.cpp)
 suite_unity_skip(quotation/chart ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(quotation/controls ../../platform/present/tests/xserver.cpp tests/x11_bars_test.cpp
   tests/x11_dialogs_test.cpp tests/x11_gallery_test.cpp tests/x11_kit_test.cpp)
-suite_unity_skip(quotation/datalink tests/block_convert_test.cpp tests/day_files_test.cpp tests/extraction_test.cpp
-  tests/history_install_test.cpp tests/live_link_test.cpp tests/login_files_test.cpp tests/received_files_test.cpp
-  tests/store_answers_test.cpp tests/store_files_test.cpp tests/store_link_test.cpp tests/support.cpp)
 suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 suite_unity_skip(quotation/shell tests/childframe_test.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
