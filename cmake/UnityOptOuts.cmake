@@ -9,8 +9,8 @@
 suite_unity_skip(client/controls ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/fixing ../../platform/present/tests/xserver.cpp)
 suite_unity_skip(client/pledge ../../platform/present/tests/xserver.cpp)
-# The trade shell tests' support source: its ProgramFolder and the loopback
-# peers' one, both seen through the namespaces the settings tests import.
+# The trade shell tests' support source calls the loopback peers'
+# ProgramFolder, ambiguous beside the settings tests' ProgramFolder class.
 suite_unity_skip(client/settings ../../platform/present/tests/xserver.cpp ../shell/tests/support.cpp)
 suite_unity_skip(client/shell ../../platform/present/tests/xserver.cpp)
 # The controls: hundreds of static message handlers of the same names.
@@ -26,7 +26,7 @@ suite_unity_skip(quotation/controls ../../platform/present/tests/xserver.cpp tes
   tests/x11_dialogs_test.cpp tests/x11_gallery_test.cpp tests/x11_kit_test.cpp)
 suite_unity_skip(quotation/grid ../../platform/present/tests/xserver.cpp tests/x11_clipboard_test.cpp)
 # The child frame test: ExRightsBackward of the frame's commands and of the
-# local store, both seen through its namespaces.
+# finance records, both seen through its namespaces.
 suite_unity_skip(quotation/shell tests/childframe_test.cpp)
 suite_unity_skip(quotation/views ../../platform/present/tests/xserver.cpp tests/x11_split_test.cpp)
 suite_unity_skip(quotecomm ../platform/present/tests/xserver.cpp)
