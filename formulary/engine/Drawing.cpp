@@ -12,14 +12,14 @@
 
 namespace {
 
-DoubleValue* Result(DoubleValue* result, double value) {
+DoubleValue* DrawResult(DoubleValue* result, double value) {
   result->m_dValue = value;
   result->m_pAttached = nullptr;
   return result;
 }
 
 // One evaluated argument: a series (its context's cells) or a number.
-struct Argument {
+struct DrawArgument {
   CalcContext ctx;
   double value = kNoValue;
   bool IsSeries() const { return ctx.HasSeries(); }
@@ -32,7 +32,7 @@ struct Argument {
   BYTE Byte() const { return (BYTE)(int)value; }
 };
 
-void Evaluate(Argument& argument, CExpression* formula, nodElement* node, CalcContext* parent) {
+void EvaluateDrawArgument(DrawArgument& argument, CExpression* formula, nodElement* node, CalcContext* parent) {
   argument.ctx.InitFrom(parent);
   argument.value = formula->Calc(node, &argument.ctx);
 }
@@ -67,18 +67,18 @@ DoubleValue* MarkBars(DoubleValue* result, CExpression* formula, FunctionArgs* a
                       const DrawItem& item) {
   if (!args || args->Count() < 2) {
     *status = 0;
-    return Result(result, 0);
+    return DrawResult(result, 0);
   }
   nodElement *condNode = args->Item(0), *priceNode = args->Item(1), *thirdNode = args->Item(2);
-  if (!condNode || !priceNode || !thirdNode || !formula || !ctx) return Result(result, 0);
-  if (!GetDataSource(ctx, formula)) return Result(result, kNoValue);
-  Argument cond, price, third;
-  Evaluate(cond, formula, condNode, ctx);
-  Evaluate(price, formula, priceNode, ctx);
-  Evaluate(third, formula, thirdNode, ctx);
-  if (!cond.IsSeries() && !price.IsSeries()) return Result(result, kNoValue);
+  if (!condNode || !priceNode || !thirdNode || !formula || !ctx) return DrawResult(result, 0);
+  if (!GetDataSource(ctx, formula)) return DrawResult(result, kNoValue);
+  DrawArgument cond, price, third;
+  EvaluateDrawArgument(cond, formula, condNode, ctx);
+  EvaluateDrawArgument(price, formula, priceNode, ctx);
+  EvaluateDrawArgument(third, formula, thirdNode, ctx);
+  if (!cond.IsSeries() && !price.IsSeries()) return DrawResult(result, kNoValue);
   int length = std::max(cond.IsSeries() ? cond.Length() : 0, price.IsSeries() ? price.Length() : 0);
-  if (!PrepareDrawing(ctx, length)) return Result(result, kNoValue);
+  if (!PrepareDrawing(ctx, length)) return DrawResult(result, kNoValue);
   DrawItem record = item;
   if (record.m_cKind == DRAW_ICON) record.m_cInfo1 = third.Byte();
   if (record.m_cKind == DRAW_TEXT) {
@@ -96,7 +96,7 @@ DoubleValue* MarkBars(DoubleValue* result, CExpression* formula, FunctionArgs* a
     }
   }
   record.ClearText();
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }
 
 // The common start of STICKLINE and DRAWLINE: five arguments, each evaluated.
@@ -104,29 +104,29 @@ DoubleValue* MarkBars(DoubleValue* result, CExpression* formula, FunctionArgs* a
 // data source).
 constexpr int kFiveArguments = 5;
 bool EvaluateFive(DoubleValue* result, CExpression* formula, FunctionArgs* args, CalcContext* ctx, int* status,
-                  Argument* const* arguments) {
+                  DrawArgument* const* arguments) {
   if (!args || args->Count() < 2) {
     *status = 0;
-    Result(result, 0);
+    DrawResult(result, 0);
     return false;
   }
   nodElement* nodes[kFiveArguments];
   for (int i = 0; i < kFiveArguments; i++) {
     nodes[i] = args->Item(i);
     if (!nodes[i]) {
-      Result(result, 0);
+      DrawResult(result, 0);
       return false;
     }
   }
   if (!formula || !ctx) {
-    Result(result, 0);
+    DrawResult(result, 0);
     return false;
   }
   if (!GetDataSource(ctx, formula)) {
-    Result(result, kNoValue);
+    DrawResult(result, kNoValue);
     return false;
   }
-  for (int i = 0; i < kFiveArguments; i++) Evaluate(*arguments[i], formula, nodes[i], ctx);
+  for (int i = 0; i < kFiveArguments; i++) EvaluateDrawArgument(*arguments[i], formula, nodes[i], ctx);
   return true;
 }
 
@@ -198,36 +198,36 @@ FORMULA_HANDLER(DrawTextFunction) { return MarkBars(result, formula, args, ctx, 
 FORMULA_HANDLER(PolylineFunction) {
   if (!args || args->Count() == 0) {
     *status = 0;
-    return Result(result, kNoValue);
+    return DrawResult(result, kNoValue);
   }
   nodElement *condNode = args->Item(0), *priceNode = args->Item(1);
-  if (!condNode || !priceNode || !formula || !ctx) return Result(result, kNoValue);
+  if (!condNode || !priceNode || !formula || !ctx) return DrawResult(result, kNoValue);
   CQVDataSource* source = GetDataSource(ctx, formula);
-  if (!source || source->GetBarCount() < 1) return Result(result, kNoValue);
-  Argument cond, price;
-  Evaluate(cond, formula, condNode, ctx);
-  Evaluate(price, formula, priceNode, ctx);
-  if (!cond.IsSeries() && !price.IsSeries()) return Result(result, kNoValue);
+  if (!source || source->GetBarCount() < 1) return DrawResult(result, kNoValue);
+  DrawArgument cond, price;
+  EvaluateDrawArgument(cond, formula, condNode, ctx);
+  EvaluateDrawArgument(price, formula, priceNode, ctx);
+  if (!cond.IsSeries() && !price.IsSeries()) return DrawResult(result, kNoValue);
   int length = std::max(cond.IsSeries() ? cond.Length() : 0, price.IsSeries() ? price.Length() : 0);
-  if (!PrepareDrawing(ctx, length)) return Result(result, kNoValue);
+  if (!PrepareDrawing(ctx, length)) return DrawResult(result, kNoValue);
   DrawItem record = NewItem(DRAW_POLYLINE);
   // With one series, the series is the condition and the number the price.
-  const Argument& condition = cond.IsSeries() ? cond : price;
+  const DrawArgument& condition = cond.IsSeries() ? cond : price;
   for (int i = 0; i < length; i++) {
     if (!condition.TrueAt(i)) continue;
     double value = cond.IsSeries() && price.IsSeries() ? price.At(i) : (cond.IsSeries() ? price.value : cond.value);
     if (value != kNoValue) Mark(ctx, i, value, record);
   }
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }
 
 FORMULA_HANDLER(StickLineFunction) {
-  Argument cond, price1, price2, width, empty;
-  Argument* arguments[kFiveArguments] = {&cond, &price1, &price2, &width, &empty};
+  DrawArgument cond, price1, price2, width, empty;
+  DrawArgument* arguments[kFiveArguments] = {&cond, &price1, &price2, &width, &empty};
   if (!EvaluateFive(result, formula, args, ctx, status, arguments)) return result;
-  if (!cond.IsSeries()) return Result(result, kNoValue);
+  if (!cond.IsSeries()) return DrawResult(result, kNoValue);
   int length = std::max(cond.Length(), price1.IsSeries() ? price1.Length() : 0);
-  if (!PrepareDrawing(ctx, length)) return Result(result, kNoValue);
+  if (!PrepareDrawing(ctx, length)) return DrawResult(result, kNoValue);
   DrawItem record = NewItem(DRAW_STICK);
   record.m_cInfo1 = width.Byte();
   record.m_cInfo2 = empty.Byte();
@@ -249,17 +249,17 @@ FORMULA_HANDLER(StickLineFunction) {
     record.m_dPrice2 = second;
     Mark(ctx, i, value, record);
   }
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }
 
 FORMULA_HANDLER(DrawLineFunction) {
-  Argument cond1, price1, cond2, price2, expand;
-  Argument* arguments[kFiveArguments] = {&cond1, &price1, &cond2, &price2, &expand};
+  DrawArgument cond1, price1, cond2, price2, expand;
+  DrawArgument* arguments[kFiveArguments] = {&cond1, &price1, &cond2, &price2, &expand};
   if (!EvaluateFive(result, formula, args, ctx, status, arguments)) return result;
   if (!cond1.IsSeries() || !price1.IsSeries() || !cond2.IsSeries() || !price2.IsSeries())
-    return Result(result, kNoValue);
+    return DrawResult(result, kNoValue);
   int length = std::max(cond1.Length(), price1.Length());
-  if (!PrepareDrawing(ctx, length)) return Result(result, kNoValue);
+  if (!PrepareDrawing(ctx, length)) return DrawResult(result, kNoValue);
   for (int start = 0; start < length; start++) {
     if (!cond1.TrueAt(start) || price1.At(start) == kNoValue) continue;
     DrawItem record = NewItem(DRAW_LINE);
@@ -276,19 +276,19 @@ FORMULA_HANDLER(DrawLineFunction) {
     if (end >= length) break;
     start = end;
   }
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }
 
 FORMULA_HANDLER(StroutFunction) {
   if (!args || args->Count() == 0) {
     *status = 0;
-    return Result(result, kNoValue);
+    return DrawResult(result, kNoValue);
   }
-  if (!formula || !ctx) return Result(result, kNoValue);
+  if (!formula || !ctx) return DrawResult(result, kNoValue);
   // The texts come as one list argument.
   FunctionArgs texts;
   FlattenArguments(args->Item(0), &texts);
-  if (!PrepareDrawing(ctx, texts.Count())) return Result(result, kNoValue);
+  if (!PrepareDrawing(ctx, texts.Count())) return DrawResult(result, kNoValue);
   ctx->flags &= ~CALC_DRAWING;
   for (int i = 0; i < texts.Count(); i++) {
     LPCSTR text = StringConstant(texts.Item(i));
@@ -299,23 +299,23 @@ FORMULA_HANDLER(StroutFunction) {
     record.ClearText();
   }
   texts.RemoveAll();
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }
 
 FORMULA_HANDLER(DateToStrFunction) {
   if (!args || args->Count() == 0) {
     *status = 0;
-    return Result(result, kNoValue);
+    return DrawResult(result, kNoValue);
   }
   nodElement *dateNode = args->Item(0), *formatNode = args->Item(1);
-  if (!formula || !ctx || !dateNode || !formatNode || !GetDataSource(ctx, formula)) return Result(result, kNoValue);
+  if (!formula || !ctx || !dateNode || !formatNode || !GetDataSource(ctx, formula)) return DrawResult(result, kNoValue);
   LPCSTR format = StringConstant(formatNode);
-  if (!format) return Result(result, kNoValue);
-  Argument date;
-  Evaluate(date, formula, dateNode, ctx);
-  if (!date.IsSeries()) return Result(result, kNoValue);
+  if (!format) return DrawResult(result, kNoValue);
+  DrawArgument date;
+  EvaluateDrawArgument(date, formula, dateNode, ctx);
+  if (!date.IsSeries()) return DrawResult(result, kNoValue);
   ctx->SetResultSeries(date.Length(), DoubleValue{kNoValue, nullptr});
-  if (!ctx->series) return Result(result, kNoValue);
+  if (!ctx->series) return DrawResult(result, kNoValue);
   CString safeFormat = SafeTimeFormat(format);
   for (int i = FirstValidIndex(date.ctx.series, date.Length()); i < date.Length(); i++) {
     DrawItem record = NewItem(DRAW_TEXT_ONLY);
@@ -333,5 +333,5 @@ FORMULA_HANDLER(DateToStrFunction) {
     AttachDrawItem(&ctx->series[i], record);
     record.ClearText();
   }
-  return Result(result, kSeriesMarker);
+  return DrawResult(result, kSeriesMarker);
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kSmallest = 0.0001;
-constexpr double kPercent = 100.0;
+constexpr double kLastBarsSmallest = 0.0001;
+constexpr double kLastBarsPercent = 100.0;
 constexpr int kDateStatus = -30000;
 // The default N of most functions: every bar.
 constexpr int kAllBars = INT_MIN;
@@ -29,7 +29,7 @@ struct LastBars {
 };
 
 // False when the formula has no data source of its own.
-bool Start(LastBars& call, CExpression* formula, FunctionArgs* args, int defaultN) {
+bool StartLastBars(LastBars& call, CExpression* formula, FunctionArgs* args, int defaultN) {
   call.source = GetFormulaDataSource(formula);
   if (!call.source) return false;
   call.bars = call.source->GetBarCount();
@@ -83,7 +83,7 @@ double VolumeRatio(const LastBars& call, int x) {
     for (int k = 1; k <= kDays; k++) sum += call.At(SERIES_VOLUME, x - k);
     mean = sum / kDays;
   }
-  if (!HasValue(mean) || mean <= 0 || fabs(mean) <= kSmallest) return 0;
+  if (!HasValue(mean) || mean <= 0 || fabs(mean) <= kLastBarsSmallest) return 0;
   return call.At(SERIES_VOLUME, x) / mean;
 }
 
@@ -91,7 +91,7 @@ double VolumeRatio(const LastBars& call, int x) {
 
 #define LAST_BARS(defaultN) \
   LastBars call;            \
-  if (!Start(call, formula, args, defaultN)) return SetResult(result, kNoValue)
+  if (!StartLastBars(call, formula, args, defaultN)) return SetResult(result, kNoValue)
 
 FORMULA_HANDLER(BetweenOpenFunction) {
   LAST_BARS(kAllBars);
@@ -139,30 +139,30 @@ FORMULA_HANDLER(BetweenEndDateFunction) {
 FORMULA_HANDLER(ChangePercentFunction) {
   LAST_BARS(kAllBars);
   double open = OpenOf(call), close = CloseOf(call);
-  if (!HasValue(open) || !HasValue(close) || fabs(open) <= kSmallest) return SetResult(result, kNoValue);
-  return SetResult(result, (close - open) * kPercent / open);
+  if (!HasValue(open) || !HasValue(close) || fabs(open) <= kLastBarsSmallest) return SetResult(result, kNoValue);
+  return SetResult(result, (close - open) * kLastBarsPercent / open);
 }
 
 FORMULA_HANDLER(AmplitudePercentFunction) {
   LAST_BARS(kAllBars);
   double high = ExtremeOf(call, SERIES_HIGH, true), low = ExtremeOf(call, SERIES_LOW, false);
-  if (!HasValue(high) || !HasValue(low) || fabs(low) <= kSmallest) return SetResult(result, kNoValue);
-  return SetResult(result, (high - low) / low * kPercent);
+  if (!HasValue(high) || !HasValue(low) || fabs(low) <= kLastBarsSmallest) return SetResult(result, kNoValue);
+  return SetResult(result, (high - low) / low * kLastBarsPercent);
 }
 
 FORMULA_HANDLER(TurnoverPercentFunction) {
   LAST_BARS(kAllBars);
   double capital = CapitalOf(call);
-  if (capital == kNotAvailable || fabs(capital) <= kSmallest) return SetResult(result, kNoValue);
-  return SetResult(result, SumOf(call, SERIES_VOLUME) * kPercent / capital);
+  if (capital == kNotAvailable || fabs(capital) <= kLastBarsSmallest) return SetResult(result, kNoValue);
+  return SetResult(result, SumOf(call, SERIES_VOLUME) * kLastBarsPercent / capital);
 }
 
 FORMULA_HANDLER(MarketShareFunction) {
   LAST_BARS(kAllBars);
   double capital = CapitalOf(call), volume = SumOf(call, SERIES_VOLUME);
-  if (capital == kNotAvailable || !HasValue(capital) || !HasValue(volume) || fabs(capital) <= kSmallest)
+  if (capital == kNotAvailable || !HasValue(capital) || !HasValue(volume) || fabs(capital) <= kLastBarsSmallest)
     return SetResult(result, kNoValue);
-  return SetResult(result, volume * kPercent / capital);
+  return SetResult(result, volume * kLastBarsPercent / capital);
 }
 
 FORMULA_HANDLER(StrengthFunction) {
@@ -179,8 +179,8 @@ FORMULA_HANDLER(StrengthFunction) {
     }
     previous = x;
   }
-  if (fabs(up - down) < kSmallest) return SetResult(result, kNoValue);
-  return SetResult(result, (up + down) / (up - down) * kPercent);
+  if (fabs(up - down) < kLastBarsSmallest) return SetResult(result, kNoValue);
+  return SetResult(result, (up + down) / (up - down) * kLastBarsPercent);
 }
 
 FORMULA_HANDLER(VolumeRatioFunction) {

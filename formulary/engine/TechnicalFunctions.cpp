@@ -92,7 +92,7 @@ void WindowRange(const DoubleValue* values, int from, int to, double* lowest, do
   }
 }
 
-constexpr double kPercent = 100.0;
+constexpr double kTechnicalPercent = 100.0;
 
 // One pass of the stop-and-reverse over the bars; writes the stop values
 // into stops and, when given, the trend starts (1 rising, 0 falling) into turns.
@@ -197,9 +197,9 @@ DoubleValue* SarSeries(DoubleValue* result, CExpression* formula, FunctionArgs* 
   if (n < count) {
     if (turnsOnly) {
       std::vector<DoubleValue> stops((size_t)count, DoubleValue{kNoValue, nullptr});
-      StopAndReverse(source, n, step.value / kPercent, limit.value / kPercent, stops.data(), out);
+      StopAndReverse(source, n, step.value / kTechnicalPercent, limit.value / kTechnicalPercent, stops.data(), out);
     } else {
-      StopAndReverse(source, n, step.value / kPercent, limit.value / kPercent, out, nullptr);
+      StopAndReverse(source, n, step.value / kTechnicalPercent, limit.value / kTechnicalPercent, out, nullptr);
     }
   }
   return SetResult(result, kSeriesMarker);
@@ -226,7 +226,7 @@ std::vector<ValueFoot> FindTurningPoints(const DoubleValue* x, int count, double
   const float first = (float)x[0].m_dValue;
   points.push_back({0, first});
   enum { kNone, kRising, kFalling } state = kNone;
-  const double a = percent / kPercent;
+  const double a = percent / kTechnicalPercent;
   float hi = first, lo = first;
   int hiIndex = 0, loIndex = 0;
   if (first != 0) {

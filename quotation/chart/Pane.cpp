@@ -27,19 +27,17 @@ CQVDrawObj* MakeTip() {
   return TipFactory() ? TipFactory()(empty) : new CQVDrawObj(empty);
 }
 
-RECT Normalised(RECT rect) {
+RECT NormalisedPaneRect(RECT rect) {
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
   return rect;
 }
 
-bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
+bool HasId(const std::vector<uint32_t>& ids, uint32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 bool ToScreen(CQVView* view, RECT& rect) {
   if (!view) return false;
-  RECT device = Normalised(rect);
+  RECT device = NormalisedPaneRect(rect);
   POINT a = view->LPtoDPPoint(POINT{device.left, device.top});
   POINT b = view->LPtoDPPoint(POINT{device.right, device.bottom});
   if (view->GetSafeHwnd()) {
@@ -336,7 +334,7 @@ void CDrawSplitter::ClearLinks() {
   rect_ = RECT{};
 }
 
-bool CDrawSplitter::IsLinked(uint32_t id, bool before) const { return Contains(before ? before_ : after_, id); }
+bool CDrawSplitter::IsLinked(uint32_t id, bool before) const { return HasId(before ? before_ : after_, id); }
 
 int CDrawSplitter::GetDragLimitRect(RECT& out, int x, int y) {
   if (!GetLogicalLimit(out)) return 0;
@@ -358,7 +356,7 @@ void CDrawSplitter::MoveNeighbours(LONG RECT::*beforeEdge, LONG beforeValue, LON
     for (uint32_t id : before ? before_ : after_)
       if (CQVBase* neighbour = pane->FindChild(id)) {
         RECT rect{};
-        rect = Normalised(neighbour->GetRect(rect));
+        rect = NormalisedPaneRect(neighbour->GetRect(rect));
         rect.*(before ? beforeEdge : afterEdge) = before ? beforeValue : afterValue;
         neighbour->Relayout(rect);
       }
@@ -395,7 +393,7 @@ bool CDrawXSplitter::GetLogicalLimit(RECT& out) const {
 }
 
 void CDrawXSplitter::OnDragged() {
-  RECT bar = Normalised(rect_);
+  RECT bar = NormalisedPaneRect(rect_);
   MoveNeighbours(&RECT::right, bar.left - 1, &RECT::left, bar.right + 1);
 }
 
@@ -444,7 +442,7 @@ bool CDrawYSplitter::GetLogicalLimit(RECT& out) const {
 }
 
 void CDrawYSplitter::OnDragged() {
-  RECT bar = Normalised(rect_);
+  RECT bar = NormalisedPaneRect(rect_);
   MoveNeighbours(&RECT::bottom, bar.top, &RECT::top, bar.top + 1);
 }
 

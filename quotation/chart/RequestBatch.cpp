@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int HeadSize = 20;
-constexpr int HeadKey = 4;
+constexpr int BatchHeadKey = 4;
 constexpr int HeadRoute = 3;
 constexpr int ContainerCountOffset = 16;
 constexpr int ContainerHeadSize = 18;
@@ -62,9 +62,9 @@ struct Batch {
 
 uint32_t FirstKey(const Batch& batch) {
   for (auto& group : batch.groups)
-    if (!group.second.requests.empty() && group.second.requests.front().size() >= HeadKey + 4) {
+    if (!group.second.requests.empty() && group.second.requests.front().size() >= BatchHeadKey + 4) {
       uint32_t key;
-      memcpy(&key, group.second.requests.front().data() + HeadKey, sizeof key);
+      memcpy(&key, group.second.requests.front().data() + BatchHeadKey, sizeof key);
       return key;
     }
   return 0;

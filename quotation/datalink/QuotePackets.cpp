@@ -12,15 +12,6 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
-// The packets' instrument is the program's 8-byte key, declared apart so that
-// the header serves hosts of the quote library without the MFC layer.
-static_assert(sizeof(quotepackets::CodeInfo) == sizeof(::CodeInfo) &&
-                  offsetof(quotepackets::CodeInfo, codeType) == offsetof(::CodeInfo, type) &&
-                  sizeof(quotepackets::CodeInfo::codeType) == sizeof(::CodeInfo::type) &&
-                  offsetof(quotepackets::CodeInfo, code) == offsetof(::CodeInfo, code) &&
-                  sizeof(quotepackets::CodeInfo::code) == sizeof(::CodeInfo::code),
-              "the packets' instrument has the layout of the program's key");
-
 namespace quotepackets {
 
 namespace {

@@ -12,18 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "quotation/foundation/stocks/CodeKey.h"
 #include "quotation/foundation/stocks/RequestMarketClass.h"
 
 namespace quotepackets {
 
-#pragma pack(push, 1)
-// The instrument: code type (market class in the top four bits) and six
-// code characters, not terminated when all six are used.
-struct CodeInfo {
-  uint16_t codeType;
-  char code[6];
-};
+// The instrument: the program's 8-byte key, code type (market class in the
+// top four bits) and six code characters, not terminated when all six are
+// used.
+using ::CodeInfo;
 
+#pragma pack(push, 1)
 struct AskDataHead {
   uint16_t type;
   uint8_t index;    // request serial byte, carried back by the answer
@@ -67,7 +66,6 @@ struct StoreCommand {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(CodeInfo) == 8, "CodeInfo is 8 bytes");
 static_assert(sizeof(AskDataHead) == 20, "AskDataHead is 20 bytes");
 static_assert(sizeof(PackedAnswerHead) == 12, "PackedAnswerHead is 12 bytes");
 static_assert(sizeof(CommNotifyData) == 36, "CommNotifyData is 36 bytes");

@@ -8,18 +8,18 @@
 namespace tradesrv {
 
 namespace {
-const char* const kOk = "00000000";
+const char* const kPledgeOk = "00000000";
 
 // The nested list's separators: elements, then cells.
 const std::string kElement = "∧";
 const std::string kCell = "｜";
 
-std::string Get(const std::map<std::string, std::string>& m, const std::string& key) {
+std::string PledgeField(const std::map<std::string, std::string>& m, const std::string& key) {
   auto it = m.find(key);
   return it == m.end() ? std::string() : it->second;
 }
 
-std::string Refusal(const std::string& code, const std::string& msg) {
+std::string PledgeRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
 }
 
@@ -35,7 +35,7 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
   return out;
 }
 
-std::string Today() {
+std::string PledgeToday() {
   std::time_t now = std::time(nullptr);
   std::tm t;
   localtime_r(&now, &t);
@@ -45,7 +45,7 @@ std::string Today() {
 }
 
 // A cell that the answer's table form can carry: no "|" and no line end.
-std::string Clean(std::string v) {
+std::string PledgeCell(std::string v) {
   for (char& c : v)
     if (c == '|' || c == '\n' || c == '\r') c = ' ';
   return v;
@@ -121,7 +121,7 @@ void PledgeDesk::Seed(Book& b, const std::string& stat, long long weight) {
               {"due_date", "20150401"},
               {"days_count", "30"},
               {"days", "30"},
-              {"o_date", Today()},
+              {"o_date", PledgeToday()},
               {"acct_no", "1000000001"}};
   r.lines.push_back(Line{"1000000001", "S01", "Au99.99", weight});
   b.entries.push_back(r);
@@ -137,7 +137,7 @@ bool PledgeDesk::Handle(const std::string& code, const std::string& user, const 
       return true;
     }
     if (code == b->kind.detailCode) {
-      *answer = Get(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
+      *answer = PledgeField(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
       return true;
     }
   }
@@ -151,22 +151,23 @@ PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) 
 }
 
 std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>& req) {
-  const std::string from = Get(req, "start_date"), to = Get(req, "end_date");
+  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n";
+  a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n";
   for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << b.kind.columns[i];
   a << "\n";
   for (Registration& r : b.entries) {
     bool keep = true;
     for (const std::string& key : b.kind.conditions) {
-      const std::string want = Get(req, key);
+      const std::string want = PledgeField(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
     if (!from.empty() && day < from) keep = false;
     if (!to.empty() && day > to) keep = false;
     if (!keep) continue;
-    for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << Clean(r.fields[b.kind.columns[i]]);
+    for (std::size_t i = 0; i < b.kind.columns.size(); ++i)
+      a << (i ? "|" : "") << PledgeCell(r.fields[b.kind.columns[i]]);
     a << "\n";
   }
   a << "@end\n";
@@ -174,36 +175,38 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
 }
 
 std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string>& req) {
-  Registration* r = Find(b, Get(req, b.kind.localKey));
-  if (!r) return Refusal("HJ503501", "申报不存在");
+  Registration* r = Find(b, PledgeField(req, b.kind.localKey));
+  if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
+  a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
     << "acct_no|variety_id|stor_id|" << b.kind.amtKey << "\n";
   for (const Line& l : r->lines)
-    a << Clean(l.acctNo) << "|" << Clean(l.varietyId) << "|" << Clean(l.storId) << "|" << l.weight << "\n";
+    a << PledgeCell(l.acctNo) << "|" << PledgeCell(l.varietyId) << "|" << PledgeCell(l.storId) << "|" << l.weight
+      << "\n";
   a << "@end\n";
   return a.str();
 }
 
 std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>& req) {
   const Kind& k = b.kind;
-  const std::string op = Get(req, "oper_flag");
+  const std::string op = PledgeField(req, "oper_flag");
   // The detail lines: application number, customer number, warehouse,
   // variety, grams; count and total must agree with them.
   std::vector<Line> lines;
   long long total = 0;
-  for (const std::string& element : SplitText(Get(req, k.list), kElement)) {
+  for (const std::string& element : SplitText(PledgeField(req, k.list), kElement)) {
     const std::vector<std::string> cells = SplitText(element, kCell);
     if (cells.size() < 5) continue;
     lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
     total += lines.back().weight;
   }
   if (op == "2" || op == "3") {
-    if (lines.empty()) return Refusal("HJ503502", "没有明细");
-    if (std::atol(Get(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(Get(req, k.amtKey).c_str()) != total)
-      return Refusal("HJ503503", "明细笔数或重量合计不符");
-    if (Get(req, k.flagKey) != "1" && Get(req, k.flagKey) != "2") return Refusal("HJ503504", "申报方无效");
+    if (lines.empty()) return PledgeRefusal("HJ503502", "没有明细");
+    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(PledgeField(req, k.amtKey).c_str()) != total)
+      return PledgeRefusal("HJ503503", "明细笔数或重量合计不符");
+    if (PledgeField(req, k.flagKey) != "1" && PledgeField(req, k.flagKey) != "2")
+      return PledgeRefusal("HJ503504", "申报方无效");
   }
   Registration fresh;
   Registration* r = nullptr;
@@ -216,41 +219,42 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
     fresh.fields[k.noKey] = no;
     fresh.fields[k.statKey] = "1";
     fresh.fields["check_stat"] = "0";
-    fresh.fields["o_date"] = Today();
+    fresh.fields["o_date"] = PledgeToday();
     r = &fresh;
   } else {
-    r = Find(b, Get(req, k.localKey));
-    if (!r) return Refusal("HJ503501", "申报不存在");
+    r = Find(b, PledgeField(req, k.localKey));
+    if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   }
   const std::string stat = r->fields[k.statKey];
   auto takeForm = [&](Registration& into) {
-    for (const std::string& key : k.formKeys) into.fields[key] = Get(req, key);
-    into.fields[k.seatKey] = Get(req, k.flagKey) == "1" ? Get(req, "in_member_id") : Get(req, "out_member_id");
+    for (const std::string& key : k.formKeys) into.fields[key] = PledgeField(req, key);
+    into.fields[k.seatKey] =
+        PledgeField(req, k.flagKey) == "1" ? PledgeField(req, "in_member_id") : PledgeField(req, "out_member_id");
     into.lines = lines;
   };
   if (op == "2") {
     takeForm(fresh);
     b.entries.push_back(fresh);
   } else if (op == "3") {
-    if (stat != "1") return Refusal("HJ503505", "当前状态不允许修改");
+    if (stat != "1") return PledgeRefusal("HJ503505", "当前状态不允许修改");
     takeForm(*r);
   } else if (op == "4") {
-    if (stat != "1" && stat != "2") return Refusal("HJ503505", "当前状态不允许删除");
+    if (stat != "1" && stat != "2") return PledgeRefusal("HJ503505", "当前状态不允许删除");
     for (auto it = b.entries.begin(); it != b.entries.end(); ++it)
       if (&*it == r) {
         b.entries.erase(it);
         break;
       }
   } else if (op == "5") {
-    if (stat != "2") return Refusal("HJ503505", "当前状态不允许申请");
+    if (stat != "2") return PledgeRefusal("HJ503505", "当前状态不允许申请");
     r->fields[k.statKey] = "3";
   } else if (op == "6") {
-    if (stat != "3") return Refusal("HJ503505", "当前状态不允许撤销");
+    if (stat != "3") return PledgeRefusal("HJ503505", "当前状态不允许撤销");
     r->fields[k.statKey] = "4";
   } else {
-    return Refusal("HJ503506", "操作标志无效:" + op);
+    return PledgeRefusal("HJ503506", "操作标志无效:" + op);
   }
-  return std::string("@code=") + kOk + "\noper_flag=" + op + "\nrsp_msg=操作成功\n";
+  return std::string("@code=") + kPledgeOk + "\noper_flag=" + op + "\nrsp_msg=操作成功\n";
 }
 
 }  // namespace tradesrv

@@ -23,7 +23,7 @@ std::vector<Note> g_notes;
 std::vector<UINT> g_parentMsgs;
 LRESULT (*g_parentAnswer)(HWND, UINT, WPARAM, LPARAM, bool*) = nullptr;
 
-LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK controlsParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   g_parentMsgs.push_back(m);
   if (m == WM_COMMAND && lp) g_notes.push_back({LOWORD(wp), HIWORD(wp)});
   if (g_parentAnswer) {
@@ -38,7 +38,7 @@ class ControlsTest : public ::testing::Test {
  protected:
   HWND parent = nullptr;
   void SetUp() override {
-    parent = ctltest::makeParentWindow("CtlParent", parentProc, 400, 300);
+    parent = ctltest::makeParentWindow("CtlParent", controlsParentProc, 400, 300);
     Pump();
     g_notes.clear();
     g_parentMsgs.clear();

@@ -24,7 +24,7 @@ struct Seen {
 std::vector<Seen> g_seen;
 BOOL g_allowDrag = TRUE;
 
-LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK dragParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == g_dragMsg) {
     auto info = (DRAGLISTINFO*)lp;
     int item = LBItemFromPt(info->hWnd, info->ptCursor, FALSE);
@@ -59,7 +59,7 @@ class DragListTest : public ::testing::Test {
  protected:
   HWND parent = nullptr, list = nullptr;
   void SetUp() override {
-    parent = ctltest::makeParentWindow("DragParent", parentProc, 300, 300);
+    parent = ctltest::makeParentWindow("DragParent", dragParentProc, 300, 300);
     list = CreateWindowEx(0, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 40, 20, 150, 100, parent,
                           (HMENU)(INT_PTR)31, nullptr, nullptr);
     for (const char* s : {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"})

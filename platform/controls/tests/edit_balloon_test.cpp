@@ -10,7 +10,7 @@
 using namespace platform::test;
 
 namespace {
-LRESULT CALLBACK parentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
+LRESULT CALLBACK balloonParentProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
 
 LPCWSTR W(const char16_t* s) { return reinterpret_cast<LPCWSTR>(s); }
 
@@ -22,7 +22,7 @@ HWND VisibleBalloon() {
 }  // namespace
 
 TEST(EditBalloon, ShowReplaceHideAndDestroy) {
-  HWND parent = ctltest::makeParentWindow("BalloonParent", parentProc, 300, 200);
+  HWND parent = ctltest::makeParentWindow("BalloonParent", balloonParentProc, 300, 200);
   HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, parent, nullptr,
                              nullptr, nullptr);
   Pump();

@@ -16,7 +16,7 @@
 
 namespace {
 
-RECT RectOf(CQVBase* object) {
+RECT DragRectOf(CQVBase* object) {
   RECT rect{};
   object->GetRect(rect);
   return rect;
@@ -44,7 +44,7 @@ TEST_F(DragLoopTest, AVerticalObjectMovesOnlyDown) {
   platform::test::MouseMove(120, 100);
   platform::test::MouseUp(120, 100);
   EXPECT_EQ(object.OnLButtonDown(MK_LBUTTON, 100, 70, &view), 1);
-  RECT rect = RectOf(&object);
+  RECT rect = DragRectOf(&object);
   EXPECT_EQ(rect.left, 50);
   EXPECT_EQ(rect.top, 80);
   EXPECT_EQ(rect.bottom, 130);
@@ -58,13 +58,13 @@ TEST_F(DragLoopTest, EscapeCommitsAndNoMoveChangesNothing) {
   platform::test::KeyDown(VK_ESCAPE);
   EXPECT_EQ(object.OnLButtonDown(MK_LBUTTON, 100, 70, &view), 1);
   platform::test::KeyUp(VK_ESCAPE);
-  EXPECT_EQ(RectOf(&object).left, 60);
-  EXPECT_EQ(RectOf(&object).top, 60);
+  EXPECT_EQ(DragRectOf(&object).left, 60);
+  EXPECT_EQ(DragRectOf(&object).top, 60);
   platform::test::Pump();
 
   platform::test::MouseUp(100, 70);
   EXPECT_EQ(object.OnLButtonDown(MK_LBUTTON, 100, 70, &view), 0);
-  EXPECT_EQ(RectOf(&object).left, 60);
+  EXPECT_EQ(DragRectOf(&object).left, 60);
   CQVDrawObj hidden(RECT{0, 0, 10, 10});
   hidden.SetView(&view);
   hidden.Show(0, nullptr);
@@ -90,10 +90,10 @@ TEST_F(DragLoopTest, ABarDragMovesItsNeighbours) {
   platform::test::MouseMove(251, 120);
   platform::test::MouseUp(251, 120);
   EXPECT_EQ(bar->OnLButtonDown(MK_LBUTTON, 201, 100, &view), 1);
-  EXPECT_EQ(RectOf(bar).left, 250);
-  EXPECT_EQ(RectOf(left).right, 249);
-  EXPECT_EQ(RectOf(right).left, 253);
-  EXPECT_EQ(RectOf(bar).top, 0);
+  EXPECT_EQ(DragRectOf(bar).left, 250);
+  EXPECT_EQ(DragRectOf(left).right, 249);
+  EXPECT_EQ(DragRectOf(right).left, 253);
+  EXPECT_EQ(DragRectOf(bar).top, 0);
 }
 
 TEST(DragManagers, MembersShareTheGroupRectangle) {
@@ -111,10 +111,10 @@ TEST(DragManagers, MembersShareTheGroupRectangle) {
   group.AddMember(members[0]->GetObjectID(), true);
   group.AddMember(members[1]->GetObjectID(), true);
   group.AddMember(members[2]->GetObjectID(), false);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(RectOf(members[i]).bottom, 90) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DragRectOf(members[i]).bottom, 90) << i;
   group.AddMember(members[3]->GetObjectID(), true);  // the union with the first member
   for (CQVDrawObj* member : members) {
-    RECT rect = RectOf(member);
+    RECT rect = DragRectOf(member);
     EXPECT_EQ(rect.left, 10);
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 120);
@@ -134,8 +134,8 @@ TEST(DragManagers, MembersShareTheGroupRectangle) {
   group.AddMember(0x7FFFFFF0, false);  // not in the pane: skipped
   EXPECT_EQ(group.GetLastMember(), nullptr);
   group.Relayout(RECT{1, 2, 3, 4});
-  EXPECT_EQ(RectOf(members[3]).right, 3);
-  EXPECT_EQ(RectOf(members[1]).right, 120);  // no longer a member
+  EXPECT_EQ(DragRectOf(members[3]).right, 3);
+  EXPECT_EQ(DragRectOf(members[1]).right, 120);  // no longer a member
 }
 
 // A K-line figure as the group sees it.

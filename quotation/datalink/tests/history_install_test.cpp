@@ -22,7 +22,7 @@ using store::StockDay;
 
 namespace {
 
-constexpr int32_t NoValue = 0x7FFFFFFF;
+constexpr int32_t HistoryNoValue = 0x7FFFFFFF;
 constexpr DWORD InstallWait = 60000;
 
 char* ExportMarketName(short codeType, char* buffer, int size) {
@@ -31,17 +31,17 @@ char* ExportMarketName(short codeType, char* buffer, int size) {
   return buffer;
 }
 
-StockDay Day(int32_t date, int32_t close) {
+StockDay HistoryDay(int32_t date, int32_t close) {
   StockDay day{};
   day.date = date;
   day.open = day.high = day.low = day.close = close;
   day.amount = close * 7;
   day.volume = static_cast<uint32_t>(close);
-  day.value = NoValue;
+  day.value = HistoryNoValue;
   return day;
 }
 
-std::string DayBytes(const std::vector<StockDay>& days) {
+std::string HistoryDayBytes(const std::vector<StockDay>& days) {
   return std::string(reinterpret_cast<const char*>(days.data()), days.size() * sizeof(StockDay));
 }
 
@@ -57,7 +57,7 @@ class HistoryInstall : public ::testing::Test {
   }
   void WriteStoreDay(const char* market, const char* code, const std::vector<StockDay>& days) {
     CreateDirectoryPath(folder.Windows() + "data\\" + market + "\\day\\", 1);
-    WriteFileBytes(folder.Native(std::string("data/") + market + "/day/" + code + ".day"), DayBytes(days));
+    WriteFileBytes(folder.Native(std::string("data/") + market + "/day/" + code + ".day"), HistoryDayBytes(days));
   }
   std::map<std::string, std::string> StoreFiles() {
     std::map<std::string, std::string> files;
@@ -88,9 +88,9 @@ class HistoryInstall : public ::testing::Test {
 };
 
 TEST_F(HistoryInstall, AStoreExportedToDfxInstallsIntoAnEmptyStoreAsItWas) {
-  WriteStoreDay("shase", "600000", {Day(20240102, 10), Day(20240103, 11)});
-  WriteStoreDay("shase", "600001", {Day(20240104, 20)});
-  WriteStoreDay("sznse", "001234", {Day(20240102, 30), Day(20240105, 31)});
+  WriteStoreDay("shase", "600000", {HistoryDay(20240102, 10), HistoryDay(20240103, 11)});
+  WriteStoreDay("shase", "600001", {HistoryDay(20240104, 20)});
+  WriteStoreDay("sznse", "001234", {HistoryDay(20240102, 30), HistoryDay(20240105, 31)});
   const auto before = StoreFiles();
 
   InstallRequest merge;
@@ -185,12 +185,13 @@ TEST_F(HistoryInstall, SourcesItCannotReadAreLogged) {
 TEST_F(HistoryInstall, AFolderEndingInDataInstallsItsTwoDayFolders) {
   CreateDirectoryPath(folder.Windows() + "OtherDATA\\shase\\DAY\\", 1);
   CreateDirectoryPath(folder.Windows() + "OtherDATA\\sznse\\DAY\\", 1);
-  WriteFileBytes(folder.Native("OtherDATA/shase/DAY/600000"), DayBytes({Day(20240102, 5)}));
-  WriteFileBytes(folder.Native("OtherDATA/sznse/DAY/001234"), DayBytes({Day(20240103, 6), Day(20240104, 7)}));
+  WriteFileBytes(folder.Native("OtherDATA/shase/DAY/600000"), HistoryDayBytes({HistoryDay(20240102, 5)}));
+  WriteFileBytes(folder.Native("OtherDATA/sznse/DAY/001234"),
+                 HistoryDayBytes({HistoryDay(20240103, 6), HistoryDay(20240104, 7)}));
   WriteFileBytes(folder.Native("OtherDATA/sznse/DAY/600001"), std::string(41, '\x01'));  // no whole records
   const std::string log = Install(InstallFlags::FromPath, folder.Windows() + "OtherDATA");
-  EXPECT_EQ(DayBytes({Day(20240102, 5)}), StoreDay("shase", "600000")) << log;
-  EXPECT_EQ(DayBytes({Day(20240103, 6), Day(20240104, 7)}), StoreDay("sznse", "001234"));
+  EXPECT_EQ(HistoryDayBytes({HistoryDay(20240102, 5)}), StoreDay("shase", "600000")) << log;
+  EXPECT_EQ(HistoryDayBytes({HistoryDay(20240103, 6), HistoryDay(20240104, 7)}), StoreDay("sznse", "001234"));
   EXPECT_EQ("", StoreDay("shase", "600001"));
 }
 
@@ -214,8 +215,8 @@ TEST_F(HistoryInstall, FinanceStatementsInstallThroughTheSameCommand) {
 }
 
 TEST_F(HistoryInstall, ACancelAtAnyPointLeavesTheStoreAsItWas) {
-  WriteStoreDay("shase", "600000", {Day(20230102, 1)});
-  WriteStoreDay("sznse", "001234", {Day(20230102, 2), Day(20230103, 3)});
+  WriteStoreDay("shase", "600000", {HistoryDay(20230102, 1)});
+  WriteStoreDay("sznse", "001234", {HistoryDay(20230102, 2), HistoryDay(20230103, 3)});
   const auto before = StoreFiles();
   const CString first =
       Write("1.dad",
@@ -273,7 +274,7 @@ TEST_F(HistoryInstall, TheWorkerAndTheMainThreadsStoreSessionShareTheFiles) {
     head.dataLength = 200 * 30;
     dfx.append(reinterpret_cast<const char*>(&head), sizeof head);
     for (int i = 0; i < 200; ++i) {
-      const dayfiles::DfxRecord record = dayfiles::ToDfxRecord(Day(20230101 + i, i));
+      const dayfiles::DfxRecord record = dayfiles::ToDfxRecord(HistoryDay(20230101 + i, i));
       dfx.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
   }

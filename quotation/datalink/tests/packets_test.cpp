@@ -21,7 +21,7 @@ std::vector<uint8_t> Request(uint16_t type, int length, uint8_t routing = 0, uin
   AskDataHead head{};
   head.type = type;
   head.routing = routing;
-  head.code.codeType = headCodeType;
+  head.code.type = static_cast<short>(headCodeType);
   if (headCodeType) memcpy(head.code.code, "AU9999", 6);
   memcpy(p.data(), &head, std::min<size_t>(sizeof head, p.size()));
   if (payloadCodeType && p.size() >= 22) memcpy(p.data() + 20, &payloadCodeType, 2);

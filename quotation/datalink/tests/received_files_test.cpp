@@ -15,12 +15,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ReceivedBytes = std::vector<uint8_t>;
 
 // A 0x0505 (or 0x0504) answer from its layout: the stamp at 16, the name
 // at 160, the source path at 224, the byte count at 416, the data at 420.
-Bytes FileAnswer(const std::string& source, const std::string& data, uint16_t type = 0x0505) {
-  Bytes answer(420 + data.size(), 0);
+ReceivedBytes ReceivedFileAnswer(const std::string& source, const std::string& data, uint16_t type = 0x0505) {
+  ReceivedBytes answer(420 + data.size(), 0);
   memcpy(answer.data(), &type, 2);
   for (int i = 0; i < 16; ++i) answer[16 + i] = static_cast<uint8_t>(0xA0 + i);
   memcpy(answer.data() + 224, source.data(), std::min<size_t>(source.size(), 191));
@@ -30,7 +30,9 @@ Bytes FileAnswer(const std::string& source, const std::string& data, uint16_t ty
   return answer;
 }
 
-int Save(const Bytes& answer) { return received::SaveInformationFile(answer.data(), static_cast<int>(answer.size())); }
+int Save(const ReceivedBytes& answer) {
+  return received::SaveInformationFile(answer.data(), static_cast<int>(answer.size()));
+}
 
 class ReceivedFiles : public ::testing::Test {
  protected:
@@ -64,7 +66,7 @@ TEST_F(ReceivedFiles, EachFileGoesToItsFolderUnderItsBareName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(c.stored ? 1 : 0, Save(FileAnswer(c.source, "data")));
+    EXPECT_EQ(c.stored ? 1 : 0, Save(ReceivedFileAnswer(c.source, "data")));
     if (c.stored) {
       std::vector<char> bytes;
       ASSERT_TRUE(ReadWholeFile(folder.Windows() + c.stored, bytes));
@@ -84,16 +86,16 @@ TEST_F(ReceivedFiles, SettingsPushesNeverReplaceTheUsersSettings) {
   CreateDirectoryPath(folder.Windows() + "Setting\\", 1);
   WriteFileBytes(folder.Native("Setting/mine.ini"), "[a]\r\nb=1\r\n");
   WriteFileBytes(folder.Native("Setting/Communication.ini"), "[站点公共信息]\r\n");
-  EXPECT_EQ(0, Save(FileAnswer("mine.ini", "[a]\r\nb=2\r\n")));
-  EXPECT_EQ(0, Save(FileAnswer("Communication.ini", "[x]\r\n")));
-  EXPECT_EQ(0, Save(FileAnswer("Orionel.ini", "[x]\r\n")));
-  EXPECT_EQ(0, Save(FileAnswer("DownLoadCfg.cfg", "[x]\r\n")));
+  EXPECT_EQ(0, Save(ReceivedFileAnswer("mine.ini", "[a]\r\nb=2\r\n")));
+  EXPECT_EQ(0, Save(ReceivedFileAnswer("Communication.ini", "[x]\r\n")));
+  EXPECT_EQ(0, Save(ReceivedFileAnswer("Orionel.ini", "[x]\r\n")));
+  EXPECT_EQ(0, Save(ReceivedFileAnswer("DownLoadCfg.cfg", "[x]\r\n")));
   EXPECT_EQ("[a]\r\nb=1\r\n", Setting("mine.ini"));
   EXPECT_EQ("[站点公共信息]\r\n", Setting("Communication.ini"));
   EXPECT_FALSE(PathExists(folder.Windows() + "Setting\\Orionel.ini"));
   // a file the servers sent may be sent again
-  EXPECT_EQ(1, Save(FileAnswer("serversetting.ini", "[s]\r\nk=1\r\n")));
-  EXPECT_EQ(1, Save(FileAnswer("serversetting.ini", "[s]\r\nk=2\r\n")));
+  EXPECT_EQ(1, Save(ReceivedFileAnswer("serversetting.ini", "[s]\r\nk=1\r\n")));
+  EXPECT_EQ(1, Save(ReceivedFileAnswer("serversetting.ini", "[s]\r\nk=2\r\n")));
   EXPECT_EQ("[s]\r\nk=2\r\n", Setting("serversetting.ini"));
 }
 
@@ -106,19 +108,19 @@ TEST_F(ReceivedFiles, TheTwoSysblockFilesStartOneConversion) {
   }
   InstallSink sink;
   received::SetReceivedFilesWindow(sink.Window());
-  ASSERT_EQ(1, Save(FileAnswer("sysblock.dat", codes)));
+  ASSERT_EQ(1, Save(ReceivedFileAnswer("sysblock.dat", codes)));
   ASSERT_TRUE(blocks::WaitBlockConversion(30000, false));
   EXPECT_FALSE(PathExists(folder.Windows() + "Block\\b.blk")) << "the code list alone starts nothing";
-  ASSERT_EQ(1, Save(FileAnswer("SYSBLOCK.ini", "[g]\r\nb=0,2\r\n")));
+  ASSERT_EQ(1, Save(ReceivedFileAnswer("SYSBLOCK.ini", "[g]\r\nb=0,2\r\n")));
   ASSERT_TRUE(blocks::WaitBlockConversion(30000, false));
   EXPECT_EQ(20u, ReadFileBytes(folder.Native("Block/b.blk")).size());
   sink.Drain();
   ASSERT_EQ(1u, sink.others.size());
   DeleteFile(folder.Windows() + "Block\\b.blk");
-  ASSERT_EQ(1, Save(FileAnswer("sysblock.dat", codes)));
+  ASSERT_EQ(1, Save(ReceivedFileAnswer("sysblock.dat", codes)));
   ASSERT_TRUE(blocks::WaitBlockConversion(30000, false));
   EXPECT_FALSE(PathExists(folder.Windows() + "Block\\b.blk")) << "a further file alone starts none";
-  ASSERT_EQ(1, Save(FileAnswer("clientversion.ini", "[v]\r\n")));
+  ASSERT_EQ(1, Save(ReceivedFileAnswer("clientversion.ini", "[v]\r\n")));
   sink.Drain();
   ASSERT_EQ(2u, sink.others.size());
   EXPECT_EQ(9u, sink.others.back().second);
@@ -136,7 +138,7 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
     finance.append(reinterpret_cast<const char*>(&value), 4);
   }
   EXPECT_EQ(168u, finance.size() - 20);
-  EXPECT_EQ(1, Save(FileAnswer("curfinance.fin", finance)));
+  EXPECT_EQ(1, Save(ReceivedFileAnswer("curfinance.fin", finance)));
   HisFinanceData* data = FindHisFinanceData(&code);
   ASSERT_TRUE(data);
   EXPECT_EQ(2.0f, data->items[0]);
@@ -164,7 +166,7 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
   received::InstallReceivedTables(exRights.data(), static_cast<int>(exRights.size()) - 12, "exright.dat");
   ASSERT_TRUE(FindChuQuanArray(&code));
   EXPECT_EQ(1, FindChuQuanArray(&code)->GetSize());
-  EXPECT_EQ(0, Save(FileAnswer("curfinance.fin", finance.substr(0, 100))));
+  EXPECT_EQ(0, Save(ReceivedFileAnswer("curfinance.fin", finance.substr(0, 100))));
   ASSERT_TRUE(FindHisFinanceData(&code));
   EXPECT_EQ(2.0f, FindHisFinanceData(&code)->items[0]);
 }
@@ -172,7 +174,7 @@ TEST_F(ReceivedFiles, FinanceAndExRightsTablesAreReplacedAndStamped) {
 TEST_F(ReceivedFiles, InformationTextsGoToTheirInstrumentsFolders) {
   auto answer = [](uint16_t type, const std::string& infoKey, const std::string& name, const std::string& source,
                    uint16_t codeType) {
-    Bytes bytes = FileAnswer(source, "text", type);
+    ReceivedBytes bytes = ReceivedFileAnswer(source, "text", type);
     const CodeInfo code = MakeCode(codeType, "600000");
     memcpy(bytes.data() + 8, &code, sizeof code);
     memcpy(bytes.data() + 32, infoKey.data(), infoKey.size());
@@ -181,7 +183,7 @@ TEST_F(ReceivedFiles, InformationTextsGoToTheirInstrumentsFolders) {
   };
   const CString info = GetSystemPath(FolderKind::InfoData);
   const struct {
-    Bytes answer;
+    ReceivedBytes answer;
     CString stored;  // empty: nothing is stored
   } cases[] = {
       {answer(0x0503, "%s;wsat;F10;infopath.ini", "公告", "a\\b\\c.txt", 0x1101), info + "wsat\\F10\\公告-c.txt"},
@@ -224,7 +226,7 @@ TEST_F(ReceivedFiles, CommentaryItemsKeepOneIndexPerServer) {
     memcpy(&bytes[16], &kind, 2);
     memcpy(&bytes[18], &count, 2);
     for (const std::string& item : items) bytes += item;
-    return Bytes(bytes.begin(), bytes.end());
+    return ReceivedBytes(bytes.begin(), bytes.end());
   };
   const CString index = GetFavoritesFolder("实时解盘\\") + "早盘.fav";
   auto entries = [&index] {
@@ -232,20 +234,20 @@ TEST_F(ReceivedFiles, CommentaryItemsKeepOneIndexPerServer) {
     ReadWholeFile(index, bytes);
     return bytes.size() / 520;
   };
-  Bytes first = answer({Item(7, 1, "标题", 0, "正文一"), Item(7, 2, "", 1, "短")});
+  ReceivedBytes first = answer({Item(7, 1, "标题", 0, "正文一"), Item(7, 2, "", 1, "短")});
   EXPECT_EQ(2, received::SaveCommentary(first.data(), static_cast<int>(first.size())));
   EXPECT_EQ(2u, entries());
   std::vector<char> text;
   ASSERT_TRUE(ReadWholeFile(GetFavoritesFolder("实时解盘\\") + "早盘\\71.cnt", text));
   EXPECT_EQ("正文一", std::string(text.begin(), text.end()));
   // the same item again writes its text but no second entry
-  Bytes again = answer({Item(7, 1, "标题", 0, "正文二")});
+  ReceivedBytes again = answer({Item(7, 1, "标题", 0, "正文二")});
   received::SaveCommentary(again.data(), static_cast<int>(again.size()));
   EXPECT_EQ(2u, entries());
   ASSERT_TRUE(ReadWholeFile(GetFavoritesFolder("实时解盘\\") + "早盘\\71.cnt", text));
   EXPECT_EQ("正文二", std::string(text.begin(), text.end()));
   // another first id empties the index first
-  Bytes other = answer({Item(8, 1, "新", 0, "x")});
+  ReceivedBytes other = answer({Item(8, 1, "新", 0, "x")});
   received::SaveCommentary(other.data(), static_cast<int>(other.size()));
   EXPECT_EQ(1u, entries());
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Instruments = 1000;
+constexpr int AnswerInstruments = 1000;
 constexpr int TrendPoints = 241;
 constexpr int DayBars = 250;
 
@@ -38,13 +38,13 @@ struct AnswerFixture {
   std::unique_ptr<CQVDisk> disk;
 
   AnswerFixture() {
-    for (int i = 0; i < Instruments; ++i) {
+    for (int i = 0; i < AnswerInstruments; ++i) {
       char code[16];
       snprintf(code, sizeof code, "T%05d", i);
       codes.push_back(MakeCode(0x6102, code));
     }
     CQVBourseInfo* market = AddMarket(0x6100, 20240102, codes, {{570, 690}, {780, 900}});
-    for (int i = 0; i < Instruments; ++i) market->AddStockKeys(codes[i].GetCode(), "", "", i);
+    for (int i = 0; i < AnswerInstruments; ++i) market->AddStockKeys(codes[i].GetCode(), "", "", i);
     market->trendFile = new CQVTrendFile(market, 0);
     store::TrendFileHead head{store::TrendFileMagic, 20240102, store::TrendFileMark, 0};
     market->trendFile->LoadIndex(&head, *market->stocks, 0);
@@ -100,9 +100,9 @@ void BM_SaveAndAnswerTrendAndDays(benchmark::State& state) {
     g_answers = 0;
     fixture.SaveAll();
     fixture.AnswerAll();
-    if (g_answers != 2 * Instruments) state.SkipWithError("not every request was answered");
+    if (g_answers != 2 * AnswerInstruments) state.SkipWithError("not every request was answered");
   }
-  state.SetItemsProcessed(state.iterations() * 2 * Instruments);
+  state.SetItemsProcessed(state.iterations() * 2 * AnswerInstruments);
 }
 BENCHMARK(BM_SaveAndAnswerTrendAndDays)->Unit(benchmark::kMillisecond);
 

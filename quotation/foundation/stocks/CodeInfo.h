@@ -12,22 +12,7 @@
 #include <afx.h>
 #include <stdint.h>
 
-#pragma pack(push, 1)
-struct CodeInfo {
-  short type;    // code type, little-endian
-  char code[6];  // ASCII letters and digits, NUL-padded, no terminator when full
-
-  // The code up to its first NUL, at most six characters.
-  CString GetCode() const;
-  // The code in the process-wide instrument text buffer (overwritten by the
-  // next call; copy it at once, one thread only).
-  const char* GetCodeText() const;
-  bool IsKind(int kind) const;
-  // The instrument record of this key, or the default instrument.
-  class StockUserInfo* GetStock() const;
-};
-#pragma pack(pop)
-static_assert(sizeof(CodeInfo) == 8, "CodeInfo is 8 bytes");
+#include "quotation/foundation/stocks/CodeKey.h"
 
 namespace MarketClass {
 constexpr uint16_t Stocks = 0x1000;
