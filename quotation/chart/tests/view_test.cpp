@@ -456,6 +456,9 @@ TEST_F(ShowRequestTest, SharedPanesAndTheirCreatedListAreBorrowedNotFreed) {
   }
   EXPECT_EQ(gone, 0) << "the borrowing view freed nothing of the other's";
   EXPECT_EQ(view.GetCachedPane(paneClass), pane);
+  // The owning view frees its entry's pane (here, while `gone` still lives).
+  view.ReleaseAll();
+  EXPECT_EQ(gone, 1);
 }
 
 TEST_F(ShowRequestTest, ReleasingPanesDeletesOnlyWhatNobodyOwns) {
