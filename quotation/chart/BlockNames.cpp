@@ -67,23 +67,7 @@ bool ConvertOldBlock(const CString& path, const std::vector<char>& old) {
     const char* bytes = reinterpret_cast<const char*>(&stock->codeInfo);
     converted.insert(converted.end(), bytes, bytes + EntrySize);
   }
-  CString temporary = path + ".tmp";
-  CFile file;
-  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) return false;
-  try {
-    file.Write(converted.data(), static_cast<UINT>(converted.size()));
-    file.Close();
-  } catch (CException* error) {
-    error->Delete();
-    file.Abort();
-    DeleteFileA(temporary);
-    return false;
-  }
-  if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temporary);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(path, converted.data(), static_cast<UINT>(converted.size()));
 }
 
 }  // namespace
