@@ -429,7 +429,7 @@ class HostedLibraryTest : public LibraryTest {
   // Loads the bars and gives the source the code of an instrument of the host.
   void LoadInstrument(const char* code, WORD type, const std::vector<std::string>& rows) {
     Load(rows);
-    CodeInfo info{type, {}};
+    CodeInfo info{static_cast<short>(type), {}};
     memcpy(info.code, code, strnlen(code, 6));
     source->m_pStock->m_code = info;
   }

@@ -400,7 +400,7 @@ std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<
 InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int capitalHundreds, int previousClose) {
   constexpr int kPreviousCloseOffset = 44;
   Instrument& instrument = instruments[code];
-  CodeInfo info{type, {}};
+  CodeInfo info{static_cast<short>(type), {}};
   memcpy(info.code, code, strnlen(code, sizeof(info.code)));
   memcpy(instrument.record + 4, &info, sizeof(info));
   memcpy(instrument.record + kPreviousCloseOffset, &previousClose, sizeof(previousClose));
