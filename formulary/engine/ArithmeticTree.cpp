@@ -429,12 +429,46 @@ class Tree {
     }
     return k;
   }
+
+  // ApplyFours eight cells at a time where the processor has AVX-512.
+  __attribute__((target("avx512f"))) static int ApplyEights(int code, const double* a, const double* b, int count,
+                                                            double* cells) {
+    const LeavingWideLoop leaving;
+    const __m512d none = _mm512_set1_pd(kNoValue), zero = _mm512_setzero_pd();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+      __m512d x = _mm512_loadu_pd(a + k), y = _mm512_loadu_pd(b + k), z;
+      __mmask8 ok = _mm512_cmp_pd_mask(x, none, _CMP_NEQ_UQ) & _mm512_cmp_pd_mask(y, none, _CMP_NEQ_UQ);
+      switch (code) {
+        case NODE_ADD:
+          z = _mm512_add_pd(x, y);
+          break;
+        case NODE_SUBTRACT:
+          z = _mm512_sub_pd(x, y);
+          break;
+        case NODE_MULTIPLY:
+          z = _mm512_mul_pd(x, y);
+          break;
+        default:
+          z = _mm512_div_pd(x, y);
+          ok &= _mm512_cmp_pd_mask(y, zero, _CMP_NEQ_UQ);
+          break;
+      }
+      ok &= _mm512_cmp_pd_mask(_mm512_sub_pd(z, z), zero, _CMP_EQ_OQ);
+      _mm512_storeu_pd(cells + k, _mm512_mask_blend_pd(ok, none, z));
+    }
+    return k;
+  }
 #endif
 
   static void Apply(int code, const double* a, const double* b, int count, double* cells) {
     int k = 0;
 #if defined(__x86_64__)
-    if (HasAvx2()) k = ApplyFours(code, a, b, count, cells);
+    if (HasAvx512()) {
+      k = ApplyEights(code, a, b, count, cells);
+    } else if (HasAvx2()) {
+      k = ApplyFours(code, a, b, count, cells);
+    }
 #endif
 #if defined(__SSE2__)
     const __m128d none = _mm_set1_pd(kNoValue), zero = _mm_setzero_pd();

@@ -87,6 +87,23 @@ void FormulaLineData::FreeExtra() {
   m_pExtra = nullptr;
 }
 
+#if defined(__x86_64__)
+namespace {
+// The doubles of the cells of a line of the cache in one store where the
+// processor has AVX-512 (their pointers left as they are); how many cells.
+__attribute__((target("avx512f"))) int FillFourCellsAStep(DoubleValue* cells, int n) {
+  const LeavingWideLoop leaving;
+  const __m512d none = _mm512_set1_pd(kNoValue);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    PrefetchWrite(cells + i);
+    _mm512_mask_storeu_pd(&cells[i].m_dValue, 0x55, none);
+  }
+  return i;
+}
+}  // namespace
+#endif
+
 void FormulaLineData::SetSize(int n, int current) {
   if (n <= 0) {
     FreeValues();
@@ -103,6 +120,9 @@ void FormulaLineData::SetSize(int n, int current) {
   // lines ahead asked for, see kPrefetchBytes).
   DoubleValue* cells = m_pValues;
   int i = 0;
+#if defined(__x86_64__)
+  if (HasAvx512()) i = FillFourCellsAStep(cells, n);
+#endif
   for (; i + 4 <= n; i += 4) {
     PrefetchWrite(cells + i);
     cells[i].m_dValue = kNoValue;

@@ -15,7 +15,7 @@
 // over a series would wait at every page for its first lines; the passes
 // ask for the lines this far ahead themselves, one line per step of four
 // cells (or one cell a step in the loops bound by their arithmetic).
-constexpr int kPrefetchBytes = 2048;
+constexpr int kPrefetchBytes = 4096;
 
 // Asks for the cache line kPrefetchBytes past `at`, to be read or written.
 // (A prefetch past the end of an array does nothing.)
@@ -121,6 +121,66 @@ __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const doub
 #endif
 
 #if defined(__x86_64__)
+// CopyCells, PutCells and SameCells eight cells a step where the processor
+// has AVX-512: four cells (a line of the cache) to a register, the
+// doubles of two such registers gathered into one or spread from it. The same doubles moved.
+
+// CopyCells eight cells a step, as many as fit in count; how many.
+__attribute__((target("avx512f"))) inline int CopyEights(const DoubleValue* in, int count, double* plain) {
+  const LeavingWideLoop leaving;
+  const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    PrefetchRead(in + k);
+    PrefetchRead(in + k + 4);
+    __m512d a = _mm512_loadu_pd(&in[k].m_dValue), b = _mm512_loadu_pd(&in[k + 4].m_dValue);
+    _mm512_storeu_pd(plain + k, _mm512_permutex2var_pd(a, even, b));
+  }
+  return k;
+}
+
+// PutFours eight cells a step.
+__attribute__((target("avx512f"))) inline int PutEights(DoubleValue* out, const double* cells, int count) {
+  const LeavingWideLoop leaving;
+  const __m512i pointers = _mm512_set_epi64(-1, 0, -1, 0, -1, 0, -1, 0);
+  const __m512i low = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), high = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    PrefetchWrite(out + k);
+    PrefetchWrite(out + k + 4);
+    __m512i a = _mm512_loadu_si512(&out[k]), b = _mm512_loadu_si512(&out[k + 4]);
+    if (_mm512_test_epi64_mask(_mm512_or_si512(a, b), pointers) != 0) {
+      for (int q = 0; q < 8; q++) PutCell(&out[k + q], cells[k + q]);
+      continue;
+    }
+    // (c0, .., c7) as (c0, 0, c1, 0, c2, 0, c3, 0) and (c4, 0, .., c7, 0):
+    // the cells' pointers stay null.
+    __m512d v = _mm512_loadu_pd(cells + k);
+    _mm512_storeu_pd(&out[k].m_dValue, _mm512_maskz_permutexvar_pd(0x55, low, v));
+    _mm512_storeu_pd(&out[k + 4].m_dValue, _mm512_maskz_permutexvar_pd(0x55, high, v));
+  }
+  return k;
+}
+
+// Whether the doubles of the first cells of count (a multiple of eight)
+// are those of plain, bit for bit.
+__attribute__((target("avx512f"))) inline bool SameEights(const DoubleValue* cells, const double* plain, int count) {
+  const LeavingWideLoop leaving;
+  const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+  __mmask8 differ = 0;
+  for (int k = 0; k < count; k += 8) {
+    PrefetchRead(cells + k);
+    PrefetchRead(cells + k + 4);
+    __m512d a = _mm512_loadu_pd(&cells[k].m_dValue), b = _mm512_loadu_pd(&cells[k + 4].m_dValue);
+    __m512i values = _mm512_castpd_si512(_mm512_permutex2var_pd(a, even, b));
+    differ |= _mm512_cmpneq_epi64_mask(values, _mm512_loadu_si512(plain + k));
+    if ((k & 1016) == 1016 && differ) return false;
+  }
+  return differ == 0;
+}
+#endif
+
+#if defined(__x86_64__)
 // Whether the doubles of the first cells of count (a multiple of four) are
 // those of plain, bit for bit.
 __attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, const double* plain, int count) {
@@ -142,7 +202,10 @@ __attribute__((target("avx2"))) inline bool SameFours(const DoubleValue* cells, 
 inline bool SameCells(const DoubleValue* cells, const double* plain, int count) {
   int k = 0;
 #if defined(__x86_64__)
-  if (HasAvx2()) {
+  if (HasAvx512()) {
+    k = count / 8 * 8;
+    if (!SameEights(cells, plain, k)) return false;
+  } else if (HasAvx2()) {
     k = count / 4 * 4;
     if (!SameFours(cells, plain, k)) return false;
   }
@@ -156,7 +219,11 @@ inline bool SameCells(const DoubleValue* cells, const double* plain, int count) 
 inline void CopyCells(const DoubleValue* in, int count, double* plain) {
   int k = 0;
 #if defined(__x86_64__)
-  if (HasAvx2()) k = CopyFours(in, count, plain);
+  if (HasAvx512()) {
+    k = CopyEights(in, count, plain);
+  } else if (HasAvx2()) {
+    k = CopyFours(in, count, plain);
+  }
 #endif
 #if defined(__SSE2__)
   for (; k + 2 <= count; k += 2) {
@@ -171,7 +238,11 @@ inline void CopyCells(const DoubleValue* in, int count, double* plain) {
 inline void PutCells(DoubleValue* out, const double* cells, int count) {
   int k = 0;
 #if defined(__x86_64__)
-  if (HasAvx2()) k = PutFours(out, cells, count);
+  if (HasAvx512()) {
+    k = PutEights(out, cells, count);
+  } else if (HasAvx2()) {
+    k = PutFours(out, cells, count);
+  }
 #endif
 #if defined(__SSE2__)
   for (; k + 2 <= count; k += 2) {

@@ -303,10 +303,81 @@ class MovingSpread {
   template <Spread kind>
   __attribute__((always_inline)) bool FullBlock(long long block, int count) {
 #if defined(__x86_64__)
+    if (HasAvx2() && count % 4 == 0)
+      return HasAvx512() ? FullBlockAvx2<kind, true>(block, count) : FullBlockAvx2<kind, false>(block, count);
     if (HasAvx512()) return FullBlockOf<kind, true>(block, count);
 #endif
     return FullBlockOf<kind, false>(block, count);
   }
+
+#if defined(__x86_64__)
+  // The doubles of cells 0 to 3 of `in`, in order.
+  static __attribute__((target("avx2"), always_inline)) __m256d LoadFour(const DoubleValue* in) {
+    // (v0, p0, v1, p1) and (v2, p2, v3, p3) give (v0, v2, v1, v3), then in order.
+    return _mm256_permute4x64_pd(_mm256_unpacklo_pd(_mm256_loadu_pd(&in[0].m_dValue), _mm256_loadu_pd(&in[2].m_dValue)),
+                                 0xd8);
+  }
+
+  // FullBlockOf where the processor has AVX2, for count a multiple of four:
+  // four bars' cells read, moved about the centre and squared in one
+  // register, their sums added bar by bar as FullBlockOf adds them (the same
+  // operations, the same bits).
+  template <Spread kind, bool kApart>
+  __attribute__((target("avx2"))) bool FullBlockAvx2(long long block, int count) {
+    const LeavingWideLoop leaving;
+    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
+    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
+    const __m256d centre = _mm256_set1_pd(m_centre), none = _mm256_set1_pd(kNoValue), sign = _mm256_set1_pd(-0.0);
+    const __m128d c = _mm_set1_pd((double)m_n);
+    __m256d missing = _mm256_setzero_pd();
+    const DoubleValue* in = m_x + block;
+    const DoubleValue* out = in - m_n;
+    double* copy = m_copy ? m_copy + block : nullptr;
+    double firsts[kApart ? kBlock : 1], seconds[kApart ? kBlock : 1], cells[kBlock];
+    for (int k = 0; k < count; k += 4) {
+      PrefetchRead(in + k);
+      PrefetchWrite(m_out + block + k);
+      const __m256d x = LoadFour(in + k), o = LoadFour(out + k);
+      if (copy) {
+        PrefetchWrite(copy + k);
+        _mm256_storeu_pd(copy + k, x);
+      }
+      missing = _mm256_or_pd(missing, _mm256_cmp_pd(x, none, _CMP_EQ_OQ));
+      const __m256d d = _mm256_sub_pd(x, centre), e = _mm256_sub_pd(o, centre);
+      const __m256d dd = _mm256_mul_pd(d, d), y = _mm256_xor_pd(e, sign);
+      const __m256d ye = _mm256_mul_pd(y, e);
+      // Bars 0 and 2, then 1 and 3: (d, d * d) coming in, (-d, -d * d)
+      // going out.
+      const __m256d inEven = _mm256_unpacklo_pd(d, dd), inOdd = _mm256_unpackhi_pd(d, dd);
+      const __m256d outEven = _mm256_unpacklo_pd(y, ye), outOdd = _mm256_unpackhi_pd(y, ye);
+      AddPair(sum, error, _mm256_castpd256_pd128(inEven));
+      AddPair(sum, error, _mm256_castpd256_pd128(outEven));
+      const __m128d v0 = _mm_add_pd(sum, error);
+      AddPair(sum, error, _mm256_castpd256_pd128(inOdd));
+      AddPair(sum, error, _mm256_castpd256_pd128(outOdd));
+      const __m128d v1 = _mm_add_pd(sum, error);
+      AddPair(sum, error, _mm256_extractf128_pd(inEven, 1));
+      AddPair(sum, error, _mm256_extractf128_pd(outEven, 1));
+      const __m128d v2 = _mm_add_pd(sum, error);
+      AddPair(sum, error, _mm256_extractf128_pd(inOdd, 1));
+      AddPair(sum, error, _mm256_extractf128_pd(outOdd, 1));
+      const __m128d v3 = _mm_add_pd(sum, error);
+      if constexpr (kApart) {
+        _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v0, v1));
+        _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v0, v1));
+        _mm_storeu_pd(firsts + k + 2, _mm_unpacklo_pd(v2, v3));
+        _mm_storeu_pd(seconds + k + 2, _mm_unpackhi_pd(v2, v3));
+      } else if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k) ||
+                 !TwoSpreads<kind>(_mm_unpacklo_pd(v2, v3), _mm_unpackhi_pd(v2, v3), c, cells + k + 2)) {
+        return false;
+      }
+    }
+    if (!_mm256_testz_pd(missing, missing)) return false;
+    if constexpr (kApart)
+      if (!FullSpreadsAvx512<kind>(firsts, seconds, count, c, cells)) return false;
+    return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
+  }
+#endif
 
   template <Spread kind, bool kApart>
   __attribute__((always_inline)) bool FullBlockOf(long long block, int count) {

@@ -320,10 +320,15 @@ TEST(LineRecordTest, SizesAndClearing) {
   line.SetSize(10, 0);
   DoubleValue* values = line.m_pValues;
   ASSERT_NE(nullptr, values);
-  values[3].m_dValue = 1;
+  int block = 0;
+  for (int i = 0; i < 10; i++) values[i] = DoubleValue{(double)i, &block};
   line.SetSize(10, 10);
   EXPECT_EQ(values, line.m_pValues) << "the same size keeps the array";
-  EXPECT_EQ(kNoValue, line.m_pValues[3].m_dValue);
+  for (int i = 0; i < 10; i++) {
+    EXPECT_EQ(kNoValue, values[i].m_dValue) << "cell " << i;
+    EXPECT_EQ(&block, values[i].m_pAttached) << "a refill writes the values alone, cell " << i;
+    values[i].m_pAttached = nullptr;
+  }
   line.SetSize(0, 10);
   EXPECT_TRUE(line.IsEmpty());
   CompileDragData drag;
