@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,10 +83,10 @@ void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool read
 // listed stock of each code again. A stock no longer listed leaves the
 // paging list (which is then not positioned when it was the positioned
 // one), and the view holds none in its place, as for a code not found.
-// Stocks the lists never held (copies) are left alone. The other holders
-// of records (StockListHolder.h: the quote tables) take part likewise,
-// after the views at the end. Nested ones act as the outermost. Main
-// thread only.
+// Stocks the lists never held (copies) are left alone. Each view takes
+// part as a StockListHolder (StockListHolder.h), as the other holders of
+// records do (the quote tables, the panels), which its end asks after the
+// views. Nested ones act as the outermost. Main thread only.
 class StockListRebuild {
  public:
   StockListRebuild();
@@ -94,11 +95,16 @@ class StockListRebuild {
   StockListRebuild& operator=(const StockListRebuild&) = delete;
 };
 
-class CQVView : public CKeyManager, public CWnd {
+class CQVView : public CKeyManager, public CWnd, public StockListHolder {
  public:
   // A view is known to StockListRebuild from its construction to its end.
   CQVView();
   ~CQVView() override;
+
+  // StockListHolder: the current stock, the paging list and the created
+  // entries' stocks.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
 
   // Invalidates the object's redraw rectangle.
   virtual void RedrawObject(CQVBase* object);
@@ -334,4 +340,7 @@ class CQVView : public CKeyManager, public CWnd {
   // (which the created list may come to hold); freed with the view.
   CCutBase* basicInfoPane_ = nullptr;
   std::vector<CCutBase*> moreBasicInfoPanes_;
+  // What the rebuild under way noted of the view's stocks.
+  struct NotedStocks;
+  std::unique_ptr<NotedStocks> notedStocks_;
 };

@@ -83,14 +83,12 @@ CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
   return found == Factories().end() ? nullptr : found->second(request);
 }
 
-// ---- the market lists rebuilt under the views
+// ---- the market lists rebuilt under the views and the other holders
 
-namespace {
-// The views alive, and what a rebuild under way noted of them: each held
-// pointer that was a listed record, with its code (the record may be
-// deleted before the rebuild ends, so only the code is read afterwards).
-struct NotedStocks {
-  CQVView* view = nullptr;
+// Each held pointer of a view that was a listed record, with its code (the
+// record may be deleted before the rebuild ends, so only the code is read
+// afterwards).
+struct CQVView::NotedStocks {
   StockUserInfo* current = nullptr;
   CodeInfo currentCode{};
   std::vector<std::pair<size_t, CodeInfo>> paging;  // by position
@@ -98,122 +96,111 @@ struct NotedStocks {
   std::vector<std::pair<CreatedDrawObjInfo*, std::pair<StockUserInfo*, CodeInfo>>> created;
 };
 
-// Never destroyed: a view may end after the program's statics.
-std::vector<CQVView*>& LiveViews() {
-  static auto* views = new std::vector<CQVView*>;
-  return *views;
-}
-
-// Never destroyed, as the views' lists: the other holders alive, and those
+namespace {
+// Never destroyed: a holder (a view) may end after the program's statics.
+// The holders alive, those asked first ahead of the others, and the ones
 // the rebuild under way had note their records.
-std::vector<StockListHolder*>& LiveHolders() {
-  static auto* holders = new std::vector<StockListHolder*>;
-  return *holders;
-}
-std::vector<StockListHolder*>& NotedHolders() {
-  static auto* holders = new std::vector<StockListHolder*>;
+struct Holders {
+  std::vector<StockListHolder*> live;
+  size_t askedFirst = 0;  // the first ones of `live`
+  std::vector<StockListHolder*> noted;
+};
+Holders& AllHolders() {
+  static auto* holders = new Holders;
   return *holders;
 }
 
 int rebuildDepth = 0;
-std::vector<NotedStocks>& Noted() {
-  static auto* noted = new std::vector<NotedStocks>;
-  return *noted;
-}
-
-NotedStocks NoteView(CQVView* view, const std::unordered_set<const StockUserInfo*>& listed) {
-  NotedStocks noted;
-  noted.view = view;
-  if (view->currentStock && listed.count(view->currentStock)) {
-    noted.current = view->currentStock;
-    noted.currentCode = view->currentStock->codeInfo;
-  }
-  noted.pagingHeld = view->pagingList;
-  for (size_t i = 0; i < view->pagingList.size(); ++i)
-    if (view->pagingList[i] && listed.count(view->pagingList[i]))
-      noted.paging.emplace_back(i, view->pagingList[i]->codeInfo);
-  for (CreatedDrawObjInfo* entry : view->createdList)
-    if (entry && entry->stock && listed.count(entry->stock))
-      noted.created.emplace_back(entry, std::make_pair(entry->stock, entry->stock->codeInfo));
-  return noted;
-}
-
-void RefindView(const NotedStocks& noted) {
-  CQVView* view = noted.view;
-  if (noted.current && view->currentStock == noted.current)
-    view->currentStock = GetStockByCodeInfo(&noted.currentCode, 0);
-  // A list changed since it was noted is not the one the codes describe.
-  if (!noted.paging.empty() && view->pagingList == noted.pagingHeld) {
-    StockList kept;
-    int16_t index = -1;
-    size_t next = 0;
-    for (size_t i = 0; i < view->pagingList.size(); ++i) {
-      StockUserInfo* stock = view->pagingList[i];
-      bool dropped = false;
-      if (next < noted.paging.size() && noted.paging[next].first == i) {
-        stock = GetStockByCodeInfo(&noted.paging[next++].second, 0);
-        dropped = !stock;
-      }
-      if (static_cast<int>(i) == view->pagingIndex && !dropped) index = static_cast<int16_t>(kept.size());
-      if (!dropped) kept.push_back(stock);
-    }
-    view->pagingList.swap(kept);
-    view->pagingIndex = index;
-  }
-  for (const auto& entry : noted.created)
-    if (std::find(view->createdList.begin(), view->createdList.end(), entry.first) != view->createdList.end() &&
-        entry.first->stock == entry.second.first)
-      entry.first->stock = GetStockByCodeInfo(&entry.second.second, 0);
-}
 }  // namespace
 
 StockListRebuild::StockListRebuild() {
   if (rebuildDepth++) return;
-  std::unordered_set<const StockUserInfo*> listed;
+  StockListHolder::ListedStocks listed;
   for (CQVBourseInfo* market : AllBourseInfo())
     if (market && market->stocks)
       for (const StockUserInfo* stock : *market->stocks)
         if (stock) listed.insert(stock);
-  Noted().clear();
-  for (CQVView* view : LiveViews()) Noted().push_back(NoteView(view, listed));
-  NotedHolders() = LiveHolders();
-  for (StockListHolder* holder : NotedHolders()) holder->NoteListedStocks(listed);
+  Holders& holders = AllHolders();
+  holders.noted = holders.live;
+  for (StockListHolder* holder : holders.noted) holder->NoteListedStocks(listed);
 }
 
 StockListRebuild::~StockListRebuild() {
   if (--rebuildDepth) return;
-  std::vector<NotedStocks> noted;
-  noted.swap(Noted());
-  for (const NotedStocks& entry : noted) RefindView(entry);
-  std::vector<StockListHolder*> holders;
-  holders.swap(NotedHolders());
+  std::vector<StockListHolder*> noted;
+  noted.swap(AllHolders().noted);
   // A holder may end while another looks its records up again.
-  for (StockListHolder* holder : holders) {
-    const auto& live = LiveHolders();
+  for (StockListHolder* holder : noted) {
+    const auto& live = AllHolders().live;
     if (std::find(live.begin(), live.end(), holder) != live.end()) holder->RefindListedStocks();
   }
 }
 
-StockListHolder::StockListHolder() { LiveHolders().push_back(this); }
+StockListHolder::StockListHolder() { AllHolders().live.push_back(this); }
 
-StockListHolder::~StockListHolder() {
-  auto& live = LiveHolders();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  auto& noted = NotedHolders();
-  noted.erase(std::remove(noted.begin(), noted.end(), this), noted.end());
+StockListHolder::StockListHolder(AskedFirst) {
+  Holders& holders = AllHolders();
+  holders.live.insert(holders.live.begin() + static_cast<std::ptrdiff_t>(holders.askedFirst++), this);
 }
 
-CQVView::CQVView() { LiveViews().push_back(this); }
+StockListHolder::~StockListHolder() {
+  Holders& holders = AllHolders();
+  auto found = std::find(holders.live.begin(), holders.live.end(), this);
+  if (found != holders.live.end()) {
+    if (static_cast<size_t>(found - holders.live.begin()) < holders.askedFirst) --holders.askedFirst;
+    holders.live.erase(found);
+  }
+  holders.noted.erase(std::remove(holders.noted.begin(), holders.noted.end(), this), holders.noted.end());
+}
+
+CQVView::CQVView() : StockListHolder(AskedFirst{}) {}
 
 CQVView::~CQVView() {
   ReleaseAll();  // an owned created entry takes its basic-information pane along
   DeleteBasicInfoPanes();
-  auto& views = LiveViews();
-  views.erase(std::remove(views.begin(), views.end(), this), views.end());
-  auto& noted = Noted();
-  noted.erase(
-      std::remove_if(noted.begin(), noted.end(), [this](const NotedStocks& entry) { return entry.view == this; }),
-      noted.end());
+}
+
+void CQVView::NoteListedStocks(const ListedStocks& listed) {
+  auto noted = std::make_unique<NotedStocks>();
+  if (currentStock && listed.count(currentStock)) {
+    noted->current = currentStock;
+    noted->currentCode = currentStock->codeInfo;
+  }
+  noted->pagingHeld = pagingList;
+  for (size_t i = 0; i < pagingList.size(); ++i)
+    if (pagingList[i] && listed.count(pagingList[i])) noted->paging.emplace_back(i, pagingList[i]->codeInfo);
+  for (CreatedDrawObjInfo* entry : createdList)
+    if (entry && entry->stock && listed.count(entry->stock))
+      noted->created.emplace_back(entry, std::make_pair(entry->stock, entry->stock->codeInfo));
+  notedStocks_ = std::move(noted);
+}
+
+void CQVView::RefindListedStocks() {
+  std::unique_ptr<NotedStocks> noted = std::move(notedStocks_);
+  if (!noted) return;
+  if (noted->current && currentStock == noted->current) currentStock = GetStockByCodeInfo(&noted->currentCode, 0);
+  // A list changed since it was noted is not the one the codes describe.
+  if (!noted->paging.empty() && pagingList == noted->pagingHeld) {
+    StockList kept;
+    int16_t index = -1;
+    size_t next = 0;
+    for (size_t i = 0; i < pagingList.size(); ++i) {
+      StockUserInfo* stock = pagingList[i];
+      bool dropped = false;
+      if (next < noted->paging.size() && noted->paging[next].first == i) {
+        stock = GetStockByCodeInfo(&noted->paging[next++].second, 0);
+        dropped = !stock;
+      }
+      if (static_cast<int>(i) == pagingIndex && !dropped) index = static_cast<int16_t>(kept.size());
+      if (!dropped) kept.push_back(stock);
+    }
+    pagingList.swap(kept);
+    pagingIndex = index;
+  }
+  for (const auto& entry : noted->created)
+    if (std::find(createdList.begin(), createdList.end(), entry.first) != createdList.end() &&
+        entry.first->stock == entry.second.first)
+      entry.first->stock = GetStockByCodeInfo(&entry.second.second, 0);
 }
 
 RECT CQVView::LPtoDPRect(RECT rect) const {

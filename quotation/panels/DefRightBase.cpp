@@ -2,6 +2,7 @@
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/ShellGlobals.h"
 
@@ -95,6 +96,17 @@ void CDefRightBase::OnTabSelected(int tabId, StockUserInfo* stock) {
 void CDefRightBase::SetStock(StockUserInfo* stock) {
   if (stock != m_pStock) m_pStock = stock;
   if (!m_pGrid) m_pGrid = CreateGrid();
+}
+
+void CDefRightBase::NoteListedStocks(const ListedStocks& listed) {
+  m_pNotedStock = m_pStock && listed.count(m_pStock) ? m_pStock : nullptr;
+  if (m_pNotedStock) m_notedCode = m_pStock->codeInfo;
+}
+
+void CDefRightBase::RefindListedStocks() {
+  StockUserInfo* noted = m_pNotedStock;
+  m_pNotedStock = nullptr;
+  if (noted && m_pStock == noted) m_pStock = GetStockByCodeInfo(&m_notedCode, 0);
 }
 
 CWnd* CDefRightBase::GetKeyPageView() {

@@ -7,9 +7,14 @@
 // makes its grid (CreateGrid), so a window owns its grid from the start.
 // The grid reports the keys it does not keep with "QEL_PARENT_MSG"; every
 // key but the arrows goes on to the active page view. Nothing is drawn and
-// the background is never erased. Main thread only.
+// the background is never erased. The instrument is a listed record that a
+// rebuild of the market lists (StockListRebuild) may delete: the window
+// then holds the listed record of its code again, or none when the code is
+// no longer listed (then it asks for nothing and takes no pushes until it
+// is given another). Main thread only.
 #include <afxwin.h>
 
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/QVGridTable.h"
 
@@ -36,7 +41,7 @@ struct PanelQuery {
   StockUserInfo* stock;
 };
 
-class CDefRightBase : public CWnd, public TableKeyHost {
+class CDefRightBase : public CWnd, public TableKeyHost, public StockListHolder {
   DECLARE_DYNAMIC(CDefRightBase)
 
  public:
@@ -73,6 +78,10 @@ class CDefRightBase : public CWnd, public TableKeyHost {
   // The page view that takes the keys: the active child frame's page view.
   virtual CWnd* GetKeyPageView();
 
+  // StockListHolder: the instrument shown.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);
   // The grid goes before the windows below this one, so that a panel
@@ -87,6 +96,11 @@ class CDefRightBase : public CWnd, public TableKeyHost {
  protected:
   StockUserInfo* m_pStock = nullptr;
   CQVGridTable* m_pGrid = nullptr;
+
+ private:
+  // The instrument and its code as the rebuild under way noted them.
+  StockUserInfo* m_pNotedStock = nullptr;
+  CodeInfo m_notedCode{};
 };
 
 // The height of the band above the grid.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/PageCommands.h"
 
@@ -204,7 +205,10 @@ struct ZoomEntry {
 class CSplitterWnd;
 struct CompileDragData;
 
-class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshell::FrameCommandHost {
+class CQVChildFrame : public CMDIChildWnd,
+                      public CQVBaseMainFrame,
+                      public qshell::FrameCommandHost,
+                      public StockListHolder {
   DECLARE_DYNCREATE(CQVChildFrame)
  public:
   CQVChildFrame();
@@ -244,9 +248,15 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   // "1A0001" the stock manager knows; the page's own switches 30035, 30023
   // and 30024 take no contract. 1 when handed on.
   virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr, CompileDragData* drag = nullptr);
-  // What the last OpenPageByCommand handed on (the instrument stays the
-  // page's to take while the command runs).
+  // What the OpenPageByCommand running handed on (the instrument stays the
+  // page's to take while the command runs); null outside one. A rebuild of
+  // the market lists while it runs gives it (and those of the commands
+  // running outside it) the listed record of the code again, or none when
+  // the code is no longer listed.
   StockUserInfo* PageCommandContract() const { return m_pCommandContract; }
+  // StockListHolder: the contracts of the commands running.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
 
   // The page record and the registry.
   const qshell::FramePage& GetPageRecord() const { return m_PageInfo; }
@@ -593,6 +603,17 @@ class CQVChildFrame : public CMDIChildWnd, public CQVBaseMainFrame, public qshel
   LPARAM m_pageCommandArgument = 0;
   bool m_bRoutingKey = false;
   StockUserInfo* m_pCommandContract = nullptr;
+  // The contracts of the commands running outside the current one, the
+  // outermost first.
+  std::vector<StockUserInfo*> m_outerCommandContracts;
+  // What the rebuild under way noted: each listed contract with its place
+  // in the stack (the current one last) and its code.
+  struct NotedContract {
+    size_t position;
+    StockUserInfo* contract;
+    CodeInfo code;
+  };
+  std::vector<NotedContract> m_notedContracts;
 };
 
 class CChildFrame : public CQVChildFrame {

@@ -108,7 +108,11 @@ void ReloadDownloadedData(int code) {
   // market's records are its index
   if (code == 4) GetPublicData()->LoadFormerNames(true);
   UpdateKeyboardOrder();
-  SaveMarketFileOfType(BlockMarketType);
+  // A file the disk does not take leaves the previous one as it was; the
+  // run log says so (a market without a list answers 0 all the same).
+  const CQVBourseInfo* blocks = GetBourseInfoOfType(BlockMarketType);
+  if (!SaveMarketFileOfType(BlockMarketType) && blocks && blocks->stocks)
+    WriteRunLog("代码表文件 " + GetMarketFilePath(blocks, "int") + " 写入失败");
 }
 
 void ReleaseShellGlobals() {

@@ -70,7 +70,8 @@ BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent);
 
 // The reloads after a download ("DOWNLOAD_QV_MESSAGE"): 2 the keyboard
 // order and the market file of the blocks (0x1400); 4 the former names of
-// "oldname.ini" first, then as 2. Other codes do nothing here.
+// "oldname.ini" first, then as 2. Other codes do nothing here. A market
+// file the disk does not take is a line of the run log.
 void ReloadDownloadedData(int code);
 constexpr short BlockMarketType = 0x1400;
 

@@ -72,7 +72,7 @@ bool Pump(Done done) {
 double Value(const CString& text) { return text.GetLength() > 1 ? std::atof(text.Mid(1)) : 0; }
 
 TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
-  TempProgramFolder folder;
+  PanelsProgramFolder folder;
   HostWindow host;
   TestMarket market{0x8100, {"AU9999"}, 100};
   testsupport::TempDir serverDir;

@@ -103,7 +103,7 @@ class DetailTable : public ::testing::Test {
     setup.columns = 2;
     table.InitTable(setup);
   }
-  TempProgramFolder folder;
+  PanelsProgramFolder folder;
   HostWindow host;
   TestMarket market;
   RecordingDetail table;

@@ -86,7 +86,7 @@ class RightPanels : public ::testing::Test {
     return event;
   }
 
-  TempProgramFolder folder;
+  PanelsProgramFolder folder;
   HostWindow host;
   StockUserInfo stock;
 };

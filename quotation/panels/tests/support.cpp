@@ -22,13 +22,13 @@ HostWindow::~HostWindow() {
   platform::test::Pump();
 }
 
-TempProgramFolder::TempProgramFolder() {
+PanelsProgramFolder::PanelsProgramFolder() {
   char pattern[] = "/tmp/qpanels-XXXXXX";
   native = std::string(mkdtemp(pattern)) + "/";
   UseProgramFolder(platform::WindowsPath(native).c_str());
 }
 
-TempProgramFolder::~TempProgramFolder() {
+PanelsProgramFolder::~PanelsProgramFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(native, ignored);
 }

@@ -17,10 +17,10 @@ class HostWindow : public CWnd {
 };
 
 // Points the program folder at a fresh temporary folder.
-class TempProgramFolder {
+class PanelsProgramFolder {
  public:
-  TempProgramFolder();
-  ~TempProgramFolder();
+  PanelsProgramFolder();
+  ~PanelsProgramFolder();
   std::string native;
 };
 

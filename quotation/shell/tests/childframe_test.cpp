@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -1603,6 +1604,32 @@ TEST_F(CommandTableTest, ABlockOrNameDownloadWritesTheBlockMarketsFileAgain) {
   ::DeleteFileA(file);
   ReloadDownloadedData(3);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(file)) << "other codes reload nothing here";
+}
+
+TEST_F(CommandTableTest, ABlockMarketsFileTheDiskRefusesLeavesThePreviousOneAndARunLogLine) {
+  Install({Market("板块", 0x1400, {{0x1400, 2}})});
+  const std::string file = folder_.Native("InitDat/5120.int");  // type 0x1400
+  const std::string log = folder_.Native("Setting/runlog.dat");
+  auto failures = [&] {
+    const std::string text = ReadFileBytes(log);
+    int count = 0;
+    for (size_t at = text.find("5120.int 写入失败"); at != std::string::npos;
+         at = text.find("5120.int 写入失败", at + 1))
+      ++count;
+    return count;
+  };
+  WriteFileBytes(file, "previous");
+  // a folder where the file is written first refuses the write
+  std::filesystem::create_directories(file + ".tmp");
+  for (int code : {2, 4}) {
+    ReloadDownloadedData(code);
+    EXPECT_EQ("previous", ReadFileBytes(file)) << code;
+  }
+  EXPECT_EQ(2, failures()) << ReadFileBytes(log);
+  std::filesystem::remove(file + ".tmp");
+  ReloadDownloadedData(2);
+  EXPECT_NE("previous", ReadFileBytes(file));
+  EXPECT_EQ(2, failures()) << "a file written is no failure";
 }
 
 TEST_F(CommandTableTest, MarketReportsOpenTheirKinds) {

@@ -1,7 +1,8 @@
-// A start-up answer that arrives while a page or a quote table is open, as
-// a reconnect brings one: the market's records of the contracts it drops
-// are deleted, and the page and the table look their stocks up again by
-// code before they paint, sort or take a key.
+// A start-up answer that arrives while a page or a quote table is open, or
+// while a page command runs, as a reconnect brings one: the market's
+// records of the contracts it drops are deleted, and the page, the table
+// and the frame look their stocks up again by code before they paint,
+// sort, take a key or hand the command's contract on.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -17,6 +18,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/views/BaseView.h"
 
@@ -52,6 +54,15 @@ StockUserInfo* Listed(const char* code) {
 }
 
 std::string CodeOf(const StockUserInfo* stock) { return stock ? stock->GetCode().GetString() : "none"; }
+
+// The code of the listed record a pointer is, without reading it: "none"
+// for null, "unlisted" for a record the market no longer holds.
+std::string ListedCodeOf(const StockUserInfo* stock) {
+  if (!stock) return "none";
+  for (const char* code : {"AU9999", "AG9999", "AUTD"})
+    if (Listed(code) == stock) return code;
+  return "unlisted";
+}
 
 class PageView : public CQVBaseView {
  public:
@@ -131,6 +142,53 @@ TEST_F(MarketRebuildTest, AnOpenPageLooksItsStocksUpAgainWhenTheMarketIsRebuilt)
       view.RemoveAllObjects();
       pane.reset();
     }
+  }
+}
+
+TEST_F(MarketRebuildTest, APageCommandsContractIsLookedUpAgainWhenTheAnswerComesWhileItRuns) {
+  // An outer command with AU9999 opens an inner one with AUTD, in which the
+  // answer comes; each reads the frame's contract after it.
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;
+    const char* inner;  // the contract while the inner command runs on
+    const char* outer;  // the contract once it has ended
+  } cases[] = {
+      {"the answer keeps every contract", {"AU9999", "AG9999", "AUTD"}, "AUTD", "AU9999"},
+      {"the answer drops the outer command's contract", {"AG9999", "AUTD"}, "AUTD", "none"},
+      {"the answer drops the inner command's contract", {"AU9999", "AG9999"}, "none", "AU9999"},
+  };
+  constexpr UINT Outer = 29180, Inner = 29181;
+  struct CommandView : CView {
+    void OnDraw(CDC*) override {}
+    BOOL OnCommand(WPARAM command, LPARAM) override {
+      if (command == Outer) {
+        frame->OpenPageByCommand(Inner, Listed("AUTD"));
+        outer = ListedCodeOf(frame->PageCommandContract());
+      } else if (command == Inner) {
+        EXPECT_EQ(qshell::InitStatusDone, Apply(answer));
+        inner = ListedCodeOf(frame->PageCommandContract());
+      }
+      return TRUE;
+    }
+    CQVChildFrame* frame = nullptr;
+    std::string answer, inner, outer;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer({"AU9999", "AG9999", "AUTD"})));
+    CChildFrame frame;
+    auto* view = new CommandView;  // deleted with its window
+    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &parent, 77));
+    view->frame = &frame;
+    view->answer = GoldAnswer(c.after);
+    frame.CMDIChildWnd::SetActiveView(view, FALSE);
+    ASSERT_EQ(1, frame.OpenPageByCommand(Outer, Listed("AU9999")));
+    EXPECT_EQ(c.inner, view->inner);
+    EXPECT_EQ(c.outer, view->outer);
+    EXPECT_EQ(nullptr, frame.PageCommandContract()) << "no command runs";
+    frame.CMDIChildWnd::SetActiveView(nullptr, FALSE);
+    view->DestroyWindow();
   }
 }
 
