@@ -118,26 +118,37 @@ void CFormulaCalc::AlarmWatch() {
         AlarmItem* item = alarms[i];
         if (!item || !item->enabled.load()) continue;
         const int instruments = static_cast<int>(item->instruments.size());
-        for (StockUserInfo* stock : item->instruments) {
+        // the list keeps its length; a rebuild of the market lists may give
+        // it other records between two instruments
+        for (size_t k = 0; k < item->instruments.size(); k++) {
           if (!AlarmGoing()) break;
           if (item->endGroup < item->firstGroup || item->endGroup > static_cast<int32_t>(run.groups.size()))
             throw std::out_of_range("alarm groups");
-          if (!stock) continue;
-          for (int32_t g = item->firstGroup; g < item->endGroup; g++) {
-            UnionCalc& group = *run.groups[static_cast<size_t>(g)];
-            for (auto& data : group.conditions) WatchCondition(run, *data, *stock, *item->definition);
-            DecideGroup(group);
+          std::unique_ptr<AlarmHit> hit;
+          {
+            ListUse use(*this, true);
+            if (!use) break;
+            const StockUserInfo* stock = item->instruments[k];
+            if (!stock) continue;
+            for (int32_t g = item->firstGroup; g < item->endGroup; g++) {
+              UnionCalc& group = *run.groups[static_cast<size_t>(g)];
+              for (auto& data : group.conditions) WatchCondition(run, *data, *stock, *item->definition);
+              DecideGroup(group);
+            }
+            ConditionGroups range;
+            for (int32_t g = item->firstGroup; g < item->endGroup; g++)
+              range.push_back(std::move(run.groups[static_cast<size_t>(g)]));
+            const int count = PairGroups(range, nullptr);
+            for (int32_t g = item->firstGroup; g < item->endGroup; g++)
+              run.groups[static_cast<size_t>(g)] = std::move(range[static_cast<size_t>(g - item->firstGroup)]);
+            if (alarmNotify_ && count > 0) {
+              hit = std::make_unique<AlarmHit>();
+              hit->code = stock->codeInfo;
+            }
           }
-          ConditionGroups range;
-          for (int32_t g = item->firstGroup; g < item->endGroup; g++)
-            range.push_back(std::move(run.groups[static_cast<size_t>(g)]));
-          const int count = PairGroups(range, nullptr);
-          for (int32_t g = item->firstGroup; g < item->endGroup; g++)
-            run.groups[static_cast<size_t>(g)] = std::move(range[static_cast<size_t>(g - item->firstGroup)]);
-          if (alarmNotify_ && count > 0) {
-            auto hit = std::make_unique<AlarmHit>();
+          // the window's answer is awaited outside: a rebuild may come first
+          if (hit) {
             hit->time = HitTimeNow();
-            hit->code = stock->codeInfo;
             hit->alarmIndex = static_cast<int32_t>(i);
             hit->item = item;
             if (const SingleSelCondition* single = item->definition->single) {

@@ -62,7 +62,8 @@ struct CalcRetData {
   uint32_t dataKindBits = 0;
   int32_t result = 0;
   std::vector<SuccResult> successes;
-  std::vector<StockUserInfo*> selected;
+  // The codes of the instruments the intelligent selection chose.
+  std::vector<CString> selectedCodes;
   std::unique_ptr<FormulaIndicatorSortResult> holder;
   std::unique_ptr<LineNameList> names;
   EngineConditionPtr engine;

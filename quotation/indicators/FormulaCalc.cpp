@@ -2,9 +2,11 @@
 
 #include "quotation/indicators/FormulaEvaluator.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace indicators {
 
@@ -18,6 +20,24 @@ constexpr int32_t ProgramStartCounter = 11324;
 std::mutex& LogLock() {
   static std::mutex lock;
   return lock;
+}
+
+using ListedStocks = std::unordered_set<const StockUserInfo*>;
+
+// Notes the entries of `list` that are listed.
+void NoteList(std::vector<StockUserInfo*>& list, const ListedStocks& listed, std::vector<NotedStock>& noted) {
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i] && listed.count(list[i])) noted.push_back(NotedStock{&list, i, list[i], list[i]->codeInfo});
+}
+
+// Gives each noted entry still held the listed stock of its code (null
+// when none is listed).
+void RefindNoted(const std::vector<NotedStock>& noted) {
+  for (const NotedStock& entry : noted) {
+    std::vector<StockUserInfo*>& list = *entry.list;
+    if (entry.index < list.size() && list[entry.index] == entry.held)
+      list[entry.index] = GetStockByCodeInfo(&entry.code, 0);
+  }
 }
 
 class EndReport : public CalcReport {
@@ -66,12 +86,32 @@ class ProgressReport : public CalcReport {
   WPARAM Code() const override { return CalcReportCode::Progress; }
   LPARAM Record() override { return reinterpret_cast<LPARAM>(&progress_); }
 
+  // The current instrument (the item too, when it is that instrument) and
+  // the selected list; a selected stock no longer listed leaves the list.
+  void NoteListedStocks(const ListedStocks& listed) override {
+    noted_.clear();
+    current_.assign(1, progress_.current);
+    NoteList(current_, listed, noted_);
+    NoteList(selected_, listed, noted_);
+  }
+  void RefindListedStocks() override {
+    if (current_.empty()) return;  // queued after the start
+    const StockUserInfo* was = progress_.current;
+    RefindNoted(noted_);
+    noted_.clear();
+    progress_.current = current_.front();
+    if (progress_.result && progress_.result->item == was) progress_.result->item = progress_.current;
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), nullptr), selected_.end());
+  }
+
  private:
   CalcProgress progress_;
   CalcResultBlock result_;
   std::vector<std::unique_ptr<FormulaIndicatorSortResult>> owned_;
   std::vector<FormulaIndicatorSortResult*> holders_;
   std::vector<StockUserInfo*> selected_;
+  std::vector<StockUserInfo*> current_;
+  std::vector<NotedStock> noted_;
 };
 
 }  // namespace
@@ -159,6 +199,7 @@ int CFormulaCalc::StartCalc() {
 void CFormulaCalc::RequestStop() {
   int running = CalcState::Running;
   calcState_.compare_exchange_strong(running, CalcState::Stopping);
+  WakeListUsers();
 }
 
 void CFormulaCalc::StopCalc() {
@@ -212,6 +253,7 @@ void CFormulaCalc::StopAlarm() {
   int running = CalcState::Running;
   alarmState_.compare_exchange_strong(running, CalcState::Stopping);
   timing_->Wake();
+  WakeListUsers();
   {
     std::lock_guard<std::mutex> guard(hitLock_);
     if (waitingHit_) {
@@ -223,6 +265,54 @@ void CFormulaCalc::StopAlarm() {
 }
 
 bool CFormulaCalc::AlarmRunning() const { return alarmState_.load() != CalcState::Idle; }
+
+void CFormulaCalc::WakeListUsers() {
+  { std::lock_guard<std::mutex> guard(listLock_); }
+  listChanged_.notify_all();
+}
+
+CFormulaCalc::ListUse::ListUse(CFormulaCalc& calc, bool alarm) : calc_(calc) {
+  auto going = [&calc, alarm] { return alarm ? calc.AlarmGoing() : calc.CalcGoing(); };
+  std::unique_lock<std::mutex> guard(calc.listLock_);
+  calc.listChanged_.wait(guard, [&] { return !calc.listsPaused_ || !going(); });
+  entered_ = going();
+  if (entered_) calc.listUsers_++;
+}
+
+CFormulaCalc::ListUse::~ListUse() {
+  if (!entered_) return;
+  {
+    std::lock_guard<std::mutex> guard(calc_.listLock_);
+    calc_.listUsers_--;
+  }
+  calc_.listChanged_.notify_all();
+}
+
+void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo*>& listed) {
+  {
+    std::unique_lock<std::mutex> guard(listLock_);
+    listsPaused_ = true;
+    listChanged_.wait(guard, [this] { return listUsers_ == 0; });
+  }
+  noted_.clear();
+  NoteList(instruments_, listed, noted_);
+  // the requester's items, kept until the alarm thread has stopped
+  if (alarms_ && AlarmRunning())
+    for (AlarmItem* item : *alarms_)
+      if (item) NoteList(item->instruments, listed, noted_);
+  relay_.ForEachQueued([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
+}
+
+void CFormulaCalc::RefindListedStocks() {
+  RefindNoted(noted_);
+  noted_.clear();
+  relay_.ForEachQueued([](CalcReport& report) { report.RefindListedStocks(); });
+  {
+    std::lock_guard<std::mutex> guard(listLock_);
+    listsPaused_ = false;
+  }
+  listChanged_.notify_all();
+}
 
 bool CFormulaCalc::AddSuccessList(const CString& code, std::vector<SuccResult> list) {
   if (code.IsEmpty()) return false;

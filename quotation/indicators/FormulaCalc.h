@@ -15,6 +15,16 @@
 // waits end at once. The request, the instrument list and the alarm list
 // stay the requester's and must live, unchanged, until the run has been
 // stopped or has ended (`Running`).
+//
+// The market lists may delete the records the instrument list and the
+// alarm items name (a rebuild, StockListRebuild in quotation/chart, which
+// the program's host takes part in). A thread reads an instrument's record
+// only within a `ListUse`; a rebuild's start (`NoteListedStocks`) waits
+// until neither thread is within one and keeps them out, and its end
+// (`RefindListedStocks`) gives the instrument list, the alarm items of a
+// running alarm thread and the reports still queued the listed stocks of
+// their codes again (none where a code is no longer listed) and lets the
+// threads go on.
 #include <afx.h>
 #include <windows.h>
 
@@ -25,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "quotation/indicators/CalcDataLink.h"
@@ -68,6 +79,15 @@ struct HitAnswer {
   std::condition_variable done;
   bool answered = false;
   LRESULT answer = 1;
+};
+
+// A held record a rebuild's start found listed: its place in a list of
+// records, and its code.
+struct NotedStock {
+  std::vector<StockUserInfo*>* list = nullptr;
+  size_t index = 0;
+  const StockUserInfo* held = nullptr;
+  CodeInfo code{};
 };
 
 class CFormulaCalc {
@@ -131,10 +151,35 @@ class CFormulaCalc {
   // so by itself when its messages are dispatched).
   void DeliverReports() { relay_.Deliver(); }
 
+  // The market lists' rebuild, on the thread that made the service: the
+  // start waits until no thread reads a record and notes the codes of the
+  // listed records held; the end looks them up again and lets the threads
+  // go on. Once each, start before end.
+  void NoteListedStocks(const std::unordered_set<const StockUserInfo*>& listed);
+  void RefindListedStocks();
+
+  // Held by a thread while it reads the records of one instrument; it
+  // waits while a rebuild is under way, and is false when the thread was
+  // asked to stop before it could go on.
+  class ListUse {
+   public:
+    ListUse(CFormulaCalc& calc, bool alarm);
+    ~ListUse();
+    ListUse(const ListUse&) = delete;
+    ListUse& operator=(const ListUse&) = delete;
+    explicit operator bool() const { return entered_; }
+
+   private:
+    CFormulaCalc& calc_;
+    bool entered_ = false;
+  };
+
  private:
   friend class RunScope;
   void Launch(void (CFormulaCalc::*procedure)());
   void Join(std::thread& thread);
+  // Wakes the threads waiting for a rebuild's end (after a stop request).
+  void WakeListUsers();
 
   // The runs.
   void BlockReport();
@@ -187,6 +232,15 @@ class CFormulaCalc {
   // The answer the alarm thread waits for; a stop wakes the wait.
   std::mutex hitLock_;
   std::shared_ptr<HitAnswer> waitingHit_;
+
+  // The rebuild's gate: set from its start to its end; the threads within
+  // a ListUse.
+  std::mutex listLock_;
+  std::condition_variable listChanged_;
+  bool listsPaused_ = false;
+  int listUsers_ = 0;
+  // The held records the rebuild's start found listed.
+  std::vector<NotedStock> noted_;
 
   mutable std::mutex successLock_;
   std::map<CString, std::vector<SuccResult>> successes_;

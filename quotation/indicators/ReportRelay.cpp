@@ -51,6 +51,12 @@ bool ReportRelay::Gone(HWND target) const {
   return gone_.count(target) != 0;
 }
 
+void ReportRelay::ForEachQueued(const std::function<void(CalcReport&)>& visit) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (auto& entry : queue_)
+    if (entry.second) visit(*entry.second);
+}
+
 void ReportRelay::Deliver() {
   const UINT message = RegisteredMessage(MessageId::CompileData);
   for (;;) {

@@ -14,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_set>
+
+class StockUserInfo;
 
 namespace indicators {
 
@@ -25,6 +28,11 @@ class CalcReport {
   virtual LPARAM Record() = 0;
   // What the window answered.
   virtual void Answered(LRESULT) {}
+  // The market lists rebuilt while the report waits (the relay's thread):
+  // a report naming listed records notes their codes at the start and
+  // takes the listed stocks of the codes again at the end.
+  virtual void NoteListedStocks(const std::unordered_set<const StockUserInfo*>& /*listed*/) {}
+  virtual void RefindListedStocks() {}
 };
 
 class ReportRelay {
@@ -40,6 +48,8 @@ class ReportRelay {
   bool Gone(HWND target) const;
   // The relay's thread: delivers what is queued.
   void Deliver();
+  // The relay's thread: hands every report still queued to `visit`.
+  void ForEachQueued(const std::function<void(CalcReport&)>& visit);
   HWND Window() const { return window_; }
 
  private:

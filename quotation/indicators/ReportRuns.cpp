@@ -156,11 +156,12 @@ void CFormulaCalc::TechSort() {
           AnnounceSortColumns(*this, *data, first);
         }
       }
-      const std::vector<StockUserInfo*> instruments = instruments_;
       CalcProgress progress;
-      progress.total = static_cast<int32_t>(instruments.size());
-      for (size_t i = 0; i < instruments.size() && CalcGoing(); i++) {
-        StockUserInfo* stock = instruments[i];
+      progress.total = static_cast<int32_t>(instruments_.size());
+      for (size_t i = 0; i < instruments_.size() && CalcGoing(); i++) {
+        ListUse use(*this, false);
+        if (!use) break;
+        StockUserInfo* stock = instruments_[i];
         for (FormulaIndicatorSortResult* holder : holderList) holder->Reset();
         CalcRetData& first = *sortGroup.conditions.front();
         std::vector<store::StockDay> bars;

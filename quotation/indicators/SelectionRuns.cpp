@@ -76,11 +76,16 @@ void CFormulaCalc::ConditionSelect() {
     if (!run.groups.empty()) {
       SetConditionText(GetConditionText(run.groups));
       std::vector<FormulaIndicatorSortResult*> holderList = HolderList(holders);
+      // the positions of the selected instruments (a rebuild of the
+      // market lists may give the list other records)
+      std::vector<size_t> chosenAt;
       std::vector<StockUserInfo*> selected;
       CalcProgress progress;
       progress.total = static_cast<int32_t>(instruments_.size());
       const bool keepDates = (request.flags & CalcFlag::KeepDates) || run.groups.size() > 1;
       for (size_t i = 0; i < instruments_.size() && CalcGoing(); i++) {
+        ListUse use(*this, false);
+        if (!use) break;
         StockUserInfo* stock = instruments_[i];
         if (!stock) continue;
         for (auto& holder : holders) holder->Reset();
@@ -100,7 +105,10 @@ void CFormulaCalc::ConditionSelect() {
         const bool chosen = count > 0 && notify_;
         if (chosen) {
           progress.selected++;
-          selected.push_back(stock);
+          chosenAt.push_back(i);
+          selected.clear();
+          for (size_t at : chosenAt)
+            if (instruments_[at]) selected.push_back(instruments_[at]);
           result.holders = &holderList;
           result.item = stock;
           result.selected = &selected;
@@ -126,6 +134,8 @@ void CFormulaCalc::IntelligentSelect() {
     CalcProgress progress;
     progress.total = static_cast<int32_t>(instruments_.size());
     for (size_t i = 0; i < instruments_.size() && CalcGoing() && !run.groups.empty(); i++) {
+      ListUse use(*this, false);
+      if (!use) break;
       StockUserInfo* stock = instruments_[i];
       if (!stock) continue;
       double value = kNoValue;
@@ -139,7 +149,7 @@ void CFormulaCalc::IntelligentSelect() {
         for (auto& data : group->conditions) {
           if (data->successes.empty()) continue;
           held++;
-          data->selected.push_back(stock);
+          data->selectedCodes.push_back(stock->codeInfo.GetCode());
           data->successes.clear();
         }
       }
@@ -155,7 +165,7 @@ void CFormulaCalc::IntelligentSelect() {
       for (const auto& data : group->conditions) {
         const CString section = data->condition ? data->condition->m_strName : CString();
         WriteIntelligentSelect(section, "");
-        for (StockUserInfo* stock : data->selected) WriteIntelligentSelect(section, stock->codeInfo.GetCode());
+        for (const CString& code : data->selectedCodes) WriteIntelligentSelect(section, code);
       }
   } catch (...) {
     WriteCalcLog(__LINE__, "IntelligentSelect other Exception");

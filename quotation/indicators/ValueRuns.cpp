@@ -36,6 +36,8 @@ void CFormulaCalc::IndicatorValueCalc() {
     std::vector<double> values;
     size_t done = 0;
     for (size_t i = 0; i < instruments_.size() && CalcGoing(); i++, done++) {
+      ListUse use(*this, false);
+      if (!use) break;
       values.clear();
       StockUserInfo* stock = instruments_[i];
       if (!stock) continue;

@@ -98,7 +98,7 @@ class CalcWorkersHost::ReportWindow {
   bool retired_ = false;
 };
 
-CalcWorkersHost::CalcWorkersHost() = default;
+CalcWorkersHost::CalcWorkersHost(indicators::CalcDataLink* link) : link_(link) {}
 
 CalcWorkersHost::~CalcWorkersHost() {
   if (service_) {
@@ -111,11 +111,21 @@ CalcWorkersHost::~CalcWorkersHost() {
 
 indicators::CFormulaCalc& CalcWorkersHost::Service() {
   if (!service_) {
-    service_ = std::make_unique<indicators::CFormulaCalc>();
+    service_ = std::make_unique<indicators::CFormulaCalc>(link_);
     // the K-line charts mark the success dates of its selections
     service_->ShareSuccessLists();
   }
   return *service_;
+}
+
+void CalcWorkersHost::NoteListedStocks(const ListedStocks& listed) {
+  noted_ = service_ != nullptr;
+  if (noted_) service_->NoteListedStocks(listed);
+}
+
+void CalcWorkersHost::RefindListedStocks() {
+  if (noted_ && service_) service_->RefindListedStocks();
+  noted_ = false;
 }
 
 bool CalcWorkersHost::StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) {

@@ -16,18 +16,26 @@
 // its progress (code 17 with the run's steps) and its end (code 18). Each
 // report run has a window of its own, so what an earlier run left queued
 // never reaches a later run's grid. Everything else of the host answers as
-// if absent; the report pages derive from this host. Main thread only.
+// if absent; the report pages derive from this host.
+//
+// The host takes part in every rebuild of the market lists: its start waits
+// until the workers read no instrument's record, and its end gives the run's
+// instruments, the alarm items' and the reports still queued the listed
+// stocks of their codes again before the workers go on. Main thread only.
 #include <memory>
 
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/shell/CompileData.h"
 
 namespace indicators {
 class CFormulaCalc;
-}
+class CalcDataLink;
+}  // namespace indicators
 
-class CalcWorkersHost : public CompileDataHost {
+class CalcWorkersHost : public CompileDataHost, public StockListHolder {
  public:
-  CalcWorkersHost();
+  // `link` null: the local store.
+  explicit CalcWorkersHost(indicators::CalcDataLink* link = nullptr);
   ~CalcWorkersHost() override;
 
   bool StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) override;
@@ -46,10 +54,16 @@ class CalcWorkersHost : public CompileDataHost {
   // The service the workers run on (made on first use).
   indicators::CFormulaCalc& Service();
 
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
+
  private:
   class ReportWindow;
 
+  indicators::CalcDataLink* link_;
   std::unique_ptr<indicators::CFormulaCalc> service_;
+  // Set from a rebuild's start to its end.
+  bool noted_ = false;
   std::unique_ptr<UnionSelCondition> combined_;
   indicators::FormulaCalcRequest request_;
   ReportWindow* reports_ = nullptr;

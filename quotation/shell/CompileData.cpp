@@ -1,6 +1,8 @@
 #include "quotation/shell/CompileData.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
@@ -104,6 +106,51 @@ int32_t CompileDataHost::Today() {
 
 CCompileDataService::CCompileDataService() = default;
 CCompileDataService::~CCompileDataService() = default;
+
+namespace {
+
+// The lists of records the service keeps, and whether an entry that is no
+// longer listed stays (as none) to keep the places of the others.
+template <class Visit>
+void ForEachKeptList(std::vector<StockUserInfo*>& selected, std::vector<std::unique_ptr<BlockTypeInfo>>& categories,
+                     Visit visit) {
+  visit(selected, false);
+  for (const auto& category : categories) {
+    if (!category) continue;
+    visit(category->stocks, true);
+    for (const auto& block : category->blocks)
+      if (block) visit(block->stocks, false);
+  }
+}
+
+}  // namespace
+
+void CCompileDataService::NoteListedStocks(const ListedStocks& listed) {
+  noted_.clear();
+  ForEachKeptList(selected_, categories_, [&](std::vector<StockUserInfo*>& list, bool) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] && listed.count(list[i])) noted_.push_back(NotedStock{&list, i, list[i], list[i]->codeInfo});
+  });
+}
+
+void CCompileDataService::RefindListedStocks() {
+  std::vector<NotedStock> noted;
+  noted.swap(noted_);
+  // only the lists still kept; those released since the start are gone
+  std::unordered_map<std::vector<StockUserInfo*>*, bool> kept;
+  ForEachKeptList(selected_, categories_,
+                  [&kept](std::vector<StockUserInfo*>& list, bool keepPlaces) { kept[&list] = keepPlaces; });
+  std::unordered_set<std::vector<StockUserInfo*>*> dropped;
+  for (const NotedStock& entry : noted) {
+    auto list = kept.find(entry.list);
+    if (list == kept.end() || entry.index >= entry.list->size() || (*entry.list)[entry.index] != entry.held) continue;
+    StockUserInfo*& slot = (*entry.list)[entry.index];
+    slot = GetStockByCodeInfo(&entry.code, 0);
+    if (!slot && !list->second) dropped.insert(entry.list);
+  }
+  for (std::vector<StockUserInfo*>* list : dropped)
+    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+}
 
 LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lParam) {
   const uint32_t code = static_cast<uint32_t>(wParam);

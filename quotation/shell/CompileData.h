@@ -13,6 +13,13 @@
 // released (code 12) waits until the worker has stopped, so no result
 // arrives into freed records; the stop codes 9 and 26 only ask it to stop.
 // Main thread only: the workers' reports arrive by sends.
+//
+// The lists of records the service keeps and hands out (the instruments of
+// the areas, the categories' blocks and their selected stocks) take part in
+// every rebuild of the market lists (StockListHolder.h): each entry takes
+// the listed stock of its code again; an area's or a block's instrument no
+// longer listed leaves it, a category's selected stock becomes none (the
+// run's results keep their positions).
 #include <afxwin.h>
 #include <stdint.h>
 
@@ -20,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -276,10 +284,13 @@ class CompileDataHost {
 };
 
 // The channel's state and handler.
-class CCompileDataService {
+class CCompileDataService : public StockListHolder {
  public:
   CCompileDataService();
-  ~CCompileDataService();
+  ~CCompileDataService() override;
+
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
 
   // Serves one request of `frame`; the result of the send.
   LRESULT OnCompileData(CWnd* frame, WPARAM code, LPARAM lParam);
@@ -366,6 +377,15 @@ class CCompileDataService {
   std::vector<StockUserInfo*> alarmStocks_;
   // Set once a closed progress dialog has stopped the run.
   bool stopReported_ = false;
+  // From a rebuild's start to its end: the listed records of the lists
+  // above by place, with their codes.
+  struct NotedStock {
+    std::vector<StockUserInfo*>* list;
+    size_t index;
+    const StockUserInfo* held;
+    CodeInfo code;
+  };
+  std::vector<NotedStock> noted_;
 };
 
 // The program's channel, and the host its higher folders install (null

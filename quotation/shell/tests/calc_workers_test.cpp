@@ -2,7 +2,8 @@
 // block statistics run over the instruments of a block, with their day
 // files in the local store and the formulas in the engine's map, reports
 // each instrument's values to the frame, and an alarm list is watched
-// until it is stopped.
+// until it is stopped; both go on with the listed stocks when a start-up
+// answer rebuilds the market lists under them.
 #include <gtest/gtest.h>
 
 #include "formulary/engine/SelectionCondition.h"
@@ -12,11 +13,20 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/indicators/CalcRecords.h"
+#include "quotation/indicators/FormulaCalc.h"
 #include "quotation/indicators/tests/formulas.h"
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/tests/pump_until.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 using namespace compiledata;
 
@@ -167,10 +177,17 @@ class ReportGridWindow : public CWnd {
     if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam))) return reinterpret_cast<LRESULT>(request_);
     codes.push_back(wParam);
     const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
-    if (wParam == indicators::CalcReportCode::Progress && progress->result)
-      selected.emplace_back(progress->current->codeInfo.GetCode());
+    if (wParam == indicators::CalcReportCode::Progress && progress->result) {
+      selected.emplace_back(progress->current ? progress->current->codeInfo.GetCode() : "none");
+      std::vector<std::string> list;
+      if (progress->result->selected)
+        for (const StockUserInfo* stock : *progress->result->selected) list.emplace_back(stock->codeInfo.GetCode());
+      lists.push_back(list);
+    }
     return 0;
   }
+  // The selected list of each report that names an instrument selected.
+  std::vector<std::vector<std::string>> lists;
 
  private:
   const indicators::FormulaCalcRequest* request_;
@@ -193,7 +210,7 @@ class RecordedProgress : public ProgressView {
 // The program's workers with a report-analysis page holding the grid.
 class ReportPagesHost : public CalcWorkersHost {
  public:
-  explicit ReportPagesHost(CWnd* grid) : grid_(grid) {}
+  explicit ReportPagesHost(CWnd* grid, indicators::CalcDataLink* link = nullptr) : CalcWorkersHost(link), grid_(grid) {}
   std::vector<std::string> texts;
   CWnd* ActivePage(CWnd* frame) override { return frame; }
   bool IsReportAnalysisPage(CWnd*) override { return true; }
@@ -284,6 +301,229 @@ TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
   exch.code = &noFile;
   EXPECT_EQ(100, frame.SendMessage(CompileDataMessageId(), SingleCalc, reinterpret_cast<LPARAM>(&exch)))
       << "no stored data";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint16_t GoldMarket = 0x6100, GoldKind = 0x6101;
+
+// The start-up answer of one gold market of the contracts, as a reconnect
+// brings it: the records of the contracts it drops are deleted.
+void ApplyGoldAnswer(const std::vector<const char*>& codes) {
+  MarketSpec market{"上海黄金", GoldMarket, 20260105, {}, {}};
+  market.kinds.push_back(KindSpec{"现货", GoldKind, int(codes.size()), 100, 2, {{570, 690}, {810, 930}}});
+  int price = 1000;
+  for (const char* code : codes)
+    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, code), code, ++price, 0});
+  std::string answer(20, '\0');
+  answer[0] = 0x01;
+  answer[1] = 0x01;
+  const int16_t count = 1;
+  memcpy(&answer[16], &count, 2);
+  answer += EncodeMarket(market);
+  int32_t status = 1;
+  qshell::ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status,
+                        nullptr);
+  ASSERT_EQ(qshell::InitStatusDone, status);
+}
+
+StockUserInfo* Listed(const char* code) {
+  const CodeInfo key = MakeKey(GoldKind, code);
+  return GetStockByCodeInfo(&key, 0);
+}
+
+// The store's link, holding the run in the first instruments it is asked
+// for until the test lets each go on.
+class HeldLink : public indicators::StoreCalcLink {
+ public:
+  explicit HeldLink(int held) : held_(held) {}
+  bool ReadHistory(const indicators::HistoryAsk& request, bool option, std::vector<store::StockDay>& bars) override {
+    {
+      std::unique_lock<std::mutex> guard(lock_);
+      const int at = asked_++;
+      changed_.notify_all();
+      if (at < held_) changed_.wait(guard, [&] { return open_ > at; });
+    }
+    return StoreCalcLink::ReadHistory(request, option, bars);
+  }
+  void WaitAsked(int count) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [&] { return asked_ >= count; });
+  }
+  void Open(int count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    open_ = std::max(open_, count);
+    changed_.notify_all();
+  }
+
+ private:
+  const int held_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int asked_ = 0;
+  int open_ = 0;
+};
+
+// A holder of no records that lets the link's first instrument go on as a
+// rebuild starts, before the workers' host is asked.
+class OpensAtRebuild : public StockListHolder {
+ public:
+  explicit OpensAtRebuild(HeldLink& link) : link_(link) {}
+  void NoteListedStocks(const ListedStocks&) override { link_.Open(1); }
+  void RefindListedStocks() override {}
+
+ private:
+  HeldLink& link_;
+};
+
+// Instruments follow each other at once; the next cycle waits until the
+// test lets it go (or the alarms stop).
+class CycleTiming : public indicators::AlarmTiming {
+ public:
+  int64_t NowMs() override { return 0; }
+  void Wait(int ms, const std::function<bool()>& stop) override {
+    if (ms <= 500) return;
+    std::unique_lock<std::mutex> guard(lock_);
+    wake_.wait(guard, [&] { return cycles_ > 0 || stop(); });
+    if (cycles_ > 0) cycles_--;
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> guard(lock_);
+    wake_.notify_all();
+  }
+  void NextCycle() {
+    std::lock_guard<std::mutex> guard(lock_);
+    cycles_++;
+    wake_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wake_;
+  int cycles_ = 0;
+};
+
+// The workers while the market lists are rebuilt under them: they go on
+// with the listed stocks of their instruments' codes, and leave those no
+// longer listed.
+class WorkersOverARebuild : public ::testing::Test {
+ protected:
+  WorkersOverARebuild() {
+    store::ResetStoreRoots();
+    qshell::InitDataServices services;
+    services.prepareTrendFile = [](CQVBourseInfo*) {};
+    services.saveMarket = [](CQVBourseInfo*) {};
+    qshell::SetInitDataServices(services);
+    formulas.Add("LASTC", "LAST:C;");
+    // closes in the kind's price unit, 100
+    WriteDayFile(MakeKey(GoldKind, "AU9999"), {40000, 41000, 42000});
+    WriteDayFile(MakeKey(GoldKind, "AG9999"), {500, 600});
+    WriteDayFile(MakeKey(GoldKind, "AUTD"), {30000, 31000});
+    above.m_strName = "LASTC";
+    above.m_nKind = 1;
+    above.m_item.m_cType = COMPARE_GREATER;
+    above.m_item.m_strValue1 = "100";
+  }
+  ~WorkersOverARebuild() override {
+    InstallCompileDataHost(nullptr);
+    qshell::SetInitDataServices(qshell::InitDataServices());
+    store::ResetStoreRoots();
+  }
+
+  TempProgramFolder folder;  // empties the market table at the end
+  indicators::testing::TestFormulas formulas;
+  SingleSelCondition above;  // closes above 100: AU9999 and AUTD
+  CCompileDataService service;
+  Frame frame{&service};
+};
+
+TEST_F(WorkersOverARebuild, AReportRunGoesOnWithTheListedStocks) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  std::vector<std::unique_ptr<StockArea>> areas;
+  areas.push_back(std::make_unique<StockArea>());
+  areas.back()->kind = GoldKind;
+  indicators::FormulaCalcRequest request;
+  request.flags = indicators::CalcFlag::Single;
+  request.single = &above;
+  request.range = &areas;
+  HeldLink link(2);
+  OpensAtRebuild opener(link);
+  ReportGridWindow grid(&request);
+  ReportPagesHost host(&grid, &link);
+  InstallCompileDataHost(&host);
+  struct Release {
+    HeldLink& link;
+    ~Release() { link.Open(2); }
+  } release{link};
+
+  ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
+  link.WaitAsked(1);  // the run is within AU9999
+  // AU9999 is reported before the answer drops it and AG9999, the run's
+  // next instrument
+  ApplyGoldAnswer({"AUTD"});
+  link.Open(2);
+  ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 1; }));
+  EXPECT_EQ((std::vector<WPARAM>{4, 4, 5}), grid.codes) << "AG9999 is left";
+  EXPECT_EQ((std::vector<std::string>{"none", "AUTD"}), grid.selected) << "the report waiting names no record";
+  EXPECT_EQ((std::vector<std::vector<std::string>>{{}, {"AUTD"}}), grid.lists);
+  EXPECT_EQ((std::vector<std::vector<int32_t>>{{1, 3, 0}, {2, 3, 2}}), frame.progress);
+}
+
+TEST_F(WorkersOverARebuild, TheAlarmsWatchTheListedStocks) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  indicators::FormulaCalcRequest definition;
+  definition.single = &above;
+  definition.rangeEnd = 20991231;
+  indicators::AlarmItem item;
+  item.definition = &definition;
+  item.interval = 3600;
+  item.instruments = {Listed("AU9999"), Listed("AG9999"), Listed("AUTD")};
+  std::vector<indicators::AlarmItem*> alarms = {&item};
+  CycleTiming timing;
+  CalcWorkersHost host;
+  host.Service().SetAlarmTiming(&timing);
+  InstallCompileDataHost(&host);
+  ASSERT_EQ(0, frame.SendMessage(CompileDataMessageId(), StartAlarms, reinterpret_cast<LPARAM>(&alarms)));
+  ASSERT_TRUE(PumpUntil([&] { return item.cycles.load() == 1; }));
+
+  ApplyGoldAnswer({"AG9999", "AUTD"});
+  EXPECT_EQ((std::vector<StockUserInfo*>{nullptr, Listed("AG9999"), Listed("AUTD")}), item.instruments);
+  timing.NextCycle();
+  ASSERT_TRUE(PumpUntil([&] { return item.cycles.load() == 2; }));
+  frame.SendMessage(CompileDataMessageId(), StopAlarms, 0);
+  ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AUTD", "AUTD"}), frame.hits);
+}
+
+// The channel's own lists (the areas' instruments, a category's selected
+// stocks and its blocks') take the listed stocks again; a category keeps
+// its run's places.
+TEST_F(WorkersOverARebuild, TheChannelsListsTakeTheListedStocks) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  std::string block("\x78\x03\x00\x00", 4);
+  for (const char* code : {"AU9999", "AG9999", "AUTD"}) {
+    const CodeInfo key = MakeKey(GoldKind, code);
+    block += std::string(reinterpret_cast<const char*>(&key), sizeof key);
+  }
+  WriteFileBytes(folder.Native("Block/贵金属.blk"), block);
+  ASSERT_EQ(0, frame.SendMessage(CompileDataMessageId(), BlockCategories, 0));
+  ASSERT_FALSE(service.Categories().empty());
+  BlockTypeInfo& all = *service.Categories()[0];
+  auto metals = std::find_if(all.blocks.begin(), all.blocks.end(),
+                             [](const std::unique_ptr<BlockInfo>& block) { return block->name == "贵金属"; });
+  ASSERT_NE(all.blocks.end(), metals);
+  all.columns = {"LASTC"};
+  frame.SendMessage(CompileDataMessageId(), StartBlockStatistics, 0);
+  ASSERT_TRUE(PumpUntil([&] { return all.results.size() == 3 && !GetCompileDataHost()->FormulaWorkerRunning(); }));
+
+  ApplyGoldAnswer({"AG9999", "AUTD"});
+  const std::vector<StockUserInfo*> kept{Listed("AG9999"), Listed("AUTD")};
+  EXPECT_EQ(kept, service.SelectedStocks());
+  EXPECT_EQ(kept, (*metals)->stocks);
+  EXPECT_EQ((std::vector<StockUserInfo*>{nullptr, kept[0], kept[1]}), all.stocks);
+  frame.SendMessage(CompileDataMessageId(), EndBlockStatistics, 0);
 }
 
 }  // namespace
