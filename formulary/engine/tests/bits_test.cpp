@@ -292,16 +292,18 @@ TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
   CompiledFormula both("UB:C+STD(C,4); LB:C-STD(C,4);");
   CompiledFormula alone("LB:C-STD(C,4);");
   ASSERT_EQ(0, both.errors + alone.errors);
-  for (bool change : {false, true}) {
+  // No close changed, then one in the first, a middle and the last block
+  // of the later line's calculation.
+  for (int changed : {-1, 2, 300, 599}) {
     FormulaLineData upper, lower, expected;
     upper.m_pDataSource = lower.m_pDataSource = expected.m_pDataSource = source.get();
     FormulaLineData* records[] = {&upper, &lower, &expected};
     for (FormulaLineData* record : records) record->SetSize(600, record->m_nCount);
     both.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[0], 0, 600, nullptr);
-    if (change) source->GetSeries(SERIES_CLOSE)[300].m_dValue += 1;
+    if (changed >= 0) source->GetSeries(SERIES_CLOSE)[changed].m_dValue += 1;
     both.formula.GetVariables()->GetOrderAt(1)->CalcSeries(&records[1], 0, 600, nullptr);
     alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
-    EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << (change ? "a close changed" : "unchanged");
+    EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << "the close changed at bar " << changed;
   }
 }
 
