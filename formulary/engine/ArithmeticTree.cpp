@@ -145,7 +145,7 @@ struct Node {
   int length = 0;
   std::unique_ptr<Recurrence> average;
   // A spread's cells as plain doubles (length of them), for a kPlain node.
-  std::unique_ptr<double[]> plain;
+  PlainCells plain;
   // Whether a series is under the node.
   bool series = false;
   // The node's cells of the block in hand: in its own array, or for a
@@ -174,7 +174,7 @@ class Tree {
     }
     if (BuildAverage(node)) return (int)m_nodes.size() - 1;
     std::unique_ptr<Argument> operand(new Argument);
-    std::unique_ptr<double[]> plain;
+    PlainCells plain;
     int plainLength = 0;
     if (!TakeKeptCall(node, *operand, plain, plainLength)) {
       // A spread of a price over a number written in the formula goes into
@@ -182,7 +182,7 @@ class Tree {
       // evaluated again when it gives no series); the price's cells that a
       // later line with the same call checks are copied while it reads them.
       const nodElement* found = nullptr;
-      std::unique_ptr<double[]> input;
+      PlainCells input;
       bool later = !m_keptFor && IsKeptKind(node) && LaterLineWithCall(m_formula, node, found);
       if (IsKeptKind(node) && HandlerOf(node) != MaFunction &&
           CalcSpreadCells(HandlerOf(node), m_formula, ArgsOf(node), m_result, plain, plainLength,
@@ -228,7 +228,7 @@ class Tree {
       if (node.kind == Node::kAverage) averages.push_back(&node);
     }
     if (m_kept && averages.size() == 2) {
-      m_kept->output.reset(new double[(size_t)m_length]);
+      m_kept->output = NewPlainCells((size_t)m_length);
       m_kept->length = m_length;
     } else {
       m_kept.reset();
@@ -281,7 +281,7 @@ class Tree {
 
   // The call's series kept by an earlier line, when its price still has
   // the cells it was made from; the kept series is dropped either way.
-  bool TakeKeptCall(nodElement* node, Argument& operand, std::unique_ptr<double[]>& plain, int& plainLength) {
+  bool TakeKeptCall(nodElement* node, Argument& operand, PlainCells& plain, int& plainLength) {
     if (!m_formula->m_pKeptCall || m_formula->m_pKeptCall->call != node) return false;
     std::unique_ptr<KeptCall> kept(m_formula->m_pKeptCall);
     m_formula->m_pKeptCall = nullptr;
@@ -306,7 +306,7 @@ class Tree {
   // A call whose series a later line's same call may take: its price's
   // cells now, and the operand whose series (or the node whose plain
   // doubles, when operand is null) is kept once the tree is done.
-  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode, std::unique_ptr<double[]> input = nullptr,
+  void KeepForLaterLine(nodElement* node, Argument* operand, int plainNode, PlainCells input = nullptr,
                         int inputLength = 0) {
     const nodElement* found = nullptr;
     CExpression* later = m_keptFor || !IsKeptKind(node) ? nullptr : LaterLineWithCall(m_formula, node, found);
@@ -322,7 +322,7 @@ class Tree {
     if (input && inputLength == price.Length()) {
       m_keptCall->input = std::move(input);
     } else {
-      m_keptCall->input.reset(new double[(size_t)price.Length()]);
+      m_keptCall->input = NewPlainCells((size_t)price.Length());
       CopyCells(price.Cells(), price.Length(), m_keptCall->input.get());
     }
     m_keptFor = later;

@@ -23,12 +23,12 @@ struct KeptCall {
   KeptCall& operator=(const KeptCall&) = delete;
 
   const nodElement* call = nullptr;
-  std::unique_ptr<double[]> input;
+  PlainCells input;
   int inputLength = 0;
   // The call's series (made by HostAlloc), owned; or, for a spread, its
   // plain doubles.
   DoubleValue* series = nullptr;
-  std::unique_ptr<double[]> plain;
+  PlainCells plain;
   int length = 0;
 };
 void DropKeptCall(CExpression* line);

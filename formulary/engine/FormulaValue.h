@@ -17,6 +17,12 @@
 // so the result needs no copy; the context never frees an offered array.
 #include <afx.h>
 
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "platform/largeblocks.h"
+
 class CQVDataSource;
 class CExpression;
 class nodElement;
@@ -29,6 +35,19 @@ struct DoubleValue {
   double m_dValue = kNoValue;
   void* m_pAttached = nullptr;
 };
+
+// The engine's own arrays of plain doubles, one a bar (a spread's cells, a
+// copy of a price's cells), on the memory for large blocks (largeblocks.h).
+struct FreeLargeBlock {
+  void operator()(double* block) const { free(block); }
+};
+using PlainCells = std::unique_ptr<double[], FreeLargeBlock>;
+// count doubles, not set.
+inline PlainCells NewPlainCells(size_t count) {
+  void* block = platform::AllocateLargeBlock(count * sizeof(double));
+  if (!block && count) throw std::bad_alloc();
+  return PlainCells(static_cast<double*>(block));
+}
 
 // Kinds of the host hooks.
 enum HostBlockKind {

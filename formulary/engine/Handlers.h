@@ -53,7 +53,7 @@ FORMULA_HANDLER(StdpFunction);
 // calculated past its arguments, otherwise (the call is then made as usual).
 // With input, the doubles of the series argument's cells (as many) go there.
 bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
-                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input = nullptr);
+                     PlainCells& cells, int& length, PlainCells* input = nullptr);
 FORMULA_HANDLER(ForcastFunction);
 FORMULA_HANDLER(SlopeFunction);
 

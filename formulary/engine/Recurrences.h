@@ -199,7 +199,7 @@ struct KeptAverage {
   const FunctionArgs* call = nullptr;
   Recurrence recurrence;
   // Of `length` cells, left unset until written.
-  std::unique_ptr<double[]> output;
+  PlainCells output;
   int length = 0;
 };
 

@@ -671,7 +671,7 @@ DoubleValue* LineSeries(DoubleValue* result, CExpression* formula, FunctionArgs*
 }  // namespace
 
 bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs* args, CalcContext* ctx,
-                     std::unique_ptr<double[]>& cells, int& length, std::unique_ptr<double[]>* input) {
+                     PlainCells& cells, int& length, PlainCells* input) {
   const Spread kind = handler == DevsqFunction  ? Spread::SquaredDeviations
                       : handler == VarFunction  ? Spread::Sample
                       : handler == VarpFunction ? Spread::Population
@@ -685,8 +685,8 @@ bool CalcSpreadCells(FunctionHandler handler, CExpression* formula, FunctionArgs
   // Without cells the call gives no series (no array of 0 cells is made).
   if (!SpreadArguments(&result, formula, args, ctx, &status, data, n) || data.Length() <= 0) return false;
   length = data.Length();
-  cells.reset(new double[(size_t)length]);
-  if (input) input->reset(new double[(size_t)length]);
+  cells = NewPlainCells((size_t)length);
+  if (input) *input = NewPlainCells((size_t)length);
   MovingSpreadCells(data, n, kind, cells.get(), input ? input->get() : nullptr);
   return true;
 }

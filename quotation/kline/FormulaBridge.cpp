@@ -17,6 +17,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/ValueNodes.h"
+#include "platform/largeblocks.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void* Allocate(INT_PTR source, int kind) {
     }
     case kHostSeries: {
       if (source <= 0) return nullptr;
-      auto* head = static_cast<size_t*>(malloc(SeriesHead + static_cast<size_t>(source) * sizeof(DoubleValue)));
+      auto* head = static_cast<size_t*>(
+          platform::AllocateLargeBlock(SeriesHead + static_cast<size_t>(source) * sizeof(DoubleValue)));
       if (!head) return nullptr;
       *head = static_cast<size_t>(source);
       auto* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + SeriesHead);

@@ -6,6 +6,7 @@
 
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
+#include "platform/largeblocks.h"
 
 namespace {
 
@@ -151,7 +152,8 @@ void* TestHostAlloc(INT_PTR source, int kind) {
     case kHostSeries: {
       // The count goes in front of the cells, so freeing finds their blocks.
       if (source <= 0) return nullptr;
-      size_t* head = static_cast<size_t*>(malloc(kSeriesHead + (size_t)source * sizeof(DoubleValue)));
+      size_t* head =
+          static_cast<size_t*>(platform::AllocateLargeBlock(kSeriesHead + (size_t)source * sizeof(DoubleValue)));
       *head = (size_t)source;
       DoubleValue* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + kSeriesHead);
       for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};

@@ -1,10 +1,31 @@
 // Global and local memory. A fixed block's handle is its address; a
 // moveable block has a separate handle, and GlobalLock gives its address.
+#include <sys/mman.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include "platform/largeblocks.h"
 #include "platform/winbase.h"
 #include "shared.h"
+
+namespace platform {
+
+void* AllocateLargeBlock(size_t bytes) {
+  constexpr size_t kHugePage = 2 << 20;
+  // Smaller blocks would gain a page or two, and waste up to 2 MB each.
+  if (bytes < 2 * kHugePage) return malloc(bytes);
+  void* block = nullptr;
+  if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  // Only advice: without huge pages the block is as good as malloc's.
+  madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+}  // namespace platform
 
 namespace {
 struct Block {
@@ -24,8 +45,9 @@ const UINT kMagic = 0x474D454D;  // "GMEM"
 std::unordered_map<void*, void*>& Moveables() { return platform::Shared().moveables; }
 
 void* AllocData(SIZE_T n, UINT flags) {
-  auto* h = (Header*)((flags & GMEM_ZEROINIT) ? calloc(1, sizeof(Header) + n) : malloc(sizeof(Header) + n));
+  auto* h = (Header*)platform::AllocateLargeBlock(sizeof(Header) + n);
   if (!h) return nullptr;
+  if (flags & GMEM_ZEROINIT) memset(h + 1, 0, n);
   h->size = n;
   h->flags = flags;
   h->magic = kMagic;

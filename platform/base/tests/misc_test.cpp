@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 #include "platform/idtable.h"
+#include "platform/largeblocks.h"
 #include "test_util.h"
 
 namespace {
@@ -36,6 +37,25 @@ TEST(GlobalMemory, FixedAndMoveableBlocks) {
   EXPECT_EQ(4096u, GlobalSize(m));
   GlobalUnlock(m);
   EXPECT_EQ(nullptr, GlobalFree(m));
+}
+
+// A block of several megabytes (a long series) starts on a 2 MB boundary;
+// a zeroed one is zeroed whole.
+TEST(GlobalMemory, LargeBlocks) {
+  const size_t bytes = 9 << 20;
+  void* block = platform::AllocateLargeBlock(bytes);
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % (2 << 20));
+  memset(block, 7, bytes);
+  free(block);
+  HGLOBAL f = GlobalAlloc(GPTR, bytes);
+  ASSERT_NE(nullptr, f);
+  auto* p = (unsigned char*)GlobalLock(f);
+  size_t nonzero = 0;
+  for (size_t i = 0; i < bytes; i += 4093) nonzero += p[i] != 0;
+  EXPECT_EQ(0u, nonzero + p[bytes - 1]);
+  GlobalUnlock(f);
+  GlobalFree(f);
 }
 
 TEST(GlobalMemory, ProcessHeap) {
