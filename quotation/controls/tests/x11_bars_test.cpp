@@ -198,7 +198,9 @@ TEST_F(X11Bars, ThePointerDragsTheStatusPanelDownToItsMinimumOnly) {
   const int x = status.left + 300;
   EXPECT_TRUE(
       xtest::WaitFor([&] { return p.Screen(server, CPoint(x, status.bottom - 51)) == RGB(0, 0, 0); }, [] { Pump(); }));
-  EXPECT_NE(p.Screen(server, CPoint(x, status.bottom - 48)), RGB(0, 0, 0));
+  // the panel may paint its new top after the view
+  EXPECT_TRUE(
+      xtest::WaitFor([&] { return p.Screen(server, CPoint(x, status.bottom - 48)) != RGB(0, 0, 0); }, [] { Pump(); }));
 }
 
 TEST_F(X11Bars, TheColourRowOpensThePaletteAboveItNearTheBottomAndAClickChooses) {
