@@ -124,6 +124,20 @@ CodeInfo MakeKey(uint16_t type, const char* code) {
   return key;
 }
 
+std::string GoldStartupAnswer(uint16_t type, uint16_t kind, const std::vector<const char*>& codes) {
+  MarketSpec market{"上海黄金", type, 20260105, {}, {}};
+  market.kinds.push_back(KindSpec{"现货", kind, int(codes.size()), 100, 2, {{570, 690}, {810, 930}}});
+  int price = 1000;
+  for (const char* code : codes) market.instruments.push_back(InstrumentSpec{MakeKey(kind, code), code, ++price, 0});
+  // The answer's head: its kind and one market.
+  std::string answer(20, '\0');
+  answer[0] = 0x01;
+  answer[1] = 0x01;
+  const int16_t count = 1;
+  memcpy(&answer[16], &count, 2);
+  return answer + EncodeMarket(market);
+}
+
 std::string EncodeMarket(const MarketSpec& market) {
   std::string out;
   MarketAnswerHead head;

@@ -62,6 +62,9 @@ struct MarketSpec {
 
 // The bytes of one market of the start-up answer.
 std::string EncodeMarket(const MarketSpec& market);
+// The whole start-up answer of one gold market `market` whose one kind
+// `kind` lists `codes` (previous closes 1001 on), as a reconnect brings it.
+std::string GoldStartupAnswer(uint16_t market, uint16_t kind, const std::vector<const char*>& codes);
 // Shanghai stocks (kinds 0 to 5: indexes, A shares, B shares, bonds, funds,
 // others) of
 // about `count` instruments, sections 9:30-11:30 and 13:00-15:00.

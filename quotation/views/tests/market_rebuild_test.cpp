@@ -27,19 +27,7 @@ namespace {
 constexpr uint16_t GoldMarket = 0x6100, GoldKind = 0x6101;
 
 // The start-up answer of one gold market of the contracts.
-std::string GoldAnswer(const std::vector<const char*>& codes) {
-  MarketSpec market{"上海黄金", GoldMarket, 20260105, {}, {}};
-  market.kinds.push_back(KindSpec{"现货", GoldKind, int(codes.size()), 100, 2, {{570, 690}, {810, 930}}});
-  int price = 1000;
-  for (const char* code : codes)
-    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, code), code, ++price, 0});
-  std::string answer(20, '\0');
-  answer[0] = 0x01;
-  answer[1] = 0x01;
-  const int16_t count = 1;
-  memcpy(&answer[16], &count, 2);
-  return answer + EncodeMarket(market);
-}
+std::string GoldAnswer(const std::vector<const char*>& codes) { return GoldStartupAnswer(GoldMarket, GoldKind, codes); }
 
 int32_t Apply(const std::string& answer) {
   int32_t status = 1;
