@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ std::string GoldStartupAnswer(uint16_t type, uint16_t kind, const std::vector<co
   const int16_t count = 1;
   memcpy(&answer[16], &count, 2);
   return answer + EncodeMarket(market);
+}
+
+StockUserInfo* ListedStock(uint16_t kind, const char* code) {
+  const CodeInfo key = MakeKey(kind, code);
+  return GetStockByCodeInfo(&key, 0);
 }
 
 std::string EncodeMarket(const MarketSpec& market) {

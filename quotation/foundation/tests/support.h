@@ -45,6 +45,8 @@ struct KindSpec {
   std::vector<std::pair<short, short>> sections;
 };
 
+class StockUserInfo;
+
 struct InstrumentSpec {
   CodeInfo key;
   std::string name;  // GBK
@@ -65,6 +67,8 @@ std::string EncodeMarket(const MarketSpec& market);
 // The whole start-up answer of one gold market `market` whose one kind
 // `kind` lists `codes` (previous closes 1001 on), as a reconnect brings it.
 std::string GoldStartupAnswer(uint16_t market, uint16_t kind, const std::vector<const char*>& codes);
+// The listed record of the instrument, or null.
+StockUserInfo* ListedStock(uint16_t kind, const char* code);
 // Shanghai stocks (kinds 0 to 5: indexes, A shares, B shares, bonds, funds,
 // others) of
 // about `count` instruments, sections 9:30-11:30 and 13:00-15:00.

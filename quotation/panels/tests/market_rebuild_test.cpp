@@ -15,6 +15,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/shell/tests/startup_answer.h"
 #include "support.h"
 
 namespace {
@@ -25,17 +26,9 @@ const char* const Contracts[] = {"AU9999", "AG9999", "AUTD"};
 // The start-up answer of one gold market of the contracts.
 std::string GoldAnswer(const std::vector<const char*>& codes) { return GoldStartupAnswer(GoldMarket, GoldKind, codes); }
 
-int32_t Apply(const std::string& answer) {
-  int32_t status = 1;
-  qshell::ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status,
-                        nullptr);
-  return status;
-}
+int32_t Apply(const std::string& answer) { return ApplyStartupAnswer(answer); }
 
-StockUserInfo* Listed(const char* code) {
-  const CodeInfo key = MakeKey(GoldKind, code);
-  return GetStockByCodeInfo(&key, 0);
-}
+StockUserInfo* Listed(const char* code) { return ListedStock(GoldKind, code); }
 
 // The code of the listed record a pointer is, without reading it: "none"
 // for null, "unlisted" for a record the market no longer holds.

@@ -21,6 +21,7 @@
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/tests/pump_until.h"
+#include "quotation/shell/tests/startup_answer.h"
 
 #include <string.h>
 
@@ -312,17 +313,10 @@ constexpr uint16_t GoldMarket = 0x6100, GoldKind = 0x6101;
 // The start-up answer of one gold market of the contracts, as a reconnect
 // brings it: the records of the contracts it drops are deleted.
 void ApplyGoldAnswer(const std::vector<const char*>& codes) {
-  const std::string answer = GoldStartupAnswer(GoldMarket, GoldKind, codes);
-  int32_t status = 1;
-  qshell::ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status,
-                        nullptr);
-  ASSERT_EQ(qshell::InitStatusDone, status);
+  ASSERT_EQ(qshell::InitStatusDone, ApplyStartupAnswer(GoldStartupAnswer(GoldMarket, GoldKind, codes)));
 }
 
-StockUserInfo* Listed(const char* code) {
-  const CodeInfo key = MakeKey(GoldKind, code);
-  return GetStockByCodeInfo(&key, 0);
-}
+StockUserInfo* Listed(const char* code) { return ListedStock(GoldKind, code); }
 
 // The store's link, holding the run in the first instruments it is asked
 // for until the test lets each go on.

@@ -20,6 +20,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/shell/tests/startup_answer.h"
 #include "quotation/views/BaseView.h"
 
 namespace {
@@ -29,17 +30,9 @@ constexpr uint16_t GoldMarket = 0x6100, GoldKind = 0x6101;
 // The start-up answer of one gold market of the contracts.
 std::string GoldAnswer(const std::vector<const char*>& codes) { return GoldStartupAnswer(GoldMarket, GoldKind, codes); }
 
-int32_t Apply(const std::string& answer) {
-  int32_t status = 1;
-  qshell::ApplyInitData(reinterpret_cast<const uint8_t*>(answer.data()), int32_t(answer.size()), 1, 0, &status,
-                        nullptr);
-  return status;
-}
+int32_t Apply(const std::string& answer) { return ApplyStartupAnswer(answer); }
 
-StockUserInfo* Listed(const char* code) {
-  const CodeInfo key = MakeKey(GoldKind, code);
-  return GetStockByCodeInfo(&key, 0);
-}
+StockUserInfo* Listed(const char* code) { return ListedStock(GoldKind, code); }
 
 std::string CodeOf(const StockUserInfo* stock) { return stock ? stock->GetCode().GetString() : "none"; }
 
