@@ -24,20 +24,10 @@ std::mutex& LogLock() {
 
 using ListedStocks = std::unordered_set<const StockUserInfo*>;
 
-// Notes the entries of `list` that are listed.
-void NoteList(std::vector<StockUserInfo*>& list, const ListedStocks& listed, std::vector<NotedStock>& noted) {
-  for (size_t i = 0; i < list.size(); i++)
-    if (list[i] && listed.count(list[i])) noted.push_back(NotedStock{&list, i, list[i], list[i]->codeInfo});
-}
-
 // Gives each noted entry still held the listed stock of its code (null
 // when none is listed).
 void RefindNoted(const std::vector<NotedStock>& noted) {
-  for (const NotedStock& entry : noted) {
-    std::vector<StockUserInfo*>& list = *entry.list;
-    if (entry.index < list.size() && list[entry.index] == entry.held)
-      list[entry.index] = GetStockByCodeInfo(&entry.code, 0);
-  }
+  for (const NotedStock& entry : noted) RefindNotedEntry(entry);
 }
 
 class EndReport : public CalcReport {
@@ -91,8 +81,8 @@ class ProgressReport : public CalcReport {
   void NoteListedStocks(const ListedStocks& listed) override {
     noted_.clear();
     current_.assign(1, progress_.current);
-    NoteList(current_, listed, noted_);
-    NoteList(selected_, listed, noted_);
+    NoteListedEntries(current_, listed, noted_);
+    NoteListedEntries(selected_, listed, noted_);
   }
   void RefindListedStocks() override {
     if (current_.empty()) return;  // queued after the start
@@ -295,11 +285,11 @@ void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo
     listChanged_.wait(guard, [this] { return listUsers_ == 0; });
   }
   noted_.clear();
-  NoteList(instruments_, listed, noted_);
+  NoteListedEntries(instruments_, listed, noted_);
   // the requester's items, kept until the alarm thread has stopped
   if (alarms_ && AlarmRunning())
     for (AlarmItem* item : *alarms_)
-      if (item) NoteList(item->instruments, listed, noted_);
+      if (item) NoteListedEntries(item->instruments, listed, noted_);
   relay_.ForEachQueued([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
 }
 

@@ -38,6 +38,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/CalcDataLink.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/indicators/ConditionGroups.h"
@@ -79,15 +80,6 @@ struct HitAnswer {
   std::condition_variable done;
   bool answered = false;
   LRESULT answer = 1;
-};
-
-// A held record a rebuild's start found listed: its place in a list of
-// records, and its code.
-struct NotedStock {
-  std::vector<StockUserInfo*>* list = nullptr;
-  size_t index = 0;
-  const StockUserInfo* held = nullptr;
-  CodeInfo code{};
 };
 
 class CFormulaCalc {

@@ -127,10 +127,8 @@ void ForEachKeptList(std::vector<StockUserInfo*>& selected, std::vector<std::uni
 
 void CCompileDataService::NoteListedStocks(const ListedStocks& listed) {
   noted_.clear();
-  ForEachKeptList(selected_, categories_, [&](std::vector<StockUserInfo*>& list, bool) {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i] && listed.count(list[i])) noted_.push_back(NotedStock{&list, i, list[i], list[i]->codeInfo});
-  });
+  ForEachKeptList(selected_, categories_,
+                  [&](std::vector<StockUserInfo*>& list, bool) { NoteListedEntries(list, listed, noted_); });
 }
 
 void CCompileDataService::RefindListedStocks() {
@@ -143,10 +141,8 @@ void CCompileDataService::RefindListedStocks() {
   std::unordered_set<std::vector<StockUserInfo*>*> dropped;
   for (const NotedStock& entry : noted) {
     auto list = kept.find(entry.list);
-    if (list == kept.end() || entry.index >= entry.list->size() || (*entry.list)[entry.index] != entry.held) continue;
-    StockUserInfo*& slot = (*entry.list)[entry.index];
-    slot = GetStockByCodeInfo(&entry.code, 0);
-    if (!slot && !list->second) dropped.insert(entry.list);
+    if (list == kept.end() || !RefindNotedEntry(entry)) continue;
+    if (!(*entry.list)[entry.index] && !list->second) dropped.insert(entry.list);
   }
   for (std::vector<StockUserInfo*>* list : dropped)
     list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());

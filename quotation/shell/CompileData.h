@@ -29,6 +29,7 @@
 
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/datalink/QuoteStore.h"
 
@@ -379,12 +380,6 @@ class CCompileDataService : public StockListHolder {
   bool stopReported_ = false;
   // From a rebuild's start to its end: the listed records of the lists
   // above by place, with their codes.
-  struct NotedStock {
-    std::vector<StockUserInfo*>* list;
-    size_t index;
-    const StockUserInfo* held;
-    CodeInfo code;
-  };
   std::vector<NotedStock> noted_;
 };
 

@@ -125,6 +125,19 @@ StockUserInfo* GetStockByCodeInfo(const CodeInfo* key, int useDefault) {
   return useDefault ? GetDefaultStock() : nullptr;
 }
 
+void NoteListedEntries(std::vector<StockUserInfo*>& list, const std::unordered_set<const StockUserInfo*>& listed,
+                       std::vector<NotedStock>& noted) {
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i] && listed.count(list[i])) noted.push_back(NotedStock{&list, i, list[i], list[i]->codeInfo});
+}
+
+bool RefindNotedEntry(const NotedStock& entry) {
+  std::vector<StockUserInfo*>& list = *entry.list;
+  if (entry.index >= list.size() || list[entry.index] != entry.held) return false;
+  list[entry.index] = GetStockByCodeInfo(&entry.code, 0);
+  return true;
+}
+
 StockUserInfo* CodeInfo::GetStock() const { return GetStockByCodeInfo(this, 1); }
 
 StockUserInfo* FindStockAnyMarket(const char* text, short type, int flags) {

@@ -8,6 +8,9 @@
 // major index codes to fixed ids; and decides decimals and hand sizes from
 // kind settings, code prefixes and market class. Lookups never fail loudly:
 // unknown texts give null, -1 or the default instrument. Main thread only.
+#include <unordered_set>
+#include <vector>
+
 #include "quotation/foundation/stocks/BourseInfo.h"
 
 // The frames' position table carrier.
@@ -28,6 +31,22 @@ int FindInMarkets(StockUserInfo*& found, const char* text, short type, int flags
 StockUserInfo* FindStock(const char* text, short type, int flags, int useDefault);
 StockUserInfo* LookupStock(const char* text, short type, int flags, int useDefault);
 StockUserInfo* GetStockByCodeInfo(const CodeInfo* key, int useDefault);
+
+// An entry of a list of records that a rebuild of the market lists found
+// listed at its start: its place and its code (the record may be deleted
+// before the rebuild ends, so only the code is read afterwards).
+struct NotedStock {
+  std::vector<StockUserInfo*>* list = nullptr;
+  size_t index = 0;
+  const StockUserInfo* held = nullptr;
+  CodeInfo code{};
+};
+// Notes the entries of `list` found in `listed`.
+void NoteListedEntries(std::vector<StockUserInfo*>& list, const std::unordered_set<const StockUserInfo*>& listed,
+                       std::vector<NotedStock>& noted);
+// Gives the noted entry the listed stock of its code (null when none is
+// listed), when its place still holds the record noted; whether it did.
+bool RefindNotedEntry(const NotedStock& entry);
 StockUserInfo* FindStockAnyMarket(const char* text, short type, int flags);
 StockUserInfo* FindBlock(const char* text, int flags);
 StockUserInfo* GetDefaultStock();

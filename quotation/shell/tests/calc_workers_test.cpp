@@ -136,18 +136,33 @@ TEST_F(CalcWorkers, BlockStatisticsReportEveryInstrumentsValues) {
   EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
 }
 
-TEST_F(CalcWorkers, AlarmsAreWatchedUntilStopped) {
-  SingleSelCondition above;
+// The condition: the last close above 100.
+void SetCloseAbove100(SingleSelCondition& above) {
   above.m_strName = "LASTC";
   above.m_nKind = 1;
   above.m_item.m_cType = COMPARE_GREATER;
   above.m_item.m_strValue1 = "100";
+}
+
+// An alarm of a condition, watched once an hour (the tests step the cycles).
+struct HourlyAlarm {
+  explicit HourlyAlarm(SingleSelCondition* condition) {
+    definition.single = condition;
+    definition.rangeEnd = 20991231;
+    item.definition = &definition;
+    item.interval = 3600;
+  }
+  HourlyAlarm(const HourlyAlarm&) = delete;
+  HourlyAlarm& operator=(const HourlyAlarm&) = delete;
   indicators::FormulaCalcRequest definition;
-  definition.single = &above;
-  definition.rangeEnd = 20991231;
   indicators::AlarmItem item;
-  item.definition = &definition;
-  item.interval = 3600;
+};
+
+TEST_F(CalcWorkers, AlarmsAreWatchedUntilStopped) {
+  SingleSelCondition above;
+  SetCloseAbove100(above);
+  HourlyAlarm alarm(&above);
+  indicators::AlarmItem& item = alarm.item;
   std::vector<indicators::AlarmItem*> alarms = {&item};
   for (const CodeInfo& code : codes) item.instruments.push_back(GetStockByCodeInfo(&code, 0));
   ASSERT_NE(nullptr, item.instruments[0]);
@@ -225,10 +240,7 @@ class ReportPagesHost : public CalcWorkersHost {
 class ReportRuns : public CalcWorkers {
  protected:
   ReportRuns() {
-    above.m_strName = "LASTC";
-    above.m_nKind = 1;
-    above.m_item.m_cType = COMPARE_GREATER;
-    above.m_item.m_strValue1 = "100";
+    SetCloseAbove100(above);
     auto area = std::make_unique<StockArea>();
     area->name = "贵金属";
     areas.push_back(std::move(area));
@@ -405,10 +417,7 @@ class WorkersOverARebuild : public ::testing::Test {
     WriteDayFile(MakeKey(GoldKind, "AU9999"), {40000, 41000, 42000});
     WriteDayFile(MakeKey(GoldKind, "AG9999"), {500, 600});
     WriteDayFile(MakeKey(GoldKind, "AUTD"), {30000, 31000});
-    above.m_strName = "LASTC";
-    above.m_nKind = 1;
-    above.m_item.m_cType = COMPARE_GREATER;
-    above.m_item.m_strValue1 = "100";
+    SetCloseAbove100(above);
   }
   ~WorkersOverARebuild() override {
     InstallCompileDataHost(nullptr);
@@ -457,12 +466,8 @@ TEST_F(WorkersOverARebuild, AReportRunGoesOnWithTheListedStocks) {
 
 TEST_F(WorkersOverARebuild, TheAlarmsWatchTheListedStocks) {
   ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
-  indicators::FormulaCalcRequest definition;
-  definition.single = &above;
-  definition.rangeEnd = 20991231;
-  indicators::AlarmItem item;
-  item.definition = &definition;
-  item.interval = 3600;
+  HourlyAlarm alarm(&above);
+  indicators::AlarmItem& item = alarm.item;
   item.instruments = {Listed("AU9999"), Listed("AG9999"), Listed("AUTD")};
   std::vector<indicators::AlarmItem*> alarms = {&item};
   CycleTiming timing;
