@@ -175,7 +175,8 @@ BOOL CHisDataBaseFile::ReadDay(std::vector<uint8_t>* buffer, void* entryOut, int
   if (date < 0) {
     uint8_t* last = Entry(used - 1);
     if (ReadI32(last + DateOffset) < today) ++date;
-    if (EntryIsValid(last) && -date <= used) chosen = used - 1 + date;
+    // (a date from a request may be as far back as INT32_MIN)
+    if (EntryIsValid(last) && -static_cast<int64_t>(date) <= used) chosen = used - 1 + date;
   } else {
     const int32_t wanted = date == 0 ? today : date;
     for (int i = 0; i < used && chosen < 0; ++i)
