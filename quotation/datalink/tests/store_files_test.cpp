@@ -297,7 +297,7 @@ TEST_F(HistoryFiles, ReadDayChoosesDaysAndRecords) {
   EXPECT_EQ(day.size(), 30u * 24);
   EXPECT_FALSE(file.ReadDay(&day, nullptr, 20240105, -1, 0, 20240105)) << "a day not stored";
   EXPECT_FALSE(file.ReadDay(&day, nullptr, -3, -1, 0, 20240104)) << "further back than the stored days";
-  EXPECT_FALSE(file.ReadDay(&day, nullptr, INT32_MIN, -1, 0, 20240104)) << "the furthest back a request can ask";
+  EXPECT_FALSE(file.ReadDay(&day, nullptr, INT32_MIN, -1, 0, 20240103)) << "the furthest back a request can ask";
 }
 
 TEST_F(HistoryFiles, FileOfAnotherKindIsStartedAgain) {
