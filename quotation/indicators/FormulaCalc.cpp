@@ -256,6 +256,11 @@ void CFormulaCalc::StopAlarm() {
 
 bool CFormulaCalc::AlarmRunning() const { return alarmState_.load() != CalcState::Idle; }
 
+bool CFormulaCalc::ListsPaused() {
+  std::lock_guard<std::mutex> guard(listLock_);
+  return listsPaused_;
+}
+
 void CFormulaCalc::WakeListUsers() {
   { std::lock_guard<std::mutex> guard(listLock_); }
   listChanged_.notify_all();

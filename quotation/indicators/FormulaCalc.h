@@ -119,6 +119,9 @@ class CFormulaCalc {
   int StartAlarm();
   void StopAlarm();
   bool AlarmRunning() const;
+  // Whether a rebuild of the market lists holds the threads back (from its
+  // start, while it waits for them, to its end).
+  bool ListsPaused();
 
   // The single-instrument calculation on the caller's thread (results in
   // ExchResult); Busy while a run is active.

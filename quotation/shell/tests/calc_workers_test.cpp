@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace compiledata;
 
@@ -362,16 +363,31 @@ class HeldLink : public indicators::StoreCalcLink {
   int open_ = 0;
 };
 
-// A holder of no records that lets the link's first instrument go on as a
-// rebuild starts, before the workers' host is asked.
+// A holder of no records, asked before the workers' host, that lets the
+// link's first instrument go on once the rebuild holds the threads back:
+// the run then ends that instrument and waits before the next one. (Let go
+// before, the run could be held in the next instrument's read, where the
+// rebuild would wait for it.)
 class OpensAtRebuild : public StockListHolder {
  public:
   explicit OpensAtRebuild(HeldLink& link) : link_(link) {}
-  void NoteListedStocks(const ListedStocks&) override { link_.Open(1); }
-  void RefindListedStocks() override {}
+  // The host, made after this holder.
+  CalcWorkersHost* host = nullptr;
+  ~OpensAtRebuild() override {
+    if (opener_.joinable()) opener_.join();
+  }
+  void NoteListedStocks(const ListedStocks&) override {
+    indicators::CFormulaCalc& service = host->Service();
+    opener_ = std::thread([this, &service] {
+      while (!service.ListsPaused()) std::this_thread::yield();
+      link_.Open(1);
+    });
+  }
+  void RefindListedStocks() override { opener_.join(); }
 
  private:
   HeldLink& link_;
+  std::thread opener_;
 };
 
 // Instruments follow each other at once; the next cycle waits until the
@@ -445,6 +461,7 @@ TEST_F(WorkersOverARebuild, AReportRunGoesOnWithTheListedStocks) {
   OpensAtRebuild opener(link);
   ReportGridWindow grid(&request);
   ReportPagesHost host(&grid, &link);
+  opener.host = &host;
   InstallCompileDataHost(&host);
   struct Release {
     HeldLink& link;
