@@ -457,7 +457,7 @@ class MovingSpread {
       __m512d value = squared;
       if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm512_div_pd(squared, _mm512_sub_pd(n, one));
       if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm512_div_pd(squared, n);
-      if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm512_mask_sqrt_pd(value, 0xff, value);
+      if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm512_sqrt_pd(value);
       const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(value, value), zero, _CMP_EQ_OQ);
       _mm512_storeu_pd(cells + k, _mm512_mask_blend_pd(number, none, value));
     }

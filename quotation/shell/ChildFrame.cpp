@@ -823,34 +823,23 @@ int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract, Comp
       }
   // the page's own switches take no contract
   if (command == 30035 || command == 30023 || command == 30024) contract = nullptr;
-  m_outerCommandContracts.push_back(m_pCommandContract);
-  m_pCommandContract = contract;
+  m_commandContracts.push_back(contract);
   view->SendMessage(WM_COMMAND, command);
-  m_pCommandContract = m_outerCommandContracts.back();
-  m_outerCommandContracts.pop_back();
+  m_commandContracts.pop_back();
   return 1;
 }
 
 void CQVChildFrame::NoteListedStocks(const ListedStocks& listed) {
   m_notedContracts.clear();
-  const size_t outer = m_outerCommandContracts.size();
-  for (size_t i = 0; i <= outer; ++i) {
-    StockUserInfo* contract = i < outer ? m_outerCommandContracts[i] : m_pCommandContract;
-    if (contract && listed.count(contract)) m_notedContracts.push_back({i, contract, contract->codeInfo});
-  }
+  NoteListedEntries(m_commandContracts, listed, m_notedContracts);
 }
 
 void CQVChildFrame::RefindListedStocks() {
-  std::vector<NotedContract> noted;
+  std::vector<NotedStock> noted;
   noted.swap(m_notedContracts);
   // A command keeps its place in the stack while those inside it begin and
   // end; a place that holds another contract now is left alone.
-  const size_t outer = m_outerCommandContracts.size();
-  for (const NotedContract& entry : noted) {
-    if (entry.position > outer) continue;
-    StockUserInfo*& contract = entry.position < outer ? m_outerCommandContracts[entry.position] : m_pCommandContract;
-    if (contract == entry.contract) contract = GetStockByCodeInfo(&entry.code, 0);
-  }
+  for (const NotedStock& entry : noted) RefindNotedEntry(entry);
 }
 
 void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {

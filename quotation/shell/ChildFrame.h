@@ -21,6 +21,7 @@
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/StockListHolder.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/PageCommands.h"
 
@@ -253,7 +254,9 @@ class CQVChildFrame : public CMDIChildWnd,
   // the market lists while it runs gives it (and those of the commands
   // running outside it) the listed record of the code again, or none when
   // the code is no longer listed.
-  StockUserInfo* PageCommandContract() const { return m_pCommandContract; }
+  StockUserInfo* PageCommandContract() const {
+    return m_commandContracts.empty() ? nullptr : m_commandContracts.back();
+  }
   // StockListHolder: the contracts of the commands running.
   void NoteListedStocks(const ListedStocks& listed) override;
   void RefindListedStocks() override;
@@ -602,18 +605,10 @@ class CQVChildFrame : public CMDIChildWnd,
   bool m_bHiddenWhileActive = false;
   LPARAM m_pageCommandArgument = 0;
   bool m_bRoutingKey = false;
-  StockUserInfo* m_pCommandContract = nullptr;
-  // The contracts of the commands running outside the current one, the
-  // outermost first.
-  std::vector<StockUserInfo*> m_outerCommandContracts;
-  // What the rebuild under way noted: each listed contract with its place
-  // in the stack (the current one last) and its code.
-  struct NotedContract {
-    size_t position;
-    StockUserInfo* contract;
-    CodeInfo code;
-  };
-  std::vector<NotedContract> m_notedContracts;
+  // The contracts of the commands running, the outermost first.
+  std::vector<StockUserInfo*> m_commandContracts;
+  // What the rebuild under way noted of them.
+  std::vector<NotedStock> m_notedContracts;
 };
 
 class CChildFrame : public CQVChildFrame {
