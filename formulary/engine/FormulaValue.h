@@ -196,6 +196,24 @@ inline void PutCell(DoubleValue* cell, double value) {
   cell->m_dValue = value;
 }
 
+// Calls release(block) with the attached block of each of count cells that
+// carries one, in order. Most cells carry none: for a host freeing a series,
+// they are looked at eight at a time.
+template <typename Release>
+void ForEachAttached(const DoubleValue* cells, size_t count, Release release) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const DoubleValue* at = cells + i;
+    if (!at[0].m_pAttached && !at[1].m_pAttached && !at[2].m_pAttached && !at[3].m_pAttached && !at[4].m_pAttached &&
+        !at[5].m_pAttached && !at[6].m_pAttached && !at[7].m_pAttached)
+      continue;
+    for (int k = 0; k < 8; k++)
+      if (at[k].m_pAttached) release(at[k].m_pAttached);
+  }
+  for (; i < count; i++)
+    if (cells[i].m_pAttached) release(cells[i].m_pAttached);
+}
+
 // Copies the double and gives dst its own copy of src's attached block.
 void CopyDoubleValue(DoubleValue* dst, const DoubleValue* src);
 // Replaces dst's attachment by a copy of block (made by HostAlloc, kind 3).

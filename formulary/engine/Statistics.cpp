@@ -296,15 +296,15 @@ class MovingSpread {
   // it has n cells and every cell coming in has a value (false otherwise,
   // as where a window cancels), so each bar adds one cell and takes one
   // away, and two bars' cells are taken in one register. Where the
-  // processor has AVX-512 the spreads are worked out after the chain of
-  // sums, away from it, eight to a register (where the divisions and square
-  // roots cost what they cost on two); elsewhere each two bars' right
+  // processor has AVX-512 the spreads are worked out eight to a register
+  // (where the divisions and square roots cost what they cost on two), a
+  // few bars behind the chain of sums; elsewhere each two bars' right
   // beside their sums.
   template <Spread kind>
   __attribute__((always_inline)) bool FullBlock(long long block, int count) {
 #if defined(__x86_64__)
     if (HasAvx2() && count % 4 == 0)
-      return HasAvx512() ? FullBlockAvx2<kind, true>(block, count) : FullBlockAvx2<kind, false>(block, count);
+      return HasAvx512() ? FullBlockAvx512<kind>(block, count) : FullBlockAvx2<kind>(block, count);
     if (HasAvx512()) return FullBlockOf<kind, true>(block, count);
 #endif
     return FullBlockOf<kind, false>(block, count);
@@ -318,29 +318,29 @@ class MovingSpread {
                                  0xd8);
   }
 
-  // FullBlockOf where the processor has AVX2, for count a multiple of four:
-  // four bars' cells read, moved about the centre and squared in one
-  // register, their sums added bar by bar as FullBlockOf adds them (the same
-  // operations, the same bits).
-  template <Spread kind, bool kApart>
-  __attribute__((target("avx2"))) bool FullBlockAvx2(long long block, int count) {
-    const LeavingWideLoop leaving;
-    __m128d sum = _mm_set_pd(m_state.s2.sum, m_state.s1.sum);
-    __m128d error = _mm_set_pd(m_state.s2.error, m_state.s1.error);
-    const __m256d centre = _mm256_set1_pd(m_centre), none = _mm256_set1_pd(kNoValue), sign = _mm256_set1_pd(-0.0);
-    const __m128d c = _mm_set1_pd((double)m_n);
-    __m256d missing = _mm256_setzero_pd();
-    const DoubleValue* in = m_x + block;
-    const DoubleValue* out = in - m_n;
-    double* copy = m_copy ? m_copy + block : nullptr;
-    double firsts[kApart ? kBlock : 1], seconds[kApart ? kBlock : 1], cells[kBlock];
-    for (int k = 0; k < count; k += 4) {
-      PrefetchRead(in + k);
-      PrefetchWrite(m_out + block + k);
-      const __m256d x = LoadFour(in + k), o = LoadFour(out + k);
+  // The running sums of a full block where the processor has AVX2, from
+  // its state.
+  struct FourSums {
+    __m128d sum, error;
+    __m256d centre, none, sign, missing;
+    __attribute__((target("avx2"), always_inline)) FourSums(const State& state, double centre_)
+        : sum(_mm_set_pd(state.s2.sum, state.s1.sum)),
+          error(_mm_set_pd(state.s2.error, state.s1.error)),
+          centre(_mm256_set1_pd(centre_)),
+          none(_mm256_set1_pd(kNoValue)),
+          sign(_mm256_set1_pd(-0.0)),
+          missing(_mm256_setzero_pd()) {}
+
+    // Four bars: their cells coming in (`in`, copied to copy when it is not
+    // null) and going out (`out`) read, moved about the centre and squared
+    // in one register, and added bar by bar as FullBlockOf adds them (the
+    // same operations, the same bits); each bar's (S1, S2) into v.
+    __attribute__((target("avx2"), always_inline)) void Add(const DoubleValue* in, const DoubleValue* out, double* copy,
+                                                            __m128d v[4]) {
+      const __m256d x = LoadFour(in), o = LoadFour(out);
       if (copy) {
-        PrefetchWrite(copy + k);
-        _mm256_storeu_pd(copy + k, x);
+        PrefetchWrite(copy);
+        _mm256_storeu_pd(copy, x);
       }
       missing = _mm256_or_pd(missing, _mm256_cmp_pd(x, none, _CMP_EQ_OQ));
       const __m256d d = _mm256_sub_pd(x, centre), e = _mm256_sub_pd(o, centre);
@@ -352,30 +352,76 @@ class MovingSpread {
       const __m256d outEven = _mm256_unpacklo_pd(y, ye), outOdd = _mm256_unpackhi_pd(y, ye);
       AddPair(sum, error, _mm256_castpd256_pd128(inEven));
       AddPair(sum, error, _mm256_castpd256_pd128(outEven));
-      const __m128d v0 = _mm_add_pd(sum, error);
+      v[0] = _mm_add_pd(sum, error);
       AddPair(sum, error, _mm256_castpd256_pd128(inOdd));
       AddPair(sum, error, _mm256_castpd256_pd128(outOdd));
-      const __m128d v1 = _mm_add_pd(sum, error);
+      v[1] = _mm_add_pd(sum, error);
       AddPair(sum, error, _mm256_extractf128_pd(inEven, 1));
       AddPair(sum, error, _mm256_extractf128_pd(outEven, 1));
-      const __m128d v2 = _mm_add_pd(sum, error);
+      v[2] = _mm_add_pd(sum, error);
       AddPair(sum, error, _mm256_extractf128_pd(inOdd, 1));
       AddPair(sum, error, _mm256_extractf128_pd(outOdd, 1));
-      const __m128d v3 = _mm_add_pd(sum, error);
-      if constexpr (kApart) {
-        _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v0, v1));
-        _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v0, v1));
-        _mm_storeu_pd(firsts + k + 2, _mm_unpacklo_pd(v2, v3));
-        _mm_storeu_pd(seconds + k + 2, _mm_unpackhi_pd(v2, v3));
-      } else if (!TwoSpreads<kind>(_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1), c, cells + k) ||
-                 !TwoSpreads<kind>(_mm_unpacklo_pd(v2, v3), _mm_unpackhi_pd(v2, v3), c, cells + k + 2)) {
+      v[3] = _mm_add_pd(sum, error);
+    }
+
+    // Whether no cell that came in was missing.
+    __attribute__((target("avx2"), always_inline)) bool Whole() const { return _mm256_testz_pd(missing, missing); }
+  };
+
+  // FullBlockOf where the processor has AVX2, for count a multiple of four,
+  // the bars' sums four at a time (FourSums).
+  template <Spread kind>
+  __attribute__((target("avx2"))) bool FullBlockAvx2(long long block, int count) {
+    const LeavingWideLoop leaving;
+    FourSums sums(m_state, m_centre);
+    const __m128d c = _mm_set1_pd((double)m_n);
+    const DoubleValue* in = m_x + block;
+    double* copy = m_copy ? m_copy + block : nullptr;
+    double cells[kBlock];
+    __m128d v[4];
+    for (int k = 0; k < count; k += 4) {
+      PrefetchRead(in + k);
+      PrefetchWrite(m_out + block + k);
+      sums.Add(in + k, in + k - m_n, copy ? copy + k : nullptr, v);
+      if (!TwoSpreads<kind>(_mm_unpacklo_pd(v[0], v[1]), _mm_unpackhi_pd(v[0], v[1]), c, cells + k) ||
+          !TwoSpreads<kind>(_mm_unpacklo_pd(v[2], v[3]), _mm_unpackhi_pd(v[2], v[3]), c, cells + k + 2))
         return false;
+    }
+    if (!sums.Whole()) return false;
+    return m_copied = FinishBlock(block, count, cells, sums.sum, sums.error, m_n);
+  }
+
+  // FullBlockAvx2 where the processor has AVX-512: each eight bars'
+  // spreads are worked out in one register in the same loop, a group of
+  // eight behind the sums (whose stores have gone out by then), so the
+  // divisions and square roots run beside the chain of additions.
+  template <Spread kind>
+  __attribute__((target("avx512f"))) bool FullBlockAvx512(long long block, int count) {
+    const LeavingWideLoop leaving;
+    FourSums sums(m_state, m_centre);
+    const __m128d c = _mm_set1_pd((double)m_n);
+    const DoubleValue* in = m_x + block;
+    double* copy = m_copy ? m_copy + block : nullptr;
+    // Each bar's (S1, S2).
+    double firsts[kBlock], seconds[kBlock], cells[kBlock];
+    __m128d v[4];
+    int spread = 0;
+    for (int k = 0; k < count; k += 4) {
+      PrefetchRead(in + k);
+      PrefetchWrite(m_out + block + k);
+      sums.Add(in + k, in + k - m_n, copy ? copy + k : nullptr, v);
+      _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v[0], v[1]));
+      _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v[0], v[1]));
+      _mm_storeu_pd(firsts + k + 2, _mm_unpacklo_pd(v[2], v[3]));
+      _mm_storeu_pd(seconds + k + 2, _mm_unpackhi_pd(v[2], v[3]));
+      if (k + 4 - spread >= 16) {
+        if (!EightSpreads<kind>(firsts + spread, seconds + spread, c, cells + spread)) return false;
+        spread += 8;
       }
     }
-    if (!_mm256_testz_pd(missing, missing)) return false;
-    if constexpr (kApart)
-      if (!FullSpreadsAvx512<kind>(firsts, seconds, count, c, cells)) return false;
-    return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
+    if (!sums.Whole()) return false;
+    if (!FullSpreadsAvx512<kind>(firsts, seconds, count, spread, c, cells)) return false;
+    return m_copied = FinishBlock(block, count, cells, sums.sum, sums.error, m_n);
   }
 #endif
 
@@ -423,7 +469,7 @@ class MovingSpread {
     if (_mm_movemask_pd(missing) != 0) return false;
 #if defined(__x86_64__)
     if constexpr (kApart)
-      if (!FullSpreadsAvx512<kind>(firsts, seconds, count, c, cells)) return false;
+      if (!FullSpreadsAvx512<kind>(firsts, seconds, count, 0, c, cells)) return false;
 #endif
     // The copy of the block's cells is made.
     return m_copied = FinishBlock(block, count, cells, sum, error, m_n);
@@ -441,26 +487,37 @@ class MovingSpread {
   }
 
 #if defined(__x86_64__)
-  // FullSpreads eight bars to a register, then two: TwoSpreads's operations
-  // (a window of c >= 2 cells always has a spread).
+  // The spreads of eight bars of a block whose windows are full (c cells
+  // each) in one register: TwoSpreads's operations (a window of c >= 2
+  // cells always has a spread); false where a window cancels.
   template <Spread kind>
-  static __attribute__((target("avx512f"))) bool FullSpreadsAvx512(const double* firsts, const double* seconds,
-                                                                   int count, __m128d c, double* cells) {
-    const LeavingWideLoop leaving;
+  static __attribute__((target("avx512f"), always_inline)) bool EightSpreads(const double* firsts,
+                                                                             const double* seconds, __m128d c,
+                                                                             double* cells) {
     const __m512d n = _mm512_set1_pd(_mm_cvtsd_f64(c)), one = _mm512_set1_pd(1), none = _mm512_set1_pd(kNoValue);
     const __m512d zero = _mm512_setzero_pd(), digits = _mm512_set1_pd(1e-4);
-    int k = 0;
-    for (; k + 8 <= count; k += 8) {
-      const __m512d f = _mm512_loadu_pd(firsts + k), sq = _mm512_loadu_pd(seconds + k);
-      const __m512d squared = _mm512_sub_pd(sq, _mm512_div_pd(_mm512_mul_pd(f, f), n));
-      if (_mm512_cmp_pd_mask(squared, _mm512_mul_pd(digits, sq), _CMP_GT_OS) != 0xff) return false;
-      __m512d value = squared;
-      if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm512_div_pd(squared, _mm512_sub_pd(n, one));
-      if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm512_div_pd(squared, n);
-      if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm512_sqrt_pd(value);
-      const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(value, value), zero, _CMP_EQ_OQ);
-      _mm512_storeu_pd(cells + k, _mm512_mask_blend_pd(number, none, value));
-    }
+    const __m512d f = _mm512_loadu_pd(firsts), sq = _mm512_loadu_pd(seconds);
+    const __m512d squared = _mm512_sub_pd(sq, _mm512_div_pd(_mm512_mul_pd(f, f), n));
+    if (_mm512_cmp_pd_mask(squared, _mm512_mul_pd(digits, sq), _CMP_GT_OS) != 0xff) return false;
+    __m512d value = squared;
+    if (kind == Spread::Sample || kind == Spread::SampleRoot) value = _mm512_div_pd(squared, _mm512_sub_pd(n, one));
+    if (kind == Spread::Population || kind == Spread::PopulationRoot) value = _mm512_div_pd(squared, n);
+    // (All lanes through the masked form: GCC 12 takes the unmasked one's
+    // source of the lanes left out as unset.)
+    if (kind == Spread::SampleRoot || kind == Spread::PopulationRoot) value = _mm512_mask_sqrt_pd(value, 0xff, value);
+    const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(value, value), zero, _CMP_EQ_OQ);
+    _mm512_storeu_pd(cells, _mm512_mask_blend_pd(number, none, value));
+    return true;
+  }
+
+  // FullSpreads from bar `from` on, eight bars to a register, then two.
+  template <Spread kind>
+  static __attribute__((target("avx512f"))) bool FullSpreadsAvx512(const double* firsts, const double* seconds,
+                                                                   int count, int from, __m128d c, double* cells) {
+    const LeavingWideLoop leaving;
+    int k = from;
+    for (; k + 8 <= count; k += 8)
+      if (!EightSpreads<kind>(firsts + k, seconds + k, c, cells + k)) return false;
     return FullSpreads<kind>(firsts, seconds, count, k, c, cells);
   }
 #endif

@@ -70,7 +70,7 @@ void* Release(void* block, int kind) {
       char* head = static_cast<char*>(block) - SeriesHead;
       const size_t count = *reinterpret_cast<size_t*>(head);
       auto* cells = static_cast<DoubleValue*>(block);
-      for (size_t i = 0; i < count; i++) Release(cells[i].m_pAttached, kHostDrawItem);
+      ForEachAttached(cells, count, [](void* item) { Release(item, kHostDrawItem); });
       free(head);
       break;
     }

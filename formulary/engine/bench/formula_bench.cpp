@@ -107,6 +107,33 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
   SetCounter(state);
 }
 
+// As the market program's chart calculates a formula: every calculation
+// into new records without cells, the series each line's calculation makes
+// handed to its record, and all of them freed when the lines are read.
+void FormulaIntoNewRecords(benchmark::State& state, const char* text) {
+  if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
+  EngineSetup engine;
+  const int count = Bars(state);
+  std::vector<StockDay> bars = MakeBars(count);
+  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
+  CompiledFormula compiled(text);
+  CMapVariabile* variables = compiled.formula.GetVariables();
+  auto calculate = [&]() {
+    std::vector<std::unique_ptr<FormulaLineData>> records;
+    for (int i = 0; i < variables->GetOrderCount(); i++) {
+      records.emplace_back(new FormulaLineData);
+      FormulaLineData* record = records.back().get();
+      record->m_pDataSource = source.get();
+      variables->GetOrderAt(i)->CalcSeries(&record, 0, 0, nullptr);
+    }
+    benchmark::DoNotOptimize(records.back()->m_pValues);
+    if (records.back()->m_nCount != count) state.SkipWithError("the last line has not every bar");
+  };
+  calculate();
+  for (auto _ : state) calculate();
+  SetCounter(state);
+}
+
 std::vector<double> Closes(int count = kBars) {
   std::vector<StockDay> bars = MakeBars(count);
   std::vector<double> closes((size_t)count);
@@ -254,6 +281,9 @@ void BM_FormulaMacd(benchmark::State& state) { Formula(state, kMacd); }
 void BM_FormulaRsi(benchmark::State& state) { Formula(state, kRsi); }
 void BM_FormulaBoll(benchmark::State& state) { Formula(state, kBoll); }
 void BM_FormulaSar(benchmark::State& state) { Formula(state, kSar); }
+void BM_FormulaMaNewRecords(benchmark::State& state) { FormulaIntoNewRecords(state, "MA(C,5)"); }
+void BM_FormulaMacdNewRecords(benchmark::State& state) { FormulaIntoNewRecords(state, kMacd); }
+void BM_FormulaBollNewRecords(benchmark::State& state) { FormulaIntoNewRecords(state, kBoll); }
 #if defined(__x86_64__)
 // BOLL and STD with loops of at most four doubles, as on a processor
 // without AVX-512.
@@ -456,6 +486,9 @@ BENCHMARK(BM_FormulaBoll)->Apply(BothCounts);
 BENCHMARK(BM_FormulaMa20)->Apply(BothCounts);
 BENCHMARK(BM_FormulaStd)->Apply(BothCounts);
 BENCHMARK(BM_TaLibBoll)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMaNewRecords)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMacdNewRecords)->Apply(BothCounts);
+BENCHMARK(BM_FormulaBollNewRecords)->Apply(BothCounts);
 #if defined(__x86_64__)
 BENCHMARK(BM_FormulaBollFourDoubles)->Apply(BothCounts);
 BENCHMARK(BM_FormulaStdFourDoubles)->Apply(BothCounts);

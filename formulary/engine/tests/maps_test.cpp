@@ -346,6 +346,24 @@ TEST(LineRecordTest, SizesAndClearing) {
   EXPECT_DOUBLE_EQ(-1.0, indexed.m_value.m_dValue);
 }
 
+// A host freeing a series releases the blocks its cells carry, each once,
+// in order: cells looked at eight at a time, and the tail one by one.
+TEST(LineRecordTest, EveryAttachedBlockOfASeriesIsReleased) {
+  const std::vector<std::vector<size_t>> cases = {
+      {},     {0},
+      {7, 8}, {1, 15, 16, 17},
+      {20},   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}};
+  for (const std::vector<size_t>& carried : cases) {
+    std::vector<DoubleValue> cells(21);
+    std::vector<int> blocks(21);
+    for (size_t i : carried) cells[i].m_pAttached = &blocks[i];
+    std::vector<size_t> released;
+    ForEachAttached(cells.data(), cells.size(),
+                    [&](void* block) { released.push_back((size_t)(static_cast<int*>(block) - blocks.data())); });
+    EXPECT_EQ(carried, released) << carried.size() << " cells carry a block";
+  }
+}
+
 TEST(RegistryTest, EveryBuiltinNameIsRegistered) {
   CMapVariabile functions;
   RegisterBuiltinFunctions(&functions);

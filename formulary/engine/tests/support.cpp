@@ -189,7 +189,7 @@ void* TestHostFree(void* block, int kind) {
       char* head = static_cast<char*>(block) - kSeriesHead;
       size_t count = *reinterpret_cast<size_t*>(head);
       DoubleValue* cells = static_cast<DoubleValue*>(block);
-      for (size_t i = 0; i < count; i++) TestHostFree(cells[i].m_pAttached, kHostDrawItem);
+      ForEachAttached(cells, count, [](void* item) { TestHostFree(item, kHostDrawItem); });
       free(head);
       break;
     }
