@@ -91,8 +91,7 @@ CCutBase* CreatePane(PaneClass paneClass, const PaneRequest& request) {
 struct CQVView::NotedStocks {
   StockUserInfo* current = nullptr;
   CodeInfo currentCode{};
-  std::vector<std::pair<size_t, CodeInfo>> paging;  // by position
-  StockList pagingHeld;                             // the list as noted
+  NotedList paging;
   std::vector<std::pair<CreatedDrawObjInfo*, std::pair<StockUserInfo*, CodeInfo>>> created;
 };
 
@@ -166,9 +165,7 @@ void CQVView::NoteListedStocks(const ListedStocks& listed) {
     noted->current = currentStock;
     noted->currentCode = currentStock->codeInfo;
   }
-  noted->pagingHeld = pagingList;
-  for (size_t i = 0; i < pagingList.size(); ++i)
-    if (pagingList[i] && listed.count(pagingList[i])) noted->paging.emplace_back(i, pagingList[i]->codeInfo);
+  noted->paging.Note(pagingList, listed);
   for (CreatedDrawObjInfo* entry : createdList)
     if (entry && entry->stock && listed.count(entry->stock))
       noted->created.emplace_back(entry, std::make_pair(entry->stock, entry->stock->codeInfo));
@@ -179,24 +176,8 @@ void CQVView::RefindListedStocks() {
   std::unique_ptr<NotedStocks> noted = std::move(notedStocks_);
   if (!noted) return;
   if (noted->current && currentStock == noted->current) currentStock = GetStockByCodeInfo(&noted->currentCode, 0);
-  // A list changed since it was noted is not the one the codes describe.
-  if (!noted->paging.empty() && pagingList == noted->pagingHeld) {
-    StockList kept;
-    int16_t index = -1;
-    size_t next = 0;
-    for (size_t i = 0; i < pagingList.size(); ++i) {
-      StockUserInfo* stock = pagingList[i];
-      bool dropped = false;
-      if (next < noted->paging.size() && noted->paging[next].first == i) {
-        stock = GetStockByCodeInfo(&noted->paging[next++].second, 0);
-        dropped = !stock;
-      }
-      if (static_cast<int>(i) == pagingIndex && !dropped) index = static_cast<int16_t>(kept.size());
-      if (!dropped) kept.push_back(stock);
-    }
-    pagingList.swap(kept);
-    pagingIndex = index;
-  }
+  noted->paging.Refind(pagingList);
+  pagingIndex = static_cast<int16_t>(noted->paging.IndexAfter(pagingIndex));
   for (const auto& entry : noted->created)
     if (std::find(createdList.begin(), createdList.end(), entry.first) != createdList.end() &&
         entry.first->stock == entry.second.first)

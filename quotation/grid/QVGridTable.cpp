@@ -99,20 +99,15 @@ struct CQVGridTable::NotedRows {
     StockUserInfo* stock;
     CodeInfo code;
   };
-  std::vector<StockUserInfo*> list;                   // the row list as noted
-  std::vector<std::pair<INT_PTR, CodeInfo>> entries;  // its listed entries
-  int rowCount = 0;                                   // the grid's rows then
-  std::vector<Cell> cells;                            // row by row
+  NotedList list;           // the row list
+  int rowCount = 0;         // the grid's rows then
+  std::vector<Cell> cells;  // row by row
   std::vector<std::pair<FormulaColumnLine*, std::pair<StockUserInfo*, CodeInfo>>> lines;
 };
 
 void CQVGridTable::NoteListedStocks(const ListedStocks& listed) {
   auto noted = std::make_unique<NotedRows>();
-  for (INT_PTR i = 0; i < m_ayRowStock.GetSize(); ++i) {
-    StockUserInfo* stock = m_ayRowStock[i];
-    noted->list.push_back(stock);
-    if (stock && listed.count(stock)) noted->entries.emplace_back(i, stock->codeInfo);
-  }
+  noted->list.Note(m_ayRowStock, listed);
   // The name and code cells of the rows keep their instrument as data.
   noted->rowCount = m_nRowCount;
   for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
@@ -134,30 +129,11 @@ void CQVGridTable::RefindListedStocks() {
   // The sort keys hold the records: the next sort builds them again.
   if (m_SortKeyCache.GetKeyCount() > 0) m_SortKeyCache.Reset();
 
-  // The row list, unless it changed since it was noted (then the codes do
-  // not describe it).
+  // The row list; the pending row follows its entry.
   const INT_PTR oldSize = m_ayRowStock.GetSize();
-  bool listChanged = false;
-  if (!noted->entries.empty() && noted->list.size() == static_cast<size_t>(oldSize) &&
-      std::equal(noted->list.begin(), noted->list.end(), m_ayRowStock.GetData())) {
-    CArray<StockUserInfo*, StockUserInfo*> kept;
-    const int pending = m_nPendingRow;
-    size_t next = 0;
-    for (INT_PTR i = 0; i < oldSize; ++i) {
-      StockUserInfo* stock = m_ayRowStock[i];
-      if (next < noted->entries.size() && noted->entries[next].first == i) {
-        stock = GetStockByCodeInfo(&noted->entries[next++].second, 0);
-        if (!stock) {
-          listChanged = true;
-          if (pending == i) m_nPendingRow = -1;
-          else if (pending > i && m_nPendingRow >= 0) --m_nPendingRow;
-          continue;
-        }
-      }
-      kept.Add(stock);
-    }
-    m_ayRowStock.Copy(kept);
-  }
+  noted->list.Refind(m_ayRowStock);
+  m_nPendingRow = noted->list.ShiftedIndexAfter(m_nPendingRow);
+  const bool listChanged = noted->list.Dropped();
 
   // The cells, unless the grid's rows were laid out again meanwhile.
   std::vector<int> gone;  // ascending

@@ -44,6 +44,11 @@ void CDefFinance::SetStock(StockUserInfo* stock) {
   grid->RedrawVisibleCells();
 }
 
+void CDefFinance::ShowNoStock() {
+  CDefRightBase::ShowNoStock();
+  std::memset(&m_Finance, 0, sizeof m_Finance);
+}
+
 void CDefFinance::GetFinanceUnit(int columnId, double value, CString* unit, double* divisor) {
   const double magnitude = std::fabs(value);
   if (InRange(columnId, 11151, 11159)) {

@@ -32,5 +32,8 @@ class CDefFinance : public CDefRightBase {
   const HisFinanceData& GetFinanceRecord() const { return m_Finance; }
 
  protected:
+  // The base, and the record goes too.
+  void ShowNoStock() override;
+
   HisFinanceData m_Finance;
 };

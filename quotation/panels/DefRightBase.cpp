@@ -106,7 +106,15 @@ void CDefRightBase::NoteListedStocks(const ListedStocks& listed) {
 void CDefRightBase::RefindListedStocks() {
   StockUserInfo* noted = m_pNotedStock;
   m_pNotedStock = nullptr;
-  if (noted && m_pStock == noted) m_pStock = GetStockByCodeInfo(&m_notedCode, 0);
+  if (!noted || m_pStock != noted) return;
+  m_pStock = GetStockByCodeInfo(&m_notedCode, 0);
+  if (!m_pStock) ShowNoStock();
+}
+
+void CDefRightBase::ShowNoStock() {
+  if (!m_pGrid) return;
+  m_pGrid->DeleteNonFixedRows();
+  m_pGrid->Refresh();
 }
 
 CWnd* CDefRightBase::GetKeyPageView() {

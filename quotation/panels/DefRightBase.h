@@ -10,8 +10,8 @@
 // the background is never erased. The instrument is a listed record that a
 // rebuild of the market lists (StockListRebuild) may delete: the window
 // then holds the listed record of its code again, or none when the code is
-// no longer listed (then it asks for nothing and takes no pushes until it
-// is given another). Main thread only.
+// no longer listed (then it shows nothing, asks for nothing and takes no
+// pushes until it is given another). Main thread only.
 #include <afxwin.h>
 
 #include "quotation/chart/StockListHolder.h"
@@ -83,6 +83,10 @@ class CDefRightBase : public CWnd, public TableKeyHost, public StockListHolder {
   void RefindListedStocks() override;
 
  protected:
+  // What the tab shows without an instrument (its code no longer listed):
+  // the grid keeps its fixed rows only and is drawn again.
+  virtual void ShowNoStock();
+
   afx_msg int OnCreate(LPCREATESTRUCT create);
   // The grid goes before the windows below this one, so that a panel
   // destroyed with its host never keeps a grid that deleted itself.

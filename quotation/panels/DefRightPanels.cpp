@@ -44,6 +44,11 @@ void CDefRightChartValue::SetStock(StockUserInfo* stock) {
   m_pGrid->RedrawVisibleCells();
 }
 
+void CDefRightChartValue::ShowNoStock() {
+  CDefRightBase::ShowNoStock();
+  if (auto* grid = dynamic_cast<CGridFinance*>(m_pGrid)) grid->DropStatistics();
+}
+
 LRESULT CDefRightChartValue::OnParentMessage(WPARAM wParam, LPARAM lParam) {
   const auto* query = reinterpret_cast<const PanelQuery*>(lParam);
   if (wParam != static_cast<WPARAM>(RightTab::ChartValue) || !query || query->id != RightTab::ChartValue)

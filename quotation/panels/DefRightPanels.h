@@ -42,6 +42,10 @@ class CDefRightChartValue : public CDefRightBase {
   // size. 0 without a grid or an instrument. Everything else goes to the
   // base.
   LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  // The base, and the grid's figures go too.
+  void ShowNoStock() override;
 };
 
 class CDefRightPlacing : public CDefRightBase {

@@ -80,6 +80,11 @@ FinanceStatistics* CGridFinance::Statistics() {
   return m_pStatistics;
 }
 
+void CGridFinance::DropStatistics() {
+  delete m_pStatistics;
+  m_pStatistics = nullptr;
+}
+
 RequestPacket CGridFinance::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*,
                                         std::vector<RequestPacket>* extras) {
   StockUserInfo* stock = GetPanelStock();

@@ -76,6 +76,8 @@ class CGridFinance : public CGridRightBase {
   // Writes a row's label and value, appending the row when it is missing.
   void WriteRow(int row, const char* label, const CString& value);
   const FinanceStatistics* GetStatistics() const { return m_pStatistics; }
+  // Forgets the figures the answers and pushes gave.
+  void DropStatistics();
 
  protected:
   afx_msg LRESULT OnCommData(WPARAM wParam, LPARAM lParam);

@@ -156,31 +156,10 @@ LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM code, LPARAM lParam) {
 
 void CGridReportAnalysisBase::NoteListedStocks(const ListedStocks& listed) {
   CGridTableReport::NoteListedStocks(listed);
-  m_notedRows.assign(m_rows.GetData(), m_rows.GetData() + m_rows.GetSize());
-  m_notedCodes.clear();
-  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i)
-    if (m_rows[i] && listed.count(m_rows[i])) m_notedCodes.emplace_back(i, m_rows[i]->codeInfo);
+  m_notedRows.Note(m_rows, listed);
 }
 
 void CGridReportAnalysisBase::RefindListedStocks() {
   CGridTableReport::RefindListedStocks();
-  std::vector<StockUserInfo*> noted;
-  std::vector<std::pair<INT_PTR, CodeInfo>> codes;
-  noted.swap(m_notedRows);
-  codes.swap(m_notedCodes);
-  // Rows changed since they were noted are not the ones the codes describe.
-  if (codes.empty() || noted.size() != static_cast<size_t>(m_rows.GetSize()) ||
-      !std::equal(noted.begin(), noted.end(), m_rows.GetData()))
-    return;
-  CArray<StockUserInfo*, StockUserInfo*> kept;
-  size_t next = 0;
-  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) {
-    StockUserInfo* stock = m_rows[i];
-    if (next < codes.size() && codes[next].first == i) {
-      stock = GetStockByCodeInfo(&codes[next++].second, 0);
-      if (!stock) continue;
-    }
-    kept.Add(stock);
-  }
-  m_rows.Copy(kept);
+  m_notedRows.Refind(m_rows);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "quotation/indicators/CalcRecords.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/reports/GridTableReport.h"
 #include "quotation/shell/CompileData.h"
 
@@ -86,10 +87,8 @@ class CGridReportAnalysisBase : public CGridTableReport {
   indicators::FormulaCalcRequest m_request;
   indicators::FormulaColumns m_columns;
   CArray<StockUserInfo*, StockUserInfo*> m_rows;
-  // While a rebuild is under way: the rows as noted and their listed
-  // entries' codes by position.
-  std::vector<StockUserInfo*> m_notedRows;
-  std::vector<std::pair<INT_PTR, CodeInfo>> m_notedCodes;
+  // The rows as the rebuild under way noted them.
+  NotedList m_notedRows;
   std::vector<UINT> m_barCommands;
   bool m_running = false;
 };

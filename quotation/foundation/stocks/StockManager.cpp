@@ -4,6 +4,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ShortCodeLength = 6;
@@ -137,6 +139,55 @@ bool RefindNotedEntry(const NotedStock& entry) {
   list[entry.index] = GetStockByCodeInfo(&entry.code, 0);
   return true;
 }
+
+void NotedList::Note(StockUserInfo* const* entries, size_t size,
+                     const std::unordered_set<const StockUserInfo*>& listed) {
+  held_.assign(entries, entries + size);
+  codes_.clear();
+  for (size_t i = 0; i < size; ++i)
+    if (entries[i] && listed.count(entries[i])) codes_.emplace_back(i, entries[i]->codeInfo);
+  size_ = size;
+  rebuilt_ = false;
+  gone_.clear();
+}
+
+size_t NotedList::Refind(StockUserInfo** entries, size_t size) {
+  std::vector<StockUserInfo*> held;
+  std::vector<std::pair<size_t, CodeInfo>> codes;
+  held.swap(held_);
+  codes.swap(codes_);
+  rebuilt_ = false;
+  gone_.clear();
+  // A list changed since it was noted is not the one the codes describe.
+  if (codes.empty() || held.size() != size || !std::equal(held.begin(), held.end(), entries)) return size;
+  rebuilt_ = true;
+  size_t kept = 0, next = 0;
+  for (size_t i = 0; i < size; ++i) {
+    StockUserInfo* stock = entries[i];
+    if (next < codes.size() && codes[next].first == i) {
+      stock = GetStockByCodeInfo(&codes[next++].second, 0);
+      if (!stock) {
+        gone_.push_back(i);
+        continue;
+      }
+    }
+    entries[kept++] = stock;
+  }
+  return kept;
+}
+
+int NotedList::Follow(int index) const {
+  auto above = std::lower_bound(gone_.begin(), gone_.end(), static_cast<size_t>(index));
+  if (above != gone_.end() && *above == static_cast<size_t>(index)) return -1;
+  return index - static_cast<int>(above - gone_.begin());
+}
+
+int NotedList::IndexAfter(int index) const {
+  if (!rebuilt_) return index;
+  return index >= 0 && static_cast<size_t>(index) < size_ ? Follow(index) : -1;
+}
+
+int NotedList::ShiftedIndexAfter(int index) const { return rebuilt_ && index >= 0 ? Follow(index) : index; }
 
 StockUserInfo* CodeInfo::GetStock() const { return GetStockByCodeInfo(this, 1); }
 

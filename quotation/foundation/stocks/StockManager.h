@@ -9,6 +9,7 @@
 // kind settings, code prefixes and market class. Lookups never fail loudly:
 // unknown texts give null, -1 or the default instrument. Main thread only.
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -47,6 +48,51 @@ void NoteListedEntries(std::vector<StockUserInfo*>& list, const std::unordered_s
 // Gives the noted entry the listed stock of its code (null when none is
 // listed), when its place still holds the record noted; whether it did.
 bool RefindNotedEntry(const NotedStock& entry);
+
+// A list of records as a rebuild of the market lists found it at its start,
+// with the codes of its listed entries by place. At the rebuild's end the
+// list, if it is still the one noted, is rebuilt: each listed entry takes
+// the listed stock of its code again, the ones no longer listed leave it,
+// and an index into the list follows its entry.
+class NotedList {
+ public:
+  using List = std::vector<StockUserInfo*>;
+  using Rows = CArray<StockUserInfo*, StockUserInfo*>;
+
+  // Notes the list's entries and those of them found in `listed`.
+  void Note(const List& list, const std::unordered_set<const StockUserInfo*>& listed) {
+    Note(list.data(), list.size(), listed);
+  }
+  void Note(const Rows& list, const std::unordered_set<const StockUserInfo*>& listed) {
+    Note(list.GetData(), static_cast<size_t>(list.GetSize()), listed);
+  }
+  // Rebuilds the list when it still holds the entries noted and one of them
+  // was listed; else leaves it alone. The note is spent either way.
+  void Refind(List& list) { list.resize(Refind(list.data(), list.size())); }
+  void Refind(Rows& list) {
+    list.SetSize(static_cast<INT_PTR>(Refind(list.GetData(), static_cast<size_t>(list.GetSize()))));
+  }
+  // Where the entry at `index` of the list as noted is in the rebuilt list:
+  // -1 when it left, and for an index outside the list.
+  int IndexAfter(int index) const;
+  // The same, except that an index past the list's end moves back by the
+  // entries that left and a negative one stays.
+  int ShiftedIndexAfter(int index) const;
+  // The last Refind took an entry out.
+  bool Dropped() const { return !gone_.empty(); }
+
+ private:
+  void Note(StockUserInfo* const* entries, size_t size, const std::unordered_set<const StockUserInfo*>& listed);
+  // The list's new size.
+  size_t Refind(StockUserInfo** entries, size_t size);
+  int Follow(int index) const;
+
+  std::vector<StockUserInfo*> held_;
+  std::vector<std::pair<size_t, CodeInfo>> codes_;
+  size_t size_ = 0;
+  bool rebuilt_ = false;
+  std::vector<size_t> gone_;  // the places that left, ascending
+};
 StockUserInfo* FindStockAnyMarket(const char* text, short type, int flags);
 StockUserInfo* FindBlock(const char* text, int flags);
 StockUserInfo* GetDefaultStock();

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
 
 namespace {
 
@@ -159,5 +165,55 @@ TEST(Lookup, LotSizesAndGoldUnits) {
   for (const Unit& u : units) {
     CodeInfo key = MakeKey(u.type, u.code);
     EXPECT_EQ(GetGoldLotUnit(&key), u.unit) << u.code;
+  }
+}
+
+TEST(Lookup, ANotedListKeepsTheEntriesStillListedAndItsIndexFollowsItsEntry) {
+  // The list as noted: four listed records and, in the middle, one that is
+  // not listed (it stays as it is).
+  constexpr uint16_t Kind = 0x6101;
+  const char* const codes[] = {"AU", "AG", "PT", "PD"};
+  std::vector<StockUserInfo> held(4);
+  for (size_t i = 0; i < held.size(); ++i) held[i].codeInfo = MakeKey(Kind, codes[i]);
+  StockUserInfo unlisted;
+  unlisted.codeInfo = MakeKey(Kind, "NI");
+  const std::unordered_set<const StockUserInfo*> listed{&held[0], &held[1], &held[2], &held[3]};
+  // A listed record by its code, the others with a star.
+  auto named = [](const StockUserInfo* stock) {
+    std::string code = stock->GetCode().GetString();
+    return GetStockByCodeInfo(&stock->codeInfo, 0) == stock ? code : code + "*";
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;  // the codes listed at the end
+    bool changed;                    // the list changed meanwhile
+    int index;
+    std::vector<std::string> rows;
+    int indexAfter, shiftedAfter;
+  } cases[] = {
+      {"the first entry leaves", {"AG", "PT", "PD"}, false, 2, {"AG", "NI*", "PT", "PD"}, 1, 1},
+      {"a middle one leaves", {"AU", "PT", "PD"}, false, 3, {"AU", "NI*", "PT", "PD"}, 2, 2},
+      {"the last one leaves", {"AU", "AG", "PT"}, false, 3, {"AU", "AG", "NI*", "PT"}, 3, 3},
+      {"the index's entry leaves", {"AU", "AG", "PD"}, false, 3, {"AU", "AG", "NI*", "PD"}, -1, -1},
+      {"an index past the end", {"AU", "PD"}, false, 6, {"AU", "NI*", "PD"}, -1, 4},
+      {"a negative index", {"AU", "PD"}, false, -2, {"AU", "NI*", "PD"}, -1, -2},
+      {"none leaves, index past end", {"AU", "AG", "PT", "PD"}, false, 7, {"AU", "AG", "NI*", "PT", "PD"}, -1, 7},
+      {"the list changed since noted", {"AU"}, true, 9, {"AU*", "AG*", "NI*", "PT*", "PD*", "NI*"}, 9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<StockUserInfo*> list{&held[0], &held[1], &unlisted, &held[2], &held[3]};
+    NotedList noted;
+    noted.Note(list, listed);
+    if (c.changed) list.push_back(&unlisted);
+    quotetests::TestMarket market(Kind, c.after);
+    noted.Refind(list);
+    std::vector<std::string> rows;
+    for (const StockUserInfo* stock : list) rows.push_back(named(stock));
+    EXPECT_EQ(c.rows, rows);
+    EXPECT_EQ(c.indexAfter, noted.IndexAfter(c.index));
+    EXPECT_EQ(c.shiftedAfter, noted.ShiftedIndexAfter(c.index));
+    EXPECT_EQ(!c.changed && rows.size() < 5, noted.Dropped());
   }
 }

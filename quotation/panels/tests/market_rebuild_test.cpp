@@ -1,19 +1,26 @@
 // A start-up answer that arrives while a tab of the right-hand panel shows
 // a contract, as a reconnect brings one: the market's records of the
 // contracts it drops are deleted, and the tab holds the listed record of
-// its contract again, or none, before it asks for the contract's figures.
+// its contract again, or none, before it asks for the contract's figures;
+// with none it shows no rows.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+#include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/panels/DefRightPanels.h"
+#include "quotation/panels/GridFinance.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/tests/startup_answer.h"
 #include "support.h"
@@ -56,6 +63,32 @@ std::string AskedCode(CDefRightBase* panel) {
   return "other";
 }
 
+// The grid's rows below its fixed ones.
+int DataRows(CQVGridTable* grid) { return grid->GetRowCount() - grid->GetFixedRowCount(); }
+
+// The pixels of the grid's client area below its fixed rows that differ
+// from the first one: 0 when nothing is drawn there.
+int InkBelowFixedRows(CQVGridTable* grid) {
+  platform::test::Pump();
+  CRect client, window;
+  grid->GetClientRect(&client);
+  grid->ClientToScreen(&client);
+  grid->GetWindowRect(&window);
+  client.OffsetRect(-window.left, -window.top);
+  if (grid->GetFixedRowCount() > 0) {
+    CRect heading;
+    grid->GetCellRect(grid->GetFixedRowCount() - 1, 0, &heading);
+    client.top += heading.bottom;
+  }
+  const HWND hwnd = grid->GetSafeHwnd();
+  const COLORREF back = platform::test::WindowPixel(hwnd, client.left, client.top);
+  int count = 0;
+  for (int y = client.top; y < client.bottom; ++y)
+    for (int x = client.left; x < client.right; ++x)
+      if (platform::test::WindowPixel(hwnd, x, y) != back) ++count;
+  return count;
+}
+
 TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
   struct Case {
     const char* what;
@@ -63,19 +96,34 @@ TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
     std::vector<const char*> after;
     const char* shown;  // the tab's contract after the answer
     const char* asked;  // what its data query asks for then
+    int rows;           // the grid's rows below its fixed ones then
   } cases[] = {
       {"chart values, the answer keeps every contract",
        RightTab::ChartValue,
        {"AU9999", "AG9999", "AUTD"},
        "AU9999",
-       "AU9999"},
-      {"chart values, the answer drops others", RightTab::ChartValue, {"AUTD", "AU9999"}, "AU9999", "AU9999"},
-      {"chart values, the answer drops the tab's contract", RightTab::ChartValue, {"AG9999", "AUTD"}, "none", "none"},
-      {"placing, the answer keeps the tab's contract", RightTab::Placing, {"AU9999"}, "AU9999", "none"},
-      {"placing, the answer drops it", RightTab::Placing, {"AG9999"}, "none", "none"},
-      {"finance, the answer drops the tab's contract", RightTab::Finance, {"AUTD"}, "none", "none"},
+       "AU9999",
+       18},
+      {"chart values, the answer drops others", RightTab::ChartValue, {"AUTD", "AU9999"}, "AU9999", "AU9999", 18},
+      {"chart values, the answer drops the tab's contract",
+       RightTab::ChartValue,
+       {"AG9999", "AUTD"},
+       "none",
+       "none",
+       0},
+      {"placing, the answer keeps the tab's contract", RightTab::Placing, {"AU9999"}, "AU9999", "none", 1},
+      {"placing, the answer drops it", RightTab::Placing, {"AG9999"}, "none", "none", 0},
+      {"finance, the answer drops the tab's contract", RightTab::Finance, {"AUTD"}, "none", "none", 0},
   };
   TempProgramFolder folder;  // empties the market table at the end
+  // One ex-rights event of the tab's contract for the placing tab's row.
+  std::ofstream(platform::NativePath(GetSettingFilePath("default.PWR")), std::ios::binary) << std::string(16, '\0');
+  LoadChuQuanFile("");
+  const CodeInfo shown = MakeKey(GoldKind, "AU9999");
+  ChuQuanData event;
+  event.date = 20080516;
+  event.dividend = 0.05f;
+  FindChuQuanArray(&shown)->Add(new ChuQuanData(event));
   HostWindow host;
   qshell::InitDataServices services;
   services.prepareTrendFile = [](CQVBourseInfo*) {};
@@ -86,13 +134,23 @@ TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
     ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer({"AU9999", "AG9999", "AUTD"})));
     std::unique_ptr<CDefRightBase> panel(MakeRightPanel(&host, c.tab));
     ASSERT_NE(nullptr, panel);
+    panel->MoveWindow(0, 0, 200, 300);
     panel->OnTabSelected(c.tab, Listed("AU9999"));
     ASSERT_EQ("AU9999", ListedCodeOf(panel->GetStock()));
+    CQVGridTable* grid = panel->GetGrid();
+    auto* figures = dynamic_cast<CGridFinance*>(grid);
+    if (c.tab == RightTab::ChartValue) figures->WriteStatisticsRows();  // as the answers bring them
+    ASSERT_GT(DataRows(grid), 0);
+    ASSERT_GT(InkBelowFixedRows(grid), 0);
 
     ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer(c.after)));
     EXPECT_EQ(c.shown, ListedCodeOf(panel->GetStock()));
     EXPECT_EQ(c.asked, AskedCode(panel.get()));
+    EXPECT_EQ(c.rows, DataRows(grid));
+    if (!c.rows) EXPECT_EQ(0, InkBelowFixedRows(grid)) << "nothing of the rows is left on the screen";
+    if (c.tab == RightTab::ChartValue) EXPECT_EQ(c.rows > 0, figures->GetStatistics() != nullptr);
   }
+  ClearChuQuanTable(true);
   qshell::SetInitDataServices(qshell::InitDataServices());
 }
 
