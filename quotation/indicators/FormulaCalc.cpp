@@ -295,13 +295,13 @@ void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo
   if (alarms_ && AlarmRunning())
     for (AlarmItem* item : *alarms_)
       if (item) NoteListedEntries(item->instruments, listed, noted_);
-  relay_.ForEachQueued([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
+  relay_.ForEachPending([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
 }
 
 void CFormulaCalc::RefindListedStocks() {
   RefindNoted(noted_);
   noted_.clear();
-  relay_.ForEachQueued([](CalcReport& report) { report.RefindListedStocks(); });
+  relay_.ForEachPending([](CalcReport& report) { report.RefindListedStocks(); });
   {
     std::lock_guard<std::mutex> guard(listLock_);
     listsPaused_ = false;

@@ -503,6 +503,77 @@ TEST_F(WorkersOverARebuild, TheAlarmsWatchTheListedStocks) {
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AUTD", "AUTD"}), frame.hits);
 }
 
+// A report grid that has the market lists rebuilt while it handles the
+// first report naming a selected instrument, and then notes what that
+// report names.
+class RebuildingGrid : public CWnd {
+ public:
+  RebuildingGrid(const indicators::FormulaCalcRequest* request, std::vector<const char*> answer)
+      : request_(request), answer_(std::move(answer)) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+  }
+  ~RebuildingGrid() override { DestroyWindow(); }
+  std::string current;
+  std::vector<std::string> selected;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileDataMessageId()) return CWnd::WindowProc(message, wParam, lParam);
+    if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam))) return reinterpret_cast<LRESULT>(request_);
+    const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+    if (wParam != indicators::CalcReportCode::Progress || !progress->result || rebuilt_) return 0;
+    rebuilt_ = true;
+    ApplyGoldAnswer(answer_);
+    current = Named(progress->current);
+    if (progress->result->selected)
+      for (const StockUserInfo* stock : *progress->result->selected) selected.push_back(Named(stock));
+    return 0;
+  }
+
+ private:
+  // The code of a listed record, "none" for none, "stale" for a record
+  // the lists no longer hold (never read).
+  static std::string Named(const StockUserInfo* stock) {
+    if (!stock) return "none";
+    for (const char* code : {"AU9999", "AG9999", "AUTD"})
+      if (Listed(code) == stock) return code;
+    return "stale";
+  }
+  const indicators::FormulaCalcRequest* request_;
+  std::vector<const char*> answer_;
+  bool rebuilt_ = false;
+};
+
+TEST_F(WorkersOverARebuild, TheReportAWindowHandlesNamesTheListedStocksAfterARebuildWithinIt) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;
+    const char* current;
+    std::vector<std::string> selected;
+  } cases[] = {
+      {"the answer keeps the instrument", {"AU9999", "AG9999", "AUTD"}, "AU9999", {"AU9999"}},
+      {"the answer drops the instrument", {"AG9999", "AUTD"}, "none", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+    std::vector<std::unique_ptr<StockArea>> areas;
+    areas.push_back(std::make_unique<StockArea>());
+    areas.back()->kind = GoldKind;
+    indicators::FormulaCalcRequest request;
+    request.flags = indicators::CalcFlag::Single;
+    request.single = &above;
+    request.range = &areas;
+    RebuildingGrid grid(&request, c.after);
+    ReportPagesHost host(&grid);
+    InstallCompileDataHost(&host);
+    const int ends = frame.reportEnds;
+    ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
+    ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == ends + 1; }));
+    InstallCompileDataHost(nullptr);
+    EXPECT_EQ(c.current, grid.current);
+    EXPECT_EQ(c.selected, grid.selected);
+  }
+}
+
 // The channel's own lists (the areas' instruments, a category's selected
 // stocks and its blocks') take the listed stocks again; a category keeps
 // its run's places.
