@@ -295,6 +295,11 @@ void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo
   if (alarms_ && AlarmRunning())
     for (AlarmItem* item : *alarms_)
       if (item) NoteListedEntries(item->instruments, listed, noted_);
+  // the requester's blocks of the block report running
+  if (Running() && request_ && request_->blocks && (request_->flags & CalcFlag::BlockReport) &&
+      !(request_->flags & CalcFlag::IntelligentSelect))
+    for (CalcBlock* block : *request_->blocks)
+      if (block) NoteListedEntries(block->members, listed, noted_);
   relay_.ForEachPending([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
 }
 
