@@ -44,7 +44,10 @@ constexpr WPARAM Alarm = 27;
 constexpr WPARAM ColumnRange = 30;
 }  // namespace CalcReportCode
 
-// A block of a block report: its name and members.
+// A block of a block report: its name and members (the requester's; a
+// rebuild of the market lists while the report runs gives them the listed
+// stocks of their codes again, null where a code is gone, which the report
+// skips).
 struct CalcBlock {
   CString name;
   std::vector<StockUserInfo*> members;

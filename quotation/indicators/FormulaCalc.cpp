@@ -295,13 +295,18 @@ void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo
   if (alarms_ && AlarmRunning())
     for (AlarmItem* item : *alarms_)
       if (item) NoteListedEntries(item->instruments, listed, noted_);
-  relay_.ForEachQueued([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
+  // the requester's blocks of the block report running
+  if (Running() && request_ && request_->blocks && (request_->flags & CalcFlag::BlockReport) &&
+      !(request_->flags & CalcFlag::IntelligentSelect))
+    for (CalcBlock* block : *request_->blocks)
+      if (block) NoteListedEntries(block->members, listed, noted_);
+  relay_.ForEachPending([&listed](CalcReport& report) { report.NoteListedStocks(listed); });
 }
 
 void CFormulaCalc::RefindListedStocks() {
   RefindNoted(noted_);
   noted_.clear();
-  relay_.ForEachQueued([](CalcReport& report) { report.RefindListedStocks(); });
+  relay_.ForEachPending([](CalcReport& report) { report.RefindListedStocks(); });
   {
     std::lock_guard<std::mutex> guard(listLock_);
     listsPaused_ = false;

@@ -22,9 +22,9 @@
 // only within a `ListUse`; a rebuild's start (`NoteListedStocks`) waits
 // until neither thread is within one and keeps them out, and its end
 // (`RefindListedStocks`) gives the instrument list, the alarm items of a
-// running alarm thread and the reports still queued the listed stocks of
-// their codes again (none where a code is no longer listed) and lets the
-// threads go on.
+// running alarm thread, the blocks of a running block report and the
+// reports still queued or being handled the listed stocks of their codes
+// again (none where a code is no longer listed) and lets the threads go on.
 #include <afx.h>
 #include <windows.h>
 

@@ -51,8 +51,9 @@ bool ReportRelay::Gone(HWND target) const {
   return gone_.count(target) != 0;
 }
 
-void ReportRelay::ForEachQueued(const std::function<void(CalcReport&)>& visit) {
+void ReportRelay::ForEachPending(const std::function<void(CalcReport&)>& visit) {
   std::lock_guard<std::mutex> guard(lock_);
+  for (CalcReport* report : handled_) visit(*report);
   for (auto& entry : queue_)
     if (entry.second) visit(*entry.second);
 }
@@ -75,7 +76,16 @@ void ReportRelay::Deliver() {
       gone_.insert(next.first);
       continue;
     }
-    next.second->Answered(SendMessage(next.first, message, next.second->Code(), next.second->Record()));
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      handled_.push_back(next.second.get());
+    }
+    const LRESULT answer = SendMessage(next.first, message, next.second->Code(), next.second->Record());
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      handled_.pop_back();
+    }
+    next.second->Answered(answer);
   }
 }
 

@@ -6,7 +6,9 @@
 // and then frees it. So no worker ever waits for a window, and a window
 // that is gone gets nothing (the relay remembers it, so the runs that stop
 // for a vanished window can ask). Reports still queued when the relay is
-// destroyed are dropped.
+// destroyed are dropped. A report is the relay's while it is queued and
+// while its window handles it (a window may let messages be dispatched
+// meanwhile, and so the relay deliver the next ones within).
 #include <windows.h>
 
 #include <deque>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 class StockUserInfo;
 
@@ -48,8 +51,9 @@ class ReportRelay {
   bool Gone(HWND target) const;
   // The relay's thread: delivers what is queued.
   void Deliver();
-  // The relay's thread: hands every report still queued to `visit`.
-  void ForEachQueued(const std::function<void(CalcReport&)>& visit);
+  // The relay's thread: hands every report still queued or being handled
+  // by its window to `visit`.
+  void ForEachPending(const std::function<void(CalcReport&)>& visit);
   HWND Window() const { return window_; }
 
  private:
@@ -58,6 +62,8 @@ class ReportRelay {
   HWND window_ = nullptr;
   mutable std::mutex lock_;
   std::deque<std::pair<HWND, std::unique_ptr<CalcReport>>> queue_;
+  // The reports their windows are handling, the outermost first.
+  std::vector<CalcReport*> handled_;
   std::set<HWND> gone_;
   bool woken_ = false;
 };

@@ -57,7 +57,10 @@ void CFormulaCalc::BlockReport() {
       const std::vector<CalcBlock*>* blocks = request.blocks;
       const size_t count = blocks && request.codeMap ? blocks->size() : 0;
       for (size_t b = 0; b < count; b++) {
-        if (!CalcGoing()) {
+        // A block's members are read (and their names looked up) only
+        // while no rebuild of the market lists can delete them.
+        ListUse use(*this, false);
+        if (!use) {
           WriteCalcLog(__LINE__, "计算终止");
           break;
         }

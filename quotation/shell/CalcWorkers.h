@@ -20,8 +20,9 @@
 //
 // The host takes part in every rebuild of the market lists: its start waits
 // until the workers read no instrument's record, and its end gives the run's
-// instruments, the alarm items' and the reports still queued the listed
-// stocks of their codes again before the workers go on. Main thread only.
+// instruments, the alarm items' and the reports still queued or being
+// handled the listed stocks of their codes again before the workers go on.
+// Main thread only.
 #include <memory>
 
 #include "quotation/chart/StockListHolder.h"

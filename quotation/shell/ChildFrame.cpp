@@ -372,8 +372,9 @@ void CQVChildFrame::RunPageCommand(const PageCommandRecord* record, int argument
   // message's own lParam names a control)
   const LPARAM outer = m_pageCommandArgument;
   m_pageCommandArgument = record->argument ? record->argument : argument;
+  const std::weak_ptr<const bool> alive = m_liveness;
   SendMessage(WM_COMMAND, record->command, 0);
-  m_pageCommandArgument = outer;
+  if (!alive.expired()) m_pageCommandArgument = outer;
 }
 
 int CQVChildFrame::FirstPageStartUp() {
@@ -824,7 +825,10 @@ int CQVChildFrame::OpenPageByCommand(UINT command, StockUserInfo* contract, Comp
   // the page's own switches take no contract
   if (command == 30035 || command == 30023 || command == 30024) contract = nullptr;
   m_commandContracts.push_back(contract);
+  const std::weak_ptr<const bool> alive = m_liveness;
   view->SendMessage(WM_COMMAND, command);
+  // a command that closed the page's frame took its stack with it
+  if (alive.expired()) return 1;
   m_commandContracts.pop_back();
   return 1;
 }
@@ -856,9 +860,11 @@ void CQVChildFrame::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   // a view that hands the key back to its frame ends here
   if (!view || !::IsWindow(view->GetSafeHwnd()) || m_bRoutingKey) return;
   m_bRoutingKey = true;
+  const std::weak_ptr<const bool> alive = m_liveness;
   if (::GetFocus() != view->GetSafeHwnd()) view->SetFocus();
   view->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
-  m_bRoutingKey = false;
+  // a key may close the page and its frame with it
+  if (!alive.expired()) m_bRoutingKey = false;
 }
 
 int CQVChildFrame::DropStockOnOtherPage(int action, const CodeInfo* code, bool namedRecord) {

@@ -247,7 +247,8 @@ class CQVChildFrame : public CMDIChildWnd,
   // 29867, 29868) the page's request takes the instrument of a drag record
   // (the record is cleared), else the first of "000001", "0001" and
   // "1A0001" the stock manager knows; the page's own switches 30035, 30023
-  // and 30024 take no contract. 1 when handed on.
+  // and 30024 take no contract. 1 when handed on. The command may close
+  // the frame (and so delete it): nothing of it is touched afterwards.
   virtual int OpenPageByCommand(UINT command, StockUserInfo* contract = nullptr, CompileDragData* drag = nullptr);
   // What the OpenPageByCommand running handed on (the instrument stays the
   // page's to take while the command runs); null outside one. A rebuild of
@@ -308,6 +309,7 @@ class CQVChildFrame : public CMDIChildWnd,
   // Runs a page command in the frame: sent as WM_COMMAND (the active view
   // first); its argument (the record's, else `argument`) is the handlers'
   // through PageCommandArgument while it runs. Nothing without a record.
+  // The command may close the frame.
   virtual void RunPageCommand(const qshell::PageCommandRecord* record, int argument);
   LPARAM PageCommandArgument() const { return m_pageCommandArgument; }
   // The after-open step of a page: only its first call in the program
@@ -580,7 +582,7 @@ class CQVChildFrame : public CMDIChildWnd,
   afx_msg void OnChar(UINT key, UINT repeat, UINT flags);
   // A key the frame itself receives goes to the active page view of the
   // active page frame, activated and focused first; Enter also forgets the
-  // code of the latest drag data.
+  // code of the latest drag data. The key may close the frame.
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void PostNcDestroy() override;
   // Asks "是否保存该页面？" when the page has a shortcut and a description.
@@ -609,6 +611,9 @@ class CQVChildFrame : public CMDIChildWnd,
   std::vector<StockUserInfo*> m_commandContracts;
   // What the rebuild under way noted of them.
   std::vector<NotedStock> m_notedContracts;
+  // Lives as long as the frame: what runs a command that may close it
+  // keeps a weak reference and looks at it once the command has returned.
+  std::shared_ptr<const bool> m_liveness = std::make_shared<const bool>(true);
 };
 
 class CChildFrame : public CQVChildFrame {

@@ -717,13 +717,20 @@ void CTesselApp::InstallFrameHooks() {
   hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
-    // markets, the markets of the previous run and their trend files.
+    // markets, the markets of the previous run, the former names of their
+    // instruments (which the keyboard search offers) and their trend files.
     GetPublicData()->LoadCurrentPageStyle();
     CreateSpecialBourses();
     ReadStockByFile(GetSystemPath(FolderKind::InitDat));
+    GetPublicData()->LoadFormerNames(false);
     store::OpenAllMarketTrendFiles();
     ++m_startups;
-    if (m_trace) printf("Quotation: the first page frame started the tables\n");
+    if (m_trace) {
+      printf("Quotation: the first page frame started the tables\n");
+      const CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
+      const int formerNames = former ? former->stockCount : 0;
+      if (formerNames > 0) printf("Quotation: %d former names for the keyboard search\n", formerNames);
+    }
   };
   hooks.openFormulary = [this](HWND main) {
     if (!qshell::OpenFormulary(main)) {

@@ -85,8 +85,8 @@ void SetModified(const std::string& path, time_t when) {
 
 TEST(Names, FormerNamesAreRebuiltOnlyWhenTheFileTimeChanges) {
   ChartTestFolder folder;
-  AddTestMarket(0x1100, {{0x1101, {"600000", "600001"}}});
-  AddTestMarket(0x4100, {{0x4101, {"CU0001"}}});
+  CQVBourseInfo* shares = AddTestMarket(0x1100, {{0x1101, {"600000", "600001"}}});
+  CQVBourseInfo* futures = AddTestMarket(0x4100, {{0x4101, {"CU0001"}}});
   EXPECT_EQ(GetPublicData()->LoadFormerNames(true), 0) << "no former-names market";
   CQVBourseInfo* former = new CQVBourseInfo(static_cast<short>(Bourse::Reserved));
   AddBourseInfo(former);
@@ -104,6 +104,12 @@ TEST(Names, FormerNamesAreRebuiltOnlyWhenTheFileTimeChanges) {
   EXPECT_EQ(names, (std::vector<std::string>{"旧名一", "旧名二", "铜"}));
   EXPECT_EQ(former->GetStock(0)->GetCode(), "600000");
   EXPECT_EQ(former->GetStock(2)->GetCode(), "CU0001");
+  // A former name's record is its instrument under another name, for the
+  // keyboard search to offer: the lookups skip the former-names market, so
+  // its code gives the instrument's own record and its name nothing.
+  const StockUserInfo* owners[] = {shares->GetStock(0), shares->GetStock(0), futures->GetStock(0)};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetStockByCodeInfo(&former->GetStock(i)->codeInfo, 0), owners[i]) << i;
+  EXPECT_EQ(FindStockAnyMarket("旧名一", 0, FindFlag::Name), nullptr);
   EXPECT_EQ(former->kindCount, 1);
   EXPECT_EQ(static_cast<uint16_t>(former->kinds[0].type), 0xF001);
   EXPECT_EQ(former->kinds[0].stockCount, 3);

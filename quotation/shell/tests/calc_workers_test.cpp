@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -370,7 +372,9 @@ class HeldLink : public indicators::StoreCalcLink {
 // rebuild would wait for it.)
 class OpensAtRebuild : public StockListHolder {
  public:
-  explicit OpensAtRebuild(HeldLink& link) : link_(link) {}
+  explicit OpensAtRebuild(HeldLink& link) : open_([&link] { link.Open(1); }) {}
+  // What it lets go on (the run held in a step of its own).
+  explicit OpensAtRebuild(std::function<void()> open) : open_(std::move(open)) {}
   // The host, made after this holder.
   CalcWorkersHost* host = nullptr;
   ~OpensAtRebuild() override {
@@ -380,13 +384,13 @@ class OpensAtRebuild : public StockListHolder {
     indicators::CFormulaCalc& service = host->Service();
     opener_ = std::thread([this, &service] {
       while (!service.ListsPaused()) std::this_thread::yield();
-      link_.Open(1);
+      open_();
     });
   }
   void RefindListedStocks() override { opener_.join(); }
 
  private:
-  HeldLink& link_;
+  std::function<void()> open_;
   std::thread opener_;
 };
 
@@ -501,6 +505,179 @@ TEST_F(WorkersOverARebuild, TheAlarmsWatchTheListedStocks) {
   frame.SendMessage(CompileDataMessageId(), StopAlarms, 0);
   ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AUTD", "AUTD"}), frame.hits);
+}
+
+// A report grid that has the market lists rebuilt while it handles the
+// first report naming a selected instrument, and then notes what that
+// report names.
+class RebuildingGrid : public CWnd {
+ public:
+  RebuildingGrid(const indicators::FormulaCalcRequest* request, std::vector<const char*> answer)
+      : request_(request), answer_(std::move(answer)) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+  }
+  ~RebuildingGrid() override { DestroyWindow(); }
+  std::string current;
+  std::vector<std::string> selected;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileDataMessageId()) return CWnd::WindowProc(message, wParam, lParam);
+    if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam))) return reinterpret_cast<LRESULT>(request_);
+    const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+    if (wParam != indicators::CalcReportCode::Progress || !progress->result || rebuilt_) return 0;
+    rebuilt_ = true;
+    ApplyGoldAnswer(answer_);
+    current = Named(progress->current);
+    if (progress->result->selected)
+      for (const StockUserInfo* stock : *progress->result->selected) selected.push_back(Named(stock));
+    return 0;
+  }
+
+ private:
+  // The code of a listed record, "none" for none, "stale" for a record
+  // the lists no longer hold (never read).
+  static std::string Named(const StockUserInfo* stock) {
+    if (!stock) return "none";
+    for (const char* code : {"AU9999", "AG9999", "AUTD"})
+      if (Listed(code) == stock) return code;
+    return "stale";
+  }
+  const indicators::FormulaCalcRequest* request_;
+  std::vector<const char*> answer_;
+  bool rebuilt_ = false;
+};
+
+TEST_F(WorkersOverARebuild, TheReportAWindowHandlesNamesTheListedStocksAfterARebuildWithinIt) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> after;
+    const char* current;
+    std::vector<std::string> selected;
+  } cases[] = {
+      {"the answer keeps the instrument", {"AU9999", "AG9999", "AUTD"}, "AU9999", {"AU9999"}},
+      {"the answer drops the instrument", {"AG9999", "AUTD"}, "none", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+    std::vector<std::unique_ptr<StockArea>> areas;
+    areas.push_back(std::make_unique<StockArea>());
+    areas.back()->kind = GoldKind;
+    indicators::FormulaCalcRequest request;
+    request.flags = indicators::CalcFlag::Single;
+    request.single = &above;
+    request.range = &areas;
+    RebuildingGrid grid(&request, c.after);
+    ReportPagesHost host(&grid);
+    InstallCompileDataHost(&host);
+    const int ends = frame.reportEnds;
+    ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
+    ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == ends + 1; }));
+    InstallCompileDataHost(nullptr);
+    EXPECT_EQ(c.current, grid.current);
+    EXPECT_EQ(c.selected, grid.selected);
+  }
+}
+
+// Holds the first call of a block column until the test lets it go on.
+struct ColumnGate {
+  void Enter() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (entered) return;
+    entered = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return open; });
+  }
+  void WaitEntered() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return entered; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> guard(lock);
+    open = true;
+    changed.notify_all();
+  }
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, open = false;
+};
+ColumnGate* heldColumn = nullptr;
+
+// Block columns: the number of members (the first call held at the gate),
+// and the index of the last one (its text the member's name).
+DoubleValue* HeldMemberCount(DoubleValue* result, const indicators::ColumnCall& call, int* status) {
+  if (heldColumn) heldColumn->Enter();
+  result->m_dValue = static_cast<double>(call.members->size());
+  *status = indicators::BlockValueStatus;
+  return result;
+}
+DoubleValue* LastMember(DoubleValue* result, const indicators::ColumnCall& call, int*) {
+  result->m_dValue = call.members->empty() ? kNoValue : static_cast<double>(call.members->size() - 1);
+  return result;
+}
+
+// Keeps each block report's block, member count and last member's name.
+class BlockReportWindow : public CWnd {
+ public:
+  BlockReportWindow() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, 0); }
+  ~BlockReportWindow() override { DestroyWindow(); }
+  std::vector<std::string> blocks;
+  bool ended = false;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileDataMessageId()) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == indicators::CalcReportCode::End) ended = true;
+    const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+    if (wParam != indicators::CalcReportCode::Progress || !progress->result) return 0;
+    const indicators::FormulaIndicatorSortResult& holder = *progress->result->holders->front();
+    const auto* count = holder.FindValue(12000);
+    const CString* last = holder.FindText(12001);
+    blocks.push_back(std::string(static_cast<const indicators::CalcBlock*>(progress->result->item)->name) + " " +
+                     (count ? std::to_string(int(count->value.m_dValue)) : "-") + " " +
+                     (last ? std::string(*last) : "-"));
+    return 0;
+  }
+};
+
+TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  indicators::CalcBlock first{"甲", {Listed("AU9999"), Listed("AG9999")}};
+  indicators::CalcBlock second{"乙", {Listed("AU9999"), Listed("AUTD"), Listed("AG9999")}};
+  std::vector<indicators::CalcBlock*> blocks{&first, &second};
+  const int record = 0;
+  const std::map<CString, const void*> records{{"AU9999", &record}, {"AG9999", &record}, {"AUTD", &record}};
+  indicators::FormulaColumnItem count{12000, "个数", {}, &HeldMemberCount};
+  indicators::FormulaColumnItem last{12001, "末位", {}, &LastMember};
+  indicators::FormulaColumns columns;
+  columns.columns = {&count, &last};
+  indicators::FormulaCalcRequest request;
+  request.flags = indicators::CalcFlag::BlockReport;
+  request.blocks = &blocks;
+  request.codeMap = &records;
+  request.columns = &columns;
+  ColumnGate gate;
+  heldColumn = &gate;
+  OpensAtRebuild opener([&gate] { gate.Open(); });
+  CalcWorkersHost host;
+  opener.host = &host;
+  BlockReportWindow window;
+  struct Release {
+    ColumnGate& gate;
+    ~Release() {
+      gate.Open();
+      heldColumn = nullptr;
+    }
+  } release{gate};
+  indicators::CFormulaCalc& calc = host.Service();
+  calc.SetRequest(&request);
+  calc.SetNotifyWindow(window.GetSafeHwnd());
+  ASSERT_EQ(1, calc.StartCalc());
+  gate.WaitEntered();  // the run is within the first block
+  // the answer drops AG9999; the rebuild waits until the first block is
+  // reported and the second is read with the listed members
+  ApplyGoldAnswer({"AU9999", "AUTD"});
+  ASSERT_TRUE(PumpUntil([&] { return window.ended; }));
+  EXPECT_EQ((std::vector<std::string>{"甲 2 AG9999", "乙 2 AUTD"}), window.blocks);
+  EXPECT_EQ((std::vector<StockUserInfo*>{Listed("AU9999"), nullptr}), first.members);
+  EXPECT_EQ((std::vector<StockUserInfo*>{Listed("AU9999"), Listed("AUTD"), nullptr}), second.members);
 }
 
 // The channel's own lists (the areas' instruments, a category's selected

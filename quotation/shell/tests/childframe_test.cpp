@@ -649,6 +649,76 @@ TEST_F(ChildFrameTest, TheLastPageCannotCloseAndTheSaveQuestionNeedsBothTexts) {
   EXPECT_EQ(std::vector<std::string>{"是否保存该页面？"}, boxes_);
 }
 
+// A command or key may close the frame it runs in: the frame is deleted
+// before it returns, and what ran it touches nothing of the frame after.
+TEST_F(ChildFrameTest, ACommandOrKeyThatClosesItsFrameLeavesNothingOfItTouched) {
+  constexpr UINT Outer = 29180, Inner = 29181;
+  enum Way { OpenPage, PageCommand, Key };
+  struct ClosingView : CView {
+    void OnDraw(CDC*) override {}
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+      if (code != CN_COMMAND || (id != Outer && id != Inner)) return CView::OnCmdMsg(id, code, extra, info);
+      if (id == closing) {
+        GetParentFrame()->SendMessage(WM_CLOSE);
+      } else if (id == Outer) {
+        int* result = innerResult;  // the view goes with the frame
+        *result = frame->OpenPageByCommand(Inner, nullptr);
+      }
+      return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_KEYDOWN && closing == 0) {
+        GetParentFrame()->SendMessage(WM_CLOSE);
+        return 0;
+      }
+      return CView::WindowProc(message, wParam, lParam);
+    }
+    CQVChildFrame* frame = nullptr;
+    UINT closing = 0;  // 0: a key closes the frame
+    int* innerResult = nullptr;
+  };
+  struct Case {
+    const char* what;
+    Way way;
+    UINT closing;
+    int inner;  // what the inner command returned
+  } cases[] = {
+      {"the page's command closes its frame", OpenPage, Outer, -1},
+      {"a page command it runs closes the frame", OpenPage, Inner, 1},
+      {"a page command record closes its frame", PageCommand, Outer, -1},
+      {"a key closes its frame", Key, 0, -1},
+  };
+  AddFrame("留下");  // the last page would not close
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CChildFrame* frame = AddFrame("关闭");
+    auto* view = new ClosingView;  // deleted with its window
+    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST + 1));
+    int inner = -1;
+    view->frame = frame;
+    view->closing = c.closing;
+    view->innerResult = &inner;
+    frame->CMDIChildWnd::SetActiveView(view, FALSE);
+    const HWND window = frame->GetSafeHwnd();
+    StockUserInfo contract;
+    const PageCommandRecord record{Outer, 5};
+    switch (c.way) {
+      case OpenPage:
+        EXPECT_EQ(1, frame->OpenPageByCommand(Outer, &contract));
+        break;
+      case PageCommand:
+        frame->RunPageCommand(&record, 0);
+        break;
+      case Key:
+        frame->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        break;
+    }
+    EXPECT_FALSE(::IsWindow(window)) << "the frame closed";
+    EXPECT_EQ(c.inner, inner);
+    EXPECT_EQ(nullptr, FindOpenPage("关闭"));
+  }
+}
+
 // The refresh passes over the page frames in turn, each one once, and ends
 // after the last; a frame that closes while it holds the timer hands it to
 // the next one, and a refresh that closes its own frame does too.

@@ -667,6 +667,26 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   EXPECT_GE(trends, 2) << log;
 }
 
+// The former names of the instruments the program knows at start (those
+// of the previous run's markets) are loaded by the first page frame; the
+// keyboard order then lists their kind.
+TEST_F(ProgramTest, TheFormerNamesOfThePreviousRunsInstrumentsAreLoadedAtStart) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/oldname.ini", "[股票曾用名]\r\nAUTD=金延期,旧金\r\n"));
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status) << first;
+  EXPECT_EQ(std::string::npos, first.find("former names")) << "no market known at the first start: " << first;
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status) << second;
+  EXPECT_NE(std::string::npos, second.find("Quotation: 2 former names for the keyboard search\n")) << second;
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) == 0) {
+    char kind[32] = {0};
+    GetPrivateProfileStringA("经典", "F001", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
+    EXPECT_STREQ("曾用名", kind);
+  }
+}
+
 TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"});
