@@ -16,6 +16,8 @@ constexpr int MiddleLineItem = 31, TickItem = 22, AxisTextItem = 24;
 // The margins are kept where the plot beside them keeps this many pixels
 // and one for each point.
 constexpr int MinimumPlotWidth = 40;
+// Below a plot with a value text at its bottom line: half a line of text.
+constexpr int BottomTextRoom = 8;
 }  // namespace
 
 COLORREF ChartColour(int id, COLORREF fallback) {
@@ -53,6 +55,12 @@ void CTrendFigureBase::Recalc() {
   plotArea_ = bounds;
   plotArea_.top = std::min<LONG>(bounds.top + titleBand_, bounds.bottom);
   if (CGraphics* plot = GetPlot()) {
+    // a value text at the plot's top or bottom line keeps room beside it:
+    // the title band above the plot, half a text line below it
+    if ((graphicsFlags & PlotStyle::TopText) && bounds.bottom - bounds.top > 4 * plot->m_sizeTop.size)
+      plotArea_.top = std::max<LONG>(plotArea_.top, bounds.top + plot->m_sizeTop.size);
+    if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
+      plotArea_.bottom -= BottomTextRoom;
     // the value texts' margins left and right of the plot, where they fit
     int left = (graphicsFlags & PlotStyle::LeftMargin) ? plot->m_sizeLeft.size : 0;
     int right = (graphicsFlags & PlotStyle::RightMargin) ? plot->m_sizeRight.size : 0;
@@ -61,7 +69,7 @@ void CTrendFigureBase::Recalc() {
     plot->m_nMarginLeft = left;
     plot->m_nMarginRight = right;
     plot->m_nMarginTop = static_cast<int>(plotArea_.top - bounds.top);
-    plot->m_nMarginBottom = 0;
+    plot->m_nMarginBottom = static_cast<int>(bounds.bottom - plotArea_.bottom);
     plot->SetPlotRect(bounds);
     plotArea_.left = bounds.left + left;
     plotArea_.right = bounds.right - right;
@@ -100,7 +108,7 @@ POINT CTrendFigureBase::ValueToPoint(double index, double value) const {
 
 RECT CTrendFigureBase::GetTitleBand() const {
   RECT bounds = GetPlotBoundsRect();
-  return RECT{bounds.left, bounds.top, bounds.right, bounds.top + titleBand_};
+  return RECT{bounds.left, bounds.top, bounds.right, std::max<LONG>(bounds.top + titleBand_, plotArea_.top)};
 }
 
 int CTrendFigureBase::XOfIndex(int index) const {

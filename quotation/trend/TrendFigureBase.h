@@ -70,7 +70,8 @@ class CTrendFigureBase : public CQVMinuteFigure {
     Recalc();
   }
   int HalfDivisions() const { return divCount / 2; }
-  // The plot: the bounds less the title band.
+  // The plot: the bounds less the title band (with a value text at the top
+  // line at least the plot's title height) and the value texts' margins.
   RECT GetPlotArea() const { return plotArea_; }
   RECT GetTitleBand() const;
   int GetTitleBandHeight() const { return titleBand_; }

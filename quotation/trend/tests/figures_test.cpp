@@ -365,10 +365,16 @@ TEST_F(FiguresTest, ThePriceScaleStandsBesideThePlotAsTheSettingsSay) {
     p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
     const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
     const RECT plot = p->m_pTrendFigure->GetPlotArea();
+    RECT figure{};
+    p->m_pTrendFigure->GetObjectRect(figure);
     std::vector<std::string> left, right;
     for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
-      // the price figure's value texts, not the titles
-      if (text.args[1] < plot.top - 10 || text.args[1] > plot.bottom || !isdigit(text.text[0])) continue;
+      if (text.args[1] >= figure.bottom) continue;  // the volume figure's
+      if (!isdigit(text.text[0])) {
+        EXPECT_LT(text.args[1], plot.top) << c.name << ": the title line above the plot, " << text.str();
+        continue;
+      }
+      EXPECT_GE(text.args[1], figure.top) << c.name << ": the top value text whole in the figure";
       if (text.args[0] < plot.left) left.push_back(text.text);
       if (text.args[0] >= plot.right) right.push_back(text.text);
     }
