@@ -30,6 +30,13 @@ constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 constexpr const char* MoveCostNotice = "移动成本分布\r只能在日线图上显示";
 constexpr int MoveCostNoticeFont = 2013;  // "图元顶部标题"
 constexpr int BackgroundItem = 4;
+constexpr int TickItem = 22, AxisTextItem = 24;
+// The value axis: its side in the chart options, the plot's margin and
+// text bits of either side.
+constexpr uint64_t ValueAxisRight = 0x100000;
+constexpr uint32_t AxisSides = 0x50050, LeftAxis = 0x10010, RightAxis = 0x40040;
+// A plot narrower than this beside the axis's margin keeps no margin.
+constexpr int MinimumPlotWidth = 40;
 // The scheme colour of the moving-cost palette: the chart settings hold no
 // items of the cost views, so the rising-bar outline gives it.
 constexpr int MoveCostSchemeItem = 41;
@@ -162,10 +169,58 @@ void CDrawTechKLine::RebuildDivisions() {
   gridY_.push_back(plot_.top);
 }
 
+void CDrawTechKLine::LayValueAxis() {
+  CGraphics* plot = GetPlot();
+  if (!plot || magnified_) return;
+  if (!(mode_ & KLineMode::KLine) || !GetParentCut()) {
+    // the figures of a pane have the axis; a figure on its own the whole plot
+    plot->m_nMarginLeft = plot->m_nMarginRight = 0;
+    return;
+  }
+  const RECT bounds = GetPlotBoundsRect();
+  const bool right = (GetPublicData()->chartFlags & ValueAxisRight) != 0;
+  plot->m_dwStyle = (plot->m_dwStyle & ~AxisSides) | (right ? RightAxis : LeftAxis);
+  plot->CalcMargins(nullptr, false, nullptr);
+  const int margin = right ? plot->m_nMarginRight : plot->m_nMarginLeft;
+  if (bounds.right - bounds.left - margin < MinimumPlotWidth) {
+    plot->m_nMarginLeft = plot->m_nMarginRight = 0;
+  } else {
+    plot_.left += plot->m_nMarginLeft;
+    plot_.right -= plot->m_nMarginRight;
+  }
+  plot->m_nMarginTop = static_cast<int>(plot_.top - bounds.top);
+  plot->m_nMarginBottom = static_cast<int>(bounds.bottom - plot_.bottom);
+  plot->SetPlotRect(bounds);
+}
+
+void CDrawTechKLine::DrawValueAxis(CDC* dc, double hi, double lo) {
+  CGraphics* plot = GetPlot();
+  if (!dc || !plot || !(mode_ & KLineMode::KLine) || magnified_ || scaleFigure_ || divCount < 1 || hi == lo) return;
+  if (plot->m_nMarginLeft <= 0 && plot->m_nMarginRight <= 0) return;
+  // the texts are the values in the indicator's own numbers: prices for the bars
+  const double unit = indicator_ && indicator_->ValueUnit() > 0 ? indicator_->ValueUnit() : 1;
+  plot->SetVertCount(divCount);
+  plot->SetVertScale(lo / unit, hi / unit, (hi - lo) / unit / divCount, 0, 1, unit > 1 ? decimals : 0, 0);
+  CQVBaseDC base(dc);
+  plot->BeginDraw(&base);
+  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
+  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
+           tick ? tick->colour : RGB(168, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
+  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(168, 0, 0));
+  if (plot->m_nMarginRight > 0) plot->DrawRightTexts();
+  else plot->DrawLeftTexts();
+  dc->SetTextColor(oldColour);
+  dc->SelectObject(oldPen);
+  plot->EndDraw(&base);
+}
+
 void CDrawTechKLine::Recalc() {
   positions_.clear();
   plot_ = GetPlotBoundsRect();
   if (mode_ != KLineMode::TimeAxis) plot_.top = std::min(plot_.top + TitleBand, plot_.bottom);
+  LayValueAxis();
   const int width = plot_.right - plot_.left;
   if (mode_ & KLineMode::TimeAxis) {
     if (dataCount_ < 1) {
@@ -757,12 +812,16 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   }
   if (indicator_ && !indicator_->IsKLine()) {
     if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
-    if (hi != lo && hi > NoValueMin && lo < NoValueMax) indicator_->DrawLines(dc, *this, hi, lo);
+    if (hi != lo && hi > NoValueMin && lo < NoValueMax) {
+      DrawValueAxis(dc, hi, lo);
+      indicator_->DrawLines(dc, *this, hi, lo);
+    }
     return;
   }
   if (!indicator_) ShownBarRange(hi, lo);
   if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
   if (hi == lo) return;
+  if (hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300) DrawValueAxis(dc, hi, lo);
   auto yOf = [&](double v) { return YOfValue(v, hi, lo); };
   const int half = static_cast<int>(body_) / 2;
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();

@@ -51,6 +51,9 @@ class KLineIndicator {
   // 2 selection, 4 trading system, 8 coloured bars; 0 for price bars).
   virtual const CExpression* GetExpression() const { return nullptr; }
   virtual int GetKind() const { return 0; }
+  // What one of the indicator's values is in the numbers it shows (the
+  // value axis writes value / unit).
+  virtual double ValueUnit() const { return 1; }
   // A change of the indicator's settings: the formula is read anew at the
   // next calculation. 1 when the indicator takes the change.
   virtual int OnSettingsChange(int first, int second, const uint8_t* record) { return 0; }
@@ -277,6 +280,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void LayoutPositions(bool fromRight);
   void RebuildDivisions();
   void PageRange();
+  // K-line mode, in a pane: the value axis's margin beside the plot, on the
+  // side the chart options say (0x100000 the right); the plot rectangle
+  // less it.
+  void LayValueAxis();
+  // The values of the axis from `lo` (plot bottom) to `hi` (plot top) at
+  // the grid's divisions, in the margin.
+  void DrawValueAxis(CDC* dc, double hi, double lo);
 
   uint16_t mode_ = KLineMode::KLine;
   uint8_t mainKLine_ = 0;

@@ -228,6 +228,7 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(const char* name, uint32_t objectId,
   figure->SetName(name);
   figure->SetView(ownView_);
   figure->SetParentCut(this);
+  figure->SetPriceUnit(priceUnit_, priceDecimals_, false);
   figures_.push_back(figure);
   names_.push_back(name);
   core_.AddFigure(figure);
@@ -539,7 +540,10 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
 }
 
 void CCutTechAnalysis::ApplyUnits() {
-  for (size_t i = 0; i < figures_.size(); ++i) figures_[i]->SetTitle(periodName_);
+  for (size_t i = 0; i < figures_.size(); ++i) {
+    figures_[i]->SetTitle(periodName_);
+    figures_[i]->SetPriceUnit(priceUnit_, priceDecimals_, false);
+  }
 }
 
 // ---- bar widths and zoom

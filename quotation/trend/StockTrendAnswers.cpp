@@ -12,6 +12,8 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
+// The request serial in the head of a request and of its answer.
+constexpr int HeadSerialAt = 2;
 // Answer offsets of the minute trend (0x301, 0x302).
 constexpr int TrendCountAt = 16;
 constexpr int SummaryAt = 20, SummarySize = 24;
@@ -57,7 +59,8 @@ std::vector<uint8_t> CCutStockTrend::MakeDayRequest(int day, int length) {
   std::vector<uint8_t> payload(static_cast<size_t>(length - AskHeadSize), 0);
   memcpy(payload.data(), &m_pStock->codeInfo, sizeof(CodeInfo));
   Put<int32_t>(payload.data() + 8, day);
-  return MakeAskPacketSized(TrendRequest::DayTrend, static_cast<uint8_t>(AdvanceRequestSerial(0)), GetRequestKey(),
+  m_nAskSerial = static_cast<uint8_t>(AdvanceRequestSerial(0));
+  return MakeAskPacketSized(TrendRequest::DayTrend, static_cast<uint8_t>(m_nAskSerial), GetRequestKey(),
                             m_pStock->codeInfo, payload, 2);
 }
 
@@ -66,6 +69,7 @@ std::vector<std::vector<uint8_t>> CCutStockTrend::MakeRequests(StockUserInfo* st
   if (!stock) stock = m_pStock;
   if (!stock || !m_pStock) return packets;
   const uint8_t serial = static_cast<uint8_t>(AdvanceRequestSerial(0));
+  m_nAskSerial = serial;
   std::vector<uint8_t> code(sizeof(CodeInfo));
   memcpy(code.data(), &stock->codeInfo, sizeof(CodeInfo));
   auto plain = [&](uint16_t type, uint32_t key) { return MakeAskPacket(type, serial, key, stock->codeInfo, code); };
@@ -226,7 +230,11 @@ void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
   AnswerReader answer(data, length);
   if (answer.Length() < AnswerHeadSize || !m_pStock) return;
   if (TakeInfoAnswer(data, length, view)) return;
-  if (!IsCurrentAnswer(data)) return;
+  // An answer of the pane's own newest requests is current for it, though a
+  // page that asked later has moved the program's serial on.
+  const bool ownNewest =
+      m_nAskSerial >= 0 && static_cast<const uint8_t*>(data)[HeadSerialAt] == m_nAskSerial && IsOwnerOf(data);
+  if (!IsCurrentAnswer(data) && !ownNewest) return;
   if (view && !ownView_) ownView_ = view;
   if (TakeOverlayAnswer(answer)) return;
   const uint16_t type = answer.Type();

@@ -331,6 +331,8 @@ bool CDrawTStockTrend::DrawRangeAndFrame(CDC* dc, double& top, double& bottom) {
   bottomValue = bottom;
   FillBackground(dc);
   DrawFrameAndGrid(dc);
+  DrawReferenceLine(dc, reference_);
+  DrawValueTexts(dc, bottom, top, reference_, priceUnit, decimals);
   return true;
 }
 

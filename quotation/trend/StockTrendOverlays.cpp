@@ -80,7 +80,7 @@ CDrawTStockTrendAdd* CCutStockTrend::AddOverlay(StockUserInfo* stock, CQVView* v
   if (m_pTrendFigure) {
     RECT main{};
     m_pTrendFigure->GetObjectRect(main);
-    overlay->Relayout(main);
+    RelayoutOverlays(main);
   }
   m_nPage = -1;
   SetPage(0);

@@ -432,7 +432,11 @@ void CCutStockTrend::SetTitleMode(int mode) {
 }
 
 void CCutStockTrend::RelayoutOverlays(const RECT& rect) {
-  for (CDrawTStockTrendAdd* overlay : m_mapOverlays) overlay->Relayout(rect);
+  for (CDrawTStockTrendAdd* overlay : m_mapOverlays) {
+    // the main figure's plot options: its margins, so the points lie on its plot
+    if (m_pTrendFigure) overlay->graphicsFlags = m_pTrendFigure->graphicsFlags;
+    overlay->Relayout(rect);
+  }
 }
 
 void CCutStockTrend::Serialize(CArchive& archive) {

@@ -309,6 +309,9 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   bool m_hasPendingOverlay = false;
   // The code typed on the keyboard, looked up on Enter.
   CString m_typedCode;
+  // The serial the pane's newest requests carry (-1 before the first): their
+  // answers stay the pane's when other pages have asked since.
+  int m_nAskSerial = -1;
 
  private:
   void CreateFigures(StockUserInfo* stock, CQVView* view);

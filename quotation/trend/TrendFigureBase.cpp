@@ -5,12 +5,19 @@
 #include <algorithm>
 #include <utility>
 
+#include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 
 namespace {
 constexpr COLORREF GridColour = RGB(128, 0, 0);
 constexpr int BackgroundStyle = 4;
+constexpr int MiddleLineItem = 31, TickItem = 22, AxisTextItem = 24;
+// The margins are kept where the plot beside them keeps this many pixels
+// and one for each point.
+constexpr int MinimumPlotWidth = 40;
+// Below a plot with a value text at its bottom line: half a line of text.
+constexpr int BottomTextRoom = 8;
 }  // namespace
 
 COLORREF ChartColour(int id, COLORREF fallback) {
@@ -47,7 +54,26 @@ void CTrendFigureBase::Recalc() {
   RECT bounds = GetPlotBoundsRect();
   plotArea_ = bounds;
   plotArea_.top = std::min<LONG>(bounds.top + titleBand_, bounds.bottom);
-  if (CGraphics* plot = GetPlot()) plot->SetPlotRect(plotArea_);
+  if (CGraphics* plot = GetPlot()) {
+    // a value text at the plot's top or bottom line keeps room beside it:
+    // the title band above the plot, half a text line below it
+    if ((graphicsFlags & PlotStyle::TopText) && bounds.bottom - bounds.top > 4 * plot->m_sizeTop.size)
+      plotArea_.top = std::max<LONG>(plotArea_.top, bounds.top + plot->m_sizeTop.size);
+    if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
+      plotArea_.bottom -= BottomTextRoom;
+    // the value texts' margins left and right of the plot, where they fit
+    int left = (graphicsFlags & PlotStyle::LeftMargin) ? plot->m_sizeLeft.size : 0;
+    int right = (graphicsFlags & PlotStyle::RightMargin) ? plot->m_sizeRight.size : 0;
+    if (bounds.right - bounds.left - left - right < std::max(MinimumPlotWidth, slotCount)) left = right = 0;
+    plot->m_dwStyle = graphicsFlags;
+    plot->m_nMarginLeft = left;
+    plot->m_nMarginRight = right;
+    plot->m_nMarginTop = static_cast<int>(plotArea_.top - bounds.top);
+    plot->m_nMarginBottom = static_cast<int>(bounds.bottom - plotArea_.bottom);
+    plot->SetPlotRect(bounds);
+    plotArea_.left = bounds.left + left;
+    plotArea_.right = bounds.right - right;
+  }
   xPos.assign(static_cast<size_t>(slotCount) + 1, SlotPosition{static_cast<float>(plotArea_.left), 0});
   if (slotCount > 1) {
     const float width = static_cast<float>(plotArea_.right - plotArea_.left - 2) / (slotCount - 1);
@@ -82,7 +108,7 @@ POINT CTrendFigureBase::ValueToPoint(double index, double value) const {
 
 RECT CTrendFigureBase::GetTitleBand() const {
   RECT bounds = GetPlotBoundsRect();
-  return RECT{bounds.left, bounds.top, bounds.right, bounds.top + titleBand_};
+  return RECT{bounds.left, bounds.top, bounds.right, std::max<LONG>(bounds.top + titleBand_, plotArea_.top)};
 }
 
 int CTrendFigureBase::XOfIndex(int index) const {
@@ -121,6 +147,46 @@ void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
     dc->MoveTo(p.left, y);
     dc->LineTo(p.right, y);
   }
+  dc->SelectObject(old);
+}
+
+void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals) {
+  CGraphics* plot = GetPlot();
+  if (!dc || !plot || divCount < 1 || top <= bottom) return;
+  plot->m_dwStyle = graphicsFlags;
+  plot->SetVertCount(divCount);
+  plot->SetVertScale(bottom, top, (top - bottom) / divCount, reference, unit > 0 ? unit : 1, decimals, 0);
+  CQVBaseDC base(dc);
+  plot->BeginDraw(&base);
+  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
+  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
+           tick ? tick->colour : GridColour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
+  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(192, 0, 0));
+  const bool plain = (graphicsFlags & PlotStyle::PlainTexts) != 0;
+  if ((graphicsFlags & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0) {
+    if (plain) plot->DrawLeftPlainTexts();
+    else plot->DrawLeftTexts();
+  }
+  if ((graphicsFlags & PlotStyle::RightTexts) && plot->m_nMarginRight > 0) {
+    if (plain) plot->DrawRightPercentTexts();
+    else plot->DrawRightTexts();
+  }
+  dc->SetTextColor(oldColour);
+  dc->SelectObject(oldPen);
+  plot->EndDraw(&base);
+}
+
+void CTrendFigureBase::DrawReferenceLine(CDC* dc, double value) {
+  if (!dc || topValue == bottomValue || value <= bottomValue || value >= topValue) return;
+  const ColorProperty* item = GetPublicData()->GetColorItem(MiddleLineItem);
+  CPen pen(item && item->penStyle >= 0 ? item->penStyle : PS_SOLID, item ? std::max(item->penWidth, 1) : 1,
+           item ? item->colour : GridColour);
+  CPen* old = dc->SelectObject(&pen);
+  const int y = YOfValue(value);
+  dc->MoveTo(plotArea_.left, y);
+  dc->LineTo(plotArea_.right, y);
   dc->SelectObject(old);
 }
 

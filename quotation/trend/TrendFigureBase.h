@@ -70,7 +70,8 @@ class CTrendFigureBase : public CQVMinuteFigure {
     Recalc();
   }
   int HalfDivisions() const { return divCount / 2; }
-  // The plot: the bounds less the title band.
+  // The plot: the bounds less the title band (with a value text at the top
+  // line at least the plot's title height) and the value texts' margins.
   RECT GetPlotArea() const { return plotArea_; }
   RECT GetTitleBand() const;
   int GetTitleBandHeight() const { return titleBand_; }
@@ -113,13 +114,24 @@ class CTrendFigureBase : public CQVMinuteFigure {
   int cursorIndex = -1;
   int lastCursor = -1;
   int titleEnd = 0;
-  uint32_t graphicsFlags = 0;  // the plot option bits the pane sets and clears
-  CString titleText;           // the figure's title: the instrument's name
+  // The plot option bits (PlotStyle) the figure and its pane set and clear:
+  // the margins beside the plot (laid out again with the rectangle) and the
+  // value texts drawn in them.
+  uint32_t graphicsFlags = PlotStyle::Initial;
+  CString titleText;  // the figure's title: the instrument's name
 
  protected:
   // Drawing helpers inside a figure's Draw.
   void FillBackground(CDC* dc);
   void DrawFrameAndGrid(CDC* dc);
+  // The value texts of the scale from `bottom` to `top` (values in `unit`
+  // with `decimals`) in the margins the option bits keep beside the plot, one
+  // at every division: plain texts give the values on the left, coloured by
+  // their side of the reference, and the percentages against it (the values
+  // with 0x2000000) on the right.
+  void DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals);
+  // The reference's line across the plot, in the middle line's style.
+  void DrawReferenceLine(CDC* dc, double value);
   void DrawPolyline(CDC* dc, const int32_t* values, int first, int count, double top, double bottom, COLORREF colour,
                     int stride = 1);
   void DrawPriceLine(CDC* dc, const TrendPriceRecord* points, int first, int count, double top, double bottom,

@@ -127,6 +127,7 @@ void CDrawTVolume::Draw(CDC* dc, const RECT& clip) {
   if ((paneStyle & 0x4000) && (paneStyle & 0x800000)) return;
   FillBackground(dc);
   DrawFrameAndGrid(dc);
+  if (!indicator_) DrawValueTexts(dc, 0, topValue, 0, priceUnit, decimals);
   const int count = DrawnCount(pointCount);
   const COLORREF rise = ChartColour(VolumeRiseStyle, RGB(255, 80, 80));
   const COLORREF fall = ChartColour(VolumeFallStyle, RGB(80, 255, 255));
@@ -154,6 +155,7 @@ void CDrawTVolume::DrawReplay(CDC* dc) {
   if ((paneStyle & 0x4000) && (paneStyle & 0x800000)) return;
   FillBackground(dc);
   DrawFrameAndGrid(dc);
+  DrawValueTexts(dc, 0, topValue, 0, priceUnit, decimals);
   int first = 0;
   const int count = ReplayCount(pointCount, first);
   const COLORREF rise = ChartColour(VolumeRiseStyle, RGB(255, 80, 80));

@@ -25,6 +25,7 @@
 #include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/datalink/StorePaths.h"
+#include "platform/wingdi_record.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -545,6 +546,39 @@ TEST_F(TechPaneTest, ThePaneDrawsBarsLinesAndSticksInItsRegions) {
   EXPECT_GT(count(rects[0], RGB(255, 255, 255)) + count(rects[0], RGB(255, 255, 0)), 50) << "moving averages";
   EXPECT_GT(count(rects[1], RGB(255, 60, 60)), 100) << "volume bars";
   EXPECT_GT(count(rects[2], RGB(255, 255, 255)), 20) << "DIFF";
+}
+
+// The price figure's value axis: the prices of its grid's divisions in a
+// margin beside the plot, on the side the chart options say.
+TEST_F(TechPaneTest, ThePriceFigureWritesItsValueAxisOnTheSideTheOptionsSay) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  for (const bool right : {false, true}) {
+    GetPublicData()->chartFlags = right ? saved | 0x100000 : saved & ~uint64_t{0x100000};
+    Make(GoldType, "AU9999");
+    Answer(RisingDays(120));  // closes 5.000 to 6.190, highs to 6.210, lows from 4.975
+    MemorySurface surface(600, 400, RGB(0, 0, 0));
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    CDrawTechKLine* price = pane->GetMainFigure();
+    const RECT plot = price->PlotRect();
+    RECT bounds{};
+    price->GetRect(bounds);
+    EXPECT_GE(right ? bounds.right - plot.right : plot.left - bounds.left, 40) << right << ": the axis's margin";
+    std::vector<double> values;
+    for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+      if (text.args[1] < plot.top || text.args[1] > plot.bottom || !isdigit(text.text[0])) continue;
+      EXPECT_TRUE(right ? text.args[0] >= plot.right : text.args[0] < plot.left) << right << " " << text.str();
+      values.push_back(atof(text.text.c_str()));
+    }
+    ASSERT_GE(values.size(), 3u) << right;
+    for (size_t i = 0; i < values.size(); ++i) {
+      EXPECT_GT(values[i], 4.9) << right;
+      EXPECT_LT(values[i], 6.3) << right;
+      if (i > 0) EXPECT_LT(values[i], values[i - 1]) << right << ": falling down the axis";
+    }
+  }
+  GetPublicData()->chartFlags = saved;
 }
 
 TEST_F(TechPaneTest, ExportTextsReferenceLinesAndTheClipboard) {

@@ -98,6 +98,21 @@ TEST_F(AnswersTest, AnswersOfAnotherKeyOrSerialAreIgnored) {
   EXPECT_EQ(p->m_nCount, 0) << "an earlier serial";
 }
 
+TEST_F(AnswersTest, TheAnswersOfThePanesNewestRequestsStayItsAfterOthersAsked) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  const CodeInfo code = p->m_pStock->codeInfo;
+  p->RequestData();
+  const Bytes older = MinuteAnswer(0x0301, *p, code, 1000, 0, 0, {{1001, 1}});
+  p->RequestData();
+  const Bytes newest = MinuteAnswer(0x0301, *p, code, 1000, 1003, 1002, {{1002, 1}, {1003, 2}});
+  AdvanceRequestSerial(1);  // another page asks for its data before the answers come
+  Feed(older);
+  EXPECT_EQ(p->m_nCount, 0) << "an answer of an earlier request";
+  Feed(newest);
+  ASSERT_EQ(p->m_nCount, 2) << "the answer of the pane's newest request";
+  EXPECT_EQ(p->m_pPoints[1].lPrice, 1003);
+}
+
 TEST_F(AnswersTest, BuySellPairsAndHoldingsWithLeadingZeros) {
   CCutStockTrend* p = MakePane(StockOf(DeferredType, "AUTD"));
   const CodeInfo code = p->m_pStock->codeInfo;

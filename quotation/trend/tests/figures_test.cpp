@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/wingdi_record.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/trend/tests/support.h"
 
 namespace {
@@ -331,6 +332,63 @@ TEST_F(FiguresTest, ThePaneDrawsItsPriceLineThroughItsPoints) {
   EXPECT_TRUE(near(figure->XOfIndex(80), y(990))) << "below it after";
   EXPECT_FALSE(near(figure->XOfIndex(80), y(1010)));
   EXPECT_FALSE(near(figure->XOfIndex(150), y(990))) << "nothing past the last point";
+}
+
+// The price figure's scale beside its plot, as the chart settings' option
+// 0x800 (the values on the right) says: the prices on the left and the
+// percentages against the previous close on the right, or the prices on the
+// right alone; the previous close's line across the plot.
+TEST_F(FiguresTest, ThePriceScaleStandsBesideThePlotAsTheSettingsSay) {
+  // previous close 1.00, the day between 0.99 and 1.01: eight divisions of a tick (0.01) each
+  const std::vector<std::string> prices = {"1.04", "1.03", "1.02", "1.01", "1.00", "0.99", "0.98", "0.97", "0.96"};
+  struct Case {
+    const char* name;
+    bool valuesOnRight;
+    std::vector<std::string> left, right;
+  } cases[] = {
+      {"prices left, percentages right",
+       false,
+       prices,
+       {"4.00%", "3.00%", "2.00%", "1.00%", "0.00%", "1.00%", "2.00%", "3.00%", "4.00%"}},
+      {"prices right", true, {}, prices},
+  };
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->InitProperties();  // the chart settings' items: the middle line is two pixels wide
+  for (const Case& c : cases) {
+    GetPublicData()->chartFlags = c.valuesOnRight ? saved | 0x800 : saved & ~uint64_t{0x800};
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({i < 50 ? 1010 : 990, static_cast<uint32_t>(i + 1)});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    const RECT plot = p->m_pTrendFigure->GetPlotArea();
+    RECT figure{};
+    p->m_pTrendFigure->GetObjectRect(figure);
+    std::vector<std::string> left, right;
+    for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+      if (text.args[1] >= figure.bottom) continue;  // the volume figure's
+      if (!isdigit(text.text[0])) {
+        EXPECT_LT(text.args[1], plot.top) << c.name << ": the title line above the plot, " << text.str();
+        continue;
+      }
+      EXPECT_GE(text.args[1], figure.top) << c.name << ": the top value text whole in the figure";
+      if (text.args[0] < plot.left) left.push_back(text.text);
+      if (text.args[0] >= plot.right) right.push_back(text.text);
+    }
+    EXPECT_EQ(left, c.left) << c.name;
+    EXPECT_EQ(right, c.right) << c.name;
+    // the previous close's line: across the plot at its middle, in the middle line's width
+    const int middle = p->m_pTrendFigure->YOfValue(1000);
+    bool line = false;
+    for (const GdiRecord& to : PlatformRecordsOf(all, "LineTo")) {
+      line = line || (to.args[0] == plot.right && to.args[1] == middle && to.penWidth == 2);
+    }
+    EXPECT_TRUE(line) << c.name;
+  }
+  GetPublicData()->chartFlags = saved;
 }
 
 // Whether the price line (at 1010) and a volume bar stand at a point.

@@ -130,6 +130,23 @@ TEST_F(InteractionTest, ValuePointsReachEveryHeldPoint) {
   EXPECT_EQ(p->GetPointTimeText(0, 2), CString("0"));
 }
 
+// An overlay's points lie on the main figure's plot, whichever side the
+// chart settings give the value axis.
+TEST_F(InteractionTest, AnOverlayLiesOnTheMainFiguresPlot) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  for (const bool valuesOnRight : {false, true}) {
+    GetPublicData()->chartFlags = valuesOnRight ? saved | 0x800 : saved & ~0x800ull;
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    CDrawTStockTrendAdd* overlay = p->AddOverlay(StockOf(SpotType, "AG9999"), &view);
+    ASSERT_NE(overlay, nullptr);
+    const RECT main = p->m_pTrendFigure->GetPlotArea(), over = overlay->GetPlotArea();
+    EXPECT_TRUE(EqualRect(&main, &over)) << valuesOnRight;
+    for (int index : {0, 120, 240})
+      EXPECT_EQ(overlay->XOfIndex(index), p->m_pTrendFigure->XOfIndex(index)) << valuesOnRight << " " << index;
+  }
+  GetPublicData()->chartFlags = saved;
+}
+
 TEST_F(InteractionTest, OverlaysAreLimitedAndRenumbered) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   CDrawTStockTrendAdd* first = p->AddOverlay(StockOf(SpotType, "AG9999"), &view);

@@ -11,6 +11,7 @@
 
 #include "platform/idtable.h"
 #include "platform/winuser.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteSession.h"
@@ -137,6 +138,36 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
     ASSERT_EQ(iopv[i], prices[i] + 13) << "minute " << i;
   }
 
+  g_pane = nullptr;
+  pane.reset();
+  DestroyWindow(viewWindow);
+}
+
+// The program's request serial moves on when another page asks for its data
+// while the pane's request is on its way: the server's answer of the pane's
+// request is still the pane's.
+TEST_F(LiveTrendTest, APaneTakesItsAnswerThoughAnotherPageAskedMeanwhile) {
+  livequote::LiveQuote live;
+  ASSERT_TRUE(live.Start(folder->Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
+  commlink::QuoteSession& session = *live.session;
+  AddTrendMarket(0x8200, {"AUTD"});
+  StockUserInfo* deferred = StockOf(0x8200, "AUTD");
+  deferred->prevClose = PreviousClose(live.data, "AUTD");
+  const std::vector<int> prices = livequote::ServerPrices(live.data, "AUTD");
+  ASSERT_EQ(prices.size(), 241u);
+  HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
+  session.AddCommDataReceiver(viewWindow);
+  GetTrendHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
+                                           uint32_t) {
+    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
+    AdvanceRequestSerial(1);  // the market list asks for its prices next
+  };
+  CCutStockTrend* p = MakePane(deferred);
+  g_pane = p;
+  g_view = &view;
+  p->RequestData();
+  ASSERT_TRUE(livequote::Pump([p] { return p->m_nCount >= 241; }, 20)) << live.ServerLog();
+  for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
   g_pane = nullptr;
   pane.reset();
   DestroyWindow(viewWindow);
