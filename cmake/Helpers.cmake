@@ -2,7 +2,28 @@
 # the repository and the build folder, at run time. Compiling the two folders
 # in would make every test object differ between checkouts, so a clone in
 # another folder would miss the compiler cache for all of them.
-add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp)
+# It also makes the tests' private temporary folders (temp_folder.h).
+add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp)
+
+# suite_test_runtime: linked whole into every test program, benchmark and
+# fuzz target; one started without XDG_RUNTIME_DIR (by hand) makes a runtime
+# folder of its own and removes it at its end, so that the lock files of the
+# profiles and named mutexes it uses do not stay in /tmp.
+add_library(suite_test_runtime OBJECT ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_runtime.cpp)
+
+# Under CTest the whole run shares one runtime folder in the build folder, as
+# the programs of a user's session share theirs (their lock files must meet
+# for the locks to hold between the tests running at once). The folder is
+# made before the first test and removed after the last, whichever tests
+# the run selects.
+set(SUITE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+function(suite_add_test_runtime_fixture)
+  add_test(NAME suite.runtime.make COMMAND ${CMAKE_COMMAND} -E make_directory ${SUITE_TEST_RUNTIME_DIR})
+  add_test(NAME suite.runtime.remove COMMAND ${CMAKE_COMMAND} -E rm -rf ${SUITE_TEST_RUNTIME_DIR})
+  set_tests_properties(suite.runtime.make PROPERTIES FIXTURES_SETUP suite_runtime)
+  set_tests_properties(suite.runtime.remove PROPERTIES FIXTURES_CLEANUP suite_runtime)
+endfunction()
 
 # suite_add_tests(<folder-name> SOURCES a.cpp ... [LIBS x y ...] [LABELS ...])
 # One GoogleTest program per folder. Its tests are registered with CTest under
@@ -11,8 +32,8 @@ function(suite_add_tests name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   set(exe ${name}_tests)
   add_executable(${exe} ${T_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${T_LIBS} suite_test_paths GTest::gtest GTest::gtest_main GTest::gmock
-                                       Threads::Threads)
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} suite_test_runtime suite_test_paths GTest::gtest GTest::gtest_main
+                                       GTest::gmock Threads::Threads)
   if(SUITE_ASAN)
     # Under the sanitizers a test source costs two to three times its plain
     # compile, most of it optimising GoogleTest's expanded macros; unoptimised
@@ -26,10 +47,13 @@ function(suite_add_tests name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${name};${T_LABELS}" TIMEOUT 600
+               # the run's runtime folder, made before the first test
+               FIXTURES_REQUIRED suite_runtime
                # windows stay in memory even where a display is set; the
                # tests that need one start their own X server
                # the folders the tests read (platform/base/tests/suite_paths.h)
-               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+               # and the run's runtime folder
+               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR}")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,
@@ -40,8 +64,8 @@ function(suite_add_benchmark name)
     return()
   endif()
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} suite_test_paths benchmark::benchmark benchmark::benchmark_main
-                                        Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} suite_test_runtime suite_test_paths benchmark::benchmark
+                                        benchmark::benchmark_main Threads::Threads)
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folder of seed inputs>])
@@ -58,7 +82,7 @@ function(suite_add_fuzzer name)
   cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  target_link_libraries(${name} PRIVATE ${F_LIBS} suite_test_paths Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${F_LIBS} suite_test_runtime suite_test_paths Threads::Threads)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(suite_fuzzers ${name})
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${F_SEEDS}")

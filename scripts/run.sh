@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite (Release) and starts a program of
-# it from build-release/bin. Usage: scripts/run.sh [program [arguments...]]
+# Installs what is missing, builds a program of the suite (Release) with what
+# it needs, and starts it from build-release/bin.
+# Usage: scripts/run.sh [program [arguments...]]
 #
 # Without arguments (or with just "Corvane") it runs the trading client as a
 # user would: unless the program folder's config.ini names another server,
@@ -19,8 +20,9 @@
 # sim/quotesrv on loopback; without a display on a private Xvfb, writing a
 # screenshot of its main window (build-release/quotation-main.png).
 #
-# Other programs are started with their arguments; programs that are not
-# built yet are reported, with the list of what the build has produced.
+# Other programs are built and started with their arguments; a name that is
+# no program of the build is reported, with the list of what the build has
+# produced so far.
 #   BUILD_DIR (default build-release), JOBS (default: cores); the market:
 #   SIM_SEED (20260101), SIM_TICK_RATE (steps a second, 2), SIM_SECTIONS
 #   (trading sections, 0000-2400 so that the market is open whenever the
@@ -32,9 +34,24 @@ bash scripts/deps.sh
 build=${BUILD_DIR:-build-release}
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs"
 program=${1:-Corvane}
 [ $# -gt 0 ] && shift
+# Only what the program needs is built (the tests stay unbuilt): the trading
+# client with its server-list tool and the simulated trading server (the
+# updater and the control libraries it starts and loads come with it); the
+# market program with the libraries it loads by name and the simulated quote
+# server; another program alone, when the build knows it.
+case "$program" in
+  Corvane) targets=(Corvane corvane-serverlist tradesrv) ;;
+  Quotation) targets=(Quotation Formulary Duplexa quotesrv) ;;
+  *)
+    targets=()
+    if cmake --build "$build" --target help | grep -xF "$program: phony" >/dev/null; then targets=("$program"); fi
+    ;;
+esac
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+fi
 
 # ---- the market program's main job ----
 # Quotation against sim/quotesrv on loopback: with a display it opens its
@@ -121,8 +138,8 @@ if [ "$program" != Corvane ] || [ $# -gt 0 ]; then
   if [ -x "$build/bin/$program" ]; then
     exec "$build/bin/$program" "$@"
   fi
-  echo "$program is not built yet. Built so far in $build/bin:" >&2
-  find "$build/bin" -maxdepth 1 -type f \( -perm -u+x -o -name '*.so' \) ! -name '*_tests' -printf '  %f\n' | sort >&2
+  echo "$program is no program of the suite. Built so far in $build/bin:" >&2
+  [ -d "$build/bin" ] && find "$build/bin" -maxdepth 1 -type f \( -perm -u+x -o -name '*.so' \) ! -name '*_tests' -printf '  %f\n' | sort >&2
   exit 1
 fi
 

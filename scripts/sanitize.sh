@@ -25,6 +25,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 which=${1:-both}
 jobs=${JOBS:-$(nproc)}
+# The test programs this script runs share one runtime folder, as the
+# programs of a user's session do (the lock files of their profiles and
+# named mutexes meet there), removed when the script ends; the tests CTest
+# runs have their build folder's own.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/suite-runtime-XXXXXX")
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
 
 # Folders covered by each run (their test programs are <folder>_tests).
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)

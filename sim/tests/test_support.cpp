@@ -29,22 +29,6 @@
 
 namespace simtest {
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string t = std::string(base && *base ? base : "/tmp") + "/simtest-XXXXXX";
-  std::vector<char> b(t.begin(), t.end());
-  b.push_back('\0');
-  if (::mkdtemp(b.data())) path_ = b.data();
-}
-
-TempDir::~TempDir() {
-  if (!path_.empty()) {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    int r = std::system(cmd.c_str());
-    (void)r;
-  }
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "platform/base/tests/temp_folder.h"
 #include <vector>
 
 namespace simtest {
@@ -17,13 +19,12 @@ namespace simtest {
 // A fresh folder below the system's temporary folder, removed at the end.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  TempDir() : folder_("simtest") {}
+  const std::string& path() const { return folder_.path(); }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
 
  private:
-  std::string path_;
+  suitepaths::TempFolder folder_;
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -19,21 +19,8 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tradeapi-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  char* made = mkdtemp(buf.data());
-  m_path = made ? std::string(made) + "/" : std::string();
-}
-
-TempDir::~TempDir() {
-  if (!m_path.empty()) {
-    std::string cmd = "rm -rf '" + m_path + "'";
-    if (system(cmd.c_str()) != 0) {
-    }
-  }
+TempDir::TempDir() : m_folder("tradeapi") {
+  if (!m_folder.path().empty()) m_path = m_folder.path() + "/";
 }
 
 int FreePort() {

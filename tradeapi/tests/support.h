@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
+
 namespace testsupport {
 
 // The step of the waits for a peer program (its port, its port file, its
@@ -20,11 +22,11 @@ constexpr unsigned kPollStepUs = 2000;
 class TempDir {
  public:
   TempDir();
-  ~TempDir();
   const std::string& Path() const { return m_path; }  // ends in "/"
   std::string File(const std::string& name) const { return m_path + name; }
 
  private:
+  suitepaths::TempFolder m_folder;
   std::string m_path;
 };
 

@@ -10,37 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
+
 namespace testutil {
 
-class TempDir {
+class TempDir : public suitepaths::TempFolder {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/utility_test_XXXXXX";
-    const char* p = mkdtemp(tmpl);
-    path_ = p != nullptr ? p : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) Remove(path_);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  static void Remove(const std::string& path) {
-    DIR* d = opendir(path.c_str());
-    if (d != nullptr) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        Remove(path + "/" + n);
-      }
-      closedir(d);
-      rmdir(path.c_str());
-    } else {
-      unlink(path.c_str());
-    }
-  }
-  std::string path_;
+  TempDir() : TempFolder("utility_test") {}
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

@@ -11,6 +11,7 @@
 
 #include "client/messages/MsgLogin.h"
 #include "peers.h"
+#include "platform/base/tests/temp_folder.h"
 #include "tradeapi/NestedMsg.h"
 
 // Gives the stop-settings stand-in an instrument's settings (the control is
@@ -178,17 +179,8 @@ class FixedZone {
 // A temporary program folder, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    char pattern[] = "/tmp/business-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_path = made ? std::string(made) + "/" : std::string();
-  }
-  ~TempFolder() {
-    if (!m_path.empty()) {
-      const std::string command = "rm -rf '" + m_path + "'";
-      if (std::system(command.c_str()) != 0) {
-      }
-    }
+  TempFolder() : m_folder("business") {
+    if (!m_folder.path().empty()) m_path = m_folder.path() + "/";
   }
   const std::string& Path() const { return m_path; }
   std::string File(const std::string& name) const { return m_path + name; }
@@ -205,6 +197,7 @@ class TempFolder {
   }
 
  private:
+  suitepaths::TempFolder m_folder;
   std::string m_path;
 };
 

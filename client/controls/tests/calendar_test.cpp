@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/tests/suite_paths.h"
+#include "platform/base/tests/temp_folder.h"
 #include "client/controls/MonCalendarDlg.h"
 #include "client/foundation/ConfigMgr.h"
 #include "support.h"
@@ -127,8 +128,9 @@ TEST_F(CalendarTest, HidesWhenAnOutsideWindowBecomesActive) {
 // months in Chinese.
 TEST_F(CalendarTest, TheShippedLanguageFileNamesTheMonths) {
   const std::string old = CConfigMgr::Instance().GetInstallDir();
-  std::string pattern = ::testing::TempDir() + "/calendar_XXXXXX";
-  ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+  const suitepaths::TempFolder folder("calendar");
+  const std::string& pattern = folder.path();
+  ASSERT_FALSE(pattern.empty());
   ::mkdir((pattern + "/Chinese").c_str(), 0700);
   std::ifstream shipped(suitepaths::SourceDir() + "/client/shell/demo/Chinese/Common.ini", std::ios::binary);
   std::stringstream bytes;
@@ -141,8 +143,5 @@ TEST_F(CalendarTest, TheShippedLanguageFileNamesTheMonths) {
                                 "七月", "八月", "九月", "十月", "十一月", "十二月"};
   for (int month = 1; month <= 12; ++month)
     EXPECT_EQ(TextOf(calendar.MonthButton(month).m_hWnd), months[month - 1]) << month;
-  ::unlink((pattern + "/Chinese/Common.ini").c_str());
-  ::rmdir((pattern + "/Chinese").c_str());
-  ::rmdir(pattern.c_str());
   if (!old.empty()) CConfigMgr::Instance().BuildPaths(old);
 }

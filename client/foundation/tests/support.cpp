@@ -12,21 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
-TempDir::TempDir() {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/cf_test_XXXXXX";
-  if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern + "/";
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Folders a test made read-only must be opened again before removal.
-  for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
-  }
-  std::filesystem::remove_all(m_path, ec);
+TempDir::TempDir() : m_folder("cf_test") {
+  if (m_folder.path().empty()) throw std::runtime_error("mkdtemp failed");
+  m_path = m_folder.path() + "/";
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

@@ -2,19 +2,19 @@
 // Temporary folders and fixture files for the tests of the client foundation.
 #include <string>
 
+#include "platform/base/tests/temp_folder.h"
+
 // A fresh folder below the system temporary folder, removed with everything
 // in it when the object goes away.
 class TempDir {
  public:
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return m_path; }  // ends with "/"
   std::string operator/(const std::string& name) const { return m_path + name; }
 
  private:
+  suitepaths::TempFolder m_folder;
   std::string m_path;
 };
 

@@ -9,19 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/tests/temp_folder.h"
+
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = "/tmp/platform_base_XXXXXX";
-    char buf[64];
-    strcpy(buf, tmpl.c_str());
-    path_ = mkdtemp(buf);
-  }
-  ~TempDir() {
-    nftw(
-        path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-  }
+  TempDir() : folder_("platform_base"), path_(folder_.path()) {}
   // Native path of a name inside the folder.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // The same, written the Windows way.
@@ -34,6 +26,7 @@ class TempDir {
   const std::string& path() const { return path_; }
 
  private:
+  suitepaths::TempFolder folder_;
   std::string path_;
 };
 

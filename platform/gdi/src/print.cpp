@@ -25,9 +25,10 @@ namespace {
 
 struct Job {
   DEVMODEA dm{};
-  std::string device;  // "PDF" or a CUPS printer
-  std::string output;  // from CreateDC
-  std::string file;    // native path of the PDF being written
+  std::string device;    // "PDF" or a CUPS printer
+  std::string output;    // from CreateDC
+  std::string file;      // native path of the PDF being written
+  bool scratch = false;  // file is the job's own temporary, named by nobody
   bool toPrinter = false;
   bool started = false, inPage = false;
   int pages = 0;
@@ -238,15 +239,20 @@ int StartDocA(HDC hdc, const DOCINFOA* di) {
     return SP_ERROR;
   }
   std::string out = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : j->output;
+  j->scratch = out.empty();
   if (!out.empty()) {
     j->file = platform::NativePath(out.c_str());
   } else {
-    char t[] = "/tmp/print_XXXXXX.pdf";
-    int fd = mkstemps(t, 4);
+    // The pages go to a temporary file that ends with the job: handed to the
+    // printer, or, for the PDF device named no file, to nobody.
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/print_XXXXXX.pdf";
+    std::vector<char> t(pattern.begin(), pattern.end());
+    t.push_back('\0');
+    int fd = mkstemps(t.data(), 4);
     if (fd < 0) return SP_ERROR;
     close(fd);
-    j->file = t;
-    if (!j->toPrinter) j->toPrinter = false;  // a PDF with no file goes nowhere but is still printed
+    j->file = t.data();
   }
   double ptW = j->w * 72.0 / j->dpi, ptH = j->h * 72.0 / j->dpi;
   j->pdf = cairo_pdf_surface_create(j->file.c_str(), ptW, ptH);
@@ -311,7 +317,7 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
   std::string file, device;
-  bool toPrinter;
+  bool toPrinter, scratch;
   int copies;
   {
     std::lock_guard<std::mutex> g(g_mutex);
@@ -322,14 +328,16 @@ int EndDoc(HDC hdc) {
     file = j->file;
     device = j->device;
     copies = j->dm.dmCopies > 0 ? j->dm.dmCopies : 1;
-    toPrinter = j->toPrinter && j->output.empty();
+    // a file the caller named (CreateDC's or the document's) is the
+    // printout itself and stays; only the job's own goes to the printer
+    scratch = j->scratch;
+    toPrinter = j->toPrinter && scratch;
   }
-  if (toPrinter && safeName(device)) {
-    int rc = runProgram({"lp", "-s", "-d", device, "-n", std::to_string(copies), "--", file}, nullptr);
-    unlink(file.c_str());
-    if (rc != 0) return SP_ERROR;
-  }
-  return 1;
+  int rc = 0;
+  if (toPrinter && safeName(device))
+    rc = runProgram({"lp", "-s", "-d", device, "-n", std::to_string(copies), "--", file}, nullptr);
+  if (scratch) unlink(file.c_str());
+  return rc == 0 ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC hdc) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/paths.h"
 #include "ui_steps.h"
 
@@ -19,15 +20,15 @@ using namespace platform::test;
 namespace {
 
 std::string TempFolder() {
-  static std::string dir;
-  if (dir.empty()) {
-    char t[] = "/tmp/commdlg_XXXXXX";
-    dir = mkdtemp(t);
+  static const suitepaths::TempFolder folder("commdlg");
+  static const std::string dir = [] {
+    const std::string& made = folder.path();
     for (const char* f : {"行情.txt", "b.TXT", "c.csv", ".hidden.txt"})
-      std::ofstream(platform::NativePath((dir + "/" + f).c_str())) << "x";
-    mkdir((dir + "/sub").c_str(), 0755);
-    std::ofstream(dir + "/sub/inner.txt") << "y";
-  }
+      std::ofstream(platform::NativePath((made + "/" + f).c_str())) << "x";
+    mkdir((made + "/sub").c_str(), 0755);
+    std::ofstream(made + "/sub/inner.txt") << "y";
+    return made;
+  }();
   return dir;
 }
 std::string Win(const std::string& native) { return platform::WindowsPath(native); }

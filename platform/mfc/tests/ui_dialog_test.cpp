@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/base/tests/temp_folder.h"
 #include "ui_sample_resource.h"
 
 using namespace platform::test;
@@ -61,12 +62,8 @@ class CTradeDlg : public CDialog {
 };
 
 std::string pngPath(const char* name) {
-  static std::string dir;
-  if (dir.empty()) {
-    char t[] = "/tmp/mfcui_XXXXXX";
-    dir = mkdtemp(t);
-  }
-  return dir + "/" + name;
+  static const suitepaths::TempFolder dir("mfcui");
+  return dir / name;
 }
 
 class DialogTest : public ::testing::Test {

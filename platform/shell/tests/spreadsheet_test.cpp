@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "platform/base/tests/temp_folder.h"
 #include "sheet_read.h"
 
 using namespace platform::sheet;
@@ -14,15 +15,8 @@ using namespace platform::sheet;
 namespace {
 
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/sheet_test_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::string c = "rm -rf '" + path + "'";
-    (void)system(c.c_str());
-  }
+  suitepaths::TempFolder folder{"sheet_test"};
+  std::string path = folder.path();
 };
 
 // Cell reference -> (text, style index) of sheet1, with shared strings

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -126,11 +127,10 @@ MemorySurface::MemorySurface(int width, int height, COLORREF fill) {
 MemorySurface::~MemorySurface() { dc_.SelectObject(previous_); }
 
 namespace {
-// The registry of these tests lies in a folder of their own.
+// The registry of these tests lies in a folder of their own, removed when
+// the program ends.
 struct PrivateRegistry {
-  PrivateRegistry() {
-    char pattern[] = "/tmp/quotechart-config-XXXXXX";
-    setenv("XDG_CONFIG_HOME", mkdtemp(pattern), 1);
-  }
+  suitepaths::TempFolder folder{"quotechart-config"};
+  PrivateRegistry() { setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1); }
 } privateRegistry;
 }  // namespace

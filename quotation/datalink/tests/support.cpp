@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "platform/base/tests/suite_paths.h"
+#include "platform/base/tests/temp_folder.h"
 #include "platform/idtable.h"
 #include "platform/paths.h"
 #include "platform/winuser.h"
@@ -111,15 +112,15 @@ CQVBourseInfo* AddMarket(uint16_t type, int date, const std::vector<CodeInfo>& c
 }
 
 std::string GoldenBytes(const std::string& name) {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/datalink-golden-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    std::string path = made ? made : "/tmp";
-    std::string command = "python3 " + suitepaths::SourceDir() + "/quotation/datalink/tests/golden.py " + path;
+  // written once for the program, removed when it ends
+  static const suitepaths::TempFolder folder("datalink-golden");
+  static const bool written = [] {
+    std::string command = "python3 " + suitepaths::SourceDir() + "/quotation/datalink/tests/golden.py " + folder.path();
     EXPECT_EQ(system(command.c_str()), 0) << command;
-    return path;
+    return true;
   }();
-  return ReadFileBytes(folder + "/" + name);
+  (void)written;
+  return ReadFileBytes(folder / name);
 }
 
 std::string FirstDifference(const std::string& actual, const std::string& expected) {

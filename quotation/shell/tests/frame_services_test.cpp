@@ -28,6 +28,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
+#include "platform/base/tests/temp_folder.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/tests/support.h"
@@ -298,13 +299,8 @@ class RecordingServices : public FrameServiceHost {
 };
 
 struct TempFolder {
-  std::string path;
-  TempFolder() {
-    char name[] = "/tmp/frameservicesXXXXXX";
-    path = mkdtemp(name);
-    path += "/";
-  }
-  ~TempFolder() { system(("rm -rf '" + path + "'").c_str()); }
+  suitepaths::TempFolder folder{"frameservices"};
+  std::string path = folder.path() + "/";
   void Write(const std::string& name, const std::string& text) { std::ofstream(path + name) << text; }
 };
 

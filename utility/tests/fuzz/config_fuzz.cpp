@@ -8,8 +8,11 @@
 
 #include "utility/Config.h"
 
+#include "platform/base/tests/temp_folder.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/utility_config_fuzz_" + std::to_string(getpid()) + ".cfg";
+  static const suitepaths::TempFolder dir("utility-config-fuzz");
+  static const std::string path = dir / "fuzz.cfg";
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);

@@ -14,6 +14,8 @@
 
 #include "client/controls/ScrollList.h"
 
+#include "platform/base/tests/temp_folder.h"
+
 namespace {
 
 CWnd* Parent() {
@@ -27,11 +29,8 @@ CWnd* Parent() {
 }
 
 std::string ColumnFile() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/columns-fuzz-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return std::string(folder ? folder : "/tmp") + "/List.ini";
-  }();
+  static const suitepaths::TempFolder folder("columns-fuzz");
+  static const std::string path = folder / "List.ini";
   return path;
 }
 

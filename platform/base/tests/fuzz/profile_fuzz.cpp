@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 100000) return 0;
-  static const std::string path = "/tmp/platform_profile_fuzz_" + std::to_string(getpid()) + ".ini";
+  static const suitepaths::TempFolder dir("platform-profile-fuzz");
+  static const std::string path = dir / "fuzz.ini";
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/tests/temp_folder.h"
+
 int platform_rc_main(int argc, char** argv);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 50000) return 0;
-  static const std::string dir = "/tmp/platform_rc_fuzz_" + std::to_string(getpid());
-  static const std::string script = dir + ".rc", out = dir + ".cpp";
+  static const suitepaths::TempFolder dir("platform-rc-fuzz");
+  static const std::string script = dir / "in.rc", out = dir / "out.cpp";
   FILE* f = fopen(script.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);

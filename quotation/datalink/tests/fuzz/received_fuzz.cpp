@@ -18,18 +18,20 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 
+#include "platform/base/tests/temp_folder.h"
+
 namespace {
 
 void UseTemporaryProgramFolder() {
   static bool made = false;
   if (made) return;
   made = true;
-  char pattern[] = "/tmp/received-fuzz-XXXXXX";
-  const char* folder = mkdtemp(pattern);
-  UseProgramFolder(CString(platform::WindowsPath(std::string(folder ? folder : "/tmp") + "/").c_str()));
+  static suitepaths::TempFolder* folder = new suitepaths::TempFolder("received-fuzz");
+  UseProgramFolder(CString(platform::WindowsPath((folder->path().empty() ? "/tmp" : folder->path()) + "/").c_str()));
   atexit([] {
     ClearFinanceTable(true);
     ClearChuQuanTable(true);
+    delete folder;
   });
 }
 

@@ -13,6 +13,8 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 
+#include "platform/base/tests/temp_folder.h"
+
 namespace {
 
 // A market of one kind with its instruments and an open trend file.
@@ -39,8 +41,10 @@ void AddStoreMarket(uint16_t type, const std::vector<const char*>& codes) {
 }
 
 CQVDisk* g_disk = nullptr;
+suitepaths::TempFolder* g_folder = nullptr;
 
-// The markets and their files go before the market table itself.
+// The markets and their files go before the market table itself, and the
+// program folder last.
 void ReleaseStore() {
   for (CQVBourseInfo* market : AllBourseInfo()) {
     delete market->trendFile;
@@ -48,14 +52,15 @@ void ReleaseStore() {
   }
   FreeAllBourseInfo();
   delete g_disk;
+  delete g_folder;
 }
 
 CQVDisk& Store() {
   if (g_disk) return *g_disk;
   {
-    char pattern[] = "/tmp/store-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    UseProgramFolder(CString(platform::WindowsPath(std::string(made ? made : "/tmp") + "/").c_str()));
+    g_folder = new suitepaths::TempFolder("store-fuzz");
+    const std::string made = g_folder->path();
+    UseProgramFolder(CString(platform::WindowsPath((made.empty() ? "/tmp" : made) + "/").c_str()));
     SetPositionObjectRelease(store::ReleasePositionObject);
     AddStoreMarket(0x6100, {"AU9999", "AG9999"});
     AddStoreMarket(0x1100, {"600000", "1A0001"});

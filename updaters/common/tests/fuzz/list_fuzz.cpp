@@ -9,8 +9,11 @@
 
 #include "UpdateLists.h"
 
+#include "platform/base/tests/temp_folder.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-update-list-" + std::to_string(getpid()) + ".xml";
+  static const suitepaths::TempFolder dir("update-list-fuzz");
+  static const std::string path = dir / "UpdateFiles.xml";
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);
