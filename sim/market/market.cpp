@@ -52,6 +52,10 @@ bool InSections(const std::vector<Section>& sections, int minute) {
   return false;
 }
 
+const char* TradingState(const std::vector<Section>& sections, int minute) {
+  return InSections(sections, minute) ? kStateTrading : kStateResting;
+}
+
 long Market::Ticks(const Instrument& inst, double price) { return std::lround(price / inst.tick); }
 double Market::Price(const Instrument& inst, long ticks) {
   // Rounded to the tick's decimals, so that a price prints as it is meant.

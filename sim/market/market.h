@@ -36,6 +36,11 @@ struct Section {
 // "0900-1130,1330-1530,2000-0230"; false for a malformed text.
 bool ParseSections(const std::string& text, std::vector<Section>* out);
 bool InSections(const std::vector<Section>& sections, int minuteOfDay);
+// The instruments' trading state at a minute of the day, as the exchange
+// broadcasts it: continuous trading inside a section, resting outside.
+constexpr char kStateTrading[] = "5";
+constexpr char kStateResting[] = "B";
+const char* TradingState(const std::vector<Section>& sections, int minuteOfDay);
 // The sections of the demonstration's exchange day.
 const char* DefaultSections();
 

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
+#include "sim/market/market.h"
 #include "sim/tests/test_support.h"
 
 using namespace simtest;
@@ -61,18 +64,26 @@ class ExchangeTest : public ::testing::Test {
     return r;
   }
   // The customer's broadcast link; the quotes it is sent at login go to
-  // *quotes.
-  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr) {
+  // *quotes, the customer's risk degree that ends them (after the
+  // instruments' trading states) to *risk.
+  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr, Pairs* risk = nullptr) {
     int fd = Dial(srv_.port());
     SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#"));
     std::string f;
     EXPECT_TRUE(ReadFrame(fd, 3000, &f));
     EXPECT_EQ(FramePairs(f)["RspCode"], "0000");
-    for (int i = 0; i < 5; ++i) {
+    const std::size_t n = simmarket::DemoInstruments().size();
+    std::size_t trading = 0;
+    for (std::size_t i = 0; i < 2 * n + 1; ++i) {
       EXPECT_TRUE(ReadFrame(fd, 3000, &f));
       Pairs q = FramePairs(f);
-      if (quotes) (*quotes)[q["instID"]] = q;
+      if (quotes && q["ApiName"].find("Quotation") != std::string::npos) (*quotes)[q["instID"]] = q;
+      if (q["ApiName"].find("InstStateUpdate") != std::string::npos && q["tradeState"] == simmarket::kStateTrading)
+        ++trading;
+      if (risk && q["ApiName"] == "onCustRiskDegreeChange") *risk = q;
     }
+    // The market is open all day.
+    EXPECT_EQ(trading, n) << "the instruments' states at login";
     links_.push_back(fd);
     return fd;
   }
@@ -123,8 +134,15 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
 
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::map<std::string, Pairs> quotes;
-  const int mine = Link("demo01", &quotes);
-  const int other = Link("demo02");
+  Pairs risk;
+  const int mine = Link("demo01", &quotes, &risk);
+  // Two lots' margin (10 % of 598.50 a gram) of the 500,000.00.
+  EXPECT_EQ(risk["AcctNos"], "demo01");
+  EXPECT_EQ(risk["risk_degree1"], "0.2394");
+  EXPECT_EQ(risk["risk_grade"], "11");
+  const int other = Link("demo02", nullptr, &risk);
+  EXPECT_EQ(risk["AcctNos"], "demo02");
+  EXPECT_EQ(risk["risk_degree1"], "0.0000");
   const std::string before = srv_.Cmd("state demo01");
   EXPECT_EQ(Field(before, "posi"), "Au(T+D):2/0") << before;
   const std::string ask = quotes["Au(T+D)"]["ask1"];
@@ -154,6 +172,11 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back()["status"], "c");
   EXPECT_EQ(got.back()["remainAmount"], "0");
+  // The new lot's margin raises the risk degree, as the query reckons it.
+  got = ReadUntil(mine, "onCustRiskDegreeChange");
+  ASSERT_FALSE(got.empty());
+  risk = got.back();
+  EXPECT_EQ(risk["ApiName"], "onCustRiskDegreeChange");
 
   const std::string after = srv_.Cmd("state demo01");
   EXPECT_EQ(Field(after, "posi"), "Au(T+D):3/0") << after;
@@ -171,6 +194,9 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)"), std::string::npos);
   EXPECT_EQ(info.pairs.count("f_curr_bal"), 1u);
   EXPECT_EQ(info.pairs.count("c_cust_abbr"), 0u) << "groups the request does not ask for stay out";
+  EXPECT_NEAR(std::atof(risk["risk_degree1"].c_str()),
+              std::atof(info.pairs["f_posi_margin"].c_str()) / std::atof(info.pairs["f_curr_bal"].c_str()), 0.00005);
+  EXPECT_GT(std::atof(risk["risk_degree1"].c_str()), 0.2394);
 
   // demo02's link heard the quotes only, none of demo01's orders or matches.
   std::string f;
@@ -293,6 +319,73 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
     for (std::size_t i = close - 6; i < close; ++i)
       EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rows[i]))) << rows;
   }
+}
+
+// Every link hears each instrument's trading state at its login, and every
+// link hears it again when the sections open or close the market.
+TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
+  TempDir dir;
+  Server srv;
+  // Steps often enough that a change of the sections is heard at once.
+  ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400"}));
+  const auto& instruments = simmarket::DemoInstruments();
+  std::vector<int> links;
+  auto login = [&](const std::string& user) {
+    int fd = Dial(srv.port());
+    EXPECT_TRUE(SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#")));
+    links.push_back(fd);
+  };
+  // Reads the link until each instrument's last state is `want`; false when
+  // that does not come within 5 s (the quotes go on meanwhile).
+  auto hears = [&](int fd, const std::string& want) {
+    std::map<std::string, Pairs> last;
+    std::string f;
+    auto all = [&] {
+      for (const auto& inst : instruments)
+        if (last[inst.id]["tradeState"] != want) return false;
+      return true;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!all()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadFrame(fd, static_cast<int>(left.count()), &f)) return false;
+      Pairs p = FramePairs(f);
+      if (p["ApiName"].find("InstStateUpdate") == std::string::npos) continue;
+      const simmarket::Instrument* inst = nullptr;
+      for (const auto& i : instruments)
+        if (i.id == p["instID"]) inst = &i;
+      EXPECT_NE(inst, nullptr) << f;
+      if (!inst) continue;
+      EXPECT_EQ(p["ApiName"],
+                inst->marketId == "00" ? "onRecvRtnSpotInstStateUpdate" : "onRecvRtnDeferInstStateUpdate");
+      EXPECT_FALSE(p["SequenceNo"].empty()) << f;
+      last[inst->id] = p;
+    }
+    return true;
+  };
+  // A one-minute section half a day from now closes the market.
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+
+  login("demo01");
+  ASSERT_TRUE(hears(links[0], simmarket::kStateTrading)) << "no trading states at login";
+  const struct {
+    std::string sections;
+    const char* state;
+  } changes[] = {{closed, simmarket::kStateResting}, {"0000-2400", simmarket::kStateTrading}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.sections);
+    EXPECT_EQ(srv.Cmd("sections " + c.sections), "OK sections " + c.sections);
+    // Every link hears the change; one that logs in now the new state.
+    login("demo02");
+    for (int fd : links) EXPECT_TRUE(hears(fd, c.state));
+  }
+  EXPECT_EQ(srv.Cmd("sections 25:00").substr(0, 3), "ERR");
+  for (int fd : links) ::close(fd);
 }
 
 }  // namespace

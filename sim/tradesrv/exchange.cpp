@@ -348,6 +348,7 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
   matches_.push_back(m);
   pushes->push_back({o.user, MatchPush(o, m)});
   pushes->push_back({o.user, OrderPush(o, o.status == "c" ? "全部成交" : "部分成交")});
+  pushes->push_back({o.user, RiskPush(o.user, c)});
 }
 
 std::string Exchange::Cancel(const std::string& user, const std::map<std::string, std::string>& req,
@@ -375,6 +376,11 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
 
 void Exchange::Step(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
+  const char* state = simmarket::TradingState(sections_, minute);
+  if (state_ != state) {
+    state_ = state;
+    for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+  }
   if (!simmarket::InSections(sections_, minute)) return;
   market_.Step();
   for (Order& o : orders_) TryMatch(o, pushes);
@@ -386,6 +392,42 @@ void Exchange::Step(int minute, std::vector<Push>* pushes) {
 
 void Exchange::Quotes(std::vector<Push>* pushes) {
   for (const simmarket::Book& b : market_.Books()) pushes->push_back({"", QuotePush(b)});
+}
+
+void Exchange::States(int minute, std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  const char* state = simmarket::TradingState(sections_, minute);
+  for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+}
+
+void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = customers_.find(user);
+  if (it != customers_.end()) pushes->push_back({user, RiskPush(user, it->second)});
+}
+
+std::string Exchange::RiskPush(const std::string& user, const Customer& c) const {
+  // The share of the balance that the positions' margin holds, as the
+  // customer query's risk index; from 100 % on the customer is called for
+  // more margin.
+  const double degree = c.balance > 0 ? PositionMargin(c) / c.balance : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", degree);
+  return std::string("#ApiName=onCustRiskDegreeChange#AcctNos=") + user + "#risk_degree1=" + text +
+         "#risk_degree2=" + text + "#risk_grade=" + (degree < 1 ? "11" : "21") + "#";
+}
+
+void Exchange::SetSections(const std::vector<simmarket::Section>& sections) {
+  std::lock_guard<std::mutex> g(mu_);
+  sections_ = sections;
+}
+
+std::string Exchange::StatePush(const simmarket::Instrument& inst, const char* state) {
+  const char* api = inst.marketId == "00"   ? "onRecvRtnSpotInstStateUpdate"
+                    : inst.marketId == "01" ? "onRecvRtnForwardInstStateUpdate"
+                                            : "onRecvRtnDeferInstStateUpdate";
+  return std::string("#ApiName=") + api + "#instID=" + inst.id + "#tradeState=" + state +
+         "#SequenceNo=" + std::to_string(++stateSeq_) + "#";
 }
 
 std::string Exchange::QuotePush(const simmarket::Book& b) const {

@@ -56,6 +56,16 @@ class Exchange {
   void Step(int minute, std::vector<Push>* pushes);
   // Quotes of every instrument (sent to a link after its login too).
   void Quotes(std::vector<Push>* pushes);
+  // Every instrument's trading state at `minute` (sent to a link after its
+  // login, after the quotes). A step that finds the state changed sends the
+  // new one to every link.
+  void States(int minute, std::vector<Push>* pushes);
+  // The customer's risk degree (a notice for its links only), sent after its
+  // login and after each of its matches.
+  void Risk(const std::string& user, std::vector<Push>* pushes);
+  // The trading sections from now on; the next step sends the state they
+  // give when it differs.
+  void SetSections(const std::vector<simmarket::Section>& sections);
   // One line of a customer's state: "user= bal= can_use= froz= fee=
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
@@ -104,12 +114,16 @@ class Exchange {
   double CanUse(const Customer& c) const;
   double PositionMargin(const Customer& c) const;
   std::string QuotePush(const simmarket::Book& b) const;
+  std::string StatePush(const simmarket::Instrument& inst, const char* state);
+  std::string RiskPush(const std::string& user, const Customer& c) const;
   std::string OrderPush(const Order& o, const std::string& msg) const;
   std::string CancelPush(const Order& o) const;
   std::string MatchPush(const Order& o, const Match& m) const;
 
   ExchangeConfig cfg_;
   std::vector<simmarket::Section> sections_;
+  std::string state_;  // the trading state the last step sent ("" before the first)
+  long stateSeq_ = 0;
   simmarket::Market market_;
   std::mutex mu_;
   std::map<std::string, Customer> customers_;

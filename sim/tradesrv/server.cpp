@@ -656,11 +656,14 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
     std::string msg = ok ? "登录成功" : (complete ? "用户无权订阅广播" : "认证报文不完整");
     const bool sent =
         SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
-    // A new link of the exchange sees the market as it stands.
+    // A new link of the exchange sees the market as it stands: the quotes,
+    // then the instruments' trading states, then its customer's risk degree.
     if (sent && ok && exchange_) {
-      std::vector<Push> quotes;
-      exchange_->Quotes(&quotes);
-      Deliver(quotes, c);
+      std::vector<Push> market;
+      exchange_->Quotes(&market);
+      exchange_->States(MinuteOfDay(), &market);
+      exchange_->Risk(c->user, &market);
+      Deliver(market, c);
     }
     return sent;
   }
@@ -797,6 +800,13 @@ std::string Server::Command(const std::string& line) {
     if (!exchange_) return "ERR no exchange";
     if (w.size() != 2) return "ERR state USER";
     return exchange_->State(w[1]);
+  }
+  if (cmd == "sections") {
+    if (!exchange_) return "ERR no exchange";
+    std::vector<simmarket::Section> sections;
+    if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR sections HHMM-HHMM,...";
+    exchange_->SetSections(sections);
+    return "OK sections " + w[1];
   }
   if (cmd == "reply") {
     if (w.size() != 2 || (w[1] != "plain" && w[1] != "gzip" && w[1] != "des" && w[1] != "des3"))

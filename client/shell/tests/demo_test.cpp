@@ -131,6 +131,20 @@ TEST(DemonstrationRun, AfterLoginEveryQueryIsAnsweredAndTheOrderPanelHasItsData)
   TradeType openLong;
   openLong.Set(1, 3);
   EXPECT_EQ(GetTradeTypeName(openLong), "开多仓");
+  // The largest opening the usable funds (380,300.00) cover holds each lot's
+  // margin (10 %) besides its fees (0.06 %).
+  const struct {
+    const char* inst;
+    double price;
+    int lots;
+  } largest[] = {{"Au(T+D)", 598.50, 6}, {"mAu(T+D)", 598.40, 63}};
+  for (const auto& c : largest) {
+    OrderParam order;
+    order.key = InstKey(c.inst);
+    order.tradeType = openLong;
+    order.price = c.price;
+    EXPECT_EQ(CCustPosiCache::Instance().GetMaxOrderAmount(order), c.lots) << c.inst;
+  }
   std::vector<InstKey> own;
   CInstListMgr::Instance().GetInstList(own, 1, 7);
   std::vector<std::string> ids;
