@@ -319,28 +319,40 @@ class MovingSpread {
   }
 
   // The running sums of a full block where the processor has AVX2, from
-  // its state.
+  // the spread's state: the block's cells (in, of windows of n cells), the
+  // copy of their doubles (when not null) and the cells it writes.
   struct FourSums {
     __m128d sum, error;
     __m256d centre, none, sign, missing;
-    __attribute__((target("avx2"), always_inline)) FourSums(const State& state, double centre_)
-        : sum(_mm_set_pd(state.s2.sum, state.s1.sum)),
-          error(_mm_set_pd(state.s2.error, state.s1.error)),
-          centre(_mm256_set1_pd(centre_)),
+    const DoubleValue* in;
+    int n;
+    double* copy;
+    const void* written;
+    const int step;  // the bytes of the cells of a bar that is written
+    __attribute__((target("avx2"), always_inline)) FourSums(const MovingSpread& spread, long long block)
+        : sum(_mm_set_pd(spread.m_state.s2.sum, spread.m_state.s1.sum)),
+          error(_mm_set_pd(spread.m_state.s2.error, spread.m_state.s1.error)),
+          centre(_mm256_set1_pd(spread.m_centre)),
           none(_mm256_set1_pd(kNoValue)),
           sign(_mm256_set1_pd(-0.0)),
-          missing(_mm256_setzero_pd()) {}
+          missing(_mm256_setzero_pd()),
+          in(spread.m_x + block),
+          n(spread.m_n),
+          copy(spread.m_copy ? spread.m_copy + block : nullptr),
+          written(spread.m_out + block),
+          step((int)sizeof(Cell)) {}
 
-    // Four bars: their cells coming in (`in`, copied to copy when it is not
-    // null) and going out (`out`) read, moved about the centre and squared
-    // in one register, and added bar by bar as FullBlockOf adds them (the
-    // same operations, the same bits); each bar's (S1, S2) into v.
-    __attribute__((target("avx2"), always_inline)) void Add(const DoubleValue* in, const DoubleValue* out, double* copy,
-                                                            __m128d v[4]) {
-      const __m256d x = LoadFour(in), o = LoadFour(out);
+    // Bars k to k + 3 of the block: their cells coming in (copied) and
+    // going out read, moved about the centre and squared in one register,
+    // and added bar by bar as FullBlockOf adds them (the same operations,
+    // the same bits); each bar's (S1, S2) into v.
+    __attribute__((target("avx2"), always_inline)) void Add(int k, __m128d v[4]) {
+      PrefetchRead(in + k);
+      PrefetchWrite(static_cast<const char*>(written) + (size_t)k * step);
+      const __m256d x = LoadFour(in + k), o = LoadFour(in + k - n);
       if (copy) {
-        PrefetchWrite(copy);
-        _mm256_storeu_pd(copy, x);
+        PrefetchWrite(copy + k);
+        _mm256_storeu_pd(copy + k, x);
       }
       missing = _mm256_or_pd(missing, _mm256_cmp_pd(x, none, _CMP_EQ_OQ));
       const __m256d d = _mm256_sub_pd(x, centre), e = _mm256_sub_pd(o, centre);
@@ -373,16 +385,12 @@ class MovingSpread {
   template <Spread kind>
   __attribute__((target("avx2"))) bool FullBlockAvx2(long long block, int count) {
     const LeavingWideLoop leaving;
-    FourSums sums(m_state, m_centre);
+    FourSums sums(*this, block);
     const __m128d c = _mm_set1_pd((double)m_n);
-    const DoubleValue* in = m_x + block;
-    double* copy = m_copy ? m_copy + block : nullptr;
     double cells[kBlock];
     __m128d v[4];
     for (int k = 0; k < count; k += 4) {
-      PrefetchRead(in + k);
-      PrefetchWrite(m_out + block + k);
-      sums.Add(in + k, in + k - m_n, copy ? copy + k : nullptr, v);
+      sums.Add(k, v);
       if (!TwoSpreads<kind>(_mm_unpacklo_pd(v[0], v[1]), _mm_unpackhi_pd(v[0], v[1]), c, cells + k) ||
           !TwoSpreads<kind>(_mm_unpacklo_pd(v[2], v[3]), _mm_unpackhi_pd(v[2], v[3]), c, cells + k + 2))
         return false;
@@ -398,18 +406,14 @@ class MovingSpread {
   template <Spread kind>
   __attribute__((target("avx512f"))) bool FullBlockAvx512(long long block, int count) {
     const LeavingWideLoop leaving;
-    FourSums sums(m_state, m_centre);
+    FourSums sums(*this, block);
     const __m128d c = _mm_set1_pd((double)m_n);
-    const DoubleValue* in = m_x + block;
-    double* copy = m_copy ? m_copy + block : nullptr;
     // Each bar's (S1, S2).
     double firsts[kBlock], seconds[kBlock], cells[kBlock];
     __m128d v[4];
     int spread = 0;
     for (int k = 0; k < count; k += 4) {
-      PrefetchRead(in + k);
-      PrefetchWrite(m_out + block + k);
-      sums.Add(in + k, in + k - m_n, copy ? copy + k : nullptr, v);
+      sums.Add(k, v);
       _mm_storeu_pd(firsts + k, _mm_unpacklo_pd(v[0], v[1]));
       _mm_storeu_pd(seconds + k, _mm_unpackhi_pd(v[0], v[1]));
       _mm_storeu_pd(firsts + k + 2, _mm_unpacklo_pd(v[2], v[3]));

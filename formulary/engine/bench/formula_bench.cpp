@@ -72,19 +72,34 @@ void SetCounter(benchmark::State& state) {
 // what is wrong.
 using LineCheck = std::function<std::string(const std::string& line, const DoubleValue* cells)>;
 
-void Formula(benchmark::State& state, const char* text, const LineCheck& check = nullptr) {
-  if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
+// A formula compiled in an engine of its own, over the case's bars.
+struct FormulaCase {
   EngineSetup engine;
-  const int count = Bars(state);
-  std::vector<StockDay> bars = MakeBars(count);
-  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
-  CompiledFormula compiled(text);
+  const int count;
+  std::vector<StockDay> bars;
+  std::unique_ptr<CQVDataSource> source;
+  CompiledFormula compiled;
+  CMapVariabile* variables;
+  FormulaCase(benchmark::State& state, const char* text)
+      : count(Bars(state)),
+        bars(MakeBars(count)),
+        source(MakeDataSource(bars)),
+        compiled(text),
+        variables(compiled.formula.GetVariables()) {
+    if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
+  }
+};
+
+void Formula(benchmark::State& state, const char* text, const LineCheck& check = nullptr) {
+  FormulaCase formula(state, text);
+  const int count = formula.count;
+  CQVDataSource* source = formula.source.get();
+  CMapVariabile* variables = formula.variables;
   // As a chart does: one record per line, kept from one calculation to the next.
-  CMapVariabile* variables = compiled.formula.GetVariables();
   std::vector<std::unique_ptr<FormulaLineData>> records;
   for (int i = 0; i < variables->GetOrderCount(); i++) {
     records.emplace_back(new FormulaLineData);
-    records.back()->m_pDataSource = source.get();
+    records.back()->m_pDataSource = source;
   }
   auto calculate = [&]() {
     for (int i = 0; i < variables->GetOrderCount(); i++) {
@@ -107,23 +122,21 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
   SetCounter(state);
 }
 
-// As the market program's chart calculates a formula: every calculation
-// into new records without cells, the series each line's calculation makes
-// handed to its record, and all of them freed when the lines are read.
+// As the market program's formula bridge and the engine's own line values
+// calculate a formula: every calculation into new records without cells,
+// the series each line's calculation makes handed to its record, and all of
+// them freed when the lines are read.
 void FormulaIntoNewRecords(benchmark::State& state, const char* text) {
-  if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
-  EngineSetup engine;
-  const int count = Bars(state);
-  std::vector<StockDay> bars = MakeBars(count);
-  std::unique_ptr<CQVDataSource> source = MakeDataSource(bars);
-  CompiledFormula compiled(text);
-  CMapVariabile* variables = compiled.formula.GetVariables();
+  FormulaCase formula(state, text);
+  const int count = formula.count;
+  CQVDataSource* source = formula.source.get();
+  CMapVariabile* variables = formula.variables;
   auto calculate = [&]() {
     std::vector<std::unique_ptr<FormulaLineData>> records;
     for (int i = 0; i < variables->GetOrderCount(); i++) {
       records.emplace_back(new FormulaLineData);
       FormulaLineData* record = records.back().get();
-      record->m_pDataSource = source.get();
+      record->m_pDataSource = source;
       variables->GetOrderAt(i)->CalcSeries(&record, 0, 0, nullptr);
     }
     benchmark::DoNotOptimize(records.back()->m_pValues);

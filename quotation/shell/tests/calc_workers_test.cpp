@@ -240,21 +240,34 @@ class ReportPagesHost : public CalcWorkersHost {
   CWnd* grid_;
 };
 
-class ReportRuns : public CalcWorkers {
- protected:
-  ReportRuns() {
-    SetCloseAbove100(above);
-    auto area = std::make_unique<StockArea>();
-    area->name = "贵金属";
+// A request to run one condition over the stocks of one area.
+struct AreaRequest {
+  AreaRequest(SingleSelCondition* condition, std::unique_ptr<StockArea> area) {
     areas.push_back(std::move(area));
     request.flags = indicators::CalcFlag::Single;
-    request.single = &above;
+    request.single = condition;
     request.range = &areas;
   }
+  AreaRequest(const AreaRequest&) = delete;
+  AreaRequest& operator=(const AreaRequest&) = delete;
 
-  SingleSelCondition above;
   std::vector<std::unique_ptr<StockArea>> areas;
   indicators::FormulaCalcRequest request;
+};
+
+std::unique_ptr<StockArea> NamedArea(const char* name) {
+  auto area = std::make_unique<StockArea>();
+  area->name = name;
+  return area;
+}
+
+class ReportRuns : public CalcWorkers {
+ protected:
+  ReportRuns() { SetCloseAbove100(above); }
+
+  SingleSelCondition above;
+  AreaRequest run{&above, NamedArea("贵金属")};
+  indicators::FormulaCalcRequest& request = run.request;
 };
 
 TEST_F(ReportRuns, AReportRunTellsTheFrameItsStepsAndItsEnd) {
@@ -332,6 +345,12 @@ void ApplyGoldAnswer(const std::vector<const char*>& codes) {
 }
 
 StockUserInfo* Listed(const char* code) { return ListedStock(GoldKind, code); }
+
+std::unique_ptr<StockArea> GoldArea() {
+  auto area = std::make_unique<StockArea>();
+  area->kind = GoldKind;
+  return area;
+}
 
 // The store's link, holding the run in the first instruments it is asked
 // for until the test lets each go on.
@@ -454,13 +473,8 @@ class WorkersOverARebuild : public ::testing::Test {
 
 TEST_F(WorkersOverARebuild, AReportRunGoesOnWithTheListedStocks) {
   ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
-  std::vector<std::unique_ptr<StockArea>> areas;
-  areas.push_back(std::make_unique<StockArea>());
-  areas.back()->kind = GoldKind;
-  indicators::FormulaCalcRequest request;
-  request.flags = indicators::CalcFlag::Single;
-  request.single = &above;
-  request.range = &areas;
+  AreaRequest run(&above, GoldArea());
+  indicators::FormulaCalcRequest& request = run.request;
   HeldLink link(2);
   OpensAtRebuild opener(link);
   ReportGridWindow grid(&request);
@@ -559,14 +573,8 @@ TEST_F(WorkersOverARebuild, TheReportAWindowHandlesNamesTheListedStocksAfterAReb
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
-    std::vector<std::unique_ptr<StockArea>> areas;
-    areas.push_back(std::make_unique<StockArea>());
-    areas.back()->kind = GoldKind;
-    indicators::FormulaCalcRequest request;
-    request.flags = indicators::CalcFlag::Single;
-    request.single = &above;
-    request.range = &areas;
-    RebuildingGrid grid(&request, c.after);
+    AreaRequest run(&above, GoldArea());
+    RebuildingGrid grid(&run.request, c.after);
     ReportPagesHost host(&grid);
     InstallCompileDataHost(&host);
     const int ends = frame.reportEnds;

@@ -68,6 +68,25 @@ int PreviousClose(const std::string& folder, const char* code) {
   return 0;
 }
 
+// The instrument of code in a market of its own, as the server lists it
+// (with the server's previous close).
+StockUserInfo* ServersInstrument(const std::string& data, uint16_t market, const char* code) {
+  AddTrendMarket(market, {code});
+  StockUserInfo* stock = StockOf(market, code);
+  stock->prevClose = PreviousClose(data, code);
+  return stock;
+}
+
+// The panes' requests go to the server; `then` runs after each lot (as a
+// page that asks next).
+void SendRequestsTo(commlink::QuoteSession& session, void (*then)() = nullptr) {
+  GetTrendHost().postRequests = [&session, then](int, RequestList& requests, LengthList& lengths, const StockList&,
+                                                 uint32_t) {
+    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
+    if (then) then();
+  };
+}
+
 using LiveTrendTest = TrendFixture;
 
 TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
@@ -79,19 +98,13 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   commlink::QuoteSession& session = *live.session;
   auto pump = livequote::Pump;
 
-  // the instrument as the server lists it
-  AddTrendMarket(0x8100, {"AU9999"});
-  StockUserInfo* gold = StockOf(0x8100, "AU9999");
-  gold->prevClose = PreviousClose(data, "AU9999");
+  StockUserInfo* gold = ServersInstrument(data, 0x8100, "AU9999");
   const std::vector<int> prices = livequote::ServerPrices(data, "AU9999");
   ASSERT_EQ(prices.size(), 241u);
 
   HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
   session.AddCommDataReceiver(viewWindow);
-  GetTrendHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
-                                           uint32_t) {
-    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
-  };
+  SendRequestsTo(session);
   CCutStockTrend* p = MakePane(gold);
   g_pane = p;
   g_view = &view;
@@ -150,18 +163,13 @@ TEST_F(LiveTrendTest, APaneTakesItsAnswerThoughAnotherPageAskedMeanwhile) {
   livequote::LiveQuote live;
   ASSERT_TRUE(live.Start(folder->Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
   commlink::QuoteSession& session = *live.session;
-  AddTrendMarket(0x8200, {"AUTD"});
-  StockUserInfo* deferred = StockOf(0x8200, "AUTD");
-  deferred->prevClose = PreviousClose(live.data, "AUTD");
+  StockUserInfo* deferred = ServersInstrument(live.data, 0x8200, "AUTD");
   const std::vector<int> prices = livequote::ServerPrices(live.data, "AUTD");
   ASSERT_EQ(prices.size(), 241u);
   HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
   session.AddCommDataReceiver(viewWindow);
-  GetTrendHost().postRequests = [&session](int, RequestList& requests, LengthList& lengths, const StockList&,
-                                           uint32_t) {
-    for (size_t i = 0; i < requests.size(); ++i) session.SendToConnection(requests[i], lengths[i], 0, 1);
-    AdvanceRequestSerial(1);  // the market list asks for its prices next
-  };
+  // the market list asks for its prices next
+  SendRequestsTo(session, [] { AdvanceRequestSerial(1); });
   CCutStockTrend* p = MakePane(deferred);
   g_pane = p;
   g_view = &view;
