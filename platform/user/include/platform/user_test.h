@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/winuser.h"
+
 namespace platform {
 namespace test {
 
