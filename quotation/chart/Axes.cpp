@@ -465,8 +465,13 @@ void CGraphics::DrawHorzTexts() {
     }
     int width = m_pDC->GetTextExtent(text).cx;
     if (text.IsEmpty() || x - width / 2 < lastRight + 1) continue;
+    // a text centred under its tick, moved inside the frame where it would
+    // stand over the frame's edge (the first and last ones of a plot
+    // without margins)
+    int left = std::max(x - width / 2, static_cast<int>(m_rcFrame.left));
+    left = std::max(std::min(left, static_cast<int>(m_rcFrame.right) - width), static_cast<int>(m_rcFrame.left));
     if (inner) DrawLine(x, m_nPlotBottom, x, m_nPlotBottom + m_byTickBottom, 0, nullptr);
-    DrawText(x, m_nPlotBottom + m_byTickBottom, 0, text, 0);
+    DrawText(left + width / 2, m_nPlotBottom + m_byTickBottom, 0, text, 0);
     lastRight = x - width / 2 + width;
   }
 }

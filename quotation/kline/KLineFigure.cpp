@@ -181,6 +181,10 @@ void CDrawTechKLine::LayValueAxis() {
   const bool right = (GetPublicData()->chartFlags & ValueAxisRight) != 0;
   plot->m_dwStyle = (plot->m_dwStyle & ~AxisSides) | (right ? RightAxis : LeftAxis);
   plot->CalcMargins(nullptr, false, nullptr);
+  // the date axis's band under the plot (the pane's last region), where
+  // the plot is more than twice as high as the band
+  const int axis = plot->m_nMarginBottom;
+  if (axis > 0 && plot_.bottom - plot_.top > 2 * axis) plot_.bottom -= axis;
   const int margin = right ? plot->m_nMarginRight : plot->m_nMarginLeft;
   if (bounds.right - bounds.left - margin < MinimumPlotWidth) {
     plot->m_nMarginLeft = plot->m_nMarginRight = 0;

@@ -28,6 +28,10 @@ namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
 constexpr int DefaultRegions = 3;
 constexpr int DefaultPeriod = 6;
+// The date axis: the chart settings' tick pen and axis text colour, and the
+// tick's length.
+constexpr int AxisTickItem = 22, AxisLabelItem = 24;
+constexpr int AxisTickLength = 5;
 constexpr int MaximumStoredRegions = 64;
 constexpr int MaximumStoredFigures = 64;
 constexpr int FirstBars = 80;
@@ -405,7 +409,15 @@ void CCutTechAnalysis::RecalcLayout(const RECT& rect, CQVView* view, bool keep) 
   }
   for (size_t r = 0; r < regions_.size(); ++r) {
     regions_[r].rect = rects[r];
-    for (CDrawTechKLine* figure : regions_[r].figures) figure->SetRect(rects[r], view);
+    // the last region keeps the band of the date axis under its plots
+    const bool last = r + 1 == regions_.size();
+    for (CDrawTechKLine* figure : regions_[r].figures) {
+      if (CGraphics* plot = figure->GetPlot()) {
+        if (last) plot->m_dwStyle |= PlotStyle::BottomMargin;
+        else plot->m_dwStyle &= ~PlotStyle::BottomMargin;
+      }
+      figure->SetRect(rects[r], view);
+    }
   }
   if (!regions_.front().figures.empty()) {
     // the price figure, also when a static indicator lies under it
@@ -476,6 +488,65 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
       previous = figure;
     }
   }
+  DrawTimeAxis(dc);
+}
+
+std::vector<int> CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
+  std::vector<int> drawn;
+  CDrawTechKLine* bottom = indicatorFigure_;
+  CDrawTechKLine* kline = mainFigure_;
+  CGraphics* plot = bottom ? bottom->GetPlot() : nullptr;
+  if (!dc || !plot || !kline || !bottom->IsVisible()) return drawn;
+  RECT area{};
+  bottom->GetObjectRect(area);
+  const RECT inner = bottom->PlotRect();
+  if (inner.bottom >= area.bottom) return drawn;  // no band
+  CFont* font = plot->GetPlotFont(4);
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  const ColorProperty* tick = GetPublicData()->GetColorItem(AxisTickItem);
+  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
+           tick ? tick->colour : RGB(168, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const ColorProperty* textItem = GetPublicData()->GetColorItem(AxisLabelItem);
+  const COLORREF oldColour = dc->SetTextColor(textItem ? textItem->colour : RGB(168, 0, 0));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const float pitch = kline->Pitch();
+  const int step = std::max(1, pitch > 0 ? static_cast<int>(dc->GetTextExtent("12345").cx / pitch) : 1);
+  int previousX = 0;
+  for (int i = kline->FirstShown(); i < kline->DrawEnd();) {
+    std::string label;
+    const int next = CDrawTechKLine::NextAxisLabel(kline->Bars(), kline->DataCount(), period_, i, &label);
+    if (next < 0 || next >= kline->DrawEnd()) break;
+    const int x = static_cast<int>(kline->XOfBar(next));
+    if (x < 0) break;
+    const int width = dc->GetTextExtent(label.c_str()).cx;
+    if (x + 2 + width > inner.right) break;
+    if (drawn.empty() || x - previousX >= width + 4) {
+      dc->MoveTo(x, inner.bottom);
+      dc->LineTo(x, inner.bottom + AxisTickLength);
+      dc->TextOut(x + 2, inner.bottom + 1, label.c_str());
+      drawn.push_back(x);
+      previousX = x;
+    }
+    i = next + step;
+  }
+  if (mode_ != 1 && !periodName_.IsEmpty()) {
+    // the period's name in the corner under the value axis
+    const bool left = (plot->m_dwStyle & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0;
+    RECT corner = left ? RECT{area.left, inner.bottom + 1, inner.left, area.bottom}
+                       : RECT{inner.right + 1, inner.bottom + 1, area.right, area.bottom};
+    if (corner.right - corner.left > 2) {
+      dc->FillSolidRect(&corner, RGB(255, 255, 0));
+      dc->SetTextColor(RGB(0x1E, 0x1E, 0x1E));
+      dc->DrawText(periodName_, &corner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      dc->Draw3dRect(&corner, RGB(255, 255, 255), RGB(128, 128, 128));
+    }
+  }
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
+  dc->SelectObject(oldPen);
+  if (oldFont) dc->SelectObject(oldFont);
+  return drawn;
 }
 
 // ---- periods and instruments

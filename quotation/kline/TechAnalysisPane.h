@@ -71,6 +71,14 @@ class CCutTechAnalysis : public CCutBase {
   void Serialize(CArchive& archive) override;
   int SetRect(const RECT& rect, CQVView* view) override;
   void Draw(CDC* dc, const RECT& clip) override;
+  // The date axis in the band under the last region's plot: from the first
+  // shown bar on, the label of each bar where the month (days), the year
+  // (longer periods) or the time of day (minutes) changes, with a tick at
+  // the bar, where it keeps its width and 4 pixels from the label before
+  // and ends before the plot's right edge; labels are looked for at least
+  // the width of "12345" in bars apart. The period's name in the band's
+  // corner under the value axis (not in mode 1). The x of each label drawn.
+  std::vector<int> DrawTimeAxis(CDC* dc);
   StockUserInfo* GetStock() override { return stock_; }
 
   // ---- figures and regions

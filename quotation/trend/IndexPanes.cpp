@@ -20,6 +20,8 @@
 namespace {
 constexpr int CursorLineItem = 55;  // "移动光标线"
 constexpr int TitleBandHeight = 30;
+// The request serial in the head of a request and of its answer.
+constexpr int HeadSerialAt = 2;
 constexpr int SplitterSize = 5;
 constexpr int DefaultCapacity = 241;
 // The index trend answer (0x703).
@@ -182,6 +184,7 @@ std::vector<std::vector<uint8_t>> CCutIndexGroup::MakeRequests(uint8_t serial) c
 void CCutIndexGroup::RequestData() {
   if (!ownView_ || !ready_) return;
   const int serial = AdvanceRequestSerial(1);
+  askSerial_ = static_cast<uint8_t>(serial);
   std::vector<std::vector<uint8_t>> packets = MakeRequests(static_cast<uint8_t>(serial));
   RequestList requests;
   LengthList lengths;
@@ -208,7 +211,8 @@ void CCutIndexGroup::OnAnswerData(const void* notification, CQVView* view) {
 
 int CCutIndexGroup::TakeAnswer(const void* data, int length, CQVView* view) {
   AnswerReader answer(data, length);
-  if (answer.Length() < AnswerHeadSize || !IsCurrentAnswer(data)) return 0;
+  if (answer.Length() < AnswerHeadSize) return 0;
+  if (!IsCurrentAnswer(data) && !IsOwnNewestAnswer(data)) return 0;
   if (view && !ownView_) ownView_ = view;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (answer.Type() != TrendRequest::RealTimePush && !AcceptsTrend(answer.Type())) return 0;
@@ -216,6 +220,13 @@ int CCutIndexGroup::TakeAnswer(const void* data, int length, CQVView* view) {
   if (answer.Type() == TrendRequest::RealTimePush) TakePush(bytes, length);
   if (ownView_) ownView_->RedrawObject(this);
   return 1;
+}
+
+bool CCutIndexGroup::IsOwnNewestAnswer(const void* data) const {
+  if (askSerial_ < 0 || static_cast<const uint8_t*>(data)[HeadSerialAt] != askSerial_) return false;
+  for (const IndexTrendSlot& slot : slots_)
+    if (slot.price && slot.price->IsOwnerOf(data)) return true;
+  return false;
 }
 
 void CCutIndexGroup::TakePush(const uint8_t* data, int length) {

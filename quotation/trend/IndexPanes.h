@@ -118,6 +118,10 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   virtual uint16_t TrendType() const;
   // The trend answers the pane takes (its request type).
   virtual bool AcceptsTrend(uint16_t type) const { return type == TrendType(); }
+  // Whether the answer is of the pane's newest requests (their serial, one
+  // of the indices' figures as key): it stays the pane's when other pages
+  // have asked since and moved the program's serial on.
+  bool IsOwnNewestAnswer(const void* answer) const;
 
   std::vector<IndexTrendSlot> slots_;
   std::vector<CQVDrawObj*> splitters_;
@@ -126,6 +130,8 @@ class CCutIndexGroup : public CCutBase, public TrendPaneLink {
   CQVDrawObj* activeChild_ = nullptr;
   int zoomStep_ = 0;
   int cursor_ = -1;
+  // The serial the pane's newest requests carry (-1 before the first).
+  int askSerial_ = -1;
 };
 
 // The category index pane ("[大盘-分类指数走势]").

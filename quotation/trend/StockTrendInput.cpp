@@ -363,6 +363,19 @@ CString CCutStockTrend::GetPointTimeText(int index, int format) {
   return text;
 }
 
+CString CCutStockTrend::GetTimeText(CString& out, int index, CString& second, int kind) {
+  if (!IsStyle(TrendStyle::Tick | TrendStyle::MultiDay | TrendStyle::SidePane | TrendStyle::HistoryDay))
+    return CCutBase::GetTimeText(out, index, second, kind);
+  second.Empty();
+  out = GetPointTimeText(index, kind);
+  return out;
+}
+
+int CCutStockTrend::TimeAxisStep(int points) const {
+  if (IsStyle(TrendStyle::MultiDay) && DayPointCount() > 0) return DayPointCount();
+  return TrendPaneLink::TimeAxisStep(points);
+}
+
 int CCutStockTrend::HitTestPoint(int x, int y, CQVView* view) {
   CTrendFigureBase* figure = nullptr;
   for (CQVDrawObj* object : GetFigures()) {

@@ -176,6 +176,10 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   int GetValuePoint(int index, POINT& out, CTrendFigureBase* figure);
   int RangeStatistics(TrendRangeStats& stats);
   CString GetPointTimeText(int index, int format);
+  // The time text of a point as the figures' time axis asks for it: the
+  // point's own text in the tick, multi-day, side-pane and history-day
+  // modes, otherwise the pane base's time of the minute.
+  CString GetTimeText(CString& out, int index, CString& second, int kind) override;
   int HitTestPoint(int x, int y, CQVView* view);
   void OnPagingTimer();
   // The information box's texts for a point and their layout kind (1
@@ -232,6 +236,8 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   StockUserInfo* GetPaneStock() override { return m_pStock; }
   int GetSelectedOverlay() const override { return m_nSelectedOverlay; }
   void SetSelectedOverlay(int ordinal) override { m_nSelectedOverlay = ordinal; }
+  // A multi-day pane's time axis has a division a day.
+  int TimeAxisStep(int points) const override;
   // The overlay whose legend entry in the title line lies under the point
   // becomes the selected one; answers whether one did.
   bool HitTestOverlayLegend(int x, int y, CDC* dc);

@@ -18,7 +18,15 @@ constexpr int MiddleLineItem = 31, TickItem = 22, AxisTextItem = 24;
 constexpr int MinimumPlotWidth = 40;
 // Below a plot with a value text at its bottom line: half a line of text.
 constexpr int BottomTextRoom = 8;
+// The time axis: divisions of whole half hours, eight at most.
+constexpr int HalfHour = 30, MostTimeDivisions = 8;
 }  // namespace
+
+int TrendPaneLink::TimeAxisStep(int points) const {
+  const int minutes = points - 1;
+  if (minutes < 1) return 1;
+  return HalfHour * ((minutes + HalfHour * MostTimeDivisions - 1) / (HalfHour * MostTimeDivisions));
+}
 
 COLORREF ChartColour(int id, COLORREF fallback) {
   ColorProperty* item = GetPublicData()->FindColorProperty(id);
@@ -59,7 +67,12 @@ void CTrendFigureBase::Recalc() {
     // the title band above the plot, half a text line below it
     if ((graphicsFlags & PlotStyle::TopText) && bounds.bottom - bounds.top > 4 * plot->m_sizeTop.size)
       plotArea_.top = std::max<LONG>(plotArea_.top, bounds.top + plot->m_sizeTop.size);
-    if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
+    // the time axis's band below the plot: a line of the axis's texts under
+    // their ticks, where the plot is more than twice as high as the band
+    const int axis = plot->m_sizeBottom.size + 1;
+    const bool timeAxis = (graphicsFlags & PlotStyle::BottomMargin) && plotArea_.bottom - plotArea_.top > 2 * axis;
+    if (timeAxis) plotArea_.bottom -= axis;
+    else if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
       plotArea_.bottom -= BottomTextRoom;
     // the value texts' margins left and right of the plot, where they fit
     int left = (graphicsFlags & PlotStyle::LeftMargin) ? plot->m_sizeLeft.size : 0;
@@ -81,6 +94,15 @@ void CTrendFigureBase::Recalc() {
       xPos[i] = SlotPosition{plotArea_.left + static_cast<float>(static_cast<int>(i * width + width / 2)), i};
   }
   if (shownCount > slotCount || shownCount <= 0) shownCount = slotCount;
+  if (CGraphics* plot = GetPlot()) {
+    // the time axis's divisions: a whole step of points each, a last part
+    // of more than one point a division of its own
+    static TrendPaneLink plain;
+    const int step = std::max((link_ ? link_ : &plain)->TimeAxisStep(slotCount), 1);
+    const int divisions = slotCount / step + (slotCount % step > 1 ? 1 : 0);
+    plot->SetHorzCount(std::max(divisions, 1));
+    plot->SetHorzScale(0, std::max(slotCount - 1, 0), step, 0, divisions > 0 ? slotCount / divisions : 1, 0, 0);
+  }
 }
 
 int CTrendFigureBase::HitTestIndex(int x, int y, bool exact) const {
@@ -148,6 +170,27 @@ void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
     dc->LineTo(p.right, y);
   }
   dc->SelectObject(old);
+  DrawTimeAxis(dc);
+}
+
+void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
+  CGraphics* plot = GetPlot();
+  const uint32_t texts = PlotStyle::HorzTexts | PlotStyle::TimeTexts;
+  if (!dc || !plot || (graphicsFlags & texts) != texts || slotCount < 1) return;
+  if (plot->m_nMarginBottom <= plot->m_sizeBottom.size) return;  // the plot kept no band for the axis
+  plot->m_dwStyle = graphicsFlags;
+  CQVBaseDC base(dc);
+  plot->BeginDraw(&base);
+  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
+  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
+           tick ? tick->colour : GridColour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
+  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(192, 0, 0));
+  plot->DrawHorzTexts();
+  dc->SetTextColor(oldColour);
+  dc->SelectObject(oldPen);
+  plot->EndDraw(&base);
 }
 
 void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals) {

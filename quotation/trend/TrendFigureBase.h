@@ -46,6 +46,10 @@ class TrendPaneLink {
   // The pane's selected overlay (drawn highlighted), -1 for none.
   virtual int GetSelectedOverlay() const { return -1; }
   virtual void SetSelectedOverlay(int ordinal) {}
+  // The points between two divisions of the time axis under a figure of
+  // `points` points: whole half hours, as many as keep the axis to eight
+  // divisions at most.
+  virtual int TimeAxisStep(int points) const;
 };
 
 // Colours of the chart settings' items, by id, with a fallback.
@@ -71,7 +75,8 @@ class CTrendFigureBase : public CQVMinuteFigure {
   }
   int HalfDivisions() const { return divCount / 2; }
   // The plot: the bounds less the title band (with a value text at the top
-  // line at least the plot's title height) and the value texts' margins.
+  // line at least the plot's title height), the value texts' margins and,
+  // with the bottom margin's option bit, the time axis's band below it.
   RECT GetPlotArea() const { return plotArea_; }
   RECT GetTitleBand() const;
   int GetTitleBandHeight() const { return titleBand_; }
@@ -123,7 +128,12 @@ class CTrendFigureBase : public CQVMinuteFigure {
  protected:
   // Drawing helpers inside a figure's Draw.
   void FillBackground(CDC* dc);
+  // The frame and the grid; then, with the option bits of the horizontal
+  // texts, the time axis in the band below the plot.
   void DrawFrameAndGrid(CDC* dc);
+  // The time texts of the axis's divisions (the pane's times of their
+  // points) with their ticks, in the chart settings' axis font and colours.
+  void DrawTimeAxis(CDC* dc);
   // The value texts of the scale from `bottom` to `top` (values in `unit`
   // with `decimals`) in the margins the option bits keep beside the plot, one
   // at every division: plain texts give the values on the left, coloured by

@@ -3,6 +3,7 @@
 // the answers that fill its figures, and the indicators the formula engine
 // calculates.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -577,6 +578,61 @@ TEST_F(TechPaneTest, ThePriceFigureWritesItsValueAxisOnTheSideTheOptionsSay) {
       EXPECT_LT(values[i], 6.3) << right;
       if (i > 0) EXPECT_LT(values[i], values[i - 1]) << right << ": falling down the axis";
     }
+  }
+  GetPublicData()->chartFlags = saved;
+}
+
+// The date axis under the last region: a band below its plots with the
+// month of each bar that begins one, written beside a tick at that bar;
+// the period's name in the band's corner under the value axis. The plots
+// keep above the band; the regions above have none.
+TEST_F(TechPaneTest, TheLastRegionWritesTheMonthsOfItsBarsInABandBelowItsPlots) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  for (const bool right : {false, true}) {
+    GetPublicData()->chartFlags = right ? saved | 0x100000 : saved & ~uint64_t{0x100000};
+    Make(GoldType, "AU9999");
+    Answer(RisingDays(120));  // months of 28 days: bars 28, 56, 84 and 112 begin one
+    MemorySurface surface(600, 400, RGB(0, 0, 0));
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    CDrawTechKLine* kline = pane->GetMainFigure();
+    CDrawTechKLine* last = pane->GetIndicatorFigure();
+    ASSERT_NE(last, kline);
+    RECT area{};
+    last->GetRect(area);
+    const RECT plot = last->PlotRect();
+    ASSERT_LT(plot.bottom, area.bottom) << right << ": a band for the axis";
+    EXPECT_EQ(pane->RegionRects()[0].bottom, kline->PlotRect().bottom) << right << ": no band above";
+
+    std::vector<std::string> months, expected;
+    for (int bar = 28; bar < kline->DrawEnd(); bar += 28) {
+      if (bar < kline->FirstShown()) continue;
+      char month[16];
+      snprintf(month, sizeof month, "2026/%02d", 1 + bar / 28);
+      expected.push_back(month);
+    }
+    ASSERT_GE(expected.size(), 2u);
+    bool period = false;
+    for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+      if (text.args[1] <= plot.bottom || text.args[1] >= area.bottom) continue;
+      months.push_back(text.text);
+      const int bar = 28 * (atoi(text.text.c_str() + 5) - 1);
+      EXPECT_EQ(text.args[0], static_cast<int>(kline->XOfBar(bar)) + 2) << right << " " << text.str();
+      EXPECT_LT(text.args[0], plot.right) << right << " " << text.str();
+    }
+    for (const GdiRecord& text : PlatformRecordsOf(all, "DrawText")) {
+      if (text.text != "日线") continue;
+      period = true;
+      EXPECT_TRUE(right ? text.args[0] >= plot.right : text.args[2] <= plot.left) << right << " " << text.str();
+      EXPECT_GE(text.args[1], plot.bottom) << right << " " << text.str();
+    }
+    EXPECT_EQ(months, expected) << right;
+    EXPECT_TRUE(period) << right << ": the period's name in the corner";
+    // below the plots only the axis's ticks
+    for (const GdiRecord& to : PlatformRecordsOf(all, "LineTo"))
+      if (to.args[1] > plot.bottom && to.args[1] <= area.bottom)
+        EXPECT_LE(to.args[1], plot.bottom + 5) << right << " " << to.str();
   }
   GetPublicData()->chartFlags = saved;
 }

@@ -248,6 +248,10 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->GetPointTimeText(per, 2), CString("01/04")) << "a day's start is labelled with its date";
   EXPECT_EQ(p->GetPointTimeText(per + per / 2, 2), CString()) << "its middle is not";
   EXPECT_EQ(p->GetPointTimeText(2 * per + 1, 1), CString("09:31")) << "today";
+  // the figures' time axis: a division a day, the day's date at its start
+  CString out, second;
+  EXPECT_EQ(p->TimeAxisStep(p->m_nCapacity), per);
+  EXPECT_EQ(p->GetTimeText(out, per, second, 2), CString("01/04"));
   Feed(RealTimePush({{code, 3, 1010, 990, 1007, 40}}));
   EXPECT_EQ(p->m_pPoints[2 * per + 3].lPrice, 1007) << "a push lands in today's points";
   TrendRangeStats stats;

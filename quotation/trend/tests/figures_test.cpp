@@ -2,6 +2,8 @@
 // the sub-figures' ranges, colours and title values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/trend/tests/support.h"
@@ -603,3 +605,59 @@ TEST_F(DropTest, SideMultiDayAndTickPanesAndAPaneWithoutMakerTakeNoFormula) {
 }
 
 }  // namespace
+
+// The time axis under the pane's lowest figure: a band below its plot with
+// the times of the axis's divisions, a half hour apart from the open to the
+// close, each under its point and whole inside the figure; the plot and its
+// bars keep above the band. The price figure above has no axis.
+TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPlot) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->InitProperties();  // the chart settings' fonts and colours
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  MemorySurface surface(484, 400, 0);
+  PlatformRecordDC(surface.dc().m_hDC, TRUE);
+  p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+  const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+  CTrendFigureBase* volume = p->m_pLowerFigure;
+  ASSERT_EQ(volume, p->m_pVolumeFigure);
+  const RECT plot = volume->GetPlotArea();
+  RECT figure{}, price{};
+  volume->GetObjectRect(figure);
+  p->m_pTrendFigure->GetObjectRect(price);
+  ASSERT_LT(plot.bottom, figure.bottom) << "a band for the axis";
+
+  // the axis's texts: at every 30th point, the last one the close
+  const std::vector<std::string> times = {"09:30", "10:00", "10:30", "11:00", "13:00",
+                                          "13:30", "14:00", "14:30", "15:00"};
+  CFont* font = volume->GetPlot()->GetPlotFont(4);
+  CFont* previous = font ? surface.dc().SelectObject(font) : nullptr;
+  std::vector<std::string> written;
+  for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+    if (text.args[1] < price.bottom)
+      EXPECT_EQ(std::count(times.begin(), times.end(), text.text), 0) << text.str() << ": no axis under the price";
+    if (text.args[1] < plot.bottom) continue;
+    const int k = static_cast<int>(written.size());
+    written.push_back(text.text);
+    const int width = surface.dc().GetTextExtent(text.text.c_str()).cx;
+    EXPECT_GE(text.args[0], figure.left) << text.str();
+    EXPECT_LE(text.args[0] + width, figure.right) << text.str();
+    EXPECT_LE(text.args[1] + surface.dc().GetTextExtent(text.text.c_str()).cy, figure.bottom) << text.str();
+    if (k > 0 && k + 1 < static_cast<int>(times.size()))
+      EXPECT_NEAR(text.args[0] + width / 2, volume->XOfIndex(30 * k), 2) << text.str() << ": under its point";
+  }
+  if (previous) surface.dc().SelectObject(previous);
+  EXPECT_EQ(written, times);
+  // below the plot only the ticks: a line no longer than the tick length
+  int ticks = 0;
+  for (const GdiRecord& to : PlatformRecordsOf(all, "LineTo")) {
+    if (to.args[0] < figure.left || to.args[0] > figure.right || to.args[1] <= plot.bottom) continue;
+    if (to.args[1] > figure.bottom) continue;
+    EXPECT_LE(to.args[1], plot.bottom + 4) << to.str();
+    ++ticks;
+  }
+  EXPECT_GT(ticks, 0);
+  GetPublicData()->chartFlags = saved;
+}

@@ -8,6 +8,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/trend/IndexPanes.h"
 #include "quotation/trend/tests/support.h"
 
@@ -129,6 +130,29 @@ TEST_F(IndexPaneTest, TheTwoIndexPaneShowsShanghaiOverShenzhenAndTakesOnlyAnswer
   // a minute beyond the day is ignored
   Take(pane, RealTimePush({PushEntry{shenzhen.stock.codeInfo, 500, 0, 0, 1200, 30}}));
   EXPECT_EQ(shenzhen.count, 6);
+}
+
+// The program's request serial moves on when another page asks while the
+// indices' answers are on their way: the answers of the pane's newest
+// requests are still its own, those of an earlier request are not.
+TEST_F(IndexPaneTest, EachPaneTakesTheAnswersOfItsNewestRequestsAfterAnotherPageAsked) {
+  CCutSHSZIndex two(nullptr, &view);
+  CCutMulIndex category(StockOf(ShanghaiIndexType, "1B0001"), &view);
+  CCutMajorIndexTrend single(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  for (CCutIndexGroup* pane : std::vector<CCutIndexGroup*>{&two, &category, &single}) {
+    SCOPED_TRACE(static_cast<const char*>(pane->GetHelpID()));
+    IndexTrendSlot& slot = pane->Slots().back();
+    pane->RequestData();
+    const Bytes older = IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 1}});
+    pane->RequestData();
+    const Bytes newest = IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1002, 1}, {1003, 2}});
+    AdvanceRequestSerial(1);  // another page asks for its data before the answers come
+    Take(*pane, older);
+    EXPECT_EQ(slot.count, 0) << "an answer of an earlier request";
+    Take(*pane, newest);
+    ASSERT_EQ(slot.count, 2) << "the answer of the pane's newest request";
+    EXPECT_EQ(slot.points[1].lPrice, 1003);
+  }
 }
 
 TEST_F(IndexPaneTest, WithoutTheirIndicesNeitherPaneAsksAnything) {
