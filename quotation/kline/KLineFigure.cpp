@@ -180,7 +180,16 @@ void CDrawTechKLine::LayValueAxis() {
   const RECT bounds = GetPlotBoundsRect();
   const bool right = (GetPublicData()->chartFlags & ValueAxisRight) != 0;
   plot->m_dwStyle = (plot->m_dwStyle & ~AxisSides) | (right ? RightAxis : LeftAxis);
-  plot->CalcMargins(nullptr, false, nullptr);
+  // measured with the view's fonts; an indicator's division is one text line high
+  int lineHeight = 0;
+  CQVView* view = GetView();
+  if (view && view->GetSafeHwnd()) {
+    CClientDC dc(view);
+    plot->CalcMargins(&lineHeight, false, &dc);
+  } else {
+    plot->CalcMargins(&lineHeight, false, nullptr);
+  }
+  if ((!indicator_ || !indicator_->IsKLine()) && lineHeight > 0) divHeight = lineHeight;
   // the date axis's band under the plot (the pane's last region), where
   // the plot is more than twice as high as the band
   const int axis = plot->m_nMarginBottom;

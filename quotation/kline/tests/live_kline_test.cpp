@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -166,17 +167,29 @@ TEST_F(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServ
   p->Draw(&dc, RECT{0, 0, 600, 400});
   PlatformTakeRecords(recorder);  // the pane drew; now its indicator's figure alone
   figure->Draw(&dc, RECT{0, 0, 600, 400});
-  int texts = 0, squares = 0, lines = 0;
+  // The segments drawn are the grid's lines across the plot, the value
+  // axis's ticks in the margin beside it, and the indicator's own lines.
+  const RECT plot = figure->PlotRect();
+  int texts = 0, squares = 0, grid = 0, joins = 0;
+  POINT at{};
   for (const GdiRecord& record : PlatformTakeRecords(recorder)) {
     texts += record.call == "TextOut" && record.text == "涨";
     squares += record.call == "Rectangle";  // the texts' markers and the sticks
-    lines += record.call == "LineTo";       // only the grid
+    if (record.call != "MoveToEx" && record.call != "LineTo") continue;
+    const POINT to{record.args[0], record.args[1]};
+    if (record.call == "LineTo") {
+      const bool margin = std::max(at.x, to.x) <= plot.left || std::min(at.x, to.x) >= plot.right;
+      if (at.x == plot.left && to.x == plot.right && at.y == to.y) ++grid;
+      else if (!margin) ++joins;
+    }
+    at = to;
   }
   dc.Detach();
   ::DeleteDC(recorder);
   EXPECT_EQ(rising, texts) << "a text over each rising day";
   EXPECT_EQ(falling, squares - texts) << "a stick on each falling day";
-  EXPECT_EQ(static_cast<int>(figure->GridY().size()), lines) << "no line joins the marks";
+  EXPECT_EQ(static_cast<int>(figure->GridY().size()), grid) << "the grid";
+  EXPECT_EQ(0, joins) << "no line joins the marks";
 
   SetIndicatorText("MACD", nullptr);
 }

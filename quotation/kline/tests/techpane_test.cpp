@@ -582,6 +582,63 @@ TEST_F(TechPaneTest, ThePriceFigureWritesItsValueAxisOnTheSideTheOptionsSay) {
   GetPublicData()->chartFlags = saved;
 }
 
+// The indicator figures under the price figure: a division a text line
+// high, measured with the view's fonts, so that each writes the values of
+// its inner division lines, falling down the margin on the value axis's side.
+TEST_F(TechPaneTest, TheIndicatorFiguresWriteTheirValuesOnTheValueAxisSide) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  ASSERT_TRUE(view.CreateEx(0, "Static", "view", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr));
+  struct Case {
+    uint16_t type;
+    const char* code;
+    std::vector<const char*> figures;
+  };
+  const Case cases[] = {{GoldType, "AU9999", {"VOL", "MACD"}}, {ForexType, "EURUSD", {"MACD", "KDJ"}}};
+  // a rise in swings of six days, so that the oscillators swing too
+  std::vector<KLineBar> days = RisingDays(120);
+  for (size_t i = 0; i < days.size(); ++i) {
+    const int swing = (i / 6) % 2 ? -80 : 80;
+    days[i].open += swing;
+    days[i].high += swing;
+    days[i].low += swing;
+    days[i].close += swing;
+  }
+  for (const Case& c : cases) {
+    for (const bool right : {false, true}) {
+      GetPublicData()->chartFlags = right ? saved | 0x100000 : saved & ~uint64_t{0x100000};
+      Make(c.type, c.code);
+      Answer(days);
+      MemorySurface surface(600, 400, RGB(0, 0, 0));
+      PlatformRecordDC(surface.dc().m_hDC, TRUE);
+      pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+      const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+      for (const char* name : c.figures) {
+        CDrawTechKLine* figure = pane->FindFigureByName(name);
+        ASSERT_TRUE(figure) << name;
+        const RECT plot = figure->PlotRect();
+        const std::vector<int>& grid = figure->GridY();
+        ASSERT_GE(grid.size(), 3u) << c.code << " " << right << " " << name << ": more than one division";
+        std::vector<GdiRecord> texts;
+        for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+          const char first = text.text.empty() ? 0 : text.text[0];
+          if (text.args[1] < plot.top || text.args[1] > plot.bottom) continue;
+          if (!isdigit(static_cast<unsigned char>(first)) && first != '-') continue;
+          if (right ? text.args[0] < plot.right : text.args[0] >= plot.left) continue;
+          texts.push_back(text);
+        }
+        ASSERT_EQ(grid.size() - 2, texts.size()) << c.code << " " << right << " " << name << ": the inner lines";
+        for (size_t i = 1; i < texts.size(); ++i) {
+          EXPECT_GT(texts[i].args[1], texts[i - 1].args[1]) << c.code << " " << right << " " << name;
+          EXPECT_LT(atof(texts[i].text.c_str()), atof(texts[i - 1].text.c_str()))
+              << c.code << " " << right << " " << name << ": falling down the axis";
+        }
+      }
+    }
+  }
+  view.DestroyWindow();
+  GetPublicData()->chartFlags = saved;
+}
+
 // The date axis under the last region: a band below its plots with the
 // month of each bar that begins one, written beside a tick at that bar;
 // the period's name in the band's corner under the value axis. The plots
