@@ -99,19 +99,21 @@ const CExpression* CDrawTechKLine::GetIndicatorExpression() const {
 
 int CDrawTechKLine::GetIndicatorKind() const { return indicator_ ? indicator_->GetKind() & 0xFF : -1; }
 
+void CDrawTechKLine::MeasureMargins(CGraphics* plot) {
+  int lineHeight = 0;
+  CQVView* view = GetView();
+  if (view && view->GetSafeHwnd()) {
+    CClientDC dc(view);
+    plot->CalcMargins(&lineHeight, false, &dc);
+  } else {
+    plot->CalcMargins(&lineHeight, false, nullptr);
+  }
+  if ((!indicator_ || !indicator_->IsKLine()) && lineHeight > 0) divHeight = lineHeight;
+}
+
 int CDrawTechKLine::MeasureFitAll(int level) {
   if (std::min(std::max(level, 0), ZoomLevels - 1) != 0) return 1;
-  if (CGraphics* plot = GetPlot()) {
-    int lineHeight = 0;
-    CQVView* view = GetView();
-    if (view && view->GetSafeHwnd()) {
-      CClientDC dc(view);
-      plot->CalcMargins(&lineHeight, false, &dc);
-    } else {
-      plot->CalcMargins(&lineHeight, false, nullptr);
-    }
-    if ((!indicator_ || !indicator_->IsKLine()) && lineHeight > 0) divHeight = lineHeight;
-  }
+  if (CGraphics* plot = GetPlot()) MeasureMargins(plot);
   return dataCount_ >= shownCount_ ? 1 : 0;
 }
 
@@ -180,16 +182,7 @@ void CDrawTechKLine::LayValueAxis() {
   const RECT bounds = GetPlotBoundsRect();
   const bool right = (GetPublicData()->chartFlags & ValueAxisRight) != 0;
   plot->m_dwStyle = (plot->m_dwStyle & ~AxisSides) | (right ? RightAxis : LeftAxis);
-  // measured with the view's fonts; an indicator's division is one text line high
-  int lineHeight = 0;
-  CQVView* view = GetView();
-  if (view && view->GetSafeHwnd()) {
-    CClientDC dc(view);
-    plot->CalcMargins(&lineHeight, false, &dc);
-  } else {
-    plot->CalcMargins(&lineHeight, false, nullptr);
-  }
-  if ((!indicator_ || !indicator_->IsKLine()) && lineHeight > 0) divHeight = lineHeight;
+  MeasureMargins(plot);
   // the date axis's band under the plot (the pane's last region), where
   // the plot is more than twice as high as the band
   const int axis = plot->m_nMarginBottom;

@@ -284,6 +284,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // side the chart options say (0x100000 the right); the plot rectangle
   // less it.
   void LayValueAxis();
+  // The plot's margins measured with the view's fonts (the stored line
+  // height without a window); an indicator's division is one text line high.
+  void MeasureMargins(CGraphics* plot);
   // The values of the axis from `lo` (plot bottom) to `hi` (plot top) at
   // the grid's divisions, in the margin.
   void DrawValueAxis(CDC* dc, double hi, double lo);
