@@ -173,12 +173,11 @@ void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
   DrawTimeAxis(dc);
 }
 
-void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
-  CGraphics* plot = GetPlot();
-  const uint32_t texts = PlotStyle::HorzTexts | PlotStyle::TimeTexts;
-  if (!dc || !plot || (graphicsFlags & texts) != texts || slotCount < 1) return;
-  if (plot->m_nMarginBottom <= plot->m_sizeBottom.size) return;  // the plot kept no band for the axis
-  plot->m_dwStyle = graphicsFlags;
+namespace {
+// Draws with the plot on dc in the axis's tick pen and text colour, as the
+// chart's colours give them.
+template <typename Draw>
+void DrawOnAxis(CDC* dc, CGraphics* plot, Draw draw) {
   CQVBaseDC base(dc);
   plot->BeginDraw(&base);
   const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
@@ -187,10 +186,20 @@ void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
   CPen* oldPen = dc->SelectObject(&pen);
   const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
   const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(192, 0, 0));
-  plot->DrawHorzTexts();
+  draw();
   dc->SetTextColor(oldColour);
   dc->SelectObject(oldPen);
   plot->EndDraw(&base);
+}
+}  // namespace
+
+void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
+  CGraphics* plot = GetPlot();
+  const uint32_t texts = PlotStyle::HorzTexts | PlotStyle::TimeTexts;
+  if (!dc || !plot || (graphicsFlags & texts) != texts || slotCount < 1) return;
+  if (plot->m_nMarginBottom <= plot->m_sizeBottom.size) return;  // the plot kept no band for the axis
+  plot->m_dwStyle = graphicsFlags;
+  DrawOnAxis(dc, plot, [plot] { plot->DrawHorzTexts(); });
 }
 
 void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals) {
@@ -199,26 +208,18 @@ void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double
   plot->m_dwStyle = graphicsFlags;
   plot->SetVertCount(divCount);
   plot->SetVertScale(bottom, top, (top - bottom) / divCount, reference, unit > 0 ? unit : 1, decimals, 0);
-  CQVBaseDC base(dc);
-  plot->BeginDraw(&base);
-  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
-  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
-           tick ? tick->colour : GridColour);
-  CPen* oldPen = dc->SelectObject(&pen);
-  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
-  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(192, 0, 0));
-  const bool plain = (graphicsFlags & PlotStyle::PlainTexts) != 0;
-  if ((graphicsFlags & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0) {
-    if (plain) plot->DrawLeftPlainTexts();
-    else plot->DrawLeftTexts();
-  }
-  if ((graphicsFlags & PlotStyle::RightTexts) && plot->m_nMarginRight > 0) {
-    if (plain) plot->DrawRightPercentTexts();
-    else plot->DrawRightTexts();
-  }
-  dc->SetTextColor(oldColour);
-  dc->SelectObject(oldPen);
-  plot->EndDraw(&base);
+  const uint32_t flags = graphicsFlags;
+  DrawOnAxis(dc, plot, [plot, flags] {
+    const bool plain = (flags & PlotStyle::PlainTexts) != 0;
+    if ((flags & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0) {
+      if (plain) plot->DrawLeftPlainTexts();
+      else plot->DrawLeftTexts();
+    }
+    if ((flags & PlotStyle::RightTexts) && plot->m_nMarginRight > 0) {
+      if (plain) plot->DrawRightPercentTexts();
+      else plot->DrawRightTexts();
+    }
+  });
 }
 
 void CTrendFigureBase::DrawReferenceLine(CDC* dc, double value) {
