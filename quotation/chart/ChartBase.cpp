@@ -278,6 +278,10 @@ int IsCurrentAnswer(const void* answer) {
   return static_cast<const uint8_t*>(answer)[HeadSerial] == AdvanceRequestSerial(0) ? 1 : 0;
 }
 
+int IsAnswerOfSerial(const void* answer, int serial) {
+  return answer && serial >= 0 && static_cast<const uint8_t*>(answer)[HeadSerial] == serial ? 1 : 0;
+}
+
 int IsSameCode(const CodeInfo* first, const CodeInfo* second) {
   if (!first || !second || first->type != second->type) return 0;
   return strncasecmp(first->code, second->code, sizeof first->code) == 0 ? 1 : 0;

@@ -229,5 +229,9 @@ int IsAnswerType(const void* answer, uint16_t type);
 int IsPushAnswer(const void* answer);
 int IsTrendPushAnswer(const void* answer);
 int IsCurrentAnswer(const void* answer);
+// Whether the answer carries `serial` (a pane's own request's, noted when it
+// asked; none below 0): the answer stays that pane's when others have asked
+// since and moved the program's serial on.
+int IsAnswerOfSerial(const void* answer, int serial);
 int IsSameCode(const CodeInfo* first, const CodeInfo* second);
 int GetLibrarySwitch();

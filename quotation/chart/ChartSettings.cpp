@@ -1,5 +1,7 @@
 #include "quotation/chart/ChartSettings.h"
 
+#include <algorithm>
+
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/BuiltInItems.h"
 #include "quotation/chart/ChartView.h"
@@ -248,4 +250,24 @@ int CPublicData::StepZoom(int steps) {
   if (next < 0.7f - 1e-4f || next > 1.3f + 1e-4f) return 0;
   fontZoom = next;
   return 1;
+}
+
+namespace {
+constexpr int AxisTickItem = 22, AxisTextItem = 24;
+
+const ColorProperty* AxisItem(int id) { return GetPublicData()->GetColorItem(id); }
+}  // namespace
+
+AxisInk::AxisInk(CDC* dc, COLORREF tickFallback, COLORREF textFallback) : dc_(dc) {
+  const ColorProperty* tick = AxisItem(AxisTickItem);
+  pen_.CreatePen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
+                 tick ? tick->colour : tickFallback);
+  previousPen_ = dc_->SelectObject(&pen_);
+  const ColorProperty* text = AxisItem(AxisTextItem);
+  previousColour_ = dc_->SetTextColor(text ? text->colour : textFallback);
+}
+
+AxisInk::~AxisInk() {
+  dc_->SetTextColor(previousColour_);
+  dc_->SelectObject(previousPen_);
 }

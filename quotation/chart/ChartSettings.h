@@ -266,3 +266,20 @@ class CPublicData {
 
 // The one settings object of the program.
 CPublicData* GetPublicData();
+
+// The ink of a value or time axis for one scope: the pen of the settings'
+// tick item (at least one pixel wide) and the colour of their axis text
+// item selected into dc; the fallbacks where the settings lack an item.
+class AxisInk {
+ public:
+  AxisInk(CDC* dc, COLORREF tickFallback, COLORREF textFallback);
+  ~AxisInk();
+  AxisInk(const AxisInk&) = delete;
+  AxisInk& operator=(const AxisInk&) = delete;
+
+ private:
+  CDC* dc_;
+  CPen pen_;
+  CPen* previousPen_;
+  COLORREF previousColour_;
+};

@@ -30,7 +30,6 @@ constexpr double NoValueMax = 2147483647.0, NoValueMin = -2147483648.0;
 constexpr const char* MoveCostNotice = "移动成本分布\r只能在日线图上显示";
 constexpr int MoveCostNoticeFont = 2013;  // "图元顶部标题"
 constexpr int BackgroundItem = 4;
-constexpr int TickItem = 22, AxisTextItem = 24;
 // The value axis: its side in the chart options, the plot's margin and
 // text bits of either side.
 constexpr uint64_t ValueAxisRight = 0x100000;
@@ -209,16 +208,11 @@ void CDrawTechKLine::DrawValueAxis(CDC* dc, double hi, double lo) {
   plot->SetVertScale(lo / unit, hi / unit, (hi - lo) / unit / divCount, 0, 1, unit > 1 ? decimals : 0, 0);
   CQVBaseDC base(dc);
   plot->BeginDraw(&base);
-  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
-  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
-           tick ? tick->colour : RGB(168, 0, 0));
-  CPen* oldPen = dc->SelectObject(&pen);
-  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
-  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(168, 0, 0));
-  if (plot->m_nMarginRight > 0) plot->DrawRightTexts();
-  else plot->DrawLeftTexts();
-  dc->SetTextColor(oldColour);
-  dc->SelectObject(oldPen);
+  {
+    const AxisInk ink(dc, RGB(168, 0, 0), RGB(168, 0, 0));
+    if (plot->m_nMarginRight > 0) plot->DrawRightTexts();
+    else plot->DrawLeftTexts();
+  }
   plot->EndDraw(&base);
 }
 

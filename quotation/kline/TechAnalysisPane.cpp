@@ -28,9 +28,7 @@ namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
 constexpr int DefaultRegions = 3;
 constexpr int DefaultPeriod = 6;
-// The date axis: the chart settings' tick pen and axis text colour, and the
-// tick's length.
-constexpr int AxisTickItem = 22, AxisLabelItem = 24;
+// The date axis's tick length.
 constexpr int AxisTickLength = 5;
 constexpr int MaximumStoredRegions = 64;
 constexpr int MaximumStoredFigures = 64;
@@ -503,12 +501,7 @@ std::vector<int> CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
   if (inner.bottom >= area.bottom) return drawn;  // no band
   CFont* font = plot->GetPlotFont(4);
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
-  const ColorProperty* tick = GetPublicData()->GetColorItem(AxisTickItem);
-  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
-           tick ? tick->colour : RGB(168, 0, 0));
-  CPen* oldPen = dc->SelectObject(&pen);
-  const ColorProperty* textItem = GetPublicData()->GetColorItem(AxisLabelItem);
-  const COLORREF oldColour = dc->SetTextColor(textItem ? textItem->colour : RGB(168, 0, 0));
+  const AxisInk ink(dc, RGB(168, 0, 0), RGB(168, 0, 0));
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const float pitch = kline->Pitch();
   const int step = std::max(1, pitch > 0 ? static_cast<int>(dc->GetTextExtent("12345").cx / pitch) : 1);
@@ -543,8 +536,6 @@ std::vector<int> CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
     }
   }
   dc->SetBkMode(oldMode);
-  dc->SetTextColor(oldColour);
-  dc->SelectObject(oldPen);
   if (oldFont) dc->SelectObject(oldFont);
   return drawn;
 }

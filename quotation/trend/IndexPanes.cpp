@@ -20,8 +20,6 @@
 namespace {
 constexpr int CursorLineItem = 55;  // "移动光标线"
 constexpr int TitleBandHeight = 30;
-// The request serial in the head of a request and of its answer.
-constexpr int HeadSerialAt = 2;
 constexpr int SplitterSize = 5;
 constexpr int DefaultCapacity = 241;
 // The index trend answer (0x703).
@@ -223,7 +221,7 @@ int CCutIndexGroup::TakeAnswer(const void* data, int length, CQVView* view) {
 }
 
 bool CCutIndexGroup::IsOwnNewestAnswer(const void* data) const {
-  if (askSerial_ < 0 || static_cast<const uint8_t*>(data)[HeadSerialAt] != askSerial_) return false;
+  if (!IsAnswerOfSerial(data, askSerial_)) return false;
   for (const IndexTrendSlot& slot : slots_)
     if (slot.price && slot.price->IsOwnerOf(data)) return true;
   return false;

@@ -12,8 +12,6 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
-// The request serial in the head of a request and of its answer.
-constexpr int HeadSerialAt = 2;
 // Answer offsets of the minute trend (0x301, 0x302).
 constexpr int TrendCountAt = 16;
 constexpr int SummaryAt = 20, SummarySize = 24;
@@ -232,8 +230,7 @@ void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
   if (TakeInfoAnswer(data, length, view)) return;
   // An answer of the pane's own newest requests is current for it, though a
   // page that asked later has moved the program's serial on.
-  const bool ownNewest =
-      m_nAskSerial >= 0 && static_cast<const uint8_t*>(data)[HeadSerialAt] == m_nAskSerial && IsOwnerOf(data);
+  const bool ownNewest = IsAnswerOfSerial(data, m_nAskSerial) && IsOwnerOf(data);
   if (!IsCurrentAnswer(data) && !ownNewest) return;
   if (view && !ownView_) ownView_ = view;
   if (TakeOverlayAnswer(answer)) return;

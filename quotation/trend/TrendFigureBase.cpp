@@ -12,7 +12,7 @@
 namespace {
 constexpr COLORREF GridColour = RGB(128, 0, 0);
 constexpr int BackgroundStyle = 4;
-constexpr int MiddleLineItem = 31, TickItem = 22, AxisTextItem = 24;
+constexpr int MiddleLineItem = 31;
 // The margins are kept where the plot beside them keeps this many pixels
 // and one for each point.
 constexpr int MinimumPlotWidth = 40;
@@ -180,15 +180,10 @@ template <typename Draw>
 void DrawOnAxis(CDC* dc, CGraphics* plot, Draw draw) {
   CQVBaseDC base(dc);
   plot->BeginDraw(&base);
-  const ColorProperty* tick = GetPublicData()->GetColorItem(TickItem);
-  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(tick->penWidth, 1) : 1,
-           tick ? tick->colour : GridColour);
-  CPen* oldPen = dc->SelectObject(&pen);
-  const ColorProperty* text = GetPublicData()->GetColorItem(AxisTextItem);
-  const COLORREF oldColour = dc->SetTextColor(text ? text->colour : RGB(192, 0, 0));
-  draw();
-  dc->SetTextColor(oldColour);
-  dc->SelectObject(oldPen);
+  {
+    const AxisInk ink(dc, GridColour, RGB(192, 0, 0));
+    draw();
+  }
   plot->EndDraw(&base);
 }
 }  // namespace
