@@ -68,6 +68,13 @@ constexpr int kMaxBlockWindow = 256;
 // AVX-512 too (eight to a register, thirty-two windows at a time).
 constexpr int kLongWindow = 8;
 
+#if defined(__x86_64__)
+// CopyPlain eight or four cells a step, as many as fit in count; how many.
+// A missing cell among them sets missing.
+int CopyPlainEights(const DoubleValue* in, int count, double* plain, const DoubleValue* written, bool& missing);
+int CopyPlainFours(const DoubleValue* in, int count, double* plain, const DoubleValue* written, bool& missing);
+#endif
+
 #if defined(__SSE2__)
 
 // Copies count cells of `in` into plain, a missing cell as 0; whether
@@ -78,6 +85,14 @@ __attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int 
   const __m128d none = _mm_set1_pd(kNoValue);
   __m128d missing = _mm_setzero_pd();
   int k = 0;
+  bool wideMissing = false;
+#if defined(__x86_64__)
+  if (HasAvx512()) {
+    k = CopyPlainEights(in, count, plain, written, wideMissing);
+  } else if (HasAvx2()) {
+    k = CopyPlainFours(in, count, plain, written, wideMissing);
+  }
+#endif
   for (; k + 2 <= count; k += 2) {
     PrefetchRead(in + k);
     __builtin_prefetch(written + k, 1, 3);
@@ -86,7 +101,7 @@ __attribute__((always_inline)) inline bool CopyPlain(const DoubleValue* in, int 
     missing = _mm_or_pd(missing, absent);
     _mm_storeu_pd(plain + k, _mm_andnot_pd(absent, x));
   }
-  bool whole = _mm_movemask_pd(missing) == 0;
+  bool whole = !wideMissing && _mm_movemask_pd(missing) == 0;
   for (; k < count; k++) {
     double x = in[k].m_dValue;
     whole = whole && x != kNoValue;
@@ -132,6 +147,50 @@ __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int
   }
 }
 
+// Four means (of windows that all have a valid cell) into the cells at
+// `at`, as PutCell(NumberOrNone(mean)) writes them, the pointers left
+// null. False, and nothing written, where one of the cells carries a block.
+__attribute__((target("avx2"), always_inline)) inline bool PutFourMeans(DoubleValue* at, __m256d m) {
+  const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[0]));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[2]));
+  if (!_mm256_testz_si256(_mm256_or_si256(a, b), pointers)) return false;
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d number = _mm256_cmp_pd(_mm256_sub_pd(m, m), zero, _CMP_EQ_OQ);
+  const __m256d cells = _mm256_blendv_pd(_mm256_set1_pd(kNoValue), m, number);
+  _mm256_storeu_pd(&at[0].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(cells, 0x50), zero, 0xa));
+  _mm256_storeu_pd(&at[2].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(cells, 0xfa), zero, 0xa));
+  return true;
+}
+
+// SixteenWindowMeans of one lot of sixteen windows that all have a valid
+// cell, written into the cells at `at` while the sums are in their
+// registers; the means of each four cells that carry a block are stored in
+// means instead. The input from `ahead` on is asked for meanwhile. Which
+// fours were left, a bit each.
+__attribute__((target("avx2"))) unsigned SixteenMeansIntoCells(const double* plain, int cells, double divisor,
+                                                               DoubleValue* at, const DoubleValue* ahead,
+                                                               double* means) {
+  const LeavingWideLoop leaving;
+  const __m256d by = _mm256_set1_pd(divisor);
+  __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
+  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
+    a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
+    b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
+    c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
+    d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
+  }
+  const __m256d lots[4] = {_mm256_div_pd(a, by), _mm256_div_pd(b, by), _mm256_div_pd(c, by), _mm256_div_pd(d, by)};
+  unsigned left = 0;
+  for (int q = 0; q < 4; q++) {
+    __builtin_prefetch(ahead + 4 * q, 0, 3);
+    if (PutFourMeans(at + 4 * q, lots[q])) continue;
+    _mm256_storeu_pd(means + 4 * q, lots[q]);
+    left |= 1u << q;
+  }
+  return left;
+}
+
 // SixteenWindowMeans thirty-two windows at a time (count a multiple of 32),
 // eight sums to a register.
 __attribute__((target("avx512f"))) void ThirtyTwoWindowMeans(const double* plain, int count, int cells, double divisor,
@@ -151,6 +210,89 @@ __attribute__((target("avx512f"))) void ThirtyTwoWindowMeans(const double* plain
     _mm512_storeu_pd(means + k + 16, _mm512_div_pd(c, by));
     _mm512_storeu_pd(means + k + 24, _mm512_div_pd(d, by));
   }
+}
+
+// Eight means (of windows that all have a valid cell) into the cells at
+// `at`, as PutCell(NumberOrNone(mean)) writes them: four cells to a
+// register, the pointers left null. False, and nothing written, where one
+// of the cells carries a block.
+__attribute__((target("avx512f"), always_inline)) inline bool PutEightMeans(DoubleValue* at, __m512d m) {
+  const __m512i pointers = _mm512_set_epi64(-1, 0, -1, 0, -1, 0, -1, 0);
+  const __m512i low = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), high = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+  __m512i a = _mm512_loadu_si512(&at[0]), b = _mm512_loadu_si512(&at[4]);
+  if (_mm512_test_epi64_mask(_mm512_or_si512(a, b), pointers) != 0) return false;
+  const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(m, m), _mm512_setzero_pd(), _CMP_EQ_OQ);
+  const __m512d cells = _mm512_mask_blend_pd(number, _mm512_set1_pd(kNoValue), m);
+  _mm512_storeu_pd(&at[0].m_dValue, _mm512_maskz_permutexvar_pd(0x55, low, cells));
+  _mm512_storeu_pd(&at[4].m_dValue, _mm512_maskz_permutexvar_pd(0x55, high, cells));
+  return true;
+}
+
+// SixteenMeansIntoCells thirty-two windows at a time, eight sums to a
+// register: which fours were left, a bit each (two for each eight).
+__attribute__((target("avx512f"))) unsigned ThirtyTwoMeansIntoCells(const double* plain, int cells, double divisor,
+                                                                    DoubleValue* at, const DoubleValue* ahead,
+                                                                    double* means) {
+  const LeavingWideLoop leaving;
+  const __m512d by = _mm512_set1_pd(divisor);
+  __m512d a = _mm512_setzero_pd(), b = _mm512_setzero_pd(), c = _mm512_setzero_pd(), d = _mm512_setzero_pd();
+  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
+    a = _mm512_add_pd(a, _mm512_loadu_pd(cell));
+    b = _mm512_add_pd(b, _mm512_loadu_pd(cell + 8));
+    c = _mm512_add_pd(c, _mm512_loadu_pd(cell + 16));
+    d = _mm512_add_pd(d, _mm512_loadu_pd(cell + 24));
+  }
+  const __m512d lots[4] = {_mm512_div_pd(a, by), _mm512_div_pd(b, by), _mm512_div_pd(c, by), _mm512_div_pd(d, by)};
+  unsigned left = 0;
+  for (int q = 0; q < 4; q++) {
+    __builtin_prefetch(ahead + 8 * q, 0, 3);
+    __builtin_prefetch(ahead + 8 * q + 4, 0, 3);
+    if (PutEightMeans(at + 8 * q, lots[q])) continue;
+    _mm512_storeu_pd(means + 8 * q, lots[q]);
+    left |= 3u << (2 * q);
+  }
+  return left;
+}
+
+__attribute__((target("avx2"))) int CopyPlainFours(const DoubleValue* in, int count, double* plain,
+                                                   const DoubleValue* written, bool& missing) {
+  const LeavingWideLoop leaving;
+  const __m256d none = _mm256_set1_pd(kNoValue);
+  __m256d absent = _mm256_setzero_pd();
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    PrefetchRead(in + k);
+    __builtin_prefetch(written + k, 1, 3);
+    // (v0, p0, v1, p1) and (v2, p2, v3, p3) give (v0, v2, v1, v3), then in order.
+    __m256d x = _mm256_permute4x64_pd(
+        _mm256_unpacklo_pd(_mm256_loadu_pd(&in[k].m_dValue), _mm256_loadu_pd(&in[k + 2].m_dValue)), 0xd8);
+    __m256d here = _mm256_cmp_pd(x, none, _CMP_EQ_OQ);
+    absent = _mm256_or_pd(absent, here);
+    _mm256_storeu_pd(plain + k, _mm256_andnot_pd(here, x));
+  }
+  missing = missing || !_mm256_testz_pd(absent, absent);
+  return k;
+}
+
+__attribute__((target("avx512f"))) int CopyPlainEights(const DoubleValue* in, int count, double* plain,
+                                                       const DoubleValue* written, bool& missing) {
+  const LeavingWideLoop leaving;
+  const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+  const __m512d none = _mm512_set1_pd(kNoValue);
+  __mmask8 absent = 0;
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    PrefetchRead(in + k);
+    PrefetchRead(in + k + 4);
+    __builtin_prefetch(written + k, 1, 3);
+    __builtin_prefetch(written + k + 4, 1, 3);
+    __m512d x = _mm512_permutex2var_pd(_mm512_loadu_pd(&in[k].m_dValue), even, _mm512_loadu_pd(&in[k + 4].m_dValue));
+    __mmask8 here = _mm512_cmp_pd_mask(x, none, _CMP_EQ_OQ);
+    absent |= here;
+    _mm512_storeu_pd(plain + k, _mm512_maskz_mov_pd((__mmask8)~here, x));
+  }
+  missing = missing || absent != 0;
+  return k;
 }
 #endif
 
@@ -196,6 +338,17 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
       const int sixteens = count / 16 * 16;
       while (k < sixteens) {
         const int lot = HasAvx512() && k + 32 <= sixteens ? 32 : 16;
+        if (whole) {
+          // The means go straight into the cells; those of cells that
+          // carry a block come back, for PutCell.
+          const DoubleValue* ahead = in + kMeanBlock + k;
+          const unsigned left = lot == 32 ? ThirtyTwoMeansIntoCells(plain + k, cells, divisor, at + k, ahead, means)
+                                          : SixteenMeansIntoCells(plain + k, cells, divisor, at + k, ahead, means);
+          for (int q = 0; left && q < lot; q++)
+            if (left & (1u << (q / 4))) put(k + q, means[q]);
+          k += lot;
+          continue;
+        }
         if (lot == 32) {
           ThirtyTwoWindowMeans(plain + k, 32, cells, divisor, means);
         } else {

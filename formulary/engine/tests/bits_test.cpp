@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/SeriesCells.h"
 #include "formulary/engine/tests/support.h"
@@ -305,6 +306,41 @@ TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
     alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
     EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << "the close changed at bar " << changed;
   }
+}
+
+// A kept record whose cells carry drawing blocks (as a drawing line left
+// them) gets the same means as one without: each carried block is freed
+// and its cell written, where the means go into the cells a lot of sixteen
+// or thirty-two at a time (a block at the start, in the middle and at the
+// end of a lot, in the last lot and past the lots), in every width.
+TEST_F(MadeAhead, MeansIntoCellsThatCarryBlocksFreeThemAndKeepTheirBits) {
+  const int carried[] = {32, 40, 47, 63, 64, 300, 511, 575, 590, 599};
+  DrawItem drawing = {};
+  drawing.m_cKind = DRAW_ICON;
+  for (const char* text : {"MA(C,5);", "MA(C,20);"}) {
+    CompiledFormula compiled(text);
+    ASSERT_EQ(0, compiled.errors) << text;
+    CValue* line = compiled.formula.GetVariables()->GetOrderAt(0);
+    for (int width = 0; width < 3; width++) {
+#if defined(__x86_64__)
+      FourDoubleLoopsAtMost() = width == 1;
+      TwoDoubleLoopsOnly() = width == 2;
+#endif
+      FormulaLineData clean, drawn;
+      clean.m_pDataSource = drawn.m_pDataSource = source.get();
+      FormulaLineData* records[] = {&clean, &drawn};
+      for (FormulaLineData* record : records) record->SetSize(600, record->m_nCount);
+      for (int bar : carried) AttachCopy(&drawn.m_pValues[bar], &drawing);
+      line->CalcSeries(&records[0], 0, 600, nullptr);
+      line->CalcSeries(&records[1], 0, 600, nullptr);
+      EXPECT_EQ(0, Differing(clean.m_pValues, drawn.m_pValues, 600)) << text << " width " << width;
+      for (int bar : carried) EXPECT_EQ(nullptr, drawn.m_pValues[bar].m_pAttached) << text << " bar " << bar;
+    }
+  }
+#if defined(__x86_64__)
+  FourDoubleLoopsAtMost() = false;
+  TwoDoubleLoopsOnly() = false;
+#endif
 }
 
 #if defined(__x86_64__)
