@@ -64,8 +64,11 @@ inline void FourWindowMeans(const DoubleValue* values, int first, int cells, dou
 constexpr int kMeanBlock = 1024;
 constexpr int kMaxBlockWindow = 256;
 // Windows of this many cells or more are summed four to a register where
-// the processor has AVX2; shorter ones gain nothing by it, unless it has
-// AVX-512 too (eight to a register, thirty-two windows at a time).
+// the processor has AVX2, also where some cells are missing; shorter ones
+// gain nothing by it there, unless it has AVX-512 too (eight to a
+// register, thirty-two windows at a time). Where every window of a block
+// has a value, the means of a lot go straight into the cells, which gains
+// at every length.
 constexpr int kLongWindow = 8;
 
 #if defined(__x86_64__)
@@ -331,7 +334,7 @@ __attribute__((always_inline)) inline void BlockMeansIn(const DoubleValue* value
     };
     int k = 0;
 #if defined(__x86_64__)
-    if (HasAvx2() && (cells >= kLongWindow || HasAvx512())) {
+    if (HasAvx2() && (whole || cells >= kLongWindow || HasAvx512())) {
       // Thirty-two or sixteen means at a time, each lot written before the
       // next is summed, so the writes to memory go on beside the sums.
       double means[32];

@@ -309,6 +309,9 @@ void FourDoubles(benchmark::State& state) {
 constexpr char kStd[] = "STD(C,20)";
 void BM_FormulaBollFourDoubles(benchmark::State& state) { FourDoubles<kBoll>(state); }
 void BM_FormulaStdFourDoubles(benchmark::State& state) { FourDoubles<kStd>(state); }
+constexpr char kMa5[] = "MA(C,5)";
+void BM_FormulaMaFourDoubles(benchmark::State& state) { FourDoubles<kMa5>(state); }
+void BM_FormulaMacdFourDoubles(benchmark::State& state) { FourDoubles<kMacd>(state); }
 #endif
 void BM_FormulaTenLines(benchmark::State& state) {
   // The formula's lines are the plain loop's.
@@ -505,6 +508,8 @@ BENCHMARK(BM_FormulaBollNewRecords)->Apply(BothCounts);
 #if defined(__x86_64__)
 BENCHMARK(BM_FormulaBollFourDoubles)->Apply(BothCounts);
 BENCHMARK(BM_FormulaStdFourDoubles)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMaFourDoubles)->Apply(BothCounts);
+BENCHMARK(BM_FormulaMacdFourDoubles)->Apply(BothCounts);
 #endif
 BENCHMARK(BM_FormulaRsi)->Apply(BothCounts);
 BENCHMARK(BM_TaLibRsi)->Apply(BothCounts);
