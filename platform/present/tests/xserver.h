@@ -17,7 +17,8 @@ class Server {
  public:
   ~Server() { Stop(); }
   // Starts Xvfb (1280x1024x24) and connects. False when Xvfb is not
-  // installed or does not come up; Why() says which.
+  // installed or does not come up; Why() says which. The server ends with
+  // the thread that starts it.
   bool Start();
   void Stop();
   const std::string& Name() const { return name_; }  // e.g. ":93"

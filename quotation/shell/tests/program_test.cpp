@@ -20,8 +20,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/base/tests/x_server_end.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "platform/winbase.h"
@@ -161,6 +163,8 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // The process id, the program no longer this object's to end.
+  pid_t Release() { return std::exchange(pid_, -1); }
 
  private:
   pid_t pid_ = -1;
@@ -192,6 +196,8 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 
 class ProgramTest : public ::testing::Test {
  protected:
+  // the X server is ended as asked, so that it takes its socket with it
+  ~ProgramTest() override { suitepaths::EndXServer(xvfb_.Release(), display_); }
   void SetUp() override {
     display_ = StartXvfb(xvfb_, dir_.File("xvfb.out"));
     if (display_.empty()) GTEST_SKIP() << "Xvfb is not there";
