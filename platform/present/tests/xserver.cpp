@@ -1,5 +1,6 @@
 #include "xserver.h"
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/base/tests/x_server_end.h"
 #include "platform/present.h"
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -186,6 +188,18 @@ bool Server::SaveScreenPNG(const std::string& path) {
   BOOL ok = PlatformSaveBitmapPNG(b, nullptr, path.c_str());
   DeleteObject(b);
   return ok != FALSE;
+}
+
+bool Server::SaveScreenshot(const std::string& name, const char* keepIn) {
+  const char* folder = std::getenv(keepIn);
+  if (folder && *folder) {
+    const std::string path = std::string(folder) + "/" + name;
+    if (!SaveScreenPNG(path)) return false;
+    std::printf("screenshot: %s\n", path.c_str());
+    return true;
+  }
+  const suitepaths::TempFolder scratch("screenshot");
+  return !scratch.path().empty() && SaveScreenPNG(scratch / name);
 }
 
 void Server::MoveTo(int x, int y) {

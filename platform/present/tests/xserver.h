@@ -36,6 +36,10 @@ class Server {
   int MappedPopups();
   // Writes the whole screen as PNG.
   bool SaveScreenPNG(const std::string& path);
+  // Writes the whole screen as PNG named `name` into the folder the
+  // environment variable `keepIn` names, where it stays (the path is
+  // printed); without the variable into a temporary folder, removed at once.
+  bool SaveScreenshot(const std::string& name, const char* keepIn);
 
   // ---- input ----
   void MoveTo(int x, int y);

@@ -279,8 +279,7 @@ TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
         return now == before;
       },
       [] { Pump(); }));
-  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
-  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_bars.png");
+  server->SaveScreenshot("qv_gallery_bars.png", "TOOLKIT_SCREENSHOT_DIR");
 }
 
 TEST_F(X11Bars, TheCustomizeDialogsLabelBoxChosenByKeyTakesTheLabelsOffTheBarWhileItIsOpen) {
