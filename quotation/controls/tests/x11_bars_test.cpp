@@ -252,7 +252,9 @@ TEST_F(X11Bars, TheTitleShowsTheInstrumentAndItsKeysReachThePageView) {
   p.frame->page.keys.clear();
   server->Key(XK_6);
   EXPECT_TRUE(xtest::WaitFor([&] { return !p.frame->page.keys.empty(); }, [] { PumpTranslating(); }));
-  if (!p.frame->page.keys.empty()) EXPECT_EQ(p.frame->page.keys[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, '6'}));
+  if (!p.frame->page.keys.empty()) {
+    EXPECT_EQ(p.frame->page.keys[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, '6'}));
+  }
   EXPECT_EQ(::GetFocus(), p.frame->page.m_hWnd);
 }
 
