@@ -2,14 +2,18 @@
 # the repository and the build folder, at run time. Compiling the two folders
 # in would make every test object differ between checkouts, so a clone in
 # another folder would miss the compiler cache for all of them.
-# It also makes the tests' private temporary folders (temp_folder.h).
+# It also makes the tests' private temporary folders (temp_folder.h) and
+# ends their private X servers without leaving their sockets (x_server_end.h).
 add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp
-                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp)
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_end.cpp)
 
 # suite_test_runtime: linked whole into every test program, benchmark and
 # fuzz target; one started without XDG_RUNTIME_DIR (by hand) makes a runtime
 # folder of its own and removes it at its end, so that the lock files of the
-# profiles and named mutexes it uses do not stay in /tmp.
+# profiles and named mutexes it uses do not stay in /tmp. Its user
+# configuration (the registry) lies inside the runtime folder, never the
+# user's own.
 add_library(suite_test_runtime OBJECT ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_runtime.cpp)
 
 # Under CTest the whole run shares one runtime folder in the build folder, as
@@ -51,9 +55,10 @@ function(suite_add_tests name)
                FIXTURES_REQUIRED suite_runtime
                # windows stay in memory even where a display is set; the
                # tests that need one start their own X server
-               # the folders the tests read (platform/base/tests/suite_paths.h)
-               # and the run's runtime folder
-               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR}")
+               # the folders the tests read (platform/base/tests/suite_paths.h),
+               # the run's runtime folder and, inside it, the run's own user
+               # configuration (the registry), so that the user's stays as it was
+               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR};XDG_CONFIG_HOME=${SUITE_TEST_RUNTIME_DIR}/config")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,

@@ -43,13 +43,13 @@ done
 CC=clang CXX=clang++ cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSUITE_FUZZ=ON >/dev/null
 cmake --build "$out/build" -j "$jobs" --target suite_fuzzers
 
-# The targets' temporary folders (TMPDIR) and the lock files of the profiles
-# they write (XDG_RUNTIME_DIR) go to a folder of the run, removed when the
-# script ends.
+# The targets' temporary folders (TMPDIR), the lock files of the profiles
+# they write (XDG_RUNTIME_DIR) and their user configuration (the registry,
+# XDG_CONFIG_HOME) go to a folder of the run, removed when the script ends.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/suite-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/runtime"
-export TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch/runtime
+export TMPDIR=$scratch XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/runtime/config
 
 # Each target runs on one core for its seconds, JOBS targets at a time.
 run_one() {

@@ -28,10 +28,11 @@ jobs=${JOBS:-$(nproc)}
 # The test programs this script runs share one runtime folder, as the
 # programs of a user's session do (the lock files of their profiles and
 # named mutexes meet there), removed when the script ends; the tests CTest
-# runs have their build folder's own.
+# runs have their build folder's own. Their user configuration (the
+# registry) lies inside it, so that the user's stays as it was.
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/suite-runtime-XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
-export XDG_RUNTIME_DIR=$runtime
+export XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$runtime/config
 
 # Folders covered by each run (their test programs are <folder>_tests).
 asan_folders=(utility tradeapi platform_base platform_mfc platform_mfc_ui sim formulary_engine quotation_datalink quotation_foundation)

@@ -161,7 +161,7 @@ END_MESSAGE_MAP()
 
 void CAutoTimeText::ShowTime() {
   const SYSTEMTIME t = m_time.GetSystemTime();
-  char text[16];
+  char text[sizeof "65535:65535:65535"];
   std::snprintf(text, sizeof text, "%2d:%2d:%2d", t.wHour, t.wMinute, t.wSecond);
   for (char* p = text; *p; ++p)
     if (*p == ' ') *p = '0';

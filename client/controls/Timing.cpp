@@ -140,8 +140,10 @@ void CTiming::Format(char* buffer) const {
 
 void CTiming::FormatFull(char* buffer) const {
   const SYSTEMTIME t = GetSystemTime();
-  char date[11];
-  char time[13];
+  // room for the widest value of each field: a year past 9999 is written
+  // whole, as Format() writes it
+  char date[sizeof "65535-65535-65535"];
+  char time[sizeof "65535:65535:65535:65535"];
   std::snprintf(date, sizeof date, "%4d-%2d-%2d", t.wYear, t.wMonth, t.wDay);
   ZeroBlanks(date);
   std::snprintf(time, sizeof time, "%2d:%2d:%2d:%3d", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);

@@ -149,8 +149,8 @@ BOOL CRiskEvaluateDlg::OnInitDialog() {
   GetDlgItem(IDC_RISK_INTRO2)->ShowWindow(SW_HIDE);
   BuildQuestions(CConfigMgr::Instance().GetSettingIniPath("RiskEvaluate"));
   ApplyFonts();
-  if (HFONT big = SchemeFont("BigFont")) GetDlgItem(IDC_RISK_TITLE)->SetFont(CFont::FromHandle(big));
-  SetDlgItemText(IDC_RISK_TITLE, "Halden银行代理贵金属业务风险评估");
+  if (HFONT big = SchemeFont("BigFont")) GetDlgItem(IDC_RISK_EVALUATE_TITLE)->SetFont(CFont::FromHandle(big));
+  SetDlgItemText(IDC_RISK_EVALUATE_TITLE, "Halden银行代理贵金属业务风险评估");
   SetFocus();
   GetDlgItem(IDC_RISK_NEXT)->GetWindowRect(&m_okRect);
   ScreenToClient(&m_okRect);

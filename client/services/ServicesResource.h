@@ -30,7 +30,7 @@
 // The risk evaluation page.
 #define IDD_RISK_EVALUATE 245
 #define IDC_RISK_NEXT 2377
-#define IDC_RISK_TITLE 2634
+#define IDC_RISK_EVALUATE_TITLE 2634
 #define IDC_RISK_INTRO1 2635
 #define IDC_RISK_INTRO2 2636
 // The suitability page.

@@ -162,7 +162,7 @@ void CFormulaEditView::ColourRange(long start, long end, bool whole) {
   CString text;
   {
     std::vector<char> buffer((size_t)(end - start) * 2 + 2);
-    TEXTRANGEA range{{start, end}, buffer.data()};
+    TEXTRANGEA range{{(LONG)start, (LONG)end}, buffer.data()};
     SendMessage(EM_GETTEXTRANGE, 0, (LPARAM)&range);
     text = buffer.data();
   }

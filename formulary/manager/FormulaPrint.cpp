@@ -18,12 +18,13 @@ FORMATRANGE CFormulaPrintView::RangeFor(CDC* pDC, long start) const {
   FORMATRANGE fr{};
   fr.hdc = fr.hdcTarget = pDC->GetSafeHdc();
   const int dpiX = std::max(1, pDC->GetDeviceCaps(LOGPIXELSX)), dpiY = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY));
-  const long width = (long)pDC->GetDeviceCaps(HORZRES) * 1440 / dpiX;
-  const long height = (long)pDC->GetDeviceCaps(VERTRES) * 1440 / dpiY;
+  // in twips; the product is taken in 64 bits
+  const LONG width = (LONG)((int64_t)pDC->GetDeviceCaps(HORZRES) * 1440 / dpiX);
+  const LONG height = (LONG)((int64_t)pDC->GetDeviceCaps(VERTRES) * 1440 / dpiY);
   fr.rcPage = {0, 0, width, height};
-  fr.rc = {kMarginTwips, kMarginTwips, std::max<long>(kMarginTwips + 1, width - kMarginTwips),
-           std::max<long>(kMarginTwips + 1, height - kMarginTwips)};
-  fr.chrg = {start, -1};
+  fr.rc = {kMarginTwips, kMarginTwips, std::max<LONG>(kMarginTwips + 1, width - kMarginTwips),
+           std::max<LONG>(kMarginTwips + 1, height - kMarginTwips)};
+  fr.chrg = {(LONG)start, -1};
   return fr;
 }
 

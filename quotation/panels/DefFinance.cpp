@@ -36,8 +36,7 @@ void CDefFinance::SetStock(StockUserInfo* stock) {
   auto* grid = dynamic_cast<CGridFinance*>(m_pGrid);
   if (!stock || !grid) return;
   const HisFinanceData* record = FindHisFinanceData(&stock->codeInfo);
-  m_Finance = record ? *record : HisFinanceData();
-  if (!record) std::memset(&m_Finance, 0, sizeof m_Finance);
+  m_Finance = record ? *record : HisFinanceData();  // all zero without a record
   int row = 0;
   for (int id : kFinanceRows) AddFinanceRow(grid, id, &row);
   grid->UpdateScrollBars();
@@ -46,7 +45,7 @@ void CDefFinance::SetStock(StockUserInfo* stock) {
 
 void CDefFinance::ShowNoStock() {
   CDefRightBase::ShowNoStock();
-  std::memset(&m_Finance, 0, sizeof m_Finance);
+  m_Finance = HisFinanceData();
 }
 
 void CDefFinance::GetFinanceUnit(int columnId, double value, CString* unit, double* divisor) {

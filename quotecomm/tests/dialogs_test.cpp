@@ -98,11 +98,11 @@ std::vector<std::string> SitesOfClass(int marketClass) {
 struct Dialogs : ::testing::Test {
   Profile profile;
   testsupport::TempDir config;
+  suitepaths::ScopedVariable configHome{"XDG_CONFIG_HOME", config.Path()};
   std::vector<std::string> boxes;
   int answer = IDYES;
 
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     qc::SetProxyIniPath(profile.Folder().File("proxy.ini"));
     ui::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
       boxes.push_back(text);
@@ -113,10 +113,7 @@ struct Dialogs : ::testing::Test {
     memcpy(qc::Settings().common + 1341, &migrated, 4);
     qc::WriteSiteCommonInfo();
   }
-  void TearDown() override {
-    ui::SetMessageBoxHandler(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
-  }
+  void TearDown() override { ui::SetMessageBoxHandler(nullptr); }
   void AddSite(const std::string& section, int port, const std::string& user = "", const std::string& password = "") {
     siteconfig::ConnectInfo site;
     memset(&site, 0, sizeof site);

@@ -45,7 +45,9 @@ struct Proxied : ::testing::Test {
   void Disconnect() {
     const bool closed = host.Count(8) > 0;
     QelDisconnect(host.Session());
-    if (!closed) EXPECT_TRUE(host.PumpUntil([&] { return host.Count(8) > 0; }, 5000)) << "no close record";
+    if (!closed) {
+      EXPECT_TRUE(host.PumpUntil([&] { return host.Count(8) > 0; }, 5000)) << "no close record";
+    }
     host.notices.clear();
   }
   void RequestAndAnswer() {

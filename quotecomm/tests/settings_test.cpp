@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/winreg.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotecomm/CommApp.h"
@@ -105,7 +106,7 @@ TEST(ProxyRecords, RoundTripUnderTheirSectionOnly) {
 
   // The password is kept beside the file, in the user's secret store.
   testsupport::TempDir config;
-  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  suitepaths::ScopedVariable configHome("XDG_CONFIG_HOME", config.Path());
   strcpy(record.password, "relay-pw");
   EXPECT_EQ(quotecomm::WriteProxyRecord("代理-办公室", record, profile.Path().c_str()), 1);
   quotecomm::ProxyRecord raw{};
@@ -114,7 +115,6 @@ TEST(ProxyRecords, RoundTripUnderTheirSectionOnly) {
   EXPECT_STREQ(raw.user, "relay");
   EXPECT_EQ(quotecomm::ReadProxyRecord("代理-办公室", read, profile.Path().c_str()), 264);
   EXPECT_STREQ(read.password, "relay-pw");
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(ProxyRecords, RecordsTheMarketProgramWroteReadBackByteForByte) {

@@ -125,7 +125,9 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
         Ask("8006", c.user,
             {{"user_id", c.user}, {"user_pwd", Md5(c.password)}, {"validate_no", "DEMO1"}, {"validate_code", c.code}});
     EXPECT_EQ(r.code, c.result);
-    if (r.code != "00000000") EXPECT_FALSE(r.pairs["rsp_msg"].empty());
+    if (r.code != "00000000") {
+      EXPECT_FALSE(r.pairs["rsp_msg"].empty());
+    }
   }
   // The login itself checks the digest again.
   EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("x")}}).code, "HJ100101");

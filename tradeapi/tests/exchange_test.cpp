@@ -366,8 +366,10 @@ void* operator new(size_t size) {
   if (!p) throw std::bad_alloc();
   return p;
 }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
+// Kept out of line, as the library's are: inlined where the compiler sees
+// the pointer come from operator new, free() looks mismatched to it.
+__attribute__((noinline)) void operator delete(void* p) noexcept { free(p); }
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { free(p); }
 
 TEST(EnvelopeFrames, InflateHoldsOnlyWhatTheStreamProduces) {
   // Eight megabytes of junk behind a gzip header: refused without setting

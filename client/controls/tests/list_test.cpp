@@ -27,7 +27,7 @@ class NotifyParent : public ParentWindow {
     if (message == WM_NOTIFY) {
       const auto* notify = reinterpret_cast<const ListRowNotify*>(lParam);
       if (notify->header.idFrom == kListId && int(wParam) == int(notify->header.code) &&
-          (int(notify->header.code) == NM_DBLCLK || int(notify->header.code) == NM_CLICK))
+          (notify->header.code == NM_DBLCLK || notify->header.code == NM_CLICK))
         rowNotifies.emplace_back(int(notify->header.code), notify->row);
     }
     return ParentWindow::WindowProc(message, wParam, lParam);

@@ -210,5 +210,7 @@ TEST_F(VerCodeTest, TypedTextMatchesIgnoringCaseAndNothingElse) {
   EXPECT_FALSE(picture.CheckCode(upper.c_str()));
   EXPECT_TRUE(picture.CheckCode(code.c_str()));
   picture.Refresh(false);
-  if (picture.GetCode() != code) EXPECT_FALSE(picture.CheckCode(code.c_str()));  // an earlier code no longer matches
+  if (picture.GetCode() != code) {
+    EXPECT_FALSE(picture.CheckCode(code.c_str()));
+  }  // an earlier code no longer matches
 }

@@ -49,6 +49,8 @@ TEST(Timing, TextFormsPadEveryField) {
   } cases[] = {
       {Local(2024, 1, 5, 9, 3, 7, 45), "2024-01-05 09:03:07:045", "2024-01-05 09:03:07"},
       {Local(2024, 12, 31, 23, 59, 59, 999), "2024-12-31 23:59:59:999", "2024-12-31 23:59:59"},
+      // a five-digit year is written whole in both forms
+      {Local(10000, 3, 2, 1, 0, 0, 7), "10000-03-02 01:00:00:007", "10000-03-02 01:00:00"},
   };
   for (const Case& c : cases) {
     CTiming value(c.t);

@@ -138,9 +138,6 @@ TEST_F(X11Gallery, SampleDialogWithEveryControlOnTheScreen) {
   const COLORREF bottom = server->Pixel(window, ok.left - frame.left + 4, ok.bottom - frame.top - 3);
   EXPECT_GT(GetBValue(top), GetBValue(bottom));
 
-  const char* folder = std::getenv("TOOLKIT_SCREENSHOT_DIR");
-  const std::string path = std::string(folder ? folder : ::testing::TempDir().c_str()) + "/toolkit_gallery.png";
-  ASSERT_TRUE(server->SaveScreenPNG(path));
-  std::printf("screenshot: %s\n", path.c_str());
+  ASSERT_TRUE(server->SaveScreenshot("toolkit_gallery.png", "TOOLKIT_SCREENSHOT_DIR"));
   dialog.DestroyWindow();
 }

@@ -194,8 +194,6 @@ TEST_F(X11Frame, SampleMainWindowWithCaptionMenuToolbarAndScrollingPage) {
   EXPECT_EQ(FormatLayoutSide(CDragMgr::Instance().CaptureLiveLayout().at(1).first), "1:0:0,1,");
 
   // Open the second menu and take the picture while it is on the screen.
-  const char* folder = std::getenv("TOOLKIT_SCREENSHOT_DIR");
-  const std::string path = std::string(folder ? folder : ::testing::TempDir().c_str()) + "/toolkit_frame.png";
   bool saved = false;
   int idle = 0;
   platform::test::SetModalHandler([&](HWND) {
@@ -206,11 +204,10 @@ TEST_F(X11Frame, SampleMainWindowWithCaptionMenuToolbarAndScrollingPage) {
       frame.caption.GetMenuBar().PostMessage(WM_NULL, 0, 0);  // come back here
       return;
     }
-    if (!saved) saved = server->SaveScreenPNG(path);
+    if (!saved) saved = server->SaveScreenshot("toolkit_frame.png", "TOOLKIT_SCREENSHOT_DIR");
     frame.caption.GetMenuBar().PostMessage(WM_CANCELMODE, 0, 0);
   });
   frame.caption.SendMessage(CTitleBar::kMsgActivatePage, 13, 0);
   platform::test::SetModalHandler({});
   ASSERT_TRUE(saved);
-  std::printf("screenshot: %s\n", path.c_str());
 }

@@ -131,7 +131,9 @@ TEST_F(X11FixingWindow, TheGoldWindowIsShownRefreshedDeclaresAndClosesThroughThe
       [&](CCorvaneDlg& main) {
         const std::vector<std::string> buys = m_server.Requests("4401");
         EXPECT_EQ(buys.size(), 1u);
-        if (!buys.empty()) EXPECT_EQ(shelltest::RequestField(buys[0], "entr_amount"), "3");
+        if (!buys.empty()) {
+          EXPECT_EQ(shelltest::RequestField(buys[0], "entr_amount"), "3");
+        }
         // The window manager's close goes through the main window (3044).
         server->SendDelete(xwindow);
         return true;

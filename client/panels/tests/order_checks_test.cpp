@@ -78,7 +78,9 @@ TEST_F(OrderChecksTest, AmountsAreRefusedOrWarnedAbout) {
     config.m_RiskSimpleMaxHand = c.limit;
     EXPECT_EQ(CheckAmount(Order(c.amount), nullptr, c.maxAmount), c.passes) << c.amount << " " << c.maxAmount;
     EXPECT_EQ(MessageBoxStandIn::Count(), c.message[0] ? 1 : 0) << c.amount;
-    if (c.message[0]) EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
+    if (c.message[0]) {
+      EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
+    }
   }
 }
 
@@ -108,7 +110,9 @@ TEST_F(OrderChecksTest, PricesAreCheckedAgainstLimitsAndTheLastPrice) {
     config.m_RiskOffsetPrice = c.offsetTicks;
     EXPECT_EQ(CheckPrice(Order(1, c.price), nullptr), c.passes) << c.price;
     EXPECT_EQ(MessageBoxStandIn::Count(), c.message[0] ? 1 : 0) << c.price;
-    if (c.message[0]) EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
+    if (c.message[0]) {
+      EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
+    }
   }
   // Delivery and neutral-warehouse orders have no price to check.
   config.m_RiskOffsetPrice = 0;
@@ -261,7 +265,9 @@ TEST_F(OrderChecksTest, OverflowOfPositionsAndStorageIsConfirmed) {
     DialogAnswers answers({DialogAnswers::kCancel});
     EXPECT_EQ(ConfirmOrder(c.order), !c.asks);
     EXPECT_EQ(answers.titles.size(), c.asks ? 1u : 0u);
-    if (c.asks) EXPECT_EQ(answers.titles[0], "库存/持仓报单溢出提示");
+    if (c.asks) {
+      EXPECT_EQ(answers.titles[0], "库存/持仓报单溢出提示");
+    }
   }
   // Selling a spot instrument without storage asks; ticking the box and OK
   // switches the warning off and writes it.

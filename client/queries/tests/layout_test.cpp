@@ -87,7 +87,9 @@ TEST(ConditionBand, TheQueryButtonWrapsAt90PixelsAndAnExtraButtonAt190) {
     EXPECT_EQ(out.controls[0].top, 10);  // the first pair never wraps
     EXPECT_EQ(out.query.top, c.queryTop);
     EXPECT_EQ(out.query.left, c.queryLeft);
-    if (c.extras) EXPECT_EQ(out.extras[0].top, c.extraTop);
+    if (c.extras) {
+      EXPECT_EQ(out.extras[0].top, c.extraTop);
+    }
     EXPECT_EQ(out.resultTop, c.resultTop);
   }
   // Narrower than one pair: every pair has a row of its own.

@@ -480,7 +480,9 @@ TEST(TakeGoodsForm, CellsTakeTheirPositionsAndKnownTextsTheirEnglish) {
     filled.insert(cell);
   }
   for (int cell = 0; cell < 44; ++cell)
-    if (!filled.count(cell)) EXPECT_EQ(value(cell), "") << "cell " << cell;
+    if (!filled.count(cell)) {
+      EXPECT_EQ(value(cell), "") << "cell " << cell;
+    }
   EXPECT_EQ(std::string(grid.GetCellText(0, 0, CReportGrid::kLabel)), "提货单编号：");
   EXPECT_EQ(std::string(grid.GetCellText(1, 21, CReportGrid::kLabel)), "");
   EXPECT_EQ(form.Weight(), "1.00");

@@ -144,7 +144,9 @@ TEST_F(Statements, TheConfirmButtonShowsOnlyForAnUnconfirmedDueDailyStatement) {
     statement->ShowStatement(c.daily, RspQueryReportData(), c.daily ? "20260105" : "202601");
     EXPECT_EQ(statement->IsConfirmShown(), c.shown) << c.name;
     EXPECT_EQ(server.Requests("2201").size() - before, c.daily ? 1u : 0u) << c.name;
-    if (!c.daily) EXPECT_EQ(statement->GetReportTitle(), "2026年01月客户月结单");
+    if (!c.daily) {
+      EXPECT_EQ(statement->GetReportTitle(), "2026年01月客户月结单");
+    }
     statement->DestroyWindow();
   }
 }
@@ -453,14 +455,18 @@ TEST_F(Statements, ThePreviewClosedByItsFrameGivesTheWindowAndTheScreenViewBack)
   CPrintFrame* frame = statement->GetPreviewFrame();
   ASSERT_TRUE(frame && frame->IsMade());
   EXPECT_FALSE(statement->IsWindowVisible());
-  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, frame);
+  if (CWinApp* app = AfxGetApp()) {
+    EXPECT_EQ(app->m_pMainWnd, frame);
+  }
   const HWND frameWindow = frame->GetSafeHwnd();
   frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
   platform::test::Pump();
   EXPECT_FALSE(::IsWindow(frameWindow));
   EXPECT_EQ(statement->GetPreviewFrame(), nullptr);
   EXPECT_TRUE(statement->IsWindowVisible());
-  if (CWinApp* app = AfxGetApp()) EXPECT_EQ(app->m_pMainWnd, static_cast<CWnd*>(statement));
+  if (CWinApp* app = AfxGetApp()) {
+    EXPECT_EQ(app->m_pMainWnd, static_cast<CWnd*>(statement));
+  }
   EXPECT_EQ(statement->GetView()->Current()->GetPrintMode(), kPrintScreen);
   statement->DestroyWindow();
 }

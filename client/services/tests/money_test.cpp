@@ -263,7 +263,9 @@ TEST_F(TransferWindow, BadInputIsRefusedInOrderAndNothingIsSent) {
       Click(window, IDC_TF_DEPOSIT);
       ASSERT_EQ(g_moneyBoxes.size(), 1u);
       EXPECT_EQ(g_moneyBoxes[0].text, c.message);
-      if (c.amountFocused) EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_TF_AMOUNT)->m_hWnd);
+      if (c.amountFocused) {
+        EXPECT_EQ(::GetFocus(), window->GetDlgItem(IDC_TF_AMOUNT)->m_hWnd);
+      }
     }
     EXPECT_TRUE(Sent("3101", 3).empty());
   });

@@ -153,8 +153,12 @@ TEST_F(AccountWindows, TheFundResetChecksInOrderAndSendsOnceWithTheDigest) {
       ASSERT_EQ(g_resetBoxes.size(), 1u);
       EXPECT_EQ(g_resetBoxes[0].text, c.message);
       EXPECT_EQ(g_resetBoxes[0].caption, "提示");
-      if (c.focus != 0) EXPECT_EQ(::GetFocus(), window->GetDlgItem(c.focus)->m_hWnd);
-      if (!c.rightCaptcha) EXPECT_EQ(Text(window, IDC_RF_CAPTCHA), "");
+      if (c.focus != 0) {
+        EXPECT_EQ(::GetFocus(), window->GetDlgItem(c.focus)->m_hWnd);
+      }
+      if (!c.rightCaptcha) {
+        EXPECT_EQ(Text(window, IDC_RF_CAPTCHA), "");
+      }
     }
     EXPECT_TRUE(m_server.Requests("K004").empty());
 

@@ -130,7 +130,9 @@ TEST_F(options_Dialog, PagesAskedForByMessage1054) {
       EXPECT_EQ(dialog.GetCurrentPage()->GetPageId(), c.pageId);
       EXPECT_TRUE(::IsWindowVisible(Page()));
     }
-    if (before && before != Page()) EXPECT_FALSE(::IsWindowVisible(before));
+    if (before && before != Page()) {
+      EXPECT_FALSE(::IsWindowVisible(before));
+    }
     EXPECT_EQ(dialog.SelectedTreePage(), c.selectedAfter);
   }
   // A page made once is kept: the column page of 17 is the same window.

@@ -190,7 +190,9 @@ TEST_F(HoldingsWindow, ThePanelsFillFromTheServerAndAClosePlacesAnOrder) {
     table.SendMessage(WM_NOTIFY, kListControlId, LPARAM(&click));
     EXPECT_EQ(main.GetMultiQuotePanel().GetInst().instId, "Au(T+D)");
     EXPECT_DOUBLE_EQ(main.GetMultiQuotePanel().GetQuote().GetField(QuoteRecord::kAsk1), 280.5);
-    if (main.GetTradePanel().IsWindowVisible()) EXPECT_EQ(main.GetTradePanel().GetCurrentInst().instId, "Au(T+D)");
+    if (main.GetTradePanel().IsWindowVisible()) {
+      EXPECT_EQ(main.GetTradePanel().GetCurrentInst().instId, "Au(T+D)");
+    }
   });
 }
 

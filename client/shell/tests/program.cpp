@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/base/tests/suite_paths.h"
+#include "platform/base/tests/x_server_end.h"
 
 extern char** environ;
 
@@ -78,6 +79,14 @@ void Process::Kill() {
   waitpid(m_pid, nullptr, 0);
   m_pid = -1;
 }
+
+int Process::Release() {
+  const int pid = m_pid;
+  m_pid = -1;
+  return pid;
+}
+
+XServer::~XServer() { suitepaths::EndXServer(m_process.Release(), m_display); }
 
 bool XServer::Start(const std::string& out) {
   int fds[2];

@@ -23,14 +23,19 @@ class Process {
   // then killed).
   int Wait(int seconds);
   void Kill();
+  // The process id, the program no longer this object's to end; -1 when
+  // none was started.
+  int Release();
 
  private:
   int m_pid = -1;
 };
 
-// Xvfb on a display it picks; Display() is ":N".
+// Xvfb on a display it picks; Display() is ":N". Ended as asked, so that it
+// takes its socket with it.
 class XServer {
  public:
+  ~XServer();
   bool Start(const std::string& out);
   const std::string& Display() const { return m_display; }
 

@@ -84,7 +84,9 @@ TEST_F(FindDialog, ANameSearchFindsEveryCaseAndListsByKindWithRunningNumbers) {
     const int last = (rows.GetItemCount() - 1) / 2 * 2;
     EXPECT_EQ(i == last ? LVIS_SELECTED : 0u, rows.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) << i;
     places[std::string(rows.GetItemText(i, 1))] = std::string(rows.GetItemText(i, 3));
-    if (rows.GetItemText(i, 1) == "MA") EXPECT_EQ("均线", std::string(rows.GetItemText(i, 2)));
+    if (rows.GetItemText(i, 1) == "MA") {
+      EXPECT_EQ("均线", std::string(rows.GetItemText(i, 2)));
+    }
   }
   EXPECT_EQ((std::map<std::string, std::string>{
                 {"MA", "技术指标"}, {"EMA", "技术指标"}, {"UMA", "技术指标"}, {"SMA", "条件选股"}}),

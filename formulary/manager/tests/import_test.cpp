@@ -86,7 +86,9 @@ TEST(ImportFiles, RecognitionByTheVersionWordAndTheRecordTable) {
     memcpy(&changed[c.at], &c.value, 4);
     std::vector<ForeignRecord> records;
     EXPECT_EQ(c.kind, RecogniseImportData(changed, &records)) << c.name;
-    if (c.kind == IMPORT_FOREIGN) EXPECT_EQ(1u, records.size()) << c.name << ": record 0 from offset 24";
+    if (c.kind == IMPORT_FOREIGN) {
+      EXPECT_EQ(1u, records.size()) << c.name << ": record 0 from offset 24";
+    }
   }
   EXPECT_EQ(IMPORT_UNRECOGNISED, RecogniseImportData(std::string("short"), nullptr));
 }

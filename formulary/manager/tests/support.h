@@ -237,7 +237,7 @@ struct RunFormat {
   bool bold;
   bool uniform;
 };
-inline RunFormat FormatOf(HWND edit, long start, long end) {
+inline RunFormat FormatOf(HWND edit, LONG start, LONG end) {
   CHARRANGE keep{}, range{start, end};
   SendMessage(edit, EM_EXGETSEL, 0, (LPARAM)&keep);
   SendMessage(edit, EM_EXSETSEL, 0, (LPARAM)&range);

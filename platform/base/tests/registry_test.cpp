@@ -1,5 +1,11 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <filesystem>
 #include <string>
+#include <vector>
+#include "platform/paths.h"
 #include "test_util.h"
 
 namespace {
@@ -100,6 +106,78 @@ TEST_F(RegistryTest, MachineStoreIsSeparateAndPersists) {
   EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, "installed", nullptr, nullptr, (BYTE*)&got, &size));
   EXPECT_EQ(7u, got);
   RegCloseKey(k);
+}
+
+// A test program's user store lies in its run's runtime folder (CTest's,
+// a script's or the program's own), so that no test run writes the user's
+// own registry.
+TEST(RunsRegistry, KeptInTheRunsRuntimeFolderAndNotTheUsers) {
+  ASSERT_EQ(getenv("PLATFORM_REGISTRY_DIR"), nullptr);
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(runtime && *runtime);
+  const std::string folder = platform::UserConfigFolder();
+  EXPECT_EQ(folder.rfind(std::string(runtime) + "/", 0), 0u) << folder;
+
+  const std::string key = "Software\\RunsRegistry\\" + std::to_string(getpid());
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), &k));
+  DWORD v = 1;
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Seen", 0, REG_DWORD, (const BYTE*)&v, 4));
+  RegCloseKey(k);
+  // the store writes key paths in hexadecimal
+  std::string hex;
+  for (unsigned char c : key) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  EXPECT_NE(ReadFileBytes(folder + "/registry.dat").find(hex), std::string::npos);
+  const char* home = getenv("HOME");
+  if (home && *home) {
+    EXPECT_EQ(ReadFileBytes(std::string(home) + "/.config/BullionSuite/registry.dat").find(hex), std::string::npos);
+  }
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()));
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\RunsRegistry"));
+}
+
+// A test program started by hand with a configuration folder of the
+// user's (or none, or without a runtime folder) still keeps its registry in
+// a runtime folder, and removes the configuration folder it made there.
+TEST(RunsRegistry, AProgramGivenAFolderOutsideItsRuntimeFolderUsesAPrivateOne) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  struct Case {
+    const char* name;
+    bool runtimeGiven;
+  } cases[] = {{"a runtime folder given", true}, {"no runtime folder", false}};
+  for (const Case& c : cases) {
+    TempDir users, runtime;
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + users.path(), "GTEST_FILTER=RunsRegistry.KeptIn*"};
+    if (c.runtimeGiven) env.push_back("XDG_RUNTIME_DIR=" + runtime.path());
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XDG_", 0) != 0 && entry.rfind("GTEST_", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char* argv[] = {self, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(0, posix_spawn(&pid, self, &actions, nullptr, argv, envp.data())) << c.name;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0)) << c.name;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": the registry test failed there";
+    EXPECT_FALSE(PathExists(users / "BullionSuite")) << c.name << ": the given folder was written";
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.path())) {
+      EXPECT_NE(entry.path().filename().string().rfind("suite-config-", 0), 0u) << c.name << ": left " << entry.path();
+    }
+  }
 }
 
 }  // namespace

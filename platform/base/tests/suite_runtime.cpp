@@ -3,6 +3,13 @@
 // for its life: the lock files of the profiles, the registry and the named
 // mutexes it uses, and the sockets of its windows, land there and go with
 // it instead of staying in /tmp. Processes it starts inherit the folder.
+//
+// The user's configuration folder (the registry, the secret store) of a
+// test program lies inside its runtime folder too, so that no test reads or
+// writes the user's own: one given inside it (CTest's and the scripts' runs
+// share theirs, a program started by a test inherits its parent's) is kept,
+// any other is replaced by a private one inside the runtime folder, removed
+// at the program's end.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,27 +22,48 @@
 namespace {
 
 char g_folder[PATH_MAX];
+char g_config[PATH_MAX];
 pid_t g_owner = 0;
+
+bool MakeFolder(const std::string& pattern, char (&folder)[PATH_MAX]) {
+  if (pattern.size() >= sizeof folder) return false;
+  memcpy(folder, pattern.c_str(), pattern.size() + 1);
+  if (mkdtemp(folder)) return true;
+  folder[0] = '\0';
+  return false;
+}
+
+bool Inside(const char* path, const std::string& folder) {
+  return path && folder.size() > 1 && strncmp(path, (folder + "/").c_str(), folder.size() + 1) == 0;
+}
 
 __attribute__((constructor(101))) void MakeRuntimeFolder() {
   const char* given = getenv("XDG_RUNTIME_DIR");
-  if (given && *given) return;
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/suite-runtime-XXXXXX";
-  if (pattern.size() >= sizeof g_folder) return;
-  memcpy(g_folder, pattern.c_str(), pattern.size() + 1);
-  if (!mkdtemp(g_folder)) {
-    g_folder[0] = '\0';
-    return;
+  if (!given || !*given) {
+    const char* base = getenv("TMPDIR");
+    if (!MakeFolder(std::string(base && *base == '/' ? base : "/tmp") + "/suite-runtime-XXXXXX", g_folder)) return;
+    setenv("XDG_RUNTIME_DIR", g_folder, 1);
+    g_owner = getpid();
   }
-  setenv("XDG_RUNTIME_DIR", g_folder, 1);
-  g_owner = getpid();
+  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+  if (Inside(getenv("XDG_CONFIG_HOME"), runtime)) return;
+  if (g_owner != 0) {
+    setenv("XDG_CONFIG_HOME", (runtime + "/config").c_str(), 1);  // goes with the runtime folder
+  } else if (MakeFolder(runtime + "/suite-config-XXXXXX", g_config)) {
+    setenv("XDG_CONFIG_HOME", g_config, 1);
+    g_owner = getpid();
+  } else {
+    // no folder of its own: one that cannot be made rather than the user's
+    setenv("XDG_CONFIG_HOME", (runtime + "/suite-config-unavailable").c_str(), 1);
+  }
 }
 
 // After every other static object has ended; a forked child that exits
-// leaves the folder to its parent.
+// leaves the folders to its parent.
 __attribute__((destructor(101))) void RemoveRuntimeFolder() {
-  if (g_owner != 0 && g_owner == getpid()) suitepaths::RemoveTree(g_folder);
+  if (g_owner == 0 || g_owner != getpid()) return;
+  if (g_folder[0]) suitepaths::RemoveTree(g_folder);
+  if (g_config[0]) suitepaths::RemoveTree(g_config);
 }
 
 }  // namespace

@@ -32,4 +32,16 @@ void RemoveTree(const std::string& path) {
   fs::remove_all(path, ec);
 }
 
+ScopedVariable::ScopedVariable(const std::string& name, const std::string& value) : name_(name) {
+  const char* previous = getenv(name.c_str());
+  had_ = previous != nullptr;
+  if (had_) previous_ = previous;
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (had_) setenv(name_.c_str(), previous_.c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
 }  // namespace suitepaths

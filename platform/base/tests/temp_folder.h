@@ -28,4 +28,19 @@ class TempFolder {
 // removed, never followed).
 void RemoveTree(const std::string& path);
 
+// Sets an environment variable while the object lives and gives it back
+// its value (or its absence) when it ends, e.g. a test's own configuration
+// folder in place of the run's private one.
+class ScopedVariable {
+ public:
+  ScopedVariable(const std::string& name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_, previous_;
+  bool had_;
+};
+
 }  // namespace suitepaths

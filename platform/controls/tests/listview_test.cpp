@@ -1296,7 +1296,9 @@ TEST_F(ListFixture, SubItemTextStaysInsideItsCell) {
         if (empty[y * kWidth + x] != full[y * kWidth + x]) ++(in ? inside : outside);
       }
     EXPECT_EQ(outside, 0);
-    if (c.shows != kEither) EXPECT_EQ(inside > 0, c.shows == kSomething);
+    if (c.shows != kEither) {
+      EXPECT_EQ(inside > 0, c.shows == kSomething);
+    }
     DestroyWindow(lv);
   }
   DeleteDC(dc);

@@ -62,8 +62,12 @@ TEST_F(PrintJob, AJobNamedNoFileLeavesNothingBehindHoweverItEnds) {
     HDC dc = PrintOnePage(nullptr);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(Entries(folder_.path()).size(), 1u) << "the job's own file, end " << end;
-    if (end == kEndDoc) EXPECT_GT(EndDoc(dc), 0);
-    if (end == kAbortDoc) EXPECT_GT(AbortDoc(dc), 0);
+    if (end == kEndDoc) {
+      EXPECT_GT(EndDoc(dc), 0);
+    }
+    if (end == kAbortDoc) {
+      EXPECT_GT(AbortDoc(dc), 0);
+    }
     DeleteDC(dc);
     EXPECT_EQ(Entries(folder_.path()), std::vector<std::string>{}) << "end " << end;
   }

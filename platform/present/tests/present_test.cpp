@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/present.h"
 
 namespace {
@@ -61,7 +62,8 @@ TEST(Present, ChildDCsDrawAtTheirOriginInsideTheirVisibleRegion) {
   EXPECT_EQ(PresentGetPixel(s, 49, 29), kBlue);
   EXPECT_EQ(PresentGetPixel(s, 50, 29), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(PresentGetPixel(s, 30, 30), GetSysColor(COLOR_WINDOW));
-  std::string path = "/tmp/present_" + std::to_string(getpid()) + ".png";
+  const suitepaths::TempFolder folder("present");
+  const std::string path = folder / "part.png";
   RECT part{20, 10, 50, 30};
   EXPECT_TRUE(PresentSavePNG(s, &part, path.c_str()));
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -70,7 +72,6 @@ TEST(Present, ChildDCsDrawAtTheirOriginInsideTheirVisibleRegion) {
   EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
   std::fclose(f);
   EXPECT_EQ(sig[1], 'P');
-  std::remove(path.c_str());
   PresentSurface* list[8];
   EXPECT_GE(PresentEnumSurfaces(list, 8), 1);
   DeleteObject(blue);

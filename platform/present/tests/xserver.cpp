@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "platform/base/tests/temp_folder.h"
+#include "platform/base/tests/x_server_end.h"
 #include "platform/present.h"
 
 #include <X11/Xatom.h>
@@ -9,11 +11,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -50,7 +53,10 @@ bool Server::Start() {
   }
   pid_t pid = fork();
   if (pid == 0) {
-    // the server writes the display number it found free to the pipe
+    // the server writes the display number it found free to the pipe; it
+    // is asked to end (and so takes its socket with it) should the test
+    // end without stopping it, killed by a time limit
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 1);
@@ -97,22 +103,7 @@ bool Server::Start() {
 void Server::Stop() {
   if (dpy_) XCloseDisplay(dpy_);
   dpy_ = nullptr;
-  if (pid_ > 0) {
-    // The server may take a terminate that lands as it goes to sleep and
-    // not wake for it; it is asked again every half second, and killed
-    // after ten.
-    int st = 0;
-    bool ended = false;
-    for (int tick = 0; tick < 200 && !ended; ++tick) {
-      if (tick % 10 == 0) kill(pid_, SIGTERM);
-      ended = waitpid(pid_, &st, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &st, 0);
-    }
-  }
+  suitepaths::EndXServer(pid_, name_);
   pid_ = 0;
 }
 
@@ -197,6 +188,18 @@ bool Server::SaveScreenPNG(const std::string& path) {
   BOOL ok = PlatformSaveBitmapPNG(b, nullptr, path.c_str());
   DeleteObject(b);
   return ok != FALSE;
+}
+
+bool Server::SaveScreenshot(const std::string& name, const char* keepIn) {
+  const char* folder = std::getenv(keepIn);
+  if (folder && *folder) {
+    const std::string path = std::string(folder) + "/" + name;
+    if (!SaveScreenPNG(path)) return false;
+    std::printf("screenshot: %s\n", path.c_str());
+    return true;
+  }
+  const suitepaths::TempFolder scratch("screenshot");
+  return !scratch.path().empty() && SaveScreenPNG(scratch / name);
 }
 
 void Server::MoveTo(int x, int y) {

@@ -17,7 +17,8 @@ class Server {
  public:
   ~Server() { Stop(); }
   // Starts Xvfb (1280x1024x24) and connects. False when Xvfb is not
-  // installed or does not come up; Why() says which.
+  // installed or does not come up; Why() says which. The server ends with
+  // the thread that starts it.
   bool Start();
   void Stop();
   const std::string& Name() const { return name_; }  // e.g. ":93"
@@ -35,6 +36,10 @@ class Server {
   int MappedPopups();
   // Writes the whole screen as PNG.
   bool SaveScreenPNG(const std::string& path);
+  // Writes the whole screen as PNG named `name` into the folder the
+  // environment variable `keepIn` names, where it stays (the path is
+  // printed); without the variable into a temporary folder, removed at once.
+  bool SaveScreenshot(const std::string& name, const char* keepIn);
 
   // ---- input ----
   void MoveTo(int x, int y);

@@ -272,7 +272,7 @@ lxw_color_t ToLxw(long colorRef) {
   unsigned long v = static_cast<unsigned long>(colorRef) & 0xFFFFFF;
   const lxw_color_t rgb = static_cast<lxw_color_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
   // The writer reads 0 as "no colour": black has a value of its own.
-  return rgb == 0 ? LXW_COLOR_BLACK : rgb;
+  return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
 }
 
 uint8_t HAlign(int code) {

@@ -72,10 +72,7 @@ TEST_F(X11Chart, APlotReachesTheScreen) {
   const COLORREF frame = GetPublicData()->GetColorItem(21)->colour;
   EXPECT_TRUE(xtest::WaitFor([&] { return server->Pixel(window, 0, 150) == frame; }, [] { platform::test::Pump(); }))
       << std::hex << server->Pixel(window, 0, 150);
-  const char* folder = std::getenv("CHART_SCREENSHOT_DIR");
-  const std::string path = std::string(folder ? folder : ::testing::TempDir().c_str()) + "/chart_plot.png";
-  ASSERT_TRUE(server->SaveScreenPNG(path));
-  std::printf("screenshot: %s\n", path.c_str());
+  ASSERT_TRUE(server->SaveScreenshot("chart_plot.png", "CHART_SCREENSHOT_DIR"));
   view.DestroyWindow();
 }
 

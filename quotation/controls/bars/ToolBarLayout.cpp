@@ -131,7 +131,8 @@ const char* const LabelKey = "工具条-DispText";
 }  // namespace
 
 int ReadToolbarLabelMode() {
-  int mode = AfxGetApp() ? AfxGetApp()->GetProfileInt(LabelSection, LabelKey, kLabelsNone) : kLabelsNone;
+  const int mode = AfxGetApp() ? static_cast<int>(AfxGetApp()->GetProfileInt(LabelSection, LabelKey, kLabelsNone))
+                               : static_cast<int>(kLabelsNone);
   return mode < kLabelsShown || mode > kLabelsNone ? kLabelsNone : mode;
 }
 

@@ -138,7 +138,7 @@ BOOL CQelNewsPreView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandler
     }
     return TRUE;
   }
-  if (nCode == CN_UPDATE_COMMAND_UI && nID == AFX_ID_PREVIEW_NUMPAGE) {
+  if (nCode == static_cast<int>(CN_UPDATE_COMMAND_UI) && nID == AFX_ID_PREVIEW_NUMPAGE) {
     if (pHandlerInfo) return TRUE;
     if (auto* ui = static_cast<CCmdUI*>(pExtra)) ui->Enable(CanShowTwoPages());
     return TRUE;

@@ -50,7 +50,7 @@ class Host : public ButtonXPHost {
   void* FindIndicator(const CString& name) override { return name == "MA" ? &g_formula : nullptr; }
   UINT TrackMenu(CMenu& menu, UINT, CPoint, CWnd*) override {
     shown.clear();
-    for (int i = 0; i < menu.GetMenuItemCount(); i++) {
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); i++) {
       CString t;
       menu.GetMenuString(i, t, MF_BYPOSITION);
       shown.push_back(std::string(t));
@@ -114,7 +114,9 @@ TEST_F(ButtonXPTest, AnIndicatorChosenReachesThePageAsADraggedFormula) {
     CButtonXP trend(ID_TREND_INDICATORS);
     Press(trend);
     ASSERT_EQ(page.dragged.size(), c.dragged) << c.choose;
-    if (c.dragged) EXPECT_EQ(page.dragged[0], (std::pair<WPARAM, LPARAM>{4098, LPARAM(&g_formula)}));
+    if (c.dragged) {
+      EXPECT_EQ(page.dragged[0], (std::pair<WPARAM, LPARAM>{4098, LPARAM(&g_formula)}));
+    }
     EXPECT_TRUE(page.commands.empty()) << "no click notification";
     trend.DestroyWindow();
   }

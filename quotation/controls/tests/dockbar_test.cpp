@@ -131,7 +131,7 @@ TEST(DockBars, ZoomingATopBarChecksOnlyItsItemAndTheMenusFitTheBar) {
     CMenu menu;
     bar->BuildBarMenu(menu);
     std::vector<std::string> texts;
-    for (int i = 0; i < menu.GetMenuItemCount(); i++) {
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); i++) {
       CString text;
       menu.GetMenuString(i, text, MF_BYPOSITION);
       texts.push_back(text.IsEmpty() ? "-" : std::string(text));

@@ -150,9 +150,13 @@ TEST(ListBase, KindEightReportsDraggingOutsideAndTheDropOnly) {
     f.list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 20));  // the drag starts
     Pump();
     EXPECT_EQ(f.parent.drags, c.drags);
-    if (!c.drags.empty()) EXPECT_EQ(f.parent.lastDrag.x, 600);
+    if (!c.drags.empty()) {
+      EXPECT_EQ(f.parent.lastDrag.x, 600);
+    }
     EXPECT_NE(::GetCapture(), f.list.m_hWnd);
-    if (c.drags.empty() || c.drags.back() == 0) EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+    if (c.drags.empty() || c.drags.back() == 0) {
+      EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+    }
   }
 }
 

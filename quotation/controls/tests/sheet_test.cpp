@@ -50,7 +50,9 @@ TEST(PropertySheet, TheHelpKeyNamesSheetAndPageAndThePagesButtonsAreSkinned) {
   CQVDataTip::VisibleTip()->HideTip();
   // A modeless sheet shows none of its buttons.
   for (int id : {IDOK, IDCANCEL, 12321, IDHELP})
-    if (CWnd* b = sheet.GetDlgItem(id)) EXPECT_FALSE(b->IsWindowVisible()) << id;
+    if (CWnd* b = sheet.GetDlgItem(id)) {
+      EXPECT_FALSE(b->IsWindowVisible()) << id;
+    }
   sheet.DestroyWindow();
 }
 }  // namespace

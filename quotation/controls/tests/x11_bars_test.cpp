@@ -252,7 +252,9 @@ TEST_F(X11Bars, TheTitleShowsTheInstrumentAndItsKeysReachThePageView) {
   p.frame->page.keys.clear();
   server->Key(XK_6);
   EXPECT_TRUE(xtest::WaitFor([&] { return !p.frame->page.keys.empty(); }, [] { PumpTranslating(); }));
-  if (!p.frame->page.keys.empty()) EXPECT_EQ(p.frame->page.keys[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, '6'}));
+  if (!p.frame->page.keys.empty()) {
+    EXPECT_EQ(p.frame->page.keys[0], (std::pair<UINT, WPARAM>{WM_KEYDOWN, '6'}));
+  }
   EXPECT_EQ(::GetFocus(), p.frame->page.m_hWnd);
 }
 
@@ -279,8 +281,7 @@ TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
         return now == before;
       },
       [] { Pump(); }));
-  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
-  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_bars.png");
+  server->SaveScreenshot("qv_gallery_bars.png", "TOOLKIT_SCREENSHOT_DIR");
 }
 
 TEST_F(X11Bars, TheCustomizeDialogsLabelBoxChosenByKeyTakesTheLabelsOffTheBarWhileItIsOpen) {

@@ -67,10 +67,11 @@ TEST_F(X11Gallery, TheSkinnedButtonHoversPressesAndIgnoresAReleaseOutside) {
   // A plain click does.
   server->Click(inside.x, inside.y);
   EXPECT_TRUE(xtest::WaitFor([&] { return !dialog.clicks.empty(); }, [] { Pump(); }));
-  if (!dialog.clicks.empty()) EXPECT_EQ(dialog.clicks[0], IDC_QV_QUERY);
+  if (!dialog.clicks.empty()) {
+    EXPECT_EQ(dialog.clicks[0], IDC_QV_QUERY);
+  }
 
-  const char* dir = std::getenv("TOOLKIT_SCREENSHOT_DIR");
-  server->SaveScreenPNG(std::string(dir ? dir : ::testing::TempDir().c_str()) + "/qv_gallery_dialog.png");
+  server->SaveScreenshot("qv_gallery_dialog.png", "TOOLKIT_SCREENSHOT_DIR");
   dialog.DestroyWindow();
 }
 }  // namespace

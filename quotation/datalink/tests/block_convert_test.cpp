@@ -16,7 +16,7 @@ namespace {
 std::string CodeList(int count) {
   std::string bytes;
   for (int i = 0; i < count; ++i) {
-    char text[8];
+    char text[16];
     snprintf(text, sizeof text, "%06d", 600000 + i);
     const CodeInfo code = MakeCode(0x1101, text);
     bytes.append(reinterpret_cast<const char*>(&code), sizeof code);

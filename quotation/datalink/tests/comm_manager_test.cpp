@@ -266,7 +266,9 @@ TEST_F(Manager, TheFirstConnectWaitsThreeTicksAndMayChooseAtRandom) {
     ASSERT_EQ(connectTicks, (std::vector<int>{1, 5, 16})) << "3 ticks after the first connect, 10 after rotating";
     const std::set<std::string> servers = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
     EXPECT_TRUE(servers.count(library.connects[0]));
-    if (!random) EXPECT_EQ(library.connects[0], "127.0.0.1");
+    if (!random) {
+      EXPECT_EQ(library.connects[0], "127.0.0.1");
+    }
     const std::map<std::string, std::string> addressOf = {
         {"行情一", "127.0.0.1"}, {"行情二", "127.0.0.2"}, {"行情三", "127.0.0.3"}};
     ASSERT_TRUE(addressOf.count(current));

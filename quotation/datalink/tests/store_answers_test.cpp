@@ -455,7 +455,9 @@ TEST_F(StoreAnswers, SavingHistoryChecksThePeriodByTheServersOption) {
     EXPECT_EQ(store::SaveAfterCloseData(payload.data(), records.data(), 4) != FALSE, c.saved);
     const std::string log = RunLog(folder);
     EXPECT_EQ(log.size() > before, c.logged);
-    if (c.logged) EXPECT_NE(log.find("盘后数据保存:类型错误", before), std::string::npos);
+    if (c.logged) {
+      EXPECT_NE(log.find("盘后数据保存:类型错误", before), std::string::npos);
+    }
   }
   ServerOptions::Set(0);
 }

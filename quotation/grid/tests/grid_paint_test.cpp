@@ -242,7 +242,9 @@ TEST(BarCells, ValuesBecomeBarsBetweenTheBounds) {
     EXPECT_EQ(c.barLeft, left) << c.name;
     EXPECT_EQ(c.barRight, right) << c.name;
     EXPECT_EQ(c.barTop, top) << c.name;
-    if (c.result == 1) EXPECT_EQ(kMarker, dc.GetPixel(50, 10)) << c.name << ": untouched";
+    if (c.result == 1) {
+      EXPECT_EQ(kMarker, dc.GetPixel(50, 10)) << c.name << ": untouched";
+    }
     dc.SelectObject(old);
   }
 }

@@ -241,11 +241,11 @@ TEST_F(TableInput, TheRedrawTimerWaitsForItsFrame) {
 TEST_F(TableInput, ChartOpeningPaths) {
   StockUserBlock block;
   block.codeInfo.type = 0x1401;
-  std::strncpy(block.codeInfo.code, "BK0001", 6);
+  std::memcpy(block.codeInfo.code, "BK0001", 6);
   std::strncpy(block.blockName, "有色金属", sizeof block.blockName);
   StockUserInfo index;
   index.codeInfo.type = 0x1100;  // an index of the Shanghai market
-  std::strncpy(index.codeInfo.code, "1A0001", 6);
+  std::memcpy(index.codeInfo.code, "1A0001", 6);
   FramedTable* table = Table(&host);
   table->frame = &frame;
   pages.active = &frame;
@@ -314,7 +314,7 @@ TEST(TableSplitUnit, ADoubleClickInAContainedPageTableTogglesTheUnitBeforeOpenin
   pageView.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 9);
   StockUserInfo stock;
   stock.codeInfo.type = 0x6100;
-  std::strncpy(stock.codeInfo.code, "AU9999", 6);
+  std::memcpy(stock.codeInfo.code, "AU9999", 6);
   std::strncpy(stock.name, "gold", sizeof stock.name);
   for (int container : {1, 0}) {
     SplitHost split;

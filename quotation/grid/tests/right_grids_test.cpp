@@ -60,7 +60,7 @@ class RightGrids : public ::testing::Test {
     grid->Create(CRect(0, 0, 200, 300), &panel, 1003, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP);
     grid->SetUp();
     stock.codeInfo.type = 0x1101;
-    std::strncpy(stock.codeInfo.code, "600000", 6);
+    std::memcpy(stock.codeInfo.code, "600000", 6);
   }
   ~RightGrids() override { ClearChuQuanTable(true); }
   void Events(const std::vector<int>& dates) {

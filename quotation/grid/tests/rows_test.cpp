@@ -77,7 +77,9 @@ class TableRows : public ::testing::Test {
     stocks.assign(static_cast<size_t>(count), StockUserInfo());
     for (int i = 0; i < count; ++i) {
       stocks[i].codeInfo.type = 0x6100;
-      std::snprintf(stocks[i].codeInfo.code, 7, "C%05d", i);
+      char code[16];  // six characters, without a terminator in the key
+      std::snprintf(code, sizeof code, "C%05d", i);
+      std::memcpy(stocks[i].codeInfo.code, code, sizeof stocks[i].codeInfo.code);
       std::snprintf(stocks[i].name, sizeof stocks[i].name, "n%d", i);
     }
     table = new ExportingTable;
@@ -274,7 +276,7 @@ TEST_F(TableRows, APricePickReadsThePriceOfTheRow) {
 TEST_F(TableRows, TheBlockExportWritesOneLinePerInstrument) {
   Build(2);
   stocks[1].codeInfo.type = static_cast<short>(0x8100);
-  std::strncpy(stocks[1].codeInfo.code, "USDRMB", 6);
+  std::memcpy(stocks[1].codeInfo.code, "USDRMB", 6);
   EXPECT_EQ(table->ExportBlock(), -1) << "cancelled";
   table->chosen = folder.path + "out.txt";
   EXPECT_EQ(table->ExportBlock(), 2);
@@ -375,7 +377,7 @@ TEST(TradeMinutes, TheFirstPeriodComesFromTheKindRecord) {
   (void)stock;
   CodeInfo code{};
   code.type = 0x6101;
-  std::strncpy(code.code, "AU9999", 6);
+  std::memcpy(code.code, "AU9999", 6);
   StockUserInfo* au = GetStockByCodeInfo(&code, 0);
   ASSERT_NE(au, nullptr);
   int length = 0, start = 0, end = 0;

@@ -84,7 +84,7 @@ TEST(TradeWindow, TheChosenInstrumentReachesTheTradingClientInAnotherProcess) {
   TradeHost trading;
   StockUserInfo stock;
   stock.codeInfo.type = 0x6100;
-  std::strncpy(stock.codeInfo.code, "AU9999", 6);
+  std::memcpy(stock.codeInfo.code, "AU9999", 6);
   std::strncpy(stock.name, "黄金", sizeof stock.name);
   CQVGridTable* table = new CQVGridTable;
   table->AddColumn(ColumnId::Name);

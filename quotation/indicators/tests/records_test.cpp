@@ -166,7 +166,7 @@ TEST(FormulaRecords, TheSmallRecordsOfTheChartsAndTheFrame) {
 
   CodeTextInfo info;
   info.code.type = static_cast<short>(0x8100);
-  std::strncpy(info.code.code, "AU9999", sizeof info.code.code);
+  std::memcpy(info.code.code, "AU9999", sizeof info.code.code);
   EXPECT_FALSE(info.HasText());
   EXPECT_EQ("AU9999", std::string(info.GetText())) << "without a text: the code";
   std::strcpy(info.text, "黄金");

@@ -576,7 +576,9 @@ TEST_F(TechPaneTest, ThePriceFigureWritesItsValueAxisOnTheSideTheOptionsSay) {
     for (size_t i = 0; i < values.size(); ++i) {
       EXPECT_GT(values[i], 4.9) << right;
       EXPECT_LT(values[i], 6.3) << right;
-      if (i > 0) EXPECT_LT(values[i], values[i - 1]) << right << ": falling down the axis";
+      if (i > 0) {
+        EXPECT_LT(values[i], values[i - 1]) << right << ": falling down the axis";
+      }
     }
   }
   GetPublicData()->chartFlags = saved;
@@ -688,8 +690,9 @@ TEST_F(TechPaneTest, TheLastRegionWritesTheMonthsOfItsBarsInABandBelowItsPlots) 
     EXPECT_TRUE(period) << right << ": the period's name in the corner";
     // below the plots only the axis's ticks
     for (const GdiRecord& to : PlatformRecordsOf(all, "LineTo"))
-      if (to.args[1] > plot.bottom && to.args[1] <= area.bottom)
+      if (to.args[1] > plot.bottom && to.args[1] <= area.bottom) {
         EXPECT_LE(to.args[1], plot.bottom + 5) << right << " " << to.str();
+      }
   }
   GetPublicData()->chartFlags = saved;
 }

@@ -147,8 +147,12 @@ TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
     EXPECT_EQ(c.shown, ListedCodeOf(panel->GetStock()));
     EXPECT_EQ(c.asked, AskedCode(panel.get()));
     EXPECT_EQ(c.rows, DataRows(grid));
-    if (!c.rows) EXPECT_EQ(0, InkBelowFixedRows(grid)) << "nothing of the rows is left on the screen";
-    if (c.tab == RightTab::ChartValue) EXPECT_EQ(c.rows > 0, figures->GetStatistics() != nullptr);
+    if (!c.rows) {
+      EXPECT_EQ(0, InkBelowFixedRows(grid)) << "nothing of the rows is left on the screen";
+    }
+    if (c.tab == RightTab::ChartValue) {
+      EXPECT_EQ(c.rows > 0, figures->GetStatistics() != nullptr);
+    }
   }
   ClearChuQuanTable(true);
   qshell::SetInitDataServices(qshell::InitDataServices());

@@ -62,7 +62,9 @@ TEST_F(ReportTabs, ATitleInTwoSectionsKeepsTheEntryReadLast) {
   const std::vector<ReportTabEntry> forex = config.GetSectionItems(false, "外汇市场");
   ASSERT_EQ(2u, forex.size());
   for (const ReportTabEntry& entry : forex)
-    if (entry.title == "现货") EXPECT_EQ(0x6300, entry.codeType);
+    if (entry.title == "现货") {
+      EXPECT_EQ(0x6300, entry.codeType);
+    }
 }
 
 TEST_F(ReportTabs, UserTabsAnswerForTheMarketCodeAndTheSectionName) {

@@ -259,7 +259,9 @@ TEST_F(TableWindow, TitlesFollowTheListKind) {
     CString category;
     const DisplayRequest record = Record(130, c.flags, 0x8100, "板块甲");
     EXPECT_EQ(CString(c.title), window.MakeTableTitle(record, &category)) << std::hex << c.flags;
-    if ((c.flags & 0xF00) == 0x200 || (c.flags & 0xF00) == 0x300) EXPECT_EQ(CString("板块甲"), category);
+    if ((c.flags & 0xF00) == 0x200 || (c.flags & 0xF00) == 0x300) {
+      EXPECT_EQ(CString("板块甲"), category);
+    }
   }
   // an empty title opens nothing
   DisplayRequest nothing = Record(130, 0x8E00, 0x8100);

@@ -108,7 +108,7 @@ TEST(MemBlockTest, AllocatesAppendsAndReleasesThroughTheHooks) {
   RequestHead head;
   head.index = 0x5A;
   RequestHead again;
-  memset(&again, 0xFF, sizeof again);
+  memset(static_cast<void*>(&again), 0xFF, sizeof again);
   new (&again) RequestHead;
   EXPECT_EQ(0xFF, again.index);  // the byte at 2 is left as it was
   EXPECT_EQ(0, again.type);
@@ -162,7 +162,7 @@ MarketSpec Market(const char* name, uint16_t type, std::vector<std::pair<uint16_
     snprintf(kindName, sizeof kindName, "K%X", kind.first);
     spec.kinds.push_back(KindSpec{kindName, kind.first, kind.second, 100, 2, {{540, 690}}});
     for (int i = 0; i < kind.second; ++i) {
-      char code[8];
+      char code[16];
       snprintf(code, sizeof code, "%c%05d", 'A' + (type >> 12), ++number);
       spec.instruments.push_back(InstrumentSpec{MakeKey(kind.first, code), "名称", 1000 + number, 0});
     }
@@ -1231,7 +1231,7 @@ TEST_F(ChildFrameTest, TheBlockMenuListsTheUsersBlocksWithTheShownOneChecked) {
   update.m_nIndex = 1;
   FillBlockMenu(&update, "乙");
   std::vector<std::string> items;
-  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
     CString text;
     menu.GetMenuString(i, text, MF_BYPOSITION);
     const bool checked = menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED;
@@ -1936,7 +1936,7 @@ TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheCh
     cmd.m_nIndex = 0;
     FillHKIndexMenu(&cmd);
     std::vector<std::pair<UINT, std::string>> items;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
       CString text;
       menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
       items.push_back({menu.GetMenuItemID(i), std::string(text.GetString())});
@@ -1984,7 +1984,7 @@ TEST_F(ChildFrameTest, TheHongKongIndexMenuListsTheIndexBoursesPageAndHandsTheCh
 // The items of a menu, "id text" each, " checked" after a checked one.
 std::vector<std::string> MenuItems(CMenu& menu) {
   std::vector<std::string> items;
-  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
     CString text;
     menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
     items.push_back(std::to_string(menu.GetMenuItemID(i)) + " " + text.GetString() +
@@ -2058,7 +2058,7 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   cmd.m_nIndex = 0;
   FillFuturesKindMenu(&cmd);
   std::vector<UINT> ids;
-  for (int i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(i));
+  for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) ids.push_back(menu.GetMenuItemID(i));
   EXPECT_EQ((std::vector<UINT>{26577, 26578, 26579, 26580, 0, 26576, 0, 26581, 26582, 0}), ids);
   EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
 
@@ -2095,7 +2095,7 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   rankingUpdate.m_nID = AShareRankingPlaceholder;
   FillRankingMenu(&rankingUpdate);
   std::vector<UINT> rankingIds;
-  for (int i = 0; i < ranking.GetMenuItemCount(); ++i) rankingIds.push_back(ranking.GetMenuItemID(i));
+  for (int i = 0; i < static_cast<int>(ranking.GetMenuItemCount()); ++i) rankingIds.push_back(ranking.GetMenuItemID(i));
   // the index kind and the kind of bit 0x40 are left out
   const UINT shanghai = FindBourseExactly(0x1100)->kindCommandIds[1] + 471;
   const UINT shenzhen = FindBourseExactly(0x1200)->kindCommandIds[0] + 471;
@@ -2113,7 +2113,7 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   classUpdate.m_nIndex = 3;
   FillMarketClassMenu(&classUpdate);
   std::vector<UINT> classIds;
-  for (int i = 0; i < classes.GetMenuItemCount(); ++i) classIds.push_back(classes.GetMenuItemID(i));
+  for (int i = 0; i < static_cast<int>(classes.GetMenuItemCount()); ++i) classIds.push_back(classes.GetMenuItemID(i));
   CQVBourseInfo* sh = FindBourseExactly(0x1100);
   CQVBourseInfo* sz = FindBourseExactly(0x1200);
   CQVBourseInfo* futures = FindBourseExactly(0x4000);
@@ -2130,7 +2130,7 @@ TEST_F(ChildFrameTest, FillersListFuturesKindsAndOpenWindows) {
   EXPECT_EQ(UINT(classes.GetMenuItemCount()), classUpdate.m_nIndexMax);
   // the index advances by what the builder counted ("无" is not counted)
   size_t none = 0;
-  for (int i = 3; i < classes.GetMenuItemCount(); ++i) {
+  for (int i = 3; i < static_cast<int>(classes.GetMenuItemCount()); ++i) {
     CString text;
     classes.GetMenuString(i, text, MF_BYPOSITION);
     if (text == "无") ++none;

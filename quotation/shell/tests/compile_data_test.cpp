@@ -233,7 +233,7 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
 TEST_F(ChannelTest, AnInstrumentsFinanceRecordExRightsEventsAndQuoteSnapshotNeedTheirTables) {
   CodeInfo code;
   code.type = 0x1101;
-  strncpy(code.code, "600000", sizeof code.code);
+  memcpy(code.code, "600000", sizeof code.code);
   // the channel answers the program's tables' records of the code: none
   // before the tables are read, nothing for no code
   ClearFinanceTable(true);

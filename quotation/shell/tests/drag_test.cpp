@@ -134,7 +134,9 @@ TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAns
     view->SetViewMode(mode);
     EXPECT_EQ(0, Drag(DragAction::Formula, &formula));
     EXPECT_EQ(mode ? 1u : 0u, view->drags.size()) << mode;
-    if (mode) EXPECT_EQ(WPARAM(DragAction::Formula), view->drags[0].first);
+    if (mode) {
+      EXPECT_EQ(WPARAM(DragAction::Formula), view->drags[0].first);
+    }
     frame_->DestroyWindow();
   }
 }

@@ -253,7 +253,9 @@ TEST_F(FrameObjectsTest, AListIsFetchedFileByFileFromTheDownloadAddressIntoTheSe
     request.name = name;
     const int before = shown.closed;
     frame_->SendMessage(RegisteredMessage(MessageId::DownloadData), 4, reinterpret_cast<LPARAM>(&request));
-    if (strcmp(name, "missing.dat") == 0) ASSERT_TRUE(PumpUntil([&] { return shown.closed == before + 1; }));
+    if (strcmp(name, "missing.dat") == 0) {
+      ASSERT_TRUE(PumpUntil([&] { return shown.closed == before + 1; }));
+    }
   }
   EXPECT_FALSE(FileExists(setting + "missing.dat"));
   EXPECT_FALSE(FileExists(setting + "missing.dat.part"));

@@ -20,8 +20,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/base/tests/x_server_end.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "platform/winbase.h"
@@ -161,6 +163,8 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // The process id, the program no longer this object's to end.
+  pid_t Release() { return std::exchange(pid_, -1); }
 
  private:
   pid_t pid_ = -1;
@@ -192,6 +196,8 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 
 class ProgramTest : public ::testing::Test {
  protected:
+  // the X server is ended as asked, so that it takes its socket with it
+  ~ProgramTest() override { suitepaths::EndXServer(xvfb_.Release(), display_); }
   void SetUp() override {
     display_ = StartXvfb(xvfb_, dir_.File("xvfb.out"));
     if (display_.empty()) GTEST_SKIP() << "Xvfb is not there";
@@ -200,8 +206,9 @@ class ProgramTest : public ::testing::Test {
     mkdir(bin_.c_str(), 0755);
     mkdir((bin_ + "Setting").c_str(), 0755);
     for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (access((ProgramFolder() + file).c_str(), F_OK) == 0)
+      if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
         ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
+      }
     port_ = FreePort();
     std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
                                        dir_.File("quotesrv.log")};
@@ -217,8 +224,9 @@ class ProgramTest : public ::testing::Test {
   // (closed it with its box unticked), unless the test sets the switch.
   void TipSwitchedOffUnlessSet() {
     const std::string profile = bin_ + "Setting/Orionel.ini";
-    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1)
+    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == static_cast<UINT>(-1)) {
       ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()));
+    }
   }
 
   // Runs the program to its end; its output.
@@ -643,7 +651,9 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
       << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   const bool formulary = access((bin_ + "libFormulary.so").c_str(), F_OK) == 0;
-  if (formulary) EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
+  if (formulary) {
+    EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
+  }
   // the server's two bourses went to the stock manager on the main thread
   EXPECT_EQ(1, count("Quotation: initial data applied: 2 markets, 8 contracts\n")) << out;
   EXPECT_EQ(1, count("Quotation: the frame timer refreshed the page\n")) << out;

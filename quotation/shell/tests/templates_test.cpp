@@ -67,7 +67,9 @@ TEST(StyleTemplates, TheCurrentSchemesOfThePageStyleSetTheirItems) {
   EXPECT_EQ(-16, description.lfHeight);
   EXPECT_EQ(700, description.lfWeight);
   EXPECT_STREQ("黑体", description.lfFaceName);
-  if (font) EXPECT_EQ(font, strip->font) << "the charts keep the font object";
+  if (font) {
+    EXPECT_EQ(font, strip->font) << "the charts keep the font object";
+  }
 
   // Named schemes, one kind at a time; the zoom scales the font.
   EXPECT_EQ(1, ApplyStyleTemplates("白色", nullptr, ColourTemplates));

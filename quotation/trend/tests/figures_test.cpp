@@ -636,8 +636,9 @@ TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPl
   CFont* previous = font ? surface.dc().SelectObject(font) : nullptr;
   std::vector<std::string> written;
   for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
-    if (text.args[1] < price.bottom)
+    if (text.args[1] < price.bottom) {
       EXPECT_EQ(std::count(times.begin(), times.end(), text.text), 0) << text.str() << ": no axis under the price";
+    }
     if (text.args[1] < plot.bottom) continue;
     const int k = static_cast<int>(written.size());
     written.push_back(text.text);
@@ -645,8 +646,9 @@ TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPl
     EXPECT_GE(text.args[0], figure.left) << text.str();
     EXPECT_LE(text.args[0] + width, figure.right) << text.str();
     EXPECT_LE(text.args[1] + surface.dc().GetTextExtent(text.text.c_str()).cy, figure.bottom) << text.str();
-    if (k > 0 && k + 1 < static_cast<int>(times.size()))
+    if (k > 0 && k + 1 < static_cast<int>(times.size())) {
       EXPECT_NEAR(text.args[0] + width / 2, volume->XOfIndex(30 * k), 2) << text.str() << ": under its point";
+    }
   }
   if (previous) surface.dc().SelectObject(previous);
   EXPECT_EQ(written, times);

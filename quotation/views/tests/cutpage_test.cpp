@@ -386,7 +386,9 @@ TEST(CutPageMouse, ThePagesActivePaneTakesThePressesAndContextHelpShowsItsText) 
   page.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
   page.SendMessage(WM_RBUTTONUP, 0, at);
   EXPECT_TRUE(pane.calls.empty());
-  if (thread) EXPECT_EQ(std::vector<UINT>{57669}, main.commands);
+  if (thread) {
+    EXPECT_EQ(std::vector<UINT>{57669}, main.commands);
+  }
   if (thread) thread->m_pMainWnd = before;
   // without a main window the mode is left at once
   if (thread) thread->m_pMainWnd = nullptr;

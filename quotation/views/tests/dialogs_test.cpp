@@ -135,7 +135,9 @@ TEST(NewPageDialog, NamesAreCheckedInOrderAndTheAbbreviationStopsAtSix) {
   for (const Case& c : cases) {
     PageNameCheck check = CheckNewPageName(c.mode, c.name, c.abbreviation, c.system, "技术分析、分时走势", c.open);
     EXPECT_EQ(0, std::string(check.message).find(c.message)) << c.name << ": " << std::string(check.message);
-    if (!*c.message) EXPECT_TRUE(check.message.IsEmpty()) << c.name;
+    if (!*c.message) {
+      EXPECT_TRUE(check.message.IsEmpty()) << c.name;
+    }
     EXPECT_EQ(c.focus, check.focus) << c.name;
   }
   EXPECT_NE(std::string::npos,

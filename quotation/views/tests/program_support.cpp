@@ -36,7 +36,7 @@ Program::~Program() {
 
 bool Program::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
   const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
-  if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == -1 &&
+  if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == static_cast<UINT>(-1) &&
       !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
     return false;
   std::vector<char*> args, envp;

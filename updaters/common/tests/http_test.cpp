@@ -379,7 +379,9 @@ TEST_F(Download, ThroughEveryKindOfProxy) {
     unlink(out.File("got.bin").c_str());
     LONG error = 0;
     EXPECT_EQ(c.works, Fetch(nginx.Url("/up/file.bin"), &error, &proxy)) << error;
-    if (c.works) EXPECT_EQ(body, Got());
+    if (c.works) {
+      EXPECT_EQ(body, Got());
+    }
   }
   // A host name reaches the SOCKS proxies as the address it resolves to.
   for (auto [kind, port] : {std::pair{kProxySocks4, dante.Port()}, std::pair{kProxySocks4User, dante.Port()},

@@ -152,7 +152,9 @@ TEST_F(SecondStage, TheFirstStageMustMatchTheServersSizeAndDigest) {
     EXPECT_EQ(0, Run());
     EXPECT_EQ(c.installed, Exists("Vantor1.exe"));
     EXPECT_EQ(c.installed, Has("执行更新程序")) << Log();
-    if (c.installed) EXPECT_EQ("run|UPDATE", notes.Next());
+    if (c.installed) {
+      EXPECT_EQ("run|UPDATE", notes.Next());
+    }
     EndProgramsIn(install.Path());
   }
   // An installed first stage of the same version that differs from the
