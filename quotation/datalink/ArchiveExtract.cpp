@@ -66,9 +66,9 @@ bool MakeSafeName(const platform::zip::Entry& entry, SafeName& name) {
   return !name.parts.empty();
 }
 
-// The folders of a name's parts below `base`, made one by one (a GBK trail
-// byte can be a backslash, so the path is never split again); the path of
-// the file, or "" when a file stands where a folder goes.
+// The folders of a name's parts below `base`, made one by one from the
+// parts themselves; the path of the file, or "" when a file stands where a
+// folder goes.
 CString MakeFolders(const CString& base, const SafeName& name) {
   CString path = base;
   for (size_t i = 0; i + 1 < name.parts.size(); ++i) {
