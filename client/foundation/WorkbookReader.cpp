@@ -1,7 +1,5 @@
 #include "WorkbookReader.h"
 
-#include <unzip.h>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "platform/winstr.h"
+#include "platform/ziparchive.h"
 
 using platform::sheet::BorderLine;
 using platform::sheet::Cell;
@@ -28,42 +27,23 @@ constexpr int kMaxSheets = 255;
 // The first number format id a workbook defines itself.
 constexpr int kFirstCustomNumberFormat = 164;
 
-struct ZipCloser {
-  void operator()(void* zip) const { unzClose(zip); }
-};
-using Zip = std::unique_ptr<void, ZipCloser>;
+using platform::zip::Archive;
 
 // One part of the package; false when it is missing, too large or damaged.
-bool ReadPart(unzFile zip, const std::string& name, std::string& out, std::string& error) {
+bool ReadPart(Archive& zip, const std::string& name, std::string& out, std::string& error) {
   out.clear();
-  if (unzLocateFile(zip, name.c_str(), 1) != UNZ_OK) {
+  if (!zip.Locate(name)) {
     error = "缺少 " + name;
     return false;
   }
-  unz_file_info info;
-  if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      info.uncompressed_size > kMaxPartBytes || unzOpenCurrentFile(zip) != UNZ_OK) {
+  if (zip.ReadAll(kMaxPartBytes, out) != platform::zip::ReadResult::Done) {
     error = "无法读取 " + name;
     return false;
   }
-  char buffer[16384];
-  int n;
-  bool ok = true;
-  while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-    // The size in the directory may lie: the bound holds for what inflates.
-    if (out.size() + static_cast<unsigned long>(n) > kMaxPartBytes) {
-      ok = false;
-      break;
-    }
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  if (n < 0) ok = false;
-  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // also a failed check value
-  if (!ok) error = "无法读取 " + name;
-  return ok;
+  return true;
 }
 
-bool ReadXml(unzFile zip, const std::string& name, pugi::xml_document& doc, std::string& error) {
+bool ReadXml(Archive& zip, const std::string& name, pugi::xml_document& doc, std::string& error) {
   std::string text;
   if (!ReadPart(zip, name, text, error)) return false;
   if (!doc.load_buffer(text.data(), text.size())) {
@@ -310,12 +290,12 @@ bool ReadWorkbookFile(const std::string& path, Workbook& book, std::string* erro
     if (error) *error = reason;
     return false;
   };
-  Zip zip(unzOpen(path.c_str()));
-  if (!zip) return fail("无法打开文件 " + path);
+  Archive zip(path);
+  if (!zip.IsOpen()) return fail("无法打开文件 " + path);
 
   pugi::xml_document workbookXml, relations;
-  if (!ReadXml(zip.get(), "xl/workbook.xml", workbookXml, why)) return fail(why);
-  if (!ReadXml(zip.get(), "xl/_rels/workbook.xml.rels", relations, why)) return fail(why);
+  if (!ReadXml(zip, "xl/workbook.xml", workbookXml, why)) return fail(why);
+  if (!ReadXml(zip, "xl/_rels/workbook.xml.rels", relations, why)) return fail(why);
   std::map<std::string, std::string> targets;
   EachChild(Child(relations, "Relationships"), "Relationship", [&](const pugi::xml_node& r) {
     targets[r.attribute("Id").value()] = PartName(r.attribute("Target").value());
@@ -325,11 +305,11 @@ bool ReadWorkbookFile(const std::string& path, Workbook& book, std::string* erro
   std::vector<std::string> shared;
   pugi::xml_document sharedXml;
   std::string ignored;
-  if (ReadXml(zip.get(), "xl/sharedStrings.xml", sharedXml, ignored))
+  if (ReadXml(zip, "xl/sharedStrings.xml", sharedXml, ignored))
     EachChild(Child(sharedXml, "sst"), "si", [&](const pugi::xml_node& si) { shared.push_back(ItemText(si)); });
   std::vector<CellStyle> styles;
   pugi::xml_document stylesXml;
-  if (ReadXml(zip.get(), "xl/styles.xml", stylesXml, ignored)) styles = ReadStyles(Child(stylesXml, "styleSheet"));
+  if (ReadXml(zip, "xl/styles.xml", stylesXml, ignored)) styles = ReadStyles(Child(stylesXml, "styleSheet"));
 
   Workbook loaded;
   int count = 0;
@@ -353,7 +333,7 @@ bool ReadWorkbookFile(const std::string& path, Workbook& book, std::string* erro
       return;
     }
     pugi::xml_document sheetXml;
-    if (!ReadXml(zip.get(), target->second, sheetXml, why)) {
+    if (!ReadXml(zip, target->second, sheetXml, why)) {
       ok = false;
       return;
     }

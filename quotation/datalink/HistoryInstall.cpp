@@ -167,8 +167,6 @@ void ScaleAmount(store::StockDay* records, int count, double factor) {
   for (int i = 0; i < count; ++i) records[i].amount = static_cast<int32_t>(records[i].amount / factor);
 }
 
-int ExtractArchive(const CString&, const CString&) { return 0; }
-
 std::unique_ptr<dayfiles::CDataManagerBase> OpenInstallSource(const CString& path, uint16_t& flags,
                                                               std::vector<CString>* list,
                                                               const CString& archiveFolder) {

@@ -80,8 +80,31 @@ bool HasExtension(const CString& path, const char* extension);
 bool IsZipFile(const CString& path);
 // Divides the amount of each record by `factor`.
 void ScaleAmount(store::StockDay* records, int count, double factor);
-// The archive extraction hook: extracts nothing.
+// Bounds of an extraction against archives that unpack to more than any
+// history source (a zip bomb): a file beyond `fileBytes`, or one that would
+// take the whole beyond `totalBytes`, is skipped, and the entries after
+// the first `entries` are not looked at.
+struct ExtractLimits {
+  uint64_t fileBytes = 1ull << 30;
+  uint64_t totalBytes = 2ull << 30;
+  uint64_t entries = 20000;
+};
+struct ExtractResult {
+  int files = 0;         // files written
+  int refused = 0;       // entries skipped: unsafe names, links, names met before, beyond the bounds, unwritable
+  bool damaged = false;  // the archive could not be read whole, or an entry failed its check
+};
+// Extracts every plain file of a zip archive below `folder` (made as
+// needed), its folders as sub-folders. Names are GBK bytes, or UTF-8 where
+// the entry says so, and the files get their GBK names. A name that is
+// absolute, holds a drive, a ".." part or characters a file name may not
+// have is skipped, as is a link or a name met before; nothing is written
+// outside the folder. Each file is written beside its place under a name
+// of its own and takes its place only when it has read whole and checked,
+// so a damaged entry leaves no file (and an older file of its name as it
+// was). Returns the number of files extracted.
 int ExtractArchive(const CString& archive, const CString& folder);
+ExtractResult ExtractArchive(const CString& archive, const CString& folder, const ExtractLimits& limits);
 // With a list: adds the sources of the path to it (null result). Without:
 // the reader of one source, or null (flags tell why).
 std::unique_ptr<dayfiles::CDataManagerBase> OpenInstallSource(const CString& path, uint16_t& flags,

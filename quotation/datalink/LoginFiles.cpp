@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "quotation/datalink/HistoryInstall.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/config/ModuleVersions.h"
@@ -165,10 +164,12 @@ int SaveTable(uint16_t type, const uint8_t* answer, int length) {
     WriteStamp("exright.dat");
     return 1;
   }
-  const CString path = SaveAnswerFile(answer + TableDataAt, size, GetSettingFilePath("sysblock"));
-  if (path.IsEmpty()) return 0;
-  history::ExtractArchive(path, GetSystemPath(FolderKind::Setting));
-  return 1;
+  // The system block archive is kept as it came and never unpacked: its
+  // files would land in the setting folder beside the profile and
+  // "Communication.ini", which a server may not replace, and nothing reads
+  // them from there (the block conversion starts from received "sysblock"
+  // files only).
+  return SaveAnswerFile(answer + TableDataAt, size, GetSettingFilePath("sysblock")).IsEmpty() ? 0 : 1;
 }
 
 constexpr int PushEntrySize = 32;

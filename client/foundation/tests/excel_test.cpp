@@ -2,8 +2,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <zip.h>
-
 #include <fstream>
 #include <set>
 
@@ -11,6 +9,7 @@
 #include "../ExcelWriter.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "platform/shell/tests/sheet_read.h"
+#include "platform/shell/tests/zip_write.h"
 #include "support.h"
 
 namespace {
@@ -245,17 +244,9 @@ TEST(ExcelWrappers, StatementRoadThroughSingleMembers) {
 namespace {
 // Writes a package of the given parts (name, bytes) as a zip file.
 void WritePackage(const std::string& file, const std::vector<std::pair<std::string, std::string>>& parts) {
-  zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& part : parts) {
-    zip_fileinfo info = {};
-    ASSERT_EQ(zipOpenNewFileInZip(zip, part.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, part.second.data(), static_cast<unsigned>(part.second.size())), ZIP_OK);
-    zipCloseFileInZip(zip);
-  }
-  zipClose(zip, nullptr);
+  std::vector<ziptest::EntrySpec> entries;
+  for (const auto& part : parts) entries.push_back({part.first, part.second});
+  ASSERT_TRUE(ziptest::WriteZip(file, entries));
 }
 
 // A template as another program writes it: namespace prefixes, a shared

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/idtable.h"
+#include "platform/shell/tests/zip_write.h"
 #include "quotation/datalink/HistoryInstall.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/datalink/tests/support.h"
@@ -136,6 +137,33 @@ TEST_F(HistoryInstall, AForeignDadFileMapsCodesAndUnits) {
   EXPECT_EQ("", StoreDay("shase", "600000"));
   EXPECT_NE(std::string::npos, log.find(" 0000.股票 600001- 数据成功安装!")) << log;
   EXPECT_NE(std::string::npos, log.find(" 0001.股票 001234- 数据成功安装!")) << log;
+}
+
+TEST_F(HistoryInstall, AZipArchiveInstallsTheFilesItHolds) {
+  const std::string shanghai = DadFileBytes({{"SH600001", {{20240103, 3, 3, 3, 3, 1, 2000}}}});
+  const std::string shenzhen = DadFileBytes({{"SZ1234", {{20240102, 2, 2, 2, 2, 1, 1000}}}});
+  const std::vector<ziptest::EntrySpec> entries = {
+      {"sh.dad", shanghai},
+      {"深圳.dad", shenzhen},                                                           // a GBK name
+      {"../escape.dad", DadFileBytes({{"SH600000", {{20240104, 4, 4, 4, 4, 1, 1}}}})},  // refused
+      {"nested/600000", HistoryDayBytes({HistoryDay(20240105, 5)})},                    // not a source
+  };
+  // by its extension, and a ".dat" that begins as a zip archive
+  for (const char* name : {"hist.zip", "hist.dat"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(folder.Native("data"));
+    ASSERT_TRUE(ziptest::WriteZip(folder.Native(name), entries));
+    const std::string log = Install(InstallFlags::FromPath, folder.Windows() + name);
+    EXPECT_EQ(40u, StoreDay("shase", "600001").size()) << log;
+    EXPECT_EQ(40u, StoreDay("sznse", "001234").size());
+    EXPECT_EQ("", StoreDay("shase", "600000"));
+    const CString unpacked = history::CollectInstallContext().archiveFolder;
+    EXPECT_NE(std::string::npos, log.find("):安装文件 " + std::string(unpacked + "sh.dad") + " 数据开始!!!")) << log;
+    EXPECT_NE(std::string::npos, log.find("):安装文件 " + std::string(unpacked + "深圳.dad") + " 数据开始!!!"));
+    EXPECT_EQ(std::string::npos, log.find("无法识别的数据格式"));
+    EXPECT_EQ(std::string::npos, log.find("escape"));
+    EXPECT_FALSE(PathExists(folder.Windows() + "escape.dad"));
+  }
 }
 
 TEST_F(HistoryInstall, OnlyASavedInstrumentIsLoggedAsInstalled) {

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include "platform/shell/tests/zip_write.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/tests/support.h"
 #include "quotation/foundation/config/ModuleVersions.h"
@@ -173,6 +175,29 @@ TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {
   EXPECT_FLOAT_EQ(1.5f, events->Event(1)->ratio);
   EXPECT_FLOAT_EQ(1.0f, events->Event(1)->offset);
   EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, GetSettingFilePath("Orionel.ini")));
+}
+
+TEST_F(LoginFiles, TheSystemBlockArchiveIsKeptAndNeverUnpackedIntoTheSettings) {
+  const CString mine = GetSettingFilePath("Communication.ini");  // makes the folder
+  WriteFileBytes(folder.Native("Setting/Communication.ini"), "[mine]\r\n");
+  const std::string zip = folder.Native("block.zip");
+  ASSERT_TRUE(ziptest::WriteZip(zip, {{"Communication.ini", "[server]\r\n"}, {"Orionel.ini", "x"}, {"a.blk", "y"}}));
+  const std::string archive = ReadFileBytes(zip);
+  Bytes answer(420, 0);
+  PutU16(answer, 0, 0x0806);
+  PutI32(answer, 416, static_cast<int32_t>(archive.size()));
+  PutText(answer, 420, archive);
+  std::set<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(folder.Native("Setting")))
+    before.insert(e.path().filename().string());
+  ASSERT_EQ(1, Handle(answer));
+  EXPECT_EQ(archive, File(GetSettingFilePath("sysblock")));
+  EXPECT_EQ("[mine]\r\n", File(mine));
+  std::set<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(folder.Native("Setting")))
+    after.insert(e.path().filename().string());
+  before.insert("sysblock");
+  EXPECT_EQ(before, after);
 }
 
 TEST_F(LoginFiles, SettingsPushesMergeOnlyServerSectionsOfALoggedInSession) {
