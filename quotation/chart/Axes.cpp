@@ -135,21 +135,32 @@ void CGraphics::DrawMiddleLine(int x1, int y1, int x2, int y2, int width, int st
   m_pDC->SelectObject(previous);
 }
 
+namespace {
+// The width and pen style of the middle lines' item.
+std::pair<int, int> MiddleLinePen() {
+  const ColorProperty* middle = GetPublicData()->GetColorItem(MiddleLineItem);
+  return {middle ? middle->penWidth : 1, middle && middle->penStyle >= 0 ? middle->penStyle : 0};
+}
+}  // namespace
+
+void CGraphics::DrawVertGridLines() {
+  if (!m_pDC || !DisplayOption(VertGrid) || !m_pVGridLine || m_nHorzDivs <= 0) return;
+  const auto [middleWidth, middleStyle] = MiddleLinePen();
+  for (int i = 1; i < m_nHorzDivs; ++i) {
+    int x = m_nPlotLeft + Trunc(static_cast<double>(m_nPlotWidth) * i / m_nHorzDivs);
+    if (m_nHorzDivs == 20 && (i == 11 || i == 16)) {
+      DrawMiddleLine(x, m_nPlotTop + 1, x, m_nPlotBottom - 1, middleWidth, middleStyle);
+      continue;
+    }
+    uint8_t step = (i % 2 == 0 && (m_dwStyle & PlotStyle::AlternateGrid)) ? 1 : DotStep;
+    DrawLine(x, m_nPlotTop + 1, x, m_nPlotBottom - 1, step, m_pVGridLine);
+  }
+}
+
 void CGraphics::DrawGrid() {
   if (!m_pDC) return;
-  ColorProperty* middle = GetPublicData()->GetColorItem(MiddleLineItem);
-  int middleWidth = middle ? middle->penWidth : 1, middleStyle = middle && middle->penStyle >= 0 ? middle->penStyle : 0;
-  if (DisplayOption(VertGrid) && m_pVGridLine && m_nHorzDivs > 0) {
-    for (int i = 1; i < m_nHorzDivs; ++i) {
-      int x = m_nPlotLeft + Trunc(static_cast<double>(m_nPlotWidth) * i / m_nHorzDivs);
-      if (m_nHorzDivs == 20 && (i == 11 || i == 16)) {
-        DrawMiddleLine(x, m_nPlotTop + 1, x, m_nPlotBottom - 1, middleWidth, middleStyle);
-        continue;
-      }
-      uint8_t step = (i % 2 == 0 && (m_dwStyle & PlotStyle::AlternateGrid)) ? 1 : DotStep;
-      DrawLine(x, m_nPlotTop + 1, x, m_nPlotBottom - 1, step, m_pVGridLine);
-    }
-  }
+  DrawVertGridLines();
+  const auto [middleWidth, middleStyle] = MiddleLinePen();
   int V = m_nVertDivs;
   if (!m_arGridValues.empty() || V == 0) {
     m_arGridValues.clear();

@@ -205,6 +205,10 @@ class CPublicData {
   // per former name, a copy of the instrument's record. 0 without the file,
   // the market or any key.
   int LoadFormerNames(bool force);
+  // Deletes the former-name records of instruments the market lists no
+  // longer hold (their codes found in no market), as the end of a rebuild
+  // of the lists does; the others keep their places. The number deleted.
+  static int DropUnlistedFormerNames();
   CString GetSystemBlockName(int index);
 
   // ---- text and glyphs

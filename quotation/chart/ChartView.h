@@ -83,7 +83,9 @@ void ArchiveDisplayRequest(CArchive& archive, DisplayRequest& request, bool read
 // listed stock of each code again. A stock no longer listed leaves the
 // paging list (which is then not positioned when it was the positioned
 // one), and the view holds none in its place, as for a code not found.
-// Stocks the lists never held (copies) are left alone. Each view takes
+// Stocks the lists never held (copies) are left alone. Its end first
+// deletes the former-name records of the instruments no longer listed
+// (CPublicData::DropUnlistedFormerNames). Each view takes
 // part as a StockListHolder (StockListHolder.h), as the other holders of
 // records do (the quote tables, the panels), which its end asks after the
 // views. Nested ones act as the outermost. Main thread only.

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
@@ -15,6 +17,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
 
@@ -164,4 +167,24 @@ int CPublicData::LoadFormerNames(bool force) {
                     market);
   kind.stockCount = static_cast<uint16_t>(market->stockCount);
   return 1;
+}
+
+int CPublicData::DropUnlistedFormerNames() {
+  CQVBourseInfo* market = GetBourseInfo(static_cast<short>(Bourse::Reserved));
+  if (!market || !market->stocks || market->stockCount <= 0) return 0;
+  std::vector<StockUserInfo*>& list = *market->stocks;
+  const size_t count = std::min(list.size(), static_cast<size_t>(market->stockCount));
+  auto listed = [](const StockUserInfo* record) { return record && GetStockByCodeInfo(&record->codeInfo, 0); };
+  const size_t kept = static_cast<size_t>(std::count_if(list.begin(), list.begin() + count, listed));
+  if (kept == count) return 0;
+  std::vector<StockUserInfo*> keep;
+  keep.reserve(kept);
+  for (size_t i = 0; i < count; ++i)
+    if (listed(list[i])) {
+      keep.push_back(list[i]);
+      list[i] = nullptr;
+    }
+  market->ReplaceList(keep);  // deletes the dropped records and the blank places
+  if (market->kindCount > 0) market->kinds[0].stockCount = static_cast<uint16_t>(market->stockCount);
+  return static_cast<int>(count - kept);
 }

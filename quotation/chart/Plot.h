@@ -345,7 +345,13 @@ class CGraphics {
   void DrawPointIcons(const PointMarkRecord* records, int count, const ColorProperty* pen);
 
   // ---- grid, axes and value texts (Axes.cpp)
+  // The vertical grid lines, then the horizontal ones.
   virtual void DrawGrid();
+  // The vertical grid lines at the horizontal divisions, with the display
+  // option 0x8 only: dotted in the vertical grid item's colour (every pixel
+  // on the even ones with style 0x4000); of 20 divisions the 11th and 16th
+  // as middle lines.
+  void DrawVertGridLines();
   void DrawAxes();
   virtual void DrawHorzTexts();
   virtual void DrawLeftTexts();

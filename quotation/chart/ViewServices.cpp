@@ -126,6 +126,9 @@ StockListRebuild::StockListRebuild() {
 
 StockListRebuild::~StockListRebuild() {
   if (--rebuildDepth) return;
+  // The former names are copies of the instruments' records: an instrument
+  // the lists dropped takes its former names along.
+  CPublicData::DropUnlistedFormerNames();
   std::vector<StockListHolder*> noted;
   noted.swap(AllHolders().noted);
   // A holder may end while another looks its records up again.

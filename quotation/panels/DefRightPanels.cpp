@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quotation/grid/RightGrids.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
 #include "quotation/views/ViewRight.h"
@@ -38,6 +39,8 @@ CQVGridTable* CDefRightChartValue::CreateGrid() {
 }
 
 void CDefRightChartValue::SetStock(StockUserInfo* stock) {
+  // Another contract's figures are not this one's: none until its answers.
+  if (stock && m_pStock && !IsSameCode(stock->codeInfo, m_pStock->codeInfo)) ShowNoStock();
   CDefRightBase::SetStock(stock);
   if (!stock || !m_pGrid || !dynamic_cast<CGridFinance*>(m_pGrid)) return;
   m_pGrid->UpdateScrollBars();

@@ -32,7 +32,9 @@ class CDefRightChartValue : public CDefRightBase {
   // The finance grid (help "[个股-右小图值]", 0 rows, 2 columns, 字段 ten
   // characters wide); the existing one when there is one.
   CQVGridTable* CreateGrid() override;
-  // The base, then the grid's bars and visible cells are drawn again.
+  // Another contract (by code) than the one shown first leaves no rows and no
+  // figures (nor an answer awaited) until its own answers come; then the
+  // base, and the grid's bars and visible cells are drawn again.
   void SetStock(StockUserInfo* stock) override;
   // A data query of tab 40034 (wParam and the record's id 40034): the
   // grid's requests for the record's instrument (the panel's when the
@@ -44,7 +46,7 @@ class CDefRightChartValue : public CDefRightBase {
   LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  // The base, and the grid's figures go too.
+  // The base, and the grid's figures and the requests it awaits go too.
   void ShowNoStock() override;
 };
 

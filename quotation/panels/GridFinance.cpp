@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartBase.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -83,6 +84,7 @@ FinanceStatistics* CGridFinance::Statistics() {
 void CGridFinance::DropStatistics() {
   delete m_pStatistics;
   m_pStatistics = nullptr;
+  m_askSerial = -1;
 }
 
 RequestPacket CGridFinance::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>*,
@@ -106,6 +108,7 @@ RequestPacket CGridFinance::MakeStockRequests(StockUserInfo* stock, BYTE serial,
     return packet;
   };
   if (extras) extras->push_back(make(FinanceAnswer::PriceLimits));
+  m_askSerial = serial;
   return make(FinanceAnswer::Statistics);
 }
 
@@ -120,14 +123,17 @@ LRESULT CGridFinance::OnCommData(WPARAM, LPARAM lParam) {
 
 void CGridFinance::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kAnswerKind || !answer || length < static_cast<size_t>(kAnswerHeadSize)) return;
-  if (!InChartValuePanel() || !GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  if (!InChartValuePanel()) return;
   const WORD type = Read<WORD>(answer);
   if (type == kPushAnswer) {
     const int count = Read<int32_t>(answer + kPushCountOffset);
     if (count > 0) OnRealTimeData(answer + kAnswerHeadSize, length - kAnswerHeadSize, count);
     return;
   }
-  if (IsOwnAnswer(answer, length, this)) OnAnswers(answer, length, type);
+  // An answer of older requests (another instrument's, or one the market
+  // lists no longer hold) is not the rows' any more, though other pages
+  // may have moved the program's serial on since the newest ones.
+  if (IsOwnAnswer(answer, length, this) && IsAnswerOfSerial(answer, m_askSerial)) OnAnswers(answer, length, type);
 }
 
 void CGridFinance::PriceFormat(StockUserInfo* stock, long* unit, int* decimals) {

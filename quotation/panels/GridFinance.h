@@ -5,10 +5,12 @@
 // instrument's price limits (0x0207) and trading statistics (0x0606), shows
 // 18 rows from the answers and keeps them current from the real-time
 // pushes of the panel's instrument; under any other parent it takes no
-// answers and its rows are written from outside. Answers reach it as the
-// table's communication notification, or as "QEL Comm Data" sent to its
-// window. Missing figures give empty or zero texts, never an error. Main
-// thread only.
+// answers and its rows are written from outside. Of the answers it takes
+// only those of its newest requests (by their serial, noted when they are
+// made); forgetting its figures forgets those requests too. Answers reach
+// it as the table's communication notification, or as "QEL Comm Data" sent
+// to its window. Missing figures give empty or zero texts, never an error.
+// Main thread only.
 #include <stdint.h>
 
 #include "quotation/grid/RightGrids.h"
@@ -61,7 +63,8 @@ class CGridFinance : public CGridRightBase {
   // The statistics request (0x0606) of the grid's instrument; the price
   // limit request (0x0207) goes to `extras` when given. Both are 28 bytes:
   // the head with the grid as requester and the code, then the code again.
-  // Empty without an instrument.
+  // Empty without an instrument; else `serial` is noted as the one whose
+  // answers the grid takes from then on.
   RequestPacket MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
                             std::vector<RequestPacket>* extras = nullptr) override;
   RequestPacket MakeStockRequests(StockUserInfo* stock, BYTE serial, std::vector<RequestPacket>* extras);
@@ -76,8 +79,11 @@ class CGridFinance : public CGridRightBase {
   // Writes a row's label and value, appending the row when it is missing.
   void WriteRow(int row, const char* label, const CString& value);
   const FinanceStatistics* GetStatistics() const { return m_pStatistics; }
-  // Forgets the figures the answers and pushes gave.
+  // Forgets the figures the answers and pushes gave, and the requests made
+  // so far: no answer is taken until new ones are made.
   void DropStatistics();
+  // The serial of the newest requests; -1 when none is awaited.
+  int GetAskSerial() const { return m_askSerial; }
 
  protected:
   afx_msg LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
@@ -91,4 +97,5 @@ class CGridFinance : public CGridRightBase {
   void PriceFormat(StockUserInfo* stock, long* unit, int* decimals);
 
   FinanceStatistics* m_pStatistics = nullptr;
+  int m_askSerial = -1;
 };

@@ -155,6 +155,21 @@ void CTrendFigureBase::RedrawSelf(CQVView* view) {
 
 void CTrendFigureBase::FillBackground(CDC* dc) { dc->FillSolidRect(&rect_, ChartColour(BackgroundStyle, 0)); }
 
+namespace {
+// Draws with the plot on dc in the axis's tick pen and text colour, as the
+// chart's colours give them.
+template <typename Draw>
+void DrawOnAxis(CDC* dc, CGraphics* plot, Draw draw) {
+  CQVBaseDC base(dc);
+  plot->BeginDraw(&base);
+  {
+    const AxisInk ink(dc, GridColour, RGB(192, 0, 0));
+    draw();
+  }
+  plot->EndDraw(&base);
+}
+}  // namespace
+
 void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
   CPen pen(PS_SOLID, 1, GridColour);
   CPen* old = dc->SelectObject(&pen);
@@ -170,23 +185,14 @@ void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
     dc->LineTo(p.right, y);
   }
   dc->SelectObject(old);
+  // the vertical lines at the time axis's divisions, as the plot's grid
+  // draws them (the chart's display option and colours)
+  if (CGraphics* plot = GetPlot(); plot && slotCount > 0) {
+    plot->m_dwStyle = graphicsFlags;
+    DrawOnAxis(dc, plot, [plot] { plot->DrawVertGridLines(); });
+  }
   DrawTimeAxis(dc);
 }
-
-namespace {
-// Draws with the plot on dc in the axis's tick pen and text colour, as the
-// chart's colours give them.
-template <typename Draw>
-void DrawOnAxis(CDC* dc, CGraphics* plot, Draw draw) {
-  CQVBaseDC base(dc);
-  plot->BeginDraw(&base);
-  {
-    const AxisInk ink(dc, GridColour, RGB(192, 0, 0));
-    draw();
-  }
-  plot->EndDraw(&base);
-}
-}  // namespace
 
 void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
   CGraphics* plot = GetPlot();

@@ -128,8 +128,10 @@ class CTrendFigureBase : public CQVMinuteFigure {
  protected:
   // Drawing helpers inside a figure's Draw.
   void FillBackground(CDC* dc);
-  // The frame and the grid; then, with the option bits of the horizontal
-  // texts, the time axis in the band below the plot.
+  // The frame and the horizontal grid lines, the plot's vertical grid lines
+  // at the time axis's divisions (CGraphics::DrawVertGridLines); then, with
+  // the option bits of the horizontal texts, the time axis in the band
+  // below the plot.
   void DrawFrameAndGrid(CDC* dc);
   // The time texts of the axis's divisions (the pane's times of their
   // points) with their ticks, in the chart settings' axis font and colours.

@@ -1,15 +1,17 @@
-// Display names of contracts, kinds and categories, and the cached system
-// block names.
+// Display names of contracts, kinds and categories, the cached system
+// block names and the former names.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -132,4 +134,50 @@ TEST(Names, FormerNamesAreRebuiltOnlyWhenTheFileTimeChanges) {
   SetModified(path, when + 120);
   EXPECT_EQ(GetPublicData()->LoadFormerNames(false), 0);
   EXPECT_EQ(former->stockCount, 0);
+}
+
+// A rebuild of the market lists that drops instruments (a reconnect's
+// start-up answer) takes their former names along; the others keep their
+// records, in their order, without the file being read again.
+TEST(Names, ARebuildOfTheListsDropsTheFormerNamesOfTheInstrumentsItDrops) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> shares;  // the shares market after the rebuild
+    bool futures;                     // whether the futures market stays
+    std::vector<std::string> names;   // the former names then
+  } cases[] = {
+      {"every instrument stays", {"600000", "600001"}, true, {"旧名一", "旧名二", "新名", "铜"}},
+      {"one share dropped", {"600001"}, true, {"新名", "铜"}},
+      {"its market gone", {"600000", "600001"}, false, {"旧名一", "旧名二", "新名"}},
+      {"every instrument dropped", {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartTestFolder folder;  // removes the markets at the end
+    AddTestMarket(0x1100, {{0x1101, {"600000", "600001"}}});
+    AddTestMarket(0x4100, {{0x4101, {"CU0001"}}});
+    CQVBourseInfo* former = new CQVBourseInfo(static_cast<short>(Bourse::Reserved));
+    AddBourseInfo(former);
+    const std::string path = platform::NativePath(GetSystemPath(FolderKind::Setting) + "oldname.ini");
+    WriteFileBytes(path, "[股票曾用名]\r\n600000=旧名一,旧名二\r\n600001=新名\r\n[期货曾用名]\r\nCU0001=铜\r\n");
+    ASSERT_EQ(GetPublicData()->LoadFormerNames(true), 1);
+    ASSERT_EQ(former->stockCount, 4);
+    std::vector<const StockUserInfo*> before;
+    for (int i = 0; i < former->stockCount; ++i) before.push_back(former->GetStock(i));
+    WriteFileBytes(path, "[股票曾用名]\r\n600001=不读\r\n");  // not read again by the rebuild
+
+    {
+      StockListRebuild rebuild;
+      RemoveBourseInfo(0x1100);
+      if (!c.shares.empty()) AddTestMarket(0x1100, {{0x1101, c.shares}});
+      if (!c.futures) RemoveBourseInfo(0x4100);
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < former->stockCount; ++i) names.push_back(former->GetStock(i)->GetName().GetString());
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(former->kinds[0].stockCount, c.names.size());
+    for (int i = 0; i < former->stockCount; ++i)
+      EXPECT_NE(std::find(before.begin(), before.end(), former->GetStock(i)), before.end()) << "the kept record " << i;
+    EXPECT_EQ(CPublicData::DropUnlistedFormerNames(), 0) << "nothing more to drop";
+  }
 }

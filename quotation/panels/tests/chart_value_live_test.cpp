@@ -1,7 +1,8 @@
 // End to end on loopback: the chart-value tab asks the simulated quote
 // server for its instrument's price limits and trading statistics through
 // the quote communication library, and its grid, registered for the
-// session's answers, shows them.
+// session's answers, shows them; once switched to another contract, the
+// answers of what it asked for the first one no longer reach its rows.
 #include <afxwin.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,11 +75,12 @@ double Value(const CString& text) { return text.GetLength() > 1 ? std::atof(text
 TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   PanelsProgramFolder folder;
   HostWindow host;
-  TestMarket market{0x8100, {"AU9999"}, 100};
+  TestMarket market{0x8100, {"AU9999", "AG9999"}, 100};
   testsupport::TempDir serverDir;
   testsupport::Child server;
   const int port = testsupport::FreePort();
-  ASSERT_TRUE(testsupport::WriteFile(serverDir.File("instruments.txt"), "33024 AU9999 gold 39000\n"));
+  ASSERT_TRUE(
+      testsupport::WriteFile(serverDir.File("instruments.txt"), "33024 AU9999 gold 39000\n33024 AG9999 silver 5000\n"));
   ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
   ASSERT_TRUE(testsupport::WriteFile(serverDir.File("day-AU9999.txt"),
                                      "20261215 38000 38500 37800 38200 100\n20261216 38200 39500 38100 39000 120\n"));
@@ -154,6 +156,37 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   ASSERT_NE(grid->GetStatistics(), nullptr);
   EXPECT_EQ(grid->GetStatistics()->totalVolume, 10u);
   EXPECT_EQ(grid->GetStatistics()->newPrice, 38900);
+
+  // asked for gold, then switched to silver before the answers came: the
+  // silver limits asked for next fill the rows, nothing of gold's answers
+  CodeInfo silverCode = code;
+  std::memset(silverCode.code, 0, sizeof silverCode.code);
+  std::memcpy(silverCode.code, "AG9999", 6);
+  StockUserInfo* silver = GetStockByCodeInfo(&silverCode, 0);
+  ASSERT_NE(silver, nullptr);
+  silver->prevClose = 5000;
+  auto ask = [&](StockUserInfo* stock) {
+    BYTE next = GetQuoteRequests().AdvanceRequestSerial(1);
+    PanelQuery again{RightTab::ChartValue, 0, &next, &length, stock};
+    return std::unique_ptr<std::vector<RequestPacket>>(reinterpret_cast<std::vector<RequestPacket>*>(panel->SendMessage(
+        RegisteredMessage(MessageId::ParentMsg), RightTab::ChartValue, reinterpret_cast<LPARAM>(&again))));
+  };
+  requests = ask(gold);
+  ASSERT_TRUE(requests);
+  for (const RequestPacket& packet : *requests)
+    EXPECT_GT(session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1), 0);
+  panel->SetStock(silver);
+  EXPECT_EQ(grid->GetRowCount(), 0) << "none of gold's figures shown for silver";
+  requests = ask(silver);
+  ASSERT_TRUE(requests);
+  const RequestPacket& silverLimits = requests->front();  // the price limits only
+  EXPECT_GT(session->SendToConnection(silverLimits.data(), static_cast<int>(silverLimits.size()), 0, 1), 0);
+  ASSERT_TRUE(Pump([&] { return grid->GetRowCount() >= 2 && Value(cell(1)) > 0; }))
+      << testsupport::ReadFile(serverDir.File("server.log"));
+  EXPECT_DOUBLE_EQ(Value(cell(0)), 5500);
+  EXPECT_DOUBLE_EQ(Value(cell(1)), 4500);
+  EXPECT_EQ(grid->GetRowCount(), 2) << "gold's statistics, answered before, took no rows";
+  EXPECT_EQ(grid->GetStatistics(), nullptr);
 
   session->RemoveCommDataReceiver(grid->GetSafeHwnd());
   panel.reset();

@@ -5,6 +5,7 @@
 // with none it shows no rows.
 #include <gtest/gtest.h>
 
+#include <stddef.h>
 #include <string.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -19,6 +21,7 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/grid/QuoteRequests.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/GridFinance.h"
 #include "quotation/shell/InitialData.h"
@@ -46,9 +49,9 @@ std::string ListedCodeOf(const StockUserInfo* stock) {
   return "unlisted";
 }
 
-// The contract the tab's data query asks the figures of ("none": no request).
-std::string AskedCode(CDefRightBase* panel) {
-  BYTE serial = 1;
+// The contract the tab's data query under `serial` asks the figures of
+// ("none": no request).
+std::string AskedCode(CDefRightBase* panel, BYTE serial = 1) {
   short length = 0;
   PanelQuery query{RightTab::ChartValue, 0, &serial, &length, nullptr};
   auto* requests = reinterpret_cast<std::vector<RequestPacket>*>(panel->SendMessage(
@@ -61,6 +64,21 @@ std::string AskedCode(CDefRightBase* panel) {
       return code;
   }
   return "other";
+}
+
+// The statistics answer of a request of the grid under `serial` for the
+// contract, with `deals` deals.
+std::vector<BYTE> StatisticsAnswer(CGridFinance* grid, BYTE serial, const char* code, int32_t deals) {
+  std::vector<BYTE> answer(sizeof(FinanceStatistics), 0);
+  const WORD type = FinanceAnswer::Statistics;
+  memcpy(answer.data(), &type, 2);
+  answer[2] = serial;
+  const uint32_t id = platform::IdOf(grid);
+  memcpy(answer.data() + 4, &id, 4);
+  const CodeInfo key = MakeKey(GoldKind, code);
+  memcpy(answer.data() + 8, &key, 8);
+  memcpy(answer.data() + offsetof(FinanceStatistics, dealCount), &deals, 4);
+  return answer;
 }
 
 // The grid's rows below its fixed ones.
@@ -143,8 +161,22 @@ TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
     ASSERT_GT(DataRows(grid), 0);
     ASSERT_GT(InkBelowFixedRows(grid), 0);
 
+    // the figures asked for (under the program's newest serial) before the
+    // answer come after it: they are the tab's while its contract is
+    // listed, nothing once it is not
+    const BYTE before = GetQuoteRequests().AdvanceRequestSerial(1);
+    if (c.tab == RightTab::ChartValue) {
+      ASSERT_EQ("AU9999", AskedCode(panel.get(), before));
+    }
+
     ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer(c.after)));
     EXPECT_EQ(c.shown, ListedCodeOf(panel->GetStock()));
+    if (c.tab == RightTab::ChartValue) {
+      const std::vector<BYTE> late = StatisticsAnswer(figures, before, "AU9999", 12);
+      figures->OnCommNotify(4, late.data(), late.size());
+      EXPECT_EQ(c.rows, DataRows(grid)) << "the rows of the answer asked for before";
+      EXPECT_EQ(c.rows ? 12 : -1, figures->GetStatistics() ? figures->GetStatistics()->dealCount : -1);
+    }
     EXPECT_EQ(c.asked, AskedCode(panel.get()));
     EXPECT_EQ(c.rows, DataRows(grid));
     if (!c.rows) {

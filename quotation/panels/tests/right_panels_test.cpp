@@ -363,17 +363,30 @@ class ChartValues : public RightPanels {
     grid = dynamic_cast<CGridFinance*>(panel->GetGrid());
     panel->SetStock(&stock);
   }
-  std::vector<BYTE> Answer(WORD type, size_t size, void* key) {
+  // The tab's data query as the view makes it, under the program's next
+  // serial; answers the serial (the requests themselves are dropped).
+  BYTE Ask() {
+    BYTE serial = GetQuoteRequests().AdvanceRequestSerial(1);
+    short length = 0;
+    PanelQuery query{RightTab::ChartValue, 0, &serial, &length, nullptr};
+    std::unique_ptr<std::vector<RequestPacket>> requests(
+        reinterpret_cast<std::vector<RequestPacket>*>(panel->SendMessage(
+            RegisteredMessage(MessageId::ParentMsg), RightTab::ChartValue, reinterpret_cast<LPARAM>(&query))));
+    EXPECT_TRUE(requests) << "the tab asks";
+    return serial;
+  }
+  // An answer of the serial (the newest request's when none is given).
+  std::vector<BYTE> Answer(WORD type, size_t size, void* key, int serial = -1) {
     std::vector<BYTE> answer(size, 0);
     std::memcpy(answer.data(), &type, 2);
-    answer[2] = GetQuoteRequests().AdvanceRequestSerial(0);
+    answer[2] = static_cast<BYTE>(serial >= 0 ? serial : grid->GetAskSerial());
     const uint32_t id = platform::IdOf(key);
     std::memcpy(answer.data() + 4, &id, 4);
     std::memcpy(answer.data() + 8, &stock.codeInfo, 8);
     return answer;
   }
-  std::vector<BYTE> Statistics(const FinanceStatistics& figures) {
-    std::vector<BYTE> answer = Answer(FinanceAnswer::Statistics, sizeof figures, grid);
+  std::vector<BYTE> Statistics(const FinanceStatistics& figures, int serial = -1) {
+    std::vector<BYTE> answer = Answer(FinanceAnswer::Statistics, sizeof figures, grid, serial);
     std::memcpy(answer.data() + 16, reinterpret_cast<const BYTE*>(&figures) + 16, sizeof figures - 16);
     return answer;
   }
@@ -428,6 +441,7 @@ TEST_F(ChartValues, TheQueryOfTab40034GivesThePriceLimitAndStatisticsRequests) {
 }
 
 TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
+  Ask();
   // a limit answer of another requester is not this grid's
   std::vector<BYTE> limits = Answer(FinanceAnswer::PriceLimits, 36, panel.get());
   const int32_t up = 1100, down = 900;
@@ -495,12 +509,70 @@ TEST_F(ChartValues, AnswersFillTheLimitAndStatisticsRows) {
   EXPECT_EQ(Cell(grid, 6, 1), "51笔");
   EXPECT_EQ(Cell(grid, 5, 1), "3600.00万");
 
-  // a push of another instrument is not this panel's
+  // a push of another instrument is not this panel's: the panel that shows
+  // another one has neither the former figures nor any of its own yet
   StockUserInfo other = RightInstrument(0x1101, "600001");
   panel->SetStock(&other);
   Deliver(Push(270000, 3.7e7f, 1070));
-  EXPECT_EQ(grid->GetStatistics()->dealCount, 51);
+  EXPECT_EQ(grid->GetStatistics(), nullptr);
+  EXPECT_EQ(grid->GetRowCount(), 0);
   ClearFinanceTable(true);
+}
+
+// What the tab shows of the answers that come after its instrument changed
+// or another request went out: only the answers of its own newest request,
+// and nothing of an instrument it no longer shows.
+TEST_F(ChartValues, OnlyTheAnswersOfTheNewestRequestForTheShownContractFillTheRows) {
+  StockUserInfo other = RightInstrument(0x1101, "600001");
+  StockUserInfo again = stock;  // another record of the same contract
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;  // ask, switch, again, back, pages (others ask meanwhile)
+    int answered;                    // the request answered: 0 none, 1 the first, 2 the second
+    int rows;                        // the rows then
+  } cases[] = {
+      {"the answer of the request", {"ask"}, 1, 18},
+      {"other pages asked since", {"ask", "pages"}, 1, 18},
+      {"no request made", {}, 0, 0},
+      {"an earlier request answered", {"ask", "ask"}, 1, 0},
+      {"the newer of two answered", {"ask", "ask"}, 2, 18},
+      {"answered after a switch to another contract", {"ask", "switch"}, 1, 0},
+      {"the other contract's own request answered", {"ask", "switch", "ask"}, 2, 18},
+      {"the first contract's answer once the other asked", {"ask", "switch", "ask"}, 1, 0},
+      {"another record of the same contract", {"ask", "again"}, 1, 18},
+      {"switched away and back before the answer", {"ask", "switch", "back"}, 1, 0},
+  };
+  FinanceStatistics figures{};
+  figures.dealCount = 5;
+  figures.totalVolume = 500;
+  figures.newPrice = 1010;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel->SetStock(&stock);
+    // the figures of an earlier question are on screen
+    Deliver(Statistics(figures, Ask()));
+    ASSERT_EQ(grid->GetRowCount(), 18);
+    panel->SetStock(&other);
+    ASSERT_EQ(grid->GetRowCount(), 0) << "another contract shows none of the former one's figures";
+    ASSERT_EQ(grid->GetStatistics(), nullptr);
+    panel->SetStock(&stock);
+
+    std::vector<int> asked;
+    for (const std::string& step : c.steps) {
+      if (step == "ask") asked.push_back(Ask());
+      else if (step == "pages") GetQuoteRequests().AdvanceRequestSerial(3);
+      else panel->SetStock(step == "switch" ? &other : step == "again" ? &again : &stock);
+    }
+    const int serial = c.answered ? asked[size_t(c.answered - 1)] : GetQuoteRequests().AdvanceRequestSerial(0);
+    std::vector<BYTE> limits = Answer(FinanceAnswer::PriceLimits, 36, grid, serial);
+    Deliver(limits);
+    Deliver(Statistics(figures, serial));
+    EXPECT_EQ(grid->GetRowCount(), c.rows);
+    EXPECT_EQ(grid->GetStatistics() != nullptr, c.rows > 0);
+    if (c.rows) {
+      EXPECT_EQ(Cell(grid, 6, 1), "5笔");
+    }
+  }
 }
 
 TEST_F(ChartValues, AFinanceGridOutsideTheChartValueTabTakesNoAnswers) {

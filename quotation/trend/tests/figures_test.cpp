@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartSettings.h"
@@ -661,5 +663,55 @@ TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPl
     ++ticks;
   }
   EXPECT_GT(ticks, 0);
+  GetPublicData()->chartFlags = saved;
+}
+
+// The vertical grid lines of the figures: at the time axis's divisions,
+// each from just below the plot's top to just above its bottom, dotted
+// (one pixel in three) in the chart's vertical grid colour and, where the
+// figure's plot style alternates them (the volume figure's; the price
+// figure's not under the chart's global option), every pixel on the even
+// ones; none without the chart's option of vertical grid lines.
+TEST_F(FiguresTest, TheFiguresDrawVerticalGridLinesAtTheTimeAxisDivisions) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->InitProperties();  // the chart settings' colours, the option on
+  const uint64_t initial = GetPublicData()->chartFlags;
+  ASSERT_NE(initial & 0x8, 0u);
+  const COLORREF grid = GetPublicData()->GetColorItem(20)->colour;  // "分时图，网格竖线"
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  for (const bool option : {true, false}) {
+    SCOPED_TRACE(option ? "with the option" : "without it");
+    GetPublicData()->chartFlags = option ? initial : initial & ~uint64_t{0x8};
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(p->m_pTrendFigure), p->m_pLowerFigure}) {
+      const RECT plot = figure->GetPlotArea();
+      // the grid's pixels inside the figure's plot, by column
+      std::map<int, std::vector<int>> columns;
+      for (const GdiRecord& pixel : PlatformRecordsOf(all, "SetPixel"))
+        if (pixel.color == grid && pixel.args[0] >= plot.left && pixel.args[0] <= plot.right &&
+            pixel.args[1] >= plot.top && pixel.args[1] <= plot.bottom)
+          columns[pixel.args[0]].push_back(pixel.args[1]);
+      if (!option) {
+        EXPECT_TRUE(columns.empty());
+        continue;
+      }
+      const int divisions = 8;  // a half hour each from the open to the close
+      const bool alternate = (figure->graphicsFlags & 0x4000) != 0;
+      EXPECT_EQ(alternate, figure == p->m_pLowerFigure);
+      std::map<int, std::vector<int>> expected;
+      for (int i = 1; i < divisions; ++i) {
+        const int x = plot.left + (plot.right - plot.left) * i / divisions;
+        EXPECT_NEAR(x, figure->XOfIndex(30 * i), 2) << "at the division's point " << i;
+        for (int y = plot.top + 1; y <= plot.bottom - 1; y += alternate && i % 2 == 0 ? 1 : 3) expected[x].push_back(y);
+      }
+      EXPECT_EQ(columns, expected);
+    }
+  }
   GetPublicData()->chartFlags = saved;
 }

@@ -2,18 +2,23 @@
 // while a page command runs, as a reconnect brings one: the market's
 // records of the contracts it drops are deleted, and the page, the table
 // and the frame look their stocks up again by code before they paint,
-// sort, take a key or hand the command's contract on.
+// sort, take a key or hand the command's contract on; the former names of
+// the contracts dropped go with them.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/grid/QVGridTable.h"
@@ -278,6 +283,26 @@ TEST_F(MarketRebuildTest, AQuoteTableKeepsTheRowsOfTheContractsStillListed) {
     table->DestroyWindow();
   }
   host.DestroyWindow();
+}
+
+// The former names of the contracts (loaded at start: copies of their
+// records, for the keyboard search) go with the contracts a reconnect's
+// answer drops; those of the contracts it keeps stay.
+TEST_F(MarketRebuildTest, TheFormerNamesOfTheContractsTheAnswerDropsGoWithThem) {
+  ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer({"AU9999", "AG9999", "AUTD"})));
+  CreateSpecialBourses();
+  CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
+  ASSERT_NE(former, nullptr);
+  std::ofstream(platform::NativePath(GetSystemPath(FolderKind::Setting) + "oldname.ini"), std::ios::binary)
+      << "[股票曾用名]\r\nAUTD=金延期,旧金\r\nAG9999=白银\r\n";
+  ASSERT_EQ(1, GetPublicData()->LoadFormerNames(true));
+  ASSERT_EQ(3, former->stockCount);
+
+  ASSERT_EQ(qshell::InitStatusDone, Apply(GoldAnswer({"AU9999", "AG9999"})));
+  ASSERT_EQ(1, former->stockCount);
+  EXPECT_EQ("白银", std::string(former->GetStock(0)->GetName()));
+  EXPECT_EQ(Listed("AG9999"), GetStockByCodeInfo(&former->GetStock(0)->codeInfo, 0));
+  EXPECT_EQ(1, former->kinds[0].stockCount);
 }
 
 }  // namespace
