@@ -1303,4 +1303,96 @@ TEST_F(ListFixture, SubItemTextStaysInsideItsCell) {
   DeleteObject(surface);
 }
 
+// The label's text, image and highlight stay inside its cell whatever the
+// column's width and place: the pixels around the cell of a long label with
+// an image are those around an empty label without one.
+TEST_F(ListFixture, LabelStaysInsideItsCell) {
+  struct Case {
+    const char* what;
+    int width;
+    bool second;  // the label's column shown after another column
+    bool image;
+    DWORD style, ex;
+    bool selected;
+  } cases[] = {
+      {"wide", 60, false, false, 0, 0, false},
+      {"wide, shown second", 60, true, false, 0, 0, false},
+      {"narrower than its padding", 3, true, false, 0, 0, false},
+      {"no width", 0, true, false, 0, 0, false},
+      {"narrower than its image", 10, true, true, 0, 0, false},
+      {"with an image", 60, true, true, 0, 0, false},
+      {"selected", 60, true, false, LVS_SHOWSELALWAYS, 0, true},
+      {"selected, full row", 60, true, false, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, true},
+      {"selected with an image", 14, true, true, LVS_SHOWSELALWAYS, 0, true},
+  };
+  const int kWidth = 260, kHeight = 60, kOther = 60;
+  void* bits = nullptr;
+  HBITMAP surface = PlatformCreateBitmap32(kWidth, kHeight, &bits);
+  HDC dc = PlatformCreateBitmapDC(surface, 0, 0, nullptr);
+  auto picture = [&]() {
+    SendMessage(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    GdiFlush();
+    const uint32_t* p = (const uint32_t*)bits;
+    return std::vector<uint32_t>(p, p + kWidth * kHeight);
+  };
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 1, 1);
+  {
+    HDC idc = CreateCompatibleDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(nullptr, 16, 16);
+    HGDIOBJ o = SelectObject(idc, b);
+    RECT all{0, 0, 16, 16};
+    HBRUSH red = CreateSolidBrush(RGB(200, 30, 30));
+    FillRect(idc, &all, red);
+    SelectObject(idc, o);
+    ImageList_AddMasked(images, b, RGB(255, 0, 255));
+    DeleteObject(red);
+    DeleteObject(b);
+    DeleteDC(idc);
+  }
+  auto setLabel = [&](const char* text, int image) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
+    it.pszText = (LPSTR)text;
+    it.iImage = image;
+    ListView_SetItem(lv, &it);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(c.style | LVS_SHAREIMAGELISTS, kWidth, kHeight);
+    if (c.ex) ListView_SetExtendedListViewStyle(lv, c.ex);
+    if (c.image) ListView_SetImageList(lv, images, LVSIL_SMALL);
+    for (int k = 0; k < 3; ++k) {
+      LVCOLUMNA col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH;
+      col.pszText = (LPSTR) "列";
+      col.cx = k == 0 ? c.width : kOther;
+      ListView_InsertColumn(lv, k, &col);
+    }
+    if (c.second) {
+      int order[] = {1, 0, 2};
+      ListView_SetColumnOrderArray(lv, 3, order);
+    }
+    add("", 0, {"", ""});
+    if (c.selected) ListView_SetItemState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+    setLabel("", I_IMAGENONE);
+    std::vector<uint32_t> empty = picture();
+    setLabel("888888888888白银延期WWWW", c.image ? 0 : I_IMAGENONE);
+    std::vector<uint32_t> full = picture();
+    const RECT row = itemRect(0);
+    const int left = c.second ? kOther : 0, right = left + c.width;
+    int outside = 0, inside = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        bool in = x >= left && x < right && y >= row.top && y < row.bottom;
+        if (empty[y * kWidth + x] != full[y * kWidth + x]) ++(in ? inside : outside);
+      }
+    EXPECT_EQ(outside, 0);
+    if (c.width >= 10) EXPECT_GT(inside, 0);
+    DestroyWindow(lv);
+  }
+  ImageList_Destroy(images);
+  DeleteDC(dc);
+  DeleteObject(surface);
+}
+
 }  // namespace
