@@ -682,6 +682,15 @@ UINT alignOf(int fmt) {
   return DT_LEFT;
 }
 
+// Whether the label cell must be clipped to itself while it is drawn: where
+// it shows images, lies narrower than its padding, or its label reaches out
+// of it.
+bool labelNeedsClip(Lv* l, const RECT& cell, const RECT& label) {
+  if (l->il[LVSIL_STATE] || l->il[LVSIL_SMALL]) return true;
+  if (cell.right - cell.left < 2 * kLabelPad) return true;
+  return label.left < cell.left || label.right > cell.right || label.top < cell.top || label.bottom > cell.bottom;
+}
+
 void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
   RECT row = rowRect(h, l, i);
   UINT state = stateOf(h, l, i);
@@ -737,10 +746,14 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     }
     COLORREF fg = cd.clrText == CLR_DEFAULT ? l->text : cd.clrText;
     COLORREF bg = cd.clrTextBk == CLR_DEFAULT ? (l->textBkSet ? l->textBk : l->bk) : cd.clrTextBk;
-    // A sub-item cell draws its colour over itself and its text inside its
-    // padding, which DrawText clips to, so it needs no clip of its own unless
-    // it is narrower than its padding. The label cell's images may stick out.
-    bool clipCell = sub == 0 || cell.right - cell.left < 2 * kSubPad;
+    // A cell draws its colour over itself (the label cell over itself or its
+    // label) and its text inside its padding, which DrawText clips to, so it
+    // needs no clip of its own unless it is narrower than its padding. The
+    // label cell's images may stick out, and so may a label that does not
+    // lie inside its cell.
+    Parts pa{};
+    if (sub == 0) pa = partsOf(h, l, i);
+    bool clipCell = sub == 0 ? labelNeedsClip(l, cell, pa.label) : cell.right - cell.left < 2 * kSubPad;
     if (clipCell) IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT text = cell;
     text.left += sub == 0 ? kLabelPad : kSubPad;
@@ -748,7 +761,6 @@ void drawRow(HWND h, Lv* l, HDC dc, int i, bool notifyItems) {
     std::string s;
     COLORREF cellBk = bg == l->bk ? CLR_NONE : bg;  // the row already shows the list's colour
     if (sub == 0) {
-      Parts pa = partsOf(h, l, i);
       s = textOf(h, l, i, 0);
       RECT lab = pa.label;
       fill(dc, fullRow ? cell : lab, cellBk);

@@ -92,6 +92,71 @@ struct ListFixture : ::testing::Test {
   void breakDoubleClick() { PostMessage(lv, WM_NULL, 0, 0); }
 };
 
+// An image list of 16 x 16 images keyed on magenta: image i a square of
+// colours[i], `inset` pixels in from each edge.
+HIMAGELIST SquareImages(std::initializer_list<COLORREF> colours, int inset) {
+  const int n = int(colours.size());
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, n, n);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP b = CreateCompatibleBitmap(nullptr, 16 * n, 16);
+  HGDIOBJ o = SelectObject(dc, b);
+  RECT all{0, 0, 16 * n, 16};
+  HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(dc, &all, key);
+  DeleteObject(key);
+  int i = 0;
+  for (COLORREF colour : colours) {
+    RECT square{16 * i + inset, inset, 16 * i + 16 - inset, 16 - inset};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &square, brush);
+    DeleteObject(brush);
+    ++i;
+  }
+  SelectObject(dc, o);
+  ImageList_AddMasked(il, b, RGB(255, 0, 255));
+  DeleteObject(b);
+  DeleteDC(dc);
+  return il;
+}
+
+// The list printed into a bitmap of the given size, and the pixels in which
+// two such pictures differ inside and outside a rectangle.
+class Printed {
+ public:
+  Printed(int width, int height) : width_(width), height_(height) {
+    surface_ = PlatformCreateBitmap32(width, height, &bits_);
+    dc_ = PlatformCreateBitmapDC(surface_, 0, 0, nullptr);
+  }
+  ~Printed() {
+    DeleteDC(dc_);
+    DeleteObject(surface_);
+  }
+  std::vector<uint32_t> Of(HWND lv) {
+    SendMessage(lv, WM_PRINTCLIENT, (WPARAM)dc_, 0);
+    GdiFlush();
+    const uint32_t* p = (const uint32_t*)bits_;
+    return std::vector<uint32_t>(p, p + width_ * height_);
+  }
+  struct Changes {
+    int inside = 0, outside = 0;
+  };
+  Changes Between(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const RECT& r) const {
+    Changes c;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (a[y * width_ + x] != b[y * width_ + x]) ++(in ? c.inside : c.outside);
+      }
+    return c;
+  }
+
+ private:
+  int width_, height_;
+  void* bits_ = nullptr;
+  HBITMAP surface_;
+  HDC dc_;
+};
+
 TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   make(0);
   columns({{"代码", 80}, {"名称", 100}, {"价格", 60}});
@@ -1199,26 +1264,7 @@ TEST_F(ListFixture, HundredThousandItemsScrollAndRepaint) {
 
 TEST_F(ListFixture, PictureOfAReportView) {
   make(LVS_SHOWSELALWAYS);
-  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-  {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP b = CreateCompatibleBitmap(nullptr, 32, 16);
-    HGDIOBJ o = SelectObject(dc, b);
-    RECT all{0, 0, 32, 16};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(dc, &all, key);
-    HBRUSH red = CreateSolidBrush(RGB(200, 30, 30)), green = CreateSolidBrush(RGB(30, 160, 60));
-    RECT a{3, 3, 13, 13}, bb{19, 3, 29, 13};
-    FillRect(dc, &a, red);
-    FillRect(dc, &bb, green);
-    SelectObject(dc, o);
-    ImageList_AddMasked(il, b, RGB(255, 0, 255));
-    DeleteObject(key);
-    DeleteObject(red);
-    DeleteObject(green);
-    DeleteObject(b);
-    DeleteDC(dc);
-  }
+  HIMAGELIST il = SquareImages({RGB(200, 30, 30), RGB(30, 160, 60)}, 3);
   ListView_SetImageList(lv, il, LVSIL_SMALL);
   ListView_SetExtendedListViewStyle(lv, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
   columns({{"代码", 110}, {"名称", 120}, {"最新价", 80}});
@@ -1263,15 +1309,7 @@ TEST_F(ListFixture, SubItemTextStaysInsideItsCell) {
       {40, LVCFMT_LEFT, kSomething}, {40, LVCFMT_CENTER, kSomething}, {40, LVCFMT_RIGHT, kSomething},
   };
   const int kWidth = 260, kHeight = 60;
-  void* bits = nullptr;
-  HBITMAP surface = PlatformCreateBitmap32(kWidth, kHeight, &bits);
-  HDC dc = PlatformCreateBitmapDC(surface, 0, 0, nullptr);
-  auto picture = [&]() {
-    SendMessage(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
-    GdiFlush();
-    const uint32_t* p = (const uint32_t*)bits;
-    return std::vector<uint32_t>(p, p + kWidth * kHeight);
-  };
+  Printed printed(kWidth, kHeight);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width << ", format " << c.fmt);
     make(0, kWidth, kHeight);
@@ -1286,23 +1324,78 @@ TEST_F(ListFixture, SubItemTextStaysInsideItsCell) {
     add("WWWWWWWWWWWW", 0, {"", "WWWWWWWWWWWW"});
     RECT cell{};
     ListView_GetSubItemRect(lv, 0, 1, LVIR_BOUNDS, &cell);
-    std::vector<uint32_t> empty = picture();
+    std::vector<uint32_t> empty = printed.Of(lv);
     ListView_SetItemText(lv, 0, 1, (LPSTR) "888888888888白银延期WWWW");
-    std::vector<uint32_t> full = picture();
-    int outside = 0, inside = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        bool in = x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
-        if (empty[y * kWidth + x] != full[y * kWidth + x]) ++(in ? inside : outside);
-      }
-    EXPECT_EQ(outside, 0);
+    Printed::Changes changes = printed.Between(empty, printed.Of(lv), cell);
+    EXPECT_EQ(changes.outside, 0);
     if (c.shows != kEither) {
-      EXPECT_EQ(inside > 0, c.shows == kSomething);
+      EXPECT_EQ(changes.inside > 0, c.shows == kSomething);
     }
     DestroyWindow(lv);
   }
-  DeleteDC(dc);
-  DeleteObject(surface);
+}
+
+// The label's text, image and highlight stay inside its cell whatever the
+// column's width and place: the pixels around the cell of a long label with
+// an image are those around an empty label without one.
+TEST_F(ListFixture, LabelStaysInsideItsCell) {
+  struct Case {
+    const char* what;
+    int width;
+    bool second;  // the label's column shown after another column
+    bool image;
+    DWORD style, ex;
+    bool selected;
+  } cases[] = {
+      {"wide", 60, false, false, 0, 0, false},
+      {"wide, shown second", 60, true, false, 0, 0, false},
+      {"narrower than its padding", 3, true, false, 0, 0, false},
+      {"no width", 0, true, false, 0, 0, false},
+      {"narrower than its image", 10, true, true, 0, 0, false},
+      {"with an image", 60, true, true, 0, 0, false},
+      {"selected", 60, true, false, LVS_SHOWSELALWAYS, 0, true},
+      {"selected, full row", 60, true, false, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, true},
+      {"selected with an image", 14, true, true, LVS_SHOWSELALWAYS, 0, true},
+  };
+  const int kWidth = 260, kHeight = 60, kOther = 60;
+  Printed printed(kWidth, kHeight);
+  HIMAGELIST images = SquareImages({RGB(200, 30, 30)}, 0);
+  auto setLabel = [&](const char* text, int image) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
+    it.pszText = (LPSTR)text;
+    it.iImage = image;
+    ListView_SetItem(lv, &it);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(c.style | LVS_SHAREIMAGELISTS, kWidth, kHeight);
+    if (c.ex) ListView_SetExtendedListViewStyle(lv, c.ex);
+    if (c.image) ListView_SetImageList(lv, images, LVSIL_SMALL);
+    for (int k = 0; k < 3; ++k) {
+      LVCOLUMNA col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH;
+      col.pszText = (LPSTR) "列";
+      col.cx = k == 0 ? c.width : kOther;
+      ListView_InsertColumn(lv, k, &col);
+    }
+    if (c.second) {
+      int order[] = {1, 0, 2};
+      ListView_SetColumnOrderArray(lv, 3, order);
+    }
+    add("", 0, {"", ""});
+    if (c.selected) ListView_SetItemState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+    setLabel("", I_IMAGENONE);
+    std::vector<uint32_t> empty = printed.Of(lv);
+    setLabel("888888888888白银延期WWWW", c.image ? 0 : I_IMAGENONE);
+    const RECT row = itemRect(0);
+    const int left = c.second ? kOther : 0;
+    Printed::Changes changes = printed.Between(empty, printed.Of(lv), RECT{left, row.top, left + c.width, row.bottom});
+    EXPECT_EQ(changes.outside, 0);
+    if (c.width >= 10) EXPECT_GT(changes.inside, 0);
+    DestroyWindow(lv);
+  }
+  ImageList_Destroy(images);
 }
 
 }  // namespace

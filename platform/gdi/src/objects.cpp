@@ -1,5 +1,7 @@
 // Object registry, stock objects, pens, brushes and bitmaps.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -12,6 +14,20 @@ std::unordered_set<const void*>& table() {
   static auto* t = new std::unordered_set<const void*>();
   return *t;
 }
+
+// Counts the objects taken out of the table. Each thread keeps the last
+// handles it found live while no object has gone since, so that the calls
+// of a paint, which ask for the same few handles again and again, find them
+// without the table's lock.
+std::atomic<std::uint64_t> g_destroyed{0};
+
+struct LiveHandles {
+  static constexpr int kSize = 4;
+  std::uint64_t destroyed = ~std::uint64_t(0);
+  const void* handles[kSize] = {};
+  int next = 0;
+};
+thread_local LiveHandles t_live;
 }  // namespace
 
 std::mutex& registryMutex() {
@@ -25,8 +41,26 @@ void registerObject(Object* o) {
 }
 
 bool isLive(const void* h) {
-  std::lock_guard<std::mutex> g(registryMutex());
-  return table().count(h) != 0;
+  if (!h) return false;
+  LiveHandles& known = t_live;
+  const std::uint64_t destroyed = g_destroyed.load(std::memory_order_acquire);
+  if (known.destroyed == destroyed) {
+    for (const void* live : known.handles)
+      if (live == h) return true;
+  } else {
+    known = LiveHandles{};
+    known.destroyed = destroyed;
+  }
+  bool live;
+  {
+    std::lock_guard<std::mutex> g(registryMutex());
+    live = table().count(h) != 0;
+  }
+  if (live) {
+    known.handles[known.next] = h;
+    known.next = (known.next + 1) % LiveHandles::kSize;
+  }
+  return live;
 }
 
 DC* toDC(HDC h) { return as<DC>(h, OBJ_DC); }
@@ -34,6 +68,9 @@ DC* toDC(HDC h) { return as<DC>(h, OBJ_DC); }
 void destroyObject(Object* o) {
   {
     std::lock_guard<std::mutex> g(registryMutex());
+    // Counted before it leaves the table: a thread that still finds the old
+    // count asked before the object went.
+    g_destroyed.fetch_add(1, std::memory_order_release);
     table().erase(o);
   }
   delete o;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "gdi_fixture.h"
 
@@ -431,6 +433,40 @@ TEST(Objects, HandlesAreCheckedAndSelectedObjectsOutliveDelete) {
   EXPECT_EQ(lp.lopnStyle, UINT(PS_DOT));
   EXPECT_EQ(lp.lopnColor, kBlue);
   DeleteObject(p2);
+}
+
+// A handle just used again and again is dead the moment it is deleted, on
+// this thread or another, and a new object is live even where it takes a
+// freed object's address.
+TEST(Objects, AHandleUsedOftenIsDeadOnceDeleted) {
+  struct Case {
+    const char* what;
+    bool otherThread;
+  } cases[] = {{"deleted here", false}, {"deleted on another thread", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HGDIOBJ> objects = {CreateSolidBrush(kRed), CreatePen(PS_SOLID, 1, kBlue), CreateRectRgn(0, 0, 4, 4),
+                                    CreateCompatibleBitmap(nullptr, 4, 4), CreateCompatibleDC(nullptr)};
+    EXPECT_EQ(GetObjectType(nullptr), 0u);
+    for (HGDIOBJ o : objects)
+      for (int use = 0; use < 3; ++use) ASSERT_NE(GetObjectType(o), 0u);
+    EXPECT_EQ(GetObjectType(nullptr), 0u);
+    auto remove = [&objects] {
+      for (HGDIOBJ o : objects) {
+        if (GetObjectType(o) == OBJ_MEMDC) DeleteDC(static_cast<HDC>(o));
+        else DeleteObject(o);
+      }
+    };
+    if (c.otherThread) std::thread(remove).join();
+    else remove();
+    for (HGDIOBJ o : objects) EXPECT_EQ(GetObjectType(o), 0u);
+    // new objects, some perhaps where the old ones were
+    std::vector<HBRUSH> fresh;
+    for (int k = 0; k < 16; ++k) fresh.push_back(CreateSolidBrush(kBlue));
+    for (HBRUSH b : fresh) EXPECT_EQ(GetObjectType(b), DWORD(OBJ_BRUSH));
+    for (HBRUSH b : fresh) DeleteObject(b);
+    for (HBRUSH b : fresh) EXPECT_EQ(GetObjectType(b), 0u);
+  }
 }
 
 TEST(Shapes, DrawEdgeUsesTheThreeDColours) {
