@@ -1392,7 +1392,9 @@ TEST_F(ListFixture, LabelStaysInsideItsCell) {
     const int left = c.second ? kOther : 0;
     Printed::Changes changes = printed.Between(empty, printed.Of(lv), RECT{left, row.top, left + c.width, row.bottom});
     EXPECT_EQ(changes.outside, 0);
-    if (c.width >= 10) EXPECT_GT(changes.inside, 0);
+    if (c.width >= 10) {
+      EXPECT_GT(changes.inside, 0);
+    }
     DestroyWindow(lv);
   }
   ImageList_Destroy(images);
