@@ -160,6 +160,11 @@ void CGraphics::DrawVertGridLines() {
 void CGraphics::DrawGrid() {
   if (!m_pDC) return;
   DrawVertGridLines();
+  DrawHorzGridLines();
+}
+
+void CGraphics::DrawHorzGridLines() {
+  if (!m_pDC) return;
   const auto [middleWidth, middleStyle] = MiddleLinePen();
   int V = m_nVertDivs;
   if (!m_arGridValues.empty() || V == 0) {
@@ -210,13 +215,19 @@ void CGraphics::DrawGrid() {
   m_arGridValues.clear();
 }
 
+void CGraphics::DrawPlotFrame() {
+  if (!m_pDC) return;
+  ItemPen pen(m_pDC, GetPublicData()->GetColorItem(FrameItem));
+  DrawRectOutline(m_nPlotLeft, m_nPlotTop, m_nPlotRight, m_nPlotBottom);
+}
+
 void CGraphics::DrawAxes() {
   if (!m_pDC) return;
   if (m_pOwner) {
     ItemPen pen(m_pDC, GetPublicData()->GetColorItem(FrameItem));
     if (m_pOwner->IsCompact()) {
       if (m_dwStyle & PlotStyle::PlainTexts) {
-        DrawRectOutline(m_nPlotLeft, m_nPlotTop, m_nPlotRight, m_nPlotBottom);
+        DrawPlotFrame();
       } else {
         DrawLine(m_nPlotLeft, m_rcFrame.top, m_nPlotLeft, m_nPlotBottom, 0, nullptr);
         DrawLine(m_nPlotRight, m_rcFrame.top, m_nPlotRight, m_nPlotBottom, 0, nullptr);

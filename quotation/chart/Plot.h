@@ -352,6 +352,14 @@ class CGraphics {
   // on the even ones with style 0x4000); of 20 divisions the 11th and 16th
   // as middle lines.
   void DrawVertGridLines();
+  // The horizontal grid lines at the vertical divisions (or at the extra
+  // grid values of the scale modes 5, 7 and 8, which it empties): with
+  // style 0x400 the middle one as a middle line; the others dotted in the
+  // horizontal grid item's colour with the display option 0x2, or solid in
+  // its pen with 0x10 where the owner is compact or missing.
+  void DrawHorzGridLines();
+  // The four sides of the plot area in the pen of "图形边框线".
+  void DrawPlotFrame();
   void DrawAxes();
   virtual void DrawHorzTexts();
   virtual void DrawLeftTexts();

@@ -171,26 +171,19 @@ void DrawOnAxis(CDC* dc, CGraphics* plot, Draw draw) {
 }  // namespace
 
 void CTrendFigureBase::DrawFrameAndGrid(CDC* dc) {
-  CPen pen(PS_SOLID, 1, GridColour);
-  CPen* old = dc->SelectObject(&pen);
-  const RECT& p = plotArea_;
-  dc->MoveTo(p.left, p.top);
-  dc->LineTo(p.right, p.top);
-  dc->LineTo(p.right, p.bottom);
-  dc->LineTo(p.left, p.bottom);
-  dc->LineTo(p.left, p.top);
-  for (int i = 1; i < divCount; ++i) {
-    const int y = p.top + (p.bottom - p.top) * i / divCount;
-    dc->MoveTo(p.left, y);
-    dc->LineTo(p.right, y);
-  }
-  dc->SelectObject(old);
-  // the vertical lines at the time axis's divisions, as the plot's grid
-  // draws them (the chart's display option and colours)
-  if (CGraphics* plot = GetPlot(); plot && slotCount > 0) {
-    plot->m_dwStyle = graphicsFlags;
-    DrawOnAxis(dc, plot, [plot] { plot->DrawVertGridLines(); });
-  }
+  CGraphics* plot = GetPlot();
+  if (!dc || !plot) return;
+  // the frame round the plot and the grid at the value divisions and at the
+  // time axis's, as the plot draws them (the chart's display options and
+  // colours)
+  plot->m_dwStyle = graphicsFlags;
+  plot->SetVertCount(divCount);
+  const bool timeAxis = slotCount > 0;
+  DrawOnAxis(dc, plot, [plot, timeAxis] {
+    plot->DrawPlotFrame();
+    plot->DrawHorzGridLines();
+    if (timeAxis) plot->DrawVertGridLines();
+  });
   DrawTimeAxis(dc);
 }
 

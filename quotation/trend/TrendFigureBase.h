@@ -128,9 +128,10 @@ class CTrendFigureBase : public CQVMinuteFigure {
  protected:
   // Drawing helpers inside a figure's Draw.
   void FillBackground(CDC* dc);
-  // The frame and the horizontal grid lines, the plot's vertical grid lines
-  // at the time axis's divisions (CGraphics::DrawVertGridLines); then, with
-  // the option bits of the horizontal texts, the time axis in the band
+  // The plot's frame (CGraphics::DrawPlotFrame), its horizontal grid lines
+  // at the value divisions (CGraphics::DrawHorzGridLines) and its vertical
+  // ones at the time axis's divisions (CGraphics::DrawVertGridLines); then,
+  // with the option bits of the horizontal texts, the time axis in the band
   // below the plot.
   void DrawFrameAndGrid(CDC* dc);
   // The time texts of the axis's divisions (the pane's times of their

@@ -666,6 +666,36 @@ TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPl
   GetPublicData()->chartFlags = saved;
 }
 
+// The chart's settings as they start, with the grid's lines and the frame
+// each in a colour of its own so that their pixels and lines tell apart;
+// the chart's options and those colours come back afterwards.
+class GridColours {
+ public:
+  GridColours() : flags_(GetPublicData()->chartFlags) {
+    GetPublicData()->InitProperties();  // the chart settings' colours, the options on
+    initial = GetPublicData()->chartFlags;
+    for (const auto& [id, colour] : {std::pair{HorzGridItem, RGB(0, 160, 160)}, std::pair{VertGridItem, RGB(0, 0, 200)},
+                                     std::pair{FrameItem, RGB(200, 200, 0)}}) {
+      ColorProperty* item = GetPublicData()->GetColorItem(id);
+      saved_.emplace_back(item, item->colour);
+      item->colour = colour;
+    }
+  }
+  ~GridColours() {
+    for (const auto& [item, colour] : saved_) item->colour = colour;
+    GetPublicData()->chartFlags = flags_;
+  }
+  static COLORREF Of(int id) { return GetPublicData()->GetColorItem(id)->colour; }
+
+  // "分时图，网格横线", "分时图，网格竖线", "图形边框线", "分时图, 中间横线"
+  static constexpr int HorzGridItem = 19, VertGridItem = 20, FrameItem = 21, MiddleLineItem = 31;
+  uint64_t initial = 0;
+
+ private:
+  uint64_t flags_;
+  std::vector<std::pair<ColorProperty*, COLORREF>> saved_;
+};
+
 // The vertical grid lines of the figures: at the time axis's divisions,
 // each from just below the plot's top to just above its bottom, dotted
 // (one pixel in three) in the chart's vertical grid colour and, where the
@@ -673,11 +703,10 @@ TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPl
 // figure's not under the chart's global option), every pixel on the even
 // ones; none without the chart's option of vertical grid lines.
 TEST_F(FiguresTest, TheFiguresDrawVerticalGridLinesAtTheTimeAxisDivisions) {
-  const uint64_t saved = GetPublicData()->chartFlags;
-  GetPublicData()->InitProperties();  // the chart settings' colours, the option on
-  const uint64_t initial = GetPublicData()->chartFlags;
+  const GridColours colours;
+  const uint64_t initial = colours.initial;
   ASSERT_NE(initial & 0x8, 0u);
-  const COLORREF grid = GetPublicData()->GetColorItem(20)->colour;  // "分时图，网格竖线"
+  const COLORREF grid = GridColours::Of(GridColours::VertGridItem);
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   std::vector<MinutePoint> points;
   for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
@@ -713,5 +742,84 @@ TEST_F(FiguresTest, TheFiguresDrawVerticalGridLinesAtTheTimeAxisDivisions) {
       EXPECT_EQ(columns, expected);
     }
   }
-  GetPublicData()->chartFlags = saved;
+}
+
+// The horizontal grid lines of the figures: at the value divisions, each
+// from just right of the plot's left to just left of its right, dotted (one
+// pixel in three) in the chart's horizontal grid colour; where the plot
+// style holds 0x400 (the price figure's) the middle one a line in the
+// middle line's pen instead; none without the chart's option 0x2, though
+// its option of solid lines (0x10, for small figures) stays on. The plot's
+// frame round them in the pen of the chart's frame item, with either.
+TEST_F(FiguresTest, TheFiguresDrawHorizontalGridLinesAtTheValueDivisionsInsideTheirFrame) {
+  const GridColours colours;
+  const uint64_t initial = colours.initial;
+  ASSERT_EQ(initial & 0x12, 0x12u);
+  const COLORREF grid = GridColours::Of(GridColours::HorzGridItem);
+  const COLORREF frame = GridColours::Of(GridColours::FrameItem);
+  const ColorProperty& middle = *GetPublicData()->GetColorItem(GridColours::MiddleLineItem);
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  std::vector<MinutePoint> points;
+  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  for (const bool option : {true, false}) {
+    SCOPED_TRACE(option ? "with the option" : "without it");
+    GetPublicData()->chartFlags = option ? initial : initial & ~uint64_t{0x2};
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(p->m_pTrendFigure), p->m_pLowerFigure}) {
+      const bool price = figure == p->m_pTrendFigure;
+      SCOPED_TRACE(price ? "the price figure" : "the volume figure");
+      const RECT plot = figure->GetPlotArea();
+      const int divisions = figure->divCount, height = plot.bottom - plot.top;
+      ASSERT_EQ(divisions, 8);
+      EXPECT_EQ((figure->graphicsFlags & 0x400) != 0, price);
+      // the grid's pixels inside the figure's plot, by row
+      std::map<int, std::vector<int>> rows;
+      for (const GdiRecord& pixel : PlatformRecordsOf(all, "SetPixel"))
+        if (pixel.color == grid && pixel.args[0] >= plot.left && pixel.args[0] <= plot.right &&
+            pixel.args[1] >= plot.top && pixel.args[1] <= plot.bottom)
+          rows[pixel.args[1]].push_back(pixel.args[0]);
+      std::map<int, std::vector<int>> expected;
+      for (int i = 1; option && i < divisions; ++i) {
+        if (price && i == divisions / 2) continue;
+        const int y = plot.top + height * i / divisions;
+        for (int x = plot.left + 1; x <= plot.right - 1; x += 3) expected[y].push_back(x);
+      }
+      EXPECT_EQ(rows, expected);
+      // the middle line of the price figure's grid, from the plot's left
+      int middles = 0;
+      for (size_t i = 1; i < all.size(); ++i) {
+        const GdiRecord& to = all[i];
+        const int y = plot.top + height * (divisions / 2) / divisions;
+        if (to.call == "LineTo" && to.args == std::vector<int>{plot.right - 1, y} && all[i - 1].call == "MoveToEx" &&
+            all[i - 1].args.size() >= 2 && all[i - 1].args[0] == plot.left && all[i - 1].args[1] == y) {
+          EXPECT_EQ(to.penColor, middle.colour);
+          EXPECT_EQ(to.penWidth, middle.penWidth);
+          EXPECT_EQ(to.penStyle, middle.penStyle);
+          ++middles;
+        }
+      }
+      EXPECT_EQ(middles, price ? 1 : 0);
+      // the frame: the plot's four sides in the frame item's pen
+      const POINT corners[] = {{plot.left, plot.top},
+                               {plot.right, plot.top},
+                               {plot.right, plot.bottom},
+                               {plot.left, plot.bottom},
+                               {plot.left, plot.top}};
+      std::vector<int> sides;
+      for (const POINT& corner : corners) sides.insert(sides.end(), {corner.x, corner.y});
+      int frames = 0;
+      for (const GdiRecord& outline : PlatformRecordsOf(all, "Polyline"))
+        if (outline.args == sides) {
+          EXPECT_EQ(outline.penColor, frame);
+          EXPECT_EQ(outline.penStyle, PS_SOLID);
+          EXPECT_EQ(outline.penWidth, 1);
+          ++frames;
+        }
+      EXPECT_EQ(frames, 1);
+    }
+  }
 }
