@@ -154,15 +154,9 @@ __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int
 // `at`, as PutCell(NumberOrNone(mean)) writes them, the pointers left
 // null. False, and nothing written, where one of the cells carries a block.
 __attribute__((target("avx2"), always_inline)) inline bool PutFourMeans(DoubleValue* at, __m256d m) {
-  const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
-  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[0]));
-  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&at[2]));
-  if (!_mm256_testz_si256(_mm256_or_si256(a, b), pointers)) return false;
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d number = _mm256_cmp_pd(_mm256_sub_pd(m, m), zero, _CMP_EQ_OQ);
-  const __m256d cells = _mm256_blendv_pd(_mm256_set1_pd(kNoValue), m, number);
-  _mm256_storeu_pd(&at[0].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(cells, 0x50), zero, 0xa));
-  _mm256_storeu_pd(&at[2].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(cells, 0xfa), zero, 0xa));
+  if (!FourCarryNoBlock(at)) return false;
+  const __m256d number = _mm256_cmp_pd(_mm256_sub_pd(m, m), _mm256_setzero_pd(), _CMP_EQ_OQ);
+  StoreFourCells(at, _mm256_blendv_pd(_mm256_set1_pd(kNoValue), m, number));
   return true;
 }
 
@@ -220,14 +214,9 @@ __attribute__((target("avx512f"))) void ThirtyTwoWindowMeans(const double* plain
 // register, the pointers left null. False, and nothing written, where one
 // of the cells carries a block.
 __attribute__((target("avx512f"), always_inline)) inline bool PutEightMeans(DoubleValue* at, __m512d m) {
-  const __m512i pointers = _mm512_set_epi64(-1, 0, -1, 0, -1, 0, -1, 0);
-  const __m512i low = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), high = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
-  __m512i a = _mm512_loadu_si512(&at[0]), b = _mm512_loadu_si512(&at[4]);
-  if (_mm512_test_epi64_mask(_mm512_or_si512(a, b), pointers) != 0) return false;
+  if (!EightCarryNoBlock(at)) return false;
   const __mmask8 number = _mm512_cmp_pd_mask(_mm512_sub_pd(m, m), _mm512_setzero_pd(), _CMP_EQ_OQ);
-  const __m512d cells = _mm512_mask_blend_pd(number, _mm512_set1_pd(kNoValue), m);
-  _mm512_storeu_pd(&at[0].m_dValue, _mm512_maskz_permutexvar_pd(0x55, low, cells));
-  _mm512_storeu_pd(&at[4].m_dValue, _mm512_maskz_permutexvar_pd(0x55, high, cells));
+  StoreEightCells(at, _mm512_mask_blend_pd(number, _mm512_set1_pd(kNoValue), m));
   return true;
 }
 

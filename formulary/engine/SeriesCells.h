@@ -95,26 +95,34 @@ __attribute__((target("avx2"))) inline int CopyFours(const DoubleValue* in, int 
   return k;
 }
 
+// Whether none of cells 0 to 3 carries a block.
+__attribute__((target("avx2"), always_inline)) inline bool FourCarryNoBlock(const DoubleValue* cells) {
+  const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&cells[0]));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&cells[2]));
+  return _mm256_testz_si256(_mm256_or_si256(a, b), pointers);
+}
+
+// The doubles of v into cells 0 to 3 of out, their pointers null.
+__attribute__((target("avx2"), always_inline)) inline void StoreFourCells(DoubleValue* out, __m256d v) {
+  // (c0, c1, c2, c3) as (c0, 0, c1, 0) and (c2, 0, c3, 0).
+  const __m256d zero = _mm256_setzero_pd();
+  _mm256_storeu_pd(&out[0].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0x50), zero, 0xa));
+  _mm256_storeu_pd(&out[2].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0xfa), zero, 0xa));
+}
+
 // PutCells four cells a step where none of them carries a block, as many
 // as fit in count; how many.
 __attribute__((target("avx2"))) inline int PutFours(DoubleValue* out, const double* cells, int count) {
   const LeavingWideLoop leaving;
-  const __m256i pointers = _mm256_set_epi64x(-1, 0, -1, 0);
-  const __m256d zero = _mm256_setzero_pd();
   int k = 0;
   for (; k + 4 <= count; k += 4) {
     PrefetchWrite(out + k);
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k]));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&out[k + 2]));
-    if (!_mm256_testz_si256(_mm256_or_si256(a, b), pointers)) {
+    if (!FourCarryNoBlock(out + k)) {
       for (int q = 0; q < 4; q++) PutCell(&out[k + q], cells[k + q]);
       continue;
     }
-    // (c0, c1, c2, c3) as (c0, 0, c1, 0) and (c2, 0, c3, 0): the cells'
-    // pointers stay null.
-    __m256d v = _mm256_loadu_pd(cells + k);
-    _mm256_storeu_pd(&out[k].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0x50), zero, 0xa));
-    _mm256_storeu_pd(&out[k + 2].m_dValue, _mm256_blend_pd(_mm256_permute4x64_pd(v, 0xfa), zero, 0xa));
+    StoreFourCells(out + k, _mm256_loadu_pd(cells + k));
   }
   return k;
 }
@@ -139,25 +147,33 @@ __attribute__((target("avx512f"))) inline int CopyEights(const DoubleValue* in, 
   return k;
 }
 
+// Whether none of cells 0 to 7 carries a block.
+__attribute__((target("avx512f"), always_inline)) inline bool EightCarryNoBlock(const DoubleValue* cells) {
+  const __m512i pointers = _mm512_set_epi64(-1, 0, -1, 0, -1, 0, -1, 0);
+  __m512i a = _mm512_loadu_si512(&cells[0]), b = _mm512_loadu_si512(&cells[4]);
+  return _mm512_test_epi64_mask(_mm512_or_si512(a, b), pointers) == 0;
+}
+
+// The doubles of v into cells 0 to 7 of out, their pointers null.
+__attribute__((target("avx512f"), always_inline)) inline void StoreEightCells(DoubleValue* out, __m512d v) {
+  // (c0, .., c7) as (c0, 0, c1, 0, c2, 0, c3, 0) and (c4, 0, .., c7, 0).
+  const __m512i low = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), high = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+  _mm512_storeu_pd(&out[0].m_dValue, _mm512_maskz_permutexvar_pd(0x55, low, v));
+  _mm512_storeu_pd(&out[4].m_dValue, _mm512_maskz_permutexvar_pd(0x55, high, v));
+}
+
 // PutFours eight cells a step.
 __attribute__((target("avx512f"))) inline int PutEights(DoubleValue* out, const double* cells, int count) {
   const LeavingWideLoop leaving;
-  const __m512i pointers = _mm512_set_epi64(-1, 0, -1, 0, -1, 0, -1, 0);
-  const __m512i low = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0), high = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
   int k = 0;
   for (; k + 8 <= count; k += 8) {
     PrefetchWrite(out + k);
     PrefetchWrite(out + k + 4);
-    __m512i a = _mm512_loadu_si512(&out[k]), b = _mm512_loadu_si512(&out[k + 4]);
-    if (_mm512_test_epi64_mask(_mm512_or_si512(a, b), pointers) != 0) {
+    if (!EightCarryNoBlock(out + k)) {
       for (int q = 0; q < 8; q++) PutCell(&out[k + q], cells[k + q]);
       continue;
     }
-    // (c0, .., c7) as (c0, 0, c1, 0, c2, 0, c3, 0) and (c4, 0, .., c7, 0):
-    // the cells' pointers stay null.
-    __m512d v = _mm512_loadu_pd(cells + k);
-    _mm512_storeu_pd(&out[k].m_dValue, _mm512_maskz_permutexvar_pd(0x55, low, v));
-    _mm512_storeu_pd(&out[k + 4].m_dValue, _mm512_maskz_permutexvar_pd(0x55, high, v));
+    StoreEightCells(out + k, _mm512_loadu_pd(cells + k));
   }
   return k;
 }
