@@ -65,7 +65,9 @@ class SelectionPeer {
   // until the peer goes.
   void Hold(const std::string& utf8) {
     XSetSelectionOwner(m_dpy, m_clipboard, m_window, CurrentTime);
-    XFlush(m_dpy);
+    // A round trip: the server has made the peer the owner before the
+    // grid's own connection asks who owns the selection.
+    XSync(m_dpy, False);
     m_thread = std::thread([this, utf8] {
       while (!m_stop) {
         while (XPending(m_dpy)) {

@@ -74,6 +74,7 @@ std::vector<LPARAM> DocCommandFrame::arguments;
 class DocManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    app_.m_pszProfileName = profile_.c_str();
     qshell::FrameHooks hooks;
     hooks.openFormulary = [](HWND) { return false; };
     hooks.connectAll = [this](CQVChildFrame*) {
@@ -114,6 +115,7 @@ class DocManagerTest : public ::testing::Test {
     qshell::ClearOpenPages();
     qshell::SetFrameHooks(qshell::FrameHooks());
     qshell::RecordActiveChildFrame(nullptr);
+    app_.m_pszProfileName = nullptr;
   }
   int PageFrames() {
     int n = 0;
@@ -145,6 +147,9 @@ class DocManagerTest : public ::testing::Test {
   }
 
   TempProgramFolder folder_;
+  // The program's profile in the test's own folder: the tests that CTest
+  // runs side by side would otherwise share the one beside the test program.
+  const std::string profile_ = folder_.Native("Quotation.ini");
   CWinApp app_{"Quotation"};
   CMainFrame* frame_ = nullptr;
   CQVDocManager* manager_ = nullptr;
