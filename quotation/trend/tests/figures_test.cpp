@@ -12,7 +12,27 @@
 
 namespace {
 
-using FiguresTest = TrendFixture;
+class FiguresTest : public TrendFixture {
+ protected:
+  // A spot gold pane fed a whole day of minutes swinging about the
+  // previous close.
+  CCutStockTrend* SwingingPane() {
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+    return p;
+  }
+  // The drawing calls of the pane drawn at 484 x 400 under the chart's
+  // option flags.
+  static std::vector<GdiRecord> DrawnUnder(CCutStockTrend* p, uint64_t flags) {
+    GetPublicData()->chartFlags = flags;
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    return PlatformTakeRecords(surface.dc().m_hDC);
+  }
+};
 
 // A price figure of the spot gold (price unit 1000, 2 decimals: tick 10)
 // with eight divisions over a plot.
@@ -615,10 +635,7 @@ TEST_F(DropTest, SideMultiDayAndTickPanesAndAPaneWithoutMakerTakeNoFormula) {
 TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPlot) {
   const uint64_t saved = GetPublicData()->chartFlags;
   GetPublicData()->InitProperties();  // the chart settings' fonts and colours
-  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
-  std::vector<MinutePoint> points;
-  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
-  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  CCutStockTrend* p = SwingingPane();
   MemorySurface surface(484, 400, 0);
   PlatformRecordDC(surface.dc().m_hDC, TRUE);
   p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
@@ -707,17 +724,10 @@ TEST_F(FiguresTest, TheFiguresDrawVerticalGridLinesAtTheTimeAxisDivisions) {
   const uint64_t initial = colours.initial;
   ASSERT_NE(initial & 0x8, 0u);
   const COLORREF grid = GridColours::Of(GridColours::VertGridItem);
-  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
-  std::vector<MinutePoint> points;
-  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
-  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  CCutStockTrend* p = SwingingPane();
   for (const bool option : {true, false}) {
     SCOPED_TRACE(option ? "with the option" : "without it");
-    GetPublicData()->chartFlags = option ? initial : initial & ~uint64_t{0x8};
-    MemorySurface surface(484, 400, 0);
-    PlatformRecordDC(surface.dc().m_hDC, TRUE);
-    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
-    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    const std::vector<GdiRecord> all = DrawnUnder(p, option ? initial : initial & ~uint64_t{0x8});
     for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(p->m_pTrendFigure), p->m_pLowerFigure}) {
       const RECT plot = figure->GetPlotArea();
       // the grid's pixels inside the figure's plot, by column
@@ -758,17 +768,10 @@ TEST_F(FiguresTest, TheFiguresDrawHorizontalGridLinesAtTheValueDivisionsInsideTh
   const COLORREF grid = GridColours::Of(GridColours::HorzGridItem);
   const COLORREF frame = GridColours::Of(GridColours::FrameItem);
   const ColorProperty& middle = *GetPublicData()->GetColorItem(GridColours::MiddleLineItem);
-  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
-  std::vector<MinutePoint> points;
-  for (int i = 0; i < 241; ++i) points.push_back({i % 2 ? 1010 : 990, static_cast<uint32_t>(10 * (i + 1))});
-  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+  CCutStockTrend* p = SwingingPane();
   for (const bool option : {true, false}) {
     SCOPED_TRACE(option ? "with the option" : "without it");
-    GetPublicData()->chartFlags = option ? initial : initial & ~uint64_t{0x2};
-    MemorySurface surface(484, 400, 0);
-    PlatformRecordDC(surface.dc().m_hDC, TRUE);
-    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
-    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    const std::vector<GdiRecord> all = DrawnUnder(p, option ? initial : initial & ~uint64_t{0x2});
     for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(p->m_pTrendFigure), p->m_pLowerFigure}) {
       const bool price = figure == p->m_pTrendFigure;
       SCOPED_TRACE(price ? "the price figure" : "the volume figure");
