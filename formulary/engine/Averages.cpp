@@ -131,22 +131,30 @@ __attribute__((always_inline)) inline bool PutPair(DoubleValue* at, __m128d m) {
 // plain[0] to plain[count - 1] for count a multiple of 16, into means:
 // sixteen sums side by side, each adding its cells in bar order as the
 // two-to-a-register sums do, so every mean has the same bits.
+// The sixteen means of one lot, four to each of lots[0..3].
+__attribute__((target("avx2"), always_inline)) inline void SixteenMeans(const double* plain, int cells, __m256d by,
+                                                                        __m256d lots[4]) {
+  __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
+  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
+    a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
+    b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
+    c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
+    d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
+  }
+  lots[0] = _mm256_div_pd(a, by);
+  lots[1] = _mm256_div_pd(b, by);
+  lots[2] = _mm256_div_pd(c, by);
+  lots[3] = _mm256_div_pd(d, by);
+}
+
 __attribute__((target("avx2"))) void SixteenWindowMeans(const double* plain, int count, int cells, double divisor,
                                                         double* means) {
   const LeavingWideLoop leaving;
   const __m256d by = _mm256_set1_pd(divisor);
   for (int k = 0; k < count; k += 16) {
-    __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
-    for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
-      a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
-      b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
-      c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
-      d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
-    }
-    _mm256_storeu_pd(means + k, _mm256_div_pd(a, by));
-    _mm256_storeu_pd(means + k + 4, _mm256_div_pd(b, by));
-    _mm256_storeu_pd(means + k + 8, _mm256_div_pd(c, by));
-    _mm256_storeu_pd(means + k + 12, _mm256_div_pd(d, by));
+    __m256d lots[4];
+    SixteenMeans(plain + k, cells, by, lots);
+    for (int q = 0; q < 4; q++) _mm256_storeu_pd(means + k + 4 * q, lots[q]);
   }
 }
 
@@ -169,15 +177,8 @@ __attribute__((target("avx2"))) unsigned SixteenMeansIntoCells(const double* pla
                                                                DoubleValue* at, const DoubleValue* ahead,
                                                                double* means) {
   const LeavingWideLoop leaving;
-  const __m256d by = _mm256_set1_pd(divisor);
-  __m256d a = _mm256_setzero_pd(), b = _mm256_setzero_pd(), c = _mm256_setzero_pd(), d = _mm256_setzero_pd();
-  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
-    a = _mm256_add_pd(a, _mm256_loadu_pd(cell));
-    b = _mm256_add_pd(b, _mm256_loadu_pd(cell + 4));
-    c = _mm256_add_pd(c, _mm256_loadu_pd(cell + 8));
-    d = _mm256_add_pd(d, _mm256_loadu_pd(cell + 12));
-  }
-  const __m256d lots[4] = {_mm256_div_pd(a, by), _mm256_div_pd(b, by), _mm256_div_pd(c, by), _mm256_div_pd(d, by)};
+  __m256d lots[4];
+  SixteenMeans(plain, cells, _mm256_set1_pd(divisor), lots);
   unsigned left = 0;
   for (int q = 0; q < 4; q++) {
     __builtin_prefetch(ahead + 4 * q, 0, 3);
@@ -190,22 +191,30 @@ __attribute__((target("avx2"))) unsigned SixteenMeansIntoCells(const double* pla
 
 // SixteenWindowMeans thirty-two windows at a time (count a multiple of 32),
 // eight sums to a register.
+// The thirty-two means of one lot, eight to each of lots[0..3].
+__attribute__((target("avx512f"), always_inline)) inline void ThirtyTwoMeans(const double* plain, int cells, __m512d by,
+                                                                             __m512d lots[4]) {
+  __m512d a = _mm512_setzero_pd(), b = _mm512_setzero_pd(), c = _mm512_setzero_pd(), d = _mm512_setzero_pd();
+  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
+    a = _mm512_add_pd(a, _mm512_loadu_pd(cell));
+    b = _mm512_add_pd(b, _mm512_loadu_pd(cell + 8));
+    c = _mm512_add_pd(c, _mm512_loadu_pd(cell + 16));
+    d = _mm512_add_pd(d, _mm512_loadu_pd(cell + 24));
+  }
+  lots[0] = _mm512_div_pd(a, by);
+  lots[1] = _mm512_div_pd(b, by);
+  lots[2] = _mm512_div_pd(c, by);
+  lots[3] = _mm512_div_pd(d, by);
+}
+
 __attribute__((target("avx512f"))) void ThirtyTwoWindowMeans(const double* plain, int count, int cells, double divisor,
                                                              double* means) {
   const LeavingWideLoop leaving;
   const __m512d by = _mm512_set1_pd(divisor);
   for (int k = 0; k < count; k += 32) {
-    __m512d a = _mm512_setzero_pd(), b = _mm512_setzero_pd(), c = _mm512_setzero_pd(), d = _mm512_setzero_pd();
-    for (const double *cell = plain + k, *end = cell + cells; cell < end; cell++) {
-      a = _mm512_add_pd(a, _mm512_loadu_pd(cell));
-      b = _mm512_add_pd(b, _mm512_loadu_pd(cell + 8));
-      c = _mm512_add_pd(c, _mm512_loadu_pd(cell + 16));
-      d = _mm512_add_pd(d, _mm512_loadu_pd(cell + 24));
-    }
-    _mm512_storeu_pd(means + k, _mm512_div_pd(a, by));
-    _mm512_storeu_pd(means + k + 8, _mm512_div_pd(b, by));
-    _mm512_storeu_pd(means + k + 16, _mm512_div_pd(c, by));
-    _mm512_storeu_pd(means + k + 24, _mm512_div_pd(d, by));
+    __m512d lots[4];
+    ThirtyTwoMeans(plain + k, cells, by, lots);
+    for (int q = 0; q < 4; q++) _mm512_storeu_pd(means + k + 8 * q, lots[q]);
   }
 }
 
@@ -226,15 +235,8 @@ __attribute__((target("avx512f"))) unsigned ThirtyTwoMeansIntoCells(const double
                                                                     DoubleValue* at, const DoubleValue* ahead,
                                                                     double* means) {
   const LeavingWideLoop leaving;
-  const __m512d by = _mm512_set1_pd(divisor);
-  __m512d a = _mm512_setzero_pd(), b = _mm512_setzero_pd(), c = _mm512_setzero_pd(), d = _mm512_setzero_pd();
-  for (const double *cell = plain, *end = cell + cells; cell < end; cell++) {
-    a = _mm512_add_pd(a, _mm512_loadu_pd(cell));
-    b = _mm512_add_pd(b, _mm512_loadu_pd(cell + 8));
-    c = _mm512_add_pd(c, _mm512_loadu_pd(cell + 16));
-    d = _mm512_add_pd(d, _mm512_loadu_pd(cell + 24));
-  }
-  const __m512d lots[4] = {_mm512_div_pd(a, by), _mm512_div_pd(b, by), _mm512_div_pd(c, by), _mm512_div_pd(d, by)};
+  __m512d lots[4];
+  ThirtyTwoMeans(plain, cells, _mm512_set1_pd(divisor), lots);
   unsigned left = 0;
   for (int q = 0; q < 4; q++) {
     __builtin_prefetch(ahead + 8 * q, 0, 3);
