@@ -469,8 +469,12 @@ double CExpression::CalcLineReference(nodElement* node, CalcContext* ctx) {
 }
 
 int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcContext* caller, SeriesCall* last) {
-  if (!line || !*line || start < 0 || !m_pRoot) return 0;
+  if (!line || !*line) return 0;
   FormulaLineData* record = *line;
+  if (start < 0 || !m_pRoot) {
+    record->PayOwedFill();
+    return 0;
+  }
   CalcContext ctx;
   ctx.Init(0);
   ctx.dataSource = record->m_pDataSource;
@@ -482,12 +486,18 @@ int CExpression::CalcSeries(FormulaLineData** line, int start, int end, CalcCont
   double value = kNoValue;
   CalcRoot(&value, &ctx);
   record->m_wFlags |= (WORD)(ctx.flags & CALC_DRAWING);
+  // A result made in the offered cells wrote every one of them (a series
+  // from TakeResultSeries or SetResultSeries has every cell written).
+  if (ctx.HoldsOffered()) {
+    record->SettleOwedFill();
+    return 1;
+  }
+  record->PayOwedFill();
   if (!ctx.HasSeries()) {
     if (value != kNoValue && ranged && record->m_pValues)
       for (int i = start; i < end && i < record->m_nCount; i++) record->m_pValues[i].m_dValue = value;
     return 1;
   }
-  if (ctx.HoldsOffered()) return 1;
   // A cell without value may still carry a text or a drawing.
   auto carries = [&ctx](int i) { return ctx.series[i].m_dValue != kNoValue || ctx.series[i].m_pAttached; };
   if (ranged) {

@@ -80,6 +80,7 @@ void FormulaLineData::FreeValues() {
   if (m_pValues && HostFree) HostFree(m_pValues, kHostSeries);
   m_pValues = nullptr;
   m_nCount = 0;
+  m_bFillOwed = false;
 }
 
 void FormulaLineData::FreeExtra() {
@@ -104,21 +105,40 @@ __attribute__((target("avx512f"))) int FillFourCellsAStep(DoubleValue* cells, in
 }  // namespace
 #endif
 
-void FormulaLineData::SetSize(int n, int current) {
+bool FormulaLineData::Resize(int n) {
+  m_bFillOwed = false;
   if (n <= 0) {
     FreeValues();
-    return;
+    return false;
   }
-  if (n != current || !m_pValues) {
+  if (n != m_nCount || !m_pValues) {
     FreeValues();
-    if (!HostAlloc) return;
+    if (!HostAlloc) return false;
     m_pValues = static_cast<DoubleValue*>(HostAlloc(n, kHostSeries));
-    if (!m_pValues) return;
+    if (!m_pValues) return false;
     m_nCount = n;
   }
+  return true;
+}
+
+void FormulaLineData::SetSize(int n, int current) {
+  if (n != current) FreeValues();
+  if (Resize(n)) FillNoValue();
+}
+
+void FormulaLineData::SizeForCalculation(int n) { m_bFillOwed = Resize(n); }
+
+void FormulaLineData::PayOwedFill() {
+  if (!m_bFillOwed) return;
+  m_bFillOwed = false;
+  if (m_pValues) FillNoValue();
+}
+
+void FormulaLineData::FillNoValue() {
   // Four cells a step: the fill of a long record is mostly its stores (the
   // lines ahead asked for, see kPrefetchBytes).
   DoubleValue* cells = m_pValues;
+  const int n = m_nCount;
   int i = 0;
 #if defined(__x86_64__)
   if (HasAvx512()) i = FillFourCellsAStep(cells, n);

@@ -38,6 +38,16 @@ struct FormulaLineData {
   // n cells, all without value; the array is kept when n equals current and
   // values exist.
   void SetSize(int n, int current);
+  // n cells, as SetSize gives them, for a calculation of a line over all of
+  // them that follows at once (CValue::CalcSeries from 0 to n): the cells
+  // are not filled now. A calculation that writes every cell owes nothing;
+  // one that does not fills them first (PayOwedFill), so the record ends as
+  // after SetSize and the calculation. Nothing reads the cells in between.
+  void SizeForCalculation(int n);
+  // The fill SizeForCalculation left owed, if any: every cell without value.
+  void PayOwedFill();
+  // The calculation wrote every cell: nothing is owed.
+  void SettleOwedFill() { m_bFillOwed = false; }
 
   // The line's style word (its 16 flag bits).
   WORD IsStyle(WORD mask) const { return m_wFlags & mask; }
@@ -74,6 +84,9 @@ struct FormulaLineData {
   int m_nCount = 0;
   // The line's style word.
   WORD m_wFlags = 0;
+  // SizeForCalculation left the cells unfilled (the byte after the style
+  // word, which the layout leaves free).
+  bool m_bFillOwed = false;
   int m_nNumber = 0;
   formula::CLineProperty m_style;
   DoubleValue m_first;
@@ -83,6 +96,11 @@ struct FormulaLineData {
   int m_nTail = -1;
   // The format text: a host text (a CString, kind 5), or null.
   void* m_pExtra = nullptr;
+
+ private:
+  // The array of n cells, kept when it has n already; false without one.
+  bool Resize(int n);
+  void FillNoValue();
 };
 
 struct TextItem {

@@ -205,7 +205,7 @@ void CFormulaCalc::TrimOutputs(int n) {
 void CFormulaCalc::PrepareOutputs(int count) {
   for (INT_PTR i = 0; i < m_outputs.GetSize(); i++) {
     if (!m_outputs[i]) m_outputs[i] = new FormulaLineData;
-    m_outputs[i]->SetSize(count, m_outputs[i]->m_nCount);
+    m_outputs[i]->SizeForCalculation(count);
   }
 }
 
@@ -289,5 +289,7 @@ int CFormulaCalc::CalcLines(LPCSTR name, int kind, LPCSTR lineA, LPCSTR value1, 
       if (Valid(last)) m_pNames->SetValue(record->m_nNumber, &last);
     }
   }
+  // An output without a line has its cells without value.
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); i++) m_outputs[i]->PayOwedFill();
   return end - 1;
 }

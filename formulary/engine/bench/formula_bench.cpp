@@ -95,7 +95,9 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
   const int count = formula.count;
   CQVDataSource* source = formula.source.get();
   CMapVariabile* variables = formula.variables;
-  // As a chart does: one record per line, kept from one calculation to the next.
+  // As the engine's union calculation does (CFormulaCalc::CalcLines): one
+  // record per line, kept from one calculation to the next, sized for each
+  // calculation without a fill of its own.
   std::vector<std::unique_ptr<FormulaLineData>> records;
   for (int i = 0; i < variables->GetOrderCount(); i++) {
     records.emplace_back(new FormulaLineData);
@@ -104,7 +106,7 @@ void Formula(benchmark::State& state, const char* text, const LineCheck& check =
   auto calculate = [&]() {
     for (int i = 0; i < variables->GetOrderCount(); i++) {
       FormulaLineData* record = records[(size_t)i].get();
-      record->SetSize(count, record->m_nCount);
+      record->SizeForCalculation(count);
       variables->GetOrderAt(i)->CalcSeries(&record, 0, count, nullptr);
     }
     benchmark::DoNotOptimize(records.back()->m_pValues);
@@ -333,9 +335,9 @@ void BM_FormulaTenLines(benchmark::State& state) {
 }
 
 // The least any calculation of a formula of `lines` lines moves in the
-// flow above, with no arithmetic: each line's record refilled (SetSize),
-// one series of 16-byte cells read (the close as the data source holds it)
-// and the record's cells written. MA has one line, MACD and BOLL three;
+// flow above, with no arithmetic: each line's record sized for its
+// calculation (SizeForCalculation), one series of 16-byte cells read (the
+// close as the data source holds it) and every cell of the record written. MA has one line, MACD and BOLL three;
 // beside TA-Lib's times this bounds what the formulas can reach.
 void RecordFlow(benchmark::State& state, int lines) {
   if (!allocatorTuned) state.SkipWithError("the allocator keeps no large blocks");
@@ -350,9 +352,10 @@ void RecordFlow(benchmark::State& state, int lines) {
   auto calculate = [&]() {
     for (int i = 0; closes && i < lines; i++) {
       FormulaLineData* record = records[(size_t)i].get();
-      record->SetSize(count, record->m_nCount);
+      record->SizeForCalculation(count);
       DoubleValue* cells = record->m_pValues;
       for (int k = 0; cells && k < count; k++) cells[k].m_dValue = closes[k].m_dValue + i;
+      record->SettleOwedFill();
       benchmark::DoNotOptimize(cells);
       benchmark::ClobberMemory();
     }

@@ -104,9 +104,22 @@ void Mix(uint64_t& hash, const void* data, size_t size) {
   for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
 }
 
-// The hash of every drawn line's cells of text over every series; records
-// with cells when `kept`. The name and count of each line take part.
-uint64_t HashLines(const char* text, bool kept) {
+// How the records of a calculation start: without cells; with their cells
+// made without value (SetSize); or with cells an earlier calculation left,
+// sized for the calculation without a fill (SizeForCalculation).
+enum class Records { kNew, kKept, kLeftOver };
+
+// Cells as an earlier calculation may leave them: a value in each.
+void LeaveOver(FormulaLineData* record, int count) {
+  record->SetSize(count, record->m_nCount);
+  for (int bar = 0; record->m_pValues && bar < count; bar++) record->m_pValues[bar].m_dValue = 7777.25 + bar;
+}
+
+// The hash of every drawn line's cells of text over every series, the
+// records made as `how` says. The name and count of each line take
+// part.
+uint64_t HashLines(const char* text, Records how) {
+  const bool kept = how != Records::kNew;
   uint64_t hash = 14695981039346656037ull;
   for (const Series& series : AllSeries()) {
     std::unique_ptr<CQVDataSource> source = MakeDataSource(series.bars);
@@ -121,7 +134,11 @@ uint64_t HashLines(const char* text, bool kept) {
       records.emplace_back(new FormulaLineData);
       FormulaLineData* record = records.back().get();
       record->m_pDataSource = source.get();
-      if (kept) record->SetSize(count, record->m_nCount);
+      if (how == Records::kKept) record->SetSize(count, record->m_nCount);
+      if (how == Records::kLeftOver) {
+        LeaveOver(record, count);
+        record->SizeForCalculation(count);
+      }
       CValue* variable = variables->GetOrderAt(i);
       variable->CalcSeries(&record, 0, kept ? count : 0, nullptr);
       if (!variable->IsStyle(VALUE_DRAWN_LINE)) continue;
@@ -151,8 +168,9 @@ void ExpectHashes(const HashCase* cases, size_t count) {
     TwoDoubleLoopsOnly() = width == 2;
 #endif
     for (const HashCase* c = cases; c < cases + count; c++) {
-      uint64_t fresh = HashLines(c->text, false), kept = HashLines(c->text, true);
+      uint64_t fresh = HashLines(c->text, Records::kNew), kept = HashLines(c->text, Records::kKept);
       EXPECT_EQ(fresh, kept) << c->text;
+      EXPECT_EQ(fresh, HashLines(c->text, Records::kLeftOver)) << c->text << ": cells left over";
       EXPECT_EQ(c->hash, fresh) << c->text << widths[width] << std::hex << " gives 0x" << fresh;
     }
   }
@@ -306,6 +324,43 @@ TEST_F(MadeAhead, ASpreadOfAPriceFollowsItsCellsChangedInBetween) {
     alone.formula.GetVariables()->GetOrderAt(0)->CalcSeries(&records[2], 0, 600, nullptr);
     EXPECT_EQ(0, Differing(lower.m_pValues, expected.m_pValues, 600)) << "the close changed at bar " << changed;
   }
+}
+
+// A record sized for its calculation without a fill ends as one filled
+// first: where the result is a series made in its cells, a number or no
+// value over the range, a series shorter or longer than the record, or
+// where nothing is calculated; its earlier cells left no trace.
+TEST_F(MadeAhead, ARecordSizedForItsCalculationEndsAsOneFilledFirst) {
+  const char* const texts[] = {"A:MA(C,5); B:A+1;", "A:3;", "A:C/0;", "A:IF(C>10000,C,0)+MA(C,3);", "A:2*STD(C,20);"};
+  for (const char* text : texts) {
+    CompiledFormula compiled(text);
+    ASSERT_EQ(0, compiled.errors) << text;
+    CMapVariabile* lines = compiled.formula.GetVariables();
+    // Over all the bars, past them, short of them, and a range that ends early.
+    const int sizes[][2] = {{600, 600}, {610, 610}, {590, 590}, {600, 300}};
+    for (const auto& size : sizes) {
+      const int n = size[0], end = size[1];
+      for (int i = 0; i < lines->GetOrderCount(); i++) {
+        FormulaLineData filled, sized;
+        filled.m_pDataSource = sized.m_pDataSource = source.get();
+        filled.SetSize(n, filled.m_nCount);
+        LeaveOver(&sized, n);
+        sized.SizeForCalculation(n);
+        FormulaLineData* records[] = {&filled, &sized};
+        for (FormulaLineData* record : records) lines->GetOrderAt(i)->CalcSeries(&record, 0, end, nullptr);
+        ASSERT_EQ(filled.m_nCount, sized.m_nCount) << text;
+        EXPECT_EQ(0, Differing(filled.m_pValues, sized.m_pValues, n)) << text << " line " << i << ", " << n << " cells to " << end;
+      }
+    }
+  }
+  // A line that is not calculated at all.
+  FormulaLineData untouched;
+  LeaveOver(&untouched, 10);
+  untouched.SizeForCalculation(10);
+  FormulaLineData* record = &untouched;
+  CExpression empty;
+  EXPECT_EQ(0, empty.CalcSeries(&record, 0, 10, nullptr, nullptr));
+  for (int bar = 0; bar < 10; bar++) EXPECT_EQ(kNoValue, untouched.m_pValues[bar].m_dValue) << bar;
 }
 
 // A kept record whose cells carry drawing blocks (as a drawing line left
