@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/paths.h"
 #include "quotation/datalink/SiteConfig.h"
+#include "quotation/foundation/helpers/MarketTimeZone.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/DialUp.h"
 #include "quotecomm/SiteNames.h"
@@ -56,6 +56,16 @@ void ReadExternalSwitch(LibrarySettings& s) {
 
 bool g_started = false;
 
+// The quote servers count time in Beijing time: the zone is settled when the
+// library is loaded, on the thread that loads it, never on the first use of
+// the settings, which may come from any thread while others read the time.
+// The market program has settled it before it loads the library, and then
+// nothing changes here.
+struct LoadTimeZone {
+  LoadTimeZone() { UseMarketTimeZone(); }
+};
+const LoadTimeZone g_zone;
+
 }  // namespace
 
 LibrarySettings& Settings() {
@@ -63,10 +73,6 @@ LibrarySettings& Settings() {
   if (!g_started) {
     g_started = true;
     AfxSocketInit();
-    // the quote servers count time in Beijing time (UTC+8); a zone the
-    // user set stays
-    setenv("TZ", "CST-8", 0);
-    tzset();
     settings.notifyMessage = RegisterWindowMessage("QEL Comm Data");
     RegisterWindowMessage("QEL VPK HqjyData");
     RegisterWindowMessage("DLL MSG NOTIFY");

@@ -1,5 +1,7 @@
 #pragma once
-// Start-up and settings of the quote library: the profile file
+// Start-up and settings of the quote library: Beijing time as the process's
+// zone when the library is loaded (unless the host or the user settled one,
+// quotation/foundation/helpers/MarketTimeZone.h), the profile file
 // (Communication.ini in the settings folder unless the host names another),
 // Orionel.ini beside it, the common site record, the login settings, the
 // trace settings, the system's proxy settings from the registry, proxy

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <exception>
 #include <memory>
@@ -102,6 +103,19 @@ bool IsFinanceAnswer(LPARAM lParam) {
 }
 bool g_shot = false;
 
+// The trace's line of the status clock: the time it shows beside the time of
+// day in UTC, so that the zone it shows can be told.
+void TraceStatusClock(CMainFrame* frame) {
+  auto* status = frame ? dynamic_cast<qshell::CQVStatusWnd*>(frame->GetStatusWindow()) : nullptr;
+  if (!status) return;
+  const time_t now = time(nullptr);
+  struct tm utc;
+  gmtime_r(&now, &utc);
+  char text[16];
+  strftime(text, sizeof text, "%H:%M:%S", &utc);
+  printf("Quotation: the status clock shows %s at %s UTC\n", static_cast<const char*>(status->ClockText()), text);
+}
+
 void Shoot(bool listed) {
   auto* app = static_cast<CTesselApp*>(AfxGetApp());
   if (g_shot || !app->GetMainFrame()) return;
@@ -150,6 +164,7 @@ void Shoot(bool listed) {
         if (!windows.empty()) printf("Quotation: the right view holds %s\n", windows.c_str());
       }
     }
+  if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
   } else {
@@ -478,6 +493,8 @@ BOOL CTesselApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = m_frame;
+  // the clock as the status window was made, before the libraries load
+  if (m_trace) TraceStatusClock(m_frame);
 
   m_frame->SetShutdownHook([this] { Shutdown(); });
   // the trading client's window goes into the frame's trading area

@@ -1,4 +1,5 @@
 // Quotation: the market program.
+#include "quotation/foundation/helpers/MarketTimeZone.h"
 #include "quotation/shell/CrashDump.h"
 #include "quotation/shell/TesselApp.h"
 
@@ -10,4 +11,9 @@ CCrashDumpWriter theAppDump("QuoteApp");
 CTesselApp theApp;
 }  // namespace
 
-int main() { return AfxWinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWMAXIMIZED); }
+int main() {
+  // The program's local time is Beijing time from its first clock reading
+  // on, settled here while this is the only thread.
+  UseMarketTimeZone();
+  return AfxWinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWMAXIMIZED);
+}

@@ -1,9 +1,11 @@
 // Settings the library reads besides its profile: the system's proxy from
-// the registry, dial-up (absent on this system), proxy records.
+// the registry, dial-up (absent on this system), proxy records; the time
+// zone it settles when it is loaded.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/tests/temp_folder.h"
 #include "platform/winreg.h"
@@ -164,6 +166,32 @@ TEST(QuoteServerProgram, GeneratesItsDataFilesOnceAndServesThem) {
   ASSERT_TRUE(host.PumpUntil([&] { return !host.Answers().empty(); }));
   ASSERT_GT(host.Answers()[0].size(), 132u);
   EXPECT_EQ(host.Answers()[0][132], 1) << "one instrument";
+}
+
+// The library makes Beijing time the process's zone when it is loaded, on
+// the thread that loads it: a host whose worker thread asks for the settings
+// first reads that zone on its main thread from the load on, and no other;
+// a zone the host's environment names (an empty one is UTC) stays.
+TEST(LibraryTimeZone, IsSettledAtTheLoadAndAZoneTheEnvironmentNamesStays) {
+  struct Case {
+    const char* name;
+    const char* environment;  // of the host's command
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no zone named", "env -u TZ", "TZ=CST-8 offsets=28800\n"},
+      {"the user's zone", "env TZ=JST-9", "TZ=JST-9 offsets=32400\n"},
+      {"an empty zone", "env TZ=", "TZ= offsets=0\n"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const std::string cmd = std::string(c.environment) + " " + testsupport::ProgramFolder() + "quotecomm_zone_host " +
+                            dir.File("Communication.ini") + " > " + dir.File("out") + " 2>&1";
+    const int status = system(cmd.c_str());
+    const std::string out = testsupport::ReadFile(dir.File("out"));
+    EXPECT_EQ(status, 0) << c.name << ": " << out;
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
 }
 
 }  // namespace

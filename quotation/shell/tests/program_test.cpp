@@ -602,6 +602,75 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_STREQ("0", value);
 }
 
+namespace {
+
+// TZ of this process, and so of the program it starts, for a scope: the
+// zone named, or none; as it was afterwards.
+class ScopedZone {
+ public:
+  explicit ScopedZone(const char* zone) {
+    const char* old = getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (zone) setenv("TZ", zone, 1);
+    else unsetenv("TZ");
+  }
+  ~ScopedZone() {
+    if (had_) setenv("TZ", old_.c_str(), 1);
+    else unsetenv("TZ");
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// What the trace's status clock lines show ahead of UTC, in seconds of the
+// day, line by line.
+std::vector<long> StatusClockLeads(const std::string& out) {
+  const std::string head = "Quotation: the status clock shows ";
+  std::vector<long> leads;
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    int hour = 0, minute = 0, second = 0, utcHour = 0, utcMinute = 0, utcSecond = 0;
+    if (sscanf(out.c_str() + at + head.size(), "%d:%d:%d at %d:%d:%d UTC", &hour, &minute, &second, &utcHour,
+               &utcMinute, &utcSecond) != 6)
+      continue;
+    const long lead = (hour - utcHour) * 3600L + (minute - utcMinute) * 60L + (second - utcSecond);
+    leads.push_back((lead % 86400 + 86400) % 86400);
+  }
+  return leads;
+}
+
+}  // namespace
+
+// The status clock shows Beijing time from the moment the status window is
+// made, before the quote library is loaded, to the screenshot; a zone the
+// user's environment names stays.
+TEST_F(ProgramTest, TheStatusClockShowsBeijingTimeFromTheStartUnlessTheUserNamesAZone) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    long lead;  // seconds ahead of UTC
+  };
+  const Case cases[] = {{"no zone named", nullptr, 8 * 3600L}, {"the user's zone", "JST-9", 9 * 3600L}};
+  // the clock's text is at most one tick older than the UTC time beside it
+  const long staleness = 5L * kSlower;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ScopedZone zone(c.zone);
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+    EXPECT_EQ(0, status) << out;
+    const std::vector<long> leads = StatusClockLeads(out);
+    ASSERT_EQ(2u, leads.size()) << "at the status window's making and at the screenshot\n" << out;
+    for (long lead : leads) {
+      EXPECT_LE(lead, c.lead) << out;
+      EXPECT_GE(lead, c.lead - staleness) << out;
+    }
+  }
+}
+
 TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=-1\n"));
   int status = 0;
