@@ -2,10 +2,13 @@
 # the repository and the build folder, at run time. Compiling the two folders
 # in would make every test object differ between checkouts, so a clone in
 # another folder would miss the compiler cache for all of them.
-# It also makes the tests' private temporary folders (temp_folder.h) and
-# ends their private X servers without leaving their sockets (x_server_end.h).
+# It also makes the tests' private temporary folders (temp_folder.h), starts
+# their private X servers, which end with the program that started them
+# (x_server_start.h), and ends them without leaving their sockets
+# (x_server_end.h).
 add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_start.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_end.cpp)
 
 # suite_test_runtime: linked whole into every test program, benchmark and

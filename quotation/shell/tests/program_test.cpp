@@ -20,10 +20,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "platform/winbase.h"
@@ -121,8 +121,7 @@ constexpr int kSlower = 1;
 class Process {
  public:
   ~Process() { Kill(); }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-             int fd3 = -1) {
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -135,7 +134,6 @@ class Process {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
     pid_t pid = -1;
     const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -163,31 +161,10 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
-  // The process id, the program no longer this object's to end.
-  pid_t Release() { return std::exchange(pid_, -1); }
 
  private:
   pid_t pid_ = -1;
 };
-
-// Xvfb on a display it picks (":N").
-std::string StartXvfb(Process& xvfb, const std::string& out) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) return "";
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  const bool started = xvfb.Start(
-      {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
-  close(fds[1]);
-  std::string digits;
-  pollfd p{fds[0], POLLIN, 0};
-  while (started && poll(&p, 1, 20000) > 0) {
-    char ch;
-    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
-    digits += ch;
-  }
-  close(fds[0]);
-  return digits.empty() ? "" : ":" + digits;
-}
 
 bool CopyProgram(const std::string& from, const std::string& to) {
   const std::string bytes = ReadFile(from);
@@ -197,10 +174,11 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 class ProgramTest : public ::testing::Test {
  protected:
   // the X server is ended as asked, so that it takes its socket with it
-  ~ProgramTest() override { suitepaths::EndXServer(xvfb_.Release(), display_); }
+  ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
-    display_ = StartXvfb(xvfb_, dir_.File("xvfb.out"));
-    if (display_.empty()) GTEST_SKIP() << "Xvfb is not there";
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
     // A program folder of its own: the program and the libraries it loads.
     bin_ = dir_.File("bin/");
     mkdir(bin_.c_str(), 0755);
@@ -244,7 +222,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Process xvfb_, server_;
+  Process server_;
+  pid_t xvfb_ = -1;
   std::string display_, bin_;
   int port_ = 0;
 };
