@@ -16,7 +16,8 @@ add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suit
 # folder of its own and removes it at its end, so that the lock files of the
 # profiles and named mutexes it uses do not stay in /tmp. Its user
 # configuration (the registry) lies inside the runtime folder, never the
-# user's own.
+# user's own, and so does the registry's machine part, never beside the
+# program in the bin/ folder that all test programs share.
 add_library(suite_test_runtime OBJECT ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_runtime.cpp)
 
 # Under CTest the whole run shares one runtime folder in the build folder, as
@@ -60,8 +61,9 @@ function(suite_add_tests name)
                # tests that need one start their own X server
                # the folders the tests read (platform/base/tests/suite_paths.h),
                # the run's runtime folder and, inside it, the run's own user
-               # configuration (the registry), so that the user's stays as it was
-               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR};XDG_CONFIG_HOME=${SUITE_TEST_RUNTIME_DIR}/config")
+               # configuration (the registry), so that the user's stays as it
+               # was, and the registry's folder there for both its parts
+               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR};XDG_CONFIG_HOME=${SUITE_TEST_RUNTIME_DIR}/config;PLATFORM_REGISTRY_DIR=${SUITE_TEST_RUNTIME_DIR}/config/BullionSuite")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,

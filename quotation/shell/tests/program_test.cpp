@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/paths.h"
@@ -564,7 +565,7 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_NE(std::string::npos, out.find("Quotation: trend of AUTD, 241 points, last ")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: history of AUTD, ")) << out;
   // The program's location in the machine registry.
-  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  const suitepaths::ScopedVariable registry("PLATFORM_REGISTRY_DIR", dir_.Path());
   HKEY key = nullptr;
   char path[MAX_PATH] = {0};
   DWORD size = sizeof path, type = 0;
@@ -572,7 +573,6 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
             RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\Marex\\Quotation\\FilePath", 0, KEY_READ, &key));
   EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "FileFullPath", nullptr, &type, reinterpret_cast<BYTE*>(path), &size));
   RegCloseKey(key);
-  unsetenv("PLATFORM_REGISTRY_DIR");
   EXPECT_EQ(DWORD(REG_SZ), type);
   EXPECT_NE(nullptr, strstr(path, "Quotation")) << path;
   // The orderly exit wrote the ex-rights mode back: 5 counts as 0.
@@ -752,7 +752,7 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
             out.find(platform::GbkToUtf8("Quotation: the active page \"市场报价\" shows CTesselDoc in CPageDocView\n")))
       << out;
   // the page frame recorded the main window's title in the registry
-  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  const suitepaths::ScopedVariable registry("PLATFORM_REGISTRY_DIR", dir_.Path());
   HKEY key = nullptr;
   char title[MAX_PATH] = {0}, name[MAX_PATH] = {0};
   DWORD size = sizeof title, nameSize = sizeof name, handle = 0, handleSize = sizeof handle;
@@ -762,7 +762,6 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
   EXPECT_EQ(ERROR_SUCCESS,
             RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &handleSize));
   RegCloseKey(key);
-  unsetenv("PLATFORM_REGISTRY_DIR");
   EXPECT_NE(0u, handle);
   const std::string recorded = title;
   EXPECT_EQ(0u, recorded.find(std::string(name) + " - [")) << recorded;
