@@ -2,10 +2,13 @@
 # the repository and the build folder, at run time. Compiling the two folders
 # in would make every test object differ between checkouts, so a clone in
 # another folder would miss the compiler cache for all of them.
-# It also makes the tests' private temporary folders (temp_folder.h) and
-# ends their private X servers without leaving their sockets (x_server_end.h).
+# It also makes the tests' private temporary folders (temp_folder.h), starts
+# their private X servers, which end with the program that started them
+# (x_server_start.h), and ends them without leaving their sockets
+# (x_server_end.h).
 add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_start.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_end.cpp)
 
 # suite_test_runtime: linked whole into every test program, benchmark and
@@ -13,7 +16,8 @@ add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suit
 # folder of its own and removes it at its end, so that the lock files of the
 # profiles and named mutexes it uses do not stay in /tmp. Its user
 # configuration (the registry) lies inside the runtime folder, never the
-# user's own.
+# user's own, and so does the registry's machine part, never beside the
+# program in the bin/ folder that all test programs share.
 add_library(suite_test_runtime OBJECT ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_runtime.cpp)
 
 # Under CTest the whole run shares one runtime folder in the build folder, as
@@ -57,8 +61,9 @@ function(suite_add_tests name)
                # tests that need one start their own X server
                # the folders the tests read (platform/base/tests/suite_paths.h),
                # the run's runtime folder and, inside it, the run's own user
-               # configuration (the registry), so that the user's stays as it was
-               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR};XDG_CONFIG_HOME=${SUITE_TEST_RUNTIME_DIR}/config")
+               # configuration (the registry), so that the user's stays as it
+               # was, and the registry's folder there for both its parts
+               ENVIRONMENT "PLATFORM_HEADLESS=1;SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};XDG_RUNTIME_DIR=${SUITE_TEST_RUNTIME_DIR};XDG_CONFIG_HOME=${SUITE_TEST_RUNTIME_DIR}/config;PLATFORM_REGISTRY_DIR=${SUITE_TEST_RUNTIME_DIR}/config/BullionSuite")
 endfunction()
 
 # suite_add_benchmark(<name> SOURCES ... [LIBS ...]): built with the suite,

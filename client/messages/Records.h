@@ -174,22 +174,18 @@ struct EncodeResult {
 bool IsSendableValue(const std::string& value, FieldKind kind);
 std::string UnsendableValueMessage(const std::string& key);
 
-// Stores every field of the layout into the packet (also empty texts and
-// zeros). A text holding "#" or "=", or a list holding "#", is refused
-// before anything is stored: the result names the field and the packet is
-// unchanged.
+// Stores the fields of a record as it stands, the layout's rule before
+// encoding already applied (EncodeRecord below).
 template <class R>
-EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairPacket& packet) {
-  R copy(record);
-  if (layout.prepare) layout.prepare(copy);
+EncodeResult EncodeFields(const RecordLayout<R>& layout, const R& record, CPairPacket& packet) {
   EncodeResult result;
   std::vector<std::string> listTexts(layout.count);
   for (std::size_t i = 0; i < layout.count; ++i) {
     const FieldDef<R>& f = layout.fields[i];
     std::string value;
-    if (f.kind == FieldKind::Text) value = copy.*(f.text);
-    else if (f.kind == FieldKind::List) value = listTexts[i] = (copy.*(f.list)).ToString();
-    else if (f.kind == FieldKind::Table) value = (copy.*(f.table)).ToStringEx();
+    if (f.kind == FieldKind::Text) value = record.*(f.text);
+    else if (f.kind == FieldKind::List) value = listTexts[i] = (record.*(f.list)).ToString();
+    else if (f.kind == FieldKind::Table) value = (record.*(f.table)).ToStringEx();
     else continue;
     if (!IsSendableValue(value, f.kind)) {
       result.ok = false;
@@ -202,23 +198,37 @@ EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairP
     const FieldDef<R>& f = layout.fields[i];
     switch (f.kind) {
       case FieldKind::Text:
-        packet.SetField(f.key, copy.*(f.text));
+        packet.SetField(f.key, record.*(f.text));
         break;
       case FieldKind::Integer:
-        packet.SetIntField(f.key, copy.*(f.integer));
+        packet.SetIntField(f.key, record.*(f.integer));
         break;
       case FieldKind::Number:
-        packet.SetDoubleField(f.key, copy.*(f.number));
+        packet.SetDoubleField(f.key, record.*(f.number));
         break;
       case FieldKind::List:
         packet.SetField(f.key, listTexts[i]);
         break;
       case FieldKind::Table:
-        packet.SetField(f.key, (copy.*(f.table)).ToStringEx());
+        packet.SetField(f.key, (record.*(f.table)).ToStringEx());
         break;
     }
   }
   return result;
+}
+
+// Stores every field of the layout into the packet (also empty texts and
+// zeros). A text holding "#" or "=", or a list holding "#", is refused
+// before anything is stored: the result names the field and the packet is
+// unchanged. The layout's rule before encoding changes a copy of the
+// record, never the record itself; a record of a layout without one is
+// stored as it stands, uncopied.
+template <class R>
+EncodeResult EncodeRecord(const RecordLayout<R>& layout, const R& record, CPairPacket& packet) {
+  if (!layout.prepare) return EncodeFields(layout, record, packet);
+  R prepared(record);
+  layout.prepare(prepared);
+  return EncodeFields(layout, prepared, packet);
 }
 
 // Reads the fields of a layout from a packet into any record, without the

@@ -21,11 +21,10 @@ namespace {
 
 const char* const InternetSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
-// A registry of its own for the test.
+// A registry of its own for the test, then the run's again.
 struct Registry : ::testing::Test {
   testsupport::TempDir dir;
-  void SetUp() override { setenv("PLATFORM_REGISTRY_DIR", dir.Path().c_str(), 1); }
-  void TearDown() override { unsetenv("PLATFORM_REGISTRY_DIR"); }
+  suitepaths::ScopedVariable registry{"PLATFORM_REGISTRY_DIR", dir.Path()};
   void Proxy(DWORD enabled, const char* server) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, InternetSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),

@@ -18,6 +18,7 @@
 
 #include "platform/base/tests/suite_paths.h"
 #include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
 
 extern char** environ;
 
@@ -35,8 +36,7 @@ bool Copy(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-                    int displayFd) {
+bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -49,7 +49,6 @@ bool Process::Start(const std::vector<std::string>& argv, const std::vector<std:
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
   pid_t pid = -1;
   const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -80,30 +79,12 @@ void Process::Kill() {
   m_pid = -1;
 }
 
-int Process::Release() {
-  const int pid = m_pid;
-  m_pid = -1;
-  return pid;
-}
-
-XServer::~XServer() { suitepaths::EndXServer(m_process.Release(), m_display); }
+XServer::~XServer() { suitepaths::EndXServer(m_pid, m_display); }
 
 bool XServer::Start(const std::string& out) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const bool started = m_process.Start(
-      {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
-  close(fds[1]);
-  std::string digits;
-  pollfd p{fds[0], POLLIN, 0};
-  while (started && poll(&p, 1, 20000) > 0) {
-    char ch;
-    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
-    digits += ch;
-  }
-  close(fds[0]);
-  m_display = digits.empty() ? "" : ":" + digits;
-  return !m_display.empty();
+  std::string why;
+  m_pid = suitepaths::StartXServer(out, &m_display, &why);
+  return m_pid > 0;
 }
 
 std::string Control(int port, const std::string& command) {

@@ -15,24 +15,20 @@ namespace shelltest {
 class Process {
  public:
   ~Process() { Kill(); }
-  // Output goes to `out`; `env` entries come before the inherited ones;
-  // `displayFd` becomes the program's descriptor 3 when given.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-             int displayFd = -1);
+  // Output goes to `out`; `env` entries come before the inherited ones.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out);
   // The exit status, or -1 when the program did not end in time (it is
   // then killed).
   int Wait(int seconds);
   void Kill();
-  // The process id, the program no longer this object's to end; -1 when
-  // none was started.
-  int Release();
 
  private:
   int m_pid = -1;
 };
 
 // Xvfb on a display it picks; Display() is ":N". Ended as asked, so that it
-// takes its socket with it.
+// takes its socket with it, also when the test program is killed
+// (platform/base/tests/x_server_start.h); started by the main thread.
 class XServer {
  public:
   ~XServer();
@@ -40,7 +36,7 @@ class XServer {
   const std::string& Display() const { return m_display; }
 
  private:
-  Process m_process;
+  int m_pid = -1;
   std::string m_display;
 };
 

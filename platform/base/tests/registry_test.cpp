@@ -12,9 +12,8 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("PLATFORM_REGISTRY_DIR", dir_.path().c_str(), 1); }
-  void TearDown() override { unsetenv("PLATFORM_REGISTRY_DIR"); }
   TempDir dir_;
+  suitepaths::ScopedVariable registry_{"PLATFORM_REGISTRY_DIR", dir_.path()};
 };
 
 TEST_F(RegistryTest, CreateSetQueryWithWindowsSizes) {
@@ -108,22 +107,19 @@ TEST_F(RegistryTest, MachineStoreIsSeparateAndPersists) {
   RegCloseKey(k);
 }
 
-// A test program's user store lies in its run's runtime folder (CTest's,
-// a script's or the program's own), so that no test run writes the user's
-// own registry.
+// A test program's registry, the machine part too, lies in its run's
+// runtime folder (CTest's, a script's or the program's own), so that no
+// test run writes the user's own or the build's program folder, which the
+// test programs running side by side share.
 TEST(RunsRegistry, KeptInTheRunsRuntimeFolderAndNotTheUsers) {
-  ASSERT_EQ(getenv("PLATFORM_REGISTRY_DIR"), nullptr);
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   ASSERT_TRUE(runtime && *runtime);
-  const std::string folder = platform::UserConfigFolder();
+  const char* given = getenv("PLATFORM_REGISTRY_DIR");
+  ASSERT_TRUE(given && *given);
+  const std::string folder = given;
   EXPECT_EQ(folder.rfind(std::string(runtime) + "/", 0), 0u) << folder;
 
   const std::string key = "Software\\RunsRegistry\\" + std::to_string(getpid());
-  HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), &k));
-  DWORD v = 1;
-  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Seen", 0, REG_DWORD, (const BYTE*)&v, 4));
-  RegCloseKey(k);
   // the store writes key paths in hexadecimal
   std::string hex;
   for (unsigned char c : key) {
@@ -131,18 +127,37 @@ TEST(RunsRegistry, KeptInTheRunsRuntimeFolderAndNotTheUsers) {
     hex += digits[c >> 4];
     hex += digits[c & 15];
   }
-  EXPECT_NE(ReadFileBytes(folder + "/registry.dat").find(hex), std::string::npos);
   const char* home = getenv("HOME");
-  if (home && *home) {
-    EXPECT_EQ(ReadFileBytes(std::string(home) + "/.config/BullionSuite/registry.dat").find(hex), std::string::npos);
+  const std::string users = home && *home ? std::string(home) + "/.config/BullionSuite/registry.dat" : "";
+  struct Case {
+    const char* name;
+    HKEY hive;
+    std::string file;     // where the run keeps the hive
+    std::string outside;  // where the program would keep it, not here
+  } cases[] = {
+      {"the user part", HKEY_CURRENT_USER, folder + "/registry.dat", users},
+      {"the machine part", HKEY_LOCAL_MACHINE, folder + "/registry-machine.dat",
+       platform::NativePath(platform::ProgramFolder().c_str()) + "/registry-machine.dat"},
+  };
+  for (const Case& c : cases) {
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(c.hive, key.c_str(), &k)) << c.name;
+    DWORD v = 1;
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Seen", 0, REG_DWORD, (const BYTE*)&v, 4)) << c.name;
+    RegCloseKey(k);
+    EXPECT_NE(ReadFileBytes(c.file).find(hex), std::string::npos) << c.name << " in " << c.file;
+    if (!c.outside.empty()) {
+      EXPECT_EQ(ReadFileBytes(c.outside).find(hex), std::string::npos) << c.name << " in " << c.outside;
+    }
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(c.hive, key.c_str())) << c.name;
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(c.hive, "Software\\RunsRegistry")) << c.name;
   }
-  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str()));
-  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\RunsRegistry"));
 }
 
 // A test program started by hand with a configuration folder of the
-// user's (or none, or without a runtime folder) still keeps its registry in
-// a runtime folder, and removes the configuration folder it made there.
+// user's (or none, or without a runtime folder) and no registry folder
+// still keeps its registry, both parts, in a runtime folder, and removes
+// the configuration folder it made there.
 TEST(RunsRegistry, AProgramGivenAFolderOutsideItsRuntimeFolderUsesAPrivateOne) {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -158,7 +173,8 @@ TEST(RunsRegistry, AProgramGivenAFolderOutsideItsRuntimeFolderUsesAPrivateOne) {
     if (c.runtimeGiven) env.push_back("XDG_RUNTIME_DIR=" + runtime.path());
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("XDG_", 0) != 0 && entry.rfind("GTEST_", 0) != 0) env.push_back(entry);
+      if (entry.rfind("XDG_", 0) != 0 && entry.rfind("GTEST_", 0) != 0 && entry.rfind("PLATFORM_REGISTRY_DIR=", 0) != 0)
+        env.push_back(entry);
     }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(&e[0]);

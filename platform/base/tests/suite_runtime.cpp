@@ -10,9 +10,16 @@
 // share theirs, a program started by a test inherits its parent's) is kept,
 // any other is replaced by a private one inside the runtime folder, removed
 // at the program's end.
+//
+// The registry's machine part would otherwise lie beside the program, in
+// the build's bin/ folder that every test program shares: unless a test
+// names a registry folder (PLATFORM_REGISTRY_DIR), both parts lie in the
+// configuration folder's BullionSuite folder, where the user part is kept
+// anyway.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -37,15 +44,19 @@ bool Inside(const char* path, const std::string& folder) {
   return path && folder.size() > 1 && strncmp(path, (folder + "/").c_str(), folder.size() + 1) == 0;
 }
 
-__attribute__((constructor(101))) void MakeRuntimeFolder() {
-  const char* given = getenv("XDG_RUNTIME_DIR");
-  if (!given || !*given) {
-    const char* base = getenv("TMPDIR");
-    if (!MakeFolder(std::string(base && *base == '/' ? base : "/tmp") + "/suite-runtime-XXXXXX", g_folder)) return;
-    setenv("XDG_RUNTIME_DIR", g_folder, 1);
-    g_owner = getpid();
-  }
-  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+bool Given(const char* name) {
+  const char* value = getenv(name);
+  return value && *value;
+}
+
+// Makes the folder and those above it that are missing.
+void MakeFolders(const std::string& path) {
+  for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0700);
+  mkdir(path.c_str(), 0700);
+}
+
+void ChooseConfigFolder(const std::string& runtime) {
   if (Inside(getenv("XDG_CONFIG_HOME"), runtime)) return;
   if (g_owner != 0) {
     setenv("XDG_CONFIG_HOME", (runtime + "/config").c_str(), 1);  // goes with the runtime folder
@@ -56,6 +67,27 @@ __attribute__((constructor(101))) void MakeRuntimeFolder() {
     // no folder of its own: one that cannot be made rather than the user's
     setenv("XDG_CONFIG_HOME", (runtime + "/suite-config-unavailable").c_str(), 1);
   }
+}
+
+// The registry keeps no folder of its own up: the configuration folder's
+// is made here, as the user part alone would make it on its first use.
+void ChooseRegistryFolder(const std::string& runtime) {
+  if (!Given("PLATFORM_REGISTRY_DIR"))
+    setenv("PLATFORM_REGISTRY_DIR", (std::string(getenv("XDG_CONFIG_HOME")) + "/BullionSuite").c_str(), 1);
+  const char* folder = getenv("PLATFORM_REGISTRY_DIR");
+  if (Inside(folder, runtime)) MakeFolders(folder);
+}
+
+__attribute__((constructor(101))) void MakeRuntimeFolder() {
+  if (!Given("XDG_RUNTIME_DIR")) {
+    const char* base = getenv("TMPDIR");
+    if (!MakeFolder(std::string(base && *base == '/' ? base : "/tmp") + "/suite-runtime-XXXXXX", g_folder)) return;
+    setenv("XDG_RUNTIME_DIR", g_folder, 1);
+    g_owner = getpid();
+  }
+  const std::string runtime = getenv("XDG_RUNTIME_DIR");
+  ChooseConfigFolder(runtime);
+  ChooseRegistryFolder(runtime);
 }
 
 // After every other static object has ended; a forked child that exits

@@ -2,6 +2,7 @@
 // texts, layout and wrapping, hot tracking, custom draw, saving and
 // restoring, the customize dialog.
 #include "platform/base/tests/suite_paths.h"
+#include "platform/base/tests/temp_folder.h"
 #include "bars_fixture.h"
 #include "platform/winreg.h"
 
@@ -495,21 +496,11 @@ TEST_F(ToolbarTest, ImageListsForNormalHotAndDisabledButtons) {
   for (HBITMAP x : {a, b, c}) DeleteObject(x);
 }
 
+// A registry of its own while the test lasts, then the run's again.
 class ToolbarRegistryTest : public ToolbarTest {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/tbregXXXXXX";
-    dir = mkdtemp(tmpl);
-    setenv("PLATFORM_REGISTRY_DIR", dir.c_str(), 1);
-    ToolbarTest::SetUp();
-  }
-  void TearDown() override {
-    ToolbarTest::TearDown();
-    unsetenv("PLATFORM_REGISTRY_DIR");
-    std::string cmd = "rm -rf " + dir;
-    (void)system(cmd.c_str());
-  }
+  suitepaths::TempFolder folder{"tbreg"};
+  suitepaths::ScopedVariable registry{"PLATFORM_REGISTRY_DIR", folder.path()};
 };
 
 TEST_F(ToolbarRegistryTest, SaveAndRestoreRoundTrip) {

@@ -2,92 +2,30 @@
 
 #include "platform/base/tests/temp_folder.h"
 #include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
 #include "platform/present.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
-#include <vector>
 
 namespace xtest {
 
-namespace {
-bool onPath(const char* prog) {
-  const char* path = std::getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string f = p.substr(start, end - start) + "/" + prog;
-    if (access(f.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-}  // namespace
-
 bool Server::Start() {
   if (dpy_) return true;
-  if (!onPath("Xvfb")) {
-    why_ = "Xvfb is not installed (Debian package xvfb)";
+  pid_ = suitepaths::StartXServer("", &name_, &why_, {"-noreset"});
+  if (pid_ < 0) {
+    pid_ = 0;
     return false;
   }
-  int fds[2];
-  if (pipe(fds) != 0) {
-    why_ = "no pipe";
-    return false;
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    // the server writes the display number it found free to the pipe; it
-    // is asked to end (and so takes its socket with it) should the test
-    // end without stopping it, killed by a time limit
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    close(fds[0]);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-           (char*)nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  pid_ = pid;
-  std::string num;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      char c;
-      ssize_t n = read(fds[0], &c, 1);
-      if (n <= 0) break;
-      if (c == '\n') break;
-      num += c;
-    }
-  }
-  close(fds[0]);
-  if (num.empty()) {
-    why_ = "Xvfb did not report a display";
-    Stop();
-    return false;
-  }
-  name_ = ":" + num;
-  std::string sock = "/tmp/.X11-unix/X" + num;
+  const std::string sock = "/tmp/.X11-unix/X" + name_.substr(1);
   for (int i = 0; i < 500 && access(sock.c_str(), F_OK) != 0; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   dpy_ = XOpenDisplay(name_.c_str());

@@ -17,8 +17,9 @@ class Server {
  public:
   ~Server() { Stop(); }
   // Starts Xvfb (1280x1024x24) and connects. False when Xvfb is not
-  // installed or does not come up; Why() says which. The server ends with
-  // the thread that starts it.
+  // installed or does not come up; Why() says which. Started by the main
+  // thread, the server ends with the test program, also one that is killed
+  // (platform/base/tests/x_server_start.h).
   bool Start();
   void Stop();
   const std::string& Name() const { return name_; }  // e.g. ":93"

@@ -127,10 +127,13 @@ MemorySurface::MemorySurface(int width, int height, COLORREF fill) {
 MemorySurface::~MemorySurface() { dc_.SelectObject(previous_); }
 
 namespace {
-// The registry of these tests lies in a folder of their own, removed when
-// the program ends.
+// The registry of these tests (and the rest of the user's configuration)
+// lies in a folder of their own, removed when the program ends.
 struct PrivateRegistry {
   suitepaths::TempFolder folder{"quotechart-config"};
-  PrivateRegistry() { setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1); }
+  PrivateRegistry() {
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    setenv("PLATFORM_REGISTRY_DIR", folder.path().c_str(), 1);
+  }
 } privateRegistry;
 }  // namespace

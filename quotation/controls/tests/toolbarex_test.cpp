@@ -4,10 +4,10 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/wingdi_record.h"
 #include "quotation/controls/bars/CustomizeDialog.h"
 #include "quotation/controls/bars/ToolBarEx.h"
@@ -18,18 +18,10 @@ namespace {
 class ToolBarEx : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qv-registry-XXXXXX";
-    registry = ::mkdtemp(tmpl);
-    ::setenv("PLATFORM_REGISTRY_DIR", registry.c_str(), 1);
     app.m_pszProfileName = profile;
     frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 400, 100, nullptr, nullptr);
   }
-  void TearDown() override {
-    frame.DestroyWindow();
-    ::unsetenv("PLATFORM_REGISTRY_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(registry, ec);
-  }
+  void TearDown() override { frame.DestroyWindow(); }
   // Makes and loads the main toolbar as the main frame does.
   void Load(CQVCJToolBar& bar) {
     ASSERT_TRUE(bar.CreateEx(&frame, TBSTYLE_FLAT, WS_CHILD | CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
@@ -41,7 +33,9 @@ class ToolBarEx : public ::testing::Test {
     bar.GetToolBarCtrl().GetButton(index, &b);
     return b;
   }
-  std::string registry;
+  // a registry of its own while the test lasts, then the run's again
+  suitepaths::TempFolder registry{"qv-registry"};
+  suitepaths::ScopedVariable registryDir{"PLATFORM_REGISTRY_DIR", registry.path()};
   ProgramFolder folder;
   CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
   CWinApp app{"QuoteTest"};

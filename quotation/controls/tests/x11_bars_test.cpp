@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/present.h"
 #include "quotation/controls/bars/CustomizeDialog.h"
 #include "quotation/controls/bars/ToolBarEx.h"
@@ -285,9 +285,8 @@ TEST_F(X11Bars, TheDataBoxCollapsesFromItsCornerAndComesBack) {
 }
 
 TEST_F(X11Bars, TheCustomizeDialogsLabelBoxChosenByKeyTakesTheLabelsOffTheBarWhileItIsOpen) {
-  char folder[] = "/tmp/qv-registry-XXXXXX";
-  const std::string registry = ::mkdtemp(folder);
-  ::setenv("PLATFORM_REGISTRY_DIR", registry.c_str(), 1);
+  const suitepaths::TempFolder registry("qv-registry");
+  const suitepaths::ScopedVariable registryDir("PLATFORM_REGISTRY_DIR", registry.path());
   ProgramFolder program;
   const CString profile = program.SettingFile("Orionel.ini").c_str();
   {
@@ -371,8 +370,5 @@ TEST_F(X11Bars, TheCustomizeDialogsLabelBoxChosenByKeyTakesTheLabelsOffTheBarWhi
     frame.DestroyWindow();
     Pump();
   }
-  ::unsetenv("PLATFORM_REGISTRY_DIR");
-  std::error_code ec;
-  std::filesystem::remove_all(registry, ec);
 }
 }  // namespace

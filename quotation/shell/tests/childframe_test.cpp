@@ -20,6 +20,7 @@
 
 #include <afxwin.h>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/idtable.h"
 #include "platform/user_test.h"
 #include "platform/winreg.h"
@@ -1164,7 +1165,7 @@ TEST_F(ChildFrameTest, AStyleBeyondTheListIsLoggedAndChangesNothing) {
 }
 
 TEST_F(ChildFrameTest, AFrameThatAddsToTheTitleRecordsTheMainWindowInTheRegistry) {
-  setenv("PLATFORM_REGISTRY_DIR", folder_.Native("").c_str(), 1);
+  const suitepaths::ScopedVariable registry("PLATFORM_REGISTRY_DIR", folder_.Native(""));
   CChildFrame* frame = AddFrame("报价");
   auto read = [](const char* value) {
     HKEY key = nullptr;
@@ -1195,7 +1196,6 @@ TEST_F(ChildFrameTest, AFrameThatAddsToTheTitleRecordsTheMainWindowInTheRegistry
   ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &size));
   RegCloseKey(key);
   EXPECT_EQ(frame_->GetSafeHwnd(), platform::Resolve(handle)) << "the main window by its id";
-  unsetenv("PLATFORM_REGISTRY_DIR");
 }
 
 TEST_F(ChildFrameTest, TheFirstActivationAndAClosingFrameInstallThePageMenusOfTheActiveFrame) {

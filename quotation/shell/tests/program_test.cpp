@@ -20,10 +20,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "platform/base/tests/temp_folder.h"
 #include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "platform/winbase.h"
@@ -121,8 +122,7 @@ constexpr int kSlower = 1;
 class Process {
  public:
   ~Process() { Kill(); }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-             int fd3 = -1) {
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -135,7 +135,6 @@ class Process {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
     pid_t pid = -1;
     const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -163,31 +162,10 @@ class Process {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
-  // The process id, the program no longer this object's to end.
-  pid_t Release() { return std::exchange(pid_, -1); }
 
  private:
   pid_t pid_ = -1;
 };
-
-// Xvfb on a display it picks (":N").
-std::string StartXvfb(Process& xvfb, const std::string& out) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) return "";
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  const bool started = xvfb.Start(
-      {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, out, fds[1]);
-  close(fds[1]);
-  std::string digits;
-  pollfd p{fds[0], POLLIN, 0};
-  while (started && poll(&p, 1, 20000) > 0) {
-    char ch;
-    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
-    digits += ch;
-  }
-  close(fds[0]);
-  return digits.empty() ? "" : ":" + digits;
-}
 
 bool CopyProgram(const std::string& from, const std::string& to) {
   const std::string bytes = ReadFile(from);
@@ -197,10 +175,11 @@ bool CopyProgram(const std::string& from, const std::string& to) {
 class ProgramTest : public ::testing::Test {
  protected:
   // the X server is ended as asked, so that it takes its socket with it
-  ~ProgramTest() override { suitepaths::EndXServer(xvfb_.Release(), display_); }
+  ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
-    display_ = StartXvfb(xvfb_, dir_.File("xvfb.out"));
-    if (display_.empty()) GTEST_SKIP() << "Xvfb is not there";
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
     // A program folder of its own: the program and the libraries it loads.
     bin_ = dir_.File("bin/");
     mkdir(bin_.c_str(), 0755);
@@ -244,7 +223,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  Process xvfb_, server_;
+  Process server_;
+  pid_t xvfb_ = -1;
   std::string display_, bin_;
   int port_ = 0;
 };
@@ -585,7 +565,7 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   EXPECT_NE(std::string::npos, out.find("Quotation: trend of AUTD, 241 points, last ")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: history of AUTD, ")) << out;
   // The program's location in the machine registry.
-  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  const suitepaths::ScopedVariable registry("PLATFORM_REGISTRY_DIR", dir_.Path());
   HKEY key = nullptr;
   char path[MAX_PATH] = {0};
   DWORD size = sizeof path, type = 0;
@@ -593,7 +573,6 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
             RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\Marex\\Quotation\\FilePath", 0, KEY_READ, &key));
   EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "FileFullPath", nullptr, &type, reinterpret_cast<BYTE*>(path), &size));
   RegCloseKey(key);
-  unsetenv("PLATFORM_REGISTRY_DIR");
   EXPECT_EQ(DWORD(REG_SZ), type);
   EXPECT_NE(nullptr, strstr(path, "Quotation")) << path;
   // The orderly exit wrote the ex-rights mode back: 5 counts as 0.
@@ -842,7 +821,7 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
             out.find(platform::GbkToUtf8("Quotation: the active page \"市场报价\" shows CTesselDoc in CPageDocView\n")))
       << out;
   // the page frame recorded the main window's title in the registry
-  setenv("PLATFORM_REGISTRY_DIR", dir_.Path().c_str(), 1);
+  const suitepaths::ScopedVariable registry("PLATFORM_REGISTRY_DIR", dir_.Path());
   HKEY key = nullptr;
   char title[MAX_PATH] = {0}, name[MAX_PATH] = {0};
   DWORD size = sizeof title, nameSize = sizeof name, handle = 0, handleSize = sizeof handle;
@@ -852,7 +831,6 @@ TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsIt
   EXPECT_EQ(ERROR_SUCCESS,
             RegQueryValueExA(key, "Handle", nullptr, nullptr, reinterpret_cast<BYTE*>(&handle), &handleSize));
   RegCloseKey(key);
-  unsetenv("PLATFORM_REGISTRY_DIR");
   EXPECT_NE(0u, handle);
   const std::string recorded = title;
   EXPECT_EQ(0u, recorded.find(std::string(name) + " - [")) << recorded;
