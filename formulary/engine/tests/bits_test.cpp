@@ -349,7 +349,8 @@ TEST_F(MadeAhead, ARecordSizedForItsCalculationEndsAsOneFilledFirst) {
         FormulaLineData* records[] = {&filled, &sized};
         for (FormulaLineData* record : records) lines->GetOrderAt(i)->CalcSeries(&record, 0, end, nullptr);
         ASSERT_EQ(filled.m_nCount, sized.m_nCount) << text;
-        EXPECT_EQ(0, Differing(filled.m_pValues, sized.m_pValues, n)) << text << " line " << i << ", " << n << " cells to " << end;
+        EXPECT_EQ(0, Differing(filled.m_pValues, sized.m_pValues, n))
+            << text << " line " << i << ", " << n << " cells to " << end;
       }
     }
   }
