@@ -340,16 +340,27 @@ TEST_F(MadeAhead, ARecordSizedForItsCalculationEndsAsOneFilledFirst) {
     const int sizes[][2] = {{600, 600}, {610, 610}, {590, 590}, {600, 300}};
     for (const auto& size : sizes) {
       const int n = size[0], end = size[1];
-      for (int i = 0; i < lines->GetOrderCount(); i++) {
-        FormulaLineData filled, sized;
-        filled.m_pDataSource = sized.m_pDataSource = source.get();
-        filled.SetSize(n, filled.m_nCount);
-        LeaveOver(&sized, n);
-        sized.SizeForCalculation(n);
-        FormulaLineData* records[] = {&filled, &sized};
-        for (FormulaLineData* record : records) lines->GetOrderAt(i)->CalcSeries(&record, 0, end, nullptr);
-        ASSERT_EQ(filled.m_nCount, sized.m_nCount) << text;
-        EXPECT_EQ(0, Differing(filled.m_pValues, sized.m_pValues, n))
+      // Every line into records filled first, then every line into records
+      // sized without a fill; a later line reads its earlier line's record
+      // of the same kind, so each lives until the formula is done.
+      const int count = lines->GetOrderCount();
+      std::vector<FormulaLineData> filled((size_t)count), sized((size_t)count);
+      for (int i = 0; i < count; i++) {
+        FormulaLineData* record = &filled[(size_t)i];
+        record->m_pDataSource = source.get();
+        record->SetSize(n, record->m_nCount);
+        lines->GetOrderAt(i)->CalcSeries(&record, 0, end, nullptr);
+      }
+      for (int i = 0; i < count; i++) {
+        FormulaLineData* record = &sized[(size_t)i];
+        record->m_pDataSource = source.get();
+        LeaveOver(record, n);
+        record->SizeForCalculation(n);
+        lines->GetOrderAt(i)->CalcSeries(&record, 0, end, nullptr);
+      }
+      for (int i = 0; i < count; i++) {
+        ASSERT_EQ(filled[(size_t)i].m_nCount, sized[(size_t)i].m_nCount) << text;
+        EXPECT_EQ(0, Differing(filled[(size_t)i].m_pValues, sized[(size_t)i].m_pValues, n))
             << text << " line " << i << ", " << n << " cells to " << end;
       }
     }
