@@ -35,12 +35,17 @@ std::string OnPath(const char* name) {
   return "";
 }
 
-// The display number the server writes to `fd` when it is ready, a line
-// of digits; empty when the line does not come in `ms`.
-std::string ReadDisplay(int fd, int ms) {
+int OpenOutput(const std::string& out) {
+  if (out.empty()) return open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+}  // namespace
+
+std::string ReadLine(int fd, int ms) {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + milliseconds(ms);
-  std::string number;
+  std::string line;
   for (;;) {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     if (left <= 0) return "";
@@ -52,17 +57,10 @@ std::string ReadDisplay(int fd, int ms) {
     const ssize_t n = read(fd, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n != 1) return "";  // the server ended without a word
-    if (c == '\n') return number;
-    number += c;
+    if (c == '\n') return line;
+    line += c;
   }
 }
-
-int OpenOutput(const std::string& out) {
-  if (out.empty()) return open("/dev/null", O_WRONLY | O_CLOEXEC);
-  return open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-}
-
-}  // namespace
 
 pid_t StartXServer(const std::string& out, std::string* display, std::string* why,
                    const std::vector<std::string>& more) {
@@ -111,7 +109,7 @@ pid_t StartXServer(const std::string& out, std::string* display, std::string* wh
     *why = input < 0 || output < 0 ? "cannot open the output of Xvfb (" + out + ")" : "cannot start Xvfb";
     return -1;
   }
-  const std::string number = ReadDisplay(report[0], kDisplayWaitMs);
+  const std::string number = ReadLine(report[0], kDisplayWaitMs);  // its display number
   close(report[0]);
   if (number.empty()) {
     EndXServer(pid, "");

@@ -25,4 +25,8 @@ namespace suitepaths {
 pid_t StartXServer(const std::string& out, std::string* display, std::string* why,
                    const std::vector<std::string>& more = {});
 
+// One line from `fd`, without its end, waiting up to `ms` in all; empty
+// when no whole line comes in that time or the writer ends first.
+std::string ReadLine(int fd, int ms);
+
 }  // namespace suitepaths

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -62,21 +61,6 @@ bool Ended(int process, int ms) {
     r = poll(&ended, 1, ms);
   } while (r < 0 && errno == EINTR);
   return r > 0;
-}
-
-// Reads one line from `fd`, waiting up to `ms` in all.
-std::string ReadLine(int fd, int ms) {
-  using namespace std::chrono;
-  const auto deadline = steady_clock::now() + milliseconds(ms);
-  std::string line;
-  for (;;) {
-    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    pollfd ready{fd, POLLIN, 0};
-    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return line;
-    char c;
-    if (read(fd, &c, 1) != 1 || c == '\n') return line;
-    line += c;
-  }
 }
 
 // This test program started again as the helper, its input and its report
@@ -138,7 +122,7 @@ TEST(XServer, EndsWithTheProgramThatStartedIt) {
   for (const Case& c : cases) {
     Helper helper;
     ASSERT_TRUE(helper.Start()) << c.name;
-    std::istringstream report(ReadLine(helper.output, 30000));
+    std::istringstream report(suitepaths::ReadLine(helper.output, 30000));
     std::string first, display;
     report >> first;
     if (first == "none") {
