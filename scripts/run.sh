@@ -69,7 +69,7 @@ if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
   }
   trap qcleanup EXIT
   rm -f "$work/port"
-  "$bin/quotesrv" --port 0 --port-file "$work/port" --log "$work/quotesrv.log" --seed "${SIM_SEED:-20260101}" \
+  setpriv --pdeathsig KILL "$bin/quotesrv" --port 0 --port-file "$work/port" --log "$work/quotesrv.log" --seed "${SIM_SEED:-20260101}" \
     </dev/null >"$work/quotesrv.out" 2>&1 &
   qpids+=($!)
   for _ in $(seq 1 250); do
@@ -90,7 +90,7 @@ if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
   fifo="$work/xvfb.display"
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
+  setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
   qpids+=($!)
   read -r -t 20 display <"$fifo" || true
   rm -f "$fifo"
@@ -159,6 +159,9 @@ for f in "$root"/client/services/Setting/*.ini; do
 done
 [ -e "$bin/cert/client.pfx" ] || sh "$root/sim/tradesrv/make-certs.sh" "$bin/cert" >/dev/null 2>&1
 
+# The servers and the X server run in the background, each ended with this
+# script: by the cleanup when it exits, by the kernel (setpriv's parent-death
+# signal) when it is killed.
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -175,7 +178,7 @@ if [ -z "$(ini_value ip_info)" ] || [ "$(ini_value demo_server)" = 1 ]; then
   # what the client asks after it.
   cp "$demo"/*.txt "$work/data/"
   rm -f "$work/port" "$work/control-port"
-  "$bin/tradesrv" --port 0 --port-file "$work/port" --cert-dir "$bin/cert" --data "$work/data" \
+  setpriv --pdeathsig KILL "$bin/tradesrv" --port 0 --port-file "$work/port" --cert-dir "$bin/cert" --data "$work/data" \
     --log "$work/tradesrv.log" --control-port 0 --control-port-file "$work/control-port" \
     --exchange --seed "${SIM_SEED:-20260101}" --tick-rate "${SIM_TICK_RATE:-2}" \
     --sections "${SIM_SECTIONS:-0000-2400}" </dev/null >"$work/tradesrv.out" 2>&1 &
@@ -202,7 +205,7 @@ fi
 fifo="$work/xvfb.display"
 rm -f "$fifo"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
+setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.out" 2>&1 &
 pids+=($!)
 read -r -t 20 display <"$fifo" || true
 rm -f "$fifo"

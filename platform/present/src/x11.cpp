@@ -93,6 +93,18 @@ unsigned long nowMs() {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // windows going away while events fly
 
+// The display is gone (its server ended, the session closed): the program
+// ends at once, with a word on its error output. Xlib's own handler calls
+// exit(), whose handlers destroy windows through this layer while the
+// thread that met the loss may hold the layer's lock: the program would
+// hang instead of ending.
+int displayLost(Display*) {
+  static const char text[] = "the X display was lost; the program ends\n";
+  ssize_t written = write(2, text, sizeof text - 1);
+  (void)written;
+  _exit(1);
+}
+
 bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 void addDirty(PresentX* x, const RECT& r) {
@@ -172,6 +184,7 @@ bool openLocked(const char* name) {
   Display* d = XOpenDisplay(name);
   if (!d) return false;
   XSetErrorHandler(ignoreErrors);
+  XSetIOErrorHandler(displayLost);
   g.dpy = d;
   g.screen = DefaultScreen(d);
   g.root = RootWindow(d, g.screen);

@@ -51,6 +51,34 @@ bool Server::Viewable(Window w) {
   return a.map_state == IsViewable;
 }
 
+bool Server::Focused(Window w) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  if (focus == PointerRoot) {
+    // The keys go to the window under the pointer.
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+    focus = child;
+  }
+  while (w && focus != 0) {
+    if (focus == w) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+
+bool Server::WaitForFocus(Window w, unsigned ms) {
+  return WaitFor([&] { return Focused(w); }, [this] { Sync(); }, ms);
+}
+
 bool Server::OverrideRedirect(Window w) {
   XWindowAttributes a;
   if (!w || !XGetWindowAttributes(dpy_, w, &a)) return false;

@@ -32,6 +32,13 @@ class Server {
   bool Geometry(Window w, RECT* screenRect);  // position on the root, size
   std::string Utf8Property(Window w, const char* name);
   bool IsRootChild(Window w);
+  // Whether the keys go to w or a window inside it: it has the keyboard's
+  // focus, or the focus follows the pointer and the pointer is over it. A
+  // window can be viewable before its program has given it the focus, and
+  // keys pressed then go elsewhere.
+  bool Focused(Window w);
+  // Waits up to `ms` for Focused(w).
+  bool WaitForFocus(Window w, unsigned ms = 5000);
   COLORREF Pixel(Window w, int x, int y);  // CLR_INVALID when unreadable
   // Mapped override-redirect children of the root.
   int MappedPopups();

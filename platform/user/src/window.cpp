@@ -1426,7 +1426,10 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       invalidate(parent, &r, true, true, false);
     }
   }
-  if (show && top && !(flags & SWP_NOACTIVATE) && !(w->exstyle & WS_EX_NOACTIVATE)) activate(hwnd, WA_ACTIVE);
+  // A window made active while it was hidden (as a dialog that brings
+  // itself to the front as it starts) takes the keyboard once it shows.
+  if (show && top && GetActiveWindow() == hwnd) presentActivate(hwnd);
+  else if (show && top && !(flags & SWP_NOACTIVATE) && !(w->exstyle & WS_EX_NOACTIVATE)) activate(hwnd, WA_ACTIVE);
   else if (top && !(flags & SWP_NOZORDER) && (after == HWND_TOP || after == HWND_TOPMOST)) presentRaise(hwnd);
   if (show && top && get(hwnd)) {
     // a newly shown top-level window paints its frame and background at once

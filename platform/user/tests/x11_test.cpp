@@ -297,6 +297,38 @@ TEST_F(X11Windows, TheLastOfTwoQuickActivationsKeepsTheFocus) {
   }
 }
 
+// A window made active while it is hidden (a dialog that brings itself to
+// the front in its initialisation) has the keyboard once it shows, shown
+// with or without an activation of its own; another window's keys stay
+// with it until then.
+TEST_F(X11Windows, AWindowActivatedWhileHiddenTakesTheKeyboardWhenItShows) {
+  for (int cmd : {SW_SHOW, SW_SHOWNA}) {
+    HWND before = Frame("前", 40, 40, 300, 200);
+    ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(before)) && XFocus(server->Dpy()) == XOf(before); }));
+    // the server's answers to that activation are read first
+    for (int step = 0; step < 20; ++step) {
+      server->Sync();
+      Pump();
+    }
+    HWND hidden = CreateWindowEx(0, frameClass(), "后", WS_OVERLAPPEDWINDOW, 420, 40, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(hidden);
+    EXPECT_EQ(GetActiveWindow(), hidden);
+    for (int step = 0; step < 5; ++step) {
+      server->Sync();
+      Pump();
+    }
+    EXPECT_EQ(XFocus(server->Dpy()), XOf(before)) << "nothing shown takes the keyboard";
+    ShowWindow(hidden, cmd);
+    UpdateWindow(hidden);
+    EXPECT_TRUE(Wait([&] { return server->Viewable(XOf(hidden)) && XFocus(server->Dpy()) == XOf(hidden); }))
+        << "shown with " << cmd;
+    EXPECT_EQ(GetActiveWindow(), hidden);
+    DestroyWindow(hidden);
+    DestroyWindow(before);
+  }
+}
+
 // A click and the keys after it, both waiting in the program's queue: the
 // keys go to the edit the click focuses, not to the button that had the
 // focus when they arrived.

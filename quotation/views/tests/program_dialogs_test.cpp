@@ -102,6 +102,7 @@ TEST(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAndS
       out));
   const Window dialog = WaitForTitle(x, program, platform::GbkToUtf8("新建页面"), true);
   ASSERT_NE(0u, dialog) << ReadFile(out);
+  ASSERT_TRUE(x.WaitForFocus(dialog)) << ReadFile(out);
   Type(x, "a/b");
   x.Key(XK_Return);
   // the demonstration answers message boxes itself and logs them
@@ -161,7 +162,9 @@ TEST(ProgramDialogs, TheTipOfTheDayShowsAtStartUntilItsBoxIsUntickedAndStartUpGo
     Program program;
     const std::string out = dir.File(name);
     EXPECT_TRUE(start(program, out));
-    EXPECT_NE(0u, WaitForTitle(x, program, title, true)) << ReadFile(out);
+    const Window tip = WaitForTitle(x, program, title, true);
+    EXPECT_NE(0u, tip) << ReadFile(out);
+    EXPECT_TRUE(x.WaitForFocus(tip)) << ReadFile(out);
     const std::string during = ReadFile(out);
     EXPECT_NE(std::string::npos, during.find("Quotation: step 18 update window")) << during;
     EXPECT_NE(std::string::npos, during.find("Quotation: the tip of the day shows at start")) << during;
@@ -228,6 +231,7 @@ TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunSho
                             out));
   const Window dialog = WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), true);
   ASSERT_NE(0u, dialog) << ReadFile(out);
+  ASSERT_TRUE(x.WaitForFocus(dialog)) << ReadFile(out);
   EXPECT_TRUE(x.SaveScreenPNG(dir.File("range.png")));
   // the first item has the focus: Space ticks it, Enter is OK
   x.Key(XK_space);
@@ -264,7 +268,9 @@ TEST(ProgramDialogs, TheCommonBlocksToolWritesTheTickedBlockAsTheUsersCommonBloc
       {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(), "QUOTATION_TRACE=1",
        "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29901"},
       out));
-  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), true)) << ReadFile(out);
+  const Window dialog = WaitForTitle(x, program, platform::GbkToUtf8("选择范围"), true);
+  ASSERT_NE(0u, dialog) << ReadFile(out);
+  ASSERT_TRUE(x.WaitForFocus(dialog)) << ReadFile(out);
   // Shift+A unticks all, Space ticks the first, Enter is OK
   x.Key(XK_a, true);
   x.Key(XK_space);
@@ -347,7 +353,9 @@ TEST(ProgramDialogs, AChartPagesExportAsksForTheFileAndWritesThePageAsAPicture) 
                              "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"), "QUOTATION_PAGE_COMMANDS=30051"},
                             out));
   const std::string title = platform::GbkToUtf8("导出文件");
-  ASSERT_NE(0u, WaitForTitle(x, program, title, true)) << ReadFile(out);
+  const Window dialog = WaitForTitle(x, program, title, true);
+  ASSERT_NE(0u, dialog) << ReadFile(out);
+  ASSERT_TRUE(x.WaitForFocus(dialog)) << ReadFile(out);
   EXPECT_TRUE(x.SaveScreenPNG(dir.File("export.png")));
   // the name box has the focus: "QV.txt" becomes "QV.bmp"; the type box
   // follows it, where the bitmap type is the third

@@ -55,11 +55,13 @@ class XserverRun : public Version2Install {
     xtest::WaitFor([&] { return (found = FindWindow(title)) != 0; }, [] { usleep(kStepMs * 1000); }, ms);
     return found;
   }
-  // Presses Space over the window: the focused button is clicked.
+  // Presses Space over the window once the keys go to it: the focused
+  // button is clicked.
   void PressSpaceOn(Window window) {
     RECT r;
     ASSERT_TRUE(x.Geometry(window, &r));
     x.MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(x.WaitForFocus(window, kWindowWaitMs)) << Log();
     x.Key(XK_space);
     x.Sync();
   }
