@@ -59,10 +59,12 @@ enum class Statement { kOff, kOpen, kQuery, kAwait, kConfirm, kAwaitClosed, kDon
 constexpr int kDailyStatementCommand = 1037, kStatementQueryButton = 1154;
 constexpr int kStatementPlaceholder = 1369, kStatementConfirm = 1457;
 constexpr int kMaxStatementSteps = 120;
-// The service windows (CORVANE_DEMO_WINDOWS=ID,ID,...): each command opened
-// from the main window in turn, its window reported and pictured; a command
-// whose window does not come within this many steps is reported as such.
+// The service windows (CORVANE_DEMO_WINDOWS=ID,ID,... or "menu" for every
+// command of the main window's menus): each command opened from the main
+// window in turn, its window reported and pictured; a command whose window
+// does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
+constexpr char kMenuCommands[] = "menu";
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -79,8 +81,14 @@ struct DemoState {
   int statementSteps = 0;
   HWND statementWnd = nullptr;
   std::vector<int> windows;  // the commands of the service windows
+  bool windowsFromMenu = false;
   size_t windowAt = 0;
   bool windowOpened = false;
+  // While a command opens, its questions are declined; a modal window it
+  // runs is its window, reported, pictured and closed.
+  bool declining = false;
+  bool declined = false;  // a question of the command was declined
+  HWND modalWindow = nullptr;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
   std::string refusedSerial;  // the verification picture of the refused login
@@ -397,30 +405,73 @@ bool DriveStatement(CCorvaneDlg* main) {
   }
 }
 
+// The commands of a menu and its submenus, in menu order.
+void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      CollectMenuCommands(sub, commands);
+      continue;
+    }
+    const UINT command = ::GetMenuItemID(menu, i);
+    if (command != 0 && command != UINT(-1)) commands.push_back(int(command));
+  }
+}
+
+void ReportWindow(int command, HWND hwnd) {
+  RECT rect;
+  ::GetWindowRect(hwnd, &rect);
+  std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
+              platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
+              static_cast<long>(rect.bottom - rect.top));
+  Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
+}
+
+// A modal window that a command of the service windows runs: reported and
+// pictured as the command's window once, then closed as the user does (the
+// lock screen by the login password, others by Cancel).
+bool HandleCommandModal(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
+  if (d.modalWindow == modal) return true;
+  d.modalWindow = modal;
+  ReportWindow(d.windows[d.windowAt], modal);
+  if (platform::test::FindControl(modal, IDC_LOCK_PASSWORD)) {
+    TypeInto(modal, IDC_LOCK_PASSWORD, d.password);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  } else {
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  }
+  return true;
+}
+
 // True once every service window asked for was opened and pictured.
 bool DriveWindows(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
+  if (d.windowsFromMenu) {
+    d.windowsFromMenu = false;
+    if (CMenu* bar = main->GetMenuBar()) CollectMenuCommands(bar->GetSafeHmenu(), d.windows);
+    std::printf("Corvane: the menus hold %zu commands\n", d.windows.size());
+    std::fflush(stdout);
+  }
   if (d.windowAt >= d.windows.size()) return true;
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
     d.windowOpened = true;
     d.windowSteps = 0;
+    d.modalWindow = nullptr;
+    d.declined = false;
+    d.declining = true;
     main->SendMessage(WM_COMMAND, command, 0);
+    d.declining = false;
     return false;
   }
   CWnd* window = main->FindCmdWnd(command);
   HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
-  if (!hwnd && ++d.windowSteps < kMaxWindowSteps) return false;
-  if (hwnd) {
-    RECT rect;
-    ::GetWindowRect(hwnd, &rect);
-    std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
-                platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
-                static_cast<long>(rect.bottom - rect.top));
-    Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".png", "the window");
-  } else {
-    std::printf("Corvane: command %d opened no window\n", command);
-  }
+  // A command whose question was declined opens nothing more.
+  if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
+  if (hwnd) ReportWindow(command, hwnd);
+  else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
   std::fflush(stdout);
   ++d.windowAt;
   d.windowOpened = false;
@@ -493,11 +544,16 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 int AnswerBox(const std::string& text, const std::string& caption, UINT type) {
-  std::fprintf(stderr, "Corvane: [%s] %s\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str());
+  const bool decline = g_demo && g_demo->declining;
+  if (decline && (type & 0xF) != MB_OK) g_demo->declined = true;
+  std::fprintf(stderr, "Corvane: [%s] %s%s\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str(),
+               decline && (type & 0xF) != MB_OK ? " (declined)" : "");
   switch (type & 0xF) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
-      return IDYES;
+      return decline ? IDNO : IDYES;
+    case MB_OKCANCEL:
+      return decline ? IDCANCEL : IDOK;
     default:
       return IDOK;
   }
@@ -517,7 +573,8 @@ CDemoDriver::CDemoDriver() {
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
-  for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at;) {
+  g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
+  for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);
     if (end == at) break;
@@ -534,9 +591,10 @@ CDemoDriver::CDemoDriver() {
   // does: OK; the modification gets its new price first. Other modal
   // windows (the wait for a cancellation) are left alone.
   platform::test::SetModalHandler([](HWND modal) {
-    if (!g_demo || g_demo->trade == Trade::kNone) return;
+    if (!g_demo) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
+    if (HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;

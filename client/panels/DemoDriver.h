@@ -14,7 +14,14 @@
 // CORVANE_DEMO_STATEMENT=1 it opens the daily statement query from its menu
 // command, queries, prints the statement window's title and whether it
 // offers the confirmation, writes its picture beside the main window's
-// ("<file>.statement.png") and confirms it. Without that variable the driver does nothing.
+// ("<file>.statement.png") and confirms it. With CORVANE_DEMO_WINDOWS=ID,ID,...
+// (or "menu": every command of the main window's menus, in menu order) it
+// sends each command to the main window in turn, prints the title and size
+// of the window it opened ("command N window ...", or "command N opened no
+// window") and writes its picture ("<file>.N.png"); the questions a command
+// asks as it opens are declined (no exit, no logout, no clearing), and a
+// modal window it runs is reported as its window and closed (the lock
+// screen with the password). Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 
 class CDemoDriver {

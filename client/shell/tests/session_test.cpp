@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "platform/base/tests/suite_paths.h"
 #include "peers.h"
@@ -211,6 +212,66 @@ TEST(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
     for (const char* command : {"1116", "1153", "1155"})
       WriteFile(std::string(keep) + "/window" + command + ".png",
                 ReadFile(dir.File(std::string("main.png.") + command + ".png")));
+}
+
+}  // namespace
+
+namespace {
+
+// The commands of the menus that open no window of their own: the logout
+// and the exit only ask (declined by the driver, so the run goes on), and
+// the help hands its file to the desktop's viewer.
+const std::set<int> kCommandsWithoutWindow = {1029, 1056, 1071};
+
+// Every command of the main window's menus in the real program, as the
+// menu bar holds them after the login of a corporate customer (whose menu
+// adds the pledge and lending windows): each opens its window (a modal one,
+// such as the lock screen, is closed again), is pictured, and the program
+// ends as the user ends it, with one logout.
+TEST(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  TempDir dir;
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  TradeServer server;
+  int control = 0;
+  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
+  for (const char* code : {"5019", "5029"})
+    ASSERT_TRUE(WriteFile(dir.File(std::string("data/") + code + ".txt"),
+                          ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt")));
+  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
+  const std::size_t type = loginAnswer.find("acct_type=1");
+  ASSERT_NE(type, std::string::npos);
+  loginAnswer.replace(type, 11, "acct_type=2");
+  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=menu", 300);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  const std::size_t held = out.find("the menus hold ");
+  ASSERT_NE(held, std::string::npos) << out;
+  const int count = std::atoi(out.c_str() + held + 15);
+  // The menu file's windows and the corporate ones; the debug window stays hidden.
+  EXPECT_GE(count, 25) << out;
+  std::set<int> opened, without;
+  for (std::size_t at = out.find("Corvane: command "); at != std::string::npos;
+       at = out.find("Corvane: command ", at + 1)) {
+    const int command = std::atoi(out.c_str() + at + 17);
+    const std::string rest = out.substr(at, out.find('\n', at) - at);
+    if (rest.find(" opened no window") != std::string::npos) without.insert(command);
+    else if (rest.find(" window \"") != std::string::npos) opened.insert(command);
+  }
+  EXPECT_EQ(int(opened.size() + without.size()), count) << out;
+  EXPECT_EQ(without, kCommandsWithoutWindow) << out;
+  for (int command : opened)
+    EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
+  for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
+  EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
+  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
+    for (int command : opened)
+      WriteFile(std::string(keep) + "/menu" + std::to_string(command) + ".png",
+                ReadFile(dir.File("main.png." + std::to_string(command) + ".png")));
 }
 
 }  // namespace
