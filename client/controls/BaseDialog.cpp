@@ -221,7 +221,11 @@ void CBaseDialog::OnDestroy() {
 void CBaseDialog::OnSize(UINT type, int cx, int cy) {
   CDialog::OnSize(type, cx, cy);
   if (m_autoLayout) m_autoLayout->Relayout(cx, cy, nullptr);
-  if (m_mateLayout) m_mateLayout->Relayout(cx, cy, nullptr);
+  if (m_mateLayout && m_mateLayout->GroupCount() > 0) {
+    SIZE needed{0, 0};
+    m_mateLayout->Relayout(cx, cy, &needed);
+    m_mateBottom = int(needed.cy) - m_mateLayout->GetMargins().bottom;
+  }
 }
 
 void CBaseDialog::OnPaint() {

@@ -55,6 +55,9 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   const CGroupBoxList& GetGroupBoxes() const { return m_groupBoxes; }
   CControlAutoLayoutMgr* GetAutoLayout() const { return m_autoLayout; }
   CMateLayoutMgr* GetMateLayout() const { return m_mateLayout; }
+  // The bottom edge of the label-control pairs as last laid out, in client
+  // coordinates; 0 before they are, or without pairs.
+  int GetMateBottom() const { return m_mateBottom; }
 
   BOOL OnInitDialog() override;
   void OnOK() override;
@@ -84,4 +87,5 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   std::vector<CWnd*> m_skinned;
   CControlAutoLayoutMgr* m_autoLayout = nullptr;
   CMateLayoutMgr* m_mateLayout = nullptr;
+  int m_mateBottom = 0;
 };

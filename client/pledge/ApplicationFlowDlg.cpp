@@ -1,5 +1,6 @@
 #include "client/pledge/ApplicationFlowDlg.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "client/business/DateControls.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
+#include "client/controls/LayoutMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/controls/ListStyle.h"
@@ -15,6 +17,13 @@
 #include "client/pledge/DetailLines.h"
 #include "client/pledge/ImpawnLendDetailDlg.h"
 #include "client/pledge/PledgeResource.h"
+
+namespace {
+// The detail list, then its buttons, which stay beside it.
+const int kDetailArea[4] = {IDC_FLOW_DETAIL_LIST, IDC_FLOW_ADD_DETAIL, IDC_FLOW_EDIT_DETAIL, IDC_FLOW_REMOVE_DETAIL};
+constexpr int kDetailGap = 8;           // between the form and the list
+constexpr int kLeastDetailHeight = 60;  // a header and a few rows
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CApplicationFlowDlg, CHostedDialog)
 ON_BN_CLICKED(IDC_FLOW_QUERY, OnBnClickedQuery)
@@ -28,6 +37,7 @@ ON_BN_CLICKED(IDC_FLOW_EDIT_DETAIL, OnBnClickedEditDetail)
 ON_BN_CLICKED(IDC_FLOW_REMOVE_DETAIL, OnBnClickedRemoveDetail)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
 ON_BN_CLICKED(IDC_FLOW_DELETE, OnBnClickedDelete)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CApplicationFlowDlg::CApplicationFlowDlg(const FlowWindowLayout& layout, CWnd* parent, bool hosted)
@@ -79,10 +89,34 @@ BOOL CApplicationFlowDlg::OnInitDialog() {
   InitControls();
   SetDlgDateToNow(this, m_layout.applyDate);
   Enable(m_layout.applyDate, false);
+  for (int i = 0; i < 4; ++i)
+    if (CWnd* control = GetDlgItem(kDetailArea[i])) m_detailPlaces[i] = RectInParent(control->m_hWnd);
+  m_detailPlacesTaken = true;
   InitAutoLayout();
   m_mode = kBrowsing;
   SetButtonState(kBrowsing);
   return TRUE;
+}
+
+void CApplicationFlowDlg::OnSize(UINT type, int cx, int cy) {
+  CHostedDialog::OnSize(type, cx, cy);
+  PlaceDetailArea();
+}
+
+void CApplicationFlowDlg::PlaceDetailArea() {
+  if (!m_detailPlacesTaken || GetMateBottom() <= 0) return;
+  const RECT& list = m_detailPlaces[0];
+  const int shift = std::max(0, GetMateBottom() + kDetailGap - int(list.top));
+  // The list keeps a few rows of its own when the form takes nearly all of it.
+  const int top = std::min(int(list.top) + shift, int(list.bottom) - kLeastDetailHeight);
+  for (int i = 0; i < 4; ++i) {
+    CWnd* control = GetDlgItem(kDetailArea[i]);
+    if (!control) continue;
+    const RECT& r = m_detailPlaces[i];
+    const int y = i == 0 ? top : int(r.top) + top - int(list.top);
+    const int height = i == 0 ? int(list.bottom) - top : int(r.bottom - r.top);
+    ::SetWindowPos(control->m_hWnd, nullptr, r.left, y, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CApplicationFlowDlg::Enable(int id, bool on) {

@@ -109,6 +109,7 @@ class CApplicationFlowDlg : public CHostedDialog {
   void InitLayoutRules() override;
   void LoadTexts() override;
   afx_msg void OnLvnItemchangedList(NMHDR* header, LRESULT* result);
+  afx_msg void OnSize(UINT type, int cx, int cy);
 
   // What each window adds.
   virtual std::string Caption() const = 0;
@@ -151,6 +152,14 @@ class CApplicationFlowDlg : public CHostedDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The detail list and its buttons start below the form as it is laid
+  // out: a form that takes more rows than its template pushes them down,
+  // the list keeping its bottom edge.
+  void PlaceDetailArea();
+  // Their places in the template, taken before the first layout.
+  RECT m_detailPlaces[4] = {};
+  bool m_detailPlacesTaken = false;
+
   void EnableInputs(bool on);
   void SelectRow(int row);
   void FillFormFromRow(int row);

@@ -16,6 +16,7 @@
 #include "client/business/MenuMgr.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
+#include "client/controls/LayoutMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/pledge/EtfBindDlg.h"
@@ -335,6 +336,32 @@ TEST_F(PledgeWindow, pledge_AStartDateAfterTheEndDateSendsNoQuery) {
     EXPECT_EQ(main.FindCmdWnd(kImpawnCommand), window);
     EXPECT_TRUE(::IsWindowVisible(window->m_hWnd));
     EXPECT_EQ(window->FlowListCtl().GetItemCount(), 2);
+  });
+}
+
+// The forms of the pledge and lending windows take more rows at the
+// window's width than in their templates: the detail list and its buttons
+// start below the form's last row, the list keeping rows of its own, and
+// no other control covers the list.
+TEST_F(PledgeWindow, TheDetailListStartsBelowTheFormsLastRow) {
+  Run([&](CCorvaneDlg& main) {
+    for (int command : {kImpawnCommand, kLendCommand}) {
+      main.SendMessage(WM_COMMAND, command, 0);
+      CWnd* window = main.FindCmdWnd(command);
+      ASSERT_NE(window, nullptr) << command;
+      platform::test::Pump();  // the layout at the window's size
+      const RECT list = RectInParent(window->GetDlgItem(IDC_FLOW_DETAIL_LIST)->m_hWnd);
+      EXPECT_GE(list.bottom - list.top, 60) << command;
+      for (HWND child = ::GetWindow(window->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const int id = ::GetDlgCtrlID(child);
+        if (!::IsWindowVisible(child) || id == IDC_FLOW_DETAIL_LIST) continue;
+        const RECT r = RectInParent(child);
+        RECT overlap;
+        EXPECT_FALSE(::IntersectRect(&overlap, &r, &list))
+            << command << ": control " << id << " \"" << platform::test::Text(child) << "\" covers the detail list";
+      }
+      Click(window, IDC_FLOW_CLOSE);
+    }
   });
 }
 
