@@ -37,6 +37,7 @@
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
@@ -269,6 +270,33 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
   }
   fflush(stdout);
 }
+
+// QUOTATION_MENU_SWEEP: every command of the program's menus in turn, to the
+// main frame as the menus send them, with or without a page in front; each
+// is named before it is given, so that a run that breaks off names it.
+void RunMenuSweep(CMDIFrameWnd* main) {
+  const std::vector<UINT> commands = qshell::ProgramMenuCommands();
+  int given = 0;
+  for (UINT id : commands) {
+    if (!::IsWindow(main->GetSafeHwnd())) break;
+    if (const char* why = qshell::MenuSweepLeavesOut(id)) {
+      printf("Quotation: menu command %u left out: %s\n", id, why);
+      continue;
+    }
+    CMDIChildWnd* page = qshell::GetActiveChildFrame(main);
+    HWND window = page ? page->GetSafeHwnd() : nullptr;
+    printf("Quotation: menu command %u\n", id);
+    fflush(stdout);
+    main->SendMessage(WM_COMMAND, id);
+    ++given;
+    printf("Quotation: menu command %u given, %s\n", id,
+           !window              ? "no page was open"
+           : ::IsWindow(window) ? "the page is open"
+                                : "the page closed");
+  }
+  printf("Quotation: the menu sweep gave %d of %d commands\n", given, int(commands.size()));
+  fflush(stdout);
+}
 }  // namespace
 
 void SetRunLogFile(const CString& path) { g_logFile = path; }
@@ -493,6 +521,9 @@ BOOL CTesselApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = m_frame;
+  // QUOTATION_CLOSE_MODALS: the demonstration ends the modal windows the
+  // commands open with Cancel, as the user does with Escape
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(m_frame->GetSafeHwnd());
   // the clock as the status window was made, before the libraries load
   if (m_trace) TraceStatusClock(m_frame);
 
@@ -859,6 +890,7 @@ void CTesselApp::RunPageCommands() {
            shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }
@@ -962,6 +994,7 @@ void CTesselApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
   qshell::StopCloseRequests();
+  qshell::CloseModalsWithCancel(nullptr);
   GetWriteDataManager().Stop();
   qshell::COpenPromptThread::Release();
   qshell::InstallQuoteLinkConnections(nullptr);

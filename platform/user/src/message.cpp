@@ -677,7 +677,13 @@ LRESULT DispatchMessage(const MSG* m) {
       for (auto& t : q->timers)
         if (t.hwnd == m->hwnd && t.id == m->wParam && t.proc == p) alive = true;
     }
-    if (alive) p(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
+    // a timer procedure is a message being dispatched: a loop it runs (a
+    // dialog's own) waits inside a handler
+    if (alive) {
+      ++t_depth;
+      p(m->hwnd, WM_TIMER, m->wParam, GetTickCount());
+      --t_depth;
+    }
     return 0;
   }
   if (!m->hwnd) return 0;

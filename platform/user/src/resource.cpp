@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace user {
 namespace {
@@ -12,6 +13,7 @@ struct Table {
   const platform::ResourceEntry* e;
   size_t n;
   std::string module;  // file of the module the table lives in
+  const void* map;     // the module's link map, which names it exactly
 };
 std::mutex& resMutex() {
   static auto* m = new std::mutex;  // used by modules unloaded at exit
@@ -47,9 +49,11 @@ void platform::RegisterResources(const ResourceEntry* e, size_t n, const void* a
   using namespace user;
   Dl_info info{};
   std::string file;
-  if (anchor && dladdr(anchor, &info) && info.dli_fname) file = info.dli_fname;
+  struct link_map* map = nullptr;
+  if (anchor && dladdr1(anchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && info.dli_fname)
+    file = info.dli_fname;
   std::lock_guard<std::mutex> g(resMutex());
-  tables().push_back(Table{e, n, file});
+  tables().push_back(Table{e, n, file, map});
 }
 
 void platform::UnregisterResources(const ResourceEntry* e) {
@@ -92,6 +96,52 @@ HRSRC FindResource(HMODULE mod, LPCSTR name, LPCSTR type) {
 }
 
 HRSRC FindResourceEx(HMODULE mod, LPCSTR type, LPCSTR name, WORD) { return FindResource(mod, name, type); }
+
+BOOL EnumResourceNames(HMODULE mod, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param) {
+  if (!type || !proc) {
+    setError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // a null module is the program's own file, as on Windows
+  struct link_map* map = nullptr;
+  if (dlinfo(mod ? (void*)mod : (void*)GetModuleHandle(nullptr), RTLD_DI_LINKMAP, &map) != 0 || !map) {
+    setError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  // the names first, so that the callback runs without the tables' lock
+  // (it may load what it is given)
+  std::vector<std::string> names;
+  std::vector<unsigned> ids;
+  {
+    std::lock_guard<std::mutex> g(resMutex());
+    for (auto& t : tables()) {
+      if (t.map != map) continue;
+      for (size_t i = 0; i < t.n; ++i) {
+        auto& e = t.e[i];
+        if (!nameMatches(e.type, e.typeName, type)) continue;
+        if (e.name) names.push_back(e.name);
+        else ids.push_back(e.id);
+      }
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (names.empty() && ids.empty()) {
+    setError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+  }
+  for (std::string& name : names)
+    if (!proc(mod, type, name.data(), param)) {
+      setError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  for (unsigned id : ids)
+    if (!proc(mod, type, MAKEINTRESOURCE(id), param)) {
+      setError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  return TRUE;
+}
 
 HGLOBAL LoadResource(HMODULE, HRSRC r) {
   if (!r) {

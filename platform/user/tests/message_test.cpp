@@ -270,3 +270,77 @@ TEST_F(MessageTest, SendMessageTimeoutAndReplyMessage) {
 }
 
 }  // namespace
+
+// A loop of the program's own that waits inside a message's handler or
+// inside a timer procedure (a dialog's own modal loop, opened by a command
+// or from a timer) gives the test interface its idle moment, as the layer's
+// own loops do; the main loop's waits do not.
+namespace {
+struct OwnLoop {
+  bool ended = false, timedOut = false;
+  int idles = 0;
+};
+OwnLoop g_loop;
+
+// Waits, as a dialog's own loop does, until the modal handler or the guard
+// timer ends it.
+void RunOwnLoop() {
+  MSG m;
+  while (!g_loop.ended) {
+    while (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && !g_loop.ended) WaitMessage();
+    if (g_loop.ended || !GetMessage(&m, nullptr, 0, 0)) break;
+    DispatchMessage(&m);
+  }
+}
+
+LRESULT CALLBACK OwnLoopProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER) {
+    RunOwnLoop();
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+}  // namespace
+
+TEST_F(MessageTest, ALoopOfItsOwnInsideAHandlerOrATimerProcedureGivesTheModalHandlerItsIdle) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = OwnLoopProc;
+  wc.lpszClassName = "PlatformTest.OwnLoop";
+  RegisterClass(&wc);
+  HWND window =
+      CreateWindowEx(0, "PlatformTest.OwnLoop", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  struct Case {
+    const char* name;
+    void (*start)(HWND);
+  } cases[] = {
+      {"inside a message's handler", [](HWND h) { PostMessage(h, WM_USER, 0, 0); }},
+      {"inside a timer procedure",
+       [](HWND) {
+         SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+           KillTimer(nullptr, id);
+           RunOwnLoop();
+         });
+       }},
+  };
+  platform::test::SetModalHandler([](HWND) {
+    ++g_loop.idles;
+    g_loop.ended = true;
+  });
+  for (const Case& c : cases) {
+    g_loop = OwnLoop{};
+    // the bound of a loop that nobody ends
+    const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      g_loop.timedOut = g_loop.ended = true;
+    });
+    c.start(window);
+    MSG m;
+    while (!g_loop.ended && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(g_loop.timedOut) << c.name;
+    EXPECT_EQ(1, g_loop.idles) << c.name;
+  }
+  platform::test::SetModalHandler({});
+  DestroyWindow(window);
+}

@@ -1,4 +1,5 @@
 // Compiled resources: strings, menus, accelerators, toolbars, lookups.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -81,6 +82,48 @@ TEST(ResourceTest, FindResourceReportsWhatIsMissing) {
   EXPECT_EQ(t[3], 3);
   EXPECT_EQ(t[4], ID_FILE_OPEN);
   EXPECT_EQ(t[5], 0);
+}
+
+// The menus of a module are listed once each, its own only; a callback
+// that says stop ends the walk.
+TEST(ResourceTest, EnumResourceNamesListsTheModulesOwnResourcesOfAType) {
+  // a table of another module (the C library's, by an address inside it)
+  static const unsigned char data[] = {0};
+  static const platform::ResourceEntry other[] = {{4, nullptr, 7777, nullptr, data, sizeof data},
+                                                  {4, nullptr, IDR_MAIN, nullptr, data, sizeof data}};
+  platform::RegisterResources(other, 2, reinterpret_cast<const void*>(&strlen));
+  auto list = [](HMODULE module, LPCSTR type, bool stopAtFirst, std::vector<unsigned>* found) {
+    struct Walk {
+      bool stop;
+      std::vector<unsigned>* found;
+    } walk{stopAtFirst, found};
+    return EnumResourceNames(
+        module, type,
+        [](HMODULE, LPCSTR, LPSTR name, LONG_PTR param) -> BOOL {
+          auto* w = reinterpret_cast<Walk*>(param);
+          w->found->push_back(IS_INTRESOURCE(name) ? unsigned(ULONG_PTR(name)) : 0u);
+          return !w->stop;
+        },
+        reinterpret_cast<LONG_PTR>(&walk));
+  };
+  Dl_info info{};
+  ASSERT_TRUE(dladdr(reinterpret_cast<const void*>(&strlen), &info));
+  HMODULE c = reinterpret_cast<HMODULE>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD));
+  ASSERT_NE(nullptr, c) << info.dli_fname;
+  std::vector<unsigned> own, libc, first, none;
+  EXPECT_TRUE(list(nullptr, RT_MENU, false, &own));
+  EXPECT_EQ(std::vector<unsigned>{IDR_MAIN}, own);
+  EXPECT_TRUE(list(c, RT_MENU, false, &libc));
+  EXPECT_EQ((std::vector<unsigned>{IDR_MAIN, 7777}), libc);
+  SetLastError(0);
+  EXPECT_FALSE(list(c, RT_MENU, true, &first));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_ENUM_USER_STOP);
+  EXPECT_EQ(std::vector<unsigned>{IDR_MAIN}, first);
+  EXPECT_FALSE(list(nullptr, MAKEINTRESOURCE(77), false, &none));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_TYPE_NOT_FOUND);
+  EXPECT_TRUE(none.empty());
+  platform::UnregisterResources(other);
+  dlclose(c);
 }
 
 TEST(ResourceTest, MenusLoadWithStatesAndSubMenus) {

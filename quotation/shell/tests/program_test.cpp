@@ -932,6 +932,54 @@ TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window")) << out;
 }
 
+// Every command of the program's own menus (the main frame's and the
+// pages'), given in turn as the menus give them, with the modal windows they
+// open ended with Cancel as the user does: the program survives each, also
+// the commands that close the page in front or open a modal loop from the
+// demonstration's timer, and ends in order.
+TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEachAndEndsInOrder) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_MENU_SWEEP=1"});
+  EXPECT_EQ(0, status) << out;
+  int given = 0, all = 0;
+  const std::string sweep = "Quotation: the menu sweep gave ";
+  const size_t swept = out.find(sweep);
+  ASSERT_NE(std::string::npos, swept) << out;
+  ASSERT_EQ(2, sscanf(out.c_str() + swept + sweep.size(), "%d of %d commands", &given, &all)) << out;
+  // the commands that end the program or hand a file to another program
+  // are left out, and only those
+  std::vector<std::string> leftOut;
+  for (size_t at = out.find(" left out: "); at != std::string::npos; at = out.find(" left out: ", at + 1))
+    leftOut.push_back(out.substr(out.rfind(' ', at - 1) + 1, at - out.rfind(' ', at - 1) - 1));
+  EXPECT_EQ((std::vector<std::string>{"57665", "30448"}), leftOut) << out;
+  EXPECT_EQ(all, given + int(leftOut.size())) << out;
+  EXPECT_GE(given, 60) << out;
+  // each command named before it was given came back
+  std::istringstream lines(out);
+  std::string named;
+  int back = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string head = "Quotation: menu command ";
+    if (line.compare(0, head.size(), head) != 0 || line.find(" left out: ") != std::string::npos) continue;
+    const std::string id = line.substr(head.size(), line.find(' ', head.size()) - head.size());
+    if (line.find(" given, ") == std::string::npos) {
+      EXPECT_TRUE(named.empty()) << "command " << named << " did not come back\n" << out;
+      named = id;
+    } else {
+      EXPECT_EQ(named, id) << out;
+      named.clear();
+      ++back;
+    }
+  }
+  EXPECT_EQ(given, back) << out;
+  // the dialogs the commands opened were ended, the box without Cancel
+  // with its default button
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [打开] "))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [关于] "))) << out;
+  EXPECT_EQ(std::string::npos, out.find("does not close")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   // The first copy runs until it is closed; its start-up has ended once it
   // says it connects.

@@ -603,6 +603,14 @@ int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD lang);
 // ---- resources ----
 HRSRC FindResource(HMODULE mod, LPCSTR name, LPCSTR type);
 HRSRC FindResourceEx(HMODULE mod, LPCSTR type, LPCSTR name, WORD lang);
+// The resources of a type of one module (null: the program's file), named
+// ones first, then the numbered ones in ascending order, each once; the
+// callback ends the walk by returning FALSE.
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE mod, LPCSTR type, LPSTR name, LONG_PTR param);
+BOOL EnumResourceNames(HMODULE mod, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param);
+inline BOOL EnumResourceNamesA(HMODULE m, LPCSTR t, ENUMRESNAMEPROCA p, LONG_PTR l) {
+  return EnumResourceNames(m, t, p, l);
+}
 HGLOBAL LoadResource(HMODULE mod, HRSRC res);
 LPVOID LockResource(HGLOBAL res);
 DWORD SizeofResource(HMODULE mod, HRSRC res);

@@ -1,0 +1,140 @@
+#include "quotation/shell/MenuSweep.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "platform/user_test.h"
+#include "platform/winstr.h"
+#include "quotation/shell/MainFrame.h"
+
+namespace qshell {
+namespace {
+
+// The window classes of the layer's dialogs and of its tracked menus.
+constexpr const char* DialogClass = "#32770";
+constexpr const char* MenuClass = "#32768";
+
+void AddCommands(HMENU menu, std::set<UINT>& seen, std::vector<UINT>& commands) {
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU popup = ::GetSubMenu(menu, i)) {
+      AddCommands(popup, seen, commands);
+      continue;
+    }
+    const UINT id = ::GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1) && seen.insert(id).second) commands.push_back(id);
+  }
+}
+
+BOOL CALLBACK AddMenu(HMODULE module, LPCSTR, LPSTR name, LONG_PTR param) {
+  auto* found = reinterpret_cast<std::vector<HMENU>*>(param);
+  if (HMENU menu = ::LoadMenu(module, name)) found->push_back(menu);
+  return TRUE;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {0};
+  ::GetClassName(window, name, sizeof name);
+  return name;
+}
+
+// The texts a dialog shows (its static controls), for the report.
+std::string DialogText(HWND dialog) {
+  std::string text;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassOf(child) != "Static") continue;
+    const std::string shown = platform::test::Text(child);
+    if (!shown.empty()) text += (text.empty() ? "" : " ") + platform::GbkToUtf8(shown);
+  }
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+// The closer's state: the modal window last acted on and how often.
+struct ModalCloser {
+  HWND main = nullptr;
+  HWND last = nullptr;
+  int tries = 0;
+};
+ModalCloser g_closer;
+
+// The modal window that waits for the user when the loop names the main
+// frame (a dialog's own loop while the dialog is not active): the shown,
+// enabled dialog or menu of the thread (the dialogs below it are disabled).
+BOOL CALLBACK FindWaitingWindow(HWND window, LPARAM param) {
+  if (window == g_closer.main || !::IsWindowVisible(window) || !::IsWindowEnabled(window)) return TRUE;
+  const std::string kind = ClassOf(window);
+  if (kind != DialogClass && kind != MenuClass) return TRUE;
+  *reinterpret_cast<HWND*>(param) = window;
+  return kind != MenuClass;  // a menu is in front of every dialog
+}
+
+void CloseModal(HWND modal) {
+  if (!modal || modal == g_closer.main || ::IsChild(g_closer.main, modal)) {
+    modal = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindWaitingWindow, reinterpret_cast<LPARAM>(&modal));
+  }
+  if (!modal || !::IsWindow(modal)) return;
+  const std::string kind = ClassOf(modal);
+  if (kind == MenuClass) {
+    printf("Quotation: a menu closed with Escape\n");
+    fflush(stdout);
+    ::EndMenu();
+    return;
+  }
+  if (kind != DialogClass) return;
+  if (modal != g_closer.last) {
+    g_closer.last = modal;
+    g_closer.tries = 0;
+  }
+  // Cancel first; a box of the program's own that has no Cancel takes
+  // its default button, as its message boxes are answered; one that stays
+  // is told once and left to the user
+  const int attempt = g_closer.tries++;
+  const std::string title = platform::GbkToUtf8(platform::test::Text(modal));
+  if (attempt == 0) {
+    printf("Quotation: [%s] %s closed with Cancel\n", title.c_str(), DialogText(modal).c_str());
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  } else if (attempt == 1) {
+    const LRESULT answer = ::SendMessage(modal, DM_GETDEFID, 0, 0);
+    const UINT button = HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : IDOK;
+    printf("Quotation: [%s] takes no Cancel, closed with its button %u\n", title.c_str(), button);
+    ::PostMessage(modal, WM_COMMAND, button, 0);
+  } else if (attempt == 2) {
+    printf("Quotation: [%s] does not close\n", title.c_str());
+  }
+  fflush(stdout);
+}
+
+}  // namespace
+
+std::vector<UINT> ProgramMenuCommands() {
+  std::vector<HMENU> menus;
+  ::EnumResourceNames(nullptr, RT_MENU, &AddMenu, reinterpret_cast<LONG_PTR>(&menus));
+  std::set<UINT> seen;
+  std::vector<UINT> commands;
+  for (HMENU menu : menus) {
+    AddCommands(menu, seen, commands);
+    ::DestroyMenu(menu);
+  }
+  return commands;
+}
+
+const char* MenuSweepLeavesOut(UINT id) {
+  if (id == ID_APP_EXIT) return "it ends the program";
+  if (id == HelpTopicsCommand) return "it opens the help file in another program";
+  return nullptr;
+}
+
+void CloseModalsWithCancel(HWND main) {
+  g_closer = ModalCloser{main};
+  if (main) platform::test::SetModalHandler(&CloseModal);
+  else platform::test::SetModalHandler({});
+}
+
+}  // namespace qshell

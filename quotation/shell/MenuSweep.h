@@ -1,0 +1,28 @@
+#pragma once
+// The demonstration's sweep of the program's menus: the command ids of
+// every menu of the program's own resources (the main frame's menu and the
+// pages' menus), and a closer of the modal windows those commands open,
+// which ends each with Cancel as the user does with Escape and tells its
+// title. Main thread only.
+#include <afxwin.h>
+
+#include <vector>
+
+namespace qshell {
+
+// The commands of the program's menus, in ascending order of menu and in
+// item order, each once (separators and sub-menus are no commands).
+std::vector<UINT> ProgramMenuCommands();
+
+// Why a command is left out of the sweep (it ends the program, or it hands
+// a file to another program), or null when it is given.
+const char* MenuSweepLeavesOut(UINT id);
+
+// From now on every modal window other than `main` that waits for the user
+// (a dialog, a tracked menu) is ended with Cancel, its title and texts
+// printed as "Quotation: [title] texts closed with Cancel"; a box that takes
+// no Cancel is ended with its default button, and one that stays open is
+// told once. A null window removes the closer.
+void CloseModalsWithCancel(HWND main);
+
+}  // namespace qshell
