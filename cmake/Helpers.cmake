@@ -4,12 +4,14 @@
 # another folder would miss the compiler cache for all of them.
 # It also makes the tests' private temporary folders (temp_folder.h), starts
 # their private X servers, which end with the program that started them
-# (x_server_start.h), and ends them without leaving their sockets
-# (x_server_end.h).
+# (x_server_start.h), ends them without leaving their sockets
+# (x_server_end.h), and makes the environment of the programs they start
+# (child_environment.h).
 add_library(suite_test_paths STATIC ${CMAKE_SOURCE_DIR}/platform/base/tests/suite_paths.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/temp_folder.cpp
                                     ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_start.cpp
-                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_end.cpp)
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/x_server_end.cpp
+                                    ${CMAKE_SOURCE_DIR}/platform/base/tests/child_environment.cpp)
 
 # suite_test_runtime: linked whole into every test program, benchmark and
 # fuzz target; one started without XDG_RUNTIME_DIR (by hand) makes a runtime

@@ -7,14 +7,13 @@
 #include <fstream>
 #include <set>
 
+#include "platform/base/tests/child_environment.h"
 #include "../PeerMessages.h"
 #include "../MsgNotifyMgr.h"
 #include "../MyLog.h"
 #include "../RegisteredMsgs.h"
 #include "support.h"
 #include "wnd_fixture.h"
-
-extern char** environ;
 
 namespace {
 const char* kPeerEnv = "CF_MARKET_PEER";  // "<title>|<log file>"
@@ -64,15 +63,11 @@ TEST(PeerMessages, HostWindowInAnotherProcessReceivesCodes) {
   std::string title = "market-" + std::to_string(getpid());
   std::string log = dir / "host.log";
   std::string e1 = std::string(kPeerEnv) + "=" + title, e2 = "CF_MARKET_LOG=" + log;
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(&e1[0]);
-  envp.push_back(&e2[0]);
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp({e1, e2});
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, nullptr};
   pid_t child;
-  ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.Get()), 0);
   HWND host = nullptr;
   for (int i = 0; i < 500 && !host; ++i) {
     host = FindWindow("CfMarketHost", title.c_str());

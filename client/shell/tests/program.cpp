@@ -1,3 +1,4 @@
+#include "platform/base/tests/child_environment.h"
 #include "program.h"
 
 #include <arpa/inet.h>
@@ -20,8 +21,6 @@
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 
-extern char** environ;
-
 using namespace testsupport;
 
 namespace shelltest {
@@ -37,20 +36,17 @@ bool Copy(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool Process::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-  std::vector<char*> args, envp;
+  std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> all = env;
-  for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
-  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.Get());
   posix_spawn_file_actions_destroy(&actions);
   m_pid = r == 0 ? pid : -1;
   return r == 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "platform/base/tests/child_environment.h"
 #include "platform/paths.h"
 #include "test_util.h"
 
@@ -171,20 +172,16 @@ TEST(RunsRegistry, AProgramGivenAFolderOutsideItsRuntimeFolderUsesAPrivateOne) {
     TempDir users, runtime;
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + users.path(), "GTEST_FILTER=RunsRegistry.KeptIn*"};
     if (c.runtimeGiven) env.push_back("XDG_RUNTIME_DIR=" + runtime.path());
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("XDG_", 0) != 0 && entry.rfind("GTEST_", 0) != 0 && entry.rfind("PLATFORM_REGISTRY_DIR=", 0) != 0)
-        env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
+    suitepaths::ChildEnvironment envp(env, [](const std::string& entry) {
+      return entry.rfind("XDG_", 0) != 0 && entry.rfind("GTEST_", 0) != 0 &&
+             entry.rfind("PLATFORM_REGISTRY_DIR=", 0) != 0;
+    });
     char* argv[] = {self, nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    ASSERT_EQ(0, posix_spawn(&pid, self, &actions, nullptr, argv, envp.data())) << c.name;
+    ASSERT_EQ(0, posix_spawn(&pid, self, &actions, nullptr, argv, envp.Get())) << c.name;
     posix_spawn_file_actions_destroy(&actions);
     int status = -1;
     ASSERT_EQ(pid, waitpid(pid, &status, 0)) << c.name;

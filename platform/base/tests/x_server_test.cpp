@@ -18,9 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/tests/child_environment.h"
 #include "platform/base/tests/x_server_start.h"
-
-extern char** environ;
 
 namespace {
 
@@ -81,17 +80,13 @@ struct Helper {
       close(in[1]);
       return false;
     }
-    std::vector<std::string> env = {std::string(kHelperVariable) + "=1"};
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
+    suitepaths::ChildEnvironment envp({std::string(kHelperVariable) + "=1"});
     char* argv[] = {self, nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], kReportFd);
-    const bool started = posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) == 0;
+    const bool started = posix_spawn(&pid, self, &actions, nullptr, argv, envp.Get()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

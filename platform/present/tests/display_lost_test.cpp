@@ -18,11 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/tests/child_environment.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/present.h"
 #include "xserver.h"
-
-extern char** environ;
 
 namespace {
 
@@ -90,18 +89,14 @@ TEST(PresentDisplayLost, TheProgramEndsAtOnceWithStatusOne) {
   int report[2], errors[2];
   ASSERT_EQ(0, pipe2(report, O_CLOEXEC));
   ASSERT_EQ(0, pipe2(errors, O_CLOEXEC));
-  std::vector<std::string> env = {std::string(kHelperVariable) + "=" + x.Name()};
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp({std::string(kHelperVariable) + "=" + x.Name()});
   char* argv[] = {self, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   pid_t helper = -1;
-  const int spawned = posix_spawn(&helper, self, &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&helper, self, &actions, nullptr, argv, envp.Get());
   posix_spawn_file_actions_destroy(&actions);
   close(report[1]);
   close(errors[1]);

@@ -11,10 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/tests/child_environment.h"
 #include "platform/winuser.h"
 #include "test_util.h"
-
-extern char** environ;
 
 namespace {
 
@@ -68,14 +67,11 @@ ULONG_PTR g_backData;
 // `title`; 0 if it could not be started.
 pid_t spawnPeer(const std::string& title) {
   std::string env = std::string(kPeerEnv) + "=" + title;
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(env.c_str()));
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp({env});
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, nullptr};
   pid_t child;
-  return posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0 ? child : 0;
+  return posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.Get()) == 0 ? child : 0;
 }
 
 HWND findPeer(const std::string& title) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "platform/base/tests/child_environment.h"
 #include "platform/base/tests/suite_paths.h"
 #include "platform/layered.h"
 #include "platform/present.h"
@@ -25,8 +26,6 @@
 #include "xserver.h"
 
 using namespace platform::test;
-
-extern char** environ;
 
 namespace {
 const COLORREF kRed = RGB(220, 0, 0);
@@ -484,18 +483,16 @@ TEST_F(X11Windows, AWindowOfAnotherProgramGoesIntoOursAndFollowsItsParent) {
   const std::string title = "embed-peer-" + std::to_string(getpid());
   std::vector<std::string> env{std::string(kEmbedPeerEnv) + "=" + title, "DISPLAY=" + server->Name(),
                                "PLATFORM_HEADLESS=0"};
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e)
-    if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "PLATFORM_HEADLESS=", 18) != 0) envp.push_back(*e);
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp(env, [](const std::string& entry) {
+    return entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("PLATFORM_HEADLESS=", 0) != 0;
+  });
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, nullptr};
   pid_t peerPid = 0;
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  ASSERT_EQ(0, posix_spawn(&peerPid, exe, &quiet, nullptr, argv, envp.data()));
+  ASSERT_EQ(0, posix_spawn(&peerPid, exe, &quiet, nullptr, argv, envp.Get()));
   posix_spawn_file_actions_destroy(&quiet);
   HWND peer = nullptr;
   ASSERT_TRUE(Wait([&] { return (peer = FindWindow("EmbedPeer", title.c_str())) != nullptr; }));

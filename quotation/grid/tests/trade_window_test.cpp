@@ -12,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/child_environment.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
 #include "support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -105,14 +104,11 @@ TEST(TradeWindow, TheChosenInstrumentReachesTheTradingClientInAnotherProcess) {
   ASSERT_EQ(pipe(pipeEnds), 0);
   const std::string caption = "trade-" + std::to_string(getpid());
   const std::string env = std::string(kPeerEnv) + "=" + caption + ":" + std::to_string(pipeEnds[1]);
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(const_cast<char*>(env.c_str()));
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp({env});
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.Get()), 0);
   close(pipeEnds[1]);
   ASSERT_EQ(ReadLine(pipeEnds[0]), "ready");
   trading.trade = FindWindow("TradeClientPeer", caption.c_str());

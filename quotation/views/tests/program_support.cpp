@@ -1,3 +1,4 @@
+#include "platform/base/tests/child_environment.h"
 #include "program_support.h"
 
 #include <fcntl.h>
@@ -12,8 +13,6 @@
 
 #include "platform/winbase.h"
 #include "../../../tradeapi/tests/support.h"
-
-extern char** environ;
 
 using namespace testsupport;
 
@@ -39,19 +38,16 @@ bool Program::Start(const std::vector<std::string>& argv, const std::vector<std:
   if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == static_cast<UINT>(-1) &&
       !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
     return false;
-  std::vector<char*> args, envp;
+  std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> all = env;
-  for (char** e = environ; *e; ++e) all.emplace_back(*e);  // earlier entries win
-  for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  suitepaths::ChildEnvironment envp(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int started = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+  const int started = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.Get());
   posix_spawn_file_actions_destroy(&actions);
   return started == 0;
 }
