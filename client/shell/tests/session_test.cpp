@@ -82,16 +82,50 @@ ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const 
   return run;
 }
 
-TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+// A session's program folder of the client, with the certificates of the
+// exchange that serves the demonstration's answers, open all day.
+class CustomerSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+  }
+  ::testing::AssertionResult StartExchange(const std::vector<std::string>& extra = {}) {
+    if (shelltest::StartExchange(server, dir, extra, &control)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the exchange did not start";
+  }
+  // The simulated server's own answers of these codes, served in this run.
+  ::testing::AssertionResult ServeAnswers(std::initializer_list<const char*> codes) {
+    for (const char* code : codes)
+      if (!WriteFile(dir.File(std::string("data/") + code + ".txt"),
+                     ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt")))
+        return ::testing::AssertionFailure() << "no answer " << code;
+    return ::testing::AssertionSuccess();
+  }
+  // The login answer with `from` (which it holds) replaced by `to`.
+  ::testing::AssertionResult ChangeLoginAnswer(const std::string& from, const std::string& to) {
+    std::string answer = ReadFile(dir.File("data/8001.txt"));
+    const std::size_t at = answer.find(from);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "the login answer has no " << from;
+    answer.replace(at, from.size(), to);
+    if (!WriteFile(dir.File("data/8001.txt"), answer)) return ::testing::AssertionFailure() << "not written";
+    return ::testing::AssertionSuccess();
+  }
+  // Keeps the run's pictures of these names where SESSION_KEEP_PICTURES
+  // says, each as <prefix><name>.png.
+  void KeepPictures(const std::string& prefix, const std::vector<std::string>& names) {
+    if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
+      for (const std::string& name : names)
+        WriteFile(std::string(keep) + "/" + prefix + name + ".png", ReadFile(dir.File("main.png." + name + ".png")));
+  }
   TempDir dir;
-  // The program folder of the client, with the certificates of the exchange
-  // that serves the demonstration's answers, open all day.
   const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
   TradeServer server;
   int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
+};
+
+TEST_F(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   const std::string before = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(before, "posi"), "Au(T+D):2/0") << before;
 
@@ -133,30 +167,14 @@ TEST(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo02"), "orders"), "0");
 }
 
-}  // namespace
-
-namespace {
-
 // The daily statement in the real program: the menu command's query window,
 // the two statement transactions through the trading library, the statement
 // window, its confirmation (2201) and both windows closed again.
-TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-  TradeServer server;
-  int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
-  for (const char* code : {"6005", "6007", "2201"})
-    ASSERT_TRUE(WriteFile(dir.File(std::string("data/") + code + ".txt"),
-                          ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt")));
+TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ServeAnswers({"6005", "6007", "2201"}));
   // The last exchange date lies before today's: its statement is due.
-  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
-  const std::size_t last = loginAnswer.find("last_exch_date=${date}");
-  ASSERT_NE(last, std::string::npos);
-  loginAnswer.replace(last, 22, "last_exch_date=20200102");
-  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+  ASSERT_TRUE(ChangeLoginAnswer("last_exch_date=${date}", "last_exch_date=20200102"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=1", 180);
   const int status = run.status;
   const std::string& out = run.out;
@@ -172,31 +190,16 @@ TEST(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   EXPECT_NE(out.find(u8"日结单确认成功"), std::string::npos) << out;
   EXPECT_NE(out.find("statement confirmed, its windows closed"), std::string::npos) << out;
   EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
-  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
-    WriteFile(std::string(keep) + "/statement.png", ReadFile(dir.File("main.png.statement.png")));
+  KeepPictures("", {"statement"});
 }
-
-}  // namespace
-
-namespace {
 
 // The account services' windows in the real program: a corporate customer
 // (account type "2") opens its information window, which asks the
 // corporate customer query, and the fund password reset and the
 // take-delivery contacts open from their commands; each window is pictured.
-TEST(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-  TradeServer server;
-  int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
-  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
-  const std::size_t type = loginAnswer.find("acct_type=1");
-  ASSERT_NE(type, std::string::npos);
-  loginAnswer.replace(type, 11, "acct_type=2");
-  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+TEST_F(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=1116,1153,1155", 180);
   const int status = run.status;
   const std::string& out = run.out;
@@ -208,15 +211,8 @@ TEST(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
   EXPECT_NE(std::find(asked.begin(), asked.end(), "1"), asked.end()) << log;
   for (const char* command : {"1116", "1153", "1155"})
     EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".png")).empty()) << command;
-  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
-    for (const char* command : {"1116", "1153", "1155"})
-      WriteFile(std::string(keep) + "/window" + command + ".png",
-                ReadFile(dir.File(std::string("main.png.") + command + ".png")));
+  KeepPictures("window", {"1116", "1153", "1155"});
 }
-
-}  // namespace
-
-namespace {
 
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
@@ -228,22 +224,10 @@ const std::set<int> kCommandsWithoutWindow = {1029, 1056, 1071};
 // adds the pledge and lending windows): each opens its window (a modal one,
 // such as the lock screen, is closed again), is pictured, and the program
 // ends as the user ends it, with one logout.
-TEST(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-  TradeServer server;
-  int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {}, &control));
-  for (const char* code : {"5019", "5029"})
-    ASSERT_TRUE(WriteFile(dir.File(std::string("data/") + code + ".txt"),
-                          ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt")));
-  std::string loginAnswer = ReadFile(dir.File("data/8001.txt"));
-  const std::size_t type = loginAnswer.find("acct_type=1");
-  ASSERT_NE(type, std::string::npos);
-  loginAnswer.replace(type, 11, "acct_type=2");
-  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), loginAnswer));
+TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ServeAnswers({"5019", "5029"}));
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=menu", 300);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
@@ -268,10 +252,9 @@ TEST(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
-  if (const char* keep = getenv("SESSION_KEEP_PICTURES"))
-    for (int command : opened)
-      WriteFile(std::string(keep) + "/menu" + std::to_string(command) + ".png",
-                ReadFile(dir.File("main.png." + std::to_string(command) + ".png")));
+  std::vector<std::string> pictures;
+  for (int command : opened) pictures.push_back(std::to_string(command));
+  KeepPictures("menu", pictures);
 }
 
 }  // namespace
