@@ -13,8 +13,7 @@
 namespace qshell {
 namespace {
 
-// The window classes of the layer's dialogs and of its tracked menus.
-constexpr const char* DialogClass = "#32770";
+// The window class of the layer's tracked menus.
 constexpr const char* MenuClass = "#32768";
 
 void AddCommands(HMENU menu, std::set<UINT>& seen, std::vector<UINT>& commands) {
@@ -33,12 +32,6 @@ BOOL CALLBACK AddMenu(HMODULE module, LPCSTR, LPSTR name, LONG_PTR param) {
   auto* found = reinterpret_cast<std::vector<HMENU>*>(param);
   if (HMENU menu = ::LoadMenu(module, name)) found->push_back(menu);
   return TRUE;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {0};
-  ::GetClassName(window, name, sizeof name);
-  return name;
 }
 
 // The texts a dialog shows (its static controls), for the report.
@@ -60,6 +53,7 @@ struct ModalCloser {
   HWND main = nullptr;
   HWND last = nullptr;
   int tries = 0;
+  std::function<bool(HWND)> answer;
 };
 ModalCloser g_closer;
 
@@ -91,6 +85,7 @@ void CloseModal(HWND modal) {
   if (modal != g_closer.last) {
     g_closer.last = modal;
     g_closer.tries = 0;
+    if (g_closer.answer && g_closer.answer(modal)) return;
   }
   // Cancel first; a box of the program's own that has no Cancel takes
   // its default button, as its message boxes are answered; one that stays
@@ -113,6 +108,12 @@ void CloseModal(HWND modal) {
 
 }  // namespace
 
+std::string ClassOf(HWND window) {
+  char name[64] = {0};
+  ::GetClassName(window, name, sizeof name);
+  return name;
+}
+
 std::vector<UINT> ProgramMenuCommands() {
   std::vector<HMENU> menus;
   ::EnumResourceNames(nullptr, RT_MENU, &AddMenu, reinterpret_cast<LONG_PTR>(&menus));
@@ -132,9 +133,11 @@ const char* MenuSweepLeavesOut(UINT id) {
 }
 
 void CloseModalsWithCancel(HWND main) {
-  g_closer = ModalCloser{main};
+  g_closer = ModalCloser{main, nullptr, 0, std::move(g_closer.answer)};
   if (main) platform::test::SetModalHandler(&CloseModal);
   else platform::test::SetModalHandler({});
 }
+
+void SetModalAnswer(std::function<bool(HWND dialog)> answer) { g_closer.answer = std::move(answer); }
 
 }  // namespace qshell

@@ -6,9 +6,16 @@
 // title. Main thread only.
 #include <afxwin.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace qshell {
+
+// The window class of the layer's dialogs.
+constexpr const char* DialogClass = "#32770";
+// A window's class name.
+std::string ClassOf(HWND window);
 
 // The commands of the program's menus, in ascending order of menu and in
 // item order, each once (separators and sub-menus are no commands).
@@ -24,5 +31,10 @@ const char* MenuSweepLeavesOut(UINT id);
 // no Cancel is ended with its default button, and one that stays open is
 // told once. A null window removes the closer.
 void CloseModalsWithCancel(HWND main);
+
+// An answer the closer tries first on each dialog it meets: true when the
+// answer ended (or is ending) the dialog, false to leave it to Cancel. An
+// empty function removes it.
+void SetModalAnswer(std::function<bool(HWND dialog)> answer);
 
 }  // namespace qshell

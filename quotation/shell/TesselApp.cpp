@@ -37,6 +37,7 @@
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/FormularySweep.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
@@ -891,6 +892,12 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
+  // QUOTATION_FORMULARY_SWEEP: the formula library's windows, their buttons
+  // and menus, with the formula files of the sweep in the named folder
+  if (const char* folder = getenv("QUOTATION_FORMULARY_SWEEP")) {
+    const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES");
+    qshell::RunFormularySweep(m_frame, folder, pictures ? pictures : "");
+  }
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -972,6 +973,65 @@ TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEa
   // with its default button
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [打开] "))) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [关于] "))) << out;
+  EXPECT_EQ(std::string::npos, out.find("does not close")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// The formula library's windows in the real program: the manager the page
+// frame's command opens, each of its buttons and of the windows they open
+// pressed, every command of the formula editor's menu given, the export
+// into the test's folder and the imports of that file, and the windows the
+// program asks the library for by request; each step comes back, each
+// window opened is closed or hidden again, and the program ends in order.
+TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgramSurvivesEachAndEndsInOrder) {
+  int status = 0;
+  const std::string files = dir_.File("formulas");
+  mkdir(files.c_str(), 0755);
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_FORMULARY_SWEEP=" + files});
+  EXPECT_EQ(0, status) << out;
+  const std::string sweep = "Quotation: the formulary sweep gave ";
+  const size_t swept = out.find(sweep);
+  ASSERT_NE(std::string::npos, swept) << out;
+  EXPECT_GE(atoi(out.c_str() + swept + sweep.size()), 50) << out;
+  // each step named came back, each window opened was closed or hidden
+  std::istringstream lines(out);
+  std::string named;
+  std::vector<std::string> opened;
+  int windows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string step = "Quotation: formulary step ", window = "Quotation: formulary window ";
+    if (line.compare(0, step.size(), step) == 0) {
+      const bool back = line.size() > 6 && line.compare(line.size() - 6, 6, " given") == 0;
+      if (!back) {
+        EXPECT_TRUE(named.empty()) << "step " << named << " did not come back\n" << out;
+        named = line.substr(step.size());
+      } else {
+        EXPECT_EQ(named, line.substr(step.size(), line.size() - step.size() - 6)) << out;
+        named.clear();
+      }
+    }
+    if (line.compare(0, window.size(), window) == 0 && line.find(" opened") != std::string::npos) {
+      opened.push_back(line.substr(window.size(), line.find(']') + 1 - window.size()));
+      ++windows;
+    }
+    if (line.compare(0, window.size(), window) == 0 &&
+        (line.find("] closed") != std::string::npos || line.find("] hidden") != std::string::npos ||
+         line.find("] left to its owner") != std::string::npos))
+      --windows;
+  }
+  EXPECT_TRUE(named.empty()) << out;
+  EXPECT_EQ(0, windows) << out;
+  for (const char* title : {"[公式管理]", "[公式查找]", "[新建]", "[函数管理]", "[指标用法]", "[参数精灵]",
+                            "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]"})
+    EXPECT_NE(opened.end(), std::find(opened.begin(), opened.end(), platform::GbkToUtf8(title))) << title << "\n"
+                                                                                                 << out;
+  // the export wrote the test's file, the imports read it back and asked
+  // about the names they share with the library
+  EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：] answered with OK"))) << out;
+  EXPECT_EQ(std::string::npos, out.find("stays open")) << out;
   EXPECT_EQ(std::string::npos, out.find("does not close")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }

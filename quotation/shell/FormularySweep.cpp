@@ -1,0 +1,286 @@
+#include "quotation/shell/FormularySweep.h"
+
+#include <stdio.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
+#include "platform/user_test.h"
+#include "platform/winstr.h"
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/shell/MenuSweep.h"
+
+namespace qshell {
+namespace {
+
+// The page frames' command that opens the formula manager.
+constexpr UINT FormulaManagerCommand = 30017;
+// The library's requests of the program (the request word's kind).
+constexpr WORD NotesRequest = 0x200;
+constexpr WORD ParametersRequest = 0x300;
+constexpr WORD EditRequest = 0x100;
+constexpr WORD FindRequest = 0xD00;
+constexpr WORD NewFormulaRequest = 0xF00;
+// The file name box of the layer's file prompt.
+constexpr int FileNameBox = 0x480;
+// The file the export writes and the imports read back.
+constexpr const char* FormulaFile = "sweep.EXP";
+// A formula the new-formula editor compiles and saves, and the requests
+// name afterwards.
+constexpr const char* NewFormulaName = "SWEEPMA";
+constexpr const char* NewFormulaSource = "MA1:MA(CLOSE,5);";
+// How deep the sweep goes into windows opened from windows.
+constexpr int DeepestWindow = 2;
+
+std::string TitleOf(HWND window) { return platform::GbkToUtf8(platform::test::Text(window)); }
+
+BOOL CALLBACK AddShown(HWND window, LPARAM param) {
+  if (::IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(param)->insert(window);
+  return TRUE;
+}
+
+// The shown top-level windows of the thread.
+std::set<HWND> ShownWindows() {
+  std::set<HWND> shown;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &AddShown, reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+HWND ChildOfClass(HWND parent, const char* kind, bool visibleOnly) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (visibleOnly && !::IsWindowVisible(child)) continue;
+    if (ClassOf(child).find(kind) != std::string::npos) return child;
+  }
+  return nullptr;
+}
+
+class Sweep {
+ public:
+  Sweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures)
+      : main_(main), folder_(folder), pictures_(pictures) {}
+
+  int Run() {
+    SetModalAnswer([this](HWND dialog) { return Answer(dialog); });
+    OpenBy("command " + std::to_string(FormulaManagerCommand),
+           [this] { main_->SendMessage(WM_COMMAND, FormulaManagerCommand); });
+    Requests();
+    SetModalAnswer({});
+    printf("Quotation: the formulary sweep gave %d steps\n", steps_);
+    fflush(stdout);
+    return steps_;
+  }
+
+ private:
+  // Gives `action`, then visits each window it showed and closes it.
+  void OpenBy(const std::string& what, const std::function<void()>& action, int depth = 0) {
+    const std::set<HWND> before = ShownWindows();
+    printf("Quotation: formulary step %s\n", what.c_str());
+    fflush(stdout);
+    action();
+    platform::test::Pump();
+    ++steps_;
+    printf("Quotation: formulary step %s given\n", what.c_str());
+    fflush(stdout);
+    for (HWND window : ShownWindows()) {
+      if (before.count(window) || !::IsWindow(window) || !::IsWindowVisible(window)) continue;
+      if (window == main_->GetSafeHwnd()) continue;
+      Visit(window, depth);
+    }
+  }
+
+  void Visit(HWND window, int depth) {
+    const std::string title = TitleOf(window);
+    printf("Quotation: formulary window [%s] %s opened\n", title.c_str(), ClassOf(window).c_str());
+    Picture(window, title);
+    if (depth < DeepestWindow) {
+      FillNewFormula(window);
+      SelectFirstFormula(window);
+      GiveMenuCommands(window, title, depth);
+      PressButtons(window, title, depth);
+    }
+    Close(window, title);
+  }
+
+  void Picture(HWND window, const std::string& title) {
+    if (pictures_.IsEmpty()) return;
+    char name[32];
+    snprintf(name, sizeof name, "formulary-%02d.png", ++pictures_taken_);
+    const std::string path = std::string(pictures_) + "/" + name;
+    if (platform::test::SaveWindowPNG(window, path.c_str()))
+      printf("Quotation: formulary window [%s] pictured in %s\n", title.c_str(), name);
+  }
+
+  // The editor of a new formula gets a name and a source that compile.
+  void FillNewFormula(HWND window) {
+    if (!::GetMenu(window)) return;
+    HWND source = ChildOfClass(window, "RichEdit", true);
+    HWND name = ChildOfClass(window, "Edit", true);
+    if (!source || !name || ::GetWindowTextLength(source) > 0) return;
+    ::SetWindowText(name, NewFormulaName);
+    ::SetWindowText(source, NewFormulaSource);
+  }
+
+  // A manager's tree selects its first formula, so that the buttons that
+  // act on the selection have one.
+  void SelectFirstFormula(HWND window) {
+    HWND tree = nullptr;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child && !tree; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(child)) continue;
+      if (ClassOf(child) == "SysTreeView32") tree = child;
+      else tree = ChildOfClass(child, "SysTreeView32", true);
+    }
+    if (!tree) return;
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    while (item) {
+      HTREEITEM child =
+          reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+      if (!child) break;
+      item = child;
+    }
+    if (item) ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+
+  static void AddCommands(HMENU menu, std::vector<UINT>& commands) {
+    const int count = ::GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+      if (HMENU popup = ::GetSubMenu(menu, i)) {
+        AddCommands(popup, commands);
+        continue;
+      }
+      const UINT id = ::GetMenuItemID(menu, i);
+      if (id != 0 && id != UINT(-1)) commands.push_back(id);
+    }
+  }
+
+  void GiveMenuCommands(HWND window, const std::string& title, int depth) {
+    HMENU menu = ::GetMenu(window);
+    if (!menu) return;
+    std::vector<UINT> commands;
+    AddCommands(menu, commands);
+    for (UINT id : commands) {
+      if (!::IsWindow(window)) return;
+      OpenBy(
+          "[" + title + "] menu command " + std::to_string(id),
+          [window, id] { ::SendMessage(window, WM_COMMAND, id, 0); }, depth + 1);
+    }
+  }
+
+  // Each shown, enabled push button (the library draws its own) but OK and
+  // Cancel (which end the window), in the template's order.
+  void PressButtons(HWND window, const std::string& title, int depth) {
+    std::vector<HWND> buttons;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (ClassOf(child) != "Button") continue;
+      const LONG type = ::GetWindowLong(child, GWL_STYLE) & BS_TYPEMASK;
+      const int id = ::GetDlgCtrlID(child);
+      if ((type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON && type != BS_OWNERDRAW) || id == IDOK || id == IDCANCEL)
+        continue;
+      buttons.push_back(child);
+    }
+    for (HWND button : buttons) {
+      if (!::IsWindow(window) || !::IsWindow(button)) return;
+      if (!::IsWindowVisible(button) || !::IsWindowEnabled(button)) continue;
+      const int id = ::GetDlgCtrlID(button);
+      OpenBy(
+          "[" + title + "] button " + TitleOf(button),
+          [window, button, id] {
+            ::SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+          },
+          depth + 1);
+      SelectFirstFormula(window);
+    }
+  }
+
+  void Close(HWND window, const std::string& title) {
+    if (ClassOf(window) != DialogClass) {
+      // a pop-up of a dialog (the insertion tree) goes with its dialog
+      printf("Quotation: formulary window [%s] left to its owner\n", title.c_str());
+      return;
+    }
+    if (::IsWindow(window) && ::IsWindowVisible(window)) {
+      ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+      platform::test::Pump();
+    }
+    printf("Quotation: formulary window [%s] %s\n", title.c_str(),
+           !::IsWindow(window)          ? "closed"
+           : !::IsWindowVisible(window) ? "hidden"
+                                        : "stays open");
+    fflush(stdout);
+  }
+
+  // The file prompts take the sweep's file, the import and export dialog
+  // (the one with a tree of ticks) its OK; the rest are left to Cancel.
+  bool Answer(HWND dialog) {
+    if (ClassOf(dialog) != DialogClass) return false;
+    if (HWND box = ::GetDlgItem(dialog, FileNameBox)) {
+      const std::string path = std::string(folder_) + "/" + FormulaFile;
+      printf("Quotation: [%s] answered with %s\n", TitleOf(dialog).c_str(), FormulaFile);
+      fflush(stdout);
+      ::SetWindowText(box, path.c_str());
+      ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    HWND tree = ChildOfClass(dialog, "SysTreeView32", true);
+    if (tree && ::GetDlgItem(dialog, IDOK) && answered_.insert(dialog).second) {
+      // the first branch ticked with the space key, then OK
+      LPARAM root = ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+      if (root) ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, root);
+      printf("Quotation: [%s] answered with its first branch ticked and OK\n", TitleOf(dialog).c_str());
+      fflush(stdout);
+      ::PostMessage(tree, WM_KEYDOWN, VK_SPACE, 0);
+      ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    // what that dialog asks on its OK (the clash of names) takes its
+    // default choice
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    if (owner && answered_.count(owner) && ::GetDlgItem(dialog, IDOK) && answered_.insert(dialog).second) {
+      printf("Quotation: [%s] answered with OK\n", TitleOf(dialog).c_str());
+      fflush(stdout);
+      ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    return false;
+  }
+
+  // The windows the program asks the library for by request, on the
+  // formula the manager's editor made.
+  void Requests() {
+    binders::CApiCompile* formulary = GetFormulary();
+    if (!formulary || !formulary->IsBound()) {
+      printf("Quotation: the formulary sweep found no formula library\n");
+      return;
+    }
+    const CString name = NewFormulaName;
+    void* formula = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&name)));
+    printf("Quotation: formula %s %s\n", NewFormulaName, formula ? "found" : "not found");
+    for (WORD code : {NotesRequest, ParametersRequest, EditRequest, FindRequest, NewFormulaRequest}) {
+      char what[48];
+      snprintf(what, sizeof what, "request 0x%X", unsigned(code));
+      OpenBy(what, [code, formula] {
+        ExpressRequest request;
+        request.Init(code);
+        request.m_pSecond = formula;
+        CallOpenExpress(0, &request);
+      });
+    }
+  }
+
+  CMDIFrameWnd* main_;
+  CString folder_, pictures_;
+  int steps_ = 0;
+  int pictures_taken_ = 0;
+  std::set<HWND> answered_;
+};
+
+}  // namespace
+
+int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {
+  Sweep sweep(main, folder, pictures);
+  return sweep.Run();
+}
+
+}  // namespace qshell

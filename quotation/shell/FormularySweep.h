@@ -1,0 +1,20 @@
+#pragma once
+// The demonstration's sweep of the formula library's windows in the real
+// program: the formula manager opened by its menu command, every button of
+// the manager and of each window it opens pressed in turn, every command of
+// those windows' menus given (the formula editor's), and the library's
+// windows the program asks for by request (notes, parameters, the editor of
+// a formula, a new formula, the search). Each window is named as it opens
+// and as it closes, so that a run that breaks off names the step. The file
+// prompts are answered with a file of the given folder (the export writes
+// it, the import reads it back), the import and export dialog with OK;
+// every other modal window is left to the modal closer. Main thread only.
+#include <afxwin.h>
+
+namespace qshell {
+
+// Runs the sweep over `main`; pictures of each window go to `pictures`
+// when it is not empty. Returns the number of steps given.
+int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures);
+
+}  // namespace qshell
