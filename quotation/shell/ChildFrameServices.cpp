@@ -237,26 +237,7 @@ void CQVChildFrame::OnChar(UINT key, UINT, UINT) {
     return;
   }
   if (shift || ctrl || !CharOpensWizard(key)) return;
-  binders::CApiCompile* formulary = GetFormulary();
-  if (!formulary || !formulary->IsBound()) return;
-  // The library reads a string object and its 48-byte position record: the
-  // wizard's corner goes to the frame's bottom right, and it reports to the
-  // frame.
-  CString text(static_cast<char>(key));
-  CRect rect;
-  GetWindowRect(&rect);
-  KeyboardPosition position;
-  position.left = rect.left;
-  position.top = rect.top;
-  position.right = rect.right;
-  position.bottom = rect.bottom;
-  position.window = platform::IdOf(m_hWnd);
-  position.flags = KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM;
-  ExpressRequest request;
-  request.Init(0x600);
-  request.m_pFirst = &text;
-  request.m_pSecond = &position;
-  CallOpenExpress(5, &request);
+  OpenKeyboardWizardAt(m_hWnd, static_cast<char>(key));
 }
 
 void CQVChildFrame::ActivateFrame(int show) {

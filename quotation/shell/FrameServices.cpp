@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "formulary/engine/LineRecords.h"
+#include "platform/idtable.h"
 #include "platform/paths.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -271,15 +272,24 @@ char WizardKeyForMessage(UINT message, UINT key, bool alt, bool shift, bool ctrl
 intptr_t OpenKeyboardWizardAt(HWND window, char key) {
   binders::CApiCompile* formulary = GetFormulary();
   if (!formulary || !formulary->IsBound()) return 0;
-  char text[2] = {key, 0};
+  // The library reads a string object and its 48-byte position record: the
+  // wizard's corner goes to the window's bottom right, and it reports to the
+  // window.
+  CString text(key);
   CRect rect;
   if (window) ::GetWindowRect(window, &rect);
+  KeyboardPosition position;
+  position.left = rect.left;
+  position.top = rect.top;
+  position.right = rect.right;
+  position.bottom = rect.bottom;
+  position.window = window ? platform::IdOf(window) : 0;
+  position.flags = KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM;
   ExpressRequest request;
   request.Init(0x600);
-  request.m_pFirst = text;
-  request.m_pSecond = &rect;
-  request.m_nValues[0] = 0x0C;
-  return CallOpenExpress(5, &request);
+  request.m_pFirst = &text;
+  request.m_pSecond = &position;
+  return CallOpenExpress(SW_SHOW, &request);
 }
 
 bool CharOpensWizard(UINT key) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -1038,6 +1039,32 @@ TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboar
   EXPECT_EQ(2, compile(arguments));
   EXPECT_EQ(reinterpret_cast<intptr_t>(page->GetSafeHwnd()), arguments[0]);
   EXPECT_EQ(0, arguments[2]);
+  // The keyboard wizard, opened by a typed letter on the page and by a
+  // tool's request: the library gets the text as a string object and the
+  // 48-byte position of the window, whose bottom right corner it takes and
+  // which it reports to.
+  auto wizard = reinterpret_cast<int (*)(char*, KeyboardPosition*)>(GetProcAddress(probe, "ProbeWizard"));
+  ASSERT_TRUE(wizard);
+  const std::function<void()> typedOnThePage = [&] { page->SendMessage(WM_CHAR, 'a', 0); };
+  const std::function<void()> askedByATool = [&] { OpenKeyboardWizardAt(frame_->GetSafeHwnd(), '7'); };
+  const struct {
+    const std::function<void()>& open;
+    const char* typed;
+    CWnd* window;
+  } openings[] = {{typedOnThePage, "a", page}, {askedByATool, "7", frame_}};
+  int times = 0;
+  for (const auto& o : openings) {
+    o.open();
+    char typed[8] = {};
+    KeyboardPosition position;
+    EXPECT_EQ(++times, wizard(typed, &position)) << o.typed;
+    CRect rect;
+    o.window->GetWindowRect(&rect);
+    EXPECT_STREQ(o.typed, typed);
+    EXPECT_EQ(rect, CRect(position.left, position.top, position.right, position.bottom)) << o.typed;
+    EXPECT_EQ(o.window->GetSafeHwnd(), platform::ResolveAs<std::remove_pointer_t<HWND>>(position.window)) << o.typed;
+    EXPECT_EQ(uint32_t(KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM), position.flags) << o.typed;
+  }
   ReleaseGlobalObjects();
   EXPECT_EQ(nullptr, GetFormulary());
 }

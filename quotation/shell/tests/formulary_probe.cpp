@@ -1,10 +1,13 @@
 // A stand-in of the formula library that the frame tests load by name: it
-// records the manager's opening and the keyboard wizard's range list (the
-// code types, read through the id table as the library reads them).
+// records the manager's opening, the keyboard wizard's range list (the
+// code types, read through the id table as the library reads them) and the
+// wizard's opening (its typed text and position record, read as the
+// library reads them).
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
 #include "quotation/shell/InitialData.h"
 
@@ -18,6 +21,10 @@ int g_lists = 0;
 // The last request of code 0: its type, title, flags and window id.
 int32_t g_request[3] = {};
 char g_title[64] = {};
+// The last opening of the keyboard wizard: how often, its text and place.
+int g_wizards = 0;
+char g_typed[8] = {};
+KeyboardPosition g_position;
 }  // namespace
 
 PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
@@ -30,6 +37,13 @@ PROBE_EXPORT intptr_t QelOpenExpress(intptr_t code, intptr_t address) {
   if (code == 0 && request) {
     g_request[0] = request->code, g_request[1] = request->values[0], g_request[2] = request->values[1];
     strncpy(g_title, request->first ? static_cast<const char*>(request->first) : "", sizeof g_title - 1);
+    return 1;
+  }
+  if (code == SW_SHOW && request && request->code == 0x600) {
+    ++g_wizards;
+    const auto* text = static_cast<const CString*>(request->first);
+    strncpy(g_typed, text ? text->GetString() : "", sizeof g_typed - 1);
+    if (request->second) g_position = *static_cast<const KeyboardPosition*>(request->second);
     return 1;
   }
   if (code != qshell::KeyboardListCode || !request || !request->second) return 0;
@@ -56,4 +70,11 @@ PROBE_EXPORT int ProbeList(int32_t* types, int capacity) {
 PROBE_EXPORT const char* ProbeRequest(int32_t* fields) {
   memcpy(fields, g_request, sizeof g_request);
   return g_title;
+}
+// The keyboard wizard's last opening: its typed text and position record;
+// how often it was opened.
+PROBE_EXPORT int ProbeWizard(char* typed, KeyboardPosition* position) {
+  memcpy(typed, g_typed, sizeof g_typed);
+  *position = g_position;
+  return g_wizards;
 }
