@@ -15,6 +15,7 @@
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/OpenModals.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 
@@ -120,6 +121,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_ENABLE()
 ON_WM_TIMER()
 ON_WM_COPYDATA()
 ON_WM_SIZE()
@@ -307,7 +309,36 @@ LRESULT CMainFrame::OnCloseRequest(WPARAM, LPARAM) {
   return 0;
 }
 
+bool CMainFrame::CloseWaitsForHandler() {
+  // A menu tracked inside a handler ends; the close comes again from the
+  // loop after it.
+  if (::EndMenu()) {
+    PostMessage(WM_CLOSE);
+    return true;
+  }
+  // A modal dialog or box of the frame's windows ends with Cancel; the
+  // close comes again once it has enabled the frame, from the loop after
+  // it. A frame disabled by no modal window of its own (the trading client
+  // disabled it) closes at once, as before.
+  if (IsWindowEnabled()) return false;
+  m_closeWaiting = true;
+  if (EndOwnedModalDialogs(m_hWnd) > 0) return true;
+  m_closeWaiting = false;
+  return false;
+}
+
+void CMainFrame::OnEnable(BOOL enable) {
+  CMDIFrameWnd::OnEnable(enable);
+  if (!enable || !m_closeWaiting) return;
+  m_closeWaiting = false;
+  PostMessage(WM_CLOSE);
+}
+
 void CMainFrame::OnClose() {
+  // A close that arrives from a loop inside a handler (a modal box or
+  // dialog, a tracked menu) waits until that handler has returned: the
+  // windows, views and documents it still uses stay until then.
+  if (CloseWaitsForHandler()) return;
   CString prompt;
   if (!m_closeRequested && LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
       ::MessageBoxA(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)

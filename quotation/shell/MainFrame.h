@@ -174,7 +174,11 @@ class CMainFrame : public CMDIFrameWnd {
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  // Closes in order, once no handler waits in a modal window or a menu
+  // (CloseWaitsForHandler).
   afx_msg void OnClose();
+  // A close that waited for the frame to be enabled comes again.
+  afx_msg void OnEnable(BOOL enable);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data);
   // The boss key (BossKey.h).
@@ -203,6 +207,10 @@ class CMainFrame : public CMDIFrameWnd {
  private:
   // Sends the message being handled to the active page frame; 0 without one.
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
+  // True when a close must wait for the handler below it: a tracked menu
+  // is ended and the close posted again; the modal dialogs of a disabled
+  // frame are ended and the close comes again when the frame is enabled.
+  bool CloseWaitsForHandler();
 
   CTitleWnd m_wndTitleBar;
   CToolBarXP m_wndMenuToolBar;
@@ -210,6 +218,7 @@ class CMainFrame : public CMDIFrameWnd {
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;
   bool m_closeRequested = false;
+  bool m_closeWaiting = false;  // a close waits for the frame to be enabled
   qshell::ShutdownHook m_shutdown;
   qshell::CommDataHook m_commData;
   qshell::CommDataHook m_compileData;

@@ -26,6 +26,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/controls/dialogs/MessageBoxes.h"
 #include "quotation/controls/menus/MenuXP.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
@@ -38,8 +39,10 @@
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/TesselApp.h"
+#include "quotation/shell/tests/pump_until.h"
 #include "../../../tradeapi/tests/support.h"
 
 extern char** environ;
@@ -587,6 +590,129 @@ TEST_F(FrameTest, ACloseRequestFromOutsideClosesInOrderWithoutTheQuestion) {
   EXPECT_EQ(0, asked);
   EXPECT_EQ(1, shutdowns);
   EXPECT_TRUE(g_frameClosing);
+}
+
+namespace {
+
+// A command no menu gives: the handler of the frame or page that takes it
+// opens a modal window.
+constexpr UINT ModalCommand = 0x7F01;
+using ModalHandler = std::function<void(CWnd*)>;
+
+template <class Frame>
+class CModalCommandFrame : public Frame {
+ public:
+  using Frame::Frame;
+  ModalHandler onModal;
+  int handledAfterModal = 0;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) != ModalCommand || !onModal) return Frame::OnCommand(wParam, lParam);
+    onModal(this);
+    return TRUE;
+  }
+};
+using CModalPage = CModalCommandFrame<CPageStandIn>;
+using CModalMainFrame = CModalCommandFrame<CMainFrame>;
+
+// What the handler opens, owned by its window; its answer.
+int OpenTimedBoxWithoutCancel(HWND owner) {
+  return TimedMessageBox(owner, "without Cancel", "tip", MB_OK | MB_ICONEXCLAMATION, 0, 0, nullptr);
+}
+int OpenMessageBox(HWND owner) { return ::MessageBoxA(owner, "continue?", "tip", MB_YESNO); }
+int OpenContextMenu(HWND owner) {
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenu(menu, MF_STRING, 100, "item");
+  const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr);
+  ::DestroyMenu(menu);
+  return chosen;
+}
+// The program's own dialog, with its own loop, shown at its first idle
+// moment.
+int OpenAboutDialog(HWND owner) { return int(CAboutDlg(CWnd::FromHandle(owner)).DoModal()); }
+int OpenFileDialog(HWND owner) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, CWnd::FromHandle(owner));
+  return int(dialog.DoModal());
+}
+
+struct ModalCloseCase {
+  const char* name;
+  bool inPage;  // the handler is the page frame's, else the main frame's
+  int (*open)(HWND owner);
+  UINT close;  // posted to the main frame before the modal window opens
+  int answer;  // what the modal window answers the handler
+};
+const ModalCloseCase kModalCloses[] = {
+    {"a timed box without Cancel in a page's handler, closed from outside", true, OpenTimedBoxWithoutCancel,
+     CloseRequestMessage, IDCANCEL},
+    {"a timed box without Cancel in a page's handler, at the end of a run", true, OpenTimedBoxWithoutCancel, WM_CLOSE,
+     IDCANCEL},
+    {"a message box in a page's handler, closed from outside", true, OpenMessageBox, CloseRequestMessage, IDCANCEL},
+    {"a context menu in a page's handler, closed from outside", true, OpenContextMenu, CloseRequestMessage, 0},
+    {"a file dialog in the main frame's handler, closed from outside", false, OpenFileDialog, CloseRequestMessage,
+     IDCANCEL},
+    {"a message box in the main frame's handler, at the end of a run", false, OpenMessageBox, WM_CLOSE, IDCANCEL},
+    {"the program's own dialog in the main frame's handler, at the end of a run", false, OpenAboutDialog, WM_CLOSE,
+     IDCANCEL},
+};
+
+}  // namespace
+
+// A close that the modal loop of a handler takes (asked from outside, the
+// end of a run) ends the modal window with Cancel, also a box without a
+// Cancel button (a menu chooses nothing), and closes the frame in order once the handler returned:
+// nothing the handler uses after the modal window is destroyed under it.
+TEST_F(FrameTest, ACloseArrivingInAHandlersModalLoopEndsTheModalAndWaitsForTheHandler) {
+  frame_->DestroyWindow();
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  // message boxes show as windows with their own loop
+  platform::test::SetModalHandler([](HWND) {});
+  for (const ModalCloseCase& test : kModalCloses) {
+    SCOPED_TRACE(test.name);
+    g_frameClosing = false;
+    auto* main = new CModalMainFrame;
+    ASSERT_TRUE(main->CreateMainFrame("Quotation"));
+    frame_ = main;
+    hwnd_ = main->GetSafeHwnd();
+    app_.m_pMainWnd = main;
+    int shutdowns = 0;
+    main->SetShutdownHook([&] { ++shutdowns; });
+    auto* page = new CModalPage(nullptr);
+    ASSERT_TRUE(page->CreatePage(main, "page"));
+    const HWND pageWindow = page->GetSafeHwnd();
+    int answer = 0;
+    bool ownWindowKept = false, pageKept = false, frameKept = false;
+    auto handler = [&](CWnd* self) {
+      const HWND own = self->GetSafeHwnd();
+      ::PostMessage(hwnd(), test.close, 0, 0);
+      answer = test.open(own);
+      ownWindowKept = ::IsWindow(own);
+      pageKept = ::IsWindow(pageWindow);
+      frameKept = ::IsWindow(hwnd());
+      // the handler goes on with its own object, as handlers do
+      if (ownWindowKept && test.inPage) ++static_cast<CModalPage*>(self)->handledAfterModal;
+      if (ownWindowKept && !test.inPage) ++static_cast<CModalMainFrame*>(self)->handledAfterModal;
+    };
+    if (test.inPage) page->onModal = handler;
+    else main->onModal = handler;
+    ::SendMessage(hwnd(), WM_COMMAND, ModalCommand, 0);
+    EXPECT_TRUE(ownWindowKept);
+    EXPECT_TRUE(pageKept);
+    EXPECT_TRUE(frameKept);
+    if (!frameKept) break;  // the objects are gone
+    EXPECT_EQ(1, test.inPage ? page->handledAfterModal : main->handledAfterModal);
+    EXPECT_EQ(test.answer, answer);
+    EXPECT_EQ(0, shutdowns);
+    // the close comes from the loop after the handler, in order
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hwnd()); }));
+    EXPECT_EQ(1, shutdowns);
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    app_.m_pMainWnd = nullptr;
+    RecordActiveChildFrame(nullptr);
+  }
+  platform::test::SetModalHandler({});
 }
 
 TEST_F(FrameTest, RunningProcessesAreAskedToCloseOnlyWhenTheUserAgrees) {

@@ -1,0 +1,21 @@
+#pragma once
+// The modal windows a handler of the program waits in, ended for a close of
+// the main frame that cannot wait for the user (a close asked from outside,
+// the end of a run): the modal dialogs and message boxes the frame's
+// windows own. The frame closes only once the handler that opened them has
+// returned (CMainFrame::OnClose), so that no window or document it still
+// uses is destroyed under it. Main thread only.
+#include <afxwin.h>
+
+namespace qshell {
+
+// Ends each modal dialog of this thread that `owner` owns, directly or
+// through another dialog, with IDCANCEL, as if it was cancelled, also a box
+// that shows no Cancel button: the program's dialogs with their own loop
+// (CQelBaseDialog) end that loop, the others end as EndDialog ends them. A
+// modal dialog is one whose owner is disabled: the program's own while its
+// loop runs (shown or not yet), any other dialog while it is shown. The
+// number ended.
+int EndOwnedModalDialogs(HWND owner);
+
+}  // namespace qshell
