@@ -2,13 +2,11 @@
 
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaEditView.h"
+#include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyState.h"
-
-CExpression* FormulaOfNode(const TreeNodeRecord& node) {
-  if (node.type != TREE_NODE_FORMULA) return nullptr;
-  CExpValue* value = AsFormulaValue(node.value);
-  return value && value->IsStyle(VALUE_FORMULA) ? value->GetExpression() : nullptr;
-}
+#include "formulary/manager/InputPassDlg.h"
 
 namespace {
 HIMAGELIST LoadLibraryStrip(UINT id, COLORREF mask) {
@@ -43,7 +41,7 @@ BOOL CFormulaTreeView::CreateView(DWORD style, const RECT& rect, CWnd* parent, U
   return TRUE;
 }
 
-void CFormulaTreeView::ShowTree(const CFormulaKindTree* tree) {
+void CFormulaTreeView::ShowTree(CFormulaKindTree* tree) {
   m_pTree = tree;
   DeleteAllItems();
   m_items.clear();
@@ -94,4 +92,198 @@ bool CFormulaTreeView::SetValueBold(const CValue* value, bool bold) {
   if (!item) return false;
   SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD);
   return true;
+}
+
+// ---- the user's operations
+
+namespace {
+constexpr int kNewGroupImage = 2;
+constexpr LRESULT kEditorRefuses = 2;
+constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+const char* const kQuestionCaption = "提示：";
+}  // namespace
+
+int CFormulaTreeView::NodeIndex(HTREEITEM item) const {
+  const TreeNodeRecord* node = NodeOfItem(item);
+  return node ? (int)(node - m_pTree->Nodes().data()) : -1;
+}
+
+bool CFormulaTreeView::IsEditableItem(HTREEITEM item) const {
+  return m_pTree && m_pTree->IsEditableNode(NodeIndex(item));
+}
+
+void CFormulaTreeView::ExpandBranch(HTREEITEM item, UINT code) {
+  std::function<void(HTREEITEM)> branch = [&](HTREEITEM at) {
+    if (GetChildItem(at)) Expand(at, code);
+    for (HTREEITEM child = GetChildItem(at); child; child = GetNextSiblingItem(child)) branch(child);
+  };
+  if (item) {
+    branch(item);
+    return;
+  }
+  for (HTREEITEM root = GetRootItem(); root; root = GetNextSiblingItem(root)) branch(root);
+}
+
+void CFormulaTreeView::Refill(const std::vector<int>& remap, int select) {
+  std::vector<bool> expanded(m_pTree ? m_pTree->Nodes().size() : 0, false);
+  for (size_t old = 0; old < remap.size() && old < m_items.size(); ++old) {
+    int now = remap[old];
+    if (now >= 0 && now < (int)expanded.size() && m_items[old])
+      expanded[(size_t)now] = (GetItemState(m_items[old], TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  }
+  int selected = NodeIndex(GetSelectedItem());
+  if (select < 0 && selected >= 0 && selected < (int)remap.size()) select = remap[(size_t)selected];
+  ShowTree(m_pTree);
+  for (size_t i = 0; i < expanded.size(); ++i)
+    if (expanded[i]) Expand(m_items[i], TVE_EXPAND);
+  if (HTREEITEM item = FindNodeItem(select)) {
+    SelectItem(item);
+    EnsureVisible(item);
+  }
+}
+
+void CFormulaTreeView::RefreshExternalTrees() {
+  if (CDlgFormulaMan* manager = Library().manager) manager->RefreshExternalTrees();
+}
+
+LRESULT CFormulaTreeView::AskEditor(int node, WPARAM leaving) {
+  CDlgFormulaMan* manager = Library().manager;
+  if (!manager || node < 0) return 0;
+  // A copy: the password question runs a modal loop.
+  TreeNodeRecord record = m_pTree->Nodes()[(size_t)node];
+  CDlgFormulaEdit* editor = manager->GetFormulaEditor(FormulaOfNode(record));
+  CFormulaEditView* view = editor ? editor->GetEditorView() : nullptr;
+  if (!view || !view->GetSafeHwnd()) return 0;
+  return view->SendMessage(kMsgFormulaLeaving, leaving, reinterpret_cast<LPARAM>(&record));
+}
+
+bool CFormulaTreeView::FreeRecord(int node) {
+  // A formula the tree still shows before the recycle bin keeps its formula.
+  if (!FormulaOfNode(m_pTree->Nodes()[(size_t)node]) || m_pTree->IsShownBeforeRecycleBin(node)) return true;
+  return AskEditor(node, 1) != kEditorRefuses;
+}
+
+bool CFormulaTreeView::RemoveItem(HTREEITEM item, bool toRecycleBin) {
+  int node = NodeIndex(item);
+  if (node < 0 || KindOfRootName(m_pTree->Nodes()[(size_t)node].text)) return false;
+  if (toRecycleBin) {
+    if (AskEditor(node, 0) == kEditorRefuses) return false;
+    std::vector<int> remap = m_pTree->MoveToEnd(node, m_pTree->FindRoot(kRecycleBinName));
+    Refill(remap, -1);
+    return true;
+  }
+  // For good: the direct children's records first, then the item's. A
+  // formula whose password is refused stays: a child moves up to the
+  // item's parent, the item itself stays where it is.
+  std::vector<int> children;
+  for (int i : m_pTree->Subtree(node))
+    if (m_pTree->ParentOf(i) == node) children.push_back(i);
+  std::vector<int> kept, freed;
+  for (int child : children) (FreeRecord(child) ? freed : kept).push_back(child);
+  if (!FreeRecord(node)) {
+    // Its own formula stayed: the item stays with the children that did.
+    Refill(m_pTree->Remove(freed), -1);
+    return !freed.empty();
+  }
+  std::vector<int> remap(m_pTree->Nodes().size());
+  for (size_t i = 0; i < remap.size(); ++i) remap[i] = (int)i;
+  auto follow = [&remap](const std::vector<int>& step) {
+    for (int& index : remap)
+      if (index >= 0) index = step[(size_t)index];
+  };
+  const int parent = m_pTree->ParentOf(node);
+  for (int child : kept) follow(m_pTree->MoveToEnd(remap[(size_t)child], parent >= 0 ? remap[(size_t)parent] : -1));
+  follow(m_pTree->Remove({remap[(size_t)node]}));
+  Refill(remap, -1);
+  return true;
+}
+
+// ---- the commands
+
+BOOL CFormulaTreeView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case kTreeNewGroupCommand:
+      OnNewGroup();
+      return TRUE;
+    case kTreeExpandCommand:
+      ExpandBranch(GetSelectedItem(), TVE_EXPAND);
+      return TRUE;
+    case kTreeCollapseCommand:
+      ExpandBranch(GetSelectedItem(), TVE_COLLAPSE);
+      return TRUE;
+    case kTreeNewFormulaCommand:
+      if (m_pOwner && m_pOwner->GetSafeHwnd()) m_pOwner->SendMessage(WM_COMMAND, kOwnerNewFormulaCommand, 0);
+      return TRUE;
+    case kTreeModifyCommand:
+      OnModifyFormula();
+      return TRUE;
+    case kTreeDeleteCommand:
+      OnDeleteItem(false);
+      return TRUE;
+    case kTreeDeleteGroupCommand:
+      OnDeleteItem(true);
+      return TRUE;
+    case kTreeFavouriteCommand:
+      OnFavourite();
+      return TRUE;
+    default:
+      return CTreeCtrl::OnCommand(wParam, lParam);
+  }
+}
+
+void CFormulaTreeView::OnNewGroup() {
+  if (!m_pTree) return;
+  CInputPassPwD ask(this, "新建公式组", "请输入公式组名", kEntryName);
+  ask.m_strEntry = "新组";
+  if (ask.DoModal() != IDOK) return;
+  int root = m_pTree->RootOf(NodeIndex(GetSelectedItem()));
+  if (root < 0) return;
+  CString name = ask.m_strEntry;
+  if (m_pTree->CheckGroupName(name) >= 0) {
+    CString text;
+    text.Format("\"%s\"组名已经存在...", name.GetString());
+    MessageBox(text, nullptr, MB_OK);
+    return;
+  }
+  TreeNodeRecord group;
+  group.text = name;
+  group.type = TREE_NODE_GROUP;
+  group.kind = m_pTree->Nodes()[(size_t)root].kind;
+  group.image = group.selectedImage = kNewGroupImage;
+  int added = -1;
+  std::vector<int> remap = m_pTree->InsertSorted(root, group, &added);
+  Refill(remap, -1);
+  Expand(FindNodeItem(remap[(size_t)root]), TVE_EXPAND);
+  RefreshExternalTrees();
+}
+
+void CFormulaTreeView::OnModifyFormula() {
+  HTREEITEM item = GetSelectedItem();
+  if (!item || !IsEditableItem(item)) return;
+  CExpression* formula = GetSelectedFormula();
+  if (m_pOwner && m_pOwner->GetSafeHwnd() && formula)
+    m_pOwner->SendMessage(kMsgEditFormula, 2, reinterpret_cast<LPARAM>(formula));
+}
+
+void CFormulaTreeView::OnDeleteItem(bool group) {
+  HTREEITEM item = GetSelectedItem();
+  int node = NodeIndex(item);
+  if (node < 0) return;
+  const bool inBin = m_pTree->IsInRecycleBin(node);
+  CString text;
+  text.Format(group ? "您真的确定删除公式组\"%s\"？(%s)" : "您真的确定删除公式\"%s\"？(%s)",
+              GetItemText(item).GetString(), inBin ? "公式回收站里的删除将是永久删除" : "将删除到公式回收站里");
+  if (MessageBox(text, kQuestionCaption, kQuestion) != IDYES) return;
+  RemoveItem(item, !inBin);
+  RefreshExternalTrees();
+}
+
+void CFormulaTreeView::OnFavourite() {
+  CExpression* formula = GetSelectedFormula();
+  if (!formula) return;
+  const bool favourite = formula->IsStyle(STYLE_FAVOURITE) == 0;
+  if (favourite) formula->AddStyle(STYLE_FAVOURITE);
+  else formula->RemoveStyle(STYLE_FAVOURITE);
+  SetItemState(GetSelectedItem(), favourite ? TVIS_BOLD : 0, TVIS_BOLD);
+  NotifyHostFormulaChange(formula, favourite ? '+' : '-');
 }

@@ -2,7 +2,17 @@
 // The window of a formula tree: a tree control that shows the nodes of a
 // CFormulaKindTree (roots, groups, formulas) and finds them again by item.
 // Item data is the node index plus one; the data tree stays the truth, the
-// window is refilled from it after every change.
+// window is refilled from it after every change (keeping what was expanded).
+//
+// What the user does in a tree comes as commands (the context menu's, and
+// 32780 from the manager's 删除 button): new group, expand, collapse, new and
+// modify formula (passed to the owner as WM_COMMAND 1069 and message 1128),
+// the frequently-used mark, and the two-stage deletion: a formula or group
+// first moves to the "回收站" root with its formulas still in the formula
+// map (so the tree file keeps them), and is deleted permanently from there.
+// Before a formula leaves, the formula editor's view is asked (message
+// 1129, 0 to the bin, 1 for good); its answer 2 (a password refused)
+// cancels.
 #include <afxcmn.h>
 
 #include "formulary/manager/FormulaTree.h"
@@ -20,13 +30,42 @@ HIMAGELIST FormulaTabImages();
 constexpr UINT kTreeStatesBitmap = 311;
 constexpr UINT kTabIconsBitmap = 264;
 
+// How a tree behaves, set by its creator.
+enum FormulaTreeMode : int {
+  kTreeModeKind = 2,       // a kind tree of the manager
+  kTreeModeHost = 3,       // a tree inside a host window
+  kTreeModeFunctions = 4,  // the editor's pop-up tree of functions
+  kTreeModeFormulas = 5,   // the editor's pop-up tree of formulas
+  kTreeModeTicks = 6,      // the check-box tree of the export and import
+  kTreeModeKinds = 7,      // the tree of the kind tab control
+};
+
+// The commands of a tree (its context menu, menu resource 133).
+constexpr UINT kTreeFavouriteCommand = 32771;    // 常用指标
+constexpr UINT kTreeNewGroupCommand = 32776;     // 新建公式组
+constexpr UINT kTreeExpandCommand = 32777;       // 展开
+constexpr UINT kTreeCollapseCommand = 32778;     // 折叠
+constexpr UINT kTreeNewFormulaCommand = 32779;   // 新建公式
+constexpr UINT kTreeDeleteCommand = 32780;       // 删除公式
+constexpr UINT kTreeModifyCommand = 32781;       // 修改公式
+constexpr UINT kTreeDeleteGroupCommand = 32782;  // 删除公式组
+constexpr UINT kTreeDeleteUnionCommand = 32783;  // 删除组合, never shown
+constexpr UINT kTreeMenu = 133;
+// The owner's new-formula command.
+constexpr UINT kOwnerNewFormulaCommand = 1069;
+
 class CFormulaTreeView : public CTreeCtrl {
  public:
   // Creates the control as a child of parent with id, with the item icons.
   BOOL CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // Shows tree (null empties the window); roots are expanded.
-  void ShowTree(const CFormulaKindTree* tree);
+  void ShowTree(CFormulaKindTree* tree);
   const CFormulaKindTree* GetDataTree() const { return m_pTree; }
+  void SetMode(int mode) { m_nMode = mode; }
+  int GetMode() const { return m_nMode; }
+  // The window that gets the new and modify requests (the manager).
+  void SetTreeOwner(CWnd* owner) { m_pOwner = owner; }
+  CWnd* GetTreeOwner() const { return m_pOwner; }
 
   // The node of an item, or null.
   const TreeNodeRecord* NodeOfItem(HTREEITEM item) const;
@@ -42,10 +81,40 @@ class CFormulaTreeView : public CTreeCtrl {
   // Shows the item of value in bold or not; false when it has none.
   bool SetValueBold(const CValue* value, bool bold);
 
- private:
-  const CFormulaKindTree* m_pTree = nullptr;
-  std::vector<HTREEITEM> m_items;  // by node index
-};
+  // The node index of an item, -1 for none.
+  int NodeIndex(HTREEITEM item) const;
+  // Formulas and groups under a kind root of 1, 2, 4 or 8 (the recycle bin
+  // and the union conditions are not).
+  bool IsEditableItem(HTREEITEM item) const;
+  // Moves item to the recycle bin, or deletes it for good with the records
+  // of its formulas; roots stay. False when nothing changed.
+  bool RemoveItem(HTREEITEM item, bool toRecycleBin);
+  // Expands (or collapses) item and everything below it; every root for
+  // a null item.
+  void ExpandBranch(HTREEITEM item, UINT code);
 
-// The formula of a node, or null.
-CExpression* FormulaOfNode(const TreeNodeRecord& node);
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void OnNewGroup();
+  void OnModifyFormula();
+  void OnDeleteItem(bool group);
+  void OnFavourite();
+  // Frees the record of a node that leaves for good: the formula goes from
+  // the formula map (through the editor's view) unless the tree still shows
+  // it before the recycle bin. False when the editor's view refused.
+  bool FreeRecord(int node);
+  // The editor's answer to message 1129 about a node (0 without an editor).
+  LRESULT AskEditor(int node, WPARAM leaving);
+  // Shows the changed data tree again: remap gives each old node's new
+  // index; what was expanded stays so, and select (a new index; -1: the
+  // item selected before, when it stayed) is selected.
+  void Refill(const std::vector<int>& remap, int select);
+  void RefreshExternalTrees();
+
+  CFormulaKindTree* m_pTree = nullptr;
+  std::vector<HTREEITEM> m_items;  // by node index
+  int m_nMode = 0;
+  CWnd* m_pOwner = nullptr;
+};

@@ -1,0 +1,341 @@
+// What the user does in a kind tree of the manager (linked in): new groups,
+// expanding, the requests to the manager, the frequently-used mark, and the
+// two-stage deletion through the recycle bin with the formula map, the tree
+// file and the editor's password gate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/tests/own_library.h"
+#include "formulary/manager/tests/support.h"
+
+namespace {
+namespace pt = platform::test;
+using formulary_test::TreePaths;
+
+struct Box {
+  std::string text, caption;
+  UINT type;
+};
+
+class TreeCommands : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("tree"));
+    ma = AddFormula("MA", "");
+    AddFormula("KDJ", "");
+    manager->LoadKindTrees();
+    manager->RefreshTreeViews();
+    view = manager->GetTreeView(0);
+    tree = manager->GetTab(0);
+    pt::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT type) {
+      asked.push_back({text, caption, type});
+      return answer;
+    });
+  }
+  CExpValue* AddFormula(const char* name, const char* password) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = "C;";
+    formula->SetPassword(password);
+    CExpValue* value = new CExpValue(formula);
+    Library().formulas->AddValue(formula->GetKey(), value);
+    return value;
+  }
+  bool InMap(const char* key) {
+    CValue* found = nullptr;
+    return Library().formulas->Lookup(key, found) != 0;
+  }
+  std::vector<std::string> Paths() { return TreePaths(view->GetSafeHwnd()); }
+  bool Shows(const std::string& path) {
+    std::vector<std::string> paths = Paths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+  }
+  // Selects the item of a path like "回收站/MA".
+  void Select(const std::string& path) {
+    HTREEITEM item = nullptr;
+    std::string rest = path;
+    for (HTREEITEM at = view->GetRootItem(); at && !rest.empty();) {
+      std::string part = rest.substr(0, rest.find('/'));
+      rest = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+      while (at && std::string(view->GetItemText(at).GetString()) != part) at = view->GetNextSiblingItem(at);
+      item = at;
+      if (at && !rest.empty()) at = view->GetChildItem(at);
+    }
+    ASSERT_NE(nullptr, item) << path;
+    view->SelectItem(item);
+  }
+  void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+  // The name entry answers with name (OK), or is cancelled for "".
+  void AnswerNameEntry(const std::string& name) {
+    pt::SetModalHandler([this, name](HWND modal) {
+      if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+      char preset[64] = {};
+      GetDlgItemText(modal, IDC_ENTRY, preset, sizeof preset);
+      entryPreset = preset;
+      entryCaption = formulary_test::WindowText(modal);
+      if (name.empty()) {
+        PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      SetDlgItemText(modal, IDC_ENTRY, name.c_str());
+      PostMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+  }
+
+  CExpValue* ma = nullptr;
+  CFormulaTreeView* view = nullptr;
+  CFormulaKindTree* tree = nullptr;
+  std::vector<Box> asked;
+  int answer = IDYES;
+  std::string entryPreset, entryCaption;
+};
+
+TEST_F(TreeCommands, DeletingAFormulaMovesItToTheRecycleBinAndDeletingItThereRemovesIt) {
+  // No leaves everything as it was.
+  answer = IDNO;
+  Select("技术指标/MA");
+  manager->SendMessage(WM_COMMAND, IDC_MAN_DELETE, 0);  // the manager's 删除 button
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("您真的确定删除公式\"MA\"？(将删除到公式回收站里)", asked[0].text);
+  EXPECT_EQ("提示：", asked[0].caption);
+  EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), asked[0].type);
+  EXPECT_TRUE(Shows("技术指标/MA"));
+
+  answer = IDYES;
+  manager->SendMessage(WM_COMMAND, IDC_MAN_DELETE, 0);
+  EXPECT_FALSE(Shows("技术指标/MA"));
+  EXPECT_TRUE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/KDJ"));
+  EXPECT_TRUE(InMap("1MA")) << "the bin keeps the formula in the map";
+
+  // The tree file keeps the recycle bin with its formula.
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("回收站/MA"));
+  EXPECT_FALSE(Shows("技术指标/MA"));
+
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  ASSERT_EQ(3u, asked.size());
+  EXPECT_EQ("您真的确定删除公式\"MA\"？(公式回收站里的删除将是永久删除)", asked[2].text);
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_FALSE(InMap("1MA")) << "deleted for good";
+  EXPECT_TRUE(InMap("1KDJ"));
+}
+
+TEST_F(TreeCommands, RootsAreNeverRemovedAndNothingHappensWithoutASelection) {
+  std::vector<std::string> before = Paths();
+  for (const char* root : {"技术指标", "回收站"}) {
+    Select(root);
+    EXPECT_FALSE(view->RemoveItem(view->GetSelectedItem(), true)) << root;
+    EXPECT_FALSE(view->RemoveItem(view->GetSelectedItem(), false)) << root;
+  }
+  view->SelectItem(nullptr);
+  Command(kTreeDeleteCommand);
+  Command(kTreeDeleteGroupCommand);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(before, Paths());
+}
+
+TEST_F(TreeCommands, NewGroupsGoUnderTheRootOfTheSelectionSortedAndOnce) {
+  Select("技术指标/MA");
+  AnswerNameEntry("ABC");
+  Command(kTreeNewGroupCommand);
+  EXPECT_EQ("新组", entryPreset);
+  EXPECT_EQ("新建公式组", entryCaption);
+  // Before the first child that sorts after it (the formulas stand in the
+  // map's order).
+  std::vector<std::string> expected = {"技术指标", "技术指标/ABC", "技术指标/MA", "技术指标/KDJ", "回收站"};
+  EXPECT_EQ(expected, Paths()) << "sorted among the root's children";
+  Select("技术指标/MA");
+  AnswerNameEntry("LL");
+  Command(kTreeNewGroupCommand);
+  expected.insert(expected.begin() + 2, "技术指标/LL");
+  EXPECT_EQ(expected, Paths());
+  EXPECT_EQ(TREE_NODE_GROUP, tree->Nodes()[(size_t)tree->FindChild(0, "ABC", TREE_NODE_GROUP)].type);
+
+  // A name used by a group or a root is refused with a notice.
+  struct Case {
+    const char* name;
+    const char* notice;
+  } cases[] = {{"abc", "\"abc\"组名已经存在..."}, {"技术指标", "\"技术指标\"组名已经存在..."}};
+  for (const Case& c : cases) {
+    asked.clear();
+    AnswerNameEntry(c.name);
+    Command(kTreeNewGroupCommand);
+    ASSERT_EQ(1u, asked.size()) << c.name;
+    EXPECT_EQ(c.notice, asked[0].text);
+    EXPECT_EQ(expected, Paths()) << c.name;
+  }
+  asked.clear();
+  AnswerNameEntry("");
+  Command(kTreeNewGroupCommand);
+  EXPECT_EQ(expected, Paths()) << "cancelled";
+
+  // Under the recycle bin's root when it is selected, and kept in the file.
+  Select("回收站");
+  AnswerNameEntry("OLD");
+  Command(kTreeNewGroupCommand);
+  EXPECT_TRUE(Shows("回收站/OLD"));
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("技术指标/ABC"));
+  EXPECT_TRUE(Shows("回收站/OLD"));
+}
+
+TEST_F(TreeCommands, AGroupGoesToTheBinWithItsFormulasAndFromThereWithThem) {
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  ASSERT_TRUE(Shows("技术指标/G1/MA"));
+  Select("技术指标/G1");
+  Command(kTreeDeleteGroupCommand);
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("您真的确定删除公式组\"G1\"？(将删除到公式回收站里)", asked[0].text);
+  EXPECT_TRUE(Shows("回收站/G1/MA"));
+  EXPECT_FALSE(Shows("技术指标/G1"));
+  EXPECT_TRUE(InMap("1MA"));
+
+  Select("回收站/G1");
+  Command(kTreeDeleteGroupCommand);
+  EXPECT_EQ("您真的确定删除公式组\"G1\"？(公式回收站里的删除将是永久删除)", asked[1].text);
+  EXPECT_FALSE(Shows("回收站/G1"));
+  EXPECT_FALSE(InMap("1MA"));
+}
+
+TEST_F(TreeCommands, AFormulaStillShownBeforeTheBinKeepsItsFormula) {
+  // MA under its root and a copy of its node in the bin.
+  TreeNodeRecord copy = tree->Nodes()[(size_t)tree->FindValue(ma)];
+  tree->AddNode(tree->FindRoot(kRecycleBinName), copy);
+  manager->RefreshTreeViews();
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/MA"));
+  EXPECT_TRUE(InMap("1MA")) << "still shown under 技术指标";
+
+  // Deleted for good outside the bin (as Shift+Ctrl+Delete does), a group's
+  // items leave the tree but their formulas stay in the map.
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  Select("技术指标/G1");
+  EXPECT_TRUE(view->RemoveItem(view->GetSelectedItem(), false));
+  EXPECT_FALSE(Shows("技术指标/G1"));
+  EXPECT_FALSE(Shows("技术指标/G1/MA"));
+  EXPECT_TRUE(InMap("1MA"));
+}
+
+TEST_F(TreeCommands, ARefusedPasswordKeepsTheFormulaWhereItIs) {
+  AddFormula("PW", "abc");
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  ASSERT_NE(nullptr, manager->GetFormulaEditor(nullptr));
+  std::string password;
+  int passwordAsked = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+    ++passwordAsked;
+    if (password.empty()) {
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    SetDlgItemText(modal, IDC_ENTRY, password.c_str());
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  struct Step {
+    const char* select;
+    const char* password;
+    const char* shownAfter;
+    bool inMapAfter;
+  } steps[] = {
+      {"技术指标/PW", "", "技术指标/PW", true},  // cancelled: not moved
+      {"技术指标/PW", "abc", "回收站/PW", true},
+      {"回收站/PW", "", "回收站/PW", true},  // cancelled: not deleted
+      {"回收站/PW", "abc", nullptr, false},
+  };
+  int expectedAsks = 0;
+  for (const Step& step : steps) {
+    password = step.password;
+    Select(step.select);
+    Command(kTreeDeleteCommand);
+    EXPECT_EQ(++expectedAsks, passwordAsked) << step.select << " " << step.password;
+    if (step.shownAfter) EXPECT_TRUE(Shows(step.shownAfter)) << step.select << " " << step.password;
+    EXPECT_EQ(step.inMapAfter, InMap("1PW")) << step.select << " " << step.password;
+  }
+  EXPECT_FALSE(Shows("回收站/PW"));
+}
+
+TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateAndTellsTheHost) {
+  Library().changeCallback = &RecordChange;
+  g_changes.clear();
+  Select("技术指标/MA");
+  HTREEITEM item = view->GetSelectedItem();
+  Command(kTreeFavouriteCommand);
+  EXPECT_TRUE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
+  EXPECT_TRUE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  Command(kTreeFavouriteCommand);
+  EXPECT_FALSE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
+  EXPECT_FALSE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  ASSERT_EQ(2u, g_changes.size());
+  EXPECT_EQ(ma, g_changes[0].item);
+  EXPECT_EQ('+', g_changes[0].op);
+  EXPECT_EQ('-', g_changes[1].op);
+  Select("技术指标");
+  Command(kTreeFavouriteCommand);
+  EXPECT_EQ(2u, g_changes.size()) << "a root is no formula";
+  Library().changeCallback = nullptr;
+}
+
+TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {
+  Select("技术指标/MA");
+  Command(kTreeModifyCommand);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest());
+  ASSERT_NE(nullptr, manager->GetEditor());
+  EXPECT_TRUE(manager->GetEditor()->IsWindowVisible());
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  Command(kTreeNewFormulaCommand);
+  EXPECT_EQ(kEditNew, manager->GetEditor()->Session().mode);
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  // In the recycle bin a formula is not modified.
+  AddFormula("OLD", "");
+  manager->LoadKindTrees();
+  TreeNodeRecord old = tree->Nodes()[(size_t)tree->FindChild(0, "OLD", TREE_NODE_FORMULA)];
+  tree->AddNode(tree->FindRoot(kRecycleBinName), old);
+  manager->RefreshTreeViews();
+  Select("回收站/OLD");
+  EXPECT_FALSE(view->IsEditableItem(view->GetSelectedItem()));
+  Command(kTreeModifyCommand);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest()) << "no new request";
+}
+
+TEST_F(TreeCommands, ExpandAndCollapseTakeTheSelectedBranchOrEveryRoot) {
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  auto expanded = [&](const std::string& path) {
+    Select(path);
+    return (view->GetItemState(view->GetSelectedItem(), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  };
+  view->SelectItem(nullptr);
+  Command(kTreeExpandCommand);
+  EXPECT_TRUE(expanded("技术指标/G1"));
+  view->SelectItem(nullptr);
+  Command(kTreeCollapseCommand);
+  EXPECT_FALSE(expanded("技术指标"));
+  Select("技术指标");
+  Command(kTreeExpandCommand);
+  EXPECT_TRUE(expanded("技术指标"));
+  EXPECT_TRUE(expanded("技术指标/G1")) << "the branch below too";
+}
+
+}  // namespace
