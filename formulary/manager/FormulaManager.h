@@ -33,6 +33,7 @@ constexpr UINT kMsgFormulaLeaving = WM_USER + 105;  // 1129
 constexpr WPARAM kDragShowFormula = 0x1002;
 constexpr WPARAM kDragApplyFormula = 0x1003;
 constexpr WPARAM kDragRefreshItem = 0x100A;
+constexpr WPARAM kDragPickFormula = 0x100B;
 // "Compile Data" code: the manager introduces itself to the host.
 constexpr WPARAM kCompileDataManager = 38;
 

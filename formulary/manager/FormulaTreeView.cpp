@@ -7,6 +7,8 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/InputPassDlg.h"
+#include "quotation/controls/dialogs/SheetBases.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace {
 HIMAGELIST LoadLibraryStrip(UINT id, COLORREF mask) {
@@ -286,4 +288,160 @@ void CFormulaTreeView::OnFavourite() {
   else formula->RemoveStyle(STYLE_FAVOURITE);
   SetItemState(GetSelectedItem(), favourite ? TVIS_BOLD : 0, TVIS_BOLD);
   NotifyHostFormulaChange(formula, favourite ? '+' : '-');
+}
+
+// ---- the mouse and the keys
+
+std::vector<UINT> CFormulaTreeView::MenuEntries(HTREEITEM item) const {
+  const TreeNodeRecord* node = NodeOfItem(item);
+  const bool formula = node && FormulaOfNode(*node);
+  const bool group = node && node->type == TREE_NODE_GROUP;
+  const bool editable = IsEditableItem(item);
+  const UINT expand = kTreeExpandCommand, collapse = kTreeCollapseCommand;
+  if (!node) return {};
+  if (m_nMode == kTreeModeHost || m_nMode == kTreeModeKinds)
+    return formula ? std::vector<UINT>{} : std::vector<UINT>{expand, collapse};
+  if (m_nMode != kTreeModeKind) return {};
+  if (formula)
+    return editable ? std::vector<UINT>{expand, collapse,           0, kTreeNewFormulaCommand, kTreeModifyCommand,
+                                        0,      kTreeDeleteCommand, 0, kTreeFavouriteCommand}
+                    : std::vector<UINT>{kTreeDeleteCommand};
+  if (group)
+    return editable ? std::vector<UINT>{expand, collapse, 0, kTreeNewFormulaCommand, kTreeDeleteGroupCommand}
+                    : std::vector<UINT>{expand, collapse, 0, kTreeDeleteGroupCommand};
+  return editable ? std::vector<UINT>{kTreeNewGroupCommand, expand, collapse} : std::vector<UINT>{expand, collapse};
+}
+
+void CFormulaTreeView::OnRButtonDown(WPARAM wParam, LPARAM lParam) {
+  CTreeCtrl::WindowProc(WM_RBUTTONDOWN, wParam, lParam);
+  HTREEITEM item = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  if (!item) return;
+  SelectItem(item);
+  std::vector<UINT> entries = MenuEntries(item);
+  if (entries.empty()) return;
+  CQelMenu menu;
+  if (!menu.Attach(LoadFormularyMenu(kTreeMenu))) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  // The entries keep the resource's texts, in the order of the mode.
+  std::vector<CString> texts;
+  for (UINT id : entries) {
+    CString text;
+    if (id) popup->GetMenuString(id, text, MF_BYCOMMAND);
+    texts.push_back(text);
+  }
+  while (popup->GetMenuItemCount() > 0) popup->DeleteMenu(0, MF_BYPOSITION);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i]) popup->AppendMenu(MF_STRING, entries[i], texts[i]);
+    else popup->AppendMenu(MF_SEPARATOR, 0, nullptr);
+  }
+  CExpression* formula = GetSelectedFormula();
+  if (formula && formula->IsStyle(STYLE_FAVOURITE))
+    popup->CheckMenuRadioItem(kTreeFavouriteCommand, kTreeFavouriteCommand, kTreeFavouriteCommand, MF_BYCOMMAND);
+  if (GetCapture() == this) ReleaseCapture();
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  CQelMenu tracked;
+  tracked.Attach(popup->GetSafeHmenu());
+  tracked.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+  tracked.Detach();
+}
+
+void CFormulaTreeView::SendFormulaToHost(CExpression* formula) {
+  HWND host = Library().hostWindow;
+  if (!host || !formula) return;
+  UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  ::SendMessage(host, drag, kDragPickFormula, 0);
+  ::SendMessage(host, drag, kDragShowFormula, reinterpret_cast<LPARAM>(formula));
+}
+
+void CFormulaTreeView::OnLButtonDblClk(WPARAM wParam, LPARAM lParam) {
+  CTreeCtrl::WindowProc(WM_LBUTTONDBLCLK, wParam, lParam);
+  if (!GetSafeHwnd()) return;
+  HTREEITEM item = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  if (m_nMode == kTreeModeHost) {
+    if (item) {
+      SelectItem(item);
+      SendFormulaToHost(GetSelectedFormula());
+    }
+    if (Library().hostWindow) ::SetFocus(Library().hostWindow);
+  } else if (item && (m_nMode == kTreeModeFunctions || m_nMode == kTreeModeFormulas || m_nMode == kTreeModeTicks)) {
+    SelectItem(item);
+  }
+}
+
+void CFormulaTreeView::PerformDefaultAction() {
+  if (m_nMode == kTreeModeKind) OnModifyFormula();
+}
+
+bool CFormulaTreeView::OnShiftCtrlDelete() {
+  HTREEITEM item = GetSelectedItem();
+  if (!item) return true;
+  CString text;
+  text.Format("您真的确定删除\"%s\"？(y/n)", GetItemText(item).GetString());
+  if (MessageBox(text, kQuestionCaption, kQuestion) != IDYES) return true;
+  RemoveItem(item, false);
+  RefreshExternalTrees();
+  return false;
+}
+
+bool CFormulaTreeView::OnKeyDown(UINT key, LPARAM lParam) {
+  const bool shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  switch (key) {
+    case VK_RETURN:
+      if (m_nMode != kTreeModeHost) {
+        PerformDefaultAction();
+      } else if (CExpression* formula = GetSelectedFormula()) {
+        SendFormulaToHost(formula);
+      } else if (HTREEITEM item = GetSelectedItem()) {
+        Expand(item, TVE_TOGGLE);
+        EnsureVisible(item);
+      }
+      return false;
+    case VK_DELETE:
+      return m_nMode == kTreeModeKind && shift && control && OnShiftCtrlDelete();
+    case VK_LEFT:
+    case VK_RIGHT: {
+      CDlgFormulaMan* manager = Library().manager;
+      return manager && m_pOwner == manager && manager->SwitchTabByKey(key);
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN:
+      return false;
+    default:
+      if (CWnd* parent = GetParent()) parent->SendMessage(WM_KEYDOWN, key, lParam);
+      return false;
+  }
+}
+
+LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(wParam, lParam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnLButtonDblClk(wParam, lParam);
+      return 0;
+    case WM_KEYDOWN:
+      if (OnKeyDown((UINT)wParam, lParam)) return 0;
+      break;
+    default:
+      break;
+  }
+  return CTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const NMHDR* header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr;
+  if (header && header->code == NM_DBLCLK) {
+    PerformDefaultAction();
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return CTreeCtrl::OnChildNotify(message, wParam, lParam, result);
 }

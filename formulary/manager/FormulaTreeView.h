@@ -16,6 +16,7 @@
 #include <afxcmn.h>
 
 #include "formulary/manager/FormulaTree.h"
+#include "formulary/manager/FormularyResource.h"
 
 // The item icons of the formula trees: the host's image list when the host
 // lends one, else the library's bitmap 28601 (16 pixels, mask 0x808000);
@@ -41,16 +42,16 @@ enum FormulaTreeMode : int {
 };
 
 // The commands of a tree (its context menu, menu resource 133).
-constexpr UINT kTreeFavouriteCommand = 32771;    // 常用指标
-constexpr UINT kTreeNewGroupCommand = 32776;     // 新建公式组
-constexpr UINT kTreeExpandCommand = 32777;       // 展开
-constexpr UINT kTreeCollapseCommand = 32778;     // 折叠
-constexpr UINT kTreeNewFormulaCommand = 32779;   // 新建公式
-constexpr UINT kTreeDeleteCommand = 32780;       // 删除公式
-constexpr UINT kTreeModifyCommand = 32781;       // 修改公式
-constexpr UINT kTreeDeleteGroupCommand = 32782;  // 删除公式组
-constexpr UINT kTreeDeleteUnionCommand = 32783;  // 删除组合, never shown
-constexpr UINT kTreeMenu = 133;
+constexpr UINT kTreeFavouriteCommand = ID_TREE_FAVOURITE;       // 常用指标
+constexpr UINT kTreeNewGroupCommand = ID_TREE_NEW_GROUP;        // 新建公式组
+constexpr UINT kTreeExpandCommand = ID_TREE_EXPAND;             // 展开
+constexpr UINT kTreeCollapseCommand = ID_TREE_COLLAPSE;         // 折叠
+constexpr UINT kTreeNewFormulaCommand = ID_TREE_NEW_FORMULA;    // 新建公式
+constexpr UINT kTreeDeleteCommand = ID_TREE_DELETE;             // 删除公式
+constexpr UINT kTreeModifyCommand = ID_TREE_MODIFY;             // 修改公式
+constexpr UINT kTreeDeleteGroupCommand = ID_TREE_DELETE_GROUP;  // 删除公式组
+constexpr UINT kTreeDeleteUnionCommand = ID_TREE_DELETE_UNION;  // 删除组合, never shown
+constexpr UINT kTreeMenu = IDR_TREE_MENU;
 // The owner's new-formula command.
 constexpr UINT kOwnerNewFormulaCommand = 1069;
 
@@ -92,11 +93,28 @@ class CFormulaTreeView : public CTreeCtrl {
   // Expands (or collapses) item and everything below it; every root for
   // a null item.
   void ExpandBranch(HTREEITEM item, UINT code);
+  // The commands the context menu offers for item, in order, 0 for a
+  // separator; empty when the tree shows no menu for it (modes 3 and 7:
+  // 展开 and 折叠 on anything but a formula; mode 2: by the item's kind and
+  // whether it stands under an editable kind root; other modes: none).
+  std::vector<UINT> MenuEntries(HTREEITEM item) const;
+  // What a double click (and Enter, outside mode 3) does to the selected
+  // item: in mode 2 the 修改公式 command.
+  void PerformDefaultAction();
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
+  void OnRButtonDown(WPARAM wParam, LPARAM lParam);
+  void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+  // True when the key is consumed (no default handling).
+  bool OnKeyDown(UINT key, LPARAM lParam);
+  bool OnShiftCtrlDelete();
+  // A tree in a host window hands a formula to the host (4107, then 4098).
+  void SendFormulaToHost(CExpression* formula);
   void OnNewGroup();
   void OnModifyFormula();
   void OnDeleteItem(bool group);

@@ -14,6 +14,7 @@
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
+#include "quotation/controls/dialogs/SheetBases.h"
 
 namespace {
 namespace pt = platform::test;
@@ -89,6 +90,55 @@ class TreeCommands : public OwnLibraryTest {
       PostMessage(modal, WM_COMMAND, IDOK, 0);
     });
   }
+
+  // The right button on the item of path; the menu it shows as its texts
+  // ("-" for a separator, "*" after a checked entry), then closed by keys
+  // (Escape when none are given).
+  std::vector<std::string> RightClick(const std::string& path, std::vector<UINT> keys = {}) {
+    Select(path);
+    RECT rect{};
+    view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+    view->SelectItem(nullptr);
+    std::vector<std::string> shown;
+    bool seen = false;
+    if (keys.empty()) keys.push_back(VK_ESCAPE);
+    pt::SetModalHandler([&](HWND) {
+      CMenu* menu = CQelMenu::TrackingMenu();
+      if (!menu || seen) return;
+      seen = true;
+      for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+        UINT id = menu->GetMenuItemID((int)i);
+        CString text;
+        if (id) menu->GetMenuString(id, text, MF_BYCOMMAND);
+        std::string entry = id ? text.GetString() : "-";
+        if (id && (menu->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED)) entry += "*";
+        shown.push_back(entry);
+      }
+      for (UINT key : keys) pt::Key(key);
+    });
+    LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    view->SendMessage(WM_RBUTTONUP, 0, at);
+    pt::SetModalHandler({});
+    pt::Pump();
+    return shown;
+  }
+  // The bin holds a formula OLD and a group G2 with a copy of KDJ.
+  void FillRecycleBin() {
+    AddFormula("OLD", "");
+    manager->LoadKindTrees();
+    tree = manager->GetTab(0);
+    int bin = tree->FindRoot(kRecycleBinName);
+    tree->MoveToEnd(tree->FindChild(0, "OLD", TREE_NODE_FORMULA), bin);
+    bin = tree->FindRoot(kRecycleBinName);
+    TreeNodeRecord group;
+    group.text = "G2";
+    group.type = TREE_NODE_GROUP;
+    int g2 = tree->AddNode(bin, group);
+    tree->AddNode(g2, tree->Nodes()[(size_t)tree->FindChild(0, "KDJ", TREE_NODE_FORMULA)]);
+    manager->RefreshTreeViews();
+  }
+  void Key(UINT key) { view->SendMessage(WM_KEYDOWN, key, 1); }
 
   CExpValue* ma = nullptr;
   CFormulaTreeView* view = nullptr;
@@ -336,6 +386,142 @@ TEST_F(TreeCommands, ExpandAndCollapseTakeTheSelectedBranchOrEveryRoot) {
   Command(kTreeExpandCommand);
   EXPECT_TRUE(expanded("技术指标"));
   EXPECT_TRUE(expanded("技术指标/G1")) << "the branch below too";
+}
+
+TEST_F(TreeCommands, TheRightButtonShowsTheMenuOfTheItemsKindAndPlace) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  ma->GetExpression()->AddStyle(STYLE_FAVOURITE);
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* path;
+    Lines menu;
+  } cases[] = {
+      {"技术指标/G1/MA", {"展开", "折叠", "-", "新建公式", "修改公式", "-", "删除公式", "-", "常用指标*"}},
+      {"技术指标/KDJ", {"展开", "折叠", "-", "新建公式", "修改公式", "-", "删除公式", "-", "常用指标"}},
+      {"技术指标/G1", {"展开", "折叠", "-", "新建公式", "删除公式组"}},
+      {"技术指标", {"新建公式组", "展开", "折叠"}},
+      {"回收站", {"展开", "折叠"}},
+      {"回收站/OLD", {"删除公式"}},
+      {"回收站/G2", {"展开", "折叠", "-", "删除公式组"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.menu, RightClick(c.path)) << c.path;
+    std::string path = c.path;
+    EXPECT_EQ(path.substr(path.find('/') == std::string::npos ? 0 : path.rfind('/') + 1),
+              std::string(view->GetItemText(view->GetSelectedItem()).GetString()))
+        << "the item is selected";
+  }
+
+  // A tree in a host window offers 展开 and 折叠 off formulas only.
+  view->SetMode(kTreeModeHost);
+  EXPECT_EQ(Lines({"展开", "折叠"}), RightClick("技术指标/G1"));
+  EXPECT_EQ(Lines(), RightClick("技术指标/KDJ"));
+  view->SetMode(kTreeModeTicks);
+  EXPECT_EQ(Lines(), RightClick("技术指标"));
+  view->SetMode(kTreeModeKind);
+
+  // A chosen entry comes to the tree as its command.
+  EXPECT_EQ(Lines({"删除公式"}), RightClick("回收站/OLD", {VK_DOWN, VK_RETURN}));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ("您真的确定删除公式\"OLD\"？(公式回收站里的删除将是永久删除)", asked.back().text);
+  EXPECT_FALSE(Shows("回收站/OLD"));
+  EXPECT_FALSE(InMap("1OLD"));
+}
+
+TEST_F(TreeCommands, ShiftCtrlDeleteRemovesFromTheTreeAndOnlyFromTheBinFromTheMap) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  Select("技术指标/G1");
+  Key(VK_DELETE);
+  EXPECT_TRUE(asked.empty()) << "Delete alone does nothing";
+  pt::KeyDown(VK_SHIFT);
+  pt::KeyDown(VK_CONTROL);
+  pt::Pump();
+  struct Step {
+    const char* path;
+    int answer;
+    const char* question;
+    const char* key;
+    bool gone, inMap;
+  } steps[] = {
+      {"技术指标/G1", IDNO, "您真的确定删除\"G1\"？(y/n)", "1MA", false, true},
+      {"技术指标/G1", IDYES, "您真的确定删除\"G1\"？(y/n)", "1MA", true, true},
+      {"回收站/OLD", IDYES, "您真的确定删除\"OLD\"？(y/n)", "1OLD", true, false},
+  };
+  for (const Step& step : steps) {
+    asked.clear();
+    answer = step.answer;
+    Select(step.path);
+    Key(VK_DELETE);
+    ASSERT_EQ(1u, asked.size()) << step.path;
+    EXPECT_EQ(step.question, asked[0].text);
+    EXPECT_EQ("提示：", asked[0].caption);
+    EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), asked[0].type);
+    EXPECT_EQ(step.gone, !Shows(step.path)) << step.path;
+    EXPECT_EQ(step.inMap, InMap(step.key)) << step.path;
+  }
+  view->SetMode(kTreeModeHost);
+  asked.clear();
+  Select("回收站/G2");
+  Key(VK_DELETE);
+  EXPECT_TRUE(asked.empty()) << "only a kind tree deletes by key";
+  view->SetMode(kTreeModeKind);
+  pt::KeyUp(VK_CONTROL);
+  pt::KeyUp(VK_SHIFT);
+  pt::Pump();
+}
+
+TEST_F(TreeCommands, EnterAndDoubleClickModifyInTheManagerAndHandTheFormulaToTheHostInHostTrees) {
+  Select("技术指标/MA");
+  Key(VK_RETURN);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest());
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  manager->EnableControls(true);
+
+  Select("技术指标/KDJ");
+  RECT rect{};
+  view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  pt::DoubleClick(view->GetSafeHwnd(), (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  pt::Pump();
+  ASSERT_NE(nullptr, manager->GetEditRequest());
+  EXPECT_EQ("KDJ", std::string(manager->GetEditRequest()->GetName().GetString()));
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  FakeHost host;
+  Library().hostWindow = host.window;
+  view->SetMode(kTreeModeHost);
+  Select("技术指标/MA");
+  Key(VK_RETURN);
+  using Drag = std::pair<WPARAM, LPARAM>;
+  EXPECT_EQ((std::vector<Drag>{{0x100B, 0}, {0x1002, reinterpret_cast<LPARAM>(ma->GetExpression())}}), host.drags);
+  host.drags.clear();
+  Select("技术指标");
+  HTREEITEM root = view->GetSelectedItem();
+  bool open = view->GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED;
+  Key(VK_RETURN);
+  EXPECT_TRUE(host.drags.empty());
+  EXPECT_NE(open, (view->GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED) != 0) << "Enter toggles a root";
+  view->SetMode(kTreeModeKind);
+  Library().hostWindow = nullptr;
+}
+
+TEST_F(TreeCommands, CtrlLeftAndRightStepTheManagersTabsFromTheTree) {
+  pt::KeyDown(VK_CONTROL);
+  pt::Pump();
+  Key(VK_RIGHT);
+  EXPECT_EQ(1, manager->GetCurrentTab());
+  Key(VK_LEFT);
+  EXPECT_EQ(0, manager->GetCurrentTab());
+  pt::KeyUp(VK_CONTROL);
+  pt::Pump();
+  Select("技术指标");
+  Key(VK_RIGHT);
+  EXPECT_EQ(0, manager->GetCurrentTab()) << "without Ctrl the tree takes the key";
 }
 
 }  // namespace
