@@ -278,7 +278,9 @@ void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, in
     } else {
       ar << (BYTE)EXPVALUE_NONE;
     }
-    ar << kind << node.text << node.type;
+    // A formula is stored under its name, whatever its label shows.
+    const CExpression* formula = FormulaOfNode(node);
+    ar << kind << (formula ? formula->GetName() : node.text) << node.type;
     // A child carries the images of its parent item.
     ar << (int)(above ? above->image : node.image) << (int)(above ? above->selectedImage : node.selectedImage);
     ++*count;

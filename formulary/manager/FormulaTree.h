@@ -81,6 +81,10 @@ class CFormulaKindTree {
   // True when a node stands under an editable kind root (kind 1, 2, 4 or 8
   // of its root label), or is a group or formula at the top level.
   bool IsEditableNode(int node) const;
+  // Gives a node a new label.
+  void SetNodeText(int node, const CString& text) {
+    if (node >= 0 && node < (int)m_nodes.size()) m_nodes[(size_t)node].text = text;
+  }
   // The first root (other than "回收站") or group outside the recycle bin
   // named name, without regard to case; -1 when none.
   int CheckGroupName(const CString& name) const;

@@ -102,6 +102,8 @@ namespace {
 constexpr int kNewGroupImage = 2;
 constexpr LRESULT kEditorRefuses = 2;
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+// Posted to the tree: the label edit field shows the formula's name alone.
+constexpr UINT kMsgShowEditName = WM_APP + 112;
 const char* const kQuestionCaption = "提示：";
 }  // namespace
 
@@ -430,6 +432,14 @@ LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
       if (OnKeyDown((UINT)wParam, lParam)) return 0;
       break;
+    case kMsgShowEditName:
+      if (CEdit* edit = GetEditControl()) {
+        if (CExpression* formula = FormulaOfNode(*NodeOfItem((HTREEITEM)lParam))) {
+          edit->SetWindowText(formula->GetName());
+          edit->SetSel(0, -1);
+        }
+      }
+      return 0;
     default:
       break;
   }
@@ -443,5 +453,54 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
     if (result) *result = 0;
     return TRUE;
   }
+  if (header && header->code == TVN_BEGINLABELEDIT) {
+    if (result) *result = OnBeginLabelEdit(*reinterpret_cast<const NMTVDISPINFO*>(lParam)) ? 0 : 1;
+    return TRUE;
+  }
+  if (header && header->code == TVN_ENDLABELEDIT) {
+    OnEndLabelEdit(*reinterpret_cast<const NMTVDISPINFO*>(lParam));
+    if (result) *result = 0;  // the control never takes the text itself
+    return TRUE;
+  }
   return CTreeCtrl::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- label editing
+
+bool CFormulaTreeView::OnBeginLabelEdit(const NMTVDISPINFO& info) {
+  if (m_nMode != kTreeModeKind && m_nMode != kTreeModeTicks) return true;
+  const TreeNodeRecord* node = NodeOfItem(info.item.hItem);
+  if (!node || node->type == TREE_NODE_ROOT) return false;
+  if (!FormulaOfNode(*node)) return node->type == TREE_NODE_GROUP;
+  // The check-box tree has no map of its own to rename in.
+  if (m_nMode != kTreeModeKind) return false;
+  PostMessage(kMsgShowEditName, 0, (LPARAM)info.item.hItem);
+  return true;
+}
+
+void CFormulaTreeView::OnEndLabelEdit(const NMTVDISPINFO& info) {
+  if (m_nMode != kTreeModeKind && m_nMode != kTreeModeHost && m_nMode != kTreeModeTicks) return;
+  if (!info.item.pszText) return;  // cancelled
+  const int node = NodeIndex(info.item.hItem);
+  if (node < 0) return;
+  CString text = info.item.pszText;
+  text.MakeUpper();
+  const TreeNodeRecord& record = m_pTree->Nodes()[(size_t)node];
+  if (record.type == TREE_NODE_GROUP) {
+    if (text.IsEmpty()) return;
+    m_pTree->SetNodeText(node, text);
+    SetItemText(info.item.hItem, text);
+    return;
+  }
+  CExpression* formula = FormulaOfNode(record);
+  CExpValue* value = AsFormulaValue(record.value);
+  CMapVariabile* map = m_nMode == kTreeModeKind ? Library().formulas : nullptr;
+  if (!formula || !value) return;
+  const int renamed = value->Rename(text, map);
+  if (renamed != CExpValue::RENAME_DONE_GLOBAL && renamed != CExpValue::RENAME_DONE) return;
+  CString label;
+  label.Format("%s  %s", formula->GetName().GetString(), formula->GetDescription().GetString());
+  m_pTree->SetNodeText(node, label);
+  SetItemText(info.item.hItem, label);
+  if (renamed == CExpValue::RENAME_DONE) SetItemState(info.item.hItem, 0, TVIS_BOLD);
 }

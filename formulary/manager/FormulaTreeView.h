@@ -108,6 +108,12 @@ class CFormulaTreeView : public CTreeCtrl {
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
+  // Label editing: roots are never edited, groups are, formulas in a kind
+  // tree are (the field shows the name alone); the new text, upper-cased,
+  // names the group, or renames the formula in the formula map, labelled
+  // "name  description" then. False refuses the edit.
+  bool OnBeginLabelEdit(const NMTVDISPINFO& info);
+  void OnEndLabelEdit(const NMTVDISPINFO& info);
   void OnRButtonDown(WPARAM wParam, LPARAM lParam);
   void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
   // True when the key is consumed (no default handling).

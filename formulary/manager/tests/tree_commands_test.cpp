@@ -524,4 +524,52 @@ TEST_F(TreeCommands, CtrlLeftAndRightStepTheManagersTabsFromTheTree) {
   EXPECT_EQ(0, manager->GetCurrentTab()) << "without Ctrl the tree takes the key";
 }
 
+TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
+  ma->GetExpression()->SetDescription("均线");
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  // Each edit: the item, the text typed (null cancels), the field's text at
+  // the start, the label after.
+  struct Case {
+    const char* path;
+    const char* typed;
+    const char* field;
+    const char* label;
+  } cases[] = {
+      {"技术指标/G1/MA", "ema", "MA", "EMA  均线"},
+      {"技术指标/G1/EMA  均线", "kdj", "EMA", "EMA  均线"},  // a name the map has
+      {"技术指标/G1/EMA  均线", "", "EMA", "EMA  均线"},
+      {"技术指标/G1/EMA  均线", nullptr, "EMA", "EMA  均线"},
+      {"技术指标/KDJ", "kd", "KDJ", "KD  "},
+      {"技术指标/G1", "grp", "G1", "GRP"},
+      {"技术指标/GRP", "", "GRP", "GRP"},
+  };
+  for (const Case& c : cases) {
+    Select(c.path);
+    HTREEITEM item = view->GetSelectedItem();
+    CEdit* edit = view->EditLabel(item);
+    ASSERT_NE(nullptr, edit) << c.path;
+    HWND field = edit->GetSafeHwnd();
+    pt::Pump();
+    EXPECT_EQ(c.field, formulary_test::WindowText(field)) << c.path;
+    if (c.typed) SetWindowText(field, c.typed);
+    view->EndEditLabelNow(c.typed == nullptr);
+    EXPECT_EQ(c.label, std::string(view->GetItemText(item).GetString())) << c.path;
+  }
+  EXPECT_TRUE(InMap("1EMA"));
+  EXPECT_FALSE(InMap("1MA"));
+  EXPECT_TRUE(InMap("1KD"));
+  EXPECT_EQ("EMA", std::string(ma->GetExpression()->GetName().GetString()));
+
+  Select("技术指标");
+  EXPECT_EQ(nullptr, view->EditLabel(view->GetSelectedItem())) << "a root keeps its label";
+
+  // The tree file stores the new names.
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("技术指标/GRP/EMA")) << testing::PrintToString(Paths());
+  EXPECT_TRUE(Shows("技术指标/KD"));
+}
+
 }  // namespace
