@@ -195,14 +195,27 @@ std::vector<int> CFormulaKindTree::InsertSorted(int parent, const TreeNodeRecord
   return index;
 }
 
-std::vector<int> CFormulaKindTree::MoveToEnd(int node, int parent) {
+std::vector<int> CFormulaKindTree::MoveToEnd(int node, int parent) { return Move(node, parent, false); }
+
+std::vector<int> CFormulaKindTree::MoveSorted(int node, int parent) { return Move(node, parent, true); }
+
+std::vector<int> CFormulaKindTree::Move(int node, int parent, bool sorted) {
   std::vector<int> moved = Subtree(node);
   std::vector<bool> inside(m_nodes.size(), false);
   for (int i : moved) inside[(size_t)i] = true;
+  const CString& text = m_nodes[(size_t)node].text;
   std::vector<int> order;
-  for (size_t i = 0; i < m_nodes.size(); ++i)
-    if (!inside[i]) order.push_back((int)i);
-  order.insert(order.end(), moved.begin(), moved.end());
+  bool placed = false;
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    if (inside[i]) continue;
+    // Before the first sibling that sorts after it.
+    if (sorted && !placed && m_nodes[i].parent == parent && text.CompareNoCase(m_nodes[i].text) < 0) {
+      order.insert(order.end(), moved.begin(), moved.end());
+      placed = true;
+    }
+    order.push_back((int)i);
+  }
+  if (!placed) order.insert(order.end(), moved.begin(), moved.end());
   return Rearrange(order, node, parent);
 }
 

@@ -94,6 +94,8 @@ class CFormulaKindTree {
   // Moves node with its subtree to the end of the children of parent (the
   // top level for -1); parent must not lie in that subtree.
   std::vector<int> MoveToEnd(int node, int parent);
+  // The same, among the children of parent sorted by text.
+  std::vector<int> MoveSorted(int node, int parent);
   // Drops the nodes of `drop` (each with everything below it).
   std::vector<int> Remove(const std::vector<int>& drop);
   // True when the formula of node is also shown by a node under a root that
@@ -118,6 +120,7 @@ class CFormulaKindTree {
   // Keeps the old nodes of order (parents before children) in that order;
   // moved, when not -1, gets the old node movedParent as its parent.
   std::vector<int> Rearrange(const std::vector<int>& order, int moved, int movedParent);
+  std::vector<int> Move(int node, int parent, bool sorted);
   CString m_strName;
   BYTE m_cKind;
   std::vector<TreeNodeRecord> m_nodes;

@@ -1,5 +1,7 @@
 #include "formulary/manager/FormulaTreeView.h"
 
+#include <algorithm>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaEditDlg.h"
@@ -102,6 +104,11 @@ namespace {
 constexpr int kNewGroupImage = 2;
 constexpr LRESULT kEditorRefuses = 2;
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+// The style flag of a formula that is dragged out as its label.
+constexpr DWORD kStyleDragAsLabel = 0x20000000;
+// "Compile Drag Data" codes of an item dragged out of the tree.
+constexpr WPARAM kDragDropFormula = 0x1004;
+constexpr WPARAM kDragDropLabel = 0x1006;
 // Posted to the tree: the label edit field shows the formula's name alone.
 constexpr UINT kMsgShowEditName = WM_APP + 112;
 const char* const kQuestionCaption = "提示：";
@@ -424,12 +431,44 @@ bool CFormulaTreeView::OnKeyDown(UINT key, LPARAM lParam) {
 LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_RBUTTONDOWN:
+      if (m_hDragItem) {
+        EndDrag(false);
+        return 0;
+      }
       OnRButtonDown(wParam, lParam);
       return 0;
     case WM_LBUTTONDBLCLK:
       OnLButtonDblClk(wParam, lParam);
       return 0;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(wParam, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      // The drag takes the moves (the control would start its own).
+      if (!m_hDragItem) break;
+      OnDragMove(wParam);
+      return 0;
+    case WM_LBUTTONUP:
+      if (m_hDragItem && m_bDragStarted) {
+        EndDrag(true);
+        return 0;
+      }
+      if (m_hDragItem) {
+        // A click: the control's own handling, then the drag is over.
+        LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
+        EndDrag(false);
+        return result;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      if (m_hDragItem && (HWND)lParam != m_hWnd) EndDrag(false);
+      break;
     case WM_KEYDOWN:
+      if (m_hDragItem) {
+        // While dragging, Esc ends the drag and other keys are ignored.
+        if (wParam == VK_ESCAPE) EndDrag(false);
+        return 0;
+      }
       if (OnKeyDown((UINT)wParam, lParam)) return 0;
       break;
     case kMsgShowEditName:
@@ -444,6 +483,14 @@ LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
   }
   return CTreeCtrl::WindowProc(message, wParam, lParam);
+}
+
+BOOL CFormulaTreeView::PreTranslateMessage(MSG* msg) {
+  if (m_hDragItem && msg->message == WM_KEYDOWN) {
+    if (msg->wParam == VK_ESCAPE) EndDrag(false);
+    return TRUE;
+  }
+  return CTreeCtrl::PreTranslateMessage(msg);
 }
 
 BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -503,4 +550,97 @@ void CFormulaTreeView::OnEndLabelEdit(const NMTVDISPINFO& info) {
   m_pTree->SetNodeText(node, label);
   SetItemText(info.item.hItem, label);
   if (renamed == CExpValue::RENAME_DONE) SetItemState(info.item.hItem, 0, TVIS_BOLD);
+}
+
+// ---- dragging
+
+void CFormulaTreeView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+  CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  HTREEITEM item = HitTest(point);
+  CTreeCtrl::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
+  if (!GetSafeHwnd() || m_nMode == kTreeModeTicks || !item) return;
+  // In the trees that move items a group stays, and the press must be on
+  // the label.
+  const bool within = m_nMode == kTreeModeKind || m_nMode == kTreeModeHost;
+  const TreeNodeRecord* node = NodeOfItem(item);
+  if (within && node && node->type != TREE_NODE_ROOT && !FormulaOfNode(*node)) return;
+  CRect label;
+  GetItemRect(item, &label, TRUE);
+  if (within && !label.PtInRect(point)) return;
+  m_hDragItem = item;
+  m_dragLabel = label;
+  m_bDragStarted = false;
+  GetWindowRect(&m_dragWindow);
+  m_lastDrag = point;
+  if (GetCapture() != this) SetCapture();
+}
+
+void CFormulaTreeView::OnDragMove(WPARAM wParam) {
+  if (wParam != MK_LBUTTON) return;
+  CPoint at;
+  ::GetCursorPos(&at);
+  CPoint client = at;
+  ScreenToClient(&client);
+  if (!m_bDragStarted && m_dragLabel.PtInRect(client)) return;
+  m_bDragStarted = true;
+  if (m_nMode != kTreeModeKind && m_nMode != kTreeModeHost) return;
+  HTREEITEM target = HitTest(client);
+  const TreeNodeRecord* over = NodeOfItem(target);
+  SelectDropTarget(over && over->type == TREE_NODE_GROUP ? target : nullptr);
+  HTREEITEM next = target ? GetNextVisibleItem(target) : nullptr;
+  if (HTREEITEM shown = client.y > m_lastDrag.y && next ? next : GetFirstVisibleItem()) EnsureVisible(shown);
+  m_lastDrag = client;
+}
+
+void CFormulaTreeView::EndDrag(bool drop) {
+  HTREEITEM item = m_hDragItem;
+  const bool started = m_bDragStarted;
+  m_hDragItem = nullptr;
+  m_bDragStarted = false;
+  if (GetCapture() == this) ReleaseCapture();
+  SelectDropTarget(nullptr);
+  if (!drop || !started || !item) return;
+  CPoint at;
+  ::GetCursorPos(&at);
+  if (!m_dragWindow.PtInRect(at)) {
+    if (::WindowFromPoint(at)) DropOutside(item);
+    return;
+  }
+  if (m_nMode != kTreeModeKind && m_nMode != kTreeModeHost) return;
+  ScreenToClient(&at);
+  DropOnItem(item, HitTest(at));
+}
+
+void CFormulaTreeView::DropOutside(HTREEITEM item) {
+  if (m_nMode == kTreeModeFunctions || m_nMode == kTreeModeFormulas) {
+    PerformDefaultAction();
+    return;
+  }
+  HWND host = Library().hostWindow;
+  if (!host) return;
+  UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  const TreeNodeRecord* node = NodeOfItem(item);
+  CExpression* formula = node ? FormulaOfNode(*node) : nullptr;
+  if (formula && !formula->IsStyle(kStyleDragAsLabel)) {
+    ::SendMessage(host, drag, kDragDropFormula, reinterpret_cast<LPARAM>(formula));
+  } else {
+    CString label = GetItemText(item);
+    ::SendMessage(host, drag, kDragDropLabel, reinterpret_cast<LPARAM>(&label));
+  }
+  ::SetFocus(host);
+}
+
+void CFormulaTreeView::DropOnItem(HTREEITEM item, HTREEITEM target) {
+  const int node = NodeIndex(item), group = NodeIndex(target);
+  const std::vector<int> below = m_pTree ? m_pTree->Subtree(node) : std::vector<int>();
+  const bool isGroup = group >= 0 && m_pTree->Nodes()[(size_t)group].type == TREE_NODE_GROUP;
+  // Kind roots stay at the top level.
+  const bool movable = node >= 0 && m_pTree->Nodes()[(size_t)node].type != TREE_NODE_ROOT;
+  if (!isGroup || !movable || m_pTree->ParentOf(node) == group ||
+      std::find(below.begin(), below.end(), group) != below.end()) {
+    ::MessageBeep(MB_OK);
+    return;
+  }
+  std::vector<int> remap = m_pTree->MoveSorted(node, group);
+  Refill(remap, remap[(size_t)node]);
 }

@@ -105,6 +105,8 @@ class CFormulaTreeView : public CTreeCtrl {
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // While dragging, the keys are the drag's (before any dialog sees Esc).
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
@@ -115,6 +117,18 @@ class CFormulaTreeView : public CTreeCtrl {
   bool OnBeginLabelEdit(const NMTVDISPINFO& info);
   void OnEndLabelEdit(const NMTVDISPINFO& info);
   void OnRButtonDown(WPARAM wParam, LPARAM lParam);
+  // A press on an item may drag it, with the mouse captured until the left
+  // button comes up: onto a group of the tree (the item moves there,
+  // sorted), or out of the tree (the formula, or the label, goes to the
+  // host). Esc, the right button and a lost capture end it without a drop.
+  void OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  void OnDragMove(WPARAM wParam);
+  // Ends the drag; drop: where the pointer is now.
+  void EndDrag(bool drop);
+  void DropOutside(HTREEITEM item);
+  // Moves item under the group target; a beep and no change for a target
+  // that is no group, the item itself, below it or its parent already.
+  void DropOnItem(HTREEITEM item, HTREEITEM target);
   void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
   // True when the key is consumed (no default handling).
   bool OnKeyDown(UINT key, LPARAM lParam);
@@ -141,4 +155,11 @@ class CFormulaTreeView : public CTreeCtrl {
   std::vector<HTREEITEM> m_items;  // by node index
   int m_nMode = 0;
   CWnd* m_pOwner = nullptr;
+  // The drag: the item pressed, its label's place, whether the pointer has
+  // left the label yet, the window's place and the last point.
+  HTREEITEM m_hDragItem = nullptr;
+  CRect m_dragLabel;
+  bool m_bDragStarted = false;
+  CRect m_dragWindow;
+  CPoint m_lastDrag;
 };

@@ -139,6 +139,36 @@ class TreeCommands : public OwnLibraryTest {
     manager->RefreshTreeViews();
   }
   void Key(UINT key) { view->SendMessage(WM_KEYDOWN, key, 1); }
+  // The screen point in the middle of the label of path.
+  POINT LabelPoint(const std::string& path) {
+    Select(path);
+    RECT rect{};
+    view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(view->GetSafeHwnd(), &at);
+    return at;
+  }
+  // Presses the left button on path, moves to `to` and lets go there (or
+  // presses Esc first).
+  void Drag(const std::string& path, POINT to, bool escape = false) {
+    // A click below the items first, so that the press is no double click.
+    RECT client{};
+    view->GetClientRect(&client);
+    pt::Click(view->GetSafeHwnd(), client.right - 2, client.bottom - 2);
+    POINT from = LabelPoint(path);
+    view->SelectItem(nullptr);
+    pt::MouseDown(from.x, from.y);
+    pt::Pump();
+    pt::MouseMove(from.x, from.y + 40);
+    pt::MouseMove(to.x, to.y);
+    pt::Pump();
+    if (escape) {
+      pt::Key(VK_ESCAPE);
+      pt::Pump();
+    }
+    pt::MouseUp(to.x, to.y);
+    pt::Pump();
+  }
 
   CExpValue* ma = nullptr;
   CFormulaTreeView* view = nullptr;
@@ -570,6 +600,60 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
   manager->RefreshTreeViews();
   EXPECT_TRUE(Shows("技术指标/GRP/EMA")) << testing::PrintToString(Paths());
   EXPECT_TRUE(Shows("技术指标/KD"));
+}
+
+TEST_F(TreeCommands, AFormulaDraggedOntoAGroupMovesThereAndOutOfTheTreeGoesToTheHost) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  view->Expand(view->GetRootItem(), TVE_EXPAND);
+  pt::Pump();
+
+  Drag("技术指标/KDJ", LabelPoint("技术指标/G1"));
+  EXPECT_TRUE(Shows("技术指标/G1/KDJ"));
+  EXPECT_FALSE(Shows("技术指标/KDJ"));
+  EXPECT_EQ("KDJ", std::string(view->GetItemText(view->GetSelectedItem()).GetString())) << "the selection follows";
+  std::vector<std::string> paths = Paths();
+  EXPECT_LT(std::find(paths.begin(), paths.end(), "技术指标/G1/KDJ"),
+            std::find(paths.begin(), paths.end(), "技术指标/G1/MA"))
+      << "sorted in the group";
+
+  // Changing nothing: onto its own group, onto a formula, a group dragged,
+  // and Esc.
+  std::vector<std::string> before = Paths();
+  struct Case {
+    const char* from;
+    const char* onto;
+    bool escape;
+  } cases[] = {
+      {"技术指标/G1/MA", "技术指标/G1", false},
+      {"技术指标/G1/MA", "技术指标/G1/KDJ", false},
+      {"技术指标/G1", "回收站/G2", false},
+      {"技术指标/G1/MA", "回收站/G2", true},
+  };
+  for (const Case& c : cases) {
+    Drag(c.from, LabelPoint(c.onto), c.escape);
+    EXPECT_EQ(before, Paths()) << c.from << " onto " << c.onto;
+    EXPECT_TRUE(manager->IsWindowVisible()) << "Esc is the drag's";
+    EXPECT_EQ(nullptr, manager->GetEditor()) << "no press was a double click";
+  }
+
+  // Out of the tree: the formula, or a root's label, to the host.
+  FakeHost host;
+  Library().hostWindow = host.window;
+  RECT find{};
+  GetWindowRect(manager->GetDlgItem(IDC_MAN_FIND)->GetSafeHwnd(), &find);
+  POINT outside{(find.left + find.right) / 2, (find.top + find.bottom) / 2};
+  Drag("技术指标/G1/MA", outside);
+  Drag("回收站", outside);
+  ASSERT_EQ(2u, host.drags.size());
+  EXPECT_EQ(0x1004u, host.drags[0].first);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(ma->GetExpression()), host.drags[0].second);
+  EXPECT_EQ(0x1006u, host.drags[1].first);
+  EXPECT_EQ(before, Paths());
+  Library().hostWindow = nullptr;
 }
 
 }  // namespace
