@@ -187,6 +187,19 @@ void CDlgFormulaMan::RefreshTreeViews() {
   RefreshExternalTrees();
 }
 
+void CDlgFormulaMan::ForgetValue(const CValue* value, const CExpression* formula, const CFormulaTreeView* except) {
+  if (m_pEditRequest == formula) m_pEditRequest = nullptr;
+  for (int i = 0; i < kKindTabCount; ++i) {
+    if (&m_views[i] == except) continue;
+    std::vector<int> gone;
+    for (size_t node = 0; node < m_trees[i]->Nodes().size(); ++node)
+      if (m_trees[i]->Nodes()[node].value == value) gone.push_back((int)node);
+    if (gone.empty()) continue;
+    m_trees[i]->Remove(gone);
+    if (m_views[i].GetSafeHwnd()) m_views[i].ShowTree(m_trees[i].get());
+  }
+}
+
 void CDlgFormulaMan::ShowTree(int tab, bool show) {
   if (tab < 0 || tab >= kKindTabCount) return;
   m_nCurrentTab = tab;

@@ -72,6 +72,10 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void SaveKindTrees();
   // Shows the window of every kind tree again from its data.
   void RefreshTreeViews();
+  // Drops the nodes of a value (with its formula) that the formula map no
+  // longer holds from every kind tree but the one of `except`, which
+  // removes its own. Neither pointer is followed.
+  void ForgetValue(const CValue* value, const CExpression* formula, const CFormulaTreeView* except);
   // Selects the tab of a tree and shows that tree alone.
   void ShowTree(int tab, bool show = true);
   // Selects a formula's item and shows its tree; false when it is in none.

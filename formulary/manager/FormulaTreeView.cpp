@@ -170,8 +170,31 @@ LRESULT CFormulaTreeView::AskEditor(int node, WPARAM leaving) {
 
 bool CFormulaTreeView::FreeRecord(int node) {
   // A formula the tree still shows before the recycle bin keeps its formula.
-  if (!FormulaOfNode(m_pTree->Nodes()[(size_t)node]) || m_pTree->IsShownBeforeRecycleBin(node)) return true;
-  return AskEditor(node, 1) != kEditorRefuses;
+  const TreeNodeRecord& record = m_pTree->Nodes()[(size_t)node];
+  CExpression* formula = FormulaOfNode(record);
+  if (!formula || m_pTree->IsShownBeforeRecycleBin(node)) return true;
+  CValue* value = record.value;
+  const CString key = formula->GetKey();
+  if (AskEditor(node, 1) == kEditorRefuses) return false;
+  // A value the map no longer holds is gone: no other tree may show it.
+  CValue* held = nullptr;
+  CMapVariabile* formulas = Library().formulas;
+  if (formulas && !(formulas->Lookup(key, held) && held == value)) m_freed.push_back({value, formula});
+  return true;
+}
+
+void CFormulaTreeView::ForgetFreed(std::vector<int>& remap) {
+  std::vector<FreedValue> freed;
+  freed.swap(m_freed);
+  for (const FreedValue& gone : freed) {
+    std::vector<int> nodes;
+    for (size_t i = 0; i < m_pTree->Nodes().size(); ++i)
+      if (m_pTree->Nodes()[i].value == gone.value) nodes.push_back((int)i);
+    std::vector<int> step = m_pTree->Remove(nodes);
+    for (int& index : remap)
+      if (index >= 0) index = step[(size_t)index];
+    if (CDlgFormulaMan* manager = Library().manager) manager->ForgetValue(gone.value, gone.formula, this);
+  }
 }
 
 bool CFormulaTreeView::RemoveItem(HTREEITEM item, bool toRecycleBin) {
@@ -193,7 +216,9 @@ bool CFormulaTreeView::RemoveItem(HTREEITEM item, bool toRecycleBin) {
   for (int child : children) (FreeRecord(child) ? freed : kept).push_back(child);
   if (!FreeRecord(node)) {
     // Its own formula stayed: the item stays with the children that did.
-    Refill(m_pTree->Remove(freed), -1);
+    std::vector<int> remap = m_pTree->Remove(freed);
+    ForgetFreed(remap);
+    Refill(remap, -1);
     return !freed.empty();
   }
   std::vector<int> remap(m_pTree->Nodes().size());
@@ -205,6 +230,7 @@ bool CFormulaTreeView::RemoveItem(HTREEITEM item, bool toRecycleBin) {
   const int parent = m_pTree->ParentOf(node);
   for (int child : kept) follow(m_pTree->MoveToEnd(remap[(size_t)child], parent >= 0 ? remap[(size_t)parent] : -1));
   follow(m_pTree->Remove({remap[(size_t)node]}));
+  ForgetFreed(remap);
   Refill(remap, -1);
   return true;
 }

@@ -143,6 +143,9 @@ class CFormulaTreeView : public CTreeCtrl {
   // the formula map (through the editor's view) unless the tree still shows
   // it before the recycle bin. False when the editor's view refused.
   bool FreeRecord(int node);
+  // Drops the other nodes of the values FreeRecord saw leave the map, here
+  // (remap follows) and in the manager's other trees.
+  void ForgetFreed(std::vector<int>& remap);
   // The editor's answer to message 1129 about a node (0 without an editor).
   LRESULT AskEditor(int node, WPARAM leaving);
   // Shows the changed data tree again: remap gives each old node's new
@@ -157,6 +160,11 @@ class CFormulaTreeView : public CTreeCtrl {
   CWnd* m_pOwner = nullptr;
   // The drag: the item pressed, its label's place, whether the pointer has
   // left the label yet, the window's place and the last point.
+  struct FreedValue {
+    const CValue* value;
+    const CExpression* formula;
+  };
+  std::vector<FreedValue> m_freed;
   HTREEITEM m_hDragItem = nullptr;
   CRect m_dragLabel;
   bool m_bDragStarted = false;

@@ -314,6 +314,27 @@ TEST_F(TreeCommands, AFormulaStillShownBeforeTheBinKeepsItsFormula) {
   EXPECT_TRUE(InMap("1MA"));
 }
 
+TEST_F(TreeCommands, AFormulaThatLeavesTheMapLeavesEveryTree) {
+  // MA twice in the bin and once in another kind's tree: the formula goes
+  // when one of the bin's copies is deleted, and no tree keeps a node of it.
+  int node = tree->FindValue(ma);
+  TreeNodeRecord copy = tree->Nodes()[(size_t)node];
+  tree->MoveToEnd(node, tree->FindRoot(kRecycleBinName));
+  tree->AddNode(tree->FindRoot(kRecycleBinName), copy);
+  CFormulaKindTree* other = manager->GetTab(1);
+  other->AddNode(0, copy);
+  manager->RefreshTreeViews();
+  ASSERT_NE(-1, other->FindValue(ma));
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(InMap("1MA"));
+  EXPECT_EQ(-1, tree->FindValue(ma));
+  EXPECT_EQ(-1, other->FindValue(ma));
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/KDJ"));
+  manager->SaveKindTrees();  // writes no freed formula
+}
+
 TEST_F(TreeCommands, ARefusedPasswordKeepsTheFormulaWhereItIs) {
   AddFormula("PW", "abc");
   manager->LoadKindTrees();
