@@ -1,6 +1,7 @@
 #include "formulary/manager/FormulaTreeView.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/DialogTemplates.h"

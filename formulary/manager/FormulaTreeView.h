@@ -13,6 +13,11 @@
 // Before a formula leaves, the formula editor's view is asked (message
 // 1129, 0 to the bin, 1 for good); its answer 2 (a password refused)
 // cancels.
+//
+// Not here yet: the selection change's requests to the owner (1128 with
+// wParam 0), the parent messages of the pop-up and check-box trees (1127),
+// the check-box click of mode 6, the kind tab control's tree (mode 7), the
+// drag image and the drop-outside cursor, and the OLE drop target.
 #include <afxcmn.h>
 
 #include "formulary/manager/FormulaTree.h"
