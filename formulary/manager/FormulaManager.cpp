@@ -103,6 +103,8 @@ BOOL CDlgFormulaMan::OnInitDialog() {
   for (int i = 0; i < kKindTabCount; ++i) {
     if (!m_views[i].CreateView(kKindTreeStyle, CRect(0, 0, 10, 10), &m_tabs, IDC_FIRST_KIND_TREE + i)) return FALSE;
     m_views[i].ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    m_views[i].SetMode(kTreeModeKind);
+    m_views[i].SetTreeOwner(this);
     m_views[i].ShowTree(m_trees[i].get());
     m_filled[i] = true;
   }
@@ -183,6 +185,19 @@ void CDlgFormulaMan::RefreshTreeViews() {
   for (int i = 0; i < kKindTabCount; ++i)
     if (m_views[i].GetSafeHwnd()) m_views[i].ShowTree(m_trees[i].get());
   RefreshExternalTrees();
+}
+
+void CDlgFormulaMan::ForgetValue(const CValue* value, const CExpression* formula, const CFormulaTreeView* except) {
+  if (m_pEditRequest == formula) m_pEditRequest = nullptr;
+  for (int i = 0; i < kKindTabCount; ++i) {
+    if (&m_views[i] == except) continue;
+    std::vector<int> gone;
+    for (size_t node = 0; node < m_trees[i]->Nodes().size(); ++node)
+      if (m_trees[i]->Nodes()[node].value == value) gone.push_back((int)node);
+    if (gone.empty()) continue;
+    m_trees[i]->Remove(gone);
+    if (m_views[i].GetSafeHwnd()) m_views[i].ShowTree(m_trees[i].get());
+  }
 }
 
 void CDlgFormulaMan::ShowTree(int tab, bool show) {
@@ -617,6 +632,8 @@ CFormulaTreeView* CDlgFormulaMan::CreateExternalTree(const ExpressRequest& reque
   CRect client;
   host->GetClientRect(&client);
   if (!tree.view->CreateView(kExternTreeStyle, client, host, IDC_FIRST_KIND_TREE)) return nullptr;
+  tree.view->SetMode(kTreeModeHost);
+  tree.view->SetTreeOwner(this);
   WORD code = request.m_wCode;
   DWORD param = (DWORD)request.m_nValues[0];
   DWORD style = (code & 0xF0) == 0x10 ? kExternKindStyle : kExternAllStyle;

@@ -33,8 +33,7 @@ constexpr UINT kMsgFormulaLeaving = WM_USER + 105;  // 1129
 constexpr WPARAM kDragShowFormula = 0x1002;
 constexpr WPARAM kDragApplyFormula = 0x1003;
 constexpr WPARAM kDragRefreshItem = 0x100A;
-// The tree's delete command.
-constexpr UINT kTreeDeleteCommand = 32780;
+constexpr WPARAM kDragPickFormula = 0x100B;
 // "Compile Data" code: the manager introduces itself to the host.
 constexpr WPARAM kCompileDataManager = 38;
 
@@ -73,6 +72,10 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void SaveKindTrees();
   // Shows the window of every kind tree again from its data.
   void RefreshTreeViews();
+  // Drops the nodes of a value (with its formula) that the formula map no
+  // longer holds from every kind tree but the one of `except`, which
+  // removes its own. Neither pointer is followed.
+  void ForgetValue(const CValue* value, const CExpression* formula, const CFormulaTreeView* except);
   // Selects the tab of a tree and shows that tree alone.
   void ShowTree(int tab, bool show = true);
   // Selects a formula's item and shows its tree; false when it is in none.

@@ -18,6 +18,12 @@ BYTE KindOfRootName(const CString& label) {
   return 0;
 }
 
+CExpression* FormulaOfNode(const TreeNodeRecord& node) {
+  if (node.type != TREE_NODE_FORMULA) return nullptr;
+  CExpValue* value = AsFormulaValue(node.value);
+  return value && value->IsStyle(VALUE_FORMULA) ? value->GetExpression() : nullptr;
+}
+
 void CFormulaKindTree::RemoveEmptyGroups() {
   for (bool removed = true; removed;) {
     removed = false;
@@ -98,6 +104,143 @@ bool CFormulaKindTree::MoveFormulaToGroup(const CValue* value, const CString& gr
   return true;
 }
 
+int CFormulaKindTree::ParentOf(int node) const {
+  return node >= 0 && node < (int)m_nodes.size() ? m_nodes[(size_t)node].parent : -1;
+}
+
+int CFormulaKindTree::RootOf(int node) const {
+  if (node < 0 || node >= (int)m_nodes.size()) return -1;
+  while (ParentOf(node) >= 0) node = ParentOf(node);
+  return node;
+}
+
+std::vector<int> CFormulaKindTree::Subtree(int node) const {
+  std::vector<int> out;
+  if (node < 0 || node >= (int)m_nodes.size()) return out;
+  std::vector<bool> inside(m_nodes.size(), false);
+  inside[(size_t)node] = true;
+  out.push_back(node);
+  // Children stand after their parents.
+  for (size_t i = (size_t)node + 1; i < m_nodes.size(); ++i) {
+    int parent = m_nodes[i].parent;
+    if (parent >= 0 && inside[(size_t)parent]) {
+      inside[i] = true;
+      out.push_back((int)i);
+    }
+  }
+  return out;
+}
+
+bool CFormulaKindTree::IsInRecycleBin(int node) const {
+  for (int above = ParentOf(node); above >= 0; above = ParentOf(above))
+    if (ParentOf(above) < 0 && m_nodes[(size_t)above].text == kRecycleBinName) return true;
+  return false;
+}
+
+bool CFormulaKindTree::IsEditableNode(int node) const {
+  if (node < 0 || node >= (int)m_nodes.size()) return false;
+  BYTE type = m_nodes[(size_t)node].type;
+  int judged = node;
+  if (type == TREE_NODE_FORMULA) {
+    judged = ParentOf(node);
+    if (judged >= 0 && ParentOf(judged) >= 0) judged = ParentOf(judged);
+  } else if (type == TREE_NODE_GROUP) {
+    judged = ParentOf(node);
+  }
+  if (judged < 0) return type == TREE_NODE_FORMULA || type == TREE_NODE_GROUP;
+  BYTE kind = KindOfRootName(m_nodes[(size_t)judged].text);
+  return kind == 1 || kind == 2 || kind == 4 || kind == 8;
+}
+
+int CFormulaKindTree::CheckGroupName(const CString& name) const {
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    const TreeNodeRecord& node = m_nodes[i];
+    bool root = node.parent < 0 && node.text != kRecycleBinName;
+    bool group = node.type == TREE_NODE_GROUP && !IsInRecycleBin((int)i);
+    if ((root || group) && node.text.CompareNoCase(name) == 0) return (int)i;
+  }
+  return -1;
+}
+
+std::vector<int> CFormulaKindTree::Rearrange(const std::vector<int>& order, int moved, int movedParent) {
+  std::vector<int> index(m_nodes.size(), -1);
+  for (size_t i = 0; i < order.size(); ++i) index[(size_t)order[i]] = (int)i;
+  std::vector<TreeNodeRecord> kept;
+  kept.reserve(order.size());
+  for (int old : order) {
+    kept.push_back(m_nodes[(size_t)old]);
+    int parent = old == moved ? movedParent : kept.back().parent;
+    kept.back().parent = parent >= 0 ? index[(size_t)parent] : -1;
+  }
+  m_nodes.swap(kept);
+  return index;
+}
+
+std::vector<int> CFormulaKindTree::InsertSorted(int parent, const TreeNodeRecord& record, int* added) {
+  int last = AddNode(parent, record);
+  parent = m_nodes[(size_t)last].parent;
+  // Before the first sibling whose text sorts after the new one, else last.
+  int before = -1;
+  for (int i = 0; i < last && before < 0; ++i)
+    if (m_nodes[(size_t)i].parent == parent && record.text.CompareNoCase(m_nodes[(size_t)i].text) < 0) before = i;
+  std::vector<int> order;
+  for (int i = 0; i < last; ++i) {
+    if (i == before) order.push_back(last);
+    order.push_back(i);
+  }
+  if (before < 0) order.push_back(last);
+  std::vector<int> index = Rearrange(order, -1, -1);
+  if (added) *added = index[(size_t)last];
+  index.pop_back();
+  return index;
+}
+
+std::vector<int> CFormulaKindTree::MoveToEnd(int node, int parent) { return Move(node, parent, false); }
+
+std::vector<int> CFormulaKindTree::MoveSorted(int node, int parent) { return Move(node, parent, true); }
+
+std::vector<int> CFormulaKindTree::Move(int node, int parent, bool sorted) {
+  std::vector<int> moved = Subtree(node);
+  std::vector<bool> inside(m_nodes.size(), false);
+  for (int i : moved) inside[(size_t)i] = true;
+  const CString& text = m_nodes[(size_t)node].text;
+  std::vector<int> order;
+  bool placed = false;
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    if (inside[i]) continue;
+    // Before the first sibling that sorts after it.
+    if (sorted && !placed && m_nodes[i].parent == parent && text.CompareNoCase(m_nodes[i].text) < 0) {
+      order.insert(order.end(), moved.begin(), moved.end());
+      placed = true;
+    }
+    order.push_back((int)i);
+  }
+  if (!placed) order.insert(order.end(), moved.begin(), moved.end());
+  return Rearrange(order, node, parent);
+}
+
+std::vector<int> CFormulaKindTree::Remove(const std::vector<int>& drop) {
+  std::vector<bool> gone(m_nodes.size(), false);
+  for (int node : drop)
+    for (int i : Subtree(node)) gone[(size_t)i] = true;
+  std::vector<int> order;
+  for (size_t i = 0; i < m_nodes.size(); ++i)
+    if (!gone[i]) order.push_back((int)i);
+  return Rearrange(order, -1, -1);
+}
+
+bool CFormulaKindTree::IsShownBeforeRecycleBin(int node) const {
+  if (node < 0 || node >= (int)m_nodes.size()) return false;
+  const CExpression* formula = FormulaOfNode(m_nodes[(size_t)node]);
+  if (!formula) return false;
+  int bin = FindRoot(kRecycleBinName);
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    if (FormulaOfNode(m_nodes[i]) != formula) continue;
+    if (bin < 0 || RootOf((int)i) < bin) return true;
+  }
+  return false;
+}
+
 void CFormulaKindTree::AddKindFormulas(CMapVariabile* formulas) {
   if (!formulas) return;
   int root = FindRoot(m_strName);
@@ -148,7 +291,9 @@ void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, in
     } else {
       ar << (BYTE)EXPVALUE_NONE;
     }
-    ar << kind << node.text << node.type;
+    // A formula is stored under its name, whatever its label shows.
+    const CExpression* formula = FormulaOfNode(node);
+    ar << kind << (formula ? formula->GetName() : node.text) << node.type;
     // A child carries the images of its parent item.
     ar << (int)(above ? above->image : node.image) << (int)(above ? above->selectedImage : node.selectedImage);
     ++*count;

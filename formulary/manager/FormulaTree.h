@@ -38,6 +38,9 @@ struct TreeNodeRecord {
   int parent = -1;  // index of the parent node, -1 at the top level
 };
 
+// The formula of a node (a formula node whose value holds one), or null.
+CExpression* FormulaOfNode(const TreeNodeRecord& node);
+
 class CFormulaKindTree {
  public:
   CFormulaKindTree(LPCSTR name, BYTE kind) : m_strName(name), m_cKind(kind) {}
@@ -65,6 +68,40 @@ class CFormulaKindTree {
   // root (made when missing); false when value has no node or the name is
   // empty.
   bool MoveFormulaToGroup(const CValue* value, const CString& group);
+  // ---- the user's edits (node indexes change: each returns the new index
+  // of every old node, -1 for a node that went)
+  // The parent of a node, -1 at the top level or outside.
+  int ParentOf(int node) const;
+  // The top-level node above a node (the node itself at the top level).
+  int RootOf(int node) const;
+  // The node and all nodes below it, in tree order.
+  std::vector<int> Subtree(int node) const;
+  // True when the node lies below the "回收站" root.
+  bool IsInRecycleBin(int node) const;
+  // True when a node stands under an editable kind root (kind 1, 2, 4 or 8
+  // of its root label), or is a group or formula at the top level.
+  bool IsEditableNode(int node) const;
+  // Gives a node a new label.
+  void SetNodeText(int node, const CString& text) {
+    if (node >= 0 && node < (int)m_nodes.size()) m_nodes[(size_t)node].text = text;
+  }
+  // The first root (other than "回收站") or group outside the recycle bin
+  // named name, without regard to case; -1 when none.
+  int CheckGroupName(const CString& name) const;
+  // Adds record under parent among its siblings sorted by text (without
+  // regard to case); the index of the new node is *added.
+  std::vector<int> InsertSorted(int parent, const TreeNodeRecord& record, int* added);
+  // Moves node with its subtree to the end of the children of parent (the
+  // top level for -1); parent must not lie in that subtree.
+  std::vector<int> MoveToEnd(int node, int parent);
+  // The same, among the children of parent sorted by text.
+  std::vector<int> MoveSorted(int node, int parent);
+  // Drops the nodes of `drop` (each with everything below it).
+  std::vector<int> Remove(const std::vector<int>& drop);
+  // True when the formula of node is also shown by a node under a root that
+  // comes before the "回收站" root (every root when there is none).
+  bool IsShownBeforeRecycleBin(int node) const;
+
   // Roots with their formulas of the tree's kind from the map.
   void AddKindFormulas(CMapVariabile* formulas);
   // Fills the tree from its file in folder, else from the map; then makes
@@ -80,6 +117,10 @@ class CFormulaKindTree {
 
  private:
   void StoreChildren(CArchive& ar, int parent, BYTE rootKind, int* count) const;
+  // Keeps the old nodes of order (parents before children) in that order;
+  // moved, when not -1, gets the old node movedParent as its parent.
+  std::vector<int> Rearrange(const std::vector<int>& order, int moved, int movedParent);
+  std::vector<int> Move(int node, int parent, bool sorted);
   CString m_strName;
   BYTE m_cKind;
   std::vector<TreeNodeRecord> m_nodes;

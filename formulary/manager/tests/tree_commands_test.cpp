@@ -1,0 +1,680 @@
+// What the user does in a kind tree of the manager (linked in): new groups,
+// expanding, the requests to the manager, the frequently-used mark, and the
+// two-stage deletion through the recycle bin with the formula map, the tree
+// file and the editor's password gate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/tests/own_library.h"
+#include "formulary/manager/tests/support.h"
+#include "quotation/controls/dialogs/SheetBases.h"
+
+namespace {
+namespace pt = platform::test;
+using formulary_test::TreePaths;
+
+struct Box {
+  std::string text, caption;
+  UINT type;
+};
+
+class TreeCommands : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("tree"));
+    ma = AddFormula("MA", "");
+    AddFormula("KDJ", "");
+    manager->LoadKindTrees();
+    manager->RefreshTreeViews();
+    view = manager->GetTreeView(0);
+    tree = manager->GetTab(0);
+    pt::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT type) {
+      asked.push_back({text, caption, type});
+      return answer;
+    });
+  }
+  CExpValue* AddFormula(const char* name, const char* password) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = "C;";
+    formula->SetPassword(password);
+    CExpValue* value = new CExpValue(formula);
+    Library().formulas->AddValue(formula->GetKey(), value);
+    return value;
+  }
+  bool InMap(const char* key) {
+    CValue* found = nullptr;
+    return Library().formulas->Lookup(key, found) != 0;
+  }
+  std::vector<std::string> Paths() { return TreePaths(view->GetSafeHwnd()); }
+  bool Shows(const std::string& path) {
+    std::vector<std::string> paths = Paths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+  }
+  // Selects the item of a path like "回收站/MA".
+  void Select(const std::string& path) {
+    HTREEITEM item = nullptr;
+    std::string rest = path;
+    for (HTREEITEM at = view->GetRootItem(); at && !rest.empty();) {
+      std::string part = rest.substr(0, rest.find('/'));
+      rest = rest.find('/') == std::string::npos ? "" : rest.substr(rest.find('/') + 1);
+      while (at && std::string(view->GetItemText(at).GetString()) != part) at = view->GetNextSiblingItem(at);
+      item = at;
+      if (at && !rest.empty()) at = view->GetChildItem(at);
+    }
+    ASSERT_NE(nullptr, item) << path;
+    view->SelectItem(item);
+  }
+  void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+  // The name entry answers with name (OK), or is cancelled for "".
+  void AnswerNameEntry(const std::string& name) {
+    pt::SetModalHandler([this, name](HWND modal) {
+      if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+      char preset[64] = {};
+      GetDlgItemText(modal, IDC_ENTRY, preset, sizeof preset);
+      entryPreset = preset;
+      entryCaption = formulary_test::WindowText(modal);
+      if (name.empty()) {
+        PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      SetDlgItemText(modal, IDC_ENTRY, name.c_str());
+      PostMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+  }
+
+  // The right button on the item of path; the menu it shows as its texts
+  // ("-" for a separator, "*" after a checked entry), then closed by keys
+  // (Escape when none are given).
+  std::vector<std::string> RightClick(const std::string& path, std::vector<UINT> keys = {}) {
+    Select(path);
+    RECT rect{};
+    view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+    view->SelectItem(nullptr);
+    std::vector<std::string> shown;
+    bool seen = false;
+    if (keys.empty()) keys.push_back(VK_ESCAPE);
+    pt::SetModalHandler([&](HWND) {
+      CMenu* menu = CQelMenu::TrackingMenu();
+      if (!menu || seen) return;
+      seen = true;
+      for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+        UINT id = menu->GetMenuItemID((int)i);
+        CString text;
+        if (id) menu->GetMenuString(id, text, MF_BYCOMMAND);
+        std::string entry = id ? text.GetString() : "-";
+        if (id && (menu->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED)) entry += "*";
+        shown.push_back(entry);
+      }
+      for (UINT key : keys) pt::Key(key);
+    });
+    LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    view->SendMessage(WM_RBUTTONUP, 0, at);
+    pt::SetModalHandler({});
+    pt::Pump();
+    return shown;
+  }
+  // The bin holds a formula OLD and a group G2 with a copy of KDJ.
+  void FillRecycleBin() {
+    AddFormula("OLD", "");
+    manager->LoadKindTrees();
+    tree = manager->GetTab(0);
+    int bin = tree->FindRoot(kRecycleBinName);
+    tree->MoveToEnd(tree->FindChild(0, "OLD", TREE_NODE_FORMULA), bin);
+    bin = tree->FindRoot(kRecycleBinName);
+    TreeNodeRecord group;
+    group.text = "G2";
+    group.type = TREE_NODE_GROUP;
+    int g2 = tree->AddNode(bin, group);
+    tree->AddNode(g2, tree->Nodes()[(size_t)tree->FindChild(0, "KDJ", TREE_NODE_FORMULA)]);
+    manager->RefreshTreeViews();
+  }
+  void Key(UINT key) { view->SendMessage(WM_KEYDOWN, key, 1); }
+  // The screen point in the middle of the label of path.
+  POINT LabelPoint(const std::string& path) {
+    Select(path);
+    RECT rect{};
+    view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+    POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ClientToScreen(view->GetSafeHwnd(), &at);
+    return at;
+  }
+  // Presses the left button on path, moves to `to` and lets go there (or
+  // presses Esc first).
+  void Drag(const std::string& path, POINT to, bool escape = false) {
+    // A click below the items first, so that the press is no double click.
+    RECT client{};
+    view->GetClientRect(&client);
+    pt::Click(view->GetSafeHwnd(), client.right - 2, client.bottom - 2);
+    POINT from = LabelPoint(path);
+    view->SelectItem(nullptr);
+    pt::MouseDown(from.x, from.y);
+    pt::Pump();
+    pt::MouseMove(from.x, from.y + 40);
+    pt::MouseMove(to.x, to.y);
+    pt::Pump();
+    if (escape) {
+      pt::Key(VK_ESCAPE);
+      pt::Pump();
+    }
+    pt::MouseUp(to.x, to.y);
+    pt::Pump();
+  }
+
+  CExpValue* ma = nullptr;
+  CFormulaTreeView* view = nullptr;
+  CFormulaKindTree* tree = nullptr;
+  std::vector<Box> asked;
+  int answer = IDYES;
+  std::string entryPreset, entryCaption;
+};
+
+TEST_F(TreeCommands, DeletingAFormulaMovesItToTheRecycleBinAndDeletingItThereRemovesIt) {
+  // No leaves everything as it was.
+  answer = IDNO;
+  Select("技术指标/MA");
+  manager->SendMessage(WM_COMMAND, IDC_MAN_DELETE, 0);  // the manager's 删除 button
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("您真的确定删除公式\"MA\"？(将删除到公式回收站里)", asked[0].text);
+  EXPECT_EQ("提示：", asked[0].caption);
+  EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), asked[0].type);
+  EXPECT_TRUE(Shows("技术指标/MA"));
+
+  answer = IDYES;
+  manager->SendMessage(WM_COMMAND, IDC_MAN_DELETE, 0);
+  EXPECT_FALSE(Shows("技术指标/MA"));
+  EXPECT_TRUE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/KDJ"));
+  EXPECT_TRUE(InMap("1MA")) << "the bin keeps the formula in the map";
+
+  // The tree file keeps the recycle bin with its formula.
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("回收站/MA"));
+  EXPECT_FALSE(Shows("技术指标/MA"));
+
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  ASSERT_EQ(3u, asked.size());
+  EXPECT_EQ("您真的确定删除公式\"MA\"？(公式回收站里的删除将是永久删除)", asked[2].text);
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_FALSE(InMap("1MA")) << "deleted for good";
+  EXPECT_TRUE(InMap("1KDJ"));
+}
+
+TEST_F(TreeCommands, RootsAreNeverRemovedAndNothingHappensWithoutASelection) {
+  std::vector<std::string> before = Paths();
+  for (const char* root : {"技术指标", "回收站"}) {
+    Select(root);
+    EXPECT_FALSE(view->RemoveItem(view->GetSelectedItem(), true)) << root;
+    EXPECT_FALSE(view->RemoveItem(view->GetSelectedItem(), false)) << root;
+  }
+  view->SelectItem(nullptr);
+  Command(kTreeDeleteCommand);
+  Command(kTreeDeleteGroupCommand);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(before, Paths());
+}
+
+TEST_F(TreeCommands, NewGroupsGoUnderTheRootOfTheSelectionSortedAndOnce) {
+  Select("技术指标/MA");
+  AnswerNameEntry("ABC");
+  Command(kTreeNewGroupCommand);
+  EXPECT_EQ("新组", entryPreset);
+  EXPECT_EQ("新建公式组", entryCaption);
+  // Before the first child that sorts after it (the formulas stand in the
+  // map's order).
+  std::vector<std::string> expected = {"技术指标", "技术指标/ABC", "技术指标/MA", "技术指标/KDJ", "回收站"};
+  EXPECT_EQ(expected, Paths()) << "sorted among the root's children";
+  Select("技术指标/MA");
+  AnswerNameEntry("LL");
+  Command(kTreeNewGroupCommand);
+  expected.insert(expected.begin() + 2, "技术指标/LL");
+  EXPECT_EQ(expected, Paths());
+  EXPECT_EQ(TREE_NODE_GROUP, tree->Nodes()[(size_t)tree->FindChild(0, "ABC", TREE_NODE_GROUP)].type);
+
+  // A name used by a group or a root is refused with a notice.
+  struct Case {
+    const char* name;
+    const char* notice;
+  } cases[] = {{"abc", "\"abc\"组名已经存在..."}, {"技术指标", "\"技术指标\"组名已经存在..."}};
+  for (const Case& c : cases) {
+    asked.clear();
+    AnswerNameEntry(c.name);
+    Command(kTreeNewGroupCommand);
+    ASSERT_EQ(1u, asked.size()) << c.name;
+    EXPECT_EQ(c.notice, asked[0].text);
+    EXPECT_EQ(expected, Paths()) << c.name;
+  }
+  asked.clear();
+  AnswerNameEntry("");
+  Command(kTreeNewGroupCommand);
+  EXPECT_EQ(expected, Paths()) << "cancelled";
+
+  // Under the recycle bin's root when it is selected, and kept in the file.
+  Select("回收站");
+  AnswerNameEntry("OLD");
+  Command(kTreeNewGroupCommand);
+  EXPECT_TRUE(Shows("回收站/OLD"));
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("技术指标/ABC"));
+  EXPECT_TRUE(Shows("回收站/OLD"));
+}
+
+TEST_F(TreeCommands, AGroupGoesToTheBinWithItsFormulasAndFromThereWithThem) {
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  ASSERT_TRUE(Shows("技术指标/G1/MA"));
+  Select("技术指标/G1");
+  Command(kTreeDeleteGroupCommand);
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ("您真的确定删除公式组\"G1\"？(将删除到公式回收站里)", asked[0].text);
+  EXPECT_TRUE(Shows("回收站/G1/MA"));
+  EXPECT_FALSE(Shows("技术指标/G1"));
+  EXPECT_TRUE(InMap("1MA"));
+
+  Select("回收站/G1");
+  Command(kTreeDeleteGroupCommand);
+  EXPECT_EQ("您真的确定删除公式组\"G1\"？(公式回收站里的删除将是永久删除)", asked[1].text);
+  EXPECT_FALSE(Shows("回收站/G1"));
+  EXPECT_FALSE(InMap("1MA"));
+}
+
+TEST_F(TreeCommands, AFormulaStillShownBeforeTheBinKeepsItsFormula) {
+  // MA under its root and a copy of its node in the bin.
+  TreeNodeRecord copy = tree->Nodes()[(size_t)tree->FindValue(ma)];
+  tree->AddNode(tree->FindRoot(kRecycleBinName), copy);
+  manager->RefreshTreeViews();
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/MA"));
+  EXPECT_TRUE(InMap("1MA")) << "still shown under 技术指标";
+
+  // Deleted for good outside the bin (as Shift+Ctrl+Delete does), a group's
+  // items leave the tree but their formulas stay in the map.
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  Select("技术指标/G1");
+  EXPECT_TRUE(view->RemoveItem(view->GetSelectedItem(), false));
+  EXPECT_FALSE(Shows("技术指标/G1"));
+  EXPECT_FALSE(Shows("技术指标/G1/MA"));
+  EXPECT_TRUE(InMap("1MA"));
+}
+
+TEST_F(TreeCommands, AFormulaThatLeavesTheMapLeavesEveryTree) {
+  // MA twice in the bin and once in another kind's tree: the formula goes
+  // when one of the bin's copies is deleted, and no tree keeps a node of it.
+  int node = tree->FindValue(ma);
+  TreeNodeRecord copy = tree->Nodes()[(size_t)node];
+  tree->MoveToEnd(node, tree->FindRoot(kRecycleBinName));
+  tree->AddNode(tree->FindRoot(kRecycleBinName), copy);
+  CFormulaKindTree* other = manager->GetTab(1);
+  other->AddNode(0, copy);
+  manager->RefreshTreeViews();
+  ASSERT_NE(-1, other->FindValue(ma));
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(InMap("1MA"));
+  EXPECT_EQ(-1, tree->FindValue(ma));
+  EXPECT_EQ(-1, other->FindValue(ma));
+  EXPECT_FALSE(Shows("回收站/MA"));
+  EXPECT_TRUE(Shows("技术指标/KDJ"));
+  manager->SaveKindTrees();  // writes no freed formula
+}
+
+TEST_F(TreeCommands, ARefusedPasswordKeepsTheFormulaWhereItIs) {
+  AddFormula("PW", "abc");
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  ASSERT_NE(nullptr, manager->GetFormulaEditor(nullptr));
+  std::string password;
+  int passwordAsked = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+    ++passwordAsked;
+    if (password.empty()) {
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    SetDlgItemText(modal, IDC_ENTRY, password.c_str());
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  struct Step {
+    const char* select;
+    const char* password;
+    const char* shownAfter;
+    bool inMapAfter;
+  } steps[] = {
+      {"技术指标/PW", "", "技术指标/PW", true},  // cancelled: not moved
+      {"技术指标/PW", "abc", "回收站/PW", true},
+      {"回收站/PW", "", "回收站/PW", true},  // cancelled: not deleted
+      {"回收站/PW", "abc", nullptr, false},
+  };
+  int expectedAsks = 0;
+  for (const Step& step : steps) {
+    password = step.password;
+    Select(step.select);
+    Command(kTreeDeleteCommand);
+    EXPECT_EQ(++expectedAsks, passwordAsked) << step.select << " " << step.password;
+    if (step.shownAfter) EXPECT_TRUE(Shows(step.shownAfter)) << step.select << " " << step.password;
+    EXPECT_EQ(step.inMapAfter, InMap("1PW")) << step.select << " " << step.password;
+  }
+  EXPECT_FALSE(Shows("回收站/PW"));
+}
+
+TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateAndTellsTheHost) {
+  Library().changeCallback = &RecordChange;
+  g_changes.clear();
+  Select("技术指标/MA");
+  HTREEITEM item = view->GetSelectedItem();
+  Command(kTreeFavouriteCommand);
+  EXPECT_TRUE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
+  EXPECT_TRUE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  Command(kTreeFavouriteCommand);
+  EXPECT_FALSE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
+  EXPECT_FALSE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  ASSERT_EQ(2u, g_changes.size());
+  EXPECT_EQ(ma, g_changes[0].item);
+  EXPECT_EQ('+', g_changes[0].op);
+  EXPECT_EQ('-', g_changes[1].op);
+  Select("技术指标");
+  Command(kTreeFavouriteCommand);
+  EXPECT_EQ(2u, g_changes.size()) << "a root is no formula";
+  Library().changeCallback = nullptr;
+}
+
+TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {
+  Select("技术指标/MA");
+  Command(kTreeModifyCommand);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest());
+  ASSERT_NE(nullptr, manager->GetEditor());
+  EXPECT_TRUE(manager->GetEditor()->IsWindowVisible());
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  Command(kTreeNewFormulaCommand);
+  EXPECT_EQ(kEditNew, manager->GetEditor()->Session().mode);
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  // In the recycle bin a formula is not modified.
+  AddFormula("OLD", "");
+  manager->LoadKindTrees();
+  TreeNodeRecord old = tree->Nodes()[(size_t)tree->FindChild(0, "OLD", TREE_NODE_FORMULA)];
+  tree->AddNode(tree->FindRoot(kRecycleBinName), old);
+  manager->RefreshTreeViews();
+  Select("回收站/OLD");
+  EXPECT_FALSE(view->IsEditableItem(view->GetSelectedItem()));
+  Command(kTreeModifyCommand);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest()) << "no new request";
+}
+
+TEST_F(TreeCommands, ExpandAndCollapseTakeTheSelectedBranchOrEveryRoot) {
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  auto expanded = [&](const std::string& path) {
+    Select(path);
+    return (view->GetItemState(view->GetSelectedItem(), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  };
+  view->SelectItem(nullptr);
+  Command(kTreeExpandCommand);
+  EXPECT_TRUE(expanded("技术指标/G1"));
+  view->SelectItem(nullptr);
+  Command(kTreeCollapseCommand);
+  EXPECT_FALSE(expanded("技术指标"));
+  Select("技术指标");
+  Command(kTreeExpandCommand);
+  EXPECT_TRUE(expanded("技术指标"));
+  EXPECT_TRUE(expanded("技术指标/G1")) << "the branch below too";
+}
+
+TEST_F(TreeCommands, TheRightButtonShowsTheMenuOfTheItemsKindAndPlace) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  ma->GetExpression()->AddStyle(STYLE_FAVOURITE);
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* path;
+    Lines menu;
+  } cases[] = {
+      {"技术指标/G1/MA", {"展开", "折叠", "-", "新建公式", "修改公式", "-", "删除公式", "-", "常用指标*"}},
+      {"技术指标/KDJ", {"展开", "折叠", "-", "新建公式", "修改公式", "-", "删除公式", "-", "常用指标"}},
+      {"技术指标/G1", {"展开", "折叠", "-", "新建公式", "删除公式组"}},
+      {"技术指标", {"新建公式组", "展开", "折叠"}},
+      {"回收站", {"展开", "折叠"}},
+      {"回收站/OLD", {"删除公式"}},
+      {"回收站/G2", {"展开", "折叠", "-", "删除公式组"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.menu, RightClick(c.path)) << c.path;
+    std::string path = c.path;
+    EXPECT_EQ(path.substr(path.find('/') == std::string::npos ? 0 : path.rfind('/') + 1),
+              std::string(view->GetItemText(view->GetSelectedItem()).GetString()))
+        << "the item is selected";
+  }
+
+  // A tree in a host window offers 展开 and 折叠 off formulas only.
+  view->SetMode(kTreeModeHost);
+  EXPECT_EQ(Lines({"展开", "折叠"}), RightClick("技术指标/G1"));
+  EXPECT_EQ(Lines(), RightClick("技术指标/KDJ"));
+  view->SetMode(kTreeModeTicks);
+  EXPECT_EQ(Lines(), RightClick("技术指标"));
+  view->SetMode(kTreeModeKind);
+
+  // A chosen entry comes to the tree as its command.
+  EXPECT_EQ(Lines({"删除公式"}), RightClick("回收站/OLD", {VK_DOWN, VK_RETURN}));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ("您真的确定删除公式\"OLD\"？(公式回收站里的删除将是永久删除)", asked.back().text);
+  EXPECT_FALSE(Shows("回收站/OLD"));
+  EXPECT_FALSE(InMap("1OLD"));
+}
+
+TEST_F(TreeCommands, ShiftCtrlDeleteRemovesFromTheTreeAndOnlyFromTheBinFromTheMap) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  Select("技术指标/G1");
+  Key(VK_DELETE);
+  EXPECT_TRUE(asked.empty()) << "Delete alone does nothing";
+  pt::KeyDown(VK_SHIFT);
+  pt::KeyDown(VK_CONTROL);
+  pt::Pump();
+  struct Step {
+    const char* path;
+    int answer;
+    const char* question;
+    const char* key;
+    bool gone, inMap;
+  } steps[] = {
+      {"技术指标/G1", IDNO, "您真的确定删除\"G1\"？(y/n)", "1MA", false, true},
+      {"技术指标/G1", IDYES, "您真的确定删除\"G1\"？(y/n)", "1MA", true, true},
+      {"回收站/OLD", IDYES, "您真的确定删除\"OLD\"？(y/n)", "1OLD", true, false},
+  };
+  for (const Step& step : steps) {
+    asked.clear();
+    answer = step.answer;
+    Select(step.path);
+    Key(VK_DELETE);
+    ASSERT_EQ(1u, asked.size()) << step.path;
+    EXPECT_EQ(step.question, asked[0].text);
+    EXPECT_EQ("提示：", asked[0].caption);
+    EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), asked[0].type);
+    EXPECT_EQ(step.gone, !Shows(step.path)) << step.path;
+    EXPECT_EQ(step.inMap, InMap(step.key)) << step.path;
+  }
+  view->SetMode(kTreeModeHost);
+  asked.clear();
+  Select("回收站/G2");
+  Key(VK_DELETE);
+  EXPECT_TRUE(asked.empty()) << "only a kind tree deletes by key";
+  view->SetMode(kTreeModeKind);
+  pt::KeyUp(VK_CONTROL);
+  pt::KeyUp(VK_SHIFT);
+  pt::Pump();
+}
+
+TEST_F(TreeCommands, EnterAndDoubleClickModifyInTheManagerAndHandTheFormulaToTheHostInHostTrees) {
+  Select("技术指标/MA");
+  Key(VK_RETURN);
+  EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest());
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  manager->EnableControls(true);
+
+  Select("技术指标/KDJ");
+  RECT rect{};
+  view->GetItemRect(view->GetSelectedItem(), &rect, TRUE);
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  pt::DoubleClick(view->GetSafeHwnd(), (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  pt::Pump();
+  ASSERT_NE(nullptr, manager->GetEditRequest());
+  EXPECT_EQ("KDJ", std::string(manager->GetEditRequest()->GetName().GetString()));
+  manager->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+
+  FakeHost host;
+  Library().hostWindow = host.window;
+  view->SetMode(kTreeModeHost);
+  Select("技术指标/MA");
+  Key(VK_RETURN);
+  using Drag = std::pair<WPARAM, LPARAM>;
+  EXPECT_EQ((std::vector<Drag>{{0x100B, 0}, {0x1002, reinterpret_cast<LPARAM>(ma->GetExpression())}}), host.drags);
+  host.drags.clear();
+  Select("技术指标");
+  HTREEITEM root = view->GetSelectedItem();
+  bool open = view->GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED;
+  Key(VK_RETURN);
+  EXPECT_TRUE(host.drags.empty());
+  EXPECT_NE(open, (view->GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED) != 0) << "Enter toggles a root";
+  view->SetMode(kTreeModeKind);
+  Library().hostWindow = nullptr;
+}
+
+TEST_F(TreeCommands, CtrlLeftAndRightStepTheManagersTabsFromTheTree) {
+  pt::KeyDown(VK_CONTROL);
+  pt::Pump();
+  Key(VK_RIGHT);
+  EXPECT_EQ(1, manager->GetCurrentTab());
+  Key(VK_LEFT);
+  EXPECT_EQ(0, manager->GetCurrentTab());
+  pt::KeyUp(VK_CONTROL);
+  pt::Pump();
+  Select("技术指标");
+  Key(VK_RIGHT);
+  EXPECT_EQ(0, manager->GetCurrentTab()) << "without Ctrl the tree takes the key";
+}
+
+TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
+  ma->GetExpression()->SetDescription("均线");
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  // Each edit: the item, the text typed (null cancels), the field's text at
+  // the start, the label after.
+  struct Case {
+    const char* path;
+    const char* typed;
+    const char* field;
+    const char* label;
+  } cases[] = {
+      {"技术指标/G1/MA", "ema", "MA", "EMA  均线"},
+      {"技术指标/G1/EMA  均线", "kdj", "EMA", "EMA  均线"},  // a name the map has
+      {"技术指标/G1/EMA  均线", "", "EMA", "EMA  均线"},
+      {"技术指标/G1/EMA  均线", nullptr, "EMA", "EMA  均线"},
+      {"技术指标/KDJ", "kd", "KDJ", "KD  "},
+      {"技术指标/G1", "grp", "G1", "GRP"},
+      {"技术指标/GRP", "", "GRP", "GRP"},
+  };
+  for (const Case& c : cases) {
+    Select(c.path);
+    HTREEITEM item = view->GetSelectedItem();
+    CEdit* edit = view->EditLabel(item);
+    ASSERT_NE(nullptr, edit) << c.path;
+    HWND field = edit->GetSafeHwnd();
+    pt::Pump();
+    EXPECT_EQ(c.field, formulary_test::WindowText(field)) << c.path;
+    if (c.typed) SetWindowText(field, c.typed);
+    view->EndEditLabelNow(c.typed == nullptr);
+    EXPECT_EQ(c.label, std::string(view->GetItemText(item).GetString())) << c.path;
+  }
+  EXPECT_TRUE(InMap("1EMA"));
+  EXPECT_FALSE(InMap("1MA"));
+  EXPECT_TRUE(InMap("1KD"));
+  EXPECT_EQ("EMA", std::string(ma->GetExpression()->GetName().GetString()));
+
+  Select("技术指标");
+  EXPECT_EQ(nullptr, view->EditLabel(view->GetSelectedItem())) << "a root keeps its label";
+
+  // The tree file stores the new names.
+  manager->SaveKindTrees();
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  EXPECT_TRUE(Shows("技术指标/GRP/EMA")) << testing::PrintToString(Paths());
+  EXPECT_TRUE(Shows("技术指标/KD"));
+}
+
+TEST_F(TreeCommands, AFormulaDraggedOntoAGroupMovesThereAndOutOfTheTreeGoesToTheHost) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  view->Expand(view->GetRootItem(), TVE_EXPAND);
+  pt::Pump();
+
+  Drag("技术指标/KDJ", LabelPoint("技术指标/G1"));
+  EXPECT_TRUE(Shows("技术指标/G1/KDJ"));
+  EXPECT_FALSE(Shows("技术指标/KDJ"));
+  EXPECT_EQ("KDJ", std::string(view->GetItemText(view->GetSelectedItem()).GetString())) << "the selection follows";
+  std::vector<std::string> paths = Paths();
+  EXPECT_LT(std::find(paths.begin(), paths.end(), "技术指标/G1/KDJ"),
+            std::find(paths.begin(), paths.end(), "技术指标/G1/MA"))
+      << "sorted in the group";
+
+  // Changing nothing: onto its own group, onto a formula, a group dragged,
+  // and Esc.
+  std::vector<std::string> before = Paths();
+  struct Case {
+    const char* from;
+    const char* onto;
+    bool escape;
+  } cases[] = {
+      {"技术指标/G1/MA", "技术指标/G1", false},
+      {"技术指标/G1/MA", "技术指标/G1/KDJ", false},
+      {"技术指标/G1", "回收站/G2", false},
+      {"技术指标/G1/MA", "回收站/G2", true},
+  };
+  for (const Case& c : cases) {
+    Drag(c.from, LabelPoint(c.onto), c.escape);
+    EXPECT_EQ(before, Paths()) << c.from << " onto " << c.onto;
+    EXPECT_TRUE(manager->IsWindowVisible()) << "Esc is the drag's";
+    EXPECT_EQ(nullptr, manager->GetEditor()) << "no press was a double click";
+  }
+
+  // Out of the tree: the formula, or a root's label, to the host.
+  FakeHost host;
+  Library().hostWindow = host.window;
+  RECT find{};
+  GetWindowRect(manager->GetDlgItem(IDC_MAN_FIND)->GetSafeHwnd(), &find);
+  POINT outside{(find.left + find.right) / 2, (find.top + find.bottom) / 2};
+  Drag("技术指标/G1/MA", outside);
+  Drag("回收站", outside);
+  ASSERT_EQ(2u, host.drags.size());
+  EXPECT_EQ(0x1004u, host.drags[0].first);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(ma->GetExpression()), host.drags[0].second);
+  EXPECT_EQ(0x1006u, host.drags[1].first);
+  EXPECT_EQ(before, Paths());
+  Library().hostWindow = nullptr;
+}
+
+}  // namespace
