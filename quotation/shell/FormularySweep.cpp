@@ -1,5 +1,6 @@
 #include "quotation/shell/FormularySweep.h"
 
+#include <algorithm>
 #include <stdio.h>
 
 #include <set>
@@ -169,7 +170,8 @@ class Sweep {
   }
 
   // Each shown, enabled push button (the library draws its own) but OK and
-  // Cancel (which end the window), in the template's order.
+  // Cancel (which end the window), in the template's order, but 删除 last:
+  // the export and the imports before it meet the formula it deletes.
   void PressButtons(HWND window, const std::string& title, int depth) {
     std::vector<HWND> buttons;
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -180,6 +182,8 @@ class Sweep {
         continue;
       buttons.push_back(child);
     }
+    std::stable_partition(buttons.begin(), buttons.end(),
+                          [](HWND button) { return TitleOf(button).rfind(platform::GbkToUtf8("删除"), 0) != 0; });
     for (HWND button : buttons) {
       if (!::IsWindow(window) || !::IsWindow(button)) return;
       if (!::IsWindowVisible(button) || !::IsWindowEnabled(button)) continue;

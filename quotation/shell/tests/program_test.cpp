@@ -1026,16 +1026,16 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
                             "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]"})
     EXPECT_NE(opened.end(), std::find(opened.begin(), opened.end(), platform::GbkToUtf8(title))) << title << "\n"
                                                                                                  << out;
-  // 删除 asked and moved the formula to the recycle bin, so the export's
-  // first branch no longer holds it: the export wrote the test's file and
-  // the imports read it back without a name to ask about
+  // the export wrote the test's file, the imports read it back and asked
+  // about the names they share with the library; 删除, last, asked and
+  // moved the formula to the recycle bin
+  EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：] answered with OK"))) << out;
   EXPECT_NE(
       std::string::npos,
       out.find(platform::GbkToUtf8("Quotation: [提示：] 您真的确定删除公式\"SWEEPMA\"？(将删除到公式回收站里) Yes")))
       << out;
-  EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
-  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：]"))) << out;
   EXPECT_EQ(std::string::npos, out.find("stays open")) << out;
   EXPECT_EQ(std::string::npos, out.find("does not close")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
