@@ -25,16 +25,6 @@ namespace pt = platform::test;
 class ManagerState : public OwnLibraryTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("state")); }
-  CExpValue* AddFormula(const char* name, const char* password) {
-    CExpression* formula = new CExpression;
-    formula->SetName(name);
-    formula->m_cKind = KIND_TECHNICAL;
-    formula->m_strText = "C;";
-    formula->SetPassword(password);
-    CExpValue* value = new CExpValue(formula);
-    Library().formulas->AddValue(formula->GetKey(), value);
-    return value;
-  }
   // In the import and export dialog every root is ticked; a clash takes the
   // preselected answer, a generated name.
   void TickEverythingInPortDialogs() {

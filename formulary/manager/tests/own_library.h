@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/tests/support.h"
@@ -20,6 +21,18 @@ class OwnLibraryTest : public ::testing::Test {
     QelOpenCompile(0, 0, 2);  // no host table: maps of the library's own
     manager = Library().manager;
     ASSERT_NE(nullptr, manager);
+  }
+  // A technical formula "C;" of the library's own map, with a password
+  // (empty for none).
+  CExpValue* AddFormula(const char* name, const char* password) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = "C;";
+    formula->SetPassword(password);
+    CExpValue* value = new CExpValue(formula);
+    Library().formulas->AddValue(formula->GetKey(), value);
+    return value;
   }
   // Every message box answers OK; its text goes to `boxes`.
   void RecordBoxes() {

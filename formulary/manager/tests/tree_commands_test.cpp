@@ -40,16 +40,6 @@ class TreeCommands : public OwnLibraryTest {
       return answer;
     });
   }
-  CExpValue* AddFormula(const char* name, const char* password) {
-    CExpression* formula = new CExpression;
-    formula->SetName(name);
-    formula->m_cKind = KIND_TECHNICAL;
-    formula->m_strText = "C;";
-    formula->SetPassword(password);
-    CExpValue* value = new CExpValue(formula);
-    Library().formulas->AddValue(formula->GetKey(), value);
-    return value;
-  }
   bool InMap(const char* key) {
     CValue* found = nullptr;
     return Library().formulas->Lookup(key, found) != 0;
