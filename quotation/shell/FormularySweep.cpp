@@ -1,8 +1,9 @@
 #include "quotation/shell/FormularySweep.h"
 
-#include <algorithm>
+#include <commctrl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
