@@ -108,12 +108,6 @@ void CloseModal(HWND modal) {
 
 }  // namespace
 
-std::string ClassOf(HWND window) {
-  char name[64] = {0};
-  ::GetClassName(window, name, sizeof name);
-  return name;
-}
-
 std::vector<UINT> ProgramMenuCommands() {
   std::vector<HMENU> menus;
   ::EnumResourceNames(nullptr, RT_MENU, &AddMenu, reinterpret_cast<LONG_PTR>(&menus));

@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace qshell {
+#include "quotation/shell/OpenModals.h"
 
-// The window class of the layer's dialogs.
-constexpr const char* DialogClass = "#32770";
-// A window's class name.
-std::string ClassOf(HWND window);
+namespace qshell {
 
 // The commands of the program's menus, in ascending order of menu and in
 // item order, each once (separators and sub-menus are no commands).

@@ -1,17 +1,18 @@
 #include "quotation/shell/OpenModals.h"
 
-#include <string.h>
-
 #include <vector>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 namespace qshell {
 
-namespace {
+std::string ClassOf(HWND window) {
+  char name[64] = {0};
+  ::GetClassName(window, name, sizeof name);
+  return name;
+}
 
-// The window class of the layer's dialogs and message boxes.
-constexpr const char* DialogClass = "#32770";
+namespace {
 
 bool OwnedBy(HWND window, HWND owner) {
   for (HWND up = ::GetWindow(window, GW_OWNER); up; up = ::GetWindow(up, GW_OWNER))
@@ -34,9 +35,7 @@ BOOL CALLBACK CollectModal(HWND window, LPARAM param) {
   if (auto* own = dynamic_cast<CQelBaseDialog*>(CWnd::FromHandlePermanent(window))) {
     modal = (own->StateFlags() & QelContinueModal) != 0;
   } else {
-    char name[16] = {0};
-    ::GetClassName(window, name, sizeof name);
-    modal = strcmp(name, DialogClass) == 0 && ::IsWindowVisible(window);
+    modal = ClassOf(window) == DialogClass && ::IsWindowVisible(window);
   }
   if (modal) search->found.push_back(window);
   return TRUE;

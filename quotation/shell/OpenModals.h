@@ -7,7 +7,14 @@
 // uses is destroyed under it. Main thread only.
 #include <afxwin.h>
 
+#include <string>
+
 namespace qshell {
+
+// The window class of the layer's dialogs and message boxes.
+constexpr const char* DialogClass = "#32770";
+// A window's class name.
+std::string ClassOf(HWND window);
 
 // Ends each modal dialog of this thread that `owner` owns, directly or
 // through another dialog, with IDCANCEL, as if it was cancelled, also a box
