@@ -4,6 +4,7 @@
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
+#include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyApp.h"
@@ -121,8 +122,8 @@ intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
     manager->SaveKindTrees();
     return 0;
   }
-  // 0x3000 does nothing; the analysis tools are not part of this library yet.
-  return 0;
+  if (code == 0x3000) return 0;
+  return OpenAnalysisTool(manager, arg, *request);
 }
 
 intptr_t QelOnMessage(intptr_t message, intptr_t wParam, intptr_t lParam) {

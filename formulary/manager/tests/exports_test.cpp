@@ -13,6 +13,7 @@
 #include "formulary/engine/FunctionRegistry.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ValueNodes.h"
+#include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/Formulary.h"
@@ -200,6 +201,41 @@ TEST_F(ExportsTest, FourKindTabsFilledFromTheHostMap) {
     EXPECT_EQ(kRecycleBinName, std::string(tree->Nodes().back().text));
   }
   EXPECT_EQ(-1, KindTab(16));
+}
+
+// The analysis tools' requests reach the opener of their whole code, else of
+// the code's 0xF00 bits, else of its 0xF000 bits; none answers 0.
+TEST_F(ExportsTest, AnalysisRequestsReachTheOpenerOfTheirCode) {
+  FakeHost host;
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+  static WORD reached;
+  static CDlgFormulaMan* parent;
+  auto whole = [](CDlgFormulaMan* m, intptr_t arg, ExpressRequest& r) -> intptr_t {
+    reached = r.m_wCode, parent = m;
+    return arg + 1;
+  };
+  auto family = [](CDlgFormulaMan*, intptr_t, ExpressRequest& r) -> intptr_t {
+    reached = r.m_wCode;
+    return 0x77;
+  };
+  InstallAnalysisOpener(0x920, whole);
+  InstallAnalysisOpener(0x900, family);
+  InstallAnalysisOpener(0x1000, family);
+  struct Case {
+    WORD code;
+    intptr_t answer;
+  } cases[] = {{0x920, 6}, {0x900, 0x77}, {0x9A0, 0x77}, {0x1003, 0x77}, {0xC00, 0}, {0x3000, 0}};
+  for (const Case& c : cases) {
+    reached = 0;
+    ExpressRequest request;
+    request.m_wCode = c.code;
+    EXPECT_EQ(c.answer, QelOpenExpress(5, reinterpret_cast<intptr_t>(&request))) << std::hex << c.code;
+    EXPECT_EQ(c.answer ? c.code : 0, reached) << std::hex << c.code;
+  }
+  EXPECT_EQ(manager, parent);
+  for (WORD code : {0x920, 0x900, 0x1000}) InstallAnalysisOpener(code, nullptr);
+  EXPECT_EQ(nullptr, FindAnalysisOpener(0x920));
 }
 
 TEST_F(ExportsTest, RequestsAndHostMessages) {

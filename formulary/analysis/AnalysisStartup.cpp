@@ -1,0 +1,14 @@
+// Installs the analysis tools' openers while the library loads.
+#include "formulary/analysis/AnalysisStartup.h"
+
+#include "formulary/manager/AnalysisTools.h"
+
+void InstallAnalysisTools() {}
+
+namespace {
+
+struct InstallAtLoad {
+  InstallAtLoad() { InstallAnalysisTools(); }
+} installAtLoad;
+
+}  // namespace
