@@ -1,9 +1,10 @@
 // The program's start of the settings' dialogs: gives the pages the dialogs
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
+#include "quotation/settings/ParamDialogs.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), true);
+const bool g_settingsInstalled = (InstallDataDialogs(), InstallParamDialogs(), true);
 
 }  // namespace

@@ -960,6 +960,8 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
 }
 
 BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {
+  // a command that asks first is taken here when the user declines
+  if (code == CN_COMMAND && !handlerInfo && !ConfirmFrameCommand(id, this)) return TRUE;
   // without the page views' services the view is asked first, as usual
   if (!GetMarketPageServices().hasPage) return CMDIChildWnd::OnCmdMsg(id, code, extra, handlerInfo);
   if (code == CN_COMMAND && !handlerInfo && id >= FirstIndexDisplayCommand && id <= LastIndexDisplayCommand) {

@@ -157,7 +157,10 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
           app->WriteProfileInt("多日线天数", MultiPeriodLengthKey(period.multiType), period.length);
         }
       }
-      SendMessage(WM_COMMAND, period.command);
+      {
+        MultiPeriodPromptOff written;  // the length is the wizard's, not asked again
+        SendMessage(WM_COMMAND, period.command);
+      }
       return 0;
     }
     default:

@@ -497,6 +497,21 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
   return 0;
 }
 
+namespace {
+MultiPeriodPrompt g_multiPeriodPrompt = nullptr;
+bool g_multiPeriodPromptOn = true;
+}  // namespace
+
+void SetMultiPeriodPrompt(MultiPeriodPrompt prompt) { g_multiPeriodPrompt = prompt; }
+bool MultiPeriodPromptEnabled() { return g_multiPeriodPromptOn; }
+bool ConfirmFrameCommand(UINT id, CWnd* parent) {
+  // the multi-period line asks its length first; cancelled, nothing changes
+  if (id == 29863 && g_multiPeriodPromptOn && g_multiPeriodPrompt) return g_multiPeriodPrompt(parent);
+  return true;
+}
+MultiPeriodPromptOff::MultiPeriodPromptOff() : was_(g_multiPeriodPromptOn) { g_multiPeriodPromptOn = false; }
+MultiPeriodPromptOff::~MultiPeriodPromptOff() { g_multiPeriodPromptOn = was_; }
+
 int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
   for (UINT quiet : QuietCommands)
     if (id == quiet) return 1;

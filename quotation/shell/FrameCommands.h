@@ -179,6 +179,28 @@ constexpr const char* ExternalProgramSection = "外部程序";
 // 1 when the id was one of the menu commands.
 int DispatchMenuCommand(FrameCommandHost& host, UINT id);
 // Handles an id of 29794-30294 (unknown ids go to the page); 1 always.
+// The prompt of the multi-period line (29863, "多日线图"): true to switch.
+// The settings install it at start; without one the switch goes on.
+using MultiPeriodPrompt = bool (*)(CWnd* parent);
+void SetMultiPeriodPrompt(MultiPeriodPrompt prompt);
+// The program-wide switch of that prompt, on at start. A switch the frame
+// makes itself (a period the keyboard wizard chose, whose length it has
+// written) holds this guard while it sends the command.
+bool MultiPeriodPromptEnabled();
+// Whether a command of a page frame goes on: the multi-period line (29863)
+// only once its length is confirmed. The frame asks before the page or it
+// takes the command.
+bool ConfirmFrameCommand(UINT id, CWnd* parent);
+class MultiPeriodPromptOff {
+ public:
+  MultiPeriodPromptOff();
+  ~MultiPeriodPromptOff();
+  MultiPeriodPromptOff(const MultiPeriodPromptOff&) = delete;
+  MultiPeriodPromptOff& operator=(const MultiPeriodPromptOff&) = delete;
+
+ private:
+  bool was_;
+};
 int DispatchFrameCommand(FrameCommandHost& host, UINT id);
 // The menu id of a base and a market type.
 int GetMarketMenuId(int base, int marketType);

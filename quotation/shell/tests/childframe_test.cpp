@@ -33,6 +33,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
@@ -2824,3 +2825,43 @@ TEST_F(ChildFrameTest, RequestsAreCollectedFromTheFramesPageOrFromEveryPageFrame
 }
 
 }  // namespace
+
+// The multi-period line (29863) reaches the page only once the frame's
+// prompt confirms it, ahead of the page's own handling; other periods and
+// a switch made under MultiPeriodPromptOff are not asked.
+TEST_F(ChildFrameTest, TheMultiPeriodLineReachesThePageOnlyAfterThePromptConfirmsIt) {
+  struct RecordingView : CView {
+    void OnDraw(CDC*) override {}
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override {
+      if (code == CN_COMMAND && !info && id >= 29855 && id <= 29864) {
+        commands.push_back(id);
+        return TRUE;
+      }
+      return CView::OnCmdMsg(id, code, extra, info);
+    }
+    std::vector<UINT> commands;
+  };
+  static int asked = 0;
+  static bool answer = false;
+  SetMultiPeriodPrompt([](CWnd*) {
+    ++asked;
+    return answer;
+  });
+  CChildFrame* frame = AddFrame("周期");
+  auto* view = new RecordingView;  // deleted with its window
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST + 1));
+  frame->CMDIChildWnd::SetActiveView(view, FALSE);
+  frame->SendMessage(WM_COMMAND, 29863);
+  EXPECT_EQ(1, asked);
+  EXPECT_TRUE(view->commands.empty()) << "declined, the page keeps its period";
+  answer = true;
+  frame->SendMessage(WM_COMMAND, 29863);
+  frame->SendMessage(WM_COMMAND, 29862);
+  {
+    MultiPeriodPromptOff off;
+    frame->SendMessage(WM_COMMAND, 29863);
+  }
+  EXPECT_EQ(2, asked);
+  EXPECT_EQ((std::vector<UINT>{29863, 29862, 29863}), view->commands);
+  SetMultiPeriodPrompt(nullptr);
+}
