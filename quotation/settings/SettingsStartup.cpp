@@ -2,9 +2,10 @@
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
 #include "quotation/settings/ParamDialogs.h"
+#include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallParamDialogs(), true);
+const bool g_settingsInstalled = (InstallDataDialogs(), InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace

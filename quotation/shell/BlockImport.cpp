@@ -25,7 +25,7 @@ namespace {
 
 // The largest import file read (a list of instruments is far smaller).
 constexpr DWORD ImportFileLimit = 16u << 20;
-SettingsPageFactory g_pageFactory = nullptr;
+SystemSettingsRunner g_settingsRunner = nullptr;
 
 std::vector<std::string> Split(const std::string& text, const char* separators) {
   std::vector<std::string> parts;
@@ -100,15 +100,10 @@ int SystemSettingsStartIndex(int startPage) {
   return 0;
 }
 
-void SetSettingsPageFactory(SettingsPageFactory factory) { g_pageFactory = factory; }
+void SetSystemSettingsRunner(SystemSettingsRunner runner) { g_settingsRunner = runner; }
 
 INT_PTR ShowSystemSettings(CWnd* parent, int startPage) {
-  if (!g_pageFactory) return -1;
-  CPropertySheet sheet("系统设置", parent, 0);
-  g_pageFactory(sheet, parent);
-  if (sheet.GetPageCount() > 0)
-    sheet.SetActivePage(std::min(SystemSettingsStartIndex(startPage), sheet.GetPageCount() - 1));
-  return sheet.DoModal();
+  return g_settingsRunner ? g_settingsRunner(parent, startPage) : -1;
 }
 
 }  // namespace qshell

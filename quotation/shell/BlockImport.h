@@ -45,12 +45,12 @@ extern const SettingsPage SystemSettingsPages[6];
 // else a page id (its index), else the first page.
 int SystemSettingsStartIndex(int startPage);
 
-// Makes the settings sheet's pages; the settings subsystem installs it.
-// `sheet` gets the six pages in the order above.
-using SettingsPageFactory = void (*)(CPropertySheet& sheet, CWnd* parent);
-void SetSettingsPageFactory(SettingsPageFactory factory);
-// Builds and runs "系统设置" on the start page; the modal result. Without
-// a page factory (the settings are not linked) it shows nothing: -1.
+// Builds and runs the settings sheet on a start page (the settings
+// subsystem installs it): the modal result.
+using SystemSettingsRunner = INT_PTR (*)(CWnd* parent, int startPage);
+void SetSystemSettingsRunner(SystemSettingsRunner runner);
+// Runs "系统设置" on the start page; the modal result. Without a runner (the
+// settings are not linked) it shows nothing: -1.
 INT_PTR ShowSystemSettings(CWnd* parent, int startPage);
 
 }  // namespace qshell

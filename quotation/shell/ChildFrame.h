@@ -441,6 +441,7 @@ class CQVChildFrame : public CMDIChildWnd,
   // in the fourth and the frame (an id of the id table) in the fifth.
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
   void OpenSystemPage(int pageId, bool activate) override;
+  void OpenSystemSettings(int startPage) override;
   void OpenFormulaManager() override;
   // The active page's: its pane's command, its actions, its current
   // contract; the self-selected block ("自选板块" unless the chart settings

@@ -16,6 +16,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/shell/BlockImport.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/FrameLayout.h"
@@ -193,6 +194,8 @@ void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) 
   request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
   CallOpenExpress(0, &request);
 }
+
+void CQVChildFrame::OpenSystemSettings(int startPage) { ShowSystemSettings(this, startPage); }
 
 void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
   const DocumentServices& documents = InstalledDocumentServices();

@@ -444,6 +444,10 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     host.ApplyIndicator(named[id - 29253].name, named[id - 29253].type);
     return 1;
   }
+  if (id == 28901) {  // 外部程序设置: the settings sheet, which has no page of that id
+    host.OpenSystemSettings(10020);
+    return 1;
+  }
   if (id >= 28902 && id <= 28912) {
     CString key;
     key.Format("%u", id);
@@ -611,6 +615,15 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
       return 1;
     case 30134:
       host.OpenSystemPage(30134, true);
+      return 1;
+    case 30011:  // 系统设置 and 色彩设置...
+      host.OpenSystemSettings(130);
+      return 1;
+    case 30004:  // 字体设置...
+      host.OpenSystemSettings(30853);
+      return 1;
+    case 29894:  // 定义指标图...
+      host.OpenSystemSettings(10091);
       return 1;
     case 30017:
       host.OpenFormulaManager();

@@ -44,6 +44,8 @@ class FrameCommandHost {
   virtual int LastKindIndex(uint16_t marketType) { return 0; }
   virtual bool ChangeFontZoom(int step) { return false; }
   virtual void OpenSystemPage(int pageId, bool activate) {}
+  // The settings sheet "系统设置" on the page of that id.
+  virtual void OpenSystemSettings(int startPage) {}
   // WM_COMMAND to the active page view; keys to it.
   virtual void ForwardToPage(UINT id) {}
   virtual void SendKeyToPage(UINT key, LPARAM lParam) {}

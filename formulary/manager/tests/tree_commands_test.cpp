@@ -359,7 +359,9 @@ TEST_F(TreeCommands, ARefusedPasswordKeepsTheFormulaWhereItIs) {
     Select(step.select);
     Command(kTreeDeleteCommand);
     EXPECT_EQ(++expectedAsks, passwordAsked) << step.select << " " << step.password;
-    if (step.shownAfter) EXPECT_TRUE(Shows(step.shownAfter)) << step.select << " " << step.password;
+    if (step.shownAfter) {
+      EXPECT_TRUE(Shows(step.shownAfter)) << step.select << " " << step.password;
+    }
     EXPECT_EQ(step.inMapAfter, InMap("1PW")) << step.select << " " << step.password;
   }
   EXPECT_FALSE(Shows("回收站/PW"));

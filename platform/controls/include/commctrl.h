@@ -19,6 +19,9 @@
 #if __has_include("platform/commctrl/progress.h")
 #include "platform/commctrl/progress.h"
 #endif
+#if __has_include("platform/commctrl/hotkey.h")
+#include "platform/commctrl/hotkey.h"
+#endif
 #if __has_include("platform/commctrl/updown.h")
 #include "platform/commctrl/updown.h"
 #endif

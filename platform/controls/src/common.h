@@ -179,6 +179,7 @@ void registerHeader();
 void registerTreeView();
 void registerTab();
 void registerProgress();
+void registerHotKey();
 void registerUpDown();
 void registerTrackbar();
 void registerDateTime();

@@ -13,6 +13,7 @@ extern "C" void platform_controls_register() {
   ctl::registerTreeView();
   ctl::registerTab();
   ctl::registerProgress();
+  ctl::registerHotKey();
   ctl::registerUpDown();
   ctl::registerTrackbar();
   ctl::registerDateTime();

@@ -59,33 +59,11 @@ BOOL CQVPropertySheetBase::OnInitDialog() {
   ModifyStyleEx(0, WS_EX_CONTEXTHELP);
   CTabCtrl* tabs = GetTabControl();
   if (tabs && !m_bStacked) tabs->ModifyStyle(TCS_MULTILINE, 0);
-  if (tabs && !IsWizard()) {
-    CRect tab;
-    tabs->GetWindowRect(&tab);
-    ScreenToClient(&tab);
-    CRect units(0, 0, 0, 32);
-    ::MapDialogRect(m_hWnd, &units);
-    const int height = units.bottom;
-    if (height < tab.bottom) {
-      // The tab strip keeps its place and width at that height; the buttons
-      // and the sheet move up by the difference.
-      const int diff = tab.Height() - height;
-      if (diff > 0) {
-        tabs->SetWindowPos(nullptr, 0, 0, tab.Width(), height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        for (int id : {IDOK, IDCANCEL, 12321, IDHELP}) {
-          if (CWnd* button = GetDlgItem(id)) {
-            CRect r;
-            button->GetWindowRect(&r);
-            ScreenToClient(&r);
-            button->SetWindowPos(nullptr, r.left, r.top - diff, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-          }
-        }
-        CRect window;
-        GetWindowRect(&window);
-        SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - diff, SWP_NOMOVE | SWP_NOZORDER);
-      }
-    }
-  }
+  // The window layer has laid the sheet out already: its tab control spans
+  // the largest page and the buttons sit below it. Shrinking the tab strip
+  // to 32 dialog units and moving the buttons up, as a sheet whose default
+  // layout is still to come may do, would put them over the pages, so the
+  // layout stays as it is.
   const BOOL result = CPropertySheet::OnInitDialog();
   if (m_bModeless && !IsWizard()) {
     if (CWnd* ok = GetDlgItem(IDOK)) {

@@ -179,7 +179,9 @@ TEST_F(ParamDialogs, TheBigOrderClassTakesOnlyARangeWithinItsLimits) {
     }
     EXPECT_EQ(IDCANCEL, result) << c.left << "-" << c.right;
     ASSERT_EQ(1u, steps.boxes.size()) << c.left << "-" << c.right;
-    if (c.box != "*") EXPECT_EQ(c.box, steps.boxes[0]);
+    if (c.box != "*") {
+      EXPECT_EQ(c.box, steps.boxes[0]);
+    }
     EXPECT_EQ(-1, pair[0]) << "nothing reaches the caller";
   }
   // Without a result pair it closes with OK and changes nothing.

@@ -973,6 +973,7 @@ TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEa
   // with its default button
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [打开] "))) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [关于] "))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [系统设置] "))) << out;
   EXPECT_EQ(std::string::npos, out.find("does not close")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
