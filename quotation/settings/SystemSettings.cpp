@@ -6,6 +6,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/settings/CommonIndicators.h"
 #include "quotation/shell/BlockImport.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -231,7 +232,7 @@ INT_PTR RunSystemSettings(CWnd* parent, int startPage) {
   sheet.AddSettingPage(new CSettingsPagePending(FontPage, parent), FontPage);
   sheet.AddSettingPage(new CSysParamSetting(BasicPage, parent), BasicPage);
   sheet.AddSettingPage(new CSysParamSetting(AdvancedPage, parent), AdvancedPage);
-  sheet.AddSettingPage(new CSettingsPagePending(CommonIndicatorPage, parent), CommonIndicatorPage);
+  sheet.AddSettingPage(new CCommonTechSetDlg(parent), CommonIndicatorPage);
   sheet.AddSettingPage(new CSettingsPagePending(CombinationPage, nullptr), CombinationPage);
   sheet.SetStartPage(startPage);
   return sheet.DoModal();

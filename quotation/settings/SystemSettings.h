@@ -7,8 +7,8 @@
 //   "高级参数设置" (10102), which show and store the text settings of the
 //   chart settings whose control numbers are their controls' ids;
 // - CSettingsPagePending: a page of the sheet whose editor is not built
-//   yet (the colour, font, common indicator and combination pages), which
-//   says so.
+//   yet (the colour, font and combination pages), which says so; the
+//   common indicators page is CCommonTechSetDlg (CommonIndicators.h).
 // InstallSystemSettings gives the frames the sheet (at start). Main thread
 // only.
 #include <stdint.h>
