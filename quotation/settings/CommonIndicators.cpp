@@ -17,8 +17,6 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
-using namespace commonindicators;
-
 namespace {
 
 // The library refreshes a formula's tree item on this "Compile Drag Data".
@@ -32,14 +30,6 @@ constexpr int TextKeyLength = 64;
 CExpression* FormulaOfEntry(CValue* entry) {
   auto* value = dynamic_cast<CExpValue*>(entry);
   return value ? value->GetExpression() : nullptr;
-}
-
-CString RowText(const CExpression& formula) {
-  CString text;
-  const CString description = formula.GetDescription();
-  if (description.IsEmpty()) text = formula.GetName();
-  else text.Format("%s-%s", static_cast<const char*>(formula.GetName()), static_cast<const char*>(description));
-  return text;
 }
 
 void TellLibrary(CExpression* formula) {
@@ -88,8 +78,8 @@ void CCommonTechSetDlg::SetRow(CListBox& list, int index, const CString& text, L
 
 BOOL CCommonTechSetDlg::OnInitDialog() {
   CQVPropertyPageBase::OnInitDialog();
-  m_all.SubclassDlgItem(AllList, this);
-  m_chosen.SubclassDlgItem(ChosenList, this);
+  m_all.SubclassDlgItem(commonindicators::AllList, this);
+  m_chosen.SubclassDlgItem(commonindicators::ChosenList, this);
   for (CQVDragListBox* list : {&m_all, &m_chosen}) {
     list->m_nListMode = 3;
     list->SetOwner(this);
@@ -100,7 +90,7 @@ BOOL CCommonTechSetDlg::OnInitDialog() {
   if (CMapVariabile* common = data->GetSettingVariableMap())
     for (int i = 0; i < common->GetOrderCount(); ++i)
       if (CExpression* formula = FormulaOfEntry(common->GetOrderAt(i)))
-        AppendRow(m_chosen, RowText(*formula), NewRecord(common->GetOrderAt(i), RowText(*formula)));
+        AppendRow(m_chosen, IndicatorRowText(*formula), NewRecord(common->GetOrderAt(i), IndicatorRowText(*formula)));
   m_chosen.SetCurSel(0);
   // every technical indicator, sorted by its text's bytes
   struct Row {
@@ -116,7 +106,7 @@ BOOL CCommonTechSetDlg::OnInitDialog() {
       table->GetNextAssoc(at, key, entry);
       CExpression* formula = FormulaOfEntry(entry);
       if (!formula || formula->m_cKind != KIND_TECHNICAL) continue;
-      CString text = RowText(*formula);
+      CString text = IndicatorRowText(*formula);
       if (formula->IsStyle(CommonMark)) text += "*";
       Row row{};
       strncpy(row.key, text, TextKeyLength);
@@ -215,40 +205,40 @@ void CCommonTechSetDlg::UpdateButtons() {
   auto enable = [this](int id, bool on) {
     if (CWnd* button = GetDlgItem(id)) button->EnableWindow(on);
   };
-  enable(DownButton, chosen >= 0 && chosen < m_chosen.GetCount() - 1);
-  enable(UpButton, chosen > 0);
-  enable(RemoveButton, chosen >= 0);
+  enable(commonindicators::DownButton, chosen >= 0 && chosen < m_chosen.GetCount() - 1);
+  enable(commonindicators::UpButton, chosen > 0);
+  enable(commonindicators::RemoveButton, chosen >= 0);
   const int left = m_all.GetCurSel();
   CString text;
   if (left >= 0) m_all.GetText(left, text);
-  enable(AddButton, left >= 0 && text.Find('*') < 0);
+  enable(commonindicators::AddButton, left >= 0 && text.Find('*') < 0);
 }
 
 BOOL CCommonTechSetDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == BN_CLICKED) {
     switch (id) {
-      case AddButton:
+      case commonindicators::AddButton:
         AddRow();
         return TRUE;
-      case RemoveButton:
+      case commonindicators::RemoveButton:
         RemoveRow();
         return TRUE;
-      case RemoveAllButton:
+      case commonindicators::RemoveAllButton:
         RemoveAll();
         return TRUE;
-      case AddAllButton:
+      case commonindicators::AddAllButton:
         AddAll();
         return TRUE;
-      case UpButton:
+      case commonindicators::UpButton:
         MoveRow(-1);
         return TRUE;
-      case DownButton:
+      case commonindicators::DownButton:
         MoveRow(+1);
         return TRUE;
     }
   }
-  if (code == LBN_SELCHANGE && (id == AllList || id == ChosenList)) {
+  if (code == LBN_SELCHANGE && (id == commonindicators::AllList || id == commonindicators::ChosenList)) {
     UpdateButtons();
     return TRUE;
   }

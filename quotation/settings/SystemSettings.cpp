@@ -3,10 +3,12 @@
 #include <commctrl.h>
 #include <stdlib.h>
 
+#include "formulary/engine/Expression.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/settings/CommonIndicators.h"
+#include "quotation/settings/TechUnion.h"
 #include "quotation/shell/BlockImport.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -226,6 +228,14 @@ void CSysParamSetting::OnCancel() { RefreshFrames(m_pOwner); }
 
 // ---- building and running
 
+CString IndicatorRowText(const CExpression& formula) {
+  CString text;
+  const CString description = formula.GetDescription();
+  if (description.IsEmpty()) text = formula.GetName();
+  else text.Format("%s-%s", static_cast<const char*>(formula.GetName()), static_cast<const char*>(description));
+  return text;
+}
+
 INT_PTR RunSystemSettings(CWnd* parent, int startPage) {
   CSystemSetProSheet sheet(parent);
   sheet.AddSettingPage(new CSettingsPagePending(ColourPage, parent), ColourPage);
@@ -233,7 +243,7 @@ INT_PTR RunSystemSettings(CWnd* parent, int startPage) {
   sheet.AddSettingPage(new CSysParamSetting(BasicPage, parent), BasicPage);
   sheet.AddSettingPage(new CSysParamSetting(AdvancedPage, parent), AdvancedPage);
   sheet.AddSettingPage(new CCommonTechSetDlg(parent), CommonIndicatorPage);
-  sheet.AddSettingPage(new CSettingsPagePending(CombinationPage, nullptr), CombinationPage);
+  sheet.AddSettingPage(new CTechUnionDlg(nullptr), CombinationPage);
   sheet.SetStartPage(startPage);
   return sheet.DoModal();
 }

@@ -7,8 +7,9 @@
 //   "高级参数设置" (10102), which show and store the text settings of the
 //   chart settings whose control numbers are their controls' ids;
 // - CSettingsPagePending: a page of the sheet whose editor is not built
-//   yet (the colour, font and combination pages), which says so; the
-//   common indicators page is CCommonTechSetDlg (CommonIndicators.h).
+//   yet (the colour and font pages), which says so; the common indicators
+//   page is CCommonTechSetDlg (CommonIndicators.h), the combinations page
+//   CTechUnionDlg (TechUnion.h).
 // InstallSystemSettings gives the frames the sheet (at start). Main thread
 // only.
 #include <stdint.h>
@@ -17,6 +18,7 @@
 
 #include "quotation/controls/dialogs/SheetBases.h"
 
+class CExpression;
 class QelSettingProperty;
 
 namespace syssettings {
@@ -82,6 +84,9 @@ class CSettingsPagePending : public CQVPropertyPageBase {
  public:
   CSettingsPagePending(UINT templateId, CWnd* owner) : CQVPropertyPageBase(templateId, owner) {}
 };
+
+// An indicator's row text on the pages: "NAME-description", or the name.
+CString IndicatorRowText(const CExpression& formula);
 
 // Builds and runs the sheet on a start page (an index or a page id); the
 // modal result.

@@ -19,7 +19,6 @@
 namespace {
 
 namespace t = platform::test;
-using namespace commonindicators;
 
 std::vector<std::string> Rows(CListBox& list) {
   std::vector<std::string> rows;
@@ -113,7 +112,7 @@ TEST_F(CommonIndicators, TheChosenRowsBecomeTheCommonListInTheirOrder) {
                         // a common one: add is off and a double click changes nothing
                         all.SetCurSel(RowOf(all, "MA-均线*"));
                         page.UpdateButtons();
-                        addEnabled = page.GetDlgItem(AddButton)->IsWindowEnabled() != FALSE;
+                        addEnabled = page.GetDlgItem(commonindicators::AddButton)->IsWindowEnabled() != FALSE;
                         page.MoveSelectedToOtherList(&all);
                         seen.push_back(Rows(chosen));
                         all.SetCurSel(RowOf(all, "KDJ"));
