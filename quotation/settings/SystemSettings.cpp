@@ -7,6 +7,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/settings/ColourSchemes.h"
 #include "quotation/settings/CommonIndicators.h"
 #include "quotation/settings/TechUnion.h"
 #include "quotation/shell/BlockImport.h"
@@ -14,8 +15,6 @@
 #include "quotation/shell/MainFrame.h"
 
 using namespace syssettings;
-
-const char* const syssettings::PendingText = "此设置页尚未建成。";
 
 namespace {
 
@@ -238,8 +237,8 @@ CString IndicatorRowText(const CExpression& formula) {
 
 INT_PTR RunSystemSettings(CWnd* parent, int startPage) {
   CSystemSetProSheet sheet(parent);
-  sheet.AddSettingPage(new CSettingsPagePending(ColourPage, parent), ColourPage);
-  sheet.AddSettingPage(new CSettingsPagePending(FontPage, parent), FontPage);
+  sheet.AddSettingPage(new CDlgColorSetting(ColourPage, parent, colourschemes::ColourKind), ColourPage);
+  sheet.AddSettingPage(new CDlgColorSetting(FontPage, parent, colourschemes::FontKind), FontPage);
   sheet.AddSettingPage(new CSysParamSetting(BasicPage, parent), BasicPage);
   sheet.AddSettingPage(new CSysParamSetting(AdvancedPage, parent), AdvancedPage);
   sheet.AddSettingPage(new CCommonTechSetDlg(parent), CommonIndicatorPage);

@@ -6,10 +6,9 @@
 // - CSysParamSetting: the two parameter pages "基本参数设置" (294) and
 //   "高级参数设置" (10102), which show and store the text settings of the
 //   chart settings whose control numbers are their controls' ids;
-// - CSettingsPagePending: a page of the sheet whose editor is not built
-//   yet (the colour and font pages), which says so; the common indicators
-//   page is CCommonTechSetDlg (CommonIndicators.h), the combinations page
-//   CTechUnionDlg (TechUnion.h).
+// The other pages: the scheme pages CDlgColorSetting (ColourSchemes.h),
+// the common indicators page CCommonTechSetDlg (CommonIndicators.h) and
+// the combinations page CTechUnionDlg (TechUnion.h).
 // InstallSystemSettings gives the frames the sheet (at start). Main thread
 // only.
 #include <stdint.h>
@@ -26,8 +25,6 @@ constexpr UINT ColourPage = 130, FontPage = 30853, BasicPage = 294, AdvancedPage
                CombinationPage = 10091;
 // The page command that fills a parameter page from the settings.
 constexpr UINT ReloadCommand = 1221;
-// The text of a pending page.
-extern const char* const PendingText;
 }  // namespace syssettings
 
 class CQVPropertyPageBase : public CQelPropertyPage {
@@ -78,11 +75,6 @@ class CSysParamSetting : public CQVPropertyPageBase {
  private:
   // The settings a control of this page edits, last entry first.
   std::vector<QelSettingProperty*> PageSettings();
-};
-
-class CSettingsPagePending : public CQVPropertyPageBase {
- public:
-  CSettingsPagePending(UINT templateId, CWnd* owner) : CQVPropertyPageBase(templateId, owner) {}
 };
 
 // An indicator's row text on the pages: "NAME-description", or the name.
