@@ -70,6 +70,9 @@ extern "C" {
 
 void QelCloseCompile(intptr_t) {
   FormularyLibrary& lib = Library();
+  // the keyboard wizard (its list's worker joined) goes with the library's
+  // close, while the program's windows still exist
+  lib.keyboardWizard.reset();
   if (!lib.manager) return;
   lib.manager->SaveKindTrees();
   lib.manager->DestroyWindow();  // deletes the object and clears the reference

@@ -256,3 +256,13 @@ TEST_F(KeyboardWizard, AGbkCharacterRelayedFromTheListShowsAfterItsSecondByte) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(KeyboardWizard, OutlivesItsOwner) {
+  CWndKeyboard& wizard = Make();
+  Open("6");
+  main_.DestroyWindow();
+  EXPECT_EQ(nullptr, wizard.m_hWnd);
+  wizard_.reset();
+}
+}  // namespace
