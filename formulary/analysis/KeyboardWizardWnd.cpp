@@ -1,5 +1,6 @@
 #include "formulary/analysis/KeyboardWizardWnd.h"
 
+#include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormularyState.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -14,6 +15,19 @@ constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT kFocusTimerMs = 800;
 constexpr COLORREF kTitleColour = 0xFF0000;
 constexpr int kButtonSize = 15;
+
+// A button image of the library's own resources (of the program when the
+// library's code is linked into it).
+void SetButtonImage(CQelButton& button, UINT id) {
+  auto load = [id](HINSTANCE module) {
+    return (HBITMAP)::LoadImage(module, MAKEINTRESOURCE(id), IMAGE_BITMAP, 0, 0,
+                                LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION);
+  };
+  HBITMAP bitmap = load(FormularyModule());
+  if (!bitmap && FormularyModule()) bitmap = load(nullptr);
+  if (bitmap) button.SetBitmaps(bitmap, TRUE);
+  else button.ShowWindow(SW_HIDE);
+}
 
 }  // namespace
 
@@ -58,10 +72,10 @@ IKeyboardWizard* MakeKeyboardWizard(HWND host) {
 int CWndKeyboard::OnCreate() {
   const CRect none(0, 0, kButtonSize, kButtonSize);
   m_pin.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, none, this, kPinId);
-  m_pin.LoadBitmaps(kPinUpBitmap);
+  SetButtonImage(m_pin, kPinUpBitmap);
   m_pin.SetTooltipText("总是显示");
   m_close.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, none, this, kCloseId);
-  m_close.LoadBitmaps(kCloseBitmap);
+  SetButtonImage(m_close, kCloseBitmap);
   m_close.SetTooltipText("关闭");
   const DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                           LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT;
@@ -142,7 +156,7 @@ void CWndKeyboard::ClearTyped() {
 void CWndKeyboard::SetPinned(bool pinned) {
   if (pinned) m_mode |= kWizardPinned;
   else m_mode &= ~kWizardPinned;
-  m_pin.LoadBitmaps(pinned ? kPinDownBitmap : kPinUpBitmap);
+  SetButtonImage(m_pin, pinned ? kPinDownBitmap : kPinUpBitmap);
   m_pin.Invalidate();
 }
 
