@@ -2,6 +2,7 @@
 
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/FormularyResource.h"
+#include "platform/winuser.h"
 
 const AnalysisPeriod kAnalysisPeriods[kAnalysisPeriodCount] = {
     {"分笔成交", 0x1},  {"1分钟线", 0x2}, {"5分钟线", 0x4}, {"15分钟线", 0x8}, {"30分钟线", 0x10},

@@ -3,6 +3,8 @@
 #include <stdio.h>
 
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -64,11 +66,22 @@ CString PageInstrument() {
   return shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code) : CString();
 }
 
+// The display request of the page view in front: "kind/flags/code type".
+CString PageDisplay() {
+  CQVView* view = FindFramePageView(GetActiveChildFrame(g_typing.main));
+  const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  CString text;
+  if (request) text.Format("%d/%d/0x%04X", request->kind, int(request->flags), unsigned(uint16_t(request->code.type)));
+  return text;
+}
+
+bool IsNumber(const CString& text) { return !text.IsEmpty() && text.SpanIncluding("0123456789") == text; }
+
 void Finish(const char* how) {
   const CString shown = PageInstrument();
-  printf("Quotation: typed %s on the page, the keyboard wizard %s \"%s\", the page shows %s\n",
-         g_typing.code.GetString(), how, g_typing.firstRow.GetString(),
-         shown.IsEmpty() ? "nothing" : shown.GetString());
+  printf("Quotation: typed %s on the page, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
+         g_typing.code.GetString(), how, g_typing.firstRow.GetString(), shown.IsEmpty() ? "nothing" : shown.GetString(),
+         PageDisplay().GetString());
   fflush(stdout);
   std::function<void()> done = std::move(g_typing.done);
   g_typing = Typing();
@@ -84,8 +97,9 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   if (g_typing.entered) {
-    // until the page shows the instrument (its answer drawn)
-    if (PageInstrument().CompareNoCase(g_typing.code) != 0) return;
+    // until the page shows the instrument (its answer drawn); a shortcut
+    // number's display is there at once
+    if (!IsNumber(g_typing.code) && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;

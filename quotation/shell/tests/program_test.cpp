@@ -496,6 +496,16 @@ TEST_F(ProgramTest, AnInstrumentCodeTypedOnAPageAndPickedWithEnterInTheKeyboardW
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_NE(std::string::npos, line.find("\", the page shows AU9999")) << charts << "\n" << line;
   }
+  // a shortcut number: its ranking (kind 272, option 320) of the Shanghai A
+  // shares on the report page
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=61"});
+  EXPECT_EQ(0, status) << out;
+  const std::string told = "Quotation: typed 61 on the page, the keyboard wizard picked with Enter \"61 ";
+  const size_t at = out.find(told);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(", display 272/320/0x1101")) << line;
 }
 
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
