@@ -255,14 +255,14 @@ TEST_F(KeyboardWizard, AGbkCharacterRelayedFromTheListShowsAfterItsSecondByte) {
   EXPECT_EQ(CString("ABCDEFGHI"), wizard.Edit().Text());
 }
 
-}  // namespace
-
-namespace {
-TEST_F(KeyboardWizard, OutlivesItsOwner) {
+// The program's main window owns the wizard: destroyed with it, the
+// wizard's object (its list's worker joined) still goes cleanly.
+TEST_F(KeyboardWizard, TheObjectOfAWizardDestroyedWithItsOwnerGoesCleanly) {
   CWndKeyboard& wizard = Make();
   Open("6");
   main_.DestroyWindow();
   EXPECT_EQ(nullptr, wizard.m_hWnd);
   wizard_.reset();
 }
+
 }  // namespace
