@@ -1,11 +1,14 @@
 // The keyboard wizard window: what Enter (in the edit or the list) and a
 // double click deliver to the window that opened it, with which record;
 // Backspace in the empty edit, the pin, Escape, and a GBK character relayed
-// from the list.
+// from the list; the wizard made and shown through the library's requests
+// 0x500 and 0x600.
 #include <gtest/gtest.h>
 
+#include "formulary/analysis/AnalysisStartup.h"
 #include "formulary/analysis/KeyboardWizardWnd.h"
 #include "formulary/analysis/tests/support.h"
+#include "formulary/manager/tests/own_library.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -62,7 +65,7 @@ class KeyboardWizard : public kwtest::KeyboardFixture {
     wizard.Show(SW_SHOW);
     const int before = wizard.DataList().ShownPasses();
     wizard.Edit().SetText(text);
-    WaitForPass(wizard.DataList(), before);
+    kwtest::WaitForPass(wizard.DataList(), before);
   }
   void EnterInEdit() { wizard_->Edit().SendMessage(WM_KEYDOWN, VK_RETURN, 1); }
   void EnterInList() { wizard_->DataList().SendMessage(WM_KEYDOWN, VK_RETURN, 1); }
@@ -263,6 +266,75 @@ TEST_F(KeyboardWizard, TheObjectOfAWizardDestroyedWithItsOwnerGoesCleanly) {
   main_.DestroyWindow();
   EXPECT_EQ(nullptr, wizard.m_hWnd);
   wizard_.reset();
+}
+
+}  // namespace
+
+// The library's own requests: 0x500 makes the wizard the tools installed
+// and hands it the program's ranges, 0x600 shows it at the page with the key
+// that opened it, which starts the search; the choice goes to the page.
+namespace {
+
+class KeyboardWizardRequests : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    InstallAnalysisTools();
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("kw"));
+    page_.Make();
+  }
+  void TearDown() override {
+    Library().keyboardWizard.reset();
+    page_.DestroyWindow();
+    OwnLibraryTest::TearDown();
+  }
+  DragRecorder page_;
+};
+
+TEST_F(KeyboardWizardRequests, TheLibrarysWizardOpensAtThePageWithTheTypedKeyAndDeliversToIt) {
+  StockUserInfo gold;
+  gold.codeInfo.type = 0x6101;
+  memcpy(gold.codeInfo.code, "AU9999", 6);
+  strncpy(gold.name, "黄金9999", sizeof gold.name);
+  std::vector<StockUserInfo*> table{&gold};
+  QVStockPosition range;
+  range.count = 1;
+  range.table = &table;
+  std::vector<QVStockPosition*> ranges{&range};
+  KeyboardListRecord record{};
+  record.ranges = platform::IdOf(&ranges);
+  ExpressRequest feed;
+  feed.Init(0x500);
+  feed.m_pSecond = &record;
+  EXPECT_EQ(0, QelOpenExpress(0x500, reinterpret_cast<intptr_t>(&feed)));
+  platform::ReleaseId(&ranges);
+  auto* wizard = dynamic_cast<CWndKeyboard*>(Library().keyboardWizard.get());
+  ASSERT_NE(nullptr, wizard) << "the tools' factory made the wizard";
+
+  CString typed("a");
+  KeyboardPosition position;
+  CRect rect;
+  page_.GetWindowRect(&rect);
+  position.left = rect.left + 1;
+  position.top = rect.top + 1;
+  position.right = rect.right;
+  position.bottom = rect.bottom;
+  position.window = platform::IdOf(page_.m_hWnd);
+  position.flags = KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM;
+  ExpressRequest show;
+  show.Init(0x600);
+  show.m_pFirst = &typed;
+  show.m_pSecond = &position;
+  const int before = wizard->DataList().ShownPasses();
+  EXPECT_EQ(reinterpret_cast<intptr_t>(wizard->m_hWnd), QelOpenExpress(SW_SHOW, reinterpret_cast<intptr_t>(&show)));
+  EXPECT_TRUE(wizard->IsWindowVisible());
+  EXPECT_EQ(CString("a"), wizard->Edit().Text()) << "the key that opened it";
+  kwtest::WaitForPass(wizard->DataList(), before);
+  ASSERT_EQ(1, wizard->DataList().GetCount());
+  wizard->Edit().SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_EQ(1u, page_.got.size());
+  EXPECT_EQ(WPARAM(0x1000), page_.got[0].wParam);
+  EXPECT_EQ(0, memcmp(&gold.codeInfo, page_.got[0].record.m_nValues, sizeof gold.codeInfo));
+  platform::ReleaseId(page_.m_hWnd);
 }
 
 }  // namespace

@@ -29,6 +29,21 @@ struct Instrument {
   const char* abbreviation;
 };
 
+// Waits (bounded) until the list shows the rows of a pass after `before`.
+inline void WaitForPass(CKeyboardDataList& list, int before) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (list.ShownPasses() == before && std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  EXPECT_NE(before, list.ShownPasses()) << "the list showed no rows in time";
+}
+
 class KeyboardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,19 +107,6 @@ class KeyboardFixture : public ::testing::Test {
     if (!list.SetSearchText(text)) return Texts(list);
     WaitForPass(list, before);
     return Texts(list);
-  }
-  static void WaitForPass(CKeyboardDataList& list, int before) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (list.ShownPasses() == before && std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      } else {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      }
-    }
-    EXPECT_NE(before, list.ShownPasses()) << "the list showed no rows in time";
   }
   static std::vector<CString> Texts(CKeyboardDataList& list) {
     std::vector<CString> texts;
