@@ -385,14 +385,11 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_LBUTTONDOWN:
-      m_mouseDown = true;
+    case WM_NCHITTEST: {
       // the window's own surface drags it, as a caption does
-      SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      m_mouseDown = false;
-      break;
+      const LRESULT hit = CWnd::WindowProc(message, wParam, lParam);
+      return hit == HTCLIENT ? HTCAPTION : hit;
+    }
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;

@@ -95,7 +95,6 @@ class CWndKeyboard : public CWnd, public IKeyboardWizard, private CKeyboardEdit:
 
   HBRUSH m_brush = nullptr;
   DWORD m_mode = kWizardHideOnLeave;
-  bool m_mouseDown = false;
   CKeyboardDataList m_list;
   CKeyboardEdit m_edit;
   CQelButton m_pin;

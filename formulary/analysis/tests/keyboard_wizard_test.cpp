@@ -98,6 +98,11 @@ TEST_F(KeyboardWizard, IsAHiddenToolWindowSizedToItsListWithTheEditBelow) {
   EXPECT_EQ(client.bottom - 21, edit.top);
   EXPECT_EQ(client.bottom, edit.bottom);
   EXPECT_NE(nullptr, wizard.GetDlgItem(CWndKeyboard::kPinId));
+  // its own surface (the caption band) drags it
+  CRect window;
+  wizard.GetWindowRect(&window);
+  const CPoint band(window.CenterPoint().x, window.top + ::GetSystemMetrics(SM_CYFRAME) + CWndKeyboard::kBand / 2);
+  EXPECT_EQ(HTCAPTION, wizard.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(band.x, band.y)));
   for (UINT id : {CWndKeyboard::kPinId, CWndKeyboard::kCloseId})
     EXPECT_TRUE(wizard.GetDlgItem(id)->GetStyle() & WS_VISIBLE) << id << ": its image loaded";
 }
