@@ -4,7 +4,9 @@
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChartStandIn.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -28,6 +30,9 @@ struct Typing {
   int typed = 0;
   int steps = 0;
   bool entered = false;
+  // the typed code is an instrument's: the page shows it once its answer
+  // came; any other choice (a shortcut, an indicator) is taken during Enter
+  bool instrument = false;
   CString firstRow;
 };
 Typing g_typing;
@@ -75,8 +80,6 @@ CString PageDisplay() {
   return text;
 }
 
-bool IsNumber(const CString& text) { return !text.IsEmpty() && text.SpanIncluding("0123456789") == text; }
-
 void Finish(const char* how) {
   const CString shown = PageInstrument();
   printf("Quotation: typed %s on the page, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
@@ -97,9 +100,8 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   if (g_typing.entered) {
-    // until the page shows the instrument (its answer drawn); a shortcut
-    // number's display is there at once
-    if (!IsNumber(g_typing.code) && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
+    // until the page shows the instrument (its answer drawn)
+    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;
@@ -121,6 +123,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   CString code = row.SpanExcluding(" ");
   if (code.CompareNoCase(g_typing.code) != 0) return;
   g_typing.firstRow = row;
+  g_typing.instrument = FindStock(g_typing.code, 0, FindFlag::Code, 0) != nullptr;
   PressKey(VK_RETURN);
   g_typing.entered = true;
 }
