@@ -360,7 +360,8 @@ LRESULT CWndKeyboard::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CHAR:
-      if (wParam != VK_ESCAPE) AddRelayedCharacter(UINT(wParam));
+      // typed while the window itself has the focus: as if from the list
+      if (wParam != VK_ESCAPE) OnKeyRelay(UINT(wParam), m_list.m_hWnd);
       return 0;
     case WM_TIMER:
       if (wParam == kFocusTimer) {

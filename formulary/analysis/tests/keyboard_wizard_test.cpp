@@ -257,6 +257,11 @@ TEST_F(KeyboardWizard, AGbkCharacterRelayedFromTheListShowsAfterItsSecondByte) {
   EXPECT_EQ(CString("A") + gold, wizard.Edit().Text());
   wizard.SendMessage(kMsgKeyRelay, VK_BACK, list);
   EXPECT_EQ(CString("A") + gold.Left(1), wizard.Edit().Text()) << "Backspace takes the last byte";
+  // a character typed while the window itself has the focus comes as from
+  // the list
+  wizard.Edit().SetText("");
+  wizard.SendMessage(WM_CHAR, '7', 1);
+  EXPECT_EQ(CString("7"), wizard.Edit().Text());
   // relayed text is not held to the edit's eight characters
   wizard.Edit().SetText("ABCDEFGH");
   wizard.SendMessage(kMsgKeyRelay, 'I', list);
