@@ -7,9 +7,12 @@
 // free what the other made.
 #include <afx.h>
 
+#include <vector>
+
 #include "formulary/engine/FormulaValue.h"
 
 class CValue;
+class StockUserInfo;
 class CQVDataSource;
 
 namespace formula {
@@ -153,6 +156,24 @@ struct KeyboardPosition {
   uint8_t reserved[24] = {};
 };
 static_assert(sizeof(KeyboardPosition) == 48, "the keyboard position record");
+
+// A range of instruments the market program hands to the keyboard wizard
+// (request 0x500): the first index and count of a run inside one market's
+// instrument table, the kind's name and code type, and that table.
+struct QVStockPosition {
+  int32_t first = 0;
+  int32_t count = 0;
+  CString name;
+  int32_t codeType = 0;
+  const std::vector<StockUserInfo*>* table = nullptr;
+};
+// The record request 0x500's second pointer addresses: the third field is
+// the id (platform id table) of the list of ranges, a
+// std::vector<QVStockPosition*>.
+struct KeyboardListRecord {
+  int32_t reserved[2];
+  uint32_t ranges;
+};
 
 // A bar position with a value.
 struct IndexedValue {

@@ -1,6 +1,8 @@
 #include "formulary/manager/EditorChecks.h"
 
 #include "formulary/engine/Expression.h"
+#include "formulary/manager/FormularyResource.h"
+#include "platform/winuser.h"
 
 const AnalysisPeriod kAnalysisPeriods[kAnalysisPeriodCount] = {
     {"分笔成交", 0x1},  {"1分钟线", 0x2}, {"5分钟线", 0x4}, {"15分钟线", 0x8}, {"30分钟线", 0x10},
@@ -51,4 +53,27 @@ CString FormatCompileErrorLine(int code, int line, int column, const CString& te
   out.Format("错误号:%i;错误信息:%s (%s)错误行列:%i-%i", code, clean.GetString(), GetErrorText(code).GetString(), line,
              column);
   return out;
+}
+
+int StyleItemCheck(UINT command, DWORD style) {
+  constexpr DWORD kFinanceOutput = 0x10000000;
+  switch (command) {
+    case ID_EDIT_MENU_FINANCE:
+      return (style & kFinanceOutput) ? MF_CHECKED : MF_UNCHECKED;
+    case ID_EDIT_MENU_PROTECT:
+      return (style & STYLE_HIDDEN) ? MF_CHECKED : MF_UNCHECKED;
+    default:
+      return -1;
+  }
+}
+
+int CountGbkCharacters(const char* text) {
+  if (!text) return 0;
+  int count = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++count) {
+    // a lead byte takes the byte after it (a text cut after a lead byte ends)
+    if (*p >= 0x80 && p[1]) p += 2;
+    else ++p;
+  }
+  return count;
 }

@@ -43,3 +43,12 @@ PeriodChoice RebuildPeriodChoice(const bool ticked[kAnalysisPeriodCount], const 
 // loses its line breaks.
 CString FormatCompileErrorLine(int code, int line, int column, const CString& text);
 extern const char* const kCompilePassedLine;  // "公式编译（测试）通过!"
+
+// The check mark of a style item of the formula editor's menu for the style
+// word of the formula being edited: 10070 "设置公式为财务数据输出" is checked
+// exactly when bit 0x10000000 is set, 10071 "设置公式为保护" when 0x20000000
+// is; -1 for every other command (left as it is).
+int StyleItemCheck(UINT command, DWORD style);
+// The number of characters of a GBK text: a byte of 0x80 or above counts,
+// with the byte after it, as one; 0 for a null text.
+int CountGbkCharacters(const char* text);

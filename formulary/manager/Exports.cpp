@@ -70,6 +70,10 @@ extern "C" {
 
 void QelCloseCompile(intptr_t) {
   FormularyLibrary& lib = Library();
+  // the keyboard wizard (its list's worker joined) goes with the library's
+  // close, while the program's windows still exist
+  lib.keyboardWizard.reset();
+  ReleaseControlColours();
   if (!lib.manager) return;
   lib.manager->SaveKindTrees();
   lib.manager->DestroyWindow();  // deletes the object and clears the reference
@@ -168,13 +172,7 @@ intptr_t QVFindExpression(intptr_t name) {
 }
 
 void SetControlColor(int selector, const void* colours) {
-  FormularyLibrary& lib = Library();
-  if (selector == 1) {
-    lib.controlColours = colours;
-  } else if (colours) {
-    memcpy(lib.colourCopy, colours, sizeof lib.colourCopy);
-    lib.coloursCopied = true;
-  }
+  SetControlColours(selector, static_cast<const ControlColorTable*>(colours));
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
 #include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/EditorChecks.h"
 
 #include <cstdlib>
 
@@ -219,6 +220,7 @@ void CDlgFormulaEdit::NewFormula() {
   name->SetFocus();
   SetChartChoice(1);
   m_dwStyleFlags = 0;
+  UpdateStyleChecks();
   SetDlgItemText(IDC_EDIT_PASSWORD, "");
   GetDlgItem(IDC_EDIT_PASSWORD)->EnableWindow(FALSE);
   CheckDlgButton(IDC_EDIT_PROTECT, BST_UNCHECKED);
@@ -240,6 +242,7 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
   GetDlgItem(IDC_EDIT_NAME)->EnableWindow(FALSE);
   SetChartChoice(formula->IsStyle(STYLE_MAIN_CHART) ? 0 : 1);
   m_dwStyleFlags = formula->GetStyle();
+  UpdateStyleChecks();
   if (!formula->GetPassword().IsEmpty()) {
     if (!AskFormulaPassword(this, formula)) {
       SetDlgItemText(IDC_EDIT_NAME, oldName);
@@ -400,10 +403,16 @@ void CDlgFormulaEdit::RestoreDefault() {
   m_pEditor->ReplaceAll(text);
 }
 
-void CDlgFormulaEdit::ToggleStyle(DWORD bit, UINT command) {
+void CDlgFormulaEdit::ToggleStyle(DWORD bit, UINT) {
   m_dwStyleFlags ^= bit;
-  if (CMenu* menu = GetMenu())
-    menu->CheckMenuItem(command, MF_BYCOMMAND | ((m_dwStyleFlags & bit) ? MF_CHECKED : MF_UNCHECKED));
+  UpdateStyleChecks();
+}
+
+void CDlgFormulaEdit::UpdateStyleChecks() {
+  CMenu* menu = GetMenu();
+  if (!menu) return;
+  for (UINT command : {UINT(ID_EDIT_MENU_FINANCE), UINT(ID_EDIT_MENU_PROTECT)})
+    menu->CheckMenuItem(command, MF_BYCOMMAND | UINT(StyleItemCheck(command, m_dwStyleFlags)));
 }
 
 void CDlgFormulaEdit::OpenFunctionChooser() {

@@ -93,6 +93,8 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   void ConfirmPassword(HWND focus);
   void RestoreDefault();
   void ToggleStyle(DWORD bit, UINT command);
+  // The style items' check marks from the edited formula's style word.
+  void UpdateStyleChecks();
   void ActivateManagerOrHost();
   void EmptyErrorList();
   void OpenFunctionChooser();

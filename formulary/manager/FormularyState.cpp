@@ -152,3 +152,28 @@ CString SettingFolder() {
   if (!lib.settingFolder.IsEmpty()) return lib.settingFolder;
   return GetSystemPath(FolderKind::Setting);
 }
+
+void ReleaseControlColours() {
+  for (ControlColorEntry& entry : Library().colourCopy.entries)
+    if (entry.brush) {
+      ::DeleteObject(entry.brush);
+      entry.brush = nullptr;
+    }
+}
+
+void SetControlColours(int kind, const ControlColorTable* table) {
+  FormularyLibrary& lib = Library();
+  if (kind == 1) {
+    lib.controlColours = table;
+    return;
+  }
+  if (!table) return;
+  ReleaseControlColours();
+  for (int i = 0; i < ControlColorEntryCount; ++i) {
+    ControlColorEntry& entry = lib.colourCopy.entries[i];
+    entry.background = table->entries[i].background;
+    entry.foreground = table->entries[i].foreground;
+    entry.brush = ::CreateSolidBrush(entry.background);
+  }
+  lib.coloursCopied = true;
+}

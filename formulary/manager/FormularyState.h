@@ -11,6 +11,7 @@
 #include "formulary/engine/FormulaValue.h"
 #include "formulary/engine/ValueNodes.h"
 #include "formulary/manager/KeyboardWizard.h"
+#include "quotation/controls/dialogs/ControlColors.h"
 
 class CDlgFormulaMan;
 
@@ -37,8 +38,10 @@ struct FormularyLibrary {
   void* hostImageList = nullptr;
   void* hostStringMap = nullptr;
   void* hostCommandMap = nullptr;
-  const void* controlColours = nullptr;
-  unsigned char colourCopy[256] = {};
+  // SetControlColor: the host's table lent by reference (kind 1), or a
+  // copy with brushes of the library's own.
+  const ControlColorTable* controlColours = nullptr;
+  ControlColorTable colourCopy;
   bool coloursCopied = false;
   // The keyboard wizard, made on the first request 0x500 that finds a
   // factory, and the last position request 0x600 gave it.
@@ -62,5 +65,11 @@ CExpression* FindExpressionByName(LPCSTR name);
 int NotifyHostFormulaChange(CExpression* formula, char op);
 // Replaces the source of a formula of the map by text; 1 when it compiled.
 int ReplaceFormulaSource(CExpression* formula, LPCSTR text);
+// SetControlColor's work: kind 1 keeps a reference to the host's table;
+// any other kind copies its colours and makes the copy's brushes anew (the
+// host's brushes stay the host's); a null table changes nothing.
+void SetControlColours(int kind, const ControlColorTable* table);
+// Deletes the copy's brushes.
+void ReleaseControlColours();
 // The folder of the tree files.
 CString SettingFolder();

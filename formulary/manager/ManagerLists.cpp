@@ -303,11 +303,10 @@ LRESULT CHeaderCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 COLORREF ControlWindowColour() {
   const FormularyLibrary& lib = Library();
-  const void* record = lib.controlColours ? lib.controlColours : lib.coloursCopied ? lib.colourCopy : nullptr;
-  if (!record) return CLR_INVALID;
-  COLORREF colour;
-  memcpy(&colour, record, sizeof colour);
-  return colour;
+  const ControlColorTable* table = lib.controlColours  ? lib.controlColours
+                                   : lib.coloursCopied ? &lib.colourCopy
+                                                       : nullptr;
+  return table ? table->entries[0].background : CLR_INVALID;
 }
 
 CBaseListCtrl::~CBaseListCtrl() = default;

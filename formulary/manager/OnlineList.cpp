@@ -71,7 +71,7 @@ BOOL COnlineList::CreateList(CWnd* editor) {
                       editor, 0))
     return FALSE;
   SetExtendedStyle(GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  InsertColumn(0, "", LVCFMT_LEFT, kCompletionWidth - 8);
+  InsertColumn(0, "请您选择", LVCFMT_CENTER, kCompletionWidth - 8);
   return TRUE;
 }
 
@@ -102,6 +102,46 @@ void COnlineList::InsertSelected() {
   m_pEditor->SendMessage(EM_SETSEL, (WPARAM)m_nStart, (LPARAM)m_nEnd);
   InsertTextRecord record{(WORD)entry.caret, entry.text.GetString()};
   m_pEditor->SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&record));
+  if (::IsWindow(m_pEditor->GetSafeHwnd())) m_pEditor->SetFocus();
+}
+
+// Hides the list and gives the editor its focus back.
+void COnlineList::BackToEditor() {
+  ShowWindow(SW_HIDE);
+  if (m_pEditor && m_pEditor->GetSafeHwnd()) m_pEditor->SetFocus();
+}
+
+// The editor takes the focus back with its caret after the word, where the
+// typing goes on.
+void COnlineList::ResumeEditor() {
+  m_pEditor->SetFocus();
+  m_pEditor->SendMessage(EM_SETSEL, (WPARAM)m_nEnd, (LPARAM)m_nEnd);
+}
+
+// True when the list handled the key; other keys go back to the editor.
+bool COnlineList::OnKeyDown(WPARAM key, LPARAM flags) {
+  switch (key) {
+    case VK_RETURN:
+      InsertSelected();
+      return true;
+    case VK_ESCAPE:
+    case VK_LEFT:
+    case VK_RIGHT:
+      BackToEditor();
+      return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN:
+      return false;
+    default:
+      if (!m_pEditor || !m_pEditor->GetSafeHwnd()) return false;
+      ResumeEditor();
+      m_pEditor->SendMessage(WM_KEYDOWN, key, flags);
+      return true;
+  }
 }
 
 LRESULT COnlineList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -109,16 +149,20 @@ LRESULT COnlineList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
-      if (wParam == VK_RETURN) {
-        InsertSelected();
-        return 0;
-      }
-      if (wParam == VK_ESCAPE) {
-        ShowWindow(SW_HIDE);
-        if (m_pEditor) m_pEditor->SetFocus();
-        return 0;
-      }
+      if (OnKeyDown(wParam, lParam)) return 0;
       break;
+    case WM_CHAR:
+      // typing goes on in the editor
+      if (!m_pEditor || !m_pEditor->GetSafeHwnd()) break;
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) return 0;
+      ResumeEditor();
+      m_pEditor->SendMessage(WM_CHAR, wParam, lParam);
+      return 0;
+    case WM_KILLFOCUS: {
+      const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
+      ShowWindow(SW_HIDE);
+      return result;
+    }
     case WM_LBUTTONDBLCLK: {
       LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
       InsertSelected();

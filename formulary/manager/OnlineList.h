@@ -3,7 +3,9 @@
 // caret with the functions whose names begin with the word being typed, or,
 // for a word NAME.PART, the variables of formula NAME that begin with PART.
 // Enter or a double click puts the chosen entry in place of the word
-// (message 1127 to the editor).
+// (message 1127 to the editor). While the list has the focus, the paging
+// and arrow keys move in it, Escape, Left and Right hide it, and every other
+// key and character goes back to the editor; losing the focus hides it.
 #include <afxcmn.h>
 
 #include <vector>
@@ -44,6 +46,9 @@ class COnlineList : public CListCtrl {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  bool OnKeyDown(WPARAM key, LPARAM flags);
+  void BackToEditor();
+  void ResumeEditor();
   CWnd* m_pEditor = nullptr;
   CMapVariabile* m_pFunctions = nullptr;
   CMapVariabile* m_pFormulas = nullptr;

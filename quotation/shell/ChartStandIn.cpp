@@ -19,6 +19,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -147,6 +148,13 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;
+  // a letter or digit typed on the page (or passed on by its views) opens
+  // the keyboard wizard at the page, as the page frames' own keys do
+  if (message == WM_CHAR && CharOpensWizard(UINT(wParam)) && !(::GetKeyState(VK_CONTROL) & 0x8000) &&
+      !(::GetKeyState(VK_MENU) & 0x8000)) {
+    OpenKeyboardWizardAt(m_hWnd, static_cast<char>(wParam));
+    return 0;
+  }
   if (message == WM_DESTROY) ReleasePanes();
   if (message == WM_SIZE) {
     const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);

@@ -43,6 +43,22 @@ StockUserInfo* ViewStock(CWnd* window) {
   return view ? view->GetCurrentStock() : nullptr;
 }
 
+// A shortcut number of the keyboard wizard ("61", "71"): its fixed display
+// on the report or information page it belongs to; false when the number
+// has none of those (the frame's own handling goes on).
+bool ShowShortcutDisplay(CQVChildFrame* frame, const char* text, short currentCodeType) {
+  const int page = DragCodeToPage(text, DragAction::ShowCode, currentCodeType);
+  constexpr int InformationPage = 28691;
+  DisplayRequest request;
+  if ((page != ReportPage && page != InformationPage) || !ShortcutToDisplayRequest(request, atoi(text))) return false;
+  const DocumentServices& documents = InstalledDocumentServices();
+  CQVChildFrame* shown = documents.openSystemPage ? documents.openSystemPage(page, true, 0) : nullptr;
+  CQVView* view = FindFramePageView(shown ? shown : frame);
+  if (!view) return false;
+  view->ShowRequest(&request, true, false, 1, false);
+  return true;
+}
+
 }  // namespace
 
 DropView DescribeDropView(CWnd* window) {
@@ -104,6 +120,9 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
       if (!record) return 0;
       const CodeInfo code = DragRecordCode(*record);
       CopyDragData(&code);
+      if (IsPositiveNumber(record->m_szName) && !ctrl &&
+          ShowShortcutDisplay(this, record->m_szName, current ? current->codeInfo.type : 0))
+        return 1;
       if (IsPositiveNumber(record->m_szName) || ctrl) break;
       StockUserInfo* stock = FindStockInfo(&code, false);
       auto* opened =

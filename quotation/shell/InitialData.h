@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 
+#include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/datalink/QuotePackets.h"
 
@@ -94,14 +95,9 @@ void ReleaseFormulary();
 // Forwards a request to the formula library; 0 without it.
 intptr_t CallOpenExpress(intptr_t code, void* request);
 
-// A range of contracts handed to the keyboard wizard.
-struct QVStockPosition {
-  int32_t first = 0;
-  int32_t count = 0;
-  CString name;
-  int32_t codeType = 0;
-  const std::vector<StockUserInfo*>* table = nullptr;
-};
+// A range of contracts handed to the keyboard wizard: the formula
+// library's record.
+using ::QVStockPosition;
 // The request record of the formula library's OpenExpress (its layout).
 struct FormulaRequestRecord {
   void* first = nullptr;
@@ -110,12 +106,7 @@ struct FormulaRequestRecord {
   int32_t values[2] = {};
 };
 
-// The record the list request's data pointer addresses: the third field is
-// the id (platform id table) of the merged list, a std::vector of ranges.
-struct KeyboardListRecord {
-  int32_t reserved[2];
-  uint32_t ranges;
-};
+using ::KeyboardListRecord;
 
 // The ranges of one market: kinds 1 to n-1 (with contracts, not of the
 // excluded types), then kind 0. A kind whose key ("%X" of its code type)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "quotation/controls/dialogs/ControlColors.h"
+
 class COutDataDll;
 class CQVView;
 
@@ -18,14 +20,6 @@ namespace qshell {
 
 // One entry per control kind: dialog static text, edit box, list box,
 // scroll bar, button, list tree, list control, tab menu.
-struct ControlColorEntry {
-  COLORREF background = 0;
-  COLORREF foreground = 0;
-  HBRUSH brush = nullptr;
-};
-struct ControlColorTable {
-  ControlColorEntry entries[8];
-};
 ControlColorTable& GetControlColorTable();
 // Fills the table from the colour settings 59 to 74 (background and
 // foreground in turn) and hands it to the formula library when bound.

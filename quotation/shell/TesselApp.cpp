@@ -38,6 +38,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/FormularySweep.h"
+#include "quotation/shell/WizardTyping.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageStandIn.h"
@@ -889,6 +890,15 @@ void CTesselApp::RunPageCommands() {
     printf("Quotation: the dragged %s went to the page (answer %ld), %s page in front shows %s\n", code, long(answer),
            after == before ? "the same" : "another",
            shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+  }
+  // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
+  // the keyboard wizard with Enter
+  if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {
+    m_wizardTyping = true;
+    qshell::StartWizardTyping(m_frame, code, [this] {
+      m_wizardTyping = false;
+      ShootWhenRepainted();
+    });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);

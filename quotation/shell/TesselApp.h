@@ -120,7 +120,9 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
-  bool WaitsForPageAnswer() const { return m_financeWaiting || m_reportRunsAwaited > 0 || m_panesWaited > 0; }
+  bool WaitsForPageAnswer() const {
+    return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0;
+  }
 
  private:
   void FinishDemonstration();
@@ -162,6 +164,8 @@ class CTesselApp : public CQVControlApp {
   // What the demonstration does when the quote session changed.
   std::function<void()> m_linkChanged;
   bool m_financeWaiting = false;
+  // QUOTATION_WIZARD_TYPE: the typing on the page has not ended yet.
+  bool m_wizardTyping = false;
   // The ends of report runs the demonstration still waits for
   // (QUOTATION_REPORT_RUNS), and whether its page commands have run.
   int m_reportRunsAwaited = 0;

@@ -328,6 +328,27 @@ TEST_F(EditDialog, RestoringTheDefaultBringsBackTheTextAsLoaded) {
   EXPECT_EQ("EMA(CLOSE,12);", Source(dialog));
 }
 
+// The style items of the menu show the style word of the formula loaded,
+// not of the one edited before.
+TEST_F(EditDialog, TheStyleItemsAreCheckedByTheLoadedFormulasStyleWord) {
+  CExpression* finance = host->Add("FIN", "C;");
+  finance->AddStyle(0x10000000);
+  auto checked = [](HWND dialog, UINT command) {
+    return (::GetMenuState(::GetMenu(dialog), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  };
+  OpenOn(finance);
+  HWND dialog = pt::FindTopLevel("技术指标-FIN");
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_NE(nullptr, ::GetMenu(dialog));
+  EXPECT_TRUE(checked(dialog, 10070));
+  EXPECT_FALSE(checked(dialog, 10071));
+  OpenOn(ma);
+  EXPECT_FALSE(checked(dialog, 10070)) << "the marks follow the formula loaded";
+  SendMessage(dialog, WM_COMMAND, 10071, 0);
+  EXPECT_TRUE(checked(dialog, 10071));
+  EXPECT_FALSE(checked(dialog, 10070));
+}
+
 TEST_F(EditDialog, TheFunctionChooserInsertsTheSelectedFunction) {
   HWND dialog = OpenNew();
   ASSERT_NE(nullptr, dialog);

@@ -62,3 +62,25 @@ TEST(CompileErrorLine, RecordTextLosesLineBreaks) {
 }
 
 }  // namespace
+
+TEST(EditorStyleItems, EachItemIsCheckedByItsOwnBitAndOtherCommandsAreLeft) {
+  struct Case {
+    UINT command;
+    DWORD style;
+    int expected;
+  } cases[] = {
+      {10070, 0x10000000, MF_CHECKED},   {10070, 0x20000000, MF_UNCHECKED}, {10071, 0x20000000, MF_CHECKED},
+      {10071, 0x10000000, MF_UNCHECKED}, {10071, 0x30000000, MF_CHECKED},   {10069, 0x30000000, -1},
+      {10072, 0xFFFFFFFF, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, StyleItemCheck(c.command, c.style)) << c.command << " " << c.style;
+}
+
+TEST(EditorStyleItems, AGbkCharacterCountsOnceWithItsTrailByte) {
+  EXPECT_EQ(4, CountGbkCharacters("AB黄金")) << "six bytes";
+  EXPECT_EQ(0, CountGbkCharacters(nullptr));
+  EXPECT_EQ(0, CountGbkCharacters(""));
+  EXPECT_EQ(3, CountGbkCharacters("MA(")) << "plain bytes one each";
+  const char cut[] = {'A', char(0xBB), 0};
+  EXPECT_EQ(2, CountGbkCharacters(cut)) << "a lead byte at the end is one character";
+}

@@ -145,6 +145,41 @@ TEST_F(CompletionTest, TheListFollowsTypingAndPutsTheChoiceInPlaceOfTheWord) {
   EXPECT_EQ("MYF.DEA", Text(view));
 }
 
+// With the focus in the list, typing goes on in the editor, Left hides the
+// list, and a list that loses the focus hides.
+TEST_F(CompletionTest, InTheListCharactersGoBackToTheEditorAndLeftOrLosingTheFocusHidesIt) {
+  CFormulaEditView* view = OpenEditor();
+  ASSERT_NE(nullptr, view);
+  pt::Type("x:=ma");
+  pt::Pump();
+  COnlineList* list = view->GetCompletionList();
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(view->IsCompletionVisible());
+  pt::Key(VK_DOWN);
+  pt::Pump();
+  ASSERT_EQ(list->GetSafeHwnd(), ::GetFocus());
+  pt::Type("x");
+  pt::Pump();
+  EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "the character went back to the editor";
+  EXPECT_EQ(0, CString(Text(view).c_str()).CompareNoCase("x:=max")) << Text(view);
+  for (const std::string& line : ListLines(list->GetSafeHwnd())) EXPECT_EQ(0u, line.find("MAX")) << line;
+  ASSERT_TRUE(view->IsCompletionVisible()) << "the list follows the word";
+  pt::Key(VK_DOWN);
+  pt::Pump();
+  ASSERT_EQ(list->GetSafeHwnd(), ::GetFocus());
+  pt::Key(VK_LEFT);
+  pt::Pump();
+  EXPECT_FALSE(view->IsCompletionVisible());
+  EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus());
+  EXPECT_EQ(0, CString(Text(view).c_str()).CompareNoCase("x:=max")) << "Left moved nothing";
+  // shown again, the list hides when the focus goes elsewhere
+  view->SendMessage(WM_COMMAND, kCmdCompletion, 0);
+  ASSERT_TRUE(view->IsCompletionVisible());
+  list->SetFocus();
+  view->SetFocus();
+  EXPECT_FALSE(view->IsCompletionVisible());
+}
+
 TEST_F(CompletionTest, TheEditMenuGreysCutAndCopyWithoutASelection) {
   CFormulaEditView* view = OpenEditor();
   ASSERT_NE(nullptr, view);

@@ -478,6 +478,49 @@ TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   EXPECT_GE(trends, 3) << "the page's two and the wizard's" << log;
 }
 
+// The keyboard wizard as the user meets it: an instrument's code typed key
+// by key on a page opens the formula library's wizard with the first key,
+// the wizard's list follows the typing, Enter picks the instrument and the
+// page shows it: the chart page in its trend pane, the quote page by
+// bringing up the instrument's own page. A shortcut number shows its
+// ranking, an indicator's name has the chart page calculate it.
+TEST_F(ProgramTest, AnInstrumentCodeTypedOnAPageAndPickedWithEnterInTheKeyboardWizardIsShownByThePage) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  const std::string picked = "Quotation: typed AU9999 on the page, the keyboard wizard picked with Enter \"AU9999 ";
+  for (const char* charts : {"QUOTATION_CHARTS=1", "QUOTATION_CHARTS=0"}) {
+    int status = 0;
+    const std::string out = Run(&status, {charts, "QUOTATION_WIZARD_TYPE=AU9999"});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << charts << "\n" << out;
+    const size_t at = out.find(picked);
+    ASSERT_NE(std::string::npos, at) << charts << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find("\", the page shows AU9999")) << charts << "\n" << line;
+  }
+  // a shortcut number: its ranking (kind 272, option 320) of the Shanghai A
+  // shares on the report page
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=61"});
+  unlink(dir_.File("quotation.out").c_str());
+  EXPECT_EQ(0, status) << out;
+  const std::string told = "Quotation: typed 61 on the page, the keyboard wizard picked with Enter \"61 ";
+  const size_t at = out.find(told);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(", display 272/320/0x1101")) << line;
+  // a technical indicator of the formula files: the chart page's trend pane
+  // calculates it
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYDRAW", "DOTS:MA(C,5),POINTDOT;"}}, true)));
+  const std::string drawn = Run(&status, {"QUOTATION_WIZARD_TYPE=MYDRAW"});
+  unlink(dir_.File("quotation.out").c_str());
+  EXPECT_EQ(0, status) << drawn;
+  EXPECT_NE(std::string::npos, drawn.find("Quotation: typed MYDRAW on the page, the keyboard wizard picked with Enter"))
+      << drawn;
+  EXPECT_NE(std::string::npos, drawn.find("Quotation: formula MYDRAW dropped on the trend pane of AUTD, 241 points"))
+      << drawn;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};

@@ -1,0 +1,53 @@
+#pragma once
+// Data routines of the formula library's tools over what the engine and the
+// helper library already hold: the date searches of one stock's finance
+// statements (StatementBlock of the engine), the finance field ids and
+// values, the value of the current finance record, and the reading of a
+// block file into instrument lists or a membership test. Malformed input
+// gives -1, 0, null or the invalid value, never an error. No locks: each
+// caller works on data its thread owns.
+#include <afx.h>
+#include <afxcoll.h>
+
+#include <vector>
+
+#include "formulary/engine/DataSource.h"
+#include "formulary/engine/FormulaValue.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+// The record index of a report date in [first, end) of the statements (a
+// negative first is 0, a negative end the count): with `nearest` a binary
+// search that also takes the first record after the date when the one
+// before it is earlier (or the last record examined); else with `sorted`
+// an exact binary search; else the first record of that date; -1 when none.
+int FindStatementByDate(const StatementBlock& statements, int date, int first, int end, bool nearest, bool sorted);
+// The records [first, last) of the dates from .. to: all of them when from
+// and to differ without bounds; the last record for -1, -1; the one record
+// of a date for from = to.
+void GetStatementDateRange(const StatementBlock& statements, int from, int to, int& first, int& last);
+
+// A finance field id and its 8-byte entry (the id in the first 32 bits).
+struct FinanceFieldEntry {
+  int32_t id = 0;
+  int32_t reserved = 0;
+};
+static_assert(sizeof(FinanceFieldEntry) == 8, "a finance field entry is 8 bytes");
+// The id of a field name (trimmed): a name the engine knows, else a number
+// 0 to 999 as 50000 + number; -1 otherwise.
+int GetFinanceFieldId(const char* name, FinanceFieldEntry* entry);
+// Statement value id - 50000 (ids 50000 to 50117) or the report date
+// (50118) of a statement record; the invalid value otherwise.
+DoubleValue GetFinanceFieldValue(const BYTE* record, int id);
+// The current finance record: a 32-bit head, then 39 floats; index -1 to
+// 37 gives value index + 1, any other the invalid value.
+DoubleValue GetCurrentFinanceValue(const void* record, int index);
+
+// A block's file (Block folder, name + ".blk"; an older layout is
+// converted on disk first, keeping codes the index does not know). List
+// mode (`test` 0): every instrument the index knows goes to `stocks`, its
+// name to `names` and its code to `codes`; a record it does not know adds
+// its code to `codes` alone (and counts only then); the count. Test mode:
+// 1 when a record equals `code`, else 0. A missing, empty or unknown file
+// gives 0.
+int ReadBlockFile(std::vector<StockUserInfo*>* stocks, const char* name, int test, const CodeInfo* code,
+                  CStringArray* names, CStringArray* codes);

@@ -1,0 +1,159 @@
+// The tools' data routines: date searches over a stock's statements, the
+// finance field ids and values, the current finance record, and block files
+// read as lists or tested for one instrument (an older file converted on
+// disk, its unknown codes kept).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "formulary/analysis/FormularyData.h"
+#include "formulary/analysis/tests/support.h"
+#include "platform/paths.h"
+#include "quotation/foundation/helpers/BlockFiles.h"
+#include "quotation/foundation/tests/test_market.h"
+
+namespace {
+
+class Statements {
+ public:
+  explicit Statements(std::initializer_list<int> dates) {
+    block.Resize(int(dates.size()) * kStatementSize);
+    int i = 0;
+    for (int date : dates) {
+      BYTE* record = block.m_pData + size_t(i++) * kStatementSize;
+      memcpy(record, "600000", 6);
+      memcpy(record + 6, &date, sizeof date);
+      const float value = float(i) + 0.5f;
+      memcpy(record + 14 + 4 * 7, &value, sizeof value);
+    }
+  }
+  ~Statements() { block.Resize(0); }
+  StatementBlock block;
+};
+
+TEST(StatementDates, TheNearestSearchGivesTheFirstRecordAfterADateOrTheLastOneExamined) {
+  Statements s({20050331, 20050630, 20050930});
+  struct Case {
+    int date;
+    bool nearest, sorted;
+    int expected;
+  } cases[] = {
+      {20050815, true, true, 2},    {20051231, true, true, 2},  {20050630, true, true, 1},
+      {20050815, false, true, -1},  {20050630, false, true, 1}, {20050930, false, false, 2},
+      {20050101, false, false, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, FindStatementByDate(s.block, c.date, 0, 3, c.nearest, c.sorted))
+        << c.date << " " << c.nearest << c.sorted;
+  EXPECT_EQ(2, FindStatementByDate(s.block, 20050930, -1, -1, false, false)) << "negative bounds: every record";
+  StatementBlock empty;
+  EXPECT_EQ(-1, FindStatementByDate(empty, 20050930, 0, 3, true, true));
+}
+
+TEST(StatementDates, ARangeOfDatesTheLastRecordAndTheRecordOfOneDate) {
+  Statements s({20040331, 20050331, 20050630, 20050930});
+  int first = -9, last = -9;
+  GetStatementDateRange(s.block, -1, -1, first, last);
+  EXPECT_EQ(3, first);
+  GetStatementDateRange(s.block, 20050630, 20050630, first, last);
+  EXPECT_EQ(2, first);
+  EXPECT_EQ(3, last);
+  GetStatementDateRange(s.block, 0, 20050701, first, last);
+  EXPECT_EQ(0, first);
+  EXPECT_EQ(3, last) << "the record after the end date";
+  GetStatementDateRange(s.block, 20050701, 20050930, first, last);
+  EXPECT_EQ(3, first) << "the first record after the start date";
+  EXPECT_EQ(3, last);
+}
+
+TEST(FinanceFields, NamesNumbersAndTheDateOfARecord) {
+  ClearStatementItemNames();
+  SetStatementItemName("3年利润", 50042);
+  FinanceFieldEntry entry;
+  entry.reserved = 7;
+  EXPECT_EQ(50012, GetFinanceFieldId(" 12 ", &entry));
+  EXPECT_EQ(50012, entry.id);
+  EXPECT_EQ(0, entry.reserved) << "the entry is cleared first";
+  EXPECT_EQ(-1, GetFinanceFieldId("1000", nullptr));
+  EXPECT_EQ(-1, GetFinanceFieldId("ABC", nullptr));
+  EXPECT_EQ(50042, GetFinanceFieldId("3年利润", nullptr)) << "a known name wins over its leading digit";
+  ClearStatementItemNames();
+
+  Statements s({20050630});
+  const BYTE* record = s.block.GetRecord(0);
+  EXPECT_EQ(20050630.0, GetFinanceFieldValue(record, 50118).m_dValue);
+  EXPECT_FLOAT_EQ(1.5f, float(GetFinanceFieldValue(record, 50007).m_dValue));
+  for (int id : {49999, 50119, 50999})
+    EXPECT_EQ(DoubleValue().m_dValue, GetFinanceFieldValue(record, id).m_dValue) << id;
+  EXPECT_EQ(DoubleValue().m_dValue, GetFinanceFieldValue(nullptr, 50118).m_dValue);
+}
+
+TEST(FinanceFields, TheCurrentRecordsValuesAfterItsHead) {
+  BYTE record[4 + 39 * 4] = {};
+  for (int i = 0; i < 39; ++i) {
+    const float value = float(i) * 2;
+    memcpy(record + 4 + 4 * i, &value, sizeof value);
+  }
+  EXPECT_EQ(0.0, GetCurrentFinanceValue(record, -1).m_dValue);
+  EXPECT_EQ(2.0, GetCurrentFinanceValue(record, 0).m_dValue);
+  EXPECT_EQ(76.0, GetCurrentFinanceValue(record, 37).m_dValue);
+  for (int index : {-2, 38}) EXPECT_EQ(DoubleValue().m_dValue, GetCurrentFinanceValue(record, index).m_dValue) << index;
+}
+
+class BlockFiles : public kwtest::KeyboardFixture {
+ protected:
+  void Write(const char* name, const std::string& bytes) { std::ofstream(BlockPath(name), std::ios::binary) << bytes; }
+  std::string BlockPath(const char* name) { return platform::NativePath(GetBlockFilePath(name).GetString()); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::string Record(short type, const char* code) {
+    CodeInfo key{};
+    key.type = type;
+    strncpy(key.code, code, sizeof key.code);
+    return std::string(reinterpret_cast<const char*>(&key), sizeof key);
+  }
+  static std::string OldRecord(const char* code) {
+    std::string record(12, '\0');
+    memcpy(&record[2], code, 6);
+    return record;
+  }
+};
+
+TEST_F(BlockFiles, AnOlderFileIsRewrittenKeepingItsUnknownCodeAndListedWithNamesAndCodes) {
+  quotetests::TestMarket market(0x1101, {"600000", "600001"});
+  Write("old", std::string("\xA5\x00\x00\x00", 4) + OldRecord("600000") + OldRecord("777777") + OldRecord("600001"));
+  std::vector<StockUserInfo*> stocks;
+  CStringArray names, codes;
+  EXPECT_EQ(3, ReadBlockFile(&stocks, " old ", 0, nullptr, &names, &codes));
+  const int32_t magic = 888;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&magic), 4) + Record(0x1101, "600000") + Record(0, "777777") +
+                Record(0x1101, "600001"),
+            Read(BlockPath("old")));
+  ASSERT_EQ(2u, stocks.size());
+  EXPECT_EQ(CString("600000"), stocks[0]->GetCode());
+  EXPECT_EQ(2, names.GetSize());
+  ASSERT_EQ(3, codes.GetSize());
+  EXPECT_EQ(CString("777777"), codes[1]) << "an unknown code keeps its place in the codes";
+  // without a code list only the known ones count
+  EXPECT_EQ(2, ReadBlockFile(nullptr, "old", 0, nullptr, nullptr, nullptr));
+  // the test mode looks for the whole key
+  const CodeInfo wanted = *reinterpret_cast<const CodeInfo*>(Record(0x1101, "600001").data());
+  const CodeInfo other = *reinterpret_cast<const CodeInfo*>(Record(0x1201, "600001").data());
+  EXPECT_EQ(1, ReadBlockFile(nullptr, "old", 1, &wanted, nullptr, nullptr));
+  EXPECT_EQ(0, ReadBlockFile(nullptr, "old", 1, &other, nullptr, nullptr));
+}
+
+TEST_F(BlockFiles, MissingEmptyOrForeignFilesGiveNothing) {
+  EXPECT_EQ(0, ReadBlockFile(nullptr, "nothere", 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(0, ReadBlockFile(nullptr, "   ", 0, nullptr, nullptr, nullptr));
+  Write("empty", "");
+  EXPECT_EQ(0, ReadBlockFile(nullptr, "empty", 0, nullptr, nullptr, nullptr));
+  Write("foreign", std::string("\x07\x00\x00\x00", 4) + OldRecord("600000"));
+  EXPECT_EQ(0, ReadBlockFile(nullptr, "foreign", 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(16u, Read(BlockPath("foreign")).size()) << "left as it was";
+}
+
+}  // namespace

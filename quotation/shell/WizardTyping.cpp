@@ -1,0 +1,141 @@
+#include "quotation/shell/WizardTyping.h"
+
+#include <stdio.h>
+
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/ChartStandIn.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
+#include "quotation/trend/StockTrendPane.h"
+
+namespace qshell {
+namespace {
+
+// The formula library's wizard window and its list.
+constexpr char WizardClass[] = "CWndKeyboard";
+constexpr int WizardListId = 101;
+constexpr UINT StepMs = 50;
+// About ten seconds for the wizard's rows.
+constexpr int MostSteps = 200;
+
+struct Typing {
+  CMDIFrameWnd* main = nullptr;
+  CString code;
+  std::function<void()> done;
+  int typed = 0;
+  int steps = 0;
+  bool entered = false;
+  // the typed code is an instrument's: the page shows it once its answer
+  // came; any other choice (a shortcut, an indicator) is taken during Enter
+  bool instrument = false;
+  CString firstRow;
+};
+Typing g_typing;
+
+void PressKey(BYTE key) {
+  keybd_event(key, 0, 0, 0);
+  keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+}
+
+HWND VisibleWizard() {
+  HWND wizard = ::FindWindow(WizardClass, nullptr);
+  return wizard && ::IsWindowVisible(wizard) ? wizard : nullptr;
+}
+
+CString FirstRow(HWND wizard) {
+  HWND list = wizard ? ::GetDlgItem(wizard, WizardListId) : nullptr;
+  if (!list || ::SendMessage(list, LB_GETCOUNT, 0, 0) <= 0) return CString();
+  char text[256] = {};
+  if (::SendMessage(list, LB_GETTEXTLEN, 0, 0) >= LRESULT(sizeof text)) return CString();
+  ::SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  CString row(text);
+  row.Trim();
+  return row;
+}
+
+// The instrument the page in front shows: a page frame's view's, or the
+// chart page's trend pane's once its answer is drawn.
+CString PageInstrument() {
+  CMDIChildWnd* front = GetActiveChildFrame(g_typing.main);
+  StockUserInfo* shown = nullptr;
+  if (auto* page = dynamic_cast<CQVChildFrame*>(front)) shown = page->PageViewStock();
+  if (auto* chart = dynamic_cast<CChartStandIn*>(front)) {
+    auto* trend = dynamic_cast<CCutStockTrend*>(chart->TrendPane());
+    if (trend && trend->m_nCount > 0) shown = trend->m_pStock;
+  }
+  return shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code) : CString();
+}
+
+// The display request of the page view in front: "kind/flags/code type".
+CString PageDisplay() {
+  CQVView* view = FindFramePageView(GetActiveChildFrame(g_typing.main));
+  const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  CString text;
+  if (request) text.Format("%d/%d/0x%04X", request->kind, int(request->flags), unsigned(uint16_t(request->code.type)));
+  return text;
+}
+
+void Finish(const char* how) {
+  const CString shown = PageInstrument();
+  printf("Quotation: typed %s on the page, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
+         g_typing.code.GetString(), how, g_typing.firstRow.GetString(), shown.IsEmpty() ? "nothing" : shown.GetString(),
+         PageDisplay().GetString());
+  fflush(stdout);
+  std::function<void()> done = std::move(g_typing.done);
+  g_typing = Typing();
+  if (done) done();
+}
+
+void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
+  if (++g_typing.steps > MostSteps) {
+    ::KillTimer(nullptr, id);
+    Finish(g_typing.entered  ? "picked with Enter"
+           : VisibleWizard() ? "did not list the instrument first, its first row"
+                             : "did not open, no row");
+    return;
+  }
+  if (g_typing.entered) {
+    // until the page shows the instrument (its answer drawn)
+    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
+    ::KillTimer(nullptr, id);
+    Finish("picked with Enter");
+    return;
+  }
+  if (g_typing.typed < g_typing.code.GetLength()) {
+    // the first key goes to the page, the others to whatever has the focus
+    // then (the wizard's edit)
+    if (g_typing.typed == 0) {
+      CMDIChildWnd* frame = GetActiveChildFrame(g_typing.main);
+      CWnd* view = FindFramePageView(frame);
+      CWnd* focus = view ? view : frame;
+      if (focus) focus->SetFocus();
+    }
+    const char c = g_typing.code[g_typing.typed++];
+    PressKey(static_cast<BYTE>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return;
+  }
+  const CString row = FirstRow(VisibleWizard());
+  CString code = row.SpanExcluding(" ");
+  if (code.CompareNoCase(g_typing.code) != 0) return;
+  g_typing.firstRow = row;
+  g_typing.instrument = FindStock(g_typing.code, 0, FindFlag::Code, 0) != nullptr;
+  PressKey(VK_RETURN);
+  g_typing.entered = true;
+}
+
+}  // namespace
+
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done) {
+  g_typing = Typing();
+  g_typing.main = main;
+  g_typing.code = code;
+  g_typing.done = std::move(done);
+  ::SetTimer(nullptr, 0, StepMs, &OnStep);
+}
+
+}  // namespace qshell

@@ -1,0 +1,20 @@
+#pragma once
+// The demonstration of the keyboard wizard in the real program: an
+// instrument code is typed on the page in front, key by key through the
+// layer's keyboard input, as the user types it; the page opens the formula
+// library's wizard with the first key and the wizard follows the typing.
+// Once the wizard's list shows the instrument in its first row, Enter picks
+// it, and the page is asked which instrument it shows (one trace line).
+// Main thread only; it runs on a thread timer and gives up after a bounded
+// number of steps.
+#include <afxwin.h>
+
+#include <functional>
+
+namespace qshell {
+
+// Starts typing `code` on the page in front of `main`; `done` runs once the
+// page was asked, or once the wizard did not answer in time.
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done);
+
+}  // namespace qshell
