@@ -49,6 +49,9 @@ CDlgFormulaMan* CreateManager(HWND parent) {
 // library's own application; frees the maps the library made, never the
 // host's.
 struct CCompExport {
+  // The library's state is made first, so that it is still there when this
+  // holder goes at unload (statics go in the reverse order of their making).
+  CCompExport() { Library(); }
   ~CCompExport() {
     FormularyLibrary& lib = Library();
     if (lib.manager && lib.openMode != kModeObject && ::IsWindow(lib.manager->GetSafeHwnd()))

@@ -4,6 +4,9 @@
 // disk, its unknown codes kept).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <fstream>
 #include <string>
 
@@ -112,7 +115,7 @@ class BlockFiles : public kwtest::KeyboardFixture {
   static std::string Record(short type, const char* code) {
     CodeInfo key{};
     key.type = type;
-    strncpy(key.code, code, sizeof key.code);
+    memcpy(key.code, code, std::min(strlen(code), sizeof key.code));
     return std::string(reinterpret_cast<const char*>(&key), sizeof key);
   }
   static std::string OldRecord(const char* code) {
