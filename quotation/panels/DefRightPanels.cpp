@@ -5,6 +5,7 @@
 
 #include "quotation/grid/RightGrids.h"
 #include "quotation/grid/TableAnswers.h"
+#include "quotation/panels/CutRMainManager.h"
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
 #include "quotation/views/ViewRight.h"
@@ -98,6 +99,10 @@ void InstallRightPanelTabs() {
   windows.make = [](CWnd* host, int tabId) -> CWnd* { return MakeRightPanel(host, tabId); };
   windows.select = [](CWnd* window, int tabId, StockUserInfo* stock) {
     if (auto* panel = dynamic_cast<CDefRightBase*>(window)) panel->OnTabSelected(tabId, stock);
+  };
+  windows.rightTab = [](CCutBase* manager, int tabId) {
+    auto* right = dynamic_cast<CCutRMainManager*>(manager);
+    return right ? right->OnRightTab(tabId) : 0;
   };
   InstallRightTabWindows(std::move(windows));
 }
