@@ -120,7 +120,9 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
-  bool WaitsForPageAnswer() const { return m_financeWaiting || m_reportRunsAwaited > 0 || m_panesWaited > 0; }
+  bool WaitsForPageAnswer() const {
+    return m_financeWaiting || m_reportRunsAwaited > 0 || m_panesWaited > 0 || m_rightAnswersWaited > 0;
+  }
 
  private:
   void FinishDemonstration();
@@ -157,6 +159,8 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for.
   int m_panesWaited = 0;
+  // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
+  int m_rightAnswersWaited = 0;
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.

@@ -1,5 +1,7 @@
 #include "quotation/views/ViewRight.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -7,7 +9,11 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 
 namespace {
@@ -191,6 +197,7 @@ LRESULT CViewRight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) LayoutTabs();
+  if (message == RegisteredMessage(MessageId::CommData)) NoteOwnAnswer(lParam);
   if (message == RegisteredMessage(MessageId::CommData))
     for (auto& tab : m_tabs)
       if (tab.second->GetSafeHwnd())
@@ -198,6 +205,29 @@ LRESULT CViewRight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
              child = ::GetWindow(child, GW_HWNDNEXT))
           ::SendMessage(child, message, wParam, lParam);
   return result;
+}
+
+void CViewRight::NoteOwnAnswer(LPARAM lParam) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+  if (!bytes || note->total < static_cast<int>(kAnswerHeadSize)) return;
+  const size_t length = static_cast<size_t>(note->total);
+  const WORD type = static_cast<WORD>(bytes[0] | bytes[1] << 8);
+  const char* taker = nullptr;
+  for (CQVBase* object : objects)
+    if (object->IsOwnerOf(bytes)) taker = object->GetRuntimeClass()->m_lpszClassName;
+  for (auto& tab : m_tabs)
+    if (tab.second->GetSafeHwnd())
+      for (HWND child = ::GetWindow(tab.second->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (CWnd* grid = CWnd::FromHandlePermanent(child); grid && IsOwnAnswer(bytes, length, grid))
+          taker = grid->GetRuntimeClass()->m_lpszClassName;
+  if (!taker) return;
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the right view's %s took answer 0x%04X\n", taker, type);
+    fflush(stdout);
+  }
+  qshell::NotifyRightViewData();
 }
 
 CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {

@@ -117,6 +117,8 @@ class CViewRight : public CViewCutPage {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // An answer keyed to one of its objects or tab grids tells the program.
+  void NoteOwnAnswer(LPARAM lParam);
   std::vector<std::pair<int, CWnd*>> m_tabs;
   std::vector<int> m_stripTabs;
   int m_currentTab = 0;
