@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/shell/FrameServices.h"
@@ -23,7 +24,6 @@ constexpr int BottomGap = 3;
 constexpr int TitleReach = 10;
 constexpr int TitleFontId = 2004;  // "名称标题文本"
 constexpr UINT TitleFormat = 37;   // centred, vertically centred, one line
-constexpr int CodeSearchFlags = 2;
 
 CQVDrawObj* MakeTable(PanelTableKind kind, CQVView* view, StockUserInfo* stock) {
   const PanelTables& tables = GetPanelTables();
@@ -319,7 +319,7 @@ int CCutRMajorIndexTrend::OnLButtonDblClk(UINT flags, int x, int y, CQVView* vie
   const CString code = tables.rowCodeAt ? tables.rowCodeAt(m_pTicks, POINT{x, y}, view ? view : ownView_) : CString();
   CWnd* main = AfxGetMainWnd();
   if (code.IsEmpty() || !main || !main->GetSafeHwnd()) return 0;
-  StockUserInfo* stock = FindStock(code, 0, CodeSearchFlags, 0);
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code | FindFlag::NoDefault, 0);
   if (!stock) return 0;
   // the record lives for the program's run: the main window may read it
   // after the post

@@ -515,6 +515,8 @@ std::vector<std::vector<uint8_t>> CCutRBottom::MakeRequests(int kind, int serial
 void CCutRBottom::RequestData() {
   CQVView* view = View();
   if (!view || IsCompact()) return;
+  // the quote form of the instrument asks too, laid out or not
+  ChooseForms();
   if (m_nSubPage == RTab::Trend && m_pCommodityTrend) m_pCommodityTrend->RequestData();
   if (m_nSubPage == RTab::Index && m_pIndexTrend) m_pIndexTrend->RequestData();
   const int serial = AdvanceRequestSerial(1);
