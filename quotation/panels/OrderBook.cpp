@@ -112,8 +112,7 @@ END_MESSAGE_MAP()
 CGridBuySellOrder::CGridBuySellOrder() {
   SetHelpID("[个股-右小图盘]");
   memset(&m_stock.codeInfo, 0, sizeof m_stock.codeInfo);
-  // four text lines a row
-  m_nDefaultRowHeight = OrderBookAnswer::RowHeight;
+  UseBookRowHeight();
 }
 
 void CGridBuySellOrder::ResetColumnMap(const CString& layout) {
@@ -222,9 +221,10 @@ CString CGridBuySellOrder::TradeCell(StockUserInfo* stock, int minute, long pric
 }
 
 void CGridBuySellOrder::WriteRow(int row, const CString cells[6]) {
-  if (SetItemText(row, 0, cells[0], 9) < 0) row = InsertRow(cells[0], -1);
+  // the grid's cell setter answers 0 for a row it does not have
+  if (row >= GetRowCount() || !SetItemText(row, 0, cells[0], 9)) row = InsertRow(cells[0], -1);
   if (row < 0) return;
-  for (int col = 1; col < kColumnCount; ++col) SetItemText(row, col, cells[col], 9);
+  for (int col = 0; col < kColumnCount; ++col) SetItemText(row, col, cells[col], 9);
 }
 
 namespace {
@@ -236,9 +236,8 @@ void FillRows(CGridBuySellOrder& grid, StockUserInfo* panel, const BYTE* records
     LogEmpty(invalid, line);
     return;
   }
-  if (!panel || !qshell::GetActiveChildFrame()) return;
+  if (!panel || !grid.CanFill()) return;
   record(panel, records, count, size);
-  (void)grid;
 }
 }  // namespace
 
@@ -353,7 +352,7 @@ void CGridBuySellOrder::OnRealTimeData(const BYTE* entry, size_t length) {
   const int size = GetRealTimeDataSize(&code, kEntryHead);
   if (size <= kEntryHead || static_cast<size_t>(size) > length) return;
   const uint32_t current = Read<uint32_t>(entry + kEntryVolume);
-  if (current == 0 || !qshell::GetActiveChildFrame()) return;
+  if (current == 0 || !CanFill()) return;
   const BYTE* record = entry + kEntryHead;
   const uint16_t marketClass = GetMarketClass(code.type);
   const bool futures = size - kEntryHead == 164;
@@ -429,6 +428,10 @@ int CGridBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell*
   return 1;
 }
 
+void CGridBuySellOrder::UseBookRowHeight() { m_nDefaultRowHeight = OrderBookAnswer::RowHeight; }
+
+bool CGridBuySellOrder::CanFill() { return qshell::GetActiveChildFrame() != nullptr; }
+
 void CGridBuySellOrder::OnLButtonDblClk(UINT, CPoint) {
   if (CMDIChildWnd* frame = qshell::GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, kOpenPageCommand, 0);
 }
@@ -439,7 +442,7 @@ IMPLEMENT_DYNAMIC(CDefBuySellOrder, CDefRightBase)
 
 CQVGridTable* CDefBuySellOrder::CreateGrid() {
   if (m_pGrid) return m_pGrid;
-  auto grid = std::make_unique<CGridBuySellOrder>();
+  std::unique_ptr<CGridBuySellOrder> grid(NewGrid());
   if (!grid->Create(CRect(0, 0, 0, 0), this, kOrderBookGridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
     return nullptr;
   GridTableInit setup;
@@ -450,6 +453,7 @@ CQVGridTable* CDefBuySellOrder::CreateGrid() {
   setup.fourthCount = 1;
   grid->InitTable(setup);
   grid->SetFixedColumnCount(0);
+  grid->UseBookRowHeight();
   return grid.release();
 }
 

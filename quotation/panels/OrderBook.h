@@ -59,6 +59,10 @@ class CGridBuySellOrder : public CGridRightBase {
   // A double click opens the page of command 26233 in the active frame.
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   const StockUserInfo& GetShownStock() const { return m_stock; }
+  // Rows of four text lines (86 pixels) from now on.
+  void UseBookRowHeight();
+  // Rows are written only while the program has an active page frame.
+  virtual bool CanFill();
   int GetLastOpenInterest() const { return m_lastOpenInterest; }
 
  protected:
@@ -83,6 +87,8 @@ class CDefBuySellOrder : public CDefRightBase {
   // The order-book grid: 86-pixel rows, no fixed rows or columns, six
   // columns; the existing one when there is one.
   CQVGridTable* CreateGrid() override;
+  // The grid object CreateGrid sets up.
+  virtual CGridBuySellOrder* NewGrid() { return new CGridBuySellOrder; }
   // The data query of tab 40031: the grid's request for the record's
   // instrument as a new std::vector<RequestPacket> the caller owns; 0 when
   // it asks for nothing. Everything else goes to the base.
