@@ -163,9 +163,7 @@ int CCutRMainManager::OnRightTab(int tabId) {
 
 CQVBase* CCutRMainManager::GetSubPane(int id) { return m_pDefault ? m_pDefault->GetSubPane(id) : nullptr; }
 
-bool CCutRMainManager::IsDefaultKind() const {
-  return IsDefaultPaneKind(m_nKind) || m_nKind == PanelKind::DefaultLate;
-}
+bool CCutRMainManager::IsDefaultKind() const { return IsDefaultPaneKind(m_nKind) || m_nKind == PanelKind::DefaultLate; }
 
 int CCutRMainManager::CompareStock(const StockUserInfo* stock) {
   const StockUserInfo* shown = GetStock();

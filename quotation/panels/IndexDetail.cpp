@@ -84,8 +84,7 @@ void DeleteObject(CQVDrawObj*& object, CQVView* view) {
 
 // ---- the technical pane
 
-CCutRMajorIndexTech::CCutRMajorIndexTech(const RECT& record, StockUserInfo* stock, CQVView* view)
-    : CCutBase(record) {
+CCutRMajorIndexTech::CCutRMajorIndexTech(const RECT& record, StockUserInfo* stock, CQVView* view) : CCutBase(record) {
   SetView(view);
   AddStyle(IndexPaneStyle);
   SetHelpID("[大盘-右小图基本信息]");
@@ -205,8 +204,7 @@ CString CCutRMajorIndexTech::GetHelpIDAt(POINT point) const {
 
 // ---- the trend and ADL/BBI panes
 
-CCutRMajorIndexTrend::CCutRMajorIndexTrend(const RECT& record, StockUserInfo* stock, CQVView* view)
-    : CCutBase(record) {
+CCutRMajorIndexTrend::CCutRMajorIndexTrend(const RECT& record, StockUserInfo* stock, CQVView* view) : CCutBase(record) {
   SetView(view);
   AddStyle(IndexPaneStyle);
   SetHelpID("[大盘-右小图基本信息]");

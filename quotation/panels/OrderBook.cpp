@@ -45,12 +45,16 @@ T Read(const BYTE* at) {
 
 WORD AnswerTypeOf(short type) {
   switch (GetMarketClass(type)) {
-    case MarketClass::Stocks: return OrderBookAnswer::Stocks;
+    case MarketClass::Stocks:
+      return OrderBookAnswer::Stocks;
     case MarketClass::Futures:
     case MarketClass::Foreign:
-    case MarketClass::Gold: return OrderBookAnswer::Futures;
-    case MarketClass::HongKong: return OrderBookAnswer::HongKong;
-    default: return 0;
+    case MarketClass::Gold:
+      return OrderBookAnswer::Futures;
+    case MarketClass::HongKong:
+      return OrderBookAnswer::HongKong;
+    default:
+      return 0;
   }
 }
 
@@ -197,7 +201,8 @@ void CGridBuySellOrder::Fill(const BYTE* answer, size_t length, WORD type) {
   int size = OrderBookAnswer::StockRecord;
   if (type == OrderBookAnswer::HongKong) size = OrderBookAnswer::HongKongRecord;
   if (type == OrderBookAnswer::Futures) size = OrderBookAnswer::FuturesRecord;
-  int count = length >= static_cast<size_t>(OrderBookAnswer::RecordsAt) ? Read<int32_t>(answer + OrderBookAnswer::CountAt) : 0;
+  int count =
+      length >= static_cast<size_t>(OrderBookAnswer::RecordsAt) ? Read<int32_t>(answer + OrderBookAnswer::CountAt) : 0;
   // the records the bytes hold, whatever the count says
   const int held = length >= static_cast<size_t>(OrderBookAnswer::RecordsAt)
                        ? static_cast<int>((length - OrderBookAnswer::RecordsAt) / static_cast<size_t>(size))
@@ -243,65 +248,63 @@ void FillRows(CGridBuySellOrder& grid, StockUserInfo* panel, const BYTE* records
 
 void CGridBuySellOrder::FillStock(const BYTE* records, int count) {
   StockUserInfo* stock = PanelStock();
-  FillRows(*this, stock, records, count, OrderBookAnswer::StockRecord,
-           "右小图\"盘\"收到不合法的BuySellOrderData数据包", __LINE__,
-           [&](StockUserInfo* panel, const BYTE* first, int n, int size) {
-             DeleteNonFixedRows();
-             const long lot = GetLotSize(&panel->codeInfo, Read<int16_t>(first + 2));
-             LineFormat format{panel->prevClose, GetPriceUnit(&panel->codeInfo),
-                               GetPriceDecimals(&panel->codeInfo), lot};
-             int row = GetFixedRowCount();
-             uint32_t previous = 0;
-             for (int i = 0; i < n; ++i, ++row) {
-               const BYTE* r = first + i * size;
-               const uint32_t total = Read<uint32_t>(r + 4);
-               const uint32_t volume = i > 0 && total > previous ? total - previous : total;
-               previous = total;
-               CString cells[6];
-               cells[0] = TradeCell(panel, Read<int16_t>(r), Read<int32_t>(r + 8), volume, Read<int32_t>(r + 16), lot);
-               for (int level = 0; level < 5; ++level)
-                 cells[level + 1] = Lines(PriceLine(Read<int32_t>(r + 56 + 8 * level), format),
-                                          VolumeLine(Read<uint32_t>(r + 60 + 8 * level), lot),
-                                          PriceLine(Read<int32_t>(r + 16 + 8 * level), format),
-                                          VolumeLine(Read<uint32_t>(r + 20 + 8 * level), lot));
-               WriteRow(row, cells);
-             }
-             EnsureCellVisible(row - 1, 0, -1, -1);
-             while (GetRowCount() > row) DeleteRow(GetRowCount() - 1);
-           });
+  FillRows(
+      *this, stock, records, count, OrderBookAnswer::StockRecord, "右小图\"盘\"收到不合法的BuySellOrderData数据包",
+      __LINE__, [&](StockUserInfo* panel, const BYTE* first, int n, int size) {
+        DeleteNonFixedRows();
+        const long lot = GetLotSize(&panel->codeInfo, Read<int16_t>(first + 2));
+        LineFormat format{panel->prevClose, GetPriceUnit(&panel->codeInfo), GetPriceDecimals(&panel->codeInfo), lot};
+        int row = GetFixedRowCount();
+        uint32_t previous = 0;
+        for (int i = 0; i < n; ++i, ++row) {
+          const BYTE* r = first + i * size;
+          const uint32_t total = Read<uint32_t>(r + 4);
+          const uint32_t volume = i > 0 && total > previous ? total - previous : total;
+          previous = total;
+          CString cells[6];
+          cells[0] = TradeCell(panel, Read<int16_t>(r), Read<int32_t>(r + 8), volume, Read<int32_t>(r + 16), lot);
+          for (int level = 0; level < 5; ++level)
+            cells[level + 1] = Lines(PriceLine(Read<int32_t>(r + 56 + 8 * level), format),
+                                     VolumeLine(Read<uint32_t>(r + 60 + 8 * level), lot),
+                                     PriceLine(Read<int32_t>(r + 16 + 8 * level), format),
+                                     VolumeLine(Read<uint32_t>(r + 20 + 8 * level), lot));
+          WriteRow(row, cells);
+        }
+        EnsureCellVisible(row - 1, 0, -1, -1);
+        while (GetRowCount() > row) DeleteRow(GetRowCount() - 1);
+      });
   Refresh();
 }
 
 void CGridBuySellOrder::FillHongKong(const BYTE* records, int count) {
   StockUserInfo* stock = PanelStock();
-  FillRows(*this, stock, records, count, OrderBookAnswer::HongKongRecord,
-           "右小图\"盘\"收到不合法的HKBuySellOrderData数据包", __LINE__,
-           [&](StockUserInfo* panel, const BYTE* first, int n, int size) {
-             DeleteNonFixedRows();
-             const long lot = GetLotSize(&panel->codeInfo, Read<int16_t>(first + 2));
-             const long unit = GetPriceUnit(&panel->codeInfo);
-             LineFormat format{panel->prevClose, unit, GetPriceDecimals(&panel->codeInfo), lot};
-             int row = GetFixedRowCount();
-             uint32_t previous = 0;
-             for (int i = 0; i < n; ++i, ++row) {
-               const BYTE* r = first + i * size;
-               const uint32_t total = Read<uint32_t>(r + 4);
-               const uint32_t volume = i > 0 && total > previous ? total - previous : total;
-               previous = total;
-               const long buy = Read<int32_t>(r + 16), sell = Read<int32_t>(r + 20);
-               const long buyStep = PriceStepUnits(buy, panel, unit), sellStep = PriceStepUnits(sell, panel, unit);
-               CString cells[6];
-               cells[0] = TradeCell(panel, Read<int16_t>(r), Read<int32_t>(r + 8), volume, buy, lot);
-               for (int level = 0; level < 5; ++level)
-                 cells[level + 1] = Lines(PriceLine(sell + level * sellStep, format),
-                                          VolumeLine(Read<uint32_t>(r + 44 + 4 * level), lot),
-                                          PriceLine(buy - level * buyStep, format),
-                                          VolumeLine(Read<uint32_t>(r + 24 + 4 * level), lot));
-               WriteRow(row, cells);
-             }
-             EnsureCellVisible(row - 1, 0, -1, -1);
-             while (GetRowCount() > row) DeleteRow(GetRowCount() - 1);
-           });
+  FillRows(
+      *this, stock, records, count, OrderBookAnswer::HongKongRecord, "右小图\"盘\"收到不合法的HKBuySellOrderData数据包",
+      __LINE__, [&](StockUserInfo* panel, const BYTE* first, int n, int size) {
+        DeleteNonFixedRows();
+        const long lot = GetLotSize(&panel->codeInfo, Read<int16_t>(first + 2));
+        const long unit = GetPriceUnit(&panel->codeInfo);
+        LineFormat format{panel->prevClose, unit, GetPriceDecimals(&panel->codeInfo), lot};
+        int row = GetFixedRowCount();
+        uint32_t previous = 0;
+        for (int i = 0; i < n; ++i, ++row) {
+          const BYTE* r = first + i * size;
+          const uint32_t total = Read<uint32_t>(r + 4);
+          const uint32_t volume = i > 0 && total > previous ? total - previous : total;
+          previous = total;
+          const long buy = Read<int32_t>(r + 16), sell = Read<int32_t>(r + 20);
+          const long buyStep = PriceStepUnits(buy, panel, unit), sellStep = PriceStepUnits(sell, panel, unit);
+          CString cells[6];
+          cells[0] = TradeCell(panel, Read<int16_t>(r), Read<int32_t>(r + 8), volume, buy, lot);
+          for (int level = 0; level < 5; ++level)
+            cells[level + 1] =
+                Lines(PriceLine(sell + level * sellStep, format), VolumeLine(Read<uint32_t>(r + 44 + 4 * level), lot),
+                      PriceLine(buy - level * buyStep, format), VolumeLine(Read<uint32_t>(r + 24 + 4 * level), lot));
+          WriteRow(row, cells);
+        }
+        EnsureCellVisible(row - 1, 0, -1, -1);
+        while (GetRowCount() > row) DeleteRow(GetRowCount() - 1);
+      });
   Refresh();
 }
 
@@ -311,8 +314,7 @@ void CGridBuySellOrder::FillFutures(const BYTE* records, int count) {
            "右小图\"盘\"收到不合法的FuturesBuySellOrderData数据包", __LINE__,
            [&](StockUserInfo* panel, const BYTE* first, int n, int size) {
              DeleteNonFixedRows();
-             LineFormat format{panel->prevClose, GetPriceUnit(&panel->codeInfo), GetPriceDecimals(&panel->codeInfo),
-                               1};
+             LineFormat format{panel->prevClose, GetPriceUnit(&panel->codeInfo), GetPriceDecimals(&panel->codeInfo), 1};
              int row = GetFixedRowCount();
              uint32_t previous = 0;
              int32_t previousInterest = 0;
@@ -388,8 +390,8 @@ void CGridBuySellOrder::OnRealTimeData(const BYTE* entry, size_t length) {
   Refresh();
 }
 
-int CGridBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell*, int erase, DWORD, ColumnItem*,
-                                DWORD*, CFont* font, CFont*) {
+int CGridBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell*, int erase, DWORD, ColumnItem*, DWORD*,
+                                CFont* font, CFont*) {
   if (!dc) return 0;
   GridLook& look = GetGridLook();
   if (erase) dc->FillSolidRect(&rect, look.GetColor(GridColor::Background));

@@ -87,21 +87,50 @@ std::vector<uint8_t> AskHead(uint16_t type, int serial, uint32_t key, const Code
 // The table of a tab's Hong Kong or futures content.
 bool TableKindOfTab(int tab, PanelTableKind& kind) {
   switch (tab) {
-    case RTab::HKQuote1: kind = PanelTableKind::HKQuote1; return true;
-    case RTab::HKOrder: kind = PanelTableKind::HKOrder; return true;
-    case RTab::HKBuyCodes: kind = PanelTableKind::HKBrokerCodesBuy; return true;
-    case RTab::HKSellCodes: kind = PanelTableKind::HKBrokerCodesSell; return true;
-    case RTab::HKBuyNames: kind = PanelTableKind::HKBrokerNamesBuy; return true;
-    case RTab::HKSellNames: kind = PanelTableKind::HKBrokerNamesSell; return true;
-    case RTab::HKLine: kind = PanelTableKind::HKLine; return true;
-    case RTab::HKStatic1: kind = PanelTableKind::HKStatic1; return true;
-    case RTab::HKValue1: kind = PanelTableKind::HKValue1; return true;
-    case RTab::HKQuote0: kind = PanelTableKind::HKQuote0; return true;
-    case RTab::HKStatic0: kind = PanelTableKind::HKStatic0; return true;
-    case RTab::HKValue0: kind = PanelTableKind::HKValue0; return true;
-    case RTab::FuturesValue: kind = PanelTableKind::FuturesValue; return true;
-    case RTab::FuturesTotal: kind = PanelTableKind::FuturesTotal; return true;
-    default: return false;
+    case RTab::HKQuote1:
+      kind = PanelTableKind::HKQuote1;
+      return true;
+    case RTab::HKOrder:
+      kind = PanelTableKind::HKOrder;
+      return true;
+    case RTab::HKBuyCodes:
+      kind = PanelTableKind::HKBrokerCodesBuy;
+      return true;
+    case RTab::HKSellCodes:
+      kind = PanelTableKind::HKBrokerCodesSell;
+      return true;
+    case RTab::HKBuyNames:
+      kind = PanelTableKind::HKBrokerNamesBuy;
+      return true;
+    case RTab::HKSellNames:
+      kind = PanelTableKind::HKBrokerNamesSell;
+      return true;
+    case RTab::HKLine:
+      kind = PanelTableKind::HKLine;
+      return true;
+    case RTab::HKStatic1:
+      kind = PanelTableKind::HKStatic1;
+      return true;
+    case RTab::HKValue1:
+      kind = PanelTableKind::HKValue1;
+      return true;
+    case RTab::HKQuote0:
+      kind = PanelTableKind::HKQuote0;
+      return true;
+    case RTab::HKStatic0:
+      kind = PanelTableKind::HKStatic0;
+      return true;
+    case RTab::HKValue0:
+      kind = PanelTableKind::HKValue0;
+      return true;
+    case RTab::FuturesValue:
+      kind = PanelTableKind::FuturesValue;
+      return true;
+    case RTab::FuturesTotal:
+      kind = PanelTableKind::FuturesTotal;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -215,7 +244,9 @@ bool CCutRBottom::IsCompact() const { return ViewHasStyle(0x2 | EmbeddedAgain); 
 
 bool CCutRBottom::IsHistoryMode() const { return View() && View()->IsViewMode(HistoryViewMode); }
 
-bool CCutRBottom::IsFormHidden(int tab) const { return m_formFlags.IsPageShown(static_cast<unsigned>(tab), View()) != 0; }
+bool CCutRBottom::IsFormHidden(int tab) const {
+  return m_formFlags.IsPageShown(static_cast<unsigned>(tab), View()) != 0;
+}
 
 void CCutRBottom::TellTabWindow(int tab, const RECT* rect) {
   if (CViewRight* view = RightView()) view->ShowTabWindow(tab, rect, CQVDrawObj::GetStock());
@@ -327,8 +358,8 @@ void CCutRBottom::ChooseForms() {
     if (m_pTick && tables.setMode) tables.setMode(m_pTick, static_cast<uint16_t>(type) == 0x5100 ? 3 : 2);
   };
   if (marketClass == MarketClass::Forex || bourse == Bourse::InternationalGold) {
-    m_pMainForm = Table(bourse == Bourse::InternationalGold ? PanelTableKind::ForeignFormForex
-                                                             : PanelTableKind::ForeignForm);
+    m_pMainForm =
+        Table(bourse == Bourse::InternationalGold ? PanelTableKind::ForeignFormForex : PanelTableKind::ForeignForm);
     m_pTick = Table(PanelTableKind::Tick4);
   } else if (marketClass == MarketClass::Futures || marketClass == MarketClass::Foreign || bourse == 0x6200) {
     if (bourse == Bourse::ForeignWhole) {
@@ -351,7 +382,8 @@ void CCutRBottom::ChooseForms() {
                              ViewHasStyle(RightHostCompactStyle);
     if (compactPage) {
       const int tab = kind == 3 ? RTab::HKQuote0 : RTab::HKQuote1;
-      m_pMainForm = m_nSubPage == tab ? Table(kind == 3 ? PanelTableKind::HKQuote0 : PanelTableKind::HKQuote1) : nullptr;
+      m_pMainForm =
+          m_nSubPage == tab ? Table(kind == 3 ? PanelTableKind::HKQuote0 : PanelTableKind::HKQuote1) : nullptr;
     } else {
       m_pMainForm = Table(PanelTableKind::HKForm);
     }
@@ -617,7 +649,9 @@ int CCutRBottom::LayoutPane(const RECT& given, RECT*, CQVView* view, int) {
   RECT rect = given;
   ChooseForms();
   const PanelTables& tables = GetPanelTables();
-  auto naturalHeight = [&](CQVDrawObj* table) { return table && tables.naturalHeight ? tables.naturalHeight(table, view) : 0; };
+  auto naturalHeight = [&](CQVDrawObj* table) {
+    return table && tables.naturalHeight ? tables.naturalHeight(table, view) : 0;
+  };
   if (m_nSubPage == RTab::TitleOnly) {
     CQVDrawObj* title = Table(PanelTableKind::StockTitle);
     if (title) title->SetRect(rect, view);
@@ -643,8 +677,9 @@ int CCutRBottom::LayoutPane(const RECT& given, RECT*, CQVView* view, int) {
     if (m_pMainForm) {
       RECT form = rect;
       form.top = titleBottom;
-      form.bottom = ViewHasStyle(HistoryDayStyle) ? rect.bottom
-                                                  : std::min<LONG>(rect.bottom, titleBottom + naturalHeight(m_pMainForm));
+      form.bottom = ViewHasStyle(HistoryDayStyle)
+                        ? rect.bottom
+                        : std::min<LONG>(rect.bottom, titleBottom + naturalHeight(m_pMainForm));
       m_pMainForm->SetRect(form, view);
       content.top = form.bottom;
     }
@@ -724,7 +759,8 @@ int CCutRBottom::LayoutPane(const RECT& given, RECT*, CQVView* view, int) {
     case RTab::FuturesValue: {
       PanelTableKind kind;
       TableKindOfTab(tab, kind);
-      if (tab == RTab::FuturesValue && GetPublicData()->IsPageStyle(PageStyleBit4)) content.bottom -= FuturesValueShorter;
+      if (tab == RTab::FuturesValue && GetPublicData()->IsPageStyle(PageStyleBit4))
+        content.bottom -= FuturesValueShorter;
       PlaceTable(tab, Table(kind), content, false);
       break;
     }
@@ -780,8 +816,8 @@ void CCutRBottom::PlaceObjects(CQVDrawObj* form, CQVDrawObj* content, int tab, c
   CQVDrawObj* title = GetTable(PanelTableKind::StockTitle);
   const bool titleShown = View() && !IsEmbedded();
   for (CQVDrawObj* object : m_objects) {
-    const bool shown = object == content || object == form || object == m_pActiveChild ||
-                       (titleShown && object == title);
+    const bool shown =
+        object == content || object == form || object == m_pActiveChild || (titleShown && object == title);
     object->Show(shown ? 1 : 0, nullptr);
   }
   m_content = rect;
@@ -810,12 +846,23 @@ CString CCutRBottom::GetHelpIDAt(POINT point) const {
   const CQVBase* content = nullptr;
   switch (m_nSubPage) {
     case RTab::Ticks:
-    case RTab::FuturesTicks: content = m_pTick; break;
-    case RTab::Ladder: content = GetTable(PanelTableKind::PriceLadder); break;
-    case RTab::Trend: content = m_pCommodityTrend; break;
-    case RTab::Index: content = m_pIndexTrend; break;
-    case RTab::Cost: content = m_pCost; break;
-    default: break;
+    case RTab::FuturesTicks:
+      content = m_pTick;
+      break;
+    case RTab::Ladder:
+      content = GetTable(PanelTableKind::PriceLadder);
+      break;
+    case RTab::Trend:
+      content = m_pCommodityTrend;
+      break;
+    case RTab::Index:
+      content = m_pIndexTrend;
+      break;
+    case RTab::Cost:
+      content = m_pCost;
+      break;
+    default:
+      break;
   }
   return content ? content->GetHelpID() : CCutBase::GetHelpID();
 }
@@ -891,8 +938,8 @@ int CCutRBottom::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
     CQVDrawObj* form = GetTable(kind);
     if (form && form == m_pMainForm && !form->IsStyle(HistoryDayStyle) && Hits(form, x, y)) return 1;
   }
-  const bool flips = IsTickTab(tab) || tab == RTab::Ladder || (tab == RTab::Trend && !IsHistoryMode()) ||
-                     tab == RTab::Index;
+  const bool flips =
+      IsTickTab(tab) || tab == RTab::Ladder || (tab == RTab::Trend && !IsHistoryMode()) || tab == RTab::Index;
   if (flips) {
     FlipFormFlag(tab);
     return 1;
@@ -935,14 +982,18 @@ int CCutRBottom::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
   switch (m_nSubPage) {
     case RTab::Ticks:
     case RTab::TicksInForm:
-    case RTab::FuturesTicks: return m_pTick ? m_pTick->OnKeyDown(key, repeat, flags, view) : 0;
+    case RTab::FuturesTicks:
+      return m_pTick ? m_pTick->OnKeyDown(key, repeat, flags, view) : 0;
     case RTab::Ladder: {
       CQVDrawObj* ladder = GetTable(PanelTableKind::PriceLadder);
       return ladder ? ladder->OnKeyDown(key, repeat, flags, view) : 0;
     }
-    case RTab::Trend: return m_pCommodityTrend ? m_pCommodityTrend->HandleKey(key, false, false, view) : 0;
-    case RTab::Index: return m_pIndexTrend ? m_pIndexTrend->HandleKey(key, false, false, view) : 0;
-    default: return 0;
+    case RTab::Trend:
+      return m_pCommodityTrend ? m_pCommodityTrend->HandleKey(key, false, false, view) : 0;
+    case RTab::Index:
+      return m_pIndexTrend ? m_pIndexTrend->HandleKey(key, false, false, view) : 0;
+    default:
+      return 0;
   }
 }
 
@@ -951,13 +1002,26 @@ int CCutRBottom::OnMouseWheel(UINT flags, short delta, int x, int y) {
   switch (m_nSubPage) {
     case RTab::Ticks:
     case RTab::TicksInForm:
-    case RTab::FuturesTicks: target = m_pTick; break;
-    case RTab::Ladder: target = GetTable(PanelTableKind::PriceLadder); break;
-    case RTab::Cost: target = m_pCost; break;
-    case RTab::HKValue1: target = GetTable(PanelTableKind::HKValue1); break;
-    case RTab::HKValue0: target = GetTable(PanelTableKind::HKValue0); break;
-    case RTab::FuturesValue: target = GetTable(PanelTableKind::FuturesValue); break;
-    default: break;
+    case RTab::FuturesTicks:
+      target = m_pTick;
+      break;
+    case RTab::Ladder:
+      target = GetTable(PanelTableKind::PriceLadder);
+      break;
+    case RTab::Cost:
+      target = m_pCost;
+      break;
+    case RTab::HKValue1:
+      target = GetTable(PanelTableKind::HKValue1);
+      break;
+    case RTab::HKValue0:
+      target = GetTable(PanelTableKind::HKValue0);
+      break;
+    case RTab::FuturesValue:
+      target = GetTable(PanelTableKind::FuturesValue);
+      break;
+    default:
+      break;
   }
   return target ? target->OnMouseWheel(flags, delta, x, y) : 0;
 }

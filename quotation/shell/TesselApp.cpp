@@ -127,11 +127,11 @@ std::string RightViewWindows(CWnd* content) {
     if (CWnd* window = CWnd::FromHandlePermanent(child)) {
       CRect place;
       window->GetWindowRect(&place);
-      windows += std::string(windows.empty() ? "" : ", ") + window->GetRuntimeClass()->m_lpszClassName + " " +
-                 std::to_string(window->GetDlgCtrlID()) +
-                 (window->IsWindowVisible()
-                      ? " shown " + std::to_string(place.Width()) + "x" + std::to_string(place.Height())
-                      : std::string());
+      windows +=
+          std::string(windows.empty() ? "" : ", ") + window->GetRuntimeClass()->m_lpszClassName + " " +
+          std::to_string(window->GetDlgCtrlID()) +
+          (window->IsWindowVisible() ? " shown " + std::to_string(place.Width()) + "x" + std::to_string(place.Height())
+                                     : std::string());
     }
   return windows;
 }

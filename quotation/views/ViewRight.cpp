@@ -32,10 +32,10 @@ struct TabName {
   const char* label;
 };
 constexpr TabName TabNames[] = {
-    {40000, "报价"}, {40001, "明细"}, {40002, "分价"}, {40003, "走势"}, {40004, "指数"}, {40008, "成本"},
-    {40010, "明细"}, {40013, "买卖"}, {40018, "相关"}, {40019, "静态"}, {40020, "值"},   {40028, "多空"},
-    {40030, "财"},   {40031, "盘"},   {40032, "配"},   {40033, "单"},   {40034, "值"},   {40039, "ETF"},
-    {40040, "标题"},
+    {40000, "报价"}, {40001, "明细"}, {40002, "分价"}, {40003, "走势"}, {40004, "指数"},
+    {40008, "成本"}, {40010, "明细"}, {40013, "买卖"}, {40018, "相关"}, {40019, "静态"},
+    {40020, "值"},   {40028, "多空"}, {40030, "财"},   {40031, "盘"},   {40032, "配"},
+    {40033, "单"},   {40034, "值"},   {40039, "ETF"},  {40040, "标题"},
 };
 
 // Made on first use: the panels install theirs while the program's objects
@@ -45,7 +45,9 @@ RightTabWindows& TabWindows() {
   return windows;
 }
 
-bool IsPanelKind(int kind) { return std::find(std::begin(PanelKinds), std::end(PanelKinds), kind) != std::end(PanelKinds); }
+bool IsPanelKind(int kind) {
+  return std::find(std::begin(PanelKinds), std::end(PanelKinds), kind) != std::end(PanelKinds);
+}
 }  // namespace
 
 void InstallRightTabWindows(RightTabWindows windows) { TabWindows() = std::move(windows); }
@@ -219,7 +221,8 @@ void CViewRight::NoteOwnAnswer(LPARAM lParam) {
     if (object->IsOwnerOf(bytes)) taker = object->GetRuntimeClass()->m_lpszClassName;
   for (auto& tab : m_tabs)
     if (tab.second->GetSafeHwnd())
-      for (HWND child = ::GetWindow(tab.second->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      for (HWND child = ::GetWindow(tab.second->GetSafeHwnd(), GW_CHILD); child;
+           child = ::GetWindow(child, GW_HWNDNEXT))
         if (CWnd* grid = CWnd::FromHandlePermanent(child); grid && IsOwnAnswer(bytes, length, grid))
           taker = grid->GetRuntimeClass()->m_lpszClassName;
   if (!taker) return;

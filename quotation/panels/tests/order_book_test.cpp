@@ -75,7 +75,8 @@ std::vector<BYTE> FuturesRecord(int16_t minute, uint32_t total, int32_t price, i
 std::vector<std::string> Lines(const CString& text) {
   std::vector<std::string> lines;
   std::string rest(text);
-  for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2)) lines.push_back(rest.substr(0, at));
+  for (size_t at; (at = rest.find("\r\n")) != std::string::npos; rest.erase(0, at + 2))
+    lines.push_back(rest.substr(0, at));
   lines.push_back(rest);
   return lines;
 }
@@ -106,7 +107,7 @@ TEST_F(OrderBook, TheRequestFollowsTheMarketAndAsksForTheRowsOnScreen) {
     uint16_t type;
     const char* code;
     WORD answer;
-  } cases[] = {{0x6101, "AUTD", 0x0608}, {0x5201, "CU01", 0x0608}, {0x4101, "IF01", 0x0608},
+  } cases[] = {{0x6101, "AUTD", 0x0608},   {0x5201, "CU01", 0x0608},  {0x4101, "IF01", 0x0608},
                {0x1101, "600000", 0x0602}, {0x2101, "00005", 0x0607}, {0x3101, "X", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -145,11 +146,10 @@ TEST_F(OrderBook, TheFuturesSnapshotsShowVolumesDirectionsAndTheOpenInterestChan
   StockUserInfo gold = BookInstrument(0x6101, "AUTD", 39000);
   book.SetStock(&gold);
   ASSERT_EQ(Ask(&gold, 11).size(), 1u);
-  const std::vector<BYTE> answer =
-      Answer(0x0608, 11, grid, gold,
-             {FuturesRecord(0, 100, 39100, 4990, 4980, 39100, 39200),
-              FuturesRecord(1, 130, 39200, 5000, 4980, 39100, 39200),
-              FuturesRecord(2, 120, 39150, 4980, 4990, 39100, 39200)});
+  const std::vector<BYTE> answer = Answer(
+      0x0608, 11, grid, gold,
+      {FuturesRecord(0, 100, 39100, 4990, 4980, 39100, 39200), FuturesRecord(1, 130, 39200, 5000, 4980, 39100, 39200),
+       FuturesRecord(2, 120, 39150, 4980, 4990, 39100, 39200)});
   grid->OnCommNotify(4, answer.data(), answer.size());
   ASSERT_EQ(grid->GetRowCount(), 3);
   std::vector<std::string> first = Lines(grid->GetItemText(0, 0)), second = Lines(grid->GetItemText(1, 0)),
