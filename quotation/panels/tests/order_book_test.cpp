@@ -237,3 +237,55 @@ TEST_F(OrderBook, AnAnswerWithoutRecordsChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// End to end on loopback: the order-book tab of a gold contract asks the
+// simulated quote server for the day's snapshots and shows them, one row
+// each, the trade at the buy price below the sell price.
+TEST(OrderBookLive, TheTabShowsTheServersSnapshotsOfAContract) {
+  PanelsProgramFolder folder;
+  HostWindow host;
+  TestMarket market{0x6101, {"AUTD"}, 100};
+  LiveQuotes quotes;
+  std::string why;
+  ASSERT_TRUE(quotes.Start(folder, {{"instruments.txt", "24833 AUTD gold 39000\n"},
+                                    {"trend-AUTD.txt", "39100 5\n39200 3\n38900 2\n39000 4\n"}},
+                           4, &why))
+      << why;
+  CodeInfo code{};
+  code.type = static_cast<short>(0x6101);
+  std::memcpy(code.code, "AUTD", 4);
+  StockUserInfo* gold = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(gold, nullptr);
+  gold->prevClose = 39000;
+  TestBook book;
+  ASSERT_TRUE(book.CreatePanel(&host, RightTab::BuySellOrder));
+  book.MoveWindow(0, 0, 220, 380);
+  book.SetStock(gold);
+  auto* grid = dynamic_cast<CGridBuySellOrder*>(book.GetGrid());
+  ASSERT_NE(grid, nullptr);
+  quotes.AddReceiver(grid->GetSafeHwnd());
+  BYTE serial = 0x21;
+  short length = 0;
+  PanelQuery query{RightTab::BuySellOrder, 0, &serial, &length, gold};
+  std::unique_ptr<std::vector<RequestPacket>> asked(reinterpret_cast<std::vector<RequestPacket>*>(book.SendMessage(
+      RegisteredMessage(MessageId::ParentMsg), RightTab::BuySellOrder, reinterpret_cast<LPARAM>(&query))));
+  ASSERT_TRUE(asked && asked->size() == 1);
+  EXPECT_EQ(length, 36);
+  ASSERT_TRUE(quotes.Send(asked->front()));
+  ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 4; })) << quotes.ServerLog();
+  EXPECT_NE(quotes.ServerLog().find("REQ 0x0608 36"), std::string::npos) << quotes.ServerLog();
+  EXPECT_EQ(grid->GetRowCount(), 4);
+  const std::vector<std::string> last = Lines(grid->GetItemText(3, 0));
+  ASSERT_EQ(last.size(), 4u);
+  EXPECT_EQ(last[2], "?4") << "the last minute's lots";
+  EXPECT_EQ(last[3], "+买") << "traded above the buy price";
+  const std::vector<std::string> level = Lines(grid->GetItemText(3, 1));
+  ASSERT_EQ(level.size(), 4u);
+  EXPECT_EQ(level[1], "?2") << "the sell volume";
+  EXPECT_EQ(level[3], "?1") << "the buy volume";
+  quotes.RemoveReceiver(grid->GetSafeHwnd());
+}
+
+}  // namespace
