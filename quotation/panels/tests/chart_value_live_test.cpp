@@ -30,11 +30,12 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   TestMarket market{0x8100, {"AU9999", "AG9999"}, 100};
   LiveQuotes quotes;
   std::string why;
-  ASSERT_TRUE(quotes.Start(folder,
-                           {{"instruments.txt", "33024 AU9999 gold 39000\n33024 AG9999 silver 5000\n"},
-                            {"trend-AU9999.txt", "39100 5\n39200 3\n38900 2\n"},
-                            {"day-AU9999.txt", "20261215 38000 38500 37800 38200 100\n20261216 38200 39500 38100 39000 120\n"}},
-                           3, &why))
+  ASSERT_TRUE(
+      quotes.Start(folder,
+                   {{"instruments.txt", "33024 AU9999 gold 39000\n33024 AG9999 silver 5000\n"},
+                    {"trend-AU9999.txt", "39100 5\n39200 3\n38900 2\n"},
+                    {"day-AU9999.txt", "20261215 38000 38500 37800 38200 100\n20261216 38200 39500 38100 39000 120\n"}},
+                   3, &why))
       << why;
   CodeInfo code{};
   code.type = static_cast<short>(0x8100);
@@ -56,8 +57,7 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   std::unique_ptr<std::vector<RequestPacket>> requests(reinterpret_cast<std::vector<RequestPacket>*>(panel->SendMessage(
       RegisteredMessage(MessageId::ParentMsg), RightTab::ChartValue, reinterpret_cast<LPARAM>(&query))));
   ASSERT_TRUE(requests);
-  for (const RequestPacket& packet : *requests)
-    EXPECT_TRUE(quotes.Send(packet));
+  for (const RequestPacket& packet : *requests) EXPECT_TRUE(quotes.Send(packet));
   ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 18 && grid->GetItemText(0, 0) == "涨停价"; }))
       << quotes.ServerLog();
 
@@ -93,16 +93,14 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   };
   requests = ask(gold);
   ASSERT_TRUE(requests);
-  for (const RequestPacket& packet : *requests)
-    EXPECT_TRUE(quotes.Send(packet));
+  for (const RequestPacket& packet : *requests) EXPECT_TRUE(quotes.Send(packet));
   panel->SetStock(silver);
   EXPECT_EQ(grid->GetRowCount(), 0) << "none of gold's figures shown for silver";
   requests = ask(silver);
   ASSERT_TRUE(requests);
   const RequestPacket& silverLimits = requests->front();  // the price limits only
   EXPECT_TRUE(quotes.Send(silverLimits));
-  ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 2 && Value(cell(1)) > 0; }))
-      << quotes.ServerLog();
+  ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 2 && Value(cell(1)) > 0; })) << quotes.ServerLog();
   EXPECT_DOUBLE_EQ(Value(cell(0)), 5500);
   EXPECT_DOUBLE_EQ(Value(cell(1)), 4500);
   EXPECT_EQ(grid->GetRowCount(), 2) << "gold's statistics, answered before, took no rows";

@@ -249,9 +249,10 @@ TEST(OrderBookLive, TheTabShowsTheServersSnapshotsOfAContract) {
   TestMarket market{0x6101, {"AUTD"}, 100};
   LiveQuotes quotes;
   std::string why;
-  ASSERT_TRUE(quotes.Start(folder, {{"instruments.txt", "24833 AUTD gold 39000\n"},
-                                    {"trend-AUTD.txt", "39100 5\n39200 3\n38900 2\n39000 4\n"}},
-                           4, &why))
+  ASSERT_TRUE(quotes.Start(
+      folder,
+      {{"instruments.txt", "24833 AUTD gold 39000\n"}, {"trend-AUTD.txt", "39100 5\n39200 3\n38900 2\n39000 4\n"}}, 4,
+      &why))
       << why;
   CodeInfo code{};
   code.type = static_cast<short>(0x6101);

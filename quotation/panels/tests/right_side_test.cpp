@@ -18,7 +18,10 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/panels/CostDistribution.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/panels/CutRMainManager.h"
+#include "quotation/panels/DefRightPanels.h"
+#include "quotation/views/ViewRight.h"
 #include "quotation/panels/IndexDetail.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/panels/RightBottom.h"
@@ -524,6 +527,64 @@ TEST(ZoomBox, TheShownPictureIsStretchedAndFramedAndNothingIsDrawnOtherwise) {
   box.Draw(&target, RECT{0, 0, 60, 60});
   EXPECT_EQ(PixelAt(surface, target, 20, 20), RGB(0, 0, 0)) << "hidden: nothing";
   target.SelectObject(old);
+}
+
+}  // namespace
+
+namespace {
+
+// The right-hand view hosting the manager: the strip's tabs reach the
+// manager's pane, which shows and places the tab windows in its content.
+TEST(RightHandView, TheStripsTabsReachTheManagerAndTheTabWindowsTakeTheContent) {
+  RecordingTables tables;
+  HostWindow host;
+  InstallRightPanelTabs();
+  RegisterRightManagerPane();
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&host, 4097));
+  auto* view = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(view, nullptr);
+  view->MoveWindow(0, 0, 226, 400);
+  EXPECT_EQ(view->StripTabs(), CViewRight::DefaultTabs());
+  StockUserInfo gold = Instrument(0x6101, "AU9999");
+  ASSERT_EQ(view->ShowManagerFor(&gold, 3), 1);
+  auto* manager = dynamic_cast<CCutRMainManager*>(view->GetRightManager());
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(view->CurrentTab(), RTab::Ticks) << "the pane's first tab is marked";
+  CWnd* values = view->FindTabWindow(RTab::ChartValue);
+  ASSERT_NE(values, nullptr);
+  EXPECT_FALSE(values->IsWindowVisible()) << "the ticks show no tab window";
+  EXPECT_EQ(view->ShowManagerFor(nullptr, 3), 0);
+
+  // the strip's third place is "值"
+  const CRect strip = view->StripRect();
+  EXPECT_EQ(strip.Height(), kRightStripHeight);
+  const int width = strip.Width() / static_cast<int>(view->StripTabs().size());
+  EXPECT_EQ(view->TabAt(CPoint(2 * width + 2, 5)), RTab::ChartValue);
+  EXPECT_EQ(view->TabAt(CPoint(5, kRightStripHeight + 5)), 0) << "below the strip";
+  view->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(2 * width + 2, 5));
+  EXPECT_EQ(view->CurrentTab(), RTab::ChartValue);
+  EXPECT_EQ(manager->GetDefaultCut()->GetSubPage(), RTab::ChartValue);
+  EXPECT_TRUE(values->IsWindowVisible());
+  CRect area;
+  values->GetWindowRect(&area);
+  view->ScreenToClient(&area);
+  EXPECT_GE(area.top, kRightStripHeight) << "below the strip, under the title and form";
+  EXPECT_GT(area.Height(), 0);
+  view->OnTabChosen(RTab::Finance);
+  EXPECT_FALSE(values->IsWindowVisible());
+  EXPECT_TRUE(view->FindTabWindow(RTab::Finance)->IsWindowVisible());
+  view->OnTabChosen(RTab::Ticks);
+  EXPECT_FALSE(view->FindTabWindow(RTab::Finance)->IsWindowVisible());
+
+  // another instrument of the page goes to the pane
+  StockUserInfo silver = Instrument(0x6101, "AG9999");
+  view->ShowManagerFor(&silver, 3);
+  ASSERT_NE(manager->GetStock(), nullptr);
+  EXPECT_EQ(manager->GetStock()->GetCode(), "AG9999");
+  made->DestroyWindow();
+  made.reset();
+  InstallRightTabWindows({});
+  RegisterPaneFactory(PaneClass::RightManager, nullptr);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ bool LiveQuotes::Start(const PanelsProgramFolder& folder, const std::vector<std:
   for (const auto& file : files)
     if (!testsupport::WriteFile(p.serverDir.File(file.first), file.second)) return *why = "the data files", false;
   const int port = testsupport::FreePort();
-  if (!p.server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
-                       p.serverDir.File(""), "--trend-points", std::to_string(trendPoints), "--log",
-                       p.serverDir.File("server.log")},
-                      p.serverDir.File("out.log")) ||
+  if (!p.server.Start(
+          {ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data", p.serverDir.File(""),
+           "--trend-points", std::to_string(trendPoints), "--log", p.serverDir.File("server.log")},
+          p.serverDir.File("out.log")) ||
       !testsupport::WaitForPort(port, 10000))
     return *why = "the quote server does not start", false;
   const std::string file = folder.native + "Communication.ini";
@@ -136,8 +136,7 @@ bool LiveQuotes::Start(const PanelsProgramFolder& folder, const std::vector<std:
 }
 
 bool LiveQuotes::Send(const std::vector<uint8_t>& packet) {
-  return parts_->session &&
-         parts_->session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
+  return parts_->session && parts_->session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
 }
 
 void LiveQuotes::AddReceiver(HWND window) { parts_->session->AddCommDataReceiver(window); }
