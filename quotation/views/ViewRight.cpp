@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/Pane.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
