@@ -210,6 +210,15 @@ LRESULT CViewRight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+LRESULT CViewRight::OnCommData(WPARAM, LPARAM lParam) {
+  try {
+    OnAnswerData(reinterpret_cast<const void*>(lParam));
+  } catch (CException* error) {
+    error->Delete();
+  }
+  return cutpage::NotTaken;
+}
+
 void CViewRight::NoteOwnAnswer(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
   if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;

@@ -112,6 +112,9 @@ class CViewRight : public CViewCutPage {
 
  protected:
   void OnDrawOverlay(CDC* dc, CRect rect) override;
+  // The answers the frame hands the right view go to its own objects only:
+  // the frame's pages have them from the frame already.
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   // The page view's handling; a new size places the shown tab again, a
   // press on the strip chooses a tab, answers go on to the tab windows.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
