@@ -17,6 +17,7 @@
 
 class CQVView;
 class CQVDisk;
+class CQVBase;
 
 typedef std::vector<StockUserInfo*> StockList;
 typedef std::vector<uint8_t*> RequestList;  // records made with new[]
@@ -76,6 +77,9 @@ class CQVBaseMainFrame : public CStockManager {
 
   // The frame part itself; a page view reads it from its parent frame.
   CQVBaseMainFrame* frameSelf;
+  // The current cost-distribution figure, which the right-hand cost pane
+  // sets and clears; null for none.
+  CQVBase* costDistributionFigure = nullptr;
 
  private:
   DisplayRequest displayRequest_;

@@ -1,14 +1,8 @@
 #pragma once
-// The stand-ins of the quote detail panels that the chart views create
-// before the panels themselves are built:
-// - CDrawRBasicInfo, the basic-information table a view shows for display
-//   kind 132: an empty table that joins the view's drawing objects;
-// - CCutRMainManager, the manager pane of the right-side panels, made for
-//   a page type and a stock; it shows no panel yet, but keeps what a chart
-//   page asks of its panel (the code type whose market the panel serves,
-//   the panel type, -1 for none, and the instrument shown).
-// Both are panes to the view (it keeps them with its panes and frees them
-// with the page); RegisterPanelPanes installs their factories.
+// The stand-in of the basic-information table (CDrawRBasicInfo) a view
+// shows for display kind 132: an empty table that joins the view's
+// drawing objects. It is a pane to the view (it keeps it with its panes
+// and frees it with the page); RegisterPanelPanes installs its factory.
 #include "quotation/chart/Pane.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -21,23 +15,5 @@ class CDrawRBasicInfo : public CCutBase {
   int AttachToView(CQVView* view, int addSelf) override;
 };
 
-class CCutRMainManager : public CCutBase, public PanelRolePane {
- public:
-  CCutRMainManager(int pageType, StockUserInfo* stock, CQVView* view);
-  int GetPageType() const { return pageType_; }
-
-  short PanelCodeType() const override { return codeType_; }
-  void SetPanelCodeType(short type) override { codeType_ = type; }
-  int PanelType() const override { return panelType_; }
-  void SetPanelType(int type) override { panelType_ = type; }
-  const StockUserInfo* PanelStock() const override { return const_cast<CCutRMainManager*>(this)->GetStock(); }
-  void ShowPanelStock(StockUserInfo* stock) override;
-
- private:
-  int pageType_ = 0;
-  short codeType_ = 0;
-  int panelType_ = -1;
-};
-
-// The factories of PaneClass::BasicInfo and PaneClass::RightManager.
+// The factory of PaneClass::BasicInfo.
 void RegisterPanelPanes();

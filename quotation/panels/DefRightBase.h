@@ -17,6 +17,7 @@
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/views/ViewRight.h"
 
 // The tab ids of the small panels.
 namespace RightTab {
@@ -29,17 +30,11 @@ constexpr int ChartValue = 40034;
 constexpr int Last = 40035;
 }  // namespace RightTab
 
-// What the right-side view hands a panel window: for a data query the id
-// is the tab id, `pointer` the request index and `length` the request's
-// length to fill; for a move `pointer` is the target rectangle; otherwise
-// the instrument to show.
-struct PanelQuery {
-  int id;
-  int unused;
-  void* pointer;
-  short* length;
-  StockUserInfo* stock;
-};
+// What the right-side view hands a panel window (RightTabQuery): for a data
+// query the id is the tab id, `pointer` the request index and `length` the
+// request's length to fill; for a move `pointer` is the target rectangle;
+// otherwise the instrument to show.
+using PanelQuery = RightTabQuery;
 
 class CDefRightBase : public CWnd, public TableKeyHost, public StockListHolder {
   DECLARE_DYNAMIC(CDefRightBase)

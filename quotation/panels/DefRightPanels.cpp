@@ -5,8 +5,10 @@
 
 #include "quotation/grid/RightGrids.h"
 #include "quotation/grid/TableAnswers.h"
+#include "quotation/panels/CutRMainManager.h"
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
+#include "quotation/panels/OrderBook.h"
 #include "quotation/views/ViewRight.h"
 
 namespace {
@@ -89,6 +91,7 @@ CDefRightBase* MakeRightPanel(CWnd* host, int tabId) {
   if (tabId == RightTab::Finance) panel = std::make_unique<CDefFinance>();
   else if (tabId == RightTab::Placing) panel = std::make_unique<CDefRightPlacing>();
   else if (tabId == RightTab::ChartValue) panel = std::make_unique<CDefRightChartValue>();
+  else if (tabId == RightTab::BuySellOrder) panel = std::make_unique<CDefBuySellOrder>();
   if (!panel || !host || !panel->CreatePanel(host, static_cast<UINT>(tabId))) return nullptr;
   return panel.release();
 }
@@ -98,6 +101,10 @@ void InstallRightPanelTabs() {
   windows.make = [](CWnd* host, int tabId) -> CWnd* { return MakeRightPanel(host, tabId); };
   windows.select = [](CWnd* window, int tabId, StockUserInfo* stock) {
     if (auto* panel = dynamic_cast<CDefRightBase*>(window)) panel->OnTabSelected(tabId, stock);
+  };
+  windows.rightTab = [](CCutBase* manager, int tabId) {
+    auto* right = dynamic_cast<CCutRMainManager*>(manager);
+    return right ? right->OnRightTab(tabId) : 0;
   };
   InstallRightTabWindows(std::move(windows));
 }

@@ -62,8 +62,8 @@ class CDefRightPlacing : public CDefRightBase {
 };
 
 // The definition window of a tab id, its window made as a child of `host`
-// with the tab id as control id: 40030 CDefFinance, 40032 CDefRightPlacing, 40034
-// CDefRightChartValue; null for the tabs not built here and when the
+// with the tab id as control id: 40030 CDefFinance, 40031 CDefBuySellOrder,
+// 40032 CDefRightPlacing, 40034 CDefRightChartValue; null for the tabs not built here and when the
 // window cannot be made. The caller owns it.
 CDefRightBase* MakeRightPanel(CWnd* host, int tabId);
 // Gives the right-hand view MakeRightPanel and the tab choice

@@ -3,11 +3,13 @@
 // boxes and the right-hand view's tab windows, while the program's objects
 // are constructed, before anything runs.
 #include "quotation/panels/BasicInfo.h"
+#include "quotation/panels/CutRMainManager.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/InfoBox.h"
 
 namespace {
 
-const bool g_panelsInstalled = (RegisterPanelPanes(), InstallInfoBoxMaker(), InstallRightPanelTabs(), true);
+const bool g_panelsInstalled =
+    (RegisterPanelPanes(), RegisterRightManagerPane(), InstallInfoBoxMaker(), InstallRightPanelTabs(), true);
 
 }  // namespace

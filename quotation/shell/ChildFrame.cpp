@@ -476,6 +476,10 @@ LRESULT CQVChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   CView* view = CMDIChildWnd::GetActiveView();
   if (!view) view = m_pClientView;
   if (view && ::IsWindow(view->GetSafeHwnd())) view->SendMessage(REGISTERED(CommData), wParam, lParam);
+  // and to the view of the right panel, which asks for data of its own
+  if (CDlgToolBarBase* panel = FindDockBar(this, BarKindRight))
+    if (CWnd* right = panel->GetDlgItem(RightViewId); right && ::IsWindow(right->GetSafeHwnd()))
+      right->SendMessage(REGISTERED(CommData), wParam, lParam);
   return 0;
 }
 

@@ -35,9 +35,19 @@ std::function<void()>& PaneDataHook() {
   static std::function<void()> hook;
   return hook;
 }
+std::function<void()>& RightViewDataHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 }  // namespace
 
 void SetPaneDataHook(std::function<void()> hook) { PaneDataHook() = std::move(hook); }
+
+void SetRightViewDataHook(std::function<void()> hook) { RightViewDataHook() = std::move(hook); }
+
+void NotifyRightViewData() {
+  if (RightViewDataHook()) RightViewDataHook()();
+}
 
 void NotifyPaneData() {
   if (PaneDataHook()) PaneDataHook()();

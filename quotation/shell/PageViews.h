@@ -33,6 +33,9 @@ struct PageViewServices {
   // (false: none).
   std::function<void(CWnd* view, BOOL isIndex, int pageKind, int codeType)> rightViewNotify;
   std::function<bool(CWnd* view, short& type)> rightViewStockType;
+  // The right view's tab strip: the tab at a place of the strip is chosen
+  // as the user chooses it; its id, 0 when there is none.
+  std::function<int(CWnd* view, int place)> rightViewChooseTab;
   // Whether a page view is part of a split page.
   std::function<bool(CWnd* view)> inSplitPage;
 };
@@ -72,6 +75,11 @@ const DocumentServices& InstalledDocumentServices();
 // program (its demonstration waits for the panes of the page it opened).
 void SetPaneDataHook(std::function<void()> hook);
 void NotifyPaneData();
+// An object of the right panel's view, or a grid of its tabs, took an
+// answer of its own: the right view tells the program (its demonstration
+// can wait for them).
+void SetRightViewDataHook(std::function<void()> hook);
+void NotifyRightViewData();
 
 // The frame class of the pages whose view is not built yet (the market
 // quote page): a CChildFrame class the shell chooses; null for CChildFrame.

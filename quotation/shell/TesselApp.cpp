@@ -119,6 +119,24 @@ void TraceStatusClock(CMainFrame* frame) {
   printf("Quotation: the status clock shows %s at %s UTC\n", static_cast<const char*>(status->ClockText()), text);
 }
 
+// The windows a right view holds, by class and id, the shown ones with
+// their size.
+std::string RightViewWindows(CWnd* content) {
+  std::string windows;
+  for (HWND child = content ? ::GetWindow(content->GetSafeHwnd(), GW_CHILD) : nullptr; child;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    if (CWnd* window = CWnd::FromHandlePermanent(child)) {
+      CRect place;
+      window->GetWindowRect(&place);
+      windows +=
+          std::string(windows.empty() ? "" : ", ") + window->GetRuntimeClass()->m_lpszClassName + " " +
+          std::to_string(window->GetDlgCtrlID()) +
+          (window->IsWindowVisible() ? " shown " + std::to_string(place.Width()) + "x" + std::to_string(place.Height())
+                                     : std::string());
+    }
+  return windows;
+}
+
 void Shoot(bool listed) {
   auto* app = static_cast<CTesselApp*>(AfxGetApp());
   if (g_shot || !app->GetMainFrame()) return;
@@ -152,18 +170,7 @@ void Shoot(bool listed) {
                panel->IsShown() ? "shown" : "hidden",
                content ? content->GetRuntimeClass()->m_lpszClassName : "no view");
         // the windows the right view holds, by class and id
-        std::string windows;
-        for (HWND child = content ? ::GetWindow(content->GetSafeHwnd(), GW_CHILD) : nullptr; child;
-             child = ::GetWindow(child, GW_HWNDNEXT))
-          if (CWnd* window = CWnd::FromHandlePermanent(child)) {
-            CRect place;
-            window->GetWindowRect(&place);
-            windows += std::string(windows.empty() ? "" : ", ") + window->GetRuntimeClass()->m_lpszClassName + " " +
-                       std::to_string(window->GetDlgCtrlID()) +
-                       (window->IsWindowVisible()
-                            ? " shown " + std::to_string(place.Width()) + "x" + std::to_string(place.Height())
-                            : std::string());
-          }
+        const std::string windows = RightViewWindows(content);
         if (!windows.empty()) printf("Quotation: the right view holds %s\n", windows.c_str());
       }
     }
@@ -216,12 +223,23 @@ std::vector<std::string> Arguments(const char* line) {
 
 // QUOTATION_PAGE_CODES: instruments the demonstration shows in the active
 // page in turn ("AU9999,AUTD"), as the page's chart-mode message hands one
-// over; the trace tells how wide the page frame's right panel is then.
+// over; the trace tells how wide the page frame's right panel is then. An
+// entry "tab<n>" chooses the right view's n-th tab as the user does; the
+// trace tells the tab and the windows the view holds then.
 void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
   for (const char* p = list; p && *p;) {
     const char* end = strchr(p, ',');
     const std::string code(p, end ? size_t(end - p) : strlen(p));
     p = end ? end + 1 : nullptr;
+    if (code.compare(0, 3, "tab") == 0) {
+      CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+      CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
+      CWnd* content = panel ? panel->GetDlgItem(RightViewId) : nullptr;
+      const auto& choose = qshell::InstalledPageViews().rightViewChooseTab;
+      const int tab = content && choose ? choose(content, atoi(code.c_str() + 3)) : 0;
+      printf("Quotation: the right view chose tab %d, it holds %s\n", tab, RightViewWindows(content).c_str());
+      continue;
+    }
     StockUserInfo* stock = FindStock(code.c_str(), 0, FindFlag::Code, 0);
     CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
     CQVView* page = qshell::FindFramePageView(frame);
@@ -606,6 +624,11 @@ BOOL CTesselApp::InitInstance() {
   // the screenshot once the last one has.
   qshell::SetPaneDataHook([this] {
     if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
+    ShootWhenRepainted();
+  });
+  if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
+  qshell::SetRightViewDataHook([this] {
+    if (m_rightAnswersWaited <= 0 || --m_rightAnswersWaited > 0) return;
     ShootWhenRepainted();
   });
   InstallFrameHooks();

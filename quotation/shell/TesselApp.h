@@ -121,7 +121,8 @@ class CTesselApp : public CQVControlApp {
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
   bool WaitsForPageAnswer() const {
-    return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0;
+    return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
+           m_rightAnswersWaited > 0;
   }
 
  private:
@@ -159,6 +160,8 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for.
   int m_panesWaited = 0;
+  // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
+  int m_rightAnswersWaited = 0;
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.

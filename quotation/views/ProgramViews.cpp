@@ -66,6 +66,13 @@ void InstallProgramViews() {
     auto* right = dynamic_cast<CViewRight*>(view);
     return right && right->ShownType(type);
   };
+  views.rightViewChooseTab = [](CWnd* view, int place) {
+    auto* right = dynamic_cast<CViewRight*>(view);
+    if (!right || place < 0 || place >= static_cast<int>(right->StripTabs().size())) return 0;
+    const int tab = right->StripTabs()[static_cast<size_t>(place)];
+    right->OnTabChosen(tab);
+    return tab;
+  };
   views.inSplitPage = [](CWnd* view) {
     auto* page = dynamic_cast<CQVBaseView*>(view);
     return page && page->IsInSplitView();

@@ -1,27 +1,59 @@
 #include "quotation/views/ViewRight.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/TableAnswers.h"
+#include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 
 namespace {
 // The code type a notification gives when the page shows no instrument.
 constexpr int NoInstrumentType = 4096;
+// The panel kinds the manager takes from the page.
+constexpr int PanelKinds[] = {3, 4, 5, 6, 7, 9, 15, 17};
+constexpr COLORREF StripBackground = RGB(0, 0, 0);
+constexpr COLORREF StripFrame = RGB(128, 0, 0);
+constexpr COLORREF StripText = RGB(192, 192, 192);
+constexpr COLORREF ChosenFill = RGB(128, 0, 0);
+constexpr COLORREF ChosenText = RGB(255, 255, 0);
+
+struct TabName {
+  int id;
+  const char* label;
+};
+constexpr TabName TabNames[] = {
+    {40000, "报价"}, {40001, "明细"}, {40002, "分价"}, {40003, "走势"}, {40004, "指数"},
+    {40008, "成本"}, {40010, "明细"}, {40013, "买卖"}, {40018, "相关"}, {40019, "静态"},
+    {40020, "值"},   {40028, "多空"}, {40030, "财"},   {40031, "盘"},   {40032, "配"},
+    {40033, "单"},   {40034, "值"},   {40039, "ETF"},  {40040, "标题"},
+};
+
 // Made on first use: the panels install theirs while the program's objects
 // are constructed.
 RightTabWindows& TabWindows() {
   static RightTabWindows windows;
   return windows;
 }
+
+bool IsPanelKind(int kind) {
+  return std::find(std::begin(PanelKinds), std::end(PanelKinds), kind) != std::end(PanelKinds);
+}
 }  // namespace
 
 void InstallRightTabWindows(RightTabWindows windows) { TabWindows() = std::move(windows); }
 
 IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
-
-const char* const CViewRight::Note = "右边信息栏（行情明细）尚未建立";
 
 CViewRight::~CViewRight() {
   for (auto& tab : m_tabs) delete tab.second;
@@ -32,13 +64,21 @@ const std::vector<int>& CViewRight::DefaultTabs() {
   return tabs;
 }
 
+const char* CViewRight::TabLabel(int tabId) {
+  for (const TabName& name : TabNames)
+    if (name.id == tabId) return name.label;
+  return "";
+}
+
 int CViewRight::MakeTabWindows(const std::vector<int>& tabs) {
-  if (!TabWindows().make || !GetSafeHwnd()) return 0;
+  for (int id : tabs)
+    if (std::find(m_stripTabs.begin(), m_stripTabs.end(), id) == m_stripTabs.end()) m_stripTabs.push_back(id);
+  if (!TabWindows().make || !GetSafeHwnd()) return static_cast<int>(m_tabs.size());
   for (int id : tabs) {
     // a second window for an id is refused
     if (FindTabWindow(id)) continue;
     if (CWnd* window = TabWindows().make(this, id)) {
-      window->ShowWindow(m_tabs.empty() ? SW_SHOW : SW_HIDE);
+      window->ShowWindow(m_tabs.empty() && !GetRightManager() ? SW_SHOW : SW_HIDE);
       m_tabs.emplace_back(id, window);
     }
   }
@@ -58,19 +98,149 @@ void CViewRight::SelectTab(int tabId, StockUserInfo* stock) {
 }
 
 void CViewRight::LayoutTabs() {
-  if (m_tabs.empty() || !GetSafeHwnd()) return;
+  if (m_tabs.empty() || !GetSafeHwnd() || GetRightManager()) return;
   CRect client;
   GetClientRect(&client);
-  client.top = std::min<LONG>(client.bottom, client.top + kRightNoteHeight);
+  client.top = std::min<LONG>(client.bottom, client.top + kRightStripHeight);
   for (auto& tab : m_tabs)
     if (tab.second->GetSafeHwnd() && tab.second->IsWindowVisible())
       tab.second->MoveWindow(client.left, client.top, client.Width(), client.Height(), TRUE);
 }
 
+CRect CViewRight::StripRect() const {
+  CRect client;
+  if (GetSafeHwnd()) GetClientRect(&client);
+  client.bottom = std::min<LONG>(client.bottom, client.top + kRightStripHeight);
+  return client;
+}
+
+int CViewRight::TabAt(CPoint point) const {
+  const CRect strip = StripRect();
+  if (!strip.PtInRect(point) || m_stripTabs.empty()) return 0;
+  const int width = std::max<int>(1, strip.Width() / static_cast<int>(m_stripTabs.size()));
+  const size_t index = static_cast<size_t>(std::min<int>((point.x - strip.left) / width, int(m_stripTabs.size()) - 1));
+  return m_stripTabs[index];
+}
+
+void CViewRight::GetDrawRect(CRect& rect) {
+  CViewCutPage::GetDrawRect(rect);
+  rect.top = std::min<LONG>(rect.bottom, rect.top + kRightStripHeight);
+}
+
+void CViewRight::OnTabChosen(int tabId) {
+  if (!tabId) return;
+  m_currentTab = tabId;
+  if (CCutBase* manager = GetRightManager()) {
+    if (TabWindows().rightTab) TabWindows().rightTab(manager, tabId);
+  }
+  SelectTab(tabId, GetRightManager() ? GetRightManager()->GetStock() : nullptr);
+  if (GetSafeHwnd()) InvalidateRect(StripRect(), FALSE);
+}
+
+int CViewRight::ShowManagerFor(StockUserInfo* stock, int panelKind) {
+  if (!stock) return 0;
+  CCutBase* manager = GetRightManager();
+  if (!manager) {
+    if (!ShowRightManager(stock)) return 0;
+    manager = GetRightManager();
+    for (auto& tab : m_tabs) tab.second->ShowWindow(SW_HIDE);
+  }
+  auto* role = dynamic_cast<PanelRolePane*>(manager);
+  if (role) {
+    if (IsPanelKind(panelKind) && role->PanelType() != panelKind) role->SetPanelType(panelKind);
+    const StockUserInfo* shown = role->PanelStock();
+    if (!shown || memcmp(&shown->codeInfo, &stock->codeInfo, sizeof stock->codeInfo) != 0) role->ShowPanelStock(stock);
+  }
+  LayoutPanes(CRect(0, 0, 0, 0));
+  manager->RequestData();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return 1;
+}
+
+void CViewRight::ShowTabWindow(int tabId, const RECT* rect, StockUserInfo* stock) {
+  CWnd* window = FindTabWindow(tabId);
+  if (!window || !window->GetSafeHwnd()) return;
+  window->EnableWindow(TRUE);
+  window->ShowWindow(SW_SHOW);
+  if (rect) {
+    const CRect device = LogicalToDeviceRect(CRect(*rect));
+    window->MoveWindow(&device, TRUE);
+  } else {
+    SelectTab(tabId, stock);
+  }
+}
+
+void CViewRight::HideTabWindow(int tabId) {
+  CWnd* window = FindTabWindow(tabId);
+  if (!window || !window->GetSafeHwnd()) return;
+  window->ShowWindow(SW_HIDE);
+  window->EnableWindow(FALSE);
+}
+
+std::vector<std::vector<uint8_t>> CViewRight::QueryTabWindow(int tabId, int serial, StockUserInfo* stock) {
+  std::vector<std::vector<uint8_t>> packets;
+  CWnd* window = FindTabWindow(tabId);
+  if (!window || !window->GetSafeHwnd()) return packets;
+  BYTE index = static_cast<BYTE>(serial);
+  short length = 0;
+  RightTabQuery query{tabId, 0, &index, &length, stock};
+  std::unique_ptr<std::vector<std::vector<uint8_t>>> answered(reinterpret_cast<std::vector<std::vector<uint8_t>>*>(
+      window->SendMessage(RegisteredMessage(MessageId::ParentMsg), WPARAM(tabId), reinterpret_cast<LPARAM>(&query))));
+  if (answered) packets = std::move(*answered);
+  return packets;
+}
+
 LRESULT CViewRight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    if (StripRect().PtInRect(point)) {
+      if (message == WM_LBUTTONDOWN) OnTabChosen(TabAt(point));
+      return 0;
+    }
+  }
   const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) LayoutTabs();
+  if (message == RegisteredMessage(MessageId::CommData)) NoteOwnAnswer(lParam);
+  if (message == RegisteredMessage(MessageId::CommData))
+    for (auto& tab : m_tabs)
+      if (tab.second->GetSafeHwnd())
+        for (HWND child = ::GetWindow(tab.second->GetSafeHwnd(), GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+          ::SendMessage(child, message, wParam, lParam);
   return result;
+}
+
+LRESULT CViewRight::OnCommData(WPARAM, LPARAM lParam) {
+  try {
+    OnAnswerData(reinterpret_cast<const void*>(lParam));
+  } catch (CException* error) {
+    error->Delete();
+  }
+  return cutpage::NotTaken;
+}
+
+void CViewRight::NoteOwnAnswer(LPARAM lParam) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+  if (!bytes || note->total < static_cast<int>(kAnswerHeadSize)) return;
+  const size_t length = static_cast<size_t>(note->total);
+  const WORD type = static_cast<WORD>(bytes[0] | bytes[1] << 8);
+  const char* taker = nullptr;
+  for (CQVBase* object : objects)
+    if (object->IsOwnerOf(bytes)) taker = object->GetRuntimeClass()->m_lpszClassName;
+  for (auto& tab : m_tabs)
+    if (tab.second->GetSafeHwnd())
+      for (HWND child = ::GetWindow(tab.second->GetSafeHwnd(), GW_CHILD); child;
+           child = ::GetWindow(child, GW_HWNDNEXT))
+        if (CWnd* grid = CWnd::FromHandlePermanent(child); grid && IsOwnAnswer(bytes, length, grid))
+          taker = grid->GetRuntimeClass()->m_lpszClassName;
+  if (!taker) return;
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the right view's %s took answer 0x%04X\n", taker, type);
+    fflush(stdout);
+  }
+  qshell::NotifyRightViewData();
 }
 
 CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
@@ -89,6 +259,12 @@ CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
 void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
   m_pageKind = pageKind;
   m_codeType = codeType == NoInstrumentType ? 0 : codeType;
+  if (!m_codeType || !GetSafeHwnd()) return;
+  // the instrument of the page the panel serves: its frame's page view's
+  CQVView* page = qshell::FindFramePageView(GetParentFrame());
+  StockUserInfo* stock = page && page != this ? page->GetCurrentStock() : nullptr;
+  if (stock && static_cast<uint16_t>(stock->codeInfo.type) == static_cast<uint16_t>(m_codeType))
+    ShowManagerFor(stock, pageKind);
 }
 
 bool CViewRight::ShownType(short& type) const {
@@ -102,12 +278,28 @@ void CViewRight::OnDrawOverlay(CDC* dc, CRect) {
   dc->SetMapMode(MM_TEXT);
   dc->SetWindowOrg(0, 0);
   dc->SetViewportOrg(0, 0);
-  CRect client;
-  GetClientRect(&client);
-  client.DeflateRect(6, 8);
-  dc->SetTextColor(RGB(192, 192, 192));
-  dc->SetBkMode(TRANSPARENT);
-  dc->DrawText(Note, int(strlen(Note)), &client, DT_LEFT | DT_TOP | DT_WORDBREAK);
+  const CRect strip = StripRect();
+  dc->FillSolidRect(&strip, StripBackground);
+  if (!m_stripTabs.empty()) {
+    const int width = std::max<int>(1, strip.Width() / static_cast<int>(m_stripTabs.size()));
+    dc->SetBkMode(TRANSPARENT);
+    CPen pen(PS_SOLID, 1, StripFrame);
+    CPen* old = dc->SelectObject(&pen);
+    for (size_t i = 0; i < m_stripTabs.size(); ++i) {
+      CRect cell(strip.left + int(i) * width, strip.top, strip.left + int(i + 1) * width, strip.bottom - 1);
+      if (i + 1 == m_stripTabs.size()) cell.right = strip.right;
+      const bool chosen = m_stripTabs[i] == m_currentTab;
+      if (chosen) dc->FillSolidRect(&cell, ChosenFill);
+      dc->MoveTo(cell.right - 1, cell.top);
+      dc->LineTo(cell.right - 1, cell.bottom);
+      dc->SetTextColor(chosen ? ChosenText : StripText);
+      const char* label = TabLabel(m_stripTabs[i]);
+      dc->DrawText(label, int(strlen(label)), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    dc->MoveTo(strip.left, strip.bottom - 1);
+    dc->LineTo(strip.right, strip.bottom - 1);
+    dc->SelectObject(old);
+  }
   dc->RestoreDC(saved);
 }
 

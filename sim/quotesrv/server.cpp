@@ -812,6 +812,45 @@ Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) 
   return out;
 }
 
+// The day's order-book snapshots of a contract 0x0608: the first 16 head
+// bytes, the day at 20, the count at 24, then one 58-byte record per trend
+// point (at most the points served, and no more than the request's count
+// at 30 asks for, the newest ones): its minute, the running total volume,
+// the price, the open interest (10000 plus the running volume), the buy and
+// sell price one unit below and above with volumes 1 and 2, the open
+// interest of the point before as reference, and four counts 1 to 4.
+static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int minutes, int today) {
+  const size_t served = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  size_t wanted = served;
+  if (request.size() >= 32) wanted = std::min<size_t>(served, U16(request.data() + 30));
+  const size_t first = served - wanted;
+  constexpr size_t Head = 28, Record = 58;
+  Bytes out(Head + Record * wanted, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  PutI32(out, 20, today);
+  PutI32(out, 24, int32_t(wanted));
+  int64_t total = 0;
+  for (size_t i = 0; i < first; ++i) total += in.trend[i].volume;
+  int32_t interest = int32_t(10000 + total);
+  for (size_t i = first; i < served; ++i) {
+    const size_t at = Head + Record * (i - first);
+    const int32_t before = interest;
+    total += in.trend[i].volume;
+    interest = int32_t(10000 + total);
+    PutU16(out, at, uint16_t(i));
+    PutI32(out, at + 2, int32_t(std::min<int64_t>(total, INT32_MAX)));
+    PutI32(out, at + 6, in.trend[i].price);
+    PutI32(out, at + 18, interest);
+    PutI32(out, at + 22, in.trend[i].price - 1);
+    PutI32(out, at + 26, 1);
+    PutI32(out, at + 30, in.trend[i].price + 1);
+    PutI32(out, at + 34, 2);
+    PutI32(out, at + 38, before);
+    for (int k = 0; k < 4; ++k) PutI32(out, at + 42 + 4 * k, k + 1);
+  }
+  return out;
+}
+
 Bytes Server::AnswerRequest(const Bytes& request) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
@@ -836,6 +875,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
     case 0x0606:
       if (!in) break;
       return StatisticsAnswer(request, *in, m_config.trendPoints);
+    case 0x0608:
+      if (!in) break;
+      return OrderBookAnswer(request, *in, m_config.trendPoints, m_config.today);
     case 2050:
       if (!in) break;
       return FinanceAnswer(request, *in, m_config.today);

@@ -5,69 +5,21 @@
 // answers of what it asked for the first one no longer reach its rows.
 #include <afxwin.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
-#include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuotePackets.h"
-#include "quotation/datalink/QuoteSession.h"
-#include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/GridFinance.h"
 #include "support.h"
-#include "tradeapi/tests/support.h"
 
 namespace {
-
-commlink::CCommDataManager* g_manager = nullptr;
-commlink::QuoteSession* g_session = nullptr;
-int g_ready = 0;
-
-LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
-    const auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(lParam);
-    if (notify->kind == quotepackets::NotifyReady) ++g_ready;
-    return g_manager->OnCommData(g_session, wParam, lParam);
-  }
-  if (message == WM_TIMER) {
-    reinterpret_cast<commlink::CommThreadData*>(wParam)->Tick();
-    return 0;
-  }
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-class SessionFrame : public commlink::SessionFrame {
- public:
-  void PostToFrame(int, LPARAM) override {}
-  void PostRequestPackets(int, const std::vector<std::vector<uint8_t>>&, int) override {}
-};
-
-std::string ProgramFolderOfTest() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return text.substr(0, text.rfind('/') + 1);
-}
-
-template <class Done>
-bool Pump(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  MSG message;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
-    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-  return done();
-}
 
 // The number after the sign character of a cell.
 double Value(const CString& text) { return text.GetLength() > 1 ? std::atof(text.Mid(1)) : 0; }
@@ -76,46 +28,15 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   PanelsProgramFolder folder;
   HostWindow host;
   TestMarket market{0x8100, {"AU9999", "AG9999"}, 100};
-  testsupport::TempDir serverDir;
-  testsupport::Child server;
-  const int port = testsupport::FreePort();
+  LiveQuotes quotes;
+  std::string why;
   ASSERT_TRUE(
-      testsupport::WriteFile(serverDir.File("instruments.txt"), "33024 AU9999 gold 39000\n33024 AG9999 silver 5000\n"));
-  ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
-  ASSERT_TRUE(testsupport::WriteFile(serverDir.File("day-AU9999.txt"),
-                                     "20261215 38000 38500 37800 38200 100\n20261216 38200 39500 38100 39000 120\n"));
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
-                            serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
-  const std::string file = folder.native + "Communication.ini";
-  siteconfig::ConnectInfo entry{};
-  std::strcpy(entry.name, "行情一");
-  std::strcpy(entry.address, "127.0.0.1");
-  std::strcpy(entry.user, "trader");
-  entry.port = static_cast<uint16_t>(port);
-  const CString windowsFile = platform::WindowsPath(file).c_str();
-  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, windowsFile));
-  ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, windowsFile));
-
-  WNDCLASS windowClass{};
-  windowClass.lpfnWndProc = Route;
-  windowClass.lpszClassName = "ChartValueRoute";
-  RegisterClass(&windowClass);
-  HWND route = CreateWindowEx(0, "ChartValueRoute", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  commlink::CCommDataManager manager;
-  SessionFrame frame;
-  manager.SetConfigurationFile(static_cast<const char*>(windowsFile));
-  auto session = std::make_unique<commlink::QuoteSession>(manager, &frame);
-  g_manager = &manager;
-  g_session = session.get();
-  g_ready = 0;
-  commlink::CommThreadData* holder = manager.CreateHolder(1, route);
-  ASSERT_TRUE(holder && holder->connection) << "the library loads and takes its settings";
-  holder->countdown = 0;
-  holder->Tick();
-  ASSERT_TRUE(Pump([] { return g_ready > 0; })) << testsupport::ReadFile(serverDir.File("server.log"));
-
+      quotes.Start(folder,
+                   {{"instruments.txt", "33024 AU9999 gold 39000\n33024 AG9999 silver 5000\n"},
+                    {"trend-AU9999.txt", "39100 5\n39200 3\n38900 2\n"},
+                    {"day-AU9999.txt", "20261215 38000 38500 37800 38200 100\n20261216 38200 39500 38100 39000 120\n"}},
+                   3, &why))
+      << why;
   CodeInfo code{};
   code.type = static_cast<short>(0x8100);
   std::memcpy(code.code, "AU9999", 6);
@@ -127,7 +48,7 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   panel->SetStock(gold);
   auto* grid = dynamic_cast<CGridFinance*>(panel->GetGrid());
   ASSERT_NE(grid, nullptr);
-  session->AddCommDataReceiver(grid->GetSafeHwnd());
+  quotes.AddReceiver(grid->GetSafeHwnd());
 
   // the view's query of the tab gives its requests; they go to the server
   BYTE serial = GetQuoteRequests().AdvanceRequestSerial(0);
@@ -136,10 +57,9 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   std::unique_ptr<std::vector<RequestPacket>> requests(reinterpret_cast<std::vector<RequestPacket>*>(panel->SendMessage(
       RegisteredMessage(MessageId::ParentMsg), RightTab::ChartValue, reinterpret_cast<LPARAM>(&query))));
   ASSERT_TRUE(requests);
-  for (const RequestPacket& packet : *requests)
-    EXPECT_GT(session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1), 0);
-  ASSERT_TRUE(Pump([&] { return grid->GetRowCount() >= 18 && grid->GetItemText(0, 0) == "涨停价"; }))
-      << testsupport::ReadFile(serverDir.File("server.log"));
+  for (const RequestPacket& packet : *requests) EXPECT_TRUE(quotes.Send(packet));
+  ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 18 && grid->GetItemText(0, 0) == "涨停价"; }))
+      << quotes.ServerLog();
 
   auto cell = [&](int row) { return grid->GetItemText(row, 1); };
   EXPECT_EQ(cell(0)[0], '+');
@@ -173,26 +93,21 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   };
   requests = ask(gold);
   ASSERT_TRUE(requests);
-  for (const RequestPacket& packet : *requests)
-    EXPECT_GT(session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1), 0);
+  for (const RequestPacket& packet : *requests) EXPECT_TRUE(quotes.Send(packet));
   panel->SetStock(silver);
   EXPECT_EQ(grid->GetRowCount(), 0) << "none of gold's figures shown for silver";
   requests = ask(silver);
   ASSERT_TRUE(requests);
   const RequestPacket& silverLimits = requests->front();  // the price limits only
-  EXPECT_GT(session->SendToConnection(silverLimits.data(), static_cast<int>(silverLimits.size()), 0, 1), 0);
-  ASSERT_TRUE(Pump([&] { return grid->GetRowCount() >= 2 && Value(cell(1)) > 0; }))
-      << testsupport::ReadFile(serverDir.File("server.log"));
+  EXPECT_TRUE(quotes.Send(silverLimits));
+  ASSERT_TRUE(LiveQuotes::Pump([&] { return grid->GetRowCount() >= 2 && Value(cell(1)) > 0; })) << quotes.ServerLog();
   EXPECT_DOUBLE_EQ(Value(cell(0)), 5500);
   EXPECT_DOUBLE_EQ(Value(cell(1)), 4500);
   EXPECT_EQ(grid->GetRowCount(), 2) << "gold's statistics, answered before, took no rows";
   EXPECT_EQ(grid->GetStatistics(), nullptr);
 
-  session->RemoveCommDataReceiver(grid->GetSafeHwnd());
+  quotes.RemoveReceiver(grid->GetSafeHwnd());
   panel.reset();
-  server.Stop();
-  manager.Shutdown();
-  DestroyWindow(route);
 }
 
 }  // namespace

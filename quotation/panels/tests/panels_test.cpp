@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/panels/BasicInfo.h"
+#include "quotation/panels/CutRMainManager.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/tests/page_frame.h"
 #include "quotation/views/ViewCutPage.h"
@@ -28,7 +29,10 @@ StockUserInfo Instrument(const char* code) {
 
 class PanelPanes : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterPanelPanes(); }
+  void SetUp() override {
+    RegisterPanelPanes();
+    RegisterRightManagerPane();
+  }
   void TearDown() override {
     RegisterPaneFactory(PaneClass::BasicInfo, nullptr);
     RegisterPaneFactory(PaneClass::RightManager, nullptr);
@@ -82,7 +86,7 @@ TEST_F(PanelPanes, TheRightManagerFollowsTheActivatedChartPage) {
   ASSERT_NE(manager, nullptr);
   panelPage.SetRolePane(manager);
   EXPECT_EQ(manager->PanelCodeType(), 0x1101);
-  EXPECT_EQ(manager->PanelType(), -1) << "no panel shown yet";
+  EXPECT_EQ(manager->PanelType(), 3) << "an instrument that is no index gets the right-bottom pane";
   chart.LinkPages(&panelPage);
   chart.pageKind = 3;
 

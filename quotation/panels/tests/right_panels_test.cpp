@@ -274,7 +274,7 @@ TEST_F(RightPanels, TheRightHandViewHoldsTheTabsThePanelsMake) {
   CRect area;
   values->GetWindowRect(&area);
   view->ScreenToClient(&area);
-  EXPECT_EQ(area, CRect(0, kRightNoteHeight, 226, 380)) << "below the note";
+  EXPECT_EQ(area, CRect(0, kRightStripHeight, 226, 380)) << "below the tab strip";
   EXPECT_EQ(view->MakeTabWindows({RightTab::ChartValue}), 3) << "a second window for an id is refused";
 
   // a tab chosen with an instrument shows it

@@ -846,6 +846,40 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_EQ(300, kept[0]);
 }
 
+// The right panel of a chart page shows the right-side manager's pane for
+// the page's instrument under its tab strip: the tabs the user chooses show
+// their content (the chart values' window on "值", the placing window on
+// "配", the finance window on "财"), the pane follows another instrument of
+// the page, and what the panes ask for goes to the server and comes back
+// to them.
+TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstrument) {
+  int status = 0;
+  const std::string out = Run(
+      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab2", "QUOTATION_RIGHT_ANSWERS=3"});
+  EXPECT_EQ(0, status) << out;
+  auto chose = [&](int tab, const std::string& shown) {
+    const std::string line = "Quotation: the right view chose tab " + std::to_string(tab) + ", it holds ";
+    const size_t at = out.find(line);
+    if (at == std::string::npos) return std::string("no choice of ") + std::to_string(tab);
+    const std::string held = out.substr(at + line.size(), out.find('\n', at) - at - line.size());
+    return held.find(shown) != std::string::npos ? std::string() : held;
+  };
+  EXPECT_EQ("", chose(40034, "CDefRightChartValue 40034 shown")) << out;
+  EXPECT_EQ("", chose(40032, "CDefRightPlacing 40032 shown")) << out;
+  EXPECT_EQ("", chose(40030, "CDefFinance 40030 shown")) << out;
+  // the other tabs show the pane's own objects, no tab window
+  EXPECT_EQ("", chose(40008, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
+  EXPECT_EQ("", chose(40001, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 226 wide\n")) << out;
+  // the tick table's request and the index chart's, then the chart values'
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0603 36")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0606 28")) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CGridFinance took answer 0x0606\n")) << out;
+}
+
 // The first page opened through its template is named by its record and the
 // text its page reports, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
