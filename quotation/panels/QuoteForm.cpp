@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
@@ -217,12 +219,22 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     else FillQuote(record, extra, dc.get(), prev);
   };
   const int recordSize = GetRealTimeDataSize(&stock->codeInfo, 0);
+  // An entry's record, copied into a record of the stock layout: a shorter
+  // record (another market's) leaves the rest zero instead of being read past.
+  uint8_t record[StockRecord::Size] = {};
+  auto fillEntry = [&](const void* entry) {
+    const auto* bytes = static_cast<const uint8_t*>(entry);
+    CodeInfo entryCode;
+    memcpy(&entryCode, bytes, sizeof entryCode);
+    const int size = GetRealTimeDataSize(&entryCode, 0);
+    memcpy(record, bytes + 32, static_cast<size_t>(std::max(0, std::min<int>(size, StockRecord::Size))));
+    fill(record, bytes + 8, 0);
+  };
   if (IsAnswerType(data, 0)) {
     if (InHistoryMode()) return;
     const void* entry = nullptr;
     if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
-    const auto* bytes = static_cast<const uint8_t*>(entry);
-    fill(bytes + 32, bytes + 8, 0);
+    fillEntry(entry);
     if (IsVisible()) RedrawAll(view);
     return;
   }
@@ -232,21 +244,22 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       if (InHistoryMode()) return;
       const void* entry = nullptr;
       if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
-      const auto* bytes = static_cast<const uint8_t*>(entry);
-      fill(bytes + 32, bytes + 8, 0);
+      fillEntry(entry);
       break;
     }
     case 0x0301:
-      if (InHistoryMode() || !answer.Has(44, recordSize)) return;
+      if (InHistoryMode() || recordSize < StockRecord::Size || !answer.Has(44, StockRecord::Size)) return;
       fill(data + 44, data + 20, 0);
       break;
     case 0x0305:
-      if (InHistoryMode() || !answer.Has(40, recordSize)) return;
+      if (InHistoryMode() || recordSize < StockRecord::Size || !answer.Has(40, StockRecord::Size)) return;
       fill(data + 40, data + 16, 0);
       break;
     case 0x0304:
     case 0x0309: {
-      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !answer.Has(24, recordSize)) return;
+      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || recordSize < StockRecord::Size ||
+          !answer.Has(24, StockRecord::Size))
+        return;
       const int32_t close = answer.I32(20);
       SetHistoryReferencePrice(close);
       uint8_t extra[ExtraBlock::Size] = {};

@@ -693,3 +693,86 @@ TEST_F(LadderFixture, PricesAreWrittenWithTheirUnitsDecimals) {
 }
 
 }  // namespace
+
+// ---- pictures: with QUOTE_TABLE_PICTURES naming a folder, the tables are
+// painted into a window and saved there as quote-tables.png.
+
+#include "platform/user_test.h"
+
+namespace {
+
+TEST_F(LadderFixture, ThePicturesOfTheTables) {
+  const char* folder = std::getenv("QUOTE_TABLE_PICTURES");
+  if (!folder) GTEST_SKIP() << "QUOTE_TABLE_PICTURES names no folder";
+  SessionMarket indexes(0x1200, {"399001"}, 100);
+  const CodeInfo main = Code(0x1200, "399001");
+  StockUserInfo* index = GetStockByCodeInfo(&main, 0);
+  index->prevClose = 1050000;
+  SetFixedText(index->name, 16, "深证成指");
+  SetFixedText(stock->name, 16, "浦发银行");
+  std::unique_ptr<CQVDrawObj> title(MakeQuoteTable(QuoteTableKind::Title, 0, &framed.view, stock, RECT{0, 0, 240, 24}));
+  std::unique_ptr<CQVDrawObj> form(
+      MakeQuoteTable(QuoteTableKind::StockForm, 1, &framed.view, stock, RECT{0, 26, 240, 400}));
+  std::unique_ptr<CQVDrawObj> indexForm(
+      MakeQuoteTable(QuoteTableKind::IndexForm, 0, &framed.view, index, RECT{250, 0, 490, 260}));
+  std::unique_ptr<CQVDrawObj> tick(MakeQuoteTable(QuoteTableKind::Tick, 0, &framed.view, stock));
+  tick->SetRect(RECT{250, 270, 490, 470}, &framed.view);
+  ladder->SetRect(RECT{500, 0, 760, 300}, &framed.view);
+  std::vector<uint8_t> extra(24, 0);
+  Put(extra, ExtraBlock::Outer, uint32_t(823456));
+  Put(extra, ExtraBlock::Inner, uint32_t(613000));
+  Put(extra, ExtraBlock::Current, uint32_t(1200));
+  memcpy(extra.data() + ExtraBlock::Status, ".N..", 4);
+  std::vector<uint8_t> record = Record(1012, {3100, 2200, 5300, 1200, 900}, {1500, 4100, 2300, 800, 3000}, 100);
+  Put(record, StockRecord::Amount, 12345678.0f);
+  Notified quote(RealTime(0x0201, code, {Entry(code, extra, record)}));
+  SetLatestAveragePrice(1006);
+  for (CQVDrawObj* table : {title.get(), form.get()}) table->OnAnswerData(quote.get(), &framed.view);
+  std::vector<uint8_t> indexRecord(80, 0);
+  Put(indexRecord, IndexRecord::Open, int32_t(1049000));
+  Put(indexRecord, IndexRecord::High, int32_t(1062000));
+  Put(indexRecord, IndexRecord::Low, int32_t(1043000));
+  Put(indexRecord, IndexRecord::Last, int32_t(1058000));
+  Put(indexRecord, IndexRecord::Volume, uint32_t(123456789));
+  Put(indexRecord, IndexRecord::Amount, 98765432.0f);
+  Put(indexRecord, IndexRecord::Rising, uint16_t(1300));
+  Put(indexRecord, IndexRecord::Falling, uint16_t(500));
+  Put(indexRecord, IndexRecord::Count, uint16_t(1900));
+  Put(indexRecord, IndexRecord::BidLots, int32_t(812345));
+  Put(indexRecord, IndexRecord::AskLots, int32_t(612345));
+  Notified indexQuote(RealTime(0x0201, main, {Entry(main, {}, indexRecord)}));
+  indexForm->OnAnswerData(indexQuote.get(), &framed.view);
+  std::vector<StockTick> ticks;
+  uint32_t volume = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int32_t price = 1000 + (i * 7) % 13 - 5;
+    volume += 100 * (1 + (i * 5) % 9);
+    StockTick one = Tick(static_cast<uint16_t>(i), price, volume, 1000 + (i % 3) - 2, 1000 + (i % 3) - 1);
+    one.seconds = static_cast<uint8_t>((i * 17) % 60);
+    ticks.push_back(one);
+  }
+  Notified tickList(TickList(0x0601, code, ticks));
+  tick->OnAnswerData(tickList.get(), &framed.view);
+  Give(TickList(0x0601, code, ticks));
+  ladder->OnKey(VK_DOWN, 1, 0, &framed.view);
+  ladder->OnKey(VK_DOWN, 1, 0, &framed.view);
+
+  HWND window =
+      CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 770, 480, nullptr, nullptr, nullptr, nullptr);
+  platform::test::Pump();
+  HDC dc = GetDC(window);
+  CDC painter;
+  painter.Attach(dc);
+  RECT all{0, 0, 770, 480};
+  CBrush black(RGB(0, 0, 0));
+  painter.FillRect(&all, &black);
+  for (CQVDrawObj* table :
+       {title.get(), form.get(), indexForm.get(), tick.get(), static_cast<CQVDrawObj*>(ladder.get())})
+    table->Draw(&painter, all);
+  painter.Detach();
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(platform::test::SaveWindowPNG(window, (std::string(folder) + "/quote-tables.png").c_str()));
+  DestroyWindow(window);
+}
+
+}  // namespace
