@@ -286,6 +286,26 @@ RECT CDrawRTable::GetFitRect(const RECT& rect) {
   return fit;
 }
 
+int CDrawRTable::NaturalHeight() const {
+  int height = 0;
+  if (rowLines_.GetSize() > 1) {
+    for (int g = 0; g < groups_; ++g) {
+      int sum = 0;
+      for (int p = 0; p < rowsPerGroup_ && g * rowsPerGroup_ + p < rowLines_.GetSize(); ++p) {
+        const GridLineInfo* row = rowLines_.GetAt(g * rowsPerGroup_ + p);
+        if (!(row->flags & LineFlag::Flexible)) sum += row->size;
+      }
+      height = std::max(height, sum);
+    }
+  } else {
+    height = std::max(1, rowsPerGroup_) * rowLines_.GetAt(0)->size;
+  }
+  if (IsStyle(TableStyle::Header)) height += verticalInset_ + headerHeight_;
+  if (IsStyle(TableStyle::BorderTop)) height += verticalInset_;
+  if (IsStyle(TableStyle::BorderBottom)) height += verticalInset_;
+  return height;
+}
+
 bool CDrawRTable::IsValidCell(int column, int row) const {
   if (column < 0 || column >= columns_ || row < 0) return false;
   return static_cast<size_t>(column + row * columns_) < cells_.size();

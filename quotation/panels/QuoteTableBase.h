@@ -171,6 +171,10 @@ class CDrawRTable : public CQVDrawObj {
   // The rectangle with its bottom at top + rows per group × the font's
   // character height (20 pixels without a view).
   virtual RECT GetFitRect(const RECT& rect);
+  // The height the rows take: those of the row definitions (the tallest
+  // group), or the rows shown of a one-row definition; with the header and
+  // the borders.
+  int NaturalHeight() const;
 
   // ---- cells
   // 1 when the cell is visible, 0 when not, -1 for an invalid cell.

@@ -776,3 +776,43 @@ TEST_F(LadderFixture, ThePicturesOfTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TickFixture, ThePanesOperationsReachTheTables) {
+  std::unique_ptr<CQVDrawObj> form(MakeQuoteTable(QuoteTableKind::StockForm, 1, &framed.view, nullptr));
+  ASSERT_TRUE(IsQuoteTable(form.get()));
+  SetQuoteTableStock(form.get(), stock, &framed.view);
+  EXPECT_EQ(form->GetStock()->prevClose, 1000);
+  auto* text = static_cast<CDrawRTable*>(form.get());
+  const int rowHeight = text->RowLines().GetAt(0)->size;
+  EXPECT_EQ(QuoteTableNaturalHeight(form.get(), &framed.view), 17 * rowHeight) << "the rows of one group";
+  EXPECT_EQ(QuoteTableRequest(form.get(), stock, 9).size(), 28u);
+  // a tick table changes its layout
+  auto tick = MakeTick(TickLayout::Futures, 8);
+  SetQuoteTableMode(tick.get(), TickLayout::Change);
+  EXPECT_EQ(tick->GetLayout(), TickLayout::Change);
+  EXPECT_EQ(tick->GetColumns(), 3);
+  EXPECT_TRUE(QuoteTableRequest(tick.get(), stock, 9).empty()) << "a stock's ticks come with the pane's request";
+  // the row under a value
+  tick->AddTick(Tick(3, 1010, 0), -1, nullptr, 0);
+  RECT cell{};
+  ASSERT_TRUE(tick->GetCellRect(1, 0, cell));
+  TableDC dc(&framed.view, tick->GetTableFont());
+  tick->GetTextRect(cell, 1, dc.get());
+  EXPECT_EQ(std::string(QuoteTableRowCodeAt(tick.get(), POINT{cell.left + 2, cell.top + 2}, &framed.view)), "09:33:00");
+  EXPECT_TRUE(QuoteTableRowCodeAt(tick.get(), POINT{-5, -5}, &framed.view).IsEmpty());
+  // the ladder starts over
+  std::unique_ptr<CQVDrawObj> ladder(MakeQuoteTable(QuoteTableKind::PriceLadder, 0, &framed.view, stock));
+  ladder->SetRect(RECT{0, 0, 300, 300}, &framed.view);
+  Notified ticks(TickList(0x0601, code, {Tick(0, 10, 100, 10, 11)}));
+  ladder->OnAnswerData(ticks.get(), &framed.view);
+  EXPECT_EQ(static_cast<CDrawSpread*>(ladder.get())->Levels().size(), 1u);
+  ResetQuoteTable(ladder.get());
+  EXPECT_TRUE(static_cast<CDrawSpread*>(ladder.get())->Levels().empty());
+  CQVDrawObj other;
+  EXPECT_FALSE(IsQuoteTable(&other));
+  EXPECT_EQ(QuoteTableNaturalHeight(&other, &framed.view), 0);
+}
+
+}  // namespace
