@@ -20,7 +20,7 @@ IMPLEMENT_DYNCREATE(CDrawRIndexForm, CDrawRTable)
 
 namespace {
 // A count of stocks: "% -3d", or "--" for none.
-CString CountText(int count) {
+CString IndexCountText(int count) {
   CString text;
   if (count == 0) text.Format(" %s ", "--");
   else text.Format("% -3d", count);
@@ -123,9 +123,9 @@ void CDrawRIndexForm::FillIndex(const uint8_t* record, CDC* dc, int32_t prev) {
   cells[16] = bids == asks ? CString(" 0") : Long(static_cast<long>(bids - asks), 0, 1, 0);
   cells[17] = Double(static_cast<double>(bids), 0, 1, 0, FormatFlag::NoPlus);
   cells[18] = Double(static_cast<double>(asks), 0, 1, 0, FormatFlag::NoPlus);
-  cells[19] = CountText(rising);
-  cells[20] = CountText(std::max(0, count - rising - falling));
-  cells[21] = CountText(falling);
+  cells[19] = IndexCountText(rising);
+  cells[20] = IndexCountText(std::max(0, count - rising - falling));
+  cells[21] = IndexCountText(falling);
   for (int i = 0; i < 22; ++i) SetCellText(0, i, cells[static_cast<size_t>(i)], dc);
 }
 

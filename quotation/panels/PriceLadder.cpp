@@ -20,19 +20,19 @@ using tabletext::Read;
 IMPLEMENT_DYNCREATE(CDrawSpread, CQVDrawObj)
 
 namespace {
-constexpr int HeaderGap = 9;
-constexpr int MinimumPlotWidth = 72, MinimumPlotHeight = 54;
-constexpr uint32_t NoLevels = 0x8;
+constexpr int LadderHeaderGap = 9;
+constexpr int LadderMinimumWidth = 72, LadderMinimumHeight = 54;
+constexpr uint32_t LadderNoLevels = 0x8;
 
-int Power10(int decimals) {
+int LadderPower10(int decimals) {
   int value = 1;
   for (int i = 0; i < decimals && i < 9; ++i) value *= 10;
   return value;
 }
 
-COLORREF Colour(int id, COLORREF fallback) { return TableColourOf(TableColourItem(id), fallback); }
+COLORREF LadderColour(int id, COLORREF fallback) { return TableColourOf(TableColourItem(id), fallback); }
 
-CFont* Select(CDC* dc, int fontId) {
+CFont* LadderSelectFont(CDC* dc, int fontId) {
   FontProperty* font = TableFontItem(fontId);
   return font && font->font ? dc->SelectObject(font->font) : nullptr;
 }
@@ -231,7 +231,7 @@ void CDrawSpread::AddTicks(const StockTick* ticks, int count, bool full, CQVView
   for (const SpreadLevel& level : levels_) largest_ = std::max({largest_, level.bidVolume, level.askVolume});
   int minimum = 0;
   if (decimals_ >= 1) {
-    const double step = static_cast<double>(priceUnit_) / Power10(decimals_);
+    const double step = static_cast<double>(priceUnit_) / LadderPower10(decimals_);
     minimum = static_cast<int>(floor(reference_ + step * (rowCount_ / 2) + 0.5)) - reference_;
   } else {
     minimum = rowCount_ / 2;
@@ -299,7 +299,7 @@ CString CDrawSpread::PriceText(int32_t price) const {
     text.Format("%ld", static_cast<long>(price / priceUnit_));
     return text;
   }
-  const int scale = Power10(decimals_);
+  const int scale = LadderPower10(decimals_);
   long fraction = labs(static_cast<long>(price)) % priceUnit_;
   if (priceUnit_ < scale) fraction = fraction * (scale / priceUnit_);
   else fraction = fraction / (priceUnit_ / scale);
@@ -335,25 +335,25 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CQVView* view = GetView();
   if ((style_ & 0xF000) == SpreadPanelLayout) {
-    if (plot_.right - plot_.left < MinimumPlotWidth) {
-      plot_.right = plot_.left + MinimumPlotWidth;
+    if (plot_.right - plot_.left < LadderMinimumWidth) {
+      plot_.right = plot_.left + LadderMinimumWidth;
       rect_.right = plot_.right + margins_.right;
     }
-    if (plot_.bottom - plot_.top < MinimumPlotHeight) {
-      plot_.bottom = plot_.top + MinimumPlotHeight;
+    if (plot_.bottom - plot_.top < LadderMinimumHeight) {
+      plot_.bottom = plot_.top + LadderMinimumHeight;
       rect_.bottom = plot_.bottom + margins_.bottom;
     }
   }
   if (view) {
     view->EraseBackground(dc, rect_);
   } else {
-    CBrush back(Colour(TableColour::Background, RGB(0, 0, 0)));
+    CBrush back(LadderColour(TableColour::Background, RGB(0, 0, 0)));
     dc->FillRect(&rect_, &back);
   }
   RECT meet{};
   if (levels_.empty()) {
-    AddStyle(NoLevels);
-  } else if (RemoveStyle(NoLevels), ::IntersectRect(&meet, &clip, &rect_)) {
+    AddStyle(LadderNoLevels);
+  } else if (RemoveStyle(LadderNoLevels), ::IntersectRect(&meet, &clip, &rect_)) {
     rowHeight_ = 18;
     columnWidth_ = 36;
     rowsFixed_ = columnsFixed_ = false;
@@ -362,7 +362,7 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
       if (rowCount_ % 2) SetRowCount(rowCount_ + 1);
       if (columnCount_ % 2) SetColumnCount(columnCount_ + 1);
       const int rows = rowCount_, columns = columnCount_;
-      const int minimumStep = std::max(1, priceUnit_ / Power10(std::max(0, decimals_)));
+      const int minimumStep = std::max(1, priceUnit_ / LadderPower10(std::max(0, decimals_)));
       pricePerRow_ = std::max(2.0 * halfRange_ / rows, static_cast<double>(minimumStep));
       topPrice_ = static_cast<int>(reference_ + (rows / 2) * pricePerRow_ + 0.5);
       bottomPrice_ = static_cast<int>(reference_ - (rows / 2) * pricePerRow_ + 0.5);
@@ -374,14 +374,14 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
         }
       volumePerColumn_ = 2.0 * largest_ / columns;
       // grid lines
-      CPen solid(PS_SOLID, lineWidth_, Colour(TableColour::HorizontalLine, RGB(128, 0, 0)));
-      CPen dotted(PS_DOT, 1, Colour(TableColour::HorizontalLine, RGB(128, 0, 0)));
+      CPen solid(PS_SOLID, lineWidth_, LadderColour(TableColour::HorizontalLine, RGB(128, 0, 0)));
+      CPen dotted(PS_DOT, 1, LadderColour(TableColour::HorizontalLine, RGB(128, 0, 0)));
       CPen* oldPen = dc->SelectObject(&solid);
       for (int y : rowY_) {
         dc->MoveTo(plot_.left, y);
         dc->LineTo(plot_.right, y);
       }
-      for (int y : {plot_.top - HeaderGap, plot_.bottom + HeaderGap}) {
+      for (int y : {plot_.top - LadderHeaderGap, plot_.bottom + LadderHeaderGap}) {
         dc->MoveTo(plot_.left, y);
         dc->LineTo(plot_.right, y);
       }
@@ -389,18 +389,18 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
       for (int i = 0; i <= columns; ++i) {
         dc->SelectObject(i % 2 == 0 || i == centreIndex ? &solid : &dotted);
         const int x = columnX_[static_cast<size_t>(i)];
-        dc->MoveTo(x, plot_.top - HeaderGap);
-        dc->LineTo(x, plot_.bottom + HeaderGap);
+        dc->MoveTo(x, plot_.top - LadderHeaderGap);
+        dc->LineTo(x, plot_.bottom + LadderHeaderGap);
       }
       dc->SelectObject(&solid);
       const int centre = columnX_[static_cast<size_t>(centreIndex)];
       for (int dx : {-lineWidth_, lineWidth_}) {
-        dc->MoveTo(centre + dx, plot_.top - HeaderGap);
-        dc->LineTo(centre + dx, plot_.bottom + HeaderGap);
+        dc->MoveTo(centre + dx, plot_.top - LadderHeaderGap);
+        dc->LineTo(centre + dx, plot_.bottom + LadderHeaderGap);
       }
       dc->SelectObject(oldPen);
       // price labels
-      CFont* oldFont = Select(dc, TableFont::Axis);
+      CFont* oldFont = LadderSelectFont(dc, TableFont::Axis);
       rowPrices_.assign(static_cast<size_t>(rows) + 1, 0);
       double price = reference_ - rows * pricePerRow_ / 2;
       const int centreRow = (rows + 1) / 2;
@@ -408,9 +408,9 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
         const int32_t rowPrice = static_cast<int32_t>(price + 0.5);
         rowPrices_[static_cast<size_t>(j)] = rowPrice;
         if (reference_ <= 0 || rowPrice / priceUnit_ < 0) continue;
-        dc->SetTextColor(j < centreRow    ? Colour(TableColour::Down, RGB(0, 230, 0))
-                         : j == centreRow ? Colour(TableColour::Level, RGB(255, 255, 255))
-                                          : Colour(TableColour::Up, RGB(255, 0, 0)));
+        dc->SetTextColor(j < centreRow    ? LadderColour(TableColour::Down, RGB(0, 230, 0))
+                         : j == centreRow ? LadderColour(TableColour::Level, RGB(255, 255, 255))
+                                          : LadderColour(TableColour::Up, RGB(255, 0, 0)));
         const CString text = PriceText(rowPrice);
         const int gap = decimals_ > 0 ? 3 : 2;
         RECT label{rect_.left, rowY_[static_cast<size_t>(j)] - 8, plot_.left - gap, rowY_[static_cast<size_t>(j)] + 8};
@@ -422,13 +422,15 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
                                                     : fabs(i * volumePerColumn_ - largest_) / lotSize_;
         CString text;
         text.Format("%ld", static_cast<long>(floor(value + 0.5)));
-        dc->SetTextColor(i == centreIndex ? RGB(255, 255, 255) : Colour(TableColour::TitleText, RGB(192, 192, 192)));
+        dc->SetTextColor(i == centreIndex ? RGB(255, 255, 255)
+                                          : LadderColour(TableColour::TitleText, RGB(192, 192, 192)));
         const int x = columnX_[static_cast<size_t>(i)];
         RECT label{x - 30, plot_.bottom + 13, x + 30, plot_.bottom + 29};
         dc->DrawText(text, -1, &label, DT_CENTER | DT_TOP | DT_SINGLELINE);
       }
       // bars
-      const COLORREF up = Colour(TableColour::Up, RGB(255, 0, 0)), down = Colour(TableColour::Down, RGB(0, 230, 0));
+      const COLORREF up = LadderColour(TableColour::Up, RGB(255, 0, 0)),
+                     down = LadderColour(TableColour::Down, RGB(0, 230, 0));
       CBrush upBrush(up), downBrush(down);
       levelY_.assign(levels_.size(), INT_MIN);
       levelPrices_.assign(levels_.size(), 0);
@@ -474,12 +476,12 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
       }
       // the header band
       if (oldFont) dc->SelectObject(oldFont);
-      oldFont = Select(dc, TableFont::Fixed);
+      oldFont = LadderSelectFont(dc, TableFont::Fixed);
       const int bandLeft = rect_.left + 10, bandRight = rect_.right;
       const int cellWidth = (bandRight - bandLeft) / 3;
-      const RECT band{bandLeft, rect_.top, bandRight, plot_.top - HeaderGap};
+      const RECT band{bandLeft, rect_.top, bandRight, plot_.top - LadderHeaderGap};
       const char* labels[3] = {"价:", "卖:", "买:"};
-      dc->SetTextColor(Colour(TableColour::FixedText, RGB(192, 192, 192)));
+      dc->SetTextColor(LadderColour(TableColour::FixedText, RGB(192, 192, 192)));
       for (int c = 0; c < 3; ++c) {
         RECT cell{band.left + c * cellWidth, band.top, band.left + (c + 1) * cellWidth, band.bottom};
         dc->DrawText(labels[c], -1, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -491,9 +493,9 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
         const SpreadLevel level = found ? levels_[static_cast<size_t>(at)] : SpreadLevel{shown, 0, 0};
         const long mine = static_cast<long>(100.0 * shown / priceUnit_),
                    theirs = static_cast<long>(100.0 * reference_ / priceUnit_);
-        dc->SetTextColor(mine > theirs   ? Colour(TableColour::Up, RGB(255, 0, 0))
-                         : mine < theirs ? Colour(TableColour::Down, RGB(0, 230, 0))
-                                         : Colour(TableColour::Level, RGB(255, 255, 255)));
+        dc->SetTextColor(mine > theirs   ? LadderColour(TableColour::Up, RGB(255, 0, 0))
+                         : mine < theirs ? LadderColour(TableColour::Down, RGB(0, 230, 0))
+                                         : LadderColour(TableColour::Level, RGB(255, 255, 255)));
         RECT cell{band.left, band.top, band.left + cellWidth - (decimals_ > 0 ? 4 : 2), band.bottom};
         if (decimals_ <= 0) {
           dc->SelectObject(TableFontItem(TableFont::Axis) ? TableFontItem(TableFont::Axis)->font : nullptr);
@@ -503,11 +505,11 @@ void CDrawSpread::Draw(CDC* dc, const RECT& clip) {
           dc->SelectObject(axis);
         CString text;
         text.Format("%ld", static_cast<long>(level.askVolume / lotSize_));
-        dc->SetTextColor(Colour(TableColour::Up, RGB(255, 0, 0)));
+        dc->SetTextColor(LadderColour(TableColour::Up, RGB(255, 0, 0)));
         cell = RECT{band.left + cellWidth, band.top, band.left + 2 * cellWidth - 4, band.bottom};
         dc->DrawText(text, -1, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         text.Format("%ld", static_cast<long>(level.bidVolume / lotSize_));
-        dc->SetTextColor(Colour(TableColour::Down, RGB(0, 230, 0)));
+        dc->SetTextColor(LadderColour(TableColour::Down, RGB(0, 230, 0)));
         cell = RECT{band.left + 2 * cellWidth, band.top, rect_.right - 4, band.bottom};
         dc->DrawText(text, -1, &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
       }

@@ -15,14 +15,14 @@
 
 namespace {
 // The colour the separators take when a line names none.
-ColorProperty& DefaultColour() {
+ColorProperty& TableDefaultColour() {
   static ColorProperty colour(-1, RGB(0, 0, 0), 0, 1, "");
   return colour;
 }
 int32_t g_latestAverage = 0;
 int32_t g_historyReference = 0;
-constexpr UINT TableCursorId = 28550;
-constexpr int GlyphWidth = 10;
+constexpr UINT TableCursorResource = 28550;
+constexpr int TableGlyphWidth = 10;
 }  // namespace
 
 ColorProperty* TableColourItem(int id) { return GetPublicData()->FindColorProperty(id); }
@@ -37,9 +37,9 @@ GridLineInfo::GridLineInfo()
       penStyle(5),
       penWidth(1),
       penHeight(1),
-      rowSeparator(&DefaultColour()),
-      columnSeparator(&DefaultColour()),
-      labelColour(&DefaultColour()),
+      rowSeparator(&TableDefaultColour()),
+      columnSeparator(&TableDefaultColour()),
+      labelColour(&TableDefaultColour()),
       valueColour(TableColourItem(TableColour::FixedText)),
       alignment(LineAlign::Left) {}
 
@@ -391,8 +391,8 @@ void CDrawRTable::GetTextRect(RECT& rect, int index, CDC* dc) {
   if (line->alignment == LineAlign::Right) {
     rect.left = rect.right - extent.cx;
     if (line->flags & LineFlag::GlyphAfter) {
-      rect.left -= GlyphWidth;
-      rect.right -= GlyphWidth;
+      rect.left -= TableGlyphWidth;
+      rect.right -= TableGlyphWidth;
     }
   } else if (line->alignment == LineAlign::Centre) {
     rect.left += (width - extent.cx) / 2;
@@ -548,14 +548,14 @@ int CDrawRTable::OnLButtonDblClk(UINT kind, int x, int y, CQVView* view) {
 }
 
 HCURSOR CDrawRTable::GetCursor() {
-  HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(TableCursorId));
+  HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(TableCursorResource));
   return cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW);
 }
 
 // ---- drawing
 
 namespace {
-COLORREF MarkColour(char mark) {
+COLORREF TableMarkColour(char mark) {
   switch (mark) {
     case '+':
       return TableColourOf(TableColourItem(TableColour::Up), RGB(255, 0, 0));
@@ -573,17 +573,17 @@ COLORREF MarkColour(char mark) {
 }
 
 // Bars take the device context's current brush.
-void FillBar(CDC* dc, const RECT& bar) {
+void TableFillBar(CDC* dc, const RECT& bar) {
   ::PatBlt(dc->m_hDC, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATCOPY);
 }
 
-void Line(CDC* dc, int x1, int y1, int x2, int y2) {
+void TableLine(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->MoveTo(x1, y1);
   dc->LineTo(x2, y2);
 }
 
 // The up (1), down (0) or flat (0x40001) glyph of the chart settings.
-void Glyph(CDC* dc, const RECT& box, COLORREF colour, uint32_t kind) {
+void TableGlyph(CDC* dc, const RECT& box, COLORREF colour, uint32_t kind) {
   GetPublicData()->DrawArrowGlyph(dc, box, colour, kind);
 }
 }  // namespace
@@ -603,22 +603,22 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
                TableColourOf(leftRightColour_, RGB(128, 0, 0)));
     CPen* old = dc->SelectObject(&sides);
     if (IsStyle(TableStyle::BorderLeft)) {
-      Line(dc, area.left, area.top, area.left, area.bottom);
+      TableLine(dc, area.left, area.top, area.left, area.bottom);
       area.left += horizontalInset_;
     }
     if (IsStyle(TableStyle::BorderRight)) {
-      Line(dc, area.right - 1, area.top, area.right - 1, area.bottom);
+      TableLine(dc, area.right - 1, area.top, area.right - 1, area.bottom);
       area.right -= horizontalInset_;
     }
     CPen ends(penStyle_ == 6 ? PS_SOLID : penStyle_, std::max(1, verticalInset_),
               TableColourOf(topBottomColour_, RGB(128, 0, 0)));
     dc->SelectObject(&ends);
     if (IsStyle(TableStyle::BorderTop)) {
-      Line(dc, area.left, area.top, area.right + 1, area.top);
+      TableLine(dc, area.left, area.top, area.right + 1, area.top);
       area.top += verticalInset_;
     }
     if (IsStyle(TableStyle::BorderBottom)) {
-      Line(dc, area.left, area.bottom - 1, area.right + 1, area.bottom - 1);
+      TableLine(dc, area.left, area.bottom - 1, area.right + 1, area.bottom - 1);
       area.bottom -= verticalInset_;
     }
     dc->SelectObject(old);
@@ -630,7 +630,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
     const int groupLeft = area.left + pitch * g;
     if (g > 0 && IsStyle(TableStyle::GroupBar)) {
       RECT bar{groupLeft - horizontalInset_, area.top, groupLeft, area.bottom};
-      FillBar(dc, bar);
+      TableFillBar(dc, bar);
     }
     int x = groupLeft + labelShift;
     for (int c = 0; c < columns_; ++c) {
@@ -647,7 +647,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       if (c + 1 < columns_ && column->penStyle != 5) {
         CPen pen(PS_SOLID, std::max(1, column->penWidth), TableColourOf(column->columnSeparator, RGB(0, 0, 0)));
         CPen* old = dc->SelectObject(&pen);
-        Line(dc, x, area.top, x, area.bottom);
+        TableLine(dc, x, area.top, x, area.bottom);
         dc->SelectObject(old);
       }
     }
@@ -656,7 +656,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
   if (IsStyle(TableStyle::Header)) {
     if (IsStyle(TableStyle::Bars)) {
       RECT bar{area.left, area.top + headerHeight_, area.right, area.top + headerHeight_ + verticalInset_};
-      FillBar(dc, bar);
+      TableFillBar(dc, bar);
     }
     cellsArea.top += headerHeight_ + verticalInset_;
   }
@@ -665,7 +665,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
     const int groupLeft = cellsArea.left + pitch * g;
     if (IsStyle(TableStyle::LabelColumn) && IsStyle(TableStyle::Bars)) {
       RECT bar{groupLeft + labelWidth_, cellsArea.top, groupLeft + labelShift, cellsArea.bottom};
-      FillBar(dc, bar);
+      TableFillBar(dc, bar);
     }
     int y = cellsArea.top;
     for (int p = 0; p < rowsPerGroup_; ++p) {
@@ -683,7 +683,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       if (p + 1 < rowsPerGroup_ && line->penStyle != 5) {
         CPen pen(PS_SOLID, std::max(1, line->penWidth), TableColourOf(line->rowSeparator, RGB(0, 0, 0)));
         CPen* old = dc->SelectObject(&pen);
-        Line(dc, groupLeft, y + height - 2, groupLeft + pitch + 4, y + height - 2);
+        TableLine(dc, groupLeft, y + height - 2, groupLeft + pitch + 4, y + height - 2);
         dc->SelectObject(old);
       }
       y += height;
@@ -704,13 +704,13 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       CString text = cells_[static_cast<size_t>(index)];
       if (text.IsEmpty()) text = empty;
       const char mark = text[0];
-      const COLORREF colour = line->valueColour ? line->valueColour->GetColor() : MarkColour(mark);
+      const COLORREF colour = line->valueColour ? line->valueColour->GetColor() : TableMarkColour(mark);
       const RECT cell = rect;
       GetTextRect(rect, index, dc);
       if ((line->flags & LineFlag::GlyphBefore) && text != empty) {
         const int middle = (rect.top + rect.bottom) / 2;
-        RECT box{rect.left - GlyphWidth, middle - 5, rect.left, middle + 5};
-        Glyph(dc, box, colour, mark == '-' ? 0 : 1);
+        RECT box{rect.left - TableGlyphWidth, middle - 5, rect.left, middle + 5};
+        TableGlyph(dc, box, colour, mark == '-' ? 0 : 1);
       }
       if (!((line->flags & LineFlag::Signed) && mark != '+')) text = text.Mid(1);
       if (index == hoverCell_) {
@@ -720,7 +720,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
         dc->FillRect(&hover, &blue);
       }
       if (index == 3 || index == 4) {
-        if (line->alignment == LineAlign::Right) rect.left -= GlyphWidth;
+        if (line->alignment == LineAlign::Right) rect.left -= TableGlyphWidth;
         if (text == empty) text = "0";
       }
       dc->SetTextColor(colour);
@@ -731,9 +731,9 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       if ((line->flags & LineFlag::GlyphAfter) && !text.IsEmpty() && cells_[static_cast<size_t>(index)][0] != ' ') {
         const char own = cells_[static_cast<size_t>(index)][0];
         RECT box{rect.right + 2, rect.top + 2, rect.right + 12, own == '-' ? rect.top + 12 : rect.bottom - 1};
-        if (own == '+') Glyph(dc, box, MarkColour('+'), 1);
-        else if (own == '-') Glyph(dc, box, MarkColour('-'), 0);
-        else Glyph(dc, box, MarkColour(' '), 0x40001);
+        if (own == '+') TableGlyph(dc, box, TableMarkColour('+'), 1);
+        else if (own == '-') TableGlyph(dc, box, TableMarkColour('-'), 0);
+        else TableGlyph(dc, box, TableMarkColour(' '), 0x40001);
       }
     }
   }

@@ -12,12 +12,12 @@
 #include "quotation/trend/TrendRecords.h"
 
 namespace {
-constexpr COLORREF PureBlue = RGB(0, 0, 255);
-constexpr int IconWidth = 16;
-constexpr DWORD TipStyle = 0x1010000;
-const char* const PositionSections[4] = {"第一位", "第二位", "第三位", "第四位"};
+constexpr COLORREF TitleBlue = RGB(0, 0, 255);
+constexpr int TitleIconWidth = 16;
+constexpr DWORD TitleTipStyle = 0x1010000;
+const char* const TitleSections[4] = {"第一位", "第二位", "第三位", "第四位"};
 // The icons from the right edge leftwards: the move dialog, then the three display modes.
-const int IconValues[4] = {27, 59, 58, 57};
+const int TitleIconValues[4] = {27, 59, 58, 57};
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDrawRStockTitle, CDrawRTable)
@@ -107,7 +107,7 @@ void CDrawRStockTitle::Draw(CDC* dc, const RECT& clip) {
       text.Format(" %c%c%c%c", letters[0], letters[1], letters[2], letters[3]);
       RECT box = second;
       box.left += dc->GetTextExtent(name).cx;
-      dc->SetTextColor(PureBlue);
+      dc->SetTextColor(TitleBlue);
       dc->DrawText(text, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       ::InflateRect(&box, -2, -2);
       statusBox_ = box;
@@ -115,7 +115,7 @@ void CDrawRStockTitle::Draw(CDC* dc, const RECT& clip) {
       box.left += o / 2;
       box.right -= o / 4;
       box.top = box.bottom;
-      dc->Draw3dRect(&box, PureBlue, PureBlue);
+      dc->Draw3dRect(&box, TitleBlue, TitleBlue);
     }
   }
   dc->SetTextColor(oldColour);
@@ -132,7 +132,7 @@ CString CDrawRStockTitle::StatusExplanation() const {
     if (letters[i] == '.' || letters[i] == 0 || letters[i] == ' ') continue;
     const char key[2] = {letters[i], 0};
     char value[512] = {};
-    ::GetPrivateProfileString(PositionSections[i], key, "", value, sizeof value, file);
+    ::GetPrivateProfileString(TitleSections[i], key, "", value, sizeof value, file);
     CString line;
     line.Format("[%c] %s\r\n", letters[i], value);
     text += line;
@@ -146,14 +146,14 @@ int CDrawRStockTitle::OnLButtonDown(UINT code, int x, int y, CQVView* view) {
   if (statusLetters_ && ::PtInRect(&statusBox_, point)) {
     POINT at = point;
     if (view && view->GetSafeHwnd()) ::ClientToScreen(view->GetSafeHwnd(), &at);
-    PopupDataTip(at.x, at.y, "信息提示", StatusExplanation(), TipStyle, view, FALSE);
+    PopupDataTip(at.x, at.y, "信息提示", StatusExplanation(), TitleTipStyle, view, FALSE);
     return 1;
   }
   if (code == CostDistributionPage && ::PtInRect(&rect_, point)) {
-    const int icon = (rect_.right - x) / IconWidth;
+    const int icon = (rect_.right - x) / TitleIconWidth;
     if (icon < 0 || icon > 3) return 0;
     CQVBaseMainFrame* frame = FrameOf(view);
-    if (frame) frame->OnFrameCommand(CostDistributionCommand, reinterpret_cast<void*>(intptr_t(IconValues[icon])));
+    if (frame) frame->OnFrameCommand(CostDistributionCommand, reinterpret_cast<void*>(intptr_t(TitleIconValues[icon])));
     return 1;
   }
   return 0;

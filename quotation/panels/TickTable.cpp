@@ -23,14 +23,14 @@ using tabletext::Long;
 using tabletext::Read;
 
 namespace {
-struct ColumnSpec {
+struct TickColumnSpec {
   const char* title;
   uint16_t flags;
   int16_t alignment;
   int valueColour;
 };
 
-std::vector<ColumnSpec> LayoutColumns(int layout) {
+std::vector<TickColumnSpec> TickLayoutColumns(int layout) {
   using namespace TableColour;
   const int16_t l = LineAlign::Left, r = LineAlign::Right;
   switch (layout) {
@@ -58,16 +58,16 @@ std::vector<ColumnSpec> LayoutColumns(int layout) {
   }
 }
 
-bool IsIndex(const StockUserInfo* stock) { return stock && IsIndexCode(stock->codeInfo.type); }
+bool TickIsIndex(const StockUserInfo* stock) { return stock && IsIndexCode(stock->codeInfo.type); }
 
 // Whether every tick counts, also one without a cumulative volume.
-bool TakesEveryTick(const CodeInfo& code, bool push) {
+bool TickTakesEvery(const CodeInfo& code, bool push) {
   const uint16_t market = GetMarketClass(code.type), bourse = GetMarketBourse(code.type);
   if (market == MarketClass::Forex || bourse == 0x2300) return true;
   return push && (market == MarketClass::Foreign || market == MarketClass::Gold || market == MarketClass::HongKong);
 }
 
-bool Delayed(const CodeInfo& code) {
+bool TickDelayed(const CodeInfo& code) {
   return GetMarketClass(code.type) == MarketClass::HongKong && commlink::DelayedQuoteInterval() != 0;
 }
 }  // namespace
@@ -82,11 +82,11 @@ CDrawRStockTick::CDrawRStockTick(const RECT& rect) : CDrawRTable(rect) {
 
 int CDrawRStockTick::DefineTick(CQVView* view, int layout) {
   if (layout == layout_) return 0;
-  const std::vector<ColumnSpec> specs = LayoutColumns(layout);
+  const std::vector<TickColumnSpec> specs = TickLayoutColumns(layout);
   if (specs.empty()) return 0;
   layout_ = layout;
   CGridLineArray columns, rows;
-  for (const ColumnSpec& spec : specs) {
+  for (const TickColumnSpec& spec : specs) {
     GridLineInfo column = MakeLine(spec.title, spec.flags, spec.alignment);
     if (spec.valueColour) column.valueColour = TableColourItem(spec.valueColour);
     columns.Add(column);
@@ -293,7 +293,7 @@ void CDrawRStockTick::AddListRow(const uint8_t* indexRecord, int row, CDC* dc, c
 void* CDrawRStockTick::MakeAskData(void* stockOut, int serial, int, int16_t* length, int, int, int) {
   if (length) *length = 0;
   StockUserInfo* stock = GetStock();
-  if (!IsIndex(stock)) return nullptr;
+  if (!TickIsIndex(stock)) return nullptr;
   CQVBaseMainFrame* frame = FrameOf(nullptr);
   if (!frame) return nullptr;
   DisplayRequest query{};
@@ -347,7 +347,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
   const uint16_t market = GetMarketClass(code.type);
   AnswerReader answer(data, length);
   TableDC dc(view, font_);
-  const bool index = IsIndex(stock);
+  const bool index = TickIsIndex(stock);
   auto listEntries = [&](bool requireLast) {
     const int count = answer.I32(16);
     int at = 20;
@@ -404,7 +404,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
     return;
   }
   if (IsTrendPushAnswer(data)) {
-    if (InHistoryMode() || Delayed(code)) return;
+    if (InHistoryMode() || TickDelayed(code)) return;
     const int offset = FindEntry12(data, length, stock);
     if (offset < 0) return;
     const int entry = 20 + offset;
@@ -412,7 +412,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
     if (count <= 0) return;
     lastBid_ = answer.I32(entry + 24);
     lastAsk_ = answer.I32(entry + 28);
-    TakeTickList(data + entry + 12, count, GetLotSize(&code, 0), dc.get(), TakesEveryTick(code, true), 0);
+    TakeTickList(data + entry + 12, count, GetLotSize(&code, 0), dc.get(), TickTakesEvery(code, true), 0);
     KeepNewestInSight(view, 0);
     if (IsVisible()) RedrawAll(view);
     return;
@@ -423,7 +423,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
     if (InHistoryMode() || !index) return;
     listEntries(true);
   } else if (type == 0x0305 || type == 0x0601 || type == 0x0603) {
-    if (InHistoryMode() || Delayed(code)) return;
+    if (InHistoryMode() || TickDelayed(code)) return;
     int count = 0, first = 0, lot = GetLotSize(&code, 0);
     const uint8_t* ticks = nullptr;
     if (type == 0x0305) {
@@ -442,7 +442,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
       lastBid_ = Read<int32_t>(ticks + 24 * first, 12);
       lastAsk_ = Read<int32_t>(ticks + 24 * first, 16);
       lastMinute_ = lastSeconds_ = -1;
-      TakeTickList(ticks + 24 * first, count - first, lot, dc.get(), TakesEveryTick(code, false), 0);
+      TakeTickList(ticks + 24 * first, count - first, lot, dc.get(), TickTakesEvery(code, false), 0);
       KeepNewestInSight(view, 1);
     }
   } else if (type == 0x0604) {
