@@ -102,7 +102,8 @@ void CDrawRIndexForm::FillIndex(const uint8_t* record, CDC* dc, int32_t prev) {
                  : GetEmptyValueText();
   CString text;
   if (volume >= 100000001) text.Format(" %.2f亿", volume / 100000000.0);
-  else if (volume <= 10000) text = Double(volume, 0, 1, 0);
+  else if (volume == 0) text = GetEmptyValueText();
+  else if (volume <= 10000) text.Format(" %u", volume);
   else text.Format(" %.0f万", volume / 10000.0);
   cells[3] = text;
   if (amount > 1000000) text.Format(" %.2f亿", amount / 1000000);
@@ -137,11 +138,21 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
   if (view && !GetView()) SetView(view);
   AnswerReader answer(data, length);
   TableDC dc(view, font_);
+  // an entry's record copied into an index record, never read past its end
+  uint8_t copy[IndexRecord::Size] = {};
+  auto record = [&copy](const void* entry) {
+    const auto* bytes = static_cast<const uint8_t*>(entry);
+    CodeInfo code;
+    memcpy(&code, bytes, sizeof code);
+    const int size = GetRealTimeDataSize(&code, 0);
+    memcpy(copy, bytes + 32, static_cast<size_t>(std::max(0, std::min<int>(size, IndexRecord::Size))));
+    return copy;
+  };
   if (IsAnswerType(data, 0)) {
     if (InHistoryMode()) return;
     const void* entry = nullptr;
     if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
-    FillIndex(static_cast<const uint8_t*>(entry) + 32, dc.get(), 0);
+    FillIndex(record(entry), dc.get(), 0);
     if (IsVisible()) RedrawAll(view);
     return;
   }
@@ -150,14 +161,13 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
   if (type == 0x0201) {
     if (InHistoryMode()) return;
     const void* entry = nullptr;
-    if (FindRealTimeEntry(data, length, &entry, stock, nullptr) >= 0 && entry)
-      FillIndex(static_cast<const uint8_t*>(entry) + 32, dc.get(), 0);
+    if (FindRealTimeEntry(data, length, &entry, stock, nullptr) >= 0 && entry) FillIndex(record(entry), dc.get(), 0);
   } else if (type == 0x0304 || type == 0x0309) {
     if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !answer.Has(24, IndexRecord::Size)) return;
+    SetHistoryReferencePrice(answer.I32(20));
     FillIndex(data + 24, dc.get(), answer.I32(20));
   } else if (type >= 0x0702 && type <= 0x0706) {
     if (InHistoryMode() || !answer.Has(16, IndexRecord::Size)) return;
-    uint8_t copy[IndexRecord::Size];
     memcpy(copy, data + 16, sizeof copy);
     FillIndex(copy, dc.get(), 0);
   }

@@ -816,3 +816,27 @@ TEST_F(TickFixture, ThePanesOperationsReachTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record shorter than the stock layout (a foreign-exchange instrument's
+// 24 bytes) is read no further than it goes: the fields past it are empty.
+TEST_F(StockFormFixture, AShorterRecordIsNotReadPastItsEnd) {
+  SessionMarket forex(0x8101, {"USDJPY"}, 100);
+  const CodeInfo pair = Code(0x8101, "USDJPY");
+  StockUserInfo* dollar = GetStockByCodeInfo(&pair, 0);
+  dollar->prevClose = 15000;
+  std::unique_ptr<CQVDrawObj> form(
+      MakeQuoteTable(QuoteTableKind::StockForm, 1, &framed.view, dollar, RECT{0, 0, 240, 400}));
+  std::vector<uint8_t> record(24, 0);
+  Put(record, StockRecord::Last, int32_t(15100));
+  // the answer ends with the short record
+  Notified answer(RealTime(0x0201, pair, {Entry(pair, {}, record)}));
+  form->OnAnswerData(answer.get(), &framed.view);
+  auto* table = static_cast<CDrawRTable*>(form.get());
+  EXPECT_EQ(std::string(table->CellText(0, 11)), "+151.00");
+  EXPECT_EQ(table->CellText(0, 1), GetEmptyValueText()) << "卖⑤ lies past the record";
+  EXPECT_EQ(table->CellText(0, 18), GetEmptyValueText());
+}
+
+}  // namespace
