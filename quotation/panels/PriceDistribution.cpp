@@ -74,7 +74,51 @@ void CGridSpread::ResetColumnMap(const CString& layout) {
   for (int id :
        {SpreadColumn::Price, SpreadColumn::Volume, SpreadColumn::Share, SpreadColumn::Outer, SpreadColumn::Inner})
     AddColumn(id);
+  // the side columns are bars with their text beside them
+  for (int id : {SpreadColumn::Outer, SpreadColumn::Inner})
+    if (ColumnItem* item = GetColumnById(id))
+      if (item->maskRef)
+        *item->maskRef = (*item->maskRef & ~(ColumnAttr::HorzBar | ColumnAttr::VertBar)) | ColumnAttr::Graphic;
   CQVGridTable::ResetColumnMap(layout);
+}
+
+bool CGridSpread::BarScale(double& largest, double& smallest) const {
+  if (rows_.empty()) return false;
+  int32_t innerMax = rows_[0].inner, innerMin = rows_[0].inner, outerMax = rows_[0].outer, outerMin = rows_[0].outer;
+  for (const SpreadRow& row : rows_) {
+    innerMax = std::max(innerMax, row.inner);
+    innerMin = std::min(innerMin, row.inner);
+    outerMax = std::max(outerMax, row.outer);
+    outerMin = std::min(outerMin, row.outer);
+  }
+  if (!innerMax && !innerMin && !outerMax && !outerMin) return false;
+  innerMin = std::min(innerMin, 0);
+  outerMin = std::min(outerMin, 0);
+  int32_t high = innerMax, low = innerMin;
+  if (innerMax - innerMin == 0 && outerMax - outerMin == 0 && outerMax > high) high = outerMax;
+  if (outerMax - outerMin > innerMax - innerMin) {
+    high = outerMax;
+    low = outerMin;
+  }
+  const int lot = LotSize();
+  largest = high / lot;
+  smallest = low / lot;
+  return true;
+}
+
+int CGridSpread::DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column,
+                              CFont* font, CFont* underline) {
+  const bool side = column && (column->columnId == SpreadColumn::Outer || column->columnId == SpreadColumn::Inner);
+  double largest = 0, smallest = 0;
+  // the bar painter draws the text beside the bar through this same entry
+  if (side && !inBar_ && item && item->row >= m_nFixedRowCount && (column->Attributes() & ColumnAttr::Graphic) &&
+      BarScale(largest, smallest)) {
+    inBar_ = true;
+    const int drawn = DrawBarCell(dc, item, rect, erase, mode, column, font, underline, largest, smallest);
+    inBar_ = false;
+    return drawn;
+  }
+  return CGridTableDetailBase::DrawCellItem(dc, item, rect, erase, mode, column, font, underline);
 }
 
 int CGridSpread::LotSize() const { return m_pStock ? std::max(1, GetLotSize(&m_pStock->codeInfo, 0)) : 1; }
@@ -241,10 +285,11 @@ CString CGridSpread::RowText(int index, int columnId) const {
       if (sum > 0) text.Format(" %4.2f  ", row.volume * 100.0 / static_cast<double>(sum));
       return text;
     case SpreadColumn::Outer:
-      if (sum > 0) text.Format(" %d", row.outer / lot);
+      // the marks give the side columns the rise and fall colours
+      if (sum > 0) text.Format("+%d", row.outer / lot);
       return text;
     case SpreadColumn::Inner:
-      if (sum > 0) text.Format(" %d", row.inner / lot);
+      if (sum > 0) text.Format("-%d", row.inner / lot);
       return text;
     default:
       return text;

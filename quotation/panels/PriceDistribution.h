@@ -46,6 +46,13 @@ class CGridSpread : public CGridTableDetailBase {
   // The page, then the side columns share the width the others leave.
   void FillPageRows(const PAGEINFO& page) override;
   void DistributeWidths();
+  // The user cannot drag the table's column borders.
+  int CanResizeAt(int, int) override { return 0; }
+  // The side columns' cells are drawn as bars scaled to the side volumes.
+  int DrawCellItem(CDC* dc, GridCellItem* item, RECT rect, int erase, DWORD mode, ColumnItem* column, CFont* font,
+                   CFont* underline) override;
+  // The bars' bounds in lots: false when every side volume is 0.
+  bool BarScale(double& largest, double& smallest) const;
 
   void AddTicks(const StockTick* ticks, int count);
   // Real-time entries (the code, the extra block and the record).
@@ -71,4 +78,5 @@ class CGridSpread : public CGridTableDetailBase {
   uint32_t shareBase_ = 0;
   uint8_t lastRecord_[112] = {};
   uint8_t lastTick_[24] = {};
+  bool inBar_ = false;
 };
