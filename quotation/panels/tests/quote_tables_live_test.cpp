@@ -3,7 +3,8 @@
 // answers and pushes through the quote communication library: the day's
 // ticks (0x0305) fill the tick table, and the real-time pushes (0x0A01)
 // that follow the subscription move the form's last price on, add a tick
-// row per minute and fold the day's volume into the ladder's levels.
+// row per minute and fold the day's volume into the ladder's levels, which
+// its own request of the day's ticks (0x0601) began.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -90,12 +91,23 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   EXPECT_EQ(std::string(tick->CellText(2, 4)), "+4") << "the fifth minute's volume, at a higher price";
   EXPECT_EQ(std::string(form->CellText(0, 11)), "+390.40") << "the quote of the tick answer";
 
-  // the ladder's own request: the server has no tick list for it
+  // the ladder's own request: the day's ticks so far, a tick a minute
   int16_t length = 0;
   std::unique_ptr<uint8_t[]> own(
       static_cast<uint8_t*>(ladder->MakeAskData(nullptr, AdvanceRequestSerial(0), 0, &length, 0, 0, 0)));
   ASSERT_EQ(length, 28);
   ASSERT_GT(live.session->SendToConnection(own.get(), length, 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([&] { return ladder->Levels().size() >= 5; }, 20)) << live.ServerLog();
+  int32_t asked = 0;
+  for (const SpreadLevel& level : ladder->Levels()) asked += level.bidVolume + level.askVolume;
+  // no bid or ask in the ticks: each minute's volume is split in halves
+  EXPECT_EQ(asked, 2 * (5 / 2) + 2 * (3 / 2) + 2 * (7 / 2) + 2 * (2 / 2) + 2 * (4 / 2));
+  // the tick table's kind of request, the latest ticks (0x0603, up to 500)
+  std::vector<uint8_t> latest = Request(0x0603, code, tick->GetRequestKey());
+  latest.resize(36, 0);
+  latest[16] = 2;
+  Put<uint16_t>(latest, 28, 500);
+  ASSERT_GT(live.session->SendToConnection(latest.data(), static_cast<int>(latest.size()), 0, 1), 0);
 
   // the pushes of the next five minutes
   std::vector<uint8_t> subscribe = Request(0x0A01, code, 0);
@@ -108,12 +120,10 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   EXPECT_EQ(std::string(tick->CellText(2, 9)), "+9");
   EXPECT_EQ(std::string(form->CellText(0, 11)), "+390.70") << "成交 follows the pushes";
   EXPECT_EQ(std::string(form->CellText(0, 12)), "+0.70") << "涨跌";
-  // the ladder took every push: the first one brings the day so far
+  // the ladder took every push after its ticks, each increment split in halves
   int32_t folded = 0;
   for (const SpreadLevel& level : ladder->Levels()) folded += level.bidVolume + level.askVolume;
-  EXPECT_GE(ladder->Levels().size(), 4u);
-  // no bid or ask in the pushes: each increment is split in halves
-  EXPECT_EQ(folded, 2 * ((21 + 6) / 2) + 0 + 2 * (8 / 2) + 2 * (2 / 2) + 2 * (9 / 2));
+  EXPECT_EQ(folded, asked + 2 * (6 / 2) + 0 + 2 * (8 / 2) + 2 * (2 / 2) + 2 * (9 / 2));
   EXPECT_EQ(ladder->Levels().front().price, 39070) << "the highest price first";
 
   live.session->RemoveCommDataReceiver(page);
