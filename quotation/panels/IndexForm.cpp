@@ -134,7 +134,7 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, askSerial_)) return;
   if (view && !GetView()) SetView(view);
   AnswerReader answer(data, length);
   TableDC dc(view, font_);

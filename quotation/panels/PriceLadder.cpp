@@ -113,6 +113,7 @@ void* CDrawSpread::MakeAskData(void* stockOut, int serial, int, int16_t* length,
     memcpy(request + 32, &day, 4);
   }
   if (length) *length = static_cast<int16_t>(size);
+  askSerial_ = serial & 0xFF;
   return request;
 }
 
@@ -120,7 +121,7 @@ void CDrawSpread::OnAnswerData(const void* notification, CQVView* view) {
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, askSerial_)) return;
   if (view && !GetView()) SetView(view);
   const bool history = IsStyle(TableStyle::HistoryDay) != 0;
   const CodeInfo& code = stock->codeInfo;

@@ -89,4 +89,6 @@ class CDrawSpread : public CQVDrawObj {
   int lastLevel_ = -1;
   bool cursorShown_ = false;
   int selected_ = 0;
+  // The serial of the ladder's own newest request (-1 before one).
+  int askSerial_ = -1;
 };

@@ -443,6 +443,7 @@ void* CDrawRTable::MakeAskData(void* stockOut, int serial, int, int16_t* length,
   memcpy(request + 16, &size, 2);
   memcpy(request + 20, &stock->codeInfo, 8);
   if (length) *length = 28;
+  askSerial_ = serial & 0xFF;
   return request;
 }
 
@@ -743,6 +744,11 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
 }
 
 // ---- answers and shared values
+
+bool TakesAnswer(const CQVBase& object, const uint8_t* data, int askSerial) {
+  if (IsCurrentAnswer(data)) return true;
+  return object.IsOwnerOf(data) && (askSerial < 0 || IsAnswerOfSerial(data, askSerial));
+}
 
 bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length) {
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);

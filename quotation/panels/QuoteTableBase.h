@@ -267,6 +267,8 @@ class CDrawRTable : public CQVDrawObj {
   ColorProperty* leftRightColour_ = nullptr;
   int hoverCell_ = -1;
   std::vector<StockUserInfo> stocks_;
+  // The serial of the table's own newest request (-1 before one).
+  int askSerial_ = -1;
 };
 
 // A device context of the view with a font selected, for measuring and
@@ -301,6 +303,11 @@ CString Double(double value, double reference, int divisor, int decimals, int fl
 }  // namespace tabletext
 
 // ---- answers
+// Whether an object takes an answer: a push or one of the program's current
+// serial, or one of its own requests (its key) of the serial it asked with
+// (`askSerial`, -1 when others build its requests), though other pages
+// have asked since and moved the program's serial on.
+bool TakesAnswer(const CQVBase& object, const uint8_t* data, int askSerial);
 // The complete answer a "QEL Comm Data" notification carries; false for
 // any other notification.
 bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length);

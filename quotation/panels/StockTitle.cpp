@@ -163,7 +163,7 @@ void CDrawRStockTitle::OnAnswerData(const void* notification, CQVView* view) {
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, askSerial_)) return;
   AnswerReader answer(data, length);
   if (IsAnswerType(data, 0)) {
     if (InHistoryMode()) return;

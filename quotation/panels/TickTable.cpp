@@ -323,6 +323,7 @@ void* CDrawRStockTick::MakeAskData(void* stockOut, int serial, int, int16_t* len
   memcpy(request + 16, &units, 2);
   for (size_t i = 0; i < codes.size(); ++i) memcpy(request + 20 + 8 * i, &codes[i], 8);
   if (length) *length = static_cast<int16_t>(20 + 8 * codes.size());
+  askSerial_ = serial & 0xFF;
   return request;
 }
 
@@ -341,7 +342,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, askSerial_)) return;
   if (view && !GetView()) SetView(view);
   const CodeInfo& code = stock->codeInfo;
   const uint16_t market = GetMarketClass(code.type);

@@ -840,3 +840,30 @@ TEST_F(StockFormFixture, AShorterRecordIsNotReadPastItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another page asked after the ladder: the program's serial moved on, yet
+// the answer of the ladder's own request is the ladder's.
+TEST_F(LadderFixture, TheAnswerOfItsOwnRequestIsTakenThoughTheSerialMovedOn) {
+  const int serial = AdvanceRequestSerial(1);
+  int16_t length = 0;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(ladder->MakeAskData(nullptr, serial, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  std::vector<uint8_t> answer = TickList(0x0601, code, {Tick(0, 10, 100, 10, 11)}, ladder->GetRequestKey());
+  AdvanceRequestSerial(1);
+  std::vector<uint8_t> stranger = answer;
+  Put<uint32_t>(stranger, 4, 0);
+  Give(stranger);
+  EXPECT_TRUE(ladder->Levels().empty()) << "not current and not its own";
+  Give(answer);
+  EXPECT_EQ(ladder->Levels().size(), 1u);
+  // an own answer of an older serial is not
+  std::vector<uint8_t> older =
+      TickList(0x0601, code, {Tick(0, 10, 100, 10, 11), Tick(1, 12, 200, 10, 11)}, ladder->GetRequestKey());
+  older[2] = static_cast<uint8_t>(serial - 1);
+  Give(older);
+  EXPECT_EQ(ladder->Levels().size(), 1u);
+}
+
+}  // namespace
