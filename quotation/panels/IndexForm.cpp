@@ -39,31 +39,32 @@ CDrawRIndexForm::CDrawRIndexForm(const RECT& rect) : CDrawRTable(rect) {
 
 int CDrawRIndexForm::DefineIndexForm(CQVView* view) {
   using namespace TableColour;
-  struct Spec {
+  struct RowPlan {
     const char* label;
     uint16_t flags;
     int valueColour;
     bool separator;
   };
   const uint16_t v = LineFlag::PlainValue;
-  const Spec left[] = {{"成交", v, 0, false},      {"涨跌", LineFlag::GlyphValue, 0, false},
-                       {"涨幅", v, 0, false},      {"总手", v, 0, false},
-                       {"金额", v, 0, true},       {"委比", v, 0, true},
-                       {"委买手数", v, Up, false}, {"委卖手数", v, Down, true},
-                       {"上涨家数", v, Up, false}, {"平盘家数", v, Level, false},
-                       {"下跌家数", v, Down, true}};
-  const Spec right[] = {{" 昨收", v, 0, false}, {" 开盘", v, 0, false}, {" 最高", v, 0, false}, {" 最低", v, 0, false},
-                        {" 振幅", v, Up, true}, {" 委差", v, 0, true},  {"", v, Up, false},     {"", v, Down, true},
-                        {"", v, Up, false},     {"", v, Level, false},  {"", v, Down, false}};
+  const RowPlan left[] = {{"成交", v, 0, false},      {"涨跌", LineFlag::GlyphValue, 0, false},
+                          {"涨幅", v, 0, false},      {"总手", v, 0, false},
+                          {"金额", v, 0, true},       {"委比", v, 0, true},
+                          {"委买手数", v, Up, false}, {"委卖手数", v, Down, true},
+                          {"上涨家数", v, Up, false}, {"平盘家数", v, Level, false},
+                          {"下跌家数", v, Down, true}};
+  const RowPlan right[] = {{" 昨收", v, 0, false}, {" 开盘", v, 0, false}, {" 最高", v, 0, false},
+                           {" 最低", v, 0, false}, {" 振幅", v, Up, true}, {" 委差", v, 0, true},
+                           {"", v, Up, false},     {"", v, Down, true},    {"", v, Up, false},
+                           {"", v, Level, false},  {"", v, Down, false}};
   CGridLineArray columns, rows;
   columns.Add(MakeLine("", LineFlag::FlexibleValue, LineAlign::Centre));
-  auto add = [&rows](const Spec& spec) {
-    GridLineInfo row = MakeLine(spec.label, spec.flags, LineAlign::Right);
-    if (spec.valueColour) row.valueColour = TableColourItem(spec.valueColour);
-    rows.Add(spec.separator ? WithSeparator(row) : row);
+  auto add = [&rows](const RowPlan& plan) {
+    GridLineInfo row = MakeLine(plan.label, plan.flags, LineAlign::Right);
+    if (plan.valueColour) row.valueColour = TableColourItem(plan.valueColour);
+    rows.Add(plan.separator ? WithSeparator(row) : row);
   };
-  for (const Spec& spec : left) add(spec);
-  for (const Spec& spec : right) add(spec);
+  for (const RowPlan& plan : left) add(plan);
+  for (const RowPlan& plan : right) add(plan);
   TableDefinition definition;
   definition.styleBits = 0;
   definition.columns = 1;

@@ -22,21 +22,21 @@ using tabletext::Read;
 namespace {
 // The form's rows: label, flags, value colour (0 none), separator kind
 // (0 none, 1 always, 2 unless page style bit 4).
-struct FormRowSpec {
+struct FormRowPlan {
   const char* label;
   uint16_t flags;
   int valueColour;
   int separator;
 };
 
-std::vector<FormRowSpec> FormRowSpecs(int kind) {
+std::vector<FormRowPlan> FormRowPlans(int kind) {
   using namespace TableColour;
   const uint16_t v = LineFlag::PlainValue, s = LineFlag::SignedValue, g = LineFlag::GlyphValue;
-  std::vector<FormRowSpec> left = {{"委比", s, 0, 1}, {"卖⑤", v, 0, 0}, {"卖④", v, 0, 0}, {"卖③", v, 0, 0},
+  std::vector<FormRowPlan> left = {{"委比", s, 0, 1}, {"卖⑤", v, 0, 0}, {"卖④", v, 0, 0}, {"卖③", v, 0, 0},
                                    {"卖②", v, 0, 0},  {"卖①", v, 0, 2}, {"买①", v, 0, 0}, {"买②", v, 0, 0},
                                    {"买③", v, 0, 0},  {"买④", v, 0, 0}, {"买⑤", v, 0, 1}, {"成交", v, 0, 0},
                                    {"涨跌", g, 0, 0}, {"幅度", s, 0, 0}};
-  std::vector<FormRowSpec> right = {{" 委差", s, 0, 1}};
+  std::vector<FormRowPlan> right = {{" 委差", s, 0, 1}};
   for (int i = 0; i < 10; ++i) right.push_back({"", v, CurrentVolume, i == 4 ? 2 : i == 9 ? 1 : 0});
   right.push_back({" 均价", v, 0, 0});
   right.push_back({" 开盘", v, 0, 0});
@@ -63,7 +63,7 @@ std::vector<FormRowSpec> FormRowSpecs(int kind) {
     right.push_back({" 内盘", v, Down, 2});
   }
   // the left group is the longer one; the right group follows it
-  std::vector<FormRowSpec> rows = left;
+  std::vector<FormRowPlan> rows = left;
   rows.insert(rows.end(), right.begin(), right.end());
   return rows;
 }
@@ -94,17 +94,17 @@ int CDrawRStockForm::DefineForm(CQVView* view) {
   CGridLineArray columns, rows;
   GridLineInfo column = MakeLine("12345", LineFlag::FlexibleValue, LineAlign::Centre);
   columns.Add(column);
-  const std::vector<FormRowSpec> specs = FormRowSpecs(kind_);
-  for (const FormRowSpec& spec : specs) {
-    GridLineInfo row = MakeLine(spec.label, spec.flags, LineAlign::Right);
-    if (spec.valueColour) row.valueColour = TableColourItem(spec.valueColour);
-    if (spec.separator == 1 || (spec.separator == 2 && !compact)) row = WithSeparator(row);
+  const std::vector<FormRowPlan> plans = FormRowPlans(kind_);
+  for (const FormRowPlan& plan : plans) {
+    GridLineInfo row = MakeLine(plan.label, plan.flags, LineAlign::Right);
+    if (plan.valueColour) row.valueColour = TableColourItem(plan.valueColour);
+    if (plan.separator == 1 || (plan.separator == 2 && !compact)) row = WithSeparator(row);
     rows.Add(row);
   }
   TableDefinition definition;
   definition.styleBits = 0;
   definition.columns = 1;
-  definition.rowsPerGroup = static_cast<int>(specs.size()) / 2;
+  definition.rowsPerGroup = static_cast<int>(plans.size()) / 2;
   definition.groups = 2;
   definition.font = TableFontItem(TableFont::Fixed);
   definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
@@ -113,7 +113,7 @@ int CDrawRStockForm::DefineForm(CQVView* view) {
   definition.rowLines = &rows;
   definition.view = view;
   const int result = DefineTable(definition);
-  filledRows_ = static_cast<int>(specs.size());
+  filledRows_ = static_cast<int>(plans.size());
   return result;
 }
 

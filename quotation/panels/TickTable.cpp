@@ -23,14 +23,14 @@ using tabletext::Long;
 using tabletext::Read;
 
 namespace {
-struct TickColumnSpec {
+struct TickColumnPlan {
   const char* title;
   uint16_t flags;
   int16_t alignment;
   int valueColour;
 };
 
-std::vector<TickColumnSpec> TickLayoutColumns(int layout) {
+std::vector<TickColumnPlan> TickLayoutColumns(int layout) {
   using namespace TableColour;
   const int16_t l = LineAlign::Left, r = LineAlign::Right;
   switch (layout) {
@@ -82,20 +82,20 @@ CDrawRStockTick::CDrawRStockTick(const RECT& rect) : CDrawRTable(rect) {
 
 int CDrawRStockTick::DefineTick(CQVView* view, int layout) {
   if (layout == layout_) return 0;
-  const std::vector<TickColumnSpec> specs = TickLayoutColumns(layout);
-  if (specs.empty()) return 0;
+  const std::vector<TickColumnPlan> plans = TickLayoutColumns(layout);
+  if (plans.empty()) return 0;
   layout_ = layout;
   CGridLineArray columns, rows;
-  for (const TickColumnSpec& spec : specs) {
-    GridLineInfo column = MakeLine(spec.title, spec.flags, spec.alignment);
-    if (spec.valueColour) column.valueColour = TableColourItem(spec.valueColour);
+  for (const TickColumnPlan& plan : plans) {
+    GridLineInfo column = MakeLine(plan.title, plan.flags, plan.alignment);
+    if (plan.valueColour) column.valueColour = TableColourItem(plan.valueColour);
     columns.Add(column);
   }
   GridLineInfo row = MakeLine("", 0, LineAlign::Left);
   rows.Add(row);
   TableDefinition definition;
   definition.styleBits = 0xFFFF;
-  definition.columns = static_cast<int>(specs.size());
+  definition.columns = static_cast<int>(plans.size());
   definition.font = TableFontItem(TableFont::Fixed);
   definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
   definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
