@@ -40,7 +40,7 @@ void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
 
 bool IsTrendAnswerType(uint16_t type) {
   return type == 0x0301 || type == 0x0302 || type == 0x0303 || type == 0x060B || type == 0x0304 || type == 0x0309 ||
-         type == 0x0305 || type == 0x0306 || type == 0x0308;
+         type == 0x0305 || type == 0x0306 || type == 0x0308 || type == 0x0601 || type == 0x0603 || type == 0x0604;
 }
 
 Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tradingDate) {
@@ -111,6 +111,27 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI32(out, TicksAt + TickSize * i + 8, pointVolume(i));
       }
       break;
+    case 0x0601:    // the day's ticks, one per minute
+    case 0x0603:    // the latest ticks: at most the count at 28 of the request
+    case 0x0604: {  // a day's ticks (the day asked is answered with the same minutes)
+      int first = 0;
+      if (type == 0x0603 && request.size() >= 30) {
+        uint16_t asked = 0;
+        memcpy(&asked, request.data() + 28, 2);
+        if (asked > 0 && asked < n) first = n - asked;
+      }
+      out = Head(request, 20 + TickSize * static_cast<size_t>(n - first));
+      PutI32(out, 16, n - first);
+      for (int i = 0; i < n; ++i) {
+        cumulative += in.trend[i].volume;
+        if (i < first) continue;
+        const size_t at = 20 + TickSize * static_cast<size_t>(i - first);
+        PutI16(out, at, static_cast<int16_t>(i));
+        PutI32(out, at + 4, in.trend[i].price);
+        PutI32(out, at + 8, pointVolume(i));
+      }
+      break;
+    }
     case 0x0306:  // ETF series: the ids the request lists after its code
     case 0x0308: {
       uint16_t asked = 0;

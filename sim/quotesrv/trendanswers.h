@@ -2,7 +2,8 @@
 // The trend answers of the server in the layouts the market program's trend
 // charts read: the day's minute trend (0x0301 and 0x0302), buy and sell
 // volumes (0x0303), holdings (0x060B), a day's trend (0x0304, 0x0309),
-// ticks (0x0305) and the trend push (0x0A06), each beginning with the first
+// ticks (0x0305), the tick lists (0x0601 the day's, 0x0603 the latest, 0x0604
+// a day's: a minute a tick) and the trend push (0x0A06), each beginning with the first
 // 16 bytes of the request's head. `points` limits the minutes an answer
 // carries (the rest follow as trend pushes).
 #include "sim/quotesrv/marketdata.h"
