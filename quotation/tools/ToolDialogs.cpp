@@ -1,6 +1,11 @@
 #include "quotation/tools/ToolDialogs.h"
 
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/ShellGlobals.h"
+#include "quotation/tools/BlockManager.h"
+#include "quotation/tools/PublicInput.h"
 #include "quotation/views/PaneDialogs.h"
 
 const char* const CAreaStatisticsDlg::Title = "阶段统计";
@@ -57,7 +62,41 @@ INT_PTR CDlgDrawObjList::DoModal() {
   return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
 }
 
+namespace {
+
+// The tool dialogs the page frames open by name; false for a name that is
+// not one of them.
+bool RunNamedTool(const char* name, CWnd* parent, int argument) {
+  const CString tool = name;
+  if (tool == "CDlgBlockManager") {
+    // 30009 "加入到板块" and 30034 "设置自选" open it by the same name; the
+    // command being handled tells them apart
+    const MSG* current = CWnd::GetCurrentMessage();
+    const bool userBlocks = argument == BlockUserMode ||
+                            (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 30034);
+    CDlgBlockManager dialog(userBlocks ? BlockUserMode : BlockAddMode, nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void InstallToolDialogs() {
+  qshell::MarketPageServices services = qshell::GetMarketPageServices();
+  auto before = services.runToolDialog;
+  services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
+    if (name && RunNamedTool(name, parent, argument)) return;
+    if (before) before(name, parent, argument);
+    else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
+  };
+  qshell::SetMarketPageServices(services);
+  qshell::ShellDialogs shell;
+  shell.inputText = [](const char* title, const char* label, const char* initial, int, int styles, CString& text) {
+    return tools::AskText(nullptr, title, label, initial, nullptr, static_cast<DWORD>(styles), text);
+  };
+  qshell::InstallShellDialogs(shell);
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
     if (shown.templateId == cutpage::FullStatisticsTemplate) {
       CAreaStatisticsDlg dialog(shown.stock, shown.firstBar, shown.dayBased);
