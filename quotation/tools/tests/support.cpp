@@ -128,6 +128,8 @@ void WhenShown(const char* caption, std::function<void(HWND)> step) {
   if (!g_timer) g_timer = ::SetTimer(nullptr, 0, 5, Drive);
 }
 
+bool StepsPending() { return !g_steps.empty(); }
+
 INT_PTR RunModal(std::function<INT_PTR()> run, const char* caption, std::function<void(HWND)> step) {
   if (step) WhenShown(caption, std::move(step));
   const INT_PTR result = quotetests::RunInHandler(std::move(run));

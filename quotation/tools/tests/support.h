@@ -54,6 +54,8 @@ INT_PTR RunModal(std::function<INT_PTR()> run, const char* caption, std::functio
 // Steps for the windows that come up one after the other: each runs when a
 // window of its caption is shown.
 void WhenShown(const char* caption, std::function<void(HWND)> step);
+// Whether steps are still waiting for their window.
+bool StepsPending();
 
 // The texts of the rows of a list view (column `column`).
 std::vector<std::string> Rows(HWND list, int column = 0);
