@@ -23,6 +23,13 @@ constexpr UINT CommandButtons[] = {1520, 1519, 1517, 259, 1291, 1031, 10161, 101
 constexpr const char* FixedCategories[] = {"全部自定板块", "全部系统板块", "常用板块"};
 enum { Append = 1, Empty = 2, Delete = 3, RemoveEntry = 4, WriteEntry = 5 };
 
+constexpr UINT ManagerOpenedMessage = WM_APP + 0x51;
+
+std::function<void(CDlgBlockManager&)>& ManagerOpenedHook() {
+  static std::function<void(CDlgBlockManager&)> hook;
+  return hook;
+}
+
 bool HasBit(int mode, int bit) { return (mode & bit) != 0; }
 
 CString BlockIndex(bool system) { return CPublicData::GetBlockDefPath(system); }
@@ -252,8 +259,11 @@ BOOL CDlgBlockManager::OnInitDialog() {
   FillCategoryList();
   UpdateControls();
   EnsureFavouritesFile();
+  if (ManagerOpenedHook()) PostMessage(ManagerOpenedMessage);
   return TRUE;
 }
+
+void CDlgBlockManager::SetOpenedHook(std::function<void(CDlgBlockManager&)> hook) { ManagerOpenedHook() = std::move(hook); }
 
 CString CDlgBlockManager::SelectedBlock() {
   const int mark = m_blocks.GetSelectionMark();
@@ -644,6 +654,11 @@ LRESULT CDlgBlockManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   if (message == QelListNotify) return OnListNotify(wParam, lParam);
   if (message == tools::CompileDragDataMessage()) return OnDragData(wParam, lParam);
   if (message == WM_DESTROY) m_systemCategories.RemoveAll();
+  if (message == ManagerOpenedMessage) {
+    // a copy: the hook may replace itself
+    if (auto hook = ManagerOpenedHook()) hook(*this);
+    return 0;
+  }
   return CQelBaseDialog::WindowProc(message, wParam, lParam);
 }
 

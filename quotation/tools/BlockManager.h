@@ -14,6 +14,7 @@
 // Main thread only.
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
@@ -67,6 +68,10 @@ class CDlgBlockManager : public CQelBaseDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+
+  // Runs once each dialog has opened, from its own modal loop (the
+  // program's demonstration drives the dialog with it); empty: nothing.
+  static void SetOpenedHook(std::function<void(CDlgBlockManager&)> hook);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

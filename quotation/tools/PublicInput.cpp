@@ -1,5 +1,27 @@
 #include "quotation/tools/PublicInput.h"
 
+namespace {
+
+constexpr UINT InputOpenedMessage = WM_APP + 0x52;
+
+std::function<void(CDlgPublicInput&)>& InputOpenedHook() {
+  static std::function<void(CDlgPublicInput&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void CDlgPublicInput::SetOpenedHook(std::function<void(CDlgPublicInput&)> hook) { InputOpenedHook() = std::move(hook); }
+
+LRESULT CDlgPublicInput::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == InputOpenedMessage) {
+    // a copy: the hook may replace itself
+    if (auto hook = InputOpenedHook()) hook(*this);
+    return 0;
+  }
+  return CQelBaseDialog::WindowProc(message, wParam, lParam);
+}
+
 CDlgPublicInput::CDlgPublicInput(CWnd* parent) : CQelBaseDialog(TemplateId, parent) {}
 
 void CDlgPublicInput::DoDataExchange(CDataExchange* dx) {
@@ -27,6 +49,7 @@ BOOL CDlgPublicInput::OnInitDialog() {
     edit->SendMessage(EM_SETSEL, 0, -1);
     edit->SendMessage(EM_SCROLLCARET, 0, 0);
   }
+  if (InputOpenedHook()) PostMessage(InputOpenedMessage);
   return FALSE;
 }
 

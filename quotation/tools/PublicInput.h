@@ -6,6 +6,8 @@
 // thread only.
 #include <afxwin.h>
 
+#include <functional>
+
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CDlgPublicInput : public CQelBaseDialog {
@@ -21,6 +23,13 @@ class CDlgPublicInput : public CQelBaseDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+
+  // Runs once each dialog has opened, from its own modal loop; empty:
+  // nothing.
+  static void SetOpenedHook(std::function<void(CDlgPublicInput&)> hook);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
