@@ -4,7 +4,9 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
+#include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/views/PaneDialogs.h"
 
@@ -78,6 +80,23 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     dialog.DoModal();
     return true;
   }
+  if (tool == "CBlockBatch") {
+    CBlockBatch dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CBlockCalDlg") {
+    CBlockCalDlg dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CBlockIncludeDlg") {
+    // the active page's instrument; the one window lives with the main frame
+    CViewCutPage* page = tools::ActivePage();
+    StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
+    if (stock) qshell::ShowBlockIncludeDialog(reinterpret_cast<LPARAM>(stock), AfxGetMainWnd());
+    return true;
+  }
   return false;
 }
 
@@ -95,6 +114,9 @@ void InstallToolDialogs() {
   qshell::ShellDialogs shell;
   shell.inputText = [](const char* title, const char* label, const char* initial, int, int styles, CString& text) {
     return tools::AskText(nullptr, title, label, initial, nullptr, static_cast<DWORD>(styles), text);
+  };
+  shell.makeBlockInclude = [](LPARAM value, CWnd* parent) -> std::unique_ptr<qshell::BlockIncludeDialog> {
+    return std::make_unique<CBlockIncludeDlg>(reinterpret_cast<StockUserInfo*>(value), parent);
   };
   qshell::InstallShellDialogs(shell);
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {

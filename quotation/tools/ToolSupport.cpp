@@ -1,6 +1,11 @@
 #include "quotation/tools/ToolSupport.h"
 
+#include <string.h>
+
 #include "formulary/engine/LineRecords.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/BlockFiles.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
@@ -65,6 +70,61 @@ std::vector<StockUserInfo*> KindStocks(short type) {
   for (int i = first; i < first + count; ++i)
     if (StockUserInfo* stock = market->GetStock(i)) stocks.push_back(stock);
   return stocks;
+}
+
+void MakeMarkImages(CImageList& images) {
+  const int size = 16;
+  const COLORREF key = RGB(255, 0, 255);
+  images.Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 2);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(nullptr, 2 * size, size);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const RECT all{0, 0, 2 * size, size};
+  HBRUSH keyBrush = ::CreateSolidBrush(key);
+  ::FillRect(dc, &all, keyBrush);
+  ::DeleteObject(keyBrush);
+  HPEN tick = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT));
+  for (int k = 0; k < 2; ++k) {
+    const RECT box{k * size + 2, 2, k * size + 15, 15};
+    ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_WINDOW));
+    ::FrameRect(dc, &box, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    if (k == 0) continue;
+    HGDIOBJ pen = ::SelectObject(dc, tick);
+    for (int d = 0; d < 3; ++d) {
+      const int x = k * size + 5, y = 7 + d;
+      ::MoveToEx(dc, x, y, nullptr);
+      ::LineTo(dc, x + 2, y + 2);
+      ::LineTo(dc, x + 7, y - 3);
+    }
+    ::SelectObject(dc, pen);
+  }
+  ::DeleteObject(tick);
+  ::SelectObject(dc, old);
+  ImageList_AddMasked(images.m_hImageList, bitmap, key);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+std::vector<CodeInfo> BlockFileCodes(const char* block) {
+  std::vector<CodeInfo> codes;
+  if (!CPublicData::IsValidBlockName(block)) return codes;
+  std::vector<char> bytes;
+  if (!ReadWholeFile(GetBlockFilePath(block), bytes) || bytes.size() < 4) return codes;
+  int32_t magic = 0;
+  memcpy(&magic, bytes.data(), 4);
+  if (magic != BlockFileMagic) return codes;
+  for (size_t at = 4; at + sizeof(CodeInfo) <= bytes.size(); at += sizeof(CodeInfo)) {
+    CodeInfo code;
+    memcpy(&code, bytes.data() + at, sizeof code);
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+bool BlockHolds(const std::vector<CodeInfo>& codes, const CodeInfo& code) {
+  for (const CodeInfo& held : codes)
+    if (memcmp(&held, &code, sizeof code) == 0) return true;
+  return false;
 }
 
 CString LeftBytes(const CString& text, int bytes) {

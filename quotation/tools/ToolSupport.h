@@ -3,6 +3,7 @@
 // the page frames, the active page frame and its page, a drag record of an
 // instrument or a name, the keyboard wizard for a typed key, and the texts
 // of the block files' fixed names. Main thread only.
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include <vector>
@@ -40,6 +41,12 @@ int SendDragToFrame(int action, CompileDragData& record);
 int OpenKeyboardWizardOnKey(CWnd* window, const MSG* msg);
 // The listed instruments of a kind (a 16-bit code type), in list order.
 std::vector<StockUserInfo*> KindStocks(short type);
+// Two 16-pixel pictures for the rows of a marking list: an empty box
+// (image 0) and a ticked one (image 1).
+void MakeMarkImages(CImageList& images);
+// The 8-byte codes a block's file holds (unknown instruments too).
+std::vector<CodeInfo> BlockFileCodes(const char* block);
+bool BlockHolds(const std::vector<CodeInfo>& codes, const CodeInfo& code);
 // The first `bytes` bytes of a GBK text, never cutting a character in two.
 CString LeftBytes(const CString& text, int bytes);
 

@@ -139,6 +139,12 @@ INT_PTR RunModal(std::function<INT_PTR()> run, const char* caption, std::functio
   return result;
 }
 
+HostFrame::HostFrame() {
+  CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
+}
+
+HostFrame::~HostFrame() { DestroyWindow(); }
+
 std::vector<std::string> Rows(HWND list, int column) {
   std::vector<std::string> rows;
   const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));

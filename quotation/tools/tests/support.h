@@ -57,6 +57,13 @@ void WhenShown(const char* caption, std::function<void(HWND)> step);
 // Whether steps are still waiting for their window.
 bool StepsPending();
 
+// A plain top-level window for dialogs to belong to.
+class HostFrame : public CWnd {
+ public:
+  HostFrame();
+  ~HostFrame() override;
+};
+
 // The texts of the rows of a list view (column `column`).
 std::vector<std::string> Rows(HWND list, int column = 0);
 std::vector<std::string> Rows(CListCtrl& list, int column = 0);
