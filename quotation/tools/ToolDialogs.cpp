@@ -6,6 +6,7 @@
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
+#include "quotation/tools/Calculators.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/views/PaneDialogs.h"
@@ -78,6 +79,15 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
                             (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 30034);
     CDlgBlockManager dialog(userBlocks ? BlockUserMode : BlockAddMode, nullptr);
     dialog.DoModal();
+    return true;
+  }
+  if (tool == "CDlgFuturesCalc") {
+    CDlgFuturesCalc dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CDlgInvestCalc") {
+    CDlgInvestCalc::Open(parent);
     return true;
   }
   if (tool == "CBlockBatch") {
