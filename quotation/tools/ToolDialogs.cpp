@@ -7,6 +7,7 @@
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/views/PaneDialogs.h"
@@ -88,6 +89,18 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   }
   if (tool == "CDlgInvestCalc") {
     CDlgInvestCalc::Open(parent);
+    return true;
+  }
+  if (tool == "CDlgSelStock") {
+    // 29889 opens, 29890 overlays, on the market of the active instrument
+    const MSG* current = CWnd::GetCurrentMessage();
+    const bool overlay = current && current->message == WM_COMMAND && LOWORD(current->wParam) == 29890;
+    CViewCutPage* page = tools::ActivePage();
+    StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
+    CDlgSelStock dialog(nullptr);
+    dialog.m_wMode = overlay ? CDlgSelStock::OverlayMode : CDlgSelStock::OpenMode;
+    dialog.m_wCodeType = stock ? static_cast<uint16_t>(stock->codeInfo.type & 0xF000) : 0;
+    dialog.DoModal();
     return true;
   }
   if (tool == "CBlockBatch") {
