@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/user_test.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -127,6 +128,8 @@ void WhenShown(const char* caption, std::function<void(HWND)> step) {
   g_steps.push_back(Step{caption == nullptr, caption ? caption : "", std::move(step)});
   if (!g_timer) g_timer = ::SetTimer(nullptr, 0, 5, Drive);
 }
+
+UINT CompileDataMessage() { return RegisteredMessage(MessageId::CompileData); }
 
 bool StepsPending() { return !g_steps.empty(); }
 

@@ -47,6 +47,9 @@ class Market {
   uint16_t kind;
 };
 
+// "Compile Data".
+UINT CompileDataMessage();
+
 // Runs `dialog` modally from inside a dispatched message, as commands do;
 // `step` runs once the top-level window captioned `caption` is shown, from
 // within the dialog's own modal loop.
