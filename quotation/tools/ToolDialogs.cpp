@@ -2,11 +2,13 @@
 
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/ProgramEntries.h"
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
@@ -142,6 +144,7 @@ void InstallToolDialogs() {
     return std::make_unique<CBlockIncludeDlg>(reinterpret_cast<StockUserInfo*>(value), parent);
   };
   qshell::InstallShellDialogs(shell);
+  qshell::SetWindowRegistryWriter([](const CString& title) { return WriteWindowRegistry(title); });
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
     if (shown.templateId == cutpage::FullStatisticsTemplate) {
       CAreaStatisticsDlg dialog(shown.stock, shown.firstBar, shown.dayBased);
