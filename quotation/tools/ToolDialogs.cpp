@@ -4,11 +4,13 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/PromptDialog.h"
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
@@ -69,6 +71,34 @@ INT_PTR CDlgDrawObjList::DoModal() {
 }
 
 namespace {
+
+// The shell's server notices in the prompt window; the window deletes
+// itself when the user closes it and clears the pointer here.
+class ServerPrompt : public qshell::PromptDialog {
+ public:
+  ~ServerPrompt() override {
+    if (m_dialog && ::IsWindow(m_dialog->GetSafeHwnd())) m_dialog->DestroyWindow();
+  }
+  bool Create(const CString& text) override {
+    CWnd* main = AfxGetMainWnd();
+    m_dialog = new CDlgPrompt(main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr, text, &m_dialog);
+    if (::IsWindow(m_dialog->GetSafeHwnd())) return true;
+    delete m_dialog;
+    m_dialog = nullptr;
+    return false;
+  }
+  void SetPromptText(const CString& text) override {
+    if (Exists()) m_dialog->SetPromptText(text);
+  }
+  void ShowPrompt(int show) override {
+    if (Exists()) m_dialog->ShowPrompt(show);
+  }
+  bool Exists() override { return m_dialog && ::IsWindow(m_dialog->GetSafeHwnd()); }
+  bool IsShown() override { return Exists() && m_dialog->IsWindowVisible(); }
+
+ private:
+  CDlgPrompt* m_dialog = nullptr;
+};
 
 // The tool dialogs the page frames open by name; false for a name that is
 // not one of them.
@@ -144,6 +174,7 @@ void InstallToolDialogs() {
     return std::make_unique<CBlockIncludeDlg>(reinterpret_cast<StockUserInfo*>(value), parent);
   };
   qshell::InstallShellDialogs(shell);
+  qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
   qshell::SetWindowRegistryWriter([](const CString& title) { return WriteWindowRegistry(title); });
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
     if (shown.templateId == cutpage::FullStatisticsTemplate) {
