@@ -363,6 +363,9 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     return stock && (static_cast<uint16_t>(stock->codeInfo.type) & 0xF000) == ForexMarket;
   };
   switch (id) {
+    case 28793:
+      host.ShowTool("CAdvance");
+      return 1;
     case 28778:
       host.TrackMenuResource(PeriodPopupMenu, forexInstrument(), 0);
       return 1;

@@ -9,6 +9,7 @@
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
 #include "quotation/tools/PromptDialog.h"
 #include "quotation/tools/SelectStock.h"
@@ -132,6 +133,12 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     CDlgSelStock dialog(nullptr);
     dialog.m_wMode = overlay ? CDlgSelStock::OverlayMode : CDlgSelStock::OpenMode;
     dialog.m_wCodeType = stock ? static_cast<uint16_t>(stock->codeInfo.type & 0xF000) : 0;
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CAdvance") {
+    CAdvance dialog(nullptr);
+    dialog.m_strHeader = CAdvance::ProgramHeader();
     dialog.DoModal();
     return true;
   }
