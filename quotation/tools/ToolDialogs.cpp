@@ -6,7 +6,10 @@
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "formulary/engine/LineRecords.h"
+#include "quotation/shell/ObjectDialogs.h"
 #include "quotation/tools/BlockDialogs.h"
+#include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
 #include "quotation/tools/Feedback.h"
@@ -101,6 +104,40 @@ class ServerPrompt : public qshell::PromptDialog {
   CDlgPrompt* m_dialog = nullptr;
 };
 
+// The program's one broker window; a closed window is made again.
+class BrokerWindow : public qshell::BrokerListDialog {
+ public:
+  explicit BrokerWindow(CWnd* parent) : m_parent(parent) {}
+  ~BrokerWindow() override {
+    if (m_dialog && ::IsWindow(m_dialog->GetSafeHwnd())) m_dialog->DestroyWindow();
+  }
+  CDlgBrokerList* Window() {
+    if (!m_dialog) {
+      CWnd* main = AfxGetMainWnd();
+      m_dialog = new CDlgBrokerList(main && ::IsWindow(main->GetSafeHwnd()) ? main : m_parent, &m_dialog);
+      if (!::IsWindow(m_dialog->GetSafeHwnd())) {
+        delete m_dialog;
+        m_dialog = nullptr;
+      }
+    }
+    return m_dialog;
+  }
+  bool Load(const CompileDragData& record) override {
+    CDlgBrokerList* window = Window();
+    return window && window->ShowSeat(record.m_szName, false) != 0;
+  }
+  void CenterAndShow() override {
+    if (CDlgBrokerList* window = Window()) {
+      window->CenterWindow();
+      window->ShowWindow(SW_SHOW);
+    }
+  }
+
+ private:
+  CWnd* m_parent;
+  CDlgBrokerList* m_dialog = nullptr;
+};
+
 // The tool dialogs the page frames open by name; false for a name that is
 // not one of them.
 bool RunNamedTool(const char* name, CWnd* parent, int argument) {
@@ -142,6 +179,10 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     dialog.DoModal();
     return true;
   }
+  if (tool == "CDlgBrokerList") {
+    if (qshell::BrokerListDialog* brokers = qshell::GetBrokerListDialog(parent)) brokers->CenterAndShow();
+    return true;
+  }
   if (tool == "CBlockBatch") {
     CBlockBatch dialog(nullptr);
     dialog.DoModal();
@@ -181,6 +222,8 @@ void InstallToolDialogs() {
     return std::make_unique<CBlockIncludeDlg>(reinterpret_cast<StockUserInfo*>(value), parent);
   };
   qshell::InstallShellDialogs(shell);
+  qshell::SetBrokerListFactory(
+      [](CWnd* parent) { return std::unique_ptr<qshell::BrokerListDialog>(new BrokerWindow(parent)); });
   qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
   qshell::SetWindowRegistryWriter([](const CString& title) { return WriteWindowRegistry(title); });
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
