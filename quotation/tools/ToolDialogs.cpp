@@ -8,6 +8,8 @@
 #include "quotation/shell/ShellGlobals.h"
 #include "formulary/engine/LineRecords.h"
 #include "quotation/shell/ObjectDialogs.h"
+#include "quotation/shell/CompileData.h"
+#include "quotation/tools/AlarmList.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
@@ -222,6 +224,7 @@ void InstallToolDialogs() {
     return std::make_unique<CBlockIncludeDlg>(reinterpret_cast<StockUserInfo*>(value), parent);
   };
   qshell::InstallShellDialogs(shell);
+  SetAlarmListMaker([](bool create) -> CWnd* { return CDlgHQAlarmList::Get(create); });
   qshell::SetBrokerListFactory(
       [](CWnd* parent) { return std::unique_ptr<qshell::BrokerListDialog>(new BrokerWindow(parent)); });
   qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
