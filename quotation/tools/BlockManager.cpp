@@ -96,18 +96,31 @@ void CDlgBlockManager::LoadSystemCategories() {
 void CDlgBlockManager::SetCaptionByMode() {
   const char* caption = "板块设置";
   switch (m_nMode) {
-    case BlockAddMode: caption = "添加到板块..."; break;
-    case BlockSystemView: caption = "查看系统板块"; break;
-    case BlockUserMode: caption = "自定义板块"; break;
-    case BlockSaveMode: caption = "保存到板块..."; break;
-    case BlockChooseMode: caption = "选择板块..."; break;
-    case BlockPickMode: caption = "选入板块"; break;
-    default: break;
+    case BlockAddMode:
+      caption = "添加到板块...";
+      break;
+    case BlockSystemView:
+      caption = "查看系统板块";
+      break;
+    case BlockUserMode:
+      caption = "自定义板块";
+      break;
+    case BlockSaveMode:
+      caption = "保存到板块...";
+      break;
+    case BlockChooseMode:
+      caption = "选择板块...";
+      break;
+    case BlockPickMode:
+      caption = "选入板块";
+      break;
+    default:
+      break;
   }
   SetWindowText(caption);
-  const bool hint = m_nMode == BlockUserMode || (m_nMode != BlockAddMode && m_nMode != BlockSystemView &&
-                                                 m_nMode != BlockSaveMode && m_nMode != BlockChooseMode &&
-                                                 m_nMode != BlockPickMode);
+  const bool hint =
+      m_nMode == BlockUserMode || (m_nMode != BlockAddMode && m_nMode != BlockSystemView && m_nMode != BlockSaveMode &&
+                                   m_nMode != BlockChooseMode && m_nMode != BlockPickMode);
   ShowIt(this, Hint, hint);
 }
 
@@ -231,8 +244,8 @@ void CDlgBlockManager::UpdateControls() {
     ShowIt(this, DeleteCodeButton, true);
   }
   const bool editing = !HasBit(m_nMode, BlockSystemView);
-  for (CListCtrl* list : {static_cast<CListCtrl*>(&m_categories), static_cast<CListCtrl*>(&m_blocks),
-                          static_cast<CListCtrl*>(&m_codes)})
+  for (CListCtrl* list :
+       {static_cast<CListCtrl*>(&m_categories), static_cast<CListCtrl*>(&m_blocks), static_cast<CListCtrl*>(&m_codes)})
     list->ModifyStyle(editing ? 0 : LVS_EDITLABELS, editing ? LVS_EDITLABELS : 0);
   EnableIt(this, IDOK, true);
 }
@@ -263,7 +276,9 @@ BOOL CDlgBlockManager::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgBlockManager::SetOpenedHook(std::function<void(CDlgBlockManager&)> hook) { ManagerOpenedHook() = std::move(hook); }
+void CDlgBlockManager::SetOpenedHook(std::function<void(CDlgBlockManager&)> hook) {
+  ManagerOpenedHook() = std::move(hook);
+}
 
 CString CDlgBlockManager::SelectedBlock() {
   const int mark = m_blocks.GetSelectionMark();
@@ -276,7 +291,8 @@ void CDlgBlockManager::OnOK() {
     m_chosen = name;
     const LPARAM text = reinterpret_cast<LPARAM>(m_chosen.GetString());
     if (HasBit(m_nMode, BlockPickMode)) {
-      if (m_pNotify && ::IsWindow(m_pNotify->GetSafeHwnd())) m_pNotify->SendMessage(tools::CompileDataMessage(), 2, text);
+      if (m_pNotify && ::IsWindow(m_pNotify->GetSafeHwnd()))
+        m_pNotify->SendMessage(tools::CompileDataMessage(), 2, text);
     } else {
       LRESULT answer = 0;
       if (m_pNotify && ::IsWindow(m_pNotify->GetSafeHwnd()))
@@ -679,8 +695,8 @@ BOOL CDlgBlockManager::PreTranslateMessage(MSG* msg) {
     }
   }
   HWND focus = ::GetFocus();
-  const bool inEditBox = focus && (::GetParent(focus) == m_blocks.GetSafeHwnd() ||
-                                   ::GetParent(focus) == m_categories.GetSafeHwnd());
+  const bool inEditBox =
+      focus && (::GetParent(focus) == m_blocks.GetSafeHwnd() || ::GetParent(focus) == m_categories.GetSafeHwnd());
   if (!inEditBox && tools::OpenKeyboardWizardOnKey(this, msg)) return TRUE;
   return CQelBaseDialog::PreTranslateMessage(msg);
 }

@@ -104,6 +104,6 @@ class CDlgBlockManager : public CQelBaseDialog {
   CString m_oldName;
   CString m_currentCategory;
   CString m_status;
-  CString m_chosen;  // the name handed out by OK, valid during the call
+  CString m_chosen;        // the name handed out by OK, valid during the call
   bool m_filling = false;  // the lists are being filled: no selection notices
 };

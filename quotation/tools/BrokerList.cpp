@@ -26,8 +26,7 @@ void AddColumns(CListCtrl& list) {
 
 CString SeatCodeText(const char* seat) { return seat ? CString(seat, static_cast<int>(strnlen(seat, 4))) : CString(); }
 
-CDlgBrokerList::CDlgBrokerList(CWnd* parent, CDlgBrokerList** slot)
-    : CQelBaseDialog(TemplateId, parent), m_slot(slot) {
+CDlgBrokerList::CDlgBrokerList(CWnd* parent, CDlgBrokerList** slot) : CQelBaseDialog(TemplateId, parent), m_slot(slot) {
   Create(TemplateId, parent);
 }
 
@@ -86,7 +85,8 @@ std::vector<uint8_t> CDlgBrokerList::BuildRequest() {
   memcpy(request.data() + 4, &key, 4);
   memcpy(request.data() + 16, &count, 2);
   if (m_allSeats) {
-    for (size_t i = 0; i < m_broker->seats.size(); ++i) memcpy(request.data() + AnswerHeadSize + 4 * i, m_broker->seats[i].data(), 4);
+    for (size_t i = 0; i < m_broker->seats.size(); ++i)
+      memcpy(request.data() + AnswerHeadSize + 4 * i, m_broker->seats[i].data(), 4);
   } else {
     memcpy(request.data() + AnswerHeadSize, m_seat, 4);
   }

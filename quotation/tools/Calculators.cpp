@@ -315,10 +315,11 @@ void CDlgFuturesCalc::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, Quantity, m_fQuantity);
   // the results are shown, never read back
   if (!dx->m_bSaveAndValidate) {
-    const float results[] = {m_fOpenMargin, m_fCloseMargin, m_fFee,        m_fOpenAmount,     m_fCloseAmount,
-                             m_fNetProfit,  m_fNetRate,     m_fBreakEven,  m_fMinProfitPrice, m_fMaxLossPrice,
-                             m_fAccumulated[0], m_fAccumulated[1], m_fAccumulated[2], m_fAccumulated[3],
-                             m_fAccumulated[4]};
+    const float results[] = {m_fOpenMargin,     m_fCloseMargin,    m_fFee,
+                             m_fOpenAmount,     m_fCloseAmount,    m_fNetProfit,
+                             m_fNetRate,        m_fBreakEven,      m_fMinProfitPrice,
+                             m_fMaxLossPrice,   m_fAccumulated[0], m_fAccumulated[1],
+                             m_fAccumulated[2], m_fAccumulated[3], m_fAccumulated[4]};
     for (UINT i = 0; i < sizeof results / sizeof results[0]; ++i) SetFloatText(this, FirstResult + i, results[i]);
   }
 }

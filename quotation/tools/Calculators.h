@@ -30,7 +30,7 @@ struct CFSItem {
 // The contract list (owned) and the calculator's remembered values.
 class CFuturesCalcSettings : public CArray<CFSItem*, CFSItem*> {
  public:
-  CFuturesCalcSettings();  // reads the file
+  CFuturesCalcSettings();   // reads the file
   ~CFuturesCalcSettings();  // writes it, frees the contracts
   CFuturesCalcSettings(const CFuturesCalcSettings&) = delete;
   CFuturesCalcSettings& operator=(const CFuturesCalcSettings&) = delete;

@@ -112,8 +112,8 @@ void CDlgSelDatetime::OnOK() {
     m_changed = true;
   }
   m_bExact = IsDlgButtonChecked(ExactCheck) ? TRUE : FALSE;
-  const uint16_t flags =
-      static_cast<uint16_t>(m_bExact ? (m_pSettings->flags | ExactExRightsFlag) : (m_pSettings->flags & ~ExactExRightsFlag));
+  const uint16_t flags = static_cast<uint16_t>(m_bExact ? (m_pSettings->flags | ExactExRightsFlag)
+                                                        : (m_pSettings->flags & ~ExactExRightsFlag));
   if (flags != m_pSettings->flags) {
     m_pSettings->flags = flags;
     m_changed = true;
@@ -142,12 +142,14 @@ BOOL CDlgSelDatetime::OnCommand(WPARAM wParam, LPARAM lParam) {
           frame->SendMessage(tools::CompileDataMessage(), RangeRequest, reinterpret_cast<LPARAM>(this));
         return TRUE;
       case AllCheck:
-        m_pSettings->flags = static_cast<uint16_t>(IsDlgButtonChecked(AllCheck) ? (m_pSettings->flags | AllMatchesFlag)
-                                                                                : (m_pSettings->flags & ~AllMatchesFlag));
+        m_pSettings->flags =
+            static_cast<uint16_t>(IsDlgButtonChecked(AllCheck) ? (m_pSettings->flags | AllMatchesFlag)
+                                                               : (m_pSettings->flags & ~AllMatchesFlag));
         return TRUE;
       case TogetherCheck:
-        m_pSettings->flags = static_cast<uint16_t>(IsDlgButtonChecked(TogetherCheck) ? (m_pSettings->flags | TogetherFlag)
-                                                                                     : (m_pSettings->flags & ~TogetherFlag));
+        m_pSettings->flags =
+            static_cast<uint16_t>(IsDlgButtonChecked(TogetherCheck) ? (m_pSettings->flags | TogetherFlag)
+                                                                    : (m_pSettings->flags & ~TogetherFlag));
         return TRUE;
       default:
         break;

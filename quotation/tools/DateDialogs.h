@@ -18,7 +18,7 @@
 
 // A report's settings as the date dialog edits them.
 struct ReportPeriodSettings {
-  uint16_t flags = 0;  // 0x20 exact ex-rights, 0x1000 all matches, 0x800 conditions together
+  uint16_t flags = 0;     // 0x20 exact ex-rights, 0x1000 all matches, 0x800 conditions together
   int32_t endDate = 0;    // the end, or the only date
   int32_t startDate = 0;  // 0 for a single-date report
 };

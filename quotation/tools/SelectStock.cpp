@@ -342,7 +342,8 @@ BOOL CDlgSelStock::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   }
   if (header && header->idFrom == LeftList && header->code == LVN_ITEMCHANGED && !m_filling) {
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
-    if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+    if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+        !(change->uOldState & LVIS_SELECTED)) {
       m_left.SetSelectionMark(change->iItem);
       const CString text = m_left.GetItemText(change->iItem, 0);
       const auto type = static_cast<uint16_t>(m_left.GetItemData(change->iItem));

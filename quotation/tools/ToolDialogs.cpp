@@ -148,8 +148,8 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     // 30009 "加入到板块" and 30034 "设置自选" open it by the same name; the
     // command being handled tells them apart
     const MSG* current = CWnd::GetCurrentMessage();
-    const bool userBlocks = argument == BlockUserMode ||
-                            (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 30034);
+    const bool userBlocks =
+        argument == BlockUserMode || (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 30034);
     CDlgBlockManager dialog(userBlocks ? BlockUserMode : BlockAddMode, nullptr);
     dialog.DoModal();
     return true;

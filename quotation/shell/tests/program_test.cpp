@@ -855,8 +855,8 @@ TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
 // and the user block index are written.
 TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentIntoItsFile) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30034",
-                                        "QUOTATION_BLOCK_DEMO=DEMO,AUTD"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30034", "QUOTATION_BLOCK_DEMO=DEMO,AUTD"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the block manager made DEMO: listed\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: block DEMO holds AUTD\n")) << out;

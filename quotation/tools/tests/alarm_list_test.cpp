@@ -75,13 +75,14 @@ TEST(AlarmParam, ThePriceTexts) {
   HqAlarmStockPriData alarm;
   alarm.upPrice = 400;
   CDlgHQAlarmParam dialog(nullptr, &alarm);
-  EXPECT_EQ(IDOK, tooltest::RunModal([&] { return dialog.DoModal(); }, "修改绝对预警条件", [&](HWND box) {
-              ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "-1");
-              ::SendMessage(box, WM_COMMAND, IDOK, 0);
-              ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "401.5");
-              ::SetDlgItemText(box, CDlgHQAlarmParam::DownEdit, "");
-              ::SendMessage(box, WM_COMMAND, IDOK, 0);
-            }));
+  EXPECT_EQ(IDOK, tooltest::RunModal([&] { return dialog.DoModal(); }, "修改绝对预警条件",
+                                     [&](HWND box) {
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "-1");
+                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "401.5");
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::DownEdit, "");
+                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                     }));
   EXPECT_EQ((std::vector<std::string>{"上破价不能小于0,请重新输入!"}), told);
   EXPECT_EQ(401.5, alarm.upPrice);
   EXPECT_EQ(0.0, alarm.downPrice);

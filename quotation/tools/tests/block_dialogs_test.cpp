@@ -30,8 +30,10 @@ class BlockDialogs : public ::testing::Test {
     });
     tooltest::WriteBytes(folder.Block("UsrDefblock.def"), "[自定义板块]\nA=\nB=\n");
     // XX0000 is in no market: a member, never listed
-    tooltest::WriteBytes(folder.Block("A.blk"), BlockBytes({{0x8101, "AU9999"}, {0x8101, "AG9999"}, {0x8101, "XX0000"}}));
-    tooltest::WriteBytes(folder.Block("B.blk"), BlockBytes({{0x8101, "PT9995"}, {0x8101, "XX0000"}, {0x8101, "AU9999"}}));
+    tooltest::WriteBytes(folder.Block("A.blk"),
+                         BlockBytes({{0x8101, "AU9999"}, {0x8101, "AG9999"}, {0x8101, "XX0000"}}));
+    tooltest::WriteBytes(folder.Block("B.blk"),
+                         BlockBytes({{0x8101, "PT9995"}, {0x8101, "XX0000"}, {0x8101, "AU9999"}}));
     tooltest::WriteBytes(folder.Block("自选板块.blk"), BlockBytes({{0x8101, "AU9999"}}));
   }
   void TearDown() override { platform::test::SetMessageBoxHandler(nullptr); }
@@ -103,29 +105,30 @@ TEST_F(BlockDialogs, TheCalculationDialogChoosesGroupsListsTrimsAndStoresTheResu
   Strings listed, left;
   bool addEnabled = true;
   CBlockCalDlg dialog(nullptr);
-  tooltest::RunModal([&] { return dialog.DoModal(); }, "板块组合计算", [&](HWND) {
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::Calculate, BN_CLICKED), 0);
-    PickBlock(1);  // 自选板块, A, B
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::ChooseFirst, BN_CLICKED), 0);
-    PickBlock(2);
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::ChooseSecond, BN_CLICKED), 0);
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::Calculate, BN_CLICKED), 0);
-    line = platform::test::Text(dialog.GetDlgItem(CBlockCalDlg::ResultLabel)->GetSafeHwnd());
-    listed = Rows(dialog.Results());
-    dialog.Results().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::RemoveResult, BN_CLICKED), 0);
-    afterRemove = platform::test::Text(dialog.GetDlgItem(CBlockCalDlg::ResultLabel)->GetSafeHwnd());
-    left = Rows(dialog.Results());
-    PickBlock(0);
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::AddToBlock, BN_CLICKED), 0);
-    for (int row : {1, 0}) {
-      dialog.Results().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::RemoveResult, BN_CLICKED), 0);
-    }
-    addEnabled = dialog.GetDlgItem(CBlockCalDlg::AddToBlock)->IsWindowEnabled();
-    platform::test::SaveWindowPNG(dialog.GetSafeHwnd(), "/tmp/qtools-block-calc.png");
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  });
+  tooltest::RunModal([&] { return dialog.DoModal(); }, "板块组合计算",
+                     [&](HWND) {
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::Calculate, BN_CLICKED), 0);
+                       PickBlock(1);  // 自选板块, A, B
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::ChooseFirst, BN_CLICKED), 0);
+                       PickBlock(2);
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::ChooseSecond, BN_CLICKED), 0);
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::Calculate, BN_CLICKED), 0);
+                       line = platform::test::Text(dialog.GetDlgItem(CBlockCalDlg::ResultLabel)->GetSafeHwnd());
+                       listed = Rows(dialog.Results());
+                       dialog.Results().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::RemoveResult, BN_CLICKED), 0);
+                       afterRemove = platform::test::Text(dialog.GetDlgItem(CBlockCalDlg::ResultLabel)->GetSafeHwnd());
+                       left = Rows(dialog.Results());
+                       PickBlock(0);
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::AddToBlock, BN_CLICKED), 0);
+                       for (int row : {1, 0}) {
+                         dialog.Results().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockCalDlg::RemoveResult, BN_CLICKED), 0);
+                       }
+                       addEnabled = dialog.GetDlgItem(CBlockCalDlg::AddToBlock)->IsWindowEnabled();
+                       platform::test::SaveWindowPNG(dialog.GetSafeHwnd(), "/tmp/qtools-block-calc.png");
+                       dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                     });
   EXPECT_EQ((Strings{"请选择两个股票组合!"}), told);
   EXPECT_EQ("计算结果:共    3 只股票", line);
   EXPECT_EQ((Strings{"AU9999", "AG9999", "PT9995"}), listed);
@@ -142,28 +145,30 @@ TEST_F(BlockDialogs, TheBatchAddsTheMarkedRowsToThePickedBlock) {
   bool enabledAtFirst = true, enabledMarked = false, enabledNone = true;
   Strings rows;
   CBlockBatch dialog(nullptr);
-  tooltest::RunModal([&] { return dialog.DoModal(); }, "批量操作", [&](HWND) {
-    rows = Rows(dialog.List());
-    enabledAtFirst = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
-    for (const char* code : {"PT9995", "AG9999", "AU9999"}) {
-      StockUserInfo* stock = market.Stock(code);
-      const int row = dialog.List().InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, dialog.List().GetItemCount(),
-                                               code, 0, 0, 0, reinterpret_cast<LPARAM>(stock));
-      (void)row;
-    }
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::MarkAll, BN_CLICKED), 0);
-    enabledMarked = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::MarkNone, BN_CLICKED), 0);
-    enabledNone = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
-    tooltest::SelectRow(dialog.List(), 0);
-    dialog.List().SetFocus();
-    dialog.List().PostMessage(WM_KEYDOWN, VK_SPACE, 0);
-    tooltest::WhenShown("批量操作", [&](HWND) {
-      PickBlock(1);
-      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::AddButton, BN_CLICKED), 0);
-      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-  });
+  tooltest::RunModal([&] { return dialog.DoModal(); }, "批量操作",
+                     [&](HWND) {
+                       rows = Rows(dialog.List());
+                       enabledAtFirst = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
+                       for (const char* code : {"PT9995", "AG9999", "AU9999"}) {
+                         StockUserInfo* stock = market.Stock(code);
+                         const int row =
+                             dialog.List().InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, dialog.List().GetItemCount(),
+                                                      code, 0, 0, 0, reinterpret_cast<LPARAM>(stock));
+                         (void)row;
+                       }
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::MarkAll, BN_CLICKED), 0);
+                       enabledMarked = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::MarkNone, BN_CLICKED), 0);
+                       enabledNone = dialog.GetDlgItem(CBlockBatch::AddButton)->IsWindowEnabled();
+                       tooltest::SelectRow(dialog.List(), 0);
+                       dialog.List().SetFocus();
+                       dialog.List().PostMessage(WM_KEYDOWN, VK_SPACE, 0);
+                       tooltest::WhenShown("批量操作", [&](HWND) {
+                         PickBlock(1);
+                         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CBlockBatch::AddButton, BN_CLICKED), 0);
+                         dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                       });
+                     });
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(enabledAtFirst);
   EXPECT_TRUE(enabledMarked);

@@ -32,7 +32,8 @@ class BlockManager : public ::testing::Test {
     });
     tooltest::WriteBytes(folder.Block("block.def"), "[地区]\n上海=\n北京=\n[自定义板块]\n错的=\n[行业]\n黄金=\n");
     tooltest::WriteBytes(folder.Block("UsrDefblock.def"), "[自定义板块]\n自选板块=\n我的=\n备用=\n");
-    tooltest::WriteBytes(folder.Block("我的.blk"), BlockBytes({{0x8101, "AU9999"}, {0x8101, "AG9999"}, {0x8101, "XX0000"}}));
+    tooltest::WriteBytes(folder.Block("我的.blk"),
+                         BlockBytes({{0x8101, "AU9999"}, {0x8101, "AG9999"}, {0x8101, "XX0000"}}));
     tooltest::WriteBytes(folder.Block("备用.blk"), BlockBytes({}));
     tooltest::WriteBytes(folder.Block("上海.blk"), BlockBytes({{0x8101, "AU9995"}}));
   }
@@ -42,11 +43,13 @@ class BlockManager : public ::testing::Test {
   // `close` (IDOK or IDCANCEL); the dialog's result.
   INT_PTR Run(int mode, CWnd* notify, std::function<void(CDlgBlockManager&)> steps, UINT close = IDCANCEL) {
     CDlgBlockManager dialog(mode, notify);
-    return tooltest::RunModal([&] { return dialog.DoModal(); }, nullptr, [&](HWND) {
-      steps(dialog);
-      if (::IsWindow(dialog.GetSafeHwnd()) && (dialog.StateFlags() & QelContinueModal) && !tooltest::StepsPending())
-        dialog.SendMessage(WM_COMMAND, close, 0);
-    });
+    return tooltest::RunModal(
+        [&] { return dialog.DoModal(); }, nullptr,
+        [&](HWND) {
+          steps(dialog);
+          if (::IsWindow(dialog.GetSafeHwnd()) && (dialog.StateFlags() & QelContinueModal) && !tooltest::StepsPending())
+            dialog.SendMessage(WM_COMMAND, close, 0);
+        });
   }
 
   tooltest::ProgramFolder folder;

@@ -79,8 +79,9 @@ TEST(BrokerList, FollowsTheSeatsOfABrokerAndShowsTheMatchingBlocks) {
   EXPECT_EQ(1, request[16]);
   EXPECT_EQ("1001", std::string(reinterpret_cast<const char*>(request.data() + 20), 4));
 
-  const std::string answer = Answer({{"1000", {{"00005", true, 1, 3}}},
-                                     {"1001", {{"00700", true, 2, 4}, {"00941", false, -1, 2}, {"00001", true, 1, 0}}}});
+  const std::string answer =
+      Answer({{"1000", {{"00005", true, 1, 3}}},
+              {"1001", {{"00700", true, 2, 4}, {"00941", false, -1, 2}, {"00001", true, 1, 0}}}});
   window->TakeAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
   EXPECT_EQ((Strings{"00700"}), Rows(window->Buys())) << "only the current seat's block, no zero orders";
   EXPECT_EQ((Strings{"2"}), Rows(window->Buys(), 2));

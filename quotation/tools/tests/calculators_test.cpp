@@ -102,14 +102,15 @@ void RunFutures(bool perLot, int direction, std::function<void(CDlgFuturesCalc&)
   dialog.Settings().SetMinProfit(2);
   dialog.Settings().SetMaxLoss(1);
   dialog.Settings().SetDirection(direction);
-  tooltest::RunModal([&] { return dialog.DoModal(); }, "期货计算器", [&](HWND) {
-    dialog.SetDlgItemText(CDlgFuturesCalc::OpenPrice, "300");
-    dialog.SetDlgItemText(CDlgFuturesCalc::ClosePrice, "310");
-    dialog.SetDlgItemText(CDlgFuturesCalc::Quantity, "2");
-    dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    steps(dialog);
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  });
+  tooltest::RunModal([&] { return dialog.DoModal(); }, "期货计算器",
+                     [&](HWND) {
+                       dialog.SetDlgItemText(CDlgFuturesCalc::OpenPrice, "300");
+                       dialog.SetDlgItemText(CDlgFuturesCalc::ClosePrice, "310");
+                       dialog.SetDlgItemText(CDlgFuturesCalc::Quantity, "2");
+                       dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                       steps(dialog);
+                       dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                     });
 }
 
 std::string Shown(CWnd& dialog, UINT id) { return platform::test::Text(dialog.GetDlgItem(id)->GetSafeHwnd()); }
@@ -183,9 +184,9 @@ Strings Spot(const std::vector<std::pair<UINT, const char*>>& inputs) {
   if (!calc) return shown;
   for (const auto& [id, text] : inputs) calc->SetDlgItemText(id, text);
   calc->SendMessage(WM_COMMAND, IDOK, 0);
-  for (UINT id : {CDlgInvestCalc::BreakEvenOut, CDlgInvestCalc::FeeOut, CDlgInvestCalc::CostOut,
-                  CDlgInvestCalc::ReturnOut, CDlgInvestCalc::ProfitOut, CDlgInvestCalc::RatioOut,
-                  CDlgInvestCalc::ExRightsOut})
+  for (UINT id :
+       {CDlgInvestCalc::BreakEvenOut, CDlgInvestCalc::FeeOut, CDlgInvestCalc::CostOut, CDlgInvestCalc::ReturnOut,
+        CDlgInvestCalc::ProfitOut, CDlgInvestCalc::RatioOut, CDlgInvestCalc::ExRightsOut})
     shown.push_back(platform::test::Text(calc->GetDlgItem(id)->GetSafeHwnd()));
   calc->SendMessage(WM_COMMAND, IDCANCEL, 0);
   return shown;

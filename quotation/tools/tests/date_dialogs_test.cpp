@@ -25,11 +25,12 @@ AreaList Areas(std::initializer_list<const char*> names) {
 // Runs the dialog over the settings and areas; `steps` on it, then OK.
 INT_PTR RunPeriod(ReportPeriodSettings& settings, AreaList* areas, std::function<void(CDlgSelDatetime&)> steps) {
   CDlgSelDatetime dialog(nullptr, &settings, areas);
-  return tooltest::RunModal([&] { return dialog.DoModal(); }, "设置更改", [&](HWND) {
-    if (steps) steps(dialog);
-    dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    if (dialog.StateFlags() & QelContinueModal) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  });
+  return tooltest::RunModal([&] { return dialog.DoModal(); }, "设置更改",
+                            [&](HWND) {
+                              if (steps) steps(dialog);
+                              dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                              if (dialog.StateFlags() & QelContinueModal) dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                            });
 }
 
 }  // namespace

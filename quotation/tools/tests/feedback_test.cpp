@@ -25,19 +25,20 @@ TEST(Feedback, SubmittingSendsTheHeaderKindTimeAndContent) {
   CAdvance dialog;
   dialog.m_strHeader = "Quotation 1.0";
   std::string sent, empty = "x", left = "x";
-  tooltest::RunModal([&] { return dialog.DoModal(); }, "用户反馈", [&](HWND) {
-    dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    empty = std::string(dialog.LastText());
-    dialog.CheckDlgButton(CAdvance::FirstKind, BST_UNCHECKED);
-    dialog.CheckDlgButton(CAdvance::FirstKind + 2, BST_CHECKED);
-    dialog.SetDlgItemText(CAdvance::ContentEdit, "图表不刷新");
-    dialog.SendMessage(WM_COMMAND, IDOK, 0);
-    sent = std::string(dialog.LastText());
-    CString now;
-    dialog.GetDlgItemText(CAdvance::ContentEdit, now);
-    left = std::string(now);
-    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-  });
+  tooltest::RunModal([&] { return dialog.DoModal(); }, "用户反馈",
+                     [&](HWND) {
+                       dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                       empty = std::string(dialog.LastText());
+                       dialog.CheckDlgButton(CAdvance::FirstKind, BST_UNCHECKED);
+                       dialog.CheckDlgButton(CAdvance::FirstKind + 2, BST_CHECKED);
+                       dialog.SetDlgItemText(CAdvance::ContentEdit, "图表不刷新");
+                       dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                       sent = std::string(dialog.LastText());
+                       CString now;
+                       dialog.GetDlgItemText(CAdvance::ContentEdit, now);
+                       left = std::string(now);
+                       dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                     });
   EXPECT_EQ("", empty);
   EXPECT_EQ(0u, sent.find("Quotation 1.0\r\n报告BUG\r\n")) << sent;
   EXPECT_NE(std::string::npos, sent.find("\r\n图表不刷新\r\n\r\n\r\n\r\n")) << sent;

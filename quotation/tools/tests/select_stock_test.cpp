@@ -27,11 +27,12 @@ class SelectStock : public ::testing::Test {
   }
   // Runs the dialog, `steps` on it, then Cancel unless it ended.
   INT_PTR Run(CDlgSelStock& dialog, std::function<void(CDlgSelStock&)> steps) {
-    return tooltest::RunModal([&] { return dialog.DoModal(); }, nullptr, [&](HWND) {
-      steps(dialog);
-      if (::IsWindow(dialog.GetSafeHwnd()) && (dialog.StateFlags() & QelContinueModal))
-        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    });
+    return tooltest::RunModal([&] { return dialog.DoModal(); }, nullptr,
+                              [&](HWND) {
+                                steps(dialog);
+                                if (::IsWindow(dialog.GetSafeHwnd()) && (dialog.StateFlags() & QelContinueModal))
+                                  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                              });
   }
   static Strings Tabs(CTabCtrl& tabs) {
     Strings texts;
