@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "formulary/engine/LineRecords.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/views/ViewCutPage.h"
