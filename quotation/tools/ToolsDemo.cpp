@@ -27,7 +27,10 @@ void RunBlockDemonstration(CDlgBlockManager& dialog, const CString& name, const 
   if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
     CompileDragData record;
     tools::MakeCodeRecord(record, stock->codeInfo);
-    dialog.SendMessage(tools::CompileDragDataMessage(), 4096, reinterpret_cast<LPARAM>(&record));
+    // twice, as a user may pick it again: the block keeps it once
+    for (int time = 0; time < 2; ++time)
+      dialog.SendMessage(tools::CompileDragDataMessage(), 4096, reinterpret_cast<LPARAM>(&record));
+    printf("Quotation: the block manager lists %d instruments\n", dialog.Codes().GetItemCount());
   } else {
     printf("Quotation: no instrument %s\n", code.GetString());
   }

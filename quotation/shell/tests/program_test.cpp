@@ -851,8 +851,9 @@ TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
 }
 
 // The block manager from the menu "设置自选" (30034): 新建板块 makes a user
-// block, the keyboard wizard's instrument goes into it, and the block file
-// and the user block index are written.
+// block, the keyboard wizard's instrument goes into it (once, also when it
+// is picked again), and the block file and the user block index are
+// written.
 TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentIntoItsFile) {
   int status = 0;
   const std::string out =
@@ -860,6 +861,7 @@ TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentInt
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the block manager made DEMO: listed\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: block DEMO holds AUTD\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block manager lists 1 instruments\n")) << out;
   const std::string block = ReadFile(bin_ + "Block/DEMO.blk");
   ASSERT_EQ(12u, block.size()) << out;
   EXPECT_EQ(std::string("\x78\x03\x00\x00", 4), block.substr(0, 4));
