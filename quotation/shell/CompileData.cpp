@@ -718,4 +718,15 @@ CCompileDataService* GetCompileDataService() {
 }
 
 void InstallCompileDataHost(CompileDataHost* host) { g_host = host; }
+
+namespace {
+std::function<CWnd*(bool)>& AlarmListMaker() {
+  static std::function<CWnd*(bool)> maker;
+  return maker;
+}
+}  // namespace
+
+void SetAlarmListMaker(std::function<CWnd*(bool create)> maker) { AlarmListMaker() = std::move(maker); }
+
+CWnd* CompileDataHost::AlarmList(bool create) { return AlarmListMaker() ? AlarmListMaker()(create) : nullptr; }
 CompileDataHost* GetCompileDataHost() { return &Host(); }

@@ -23,6 +23,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,7 +269,7 @@ class CompileDataHost {
   }
   // The alarm list dialog, made (centred on the main window) when
   // `create`; null when there is none.
-  virtual CWnd* AlarmList(bool /*create*/) { return nullptr; }
+  virtual CWnd* AlarmList(bool create);
   // Whether the alarm instruments' settings pop the list up.
   virtual bool AlarmListPopsUp() { return false; }
   // The alarm settings sheet "预警设置" over the dialog's list, modal on
@@ -387,4 +388,8 @@ class CCompileDataService : public StockListHolder {
 // puts back the program's own, `ProgramCompileDataHost`).
 CCompileDataService* GetCompileDataService();
 void InstallCompileDataHost(CompileDataHost* host);
+// The alarm list window the default host answers with (the tool dialogs
+// install it): made (hidden, centred) when `create`, else the existing one
+// or null.
+void SetAlarmListMaker(std::function<CWnd*(bool create)> maker);
 CompileDataHost* GetCompileDataHost();

@@ -64,6 +64,7 @@ const ToolCommand ToolCommands[] = {
     {29906, "CPhaseSortItem"},   {30003, "CDlgIndexUserDef"}, {30009, "CDlgBlockManager"},
     {30034, "CDlgBlockManager"}, {30036, "CDataDownload"},    {30037, "CDownloadData"},
     {30050, "CBlockBatch"},      {30070, "CWmrYKCalcDlg"},    {29805, "CMemoInfoDataBrowseDlg"},
+    {30056, "CBlockIncludeDlg"}, {30002, "CDlgBrokerList"},
 };
 
 // Keys sent to the page.
@@ -362,6 +363,9 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     return stock && (static_cast<uint16_t>(stock->codeInfo.type) & 0xF000) == ForexMarket;
   };
   switch (id) {
+    case 28793:
+      host.ShowTool("CAdvance");
+      return 1;
     case 28778:
       host.TrackMenuResource(PeriodPopupMenu, forexInstrument(), 0);
       return 1;

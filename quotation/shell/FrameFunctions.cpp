@@ -84,7 +84,19 @@ int ShowWindowIfChanged(CWnd* window, int show) {
 
 const char* const MainWindowKey = "Software\\Marex\\Quotation\\MainWindow";
 
+namespace {
+std::function<int(const CString&)>& WindowRegistryWriter() {
+  static std::function<int(const CString&)> writer;
+  return writer;
+}
+}  // namespace
+
+void SetWindowRegistryWriter(std::function<int(const CString& title)> writer) {
+  WindowRegistryWriter() = std::move(writer);
+}
+
 bool RecordMainWindowInRegistry(const CString& title) {
+  if (WindowRegistryWriter()) WindowRegistryWriter()(title);
   CWnd* main = AfxGetMainWnd();
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, MainWindowKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=

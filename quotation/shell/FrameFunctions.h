@@ -3,6 +3,8 @@
 // window mode, closing the other frames, and showing a window only when its
 // visibility changes. Main thread only.
 #include <afxwin.h>
+
+#include <functional>
 #include <stdint.h>
 
 namespace qshell {
@@ -28,6 +30,9 @@ bool IsClosingFrames();
 // be written.
 extern const char* const MainWindowKey;
 bool RecordMainWindowInRegistry(const CString& title);
+// Where the program publishes its main window for other programs as well
+// (the tool dialogs install it); called with the same title.
+void SetWindowRegistryWriter(std::function<int(const CString& title)> writer);
 
 // Shows or hides the window only when its visibility changes; the show
 // command when nothing was done, else what ShowWindow answered.

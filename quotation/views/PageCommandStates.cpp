@@ -67,6 +67,8 @@ void InstallPageCommandStates() {
     return true;
   });
   qshell::MarketPageServices services;
+  // the tool dialogs may have installed their runner first
+  services.runToolDialog = qshell::GetMarketPageServices().runToolDialog;
   services.hasPage = [](CQVChildFrame* frame) {
     CViewCutPage* page = ActivePage(frame);
     return page && ::IsWindow(page->GetSafeHwnd());

@@ -927,6 +927,25 @@ TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
   EXPECT_TRUE(ReadFile(bin_ + platform::GbkToUtf8("Block/我的一.blk")).empty());
 }
 
+// The block manager from the menu "设置自选" (30034): 新建板块 makes a user
+// block, the keyboard wizard's instrument goes into it (once, also when it
+// is picked again), and the block file and the user block index are
+// written.
+TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentIntoItsFile) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30034", "QUOTATION_BLOCK_DEMO=DEMO,AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block manager made DEMO: listed\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: block DEMO holds AUTD\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block manager lists 1 instruments\n")) << out;
+  const std::string block = ReadFile(bin_ + "Block/DEMO.blk");
+  ASSERT_EQ(12u, block.size()) << out;
+  EXPECT_EQ(std::string("\x78\x03\x00\x00", 4), block.substr(0, 4));
+  EXPECT_EQ("AUTD", block.substr(6, 4));
+  EXPECT_NE(std::string::npos, ReadFile(bin_ + "Block/UsrDefblock.def").find("DEMO=")) << out;
+}
+
 // The strength report from the menu opens the analysis page with its report
 // (the history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {

@@ -1,0 +1,61 @@
+#include "quotation/tools/ToolsDemo.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "formulary/engine/LineRecords.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/BlockFiles.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/tools/BlockManager.h"
+#include "quotation/tools/PublicInput.h"
+#include "quotation/tools/ToolSupport.h"
+
+namespace {
+
+void RunBlockDemonstration(CDlgBlockManager& dialog, const CString& name, const CString& code) {
+  CDlgPublicInput::SetOpenedHook([name](CDlgPublicInput& input) {
+    input.SetDlgItemText(CDlgPublicInput::TextEdit, name);
+    input.SendMessage(WM_COMMAND, IDOK, 0);
+  });
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockManager::NewBlockButton, BN_CLICKED), 0);
+  CDlgPublicInput::SetOpenedHook(nullptr);
+  printf("Quotation: the block manager made %s: %s\n", name.GetString(),
+         CDlgBlockManager::FindListItem(dialog.Blocks(), name) >= 0 ? "listed" : "not listed");
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
+    CompileDragData record;
+    tools::MakeCodeRecord(record, stock->codeInfo);
+    // twice, as a user may pick it again: the block keeps it once
+    for (int time = 0; time < 2; ++time)
+      dialog.SendMessage(tools::CompileDragDataMessage(), 4096, reinterpret_cast<LPARAM>(&record));
+    printf("Quotation: the block manager lists %d instruments\n", dialog.Codes().GetItemCount());
+  } else {
+    printf("Quotation: no instrument %s\n", code.GetString());
+  }
+  std::string held;
+  std::vector<StockUserInfo*> stocks;
+  GetPublicData()->LoadBlockStocks(&stocks, name, false, nullptr, nullptr);
+  for (StockUserInfo* stock : stocks) held += " " + std::string(stock->GetCode());
+  printf("Quotation: block %s holds%s\n", name.GetString(), held.empty() ? " nothing" : held.c_str());
+  fflush(stdout);
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+void InstallToolDemonstration() {
+  const char* demo = getenv("QUOTATION_BLOCK_DEMO");
+  if (!demo || !*demo) return;
+  const CString text = demo;
+  const int comma = text.Find(',');
+  if (comma <= 0) return;
+  const CString name = text.Left(comma), code = text.Mid(comma + 1);
+  CDlgBlockManager::SetOpenedHook([name, code](CDlgBlockManager& dialog) {
+    // once: the hook lets go of itself (and of these texts) first
+    const CString block = name, instrument = code;
+    CDlgBlockManager::SetOpenedHook(nullptr);
+    RunBlockDemonstration(dialog, block, instrument);
+  });
+}

@@ -1,0 +1,8 @@
+#pragma once
+// For the program's demonstration: QUOTATION_BLOCK_DEMO=NAME,CODE has the
+// block manager, once it is open, make the user block NAME (新建板块 with
+// the name typed into the input), take the instrument CODE as the keyboard
+// wizard hands it over (twice), print the block's instruments as its file holds
+// them ("Quotation: block NAME holds AU9999") and end with 确定. Main
+// thread only.
+void InstallToolDemonstration();

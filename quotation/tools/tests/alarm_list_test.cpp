@@ -1,0 +1,90 @@
+// The alarm list's services and rows, and the alarm prices dialog's checks.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "quotation/tools/AlarmList.h"
+#include "support.h"
+
+using tooltest::Rows;
+
+namespace {
+
+HqAlarmData* Fired(const char* code, int time) {
+  auto* alarm = new HqAlarmData;
+  alarm->code.type = static_cast<short>(0x8101);
+  strncpy(alarm->code.code, code, sizeof alarm->code.code);
+  alarm->time = time;
+  alarm->price = 392.5;
+  alarm->volume = 12;
+  alarm->reason = "上破";
+  return alarm;
+}
+
+}  // namespace
+
+// Without a page frame the switch is refused; the instruments with prices
+// are handed out only while the alarms run; appending keeps the old rows
+// and marks the new ones; 清空 is off without alarms.
+TEST(AlarmList, ServicesAndRows) {
+  tooltest::ProgramFolder folder;
+  tooltest::Market gold{0x8101, {"AU9999"}};
+  CDlgHQAlarmList* list = CDlgHQAlarmList::Get(true);
+  ASSERT_NE(nullptr, list);
+  EXPECT_FALSE(list->IsWindowVisible());
+  EXPECT_EQ(-1, list->OnCompileData(3, 0));
+  EXPECT_EQ(-1, list->OnCompileData(5, 0));
+  HqAlarmStockPriData entry;
+  entry.code = gold.Stock("AU9999")->codeInfo;
+  list->Alarms().prices.push_back(entry);
+  std::vector<StockUserInfo*> stocks;
+  EXPECT_EQ(0, list->OnCompileData(7, reinterpret_cast<LPARAM>(&stocks)));
+  list->OnCompileData(6, 1);
+  EXPECT_EQ(1, list->OnCompileData(5, 0));
+  EXPECT_EQ(1, list->OnCompileData(7, reinterpret_cast<LPARAM>(&stocks)));
+  EXPECT_FALSE(list->GetDlgItem(CDlgHQAlarmList::ClearButton)->IsWindowEnabled());
+  list->Alarms().fired.emplace_back(Fired("AU9999", 930));
+  list->FillList(false);
+  list->Alarms().fired.emplace_back(Fired("XX0000", 1405));
+  list->FillList(true);
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "XX0000"}), Rows(list->List()));
+  EXPECT_EQ((std::vector<std::string>{"AU9999名", "___"}), Rows(list->List(), 1));
+  EXPECT_EQ((std::vector<std::string>{"09:30", "14:05"}), Rows(list->List(), 2));
+  EXPECT_EQ((std::vector<std::string>{"392.500", "392.500"}), Rows(list->List(), 3));
+  EXPECT_TRUE(list->GetDlgItem(CDlgHQAlarmList::ClearButton)->IsWindowEnabled());
+  list->OnCompileData(6, 0);
+  list->DestroyWindow();
+  EXPECT_EQ(nullptr, CDlgHQAlarmList::Get(false));
+}
+
+TEST(AlarmParam, ThePriceTexts) {
+  EXPECT_TRUE(CDlgHQAlarmParam::IsPriceText("-1"));
+  EXPECT_TRUE(CDlgHQAlarmParam::IsPriceText(""));
+  EXPECT_TRUE(CDlgHQAlarmParam::IsPriceText("392.5"));
+  EXPECT_FALSE(CDlgHQAlarmParam::IsPriceText("1.2.3"));
+  EXPECT_FALSE(CDlgHQAlarmParam::IsPriceText("1-2"));
+  std::vector<std::string> told;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  HqAlarmStockPriData alarm;
+  alarm.upPrice = 400;
+  CDlgHQAlarmParam dialog(nullptr, &alarm);
+  EXPECT_EQ(IDOK, tooltest::RunModal([&] { return dialog.DoModal(); }, "修改绝对预警条件",
+                                     [&](HWND box) {
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "-1");
+                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "401.5");
+                                       ::SetDlgItemText(box, CDlgHQAlarmParam::DownEdit, "");
+                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                     }));
+  EXPECT_EQ((std::vector<std::string>{"上破价不能小于0,请重新输入!"}), told);
+  EXPECT_EQ(401.5, alarm.upPrice);
+  EXPECT_EQ(0.0, alarm.downPrice);
+  platform::test::SetMessageBoxHandler(nullptr);
+}
