@@ -69,9 +69,10 @@ int CLineStudy::MoveHandleTo(int handle, int x, int y, UINT flags, int extra) {
   return 1;
 }
 
-void CLineStudy::SetRect(const RECT& rect, CQVView* view) {
+int CLineStudy::SetRect(const RECT& rect, CQVView* view) {
   if (owner) anchors = owner->RectToAnchors(rect, nullptr);
   if (view && owner) view->RedrawObject(owner);
+  return owner ? 1 : 0;
 }
 
 RECT CLineStudy::GetRect() const { return owner ? owner->AnchorsToRect(anchors) : RECT{}; }

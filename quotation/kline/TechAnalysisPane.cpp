@@ -9,6 +9,7 @@
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/kline/LineStudies.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/DataExtraction.h"
@@ -572,8 +573,11 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
 int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   if (!stock) return 0;
   if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
-      stock_->prevClose == stock->prevClose)
+      stock_->prevClose == stock->prevClose) {
+    // a new period of the same instrument has studies of its own
+    if (mainFigure_ && mainFigure_->GetPeriodText() != periodName_) LoadLineStudies();
     return 0;
+  }
   // an instrument the pane turned to while it was overlaid is overlaid again
   if (pendingMain_ && memcmp(&pendingMain_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) != 0) RestoreMainFigure();
   FollowOverlayStock(stock);
@@ -598,7 +602,37 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   cursor_ = -1;
   if (!(::GetKeyState(VK_SHIFT) & 0x8000)) core_.SetBarWidthLevel(-1);
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  LoadLineStudies();
   return ChangeBarWidth(0, 1);
+}
+
+void CCutTechAnalysis::LoadLineStudies() {
+  CDrawTechKLine* figure = FindFigure(KLineFigureId::KLine);
+  if (!figure) return;
+  figure->SetPeriodText(periodName_);
+  figure->ClearLineStudies();
+  if (stock_) figure->SerializeLineStudies(stock_, false);
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
+  bool claimed = false;
+  for (CDrawTechKLine* figure : figures_) {
+    if (!figure->IsVisible()) continue;
+    if (!claimed && figure->IsOnActiveLineStudy(x, y)) {
+      claimed = true;
+      continue;
+    }
+    figure->ReleaseActiveIfOutside(x, y);
+  }
+  if (claimed) return 1;
+  return CCutBase::OnLButtonDown(flags, x, y, view);
+}
+
+int CCutTechAnalysis::OnPaneCommand(CQVView* view, int number, int flag) {
+  if (!view) return 0;
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsVisible() && figure->LineStudyCommand(view, number, flag)) return 1;
+  return 0;
 }
 
 void CCutTechAnalysis::ApplyUnits() {
@@ -1429,6 +1463,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
 void RegisterKLinePanes() {
   // the trend figures draw dropped formulas through the K-line charts' engine binding
   InstallTrendFormulas();
+  InstallLineStudies();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);

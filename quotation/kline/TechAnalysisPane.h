@@ -142,6 +142,17 @@ class CCutTechAnalysis : public CCutBase {
   // ---- keys: Up, Down, Left, PageUp, PageDown, F8, Enter after "08"
   int HandleCommand(UINT code, int low, int high);
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // A press on a figure's selected line study is the study's (the view
+  // drags it); the other figures drop a selected study the press is
+  // outside of. Else the base's routing.
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  // The view's line-study commands (0 properties, 1 copy, 2 delete, 3
+  // delete all, 4 the list): every visible figure is offered the command;
+  // 1 when one took it.
+  int OnPaneCommand(CQVView* view, int number, int flag) override;
+  // The main figure's studies of the instrument and period, read again
+  // from their file (the figure's own studies replaced).
+  void LoadLineStudies();
   // The paging list's next instrument (tests set it; the view's by default).
   std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
   // The keyboard input of the program ("08" then Enter is F8).
