@@ -256,6 +256,7 @@ void CCutTechAnalysis::RemoveFigure(CDrawTechKLine* figure) {
     if (other->GetScaleFigure() == figure) other->SetScaleFigure(nullptr);
   if (mainFigure_ == figure) mainFigure_ = nullptr;
   if (indicatorFigure_ == figure) indicatorFigure_ = nullptr;
+  if (activeFigure_ == figure) activeFigure_ = nullptr;
   core_.ClearFigures();
   for (CDrawTechKLine* other : figures_) core_.AddFigure(other);
   delete figure;
@@ -266,6 +267,7 @@ void CCutTechAnalysis::RemoveAllFigures() {
   core_.ClearZoomStack();
   for (CDrawTechKLine* figure : figures_) delete figure;
   figures_.clear();
+  activeFigure_ = nullptr;
   names_.clear();
   regions_.clear();
   // the overlays go with their figures
@@ -628,6 +630,53 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
   return CCutBase::OnLButtonDown(flags, x, y, view);
 }
 
+CQVMinuteFigure* CCutTechAnalysis::GetLineStudyFigure() const {
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->GetObjectID() == KLineFigureId::KLine) return figure;
+  return nullptr;
+}
+
+bool CCutTechAnalysis::HoldsFigure(const void* figure) const {
+  return figure && std::find(figures_.begin(), figures_.end(), figure) != figures_.end();
+}
+
+CDrawTechKLine* CCutTechAnalysis::ActiveFigure() const {
+  if (!activeFigure_) return nullptr;
+  return std::find(figures_.begin(), figures_.end(), activeFigure_) != figures_.end() ? activeFigure_ : nullptr;
+}
+
+int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) {
+  auto inside = [x, y](CDrawTechKLine* figure) {
+    RECT rect{};
+    figure->GetObjectRect(rect);
+    return figure->IsVisible() && !figure->GetScaleFigure() && ::PtInRect(&rect, POINT{x, y});
+  };
+  CDrawTechKLine* active = ActiveFigure();
+  if (!active || !inside(active)) {
+    active = nullptr;
+    for (CDrawTechKLine* figure : figures_)
+      if (inside(figure)) {
+        active = figure;
+        break;
+      }
+  }
+  activeFigure_ = active;
+  if (!active) return 0;
+  if (view && !active->GetView()) active->SetView(view);
+  return active->HitTestHandle(x, y, view, mode, flags);
+}
+
+void CCutTechAnalysis::MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) {
+  CDrawTechKLine* active = ActiveFigure();
+  if (active && handle < 0) active->MoveHandleTo(handle, x, y, view, extra);
+}
+
+HCURSOR CCutTechAnalysis::GetHandleCursor(int handle) {
+  CDrawTechKLine* active = ActiveFigure();
+  if (active && handle < 0) return active->GetHandleCursor(handle);
+  return nullptr;
+}
+
 int CCutTechAnalysis::OnPaneCommand(CQVView* view, int number, int flag) {
   if (!view) return 0;
   for (CDrawTechKLine* figure : figures_)
@@ -664,8 +713,11 @@ int CCutTechAnalysis::GoBack() {
 
 // ---- keys
 
-int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
+int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
   if (view && !ownView_) SetView(view);
+  // the active figure's selected line study first (Delete removes it)
+  if (CDrawTechKLine* active = ActiveFigure())
+    if (int answer = active->OnKeyDown(key, repeat, flags, view)) return answer;
   return HandleCommand(key, 0, 0);
 }
 

@@ -150,6 +150,18 @@ class CCutTechAnalysis : public CCutBase {
   // delete all, 4 the list): every visible figure is offered the command;
   // 1 when one took it.
   int OnPaneCommand(CQVView* view, int number, int flag) override;
+  // The figure under the mouse becomes the active one (it stays while the
+  // point is inside it; overlays never are) and takes the hit test: the
+  // line studies' placing, selecting and hover. 0 without one.
+  int HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) override;
+  // A negative handle (a line study's) goes to the active figure.
+  void MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) override;
+  // The active figure's cursor of a negative handle.
+  HCURSOR GetHandleCursor(int handle) override;
+  CQVMinuteFigure* GetLineStudyFigure() const override;
+  bool HoldsFigure(const void* figure) const override;
+  // The active figure, when it is still one of the pane's.
+  CDrawTechKLine* ActiveFigure() const;
   // The main figure's studies of the instrument and period, read again
   // from their file (the figure's own studies replaced).
   void LoadLineStudies();
@@ -318,6 +330,7 @@ class CCutTechAnalysis : public CCutBase {
   int period_ = 6;
   MultiPeriodSetting multi_;  // the profile's multi-period, read at every period change
   CString periodName_ = "日线";
+  CDrawTechKLine* activeFigure_ = nullptr;  // one of figures_, checked at every use
   int volumeUnit_ = 1;
   int priceUnit_ = 1000;
   int16_t priceDecimals_ = 2;

@@ -1,10 +1,11 @@
 #include "quotation/tools/ToolDialogs.h"
 
+#include "quotation/tools/DrawObjListDlg.h"
+
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PaneDialogs.h"
 
 const char* const CAreaStatisticsDlg::Title = "阶段统计";
-const char* const CDlgDrawObjList::Title = "画线列表";
 
 namespace {
 
@@ -47,16 +48,6 @@ INT_PTR CAreaStatisticsDlg::DoModal() {
   return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
 }
 
-CString CDlgDrawObjList::Text() const {
-  CString text = page_ ? StockText(page_->GetCurrentStock()) : CString("无页面");
-  return text + "\r\n" + NotBuilt;
-}
-
-INT_PTR CDlgDrawObjList::DoModal() {
-  CWnd* owner = Owner();
-  return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
-}
-
 void InstallToolDialogs() {
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
     if (shown.templateId == cutpage::FullStatisticsTemplate) {
@@ -69,8 +60,5 @@ void InstallToolDialogs() {
       dialog.DoModal();
     }
   });
-  panedialogs::SetLineStudyList([](const void* record, CViewCutPage* page) {
-    CDlgDrawObjList dialog(record, page);
-    dialog.DoModal();
-  });
+  InstallLineStudyList();
 }

@@ -481,11 +481,7 @@ void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
 
 CQVMinuteFigure* CQVBaseView::LineStudyFigure() const {
   auto* pane = dynamic_cast<CCutBase*>(activePane);
-  if (!pane) return nullptr;
-  for (CQVDrawObj* figure : pane->GetFigures())
-    if (figure && figure->GetObjectID() == MainPriceFigureId)
-      if (auto* minute = dynamic_cast<CQVMinuteFigure*>(figure)) return minute;
-  return nullptr;
+  return pane ? pane->GetLineStudyFigure() : nullptr;
 }
 
 bool CQVBaseView::StoreLineStudies() {

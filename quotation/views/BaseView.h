@@ -248,6 +248,7 @@ class CQVBaseView : public CQVView {
   BOOL DrawNow(CBitmap* bitmap);
   // A line-study command (30094 to 30124).
   void OnLineStudyCommand(UINT id);
+  uint32_t TestViewStyle(uint32_t bits) const override { return m_dwViewStyle & bits; }
   // The active pane's figure that keeps the line studies (the main price
   // figure), or null.
   CQVMinuteFigure* LineStudyFigure() const;
@@ -309,8 +310,10 @@ class CQVBaseView : public CQVView {
   int m_previewOpen = 0;
   CWnd* m_pToolBar = nullptr;
   int m_bFlag = 1;  // cleared when the cursor of draw mode 3 shows
-  int m_nDrawMode = 0;
-  UINT m_nLastMouseMsg = 0;
+  // The view's mouse tool and last mouse message are the chart view's,
+  // which the figures read as they place and drag line studies.
+  int& m_nDrawMode = mouseTool;
+  UINT& m_nLastMouseMsg = lastMouseMessage;
   uint32_t m_dwViewStyle = baseview::DefaultViewStyle;
   int m_bActive = 0;
   int m_nTrackMode = baseview::Idle;
