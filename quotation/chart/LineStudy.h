@@ -71,6 +71,9 @@ class CLineStudy {
 
   // The pen the study draws with (the list of studies shows it).
   virtual LOGPEN GetPen() const { return LOGPEN{PS_SOLID, {1, 0}, RGB(255, 0, 0)}; }
+  // The pen the property sheet gave (confirmed), which also becomes the
+  // default of the study's type; the base keeps nothing.
+  virtual void ApplyProperties(const LOGPEN& pen) {}
 
   void SetName(const char* text);
   CString GetName() const;

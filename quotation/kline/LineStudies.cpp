@@ -523,6 +523,12 @@ void CDrawLine::ShowProperties(int handle, CQVView* view) {
   view->ShowLineStudyProperties(items);
 }
 
+void CDrawLine::ApplyProperties(const LOGPEN& given) {
+  pen = given;
+  pen.lopnWidth.y = 0;
+  SaveProperties(TypeKey());
+}
+
 namespace {
 // The study types' defaults live in the program's profile, "Orionel.ini" of
 // the settings folder.

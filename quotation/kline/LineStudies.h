@@ -110,6 +110,8 @@ class CDrawLine : public CLineStudy {
   void ShowProperties(int handle, CQVView* view) override;
   void CopyFrom(const CLineStudy& source) override;
   LOGPEN GetPen() const override { return pen; }
+  // The pen, and the pen and open ends as the defaults of the type.
+  void ApplyProperties(const LOGPEN& given) override;
   int GetHandleCount() const override { return 8; }
 
   // Handle i (from 1), or (-1, -1) when it has none.
@@ -252,11 +254,14 @@ class CDrawLEdit : public CEdit {
   explicit CDrawLEdit(CDrawLText* owner) : owner_(owner) {}
   BOOL PreTranslateMessage(MSG* message) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // The window text to the owner, the editor hidden.
+  // The window text to the owner, the editor hidden; once per edit.
   void Commit();
+  void BeginEditing() { editing_ = true; }
+  bool IsEditing() const { return editing_; }
 
  private:
   CDrawLText* owner_ = nullptr;
+  bool editing_ = false;
 };
 
 class CDrawLText : public CDrawLine {

@@ -281,7 +281,7 @@ int CDrawLText::HitTestHandle(int x, int y, CQVView* view, int searching, UINT r
     lastHit_ = POINT{x, y};
     return -1;
   }
-  if (searching && editor_ && ::IsWindow(editor_->GetSafeHwnd()) && editor_->IsWindowVisible()) editor_->Commit();
+  if (searching && editor_ && ::IsWindow(editor_->GetSafeHwnd()) && editor_->IsEditing()) editor_->Commit();
   return CDrawLine::HitTestHandle(x, y, view, searching, recordOffset);
 }
 
@@ -340,7 +340,8 @@ void CDrawLText::BeginEdit(UINT key, CQVView* view) {
     }
     if (font) editor_->SetFont(font, TRUE);
   }
-  if (!editor_->IsWindowVisible()) editor_->ShowWindow(SW_SHOW);
+  if (!(editor_->GetStyle() & WS_VISIBLE)) editor_->ShowWindow(SW_SHOW);
+  editor_->BeginEditing();
   const RECT device = view->LPtoDPRect(box);
   editor_->MoveWindow(&device, TRUE);
   editor_->SetWindowText(_stricmp(text_, Prompt) == 0 ? "" : text_);
@@ -380,6 +381,8 @@ BOOL CDrawLEdit::PreTranslateMessage(MSG* message) {
 }
 
 void CDrawLEdit::Commit() {
+  if (!editing_) return;
+  editing_ = false;
   CString text;
   GetWindowText(text);
   ShowWindow(SW_HIDE);
@@ -389,11 +392,11 @@ void CDrawLEdit::Commit() {
 LRESULT CDrawLEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KILLFOCUS) {
     LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-    if (IsWindowVisible()) Commit();
+    Commit();
     return result;
   }
   if (message == WM_CHAR && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-    if (IsWindowVisible()) Commit();
+    Commit();
     return CEdit::WindowProc(message, wParam, lParam);
   }
   return CEdit::WindowProc(message, wParam, lParam);

@@ -219,6 +219,10 @@ class CQVBaseView : public CQVView {
   // the receiver learns the id and the levels and the object is redrawn.
   // 0.
   int ShowLineProperties(const baseview::LinePropertyItem* items);
+  // A line study's properties (its pen) on the same sheet: after OK the
+  // study takes the pen (the default of its type too), the figure is
+  // redrawn and the studies stored. 0.
+  int ShowLineStudyProperties(const LineStudyItem* items) override;
   // The nearest split view around a page view; null for other views.
   CWnd* GetSplitViewParent();
   // The parent is a split view.

@@ -281,6 +281,7 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
   EXPECT_LT(first, last) << line;
   EXPECT_GE(shown, 17) << "the segment is on the window after the repaint: " << line;
   EXPECT_NE(std::string::npos, line.find("AUTD_日线.dawline kept")) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // The K-line pane's period command turns it from day bars to one-minute

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/tools/DrawObjListDlg.h"
 #include "quotation/tools/ToolDialogs.h"
+#include "quotation/views/BaseView.h"
 #include "quotation/views/PaneDialogs.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/tests/page_frame.h"
@@ -167,6 +169,23 @@ TEST_F(StudyPageTest, ASegmentIsDrawnWithTheMouseKeptMovedAndDeleted) {
   ASSERT_EQ(1u, other.lineStudies.size());
   EXPECT_EQ(segment->anchors.start.index, other.lineStudies[0]->anchors.start.index);
 
+  // 属性 (30116) opens the line sheet over the selected study: the pen it
+  // gives is the study's and, in the program's profile, its type's default
+  { std::ofstream(program.Native("Setting/Orionel.ini")) << "[Tip]\r\nStartUp=1\r\n"; }
+  baseview::SetLinePropertySheet([](CWnd*, baseview::LinePropertyValues& values) {
+    EXPECT_EQ(static_cast<uint32_t>(Pen), values.style.colour);
+    values.style.colour = RGB(0, 0, 255);
+    values.style.width = 2;
+    return true;
+  });
+  page.SendMessage(WM_COMMAND, 30116, 0);
+  baseview::SetLinePropertySheet(nullptr);
+  EXPECT_EQ(RGB(0, 0, 255), segment->GetPen().lopnColor);
+  EXPECT_EQ(2, segment->GetPen().lopnWidth.x);
+  CLineStudy* next = MakeLineStudy(30097, RECT{10, 10, 60, 60}, figure, &page);
+  EXPECT_EQ(RGB(0, 0, 255), next->GetPen().lopnColor) << "the default of the type";
+  delete next;
+
   // Delete removes the selected study and stores the empty list
   page.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
   EXPECT_TRUE(figure->lineStudies.empty());
@@ -230,6 +249,34 @@ TEST_F(StudyPageTest, TheListShowsTheStudiesAndDeletesOneOrAll) {
   });
   OpenList();
   EXPECT_FALSE(opened);
+}
+
+// The text study opens its editor on a key; the editor's text becomes the
+// study's when it loses the focus, and the studies are stored at once.
+TEST_F(StudyPageTest, ATextStudyIsTypedInItsEditorAndKept) {
+  page.SendMessage(WM_COMMAND, 30111, 0);
+  Stroke(POINT{200, 100}, POINT{200, 100});
+  ASSERT_EQ(1u, figure->lineStudies.size());
+  auto* text = dynamic_cast<CDrawLText*>(figure->lineStudies[0]);
+  ASSERT_NE(nullptr, text);
+  EXPECT_STREQ(CDrawLText::Prompt, text->Text());
+  EXPECT_EQ(1, text->OnKey('A', 1, 0, &page)) << "a letter opens the editor";
+  ASSERT_NE(nullptr, text->Editor());
+  EXPECT_TRUE(text->Editor()->GetStyle() & WS_VISIBLE);
+  CString shown;
+  text->Editor()->GetWindowText(shown);
+  EXPECT_EQ("", shown) << "the prompt is not edited";
+  EXPECT_EQ(1, text->OnKey(VK_ADD, 1, 0, &page)) << "plus edits too";
+  text->Editor()->SetWindowText("突破");
+  ::DeleteFileA(StudyFile().c_str());
+  text->Editor()->SendMessage(WM_KILLFOCUS, 0, 0);
+  EXPECT_STREQ("突破", text->Text());
+  EXPECT_FALSE(text->Editor()->GetStyle() & WS_VISIBLE);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(StudyFile().c_str()));
+  // an empty commit keeps the text
+  text->SetText("", &page);
+  EXPECT_STREQ("突破", text->Text());
+  EXPECT_GE(PenPointsOf(text), 0);
 }
 
 TEST(DrawObjList, AFigureWithoutStudiesGivesAnEmptyListAndDeleteAllStillAsksIt) {
