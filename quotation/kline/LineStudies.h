@@ -257,6 +257,11 @@ class CDrawLEdit : public CEdit {
   // The window text to the owner, the editor hidden; once per edit.
   void Commit();
   void BeginEditing() { editing_ = true; }
+  // The study goes: nothing is committed to it any more.
+  void Detach() {
+    owner_ = nullptr;
+    editing_ = false;
+  }
   bool IsEditing() const { return editing_; }
 
  private:

@@ -212,6 +212,7 @@ CDrawLText::CDrawLText(int type, const RECT& box, CQVMinuteFigure* figure) : CDr
 
 CDrawLText::~CDrawLText() {
   if (editor_) {
+    editor_->Detach();
     if (::IsWindow(editor_->GetSafeHwnd())) editor_->DestroyWindow();
     delete editor_;
   }

@@ -5,12 +5,14 @@
 // lists the figure's studies and deletes one or all of them.
 #include <afxwin.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/present.h"
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/tests/modal_runner.h"
@@ -218,6 +220,10 @@ TEST_F(StudyPageTest, TheListShowsTheStudiesAndDeletesOneOrAll) {
     for (int i = 0; i < list.RowCount(); ++i) rows.push_back(std::string(list.RowAt(i)->name));
     EXPECT_EQ(list.RowCount(), list.GetCount());
     list.SetCurSel(1);
+    if (const char* folder = getenv("STUDY_PICTURE_DIR")) {
+      dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      PresentSavePNG(PresentFindSurface(modal), nullptr, (std::string(folder) + "/study_list.png").c_str());
+    }
     dialog->SendMessage(WM_COMMAND, CDlgDrawObjList::DeleteId, 0);
     EXPECT_EQ(2, list.GetCount());
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
