@@ -31,6 +31,11 @@ const LineStudyType* FindLineStudyType(int command) {
 }
 
 void SetLineStudyFactory(LineStudyFactory factory) { g_factory = factory; }
+
+bool& KeystrokeTaken() {
+  static bool taken = false;
+  return taken;
+}
 LineStudyFactory GetLineStudyFactory() { return g_factory; }
 
 CLineStudy::CLineStudy(int type, const RECT& rect, CQVMinuteFigure* figure) : typeId(type), owner(figure) {

@@ -100,6 +100,11 @@ struct LineStudyItem {
   int size;
 };
 
+// Set when a text study's editor opened on a key press: the view that gets
+// that key's character clears it and leaves the character alone (so it
+// starts no keyboard-wizard entry).
+bool& KeystrokeTaken();
+
 // Makes the study of a type (its command) over a pixel rectangle; null for
 // a type it does not make. The text study also receives the view.
 typedef CLineStudy* (*LineStudyFactory)(int typeId, const RECT& rect, CQVMinuteFigure* owner, CQVView* view);

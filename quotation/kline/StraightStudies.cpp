@@ -350,6 +350,7 @@ void CDrawLText::BeginEdit(UINT key, CQVView* view) {
   editor_->SetSel(0, -1);
   const int length = editor_->GetWindowTextLength();
   editor_->SetSel(length, length);
+  KeystrokeTaken() = true;
 }
 
 void CDrawLText::SetText(const char* text, CWnd* window) {

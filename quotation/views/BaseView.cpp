@@ -440,6 +440,11 @@ CWnd* CQVBaseView::KeyFrame() { return qshell::GetActiveChildFrame(); }
 
 void CQVBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
   if (key == DroppedChar) return;
+  // the character of the key that opened a text study's editor
+  if (KeystrokeTaken()) {
+    KeystrokeTaken() = false;
+    return;
+  }
   CWnd* frame = KeyFrame();
   if (key >= FirstFrameChar && key <= LastFrameChar) {
     if (frame) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);

@@ -272,6 +272,10 @@ TEST_F(StudyPageTest, ATextStudyIsTypedInItsEditorAndKept) {
   CString shown;
   text->Editor()->GetWindowText(shown);
   EXPECT_EQ("", shown) << "the prompt is not edited";
+  // the key's character reaches the page, which leaves it alone
+  EXPECT_TRUE(KeystrokeTaken());
+  page.SendMessage(WM_CHAR, 'a', 0);
+  EXPECT_FALSE(KeystrokeTaken());
   EXPECT_EQ(1, text->OnKey(VK_ADD, 1, 0, &page)) << "plus edits too";
   text->Editor()->SetWindowText("突破");
   ::DeleteFileA(StudyFile().c_str());
