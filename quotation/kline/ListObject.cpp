@@ -1,6 +1,7 @@
 #include "quotation/kline/ListObject.h"
 
 #include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
