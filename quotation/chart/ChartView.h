@@ -24,6 +24,7 @@ class CCutBase;
 class CQVBaseMainFrame;
 class CQVMinuteFigure;
 class StockUserInfo;
+struct LineStudyItem;
 enum class PaneClass;
 
 // Page types of ShowRequest.
@@ -158,6 +159,12 @@ class CQVView : public CKeyManager, public CWnd, public StockListHolder {
   virtual bool GetKLinePageSetting(KLinePageSetting* setting) { return false; }
   // Opens the list of a figure's line studies (command 30114).
   virtual void ShowLineStudyList(CQVMinuteFigure* figure) {}
+  // The property sheet of a line study over its items (ended by a null
+  // address); the base has none and answers 0.
+  virtual int ShowLineStudyProperties(const LineStudyItem* items) { return 0; }
+  // The given bits of the view's style word (0x200000 leaves out the
+  // level labels of line studies); the base has none.
+  virtual uint32_t TestViewStyle(uint32_t bits) const { return 0; }
   // The re-layout hook of the page after a zoom.
   virtual void Relayout(int, int, int, int, int) { ++relayouts; }
 

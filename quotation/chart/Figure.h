@@ -133,7 +133,12 @@ class CQVMinuteFigure : public CQVDrawObj, public PlotOwner {
   // The period text a K-line figure's study file carries after "_"
   // ("日线"); empty for other figures.
   virtual CString GetPeriodText() const { return CString(); }
+  // The plot rectangle that clips the studies.
+  virtual RECT GetLineStudyPlotRect() const { return GetPlotRect(); }
   CLineStudy* CreateLineStudy(int typeId, const RECT& rect);
+  // Every study destroyed and nothing selected, without redrawing (a new
+  // instrument or period).
+  void ClearLineStudies();
   CLineStudy* HitTestLineStudies(POINT point, CQVView* view, UINT flags);
   void RedrawLineStudy(CLineStudy* study, CQVView* view);
   bool IsActiveLineStudy(const CLineStudy* study) const { return study == activeLine; }

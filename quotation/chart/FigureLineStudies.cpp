@@ -170,6 +170,13 @@ void CQVMinuteFigure::DeleteActiveLineStudy(CQVView* view) {
   activeLine = nullptr;
 }
 
+void CQVMinuteFigure::ClearLineStudies() {
+  for (CLineStudy* study : lineStudies) delete study;
+  lineStudies.clear();
+  activeLine = nullptr;
+  activeHit = 0;
+}
+
 void CQVMinuteFigure::DeleteAllLineStudies(CQVView* view) {
   for (CLineStudy* study : lineStudies) {
     RedrawLineStudy(study, view);

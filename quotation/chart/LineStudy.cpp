@@ -31,6 +31,11 @@ const LineStudyType* FindLineStudyType(int command) {
 }
 
 void SetLineStudyFactory(LineStudyFactory factory) { g_factory = factory; }
+
+bool& KeystrokeTaken() {
+  static bool taken = false;
+  return taken;
+}
 LineStudyFactory GetLineStudyFactory() { return g_factory; }
 
 CLineStudy::CLineStudy(int type, const RECT& rect, CQVMinuteFigure* figure) : typeId(type), owner(figure) {
@@ -69,9 +74,10 @@ int CLineStudy::MoveHandleTo(int handle, int x, int y, UINT flags, int extra) {
   return 1;
 }
 
-void CLineStudy::SetRect(const RECT& rect, CQVView* view) {
+int CLineStudy::SetRect(const RECT& rect, CQVView* view) {
   if (owner) anchors = owner->RectToAnchors(rect, nullptr);
   if (view && owner) view->RedrawObject(owner);
+  return owner ? 1 : 0;
 }
 
 RECT CLineStudy::GetRect() const { return owner ? owner->AnchorsToRect(anchors) : RECT{}; }

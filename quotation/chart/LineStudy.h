@@ -58,8 +58,9 @@ class CLineStudy {
   // 1 when the key was handled.
   virtual int OnKey(UINT key, UINT repeat, UINT flags, CQVView* view) { return 0; }
   virtual void Draw(CDC* dc, const RECT& clip) {}
-  // A pixel rectangle becomes the new anchors; the view redraws.
-  virtual void SetRect(const RECT& rect, CQVView* view);
+  // A pixel rectangle becomes the new anchors; the view redraws. 1 when
+  // the study changed.
+  virtual int SetRect(const RECT& rect, CQVView* view);
   // The current pixel rectangle, from the anchors through the owner.
   virtual RECT GetRect() const;
   virtual void SetView(CQVView* view) { view_ = view; }
@@ -68,9 +69,16 @@ class CLineStudy {
   // name, anchors and the type's own settings).
   virtual void CopyFrom(const CLineStudy& source);
 
+  // The pen the study draws with (the list of studies shows it).
+  virtual LOGPEN GetPen() const { return LOGPEN{PS_SOLID, {1, 0}, RGB(255, 0, 0)}; }
+  // The pen the property sheet gave (confirmed), which also becomes the
+  // default of the study's type; the base keeps nothing.
+  virtual void ApplyProperties(const LOGPEN& pen) {}
+
   void SetName(const char* text);
   CString GetName() const;
-  int GetHandleCount() const;
+  // The handles of the study's type, as a drawing tool creates it.
+  virtual int GetHandleCount() const;
 
   int typeId;
   char name[LineStudyNameSize] = {};
@@ -81,6 +89,21 @@ class CLineStudy {
  protected:
   CQVView* view_ = nullptr;
 };
+
+// One item a study hands the view's property sheet: its kind (32 the
+// study, 1 the figure, 2 the pen, 3 the type key, 4 twelve levels, 16 the
+// style word, 48 the text), address and size; a list ends with a null
+// address.
+struct LineStudyItem {
+  int kind;
+  void* address;
+  int size;
+};
+
+// Set when a text study's editor opened on a key press: the view that gets
+// that key's character clears it and leaves the character alone (so it
+// starts no keyboard-wizard entry).
+bool& KeystrokeTaken();
 
 // Makes the study of a type (its command) over a pixel rectangle; null for
 // a type it does not make. The text study also receives the view.

@@ -141,6 +141,17 @@ CQVBase* CCutBase::ChildAt(int x, int y, int16_t states) const {
   return nullptr;
 }
 
+CQVMinuteFigure* CCutBase::GetLineStudyFigure() const {
+  for (CQVDrawObj* figure : figures_)
+    if (figure && figure->GetObjectID() == MainPriceFigureId)
+      if (auto* minute = dynamic_cast<CQVMinuteFigure*>(figure)) return minute;
+  return nullptr;
+}
+
+bool CCutBase::HoldsFigure(const void* figure) const {
+  return figure && std::find(figures_.begin(), figures_.end(), figure) != figures_.end();
+}
+
 int CCutBase::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
   CQVBase* child = ChildAt(x, y, ObjectState::Active | ObjectState::TakesButtonDown);
   return child ? child->OnLButtonDown(flags, x, y, view) : 0;

@@ -19,6 +19,8 @@ void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory);
 
 // Makes and fills the panes' information box (a text box of the detail
 // views, which install their maker at start); without one no box is made.
+class CQVMinuteFigure;
+
 class InfoBoxMaker {
  public:
   virtual ~InfoBoxMaker() = default;
@@ -97,6 +99,11 @@ class CCutBase : public CQVDrawObj {
   void AddFigure(CQVDrawObj* figure);
   CQVDrawObj* FindFigureAt(POINT point) const;
   const std::vector<CQVDrawObj*>& GetFigures() const { return figures_; }
+  // The figure that keeps the pane's line-study file (the main price
+  // figure, object 0x20000), or null; and whether a figure is the pane's.
+  // Panes with figure lists of their own answer from those.
+  virtual CQVMinuteFigure* GetLineStudyFigure() const;
+  virtual bool HoldsFigure(const void* figure) const;
   CQVDrawObj* GetTip(int which) const { return which == 0 ? firstTip_ : secondTip_; }
 
   int currentIndex = -1;

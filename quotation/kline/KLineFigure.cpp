@@ -399,6 +399,23 @@ POINT CDrawTechKLine::PointOfValue(double index, double value) const {
   return p;
 }
 
+DoublePoint CDrawTechKLine::PointToValue(int x, int y) {
+  DoublePoint result{static_cast<double>(IndexOfPoint(x, y, false)), 0.0};
+  double hi = 0, lo = 0;
+  const int height = plot_.bottom - plot_.top;
+  if (height >= 1 && DrawnRange(hi, lo)) result.y = lo + (hi - lo) * (static_cast<double>(plot_.bottom - y) / height);
+  return result;
+}
+
+POINT CDrawTechKLine::ValueToPoint(double index, double value) const {
+  double hi = 0, lo = 0;
+  if (!DrawnRange(hi, lo) || positions_.empty()) return POINT{-1, -1};
+  const double x = (index - firstShown_) * pitch_ + positions_[0].x;
+  const double y = plot_.bottom - (value - lo) * (plot_.bottom - plot_.top) / (hi - lo);
+  auto clamp = [](double v) { return static_cast<LONG>(std::max(-1e9, std::min(1e9, v))); };
+  return POINT{clamp(x), clamp(y)};
+}
+
 int CDrawTechKLine::IndexOfPoint(int x, int y, bool exact) const {
   if (positions_.empty()) return -1;
   const float x0 = positions_[0].x;
@@ -786,6 +803,12 @@ void CDrawTechKLine::DrawMagnified(CDC* dc, int bar, const RECT& rect) {
 }
 
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
+  DrawContent(dc, clip);
+  // the user's line studies over the bars and lines
+  if (dc && mode_ != KLineMode::MoveCost && !magnified_ && !lineStudies.empty()) DrawLineStudies(dc, clip);
+}
+
+void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
   if (!dc) return;
   if (mode_ == KLineMode::MoveCost) {
     if (!DrawMoveCostNotice(dc)) {

@@ -231,6 +231,15 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int ZoomCommand(const ZoomInAndOutData* record);
   int SetVertRange(double minimum, double maximum, int code = -1);
 
+  // The line studies' conversions: a pixel to the bar index at its x (a
+  // whole number) and the value at its y over the drawn range, and back.
+  DoublePoint PointToValue(int x, int y) override;
+  POINT ValueToPoint(double index, double value) const override;
+  RECT GetLineStudyPlotRect() const override { return plot_; }
+  // The period's name of the pane ("日线"), which the study file carries.
+  CString GetPeriodText() const override { return periodText_; }
+  void SetPeriodText(const char* text) { periodText_ = text ? text : ""; }
+
   double XOfBar(int index) const;
   POINT PointOfValue(double index, double value) const;
   int IndexOfPoint(int x, int y, bool exact) const;
@@ -274,6 +283,8 @@ class CDrawTechKLine : public CQVMinuteFigure {
   ZoomInAndOutData zoomRecord;
 
  protected:
+  // The figure without its line studies.
+  void DrawContent(CDC* dc, const RECT& clip);
   // Zoom by a mouse delta (the interaction's; nothing here).
   virtual int Zoom(int delta, int from, int to, int code) { return 0; }
   float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }
@@ -300,6 +311,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   bool fitAll_ = false;
   uint32_t options_ = 0;
   int periodKind_ = 0;
+  CString periodText_;
   double capital_ = -1;
   bool sharedScale_ = false;
   bool percentAxis_ = false;

@@ -9,6 +9,7 @@
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/kline/LineStudies.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/DataExtraction.h"
@@ -255,6 +256,7 @@ void CCutTechAnalysis::RemoveFigure(CDrawTechKLine* figure) {
     if (other->GetScaleFigure() == figure) other->SetScaleFigure(nullptr);
   if (mainFigure_ == figure) mainFigure_ = nullptr;
   if (indicatorFigure_ == figure) indicatorFigure_ = nullptr;
+  if (activeFigure_ == figure) activeFigure_ = nullptr;
   core_.ClearFigures();
   for (CDrawTechKLine* other : figures_) core_.AddFigure(other);
   delete figure;
@@ -265,6 +267,7 @@ void CCutTechAnalysis::RemoveAllFigures() {
   core_.ClearZoomStack();
   for (CDrawTechKLine* figure : figures_) delete figure;
   figures_.clear();
+  activeFigure_ = nullptr;
   names_.clear();
   regions_.clear();
   // the overlays go with their figures
@@ -572,8 +575,11 @@ int CCutTechAnalysis::SetPeriod(int kind, StockUserInfo* stock, int force) {
 int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   if (!stock) return 0;
   if (!forceReload_ && stock_ && memcmp(&stock_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) == 0 &&
-      stock_->prevClose == stock->prevClose)
+      stock_->prevClose == stock->prevClose) {
+    // a new period of the same instrument has studies of its own
+    if (mainFigure_ && mainFigure_->GetPeriodText() != periodName_) LoadLineStudies();
     return 0;
+  }
   // an instrument the pane turned to while it was overlaid is overlaid again
   if (pendingMain_ && memcmp(&pendingMain_->codeInfo, &stock->codeInfo, sizeof(CodeInfo)) != 0) RestoreMainFigure();
   FollowOverlayStock(stock);
@@ -598,7 +604,84 @@ int CCutTechAnalysis::ChangeStockTo(StockUserInfo* stock) {
   cursor_ = -1;
   if (!(::GetKeyState(VK_SHIFT) & 0x8000)) core_.SetBarWidthLevel(-1);
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  LoadLineStudies();
   return ChangeBarWidth(0, 1);
+}
+
+void CCutTechAnalysis::LoadLineStudies() {
+  CDrawTechKLine* figure = FindFigure(KLineFigureId::KLine);
+  if (!figure) return;
+  figure->SetPeriodText(periodName_);
+  figure->ClearLineStudies();
+  if (stock_) figure->SerializeLineStudies(stock_, false);
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
+  bool claimed = false;
+  for (CDrawTechKLine* figure : figures_) {
+    if (!figure->IsVisible()) continue;
+    if (!claimed && figure->IsOnActiveLineStudy(x, y)) {
+      claimed = true;
+      continue;
+    }
+    figure->ReleaseActiveIfOutside(x, y);
+  }
+  if (claimed) return 1;
+  return CCutBase::OnLButtonDown(flags, x, y, view);
+}
+
+CQVMinuteFigure* CCutTechAnalysis::GetLineStudyFigure() const {
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->GetObjectID() == KLineFigureId::KLine) return figure;
+  return nullptr;
+}
+
+bool CCutTechAnalysis::HoldsFigure(const void* figure) const {
+  return figure && std::find(figures_.begin(), figures_.end(), figure) != figures_.end();
+}
+
+CDrawTechKLine* CCutTechAnalysis::ActiveFigure() const {
+  if (!activeFigure_) return nullptr;
+  return std::find(figures_.begin(), figures_.end(), activeFigure_) != figures_.end() ? activeFigure_ : nullptr;
+}
+
+int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) {
+  auto inside = [x, y](CDrawTechKLine* figure) {
+    RECT rect{};
+    figure->GetObjectRect(rect);
+    return figure->IsVisible() && !figure->GetScaleFigure() && ::PtInRect(&rect, POINT{x, y});
+  };
+  CDrawTechKLine* active = ActiveFigure();
+  if (!active || !inside(active)) {
+    active = nullptr;
+    for (CDrawTechKLine* figure : figures_)
+      if (inside(figure)) {
+        active = figure;
+        break;
+      }
+  }
+  activeFigure_ = active;
+  if (!active) return 0;
+  if (view && !active->GetView()) active->SetView(view);
+  return active->HitTestHandle(x, y, view, mode, flags);
+}
+
+void CCutTechAnalysis::MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) {
+  CDrawTechKLine* active = ActiveFigure();
+  if (active && handle < 0) active->MoveHandleTo(handle, x, y, view, extra);
+}
+
+HCURSOR CCutTechAnalysis::GetHandleCursor(int handle) {
+  CDrawTechKLine* active = ActiveFigure();
+  if (active && handle < 0) return active->GetHandleCursor(handle);
+  return nullptr;
+}
+
+int CCutTechAnalysis::OnPaneCommand(CQVView* view, int number, int flag) {
+  if (!view) return 0;
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsVisible() && figure->LineStudyCommand(view, number, flag)) return 1;
+  return 0;
 }
 
 void CCutTechAnalysis::ApplyUnits() {
@@ -630,8 +713,11 @@ int CCutTechAnalysis::GoBack() {
 
 // ---- keys
 
-int CCutTechAnalysis::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
+int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) {
   if (view && !ownView_) SetView(view);
+  // the active figure's selected line study first (Delete removes it)
+  if (CDrawTechKLine* active = ActiveFigure())
+    if (int answer = active->OnKeyDown(key, repeat, flags, view)) return answer;
   return HandleCommand(key, 0, 0);
 }
 
@@ -1429,6 +1515,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
 void RegisterKLinePanes() {
   // the trend figures draw dropped formulas through the K-line charts' engine binding
   InstallTrendFormulas();
+  InstallLineStudies();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);

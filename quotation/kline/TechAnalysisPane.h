@@ -142,6 +142,29 @@ class CCutTechAnalysis : public CCutBase {
   // ---- keys: Up, Down, Left, PageUp, PageDown, F8, Enter after "08"
   int HandleCommand(UINT code, int low, int high);
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
+  // A press on a figure's selected line study is the study's (the view
+  // drags it); the other figures drop a selected study the press is
+  // outside of. Else the base's routing.
+  int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  // The view's line-study commands (0 properties, 1 copy, 2 delete, 3
+  // delete all, 4 the list): every visible figure is offered the command;
+  // 1 when one took it.
+  int OnPaneCommand(CQVView* view, int number, int flag) override;
+  // The figure under the mouse becomes the active one (it stays while the
+  // point is inside it; overlays never are) and takes the hit test: the
+  // line studies' placing, selecting and hover. 0 without one.
+  int HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) override;
+  // A negative handle (a line study's) goes to the active figure.
+  void MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) override;
+  // The active figure's cursor of a negative handle.
+  HCURSOR GetHandleCursor(int handle) override;
+  CQVMinuteFigure* GetLineStudyFigure() const override;
+  bool HoldsFigure(const void* figure) const override;
+  // The active figure, when it is still one of the pane's.
+  CDrawTechKLine* ActiveFigure() const;
+  // The main figure's studies of the instrument and period, read again
+  // from their file (the figure's own studies replaced).
+  void LoadLineStudies();
   // The paging list's next instrument (tests set it; the view's by default).
   std::function<StockUserInfo*(StockUserInfo* current, bool forward)> pagingStock;
   // The keyboard input of the program ("08" then Enter is F8).
@@ -307,6 +330,7 @@ class CCutTechAnalysis : public CCutBase {
   int period_ = 6;
   MultiPeriodSetting multi_;  // the profile's multi-period, read at every period change
   CString periodName_ = "日线";
+  CDrawTechKLine* activeFigure_ = nullptr;  // one of figures_, checked at every use
   int volumeUnit_ = 1;
   int priceUnit_ = 1000;
   int16_t priceDecimals_ = 2;

@@ -17,6 +17,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
@@ -490,6 +491,7 @@ void CChartStandIn::TraceDrawn() {
            static_cast<int>(kline->Working().size()), figures.GetString());
     DemonstrateKLinePeriod();
     DemonstrateKLineFormula();
+    DemonstrateLineStudy();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -522,6 +524,64 @@ void CChartStandIn::DemonstrateKLineFormula() {
   CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(name));
   printf("Quotation: formula %s placed in the K-line pane of %s, %d bars, lines of%s\n", name, ChartInstrument,
          static_cast<int>(kline->Working().size()), indicator ? DescribeLines(*indicator).GetString() : " (none)");
+}
+
+void CChartStandIn::DemonstrateLineStudy() {
+  const char* command = getenv("QUOTATION_LINE_STUDY");
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  if (!command || m_studyDemonstrated || !kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  m_studyDemonstrated = true;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure) return;
+  Repaint();
+  // a stroke from a quarter to a half of the price figure's plot
+  const RECT plot = figure->PlotRect();
+  const POINT from =
+      view->LPtoDPPoint(POINT{plot.left + (plot.right - plot.left) / 4, plot.top + (plot.bottom - plot.top) / 4});
+  const POINT to =
+      view->LPtoDPPoint(POINT{plot.left + (plot.right - plot.left) / 2, plot.top + (plot.bottom - plot.top) / 2});
+  // the user's click on the page first makes it the frame's current page
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(to.x, to.y + 20));
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y + 20));
+  view->SendMessage(WM_COMMAND, static_cast<WPARAM>(atoi(command)), 0);
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  for (int step = 1; step <= 4; ++step) {
+    const int x = from.x + (to.x - from.x) * step / 4, y = from.y + (to.y - from.y) * step / 4;
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+  }
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  Repaint();
+  if (!getenv("QUOTATION_TRACE")) return;
+  if (figure->lineStudies.empty()) {
+    printf("Quotation: no line study drawn on the K-line figure of %s\n", ChartInstrument);
+    fflush(stdout);
+    return;
+  }
+  CLineStudy* study = figure->lineStudies.back();
+  // the pixels of its pen along the stroke, on the view's window
+  const RECT box = study->GetRect();
+  const LOGPEN pen = study->GetPen();
+  int drawn = 0;
+  {
+    CClientDC dc(view);
+    for (int i = 1; i < 20; ++i) {
+      const POINT at = view->LPtoDPPoint(
+          POINT{box.left + (box.right - box.left) * i / 20, box.top + (box.bottom - box.top) * i / 20});
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) found = dc.GetPixel(at.x + dx, at.y + dy) == pen.lopnColor;
+      drawn += found ? 1 : 0;
+    }
+  }
+  const CString path = figure->GetLineStudyPath(kline->GetStock());
+  printf(
+      "Quotation: line study %d (%s) drawn with the mouse on the K-line figure of %s: %d studies, from bar %d to bar "
+      "%d, %d of 19 points of its pen shown after a repaint, study file %s %s\n",
+      study->typeId, study->GetName().GetString(), ChartInstrument, static_cast<int>(figure->lineStudies.size()),
+      static_cast<int>(study->anchors.start.index), static_cast<int>(study->anchors.end.index), drawn, path.GetString(),
+      !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
+  fflush(stdout);
 }
 
 void CChartStandIn::DemonstrateKLinePeriod() {

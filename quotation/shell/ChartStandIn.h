@@ -82,6 +82,11 @@ class CChartStandIn : public CMDIChildWnd {
   // (the program's formula files fill them at start): once the day bars are
   // drawn it takes the place of the pane's last indicator.
   void DemonstrateKLineFormula();
+  // QUOTATION_LINE_STUDY names a drawing command (30095 to 30113): once the
+  // day bars are drawn the K-line view takes the command and a stroke of
+  // the mouse over the price figure (press, drag, release), and what the
+  // figure then holds and shows after a repaint is traced.
+  void DemonstrateLineStudy();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -97,6 +102,7 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_dropDemonstrated = false;
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
   bool m_cursorDemonstrated = false;
+  bool m_studyDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

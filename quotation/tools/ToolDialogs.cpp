@@ -1,5 +1,7 @@
 #include "quotation/tools/ToolDialogs.h"
 
+#include "quotation/tools/DrawObjListDlg.h"
+
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/FrameFunctions.h"
@@ -23,7 +25,6 @@
 #include "quotation/views/PaneDialogs.h"
 
 const char* const CAreaStatisticsDlg::Title = "阶段统计";
-const char* const CDlgDrawObjList::Title = "画线列表";
 
 namespace {
 
@@ -62,16 +63,6 @@ CString CAreaStatisticsDlg::Text() const {
 }
 
 INT_PTR CAreaStatisticsDlg::DoModal() {
-  CWnd* owner = Owner();
-  return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
-}
-
-CString CDlgDrawObjList::Text() const {
-  CString text = page_ ? StockText(page_->GetCurrentStock()) : CString("无页面");
-  return text + "\r\n" + NotBuilt;
-}
-
-INT_PTR CDlgDrawObjList::DoModal() {
   CWnd* owner = Owner();
   return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
 }
@@ -240,8 +231,5 @@ void InstallToolDialogs() {
       dialog.DoModal();
     }
   });
-  panedialogs::SetLineStudyList([](const void* record, CViewCutPage* page) {
-    CDlgDrawObjList dialog(record, page);
-    dialog.DoModal();
-  });
+  InstallLineStudyList();
 }

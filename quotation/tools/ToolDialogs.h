@@ -5,10 +5,10 @@
 // - CAreaStatisticsDlg, the interval statistics ("阶段统计"): the
 //   instrument, the range the pane filled (its first and last time, the
 //   number of prices, the first, high, low and last price) and, on K-line
-//   pages, whether the period counts in days;
-// - CDlgDrawObjList, the line-study list ("画线列表") of a pane's record and
-//   its page.
-// InstallToolDialogs gives the pages the two (at start). Main thread only.
+//   pages, whether the period counts in days.
+// InstallToolDialogs gives the pages the dialogs their panes open (at
+// start), the line-study list (DrawObjListDlg.h) among them. Main thread
+// only.
 #include <afxwin.h>
 
 #include "quotation/views/ViewCutPage.h"
@@ -34,19 +34,6 @@ class CAreaStatisticsDlg {
   const void* firstBar_ = nullptr;
   bool dayBased_ = false;
   const void* range_ = nullptr;
-};
-
-class CDlgDrawObjList {
- public:
-  CDlgDrawObjList(const void* record, CViewCutPage* page) : record_(record), page_(page) {}
-  CString Text() const;
-  INT_PTR DoModal();
-
-  static const char* const Title;  // "画线列表"
-
- private:
-  const void* record_;
-  CViewCutPage* page_;
 };
 
 void InstallToolDialogs();

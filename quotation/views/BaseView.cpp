@@ -1,4 +1,6 @@
 #include "quotation/views/BaseView.h"
+
+#include "quotation/chart/LineStudy.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/TabManagerView.h"
@@ -438,6 +440,11 @@ CWnd* CQVBaseView::KeyFrame() { return qshell::GetActiveChildFrame(); }
 
 void CQVBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
   if (key == DroppedChar) return;
+  // the character of the key that opened a text study's editor
+  if (KeystrokeTaken()) {
+    KeystrokeTaken() = false;
+    return;
+  }
   CWnd* frame = KeyFrame();
   if (key >= FirstFrameChar && key <= LastFrameChar) {
     if (frame) frame->SendMessage(WM_CHAR, key, ForwardedKeyData);
@@ -481,11 +488,7 @@ void CQVBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
 
 CQVMinuteFigure* CQVBaseView::LineStudyFigure() const {
   auto* pane = dynamic_cast<CCutBase*>(activePane);
-  if (!pane) return nullptr;
-  for (CQVDrawObj* figure : pane->GetFigures())
-    if (figure && figure->GetObjectID() == MainPriceFigureId)
-      if (auto* minute = dynamic_cast<CQVMinuteFigure*>(figure)) return minute;
-  return nullptr;
+  return pane ? pane->GetLineStudyFigure() : nullptr;
 }
 
 bool CQVBaseView::StoreLineStudies() {
@@ -707,6 +710,27 @@ bool CQVBaseView::ActivateInSplitFrame() {
 void CQVBaseView::FocusMainWindow() {
   ActivateInSplitFrame();
   if (CWnd* main = GetTopLevelMainWnd()) main->SetFocus();
+}
+
+int CQVBaseView::ShowLineStudyProperties(const LineStudyItem* items) {
+  CLineStudy* study = nullptr;
+  CQVBase* figure = nullptr;
+  const LOGPEN* pen = nullptr;
+  for (const LineStudyItem* item = items; item && item->address; ++item) {
+    if (item->kind == 32) study = static_cast<CLineStudy*>(item->address);
+    else if (item->kind == 1) figure = static_cast<CQVBase*>(item->address);
+    else if (item->kind == 2) pen = static_cast<const LOGPEN*>(item->address);
+  }
+  const LinePropertySheet& sheet = InstalledLineSheet();
+  if (!sheet || !study || !pen) return 0;
+  LinePropertyValues values;
+  values.style = LineStyleRecord{pen->lopnStyle, pen->lopnWidth.x, 0, pen->lopnColor};
+  if (!sheet(this, values)) return 0;
+  study->ApplyProperties(
+      LOGPEN{static_cast<UINT>(values.style.penStyle), {values.style.width, 0}, values.style.colour});
+  if (figure) RedrawObject(figure);
+  StoreLineStudies();
+  return 0;
 }
 
 int CQVBaseView::ShowLineProperties(const LinePropertyItem* items) {

@@ -219,6 +219,10 @@ class CQVBaseView : public CQVView {
   // the receiver learns the id and the levels and the object is redrawn.
   // 0.
   int ShowLineProperties(const baseview::LinePropertyItem* items);
+  // A line study's properties (its pen) on the same sheet: after OK the
+  // study takes the pen (the default of its type too), the figure is
+  // redrawn and the studies stored. 0.
+  int ShowLineStudyProperties(const LineStudyItem* items) override;
   // The nearest split view around a page view; null for other views.
   CWnd* GetSplitViewParent();
   // The parent is a split view.
@@ -248,6 +252,7 @@ class CQVBaseView : public CQVView {
   BOOL DrawNow(CBitmap* bitmap);
   // A line-study command (30094 to 30124).
   void OnLineStudyCommand(UINT id);
+  uint32_t TestViewStyle(uint32_t bits) const override { return m_dwViewStyle & bits; }
   // The active pane's figure that keeps the line studies (the main price
   // figure), or null.
   CQVMinuteFigure* LineStudyFigure() const;
@@ -309,8 +314,10 @@ class CQVBaseView : public CQVView {
   int m_previewOpen = 0;
   CWnd* m_pToolBar = nullptr;
   int m_bFlag = 1;  // cleared when the cursor of draw mode 3 shows
-  int m_nDrawMode = 0;
-  UINT m_nLastMouseMsg = 0;
+  // The view's mouse tool and last mouse message are the chart view's,
+  // which the figures read as they place and drag line studies.
+  int& m_nDrawMode = mouseTool;
+  UINT& m_nLastMouseMsg = lastMouseMessage;
   uint32_t m_dwViewStyle = baseview::DefaultViewStyle;
   int m_bActive = 0;
   int m_nTrackMode = baseview::Idle;

@@ -21,11 +21,43 @@
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 
+#include <map>
+#include <memory>
+
 namespace {
 
 constexpr UINT ProgramPageViewId = 0xE900;  // AFX_IDW_PANE_FIRST
 
+// The chart page is the page frame of the views it hosts, so that they take
+// the mouse as the pages of a page frame do (a press makes its view the
+// current one); a closed chart page's state goes when the next view is made.
+struct ChartPageFrame {
+  HWND window;
+  std::unique_ptr<CPageFrameState> state;
+};
+std::map<CWnd*, ChartPageFrame>& ChartPageFrames() {
+  static std::map<CWnd*, ChartPageFrame> frames;
+  return frames;
+}
+
+void RegisterChartPage(CWnd* frame) {
+  auto& frames = ChartPageFrames();
+  for (auto at = frames.begin(); at != frames.end();) {
+    if (::IsWindow(at->second.window) && CWnd::FromHandlePermanent(at->second.window) == at->first) {
+      ++at;
+      continue;
+    }
+    UnregisterPageFrame(at->first);
+    at = frames.erase(at);
+  }
+  if (!frame || !frame->GetSafeHwnd() || FindPageFrame(frame)) return;
+  ChartPageFrame entry{frame->GetSafeHwnd(), std::make_unique<CPageFrameState>()};
+  RegisterPageFrame(frame, entry.state.get());
+  frames[frame] = std::move(entry);
+}
+
 CQVView* MakePageView(CWnd* frame, const RECT& rect) {
+  RegisterChartPage(frame);
   auto* page = new CViewCutPage;
   if (!page->CreateView(frame, rect, ProgramPageViewId)) {
     delete page;

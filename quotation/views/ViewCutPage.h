@@ -406,6 +406,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // the view services' command entry.
   virtual int OnPaneNotify(int id, const void* record);
   int OnObjectCommand(UINT command, void* argument) override;
+  // A figure's line-study list: the page's notification 30114 with the figure.
+  void ShowLineStudyList(CQVMinuteFigure* figure) override { OnObjectCommand(30114, figure); }
   // The common indicators as menu items ("name description", ids from
   // 28827, a new column at every 15th); the number appended.
   int FillCommonIndicatorMenu(CMenu* menu);

@@ -262,6 +262,28 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
 }
 
+// A line study drawn with the mouse in the running program: the K-line
+// view takes the segment's drawing command, a press, a drag and a release
+// over the price figure place the study, which the figure draws on the
+// view's window after a repaint and keeps in the instrument's study file.
+TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_LINE_STUDY=30097"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: line study 30097 (线段) drawn with the mouse on the K-line figure of AUTD: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  int studies = 0, first = 0, last = 0, shown = 0;
+  ASSERT_EQ(4, sscanf(line.c_str(), "%d studies, from bar %d to bar %d, %d of 19", &studies, &first, &last, &shown))
+      << line;
+  EXPECT_EQ(1, studies) << line;
+  EXPECT_LT(first, last) << line;
+  EXPECT_GE(shown, 17) << "the segment is on the window after the repaint: " << line;
+  EXPECT_NE(std::string::npos, line.find("AUTD_日线.dawline kept")) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.

@@ -36,8 +36,8 @@ class ToolDialogs : public ::testing::Test {
 }  // namespace
 
 // A trend pane's range on a trend page shows the short statistics with the
-// instrument and the range; the line-study list names the page's
-// instrument; each says it is not built yet.
+// instrument and the range, and says it is not built yet; the line-study
+// list opens only over one of the page's figures.
 TEST_F(ToolDialogs, TheStatisticsOfAPanesRangeAndTheLineStudyListShowWhatTheyWereGiven) {
   Frame frame;
   CViewCutPage page;
@@ -62,11 +62,10 @@ TEST_F(ToolDialogs, TheStatisticsOfAPanesRangeAndTheLineStudyListShowWhatTheyWer
   EXPECT_NE(std::string::npos, boxes[0].text.find("39000")) << boxes[0].text;
   EXPECT_NE(std::string::npos, boxes[0].text.find("尚未建成")) << boxes[0].text;
 
+  // the line-study list opens only over a figure of the page
   int record = 1;
   EXPECT_EQ(0, page.OnObjectCommand(cutpage::LineStudyListNotify, &record));
-  ASSERT_EQ(2u, boxes.size());
-  EXPECT_EQ(CDlgDrawObjList::Title, boxes[1].caption);
-  EXPECT_NE(std::string::npos, boxes[1].text.find("AUTD")) << boxes[1].text;
+  EXPECT_EQ(1u, boxes.size());
   page.currentStock = nullptr;
 }
 
