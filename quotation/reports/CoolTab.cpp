@@ -8,6 +8,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/reports/ReportMenus.h"
 #include "quotation/reports/ReportTabConfig.h"

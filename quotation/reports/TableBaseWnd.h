@@ -72,6 +72,9 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // again. A request of no table kind leaves the window without a grid.
   int LoadRequest(const DisplayRequest& request, bool refresh) override;
   void RelayoutTable() override;
+  // The table kinds the window loads from its page: the quote tables 130,
+  // 132, 133 and 272 here.
+  virtual bool LoadsKind(int32_t kind) { return kind == 130 || kind == 132 || kind == 133 || kind == 272; }
   CWnd* GetTableGrid() override;
   CString GetTableTitle() override { return GetTitle(); }
   // A session notification of the page: the table's requests leave on the
