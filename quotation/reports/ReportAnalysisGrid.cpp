@@ -33,6 +33,7 @@ constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, k
 constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;
+constexpr WPARAM kFirstSettingCommand = 29930, kLastSettingCommand = 29932;
 
 ColumnFunctionLookup& Lookup() {
   static ColumnFunctionLookup lookup;
@@ -466,6 +467,8 @@ LRESULT CGridReportAnalysisBase::WindowProc(UINT message, WPARAM wParam, LPARAM 
     m_barCommands.push_back(static_cast<UINT>(wParam));
     if (wParam == RangeCommand) OnRangeCommand();
     else if (wParam == kDateCommand && CheckCanChangeSettings(kDateCommand) > 0) OnDateCommand();
+    else if (wParam >= kFirstSettingCommand && wParam <= kLastSettingCommand)
+      CheckCanChangeSettings(static_cast<UINT>(wParam));
     else OnBarCommand(static_cast<UINT>(wParam));
     return 1;
   }

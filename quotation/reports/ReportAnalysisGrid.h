@@ -159,6 +159,9 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // The request over the range and the column set: `flags` plus the
   // exact ex-rights bit kept.
   LRESULT HandOutRequest(uint16_t flags, bool withIndicators);
+  // The range's text on the page's bar.
+  void ShowAreas();
+  void SetVariant(short variant) { m_variant = variant; }
   void AddCalcColumn(const CString& title, const char* function, const std::vector<double>& arguments);
   void ClearCalcColumns();
   // Empties the rows (and cells) and asks the page for a run.
@@ -185,8 +188,6 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // run.
   void OnRangeCommand();
   void OnDateCommand();
-  // The range's text on the page's bar.
-  void ShowAreas();
   // A range chosen for this report (a market kind or a block).
   LRESULT OnRangeRecord(const DisplayRequest* record);
   // The program's trace line of a finished run (QUOTATION_TRACE).

@@ -8,6 +8,8 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/reports/GridTableReport.h"
+#include "quotation/reports/ReportAnalysisGrid.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/reports/ReportFeed.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -392,8 +394,18 @@ void CTableBaseWnd::DeleteAll(bool destroyGrid) {
   if (destroyGrid && m_pGrid) {
     CQVGridTable* grid = m_pGrid;
     m_pGrid = nullptr;
-    DestroyGrid(grid);
     m_defaultItem.grid = nullptr;
+    auto* analysis = dynamic_cast<CGridReportAnalysisBase*>(grid);
+    if (!analysis || !analysis->GetSafeHwnd()) {
+      DestroyGrid(grid);
+    } else if (!analysis->DestroyWindow()) {
+      CString line;
+      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\TableBaseWnd", 904, "删除表格错误");
+      WriteRunLog(line);
+      // the run could not be stopped: the window goes all the same, its
+      // reports then find no window
+      analysis->ForceDestroy();
+    }
   }
   if (m_tab.GetSafeHwnd()) {
     m_tab.DeleteAllItems();
