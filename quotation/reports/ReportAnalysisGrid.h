@@ -117,6 +117,7 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // Orders the rows by a column (names and codes as texts, others by
   // number) in the grid's sort direction.
   virtual void SortByColumnId(int columnId);
+  void SetSortAscending(bool ascending) { m_ascending = ascending; }
   // After a run: descending by the last column.
   virtual void SortAfterCalculation();
   // -1 and the message while a run is going; 1 otherwise.
