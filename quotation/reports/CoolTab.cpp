@@ -59,12 +59,18 @@ struct FixedButton {
   int glyph;
 };
 const FixedButton kFixedButtons[] = {
-    {0x1, 1, true, "沪深", -1},           {0x2, 2, true, "港股", -1},
-    {0x8, 8, true, "期货", -1},           {0x10, 16, true, "外汇", -1},
-    {0x40, 64, true, "板块", -1},         {0x80, 128, true, "自定", -1},
-    {0x100, 256, true, "排名", -1},       {0x1000, 4096, true, "^", -1},
-    {0x4000, 0x4000, false, "操", 43},    {0x400000, 0x400000, false, "原", 45},
-    {0x200000, 0x200000, false, "大", 102}, {0x2000, 0x2000, false, "关", 49},
+    {0x1, 1, true, "沪深", -1},
+    {0x2, 2, true, "港股", -1},
+    {0x8, 8, true, "期货", -1},
+    {0x10, 16, true, "外汇", -1},
+    {0x40, 64, true, "板块", -1},
+    {0x80, 128, true, "自定", -1},
+    {0x100, 256, true, "排名", -1},
+    {0x1000, 4096, true, "^", -1},
+    {0x4000, 0x4000, false, "操", 43},
+    {0x400000, 0x400000, false, "原", 45},
+    {0x200000, 0x200000, false, "大", 102},
+    {0x2000, 0x2000, false, "关", 49},
 };
 
 CTableBaseWnd* ReportParent(CWnd* strip) { return dynamic_cast<CTableBaseWnd*>(strip->GetParent()); }
@@ -138,7 +144,8 @@ void CQelCoolTab::AddFixedButtons(DWORD flags, CQelCoolTab* linked) {
     item->text = fixed.text;
     item->glyph = fixed.glyph;
     if (fixed.id == 1 && (flags & cooltab::WithoutShares)) item->flags |= cooltab::WithoutShares;
-    if ((fixed.id == 0x400000 || fixed.id == 0x200000) && linked) m_linkedStrips[static_cast<WORD>(fixed.id >> 16)] = linked;
+    if ((fixed.id == 0x400000 || fixed.id == 0x200000) && linked)
+      m_linkedStrips[static_cast<WORD>(fixed.id >> 16)] = linked;
     list.push_back(std::move(item));
   }
   if (GetSafeHwnd()) Invalidate(FALSE);
@@ -396,7 +403,9 @@ void CQelCoolTab::DrawItem(CDC* dc, QelTCItem* item, bool current) {
     dc->LineTo(rect.right, rect.top - 1);
   } else {
     // four corners, slanted at the bottom
-    POINT shape[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right - 3, rect.bottom - 1},
+    POINT shape[4] = {{rect.left, rect.top},
+                      {rect.right, rect.top},
+                      {rect.right - 3, rect.bottom - 1},
                       {rect.left + 3, rect.bottom - 1}};
     CBrush brush(fill);
     CBrush* oldBrush = dc->SelectObject(&brush);

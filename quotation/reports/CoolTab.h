@@ -27,13 +27,12 @@ struct TabNotify {
 
 namespace cooltab {
 // Notification codes.
-constexpr int Chosen = -1, DoubleClicked = -2, ButtonClicked = -3, ButtonRightClicked = -5, Hovered = -6,
-              Outside = -7, AddPressed = -8;
+constexpr int Chosen = -1, DoubleClicked = -2, ButtonClicked = -3, ButtonRightClicked = -5, Hovered = -6, Outside = -7,
+              AddPressed = -8;
 // Style bits.
-constexpr DWORD LeftMoreZone = 0x1, RightMoreZone = 0x2, EqualTabs = 0x2000, TwoRows = 0x4000,
-                ProgramColors = 0x8000, InsetButtons = 0x20000, RightScroll = 0x100000, LeftScroll = 0x200000,
-                AddButton = 0x800000, OrderButton = 0x1000000, PageButton = 0x2000000, MobileButton = 0x4000000,
-                SettingsButton = 0x20000000;
+constexpr DWORD LeftMoreZone = 0x1, RightMoreZone = 0x2, EqualTabs = 0x2000, TwoRows = 0x4000, ProgramColors = 0x8000,
+                InsetButtons = 0x20000, RightScroll = 0x100000, LeftScroll = 0x200000, AddButton = 0x800000,
+                OrderButton = 0x1000000, PageButton = 0x2000000, MobileButton = 0x4000000, SettingsButton = 0x20000000;
 // The style the report windows add.
 constexpr DWORD ReportStyle = 0x20308000;
 // Push button ids.

@@ -26,8 +26,7 @@ int IndexStripGroup::GetStocks(std::vector<StockUserInfo*>* out) {
 int IndexStripGroup::PositionOf(const CodeInfo* code) const {
   if (!code || !code->code[0]) return -1;
   for (int i = 0; i < Count; ++i)
-    if (stocks[i].codeInfo.type == code->type &&
-        strncmp(stocks[i].codeInfo.code, code->code, sizeof code->code) == 0)
+    if (stocks[i].codeInfo.type == code->type && strncmp(stocks[i].codeInfo.code, code->code, sizeof code->code) == 0)
       return i * kPositionStep;
   return -1;
 }

@@ -28,8 +28,7 @@ constexpr int32_t kRankingKind = 134, kStrengthKind = 135;
 constexpr UINT kFirstInterval = 29924, kLastInterval = 29927;
 constexpr WPARAM kSaveBlockCode = 2, kRestartCode = 12;
 constexpr UINT kDateCommand = 10222, kAddIndicator = 10224, kReplaceIndicator = 10228;
-constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, kMineColumn = 10075,
-              kTimeColumn = 11000;
+constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, kMineColumn = 10075, kTimeColumn = 11000;
 constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;

@@ -155,7 +155,8 @@ void TraceTabClick(CTableBaseWnd* table) {
   strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
   CQVGridTable* grid = table->GetGridTable();
   const DisplayRequest* shown = table->GetCurStock();
-  printf("Quotation: the tab's table %04x lists %d rows\n", shown ? static_cast<unsigned>(shown->code.type & 0xFFFF) : 0,
+  printf("Quotation: the tab's table %04x lists %d rows\n",
+         shown ? static_cast<unsigned>(shown->code.type & 0xFFFF) : 0,
          grid ? grid->GetRowStockCount() - grid->GetFixedRowCount() : 0);
 }
 

@@ -44,9 +44,9 @@ bool Contains(const std::vector<short>& list, short value) {
 }  // namespace
 
 const std::vector<DefaultRanking>& DefaultRankings() {
-  static const std::vector<DefaultRanking> rankings = {
-      {"涨幅排名", 10057},           {"成交价震幅排名", 10070}, {"成交量排名", 10051},
-      {"成交量变化(量比)排名", 10060}, {"资金流向排名", 10067},   {"买卖量差(委比)排名", 10071}};
+  static const std::vector<DefaultRanking> rankings = {{"涨幅排名", 10057},     {"成交价震幅排名", 10070},
+                                                       {"成交量排名", 10051},   {"成交量变化(量比)排名", 10060},
+                                                       {"资金流向排名", 10067}, {"买卖量差(委比)排名", 10071}};
   return rankings;
 }
 
@@ -61,7 +61,8 @@ std::vector<CString> RankKeys() {
 bool ReadRankItem(const CString& key, RankMenuItem* item) {
   if (!item) return false;
   memset(item, 0, sizeof *item);
-  return siteconfig::ReadIniBinary(RankSection, key, item, sizeof *item, ProfileFileName) >= static_cast<int>(2 * sizeof *item);
+  return siteconfig::ReadIniBinary(RankSection, key, item, sizeof *item, ProfileFileName) >=
+         static_cast<int>(2 * sizeof *item);
 }
 
 bool AppendCategories(CMenu* menu, short codeType, short marked, const std::vector<short>& excluded) {
@@ -175,7 +176,8 @@ int ShowMarketMenu(int mode, CPoint point, CWnd* owner, const std::vector<short>
   (void)text;  // the system blocks' title ("查看系统板块" by default) heads no item here
   if (firstId) {
     CString markedBlock;
-    if (context.hasRecord && (context.category == 0x8200 || context.category == 0x8300)) markedBlock = context.blockName;
+    if (context.hasRecord && (context.category == 0x8200 || context.category == 0x8300))
+      markedBlock = context.blockName;
     if (menu.GetMenuItemCount() > 0) menu.AppendMenu(MF_SEPARATOR | MF_MENUBREAK);
     BuildBlockMenu(&menu, firstId, markedBlock.IsEmpty() ? nullptr : markedBlock.GetString());
     if (menu.GetMenuItemCount() > 1) menu.RemoveMenu(0, MF_BYPOSITION);

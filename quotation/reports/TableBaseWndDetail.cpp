@@ -91,8 +91,8 @@ TabItemData* CTableBaseWndDetail::GetTabItemData(const CString& title, const Dis
   return CTableBaseWnd::GetTabItemData(title, record, index);
 }
 
-CQVGridTable* CTableBaseWndDetail::CreateGridTable(const CString& title, const DisplayRequest& record, TabItemData* item,
-                                                   int id, const CString&) {
+CQVGridTable* CTableBaseWndDetail::CreateGridTable(const CString& title, const DisplayRequest& record,
+                                                   TabItemData* item, int id, const CString&) {
   GridTableInit setup;
   if (m_pGrid) {
     CQVGridTable* old = m_pGrid;

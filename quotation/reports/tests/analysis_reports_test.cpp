@@ -27,8 +27,11 @@ TEST(AnalysisCells, NumbersTakeTheUnitOfTheirSizeAndReadBackTimesIt) {
     double number;
     const char* value;
     const char* unit;
-  } cases[] = {{9.87654321e8, "9.88", "亿"}, {999.999, "1000.00", ""}, {12345, "1.23", "万"},
-               {-2500, "-2.50", "千"},       {kNoValue, "", ""}};
+  } cases[] = {{9.87654321e8, "9.88", "亿"},
+               {999.999, "1000.00", ""},
+               {12345, "1.23", "万"},
+               {-2500, "-2.50", "千"},
+               {kNoValue, "", ""}};
   for (const Case& c : cases) {
     QelDataItem item;
     item.SetNumber(c.number);

@@ -356,11 +356,16 @@ TEST(DetailWindow, TheFunctionKeysSwitchBetweenTheKindsThatFitTheInstrument) {
     int answer;
     int32_t after;
   } cases[] = {
-      {98, 0x8100, CTableBaseWndDetail::F1, 1, 97},   {97, 0x8100, CTableBaseWndDetail::F2, 1, 98},
-      {98, 0x1100, CTableBaseWndDetail::F1, 1, 102},  {102, 0x1100, CTableBaseWndDetail::F2, 1, 103},
-      {101, 0x8100, CTableBaseWndDetail::F1, 0, 101}, {144, 0x8100, CTableBaseWndDetail::F2, 0, 144},
-      {99, 0x8100, 0, 1, 99},                         {99, 0x1100, 0, 1, 102},
-      {103, 0x8100, 0, 1, 98},                        {130, 0x8100, 0, 1, 97},
+      {98, 0x8100, CTableBaseWndDetail::F1, 1, 97},
+      {97, 0x8100, CTableBaseWndDetail::F2, 1, 98},
+      {98, 0x1100, CTableBaseWndDetail::F1, 1, 102},
+      {102, 0x1100, CTableBaseWndDetail::F2, 1, 103},
+      {101, 0x8100, CTableBaseWndDetail::F1, 0, 101},
+      {144, 0x8100, CTableBaseWndDetail::F2, 0, 144},
+      {99, 0x8100, 0, 1, 99},
+      {99, 0x1100, 0, 1, 102},
+      {103, 0x8100, 0, 1, 98},
+      {130, 0x8100, 0, 1, 97},
   };
   for (const Case& c : cases) {
     DisplayRequest record = ListRecord(c.kind, 0, c.type);
@@ -443,7 +448,8 @@ TEST_F(Menus, TheRankingMenusNumberTheirItemsAndFindTheDefaultRankings) {
   EXPECT_EQ((std::vector<std::string>{"涨幅排名", "成交量排名"}), shown);
   // the full menu numbers across A and B items
   reportmenus::ShowRankMenu(CPoint(0, 0), &owner, nullptr, false);
-  EXPECT_EQ((std::vector<std::string>{"1、别的降序", "2、别的升序", "3、涨幅降序", "4、涨幅升序", "5、总手升序"}), shown);
+  EXPECT_EQ((std::vector<std::string>{"1、别的降序", "2、别的升序", "3、涨幅降序", "4、涨幅升序", "5、总手升序"}),
+            shown);
   // into a menu of the caller, followed by a separator
   CMenu target;
   target.CreatePopupMenu();

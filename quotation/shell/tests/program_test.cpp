@@ -1302,15 +1302,17 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
 // with the server's prices.
 TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabListsItsContracts) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
-  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTabUsr.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/ReportTabUsr.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("延期")});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
                                         " (8100) in CTableBaseWndList of CViewReport with CGridTableReport, 6 rows\n"))
       << out;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 现货,延期; "
-                                                            "the tab 延期 is clicked\n")))
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 现货,延期; "
+                                         "the tab 延期 is clicked\n")))
       << out;
   const std::string listed = "Quotation: the tab's table 8200 lists ";
   const size_t at = out.find(listed);
