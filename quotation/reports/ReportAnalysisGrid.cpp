@@ -15,6 +15,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/ValueFormat.h"
+#include "quotation/indicators/FormulaEvaluator.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/MainFrame.h"
@@ -32,6 +33,7 @@ constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, k
 constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;
+constexpr int kGoldSpot = 0x8100;
 constexpr WPARAM kFirstSettingCommand = 29930, kLastSettingCommand = 29932;
 
 ColumnFunctionLookup& Lookup() {
@@ -56,7 +58,9 @@ void InstallColumnFunctionLookup(ColumnFunctionLookup lookup) { Lookup() = std::
 indicators::ColumnFunction FindFormulaFunction(const CString& name) {
   CString upper = name;
   upper.MakeUpper();
-  return Lookup() ? Lookup()(upper) : nullptr;
+  // the engine's own through the calculation service, unless another is
+  // installed
+  return Lookup() ? Lookup()(upper) : indicators::BuiltInColumnFunction(upper);
 }
 
 // ---- cells
@@ -124,7 +128,16 @@ CString CGridReportAnalysisBase::GetDescription() const {
 
 int32_t CGridReportAnalysisBase::DefaultEndDate() {
   CQVBourseInfo* shanghai = GetBourseInfoOfType(kShanghai);
-  return shanghai && shanghai->date > 0 ? PreviousWeekday(shanghai->date) : 0;
+  if (shanghai && shanghai->date > 0) return PreviousWeekday(shanghai->date);
+  // a program without the Shanghai market: the trading day before that of
+  // the gold spot market, else of the first market with a trading date
+  int32_t date = 0;
+  for (CQVBourseInfo* bourse : AllBourseInfo()) {
+    if (!bourse || bourse->date <= 0) continue;
+    if ((bourse->marketType & 0xFF00) == kGoldSpot) return PreviousWeekday(bourse->date);
+    if (!date) date = bourse->date;
+  }
+  return PreviousWeekday(date);
 }
 
 void CGridReportAnalysisBase::SetBarText(UINT id, const CString& text) {

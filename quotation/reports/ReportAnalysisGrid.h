@@ -144,7 +144,8 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // it gone).
   BOOL ForceDestroy();
   // The end date of a new report: the weekday before the Shanghai market's
-  // trading date (0 without that market).
+  // trading date; without that market the weekday before the gold spot
+  // market's (else the first market's with a date); 0 without any.
   static int32_t DefaultEndDate();
 
   // The run's rows, too, take the listed stocks of their codes again when
@@ -206,8 +207,9 @@ class CGridReportAnalysisBase : public CGridTableReport {
   std::vector<UINT> m_barCommands;
 };
 
-// The engine's column function of a name (upper-cased), as the program
-// installs it; none without one.
+// The engine's column function of a name (upper-cased): the calculation
+// service's (`indicators::BuiltInColumnFunction`) unless another lookup is
+// installed; none for a name the engine has no function of.
 using ColumnFunctionLookup = std::function<indicators::ColumnFunction(const CString& name)>;
 void InstallColumnFunctionLookup(ColumnFunctionLookup lookup);
 indicators::ColumnFunction FindFormulaFunction(const CString& name);

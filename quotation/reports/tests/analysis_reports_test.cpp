@@ -210,7 +210,9 @@ TEST_F(PlayedReport, TheStrengthReportsColumnsFollowItsPeriodsAndEveryValueIsSig
 
 TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsKindsColumn) {
   EXPECT_EQ(20240228, CGridPhaseReport::ThirtyDaysBefore(20240329));
-  EXPECT_EQ(0, CGridReportAnalysisBase::DefaultEndDate()) << "no Shanghai market: no end date";
+  EXPECT_EQ(0, CGridReportAnalysisBase::DefaultEndDate()) << "no market with a trading date: no end date";
+  GetBourseInfoOfType(static_cast<short>(0x8100))->date = 20240302;
+  EXPECT_EQ(20240301, CGridReportAnalysisBase::DefaultEndDate()) << "without Shanghai the gold spot market's";
   auto shanghai = std::make_unique<TestMarket>(0x1101, std::vector<const char*>{"1A0001"});
   CQVBourseInfo* bourse = GetBourseInfoOfType(static_cast<short>(0x1100));
   ASSERT_NE(nullptr, bourse);
