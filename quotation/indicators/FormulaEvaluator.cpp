@@ -267,6 +267,9 @@ bool FormulaEvaluator::CallBuiltIn(const char* name, const std::vector<double>& 
 
 ColumnFunctionPointer BuiltInColumnFunction(const CString& name) {
   static const auto functions = MakeColumnFunctions(std::make_integer_sequence<int, kColumnNameCount>());
+  // the engine's table is read here, on the thread that builds the
+  // columns, before any run calls a column
+  (void)Handlers();
   CString upper = name;
   upper.MakeUpper();
   for (int i = 0; i < kColumnNameCount; ++i)
