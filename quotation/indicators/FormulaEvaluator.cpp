@@ -207,11 +207,26 @@ WORD SeriesOfName(const std::string& name) {
 
 // The names the report columns use, each with a column function of its
 // own that calls it by name.
-const char* const kColumnNames[] = {"OPEN",           "CLOSE",        "LOW",          "HIGH",
-                                    "VOL",            "AMOUNT",       "QIANGDU",      "ZHANGDIEFUDU",
-                                    "HUANSHOULV",     "LIANGBIFUDU",  "ZHENGDANGFUDU", "BETWEENSHICHANGBILI",
-                                    "BETWEENOPEN",    "BETWEENCLOSE", "BETWEENHIGH",  "BETWEENLOW",
-                                    "BETWEENVOL",     "BETWEENAMOUNT", "BETWEENBEGINDATE", "BETWEENENDDATE"};
+const char* const kColumnNames[] = {"OPEN",
+                                    "CLOSE",
+                                    "LOW",
+                                    "HIGH",
+                                    "VOL",
+                                    "AMOUNT",
+                                    "QIANGDU",
+                                    "ZHANGDIEFUDU",
+                                    "HUANSHOULV",
+                                    "LIANGBIFUDU",
+                                    "ZHENGDANGFUDU",
+                                    "BETWEENSHICHANGBILI",
+                                    "BETWEENOPEN",
+                                    "BETWEENCLOSE",
+                                    "BETWEENHIGH",
+                                    "BETWEENLOW",
+                                    "BETWEENVOL",
+                                    "BETWEENAMOUNT",
+                                    "BETWEENBEGINDATE",
+                                    "BETWEENENDDATE"};
 constexpr int kColumnNameCount = sizeof kColumnNames / sizeof *kColumnNames;
 
 template <int I>

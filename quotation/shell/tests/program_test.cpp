@@ -864,6 +864,22 @@ TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
       << out;
 }
 
+// The strength report over the gold spot contracts: the run of the
+// program's calculation service lists a row for each contract of the kind.
+TEST_F(ProgramTest, TheStrengthReportRunsOverAMarketKindAndListsItsContracts) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 8100\n")) << out;
+  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"现货\" ended with ");
+  const size_t at = out.find(ended);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + ended.size()), 0) << out.substr(at, 200);
+  EXPECT_NE(std::string::npos, out.find("AU9999", at)) << out.substr(at, 200);
+}
+
 TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
   mkdir((bin_ + "SelfDir").c_str(), 0755);
   // texts are GBK, file names on disk UTF-8
