@@ -359,9 +359,9 @@ TEST(AnalysisPage, TheStrengthReportCalculatesItsColumnsOverTheHistoryOfItsRange
   StockUserInfo* silver = grid->GetRowStockByIndex(fixed + 1);
   ASSERT_NE(nullptr, gold);
   ASSERT_NE(nullptr, silver);
-  std::map<std::string, CString> shown{{gold->GetCode().GetString(), grid->GetItemText(grid->GetRowData(gold), strength)},
-                                       {silver->GetCode().GetString(),
-                                        grid->GetItemText(grid->GetRowData(silver), strength)}};
+  std::map<std::string, CString> shown{
+      {gold->GetCode().GetString(), grid->GetItemText(grid->GetRowData(gold), strength)},
+      {silver->GetCode().GetString(), grid->GetItemText(grid->GetRowData(silver), strength)}};
   EXPECT_EQ(CString("+100.00"), shown["AU9999"]) << "three rising closes";
   EXPECT_EQ(CString("-33.33"), shown["AG9999"]) << "two falls and a rise of half their size";
   frame->DestroyWindow();
