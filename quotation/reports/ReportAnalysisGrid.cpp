@@ -368,6 +368,20 @@ void CGridReportAnalysisBase::SortByColumnId(int columnId) {
   ShowRows();
 }
 
+void CGridReportAnalysisBase::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.col < 0 || cell.col >= GetColumnCount()) return;
+  ColumnItem* item = GetColumnItem(cell.col);
+  if (!item || item->columnId == kNumberColumn || item->columnId == kMineColumn) return;
+  const int id = item->columnId;
+  if (direction == 0 || direction == 1) m_ascending = direction == 1;
+  else if (id == m_sortColumnId) m_ascending = !m_ascending;
+  else m_ascending = true;
+  BeginWaitCursor();
+  SortByColumnId(id);
+  Refresh();
+  EndWaitCursor();
+}
+
 void CGridReportAnalysisBase::SortAfterCalculation() {
   m_ascending = false;
   if (!m_registered.empty()) SortByColumnId(m_registered.back());

@@ -118,6 +118,10 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // number) in the grid's sort direction.
   virtual void SortByColumnId(int columnId);
   void SetSortAscending(bool ascending) { m_ascending = ascending; }
+  // A click on a column title: its cells sort the rows (序 and 信息地雷 do
+  // not sort); a direction of -1 turns the current column's order round, a
+  // new column starts ascending.
+  void OnFixedRowClick(const CCellID& cell, int direction = -1) override;
   // After a run: descending by the last column.
   virtual void SortAfterCalculation();
   // -1 and the message while a run is going; 1 otherwise.

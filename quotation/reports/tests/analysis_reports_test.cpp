@@ -153,7 +153,15 @@ TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
   EXPECT_EQ(CString("-3.00"), Cell("AU9995", 2));
   // ranked descending by the last column
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AG9999", "AU9995"}), Rows());
-  // a title click's sort by name, ascending
+  // a title click sorts by the column's cells: a new column ascending, the
+  // same again descending
+  const int open = grid->FindColumnIndex(indicators::FirstColumnId);
+  ASSERT_GE(open, 0);
+  grid->OnFixedRowClick(CCellID(0, open));
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows());
+  grid->OnFixedRowClick(CCellID(0, open));
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995", "AG9999"}), Rows());
+  // by name, ascending
   grid->SetSortAscending(true);
   grid->SortByColumnId(10058);
   EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows());
