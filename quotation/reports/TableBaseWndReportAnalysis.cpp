@@ -126,6 +126,7 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
     site->SetInfoField(10225, CString());
     site->SetInfoField(10058, categoryName);
     site->SetInfoField(10221, grid->GetDescription());
+    grid->ShowTimeText();
   }
   ResetTable(0, 0);
   if (site) site->RelayoutPanes();
