@@ -14,6 +14,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/tests/support.h"
 #include "quotation/reports/AnalysisReports.h"
+#include "quotation/reports/TableBaseWndReportAnalysis.h"
 #include "quotation/shell/CompileData.h"
 // after the window layer
 #include "platform/user_test.h"
@@ -245,6 +246,44 @@ TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsK
   EXPECT_EQ(0, grid->SendMessage(CompileCode(), 29928, -2));
   EXPECT_EQ(29928u, grid->ReportCommand());
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995"}), Rows());
+}
+
+// A report whose run cannot be stopped (no progress dialog to cancel)
+// stays when asked to close; its window going takes the grid's window with
+// it all the same, so no grid object outlives its window.
+TEST(AnalysisClose, ARunningReportStaysUntilItsWindowGoes) {
+  TestLook look;
+  TempProgramFolder folder;
+  // the history warning ticked "do not show again", as a user would have
+  const CString again = folder.SettingFile("again.ini");
+  ::WritePrivateProfileString("强弱排序报价分析", "33554432", "0", again);
+  ::WritePrivateProfileString("强弱排序报价分析", "33554432-answer", "1", again);
+  HostWindow host;
+  TestMarket market{0x8100, {"AU9999"}};
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  auto* window = new CTableBaseWndReportAnalysis;
+  ASSERT_TRUE(window->Create(&host, CRect(0, 0, 400, 300), 101));
+  DisplayRequest record;
+  record.kind = 135;
+  record.code.type = static_cast<short>(analysisreports::StrengthCode);
+  ASSERT_EQ(1, window->OpenTable(&record, 0, 0));
+  CGridReportAnalysisBase* grid = window->GetReportGrid();
+  ASSERT_NE(nullptr, dynamic_cast<CGridIntensityReport*>(grid));
+  ASSERT_NE(0, grid->SendMessage(CompileCode(), analysisreports::StrengthCode, 0));
+  ASSERT_TRUE(grid->Running());
+  const HWND gridWindow = grid->GetSafeHwnd();
+  // a program's main window, whose channel has no progress dialog to cancel
+  CWinApp app;
+  app.m_pMainWnd = &host;
+  ASSERT_EQ(&host, AfxGetMainWnd());
+  EXPECT_FALSE(grid->DestroyWindow()) << "the run goes on: the report stays";
+  EXPECT_TRUE(::IsWindow(gridWindow));
+  window->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  EXPECT_FALSE(::IsWindow(gridWindow));
+  EXPECT_EQ(nullptr, window->GetGridTable());
+  delete window;
+  platform::test::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace analysistests
