@@ -471,6 +471,12 @@ int CGridReportAnalysisBase::OpenReport(const DisplayRequest* record, int) {
   if (!record) return 0;
   SetStock(*record);
   if (m_calcColumns.empty()) BuildCalcColumns();
+  if (m_ayColumnItem.GetSize() == 0) {
+    // the fixed columns every report starts with: 序, 信息地雷, 代码, 名称
+    for (int id : {kNumberColumn, kMineColumn, kCodeColumn, kNameColumn}) AddColumn(id);
+    GridTableInit setup;
+    InitTable(setup);
+  }
   if (m_request.rangeEnd == 0) m_request.rangeEnd = DefaultEndDate();
   ShowRows();
   return kAnalysisNothingListed;

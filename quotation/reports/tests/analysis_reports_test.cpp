@@ -215,6 +215,9 @@ TEST_F(PlayedReport, TheStrengthReportsColumnsFollowItsPeriodsAndEveryValueIsSig
   End();
   EXPECT_EQ(CString("+12.50"), Cell("AU9999", 0));
   EXPECT_EQ(CString("+0.50"), Cell("AU9999", 1));
+  grid->Invalidate();
+  grid->UpdateWindow();
+  if (const char* shot = getenv("REPORTS_SHOT")) platform::test::SaveWindowPNG(host.GetSafeHwnd(), shot);
 }
 
 TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsKindsColumn) {
