@@ -288,9 +288,11 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   EXPECT_TRUE(grid->Running());
   EXPECT_EQ(0, frame->SendMessage(CompileData(), 29908, 0)) << "a start during the run answers 0";
   ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
-  ASSERT_EQ(1, grid->GetRowStockCount()) << "one of the block's three closes above 100";
-  ASSERT_NE(nullptr, grid->GetRowStockByIndex(0));
-  EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(0)->GetCode().GetString());
+  // the report's title row comes first in its row list
+  const int fixed = grid->GetFixedRowCount();
+  ASSERT_EQ(1, grid->GetRowStockCount() - fixed) << "one of the block's three closes above 100";
+  ASSERT_NE(nullptr, grid->GetRowStockByIndex(fixed));
+  EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(fixed)->GetCode().GetString());
   EXPECT_EQ(opened, page()) << "the open page is taken again";
 
   // Another report's start code on the page shows that report first.
