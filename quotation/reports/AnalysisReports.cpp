@@ -173,9 +173,38 @@ void CGridPhaseReport::SortAfterCalculation() {
     return;
   }
   const UINT command = ReportCommand();
-  if (command >= FirstInterval && command < IndicatorInterval) Indicators().clear();
+  // the ranking column (for an indicator, its lines) goes first among the
+  // data columns, the calculation columns after it in their order
+  std::vector<int> front;
+  if (command >= FirstInterval && command < IndicatorInterval) {
+    Indicators().clear();
+    front.push_back(column);
+  } else {
+    const size_t calculated = CalcColumns().size();
+    for (size_t i = calculated; i < m_registered.size(); ++i) front.push_back(m_registered[i]);
+  }
+  MoveColumnsToFront(front);
   m_ascending = false;
   SortByColumnId(column);
+}
+
+void CGridPhaseReport::MoveColumnsToFront(const std::vector<int>& ids) {
+  std::vector<ColumnItem*> moved;
+  for (int id : ids)
+    for (INT_PTR i = 0; i < m_ayColumnItem.GetSize(); ++i)
+      if (m_ayColumnItem[i] && m_ayColumnItem[i]->columnId == id) {
+        moved.push_back(m_ayColumnItem[i]);
+        m_ayColumnItem.RemoveAt(i);
+        break;
+      }
+  if (moved.empty()) return;
+  // after the fixed columns (序, 信息地雷, 代码, 名称)
+  INT_PTR at = 0;
+  while (at < m_ayColumnItem.GetSize() && m_ayColumnItem[at] && m_ayColumnItem[at]->columnId < 11000) ++at;
+  for (ColumnItem* item : moved) m_ayColumnItem.InsertAt(at++, item);
+  GridTableInit setup;
+  setup.rows = m_nRowCount > 0 ? m_nRowCount : 1;
+  InitTable(setup);
 }
 
 void CGridPhaseReport::SetupFromRecord(const PhaseSetupRecord& record) {

@@ -76,6 +76,8 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
   // The ranking column of the interval kind; -1 for none.
   int FindRankingColumn();
   void SetupFromRecord(const PhaseSetupRecord& record);
+  // The columns of the ids come first among the data columns, in order.
+  void MoveColumnsToFront(const std::vector<int>& ids);
   // YYYYMMDD thirty calendar days before a date.
   static int32_t ThirtyDaysBefore(int32_t date);
 

@@ -242,8 +242,12 @@ TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsK
   Result("AU9999", {598, 1.5, 0, 10}, {"", "", "20240228", ""});
   Result("AU9995", {597, 3.5, 0, 5}, {"", "", "20240301", ""});
   End();
-  // ranked by 换手(%), not by the last column
+  // ranked by 换手(%), not by the last column, which is the first data column
   EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows());
+  const int turnover = grid->FindColumnIndex(indicators::FirstColumnId + 1);
+  const int open = grid->FindColumnIndex(indicators::FirstColumnId);
+  EXPECT_LT(turnover, open);
+  EXPECT_EQ(turnover, grid->FindColumnIndex(10047) + 1) << "right after 名称";
   EXPECT_EQ(CString("20240228"), Cell("AU9999", 2)) << "the engine's date texts";
   // kind 29928 without an indicator ranks by the last column
   EXPECT_EQ(0, grid->SendMessage(CompileCode(), 29928, -2));
