@@ -1,10 +1,20 @@
 #include "quotation/indicators/FormulaEvaluator.h"
 
 #include "formulary/engine/DataSource.h"
+#include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/engine/UnionCalc.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/FunctionRegistry.h"
 #include "formulary/engine/ValueNodes.h"
+#include "quotation/indicators/ResultHolder.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace indicators {
 
@@ -149,6 +159,137 @@ bool FormulaEvaluator::Lines(EngineCondition& condition, std::vector<DoubleValue
   CopyLine(condition.calc.m_pLineBNode ? condition.calc.m_pLineB : nullptr, lines[1]);
   CopyLine(condition.calc.m_pLineCNode ? condition.calc.m_pLineC : nullptr, lines[2]);
   return true;
+}
+
+// ---- the engine's functions as report columns
+
+namespace {
+
+// A formula that only lends the evaluator's data source to a function.
+class SourceFormula : public CExpression {
+ public:
+  explicit SourceFormula(CQVDataSource* source) : source_(source) {}
+  CQVDataSource* GetOwnDataSource() override { return source_; }
+
+ private:
+  CQVDataSource* source_;
+};
+
+// The handlers of the engine's function names, read once.
+const std::map<std::string, FunctionHandler>& Handlers() {
+  static const std::map<std::string, FunctionHandler> handlers = [] {
+    std::map<std::string, FunctionHandler> found;
+    CMapVariabile functions;
+    RegisterBuiltinFunctions(&functions);
+    POSITION position = functions.GetStartPosition();
+    while (position) {
+      CString key;
+      CValue* value = nullptr;
+      functions.GetNextAssoc(position, key, value);
+      if (auto* function = dynamic_cast<CFunExpresion*>(value))
+        if (function->m_pHandler) found[std::string(key.GetString())] = function->m_pHandler;
+    }
+    ClearMap(&functions, FALSE);
+    return found;
+  }();
+  return handlers;
+}
+
+WORD SeriesOfName(const std::string& name) {
+  if (name == "OPEN") return SERIES_OPEN;
+  if (name == "CLOSE") return SERIES_CLOSE;
+  if (name == "LOW") return SERIES_LOW;
+  if (name == "HIGH") return SERIES_HIGH;
+  if (name == "VOL") return SERIES_VOLUME;
+  if (name == "AMOUNT") return SERIES_AMOUNT;
+  return 0;
+}
+
+// The names the report columns use, each with a column function of its
+// own that calls it by name.
+const char* const kColumnNames[] = {"OPEN",
+                                    "CLOSE",
+                                    "LOW",
+                                    "HIGH",
+                                    "VOL",
+                                    "AMOUNT",
+                                    "QIANGDU",
+                                    "ZHANGDIEFUDU",
+                                    "HUANSHOULV",
+                                    "LIANGBIFUDU",
+                                    "ZHENGDANGFUDU",
+                                    "BETWEENSHICHANGBILI",
+                                    "BETWEENOPEN",
+                                    "BETWEENCLOSE",
+                                    "BETWEENHIGH",
+                                    "BETWEENLOW",
+                                    "BETWEENVOL",
+                                    "BETWEENAMOUNT",
+                                    "BETWEENBEGINDATE",
+                                    "BETWEENENDDATE"};
+constexpr int kColumnNameCount = sizeof kColumnNames / sizeof *kColumnNames;
+
+template <int I>
+DoubleValue* CallColumn(DoubleValue* result, const ColumnCall& call, int* status) {
+  if (!result || !call.evaluator || !call.argument) return nullptr;
+  static const std::vector<double> none;
+  double value = kNoValue;
+  if (!call.evaluator->CallBuiltIn(kColumnNames[I], call.arguments ? *call.arguments : none, call.argument->m_nFirst,
+                                   &value, status))
+    return nullptr;
+  result->m_dValue = value;
+  return result;
+}
+
+template <int... I>
+constexpr std::array<ColumnFunctionPointer, sizeof...(I)> MakeColumnFunctions(std::integer_sequence<int, I...>) {
+  return {&CallColumn<I>...};
+}
+
+}  // namespace
+
+bool FormulaEvaluator::CallBuiltIn(const char* name, const std::vector<double>& arguments, int bar, double* value,
+                                   int* status) {
+  if (!name || !value) return false;
+  CQVDataSource* source = data_->source.get();
+  const std::string key(name);
+  if (const WORD series = SeriesOfName(key)) {
+    const DoubleValue* values = source->GetSeries(series);
+    if (!values || bar < 0 || bar >= source->GetBarCount() || values[bar].m_dValue == kNoValue) return false;
+    *value = values[bar].m_dValue;
+    return true;
+  }
+  auto found = Handlers().find(key);
+  if (found == Handlers().end()) return false;
+  SourceFormula formula(source);
+  FunctionArgs args;
+  std::vector<std::unique_ptr<nodElement>> nodes;
+  for (double argument : arguments) {
+    nodes.push_back(std::make_unique<nodElement>());
+    nodes.back()->code = NODE_CONSTANT;
+    nodes.back()->m_dValue = argument;
+    args.Append(nodes.back().get());
+  }
+  DoubleValue result;
+  int own = 1;
+  const DoubleValue* answer = found->second(&result, &formula, &args, nullptr, &own);
+  args.RemoveAll();
+  if (status) *status = own;
+  if (!answer || answer->m_dValue == kNoValue) return false;
+  *value = answer->m_dValue;
+  return true;
+}
+
+ColumnFunctionPointer BuiltInColumnFunction(const CString& name) {
+  static const auto functions = MakeColumnFunctions(std::make_integer_sequence<int, kColumnNameCount>());
+  // the engine's table is read here, on the thread that builds the
+  // columns, before any run calls a column
+  (void)Handlers();
+  CString upper = name;
+  upper.MakeUpper();
+  for (int i = 0; i < kColumnNameCount; ++i)
+    if (upper == kColumnNames[i]) return functions[static_cast<size_t>(i)];
+  return nullptr;
 }
 
 }  // namespace indicators

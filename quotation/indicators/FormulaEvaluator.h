@@ -71,10 +71,24 @@ class FormulaEvaluator {
   // Evaluates the condition's formula and copies its first, second and
   // third output lines; false when the first is missing or empty.
   bool Lines(EngineCondition& condition, std::vector<DoubleValue> lines[3]);
+  // A built-in function of the engine by its upper-case name over the
+  // loaded bars up to `bar`: the series functions OPEN, CLOSE, LOW, HIGH,
+  // VOL and AMOUNT give their bar's value, the others are called with the
+  // numeric arguments. False when the engine has no such function or it
+  // gives no value; `status` gets the function's own (TextStatus for a
+  // date).
+  bool CallBuiltIn(const char* name, const std::vector<double>& arguments, int bar, double* value, int* status);
 
  private:
   struct Data;
   std::unique_ptr<Data> data_;
 };
+
+// The column function of an engine function's name (upper case), for the
+// report columns of a technical sort: it calls the function through the
+// run's evaluator. Null for a name the engine has no function of.
+struct ColumnCall;
+using ColumnFunctionPointer = DoubleValue* (*)(DoubleValue* result, const ColumnCall& call, int* status);
+ColumnFunctionPointer BuiltInColumnFunction(const CString& name);
 
 }  // namespace indicators

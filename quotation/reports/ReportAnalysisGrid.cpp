@@ -1,5 +1,6 @@
 #include "quotation/reports/ReportAnalysisGrid.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -9,9 +10,15 @@
 #include "platform/winstr.h"
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/ColProperty.h"
+#include "quotation/grid/ValueFormat.h"
+#include "quotation/indicators/FormulaEvaluator.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/shell/MainFrame.h"
 
 IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CGridTableReport)
 
@@ -20,7 +27,81 @@ constexpr int kAnalysisNothingListed = 3;
 constexpr UINT kIndicatorRanking = 29881, kStrengthReport = 29908, kPhaseSort = 29928;
 constexpr int32_t kRankingKind = 134, kStrengthKind = 135;
 constexpr UINT kFirstInterval = 29924, kLastInterval = 29927;
+constexpr WPARAM kSaveBlockCode = 2, kRestartCode = 12;
+constexpr UINT kDateCommand = 10222, kAddIndicator = 10224, kReplaceIndicator = 10228;
+constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, kMineColumn = 10075, kTimeColumn = 11000;
+constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
+constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
+constexpr short kShanghai = 0x1100;
+constexpr int kGoldSpot = 0x8100;
+constexpr WPARAM kFirstSettingCommand = 29930, kLastSettingCommand = 29932;
+
+ColumnFunctionLookup& Lookup() {
+  static ColumnFunctionLookup lookup;
+  return lookup;
+}
+
+// The previous weekday of a YYYYMMDD date: Monday and Sunday go back to
+// Friday, other days one day.
+int32_t PreviousWeekday(int32_t date) {
+  if (date <= 0) return 0;
+  CTime day(date / 10000, date / 100 % 100, date % 100, 0, 0, 0);
+  const int weekday = day.GetDayOfWeek();  // 1 Sunday
+  const int back = weekday == 2 ? 3 : weekday == 1 ? 2 : 1;
+  const CTime previous = day - CTimeSpan(back, 0, 0, 0);
+  return previous.GetYear() * 10000 + previous.GetMonth() * 100 + previous.GetDay();
+}
 }  // namespace
+
+void InstallColumnFunctionLookup(ColumnFunctionLookup lookup) { Lookup() = std::move(lookup); }
+
+indicators::ColumnFunction FindFormulaFunction(const CString& name) {
+  CString upper = name;
+  upper.MakeUpper();
+  // the engine's own through the calculation service, unless another is
+  // installed
+  return Lookup() ? Lookup()(upper) : indicators::BuiltInColumnFunction(upper);
+}
+
+// ---- cells
+
+void QelDataItem::SetNumber(double number) {
+  kind = 0;
+  value.Empty();
+  unit.Empty();
+  if (number == kNoValue) return;
+  const double size = fabs(number);
+  if (size >= kHundredMillion) {
+    value.Format("%.2f", number / kHundredMillion);
+    unit = "亿";
+  } else if (size >= kTenThousand) {
+    value.Format("%.2f", number / kTenThousand);
+    unit = "万";
+  } else if (size >= kThousand) {
+    value.Format("%.2f", number / kThousand);
+    unit = "千";
+  } else {
+    value.Format("%.2f", number);
+  }
+}
+
+void QelDataItem::SetText(int itemKind, const CString& valueText, const CString& unitText) {
+  kind = itemKind;
+  value = valueText;
+  unit = unitText;
+}
+
+double QelDataItem::GetNumber() const {
+  if (kind != 0) return 0;
+  const double number = atof(value);
+  if (unit.IsEmpty()) return number;
+  if (unit == "亿") return number * kHundredMillion;
+  if (unit == "万") return number * kTenThousand;
+  if (unit == "千") return number * kThousand;
+  return 0;
+}
+
+// ---- the report
 
 UINT CGridReportAnalysisBase::ReportCommand() const {
   switch (GetStock().kind) {
@@ -45,15 +126,308 @@ CString CGridReportAnalysisBase::GetDescription() const {
   return text;
 }
 
-void CGridReportAnalysisBase::ShowAreas() {
+int32_t CGridReportAnalysisBase::DefaultEndDate() {
+  CQVBourseInfo* shanghai = GetBourseInfoOfType(kShanghai);
+  if (shanghai && shanghai->date > 0) return PreviousWeekday(shanghai->date);
+  // a program without the Shanghai market: the trading day before that of
+  // the gold spot market, else of the first market with a trading date
+  int32_t date = 0;
+  for (CQVBourseInfo* bourse : AllBourseInfo()) {
+    if (!bourse || bourse->date <= 0) continue;
+    if ((bourse->marketType & 0xFF00) == kGoldSpot) return PreviousWeekday(bourse->date);
+    if (!date) date = bourse->date;
+  }
+  return PreviousWeekday(date);
+}
+
+void CGridReportAnalysisBase::SetBarText(UINT id, const CString& text) {
   auto* window = dynamic_cast<CTableBaseWndReportAnalysis*>(GetParent());
   AnalysisPageSite* site = window ? window->PageSite() : nullptr;
-  if (site && site->HasInfoBar()) site->SetInfoField(10221, GetDescription());
+  if (site && site->HasInfoBar()) site->SetInfoField(id, text);
 }
+
+void CGridReportAnalysisBase::ShowAreas() { SetBarText(kRangeField, GetDescription()); }
+
+void CGridReportAnalysisBase::ShowTimeText() {
+  if (m_request.rangeEnd <= 0) return;
+  const CTime end = PackedDateToTime(static_cast<DWORD>(m_request.rangeEnd), 0);
+  if (end.GetTime() == 0) return;
+  CString text = "时间：";
+  const int32_t begin = m_request.rangeStart;
+  if (begin >= 1) text.Format("时间：从%d年%d月%d日 到 ", begin / 10000, begin / 100 % 100, begin % 100);
+  const int32_t date = m_request.rangeEnd;
+  CString shown;
+  shown.Format("%s%04d年%02d月%02d日", text.GetString(), date / 10000, date / 100 % 100, date % 100);
+  SetBarText(kTimeField, shown);
+}
+
+void CGridReportAnalysisBase::ShowIndicatorText() { SetBarText(kIndicatorField, CString()); }
+
+// ---- columns
+
+void CGridReportAnalysisBase::AddCalcColumn(const CString& title, const char* function,
+                                            const std::vector<double>& arguments) {
+  auto column = std::make_unique<indicators::FormulaColumnItem>();
+  column->id = -1;
+  column->name = title;
+  column->arguments = arguments;
+  column->function = FindFormulaFunction(function);
+  m_calcColumns.push_back(std::move(column));
+}
+
+void CGridReportAnalysisBase::ClearCalcColumns() { m_calcColumns.clear(); }
+
+void CGridReportAnalysisBase::BuildCalcColumns() {
+  AddCalcColumn("开盘价", "OPEN", {});
+  AddCalcColumn("收盘价", "CLOSE", {});
+  AddCalcColumn("最低价", "LOW", {});
+  AddCalcColumn("最高价", "HIGH", {});
+  AddCalcColumn("成交量", "VOL", {});
+  AddCalcColumn("成交额", "AMOUNT", {});
+}
+
+int CGridReportAnalysisBase::FindColumnByTitle(const CString& title) {
+  CString wanted = title;
+  wanted.Trim();
+  for (INT_PTR i = 0; i < m_ayColumnItem.GetSize(); ++i) {
+    ColumnItem* item = m_ayColumnItem[i];
+    if (!item) continue;
+    CString shown = item->GetTitle();
+    shown.Trim();
+    if (shown.CompareNoCase(wanted) == 0) return item->columnId;
+  }
+  for (const auto& column : m_calcColumns) {
+    CString shown = column->name;
+    shown.Trim();
+    if (shown.CompareNoCase(wanted) == 0) return column->id;
+  }
+  return -1;
+}
+
+int CGridReportAnalysisBase::GetColumnKind(int columnId) {
+  auto found = m_columnKinds.find(columnId);
+  if (found != m_columnKinds.end()) return found->second;
+  ColumnItem* item = GetColumnById(columnId);
+  if (!item) return 0;
+  const CString title = item->GetTitle();
+  for (const auto& indicator : m_indicators)
+    if (indicator && !indicator->m_strName.IsEmpty() && title.Find(indicator->m_strName) >= 0) return 2;
+  return 0;
+}
+
+void CGridReportAnalysisBase::MarkPriceColumns() {
+  m_columnKinds.clear();
+  for (const char* title : {"开盘价", "收盘价", "最低价", "最高价"}) {
+    const int id = FindColumnByTitle(title);
+    if (id >= 0) m_columnKinds[id] = 1;
+  }
+}
+
+void CGridReportAnalysisBase::ApplyCalcColumns(const indicators::FormulaIndicatorSortResult* holder) {
+  std::vector<std::pair<int, CString>> columns;
+  if (holder) {
+    for (const auto& column : holder->Columns())
+      if (column) columns.emplace_back(column->id, column->name);
+  } else {
+    for (const auto& column : m_calcColumns) columns.emplace_back(column->id, column->name);
+  }
+  for (const auto& [id, title] : columns) {
+    if (id < 0 || title.IsEmpty()) continue;
+    if (ColProperty* definition = GetColProperty(id)) {
+      definition->title = title;
+      definition->width = static_cast<signed char>(std::min(title.GetLength() + 1, 127));
+    }
+    if (!GetColumnById(id)) AddColumn(id);
+    if (std::find(m_registered.begin(), m_registered.end(), id) == m_registered.end()) m_registered.push_back(id);
+  }
+  if (holder) MarkPriceColumns();
+  GridTableInit setup;
+  setup.rows = m_nRowCount > 0 ? m_nRowCount : 1;
+  InitTable(setup);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+// ---- rows and cells
+
+const QelOneRowData* CGridReportAnalysisBase::GetRowData(const StockUserInfo* stock) const {
+  auto found = m_rowData.find(stock);
+  return found == m_rowData.end() ? nullptr : &found->second;
+}
+
+void CGridReportAnalysisBase::ApplyStockResult(const indicators::CalcResultBlock* result, StockUserInfo* stock) {
+  if (!result || !stock || !result->holders) return;
+  QelOneRowData& row = m_rowData[stock];
+  const long priceUnit = std::max(1, GetPriceUnit(&stock->codeInfo));
+  const int amountColumn = FindColumnByTitle("成交额");
+  for (const indicators::FormulaIndicatorSortResult* holder : *result->holders) {
+    if (!holder) continue;
+    for (const auto& column : holder->Columns()) {
+      if (!column) continue;
+      const int id = column->id;
+      if (const CString* text = holder->FindText(id)) {
+        row.items[id].SetText(1, *text, CString());
+        continue;
+      }
+      const indicators::QelDrawData* data = holder->FindValue(id);
+      if (!data || data->value.m_dValue == kNoValue || data->value.m_dValue == static_cast<double>(0x7FFFFFFF))
+        continue;
+      double number = data->value.m_dValue;
+      if (id == amountColumn) number *= priceUnit;
+      QelDataItem& item = row.items[id];
+      const int kind = GetColumnKind(id);
+      if (kind != 1 && kind != 2) {
+        item.SetNumber(number);
+        continue;
+      }
+      // the value scaled by its size and signed against the reference on
+      // the scale of the value times 100 (the previous close is kept in
+      // thousandths)
+      const double size = fabs(number);
+      double scaled = number;
+      long reference = 0;
+      CString unit;
+      const long close = stock->prevClose;
+      if (size >= kHundredMillion) {
+        scaled = number / kHundredMillion;
+        unit = "亿";
+        reference = close / 1000000000L;
+      } else if (size >= kTenThousand) {
+        scaled = number / kTenThousand;
+        unit = "万";
+        reference = close / 100000L;
+      } else if (size >= kThousand) {
+        scaled = number / kThousand;
+        unit = "千";
+        reference = close / 10000L;
+      } else {
+        reference = close / 10;
+      }
+      if (kind == 2) reference = 0;
+      char text[64] = {};
+      FormatSignedValue(static_cast<long>(scaled * 100), reference, 100, 2, text, 0);
+      item.SetText(0, text, unit);
+    }
+  }
+}
+
+double CGridReportAnalysisBase::GetNumericValue(const QelOneRowData* row, int columnId) const {
+  if (!row) return 0;
+  auto found = row->items.find(columnId);
+  if (found == row->items.end()) return 0;
+  if (columnId == kTimeColumn) {
+    CString text = found->second.value;
+    text.Remove(':');
+    return atof(text);
+  }
+  return found->second.GetNumber();
+}
+
+CString CGridReportAnalysisBase::GetItemText(const QelOneRowData* row, int columnId) const {
+  if (!row) return CString();
+  auto found = row->items.find(columnId);
+  return found == row->items.end() ? CString() : found->second.GetText();
+}
+
+void CGridReportAnalysisBase::FillRowTexts() {
+  if (!GetSafeHwnd()) return;
+  for (int r = GetFixedRowCount(); r < GetRowCount(); ++r) {
+    const QelOneRowData* row = GetRowData(GetRowStock(r));
+    if (!row) continue;
+    for (const auto& [id, item] : row->items) {
+      const int col = FindColumnIndex(id);
+      if (col >= 0) SetItemText(r, col, item.GetText());
+    }
+  }
+}
+
+void CGridReportAnalysisBase::FillPageRows(const PAGEINFO& page) {
+  CGridTableReport::FillPageRows(page);
+  FillRowTexts();
+}
+
+void CGridReportAnalysisBase::SortByColumnId(int columnId) {
+  if (m_rowData.empty() || columnId == kNumberColumn || columnId == kMineColumn) return;
+  std::vector<StockUserInfo*> rows;
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) rows.push_back(m_rows[i]);
+  const bool ascending = m_ascending;
+  if (columnId == kNameColumn || columnId == kCodeColumn) {
+    std::stable_sort(rows.begin(), rows.end(), [&](StockUserInfo* a, StockUserInfo* b) {
+      const CString left = columnId == kNameColumn ? a->GetName() : a->GetCode();
+      const CString right = columnId == kNameColumn ? b->GetName() : b->GetCode();
+      return ascending ? left.Compare(right) < 0 : left.Compare(right) > 0;
+    });
+  } else {
+    std::stable_sort(rows.begin(), rows.end(), [&](StockUserInfo* a, StockUserInfo* b) {
+      const double left = GetNumericValue(GetRowData(a), columnId), right = GetNumericValue(GetRowData(b), columnId);
+      return ascending ? left < right : left > right;
+    });
+  }
+  m_rows.RemoveAll();
+  for (StockUserInfo* stock : rows) m_rows.Add(stock);
+  m_sortColumnId = columnId;
+  ShowRows();
+}
+
+void CGridReportAnalysisBase::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.col < 0 || cell.col >= GetColumnCount()) return;
+  ColumnItem* item = GetColumnItem(cell.col);
+  if (!item || item->columnId == kNumberColumn || item->columnId == kMineColumn) return;
+  const int id = item->columnId;
+  if (direction == 0 || direction == 1) m_ascending = direction == 1;
+  else if (id == m_sortColumnId) m_ascending = !m_ascending;
+  else m_ascending = true;
+  BeginWaitCursor();
+  SortByColumnId(id);
+  Refresh();
+  EndWaitCursor();
+}
+
+void CGridReportAnalysisBase::SortAfterCalculation() {
+  m_ascending = false;
+  if (!m_registered.empty()) SortByColumnId(m_registered.back());
+}
+
+// ---- settings
+
+int CGridReportAnalysisBase::CheckCanChangeSettings(UINT) {
+  if (!m_running) return 1;
+  ::MessageBox(GetSafeHwnd(), "对不起，只有在停止当前运行的计算才可更改设置！", "报表分析提示", MB_ICONEXCLAMATION);
+  return -1;
+}
+
+bool CGridReportAnalysisBase::AddIndicator(const SingleSelCondition& formula) {
+  for (const auto& chosen : m_indicators)
+    if (chosen && chosen->m_strName.CompareNoCase(formula.m_strName) == 0) return false;
+  auto copy = std::make_unique<SingleSelCondition>();
+  copy->m_strName = formula.m_strName;
+  copy->m_nKind = formula.m_nKind;
+  m_indicators.push_back(std::move(copy));
+  return true;
+}
+
+bool CGridReportAnalysisBase::CanClose() {
+  if (!m_running) return true;
+  CWnd* main = AfxGetMainWnd();
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame();
+  if (!main && !frame) return true;
+  // the channel stops the run by cancelling its progress dialog
+  CCompileDataService* service = GetCompileDataService();
+  return service && service->OnCompileData(frame ? static_cast<CWnd*>(frame) : main, compiledata::CancelReport, 0) != 0;
+}
+
+BOOL CGridReportAnalysisBase::DestroyWindow() {
+  if (!CanClose()) return FALSE;
+  return CGridTableReport::DestroyWindow();
+}
+
+BOOL CGridReportAnalysisBase::ForceDestroy() { return CGridTableReport::DestroyWindow(); }
+
+// ---- commands
 
 void CGridReportAnalysisBase::RestartCalculation() {
   if (!m_running) {
     m_rows.RemoveAll();
+    m_rowData.clear();
     ShowRows();
   }
   // the page frame takes the start code to the channel, as a child frame
@@ -65,17 +439,30 @@ void CGridReportAnalysisBase::TraceRows() {
   if (!getenv("QUOTATION_TRACE")) return;
   std::string codes;
   for (INT_PTR i = 0; i < m_rows.GetSize(); i++)
-    if (m_rows[i]) codes += std::string(codes.empty() ? "" : " ") + m_rows[i]->GetCode().GetString();
+    if (m_rows[i]) {
+      codes += std::string(codes.empty() ? "" : " ") + m_rows[i]->GetCode().GetString();
+      if (const QelOneRowData* row = GetRowData(m_rows[i]))
+        if (!m_registered.empty()) codes += "=" + std::string(GetItemText(row, m_registered.back()).GetString());
+    }
   printf("Quotation: the report \"%s\" over \"%s\" ended with %d rows: %s\n",
          platform::GbkToUtf8(static_cast<const char*>(GetTitle())).c_str(),
          platform::GbkToUtf8(static_cast<const char*>(GetDescription())).c_str(), static_cast<int>(m_rows.GetSize()),
-         codes.c_str());
+         platform::GbkToUtf8(codes).c_str());
   fflush(stdout);
 }
 
 void CGridReportAnalysisBase::OnRangeCommand() {
+  if (CheckCanChangeSettings(RangeCommand) < 0) return;
   CDlgIncluedStock dialog(this);
   if (dialog.DoModal() != IDOK) return;
+  ShowAreas();
+  RestartCalculation();
+}
+
+void CGridReportAnalysisBase::OnDateCommand() {
+  // the date dialog of the tools is not in this program yet: the dates
+  // stay, the report runs over them again
+  ShowTimeText();
   ShowAreas();
   RestartCalculation();
 }
@@ -83,6 +470,14 @@ void CGridReportAnalysisBase::OnRangeCommand() {
 int CGridReportAnalysisBase::OpenReport(const DisplayRequest* record, int) {
   if (!record) return 0;
   SetStock(*record);
+  if (m_calcColumns.empty()) BuildCalcColumns();
+  if (m_ayColumnItem.GetSize() == 0) {
+    // the fixed columns every report starts with: 序, 信息地雷, 代码, 名称
+    for (int id : {kNumberColumn, kMineColumn, kCodeColumn, kNameColumn}) AddColumn(id);
+    GridTableInit setup;
+    InitTable(setup);
+  }
+  if (m_request.rangeEnd == 0) m_request.rangeEnd = DefaultEndDate();
   ShowRows();
   return kAnalysisNothingListed;
 }
@@ -94,6 +489,7 @@ void CGridReportAnalysisBase::ShowRows() {
   fill.options = TableInit::RowList;
   InitTable(fill);
   if (GetPendingRows() > 0) SetDataRows(GetPendingRows(), 0);
+  FillRowTexts();
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
@@ -102,30 +498,87 @@ LRESULT CGridReportAnalysisBase::WindowProc(UINT message, WPARAM wParam, LPARAM 
   if (message == BarCommandMessage) {
     m_barCommands.push_back(static_cast<UINT>(wParam));
     if (wParam == RangeCommand) OnRangeCommand();
+    else if (wParam == kDateCommand && CheckCanChangeSettings(kDateCommand) > 0) OnDateCommand();
+    else if (wParam >= kFirstSettingCommand && wParam <= kLastSettingCommand)
+      CheckCanChangeSettings(static_cast<UINT>(wParam));
+    else OnBarCommand(static_cast<UINT>(wParam));
     return 1;
   }
   return CGridTableReport::WindowProc(message, wParam, lParam);
 }
 
-LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM code, LPARAM lParam) {
-  if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(code))) {
-    // a run already under way keeps its request
-    if (m_running) return 0;
-    m_request = indicators::FormulaCalcRequest();
-    m_request.range = &m_range;
-    if (m_condition) {
-      m_request.flags = indicators::CalcFlag::Single;
-      m_request.single = m_condition;
+LRESULT CGridReportAnalysisBase::HandOutRequest(uint16_t flags, bool withIndicators) {
+  const uint16_t exact = m_request.flags & indicators::CalcFlag::HistoryOption;
+  const int32_t begin = m_request.rangeStart, end = m_request.rangeEnd;
+  m_request = indicators::FormulaCalcRequest();
+  m_request.rangeStart = begin;
+  m_request.rangeEnd = end;
+  m_request.range = &m_range;
+  if (m_condition) {
+    m_request.flags = indicators::CalcFlag::Single;
+    m_request.single = m_condition;
+  } else {
+    m_request.flags = static_cast<uint16_t>(flags | exact);
+    m_columns.columns.clear();
+    for (const auto& column : m_calcColumns) m_columns.columns.push_back(column.get());
+    m_columns.sortItems.clear();
+    if (withIndicators)
+      for (const auto& indicator : m_indicators) m_columns.sortItems.push_back(indicator.get());
+    m_request.columns = &m_columns;
+  }
+  m_rows.RemoveAll();
+  m_rowData.clear();
+  m_registered.clear();
+  ShowRows();
+  m_running = true;
+  return reinterpret_cast<LRESULT>(&m_request);
+}
+
+LRESULT CGridReportAnalysisBase::OnStartCode(WPARAM, LPARAM data) {
+  if (static_cast<INT_PTR>(data) < 0) return 1;
+  ShowAreas();
+  ShowTimeText();
+  return HandOutRequest(indicators::CalcFlag::TechSort, false);
+}
+
+LRESULT CGridReportAnalysisBase::OnRangeRecord(const DisplayRequest* record) {
+  if (!record) return 0;
+  const uint32_t list = record->flags & 0xF00;
+  if (list == 0x100) {
+    m_range.clear();
+    const uint16_t type = static_cast<uint16_t>(record->code.type);
+    auto add = [&](uint16_t areaType) {
+      auto area = std::make_unique<StockArea>();
+      area->kind = static_cast<int32_t>(areaType);
+      if (KindRecord* kind = GetKindInfo(static_cast<short>(areaType))) area->name = FixedText(kind->name, 20).Trim();
+      m_range.push_back(std::move(area));
+    };
+    if (type & 0x40) {
+      add(static_cast<uint16_t>((type & 0xF) | 0x1100));
+      add(static_cast<uint16_t>((type & 0xF) | 0x1200));
     } else {
-      // every instrument of the range is reported, with the report's
-      // columns (none of their own yet)
-      m_request.flags = indicators::CalcFlag::TechSort;
-      m_request.columns = &m_columns;
+      add(type);
     }
-    m_rows.RemoveAll();
-    ShowRows();
-    m_running = true;
-    return reinterpret_cast<LRESULT>(&m_request);
+  } else if (list == 0x200 || list == 0x300) {
+    const CString name = record->GetName();
+    if (name.IsEmpty()) return 0;
+    m_range.clear();
+    auto area = std::make_unique<StockArea>();
+    area->name = name;
+    area->kind = -1;
+    m_range.push_back(std::move(area));
+  }
+  ShowAreas();
+  RestartCalculation();
+  return 1;
+}
+
+LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM code, LPARAM lParam) {
+  if (code == reinterpret_cast<WPARAM>(this)) return OnRangeRecord(reinterpret_cast<const DisplayRequest*>(lParam));
+  if (compiledata::IsAnalysisReportCode(static_cast<uint32_t>(code))) {
+    // a run under way keeps its request: the engine reads it
+    if (m_running) return 0;
+    return OnStartCode(code, lParam);
   }
   switch (code) {
     case RangeCode:
@@ -138,28 +591,66 @@ LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM code, LPARAM lParam) {
         if (area) m_range.push_back(std::make_unique<StockArea>(*area));
       return 1;
     }
+    case kSaveBlockCode: {
+      const char* name = reinterpret_cast<const char*>(lParam);
+      if (!name || !name[0] || m_rows.IsEmpty()) return 1;
+      RewriteBlockFile(name, m_rows);
+      return 1;
+    }
+    case kRestartCode:
+      RestartCalculation();
+      return 1;
+    case indicators::CalcReportCode::ColumnRange: {
+      const auto* range = reinterpret_cast<const indicators::FormulaColumnRange*>(lParam);
+      ApplyCalcColumns(range ? range->holder : nullptr);
+      return 1;
+    }
     case indicators::CalcReportCode::Progress: {
       const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
-      if (m_running && progress && progress->result && progress->current) m_rows.Add(progress->current);
-      return 0;
+      if (!m_running || !progress || !progress->result || !progress->current) return 0;
+      if (m_rowData.find(progress->current) == m_rowData.end()) {
+        m_rowData[progress->current];
+        m_rows.Add(progress->current);
+      }
+      ApplyStockResult(progress->result, progress->current);
+      return 1;
     }
     case indicators::CalcReportCode::End:
       if (!m_running) return 0;
-      m_running = false;
       ShowRows();
+      ShowIndicatorText();
+      SortAfterCalculation();
+      m_running = false;
       TraceRows();
-      return 0;
+      return 1;
     default:
       return 0;
   }
 }
 
+namespace {
+std::string KeyOf(const StockUserInfo* stock) {
+  return std::string(reinterpret_cast<const char*>(&stock->codeInfo), sizeof stock->codeInfo);
+}
+}  // namespace
+
 void CGridReportAnalysisBase::NoteListedStocks(const ListedStocks& listed) {
   CGridTableReport::NoteListedStocks(listed);
   m_notedRows.Note(m_rows, listed);
+  // the cells by code: the records they belong to are rebuilt
+  m_notedCells.clear();
+  for (auto& [stock, row] : m_rowData)
+    if (stock) m_notedCells[KeyOf(stock)] = std::move(row);
+  m_rowData.clear();
 }
 
 void CGridReportAnalysisBase::RefindListedStocks() {
   CGridTableReport::RefindListedStocks();
   m_notedRows.Refind(m_rows);
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) {
+    if (!m_rows[i]) continue;
+    auto found = m_notedCells.find(KeyOf(m_rows[i]));
+    if (found != m_notedCells.end()) m_rowData[m_rows[i]] = std::move(found->second);
+  }
+  m_notedCells.clear();
 }

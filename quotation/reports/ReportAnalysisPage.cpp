@@ -1,8 +1,12 @@
 #include "quotation/reports/ReportAnalysisPage.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <algorithm>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
@@ -25,6 +29,23 @@ constexpr UINT kBarCommands[] = {10220, 10222, 10224, 10228, 10237, 10095, 10229
 
 bool IsBarCommand(UINT id) {
   return std::find(std::begin(kBarCommands), std::end(kBarCommands), id) != std::end(kBarCommands);
+}
+
+// QUOTATION_ANALYSIS_RANGE=<code type in hex>: a report opened without a
+// range runs over that market kind, as if the range dialog had chosen it.
+void TraceAnalysisRange(CGridReportAnalysisBase* grid) {
+  const char* wanted = getenv("QUOTATION_ANALYSIS_RANGE");
+  if (!wanted || !grid || !grid->Range().empty()) return;
+  auto area = std::make_unique<StockArea>();
+  area->kind = static_cast<int32_t>(strtoul(wanted, nullptr, 16));
+  if (KindRecord* kind = GetKindInfo(static_cast<short>(area->kind))) {
+    area->name = FixedText(kind->name, sizeof kind->name);
+    area->name.Trim();
+  }
+  grid->Range().push_back(std::move(area));
+  printf("Quotation: the analysis report runs over the kind %s\n", wanted);
+  fflush(stdout);
+  grid->SendMessage(RegisteredMessage(MessageId::CompileData), 12, 0);
 }
 }  // namespace
 
@@ -100,7 +121,9 @@ int CReportAnalysisPage::ShowReport(UINT code) {
   if (record.kind < 0) return 0;
   CGridReportAnalysisBase* shown = m_table.GetReportGrid();
   if (shown && shown->GetStock().kind == record.kind && shown->Variant() == record.code.type) return 1;
-  return m_table.OpenTable(&record, 0, 0) && m_table.GetReportGrid() ? 1 : 0;
+  if (!m_table.OpenTable(&record, 0, 0) || !m_table.GetReportGrid()) return 0;
+  TraceAnalysisRange(m_table.GetReportGrid());
+  return 1;
 }
 
 LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

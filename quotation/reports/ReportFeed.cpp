@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/winstr.h"
@@ -127,12 +128,36 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
   TraceTableClick(grid);
   TraceTableEnter(grid);
+  TraceTabClick(table);
   PostMarketKindCommand();
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
     // a function key pressed in the table once its prices are in
     printf("Quotation: the key %s goes to the market quote table\n", key);
     grid->PostMessage(WM_KEYDOWN, static_cast<WPARAM>(atoi(key)), 0);
   }
+}
+
+void TraceTabClick(CTableBaseWnd* table) {
+  // QUOTATION_CLICK_TAB=<text>: a click on that tab of the window's strip
+  const char* wanted = getenv("QUOTATION_CLICK_TAB");
+  if (!wanted || !table) return;
+  CQelCoolTab& strip = table->TabStrip();
+  std::string tabs;
+  for (int i = 0; i < strip.GetItemCount(); ++i)
+    tabs += (i ? "," : "") + platform::GbkToUtf8(strip.GetTab(i)->text.GetString());
+  const int index = strip.FindItemByText(platform::Utf8ToGbk(wanted).c_str());
+  printf("Quotation: the %s shows the tabs %s; the tab %s %s\n", table->GetRuntimeClass()->m_lpszClassName,
+         tabs.c_str(), wanted, index < 0 ? "is not there" : "is clicked");
+  if (index < 0) return;
+  strip.UpdateWindow();
+  const CRect rect = strip.GetTab(index)->rect;
+  strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+  strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y));
+  CQVGridTable* grid = table->GetGridTable();
+  const DisplayRequest* shown = table->GetCurStock();
+  printf("Quotation: the tab's table %04x lists %d rows\n",
+         shown ? static_cast<unsigned>(shown->code.type & 0xFFFF) : 0,
+         grid ? grid->GetRowStockCount() - grid->GetFixedRowCount() : 0);
 }
 
 void TraceTableEnter(CQVGridTable* grid) {

@@ -54,6 +54,9 @@ void TraceTableClick(CQVGridTable* grid);
 // With QUOTATION_ENTER_TABLE also: Enter on the table's first data row, and
 // the page frame and page that then show the instrument.
 void TraceTableEnter(CQVGridTable* grid);
+// QUOTATION_CLICK_TAB=<tab text>: the window's strip lists its tabs and
+// that tab is clicked, once the table's prices are in.
+void TraceTabClick(CTableBaseWnd* table);
 // With QUOTATION_MARKET_KIND (a code type in hexadecimal) also: the menu
 // command of that market kind posted to the main frame.
 void PostMarketKindCommand();

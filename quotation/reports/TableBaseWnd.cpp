@@ -8,7 +8,12 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/reports/GridTableReport.h"
+#include "quotation/reports/ReportAnalysisGrid.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/reports/ReportFeed.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/PageFile.h"
 #include "platform/idtable.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
@@ -27,6 +32,8 @@ constexpr COLORREF kPromptColor = RGB(255, 0, 0);
 constexpr uint32_t kListMask = 0xF00;
 constexpr size_t kNameChars = 31;
 constexpr int kMarketTypes = 12;
+constexpr DWORD kStripStyle = 0x80000;
+constexpr size_t kTabTextChars = 128;
 
 // A grid with a window deletes itself when the window goes.
 void DestroyGrid(CQVGridTable* grid) {
@@ -53,6 +60,19 @@ void TabItemData::DeleteChildren() {
   }
 }
 
+int TabItemData::ShowChildMenu(CPoint point) {
+  auto* window = dynamic_cast<CTableBaseWnd*>(owner);
+  if (children.empty() || !window) return 0;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (size_t i = 0; i < children.size(); ++i)
+    menu.AppendMenu(MF_STRING, static_cast<UINT>(i + 1), FixedText(children[i]->title, sizeof children[i]->title));
+  const UINT chosen = window->TabStrip().TrackMenu(&menu, point);
+  if (chosen == 0 || chosen > children.size()) return 0;
+  DisplayRequest record = children[chosen - 1]->record;
+  return window->OpenTable(&record, 0, 1);
+}
+
 BEGIN_MESSAGE_MAP(CTableBaseWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
@@ -65,7 +85,8 @@ ON_WM_MOUSEMOVE()
 ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CTableBaseWnd::CTableBaseWnd() : m_splitRect(0, 0, 0, 0), m_dragPoint(0, 0) {}
+CTableBaseWnd::CTableBaseWnd()
+    : m_tab(kStripStyle | cooltab::ReportStyle), m_splitRect(0, 0, 0, 0), m_dragPoint(0, 0) {}
 
 CTableBaseWnd::~CTableBaseWnd() {
   DeleteAll(true);
@@ -74,7 +95,39 @@ CTableBaseWnd::~CTableBaseWnd() {
 
 BOOL CTableBaseWnd::Create(CWnd* parent, const RECT& rect, UINT id) {
   m_pParentView = parent;
-  return CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+  const BOOL made = CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
+  if (made && !m_tab.GetSafeHwnd()) {
+    m_tab.Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, static_cast<UINT>(-1));
+    m_tab.AddFixedButtons(m_nCategoryButtons);
+    Relayout();
+  }
+  return made;
+}
+
+int CTableBaseWnd::GetTabHeight() {
+  if (!m_bShowTab || !m_tab.GetSafeHwnd()) return 0;
+  return m_tab.GetWantedSize().cy * 6 / 5;
+}
+
+int CTableBaseWnd::ActivatePage(CWnd* page, int) {
+  if (!page) page = GetParentPage();
+  if (!page) return 0;
+  for (CWnd* window = GetParent(); window; window = window->GetParent())
+    if (auto* frame = dynamic_cast<CQVChildFrame*>(window)) {
+      frame->SetActivePane(page);
+      return 1;
+    }
+  return 0;
+}
+
+CString CTableBaseWnd::MarketTextOf(const DisplayRequest* record, CWnd*) {
+  if (!record) return CString();
+  // the page frames keep no market text of their own: the record's market
+  CString text;
+  const uint16_t market = static_cast<uint16_t>(record->code.type) & 0xF000;
+  if (market) text.Format("%hx", market);
+  if (text.IsEmpty()) text = "6000";
+  return text;
 }
 
 int CTableBaseWnd::OnCreate(LPCREATESTRUCT create) {
@@ -100,8 +153,9 @@ int CTableBaseWnd::IsTableValid(CWnd* window) {
 // ---- forwarding
 
 int CTableBaseWnd::ResetTable(int, int) {
-  if (!IsTableValid()) return 0;
+  if (m_tab.GetSafeHwnd()) m_tab.RefreshFont();
   Relayout();
+  if (!IsTableValid()) return 0;
   m_pGrid->ResetColumnWidths();
   m_pGrid->Invalidate(FALSE);
   return 1;
@@ -119,9 +173,19 @@ int CTableBaseWnd::OnAnswerData(const void* notification) {
 }
 
 int CTableBaseWnd::RequestRealTimeData(int, int, const void*) {
-  if (!IsTableValid()) return 0;
-  m_pGrid->RequestRealTimeData();
-  return 1;
+  const int valid = IsTableValid();
+  if (valid) m_pGrid->RequestRealTimeData();
+  UpdateCaption();
+  return valid;
+}
+
+void CTableBaseWnd::UpdateCaption() {
+  // the page frame's caption: its name with the table's title
+  for (CWnd* window = GetParent(); window; window = window->GetParent())
+    if (auto* frame = dynamic_cast<CMDIChildWnd*>(window)) {
+      if (CMDIFrameWnd* main = frame->GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
+      return;
+    }
 }
 
 int CTableBaseWnd::ExportText() { return IsTableValid() ? m_pGrid->ExportToText() : 0; }
@@ -330,16 +394,39 @@ void CTableBaseWnd::DeleteAll(bool destroyGrid) {
   if (destroyGrid && m_pGrid) {
     CQVGridTable* grid = m_pGrid;
     m_pGrid = nullptr;
-    DestroyGrid(grid);
     m_defaultItem.grid = nullptr;
+    auto* analysis = dynamic_cast<CGridReportAnalysisBase*>(grid);
+    if (!analysis || !analysis->GetSafeHwnd()) {
+      DestroyGrid(grid);
+    } else if (!analysis->DestroyWindow()) {
+      CString line;
+      line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\TableBaseWnd", 904, "删除表格错误");
+      WriteRunLog(line);
+      // the run could not be stopped: the window goes all the same, its
+      // reports then find no window
+      analysis->ForceDestroy();
+    }
   }
+  if (m_tab.GetSafeHwnd()) {
+    m_tab.DeleteAllItems();
+    m_tab.DeleteLeftButtons();
+  }
+  m_nCurrentTab = -1;
   m_tabLines.RemoveAll();
 }
 
 void CTableBaseWnd::Serialize(CArchive& archive) {
   try {
+    const int tabs = m_tab.GetSafeHwnd() ? m_tab.GetItemCount() : 0;
     if (archive.IsStoring()) {
-      archive << static_cast<int32_t>(0);  // no tab strip, no tabs
+      archive << static_cast<int32_t>(tabs);
+      for (int i = 0; i < tabs; ++i) {
+        CQelCoolTab::QelTCItem* tab = m_tab.GetTab(i);
+        archive << tab->text.Left(static_cast<int>(kTabTextChars));
+        auto* item = static_cast<TabItemData*>(tab->data);
+        DisplayRequest record = item ? item->record : DisplayRequest();
+        SerializeDisplayRequest(archive, record);
+      }
       return;
     }
     int32_t count = 0;
@@ -347,15 +434,18 @@ void CTableBaseWnd::Serialize(CArchive& archive) {
     for (int32_t i = 0; i < count; ++i) {
       CString text;
       archive >> text;
-      // the record of a tab this window does not have: read and dropped
-      int32_t first = 0, second = 0;
-      int16_t type = 0;
-      CString code;
-      char name[32];
-      archive >> first >> second >> type >> code;
-      archive.Read(name, sizeof name);
-      int16_t values[kMarketTypes];
-      archive.Read(values, sizeof values);
+      DisplayRequest record;
+      SerializeDisplayRequest(archive, record);
+      CQelCoolTab::QelTCItem* tab = i < tabs ? m_tab.GetTab(i) : nullptr;
+      if (!tab) continue;  // a tab this window does not have: read and dropped
+      TCITEM description{};
+      description.mask = TCIF_TEXT;
+      description.pszText = const_cast<char*>(text.GetString());
+      m_tab.SetItem(i, &description);
+      if (auto* item = static_cast<TabItemData*>(tab->data)) {
+        item->record = record;
+        if (auto* report = dynamic_cast<CGridTableReport*>(item->grid)) report->SetStock(record);
+      }
     }
   } catch (CException* error) {
     error->Delete();  // the tabs keep what was read
@@ -380,6 +470,7 @@ void CTableBaseWnd::LayoutAt(int width, int height) {
   if (!GetSafeHwnd() || width + height <= 0) return;
   const int tabHeight = m_bShowTab ? GetTabHeight() : 0;
   const bool hides = HidesScrollBars();
+  int stripTop = height - tabHeight;
   const bool horzShown = m_hScroll.GetSafeHwnd() && m_hScroll.IsWindowVisible();
   const bool vertShown = m_vScroll.GetSafeHwnd() && m_vScroll.IsWindowVisible();
   const int vertWidth = hides ? 0 : kVertBarWidth;
@@ -393,7 +484,13 @@ void CTableBaseWnd::LayoutAt(int width, int height) {
       m_splitRect.SetRect(width - horzWidth - kSplitterWidth, grid.bottom - 1, width - horzWidth,
                           grid.bottom + tabHeight);
     if (m_vScroll.GetSafeHwnd()) m_vScroll.MoveWindow(grid.right, 0, vertWidth, grid.bottom - grid.top);
+    stripTop = grid.bottom;
   }
+  if (m_tab.GetSafeHwnd()) {
+    const int stripWidth = std::max(0, width - horzWidth - (horzShown ? 4 : 0));
+    m_tab.MoveWindow(0, stripTop, m_bShowTab ? stripWidth : 0, m_bShowTab ? height - stripTop : 0);
+  }
+  if (CWnd* page = GetParentPage()) page->Invalidate(FALSE);
   Invalidate(FALSE);
 }
 
@@ -439,6 +536,9 @@ void CTableBaseWnd::OnMouseMove(UINT flags, CPoint point) {
       m_hScroll.MoveWindow(client.right - horzWidth, grid.bottom, horzWidth, tabHeight);
       m_splitRect.SetRect(client.right - horzWidth - kSplitterWidth, grid.bottom - 2, client.right - horzWidth,
                           grid.bottom + tabHeight);
+      if (m_tab.GetSafeHwnd() && m_bShowTab)
+        m_tab.MoveWindow(client.left, grid.bottom, std::max(0, client.right - horzWidth - 4 - client.left),
+                         client.bottom - grid.bottom);
       UpdateWindow();
       Invalidate(FALSE);
     }

@@ -16,6 +16,7 @@
 #include "quotation/controls/dialogs/ScrollWrappers.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QuoteRequests.h"
+#include "quotation/reports/CoolTab.h"
 #include "quotation/views/PageTable.h"
 
 class CQVGridTable;
@@ -31,6 +32,9 @@ struct TabItemData {
   ~TabItemData() { DeleteChildren(); }
   // Depth first, last first.
   void DeleteChildren();
+  // A pop-up of the children's titles at a screen point; the chosen one's
+  // record opens in the owner (a report window). Its answer, else 0.
+  int ShowChildMenu(CPoint point);
 
   DisplayRequest record;
   CQVGridTable* grid = nullptr;
@@ -68,6 +72,9 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // again. A request of no table kind leaves the window without a grid.
   int LoadRequest(const DisplayRequest& request, bool refresh) override;
   void RelayoutTable() override;
+  // The table kinds the window loads from its page: the quote tables 130,
+  // 132, 133 and 272 here.
+  virtual bool LoadsKind(int32_t kind) { return kind == 130 || kind == 132 || kind == 133 || kind == 272; }
   CWnd* GetTableGrid() override;
   CString GetTableTitle() override { return GetTitle(); }
   // A session notification of the page: the table's requests leave on the
@@ -94,6 +101,8 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // A "QEL Comm Data" notification of the page: a complete answer goes to
   // the grid's answer handler. 1 when the grid took it.
   virtual int OnAnswerData(const void* notification);
+  // The grid's request, then the page frame's caption is updated (grid or
+  // not).
   virtual int RequestRealTimeData(int a, int b, const void* data);
   virtual int ExportText();
   virtual int OnGridCommand(UINT id);
@@ -117,6 +126,18 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   virtual LRESULT OnTabChange(WPARAM, LPARAM) { return 0; }
   virtual int GetTabItem(void*, int) { return 0; }
   virtual int ShowDetail(const DisplayRequest*, int, int, int, int) { return 0; }
+
+  // The child frame above the window makes the page (the parent page
+  // without one) its active pane; 0 without page or frame.
+  int ActivatePage(CWnd* page, int flag);
+  // Whether the window is the list window (the strip's settings button
+  // reopens its table).
+  virtual bool IsListWindow() { return false; }
+  // The market text of a record: the record's market in hexadecimal
+  // ("%hx", the page frames keep no market text of their own), else
+  // "6000"; empty without a record.
+  static CString MarketTextOf(const DisplayRequest* record, CWnd* childFrame);
+  CQelCoolTab& TabStrip() { return m_tab; }
 
   // Tells the grid its page and re-parents this window to `window`; the
   // previous parent, or null when `window` already is the parent.
@@ -153,8 +174,9 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
 
   // Deletes the tab records and, with `destroyGrid`, the grid.
   void DeleteAll(bool destroyGrid);
-  // The tab count and, per tab, its text and table record (this window has
-  // no tabs: 0).
+  // The tab count and, per tab, its text and table record (a window
+  // without tabs stores 0); records of tabs the window lacks are read and
+  // dropped.
   void Serialize(CArchive& archive) override;
 
   const CRect& GetSplitRect() const { return m_splitRect; }
@@ -167,9 +189,11 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   static const char* const EmptyPrompt;
 
  protected:
-  // The height the tab strip takes at the bottom (0: no strip).
-  virtual int GetTabHeight() { return 0; }
+  // The height the tab strip takes at the bottom: its wanted height and a
+  // fifth when it is shown, else 0.
+  virtual int GetTabHeight();
   void LayoutAt(int width, int height);
+  void UpdateCaption();
 
   afx_msg int OnCreate(LPCREATESTRUCT create);
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -186,6 +210,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   CQVGridTable* m_pGrid = nullptr;
   CWnd* m_pParentView = nullptr;
   CStringArray m_tabLines;
+  CQelCoolTab m_tab;
   BYTE m_bShowTab = 0;
   std::vector<TabItemData*> m_tabItems;
   CQelScrollBar m_hScroll;  // id 257

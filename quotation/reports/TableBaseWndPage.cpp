@@ -11,12 +11,12 @@
 #include "quotation/reports/ReportFeed.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
+#include "quotation/reports/TableBaseWndDetail.h"
+#include "quotation/reports/TableBaseWndList.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
 
 namespace {
 constexpr int kRealTimeAnswer = 0x0201;
-
-bool IsTableKind(int32_t kind) { return kind == 130 || kind == 132 || kind == 133 || kind == 272; }
 }  // namespace
 
 BOOL CTableBaseWnd::CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) {
@@ -33,7 +33,7 @@ void CTableBaseWnd::SetTableRequest(const DisplayRequest& request, int) {
 int CTableBaseWnd::LoadRequest(const DisplayRequest& request, bool refresh) {
   m_pageRequest = request;
   m_bRequestLoaded = true;
-  if (!IsTableKind(request.kind)) return 0;
+  if (!LoadsKind(request.kind)) return 0;
   DisplayRequest record = request;
   const int shown = OpenTable(&record, 0, 0);
   if (shown && refresh) RequestRealTimeData(0, 0, nullptr);
@@ -62,7 +62,7 @@ int CTableBaseWnd::TakeNotification(const void* notification) {
   if (!m_pFeed) m_pFeed = std::make_unique<ReportQuoteFeed>();
   if (!m_pFeed->Bind(note->session)) return 0;
   if (!IsTableValid()) {
-    if (!m_bRequestLoaded && IsTableKind(m_pageRequest.kind)) {
+    if (!m_bRequestLoaded && LoadsKind(m_pageRequest.kind)) {
       LoadRequest(m_pageRequest, false);
     } else if (m_pageRequest.kind == 0) {
       // a page that names no table: the first market's quotes, once listed
@@ -86,8 +86,18 @@ int CTableBaseWnd::TakeNotification(const void* notification) {
 void InstallReportWindows() {
   InstallReportServices();
   InstallPageTableMaker([](const char* className) -> PageTableWindow* {
-    if (!className || strcmp(className, "CTableBaseWnd") == 0) return new CTableBaseWnd;
+    if (!className) {
+      // the market quote page's window: the list window with its tabs once
+      // the user has chosen tabs of the gold market, else the base window
+      ReportTabConfig& config = GetReportTabConfig();
+      config.LoadForList();
+      if (!config.GetSectionItems(true, "黄金市场").empty()) return new CTableBaseWndList;
+      return new CTableBaseWnd;
+    }
+    if (strcmp(className, "CTableBaseWnd") == 0) return new CTableBaseWnd;
+    if (strcmp(className, "CTableBaseWndList") == 0) return new CTableBaseWndList;
+    if (strcmp(className, "CTableBaseWndDetail") == 0) return new CTableBaseWndDetail;
     if (strcmp(className, "CTableBaseWndReportAnalysis") == 0) return new CTableBaseWndReportAnalysis;
-    return nullptr;  // the list and detail windows are not built
+    return nullptr;
   });
 }

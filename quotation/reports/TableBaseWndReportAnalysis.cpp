@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "quotation/controls/dialogs/MessageBoxes.h"
+#include "quotation/reports/AnalysisReports.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
@@ -101,7 +102,10 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
     m_defaultItem.grid = nullptr;
   }
   if (!HasReportGrid(record.kind)) return nullptr;
-  auto* grid = new CGridReportAnalysisBase(record.code.type);
+  CGridReportAnalysisBase* grid = nullptr;
+  if (record.kind == kWndIndicatorRanking) grid = new CGridTechSortResult(record.code.type);
+  else if (record.kind == kWndStrengthReport) grid = new CGridIntensityReport(record.code.type);
+  else grid = new CGridPhaseReport(record.code.type);
   const UINT gridId = id < 0 ? kAnalysisFirstGridId : static_cast<UINT>(id);
   if (!grid->Create(CRect(0, 0, 0, 0), this, gridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP)) {
     delete grid;
@@ -122,6 +126,7 @@ CQVGridTable* CTableBaseWndReportAnalysis::CreateGridTable(const CString& title,
     site->SetInfoField(10225, CString());
     site->SetInfoField(10058, categoryName);
     site->SetInfoField(10221, grid->GetDescription());
+    grid->ShowTimeText();
   }
   ResetTable(0, 0);
   if (site) site->RelayoutPanes();

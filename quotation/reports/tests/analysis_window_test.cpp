@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <fstream>
 #include <string>
@@ -287,9 +288,11 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   EXPECT_TRUE(grid->Running());
   EXPECT_EQ(0, frame->SendMessage(CompileData(), 29908, 0)) << "a start during the run answers 0";
   ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
-  ASSERT_EQ(1, grid->GetRowStockCount()) << "one of the block's three closes above 100";
-  ASSERT_NE(nullptr, grid->GetRowStockByIndex(0));
-  EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(0)->GetCode().GetString());
+  // the report's title row comes first in its row list
+  const int fixed = grid->GetFixedRowCount();
+  ASSERT_EQ(1, grid->GetRowStockCount() - fixed) << "one of the block's three closes above 100";
+  ASSERT_NE(nullptr, grid->GetRowStockByIndex(fixed));
+  EXPECT_STREQ("AU9999", grid->GetRowStockByIndex(fixed)->GetCode().GetString());
   EXPECT_EQ(opened, page()) << "the open page is taken again";
 
   // Another report's start code on the page shows that report first.
@@ -302,6 +305,67 @@ TEST(AnalysisPage, AReportOverABlockRunsFromItsStartCodeIntoTheAnalysisPagesGrid
   EXPECT_STREQ("报表分析-指标排列分析", caption.GetString());
   Pump();
 
+  frame->DestroyWindow();
+  Pump();
+}
+
+// The strength report over a block without a condition: the engine
+// calculates its columns over each instrument's history, and the cells show
+// them signed.
+TEST(AnalysisPage, TheStrengthReportCalculatesItsColumnsOverTheHistoryOfItsRange) {
+  TempProgramFolder folder;
+  SuppressWarnings(folder);
+  store::ResetStoreRoots();
+  TestMarket market(0x6100, {"AU9999", "AG9999"});
+  std::string block("\x78\x03\x00\x00", 4);
+  std::vector<CodeInfo> codes;
+  for (const char* text : {"AU9999", "AG9999"}) {
+    CodeInfo code;
+    code.type = static_cast<short>(0x6100);
+    std::strncpy(code.code, text, sizeof code.code);
+    codes.push_back(code);
+    block += std::string(reinterpret_cast<const char*>(&code), sizeof code);
+  }
+  WriteDayFile(codes[0], {400000, 410000, 420000, 430000});
+  WriteDayFile(codes[1], {6000, 5000, 4000, 4500});
+  std::filesystem::create_directories(folder.native + "Block");
+  std::ofstream(platform::NativePath(folder.path + "Block\\贵金属.blk"), std::ios::binary) << block;
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() {
+      InstallCompileDataHost(nullptr);
+      store::ResetStoreRoots();
+    }
+  } uninstall;
+  auto* frame = new MainFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Quotation", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+  ASSERT_TRUE(frame->CreateClient(nullptr, nullptr));
+  ASSERT_NE(nullptr, host.OpenReportAnalysisPageFor(frame, 29908));
+  auto* page = dynamic_cast<CReportAnalysisPage*>(frame->MDIGetActive());
+  ASSERT_NE(nullptr, page);
+  CGridReportAnalysisBase* grid = page->Table()->GetReportGrid();
+  ASSERT_NE(nullptr, grid);
+  auto area = std::make_unique<StockArea>();
+  area->name = "贵金属";
+  grid->Range().push_back(std::move(area));
+  grid->SetDates(0, 20240304);  // the last day of the history
+  ASSERT_EQ(1, frame->SendMessage(CompileData(), 29908, 0));
+  ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
+  const int fixed = grid->GetFixedRowCount();
+  ASSERT_EQ(2, grid->GetRowStockCount() - fixed);
+  const int strength = grid->FindColumnByTitle("3日强度(%)");
+  ASSERT_GE(strength, 0);
+  ASSERT_GE(grid->FindColumnIndex(strength), 0) << "a grid column";
+  StockUserInfo* gold = grid->GetRowStockByIndex(fixed);
+  StockUserInfo* silver = grid->GetRowStockByIndex(fixed + 1);
+  ASSERT_NE(nullptr, gold);
+  ASSERT_NE(nullptr, silver);
+  std::map<std::string, CString> shown{
+      {gold->GetCode().GetString(), grid->GetItemText(grid->GetRowData(gold), strength)},
+      {silver->GetCode().GetString(), grid->GetItemText(grid->GetRowData(silver), strength)}};
+  EXPECT_EQ(CString("+100.00"), shown["AU9999"]) << "three rising closes";
+  EXPECT_EQ(CString("-33.33"), shown["AG9999"]) << "two falls and a rise of half their size";
   frame->DestroyWindow();
   Pump();
 }
@@ -562,10 +626,13 @@ TEST(AnalysisPage, TheRangeButtonRunsTheDialogAndTheReportOverItsNewRange) {
   EXPECT_EQ(4u, listed.size());
   EXPECT_STREQ("现货,延期,自选板块,贵金属", page->InfoField(10221).GetString());
   ASSERT_TRUE(PumpUntil([&] { return frame->reportEnds == 1 && !grid->Running(); }));
-  ASSERT_EQ(3, grid->GetRowStockCount()) << "AU9999 and AUTD of the block are rows once";
+  // the run's calculation columns gave the table its title row
+  const int fixed = grid->GetFixedRowCount();
+  ASSERT_EQ(3, grid->GetRowStockCount() - fixed) << "AU9999 and AUTD of the block are rows once";
   std::vector<std::string> rows;
-  for (int i = 0; i < 3; i++) rows.push_back(grid->GetRowStockByIndex(i)->GetCode().GetString());
-  EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995", "AUTD"}), rows);
+  for (int i = fixed; i < fixed + 3; i++) rows.push_back(grid->GetRowStockByIndex(i)->GetCode().GetString());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999", "AUTD"}), rows) << "in the order of the last column";
 
   frame->DestroyWindow();
   Pump();

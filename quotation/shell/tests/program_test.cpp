@@ -982,6 +982,22 @@ TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
       << out;
 }
 
+// The strength report over the gold spot contracts: the run of the
+// program's calculation service lists a row for each contract of the kind.
+TEST_F(ProgramTest, TheStrengthReportRunsOverAMarketKindAndListsItsContracts) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 8100\n")) << out;
+  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"现货\" ended with ");
+  const size_t at = out.find(ended);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + ended.size()), 0) << out.substr(at, 200);
+  EXPECT_NE(std::string::npos, out.find("AU9999", at)) << out.substr(at, 200);
+}
+
 TEST_F(ProgramTest, AUserPageOpensFromItsRecordAndPageFile) {
   mkdir((bin_ + "SelfDir").c_str(), 0755);
   // texts are GBK, file names on disk UTF-8
@@ -1413,6 +1429,42 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   // the page behind it still got the session's notifications
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+}
+
+// With tabs of the gold market chosen by the user, the market quote page
+// shows them in the list window: its first table is the configured tab of
+// the page's market, and a click on another tab lists that tab's contracts
+// with the server's prices.
+TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabListsItsContracts) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/ReportTabUsr.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("延期")});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
+                                        " (8100) in CTableBaseWndList of CViewReport with CGridTableReport, 6 rows\n"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 现货,延期; "
+                                         "the tab 延期 is clicked\n")))
+      << out;
+  const std::string listed = "Quotation: the tab's table 8200 lists ";
+  const size_t at = out.find(listed);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + listed.size()), 0) << out.substr(at, 80);
+  // the tab's rows were asked for again, and the server's prices fill them
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  size_t requests = 0;
+  for (size_t from = log.find("REQ 0x0201"); from != std::string::npos; from = log.find("REQ 0x0201", from + 1))
+    ++requests;
+  EXPECT_GE(requests, 2u) << log;
+  const std::string changed = "Quotation: the market quote table changed by ";
+  const size_t shown = out.find(changed, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown + changed.size(), out.find('\n', shown) - shown - changed.size());
+  ASSERT_NE(std::string::npos, line.find(", AUTD at ")) << line;
+  EXPECT_GT(atof(line.c_str() + line.find(" at ") + 4), 100.0) << line;
 }
 
 // The page frame's connection command closes the program's quote session,

@@ -1,0 +1,299 @@
+#include "quotation/reports/AnalysisReports.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CGridIntensityReport, CGridReportAnalysisBase)
+IMPLEMENT_DYNCREATE(CGridPhaseReport, CGridReportAnalysisBase)
+IMPLEMENT_DYNCREATE(CGridTechSortResult, CGridReportAnalysisBase)
+
+namespace {
+using namespace analysisreports;
+constexpr uint16_t kStrengthFlags = 0x400, kIntervalFlags = 0x480;
+constexpr INT_PTR kRestart = -1, kRankAgain = -2;
+constexpr int kDaysBefore = 30;
+
+IndicatorPicker& Picker() {
+  static IndicatorPicker picker;
+  return picker;
+}
+}  // namespace
+
+void InstallIndicatorPicker(IndicatorPicker picker) { Picker() = std::move(picker); }
+
+bool OpenIndicatorPicker(CWnd* report, UINT code) {
+  if (code != RankingReplace && code != RankingAdd) return false;  // 29875 and others open nothing
+  return Picker() ? Picker()(report, code) : false;
+}
+
+// ---- the strength report
+
+CGridIntensityReport::CGridIntensityReport() : CGridIntensityReport(static_cast<short>(StrengthCode)) {}
+
+CGridIntensityReport::CGridIntensityReport(short variant) : CGridReportAnalysisBase(variant) {
+  GetDefaultPeriod(-1);
+  SetHelpID("[强弱分析报表]");
+}
+
+long CGridIntensityReport::GetDefaultPeriod(int index) {
+  static const long defaults[] = {3, 5, 10, 20, 60};
+  if (index == -1) {
+    m_periods.assign(std::begin(defaults), std::end(defaults));
+    return 0;
+  }
+  return index >= 1 && index <= 4 ? defaults[index] : 3;
+}
+
+void CGridIntensityReport::BuildCalcColumns() {
+  ClearCalcColumns();
+  std::vector<long> periods;
+  for (size_t i = 0; i < m_periods.size(); ++i)
+    periods.push_back(m_periods[i] >= 1 ? m_periods[i] : GetDefaultPeriod(static_cast<int>(i)));
+  CString title;
+  for (long n : periods) {
+    title.Format("%d日强度(%%)", static_cast<int>(n));
+    AddCalcColumn(title, "QIANGDU", {static_cast<double>(n)});
+  }
+  AddCalcColumn("当日涨跌(%)", "ZHANGDIEFUDU", {1.0});
+  AddCalcColumn("当日换手(%)", "HUANSHOULV", {1.0});
+  for (long n : periods) {
+    title.Format("%d日涨跌(%%)", static_cast<int>(n));
+    AddCalcColumn(title, "ZHANGDIEFUDU", {static_cast<double>(n)});
+    title.Format("%d日换手(%%)", static_cast<int>(n));
+    AddCalcColumn(title, "HUANSHOULV", {static_cast<double>(n)});
+  }
+}
+
+bool CGridIntensityReport::EditPeriods() { return false; }  // the parameter dialog is not in this program yet
+
+int CGridIntensityReport::CheckCanChangeSettings(UINT command) {
+  if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;
+  if (command == ReplaceOrPeriodsCommand && EditPeriods()) {
+    BuildCalcColumns();
+    RestartCalculation();
+  } else if (command == DateCommand) {
+    RestartCalculation();
+  }
+  return 1;
+}
+
+LRESULT CGridIntensityReport::OnStartCode(WPARAM code, LPARAM data) {
+  if (code != StrengthCode) return CGridReportAnalysisBase::OnStartCode(code, data);
+  if (data == kRestart) {
+    RestartCalculation();
+    return 1;
+  }
+  if (data < 0) return 1;
+  ShowAreas();
+  ShowTimeText();
+  return HandOutRequest(kStrengthFlags, false);
+}
+
+// ---- the interval report
+
+int32_t CGridPhaseReport::ThirtyDaysBefore(int32_t date) {
+  if (date <= 0) return 0;
+  const CTime end(date / 10000, date / 100 % 100, date % 100, 0, 0, 0);
+  const CTime begin = end - CTimeSpan(kDaysBefore, 0, 0, 0);
+  return begin.GetYear() * 10000 + begin.GetMonth() * 100 + begin.GetDay();
+}
+
+CGridPhaseReport::CGridPhaseReport() : CGridPhaseReport(static_cast<short>(LastInterval)) {}
+
+CGridPhaseReport::CGridPhaseReport(short variant) : CGridReportAnalysisBase(variant) {
+  SetHelpID("[区间分析报表]");
+  const int32_t end = DefaultEndDate();
+  SetDates(ThirtyDaysBefore(end), end);
+}
+
+void CGridPhaseReport::BuildCalcColumns() {
+  AddCalcColumn("开盘价", "BetweenOpen", {1.0});
+  AddCalcColumn("收盘价", "BetweenClose", {});
+  AddCalcColumn("最低价", "BetweenLow", {1.0});
+  AddCalcColumn("最高价", "BetweenHigh", {1.0});
+  AddCalcColumn("成交量", "BetweenVol", {1.0});
+  AddCalcColumn("成交额", "BetweenAmount", {1.0});
+  AddCalcColumn("涨跌(%)", "ZHANGDIEFUDU", {1.0});
+  AddCalcColumn("换手(%)", "HUANSHOULV", {1.0});
+  AddCalcColumn("震荡幅度(%)", "ZHENGDANGFUDU", {1.0});
+  AddCalcColumn("市场比例(%)", "BetweenShiChangBiLi", {1.0});
+  AddCalcColumn("相对强度(%)", "QIANGDU", {1.0});
+  AddCalcColumn("量比幅度", "LIANGBIFUDU", {1.0});
+  AddCalcColumn("开始日期", "BETWEENBEGINDATE", {1.0});
+  AddCalcColumn("结束日期", "BETWEENENDDATE", {1.0});
+}
+
+void CGridPhaseReport::MarkPriceColumns() {
+  m_columnKinds.clear();
+  for (const char* title : {"开盘价", "收盘价", "最低价", "最高价"}) {
+    const int id = FindColumnByTitle(title);
+    if (id >= 0) m_columnKinds[id] = 1;
+  }
+  for (const char* title : {"涨跌(%)", "换手(%)", "震荡幅度(%)", "相对强度(%)", "量比幅度", "开始日期", "结束日期"}) {
+    const int id = FindColumnByTitle(title);
+    if (id >= 0) m_columnKinds[id] = 2;
+  }
+}
+
+int CGridPhaseReport::CheckCanChangeSettings(UINT command) {
+  if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;
+  if (command == DateCommand) RestartCalculation();
+  return 1;
+}
+
+int CGridPhaseReport::FindRankingColumn() {
+  switch (ReportCommand()) {
+    case 29924:
+      return FindColumnByTitle("涨跌(%)");
+    case 29925:
+      return FindColumnByTitle("换手(%)");
+    case 29926:
+      return FindColumnByTitle("量比幅度");
+    case 29927:
+      return FindColumnByTitle("震荡幅度(%)");
+    case IndicatorInterval: {
+      // the first line of the first chosen indicator: its column's title
+      // begins with the indicator's name
+      if (Indicators().empty() || !Indicators().front()) return -1;
+      const CString name = Indicators().front()->m_strName;
+      for (int id : m_registered) {
+        ColumnItem* item = GetColumnById(id);
+        if (item && !name.IsEmpty() && item->GetTitle().Find(name) == 0) return id;
+      }
+      return -1;
+    }
+    default:
+      return -1;
+  }
+}
+
+void CGridPhaseReport::SortAfterCalculation() {
+  const int column = FindRankingColumn();
+  if (column < 0) {
+    CGridReportAnalysisBase::SortAfterCalculation();
+    return;
+  }
+  const UINT command = ReportCommand();
+  // the ranking column (for an indicator, its lines) goes first among the
+  // data columns, the calculation columns after it in their order
+  std::vector<int> front;
+  if (command >= FirstInterval && command < IndicatorInterval) {
+    Indicators().clear();
+    front.push_back(column);
+  } else {
+    const size_t calculated = CalcColumns().size();
+    for (size_t i = calculated; i < m_registered.size(); ++i) front.push_back(m_registered[i]);
+  }
+  MoveColumnsToFront(front);
+  m_ascending = false;
+  SortByColumnId(column);
+}
+
+void CGridPhaseReport::MoveColumnsToFront(const std::vector<int>& ids) {
+  std::vector<ColumnItem*> moved;
+  for (int id : ids)
+    for (INT_PTR i = 0; i < m_ayColumnItem.GetSize(); ++i)
+      if (m_ayColumnItem[i] && m_ayColumnItem[i]->columnId == id) {
+        moved.push_back(m_ayColumnItem[i]);
+        m_ayColumnItem.RemoveAt(i);
+        break;
+      }
+  if (moved.empty()) return;
+  // after the fixed columns (序, 信息地雷, 代码, 名称)
+  INT_PTR at = 0;
+  while (at < m_ayColumnItem.GetSize() && m_ayColumnItem[at] && m_ayColumnItem[at]->columnId < 11000) ++at;
+  for (ColumnItem* item : moved) m_ayColumnItem.InsertAt(at++, item);
+  GridTableInit setup;
+  setup.rows = m_nRowCount > 0 ? m_nRowCount : 1;
+  InitTable(setup);
+}
+
+void CGridPhaseReport::SetupFromRecord(const PhaseSetupRecord& record) {
+  SetVariant(static_cast<short>(record.kind));
+  const int32_t end = record.endDate == -1 ? DefaultEndDate() : record.endDate;
+  SetDates(record.beginDate, end);
+  Range().clear();
+  if (record.areas)
+    for (const auto& area : *record.areas)
+      if (area) Range().push_back(std::make_unique<StockArea>(*area));
+  if (record.exact) m_request.flags |= indicators::CalcFlag::HistoryOption;
+  else m_request.flags &= static_cast<uint16_t>(~indicators::CalcFlag::HistoryOption);
+  Indicators().clear();
+  if (record.indicator) AddIndicator(*record.indicator);
+  RestartCalculation();
+}
+
+LRESULT CGridPhaseReport::OnStartCode(WPARAM code, LPARAM data) {
+  if (code < FirstInterval || code > LastInterval) return CGridReportAnalysisBase::OnStartCode(code, data);
+  if (data == 0) {
+    ShowAreas();
+    ShowTimeText();
+    ShowIndicatorText();
+    return HandOutRequest(kIntervalFlags, true);
+  }
+  if (data == kRestart) {
+    RestartCalculation();
+    return 0;
+  }
+  if (data == kRankAgain) {
+    SetVariant(static_cast<short>(code));
+    SortAfterCalculation();
+    return 0;
+  }
+  if (data < 0) return 0;
+  SetupFromRecord(*reinterpret_cast<const PhaseSetupRecord*>(data));
+  return 1;
+}
+
+// ---- the indicator ranking
+
+CGridTechSortResult::CGridTechSortResult() : CGridTechSortResult(static_cast<short>(RankingReplace)) {}
+
+CGridTechSortResult::CGridTechSortResult(short variant) : CGridReportAnalysisBase(variant) {
+  SetHelpID("[指标排列分析报表]");
+}
+
+void CGridTechSortResult::ShowIndicatorText() {
+  CString names;
+  for (const auto& indicator : Indicators()) {
+    if (!indicator) continue;
+    if (!names.IsEmpty()) names += ",";
+    names += indicator->m_strName;
+  }
+  SetBarText(10225, "指标:" + names);
+}
+
+int CGridTechSortResult::CheckCanChangeSettings(UINT command) {
+  if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;
+  if (command == AddIndicatorCommand) OpenIndicatorPicker(this, RankingAdd);
+  else if (command == DateCommand) RestartCalculation();
+  else if (command == ReplaceOrPeriodsCommand) OpenIndicatorPicker(this, RankingReplace);
+  return 0;
+}
+
+void CGridTechSortResult::OnBarCommand(UINT command) {
+  if (command == 10224) OpenIndicatorPicker(this, RankingAdd);
+  else if (command == 10228) OpenIndicatorPicker(this, RankingReplace);
+  else OpenIndicatorPicker(this, command);
+}
+
+LRESULT CGridTechSortResult::OnStartCode(WPARAM code, LPARAM data) {
+  if (code != RankingReplace && code != RankingAdd) return CGridReportAnalysisBase::OnStartCode(code, data);
+  if (data < 0) {
+    // a cancelled picker: the report comes to the front
+    CWnd* top = GetTopLevelParent();
+    CWnd* foreground = CWnd::GetForegroundWindow();
+    if (top && foreground != this && !(foreground && IsChild(foreground))) top->SetForegroundWindow();
+    return 0;
+  }
+  const auto* formula = reinterpret_cast<const SingleSelCondition*>(data);
+  if (code == RankingReplace && formula) Indicators().clear();
+  if (formula) AddIndicator(*formula);
+  ShowAreas();
+  ShowTimeText();
+  ShowIndicatorText();
+  if (Indicators().empty()) {
+    ::MessageBox(GetSafeHwnd(), "请先选择分析指标！", "提示", MB_ICONEXCLAMATION);
+    return 0;
+  }
+  return HandOutRequest(kStrengthFlags, true);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The index strip of the status bar: one group of three index instruments
+// per market (16-bit market word), the market whose group the strip shows,
+// and the file "UserDefineIndex.dat" (UserDefineIndex folder) that keeps
+// them: the current market, the number of groups, and per group its market
+// word and its three instruments (StockUserInfo::Serialize each), through
+// an archive. A group not stored shows the major indexes 18, 27 and 16.
+// Main thread only.
+#include <afx.h>
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+class IndexStripGroup {
+ public:
+  static constexpr int Count = 3;
+  // Appends the group's instruments (those with a code type); a group whose
+  // first instrument has none is first filled with the major indexes of
+  // ids 18, 27 and 16 (a missing one leaves its slot). The array's size.
+  int GetStocks(std::vector<StockUserInfo*>* out);
+  // 0, 5 or 10 for the first, second or third instrument's code; -1
+  // otherwise or without a code.
+  int PositionOf(const CodeInfo* code) const;
+  void Serialize(CArchive& archive);
+  StockUserInfo stocks[Count];
+};
+
+class IndexStripSet {
+ public:
+  IndexStripSet() = default;
+  IndexStripSet(const IndexStripSet&) = delete;
+  IndexStripSet& operator=(const IndexStripSet&) = delete;
+
+  // The group of a market (-1: the current one), made empty when missing.
+  IndexStripGroup* GetGroup(int market);
+  int PositionOfCode(const CodeInfo* code);
+  // The instruments of the markets 0x1000, 0x4000, 0x8000, 0x2000, 0x5000
+  // and 0x6000 in that order; the array's size.
+  int CollectAll(std::vector<StockUserInfo*>* out);
+  // The current market; saved at once.
+  void SetCurrentMarket(uint16_t market);
+  uint16_t CurrentMarket() const { return m_currentMarket; }
+  // Frees the groups and reads the file; false when it cannot be read (the
+  // groups are then empty: the defaults show).
+  bool Load();
+  bool Save() const;
+  void Serialize(CArchive& archive);
+  // Test seam: the file read and written (empty: the program's).
+  void SetFile(const CString& path) { m_file = path; }
+  CString FilePath() const;
+
+  // While set, a grid's data request is followed by a real-time request
+  // for every strip instrument; 1 after construction.
+  bool m_bRequestStrip = true;
+
+ private:
+  uint16_t m_currentMarket = 0x1000;
+  std::map<uint16_t, std::unique_ptr<IndexStripGroup>> m_groups;
+  CString m_file;
+};
+
+// The program's one set.
+IndexStripSet& GetIndexStripSet();

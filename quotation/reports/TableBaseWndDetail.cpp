@@ -1,0 +1,144 @@
+#include "quotation/reports/TableBaseWndDetail.h"
+
+#include "quotation/grid/QVGridTable.h"
+
+IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
+
+namespace {
+constexpr int32_t kNoSwitchKind = 144;
+constexpr UINT kFirstDetailGridId = 1000;
+
+struct DetailKind {
+  int32_t kind;
+  const char* title;
+  const char* gridClass;
+  const char* help;
+};
+const DetailKind kDetailKinds[] = {
+    {97, "成交明细", "CGridTrendDetail", nullptr},
+    {98, "分价表", "CGridSpread", nullptr},
+    {99, "一分钟成交明细", "CGridTrendDetail", nullptr},
+    {101, "日线成交明细", "CGridTechDetail", nullptr},
+    {102, "大盘一分钟成交明细", "CGridMajorIndexDetail", "[大盘-一分钟成交明细]"},
+    {103, "大盘五分钟成交明细", "CGridMajorIndexDetail", "[大盘-五分钟成交明细]"},
+    {104, "买卖盘明细", "CGridHisBuySellOrder", nullptr},
+};
+
+const DetailKind* FindKind(int32_t kind) {
+  for (const DetailKind& entry : kDetailKinds)
+    if (entry.kind == kind) return &entry;
+  return nullptr;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTableBaseWndDetail, CTableBaseWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CTableBaseWndDetail::OnCreate(LPCREATESTRUCT create) {
+  if (CTableBaseWnd::OnCreate(create) == -1) return -1;
+  m_nCategoryButtons = 0;
+  return 0;
+}
+
+int CTableBaseWndDetail::SwitchDetailKind(DisplayRequest* record, UINT key) {
+  if (!record) return 0;
+  const bool index = IsIndexCode(record->code.type);
+  const int32_t kind = record->kind;
+  if (key == F1 || key == F2) {
+    if (kind == kNoSwitchKind) return 0;
+    int32_t next = kind;
+    if (kind == 36 || kind == 101 || kind == 105) next = key == F2 ? (index ? 103 : 98) : 101;
+    else next = key == F2 ? (index ? 103 : 98) : (index ? 102 : 97);
+    record->kind = next;
+    return next != kind ? 1 : 0;
+  }
+  if (index) {
+    if (kind == 98) record->kind = 103;
+    else if (kind != 101 && kind != 102 && kind != 103) record->kind = 102;
+  } else {
+    if (kind == 100 || kind == 102) record->kind = 97;
+    else if (kind == 103) record->kind = 98;
+    else if (kind < 97 || kind > 104) record->kind = 97;
+  }
+  return 1;
+}
+
+CString CTableBaseWndDetail::DetailTitle(int32_t kind) {
+  const DetailKind* entry = FindKind(kind);
+  return entry ? CString(entry->title) : CString();
+}
+
+const char* CTableBaseWndDetail::GridClassName(int32_t kind) {
+  const DetailKind* entry = FindKind(kind);
+  return entry ? entry->gridClass : nullptr;
+}
+
+const char* CTableBaseWndDetail::HelpText(int32_t kind) {
+  const DetailKind* entry = FindKind(kind);
+  return entry ? entry->help : nullptr;
+}
+
+CString CTableBaseWndDetail::MakeTableTitle(const DisplayRequest& record, CString* categoryName) {
+  if (categoryName) categoryName->Empty();
+  DisplayRequest normal = record;
+  SwitchDetailKind(&normal, 0);
+  return DetailTitle(normal.kind);
+}
+
+TabItemData* CTableBaseWndDetail::GetTabItemData(const CString& title, const DisplayRequest& record, int* index) {
+  DeleteAll(false);
+  return CTableBaseWnd::GetTabItemData(title, record, index);
+}
+
+CQVGridTable* CTableBaseWndDetail::CreateGridTable(const CString& title, const DisplayRequest& record,
+                                                   TabItemData* item, int id, const CString&) {
+  GridTableInit setup;
+  if (m_pGrid) {
+    CQVGridTable* old = m_pGrid;
+    m_pGrid = nullptr;
+    m_defaultItem.grid = nullptr;
+    // a grid with a window deletes itself when the window goes
+    if (old->GetSafeHwnd()) old->DestroyWindow();
+    else delete old;
+  }
+  const char* className = GridClassName(record.kind);
+  CRuntimeClass* gridClass = className ? CRuntimeClass::FromName(className) : nullptr;
+  CObject* made = gridClass ? gridClass->CreateObject() : nullptr;
+  auto* grid = dynamic_cast<CQVGridTable*>(made);
+  if (!grid) {
+    delete made;
+    return nullptr;
+  }
+  if (const char* help = HelpText(record.kind)) grid->SetHelpID(help);
+  const UINT gridId = id < 0 ? kFirstDetailGridId : static_cast<UINT>(id);
+  if (!grid->Create(CRect(0, 0, 0, 0), this, gridId, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP)) {
+    delete grid;
+    return nullptr;
+  }
+  grid->SetTableSetting(&record);
+  (void)title;
+  if (item) {
+    item->styleName = "缺省";
+    item->record = record;
+  }
+  grid->InitTable(setup);
+  m_pGrid = grid;
+  Relayout();
+  return grid;
+}
+
+int CTableBaseWndDetail::OpenTable(DisplayRequest* record, int mode, int rebuild) {
+  if (record) SwitchDetailKind(record, 0);
+  return CTableBaseWnd::OpenTable(record, mode, rebuild);
+}
+
+int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int, int reopen) {
+  if (!record) return 0;
+  if (reopen) {
+    DisplayRequest copy = *record;
+    OpenTable(&copy, 0, 1);
+  }
+  // the present detail grids take no position of their own
+  return m_pGrid ? 1 : 0;
+}

@@ -1,0 +1,296 @@
+// The analysis reports' cells and rankings without a run of the engine:
+// the calculated cells' texts and numbers, an instrument's result into its
+// cells by column kind, the ranking after a run, the settings refused while
+// a run goes; the strength report's columns, the interval report's dates
+// and ranking column, the indicator ranking's chosen indicators.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/tests/support.h"
+#include "quotation/reports/AnalysisReports.h"
+#include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/shell/CompileData.h"
+// after the window layer
+#include "platform/user_test.h"
+
+namespace analysistests {
+
+UINT CompileCode() { return RegisteredMessage(MessageId::CompileData); }
+
+TEST(AnalysisCells, NumbersTakeTheUnitOfTheirSizeAndReadBackTimesIt) {
+  struct Case {
+    double number;
+    const char* value;
+    const char* unit;
+  } cases[] = {{9.87654321e8, "9.88", "亿"},
+               {999.999, "1000.00", ""},
+               {12345, "1.23", "万"},
+               {-2500, "-2.50", "千"},
+               {kNoValue, "", ""}};
+  for (const Case& c : cases) {
+    QelDataItem item;
+    item.SetNumber(c.number);
+    EXPECT_EQ(CString(c.value), item.value) << c.number;
+    EXPECT_EQ(CString(c.unit), item.unit) << c.number;
+  }
+  QelDataItem item;
+  item.SetText(0, "1.5", "亿");
+  EXPECT_DOUBLE_EQ(1.5e8, item.GetNumber());
+  EXPECT_EQ(CString("1.5亿"), item.GetText());
+  item.SetText(0, "2", "吨");
+  EXPECT_EQ(0, item.GetNumber()) << "an unknown unit";
+  item.SetText(1, "20240228", "");
+  EXPECT_FALSE(item.IsNumber());
+  EXPECT_EQ(0, item.GetNumber()) << "a text sorts as 0";
+}
+
+// A report grid whose run the test plays: the engine's column notice, one
+// result per instrument and the end.
+class PlayedReport : public ::testing::Test {
+ protected:
+  void Open(CGridReportAnalysisBase* report, int32_t kind) {
+    grid = report;
+    ASSERT_NE(0u, grid->Create(CRect(0, 0, 600, 300), &host, 0));
+    DisplayRequest record;
+    record.kind = kind;
+    grid->OpenReport(&record, 0);
+  }
+  void Start(UINT code, LPARAM data = 0) { ASSERT_NE(0, grid->SendMessage(CompileCode(), code, data)); }
+  // The columns of the report's calculation columns, numbered from 11364.
+  void Columns(const std::vector<CString>& titles) {
+    holder = std::make_unique<indicators::FormulaIndicatorSortResult>();
+    int id = indicators::FirstColumnId;
+    for (const CString& title : titles) holder->AddColumn(id++, title);
+    indicators::FormulaColumnRange range;
+    range.holder = holder.get();
+    grid->SendMessage(CompileCode(), indicators::CalcReportCode::ColumnRange, reinterpret_cast<LPARAM>(&range));
+  }
+  void Result(const char* code, const std::vector<double>& values, const std::vector<CString>& texts = {}) {
+    holder->Reset();
+    for (size_t i = 0; i < values.size(); ++i)
+      holder->SetValue(indicators::FirstColumnId + static_cast<int>(i), &values[i]);
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (!texts[i].IsEmpty()) holder->SetText(indicators::FirstColumnId + static_cast<int>(i), texts[i]);
+    std::vector<indicators::FormulaIndicatorSortResult*> holders{holder.get()};
+    indicators::CalcResultBlock result;
+    result.holders = &holders;
+    indicators::CalcProgress progress;
+    progress.current = Stock(code);
+    progress.result = &result;
+    grid->SendMessage(CompileCode(), indicators::CalcReportCode::Progress, reinterpret_cast<LPARAM>(&progress));
+  }
+  void End() { grid->SendMessage(CompileCode(), indicators::CalcReportCode::End, 0); }
+  StockUserInfo* Stock(const char* code) {
+    CodeInfo key{};
+    key.type = static_cast<short>(0x8100);
+    std::strncpy(key.code, code, sizeof key.code);
+    return GetStockByCodeInfo(&key, 0);
+  }
+  CString Cell(const char* code, int column) {
+    const QelOneRowData* row = grid->GetRowData(Stock(code));
+    return row ? grid->GetItemText(row, indicators::FirstColumnId + column) : CString("(none)");
+  }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    for (int i = grid->GetFixedRowCount(); i < grid->GetRowStockCount(); ++i)
+      rows.push_back(grid->GetRowStockByIndex(i)->GetCode().GetString());
+    return rows;
+  }
+  ~PlayedReport() override {
+    if (grid && grid->GetSafeHwnd()) grid->ForceDestroy();
+    platform::test::SetMessageBoxHandler(nullptr);
+  }
+  TestLook look;
+  HostWindow host;
+  TestMarket market{0x8100, {"AU9999", "AU9995", "AG9999"}, 100};
+  CGridReportAnalysisBase* grid = nullptr;  // deletes itself with its window
+  std::unique_ptr<indicators::FormulaIndicatorSortResult> holder;
+};
+
+TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
+  Open(new CGridTechSortResult, 134);
+  ASSERT_EQ(6u, grid->CalcColumns().size());
+  EXPECT_EQ(CString("开盘价"), grid->CalcColumns()[0]->name);
+  EXPECT_EQ(CString("成交额"), grid->CalcColumns()[5]->name);
+  // without an indicator nothing runs
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  EXPECT_EQ(0, grid->SendMessage(CompileCode(), analysisreports::RankingReplace, 0));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("请先选择分析指标！", boxes[0]);
+  EXPECT_FALSE(grid->Running());
+
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  macd.m_nKind = 1;
+  Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
+  EXPECT_TRUE(grid->Running());
+  EXPECT_EQ(-1, grid->CheckCanChangeSettings(analysisreports::DateCommand)) << "refused while running";
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ("对不起，只有在停止当前运行的计算才可更改设置！", boxes[1]);
+
+  Columns({"开盘价", "成交额", "MACD.DIF"});
+  ASSERT_GE(grid->FindColumnIndex(indicators::FirstColumnId + 2), 0) << "the engine's columns are grid columns";
+  Result("AU9999", {598.5, 12345, 9.87654321e8});
+  Result("AU9995", {597.0, 0, -3});
+  Result("AG9999", {5.0, 100, 2.5});
+  End();
+  EXPECT_FALSE(grid->Running());
+  // 开盘价 is a price column: signed against the previous close (none here)
+  EXPECT_EQ(CString("+598.50"), Cell("AU9999", 0));
+  // 成交额 is multiplied by the price unit (100) before its unit is chosen
+  EXPECT_EQ(CString("123.45万"), Cell("AU9999", 1));
+  // the indicator's line is a scaled column: signed, truncated
+  EXPECT_EQ(CString("+9.87亿"), Cell("AU9999", 2));
+  EXPECT_EQ(CString("-3.00"), Cell("AU9995", 2));
+  // ranked descending by the last column
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AG9999", "AU9995"}), Rows());
+  // a title click sorts by the column's cells: a new column ascending, the
+  // same again descending
+  const int open = grid->FindColumnIndex(indicators::FirstColumnId);
+  ASSERT_GE(open, 0);
+  grid->OnFixedRowClick(CCellID(0, open));
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows());
+  grid->OnFixedRowClick(CCellID(0, open));
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995", "AG9999"}), Rows());
+  // by name, ascending
+  grid->SetSortAscending(true);
+  grid->SortByColumnId(10058);
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows());
+  grid->SortByColumnId(10073);
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows()) << "序 does not sort";
+
+  // replacing with a formula already chosen leaves just that one; adding a
+  // chosen name changes nothing but runs again
+  SingleSelCondition kdj;
+  kdj.m_strName = "KDJ";
+  Start(analysisreports::RankingAdd, reinterpret_cast<LPARAM>(&kdj));
+  End();
+  Start(analysisreports::RankingAdd, reinterpret_cast<LPARAM>(&macd));
+  End();
+  EXPECT_EQ(2u, grid->Indicators().size());
+  Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
+  End();
+  ASSERT_EQ(1u, grid->Indicators().size());
+  EXPECT_EQ(CString("MACD"), grid->Indicators()[0]->m_strName);
+  // a restart keeps the indicators
+  Start(analysisreports::RankingReplace, 0);
+  End();
+  EXPECT_EQ(1u, grid->Indicators().size());
+}
+
+TEST_F(PlayedReport, TheStrengthReportsColumnsFollowItsPeriodsAndEveryValueIsSigned) {
+  auto* strength = new CGridIntensityReport;
+  Open(strength, 135);
+  std::vector<std::string> titles;
+  for (const auto& column : grid->CalcColumns()) titles.push_back(column->name.GetString());
+  ASSERT_EQ(17u, titles.size());
+  EXPECT_EQ("3日强度(%)", titles[0]);
+  EXPECT_EQ("60日强度(%)", titles[4]);
+  EXPECT_EQ("当日涨跌(%)", titles[5]);
+  EXPECT_EQ("当日换手(%)", titles[6]);
+  EXPECT_EQ("3日涨跌(%)", titles[7]);
+  EXPECT_EQ("3日换手(%)", titles[8]);
+  EXPECT_EQ("60日换手(%)", titles[16]);
+  EXPECT_EQ(std::vector<double>{20.0}, grid->CalcColumns()[3]->arguments);
+  // a period of 0 takes the default of its place
+  strength->Periods() = {0, 0, 7, 20, 60};
+  strength->BuildCalcColumns();
+  EXPECT_EQ(CString("3日强度(%)"), grid->CalcColumns()[0]->name);
+  EXPECT_EQ(CString("5日强度(%)"), grid->CalcColumns()[1]->name);
+  EXPECT_EQ(CString("7日强度(%)"), grid->CalcColumns()[2]->name);
+  EXPECT_EQ(1, grid->SendMessage(CompileCode(), analysisreports::StrengthCode, -5)) << "nothing to calculate";
+  Start(analysisreports::StrengthCode);
+  Columns({"3日强度(%)", "当日换手(%)"});
+  Result("AU9999", {12.5, 0.5});
+  End();
+  EXPECT_EQ(CString("+12.50"), Cell("AU9999", 0));
+  EXPECT_EQ(CString("+0.50"), Cell("AU9999", 1));
+  grid->Invalidate();
+  grid->UpdateWindow();
+  if (const char* shot = getenv("REPORTS_SHOT")) platform::test::SaveWindowPNG(host.GetSafeHwnd(), shot);
+}
+
+TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsKindsColumn) {
+  EXPECT_EQ(20240228, CGridPhaseReport::ThirtyDaysBefore(20240329));
+  EXPECT_EQ(0, CGridReportAnalysisBase::DefaultEndDate()) << "no market with a trading date: no end date";
+  GetBourseInfoOfType(static_cast<short>(0x8100))->date = 20240302;
+  EXPECT_EQ(20240301, CGridReportAnalysisBase::DefaultEndDate()) << "without Shanghai the gold spot market's";
+  auto shanghai = std::make_unique<TestMarket>(0x1101, std::vector<const char*>{"1A0001"});
+  CQVBourseInfo* bourse = GetBourseInfoOfType(static_cast<short>(0x1100));
+  ASSERT_NE(nullptr, bourse);
+  bourse->date = 20240331;  // a Sunday
+  EXPECT_EQ(20240329, CGridReportAnalysisBase::DefaultEndDate());
+  auto* phase = new CGridPhaseReport(static_cast<short>(29925));
+
+  EXPECT_EQ(20240329, phase->EndDate());
+  EXPECT_EQ(20240228, phase->BeginDate());
+  Open(phase, 136);
+  ASSERT_EQ(14u, grid->CalcColumns().size());
+  EXPECT_EQ(CString("结束日期"), grid->CalcColumns()[13]->name);
+  Start(29925);
+  Columns({"开盘价", "换手(%)", "开始日期", "成交量"});
+  Result("AU9999", {598, 1.5, 0, 10}, {"", "", "20240228", ""});
+  Result("AU9995", {597, 3.5, 0, 5}, {"", "", "20240301", ""});
+  End();
+  // ranked by 换手(%), not by the last column, which is the first data column
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows());
+  const int turnover = grid->FindColumnIndex(indicators::FirstColumnId + 1);
+  const int open = grid->FindColumnIndex(indicators::FirstColumnId);
+  EXPECT_LT(turnover, open);
+  EXPECT_EQ(turnover, grid->FindColumnIndex(10047) + 1) << "right after 名称";
+  EXPECT_EQ(CString("20240228"), Cell("AU9999", 2)) << "the engine's date texts";
+  // kind 29928 without an indicator ranks by the last column
+  EXPECT_EQ(0, grid->SendMessage(CompileCode(), 29928, -2));
+  EXPECT_EQ(29928u, grid->ReportCommand());
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995"}), Rows());
+}
+
+// A report whose run cannot be stopped (no progress dialog to cancel)
+// stays when asked to close; its window going takes the grid's window with
+// it all the same, so no grid object outlives its window.
+TEST(AnalysisClose, ARunningReportStaysUntilItsWindowGoes) {
+  TestLook look;
+  TempProgramFolder folder;
+  // the history warning ticked "do not show again", as a user would have
+  const CString again = folder.SettingFile("again.ini");
+  ::WritePrivateProfileString("强弱排序报价分析", "33554432", "0", again);
+  ::WritePrivateProfileString("强弱排序报价分析", "33554432-answer", "1", again);
+  HostWindow host;
+  TestMarket market{0x8100, {"AU9999"}};
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  auto* window = new CTableBaseWndReportAnalysis;
+  ASSERT_TRUE(window->Create(&host, CRect(0, 0, 400, 300), 101));
+  DisplayRequest record;
+  record.kind = 135;
+  record.code.type = static_cast<short>(analysisreports::StrengthCode);
+  ASSERT_EQ(1, window->OpenTable(&record, 0, 0));
+  CGridReportAnalysisBase* grid = window->GetReportGrid();
+  ASSERT_NE(nullptr, dynamic_cast<CGridIntensityReport*>(grid));
+  ASSERT_NE(0, grid->SendMessage(CompileCode(), analysisreports::StrengthCode, 0));
+  ASSERT_TRUE(grid->Running());
+  const HWND gridWindow = grid->GetSafeHwnd();
+  // a program's main window, whose channel has no progress dialog to cancel
+  CWinApp app;
+  app.m_pMainWnd = &host;
+  ASSERT_EQ(&host, AfxGetMainWnd());
+  EXPECT_FALSE(grid->DestroyWindow()) << "the run goes on: the report stays";
+  EXPECT_TRUE(::IsWindow(gridWindow));
+  window->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  EXPECT_FALSE(::IsWindow(gridWindow));
+  EXPECT_EQ(nullptr, window->GetGridTable());
+  delete window;
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
+}  // namespace analysistests

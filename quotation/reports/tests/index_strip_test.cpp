@@ -1,0 +1,74 @@
+// The index strip's groups: the default major indexes, the positions of a
+// group's codes, all markets' instruments, and the file round trip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quotation/foundation/tests/test_market.h"
+#include "quotation/reports/IndexStrip.h"
+#include "tradeapi/tests/support.h"
+
+namespace stripstests {
+
+using quotetests::TestMarket;
+
+class IndexStrips : public ::testing::Test {
+ protected:
+  IndexStrips() { set.SetFile(dir.File("UserDefineIndex.dat").c_str()); }
+  testsupport::TempDir dir;
+  TestMarket shanghai{0x1100, {"1A0001", "1B0007"}};
+  TestMarket shenzhen{0x1200, {"2A01"}};
+  IndexStripSet set;
+};
+
+TEST_F(IndexStrips, AMarketWithoutAGroupShowsTheMajorIndexesAndAllMarketsListThemEach) {
+  IndexStripGroup* group = set.GetGroup(0x8000);
+  std::vector<StockUserInfo*> stocks;
+  ASSERT_EQ(3, group->GetStocks(&stocks));
+  EXPECT_EQ(CString("1A0001"), stocks[0]->GetCode());
+  EXPECT_EQ(CString("2A01"), stocks[1]->GetCode().Trim());
+  EXPECT_EQ(CString("1B0007"), stocks[2]->GetCode());
+  EXPECT_EQ(5, group->PositionOf(&stocks[1]->codeInfo));
+  CodeInfo other{};
+  other.type = 0x1100;
+  std::memcpy(other.code, "600000", 6);
+  EXPECT_EQ(-1, group->PositionOf(&other));
+  EXPECT_EQ(-1, group->PositionOf(nullptr));
+  std::vector<StockUserInfo*> all;
+  EXPECT_EQ(18, set.CollectAll(&all)) << "each market's group, the same index once per market";
+  EXPECT_EQ(-1, set.PositionOfCode(&other));
+  EXPECT_EQ(0, set.PositionOfCode(&stocks[0]->codeInfo)) << "the current market 0x1000 has its group now";
+}
+
+TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroups) {
+  IndexStripGroup* gold = set.GetGroup(0x8100);
+  gold->stocks[0].codeInfo.type = static_cast<short>(0x8100);
+  std::memcpy(gold->stocks[0].codeInfo.code, "AU9999", 6);
+  set.SetCurrentMarket(0x8100);  // saved at once
+  IndexStripSet loaded;
+  loaded.SetFile(set.FilePath());
+  ASSERT_TRUE(loaded.Load());
+  EXPECT_EQ(0x8100, loaded.CurrentMarket());
+  EXPECT_EQ(CString("AU9999"), loaded.GetGroup(-1)->stocks[0].GetCode());
+  EXPECT_EQ(0, loaded.PositionOfCode(&gold->stocks[0].codeInfo));
+
+  // a file with no group: every market shows the defaults
+  ASSERT_TRUE(testsupport::WriteFile(dir.File("none.dat"), std::string("\x00\x40\x00\x00\x00\x00", 6)));
+  IndexStripSet empty;
+  empty.SetFile(dir.File("none.dat").c_str());
+  ASSERT_TRUE(empty.Load());
+  EXPECT_EQ(0x4000, empty.CurrentMarket());
+  std::vector<StockUserInfo*> stocks;
+  EXPECT_EQ(3, empty.GetGroup(-1)->GetStocks(&stocks));
+  // a file cut short reads what it holds and keeps the defaults otherwise
+  ASSERT_TRUE(testsupport::WriteFile(dir.File("short.dat"), std::string("\x00\x81\x02\x00\x00\x00\x00\x81", 8)));
+  IndexStripSet cut;
+  cut.SetFile(dir.File("short.dat").c_str());
+  EXPECT_FALSE(cut.Load());
+  std::vector<StockUserInfo*> defaults;
+  EXPECT_EQ(3, cut.GetGroup(0x1000)->GetStocks(&defaults));
+}
+
+}  // namespace stripstests
