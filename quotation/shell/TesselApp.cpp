@@ -880,6 +880,23 @@ void CTesselApp::RunPageCommands() {
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
   for (const char* p = list; p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    // a command waits for the calculation the one before started (bounded),
+    // as a user waits for a report before changing its settings
+    if (p != list) {
+      const DWORD until = ::GetTickCount() + 20000;
+      MSG msg;
+      while (GetCompileDataHost()->FormulaWorkerRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          ::TranslateMessage(&msg);
+          ::DispatchMessage(&msg);
+        }
+      }
+      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+    }
     // to the main frame, as the menus send them: the active page frame
     // takes them first, then the program
     CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);

@@ -724,7 +724,7 @@ int CQVBaseView::ShowLineStudyProperties(const LineStudyItem* items) {
   const LinePropertySheet& sheet = InstalledLineSheet();
   if (!sheet || !study || !pen) return 0;
   LinePropertyValues values;
-  values.style = LineStyleRecord{pen->lopnStyle, pen->lopnWidth.x, 0, pen->lopnColor};
+  values.style = LineStyleRecord{static_cast<int32_t>(pen->lopnStyle), pen->lopnWidth.x, 0, pen->lopnColor};
   if (!sheet(this, values)) return 0;
   study->ApplyProperties(
       LOGPEN{static_cast<UINT>(values.style.penStyle), {values.style.width, 0}, values.style.colour});

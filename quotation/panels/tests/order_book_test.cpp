@@ -38,7 +38,7 @@ StockUserInfo BookInstrument(uint16_t type, const char* code, int prevClose) {
 }
 
 template <class T>
-void Put(std::vector<BYTE>& bytes, size_t at, T value) {
+void PutBytes(std::vector<BYTE>& bytes, size_t at, T value) {
   std::memcpy(bytes.data() + at, &value, sizeof value);
 }
 
@@ -46,11 +46,11 @@ void Put(std::vector<BYTE>& bytes, size_t at, T value) {
 std::vector<BYTE> Answer(WORD type, BYTE serial, CWnd* grid, const StockUserInfo& stock,
                          const std::vector<std::vector<BYTE>>& records) {
   std::vector<BYTE> bytes(OrderBookAnswer::RecordsAt, 0);
-  Put<WORD>(bytes, 0, type);
+  PutBytes<WORD>(bytes, 0, type);
   bytes[2] = serial;
-  Put<uint32_t>(bytes, 4, platform::IdOf(grid));
+  PutBytes<uint32_t>(bytes, 4, platform::IdOf(grid));
   std::memcpy(bytes.data() + 8, &stock.codeInfo, 8);
-  Put<int32_t>(bytes, 24, static_cast<int32_t>(records.size()));
+  PutBytes<int32_t>(bytes, 24, static_cast<int32_t>(records.size()));
   for (const auto& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
   return bytes;
 }
@@ -58,16 +58,16 @@ std::vector<BYTE> Answer(WORD type, BYTE serial, CWnd* grid, const StockUserInfo
 std::vector<BYTE> FuturesRecord(int16_t minute, uint32_t total, int32_t price, int32_t interest, int32_t reference,
                                 int32_t buy, int32_t sell) {
   std::vector<BYTE> record(OrderBookAnswer::FuturesRecord, 0);
-  Put<int16_t>(record, 0, minute);
-  Put<uint32_t>(record, 2, total);
-  Put<int32_t>(record, 6, price);
-  Put<int32_t>(record, 18, interest);
-  Put<int32_t>(record, 22, buy);
-  Put<int32_t>(record, 26, 7);
-  Put<int32_t>(record, 30, sell);
-  Put<int32_t>(record, 34, 9);
-  Put<int32_t>(record, 38, reference);
-  for (int i = 0; i < 4; ++i) Put<int32_t>(record, 42 + 4 * i, 100 + i);
+  PutBytes<int16_t>(record, 0, minute);
+  PutBytes<uint32_t>(record, 2, total);
+  PutBytes<int32_t>(record, 6, price);
+  PutBytes<int32_t>(record, 18, interest);
+  PutBytes<int32_t>(record, 22, buy);
+  PutBytes<int32_t>(record, 26, 7);
+  PutBytes<int32_t>(record, 30, sell);
+  PutBytes<int32_t>(record, 34, 9);
+  PutBytes<int32_t>(record, 38, reference);
+  for (int i = 0; i < 4; ++i) PutBytes<int32_t>(record, 42 + 4 * i, 100 + i);
   return record;
 }
 
@@ -174,7 +174,7 @@ TEST_F(OrderBook, TheFuturesSnapshotsShowVolumesDirectionsAndTheOpenInterestChan
 
   // an answer of another grid, or of an earlier request, takes no rows
   std::vector<BYTE> foreign = answer;
-  Put<uint32_t>(foreign, 4, platform::IdOf(&book));
+  PutBytes<uint32_t>(foreign, 4, platform::IdOf(&book));
   grid->OnCommNotify(4, foreign.data(), foreign.size());
   EXPECT_EQ(grid->GetRowCount(), 3);
 
@@ -196,28 +196,28 @@ TEST_F(OrderBook, APushThatChangesTheTradeAddsARowAndTheSameTradeAddsNone) {
   // 112-byte record (last price, bids and asks)
   std::vector<BYTE> entry(32 + 112, 0);
   std::memcpy(entry.data(), &share.codeInfo, 8);
-  Put<uint16_t>(entry, 8, 5);
-  Put<uint32_t>(entry, 12, 300);
-  Put<int32_t>(entry, 32 + 12, 1010);
-  Put<int32_t>(entry, 32 + 24, 1010);  // bid 1 at the last price
-  Put<int32_t>(entry, 32 + 64, 1020);
+  PutBytes<uint16_t>(entry, 8, 5);
+  PutBytes<uint32_t>(entry, 12, 300);
+  PutBytes<int32_t>(entry, 32 + 12, 1010);
+  PutBytes<int32_t>(entry, 32 + 24, 1010);  // bid 1 at the last price
+  PutBytes<int32_t>(entry, 32 + 64, 1020);
   std::vector<BYTE> push(20, 0);
-  Put<WORD>(push, 0, 0x0A01);
-  Put<int32_t>(push, 16, 1);
+  PutBytes<WORD>(push, 0, 0x0A01);
+  PutBytes<int32_t>(push, 16, 1);
   push.insert(push.end(), entry.begin(), entry.end());
   grid->OnCommNotify(4, push.data(), push.size());
   ASSERT_EQ(grid->GetRowCount(), 1);
   EXPECT_EQ(Lines(grid->GetItemText(0, 0))[3], "-卖");
   grid->OnCommNotify(4, push.data(), push.size());
   EXPECT_EQ(grid->GetRowCount(), 1) << "the snapshot is shown already";
-  Put<int32_t>(push, 20 + 32 + 12, 1020);
+  PutBytes<int32_t>(push, 20 + 32 + 12, 1020);
   grid->OnCommNotify(4, push.data(), push.size());
   ASSERT_EQ(grid->GetRowCount(), 2);
   EXPECT_EQ(Lines(grid->GetItemText(1, 0))[3], "+买");
   // another instrument's push is skipped
   StockUserInfo other = BookInstrument(0x1101, "600001", 1000);
   std::memcpy(push.data() + 20, &other.codeInfo, 8);
-  Put<int32_t>(push, 20 + 32 + 12, 1030);
+  PutBytes<int32_t>(push, 20 + 32 + 12, 1030);
   grid->OnCommNotify(4, push.data(), push.size());
   EXPECT_EQ(grid->GetRowCount(), 2);
 }
@@ -231,7 +231,7 @@ TEST_F(OrderBook, AnAnswerWithoutRecordsChangesNothing) {
   EXPECT_EQ(grid->GetRowCount(), 0);
   // a count beyond the bytes gives the records the bytes hold
   std::vector<BYTE> cut = Answer(0x0608, 31, grid, gold, {FuturesRecord(0, 100, 39100, 4990, 4980, 39100, 39200)});
-  Put<int32_t>(cut, 24, 50);
+  PutBytes<int32_t>(cut, 24, 50);
   grid->OnCommNotify(4, cut.data(), cut.size());
   EXPECT_EQ(grid->GetRowCount(), 1);
 }

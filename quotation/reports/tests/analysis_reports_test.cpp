@@ -89,7 +89,7 @@ class PlayedReport : public ::testing::Test {
   StockUserInfo* Stock(const char* code) {
     CodeInfo key{};
     key.type = static_cast<short>(0x8100);
-    std::strncpy(key.code, code, sizeof key.code);
+    std::memcpy(key.code, code, std::min(std::strlen(code), sizeof key.code));
     return GetStockByCodeInfo(&key, 0);
   }
   CString Cell(const char* code, int column) {
