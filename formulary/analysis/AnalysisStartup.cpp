@@ -1,9 +1,10 @@
 // Installs the analysis tools' openers while the library loads.
 #include "formulary/analysis/AnalysisStartup.h"
 
+#include "formulary/analysis/SelectOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
 
-void InstallAnalysisTools() {}
+void InstallAnalysisTools() { InstallSelectionTools(); }
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "formulary/engine/SelectionCondition.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/datalink/QuoteStore.h"
 
@@ -133,12 +134,10 @@ int ReportDisplayKind(uint32_t command);
 
 }  // namespace compiledata
 
-// An area of a range of instruments: a block (kind -1, the block's name),
-// one instrument (-2, its code) or a market kind (its instrument type).
-struct StockArea {
-  CString name;
-  int32_t kind = -1;
-};
+// An area of a range of instruments (`StockArea`, the formula engine's
+// record the formula library's selections hand over too): a block (kind -1,
+// the block's name), one instrument (-2, its code) or a market kind (its
+// instrument type).
 
 // One block: its name and its known instruments.
 struct BlockInfo {
