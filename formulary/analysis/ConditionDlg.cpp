@@ -80,6 +80,12 @@ std::vector<CString> LineNames(CExpression* formula) {
   return names;
 }
 
+// Creates a folder with every missing parent (either separator).
+void MakeFolders(const CString& path) {
+  for (int at = 1; at <= path.GetLength(); at++)
+    if (at == path.GetLength() || path[at] == '\\' || path[at] == '/') CreateDirectory(path.Left(at), nullptr);
+}
+
 }  // namespace
 
 // ---- the tab control
@@ -136,7 +142,7 @@ BOOL CDlgCondition::OnInitDialog() {
   FillPeriodCombo(GetDlgItem(IDC_PERIOD)->GetSafeHwnd());
   SelectionProfile profile = ReadSelectionProfile(m_strProfile);
   m_strResultFolder = profile.resultFolder;
-  CreateDirectoryPath(m_strResultFolder, 1);
+  MakeFolders(m_strResultFolder);
   m_settings.m_request.m_nStartDate = profile.startDate;
   m_settings.m_request.m_nEndDate = profile.endDate;
   m_settings.m_ranges = std::move(profile.ranges);
@@ -167,8 +173,7 @@ BOOL CDlgCondition::OnInitDialog() {
     CValue* found = nullptr;
     for (int kind : {1, 2, 4, 8})
       if (LookupExpression(Library().formulas, m_strFormulaName, kind, found) && found) break;
-    if (found && found->IsStyle(VALUE_FORMULA))
-      SelectFormulaInTree(static_cast<CExpValue*>(found)->GetExpression());
+    if (found && found->IsStyle(VALUE_FORMULA)) SelectFormulaInTree(static_cast<CExpValue*>(found)->GetExpression());
   }
   return TRUE;
 }
@@ -214,9 +219,9 @@ void CDlgCondition::ShowControl(UINT id, bool show) {
 void CDlgCondition::ResetPanel() {
   for (UINT id : {IDC_EDIT_FORMULA, IDC_PARAMS, IDC_NOTES})
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(FALSE);
-  for (UINT id : {IDC_NEW_UNION, IDC_EDIT_UNION, IDC_DESCRIPTION_LABEL, IDC_PERIOD, IDC_PERIOD_LABEL, IDC_LINE_LABEL,
-                  IDC_LINE, IDC_CONDITION_TEXT, IDC_COMPARISON, IDC_VALUE1, IDC_AND_TEXT, IDC_VALUE2,
-                  IDC_BETWEEN_TEXT, IDC_DESCRIPTION})
+  for (UINT id :
+       {IDC_NEW_UNION, IDC_EDIT_UNION, IDC_DESCRIPTION_LABEL, IDC_PERIOD, IDC_PERIOD_LABEL, IDC_LINE_LABEL, IDC_LINE,
+        IDC_CONDITION_TEXT, IDC_COMPARISON, IDC_VALUE1, IDC_AND_TEXT, IDC_VALUE2, IDC_BETWEEN_TEXT, IDC_DESCRIPTION})
     ShowControl(id, false);
   m_nKind = kNoConditionKind;
   m_pPicked = nullptr;
@@ -262,7 +267,8 @@ void CDlgCondition::PickFormula(CExpression* formula) {
   ShowControl(IDC_PERIOD_LABEL, true);
   ShowControl(IDC_DESCRIPTION_LABEL, true);
   if (m_nKind == KIND_TECHNICAL) {
-    SetDlgItemText(IDC_DESCRIPTION_LABEL, m_cMode == 1 ? "按下面条件对指标进行排序:" : "选出技术指标数值满足下列条件的股票:");
+    SetDlgItemText(IDC_DESCRIPTION_LABEL,
+                   m_cMode == 1 ? "按下面条件对指标进行排序:" : "选出技术指标数值满足下列条件的股票:");
     SetDlgItemText(IDC_LINE_LABEL, "指标线");
     ShowControl(IDC_LINE_LABEL, true);
     ShowControl(IDC_LINE, true);
@@ -279,12 +285,11 @@ void CDlgCondition::PickFormula(CExpression* formula) {
       ApplyComparisonRule();
     }
   } else {
-    const char* text = m_nKind == KIND_SELECTION      ? "选出满足下列条件的股票:"
+    const char* text = m_nKind == KIND_SELECTION        ? "选出满足下列条件的股票:"
                        : m_nKind == KIND_TRADING_SYSTEM ? "选出交易系统发出以下信号的股票:"
                                                         : "选出五彩Ｋ线发出指示的股票:";
     SetDlgItemText(IDC_DESCRIPTION_LABEL, text);
-    m_settings.m_single.m_item.m_cType =
-        m_nKind == KIND_SELECTION ? 8 : m_nKind == KIND_TRADING_SYSTEM ? 9 : 10;
+    m_settings.m_single.m_item.m_cType = m_nKind == KIND_SELECTION ? 8 : m_nKind == KIND_TRADING_SYSTEM ? 9 : 10;
   }
   for (UINT id : {IDC_NOTES, IDC_EDIT_FORMULA, IDC_PARAMS})
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(TRUE);
@@ -397,8 +402,8 @@ void CDlgCondition::OnExecute() {
     return;
   }
   ConditionCalcRequest& request = m_settings.m_request;
-  request.m_wFlags &= (uint16_t) ~(ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined |
-                                   ConditionCalcRequest::kSort);
+  request.m_wFlags &=
+      (uint16_t) ~(ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined | ConditionCalcRequest::kSort);
   SingleSelCondition& single = m_settings.m_single;
   HTREEITEM parent = tree->GetParentItem(item);
   if (parent && parent == UnionRootItem() && m_pPicked) {
@@ -457,8 +462,8 @@ void CDlgCondition::SetBusy(bool busy) {
     bool formulaKind = m_nKind != kUnionConditionKind && m_nKind != kQuoteFieldCondition;
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(!busy && formulaKind);
   }
-  for (UINT id : std::initializer_list<UINT>{IDC_NEW_UNION, IDC_EDIT_UNION, IDC_SETTINGS, IDC_TO_BLOCK, IDCANCEL, IDC_FIND,
-                                             IDC_UPDATE_DATA})
+  for (UINT id : std::initializer_list<UINT>{IDC_NEW_UNION, IDC_EDIT_UNION, IDC_SETTINGS, IDC_TO_BLOCK, IDCANCEL,
+                                             IDC_FIND, IDC_UPDATE_DATA})
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(!busy);
   if (!busy && IsIconic()) ShowWindow(SW_RESTORE);
 }

@@ -65,8 +65,8 @@ HTREEITEM CDlgUnionConSelStock::InsertGroup(UnionSelConditionSub* group) {
 
 void CDlgUnionConSelStock::InsertCondition(HTREEITEM groupItem, SingleSelCondition* condition) {
   int image = GetTypeImageIndex(condition->m_nKind);
-  m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(condition),
-                    image, image, 0, 0, (LPARAM)condition, groupItem, TVI_LAST);
+  m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(condition), image,
+                    image, 0, 0, (LPARAM)condition, groupItem, TVI_LAST);
 }
 
 void CDlgUnionConSelStock::FillTree() {

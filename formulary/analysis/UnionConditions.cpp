@@ -148,7 +148,6 @@ CString UnionGroupText(const UnionSelConditionSub& group, bool withDays) {
 bool HasConditions(const UnionSelCondition* condition) {
   if (!condition) return false;
   for (INT_PTR i = 0; i < condition->m_pMembers->GetSize(); i++)
-    if (condition->m_pMembers->GetAt(i) && condition->m_pMembers->GetAt(i)->m_pConditions->GetSize() > 0)
-      return true;
+    if (condition->m_pMembers->GetAt(i) && condition->m_pMembers->GetAt(i)->m_pConditions->GetSize() > 0) return true;
   return false;
 }

@@ -152,11 +152,11 @@ struct ConditionProgress {
 
 // The selection's "Compile Data" codes (the message's wParam).
 namespace SelectionCode {
-constexpr WPARAM kNewRange = 1;       // to a range's owner: a new range list
-constexpr WPARAM kBlockManager = 1;   // to the program: choose the target block
-constexpr WPARAM kTargetBlock = 2;    // to a dialog: the chosen block
-constexpr WPARAM kRangeDialog = 2;    // to the program: its range dialog over a window
-constexpr WPARAM kCurrentRange = 3;   // to a range's owner: its range list
+constexpr WPARAM kNewRange = 1;      // to a range's owner: a new range list
+constexpr WPARAM kBlockManager = 1;  // to the program: choose the target block
+constexpr WPARAM kTargetBlock = 2;   // to a dialog: the chosen block
+constexpr WPARAM kRangeDialog = 2;   // to the program: its range dialog over a window
+constexpr WPARAM kCurrentRange = 3;  // to a range's owner: its range list
 constexpr WPARAM kProgress = 4;
 constexpr WPARAM kEnd = 5;
 constexpr WPARAM kAddToBlock = 8;

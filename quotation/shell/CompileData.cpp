@@ -155,7 +155,18 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
     case HostList:
       return Pointer(&GetPublicData()->GetSharedObjects());
     case StockRange:
-      if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam)) Host().RunRangeDialog(frame, 0, areas);
+      // a window of the formula library (its range is asked with code 3),
+      // else the areas themselves
+      if (lParam && ::IsWindow(reinterpret_cast<HWND>(lParam)))
+        Host().RunRangeDialog(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), 0, nullptr);
+      else if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam))
+        Host().RunRangeDialog(frame, 0, areas);
+      return 0;
+    case ConditionSelection:
+    case SelectionBatch:
+      return OnSelection(wParam, lParam);
+    case SelectionGone:
+      selectionDialog_ = nullptr;
       return 0;
     case StockOfCode:
     case StockOfCodeInfo:
@@ -379,6 +390,36 @@ LRESULT CCompileDataService::OnSelectStockAreas(LPARAM lParam) {
   if (!areas) return 0;
   selected_ = Host().ResolveStockAreas(*areas);
   return Pointer(&selected_);
+}
+
+// The formula library's condition selection and intelligent selection: its
+// request (the engine's record) becomes the calculation's, over the
+// instruments of its range (every listed instrument without one), and the
+// run reports to the selection dialog that runs.
+LRESULT CCompileDataService::OnSelection(WPARAM code, LPARAM lParam) {
+  const auto* request = As<const ConditionCalcRequest>(lParam);
+  auto* dialog = static_cast<CWnd*>(selectionDialog_);
+  HWND notify = dialog ? dialog->GetSafeHwnd() : nullptr;
+  if (!request || !notify || !::IsWindow(notify) || Host().FormulaWorkerRunning()) return 0;
+  indicators::FormulaCalcRequest& run = selectionRequest_;
+  run = indicators::FormulaCalcRequest();
+  run.flags = code == SelectionBatch ? indicators::CalcFlag::IntelligentSelect : request->m_wFlags;
+  run.range = request->m_pRanges;
+  run.single = request->m_pSingle;
+  run.groups = request->m_pCombined;
+  run.rangeEnd = request->m_nEndDate;
+  run.rangeStart = request->m_nStartDate;
+  std::vector<StockUserInfo*> stocks;
+  if (request->m_pRanges && !request->m_pRanges->empty()) {
+    stocks = Host().ResolveStockAreas(*request->m_pRanges);
+  } else {
+    for (CQVBourseInfo* market : AllBourseInfo())
+      for (int i = 0; market && i < market->GetStockCount(); ++i)
+        if (StockUserInfo* stock = market->GetStock(i)) stocks.push_back(stock);
+  }
+  static const StockAreaList everything;
+  if (!run.range) run.range = &everything;
+  return Host().StartSelectionWorker(run, stocks, notify) ? 1 : 0;
 }
 
 LRESULT CCompileDataService::OnCurrentStock(CWnd* frame) {

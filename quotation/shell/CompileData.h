@@ -92,6 +92,11 @@ enum Code : uint32_t {
   ExRightsRecords = 0x10006,
   QuoteSnapshot = 0x10007,
   StockOfCodeInfo = 0x10008,
+  // The formula library's selections: the dialog is gone (20), the
+  // intelligent selection's batch (48), the condition selection (29875).
+  SelectionGone = 20,
+  SelectionBatch = 48,
+  ConditionSelection = 29875,
 };
 
 // Codes sent back to the block analysis window.
@@ -221,6 +226,12 @@ class CompileDataHost {
   // The single-instrument calculation on the calling thread (code 66): its
   // result, 101 without a record or a known instrument.
   virtual LRESULT RunSingleCalc(void* /*record*/) { return 101; }
+  // A selection of the formula library over `stocks`, reporting to
+  // `notify` (codes 4 and 5); false when it did not start.
+  virtual bool StartSelectionWorker(const indicators::FormulaCalcRequest& /*request*/,
+                                    const std::vector<StockUserInfo*>& /*stocks*/, HWND /*notify*/) {
+    return false;
+  }
   virtual bool FormulaWorkerRunning() { return false; }
   virtual void RequestFormulaWorkerStop() {}
   virtual void StopFormulaWorkerAndWait() {}
@@ -252,7 +263,8 @@ class CompileDataHost {
   virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
   // The range dialog, modal on `owner`: mode 0 over `areas` (code 2; the
-  // areas ticked on OK replace them), mode 2 the user's common blocks (the
+  // areas ticked on OK replace them; without areas the owner answers codes 3
+  // and 1 itself), mode 2 the user's common blocks (the
   // child frame's tool "CDlgIncluedStock"); IDOK when the dialog ended so,
   // 0 without one.
   virtual int RunRangeDialog(CWnd* /*owner*/, int /*mode*/, std::vector<std::unique_ptr<StockArea>>* /*areas*/) {
@@ -306,6 +318,10 @@ class CCompileDataService : public StockListHolder {
   // The shared current-code text of the page frames (code 47).
   const CString& CurrentCodeText() const { return currentCode_; }
   const std::vector<StockUserInfo*>& SelectedStocks() const { return selected_; }
+  // The variable the formula library's selection dialogs are published in
+  // while they run (the requester variable of their requests); their
+  // selections report to the dialog it holds.
+  void** SelectionDialogSlot() { return &selectionDialog_; }
 
  private:
   LRESULT OnCopyFormulaValue(LPARAM lParam);
@@ -347,6 +363,7 @@ class CCompileDataService : public StockListHolder {
   LRESULT OnAlarmListQuotes();
   LRESULT OnSetCurrentCode(LPARAM lParam);
   LRESULT OnKeyboardWizard(LPARAM lParam);
+  LRESULT OnSelection(WPARAM code, LPARAM lParam);
 
   void LoadCategoryBlocks(BlockTypeInfo& category);
   void ShowReportProgress(CWnd* frame, int mode);
@@ -380,6 +397,10 @@ class CCompileDataService : public StockListHolder {
   // From a rebuild's start to its end: the listed records of the lists
   // above by place, with their codes.
   std::vector<NotedStock> noted_;
+  // The running selection dialog of the formula library (a CWnd of it) and
+  // the request its selection runs on.
+  void* selectionDialog_ = nullptr;
+  indicators::FormulaCalcRequest selectionRequest_;
 };
 
 // The program's channel, and the host its higher folders install (null

@@ -1,11 +1,525 @@
-// The selection tools: the profile of ranges and periods, Union.exp, the
-// descriptions, and the dialogs run modally against a recording host.
+// The selection tools: the profile of ranges and periods, Union.exp and the
+// descriptions of combined conditions, and the dialogs run modally against
+// a host window that records what they send, as the market program would
+// get it.
 #include <gtest/gtest.h>
 
-#include "formulary/analysis/StockRange.h"
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
-TEST(StockRanges, DefaultRangesAreStoredWithASeparatorAfterEachEntry) {
+#include "formulary/analysis/ConditionDlg.h"
+#include "formulary/analysis/IntelligentSelectDlg.h"
+#include "formulary/analysis/StockRange.h"
+#include "formulary/analysis/UnionConditionDlg.h"
+#include "formulary/analysis/UnionConditions.h"
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/AnalysisTools.h"
+#include "formulary/manager/tests/own_library.h"
+#include "formulary/manager/tests/support.h"
+#include "platform/paths.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+
+namespace {
+namespace pt = platform::test;
+using namespace formulary_test;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(platform::NativePath(path.c_str()), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+SingleSelCondition* NewCondition(const char* name, int kind, const char* line, BYTE comparison, const char* value) {
+  auto* condition = new SingleSelCondition;
+  condition->m_strName = name;
+  condition->m_nKind = kind;
+  condition->m_wPeriod = 6;
+  condition->m_strLine = line;
+  condition->m_item.m_cType = comparison;
+  condition->m_item.m_strValue1 = value;
+  return condition;
+}
+
+std::unique_ptr<UnionSelCondition> NewUnion(const char* name, std::vector<SingleSelCondition*> conditions, BYTE all) {
+  auto made = std::make_unique<UnionSelCondition>();
+  made->m_strName = name;
+  auto* group = new UnionSelConditionSub;
+  group->m_cValue = all;
+  group->m_strName = UnionGroupText(*group, true);
+  for (SingleSelCondition* condition : conditions) group->m_pConditions->Add(condition);
+  made->m_pMembers->Add(group);
+  return made;
+}
+
+// Runs the steps at the modal loop's idle times, one each.
+void Steps(std::vector<std::function<void(HWND)>> steps) {
+  auto next = std::make_shared<size_t>(0);
+  pt::SetModalHandler([steps, next](HWND modal) {
+    if (!modal || *next >= steps.size()) return;
+    steps[(*next)++](modal);
+    if (IsWindow(modal)) PostMessage(modal, WM_NULL, 0, 0);
+  });
+}
+
+// The market program as the dialogs see it: it records every "Compile
+// Data" request and "Compile Drag Data" record and answers as set.
+class SelectionHost : public CWnd {
+ public:
+  SelectionHost() { CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~SelectionHost() override { DestroyWindow(); }
+  struct Request {
+    WPARAM code;
+    uint16_t flags;
+    bool single, combined;
+    std::string singleName;
+  };
+  std::vector<Request> requests;
+  std::vector<std::pair<WPARAM, std::string>> drags;
+  std::map<std::string, StockUserInfo*> stocks;  // by code text
+  LRESULT startAnswer = 1;
+  std::function<void(const ConditionCalcRequest&)> onBatch;
+  std::vector<size_t> shownCounts;
+
+  const Request* Last(WPARAM code) const {
+    for (auto at = requests.rbegin(); at != requests.rend(); ++at)
+      if (at->code == code) return &*at;
+    return nullptr;
+  }
+  int Count(WPARAM code) const {
+    return (int)std::count_if(requests.begin(), requests.end(), [code](const Request& r) { return r.code == code; });
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CompileDragData)) {
+      drags.push_back({wParam, reinterpret_cast<const CompileDragData*>(lParam)->m_szName});
+      return 0;
+    }
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    Request request{wParam, 0, false, false, ""};
+    if ((wParam == SelectionCode::kSelect || wParam == SelectionCode::kBatch) && lParam) {
+      const auto* calc = reinterpret_cast<const ConditionCalcRequest*>(lParam);
+      request.flags = calc->m_wFlags;
+      request.single = calc->m_pSingle != nullptr;
+      request.combined = calc->m_pCombined != nullptr;
+      if (calc->m_pSingle) request.singleName = calc->m_pSingle->m_strName.GetString();
+      if (wParam == SelectionCode::kBatch && onBatch) onBatch(*calc);
+    }
+    requests.push_back(request);
+    switch (wParam) {
+      case SelectionCode::kSelect:
+      case SelectionCode::kBatch:
+        return startAnswer;
+      case SelectionCode::kStockOfCode: {
+        const auto* code = reinterpret_cast<const CodeInfo*>(lParam);
+        auto found = stocks.find(std::string(code->code, 6));
+        return found == stocks.end() ? 0 : reinterpret_cast<LRESULT>(found->second);
+      }
+      case SelectionCode::kShowStocks:
+        shownCounts.push_back((size_t) reinterpret_cast<CArray<StockUserInfo*, StockUserInfo*>*>(lParam)->GetSize());
+        return 0;
+      default:
+        return 0;
+    }
+  }
+};
+
+StockUserInfo MakeStock(short type, const char* code) {
+  StockUserInfo stock;
+  stock.codeInfo.type = type;
+  memcpy(stock.codeInfo.code, code, 6);
+  return stock;
+}
+
+class SelectionTest : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("select"));
+    RecordBoxes();
+    Library().hostWindow = host.GetSafeHwnd();
+    profile = SelectionProfilePath();
+    blocks = folder_ + "/blocks/";
+    WritePrivateProfileString(kSelectionSection, "选股结果路径", (blocks).c_str(), profile);
+  }
+  void TearDown() override {
+    Library().hostWindow = nullptr;
+    OwnLibraryTest::TearDown();
+  }
+  CExpValue* Add(const char* name, BYTE kind, const char* source) {
+    CExpression* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = kind;
+    formula->m_strText = source;
+    CExpValue* value = new CExpValue(formula);
+    Library().formulas->AddValue(formula->GetKey(), value);
+    return value;
+  }
+  static void Press(HWND dialog, UINT id) { SendMessage(dialog, WM_COMMAND, id, 0); }
+  static void SelectItem(HWND dialog, const std::string& text) {
+    HWND tree = GetDlgItem(GetDlgItem(dialog, CDlgCondition::IDC_TABS), kExpTabTreeId);
+    HTREEITEM item = FindTreeItem(tree, text);
+    ASSERT_NE(nullptr, item) << text;
+    TreeView_SelectItem(tree, item);
+  }
+  static std::vector<std::string> ComboItems(HWND dialog, UINT id) {
+    std::vector<std::string> items;
+    HWND combo = GetDlgItem(dialog, id);
+    for (int i = 0; i < (int)SendMessage(combo, CB_GETCOUNT, 0, 0); i++) {
+      char text[128] = {};
+      SendMessage(combo, CB_GETLBTEXT, i, (LPARAM)text);
+      items.push_back(text);
+    }
+    return items;
+  }
+  // A progress report of the program: the done count, and a selected stock.
+  static void Report(HWND dialog, int done, int total, StockUserInfo* selected) {
+    ConditionResultItem item;
+    item.m_pStock = selected;
+    ConditionProgress progress;
+    progress.m_nTotal = total;
+    progress.m_nDone = done;
+    progress.m_pResult = selected ? &item : nullptr;
+    SendMessage(dialog, RegisteredMessage(MessageId::CompileData), SelectionCode::kProgress, (LPARAM)&progress);
+  }
+
+  SelectionHost host;
+  CString profile;
+  std::string blocks;
+};
+
+// ---- the profile
+
+TEST(StockRanges, TheRangeTextKeepsASeparatorAfterEachEntryAndSkipsShortParts) {
   StockAreaList ranges;
   AddDefaultRanges(ranges);
   EXPECT_EQ(CString("4353,上证Ａ股;4609,深证Ａ股;"), FormatStockRanges(ranges));
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, std::string>> areas;
+  } cases[] = {
+      {"4353,上证Ａ股;4609,深证Ａ股;", {{4353, "上证Ａ股"}, {4609, "深证Ａ股"}}},
+      {"33024,黄金现货;bad;-1,自选板块,more;", {{33024, "黄金现货"}, {-1, "自选板块"}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    StockAreaList parsed;
+    ParseStockRanges(c.text, parsed);
+    std::vector<std::pair<int, std::string>> got;
+    for (const auto& area : parsed) got.push_back({area->kind, area->name.GetString()});
+    EXPECT_EQ(c.areas, got) << c.text;
+  }
+  EXPECT_EQ(CString("上海Ａ股,深圳Ａ股"), RangeNamesText(StockAreaList()));
 }
+
+TEST_F(SelectionTest, TheProfileGivesTheDefaultRangeAndOptionsAndKeepsAPeriodWithoutHistoryAsZero) {
+  SelectionProfile first = ReadSelectionProfile(profile);
+  ASSERT_EQ(2u, first.ranges.size());
+  EXPECT_EQ(0x1101, first.ranges[0]->kind);
+  EXPECT_EQ(64, first.options);
+  ConditionCalcRequest request;
+  request.m_nEndDate = 20240105;
+  request.m_wFlags = 0x40;
+  StockAreaList ranges;
+  ParseStockRanges("33024,黄金现货;", ranges);
+  WriteSelectionProfile(profile, request, ranges);
+  char time[64] = {};
+  GetPrivateProfileString(kSelectionSection, "时间", "", time, sizeof time, profile);
+  EXPECT_STREQ("0;20240105", time);
+  SelectionProfile read = ReadSelectionProfile(profile);
+  EXPECT_EQ(20240105, read.endDate);
+  ASSERT_EQ(1u, read.ranges.size());
+  EXPECT_EQ(CString("黄金现货"), read.ranges[0]->name);
+}
+
+TEST_F(SelectionTest, TheRangeDialogRefusesAStartAfterTheEndAcceptsTheSameDayAndTakesANewRange) {
+  StockAreaList ranges;
+  AddDefaultRanges(ranges);
+  ConditionCalcRequest request;
+  request.m_wFlags = ConditionCalcRequest::kHistoryPeriod;  // exact ex-rights clear
+  request.m_nEndDate = 20240105;
+  request.m_nStartDate = 20240106;
+  int exact = -1;
+  std::string rangeText;
+  CDlgSetStockAndTime dialog(nullptr, &ranges, &request);
+  Steps({
+      [&](HWND h) {
+        exact = (int)IsDlgButtonChecked(h, CDlgSetStockAndTime::IDC_EXACT);
+        StockAreaList chosen;
+        ParseStockRanges("33024,黄金现货;", chosen);
+        SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kNewRange, (LPARAM)&chosen);
+        rangeText = WindowText(GetDlgItem(h, CDlgSetStockAndTime::IDC_RANGE_TEXT));
+        EXPECT_EQ((LRESULT)&ranges,
+                  SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kCurrentRange, 0));
+        Press(h, IDCANCEL);  // "确认&Q": a start one day late
+      },
+      [&](HWND h) {
+        EXPECT_TRUE(IsWindowVisible(h)) << "the dialog stays open";
+        SYSTEMTIME day{};
+        day.wYear = 2024, day.wMonth = 1, day.wDay = 5, day.wHour = 23;
+        DateTime_SetSystemtime(GetDlgItem(h, CDlgSetStockAndTime::IDC_START), GDT_VALID, &day);
+        Press(h, IDCANCEL);
+      },
+  });
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ(BST_CHECKED, exact) << "shown ticked while the bit is clear";
+  EXPECT_EQ((std::vector<std::string>{"起始时间设置错误。"}), boxes);
+  EXPECT_EQ("黄金现货", rangeText);
+  EXPECT_EQ(20240105, request.m_nStartDate);
+  EXPECT_EQ(0, request.m_wFlags & ConditionCalcRequest::kExactExRights);
+  char stored[128] = {};
+  GetPrivateProfileString(kSelectionSection, "股票范围", "", stored, sizeof stored, profile);
+  EXPECT_STREQ("33024,黄金现货;", stored);
+}
+
+// ---- combined conditions
+
+TEST_F(SelectionTest, UnionFileHoldsItsCountOfPresenceBytesAndReadsBackWhatWasStored) {
+  auto first = NewUnion("A_B", {NewCondition("A", 1, "DIF", COMPARE_GREATER, "0"), NewCondition("B", 2, "", 8, "")}, 1);
+  auto second = NewUnion("F", {NewCondition("当前<基本面/行情>选股", 18, "11151", COMPARE_LESS, "5")}, 0);
+  const CString path = UnionFilePath();
+  ASSERT_TRUE(SaveUnionFile(path, {first.get(), nullptr, second.get()}));
+  const std::string bytes = Bytes(path.GetString());
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(3, *reinterpret_cast<const int32_t*>(bytes.data()));
+  EXPECT_EQ(100001001, *reinterpret_cast<const int32_t*>(bytes.data() + 4));
+  UnionConditionList read;
+  ASSERT_TRUE(LoadUnionFile(path, read));
+  ASSERT_EQ(2u, read.size()) << "the empty entry holds nothing";
+  EXPECT_EQ(CString("A_B"), read[0]->m_strName);
+  ASSERT_EQ(2, read[0]->m_pMembers->GetAt(0)->m_pConditions->GetSize());
+  EXPECT_EQ(CString("DIF"), read[0]->m_pMembers->GetAt(0)->m_pConditions->GetAt(0)->m_strLine);
+  EXPECT_EQ(0, read[1]->m_pMembers->GetAt(0)->m_cValue);
+
+  // another version, or no file, loads nothing
+  std::string other = bytes;
+  other[4] = 1;
+  std::ofstream(platform::NativePath(path.GetString()), std::ios::binary) << other;
+  UnionConditionList none;
+  EXPECT_FALSE(LoadUnionFile(path, none));
+  EXPECT_FALSE(LoadUnionFile(path + ".missing", none));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(SelectionTest, AFieldConditionIsDescribedByTheFieldsNameWhileItKeepsTheId) {
+  CMapStringToPtr tables;
+  CMapWordToPtr fields;
+  CString title("流通股本");
+  fields.SetAt(11151, &title);
+  tables.SetAt("股本数据", &fields);
+  Library().hostStringMap = &tables;
+  auto condition = NewUnion("F", {NewCondition("当前<基本面/行情>选股", 18, "11151", COMPARE_LESS, "5")}, 1);
+  const CString text = DescribeUnionCondition(condition.get());
+  Library().hostStringMap = nullptr;
+  EXPECT_EQ(CString("1.下列条件同时成立\r\n1.1当前<基本面/行情>选股:[流通股本]小于5\r\n"), text);
+  EXPECT_EQ(CString("11151"), condition->m_pMembers->GetAt(0)->m_pConditions->GetAt(0)->m_strLine);
+}
+
+TEST_F(SelectionTest, TheOrCommandGivesTheGroupItsTextImageAndStoredByte) {
+  UnionSelCondition condition;
+  CDlgUnionConSelStock dialog(nullptr, &condition, true);
+  std::string text;
+  int image = -1;
+  Steps({[&](HWND h) {
+    dialog.Tree().SelectItem(dialog.Tree().GetRootItem());
+    Press(h, CDlgUnionConSelStock::IDC_OR);
+    text = TreeItemText(dialog.Tree().GetSafeHwnd(), dialog.Tree().GetRootItem());
+    int selected = 0;
+    dialog.Tree().GetItemImage(dialog.Tree().GetRootItem(), image, selected);
+    Press(h, IDOK);  // no name
+    SetDlgItemText(h, CDlgUnionConSelStock::IDC_NAME, "或者");
+    Press(h, IDOK);  // no condition: asked, and OK is no Yes
+    Press(h, IDCANCEL);
+  }});
+  dialog.DoModal();
+  EXPECT_EQ("下列条件之一成立", text);
+  EXPECT_EQ(45, image);
+  ASSERT_EQ(1, condition.m_pMembers->GetSize());
+  EXPECT_EQ(0, condition.m_pMembers->GetAt(0)->m_cValue);
+  EXPECT_EQ((std::vector<std::string>{"名称不能为空！", "组合条件为空，确认是否删除？"}), boxes);
+}
+
+// ---- the condition dialog
+
+TEST_F(SelectionTest, AFormulaSelectionRunsWritesTheResultBlocksShowsThemAndCloses) {
+  Add("XG", KIND_SELECTION, "C>O;");
+  manager->LoadKindTrees();
+  StockUserInfo first = MakeStock(0x8100, "AU9999"), second = MakeStock(0x8200, "AUTD");
+  CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "XG");
+  std::string status;
+  Steps({
+      [&](HWND h) {
+        EXPECT_EQ(KIND_SELECTION, dialog.CurrentKind()) << "the request's formula is picked";
+        // the program's choice of a target block executes into it
+        const char* block = "我的板块";
+        SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kTargetBlock, (LPARAM)&block);
+        EXPECT_EQ("中止选股&Z", WindowText(GetDlgItem(h, IDOK)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, CDlgCondition::IDC_SETTINGS)));
+        Report(h, 0, 3, &first);
+        Report(h, 1, 3, nullptr);
+        Report(h, 2, 3, &second);
+        status = WindowText(GetDlgItem(h, CDlgCondition::IDC_STATUS));
+        SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kEnd, 0);
+      },
+  });
+  dialog.DoModal();
+  EXPECT_EQ("选中数: 2,选中比例: 66.67%", status);
+  ASSERT_EQ(1, host.Count(SelectionCode::kSelect));
+  EXPECT_EQ(ConditionCalcRequest::kSingle,
+            host.requests[0].flags & (ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined));
+  EXPECT_EQ("XG", host.requests[0].singleName);
+  EXPECT_EQ(8, dialog.Settings().m_single.m_item.m_cType) << "a condition formula holds";
+  std::string expected("\x78\x03\x00\x00", 4);
+  for (const StockUserInfo* stock : {&first, &second})
+    expected += std::string(reinterpret_cast<const char*>(&stock->codeInfo), sizeof(CodeInfo));
+  EXPECT_EQ(expected, Bytes(blocks + "条件选股.blk"));
+  EXPECT_EQ(expected, Bytes(blocks + "我的板块.blk"));
+  ASSERT_EQ(1u, host.drags.size());
+  EXPECT_EQ(4101u, host.drags[0].first);
+  EXPECT_EQ("条件选股", host.drags[0].second);
+  EXPECT_EQ(1, host.Count(SelectionCode::kDialogGone));
+}
+
+TEST_F(SelectionTest, AStoppedSelectionWithoutResultsStaysOpenAndWritesNoBlock) {
+  Add("XG", KIND_SELECTION, "C>O;");
+  manager->LoadKindTrees();
+  CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "XG");
+  std::string button, status;
+  pt::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDYES;
+  });
+  Steps({
+      [&](HWND h) {
+        Press(h, IDOK);
+        Press(h, IDOK);  // stop: asked, answered Yes
+        button = WindowText(GetDlgItem(h, IDOK));
+        SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kEnd, 0);
+        status = WindowText(GetDlgItem(h, CDlgCondition::IDC_STATUS));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, CDlgCondition::IDC_SETTINGS)));
+        Press(h, IDCANCEL);
+      },
+  });
+  dialog.DoModal();
+  EXPECT_EQ((std::vector<std::string>{"是否中止选股？"}), boxes);
+  EXPECT_EQ("执行选股&Z", button);
+  EXPECT_EQ(0u, status.find("选股中止!"));
+  EXPECT_EQ(1, host.Count(SelectionCode::kStop));
+  EXPECT_TRUE(Bytes(blocks + "条件选股.blk").empty());
+  EXPECT_TRUE(host.drags.empty());
+}
+
+TEST_F(SelectionTest, AStoredCombinedConditionIsSentAsCombinedAndTheUnionRootAloneIsRefused) {
+  auto stored = NewUnion("A_B", {NewCondition("A", 1, "", COMPARE_GREATER, "0")}, 1);
+  ASSERT_TRUE(SaveUnionFile(UnionFilePath(), {stored.get()}));
+  CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "");
+  std::string description;
+  Steps({[&](HWND h) {
+    SelectItem(h, "组合条件");
+    Press(h, IDOK);
+    SelectItem(h, "A_B");
+    description = WindowText(GetDlgItem(h, CDlgCondition::IDC_DESCRIPTION));
+    host.startAnswer = 0;
+    Press(h, IDOK);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, CDlgCondition::IDC_PROGRESS))) << "a refused start";
+    Press(h, IDCANCEL);
+  }});
+  dialog.DoModal();
+  EXPECT_EQ((std::vector<std::string>{"请设置合理的条件!"}), boxes);
+  ASSERT_EQ(1, host.Count(SelectionCode::kSelect));
+  EXPECT_EQ(ConditionCalcRequest::kCombined, host.Last(SelectionCode::kSelect)->flags &
+                                                 (ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined));
+  EXPECT_EQ(0u, description.find("1.下列条件同时成立\r\n1.1"));
+  UnionConditionList saved;
+  ASSERT_TRUE(LoadUnionFile(UnionFilePath(), saved)) << "written back when the dialog closes";
+  EXPECT_EQ(1u, saved.size());
+}
+
+TEST_F(SelectionTest, ALineIsComparedWithTheOtherLinesOfItsIndicator) {
+  Add("THREE", KIND_TECHNICAL, "L1:C;L2:O;L3:H;");
+  manager->LoadKindTrees();
+  CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "THREE");
+  std::vector<std::string> lines, values1, values2;
+  bool secondShown = true;
+  Steps({[&](HWND h) {
+    lines = ComboItems(h, CDlgCondition::IDC_LINE);
+    SendDlgItemMessage(h, CDlgCondition::IDC_LINE, CB_SETCURSEL, 1, 0);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(CDlgCondition::IDC_LINE, CBN_SELCHANGE),
+                (LPARAM)GetDlgItem(h, CDlgCondition::IDC_LINE));
+    values1 = ComboItems(h, CDlgCondition::IDC_VALUE1);
+    values2 = ComboItems(h, CDlgCondition::IDC_VALUE2);
+    secondShown = IsWindowVisible(GetDlgItem(h, CDlgCondition::IDC_VALUE2));
+    Press(h, IDCANCEL);
+  }});
+  dialog.DoModal();
+  EXPECT_EQ((std::vector<std::string>{"L1", "L2", "L3"}), lines);
+  EXPECT_EQ((std::vector<std::string>{"L1", "L3"}), values1);
+  EXPECT_EQ(values1, values2);
+  EXPECT_FALSE(secondShown) << "value 2 only for 介于";
+}
+
+TEST_F(SelectionTest, TheConditionRequestPublishesTheDialogWhileItRunsAndLeavesOtherCodesOfItsGroup) {
+  void* published = reinterpret_cast<void*>(1);
+  void* during = nullptr;
+  ExpressRequest request;
+  request.Init(0x900);
+  request.m_pSecond = &published;
+  Steps({[&](HWND h) {
+    during = published;
+    Press(h, IDCANCEL);
+  }});
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  EXPECT_NE(nullptr, during);
+  EXPECT_EQ(nullptr, published);
+  request.Init(0x950);
+  request.m_pSecond = &published;
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  EXPECT_EQ(nullptr, published) << "no dialog for another tool's code";
+}
+
+// ---- the intelligent selection
+
+TEST_F(SelectionTest, TheIntelligentSelectionBatchesEveryStrategyAndShowsWhatTheProgramFound) {
+  const CString groups = SettingFolder() + "IntelligentGroup.ini";
+  const CString selected = SettingFolder() + "IntelligentSelect.ini";
+  WritePrivateProfileString("趋势", " A ", "", groups);
+  WritePrivateProfileString("趋势", "B", "", groups);
+  WritePrivateProfileString("A", "xAU9999", "", selected);
+  WritePrivateProfileString("A", "xAUTD", "", selected);
+  WritePrivateProfileString("A", "xAG9999", "", selected);
+  StockUserInfo gold = MakeStock(0x78, "AU9999"), silver = MakeStock(0x78, "AG9999");
+  host.stocks["AU9999"] = &gold;
+  host.stocks["AG9999"] = &silver;
+  std::vector<std::string> names;
+  bool visibleAtBatch = true;
+  HWND window = nullptr;
+  host.onBatch = [&](const ConditionCalcRequest& request) {
+    EXPECT_EQ(ConditionCalcRequest::kBatch, request.m_wFlags);
+    const UnionSelConditionSub* group = request.m_pCombined->m_pMembers->GetAt(0);
+    for (INT_PTR i = 0; i < group->m_pConditions->GetSize(); i++)
+      names.push_back(group->m_pConditions->GetAt(i)->m_strName.GetString());
+  };
+  CDlgIntelligentSelStock dialog(manager);
+  std::string count;
+  Steps({
+      [&](HWND h) {
+        window = h;
+        visibleAtBatch = IsWindowVisible(h);
+        SendMessage(h, RegisteredMessage(MessageId::CompileData), SelectionCode::kEnd, 0);
+      },
+      [&](HWND h) {
+        count = WindowText(GetDlgItem(h, CDlgIntelligentSelStock::IDC_COUNT));
+        Press(h, IDCANCEL);
+      },
+  });
+  dialog.DoModal();
+  EXPECT_EQ((std::vector<std::string>{"A", "B"}), names);
+  EXPECT_FALSE(visibleAtBatch) << "hidden until the batch is done";
+  EXPECT_EQ("共选中2支股票！", count);
+  ASSERT_FALSE(host.shownCounts.empty());
+  EXPECT_EQ(2u, host.shownCounts[0]);
+}
+
+}  // namespace
