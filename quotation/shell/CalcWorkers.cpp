@@ -175,6 +175,8 @@ bool CalcWorkersHost::StartSelectionWorker(const indicators::FormulaCalcRequest&
                                            const std::vector<StockUserInfo*>& stocks, HWND notify) {
   indicators::CFormulaCalc& calc = Service();
   if (calc.Running() || !notify) return false;
+  // the selection's formulas are the program's formula table
+  calc.SetFormulas(GetPublicData()->GetFormulaTable());
   calc.SetRequest(&request);
   calc.SetInstruments(stocks);
   calc.SetNotifyWindow(notify);

@@ -14,6 +14,10 @@
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MenuSweep.h"
+#include "platform/idtable.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/CompileData.h"
+#include "quotation/shell/MainFrame.h"
 
 namespace qshell {
 namespace {
@@ -282,6 +286,57 @@ class Sweep {
 };
 
 }  // namespace
+
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula) {
+  constexpr WORD ConditionRequest = 0x900;
+  constexpr int ValueBox = 1258, StatusLine = 7117;
+  CMDIChildWnd* frame = GetActiveChildFrame(main);
+  if (!frame) {
+    printf("Quotation: the selection found no page frame\n");
+    return;
+  }
+  const CString block = GetSystemPath(FolderKind::Block) + "条件选股.blk";
+  ::DeleteFile(block);
+  bool executed = false;
+  platform::test::SetModalHandler([&executed](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+    const std::string title = TitleOf(modal);
+    if (title != platform::GbkToUtf8("筛选品种")) {
+      printf("Quotation: [%s] closed with Cancel\n", title.c_str());
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    } else if (!executed) {
+      executed = true;
+      ::SetDlgItemText(modal, ValueBox, "0");
+      printf("Quotation: the selection executes\n");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else {
+      // a run that ended without results leaves the dialog open
+      const std::string status = platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, StatusLine)));
+      if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||
+          status.rfind(platform::GbkToUtf8("选股中止!"), 0) == 0) {
+        printf("Quotation: the selection ended: %s\n", status.c_str());
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      }
+    }
+    fflush(stdout);
+  });
+  ExpressRequest request;
+  request.Init(ConditionRequest);
+  request.m_pFirst = const_cast<char*>(formula.GetString());
+  request.m_pSecond = GetCompileDataService()->SelectionDialogSlot();
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(frame->GetSafeHwnd()));
+  CallOpenExpress(0, &request);
+  platform::test::SetModalHandler({});
+  CFileStatus status;
+  const long size = CFile::GetStatus(block, status) ? static_cast<long>(status.m_size) : -1;
+  printf("Quotation: the selection %s, the block %s holds %ld instruments\n", executed ? "ran" : "did not run",
+         platform::GbkToUtf8("条件选股").c_str(), size >= 4 ? (size - 4) / 8 : -1);
+  CMDIChildWnd* front = GetActiveChildFrame(main);
+  CString caption;
+  if (front) front->GetWindowText(caption);
+  printf("Quotation: the page in front is \"%s\"\n", platform::GbkToUtf8(caption.GetString()).c_str());
+  fflush(stdout);
+}
 
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {
   Sweep sweep(main, folder, pictures);
