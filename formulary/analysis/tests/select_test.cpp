@@ -13,6 +13,9 @@
 
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
+#include "formulary/analysis/ParamWizardEdit.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ValueNodes.h"
 #include "formulary/analysis/StockRange.h"
 #include "formulary/analysis/UnionConditionDlg.h"
 #include "formulary/analysis/UnionConditions.h"
@@ -523,3 +526,95 @@ TEST_F(SelectionTest, TheIntelligentSelectionBatchesEveryStrategyAndShowsWhatThe
 }
 
 }  // namespace
+
+// ---- the parameter-wizard edit
+
+namespace {
+struct Parameters {
+  CMapVariabile map;
+  CNumericValue* Add(const char* name, double value) {
+    auto* parameter = new CNumericValue;
+    parameter->SetValue(value);
+    parameter->SetMin(1);
+    parameter->SetMax(100);
+    map.AddValue(name, parameter);
+    return parameter;
+  }
+  ~Parameters() { ClearMap(&map, FALSE); }
+};
+
+struct EditHost : CWnd {
+  EditHost() {
+    CreateEx(0, AfxRegisterWndClass(0), "edit host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0);
+  }
+  ~EditHost() override { DestroyWindow(); }
+  int updates = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CompileUpdateData)) return ++updates;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+}  // namespace
+
+TEST_F(SelectionTest, TheWizardLinesAlignTheirTextsAndStackTheSpinEditsOneAboveTheOther) {
+  EditHost parent;
+  Parameters parameters;
+  parameters.Add("N", 12);
+  parameters.Add("M", 26);
+  CEditEidolon edit;
+  ASSERT_TRUE(edit.Create(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 380, 280), &parent, 1001));
+  CStringArray lines;
+  lines.Add("短线Param#1天");
+  lines.Add("Param#2日均线");
+  edit.SetLines(&lines, &parameters.map, TRUE);
+  ASSERT_EQ(2u, edit.Items().size());
+  EXPECT_EQ(CString("     短线"), edit.Items()[0].firstText);
+  EXPECT_EQ(CString("         "), edit.Items()[1].firstText);
+  EXPECT_EQ(CString("日均线"), edit.Items()[1].secondText);
+  ASSERT_EQ(2, edit.SpinCount());
+  CRect first, second;
+  edit.Spin(0)->GetWindowRect(&first);
+  edit.Spin(1)->GetWindowRect(&second);
+  EXPECT_TRUE(edit.Spin(0)->IsWindowVisible());
+  EXPECT_GT(second.top, first.top);
+  EXPECT_EQ(parameters.map.GetOrderAt(1), edit.Spin(1)->GetValueObject());
+  // a typed value goes into its parameter (within its range) and to the parent
+  edit.Spin(1)->Edit().SetWindowText("500");
+  EXPECT_TRUE(edit.Spin(1)->ApplyText());
+  EXPECT_EQ(100, static_cast<CNumericValue*>(parameters.map.GetOrderAt(1))->GetValue(nullptr));
+  EXPECT_EQ(1, parent.updates);
+  // Tab on the last spin edit goes round to the first
+  edit.Spin(1)->Edit().SetFocus();
+  MSG tab{edit.Spin(1)->Edit().GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0};
+  EXPECT_TRUE(edit.PreTranslateMessage(&tab));
+  EXPECT_EQ(edit.Spin(0)->Edit().GetSafeHwnd(), ::GetFocus());
+}
+
+TEST_F(SelectionTest, AWizardTextIsOneParagraphAndATallOneScrolls) {
+  EditHost parent;
+  Parameters parameters;
+  parameters.Add("N", 5);
+  CEditEidolon edit;
+  ASSERT_TRUE(edit.Create(0, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 1001));
+  edit.SetText("", &parameters.map, FALSE);
+  EXPECT_TRUE(edit.NoParameters());
+  edit.SetText("收盘价\r\n上穿Param#1日均线\r\n", &parameters.map, FALSE);
+  EXPECT_EQ(CString("收盘价上穿Param#1日均线"), edit.Text());
+  EXPECT_FALSE(edit.NoParameters());
+  CString tall;
+  for (int i = 0; i < 20; i++) tall += "很长的一段说明文字 ";
+  edit.SetText(tall + "Param#1", &parameters.map, FALSE);
+  EXPECT_GT(edit.RowCount(), 3);
+  EXPECT_TRUE(edit.GetStyle() & WS_VSCROLL);
+  int low = -1, high = -1;
+  edit.GetScrollRange(SB_VERT, &low, &high);
+  EXPECT_EQ(0, low);
+  EXPECT_EQ(edit.TotalHeight(), high);
+  CRect client;
+  edit.GetClientRect(&client);
+  for (const auto& item : edit.Items())
+    if (!item.firstText.IsEmpty() && item.firstText.Find(' ') >= 0)
+      EXPECT_LE(item.first.right, client.right) << item.firstText.GetString();
+  edit.SetText("说明", nullptr, FALSE);
+  EXPECT_TRUE(edit.NoParameters()) << "无参数配置！";
+}
