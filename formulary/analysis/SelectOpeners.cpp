@@ -2,6 +2,7 @@
 #include "formulary/analysis/SelectOpeners.h"
 
 #include "formulary/analysis/ConditionDlg.h"
+#include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
@@ -40,6 +41,13 @@ intptr_t OpenCondition(CDlgFormulaMan* manager, intptr_t, ExpressRequest& reques
   return 0;
 }
 
+intptr_t OpenIndicatorSelection(CDlgFormulaMan* manager, intptr_t, ExpressRequest& request) {
+  CDlgIndicatorSelStock dialog(manager);
+  Published published(request, &dialog);
+  dialog.DoModal();
+  return 0;
+}
+
 intptr_t OpenIntelligentSelection(CDlgFormulaMan* manager, intptr_t, ExpressRequest& request) {
   CDlgIntelligentSelStock dialog(manager);
   Published published(request, &dialog);
@@ -52,5 +60,6 @@ intptr_t OpenIntelligentSelection(CDlgFormulaMan* manager, intptr_t, ExpressRequ
 void InstallSelectionTools() {
   InstallAnalysisOpener(0x900, OpenCondition);
   InstallAnalysisOpener(0xA00, OpenCondition);
+  InstallAnalysisOpener(0x920, OpenIndicatorSelection);
   InstallAnalysisOpener(0x930, OpenIntelligentSelection);
 }

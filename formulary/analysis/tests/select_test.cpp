@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "formulary/analysis/ConditionDlg.h"
+#include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
+#include "formulary/manager/FormularyResource.h"
 #include "formulary/analysis/ParamWizardEdit.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/ValueNodes.h"
@@ -103,7 +105,9 @@ class SelectionHost : public CWnd {
     }
     if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
     Request request{wParam, 0, false, false, ""};
-    if ((wParam == SelectionCode::kSelect || wParam == SelectionCode::kBatch) && lParam) {
+    if ((wParam == SelectionCode::kSelect || wParam == SelectionCode::kBatch ||
+         wParam == SelectionCode::kIndicatorSelect) &&
+        lParam) {
       const auto* calc = reinterpret_cast<const ConditionCalcRequest*>(lParam);
       request.flags = calc->m_wFlags;
       request.single = calc->m_pSingle != nullptr;
@@ -617,4 +621,73 @@ TEST_F(SelectionTest, AWizardTextIsOneParagraphAndATallOneScrolls) {
       EXPECT_LE(item.first.right, client.right) << item.firstText.GetString();
   edit.SetText("说明", nullptr, FALSE);
   EXPECT_TRUE(edit.NoParameters()) << "无参数配置！";
+}
+
+// ---- the selection by indicator
+
+TEST(IndicatorSelection, TheSummaryTellsTheHistoricalPeriodAndTheRange) {
+  ConditionCalcRequest request;
+  StockAreaList ranges;
+  EXPECT_EQ(CString("不使用历史时段选股!\r\n上海Ａ股,深圳Ａ股"), CDlgIndicatorSelStock::Summary(request, ranges));
+  request.m_wFlags = ConditionCalcRequest::kHistoryPeriod;
+  request.m_nEndDate = 20240105;
+  EXPECT_EQ(CString("使用历史时段选股!\r\n选股时段为：所有 交易日 至 2024-1-5 止\r\n上海Ａ股,深圳Ａ股"),
+            CDlgIndicatorSelStock::Summary(request, ranges));
+}
+
+TEST_F(SelectionTest, AnIndicatorAloneIsSentAsSingleAndCombinedAndTheDialogEnds) {
+  Add("MACD", KIND_TECHNICAL, "DIF:C-O;DEA:O;");
+  manager->LoadKindTrees();
+  CDlgIndicatorSelStock dialog(manager);
+  Steps({[&](HWND h) {
+    SelectItem(h, "MACD");
+    EXPECT_EQ(KIND_TECHNICAL, dialog.CurrentKind());
+    EXPECT_EQ((std::vector<std::string>{"DIF"}), ComboItems(h, CDlgIndicatorSelStock::IDC_VALUE1));
+    Press(h, IDOK);
+  }});
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  const SelectionHost::Request* sent = host.Last(SelectionCode::kIndicatorSelect);
+  ASSERT_NE(nullptr, sent);
+  EXPECT_EQ(ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined,
+            sent->flags & (ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined));
+  EXPECT_EQ(CString("DEA"), dialog.Settings().m_single.m_strLine);
+  EXPECT_EQ(CString("DIF"), dialog.Settings().m_single.m_item.m_strValue1) << "the first other line";
+  EXPECT_EQ(1, host.Count(SelectionCode::kDialogGone));
+}
+
+TEST_F(SelectionTest, TheEditorsConditionsGoAsCombinedRepeatsAreRefusedAndASaveTakesTheProposedName) {
+  Add("MACD", KIND_TECHNICAL, "DIF:C-O;DEA:O;");
+  Add("KDJ", KIND_TECHNICAL, "K:C;D:O;");
+  manager->LoadKindTrees();
+  CDlgIndicatorSelStock dialog(manager);
+  Steps({
+      [&](HWND h) {
+        SelectItem(h, "MACD");
+        Press(dialog.Editor().GetSafeHwnd(), CDlgUnionList::IDC_ADD);
+        Press(dialog.Editor().GetSafeHwnd(), CDlgUnionList::IDC_ADD);  // the same again
+        SelectItem(h, "KDJ");
+        dialog.Editor().Tree().SelectItem(dialog.Editor().Tree().GetRootItem());
+        Press(dialog.Editor().GetSafeHwnd(), CDlgUnionList::IDC_ADD);
+        // from the loop, so that the name dialog's own loop runs the next step
+        PostMessage(dialog.Editor().GetSafeHwnd(), WM_COMMAND, CDlgUnionList::IDC_SAVE, 0);
+      },
+      [&](HWND) {
+        HWND name = FindWindow(nullptr, "保存组合条件");
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ("MACD_KDJ", WindowText(GetDlgItem(name, IDC_UNION_NAME)));
+        Press(name, IDOK);
+      },
+      [&](HWND h) { Press(h, IDOK); },
+  });
+  dialog.DoModal();
+  EXPECT_EQ((std::vector<std::string>{"条件重复，请重新选择！"}), boxes);
+  ASSERT_EQ(2, dialog.Settings().m_union.m_pMembers->GetAt(0)->m_pConditions->GetSize());
+  const SelectionHost::Request* sent = host.Last(SelectionCode::kIndicatorSelect);
+  ASSERT_NE(nullptr, sent);
+  EXPECT_EQ(ConditionCalcRequest::kCombined,
+            sent->flags & (ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined));
+  UnionConditionList saved;
+  ASSERT_TRUE(LoadUnionFile(UnionFilePath(), saved)) << "the editor writes its list when it goes";
+  ASSERT_EQ(1u, saved.size());
+  EXPECT_EQ(CString("MACD_KDJ"), saved[0]->m_strName);
 }
