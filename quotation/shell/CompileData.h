@@ -97,6 +97,7 @@ enum Code : uint32_t {
   SelectionGone = 20,
   SelectionBatch = 48,
   ConditionSelection = 29875,
+  IndicatorSelection = 29877,
 };
 
 // Codes sent back to the block analysis window.
@@ -363,7 +364,7 @@ class CCompileDataService : public StockListHolder {
   LRESULT OnAlarmListQuotes();
   LRESULT OnSetCurrentCode(LPARAM lParam);
   LRESULT OnKeyboardWizard(LPARAM lParam);
-  LRESULT OnSelection(WPARAM code, LPARAM lParam);
+  LRESULT OnSelection(CWnd* frame, WPARAM code, LPARAM lParam);
 
   void LoadCategoryBlocks(BlockTypeInfo& category);
   void ShowReportProgress(CWnd* frame, int mode);
@@ -398,9 +399,16 @@ class CCompileDataService : public StockListHolder {
   // above by place, with their codes.
   std::vector<NotedStock> noted_;
   // The running selection dialog of the formula library (a CWnd of it) and
-  // the request its selection runs on.
+  // the request its selection runs on, with copies of the library's
+  // conditions and range (its dialog may go before the run ends).
   void* selectionDialog_ = nullptr;
   indicators::FormulaCalcRequest selectionRequest_;
+  std::unique_ptr<SingleSelCondition> selectionSingle_;
+  std::unique_ptr<UnionSelCondition> selectionCombined_;
+  StockAreaList selectionRanges_;
+  // The program's own receiver of an indicator selection's reports (29877),
+  // which writes and shows the result block.
+  std::unique_ptr<class SelectionResultWindow> selectionResults_;
 };
 
 // The program's channel, and the host its higher folders install (null
