@@ -464,6 +464,9 @@ CCompileDataService::~CCompileDataService() = default;
 // reports to the selection dialog that runs, or, for the selection by
 // indicator, whose dialog ends at once, to the program's own receiver.
 LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam) {
+  // the condition selection and the batch need their published dialog
+  auto* dialog = static_cast<CWnd*>(selectionDialog_);
+  if (code != IndicatorSelection && (!dialog || !::IsWindow(dialog->GetSafeHwnd()))) return 0;
   const auto* request = As<const ConditionCalcRequest>(lParam);
   if (!request || Host().FormulaWorkerRunning()) return 0;
   HWND notify = nullptr;
@@ -472,8 +475,7 @@ LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam
     selectionResults_ = std::make_unique<SelectionResultWindow>(frame ? frame->GetSafeHwnd() : nullptr, block);
     notify = selectionResults_->GetSafeHwnd();
   } else {
-    auto* dialog = static_cast<CWnd*>(selectionDialog_);
-    notify = dialog ? dialog->GetSafeHwnd() : nullptr;
+    notify = dialog->GetSafeHwnd();
     selectionResults_.reset();
   }
   if (!notify || !::IsWindow(notify)) return 0;
