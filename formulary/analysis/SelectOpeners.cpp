@@ -1,6 +1,7 @@
 // The openers of the selection tools.
 #include "formulary/analysis/SelectOpeners.h"
 
+#include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
@@ -55,6 +56,11 @@ intptr_t OpenIntelligentSelection(CDlgFormulaMan* manager, intptr_t, ExpressRequ
   return 0;
 }
 
+intptr_t OpenBlockAnalysisWindow(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
+  OpenBlockAnalysis(manager);
+  return 0;
+}
+
 }  // namespace
 
 void InstallSelectionTools() {
@@ -62,4 +68,5 @@ void InstallSelectionTools() {
   InstallAnalysisOpener(0xA00, OpenCondition);
   InstallAnalysisOpener(0x920, OpenIndicatorSelection);
   InstallAnalysisOpener(0x930, OpenIntelligentSelection);
+  InstallAnalysisOpener(0xB00, OpenBlockAnalysisWindow);
 }

@@ -30,6 +30,7 @@
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "formulary/engine/BlockGroups.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -145,32 +146,9 @@ int ReportDisplayKind(uint32_t command);
 // the block's name), one instrument (-2, its code) or a market kind (its
 // instrument type).
 
-// One block: its name and its known instruments.
-struct BlockInfo {
-  CString name;
-  std::vector<StockUserInfo*> stocks;
-};
-
-// One block category with what a statistics run left in it.
-struct BlockTypeInfo {
-  CString name;
-  std::vector<std::unique_ptr<BlockInfo>> blocks;
-  std::vector<StockUserInfo*> stocks;  // the selected stocks of the last run
-  std::vector<double> summaries;       // one per instrument result
-  std::vector<std::vector<double>> results;
-  // The indicators to compute, one per column; the block analysis tool
-  // fills it.
-  std::vector<CString> columns;
-
-  // Frees the blocks and empties the run's lists (the name and the columns
-  // stay); the destructor frees everything.
-  void Clear() {
-    blocks.clear();
-    stocks.clear();
-    summaries.clear();
-    results.clear();
-  }
-};
+// One block (`BlockInfo`) and one block category (`BlockTypeInfo`) are the
+// formula engine's records (formulary/engine/BlockGroups.h), which the
+// formula library's block analysis reads.
 
 // One instrument's result of a block statistics run (code 15): its
 // position and values, the last value being the summary.

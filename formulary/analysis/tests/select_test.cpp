@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
@@ -690,4 +691,145 @@ TEST_F(SelectionTest, TheEditorsConditionsGoAsCombinedRepeatsAreRefusedAndASaveT
   ASSERT_TRUE(LoadUnionFile(UnionFilePath(), saved)) << "the editor writes its list when it goes";
   ASSERT_EQ(1u, saved.size());
   EXPECT_EQ(CString("MACD_KDJ"), saved[0]->m_strName);
+}
+
+// ---- the block analysis
+
+TEST(BlockAnalysis, CodesSortByTheirNumberAndAreFoundByBisection) {
+  StockSortList list;
+  InsertSorted(list, {CodeNumber("600036"), 0});
+  InsertSorted(list, {CodeNumber("AU9999"), 1});
+  InsertSorted(list, {CodeNumber("000001"), 2});
+  InsertSorted(list, {CodeNumber("AG9999"), 3});
+  InsertSorted(list, {CodeNumber("300750"), 4});
+  ASSERT_EQ(5u, list.size());
+  EXPECT_EQ(0, list[0].code);
+  EXPECT_EQ(1, list[0].position);
+  EXPECT_EQ(3, list[1].position) << "an equal number goes after";
+  EXPECT_EQ(2, FindStockPosition(list, "000001"));
+  EXPECT_EQ(4, FindStockPosition(list, "300750"));
+  EXPECT_EQ(0, FindStockPosition(list, "600036"));
+  EXPECT_EQ(-1, FindStockPosition(list, "600000"));
+  StockSortList one{{5, 7}};
+  EXPECT_EQ(-1, FindStockPosition(one, "000006"));
+  EXPECT_EQ(-1, FindStockPosition(StockSortList(), "000006"));
+  struct Case {
+    double value;
+    int format;
+    const char* text;
+  } cases[] = {{12.345, 0, "12"}, {12.345, 1, "12.35"}, {12.3456, 2, "12.346"},     {0, 1, "0.00"},
+               {0, 2, "0.000"},   {0, 3, "0"},          {123.45, 3, "1.234500e+02"}};
+  for (const Case& c : cases) EXPECT_EQ(CString(c.text), FormatBlockValue(c.value, c.format)) << c.format;
+}
+
+TEST_F(SelectionTest, TheProjectColumnsAreStoredInBlockanalyseDef) {
+  const CString path = SettingFolder() + "blockanalyse.def";
+  ASSERT_TRUE(WriteBlockColumns(path, {}));
+  EXPECT_TRUE(Bytes(path.GetString()).empty());
+  ListColHandName mean, total;
+  mean.name = "均价", mean.formula = "MA", mean.method = 0, mean.format = 1;
+  total.name = "总量", total.formula = "VOL", total.method = 2, total.format = 0;
+  ASSERT_TRUE(WriteBlockColumns(path, {mean, total}));
+  EXPECT_EQ("[均价]\n;MA\n1-0\n[总量]\n;VOL\n0-2\n", Bytes(path.GetString()));
+  std::vector<ListColHandName> read = ReadBlockColumns(path);
+  ASSERT_EQ(2u, read.size());
+  EXPECT_EQ(CString("VOL"), read[1].formula);
+  EXPECT_EQ(2, read[1].method);
+}
+
+namespace {
+// The program's side of a block analysis: one group of two blocks.
+class BlockHost : public CWnd {
+ public:
+  BlockHost() { CreateEx(0, AfxRegisterWndClass(0), "block host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~BlockHost() override { DestroyWindow(); }
+  BlockGroupList groups;
+  HWND window = nullptr;
+  std::vector<std::pair<WPARAM, LPARAM>> sent;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    sent.push_back({wParam, lParam});
+    if (wParam == 22) window = reinterpret_cast<HWND>(lParam);
+    if (wParam == 10 && lParam == 0)
+      ::SendMessage(window, RegisteredMessage(MessageId::CompileData), 0, reinterpret_cast<LPARAM>(&groups));
+    return 0;
+  }
+};
+}  // namespace
+
+TEST_F(SelectionTest, TheBlockAnalysisMeansOverEveryStockAndWeighsOverThoseWithValues) {
+  std::vector<StockUserInfo> stocks;
+  for (const char* code : {"000001", "000002", "000003", "000004"}) stocks.push_back(MakeStock(0x1201, code));
+  BlockHost blockHost;
+  Library().hostWindow = blockHost.GetSafeHwnd();
+  auto group = std::make_unique<BlockTypeInfo>();
+  group->name = "所有板块";
+  auto full = std::make_unique<BlockInfo>();
+  full->name = "八个字节板块";  // 12 bytes
+  for (StockUserInfo& stock : stocks) full->stocks.push_back(&stock);
+  auto empty = std::make_unique<BlockInfo>();
+  empty->name = "空板块A";  // 7 bytes
+  group->blocks.push_back(std::move(full));
+  group->blocks.push_back(std::move(empty));
+  blockHost.groups.push_back(std::move(group));
+
+  CDlgBlockAnalysis* window = new CDlgBlockAnalysis(nullptr, 0);
+  window->m_strDefinition = SettingFolder() + "blockanalyse.def";
+  ASSERT_TRUE(window->CreateWindowIn(nullptr));
+  ListColHandName mean, weighted;
+  mean.name = "平均", mean.formula = "A", mean.method = 0;
+  weighted.name = "加权", weighted.formula = "B", weighted.method = 1;
+  window->AddColumn(mean);
+  window->AddColumn(weighted);
+  window->Start();
+  EXPECT_EQ((std::vector<CString>{"A", "B"}), blockHost.groups[0]->columns) << "the formulas to compute";
+  // the program's results: the third stock has none
+  BlockTypeInfo& info = *blockHost.groups[0];
+  info.stocks = {&stocks[0], &stocks[1], &stocks[2], &stocks[3]};
+  info.results = {{4, 10}, {8, 20}, {}, {12, 30}};
+  info.summaries = {1, 2, 5, 3};
+  window->Start();  // the code list of the group's stocks
+  blockHost.sent.clear();
+  ::SendMessage(window->GetSafeHwnd(), RegisteredMessage(MessageId::CompileData), 1, 0);
+  const auto& row = window->Groups()[0].rows[0];
+  ASSERT_EQ(3u, row.numbers.size());
+  EXPECT_EQ(4, row.numbers[0]);
+  EXPECT_DOUBLE_EQ(24.0 / 4, row.numbers[1]) << "the mean divides by every stock";
+  EXPECT_DOUBLE_EQ((10 * 1 + 20 * 2 + 30 * 3) / 6.0, row.numbers[2]) << "by the weights of those with values";
+  const auto& none = window->Groups()[0].rows[1];
+  EXPECT_EQ(0, none.numbers[0]);
+  int progress = 0;
+  for (const auto& message : blockHost.sent) progress += message.first == 13;
+  EXPECT_EQ(1, progress) << "the empty block sends none";
+  EXPECT_EQ(std::string("6.00"), std::string(window->List().GetItemText(0, 2)));
+  // the export: a long name has one tab before its count, a short one two
+  const CString exported = SettingFolder() + "result.Bak";
+  ASSERT_TRUE(window->SaveResults(exported));
+  const std::string text = Bytes(exported.GetString());
+  EXPECT_NE(std::string::npos, text.find("八个字节板块\t4\t\t6.00\t\t23.33\t\t\r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("空板块A\t\t0\t\t0.00\t\t0.00\t\t\r\n")) << text;
+  // a deleted column takes every value with it
+  window->DeleteColumn(2, false);
+  EXPECT_EQ(2, window->Groups()[0].computed);
+  EXPECT_EQ(3, window->List().GetHeaderCtrl()->GetItemCount());
+  window->DestroyWindow();
+  delete window;
+  EXPECT_EQ("[加权]\n;B\n1-1\n", Bytes((SettingFolder() + "blockanalyse.def").GetString()));
+  Library().hostWindow = host.GetSafeHwnd();
+}
+
+TEST_F(SelectionTest, TheBlockAnalysisRequestMakesOneWindowUnderTheManagerAndShowsItAgain) {
+  ExpressRequest request;
+  request.Init(0xB00);
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  CDlgBlockAnalysis* first = CurrentBlockAnalysis();
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(manager->GetSafeHwnd(), ::GetParent(first->GetSafeHwnd()));
+  EXPECT_EQ(std::string("板块分析 "), WindowText(first->GetSafeHwnd()));
+  OpenAnalysisTool(manager, 0, request);
+  EXPECT_EQ(first, CurrentBlockAnalysis());
+  first->SendMessage(WM_COMMAND, CDlgBlockAnalysis::IDC_CLOSE);
+  EXPECT_EQ(nullptr, CurrentBlockAnalysis()) << "the manager's reference goes with the window";
 }
