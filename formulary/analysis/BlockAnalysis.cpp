@@ -1,6 +1,8 @@
 // The block analysis window and its add-project dialog.
 #include "formulary/analysis/BlockAnalysis.h"
 
+#include "formulary/analysis/BlockChart.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -411,8 +413,19 @@ void CDlgBlockAnalysis::OnDoubleClick(int item, int column) {
   if (index >= m_groups[(size_t)group].rows.size()) return;
   const Row& row = m_groups[(size_t)group].rows[index];
   if (column >= 2) {
-    // the block chart is not built yet
-    MessageBox("板块图尚未建成。", "提示", MB_ICONINFORMATION);
+    const BlockTypeInfo* info = m_pGroupList ? (*m_pGroupList)[(size_t)group].get() : nullptr;
+    if (!info) return;
+    for (size_t b = 0; b < info->blocks.size(); b++)
+      if (info->blocks[b] && strcmp(info->blocks[b]->name, row.name) == 0) {
+        auto* chart = new CDlgBlockPicAnalysis(this, info, &m_groups[(size_t)group].sorted, (int)b, column);
+        if (!chart->CreateWindowIn(this)) {
+          delete chart;
+          return;
+        }
+        chart->CenterWindow(this);
+        chart->ShowWindow(SW_SHOW);
+        break;
+      }
     return;
   }
   if (row.name.IsEmpty()) return;

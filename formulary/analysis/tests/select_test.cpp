@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formulary/analysis/BlockAnalysis.h"
+#include "formulary/analysis/BlockChart.h"
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
@@ -832,4 +833,45 @@ TEST_F(SelectionTest, TheBlockAnalysisRequestMakesOneWindowUnderTheManagerAndSho
   EXPECT_EQ(first, CurrentBlockAnalysis());
   first->SendMessage(WM_COMMAND, CDlgBlockAnalysis::IDC_CLOSE);
   EXPECT_EQ(nullptr, CurrentBlockAnalysis()) << "the manager's reference goes with the window";
+}
+
+TEST_F(SelectionTest, TheBlockChartCountsTheGroupAndTheBlockAndShowsAPickedStock) {
+  std::vector<StockUserInfo> stocks;
+  for (const char* code : {"000001", "000002", "000003"}) {
+    stocks.push_back(MakeStock(0x1201, code));
+    SetFixedText(stocks.back().name, sizeof stocks.back().name, "短名");
+  }
+  BlockTypeInfo group;
+  auto block = std::make_unique<BlockInfo>();
+  block->name = "甲";
+  for (StockUserInfo& stock : stocks) block->stocks.push_back(&stock);
+  auto lacking = std::make_unique<BlockInfo>();
+  lacking->name = "乙";
+  lacking->stocks.push_back(&stocks[2]);
+  group.blocks.push_back(std::move(block));
+  group.blocks.push_back(std::move(lacking));
+  for (StockUserInfo& stock : stocks) group.stocks.push_back(&stock);
+  group.results = {{5}, {5}, {}};
+  StockSortList sorted;
+  for (int i = 0; i < 3; i++) InsertSorted(sorted, {CodeNumber(stocks[(size_t)i].codeInfo.code), i});
+
+  auto* chart = new CDlgBlockPicAnalysis(nullptr, &group, &sorted, 0, 2);
+  ASSERT_TRUE(chart->CreateWindowIn(nullptr));
+  EXPECT_EQ(5.0, chart->Minimum());
+  EXPECT_DOUBLE_EQ(5.05, chart->Maximum());
+  EXPECT_EQ(2, chart->GroupCounts()[0]) << "both values in the first bucket";
+  EXPECT_EQ(3, chart->GroupTop()) << "raised to m / 10 + m + 1";
+  ASSERT_EQ(3, chart->List().GetCount());
+  CString entry;
+  chart->List().GetText(2, entry);
+  EXPECT_EQ(CString("短名 (0.000)"), entry);
+  // a short name is still found: the entry's own stock
+  chart->OnPick(1);
+  ASSERT_EQ(1u, host.drags.size());
+  EXPECT_EQ(0, chart->Selected());
+  chart->DestroyWindow();  // deletes itself
+
+  EXPECT_EQ(100000.0, CDlgBlockPicAnalysis::ValueDivisor(42, 1234567 * 1.01));
+  EXPECT_EQ(CString("X10万"), CDlgBlockPicAnalysis::UnitLabel(100000));
+  EXPECT_EQ(CString("X1"), CDlgBlockPicAnalysis::UnitLabel(1));
 }
