@@ -1,6 +1,8 @@
 // The openers of the selection tools.
 #include "formulary/analysis/SelectOpeners.h"
 
+#include "formulary/analysis/UniteAnalysis.h"
+
 #include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
@@ -61,6 +63,17 @@ intptr_t OpenBlockAnalysisWindow(CDlgFormulaMan* manager, intptr_t, ExpressReque
   return 0;
 }
 
+// A new window each time; it deletes itself when it goes.
+intptr_t OpenUniteAnalysisWindow(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
+  auto* window = new CDlgUniteAnalysis(manager);
+  if (!window->CreateWindowIn(manager)) {
+    delete window;
+    return 0;
+  }
+  window->ShowWindow(SW_SHOW);
+  return 0;
+}
+
 }  // namespace
 
 void InstallSelectionTools() {
@@ -69,4 +82,5 @@ void InstallSelectionTools() {
   InstallAnalysisOpener(0x920, OpenIndicatorSelection);
   InstallAnalysisOpener(0x930, OpenIntelligentSelection);
   InstallAnalysisOpener(0xB00, OpenBlockAnalysisWindow);
+  InstallAnalysisOpener(0xC00, OpenUniteAnalysisWindow);
 }

@@ -23,6 +23,7 @@
 #include "formulary/analysis/StockRange.h"
 #include "formulary/analysis/UnionConditionDlg.h"
 #include "formulary/analysis/UnionConditions.h"
+#include "formulary/analysis/UniteAnalysis.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/tests/own_library.h"
@@ -874,4 +875,58 @@ TEST_F(SelectionTest, TheBlockChartCountsTheGroupAndTheBlockAndShowsAPickedStock
   EXPECT_EQ(100000.0, CDlgBlockPicAnalysis::ValueDivisor(42, 1234567 * 1.01));
   EXPECT_EQ(CString("X10万"), CDlgBlockPicAnalysis::UnitLabel(100000));
   EXPECT_EQ(CString("X1"), CDlgBlockPicAnalysis::UnitLabel(1));
+}
+
+// ---- the unite analysis
+
+TEST_F(SelectionTest, TheUniteAnalysisReadsItsLinesUntilAnEmptySectionAndComputesItsColumns) {
+  const CString stocksFile = SettingFolder() + "UniteAnalyseStock.ini";
+  auto set = [&](const char* section, const char* key, const char* value) {
+    WritePrivateProfileString(section, key, value, stocksFile);
+  };
+  set("0", "A-Type", "1");
+  set("0", "A-Code", "600001");
+  set("0", "B-Type", "2");
+  set("0", "B-Code", "900901");
+  set("1", "A-Type", "1");
+  set("1", "A-Code", "600002");
+  set("1", "B-Code", "900902");  // no type: no B share
+  set("2", "H-Code", "00001");
+  set("3", "A-Type", "1");
+  set("3", "A-Code", "600003");
+  StockUserInfo a1 = MakeStock('1', "600001"), b1 = MakeStock('2', "900901"), a2 = MakeStock('1', "600002");
+  host.stocks["600001"] = &a1;
+  host.stocks["900901"] = &b1;
+  host.stocks["600002"] = &a2;
+  auto* window = new CDlgUniteAnalysis(manager);
+  window->m_strStockFile = stocksFile;
+  window->m_strColumnFile = SettingFolder() + "UniteAnalyseColName.def";
+  ASSERT_TRUE(window->CreateWindowIn(manager));
+  ASSERT_EQ(2u, window->Lines().size()) << "section 2 ends the lines";
+  EXPECT_EQ(nullptr, window->Lines()[1].shares[1]);
+  window->SetHeaderColumn(0);
+  window->OnColumnCommand(11223);  // beyond the (no) columns: appended
+  window->SetHeaderColumn(1);
+  window->OnColumnCommand(11237);
+  window->SetHeaderColumn(2);
+  window->OnColumnCommand(11265);
+  window->SetHeaderColumn(5);
+  window->OnColumnCommand(11238);
+  window->SetHeaderColumn(3);
+  window->OnColumnCommand(11271);  // the name column goes again
+  ASSERT_EQ(3u, window->Columns().size());
+  const auto& rows = window->Rows();
+  // the ratio of the two (stand-in) field values 11225 / 11239
+  EXPECT_EQ((std::vector<CString>{"600001", "900901", "1.00"}), rows[0].cells);
+  EXPECT_EQ((std::vector<CString>{"600002", "", ""}), rows[1].cells) << "no B share: empty cells";
+  window->SortBy(0);
+  EXPECT_EQ(CString("600002"), window->Rows()[0].cells[0]) << "first descending";
+  window->SortBy(0);
+  EXPECT_EQ(CString("600001"), window->Rows()[0].cells[0]) << "then ascending";
+  window->OnDoubleClick(1, 0);
+  ASSERT_EQ(1u, host.drags.size());
+  window->DestroyWindow();  // deletes itself, keeping its columns
+  std::vector<UniteColData> kept = ReadUniteColumns(SettingFolder() + "UniteAnalyseColName.def");
+  ASSERT_EQ(3u, kept.size());
+  EXPECT_EQ(11265, kept[2].id);
 }
