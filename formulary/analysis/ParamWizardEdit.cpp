@@ -7,6 +7,7 @@
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/ValueNodes.h"
 #include "formulary/manager/ManagerLists.h"
+#include "formulary/manager/NotesDlg.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace {
@@ -510,3 +511,51 @@ LRESULT CEditEidolon::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }
+
+// ---- the parameter panel of the manager's notes window
+
+namespace {
+
+class CEidolonPanel : public IParamPanel {
+ public:
+  CWnd* Window() override { return m_edit.GetSafeHwnd() ? &m_edit : nullptr; }
+  void Show(const CString& text, CMapVariabile* parameters) override {
+    if (!text.IsEmpty()) {
+      m_edit.SetText(text, parameters, TRUE);
+      return;
+    }
+    // the prompt of every parameter: " 请设置计算参数：" and "NAMEParam#N(MIN-MAX)"
+    m_lines.RemoveAll();
+    m_lines.Add(" 请设置计算参数：");
+    for (int i = 0; parameters && i < parameters->GetOrderCount(); i++) {
+      CValue* entry = parameters->GetOrderAt(i);
+      if (!entry || !entry->IsStyle(VALUE_NUMERIC)) continue;
+      auto* value = static_cast<CNumericValue*>(entry);
+      CString low, high, line;
+      low.Format("%g", value->GetMin());
+      high.Format("%g", value->GetMax());
+      line.Format("%sParam#%i(%s-%s)", parameters->GetKeyByValue(value).GetString(), i + 1, low.GetString(),
+                  high.GetString());
+      m_lines.Add(line);
+    }
+    m_edit.SetLines(&m_lines, parameters, TRUE);
+  }
+  void Clear() override {
+    m_edit.ClearText();
+    m_edit.SetLines(nullptr, nullptr, FALSE);
+  }
+  CEditEidolon m_edit;
+  CStringArray m_lines;
+};
+
+std::unique_ptr<IParamPanel> MakeEidolonPanel(CWnd* parent, UINT id) {
+  auto panel = std::make_unique<CEidolonPanel>();
+  if (!panel->m_edit.Create(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(0, 0, 10, 10),
+                            parent, id))
+    return nullptr;
+  return panel;
+}
+
+}  // namespace
+
+void InstallParamWizardPanel() { InstallParamPanelFactory(&MakeEidolonPanel); }

@@ -105,6 +105,10 @@ class CEditEidolon : public CWnd {
   CFont m_font;
 };
 
+// Gives the manager's notes window (its parameter mode) a parameter-wizard
+// edit as its parameter panel.
+void InstallParamWizardPanel();
+
 // The whole words at the start of `text` within `count` bytes: `count`
 // becomes the bytes taken, `rest` what is left.
 CString LeftWords(const CString& text, int& count, CString& rest);

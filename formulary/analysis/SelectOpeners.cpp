@@ -7,6 +7,7 @@
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
+#include "formulary/analysis/ParamWizardEdit.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/FormulaManager.h"
@@ -83,4 +84,5 @@ void InstallSelectionTools() {
   InstallAnalysisOpener(0x930, OpenIntelligentSelection);
   InstallAnalysisOpener(0xB00, OpenBlockAnalysisWindow);
   InstallAnalysisOpener(0xC00, OpenUniteAnalysisWindow);
+  InstallParamWizardPanel();
 }

@@ -4,4 +4,5 @@
 // selection (0x930). Each runs
 // its dialog modally; while it runs the requester's variable (the request's
 // second member, when set) holds the dialog's address, and null again after.
+// Also gives the manager's notes window its parameter-wizard panel.
 void InstallSelectionTools();

@@ -17,6 +17,7 @@
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
 #include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/NotesDlg.h"
 #include "formulary/analysis/ParamWizardEdit.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/ValueNodes.h"
@@ -929,4 +930,21 @@ TEST_F(SelectionTest, TheUniteAnalysisReadsItsLinesUntilAnEmptySectionAndCompute
   std::vector<UniteColData> kept = ReadUniteColumns(SettingFolder() + "UniteAnalyseColName.def");
   ASSERT_EQ(3u, kept.size());
   EXPECT_EQ(11265, kept[2].id);
+}
+
+TEST_F(SelectionTest, TheManagersParameterWindowEditsTheParametersInTheWizardEdit) {
+  Parameters parameters;
+  parameters.Add("N", 12);
+  parameters.Add("M", 26);
+  CDlgNotesAndEidolon* window = manager->GetParamDialog();
+  ASSERT_NE(nullptr, window);
+  window->SetParamTable("MACD", &parameters.map);
+  EXPECT_EQ(std::string("MACD参数修改"), WindowText(window->GetSafeHwnd()));
+  auto* edit = dynamic_cast<CEditEidolon*>(CWnd::FromHandlePermanent(::GetDlgItem(window->GetSafeHwnd(), 1001)));
+  ASSERT_NE(nullptr, edit);
+  EXPECT_EQ(2, edit->SpinCount());
+  ASSERT_EQ(3u, edit->Items().size()) << "the prompt and a line per parameter";
+  EXPECT_EQ(parameters.map.GetOrderAt(1), edit->Spin(1)->GetValueObject());
+  window->SendMessage(WM_COMMAND, IDCANCEL);
+  EXPECT_TRUE(edit->NoParameters()) << "cleared when it hides";
 }
