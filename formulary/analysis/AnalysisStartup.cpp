@@ -2,9 +2,13 @@
 #include "formulary/analysis/AnalysisStartup.h"
 
 #include "formulary/analysis/KeyboardWizardWnd.h"
+#include "formulary/analysis/SelectOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
 
-void InstallAnalysisTools() { InstallKeyboardWizardFactory(MakeKeyboardWizard); }
+void InstallAnalysisTools() {
+  InstallKeyboardWizardFactory(MakeKeyboardWizard);
+  InstallSelectionTools();
+}
 
 namespace {
 

@@ -5,6 +5,10 @@
 // (UnionSelCondition), with their stored form and deep copies. A combined
 // condition owns its members and each member owns its conditions.
 #include <afx.h>
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
 
 enum SelComparison : BYTE {
   COMPARE_GREATER = 0,
@@ -87,3 +91,82 @@ int PeriodIndexFromName(LPCSTR name);
 CString PeriodNameFromType(int type, int* index);
 // The names of the comparisons 0-5.
 const char* const* GetOperatorNames(int& count);
+
+// One entry of a selection's stock range: the name the user sees and the
+// market's code type (0x1101 "上证Ａ股", ...), -1 for a block (by name), -2
+// for one instrument (by code). A range is a list of owned entries; the
+// market program's range dialog reads and replaces such a list.
+struct StockArea {
+  CString name;
+  int32_t kind = -1;
+};
+using StockAreaList = std::vector<std::unique_ptr<StockArea>>;
+
+// The request by which the formula library hands a selection (or an
+// alarm's condition) to the market program, which reads it while the run
+// lasts. All members are zero when made.
+struct ConditionCalcRequest {
+  enum : uint16_t {
+    kAlarm = 0x0010,
+    kExactExRights = 0x0020,  // "精确除权"
+    kMarkOnChart = 0x0040,
+    kSingle = 0x0100,
+    kCombined = 0x0200,
+    kSort = 0x0400,
+    kHistoryPeriod = 0x1000,  // use the start date
+    kBatch = 0x8000,
+  };
+  uint16_t m_wFlags = 0;
+  uint16_t m_wReserved = 0;
+  StockAreaList* m_pRanges = nullptr;  // null: the program's default range
+  CString* m_pBlockName = nullptr;     // the results' target block, or null
+  SingleSelCondition* m_pSingle = nullptr;
+  UnionSelCondition* m_pCombined = nullptr;
+  int32_t m_nEndDate = 0;    // yyyymmdd; 0 becomes today before sending
+  int32_t m_nStartDate = 0;  // yyyymmdd, 0 for the whole history
+  int32_t m_nReserved = 0;
+};
+
+// What a selection run reports with "Compile Data" 4: the layout of the
+// quote notification record, whose total and done counts give the progress
+// and whose data, when not null, is the item of a selected instrument.
+class StockUserInfo;
+struct ConditionResultItem {
+  double m_dValue = 0;
+  void* m_pHolders = nullptr;
+  int32_t m_nReserved = 0;
+  StockUserInfo* m_pStock = nullptr;  // the selected instrument
+  void* m_pSelected = nullptr;
+};
+struct ConditionProgress {
+  int32_t m_nSize = 0;
+  int32_t m_nSession = 0;
+  int32_t m_nKind = 0;
+  int32_t m_nServerKind = 0;
+  int32_t m_nSelected = 0;
+  StockUserInfo* m_pCurrent = nullptr;
+  int32_t m_nTotal = 0;
+  int32_t m_nDone = 0;
+  ConditionResultItem* m_pResult = nullptr;
+};
+
+// The selection's "Compile Data" codes (the message's wParam).
+namespace SelectionCode {
+constexpr WPARAM kNewRange = 1;      // to a range's owner: a new range list
+constexpr WPARAM kBlockManager = 1;  // to the program: choose the target block
+constexpr WPARAM kTargetBlock = 2;   // to a dialog: the chosen block
+constexpr WPARAM kRangeDialog = 2;   // to the program: its range dialog over a window
+constexpr WPARAM kCurrentRange = 3;  // to a range's owner: its range list
+constexpr WPARAM kProgress = 4;
+constexpr WPARAM kEnd = 5;
+constexpr WPARAM kAddToBlock = 8;
+constexpr WPARAM kStop = 9;
+constexpr WPARAM kStockOfCode = 19;
+constexpr WPARAM kDialogGone = 20;
+constexpr WPARAM kShowStocks = 21;
+constexpr WPARAM kProgressText = 37;
+constexpr WPARAM kBatch = 48;
+constexpr WPARAM kSelect = 29875;
+constexpr WPARAM kIndicatorSelect = 29877;
+constexpr WPARAM kUpdateDayData = 29878;
+}  // namespace SelectionCode

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr int kButtonGap = 4;
+ParamPanelFactory g_paramPanelFactory = nullptr;
 
 CString ParameterLines(CMapVariabile* parameters) {
   CString lines;
@@ -28,6 +29,8 @@ CString ParameterLines(CMapVariabile* parameters) {
 }
 }  // namespace
 
+void InstallParamPanelFactory(ParamPanelFactory factory) { g_paramPanelFactory = factory; }
+
 CDlgNotesAndEidolon::CDlgNotesAndEidolon(int mode, CWnd* parent)
     : CQelBaseDialog(IDD_NOTES_EIDOLON, parent), m_nMode(mode) {}
 
@@ -39,12 +42,17 @@ BOOL CDlgNotesAndEidolon::OnInitDialog() {
   m_eidolon.CreateEx(WS_EX_CLIENTEDGE, "Edit", "",
                      WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, none, this,
                      IDC_EIDOLON_TEXT);
-  m_panel.CreateEx(WS_EX_CLIENTEDGE, "Edit", "",
-                   WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY, none, this,
-                   IDC_PARAM_PANEL);
+  if (g_paramPanelFactory) {
+    m_pParamPanel = g_paramPanelFactory(this, IDC_PARAM_PANEL);
+    if (m_pParamPanel && !m_pParamPanel->Window()) m_pParamPanel.reset();
+  }
+  if (!m_pParamPanel)
+    m_panel.CreateEx(WS_EX_CLIENTEDGE, "Edit", "",
+                     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY, none, this,
+                     IDC_PARAM_PANEL);
   if (CFont* font = GetFont()) {
     m_eidolon.SetFont(font);
-    m_panel.SetFont(font);
+    if (m_panel.GetSafeHwnd()) m_panel.SetFont(font);
   }
   CenterWindow();
   ShowModeControl(m_nMode);
@@ -54,7 +62,7 @@ BOOL CDlgNotesAndEidolon::OnInitDialog() {
 CWnd* CDlgNotesAndEidolon::ModeControl(int mode) {
   if (mode == kNotesMode) return GetDlgItem(IDC_NOTES_TEXT);
   if (mode == kEidolonMode) return &m_eidolon;
-  return &m_panel;
+  return m_pParamPanel ? m_pParamPanel->Window() : &m_panel;
 }
 
 void CDlgNotesAndEidolon::ShowModeControl(int mode) {
@@ -103,6 +111,11 @@ void CDlgNotesAndEidolon::SetEidolon(const CString& name, const CString& text) {
 void CDlgNotesAndEidolon::SetParamChange(const CString& name, const CString& text, CMapVariabile* parameters) {
   SetWindowText(name + "参数修改");
   m_nMode = kParamChangeMode;
+  if (m_pParamPanel) {
+    m_pParamPanel->Show(text, parameters);
+    ShowModeControl(kParamChangeMode);
+    return;
+  }
   CString shown = text;
   if (!shown.IsEmpty()) shown += "\r\n";
   m_panel.SetWindowText(shown + ParameterLines(parameters));
@@ -121,13 +134,15 @@ CString CDlgNotesAndEidolon::GetNoteText() const {
 }
 
 void CDlgNotesAndEidolon::ClearText() {
+  if (m_nMode == kParamChangeMode && m_pParamPanel) m_pParamPanel->Clear();
   CWnd* control = ModeControl(m_nMode);
   if (control && control->GetSafeHwnd()) control->SetWindowText("");
   m_pFormula = nullptr;
 }
 
 void CDlgNotesAndEidolon::OnOK() {
-  if (m_nMode == kParamChangeMode) m_panel.SetWindowText("");
+  if (m_nMode == kParamChangeMode && m_panel.GetSafeHwnd()) m_panel.SetWindowText("");
+  if (m_nMode == kParamChangeMode && m_pParamPanel) m_pParamPanel->Clear();
   if (m_nMode == kNotesMode && m_pFormula) m_pFormula->SetNotes(GetNoteText());
   ShowWindow(SW_HIDE);
   m_pFormula = nullptr;
@@ -135,7 +150,8 @@ void CDlgNotesAndEidolon::OnOK() {
 }
 
 void CDlgNotesAndEidolon::OnCancel() {
-  if (m_nMode == kParamChangeMode) m_panel.SetWindowText("");
+  if (m_nMode == kParamChangeMode && m_panel.GetSafeHwnd()) m_panel.SetWindowText("");
+  if (m_nMode == kParamChangeMode && m_pParamPanel) m_pParamPanel->Clear();
   ShowWindow(SW_HIDE);
   m_pFormula = nullptr;
 }

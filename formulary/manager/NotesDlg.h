@@ -5,15 +5,31 @@
 // parameters (mode 2). "保存" in mode 0 stores the notes in the attached
 // formula; the window only hides between uses.
 //
-// The parameter panel of the analysis tools is not part of this library
-// yet: mode 2 shows the wizard text and the parameters as read-only lines
-// "NAME 当前值 (最小-最大)" instead.
+// Mode 2 shows the parameter panel the analysis tools install
+// (`InstallParamPanelFactory`: the wizard text with live spin edits); without
+// one it shows the wizard text and the parameters as read-only lines
+// "NAME 当前值 (最小-最大)".
 #include <afxwin.h>
+
+#include <memory>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 class CExpression;
 class CMapVariabile;
+
+// The parameter panel of mode 2, made by the analysis tools.
+class IParamPanel {
+ public:
+  virtual ~IParamPanel() = default;
+  virtual CWnd* Window() = 0;
+  // The wizard text (empty: the parameters one per line) over the table.
+  virtual void Show(const CString& text, CMapVariabile* parameters) = 0;
+  virtual void Clear() = 0;
+};
+using ParamPanelFactory = std::unique_ptr<IParamPanel> (*)(CWnd* parent, UINT id);
+// Installs (null: removes) the maker of the panel of windows made afterwards.
+void InstallParamPanelFactory(ParamPanelFactory factory);
 
 constexpr int kNotesMode = 0;
 constexpr int kEidolonMode = 1;
@@ -51,4 +67,5 @@ class CDlgNotesAndEidolon : public CQelBaseDialog {
   CExpression* m_pFormula = nullptr;
   CEdit m_eidolon;
   CEdit m_panel;
+  std::unique_ptr<IParamPanel> m_pParamPanel;
 };

@@ -9,10 +9,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <vector>
 
 #include "formulary/engine/FormulaValue.h"
+#include "formulary/engine/SelectionCondition.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/indicators/ResultHolder.h"
 
@@ -88,6 +90,15 @@ struct CalcProgress {
   int32_t index = 0;
   CalcResultBlock* result = nullptr;
 };
+
+// The formula library reads a progress report as its `ConditionProgress`
+// and the item as its `ConditionResultItem`.
+static_assert(sizeof(CalcProgress) == sizeof(ConditionProgress), "the progress report is the library's record");
+static_assert(offsetof(CalcProgress, selected) == offsetof(ConditionProgress, m_nSelected), "selected count");
+static_assert(offsetof(CalcProgress, total) == offsetof(ConditionProgress, m_nTotal), "total");
+static_assert(offsetof(CalcProgress, index) == offsetof(ConditionProgress, m_nDone), "done");
+static_assert(offsetof(CalcProgress, result) == offsetof(ConditionProgress, m_pResult), "result item");
+static_assert(offsetof(CalcResultBlock, item) == offsetof(ConditionResultItem, m_pStock), "the item's instrument");
 
 // "Compile Data" 30: the ids given to a holder's columns; `last` is one
 // past the last id when the ids come from the counter.

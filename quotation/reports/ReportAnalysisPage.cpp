@@ -204,7 +204,12 @@ int AnalysisPagesHost::RunRangeDialog(CWnd* owner, int mode, std::vector<std::un
     dialog.m_nMode = mode;
     return static_cast<int>(dialog.DoModal());
   }
-  if (!areas || !owner) return 0;
+  if (!owner) return 0;
+  if (!areas) {
+    // the owner keeps its range itself (the formula library's dialogs)
+    CDlgIncluedStock dialog(owner);
+    return static_cast<int>(dialog.DoModal());
+  }
   AreasParent parent(areas);
   if (!parent.Create(nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), owner, 0)) return 0;
   CDlgIncluedStock dialog(&parent);

@@ -171,6 +171,18 @@ bool CalcWorkersHost::StartAnalysisReportWorker(void* record, CWnd* frame, CWnd*
   return calc.StartCalc() == 1;
 }
 
+bool CalcWorkersHost::StartSelectionWorker(const indicators::FormulaCalcRequest& request,
+                                           const std::vector<StockUserInfo*>& stocks, HWND notify) {
+  indicators::CFormulaCalc& calc = Service();
+  if (calc.Running() || !notify) return false;
+  // the selection's formulas are the program's formula table
+  calc.SetFormulas(GetPublicData()->GetFormulaTable());
+  calc.SetRequest(&request);
+  calc.SetInstruments(stocks);
+  calc.SetNotifyWindow(notify);
+  return calc.StartCalc() == 1;
+}
+
 LRESULT CalcWorkersHost::RunSingleCalc(void* record) {
   auto* request = static_cast<indicators::ExchCalcRequest*>(record);
   if (!request || !request->code || !GetStockByCodeInfo(request->code, 0)) return NoSingleCalc;

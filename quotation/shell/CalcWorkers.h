@@ -43,6 +43,8 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   bool StartReportWorker(void* request, CWnd* frame) override;
   bool StartAnalysisReportWorker(void* request, CWnd* frame, CWnd* grid) override;
   LRESULT RunSingleCalc(void* record) override;
+  bool StartSelectionWorker(const indicators::FormulaCalcRequest& request, const std::vector<StockUserInfo*>& stocks,
+                            HWND notify) override;
   bool FormulaWorkerRunning() override;
   void RequestFormulaWorkerStop() override;
   void StopFormulaWorkerAndWait() override;

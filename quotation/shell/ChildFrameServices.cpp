@@ -18,6 +18,7 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/shell/BlockImport.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/FrameServices.h"
@@ -192,6 +193,10 @@ void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) 
   request.m_pFirst = const_cast<char*>(title);
   request.m_nValues[0] = static_cast<int>(flags);
   request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
+  // the selection dialogs run published in the channel's variable, so that
+  // their selections report to them
+  const int group = type & 0xF00;
+  if (group == 0x900 || group == 0xA00) request.m_pSecond = GetCompileDataService()->SelectionDialogSlot();
   CallOpenExpress(0, &request);
 }
 

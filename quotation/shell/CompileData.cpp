@@ -8,6 +8,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "formulary/engine/DrawItem.h"
+#include "formulary/engine/LineRecords.h"
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -60,6 +61,13 @@ LRESULT SendToWindow(HWND window, WPARAM code, LPARAM lParam) {
   return ::SendMessage(window, CompileDataMessage(), code, lParam);
 }
 
+bool HasCombinedCondition(const UnionSelCondition* combined) {
+  if (!combined || !combined->m_pMembers) return false;
+  for (INT_PTR i = 0; i < combined->m_pMembers->GetSize(); i++)
+    if (combined->m_pMembers->GetAt(i) && combined->m_pMembers->GetAt(i)->m_pConditions->GetSize() > 0) return true;
+  return false;
+}
+
 LRESULT Pointer(const void* pointer) { return reinterpret_cast<LRESULT>(pointer); }
 
 template <class T>
@@ -105,7 +113,6 @@ int32_t CompileDataHost::Today() {
 }
 
 CCompileDataService::CCompileDataService() = default;
-CCompileDataService::~CCompileDataService() = default;
 
 namespace {
 
@@ -155,7 +162,21 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
     case HostList:
       return Pointer(&GetPublicData()->GetSharedObjects());
     case StockRange:
-      if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam)) Host().RunRangeDialog(frame, 0, areas);
+      // a window of the formula library (its range is asked with code 3),
+      // else the areas themselves
+      if (lParam && ::IsWindow(reinterpret_cast<HWND>(lParam)))
+        Host().RunRangeDialog(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), 0, nullptr);
+      else if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam))
+        Host().RunRangeDialog(frame, 0, areas);
+      return 0;
+    case ConditionSelection:
+    case IndicatorSelection:
+    case SelectionBatch:
+      return OnSelection(frame, wParam, lParam);
+    case SelectionGone:
+      // a dialog that goes takes its run with it
+      if (selectionDialog_ && Host().FormulaWorkerRunning() && !selectionResults_) Host().RequestFormulaWorkerStop();
+      selectionDialog_ = nullptr;
       return 0;
     case StockOfCode:
     case StockOfCodeInfo:
@@ -379,6 +400,120 @@ LRESULT CCompileDataService::OnSelectStockAreas(LPARAM lParam) {
   if (!areas) return 0;
   selected_ = Host().ResolveStockAreas(*areas);
   return Pointer(&selected_);
+}
+
+// The receiver of an indicator selection's reports: the selected
+// instruments, written at the end as the block "条件选股" (and the target
+// block the request named) and shown by the frame.
+class SelectionResultWindow : public CWnd {
+ public:
+  SelectionResultWindow(HWND frame, const CString& block) : frame_(frame), block_(block) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0);
+  }
+  ~SelectionResultWindow() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileDataMessage()) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == indicators::CalcReportCode::Progress && lParam) {
+      const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+      if (progress->result && progress->result->item)
+        stocks_.push_back(static_cast<StockUserInfo*>(const_cast<void*>(progress->result->item)));
+    } else if (wParam == indicators::CalcReportCode::End) {
+      Finish();
+    }
+    return 0;
+  }
+
+ private:
+  static bool WriteBlock(const CString& path, const std::vector<StockUserInfo*>& stocks) {
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+    const int32_t magic = 888;
+    file.Write(&magic, sizeof magic);
+    for (StockUserInfo* stock : stocks)
+      if (stock) file.Write(&stock->codeInfo, sizeof(CodeInfo));
+    return true;
+  }
+  void Finish() {
+    if (stocks_.empty()) return;
+    const CString folder = GetSystemPath(FolderKind::Block);
+    if (WriteBlock(folder + "条件选股.blk", stocks_) && !block_.IsEmpty())
+      WriteBlock(folder + block_ + ".blk", stocks_);
+    CompileDragData drag;
+    drag.Reset();
+    drag.SetName("条件选股");
+    if (frame_ && ::IsWindow(frame_))
+      ::SendMessage(frame_, RegisteredMessage(MessageId::CompileDragData), qshell::DragAction::Block,
+                    reinterpret_cast<LPARAM>(&drag));
+    stocks_.clear();
+  }
+  HWND frame_;
+  CString block_;
+  std::vector<StockUserInfo*> stocks_;
+};
+
+CCompileDataService::~CCompileDataService() = default;
+
+// The formula library's condition selection, selection by indicator and
+// intelligent selection: its request (the engine's record) becomes the
+// calculation's on copies of its conditions and range, over the
+// instruments of the range (every listed instrument without one). The run
+// reports to the selection dialog that runs, or, for the selection by
+// indicator, whose dialog ends at once, to the program's own receiver.
+LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam) {
+  // the condition selection and the batch need their published dialog
+  auto* dialog = static_cast<CWnd*>(selectionDialog_);
+  if (code != IndicatorSelection && (!dialog || !::IsWindow(dialog->GetSafeHwnd()))) return 0;
+  const auto* request = As<const ConditionCalcRequest>(lParam);
+  if (!request || Host().FormulaWorkerRunning()) return 0;
+  HWND notify = nullptr;
+  if (code == IndicatorSelection) {
+    const CString block = request->m_pBlockName ? *request->m_pBlockName : CString();
+    selectionResults_ = std::make_unique<SelectionResultWindow>(frame ? frame->GetSafeHwnd() : nullptr, block);
+    notify = selectionResults_->GetSafeHwnd();
+  } else {
+    notify = dialog->GetSafeHwnd();
+    selectionResults_.reset();
+  }
+  if (!notify || !::IsWindow(notify)) return 0;
+  selectionSingle_.reset();
+  selectionCombined_.reset();
+  if (request->m_pSingle) {
+    selectionSingle_ = std::make_unique<SingleSelCondition>();
+    selectionSingle_->Copy(request->m_pSingle);
+  }
+  if (request->m_pCombined) {
+    selectionCombined_ = std::make_unique<UnionSelCondition>();
+    selectionCombined_->Copy(request->m_pCombined);
+  }
+  selectionRanges_.clear();
+  if (request->m_pRanges)
+    for (const auto& area : *request->m_pRanges)
+      if (area) selectionRanges_.push_back(std::make_unique<StockArea>(*area));
+  indicators::FormulaCalcRequest& run = selectionRequest_;
+  run = indicators::FormulaCalcRequest();
+  run.flags = code == SelectionBatch ? indicators::CalcFlag::IntelligentSelect : request->m_wFlags;
+  // a combined condition of the selection by indicator goes before its
+  // single one
+  if (code == IndicatorSelection && HasCombinedCondition(selectionCombined_.get()))
+    run.flags &= static_cast<uint16_t>(~indicators::CalcFlag::Single);
+  run.range = &selectionRanges_;
+  run.single = selectionSingle_.get();
+  run.groups = selectionCombined_.get();
+  run.rangeEnd = request->m_nEndDate;
+  run.rangeStart = request->m_nStartDate;
+  std::vector<StockUserInfo*> stocks;
+  if (!selectionRanges_.empty()) {
+    stocks = Host().ResolveStockAreas(selectionRanges_);
+  } else {
+    for (CQVBourseInfo* market : AllBourseInfo())
+      for (int i = 0; market && i < market->GetStockCount(); ++i)
+        if (StockUserInfo* stock = market->GetStock(i)) stocks.push_back(stock);
+  }
+  return Host().StartSelectionWorker(run, stocks, notify) ? 1 : 0;
 }
 
 LRESULT CCompileDataService::OnCurrentStock(CWnd* frame) {

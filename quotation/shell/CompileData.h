@@ -31,6 +31,8 @@
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "formulary/engine/BlockGroups.h"
+#include "formulary/engine/SelectionCondition.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/datalink/QuoteStore.h"
 
@@ -92,6 +94,12 @@ enum Code : uint32_t {
   ExRightsRecords = 0x10006,
   QuoteSnapshot = 0x10007,
   StockOfCodeInfo = 0x10008,
+  // The formula library's selections: the dialog is gone (20), the
+  // intelligent selection's batch (48), the condition selection (29875).
+  SelectionGone = 20,
+  SelectionBatch = 48,
+  ConditionSelection = 29875,
+  IndicatorSelection = 29877,
 };
 
 // Codes sent back to the block analysis window.
@@ -134,39 +142,14 @@ int ReportDisplayKind(uint32_t command);
 
 }  // namespace compiledata
 
-// An area of a range of instruments: a block (kind -1, the block's name),
-// one instrument (-2, its code) or a market kind (its instrument type).
-struct StockArea {
-  CString name;
-  int32_t kind = -1;
-};
+// An area of a range of instruments (`StockArea`, the formula engine's
+// record the formula library's selections hand over too): a block (kind -1,
+// the block's name), one instrument (-2, its code) or a market kind (its
+// instrument type).
 
-// One block: its name and its known instruments.
-struct BlockInfo {
-  CString name;
-  std::vector<StockUserInfo*> stocks;
-};
-
-// One block category with what a statistics run left in it.
-struct BlockTypeInfo {
-  CString name;
-  std::vector<std::unique_ptr<BlockInfo>> blocks;
-  std::vector<StockUserInfo*> stocks;  // the selected stocks of the last run
-  std::vector<double> summaries;       // one per instrument result
-  std::vector<std::vector<double>> results;
-  // The indicators to compute, one per column; the block analysis tool
-  // fills it.
-  std::vector<CString> columns;
-
-  // Frees the blocks and empties the run's lists (the name and the columns
-  // stay); the destructor frees everything.
-  void Clear() {
-    blocks.clear();
-    stocks.clear();
-    summaries.clear();
-    results.clear();
-  }
-};
+// One block (`BlockInfo`) and one block category (`BlockTypeInfo`) are the
+// formula engine's records (formulary/engine/BlockGroups.h), which the
+// formula library's block analysis reads.
 
 // One instrument's result of a block statistics run (code 15): its
 // position and values, the last value being the summary.
@@ -223,6 +206,12 @@ class CompileDataHost {
   // The single-instrument calculation on the calling thread (code 66): its
   // result, 101 without a record or a known instrument.
   virtual LRESULT RunSingleCalc(void* /*record*/) { return 101; }
+  // A selection of the formula library over `stocks`, reporting to
+  // `notify` (codes 4 and 5); false when it did not start.
+  virtual bool StartSelectionWorker(const indicators::FormulaCalcRequest& /*request*/,
+                                    const std::vector<StockUserInfo*>& /*stocks*/, HWND /*notify*/) {
+    return false;
+  }
   virtual bool FormulaWorkerRunning() { return false; }
   virtual void RequestFormulaWorkerStop() {}
   virtual void StopFormulaWorkerAndWait() {}
@@ -254,7 +243,8 @@ class CompileDataHost {
   virtual CWnd* ReportGridFor(CWnd* page, WPARAM /*code*/) { return ReportGrid(page); }
   virtual StockUserInfo* CurrentStock(CWnd* /*page*/) { return nullptr; }
   // The range dialog, modal on `owner`: mode 0 over `areas` (code 2; the
-  // areas ticked on OK replace them), mode 2 the user's common blocks (the
+  // areas ticked on OK replace them; without areas the owner answers codes 3
+  // and 1 itself), mode 2 the user's common blocks (the
   // child frame's tool "CDlgIncluedStock"); IDOK when the dialog ended so,
   // 0 without one.
   virtual int RunRangeDialog(CWnd* /*owner*/, int /*mode*/, std::vector<std::unique_ptr<StockArea>>* /*areas*/) {
@@ -308,6 +298,10 @@ class CCompileDataService : public StockListHolder {
   // The shared current-code text of the page frames (code 47).
   const CString& CurrentCodeText() const { return currentCode_; }
   const std::vector<StockUserInfo*>& SelectedStocks() const { return selected_; }
+  // The variable the formula library's selection dialogs are published in
+  // while they run (the requester variable of their requests); their
+  // selections report to the dialog it holds.
+  void** SelectionDialogSlot() { return &selectionDialog_; }
 
  private:
   LRESULT OnCopyFormulaValue(LPARAM lParam);
@@ -349,6 +343,7 @@ class CCompileDataService : public StockListHolder {
   LRESULT OnAlarmListQuotes();
   LRESULT OnSetCurrentCode(LPARAM lParam);
   LRESULT OnKeyboardWizard(LPARAM lParam);
+  LRESULT OnSelection(CWnd* frame, WPARAM code, LPARAM lParam);
 
   void LoadCategoryBlocks(BlockTypeInfo& category);
   void ShowReportProgress(CWnd* frame, int mode);
@@ -382,6 +377,17 @@ class CCompileDataService : public StockListHolder {
   // From a rebuild's start to its end: the listed records of the lists
   // above by place, with their codes.
   std::vector<NotedStock> noted_;
+  // The running selection dialog of the formula library (a CWnd of it) and
+  // the request its selection runs on, with copies of the library's
+  // conditions and range (its dialog may go before the run ends).
+  void* selectionDialog_ = nullptr;
+  indicators::FormulaCalcRequest selectionRequest_;
+  std::unique_ptr<SingleSelCondition> selectionSingle_;
+  std::unique_ptr<UnionSelCondition> selectionCombined_;
+  StockAreaList selectionRanges_;
+  // The program's own receiver of an indicator selection's reports (29877),
+  // which writes and shows the result block.
+  std::unique_ptr<class SelectionResultWindow> selectionResults_;
 };
 
 // The program's channel, and the host its higher folders install (null

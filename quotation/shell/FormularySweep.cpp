@@ -14,6 +14,11 @@
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MenuSweep.h"
+#include "platform/idtable.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/CompileData.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace qshell {
 namespace {
@@ -282,6 +287,69 @@ class Sweep {
 };
 
 }  // namespace
+
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
+  constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
+  constexpr int ValueBox = 1258, StatusLine = 7117;
+  CMDIChildWnd* frame = GetActiveChildFrame(main);
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!frame || !formulary || !formulary->IsBound()) {
+    printf("Quotation: the selection found no page frame or no formula library\n");
+    return;
+  }
+  const CString block = GetSystemPath(FolderKind::Block) + "条件选股.blk";
+  ::DeleteFile(block);
+  void* found = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&formula)));
+  const std::string title = platform::GbkToUtf8(byIndicator ? "指标选股" : "筛选品种");
+  bool executed = false;
+  platform::test::SetModalHandler([&executed, &title, found, byIndicator](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+    const std::string shown = TitleOf(modal);
+    if (shown != title) {
+      printf("Quotation: [%s] closed with Cancel\n", shown.c_str());
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    } else if (!executed) {
+      executed = true;
+      // the indicator dialog takes the formula as a drop of the library's own
+      const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+      if (byIndicator && found) ::SendMessage(modal, drag, drag - 1, reinterpret_cast<LPARAM>(found));
+      ::SetDlgItemText(modal, ValueBox, "0");
+      printf("Quotation: the selection executes\n");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else if (!byIndicator) {
+      // a run that ended without results leaves the dialog open
+      const std::string status = platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, StatusLine)));
+      if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||
+          status.rfind(platform::GbkToUtf8("选股中止!"), 0) == 0) {
+        printf("Quotation: the selection ended: %s\n", status.c_str());
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      }
+    }
+    fflush(stdout);
+  });
+  ExpressRequest request;
+  request.Init(byIndicator ? IndicatorRequest : ConditionRequest);
+  request.m_pFirst = const_cast<char*>(formula.GetString());
+  request.m_pSecond = GetCompileDataService()->SelectionDialogSlot();
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(frame->GetSafeHwnd()));
+  CallOpenExpress(0, &request);
+  platform::test::SetModalHandler({});
+  // the selection by indicator runs on after its dialog: its end (bounded)
+  for (int waited = 0; GetCompileDataHost()->FormulaWorkerRunning() && waited < 200; ++waited) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    platform::test::Pump();
+  }
+  platform::test::Pump();
+  CFileStatus status;
+  const long size = CFile::GetStatus(block, status) ? static_cast<long>(status.m_size) : -1;
+  printf("Quotation: the selection %s, the block %s holds %ld instruments\n", executed ? "ran" : "did not run",
+         platform::GbkToUtf8("条件选股").c_str(), size >= 4 ? (size - 4) / 8 : -1);
+  CMDIChildWnd* front = GetActiveChildFrame(main);
+  CString caption;
+  if (front) front->GetWindowText(caption);
+  printf("Quotation: the page in front is \"%s\"\n", platform::GbkToUtf8(caption.GetString()).c_str());
+  fflush(stdout);
+}
 
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {
   Sweep sweep(main, folder, pictures);

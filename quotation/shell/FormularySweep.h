@@ -17,4 +17,14 @@ namespace qshell {
 // when it is not empty. Returns the number of steps given.
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures);
 
+// For the demonstration (QUOTATION_SELECTION=NAME, or
+// QUOTATION_INDICATOR_SELECTION=NAME for the selection by indicator): the
+// library's selection opened on the formula NAME for the active page frame,
+// its condition completed (value 0) and executed; the condition dialog
+// closes itself once the run selected anything, else it is closed when the
+// run ended; the indicator dialog ends at once and the run goes on (its end
+// is awaited, bounded). Prints what the run left in the result block
+// "条件选股" and the page in front.
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator);
+
 }  // namespace qshell

@@ -948,6 +948,9 @@ void CTesselApp::RunPageCommands() {
     const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES");
     qshell::RunFormularySweep(m_frame, folder, pictures ? pictures : "");
   }
+  if (const char* formula = getenv("QUOTATION_SELECTION")) qshell::RunSelectionDemonstration(m_frame, formula, false);
+  if (const char* formula = getenv("QUOTATION_INDICATOR_SELECTION"))
+    qshell::RunSelectionDemonstration(m_frame, formula, true);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }

@@ -5,6 +5,7 @@
 // and ranking column, the indicator ranking's chosen indicators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>

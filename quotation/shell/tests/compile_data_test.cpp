@@ -109,6 +109,19 @@ class RecordingHost : public CompileDataHost {
     calls.push_back("report " + std::to_string(reinterpret_cast<intptr_t>(request)));
     return startWorker;
   }
+  // The last selection: its request and conditions as the run sees them.
+  indicators::FormulaCalcRequest selection;
+  HWND selectionNotify = nullptr;
+  size_t selectionStocks = 0;
+  bool StartSelectionWorker(const indicators::FormulaCalcRequest& request, const std::vector<StockUserInfo*>& list,
+                            HWND notify) override {
+    calls.push_back("selection");
+    selection = request;
+    selectionNotify = notify;
+    selectionStocks = list.size();
+    running = startWorker;
+    return startWorker;
+  }
   bool FormulaWorkerRunning() override { return running; }
   void RequestFormulaWorkerStop() override { calls.push_back("stop"); }
   void StopFormulaWorkerAndWait() override {
@@ -212,7 +225,7 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
       {48, 5, 0},
       {55, 5, 0},
       {29875, 5, 0},
-      {29877, 5, 0},
+      {29877, 0, 0},  // a selection by indicator needs its request
       {29878, 5, 0},
       {StockOfCode, 0, 0},
       {CountBlockStocks, 0, 0},
@@ -228,6 +241,43 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
   // Code 0 reaches the frame's handler directly too: the shared objects.
   EXPECT_NE(0, Send(HostList));
   EXPECT_EQ(Send(HostList), Send(HostList));
+}
+
+TEST_F(ChannelTest, TheLibrarysSelectionsRunOnCopiesAndReportToTheirDialogOrToTheChannel) {
+  SingleSelCondition single;
+  single.m_strName = "MYSEL";
+  single.m_nKind = 1;
+  StockAreaList ranges;
+  ranges.push_back(std::make_unique<StockArea>());
+  ranges.back()->name = "黄金现货";
+  ranges.back()->kind = 0x8100;
+  ConditionCalcRequest request;
+  request.m_wFlags = ConditionCalcRequest::kSingle | ConditionCalcRequest::kMarkOnChart;
+  request.m_pSingle = &single;
+  request.m_pRanges = &ranges;
+  request.m_nEndDate = 20240105;
+  // without a published dialog the condition selection starts nothing
+  EXPECT_EQ(0, Send(29875, &request));
+  EXPECT_TRUE(host.calls.empty());
+  *service.SelectionDialogSlot() = &tool;
+  EXPECT_EQ(1, Send(29875, &request));
+  EXPECT_EQ(tool.GetSafeHwnd(), host.selectionNotify);
+  EXPECT_EQ(request.m_wFlags, host.selection.flags);
+  EXPECT_EQ(20240105, host.selection.rangeEnd);
+  ASSERT_NE(nullptr, host.selection.single);
+  EXPECT_NE(&single, host.selection.single) << "a copy: the dialog may go first";
+  EXPECT_EQ(CString("MYSEL"), host.selection.single->m_strName);
+  EXPECT_NE(static_cast<const void*>(&ranges), host.selection.range);
+  EXPECT_EQ(3u, host.selectionStocks);
+  // a dialog that goes stops its run
+  EXPECT_EQ(0, Send(20, 0));
+  EXPECT_EQ(nullptr, *service.SelectionDialogSlot());
+  EXPECT_EQ((std::vector<std::string>{"selection", "stop"}), host.calls);
+  // the selection by indicator reports to the channel's own receiver
+  host.running = false;
+  EXPECT_EQ(1, Send(29877, &request));
+  EXPECT_NE(nullptr, host.selectionNotify);
+  EXPECT_NE(tool.GetSafeHwnd(), host.selectionNotify);
 }
 
 TEST_F(ChannelTest, AnInstrumentsFinanceRecordExRightsEventsAndQuoteSnapshotNeedTheirTables) {

@@ -485,6 +485,31 @@ TEST_F(ProgramTest, AUserFormulaOfTheFormulaFilesDrawsItsTextsSticksAndDotsInThe
   EXPECT_NE(std::string::npos, line.find(" DOTS(POINTDOT)")) << line;
 }
 
+TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResultBlock) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
+  // the range: both gold markets whole
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "33024,黄金现货;33280,黄金延期;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  for (const char* selection : {"QUOTATION_SELECTION=MYSEL", "QUOTATION_INDICATOR_SELECTION=MYSEL"}) {
+    SCOPED_TRACE(selection);
+    int status = 0;
+    const std::string out = Run(&status, {selection});
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the selection executes\n")) << out;
+    const std::string head = platform::GbkToUtf8("Quotation: the selection ran, the block 条件选股 holds ");
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    EXPECT_GE(atoi(out.c_str() + at + head.size()), 1) << out.substr(at, 120);
+    const std::string block = ReadFile(platform::NativePath((bin_ + "Block/条件选股.blk").c_str()));
+    ASSERT_GE(block.size(), 12u);
+    EXPECT_EQ(888, *reinterpret_cast<const int32_t*>(block.data()));
+    // the block goes to the market quote page, which comes in front
+    EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the page in front is \"市场报价"))) << out;
+  }
+}
+
 TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_WIZARD_CHOICE=AU9999"});

@@ -1,0 +1,197 @@
+// The editor of one combined condition.
+#include "formulary/analysis/UnionConditionDlg.h"
+
+#include "formulary/analysis/UnionConditions.h"
+#include "formulary/engine/Expression.h"
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/FormulaTreeView.h"
+#include "formulary/manager/ManagerLists.h"
+
+namespace {
+constexpr int kAllImage = 44;
+constexpr int kOneImage = 45;
+constexpr int kUnionImage = 9;
+
+UnionSelConditionSub* NewGroup(UnionSelCondition* condition) {
+  auto* group = new UnionSelConditionSub;
+  group->m_cValue = 1;
+  group->m_strName = UnionGroupText(*group, true);
+  condition->m_pMembers->Add(group);
+  return group;
+}
+}  // namespace
+
+CDlgUnionConSelStock::CDlgUnionConSelStock(CWnd* parent, UnionSelCondition* condition, bool isNew)
+    : CQelBaseDialog(IDD, parent), m_pCondition(condition), m_bNew(isNew) {}
+
+INT_PTR CDlgUnionConSelStock::DoModal() {
+  m_lpszTemplateName = nullptr;
+  m_lpDialogTemplate = FindFormularyTemplate(IDD);
+  return m_lpDialogTemplate ? CDialog::DoModal() : -1;
+}
+
+BOOL CDlgUnionConSelStock::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  m_tree.SubclassDlgItem(IDC_TREE, this);
+  if (HIMAGELIST images = FormulaTreeImages())
+    ::SendMessage(m_tree.GetSafeHwnd(), TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)images);
+  COLORREF colour = ControlWindowColour();
+  if (colour != CLR_INVALID) m_tree.SendMessage(TVM_SETBKCOLOR, 0, colour);
+  if (m_pCondition && m_bNew) {
+    m_pCondition->DeleteMembers();
+    NewGroup(m_pCondition);
+  }
+  if (m_pCondition && !m_bNew) SetDlgItemText(IDC_NAME, m_pCondition->m_strName);
+  FillTree();
+  // the day-range part stays cut off
+  if (CWnd* frame = GetDlgItem(IDC_DAYS_FRAME)) {
+    CRect part, window;
+    frame->GetWindowRect(&part);
+    GetWindowRect(&window);
+    frame->ShowWindow(SW_HIDE);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() - part.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  }
+  SetDlgItemText(IDC_ADVANCED, "高级设定&G>>");
+  EnableButtons();
+  return TRUE;
+}
+
+HTREEITEM CDlgUnionConSelStock::InsertGroup(UnionSelConditionSub* group) {
+  int image = group->m_cValue ? kAllImage : kOneImage;
+  HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, group->m_strName, image,
+                                     image, 0, 0, (LPARAM)group, TVI_ROOT, TVI_LAST);
+  return item;
+}
+
+void CDlgUnionConSelStock::InsertCondition(HTREEITEM groupItem, SingleSelCondition* condition) {
+  int image = GetTypeImageIndex(condition->m_nKind);
+  m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(condition), image,
+                    image, 0, 0, (LPARAM)condition, groupItem, TVI_LAST);
+}
+
+void CDlgUnionConSelStock::FillTree() {
+  m_tree.DeleteAllItems();
+  if (!m_pCondition) return;
+  HTREEITEM first = nullptr;
+  for (INT_PTR i = 0; i < m_pCondition->m_pMembers->GetSize(); i++) {
+    UnionSelConditionSub* group = m_pCondition->m_pMembers->GetAt(i);
+    HTREEITEM item = InsertGroup(group);
+    if (!first) first = item;
+    for (INT_PTR j = 0; j < group->m_pConditions->GetSize(); j++) InsertCondition(item, group->m_pConditions->GetAt(j));
+    m_tree.Expand(item, TVE_EXPAND);
+  }
+  if (first) m_tree.SelectItem(first);
+}
+
+UnionSelConditionSub* CDlgUnionConSelStock::GroupOfItem(HTREEITEM item, HTREEITEM* groupItem) const {
+  if (!item) return nullptr;
+  HTREEITEM parent = m_tree.GetParentItem(item);
+  HTREEITEM group = parent ? parent : item;
+  if (groupItem) *groupItem = group;
+  return reinterpret_cast<UnionSelConditionSub*>(m_tree.GetItemData(group));
+}
+
+void CDlgUnionConSelStock::EnableButtons() {
+  HTREEITEM item = m_tree.GetSelectedItem();
+  bool condition = item && m_tree.GetParentItem(item);
+  for (UINT id : {IDC_MODIFY, IDC_DELETE})
+    if (CWnd* button = GetDlgItem(id)) button->EnableWindow(condition);
+}
+
+void CDlgUnionConSelStock::SetGroupRule(bool all) {
+  HTREEITEM groupItem = nullptr;
+  UnionSelConditionSub* group = GroupOfItem(m_tree.GetSelectedItem(), &groupItem);
+  if (!group) return;
+  group->m_cValue = all ? 1 : 0;
+  group->m_strName = UnionGroupText(*group, true);
+  int image = all ? kAllImage : kOneImage;
+  m_tree.SetItem(groupItem, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, group->m_strName, image, image, 0, 0, 0);
+}
+
+void CDlgUnionConSelStock::DeleteSelected() {
+  HTREEITEM item = m_tree.GetSelectedItem();
+  if (!item) return;
+  HTREEITEM groupItem = nullptr;
+  UnionSelConditionSub* group = GroupOfItem(item, &groupItem);
+  if (!group) return;
+  if (item != groupItem) {
+    auto* condition = reinterpret_cast<SingleSelCondition*>(m_tree.GetItemData(item));
+    for (INT_PTR i = 0; i < group->m_pConditions->GetSize(); i++)
+      if (group->m_pConditions->GetAt(i) == condition) {
+        group->m_pConditions->RemoveAt(i);
+        delete condition;
+        break;
+      }
+    m_tree.DeleteItem(item);
+  } else if (group->m_wValues[0] && group->m_wValues[1] && m_pCondition->m_pMembers->GetSize() > 1 &&
+             m_pCondition->m_pMembers->GetAt(0) != group) {
+    for (INT_PTR i = 0; i < m_pCondition->m_pMembers->GetSize(); i++)
+      if (m_pCondition->m_pMembers->GetAt(i) == group) {
+        m_pCondition->m_pMembers->RemoveAt(i);
+        delete group;
+        break;
+      }
+    m_tree.DeleteItem(item);
+  }
+  EnableButtons();
+}
+
+bool CDlgUnionConSelStock::AddCondition(const SingleSelCondition& condition) {
+  HTREEITEM groupItem = nullptr;
+  UnionSelConditionSub* group = GroupOfItem(m_tree.GetSelectedItem(), &groupItem);
+  if (!group) return false;
+  auto* copy = new SingleSelCondition;
+  copy->Copy(&condition);
+  group->m_pConditions->Add(copy);
+  InsertCondition(groupItem, copy);
+  m_tree.Expand(groupItem, TVE_EXPAND);
+  return true;
+}
+
+BOOL CDlgUnionConSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDC_ADD:
+    case IDC_MODIFY:
+      // the formula browser's condition mode is not built yet
+      MessageBox("条件的选择尚未建成。", "提示", MB_ICONINFORMATION);
+      return TRUE;
+    case IDC_DELETE:
+      DeleteSelected();
+      return TRUE;
+    case IDC_AND:
+      SetGroupRule(true);
+      return TRUE;
+    case IDC_OR:
+      SetGroupRule(false);
+      return TRUE;
+    default:
+      return CQelBaseDialog::OnCommand(wParam, lParam);
+  }
+}
+
+BOOL CDlgUnionConSelStock::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->idFrom == IDC_TREE && header->code == TVN_SELCHANGED) EnableButtons();
+  return CQelBaseDialog::OnNotify(wParam, lParam, result);
+}
+
+void CDlgUnionConSelStock::OnOK() {
+  CString name;
+  GetDlgItemText(IDC_NAME, name);
+  name.Trim();
+  if (name.IsEmpty()) {
+    MessageBox("名称不能为空！", "提示", MB_ICONINFORMATION);
+    if (CWnd* edit = GetDlgItem(IDC_NAME)) edit->SetFocus();
+    return;
+  }
+  if (!HasConditions(m_pCondition) &&
+      MessageBox("组合条件为空，确认是否删除？", "提示", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+    return;
+  if (m_pCondition) m_pCondition->m_strName = name;
+  EndDialog(IDOK);
+}
+
+bool RunUnionConditionDialog(CWnd* parent, UnionSelCondition* condition, bool isNew) {
+  CDlgUnionConSelStock dialog(parent, condition, isNew);
+  return dialog.DoModal() == IDOK;
+}
