@@ -4,6 +4,9 @@
 // get it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -141,7 +144,7 @@ class SelectionHost : public CWnd {
 StockUserInfo MakeStock(short type, const char* code) {
   StockUserInfo stock;
   stock.codeInfo.type = type;
-  memcpy(stock.codeInfo.code, code, 6);
+  memcpy(stock.codeInfo.code, code, std::min<size_t>(strlen(code), sizeof stock.codeInfo.code));
   return stock;
 }
 
@@ -621,8 +624,9 @@ TEST_F(SelectionTest, AWizardTextIsOneParagraphAndATallOneScrolls) {
   CRect client;
   edit.GetClientRect(&client);
   for (const auto& item : edit.Items())
-    if (!item.firstText.IsEmpty() && item.firstText.Find(' ') >= 0)
+    if (!item.firstText.IsEmpty() && item.firstText.Find(' ') >= 0) {
       EXPECT_LE(item.first.right, client.right) << item.firstText.GetString();
+    }
   edit.SetText("说明", nullptr, FALSE);
   EXPECT_TRUE(edit.NoParameters()) << "无参数配置！";
 }
