@@ -1,9 +1,10 @@
 // Installs the analysis tools' openers while the library loads.
 #include "formulary/analysis/AnalysisStartup.h"
 
+#include "formulary/analysis/AlarmOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
 
-void InstallAnalysisTools() {}
+void InstallAnalysisTools() { InstallAlarmOpeners(); }
 
 namespace {
 
