@@ -43,8 +43,9 @@ CDlgAlarmAnalysis::CDlgAlarmAnalysis(const Records* records, CWnd* parent, const
     : CQelBaseDialog(IDD_ALARM_ANALYSIS, parent),
       m_pRecords(records),
       m_strCondition(condition.IsEmpty() ? CString(kAllAlarmConditions) : condition),
-      m_strStock(kAllAlarmStocks),
-      today(&TodayUpperBound) {}
+      m_strStock(kAllAlarmStocks) {
+  today = &TodayUpperBound;
+}
 
 INT_PTR CDlgAlarmAnalysis::DoModal() {
   m_lpszTemplateName = nullptr;
