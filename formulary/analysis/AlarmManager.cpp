@@ -232,11 +232,7 @@ void CDlgAlarmMan::NewCondition(StockUserInfo* stock) {
   auto condition = std::make_unique<CAdvancedAlarmData>();
   const bool saved = EditWith(*condition, kAlarmSetNew, stock);
   if (saved) {
-    PauseHost();
-    m_conditions.push_back(std::move(condition));
-    ReplaceEntries();
-    FillConditionList();
-    ResumeHost();
+    AppendCondition(std::move(condition));
     if (GetSafeHwnd() && IsWindowVisible()) {
       SetFocus();
       SelectConditionRow(static_cast<int>(m_conditions.size()) - 1);
@@ -248,6 +244,14 @@ void CDlgAlarmMan::NewCondition(StockUserInfo* stock) {
     SelectConditionRow(row);
   }
   SetConditionButtons(true);
+}
+
+void CDlgAlarmMan::AppendCondition(std::unique_ptr<CAdvancedAlarmData> condition) {
+  PauseHost();
+  m_conditions.push_back(std::move(condition));
+  ReplaceEntries();
+  FillConditionList();
+  ResumeHost();
 }
 
 void CDlgAlarmMan::EditCondition() {

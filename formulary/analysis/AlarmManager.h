@@ -85,6 +85,9 @@ class CDlgAlarmMan : public CQelBaseDialog {
   // appended.
   static int AddUniqueStock(AlarmStocks& stocks, StockUserInfo* stock);
   void NewCondition(StockUserInfo* stock);
+  // Appends a condition made elsewhere and rebuilds the entries (between a
+  // stop and a start of the host's calculation while alarming runs).
+  void AppendCondition(std::unique_ptr<CAdvancedAlarmData> condition);
   void EditCondition();
   void DeleteCondition();
   // The numbered text of a combined condition; empty for null.

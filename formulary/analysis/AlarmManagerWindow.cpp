@@ -2,6 +2,8 @@
 // that shows the pass count, showing and hiding, and its end.
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "formulary/analysis/AlarmAnalysisDlg.h"
 #include "formulary/analysis/AlarmManager.h"
 #include "formulary/analysis/AlarmParamDlg.h"
@@ -174,15 +176,13 @@ void CDlgAlarmMan::ShowConditionList(bool show) {
   ScreenToClient(&conditions);
   m_recordList.GetWindowRect(&records);
   ScreenToClient(&records);
+  // The record list keeps its width; hidden it takes the condition list's
+  // place as well, shown it starts the gap below it.
   const int growth = conditions.Height() + kAlarmListGap;
-  if (show) {
-    records.top = conditions.bottom + kAlarmListGap;
-    records.bottom -= growth;
-    if (records.bottom < records.top) records.bottom = records.top;
-  } else {
-    records.top = conditions.top;
-    records.bottom += growth;
-  }
+  const int height = records.Height() + (show ? -growth : growth);
+  records.top = show ? conditions.bottom + kAlarmListGap : conditions.top;
+  records.bottom = records.top + std::max(0, height);
+  records.right = conditions.left + records.Width();
   records.left = conditions.left;
   m_recordList.MoveWindow(&records);
 }
