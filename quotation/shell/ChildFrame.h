@@ -440,6 +440,7 @@ class CQVChildFrame : public CMDIChildWnd,
   // QelOpenExpress 0 with the type, the title in the first field, the flags
   // in the fourth and the frame (an id of the id table) in the fifth.
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
+  void OpenAlarmManager() override;
   void OpenSystemPage(int pageId, bool activate) override;
   void OpenFormulaManager() override;
   // The active page's: its pane's command, its actions, its current

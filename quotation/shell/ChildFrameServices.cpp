@@ -17,6 +17,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CompileData.h"
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/FrameLayout.h"
 #include "quotation/shell/FrameServices.h"
@@ -192,6 +193,26 @@ void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) 
   request.m_nValues[0] = static_cast<int>(flags);
   request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
   CallOpenExpress(0, &request);
+}
+
+namespace {
+// The formula library's request that shows its alarm manager.
+constexpr WORD AlarmManagerRequest = 0xE00;
+}  // namespace
+
+void CQVChildFrame::OpenAlarmManager() {
+  // The status window's alarm icon stops blinking.
+  CMainFrame* main = dynamic_cast<CMainFrame*>(GetMDIFrame());
+  CWnd* status = main ? main->GetStatusWindow() : nullptr;
+  if (status && ::IsWindow(status->GetSafeHwnd())) status->SendMessage(RegisteredMessage(MessageId::CompileData), 1, 0);
+  ExpressRequest request;
+  request.Init(AlarmManagerRequest);
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
+  const intptr_t window = CallOpenExpress(0, &request);
+  CWnd* frame = GetMDIFrame();
+  if (window)
+    GetCompileDataService()->OnCompileData(frame ? frame : this, compiledata::AlarmManagerWindow,
+                                           static_cast<LPARAM>(window));
 }
 
 void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
