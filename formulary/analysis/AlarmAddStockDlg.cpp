@@ -21,7 +21,12 @@ CDlgAddStockToAlarm::CDlgAddStockToAlarm(CDlgAlarmMan* manager, CWnd* parent)
 INT_PTR CDlgAddStockToAlarm::DoModal() {
   m_lpszTemplateName = nullptr;
   m_lpDialogTemplate = FindFormularyTemplate(IDD_ALARM_ADD_STOCK);
-  return m_lpDialogTemplate ? CDialog::DoModal() : -1;
+  if (!m_lpDialogTemplate) return -1;
+  m_pNewWith = nullptr;
+  const INT_PTR result = CDialog::DoModal();
+  // 新建: the manager's editor opens once this dialog has gone.
+  if (m_pNewWith) SendToManager(AlarmRequest::NewWithStock, reinterpret_cast<LPARAM>(m_pNewWith));
+  return result;
 }
 
 LRESULT CDlgAddStockToAlarm::SendToHost(WPARAM code, LPARAM argument) const {
@@ -134,8 +139,8 @@ void CDlgAddStockToAlarm::AddAndStart() {
 }
 
 void CDlgAddStockToAlarm::OnNew() {
+  if (!m_stocks.empty()) m_pNewWith = m_stocks.front();
   EndDialog(IDOK);
-  if (!m_stocks.empty()) SendToManager(AlarmRequest::NewWithStock, reinterpret_cast<LPARAM>(m_stocks.front()));
 }
 
 void CDlgAddStockToAlarm::OnOK() {
