@@ -191,6 +191,9 @@ bool CalcWorkersHost::StartAlarmWorker(void* alarms, CWnd* frame) {
   if (!alarms || !frame) return false;
   indicators::CFormulaCalc& calc = Service();
   if (!calc.AlarmRunning()) {
+    // The alarms' formulas are the program's formula table's (the shared
+    // maps of the engine are the chart's own); a run going keeps its own.
+    if (!calc.Running()) calc.SetFormulas(GetPublicData()->GetFormulaTable());
     calc.SetAlarmList(static_cast<const std::vector<indicators::AlarmItem*>*>(alarms));
     calc.SetAlarmNotifyWindow(frame->GetSafeHwnd());
   }

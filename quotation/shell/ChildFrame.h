@@ -574,6 +574,9 @@ class CQVChildFrame : public CMDIChildWnd,
   afx_msg void OnUpdateSwallow(CCmdUI*) {}
   LRESULT OnGetMainFrameMessage(WPARAM wParam, LPARAM lParam) { return OnGetMainFrame(wParam, lParam); }
   LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
+  // The formula library's requests go to the service channel, as the
+  // frame's own services do.
+  LRESULT OnCompileDataMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
   LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
   LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }

@@ -4,6 +4,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/StartModules.h"
 
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -104,6 +105,10 @@ bool IsFinanceAnswer(LPARAM lParam) {
   return bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == FinanceAnswerType;
 }
 bool g_shot = false;
+// While the alarm demonstration waits for its first alarm, the shot (and
+// the exit after it) waits too.
+bool g_alarmWaiting = false;
+bool g_shotDeferred = false;
 
 // The trace's line of the status clock: the time it shows beside the time of
 // day in UTC, so that the zone it shows can be told.
@@ -120,6 +125,10 @@ void TraceStatusClock(CMainFrame* frame) {
 
 void Shoot(bool listed) {
   auto* app = static_cast<CTesselApp*>(AfxGetApp());
+  if (g_alarmWaiting) {
+    g_shotDeferred = true;
+    return;
+  }
   if (g_shot || !app->GetMainFrame()) return;
   g_shot = true;
   const char* path = getenv("QUOTATION_SCREENSHOT");
@@ -838,6 +847,57 @@ void CTesselApp::InstallFrameHooks() {
   qshell::SetInitDataServices(services);
 }
 
+namespace {
+// The alarm manager's start button and record list (the formula library's
+// template), and how long the demonstration waits for a first alarm.
+constexpr int AlarmStartButton = 1529;
+constexpr int AlarmRecordList = 1219;
+constexpr DWORD AlarmWaitMs = 30000;
+constexpr DWORD AlarmPollMs = 50;
+
+// The alarm manager the page commands opened starts alarming, as its
+// button does; the messages are handled until its record list shows a
+// first alarm (or the wait's bound), then alarming stops again.
+void RunAlarmDemonstration() {
+  HWND manager = GetCompileDataService()->GetAlarmManagerWindow();
+  if (!manager || !::IsWindow(manager)) {
+    printf("Quotation: no alarm manager to start\n");
+    return;
+  }
+  HWND start = ::GetDlgItem(manager, AlarmStartButton);
+  ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+  HWND records = ::GetDlgItem(manager, AlarmRecordList);
+  const DWORD deadline = ::GetTickCount() + AlarmWaitMs;
+  g_alarmWaiting = true;
+  while (::IsWindow(records) && ListView_GetItemCount(records) == 0 && ::GetTickCount() < deadline) {
+    MSG msg;
+    if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, AlarmPollMs, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  const int alarms = ::IsWindow(records) ? ListView_GetItemCount(records) : 0;
+  char code[32] = {}, condition[64] = {};
+  if (alarms > 0) {
+    ListView_GetItemText(records, 0, 0, code, sizeof code);
+    ListView_GetItemText(records, 0, 1, condition, sizeof condition);
+  }
+  printf("Quotation: the alarm manager [%s] started and raised %d alarms, the first %s of %s\n",
+         platform::GbkToUtf8(platform::test::Text(manager)).c_str(), alarms, code,
+         platform::GbkToUtf8(condition).c_str());
+  if (::IsWindow(manager))
+    ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+  g_alarmWaiting = false;
+  if (g_shotDeferred) Shoot(true);
+}
+}  // namespace
+
 void CTesselApp::RunPageCommands() {
   // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
   // as the page menu does; the commands below go to it.
@@ -868,6 +928,9 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // QUOTATION_ALARM_START: the alarm manager the commands above opened
+  // starts alarming and shows its first alarm.
+  if (getenv("QUOTATION_ALARM_START")) RunAlarmDemonstration();
   // QUOTATION_KLINE_OFFLINE: the quote link closes its session, as
   // "断开所有" does, and the chart page's K-line pane asks for its bars
   // again: the local store answers with what the server's answer left.

@@ -1275,6 +1275,50 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   EXPECT_NE(std::string::npos, line.find(" of the host", icons)) << line;
 }
 
+// An alarm condition as the formula library's alarm manager stores it
+// (AlarmCondition.dat): 金价 watches AUTD (code type 0x8200) with the
+// technical formula ALARMX, its line A above 0, monitored, kept after an
+// alarm, computed every second.
+std::string AlarmConditionFile() {
+  auto text = [](const std::string& t) { return std::string(1, static_cast<char>(t.size())) + t; };
+  auto le32 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto le16 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const std::string single = text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
+  const std::string condition = text("金价") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("") + le32(1) +
+                                text("AUTD") + le16(0x8200) + le32(1) + le32(1) + single;
+  return le32(1) + condition;
+}
+
+// The page frames' alarm command opens the formula library's alarm
+// manager; started, it hands its condition to the program's alarm thread,
+// which evaluates it over the server's day bars of AUTD and reports the
+// alarm back to the manager's record list; the library's end saves it.
+TEST_F(ProgramTest, TheAlarmCommandOpensTheAlarmManagerWhoseConditionRaisesAnAlarmFromTheDayBars) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ALARMX", "A:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/AlarmCondition.dat", AlarmConditionFile()));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880", "QUOTATION_ALARM_START=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29880, the page is open\n")) << out;
+  const std::string head = "Quotation: the alarm manager [";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("预警"))) << line;
+  const size_t raised = line.find("raised ");
+  ASSERT_NE(std::string::npos, raised) << line;
+  EXPECT_GE(atoi(line.c_str() + raised + 7), 1) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("the first AUTD of 金价"))) << line;
+  // the records went to AlarmInfo.dat when the library closed
+  const std::string records = ReadFile(bin_ + "Setting/AlarmInfo.dat");
+  ASSERT_GE(records.size(), 6u) << out;
+  EXPECT_GE(*reinterpret_cast<const int*>(records.data() + 2), 1);
+  EXPECT_NE(std::string::npos, records.find("AUTD"));
+}
+
 TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
