@@ -105,7 +105,8 @@ void CDlgAddStockToAlarm::OnRowClick(int row) {
 int CDlgAddStockToAlarm::AddToSelected() {
   if (m_stocks.empty()) return kAlarmStockFailed;
   CodeInfo code = m_stocks.front()->codeInfo;
-  auto* stock = reinterpret_cast<StockUserInfo*>(SendToHost(AlarmHostCode::StockOfCode, reinterpret_cast<LPARAM>(&code)));
+  auto* stock =
+      reinterpret_cast<StockUserInfo*>(SendToHost(AlarmHostCode::StockOfCode, reinterpret_cast<LPARAM>(&code)));
   if (!stock) return kAlarmStockFailed;
   const LRESULT result = SendToManager(AlarmRequest::AddStock, reinterpret_cast<LPARAM>(stock));
   if (result == kAlarmStockAdded || result == kAlarmStockThere) return static_cast<int>(result);

@@ -54,8 +54,8 @@ class CDlgAddStockToAlarm : public CQelBaseDialog {
 
   CDlgAlarmMan* m_pManager;
   StockUserInfo* m_pNewWith = nullptr;  // the stock 新建 starts a condition with
-  AlarmStocks m_stocks;  // the host's records
-  std::map<int, int> m_rows;  // list row → condition index
+  AlarmStocks m_stocks;                 // the host's records
+  std::map<int, int> m_rows;            // list row → condition index
   CListCtrl m_list;
   CImageList m_images;
 };

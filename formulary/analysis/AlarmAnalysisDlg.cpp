@@ -15,9 +15,9 @@ const char* const kAllAlarmConditions = "所有条件";
 const char* const kAllAlarmStocks = "所有股票";
 
 namespace {
-const AlarmColumn kAnalysisColumns[] = {{"股票代码", 70},   {"预警名称", 70},   {"预警时间(月-日 时:分)", 140},
-                           {"五日平均", 70},   {"十日平均", 70},   {"二十日平均", 70},
-                           {"预警描述", 280}};
+const AlarmColumn kAnalysisColumns[] = {{"股票代码", 70}, {"预警名称", 70}, {"预警时间(月-日 时:分)", 140},
+                                        {"五日平均", 70}, {"十日平均", 70}, {"二十日平均", 70},
+                                        {"预警描述", 280}};
 constexpr int kAlarmAverageColumn = 3;
 constexpr int kAlarmDescriptionColumn = 6;
 constexpr int kAlarmMostAverages = 3;
@@ -154,8 +154,9 @@ void CDlgAlarmAnalysis::TakePickedRange(bool startPicker) {
 bool CDlgAlarmAnalysis::Export(const CString& path) {
   FILE* out = fopen(path, "wb");
   if (!out) return false;
-  fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", kAnalysisColumns[0].heading, kAnalysisColumns[1].heading, kAnalysisColumns[2].heading,
-          kAnalysisColumns[3].heading, kAnalysisColumns[4].heading, kAnalysisColumns[5].heading, kAnalysisColumns[6].heading);
+  fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\r\n", kAnalysisColumns[0].heading, kAnalysisColumns[1].heading,
+          kAnalysisColumns[2].heading, kAnalysisColumns[3].heading, kAnalysisColumns[4].heading,
+          kAnalysisColumns[5].heading, kAnalysisColumns[6].heading);
   for (int index : m_shown) {
     const AlarmDisplayData& record = *(*m_pRecords)[static_cast<size_t>(index)];
     const CString code = record.CodeText(), time = record.FormatTime();
@@ -186,8 +187,7 @@ void CDlgAlarmAnalysis::OnExport() {
                             "文本文件(*.txt)|*.txt|所有文件|*.*||", this);
   if (dialog.DoModal() != IDOK) return;
   const CString path = dialog.GetPathName();
-  if (!Export(path))
-    ::MessageBox(GetSafeHwnd(), "不能写入文件 " + path, "提示...", MB_OK | MB_ICONINFORMATION);
+  if (!Export(path)) ::MessageBox(GetSafeHwnd(), "不能写入文件 " + path, "提示...", MB_OK | MB_ICONINFORMATION);
 }
 
 BOOL CDlgAlarmAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -213,7 +213,8 @@ BOOL CDlgAlarmAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CDlgAlarmAnalysis::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && header->code == DTN_CLOSEUP && (header->idFrom == IDC_ANALYSIS_START || header->idFrom == IDC_ANALYSIS_END))
+  if (header && header->code == DTN_CLOSEUP &&
+      (header->idFrom == IDC_ANALYSIS_START || header->idFrom == IDC_ANALYSIS_END))
     TakePickedRange(header->idFrom == IDC_ANALYSIS_START);
   return CQelBaseDialog::OnNotify(wParam, lParam, result);
 }

@@ -41,12 +41,13 @@ const char* KindName(int kind) {
 }
 
 bool SameStockRecord(const StockUserInfo* a, const StockUserInfo* b) {
-  static_assert(sizeof(CodeInfo) + 16 + 16 + 4 * sizeof(int) == kAlarmStockFieldBytes, "the instrument record's fields");
+  static_assert(sizeof(CodeInfo) + 16 + 16 + 4 * sizeof(int) == kAlarmStockFieldBytes,
+                "the instrument record's fields");
   if (a == b) return true;
   if (!a || !b) return false;
   return memcmp(&a->codeInfo, &b->codeInfo, sizeof a->codeInfo) == 0 && memcmp(a->name, b->name, sizeof a->name) == 0 &&
-         memcmp(a->pyjc, b->pyjc, sizeof a->pyjc) == 0 && a->prevClose == b->prevClose &&
-         a->reserved == b->reserved && a->fiveDayVolume == b->fiveDayVolume;
+         memcmp(a->pyjc, b->pyjc, sizeof a->pyjc) == 0 && a->prevClose == b->prevClose && a->reserved == b->reserved &&
+         a->fiveDayVolume == b->fiveDayVolume;
 }
 
 // A message box over the manager that says why a file failed.
@@ -89,7 +90,7 @@ void CDlgAlarmMan::ResumeHost() {
 
 CAdvancedAlarmData* CDlgAlarmMan::ConditionAt(int index) const {
   return index >= 0 && index < static_cast<int>(m_conditions.size()) ? m_conditions[static_cast<size_t>(index)].get()
-                                                                       : nullptr;
+                                                                     : nullptr;
 }
 
 AlarmCalcData* CDlgAlarmMan::EntryAt(int index) const {

@@ -27,7 +27,8 @@ enum MenuPopup { kConditionMenu = 0, kRecordMenu = 1 };
 
 const AlarmColumn kConditionColumns[] = {
     {"预警条件", 70}, {"预警类型", 70}, {"预警股票", 70}, {"预警次数", 70}, {"预警状态", 100}};
-const AlarmColumn kRecordColumns[] = {{"预警代码", 70}, {"预警条件", 70}, {"预警时间(月-日 时:分)", 140}, {"现价/盈亏", 70}};
+const AlarmColumn kRecordColumns[] = {
+    {"预警代码", 70}, {"预警条件", 70}, {"预警时间(月-日 时:分)", 140}, {"现价/盈亏", 70}};
 
 void AddColumns(CListCtrl& list, const AlarmColumn* columns, int count) {
   for (int i = 0; i < count; i++) list.InsertColumn(i, columns[i].heading, LVCFMT_CENTER, columns[i].width);

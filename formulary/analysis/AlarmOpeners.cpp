@@ -25,10 +25,9 @@ intptr_t AddStockToAlarm(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
   CDlgAlarmMan* alarm = MakeAlarmManager(manager);
   if (!alarm) return 0;
   HWND host = Library().hostWindow;
-  const LRESULT selected =
-      host && ::IsWindow(host)
-          ? ::SendMessage(host, RegisteredMessage(MessageId::CompileData), AlarmHostCode::PageStocks, kCountOnly)
-          : 0;
+  const LRESULT selected = host && ::IsWindow(host) ? ::SendMessage(host, RegisteredMessage(MessageId::CompileData),
+                                                                    AlarmHostCode::PageStocks, kCountOnly)
+                                                    : 0;
   if (selected < 1) {
     ::MessageBox(host, "没有加入！", "提示", MB_OK | MB_ICONINFORMATION);
     return 0;

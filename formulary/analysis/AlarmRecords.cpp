@@ -47,8 +47,12 @@ CString DefaultAlarmSound() { return SettingFolder() + kAlarmSoundFile; }
 StockUserInfo* AlarmStockOfCode(const CodeInfo& code) {
   HWND host = Library().hostWindow;
   if (!host || !::IsWindow(host)) return nullptr;
-  return reinterpret_cast<StockUserInfo*>(::SendMessage(host, RegisteredMessage(MessageId::CompileData),
-                                                        kHostStockOfCode, reinterpret_cast<LPARAM>(&code)));
+  auto* stock = reinterpret_cast<StockUserInfo*>(::SendMessage(host, RegisteredMessage(MessageId::CompileData),
+                                                               kHostStockOfCode, reinterpret_cast<LPARAM>(&code)));
+  // The host answers an unknown code with its default instrument: that is
+  // not the stock asked for.
+  if (stock && memcmp(&stock->codeInfo, &code, sizeof code) != 0) return nullptr;
+  return stock;
 }
 
 CString AlarmCodeText(const CodeInfo& code) {
@@ -66,7 +70,8 @@ int32_t AlarmToday() {
 
 int AlarmTimeCodeNow() {
   const struct tm local = LocalNow();
-  return (local.tm_mon + 1) * kAlarmTimeMonth + local.tm_mday * kAlarmTimeDay + local.tm_hour * kAlarmTimeHour + local.tm_min;
+  return (local.tm_mon + 1) * kAlarmTimeMonth + local.tm_mday * kAlarmTimeDay + local.tm_hour * kAlarmTimeHour +
+         local.tm_min;
 }
 
 // ---- the condition

@@ -29,13 +29,13 @@ class SingleSelCondition;
 class UnionSelCondition;
 
 // Bits of a condition's flags.
-constexpr WORD ALARM_BLOCK = 0x0001;       // "监控板块": watches the block named
-constexpr WORD ALARM_SOUND = 0x0002;       // "发出声音"
-constexpr WORD ALARM_POPUP = 0x0004;       // "弹出预警框" (stored and edited only)
-constexpr WORD ALARM_KEEP = 0x0008;        // "预警后保持监控"
+constexpr WORD ALARM_BLOCK = 0x0001;        // "监控板块": watches the block named
+constexpr WORD ALARM_SOUND = 0x0002;        // "发出声音"
+constexpr WORD ALARM_POPUP = 0x0004;        // "弹出预警框" (stored and edited only)
+constexpr WORD ALARM_KEEP = 0x0008;         // "预警后保持监控"
 constexpr WORD ALARM_DEFAULT_BIT = 0x0040;  // set by default, carried unchanged
-constexpr WORD ALARM_ACTIVE = 0x4000;      // takes part when alarming starts
-constexpr WORD ALARM_MONITORING = 0x8000;  // monitored now
+constexpr WORD ALARM_ACTIVE = 0x4000;       // takes part when alarming starts
+constexpr WORD ALARM_MONITORING = 0x8000;   // monitored now
 constexpr WORD kDefaultAlarmFlags = 0xC04E;
 // The bits the condition editor's check boxes set.
 constexpr WORD kAlarmOptionBits = ALARM_BLOCK | ALARM_SOUND | ALARM_POPUP | ALARM_KEEP;
@@ -78,7 +78,9 @@ constexpr int kDefaultAlarmPeriod = 5;
 using AlarmStocks = std::vector<StockUserInfo*>;
 
 // The stock record the host keeps for a code ("Compile Data" 19 to the
-// host window), or null without a host or for a code it does not know.
+// host window), or null without a host or for a code it does not know
+// (the host's default instrument, which it gives for an unknown code, is
+// not taken for it).
 StockUserInfo* AlarmStockOfCode(const CodeInfo& code);
 // The code characters of a key up to the first zero byte (at most six).
 CString AlarmCodeText(const CodeInfo& code);

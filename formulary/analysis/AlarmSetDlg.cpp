@@ -29,7 +29,7 @@ constexpr BYTE kAlarmCompareTradeSystem = 9;
 constexpr int kAlarmUnionItemImage = 9;
 constexpr int kAlarmStockColumnWidth = 70;
 const char* const kAlarmPeriodNames[] = {"分笔成交", "1分钟线", "5分钟线", "15分钟线", "30分钟线",
-                                    "60分钟线", "日线",     "周线",     "月线",     "多日线"};
+                                         "60分钟线", "日线",    "周线",    "月线",     "多日线"};
 constexpr const char* kAlarmUnionFile = "Union.exp";
 }  // namespace
 
@@ -239,8 +239,7 @@ void CDlgAlarmSet::FillStockList() {
     const StockUserInfo* stock = m_stocks[i];
     const int row = static_cast<int>(i);
     const int image = row == m_nHighlight ? kAlarmImageNew : kAlarmImageSeen;
-    m_stockList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, row, AlarmCodeText(stock->codeInfo), 0, 0, image,
-                           row);
+    m_stockList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, row, AlarmCodeText(stock->codeInfo), 0, 0, image, row);
     int length = 0;
     while (length < kAlarmNameBytesShown && stock->name[length]) length++;
     m_stockList.SetItemText(row, 1, CString(stock->name, length));
@@ -291,8 +290,7 @@ LRESULT CDlgAlarmSet::OnStockDropped(const CompileDragData* drag) {
   if (!drag) return -1;
   CodeInfo code;
   memcpy(&code, drag->m_nValues, sizeof code);
-  StockUserInfo* stock = reinterpret_cast<StockUserInfo*>(
-      SendToHost(AlarmEditorHost::StockOfCode, reinterpret_cast<LPARAM>(&code)));
+  StockUserInfo* stock = AlarmStockOfCode(code);
   if (!stock) return -1;
   AddStock(stock);
   return 0;
@@ -341,11 +339,13 @@ void CDlgAlarmSet::SetBlockMode(bool block) {
 }
 
 bool CDlgAlarmSet::LoadBlockStocks(const CString& block) {
-  const int count = static_cast<int>(SendToHost(AlarmEditorHost::CountBlockStocks, reinterpret_cast<LPARAM>((LPCSTR)block)));
+  const int count =
+      static_cast<int>(SendToHost(AlarmEditorHost::CountBlockStocks, reinterpret_cast<LPARAM>((LPCSTR)block)));
   std::vector<StockUserInfo*> stocks(static_cast<size_t>(std::max(0, count)));
   AlarmBlockRequest request{block, &stocks};
   if (count < 0 || !SendToHost(AlarmEditorHost::CopyBlockStocks, reinterpret_cast<LPARAM>(&request))) {
-    ::MessageBox(GetSafeHwnd(), "由于未知的原因,不能得到此板块股票信息,请另选!^_^", "提示...", MB_OK | MB_ICONINFORMATION);
+    ::MessageBox(GetSafeHwnd(), "由于未知的原因,不能得到此板块股票信息,请另选!^_^", "提示...",
+                 MB_OK | MB_ICONINFORMATION);
     return false;
   }
   stocks.erase(std::remove(stocks.begin(), stocks.end(), nullptr), stocks.end());

@@ -192,7 +192,8 @@ TEST_F(AlarmManagerTest, AHitOfACombinedConditionIsDescribedByItsGroups) {
   ASSERT_EQ(1u, alarm->Records().size());
   CString line, kind("技术指标");
   single->GetDescription(line, &kind);
-  EXPECT_EQ(std::string("1.下列条件同时成立\r\n1.1" + line + "\r\n"), std::string(alarm->Records()[0]->m_strDescription));
+  EXPECT_EQ(std::string("1.下列条件同时成立\r\n1.1" + line + "\r\n"),
+            std::string(alarm->Records()[0]->m_strDescription));
 }
 
 TEST_F(AlarmManagerTest, RequestsOfOtherWindows) {
@@ -357,7 +358,8 @@ TEST_F(AlarmManagerTest, TheLibrarysEndStopsTheHostBeforeTheEntriesGo) {
   alarm->StartAlarm();
   std::vector<size_t> entriesAtStop;
   host.onRequest = [&](WPARAM code, LPARAM argument) {
-    if (code == kStop && argument == 0 && GetAlarmManager()) entriesAtStop.push_back(GetAlarmManager()->Entries().size());
+    if (code == kStop && argument == 0 && GetAlarmManager())
+      entriesAtStop.push_back(GetAlarmManager()->Entries().size());
   };
   host.calls.clear();
   CloseOwnLibrary();

@@ -42,7 +42,10 @@ using AlarmRecords = AlarmTest;
 TEST_F(AlarmRecords, AConditionIsStoredFieldByFieldAndReadBack) {
   StockUserInfo short_ = MakeStock(0x1101, "600", "短码");
   StockUserInfo gone = MakeStock(0x1201, "000002", "已退市");
+  StockUserInfo fallback = MakeStock(0x1101, "000001", "默认");
   host.Know(short_);
+  // The host answers an unknown code with its default instrument.
+  host.stocks[KeyOf(gone.codeInfo)] = &fallback;
   CAdvancedAlarmData condition;
   EXPECT_EQ(0xC04E, condition.m_wFlags);
   EXPECT_EQ(kAlarmKindSingle, condition.m_nKind);
@@ -133,7 +136,8 @@ TEST(AlarmTime, TimesShowAsMonthDayHourAndMinute) {
   struct Case {
     int time;
     const char* text;
-  } cases[] = {{3070905, "03-07 09:05"}, {12312359, "12-31 23:59"}, {1010000, "01-01 00:00"}, {11151030, "11-15 10:30"}};
+  } cases[] = {
+      {3070905, "03-07 09:05"}, {12312359, "12-31 23:59"}, {1010000, "01-01 00:00"}, {11151030, "11-15 10:30"}};
   for (const Case& c : cases) EXPECT_EQ(c.text, std::string(AlarmDisplayData::FormatTime(c.time))) << c.time;
   const int now = AlarmTimeCodeNow();
   EXPECT_GE(now / 1000000, 1);

@@ -1283,7 +1283,8 @@ std::string AlarmConditionFile() {
   auto text = [](const std::string& t) { return std::string(1, static_cast<char>(t.size())) + t; };
   auto le32 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
   auto le16 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-  const std::string single = text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
+  const std::string single =
+      text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
   const std::string condition = text("金价") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("") + le32(1) +
                                 text("AUTD") + le16(0x8200) + le32(1) + le32(1) + single;
   return le32(1) + condition;
