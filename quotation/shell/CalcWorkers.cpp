@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -191,9 +192,11 @@ bool CalcWorkersHost::StartAlarmWorker(void* alarms, CWnd* frame) {
   if (!alarms || !frame) return false;
   indicators::CFormulaCalc& calc = Service();
   if (!calc.AlarmRunning()) {
-    // The alarms' formulas are the program's formula table's (the shared
-    // maps of the engine are the chart's own); a run going keeps its own.
-    if (!calc.Running()) calc.SetFormulas(GetPublicData()->GetFormulaTable());
+    // The alarms' formulas are the program's formula table's when it holds
+    // any (the engine's shared maps are the charts' own), else the shared
+    // maps'; a run going keeps the ones it started with.
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    if (!calc.Running()) calc.SetFormulas(table && table->GetOrderCount() > 0 ? table : nullptr);
     calc.SetAlarmList(static_cast<const std::vector<indicators::AlarmItem*>*>(alarms));
     calc.SetAlarmNotifyWindow(frame->GetSafeHwnd());
   }
