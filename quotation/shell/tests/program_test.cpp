@@ -1023,7 +1023,7 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
   EXPECT_TRUE(named.empty()) << out;
   EXPECT_EQ(0, windows) << out;
   for (const char* title : {"[公式管理]", "[公式查找]", "[新建]", "[函数管理]", "[指标用法]", "[参数精灵]",
-                            "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]"})
+                            "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]", "[预警]"})
     EXPECT_NE(opened.end(), std::find(opened.begin(), opened.end(), platform::GbkToUtf8(title))) << title << "\n"
                                                                                                  << out;
   // the export wrote the test's file, the imports read it back and asked
