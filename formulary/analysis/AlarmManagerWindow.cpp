@@ -470,6 +470,7 @@ void CDlgAlarmMan::OnShowWindow(bool show) {
   if (m_conditionList.GetItemCount() > 0) {
     SetFocus();
     SelectConditionRow(0);
+    SetConditionButtons(true);
   }
 }
 
