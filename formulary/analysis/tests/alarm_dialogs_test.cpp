@@ -207,6 +207,51 @@ TEST_F(AlarmDialogs, InBlockModeKeysStayInTheDialogAndTheBlockGivesTheStocks) {
   EXPECT_TRUE(condition.m_wFlags & ALARM_BLOCK);
 }
 
+TEST_F(AlarmDialogs, TheCombinedConditionsOfUnionExpAreOffered) {
+  // Union.exp: two entries, the second empty, after the archive header.
+  {
+    CFile file(SettingFolder() + "Union.exp", CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    FormulaArchiveHeader header;
+    header.m_nCount = 2;
+    header.m_strMarker = "组合条件";
+    header.Serialize(ar);
+    UnionSelCondition stored;
+    stored.m_strName = "放量";
+    auto* group = new UnionSelConditionSub;
+    group->m_strName = "下列条件同时成立";
+    stored.m_pMembers->Add(group);
+    ar << static_cast<BYTE>(1);
+    stored.Serialize(ar);
+    ar << static_cast<BYTE>(0);
+  }
+  manager->LoadKindTrees();
+  host.Know(a);
+  CAdvancedAlarmData condition;
+  condition.m_stocks = {&a};
+  CDlgAlarmSet editor(nullptr, &condition, nullptr, nullptr);
+  std::string name, view;
+  Steps({[&](HWND h) {
+    HWND tree = pt::FindControl(h, kExpTabTreeId);
+    ASSERT_NE(nullptr, tree);
+    HTREEITEM root = TreeView_GetRoot(tree);
+    HTREEITEM item = root ? TreeView_GetChild(tree, root) : nullptr;
+    ASSERT_NE(nullptr, item) << "the root 组合条件 holds the stored condition";
+    TreeView_SelectItem(tree, item);
+    name = pt::Text(GetDlgItem(h, IDC_ALARM_NAME));
+    view = pt::Text(GetDlgItem(h, IDC_ALARM_VIEW + 1));
+    EXPECT_EQ(nullptr, TreeView_GetNextSibling(tree, item)) << "the empty entry adds nothing";
+    Press(h, IDOK);
+  }});
+  EXPECT_EQ(IDOK, editor.DoModal());
+  EXPECT_EQ("放量系统", name);
+  EXPECT_EQ("1.下列条件同时成立\r\n", view);
+  EXPECT_EQ(kAlarmKindUnion, condition.m_nKind);
+  ASSERT_NE(nullptr, condition.m_pUnion);
+  EXPECT_EQ("放量", std::string(condition.m_pUnion->m_strName));
+  EXPECT_EQ(nullptr, condition.m_pSingle);
+}
+
 // ---- the parameters
 
 TEST_F(AlarmDialogs, ThePeriodArrowsWrapRoundAndOkTakesTheTexts) {
