@@ -360,6 +360,9 @@ LRESULT CDlgAlarmMan::OnHit(const indicators::AlarmHit* hit) {
   if (!hit) return -1;
   CAdvancedAlarmData* condition = ConditionAt(hit->alarmIndex);
   if (!condition) return -1;
+  // A hit the host queued before the entries were rebuilt names an entry
+  // that is gone (and perhaps another condition now at its index).
+  if (hit->item && hit->item != EntryAt(hit->alarmIndex)) return -1;
   const_cast<indicators::AlarmHit*>(hit)->secondText = condition->m_strName;
   auto record = std::make_unique<AlarmDisplayData>(*hit);
   if (hit->text.IsEmpty()) record->m_strDescription = GetUnionText(condition->m_pUnion);

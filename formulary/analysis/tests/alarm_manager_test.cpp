@@ -165,6 +165,10 @@ TEST_F(AlarmManagerTest, AHitIsRecordedAndEndsMonitoringWithoutKeep) {
   stray.alarmIndex = 5;
   EXPECT_EQ(-1, Request(0, reinterpret_cast<LPARAM>(&stray)));
   EXPECT_EQ(-1, Request(0, 0));
+  // A hit of an entry rebuilt since is dropped.
+  indicators::AlarmHit stale = HitOf(1, b);
+  stale.item = alarm->Entries()[0];
+  EXPECT_EQ(-1, Request(0, reinterpret_cast<LPARAM>(&stale)));
   EXPECT_EQ(2u, alarm->Records().size());
 }
 
