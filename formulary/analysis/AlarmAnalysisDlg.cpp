@@ -24,7 +24,7 @@ constexpr int kAlarmMostAverages = 3;
 constexpr int kAlarmEndOfDay = 2359;
 constexpr const char* kAlarmPickerFormat = "yyyy年MM月dd日 dddd";
 
-int TodayUpperBound() {
+int AlarmTodayUpperBound() {
   const time_t now = time(nullptr);
   struct tm local = {};
   localtime_r(&now, &local);
@@ -32,7 +32,7 @@ int TodayUpperBound() {
 }
 
 // Line feeds as ";" and carriage returns as blanks.
-CString OneLine(CString text) {
+CString AlarmOneLine(CString text) {
   text.Replace('\n', ';');
   text.Replace('\r', ' ');
   return text;
@@ -44,7 +44,7 @@ CDlgAlarmAnalysis::CDlgAlarmAnalysis(const Records* records, CWnd* parent, const
       m_pRecords(records),
       m_strCondition(condition.IsEmpty() ? CString(kAllAlarmConditions) : condition),
       m_strStock(kAllAlarmStocks) {
-  today = &TodayUpperBound;
+  today = &AlarmTodayUpperBound;
 }
 
 INT_PTR CDlgAlarmAnalysis::DoModal() {
@@ -108,7 +108,7 @@ void CDlgAlarmAnalysis::FillList(int lowerBound, int upperBound) {
       value.Format("%.2f", record.m_averages[a]);
       m_list.SetItemText(row, kAlarmAverageColumn + static_cast<int>(a), value);
     }
-    m_list.SetItemText(row, kAlarmDescriptionColumn, OneLine(record.m_strDescription));
+    m_list.SetItemText(row, kAlarmDescriptionColumn, AlarmOneLine(record.m_strDescription));
   }
 }
 

@@ -25,7 +25,7 @@ constexpr int kAlarmWindowClosed = 1;
 constexpr int kAlarmStockFieldBytes = 56;  // the instrument record after its table pointer
 
 // The formula kind's name a condition's description starts with.
-const char* KindName(int kind) {
+const char* AlarmKindName(int kind) {
   switch (kind) {
     case 1:
       return "技术指标";
@@ -40,7 +40,7 @@ const char* KindName(int kind) {
   }
 }
 
-bool SameStockRecord(const StockUserInfo* a, const StockUserInfo* b) {
+bool SameAlarmStock(const StockUserInfo* a, const StockUserInfo* b) {
   static_assert(sizeof(CodeInfo) + 16 + 16 + 4 * sizeof(int) == kAlarmStockFieldBytes,
                 "the instrument record's fields");
   if (a == b) return true;
@@ -51,7 +51,7 @@ bool SameStockRecord(const StockUserInfo* a, const StockUserInfo* b) {
 }
 
 // A message box over the manager that says why a file failed.
-void TellFileFailure(CWnd* window, const CString& file, CException* error) {
+void TellAlarmFileFailure(CWnd* window, const CString& file, CException* error) {
   char cause[256] = {};
   error->GetErrorMessage(cause, sizeof cause);
   CString text;
@@ -216,7 +216,7 @@ int CDlgAlarmMan::FindCondition(LPCSTR name) const {
 
 int CDlgAlarmMan::AddUniqueStock(AlarmStocks& stocks, StockUserInfo* stock) {
   for (const StockUserInfo* held : stocks)
-    if (SameStockRecord(held, stock)) return 0;
+    if (SameAlarmStock(held, stock)) return 0;
   stocks.push_back(stock);
   return 1;
 }
@@ -298,7 +298,7 @@ CString CDlgAlarmMan::GetUnionText(const UnionSelCondition* condition) {
       line.Format("%i.%i", static_cast<int>(i + 1), static_cast<int>(j + 1));
       CString description;
       if (single) {
-        const char* kind = KindName(single->m_nKind);
+        const char* kind = AlarmKindName(single->m_nKind);
         CString kindText(kind ? kind : "");
         single->GetDescription(description, kind ? &kindText : nullptr);
       }
@@ -379,7 +379,7 @@ LRESULT CDlgAlarmMan::OnAddStock(StockUserInfo* stock) {
   CAdvancedAlarmData* condition = ConditionAt(m_nCurrentCondition);
   if (!condition) return -1;
   for (const StockUserInfo* held : condition->m_stocks)
-    if (SameStockRecord(held, stock)) return 1;
+    if (SameAlarmStock(held, stock)) return 1;
   PauseHost();
   AddUniqueStock(condition->m_stocks, stock);
   if (AlarmCalcData* entry = EntryAt(m_nCurrentCondition)) entry->instruments.push_back(stock);
@@ -399,7 +399,7 @@ void CDlgAlarmMan::SaveConditions() {
     ar.Close();
     file.Close();
   } catch (CException* error) {
-    TellFileFailure(this, m_strConditionFile, error);
+    TellAlarmFileFailure(this, m_strConditionFile, error);
     error->Delete();
   }
 }
@@ -418,7 +418,7 @@ void CDlgAlarmMan::LoadConditions() {
     }
   } catch (CException* error) {
     // The conditions read whole stay; the one that broke off goes.
-    TellFileFailure(this, m_strConditionFile, error);
+    TellAlarmFileFailure(this, m_strConditionFile, error);
     error->Delete();
   }
   ReplaceEntries();
@@ -436,7 +436,7 @@ void CDlgAlarmMan::SaveAlarmRecords() {
     ar.Close();
     file.Close();
   } catch (CException* error) {
-    TellFileFailure(this, m_strRecordFile, error);
+    TellAlarmFileFailure(this, m_strRecordFile, error);
     error->Delete();
   }
 }
@@ -459,7 +459,7 @@ void CDlgAlarmMan::LoadAlarmRecords() {
       }
     }
   } catch (CException* error) {
-    TellFileFailure(this, m_strRecordFile, error);
+    TellAlarmFileFailure(this, m_strRecordFile, error);
     error->Delete();
   }
   FillRecordList(false);

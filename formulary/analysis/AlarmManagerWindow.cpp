@@ -23,14 +23,14 @@ constexpr int kAlarmImageSize = 16;
 constexpr COLORREF kAlarmImageMask = RGB(255, 255, 255);
 // The gap between the two lists.
 constexpr int kAlarmListGap = 8;
-enum MenuPopup { kConditionMenu = 0, kRecordMenu = 1 };
+enum AlarmMenuPopup { kAlarmConditionMenu = 0, kAlarmRecordMenu = 1 };
 
-const AlarmColumn kConditionColumns[] = {
+const AlarmColumn kAlarmConditionColumns[] = {
     {"预警条件", 70}, {"预警类型", 70}, {"预警股票", 70}, {"预警次数", 70}, {"预警状态", 100}};
-const AlarmColumn kRecordColumns[] = {
+const AlarmColumn kAlarmRecordColumns[] = {
     {"预警代码", 70}, {"预警条件", 70}, {"预警时间(月-日 时:分)", 140}, {"现价/盈亏", 70}};
 
-void AddColumns(CListCtrl& list, const AlarmColumn* columns, int count) {
+void AddAlarmColumns(CListCtrl& list, const AlarmColumn* columns, int count) {
   for (int i = 0; i < count; i++) list.InsertColumn(i, columns[i].heading, LVCFMT_CENTER, columns[i].width);
 }
 
@@ -110,8 +110,8 @@ void CDlgAlarmMan::SetUpLists() {
     m_conditionList.SetImageList(&m_images, LVSIL_SMALL);
     m_recordList.SetImageList(&m_images, LVSIL_SMALL);
   }
-  AddColumns(m_conditionList, kConditionColumns, static_cast<int>(std::size(kConditionColumns)));
-  AddColumns(m_recordList, kRecordColumns, static_cast<int>(std::size(kRecordColumns)));
+  AddAlarmColumns(m_conditionList, kAlarmConditionColumns, static_cast<int>(std::size(kAlarmConditionColumns)));
+  AddAlarmColumns(m_recordList, kAlarmRecordColumns, static_cast<int>(std::size(kAlarmRecordColumns)));
 }
 
 void CDlgAlarmMan::FillConditionList() {
@@ -366,7 +366,7 @@ void CDlgAlarmMan::OnConditionListNotify(const NMHDR& header) {
       break;
     case NM_RCLICK:
       m_nCurrentCondition = item.iItem;
-      if (item.iItem >= 0) PopupMenu(kConditionMenu, true);
+      if (item.iItem >= 0) PopupMenu(kAlarmConditionMenu, true);
       break;
     default:
       break;
@@ -395,7 +395,7 @@ void CDlgAlarmMan::OnRecordListNotify(const NMHDR& header) {
       break;
     case NM_RCLICK:
       m_nCurrentRecord = item.iItem;
-      if (item.iItem >= 0) PopupMenu(kRecordMenu, false);
+      if (item.iItem >= 0) PopupMenu(kAlarmRecordMenu, false);
       break;
     default:
       break;

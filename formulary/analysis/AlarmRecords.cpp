@@ -17,9 +17,9 @@ const char* const kAlarmSoundFile = "AlarmSound.wav";
 int AlarmCalcPeriod = kDefaultAlarmPeriod;
 
 namespace {
-constexpr WPARAM kHostStockOfCode = 19;
+constexpr WPARAM kAlarmHostStockOfCode = 19;
 
-struct tm LocalNow() {
+struct tm AlarmLocalNow() {
   const time_t now = time(nullptr);
   struct tm local = {};
   localtime_r(&now, &local);
@@ -27,7 +27,7 @@ struct tm LocalNow() {
 }
 
 // A key of the code type and the first six characters of text.
-CodeInfo CodeOf(short type, const CString& text) {
+CodeInfo AlarmCodeOf(short type, const CString& text) {
   CodeInfo code{};
   code.type = type;
   memcpy(code.code, (LPCSTR)text, std::min(text.GetLength(), kAlarmCodeLength));
@@ -35,7 +35,7 @@ CodeInfo CodeOf(short type, const CString& text) {
 }
 
 // " %d" below ten as " 0%d": one part of a record's time.
-void AppendTimePart(CString& out, const char* separator, int value) {
+void AppendAlarmTimePart(CString& out, const char* separator, int value) {
   CString part;
   part.Format(value < 10 ? "%s0%d" : "%s%d", separator, value);
   out += part;
@@ -48,7 +48,7 @@ StockUserInfo* AlarmStockOfCode(const CodeInfo& code) {
   HWND host = Library().hostWindow;
   if (!host || !::IsWindow(host)) return nullptr;
   auto* stock = reinterpret_cast<StockUserInfo*>(::SendMessage(host, RegisteredMessage(MessageId::CompileData),
-                                                               kHostStockOfCode, reinterpret_cast<LPARAM>(&code)));
+                                                               kAlarmHostStockOfCode, reinterpret_cast<LPARAM>(&code)));
   // The host answers an unknown code with its default instrument: that is
   // not the stock asked for.
   if (stock && memcmp(&stock->codeInfo, &code, sizeof code) != 0) return nullptr;
@@ -62,14 +62,14 @@ CString AlarmCodeText(const CodeInfo& code) {
 }
 
 int32_t AlarmToday() {
-  const struct tm local = LocalNow();
+  const struct tm local = AlarmLocalNow();
   CString text;
   text.Format("%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return atoi(text);
 }
 
 int AlarmTimeCodeNow() {
-  const struct tm local = LocalNow();
+  const struct tm local = AlarmLocalNow();
   return (local.tm_mon + 1) * kAlarmTimeMonth + local.tm_mday * kAlarmTimeDay + local.tm_hour * kAlarmTimeHour +
          local.tm_min;
 }
@@ -142,7 +142,7 @@ void CAdvancedAlarmData::Serialize(CArchive& ar) {
     CString text;
     short type = 0;
     ar >> text >> type;
-    if (StockUserInfo* stock = AlarmStockOfCode(CodeOf(type, text))) m_stocks.push_back(stock);
+    if (StockUserInfo* stock = AlarmStockOfCode(AlarmCodeOf(type, text))) m_stocks.push_back(stock);
   }
   int present = 0;
   ar >> m_nKind >> present;
@@ -202,9 +202,9 @@ AlarmDisplayData::AlarmDisplayData(const indicators::AlarmHit& hit)
 CString AlarmDisplayData::FormatTime(int time) {
   CString out;
   out.Format(time / kAlarmTimeMonth < 10 ? "0%d" : "%d", time / kAlarmTimeMonth);
-  AppendTimePart(out, "-", time / kAlarmTimeDay % 100);
-  AppendTimePart(out, " ", time / kAlarmTimeHour % 100);
-  AppendTimePart(out, ":", time % 100);
+  AppendAlarmTimePart(out, "-", time / kAlarmTimeDay % 100);
+  AppendAlarmTimePart(out, " ", time / kAlarmTimeHour % 100);
+  AppendAlarmTimePart(out, ":", time % 100);
   return out;
 }
 
@@ -220,7 +220,7 @@ void AlarmDisplayData::Serialize(CArchive& ar) {
   CString text;
   short type = 0;
   ar >> m_nTime >> type >> text >> m_strDescription >> m_nCondition >> m_strCondition;
-  m_code = CodeOf(type, text);
+  m_code = AlarmCodeOf(type, text);
   int count = 0;
   ar >> count;
   if (count < 0) AfxThrowArchiveException(CArchiveException::badIndex);
