@@ -857,7 +857,7 @@ constexpr DWORD AlarmPollMs = 50;
 
 // The alarm manager the page commands opened starts alarming, as its
 // button does; the messages are handled until its record list shows a
-// first alarm (or the wait's bound), then alarming stops again.
+// first alarm (or the wait's bound). Alarming goes on into the exit.
 void RunAlarmDemonstration() {
   HWND manager = GetCompileDataService()->GetAlarmManagerWindow();
   if (!manager || !::IsWindow(manager)) {
@@ -891,8 +891,6 @@ void RunAlarmDemonstration() {
   printf("Quotation: the alarm manager [%s] started and raised %d alarms, the first %s of %s\n",
          platform::GbkToUtf8(platform::test::Text(manager)).c_str(), alarms, code,
          platform::GbkToUtf8(condition).c_str());
-  if (::IsWindow(manager))
-    ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
   g_alarmWaiting = false;
   if (g_shotDeferred) Shoot(true);
 }

@@ -1293,7 +1293,9 @@ std::string AlarmConditionFile() {
 // The page frames' alarm command opens the formula library's alarm
 // manager; started, it hands its condition to the program's alarm thread,
 // which evaluates it over the server's day bars of AUTD and reports the
-// alarm back to the manager's record list; the library's end saves it.
+// alarm back to the manager's record list; the exit, with alarming still
+// on, ends the alarm thread before the library's entries go and saves the
+// alarm.
 TEST_F(ProgramTest, TheAlarmCommandOpensTheAlarmManagerWhoseConditionRaisesAnAlarmFromTheDayBars) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
