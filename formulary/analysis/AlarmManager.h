@@ -114,6 +114,9 @@ class CDlgAlarmMan : public CQelBaseDialog {
   void CloseManager();
   // "设置...": the parameter dialog over the conditions.
   void OnParameters();
+  // The condition menu ("Alarm1") as it shows: while alarming runs only
+  // 关闭预警 and 关闭窗口 are enabled, otherwise all but 关闭预警.
+  static void PrepareConditionMenu(HMENU popup);
   // "预警分析": the analysis over the records (of one condition when named).
   void OpenAnalysis(const CString& condition);
 

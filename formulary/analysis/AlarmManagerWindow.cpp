@@ -414,16 +414,18 @@ void CDlgAlarmMan::ShowRecordOfRow(int row) {
   ::SendMessage(host, message, message, reinterpret_cast<LPARAM>(&drag));
 }
 
+void CDlgAlarmMan::PrepareConditionMenu(HMENU popup) {
+  const bool running = IsAlarmRunning();
+  for (UINT id : {ID_ALARM_START, ID_ALARM_EDIT, ID_ALARM_NEW, ID_ALARM_DELETE})
+    ::EnableMenuItem(popup, id, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
+  ::EnableMenuItem(popup, ID_ALARM_STOP, MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED));
+}
+
 void CDlgAlarmMan::PopupMenu(int popup, bool conditionMenu) {
   HMENU menu = LoadFormularyMenu(IDR_ALARM_MENU);
   if (!menu) return;
   HMENU sub = ::GetSubMenu(menu, popup);
-  if (sub && conditionMenu) {
-    const bool running = IsAlarmRunning();
-    for (UINT id : {ID_ALARM_START, ID_ALARM_EDIT, ID_ALARM_NEW, ID_ALARM_DELETE})
-      ::EnableMenuItem(sub, id, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
-    ::EnableMenuItem(sub, ID_ALARM_STOP, MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED));
-  }
+  if (sub && conditionMenu) PrepareConditionMenu(sub);
   POINT cursor = {0, 0};
   ::GetCursorPos(&cursor);
   if (sub) ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, GetSafeHwnd(), nullptr);

@@ -12,6 +12,7 @@
 #include "formulary/analysis/AlarmResource.h"
 #include "formulary/analysis/tests/support.h"
 #include "formulary/engine/LineRecords.h"
+#include "formulary/manager/DialogTemplates.h"
 #include "formulary/engine/SelectionCondition.h"
 
 namespace {
@@ -125,6 +126,20 @@ TEST_F(AlarmManagerTest, StartHandsTheEntriesAndStopKeepsTheActiveBits) {
   EXPECT_FALSE(Enabled(IDC_ALARM_SETTINGS));
   EXPECT_FALSE(Enabled(IDC_ALARM_EDIT_CONDITION));
   EXPECT_FALSE(Enabled(IDC_ALARM_DELETE_CONDITION));
+  // The condition menu offers 关闭预警 and 关闭窗口 alone.
+  HMENU menu = LoadFormularyMenu(IDR_ALARM_MENU);
+  ASSERT_NE(nullptr, menu);
+  HMENU conditions = GetSubMenu(menu, 0);
+  CDlgAlarmMan::PrepareConditionMenu(conditions);
+  std::vector<std::string> offered;
+  for (int i = 0; i < GetMenuItemCount(conditions); i++) {
+    char text[64] = {};
+    if (GetMenuItemID(conditions, i) == 0) continue;  // a separator
+    GetMenuString(conditions, i, text, sizeof text, MF_BYPOSITION);
+    if (!(GetMenuState(conditions, i, MF_BYPOSITION) & MF_GRAYED)) offered.push_back(text);
+  }
+  EXPECT_EQ((std::vector<std::string>{"关闭预警", "关闭窗口"}), offered);
+  DestroyMenu(menu);
 
   host.calls.clear();
   alarm->StopAlarm();
