@@ -19,6 +19,7 @@
 #include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -854,6 +855,39 @@ constexpr int AlarmStartButton = 1529;
 constexpr int AlarmRecordList = 1219;
 constexpr DWORD AlarmWaitMs = 30000;
 constexpr DWORD AlarmPollMs = 50;
+constexpr int AlarmConditionList = 1349;
+constexpr int FormulaTree = 1001;
+constexpr int AlarmNameEdit = 1089;
+constexpr WPARAM AlarmNewCondition = 2;  // the manager's request: a new condition for a stock
+
+// 新增条件 for an instrument, as the adding of a stock asks for it: the
+// editor picks its tree's first formula and saves.
+void AddAlarmCondition(HWND manager, const char* code) {
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+  if (!stock) {
+    printf("Quotation: no instrument %s for a new alarm condition\n", code);
+    return;
+  }
+  auto answered = std::make_shared<HWND>(nullptr);
+  platform::test::SetModalHandler([answered](HWND modal) {
+    if (!modal || *answered == modal || platform::test::Text(modal) != "预警条件设定") return;
+    HWND tree = platform::test::FindControl(modal, FormulaTree);
+    HTREEITEM formula = nullptr;
+    for (HTREEITEM root = TreeView_GetRoot(tree); root && !formula; root = TreeView_GetNextSibling(tree, root))
+      formula = TreeView_GetChild(tree, root);
+    if (!formula) return;
+    *answered = modal;
+    TreeView_SelectItem(tree, formula);
+    printf("Quotation: [%s] took its first formula as %s and OK\n",
+           platform::GbkToUtf8(platform::test::Text(modal)).c_str(),
+           platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, AlarmNameEdit))).c_str());
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  ::SendMessage(manager, RegisteredMessage(MessageId::CompileData), AlarmNewCondition, reinterpret_cast<LPARAM>(stock));
+  platform::test::SetModalHandler({});
+  printf("Quotation: the alarm manager holds %d conditions\n",
+         ListView_GetItemCount(::GetDlgItem(manager, AlarmConditionList)));
+}
 
 // The alarm manager the page commands opened starts alarming, as its
 // button does; the messages are handled until its record list shows a
@@ -864,6 +898,8 @@ void RunAlarmDemonstration() {
     printf("Quotation: no alarm manager to start\n");
     return;
   }
+  // QUOTATION_ALARM_NEW: a new condition for that instrument first
+  if (const char* code = getenv("QUOTATION_ALARM_NEW")) AddAlarmCondition(manager, code);
   HWND start = ::GetDlgItem(manager, AlarmStartButton);
   ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
   HWND records = ::GetDlgItem(manager, AlarmRecordList);

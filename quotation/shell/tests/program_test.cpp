@@ -1322,6 +1322,26 @@ TEST_F(ProgramTest, TheAlarmCommandOpensTheAlarmManagerWhoseConditionRaisesAnAla
   EXPECT_NE(std::string::npos, records.find("AUTD"));
 }
 
+// A new condition made in the alarm manager's editor for the page's
+// instrument, with the first condition formula of its tree (XGALARM, true
+// on every day), raises an alarm once started.
+TEST_F(ProgramTest, ANewAlarmConditionOfTheEditorRaisesAnAlarm) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGALARM", "C>0;"}}, true, 2, "条件选股")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880",
+                                        "QUOTATION_ALARM_NEW=AUTD", "QUOTATION_ALARM_START=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [预警条件设定] took its first formula as "
+                                                            "XGALARM系统 and OK\n")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the alarm manager holds 1 conditions\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("the first AUTD of XGALARM系统"))) << out;
+  // the alarm went to AlarmInfo.dat when the library closed
+  EXPECT_NE(std::string::npos, ReadFile(bin_ + "Setting/AlarmInfo.dat").find("AUTD")) << out;
+}
+
 TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
