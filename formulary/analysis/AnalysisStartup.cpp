@@ -1,6 +1,7 @@
 // Installs the analysis tools' openers while the library loads.
 #include "formulary/analysis/AnalysisStartup.h"
 
+#include "formulary/analysis/AlarmOpeners.h"
 #include "formulary/analysis/KeyboardWizardWnd.h"
 #include "formulary/analysis/SelectOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
@@ -8,6 +9,7 @@
 void InstallAnalysisTools() {
   InstallKeyboardWizardFactory(MakeKeyboardWizard);
   InstallSelectionTools();
+  InstallAlarmOpeners();
 }
 
 namespace {

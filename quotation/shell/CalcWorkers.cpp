@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -199,11 +200,41 @@ void CalcWorkersHost::StopFormulaWorkerAndWait() {
   if (service_) service_->StopCalc();
 }
 
+namespace {
+// Whether the table holds the formula of the first alarm's condition (its
+// single condition, else the first condition of its first group).
+bool HoldsFirstAlarmFormula(CMapVariabile* table, const std::vector<indicators::AlarmItem*>& alarms) {
+  if (!table) return false;
+  for (const indicators::AlarmItem* item : alarms) {
+    const indicators::FormulaCalcRequest* definition = item ? item->definition : nullptr;
+    if (!definition) continue;
+    const SingleSelCondition* condition = definition->single;
+    const UnionSelCondition* groups = definition->groups;
+    if (!condition && groups && groups->m_pMembers && groups->m_pMembers->GetSize() > 0) {
+      const UnionSelConditionSub* group = groups->m_pMembers->GetAt(0);
+      if (group && group->m_pConditions && group->m_pConditions->GetSize() > 0)
+        condition = group->m_pConditions->GetAt(0);
+    }
+    if (!condition) continue;
+    CValue* value = nullptr;
+    return LookupExpression(table, condition->m_strName, condition->m_nKind, value) != FALSE;
+  }
+  return false;
+}
+}  // namespace
+
 bool CalcWorkersHost::StartAlarmWorker(void* alarms, CWnd* frame) {
   if (!alarms || !frame) return false;
   indicators::CFormulaCalc& calc = Service();
   if (!calc.AlarmRunning()) {
-    calc.SetAlarmList(static_cast<const std::vector<indicators::AlarmItem*>*>(alarms));
+    const auto* list = static_cast<const std::vector<indicators::AlarmItem*>*>(alarms);
+    // The formula library's alarms name the formulas of the program's
+    // formula table (the engine's shared maps are the charts' own): the
+    // table is taken when it holds the first alarm's formula, else the
+    // shared maps; a run going keeps the ones it started with.
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    if (!calc.Running()) calc.SetFormulas(HoldsFirstAlarmFormula(table, *list) ? table : nullptr);
+    calc.SetAlarmList(list);
     calc.SetAlarmNotifyWindow(frame->GetSafeHwnd());
   }
   return calc.StartAlarm() >= 0;

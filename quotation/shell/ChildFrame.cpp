@@ -264,6 +264,7 @@ ON_WM_MDIACTIVATE()
 ON_REGISTERED_MESSAGE(REGISTERED(GetQelMain), OnGetMainFrameMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CommData), OnCommDataMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileUpdateData), OnCompileUpdateMessage)
+ON_REGISTERED_MESSAGE(REGISTERED(CompileData), OnCompileDataMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(MenuSelect), OnZeroMessage)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileDragData), OnCompileDragDataMessage)
@@ -678,6 +679,11 @@ int CQVChildFrame::CompileDataService(int code, int argument) {
   CWnd* frame = GetMDIFrame();
   return static_cast<int>(GetCompileDataService()->OnCompileData(frame ? frame : this, static_cast<WPARAM>(code),
                                                                  static_cast<LPARAM>(argument)));
+}
+
+LRESULT CQVChildFrame::OnCompileDataMessage(WPARAM wParam, LPARAM lParam) {
+  CWnd* frame = GetMDIFrame();
+  return GetCompileDataService()->OnCompileData(frame ? frame : this, wParam, lParam);
 }
 
 void CQVChildFrame::SendKeyToPage(UINT key, LPARAM lParam) {

@@ -440,6 +440,7 @@ class CQVChildFrame : public CMDIChildWnd,
   // QelOpenExpress 0 with the type, the title in the first field, the flags
   // in the fourth and the frame (an id of the id table) in the fifth.
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
+  void OpenAlarmManager() override;
   void OpenSystemPage(int pageId, bool activate) override;
   void OpenSystemSettings(int startPage) override;
   void OpenFormulaManager() override;
@@ -574,6 +575,9 @@ class CQVChildFrame : public CMDIChildWnd,
   afx_msg void OnUpdateSwallow(CCmdUI*) {}
   LRESULT OnGetMainFrameMessage(WPARAM wParam, LPARAM lParam) { return OnGetMainFrame(wParam, lParam); }
   LRESULT OnCompileUpdateMessage(WPARAM wParam, LPARAM lParam) { return SendToPanes(wParam, lParam); }
+  // The formula library's requests go to the service channel, as the
+  // frame's own services do.
+  LRESULT OnCompileDataMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnInitDataMessage(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
   LRESULT OnZeroMessage(WPARAM, LPARAM) { return 0; }
   LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }

@@ -202,6 +202,26 @@ void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) 
 
 void CQVChildFrame::OpenSystemSettings(int startPage) { ShowSystemSettings(this, startPage); }
 
+namespace {
+// The formula library's request that shows its alarm manager.
+constexpr WORD AlarmManagerRequest = 0xE00;
+}  // namespace
+
+void CQVChildFrame::OpenAlarmManager() {
+  // The status window's alarm icon stops blinking.
+  CMainFrame* main = dynamic_cast<CMainFrame*>(GetMDIFrame());
+  CWnd* status = main ? main->GetStatusWindow() : nullptr;
+  if (status && ::IsWindow(status->GetSafeHwnd())) status->SendMessage(RegisteredMessage(MessageId::CompileData), 1, 0);
+  ExpressRequest request;
+  request.Init(AlarmManagerRequest);
+  request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
+  const intptr_t window = CallOpenExpress(0, &request);
+  CWnd* frame = GetMDIFrame();
+  if (window)
+    GetCompileDataService()->OnCompileData(frame ? frame : this, compiledata::AlarmManagerWindow,
+                                           static_cast<LPARAM>(window));
+}
+
 void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
   const DocumentServices& documents = InstalledDocumentServices();
   if (documents.openSystemPage) documents.openSystemPage(pageId, activate, 0);

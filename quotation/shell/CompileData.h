@@ -294,6 +294,7 @@ class CCompileDataService : public StockListHolder {
   ProgressView* BlockProgressView() const { return blockProgress_.get(); }
   ProgressView* ReportProgressView() const { return reportProgress_.get(); }
   HWND GetBlockAnalysisWindow() const { return blockWindow_; }
+  HWND GetAlarmManagerWindow() const { return alarmManager_; }
   bool AlarmSoundPlaying() const { return alarmSound_; }
   // The shared current-code text of the page frames (code 47).
   const CString& CurrentCodeText() const { return currentCode_; }

@@ -31,6 +31,8 @@ constexpr WORD ParametersRequest = 0x300;
 constexpr WORD EditRequest = 0x100;
 constexpr WORD FindRequest = 0xD00;
 constexpr WORD NewFormulaRequest = 0xF00;
+constexpr WORD AlarmManagerRequest = 0xE00;
+constexpr WORD AddStockToAlarmRequest = 0x1000;
 // The file name box of the layer's file prompt.
 constexpr int FileNameBox = 0x480;
 // The file the export writes and the imports read back.
@@ -267,7 +269,8 @@ class Sweep {
     const CString name = NewFormulaName;
     void* formula = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&name)));
     printf("Quotation: formula %s %s\n", NewFormulaName, formula ? "found" : "not found");
-    for (WORD code : {NotesRequest, ParametersRequest, EditRequest, FindRequest, NewFormulaRequest}) {
+    for (WORD code : {NotesRequest, ParametersRequest, EditRequest, FindRequest, NewFormulaRequest, AlarmManagerRequest,
+                      AddStockToAlarmRequest}) {
       char what[48];
       snprintf(what, sizeof what, "request 0x%X", unsigned(code));
       OpenBy(what, [code, formula] {

@@ -565,6 +565,9 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 29812:
       host.CompileDataService(40, host.AlarmsOn() ? 0 : 1);
       return 1;
+    case compiledata::OpenAlarmManagerCommand:
+      host.OpenAlarmManager();
+      return 1;
     case 29813:
       host.CompileDataService(42, 0);
       return 1;

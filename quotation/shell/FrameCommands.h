@@ -61,6 +61,10 @@ class FrameCommandHost {
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }
   // A formula-library request: type, title and flags.
   virtual void FormulaRequest(int type, const char* title, uint32_t flags) {}
+  // The formula library's alarm manager (request 0xE00), the status
+  // window's alarm icon told first; the window it answers becomes the
+  // service channel's alarm manager.
+  virtual void OpenAlarmManager() {}
   // The "Compile Data" service of the frame.
   virtual int CompileDataService(int code, int argument) { return 0; }
   virtual bool AlarmsOn() { return false; }

@@ -4,6 +4,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/StartModules.h"
 
+#include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 #include "platform/winreg.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -105,6 +107,10 @@ bool IsFinanceAnswer(LPARAM lParam) {
   return bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == FinanceAnswerType;
 }
 bool g_shot = false;
+// While the alarm demonstration waits for its first alarm, the shot (and
+// the exit after it) waits too.
+bool g_alarmWaiting = false;
+bool g_shotDeferred = false;
 
 // The trace's line of the status clock: the time it shows beside the time of
 // day in UTC, so that the zone it shows can be told.
@@ -139,6 +145,10 @@ std::string RightViewWindows(CWnd* content) {
 
 void Shoot(bool listed) {
   auto* app = static_cast<CTesselApp*>(AfxGetApp());
+  if (g_alarmWaiting) {
+    g_shotDeferred = true;
+    return;
+  }
   if (g_shot || !app->GetMainFrame()) return;
   g_shot = true;
   const char* path = getenv("QUOTATION_SCREENSHOT");
@@ -862,6 +872,90 @@ void CTesselApp::InstallFrameHooks() {
   qshell::SetInitDataServices(services);
 }
 
+namespace {
+// The alarm manager's start button and record list (the formula library's
+// template), and how long the demonstration waits for a first alarm.
+constexpr int AlarmStartButton = 1529;
+constexpr int AlarmRecordList = 1219;
+constexpr DWORD AlarmWaitMs = 30000;
+constexpr DWORD AlarmPollMs = 50;
+constexpr int AlarmConditionList = 1349;
+constexpr int FormulaTree = 1001;
+constexpr int AlarmNameEdit = 1089;
+constexpr WPARAM AlarmNewCondition = 2;  // the manager's request: a new condition for a stock
+
+// 新增条件 for an instrument, as the adding of a stock asks for it: the
+// editor picks its tree's first formula and saves.
+void AddAlarmCondition(HWND manager, const char* code) {
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+  if (!stock) {
+    printf("Quotation: no instrument %s for a new alarm condition\n", code);
+    return;
+  }
+  auto answered = std::make_shared<HWND>(nullptr);
+  platform::test::SetModalHandler([answered](HWND modal) {
+    if (!modal || *answered == modal || platform::test::Text(modal) != "预警条件设定") return;
+    HWND tree = platform::test::FindControl(modal, FormulaTree);
+    HTREEITEM formula = nullptr;
+    for (HTREEITEM root = TreeView_GetRoot(tree); root && !formula; root = TreeView_GetNextSibling(tree, root))
+      formula = TreeView_GetChild(tree, root);
+    if (!formula) return;
+    *answered = modal;
+    TreeView_SelectItem(tree, formula);
+    printf("Quotation: [%s] took its first formula as %s and OK\n",
+           platform::GbkToUtf8(platform::test::Text(modal)).c_str(),
+           platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, AlarmNameEdit))).c_str());
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  ::SendMessage(manager, RegisteredMessage(MessageId::CompileData), AlarmNewCondition, reinterpret_cast<LPARAM>(stock));
+  platform::test::SetModalHandler({});
+  printf("Quotation: the alarm manager holds %d conditions\n",
+         ListView_GetItemCount(::GetDlgItem(manager, AlarmConditionList)));
+}
+
+// The alarm manager the page commands opened starts alarming, as its
+// button does; the messages are handled until its record list shows a
+// first alarm (or the wait's bound). Alarming goes on into the exit.
+void RunAlarmDemonstration() {
+  HWND manager = GetCompileDataService()->GetAlarmManagerWindow();
+  if (!manager || !::IsWindow(manager)) {
+    printf("Quotation: no alarm manager to start\n");
+    return;
+  }
+  // QUOTATION_ALARM_NEW: a new condition for that instrument first
+  if (const char* code = getenv("QUOTATION_ALARM_NEW")) AddAlarmCondition(manager, code);
+  HWND start = ::GetDlgItem(manager, AlarmStartButton);
+  ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+  HWND records = ::GetDlgItem(manager, AlarmRecordList);
+  const DWORD deadline = ::GetTickCount() + AlarmWaitMs;
+  g_alarmWaiting = true;
+  while (::IsWindow(records) && ListView_GetItemCount(records) == 0 && ::GetTickCount() < deadline) {
+    MSG msg;
+    if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, AlarmPollMs, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  const int alarms = ::IsWindow(records) ? ListView_GetItemCount(records) : 0;
+  char code[32] = {}, condition[64] = {};
+  if (alarms > 0) {
+    ListView_GetItemText(records, 0, 0, code, sizeof code);
+    ListView_GetItemText(records, 0, 1, condition, sizeof condition);
+  }
+  printf("Quotation: the alarm manager [%s] started and raised %d alarms, the first %s of %s\n",
+         platform::GbkToUtf8(platform::test::Text(manager)).c_str(), alarms, code,
+         platform::GbkToUtf8(condition).c_str());
+  g_alarmWaiting = false;
+  if (g_shotDeferred) Shoot(true);
+}
+}  // namespace
+
 void CTesselApp::RunPageCommands() {
   // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
   // as the page menu does; the commands below go to it.
@@ -909,6 +1003,9 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // QUOTATION_ALARM_START: the alarm manager the commands above opened
+  // starts alarming and shows its first alarm.
+  if (getenv("QUOTATION_ALARM_START")) RunAlarmDemonstration();
   // QUOTATION_KLINE_OFFLINE: the quote link closes its session, as
   // "断开所有" does, and the chart page's K-line pane asks for its bars
   // again: the local store answers with what the server's answer left.

@@ -8,26 +8,31 @@
 #include "formulary/engine/ValueNodes.h"
 
 std::string TechnicalTreeImage(const std::vector<std::pair<std::string, std::string>>& formulas, bool packed) {
+  return KindTreeImage(formulas, packed, KIND_TECHNICAL, "技术指标");
+}
+
+std::string KindTreeImage(const std::vector<std::pair<std::string, std::string>>& formulas, bool packed,
+                          unsigned char kind, const char* root) {
   CMemFile file;
   {
     CArchive archive(&file, CArchive::store);
     FormulaArchiveHeader header;
     header.m_nCount = static_cast<int>(formulas.size()) + 1;
-    header.m_strMarker = "技术指标";
+    header.m_strMarker = root;
     header.Serialize(archive);
-    // the root: no value, kind 1, its label, type 1 (a root), two images
-    archive << static_cast<BYTE>(EXPVALUE_NONE) << static_cast<BYTE>(1) << CString("技术指标") << static_cast<BYTE>(1)
-            << 0 << 0;
+    // the root: no value, its kind, its label, type 1 (a root), two images
+    archive << static_cast<BYTE>(EXPVALUE_NONE) << static_cast<BYTE>(kind) << CString(root) << static_cast<BYTE>(1) << 0
+            << 0;
     for (const auto& entry : formulas) {
       auto* formula = new CExpression;
       formula->SetName(entry.first.c_str());
-      formula->m_cKind = KIND_TECHNICAL;
+      formula->m_cKind = kind;
       formula->SetText(entry.second.c_str());
       ClearErrors();
       CExpValue value(formula);
       value.Serialize(archive);
       // a formula node (type 4) below the root
-      archive << static_cast<BYTE>(1) << CString(entry.first.c_str()) << static_cast<BYTE>(4) << 0 << 0;
+      archive << static_cast<BYTE>(kind) << CString(entry.first.c_str()) << static_cast<BYTE>(4) << 0 << 0;
     }
     archive.Close();
   }

@@ -1535,6 +1535,7 @@ class ChildRecordingHost : public FrameCommandHost {
     Add("service " + std::to_string(code) + " " + std::to_string(argument));
     return 0;
   }
+  void OpenAlarmManager() override { Add("alarm manager"); }
   void ShowTool(const char* name) override { Add(std::string("tool ") + name); }
   bool AskYesNo(const CString&, const CString&) override {
     Add("ask");
@@ -1818,6 +1819,7 @@ TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
       {29909, {"formula 1809 请选择财务指标"}},
       {29812, {"service 40 1"}},
       {29814, {"service 41 1"}},
+      {29880, {"alarm manager"}},
       {29893, {"key 46"}},
       {29986, {"key 38"}},
       {29815, {"tool CDlgInvestCalc"}},

@@ -366,15 +366,15 @@ TEST_F(FrameTest, TheMainToolBarActsOnThePageUnlessItSitsInAControlBar) {
   ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 40, nullptr, 0));
   CMainToolBar bar;
   ASSERT_TRUE(bar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &holder, 1));
-  EXPECT_EQ(1, bar.SendCommand(29880, 0));
-  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+  EXPECT_EQ(1, bar.SendCommand(29875, 0));
+  EXPECT_EQ(std::vector<UINT>{29875}, page->Commands());
 
   CStatusBar status;
   ASSERT_TRUE(status.Create(frame_));
   CMainToolBar inBar;
   ASSERT_TRUE(inBar.CToolBarCtrl::Create(WS_CHILD, CRect(0, 0, 200, 30), &status, 2));
   EXPECT_EQ(1, inBar.SendCommand(29881, 0));
-  EXPECT_EQ(std::vector<UINT>{29880}, page->Commands());
+  EXPECT_EQ(std::vector<UINT>{29875}, page->Commands());
   inBar.DestroyWindow();
   bar.DestroyWindow();
   holder.DestroyWindow();

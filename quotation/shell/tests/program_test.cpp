@@ -1183,7 +1183,7 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
   EXPECT_TRUE(named.empty()) << out;
   EXPECT_EQ(0, windows) << out;
   for (const char* title : {"[公式管理]", "[公式查找]", "[新建]", "[函数管理]", "[指标用法]", "[参数精灵]",
-                            "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]"})
+                            "[技术指标-SWEEPMA]", "[SWEEPMA指标用法]", "[SWEEPMA参数修改]", "[预警]"})
     EXPECT_NE(opened.end(), std::find(opened.begin(), opened.end(), platform::GbkToUtf8(title))) << title << "\n"
                                                                                                  << out;
   // the export wrote the test's file, the imports read it back and asked
@@ -1433,6 +1433,73 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   ASSERT_NE(std::string::npos, icons) << line;
   EXPECT_GT(atoi(line.c_str() + icons + strlen(", icons ")), 0) << line;
   EXPECT_NE(std::string::npos, line.find(" of the host", icons)) << line;
+}
+
+// An alarm condition as the formula library's alarm manager stores it
+// (AlarmCondition.dat): 金价 watches AUTD (code type 0x8200) with the
+// technical formula ALARMX, its line A above 0, monitored, kept after an
+// alarm, computed every second.
+std::string AlarmConditionFile() {
+  auto text = [](const std::string& t) { return std::string(1, static_cast<char>(t.size())) + t; };
+  auto le32 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto le16 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const std::string single =
+      text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
+  const std::string condition = text("金价") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("") + le32(1) +
+                                text("AUTD") + le16(0x8200) + le32(1) + le32(1) + single;
+  return le32(1) + condition;
+}
+
+// The page frames' alarm command opens the formula library's alarm
+// manager; started, it hands its condition to the program's alarm thread,
+// which evaluates it over the server's day bars of AUTD and reports the
+// alarm back to the manager's record list; the exit, with alarming still
+// on, ends the alarm thread before the library's entries go and saves the
+// alarm.
+TEST_F(ProgramTest, TheAlarmCommandOpensTheAlarmManagerWhoseConditionRaisesAnAlarmFromTheDayBars) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ALARMX", "A:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/AlarmCondition.dat", AlarmConditionFile()));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880", "QUOTATION_ALARM_START=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29880, the page is open\n")) << out;
+  const std::string head = "Quotation: the alarm manager [";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("预警"))) << line;
+  const size_t raised = line.find("raised ");
+  ASSERT_NE(std::string::npos, raised) << line;
+  EXPECT_GE(atoi(line.c_str() + raised + 7), 1) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("the first AUTD of 金价"))) << line;
+  // the records went to AlarmInfo.dat when the library closed
+  const std::string records = ReadFile(bin_ + "Setting/AlarmInfo.dat");
+  ASSERT_GE(records.size(), 6u) << out;
+  EXPECT_GE(*reinterpret_cast<const int*>(records.data() + 2), 1);
+  EXPECT_NE(std::string::npos, records.find("AUTD"));
+}
+
+// A new condition made in the alarm manager's editor for the page's
+// instrument, with the first condition formula of its tree (XGALARM, true
+// on every day), raises an alarm once started.
+TEST_F(ProgramTest, ANewAlarmConditionOfTheEditorRaisesAnAlarm) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGALARM", "C>0;"}}, true, 2, "条件选股")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880",
+                                        "QUOTATION_ALARM_NEW=AUTD", "QUOTATION_ALARM_START=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [预警条件设定] took its first formula as "
+                                                            "XGALARM系统 and OK\n")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the alarm manager holds 1 conditions\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("the first AUTD of XGALARM系统"))) << out;
+  // the alarm went to AlarmInfo.dat when the library closed
+  EXPECT_NE(std::string::npos, ReadFile(bin_ + "Setting/AlarmInfo.dat").find("AUTD")) << out;
 }
 
 TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
