@@ -141,7 +141,7 @@ class SelectionHost : public CWnd {
   }
 };
 
-StockUserInfo MakeStock(short type, const char* code) {
+StockUserInfo MakeSelectStock(short type, const char* code) {
   StockUserInfo stock;
   stock.codeInfo.type = type;
   memcpy(stock.codeInfo.code, code, std::min<size_t>(strlen(code), sizeof stock.codeInfo.code));
@@ -360,7 +360,7 @@ TEST_F(SelectionTest, TheOrCommandGivesTheGroupItsTextImageAndStoredByte) {
 TEST_F(SelectionTest, AFormulaSelectionRunsWritesTheResultBlocksShowsThemAndCloses) {
   Add("XG", KIND_SELECTION, "C>O;");
   manager->LoadKindTrees();
-  StockUserInfo first = MakeStock(0x8100, "AU9999"), second = MakeStock(0x8200, "AUTD");
+  StockUserInfo first = MakeSelectStock(0x8100, "AU9999"), second = MakeSelectStock(0x8200, "AUTD");
   CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "XG");
   std::string status;
   Steps({
@@ -503,7 +503,7 @@ TEST_F(SelectionTest, TheIntelligentSelectionBatchesEveryStrategyAndShowsWhatThe
   WritePrivateProfileString("A", "xAU9999", "", selected);
   WritePrivateProfileString("A", "xAUTD", "", selected);
   WritePrivateProfileString("A", "xAG9999", "", selected);
-  StockUserInfo gold = MakeStock(0x78, "AU9999"), silver = MakeStock(0x78, "AG9999");
+  StockUserInfo gold = MakeSelectStock(0x78, "AU9999"), silver = MakeSelectStock(0x78, "AG9999");
   host.stocks["AU9999"] = &gold;
   host.stocks["AG9999"] = &silver;
   std::vector<std::string> names;
@@ -768,7 +768,7 @@ class BlockHost : public CWnd {
 
 TEST_F(SelectionTest, TheBlockAnalysisMeansOverEveryStockAndWeighsOverThoseWithValues) {
   std::vector<StockUserInfo> stocks;
-  for (const char* code : {"000001", "000002", "000003", "000004"}) stocks.push_back(MakeStock(0x1201, code));
+  for (const char* code : {"000001", "000002", "000003", "000004"}) stocks.push_back(MakeSelectStock(0x1201, code));
   BlockHost blockHost;
   Library().hostWindow = blockHost.GetSafeHwnd();
   auto group = std::make_unique<BlockTypeInfo>();
@@ -844,7 +844,7 @@ TEST_F(SelectionTest, TheBlockAnalysisRequestMakesOneWindowUnderTheManagerAndSho
 TEST_F(SelectionTest, TheBlockChartCountsTheGroupAndTheBlockAndShowsAPickedStock) {
   std::vector<StockUserInfo> stocks;
   for (const char* code : {"000001", "000002", "000003"}) {
-    stocks.push_back(MakeStock(0x1201, code));
+    stocks.push_back(MakeSelectStock(0x1201, code));
     SetFixedText(stocks.back().name, sizeof stocks.back().name, "短名");
   }
   BlockTypeInfo group;
@@ -899,7 +899,8 @@ TEST_F(SelectionTest, TheUniteAnalysisReadsItsLinesUntilAnEmptySectionAndCompute
   set("2", "H-Code", "00001");
   set("3", "A-Type", "1");
   set("3", "A-Code", "600003");
-  StockUserInfo a1 = MakeStock('1', "600001"), b1 = MakeStock('2', "900901"), a2 = MakeStock('1', "600002");
+  StockUserInfo a1 = MakeSelectStock('1', "600001"), b1 = MakeSelectStock('2', "900901"),
+                a2 = MakeSelectStock('1', "600002");
   host.stocks["600001"] = &a1;
   host.stocks["900901"] = &b1;
   host.stocks["600002"] = &a2;
