@@ -63,7 +63,13 @@ void CGridIntensityReport::BuildCalcColumns() {
   }
 }
 
-bool CGridIntensityReport::EditPeriods() { return false; }  // the parameter dialog is not in this program yet
+namespace {
+PeriodsEditor g_periodsEditor = nullptr;
+}  // namespace
+
+void SetPeriodsEditor(PeriodsEditor editor) { g_periodsEditor = editor; }
+
+bool CGridIntensityReport::EditPeriods() { return g_periodsEditor && g_periodsEditor(this, m_periods); }
 
 int CGridIntensityReport::CheckCanChangeSettings(UINT command) {
   if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;

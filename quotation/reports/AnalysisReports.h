@@ -52,6 +52,12 @@ class CGridIntensityReport : public CGridReportAnalysisBase {
   std::vector<long> m_periods;
 };
 
+// The dialog of the strength report's day counts (29932), which the
+// settings install at start: true when it changed the counts. Without one
+// the counts stay.
+using PeriodsEditor = bool (*)(CWnd* parent, std::vector<long>& periods);
+void SetPeriodsEditor(PeriodsEditor editor);
+
 // The record the interval dialog sends (code: the interval kind).
 struct PhaseSetupRecord {
   int32_t endDate;  // -1: the default end date

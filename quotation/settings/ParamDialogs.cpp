@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "quotation/reports/AnalysisReports.h"
 #include "quotation/shell/FrameCommands.h"
 
 using namespace paramdialogs;
@@ -146,9 +147,18 @@ void CTableParamSetting::OnOK() {
 
 // ---- installing
 
+bool EditStrengthPeriods(CWnd* parent, std::vector<long>& periods) {
+  std::vector<int32_t> days(periods.begin(), periods.end());
+  CTableParamSetting dialog(parent, &days);
+  if (dialog.DoModal() != IDOK) return false;
+  periods.assign(days.begin(), days.end());
+  return true;
+}
+
 void InstallParamDialogs() {
   qshell::SetMultiPeriodPrompt([](CWnd* parent) {
     CInputMultiPeriod dialog(parent);
     return dialog.DoModal() == IDOK;
   });
+  SetPeriodsEditor(EditStrengthPeriods);
 }

@@ -78,5 +78,9 @@ class CTableParamSetting : public CQelBaseDialog {
   std::vector<int32_t>* m_pDays;
 };
 
-// Gives the frame the prompt of the multi-period line (at start).
+// The strength report's day counts in CTableParamSetting: true after OK
+// with changed counts (then five of them).
+bool EditStrengthPeriods(CWnd* parent, std::vector<long>& periods);
+// Gives the frame the prompt of the multi-period line and the strength
+// report its day counts dialog (at start).
 void InstallParamDialogs();

@@ -11,6 +11,7 @@
 #include "platform/user_test.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/reports/AnalysisReports.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/shell/FrameCommands.h"
 
@@ -240,4 +241,30 @@ TEST_F(ParamDialogs, TheStrengthReportsDayCountsAreCheckedInOrderAndEndOkOnlyWhe
   EXPECT_EQ(IDOK, steps.Run(dialog));
   EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "0", "0", "3", "5", "10", "20", "60"}), shown);
   EXPECT_EQ((std::vector<int32_t>{3, 5, 10, 20, 90}), shortDays);
+}
+
+// The strength report's 29932 runs the day counts dialog over the report's
+// counts: OK with a change gives the report the five counts, Cancel keeps
+// them.
+TEST_F(ParamDialogs, TheStrengthReportsDayCountsAreEditedInTheirDialog) {
+  InstallParamDialogs();
+  CGridIntensityReport report(0);
+  report.Periods() = {3, 5, 10, 20, 60};
+  {
+    Steps steps({[](HWND d) {
+      Type(d, DayEdits[4], "90");
+      Press(d, IDOK);
+    }});
+    EXPECT_TRUE(quotetests::RunInHandler([&] { return INT_PTR(report.EditPeriods()); }));
+  }
+  EXPECT_EQ((std::vector<long>{3, 5, 10, 20, 90}), report.Periods());
+  {
+    Steps steps({[](HWND d) {
+      Type(d, DayEdits[0], "7");
+      Press(d, IDCANCEL);
+    }});
+    EXPECT_FALSE(quotetests::RunInHandler([&] { return INT_PTR(report.EditPeriods()); }));
+  }
+  EXPECT_EQ((std::vector<long>{3, 5, 10, 20, 90}), report.Periods());
+  SetPeriodsEditor(nullptr);
 }
