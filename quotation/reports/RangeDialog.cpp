@@ -15,7 +15,8 @@ constexpr uint16_t BlockMarket = 0x1400, FormerNamesMarket = 0xF000;
 
 UINT CompileData() { return RegisteredMessage(MessageId::CompileData); }
 
-// The two pictures of an item: an empty box and a ticked one.
+}  // namespace
+
 void MakeCheckImages(CImageList& images) {
   const int size = 16;
   const COLORREF key = RGB(255, 0, 255);
@@ -48,7 +49,6 @@ void MakeCheckImages(CImageList& images) {
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
 }
-}  // namespace
 
 CDlgIncluedStock::CDlgIncluedStock(CWnd* parent) : CQelBaseDialog(TemplateId, parent), m_parent(parent) {}
 

@@ -18,6 +18,10 @@
 #include "quotation/controls/dialogs/ListBase.h"
 #include "quotation/shell/CompileData.h"
 
+// The two pictures of a ticked list's item, 16 pixels each: an empty box
+// and a ticked one.
+void MakeCheckImages(CImageList& images);
+
 class CDlgIncluedStock : public CQelBaseDialog {
  public:
   static constexpr UINT TemplateId = 342;

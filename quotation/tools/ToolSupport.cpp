@@ -8,6 +8,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/reports/RangeDialog.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
@@ -72,38 +73,7 @@ std::vector<StockUserInfo*> KindStocks(short type) {
   return stocks;
 }
 
-void MakeMarkImages(CImageList& images) {
-  const int size = 16;
-  const COLORREF key = RGB(255, 0, 255);
-  images.Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 2);
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(nullptr, 2 * size, size);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  const RECT all{0, 0, 2 * size, size};
-  HBRUSH keyBrush = ::CreateSolidBrush(key);
-  ::FillRect(dc, &all, keyBrush);
-  ::DeleteObject(keyBrush);
-  HPEN tick = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_WINDOWTEXT));
-  for (int k = 0; k < 2; ++k) {
-    const RECT box{k * size + 2, 2, k * size + 15, 15};
-    ::FillRect(dc, &box, ::GetSysColorBrush(COLOR_WINDOW));
-    ::FrameRect(dc, &box, ::GetSysColorBrush(COLOR_BTNSHADOW));
-    if (k == 0) continue;
-    HGDIOBJ pen = ::SelectObject(dc, tick);
-    for (int d = 0; d < 3; ++d) {
-      const int x = k * size + 5, y = 7 + d;
-      ::MoveToEx(dc, x, y, nullptr);
-      ::LineTo(dc, x + 2, y + 2);
-      ::LineTo(dc, x + 7, y - 3);
-    }
-    ::SelectObject(dc, pen);
-  }
-  ::DeleteObject(tick);
-  ::SelectObject(dc, old);
-  ImageList_AddMasked(images.m_hImageList, bitmap, key);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
-}
+void MakeMarkImages(CImageList& images) { MakeCheckImages(images); }
 
 std::vector<CodeInfo> BlockFileCodes(const char* block) {
   std::vector<CodeInfo> codes;
