@@ -136,34 +136,41 @@ int CQVDrawObj::HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags)
   return 0;
 }
 
-void CQVDrawObj::MoveHandleTo(int handle, int x, int y, CQVView* view, int ignored) {
-  RECT rect = rect_;
+bool MoveRectHandle(RECT& rect, int handle, int x, int y) {
   switch (handle) {
+    case 1:
+      rect.left = x, rect.top = y;
+      return true;
     case 2:
       rect.top = y;
-      break;
+      return true;
     case 3:
       rect.right = x, rect.top = y;
-      break;
+      return true;
     case 4:
       rect.right = x;
-      break;
+      return true;
     case 5:
       rect.right = x, rect.bottom = y;
-      break;
+      return true;
     case 6:
       rect.bottom = y;
-      break;
+      return true;
     case 7:
       rect.left = x, rect.bottom = y;
-      break;
+      return true;
     case 8:
       rect.left = x;
-      break;
+      return true;
     default:
-      rect.left = x, rect.top = y;
-      break;
+      return false;
   }
+}
+
+void CQVDrawObj::MoveHandleTo(int handle, int x, int y, CQVView* view, int ignored) {
+  RECT rect = rect_;
+  // any other handle is the top left corner
+  if (!MoveRectHandle(rect, handle, x, y)) MoveRectHandle(rect, 1, x, y);
   SetRect(rect, view);
 }
 

@@ -28,6 +28,11 @@ class CReplayer {
 constexpr POINT NoHandle{-1, -1};
 constexpr int ZoomLevelCount = 17;
 
+// Moves the edge or corner of a rectangle that a selection handle stands
+// for (1 top left, then clockwise to 8, the left edge) to the point; false
+// for any other handle, the rectangle as it was.
+bool MoveRectHandle(RECT& rect, int handle, int x, int y);
+
 class CQVDrawObj : public CQVBase, public CReplayer {
   DECLARE_DYNCREATE(CQVDrawObj)
  public:

@@ -143,34 +143,9 @@ HCURSOR CDrawLRect::GetHandleCursor(int handle) {
 
 int CDrawLRect::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
   RECT rect = rect_;
-  switch (handle) {
-    case 1:
-      rect.left = x, rect.top = y;
-      break;
-    case 2:
-      rect.top = y;
-      break;
-    case 3:
-      rect.right = x, rect.top = y;
-      break;
-    case 4:
-      rect.right = x;
-      break;
-    case 5:
-      rect.right = x, rect.bottom = y;
-      break;
-    case 6:
-      rect.bottom = y;
-      break;
-    case 7:
-      rect.left = x, rect.bottom = y;
-      break;
-    case 8:
-      rect.left = x;
-      break;
-    default:
-      if (handle >= 0) return 0;
-      return MoveAnchors(handle, x, y, view);
+  if (!MoveRectHandle(rect, handle, x, y)) {
+    if (handle >= 0) return 0;
+    return MoveAnchors(handle, x, y, view);
   }
   SetRect(rect, view);
   return 1;
