@@ -62,7 +62,16 @@ std::map<int, CString> FieldTitles(const char* table) {
 }
 
 // The output line names of a formula (compiled for the look when it is not).
-std::vector<CString> LineNames(CExpression* formula) {
+
+// Creates a folder with every missing parent (either separator).
+void MakeFolders(const CString& path) {
+  for (int at = 1; at <= path.GetLength(); at++)
+    if (at == path.GetLength() || path[at] == '\\' || path[at] == '/') CreateDirectory(path.Left(at), nullptr);
+}
+
+}  // namespace
+
+std::vector<CString> FormulaLineNames(CExpression* formula) {
   std::vector<CString> names;
   if (!formula) return names;
   bool compiled = formula->IsCompiled();
@@ -79,14 +88,6 @@ std::vector<CString> LineNames(CExpression* formula) {
   if (!compiled) formula->FreeCompiled();
   return names;
 }
-
-// Creates a folder with every missing parent (either separator).
-void MakeFolders(const CString& path) {
-  for (int at = 1; at <= path.GetLength(); at++)
-    if (at == path.GetLength() || path[at] == '\\' || path[at] == '/') CreateDirectory(path.Left(at), nullptr);
-}
-
-}  // namespace
 
 // ---- the tab control
 
@@ -273,7 +274,7 @@ void CDlgCondition::PickFormula(CExpression* formula) {
     ShowControl(IDC_LINE_LABEL, true);
     ShowControl(IDC_LINE, true);
     ResetCombo(this, IDC_LINE);
-    std::vector<CString> names = LineNames(formula);
+    std::vector<CString> names = FormulaLineNames(formula);
     if (names.empty() || (names.size() == 1 && names[0].IsEmpty())) names = {kFirstLine};
     for (const CString& name : names) AddComboItem(this, IDC_LINE, name, 0);
     SendDlgItemMessage(IDC_LINE, CB_SETCURSEL, names.size() - 1);

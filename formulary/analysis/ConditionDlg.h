@@ -46,6 +46,10 @@ constexpr int kNoConditionKind = (int)0x80000000;
 // it cannot be created.
 bool WriteBlockFile(const CString& path, const std::vector<StockUserInfo*>& stocks);
 
+// The output lines of a formula by name, compiled for the look when it is
+// not (and freed again); none when it does not compile.
+std::vector<CString> FormulaLineNames(CExpression* formula);
+
 class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
  public:
   enum : UINT {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/StockRange.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
@@ -35,24 +36,6 @@ class CProposedNameDlg : public CDlgInputUnionName {
     return TRUE;
   }
 };
-
-std::vector<CString> IndicatorLines(CExpression* formula) {
-  std::vector<CString> names;
-  if (!formula) return names;
-  const bool compiled = formula->IsCompiled();
-  if (!compiled) {
-    ErrorListScope ownErrors;
-    if (formula->Compile() != 0) return names;
-  }
-  CArray<CFormulaDrawParam*, CFormulaDrawParam*> lines;
-  CollectLineProperties(formula, nullptr, &lines);
-  for (INT_PTR i = 0; i < lines.GetSize(); i++) {
-    names.push_back(lines[i] ? CString(lines[i]->m_szName) : CString());
-    delete lines[i];
-  }
-  if (!compiled) formula->FreeCompiled();
-  return names;
-}
 
 }  // namespace
 
@@ -362,7 +345,7 @@ void CDlgIndicatorSelStock::OnTreePick(HTREEITEM item) {
   if (m_nKind == KIND_TECHNICAL) {
     SetDlgItemText(IDC_LINE_LABEL, "指标线");
     SendDlgItemMessage(IDC_LINE, CB_RESETCONTENT);
-    std::vector<CString> lines = IndicatorLines(formula);
+    std::vector<CString> lines = FormulaLineNames(formula);
     if (lines.empty() || (lines.size() == 1 && lines[0].IsEmpty())) lines = {kFirstIndicatorLine};
     for (const CString& line : lines) SendDlgItemMessage(IDC_LINE, CB_ADDSTRING, 0, (LPARAM)line.GetString());
     SendDlgItemMessage(IDC_LINE, CB_SETCURSEL, lines.size() - 1);
