@@ -1,6 +1,8 @@
 // The password and name entry, the disabled periods and the error lines.
 #include <gtest/gtest.h>
 
+#include "platform/winuser.h"
+
 #include <string>
 
 #include "formulary/engine/Expression.h"
