@@ -170,7 +170,9 @@ BOOL CDlgAddStockToAlarm::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CDlgAddStockToAlarm::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header && header->idFrom == IDC_ALARM_ADD_LIST) {
-    const int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+    // only the clicks carry a row (a focus notice is a bare header)
+    const bool click = header->code == NM_CLICK || header->code == NM_DBLCLK;
+    const int row = click ? reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem : -1;
     if (header->code == NM_CLICK) {
       OnRowClick(row);
     } else if (header->code == NM_SETFOCUS) {

@@ -60,7 +60,11 @@ class CommonIndicators : public ::testing::Test {
   void TearDown() override {
     t::SetModalHandler({});
     CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
-    for (CExpression* formula : formulas_) RemoveExpression(table_, formula->GetName(), formula->m_cKind);
+    for (size_t i = 0; i < values_.size(); ++i) {
+      RemoveExpression(table_, formulas_[i]->GetName(), formulas_[i]->m_cKind);
+      table_->RemoveFromOrder(values_[i]);
+      delete values_[i];  // and its formula
+    }
   }
   // The page on the settings sheet; `steps` run on it, then the sheet ends
   // with `end`.

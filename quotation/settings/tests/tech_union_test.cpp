@@ -62,8 +62,10 @@ class TechUnion : public ::testing::Test {
       formula->SetName(name);
       formula->SetDescription(std::string(name) == "MA" ? "均线" : "");
       formula->m_cKind = KIND_TECHNICAL;
-      ASSERT_TRUE(AddExpression(data->GetFormulaTable(), name, new CExpValue(formula)));
+      auto* value = new CExpValue(formula);
+      ASSERT_TRUE(AddExpression(data->GetFormulaTable(), name, value));
       names_.push_back(name);
+      values_.push_back(value);
     }
     qshell::ShellDialogs dialogs;
     dialogs.inputText = [this](const char* title, const char*, const char*, int, int, CString& text) {
@@ -84,7 +86,12 @@ class TechUnion : public ::testing::Test {
     t::SetModalHandler({});
     t::SetMessageBoxHandler(nullptr);
     qshell::InstallShellDialogs({});
-    for (const std::string& name : names_) RemoveExpression(GetPublicData()->GetFormulaTable(), name.c_str(), 1);
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    for (size_t i = 0; i < values_.size(); ++i) {
+      RemoveExpression(table, names_[i].c_str(), 1);
+      table->RemoveFromOrder(values_[i]);
+      delete values_[i];  // and its formula
+    }
   }
   void Run(std::function<void(CTechUnionDlg&)> steps, int end = IDOK) {
     bool done = false;
@@ -111,6 +118,7 @@ class TechUnion : public ::testing::Test {
   CWinApp app_;
   CString profile_;
   std::vector<std::string> names_, titles_, boxes_;
+  std::vector<CExpValue*> values_;
   std::deque<std::string> answers_;
   int boxAnswer_ = IDYES;
 };

@@ -1478,7 +1478,9 @@ TEST_F(ProgramTest, TheAlarmCommandOpensTheAlarmManagerWhoseConditionRaisesAnAla
   // the records went to AlarmInfo.dat when the library closed
   const std::string records = ReadFile(bin_ + "Setting/AlarmInfo.dat");
   ASSERT_GE(records.size(), 6u) << out;
-  EXPECT_GE(*reinterpret_cast<const int*>(records.data() + 2), 1);
+  int32_t count = 0;
+  memcpy(&count, records.data() + 2, sizeof count);
+  EXPECT_GE(count, 1);
   EXPECT_NE(std::string::npos, records.find("AUTD"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -104,14 +105,28 @@ struct Step {
   bool any;
   std::string caption;
   std::function<void(HWND)> run;
+  // for any dialog: the top-level windows there were when the step was
+  // queued (the dialog it waits for is a new one)
+  std::vector<HWND> before;
 };
+
+// A shown dialog window that is not one of `before`, or null.
+HWND NewDialog(const std::vector<HWND>& before) {
+  for (HWND window : platform::test::TopLevelWindows()) {
+    if (std::find(before.begin(), before.end(), window) != before.end() || !::IsWindowVisible(window)) continue;
+    char name[16] = {};
+    ::GetClassName(window, name, sizeof name);
+    if (strcmp(name, "#32770") == 0) return window;
+  }
+  return nullptr;
+}
 std::deque<Step> g_steps;
 UINT_PTR g_timer = 0;
 
 void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
   if (g_steps.empty()) return;
   const Step& next = g_steps.front();
-  HWND window = platform::test::FindTopLevel(next.any ? nullptr : next.caption.c_str(), next.any ? "#32770" : nullptr);
+  HWND window = next.any ? NewDialog(next.before) : platform::test::FindTopLevel(next.caption.c_str(), nullptr);
   if (!window) return;
   auto step = std::move(g_steps.front().run);
   g_steps.pop_front();
@@ -125,7 +140,8 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 void WhenShown(const char* caption, std::function<void(HWND)> step) {
-  g_steps.push_back(Step{caption == nullptr, caption ? caption : "", std::move(step)});
+  g_steps.push_back(Step{caption == nullptr, caption ? caption : "", std::move(step),
+                         caption ? std::vector<HWND>() : platform::test::TopLevelWindows()});
   if (!g_timer) g_timer = ::SetTimer(nullptr, 0, 5, Drive);
 }
 
