@@ -5,6 +5,7 @@
 
 #include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/StockRange.h"
+#include "formulary/analysis/UnionTree.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
 #include "formulary/manager/DialogTemplates.h"
@@ -19,8 +20,6 @@
 namespace {
 
 const char* const kFirstIndicatorLine = "第1条指标线";
-constexpr int kAllGroupImage = 44;
-constexpr int kOneGroupImage = 45;
 
 UINT IndicatorMessage() { return RegisteredMessage(MessageId::CompileData); }
 
@@ -72,37 +71,14 @@ BOOL CDlgUnionList::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgUnionList::FillTree() {
-  m_tree.DeleteAllItems();
-  HTREEITEM first = nullptr;
-  for (INT_PTR i = 0; i < m_edited.m_pMembers->GetSize(); i++) {
-    UnionSelConditionSub* group = m_edited.m_pMembers->GetAt(i);
-    const int image = group->m_cValue ? kAllGroupImage : kOneGroupImage;
-    HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, group->m_strName,
-                                       image, image, 0, 0, (LPARAM)group, TVI_ROOT, TVI_LAST);
-    if (!first) first = item;
-    for (INT_PTR j = 0; j < group->m_pConditions->GetSize(); j++) {
-      SingleSelCondition* condition = group->m_pConditions->GetAt(j);
-      const int kind = GetTypeImageIndex(condition->m_nKind);
-      m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(condition),
-                        kind, kind, 0, 0, (LPARAM)condition, item, TVI_LAST);
-    }
-    m_tree.Expand(item, TVE_EXPAND);
-  }
-  if (first) m_tree.SelectItem(first);
-}
+void CDlgUnionList::FillTree() { FillUnionTree(m_tree, m_edited); }
 
 UnionSelConditionSub* CDlgUnionList::GroupOfItem(HTREEITEM item, HTREEITEM* groupItem) const {
-  if (!item) return nullptr;
-  HTREEITEM parent = m_tree.GetParentItem(item);
-  HTREEITEM group = parent ? parent : item;
-  if (groupItem) *groupItem = group;
-  return reinterpret_cast<UnionSelConditionSub*>(m_tree.GetItemData(group));
+  return UnionGroupOfItem(m_tree, item, groupItem);
 }
 
 void CDlgUnionList::EnableButtons() {
-  HTREEITEM item = m_tree.GetSelectedItem();
-  const bool condition = item && m_tree.GetParentItem(item);
+  const bool condition = UnionConditionSelected(m_tree);
   for (UINT id : {IDC_MODIFY, IDC_DELETE})
     if (CWnd* button = GetDlgItem(id)) button->EnableWindow(condition);
 }
@@ -148,21 +124,11 @@ void CDlgUnionList::OnAdd() {
   auto* copy = new SingleSelCondition;
   copy->Copy(&pending);
   group->m_pConditions->Add(copy);
-  const int kind = GetTypeImageIndex(copy->m_nKind);
-  m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(copy), kind, kind,
-                    0, 0, (LPARAM)copy, groupItem, TVI_LAST);
+  InsertUnionCondition(m_tree, groupItem, copy);
   m_tree.Expand(groupItem, TVE_EXPAND);
 }
 
-void CDlgUnionList::SetGroupRule(bool all) {
-  HTREEITEM groupItem = nullptr;
-  UnionSelConditionSub* group = GroupOfItem(m_tree.GetSelectedItem(), &groupItem);
-  if (!group) return;
-  group->m_cValue = all ? 1 : 0;
-  group->m_strName = UnionGroupText(*group, false);
-  const int image = all ? kAllGroupImage : kOneGroupImage;
-  m_tree.SetItem(groupItem, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, group->m_strName, image, image, 0, 0, 0);
-}
+void CDlgUnionList::SetGroupRule(bool all) { SetUnionGroupRule(m_tree, all, false); }
 
 void CDlgUnionList::DeleteSelected() {
   HTREEITEM item = m_tree.GetSelectedItem();
@@ -170,14 +136,7 @@ void CDlgUnionList::DeleteSelected() {
   UnionSelConditionSub* group = GroupOfItem(item, &groupItem);
   // groups stay
   if (!group || item == groupItem) return;
-  auto* condition = reinterpret_cast<SingleSelCondition*>(m_tree.GetItemData(item));
-  for (INT_PTR i = 0; i < group->m_pConditions->GetSize(); i++)
-    if (group->m_pConditions->GetAt(i) == condition) {
-      group->m_pConditions->RemoveAt(i);
-      delete condition;
-      break;
-    }
-  m_tree.DeleteItem(item);
+  RemoveUnionCondition(m_tree, item, *group);
   EnableButtons();
 }
 

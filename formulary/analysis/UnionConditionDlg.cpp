@@ -2,14 +2,13 @@
 #include "formulary/analysis/UnionConditionDlg.h"
 
 #include "formulary/analysis/UnionConditions.h"
+#include "formulary/analysis/UnionTree.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaTreeView.h"
 #include "formulary/manager/ManagerLists.h"
 
 namespace {
-constexpr int kAllImage = 44;
-constexpr int kOneImage = 45;
 constexpr int kUnionImage = 9;
 
 UnionSelConditionSub* NewGroup(UnionSelCondition* condition) {
@@ -56,57 +55,28 @@ BOOL CDlgUnionConSelStock::OnInitDialog() {
   return TRUE;
 }
 
-HTREEITEM CDlgUnionConSelStock::InsertGroup(UnionSelConditionSub* group) {
-  int image = group->m_cValue ? kAllImage : kOneImage;
-  HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, group->m_strName, image,
-                                     image, 0, 0, (LPARAM)group, TVI_ROOT, TVI_LAST);
-  return item;
-}
+HTREEITEM CDlgUnionConSelStock::InsertGroup(UnionSelConditionSub* group) { return InsertUnionGroup(m_tree, group); }
 
 void CDlgUnionConSelStock::InsertCondition(HTREEITEM groupItem, SingleSelCondition* condition) {
-  int image = GetTypeImageIndex(condition->m_nKind);
-  m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, DescribeSingleCondition(condition), image,
-                    image, 0, 0, (LPARAM)condition, groupItem, TVI_LAST);
+  InsertUnionCondition(m_tree, groupItem, condition);
 }
 
 void CDlgUnionConSelStock::FillTree() {
-  m_tree.DeleteAllItems();
-  if (!m_pCondition) return;
-  HTREEITEM first = nullptr;
-  for (INT_PTR i = 0; i < m_pCondition->m_pMembers->GetSize(); i++) {
-    UnionSelConditionSub* group = m_pCondition->m_pMembers->GetAt(i);
-    HTREEITEM item = InsertGroup(group);
-    if (!first) first = item;
-    for (INT_PTR j = 0; j < group->m_pConditions->GetSize(); j++) InsertCondition(item, group->m_pConditions->GetAt(j));
-    m_tree.Expand(item, TVE_EXPAND);
-  }
-  if (first) m_tree.SelectItem(first);
+  if (m_pCondition) FillUnionTree(m_tree, *m_pCondition);
+  else m_tree.DeleteAllItems();
 }
 
 UnionSelConditionSub* CDlgUnionConSelStock::GroupOfItem(HTREEITEM item, HTREEITEM* groupItem) const {
-  if (!item) return nullptr;
-  HTREEITEM parent = m_tree.GetParentItem(item);
-  HTREEITEM group = parent ? parent : item;
-  if (groupItem) *groupItem = group;
-  return reinterpret_cast<UnionSelConditionSub*>(m_tree.GetItemData(group));
+  return UnionGroupOfItem(m_tree, item, groupItem);
 }
 
 void CDlgUnionConSelStock::EnableButtons() {
-  HTREEITEM item = m_tree.GetSelectedItem();
-  bool condition = item && m_tree.GetParentItem(item);
+  const bool condition = UnionConditionSelected(m_tree);
   for (UINT id : {IDC_MODIFY, IDC_DELETE})
     if (CWnd* button = GetDlgItem(id)) button->EnableWindow(condition);
 }
 
-void CDlgUnionConSelStock::SetGroupRule(bool all) {
-  HTREEITEM groupItem = nullptr;
-  UnionSelConditionSub* group = GroupOfItem(m_tree.GetSelectedItem(), &groupItem);
-  if (!group) return;
-  group->m_cValue = all ? 1 : 0;
-  group->m_strName = UnionGroupText(*group, true);
-  int image = all ? kAllImage : kOneImage;
-  m_tree.SetItem(groupItem, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, group->m_strName, image, image, 0, 0, 0);
-}
+void CDlgUnionConSelStock::SetGroupRule(bool all) { SetUnionGroupRule(m_tree, all, true); }
 
 void CDlgUnionConSelStock::DeleteSelected() {
   HTREEITEM item = m_tree.GetSelectedItem();
@@ -115,14 +85,7 @@ void CDlgUnionConSelStock::DeleteSelected() {
   UnionSelConditionSub* group = GroupOfItem(item, &groupItem);
   if (!group) return;
   if (item != groupItem) {
-    auto* condition = reinterpret_cast<SingleSelCondition*>(m_tree.GetItemData(item));
-    for (INT_PTR i = 0; i < group->m_pConditions->GetSize(); i++)
-      if (group->m_pConditions->GetAt(i) == condition) {
-        group->m_pConditions->RemoveAt(i);
-        delete condition;
-        break;
-      }
-    m_tree.DeleteItem(item);
+    RemoveUnionCondition(m_tree, item, *group);
   } else if (group->m_wValues[0] && group->m_wValues[1] && m_pCondition->m_pMembers->GetSize() > 1 &&
              m_pCondition->m_pMembers->GetAt(0) != group) {
     for (INT_PTR i = 0; i < m_pCondition->m_pMembers->GetSize(); i++)
