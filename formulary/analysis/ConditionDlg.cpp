@@ -91,6 +91,19 @@ std::vector<CString> FormulaLineNames(CExpression* formula) {
 
 // ---- the tab control
 
+HTREEITEM CSelectTabCtrl::SelectFormula(CExpression* formula) {
+  CFormulaTreeView* tree = GetTree();
+  if (!tree || !formula) return nullptr;
+  for (size_t i = 0; i < TreeData().Nodes().size(); i++)
+    if (FormulaOfNode(TreeData().Nodes()[i]) == formula)
+      if (HTREEITEM item = tree->FindNodeItem((int)i)) {
+        tree->EnsureVisible(item);
+        tree->SelectItem(item);
+        return item;
+      }
+  return nullptr;
+}
+
 LRESULT CSelectTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = CExpTabCtrl::WindowProc(message, wParam, lParam);
   if (message == WM_NOTIFY && lParam) {
@@ -372,17 +385,10 @@ HTREEITEM CDlgCondition::UnionRootItem() const {
 }
 
 bool CDlgCondition::SelectFormulaInTree(CExpression* formula) {
-  CFormulaTreeView* tree = m_tabs.GetTree();
-  if (!tree || !formula) return false;
-  for (size_t i = 0; i < m_tabs.TreeData().Nodes().size(); i++)
-    if (FormulaOfNode(m_tabs.TreeData().Nodes()[i]) == formula)
-      if (HTREEITEM item = tree->FindNodeItem((int)i)) {
-        tree->EnsureVisible(item);
-        tree->SelectItem(item);
-        OnTreePick(item);
-        return true;
-      }
-  return false;
+  HTREEITEM item = m_tabs.SelectFormula(formula);
+  if (!item) return false;
+  OnTreePick(item);
+  return true;
 }
 
 void CDlgCondition::OnExecute() {

@@ -36,6 +36,11 @@ struct SelStockSettings {
 // The kind tab control of the selection dialogs: tells its parent of every
 // pick in its tree (kSelectTreePick, lParam the item).
 class CSelectTabCtrl : public CExpTabCtrl {
+ public:
+  // Shows and selects the current tree's item of the formula; null when the
+  // tree does not hold it.
+  HTREEITEM SelectFormula(CExpression* formula);
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -394,17 +394,10 @@ void CDlgIndicatorSelStock::OnExecute() {
 }
 
 bool CDlgIndicatorSelStock::SelectFormulaInTree(CExpression* formula) {
-  CFormulaTreeView* tree = m_tabs.GetTree();
-  if (!tree || !formula) return false;
-  for (size_t i = 0; i < m_tabs.TreeData().Nodes().size(); i++)
-    if (FormulaOfNode(m_tabs.TreeData().Nodes()[i]) == formula)
-      if (HTREEITEM item = tree->FindNodeItem((int)i)) {
-        tree->EnsureVisible(item);
-        tree->SelectItem(item);
-        OnTreePick(item);
-        return true;
-      }
-  return false;
+  HTREEITEM item = m_tabs.SelectFormula(formula);
+  if (!item) return false;
+  OnTreePick(item);
+  return true;
 }
 
 BOOL CDlgIndicatorSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
