@@ -10,6 +10,7 @@
 #include "formulary/analysis/AlarmAnalysisDlg.h"
 #include "formulary/analysis/AlarmResource.h"
 #include "formulary/analysis/AlarmSetDlg.h"
+#include "formulary/analysis/UnionConditions.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/winuser.h"
@@ -23,22 +24,6 @@ namespace {
 constexpr int kAlarmStopCalculation = 0;
 constexpr int kAlarmWindowClosed = 1;
 constexpr int kAlarmStockFieldBytes = 56;  // the instrument record after its table pointer
-
-// The formula kind's name a condition's description starts with.
-const char* AlarmKindName(int kind) {
-  switch (kind) {
-    case 1:
-      return "技术指标";
-    case 2:
-      return "条件选股";
-    case 4:
-      return "交易系统";
-    case 8:
-      return "五彩Ｋ线";
-    default:
-      return nullptr;
-  }
-}
 
 bool SameAlarmStock(const StockUserInfo* a, const StockUserInfo* b) {
   static_assert(sizeof(CodeInfo) + 16 + 16 + 4 * sizeof(int) == kAlarmStockFieldBytes,
@@ -298,9 +283,7 @@ CString CDlgAlarmMan::GetUnionText(const UnionSelCondition* condition) {
       line.Format("%i.%i", static_cast<int>(i + 1), static_cast<int>(j + 1));
       CString description;
       if (single) {
-        const char* kind = AlarmKindName(single->m_nKind);
-        CString kindText(kind ? kind : "");
-        single->GetDescription(description, kind ? &kindText : nullptr);
+        single->GetDescription(description, ConditionKindText(single->m_nKind));
       }
       text += line + description + "\r\n";
     }

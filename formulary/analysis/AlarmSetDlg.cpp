@@ -7,6 +7,7 @@
 #include "formulary/analysis/AlarmManager.h"
 #include "formulary/analysis/AlarmParamDlg.h"
 #include "formulary/analysis/AlarmResource.h"
+#include "formulary/analysis/UnionConditions.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/LineRecords.h"
@@ -30,32 +31,13 @@ constexpr int kAlarmUnionItemImage = 9;
 constexpr int kAlarmStockColumnWidth = 70;
 const char* const kAlarmPeriodNames[] = {"分笔成交", "1分钟线", "5分钟线", "15分钟线", "30分钟线",
                                          "60分钟线", "日线",    "周线",    "月线",     "多日线"};
-constexpr const char* kAlarmUnionFile = "Union.exp";
 }  // namespace
 
 // ---- the combined conditions of Union.exp
 
 void CAlarmUnionList::Load(const CString& path) {
   m_conditions.clear();
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) return;
-  try {
-    CArchive ar(&file, CArchive::load, kAlarmArchiveBuffer);
-    FormulaArchiveHeader header;
-    header.Serialize(ar);
-    if (!header.IsCurrentVersion()) return;
-    for (int i = 0; i < header.m_nCount; i++) {
-      BYTE present = 0;
-      ar >> present;
-      if (!present) continue;
-      auto condition = std::make_unique<UnionSelCondition>();
-      condition->Serialize(ar);
-      m_conditions.push_back(std::move(condition));
-    }
-  } catch (CException* error) {
-    // What was read whole stays; the rest of a broken file is left out.
-    error->Delete();
-  }
+  LoadUnionFile(path, m_conditions);
 }
 
 CString CAlarmUnionList::ConditionName(int index) const {
@@ -177,7 +159,7 @@ BOOL CDlgAlarmSet::OnInitDialog() {
 void CDlgAlarmSet::SetUpTree() {
   m_tabs.SubclassDlgItem(IDC_ALARM_TABS, this);
   if (!Library().manager) return;
-  m_unions.Load(SettingFolder() + kAlarmUnionFile);
+  m_unions.Load(UnionFilePath());
   m_tabs.SetConditions(&m_unions);
   if (CFormulaTreeView* tree = m_tabs.GetTree()) {
     tree->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
