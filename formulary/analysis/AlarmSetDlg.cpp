@@ -48,23 +48,6 @@ void* CAlarmUnionList::ConditionAt(int index) const {
   return index >= 0 && index < ConditionCount() ? m_conditions[static_cast<size_t>(index)].get() : nullptr;
 }
 
-// ---- the tree's reports
-
-BOOL CAlarmConditionTabs::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-  CFormulaTreeView* tree = GetTree();
-  if (header && tree && header->hwndFrom == tree->GetSafeHwnd() && header->code == TVN_SELCHANGED && GetParent()) {
-    const HTREEITEM item = reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem;
-    const TreeNodeRecord* node = tree->NodeOfItem(item);
-    if (void* condition = ConditionOfItem(item))
-      GetParent()->SendMessage(kAlarmTreePick, kAlarmPickUnion, reinterpret_cast<LPARAM>(condition));
-    else if (CExpression* formula = node ? FormulaOfNode(*node) : nullptr)
-      GetParent()->SendMessage(kAlarmTreePick, kAlarmPickFormula, reinterpret_cast<LPARAM>(formula));
-    else GetParent()->SendMessage(kAlarmTreePick, kAlarmPickGroup, 0);
-  }
-  return CExpTabCtrl::OnNotify(wParam, lParam, result);
-}
-
 // ---- the editor
 
 CDlgAlarmSet::CDlgAlarmSet(CWnd* parent, CAdvancedAlarmData* condition, StockUserInfo* firstStock, HWND manager)

@@ -29,11 +29,12 @@ struct CompileDragData;
 
 constexpr int kAlarmSetNew = 0;
 constexpr int kAlarmSetEdit = 1;
-// What the condition tree reports to the editor (WM_USER + 104).
+// What the kind tabs' tree reports to the editor (WM_USER + 104, the tree's
+// selection notice).
 constexpr UINT kAlarmTreePick = WM_USER + 104;
-constexpr WPARAM kAlarmPickFormula = 0x800000;
-constexpr WPARAM kAlarmPickUnion = 0x8000000;
-constexpr WPARAM kAlarmPickGroup = 7;
+constexpr WPARAM kAlarmPickFormula = kTreePickFormula;
+constexpr WPARAM kAlarmPickUnion = kTreePickUnion;
+constexpr WPARAM kAlarmPickGroup = kTreePickOther;
 // The host's services the editor asks for.
 namespace AlarmEditorHost {
 constexpr WPARAM StockOfCode = 19;
@@ -61,12 +62,6 @@ class CAlarmUnionList : public ICombinedConditions {
 
  private:
   std::vector<std::unique_ptr<UnionSelCondition>> m_conditions;
-};
-
-// The kind tabs whose tree tells the editor what was picked.
-class CAlarmConditionTabs : public CExpTabCtrl {
- protected:
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CDlgAlarmSet : public CQelBaseDialog {
@@ -134,7 +129,7 @@ class CDlgAlarmSet : public CQelBaseDialog {
   AlarmStocks m_stocks;
   CString m_strBlock;
   CString m_strCombo;
-  CAlarmConditionTabs m_tabs;
+  CExpTabCtrl m_tabs;
   CListCtrl m_stockList;
   CImageList m_images;
   CEdit m_view;

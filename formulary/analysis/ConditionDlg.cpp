@@ -91,29 +91,6 @@ std::vector<CString> FormulaLineNames(CExpression* formula) {
 
 // ---- the tab control
 
-HTREEITEM CSelectTabCtrl::SelectFormula(CExpression* formula) {
-  CFormulaTreeView* tree = GetTree();
-  if (!tree || !formula) return nullptr;
-  for (size_t i = 0; i < TreeData().Nodes().size(); i++)
-    if (FormulaOfNode(TreeData().Nodes()[i]) == formula)
-      if (HTREEITEM item = tree->FindNodeItem((int)i)) {
-        tree->EnsureVisible(item);
-        tree->SelectItem(item);
-        return item;
-      }
-  return nullptr;
-}
-
-LRESULT CSelectTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = CExpTabCtrl::WindowProc(message, wParam, lParam);
-  if (message == WM_NOTIFY && lParam) {
-    const auto* header = reinterpret_cast<const NMTREEVIEW*>(lParam);
-    if (GetTree() && header->hdr.hwndFrom == GetTree()->GetSafeHwnd() && header->hdr.code == TVN_SELCHANGED)
-      if (CWnd* parent = GetParent()) parent->SendMessage(kSelectTreePick, 0, (LPARAM)header->itemNew.hItem);
-  }
-  return result;
-}
-
 bool WriteBlockFile(const CString& path, const std::vector<StockUserInfo*>& stocks) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
@@ -371,12 +348,12 @@ void CDlgCondition::ApplyComparisonRule() {
 }
 
 CExpression* CDlgCondition::SelectedFormula() const {
-  CFormulaTreeView* tree = const_cast<CSelectTabCtrl&>(m_tabs).GetTree();
+  CFormulaTreeView* tree = const_cast<CExpTabCtrl&>(m_tabs).GetTree();
   return tree ? tree->GetSelectedFormula() : nullptr;
 }
 
 HTREEITEM CDlgCondition::UnionRootItem() const {
-  CFormulaTreeView* tree = const_cast<CSelectTabCtrl&>(m_tabs).GetTree();
+  CFormulaTreeView* tree = const_cast<CExpTabCtrl&>(m_tabs).GetTree();
   for (HTREEITEM item = tree ? tree->GetRootItem() : nullptr; item; item = tree->GetNextSiblingItem(item)) {
     const TreeNodeRecord* node = tree->NodeOfItem(item);
     if (node && node->type == TREE_NODE_ROOT && node->kind == kUnionConditionKind) return item;
@@ -617,7 +594,9 @@ void CDlgCondition::OnCancel() {
 
 LRESULT CDlgCondition::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSelectTreePick) {
-    OnTreePick((HTREEITEM)lParam);
+    // The tree's notice comes after the selection moved: the selected item
+    // is the one picked.
+    OnTreePick(m_tabs.GetTree() ? m_tabs.GetTree()->GetSelectedItem() : nullptr);
     return 0;
   }
   if (message == WM_DESTROY) {

@@ -33,17 +33,8 @@ struct SelStockSettings {
   ConditionCalcRequest m_request;
 };
 
-// The kind tab control of the selection dialogs: tells its parent of every
-// pick in its tree (kSelectTreePick, lParam the item).
-class CSelectTabCtrl : public CExpTabCtrl {
- public:
-  // Shows and selects the current tree's item of the formula; null when the
-  // tree does not hold it.
-  HTREEITEM SelectFormula(CExpression* formula);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-};
+// The notice of a pick in the kind tab control's tree (the tree's
+// selection notice to the dialog that holds the tab control).
 constexpr UINT kSelectTreePick = WM_USER + 104;
 constexpr int kNoConditionKind = (int)0x80000000;
 
@@ -94,7 +85,7 @@ class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
   SelStockSettings& Settings() { return m_settings; }
   const std::vector<StockUserInfo*>& Results() const { return m_results; }
   int CurrentKind() const { return m_nKind; }
-  CSelectTabCtrl& Tabs() { return m_tabs; }
+  CExpTabCtrl& Tabs() { return m_tabs; }
   const UnionConditionList& StoredConditions() const { return m_unions; }
   // Where Union.exp is read and written (the library's by default).
   CString m_strUnionFile;
@@ -154,6 +145,6 @@ class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
   UnionConditionList m_unions;
   UnionSelCondition* m_pPicked = nullptr;  // a stored condition picked in the tree
   bool m_bCleaned = false;
-  CSelectTabCtrl m_tabs;
+  CExpTabCtrl m_tabs;
   CQelProgressCtrl m_progress;
 };

@@ -444,7 +444,7 @@ LRESULT CDlgIndicatorSelStock::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     return 0;
   }
   if (message == kSelectTreePick) {
-    OnTreePick((HTREEITEM)lParam);
+    OnTreePick(m_tabs.GetTree() ? m_tabs.GetTree()->GetSelectedItem() : nullptr);
     return 0;
   }
   if (message == WM_DESTROY) Send(SelectionCode::kDialogGone, 0);

@@ -123,6 +123,6 @@ class CDlgIndicatorSelStock : public CQelBaseDialog {
 
   SelStockSettings m_settings;
   int m_nKind = kNoConditionKind;
-  CSelectTabCtrl m_tabs;
+  CExpTabCtrl m_tabs;
   CDlgUnionList m_editor;
 };

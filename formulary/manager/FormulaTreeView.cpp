@@ -10,6 +10,7 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/InputPassDlg.h"
+#include "formulary/manager/ManagerLists.h"
 #include "quotation/controls/dialogs/SheetBases.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
@@ -527,6 +528,11 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
     if (result) *result = 0;
     return TRUE;
   }
+  if (header && header->code == TVN_SELCHANGED) {
+    OnSelChanged(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem);
+    if (result) *result = 0;
+    return TRUE;
+  }
   if (header && header->code == TVN_BEGINLABELEDIT) {
     if (result) *result = OnBeginLabelEdit(*reinterpret_cast<const NMTVDISPINFO*>(lParam)) ? 0 : 1;
     return TRUE;
@@ -537,6 +543,31 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
     return TRUE;
   }
   return CTreeCtrl::OnChildNotify(message, wParam, lParam, result);
+}
+
+// ---- the selection
+
+void CFormulaTreeView::OnSelChanged(HTREEITEM item) {
+  if (m_nMode != kTreeModeKinds) return;
+  CWnd* parent = GetParent();
+  CWnd* dialog = parent ? parent->GetParent() : nullptr;
+  if (!dialog || !dialog->GetSafeHwnd()) return;
+  const TreeNodeRecord* node = NodeOfItem(item);
+  if (!node) {
+    dialog->SendMessage(kMsgEditFormula, kTreePickOther, 0);
+    return;
+  }
+  HTREEITEM above = GetParentItem(item);
+  const TreeNodeRecord* aboveNode = above ? NodeOfItem(above) : nullptr;
+  if (aboveNode && aboveNode->type == TREE_NODE_ROOT && aboveNode->kind == kUnionConditionKind) {
+    auto* tabs = dynamic_cast<CExpTabCtrl*>(parent);
+    LPARAM data = tabs ? reinterpret_cast<LPARAM>(tabs->ConditionOfItem(item)) : (LPARAM)GetItemData(item);
+    dialog->SendMessage(kMsgEditFormula, kTreePickUnion, data);
+  } else if (CExpression* formula = FormulaOfNode(*node)) {
+    dialog->SendMessage(kMsgEditFormula, kTreePickFormula, reinterpret_cast<LPARAM>(formula));
+  } else {
+    dialog->SendMessage(kMsgEditFormula, kTreePickOther, reinterpret_cast<LPARAM>(node));
+  }
 }
 
 // ---- label editing

@@ -14,10 +14,16 @@
 // 1129, 0 to the bin, 1 for good); its answer 2 (a password refused)
 // cancels.
 //
-// Not here yet: the selection change's requests to the owner (1128 with
-// wParam 0), the parent messages of the pop-up and check-box trees (1127),
-// the check-box click of mode 6, the kind tab control's tree (mode 7), the
-// drag image and the drop-outside cursor, and the OLE drop target.
+// The tree of the kind tab control (mode 7) tells the dialog that holds the
+// tab control (its grandparent) of every selection change with message
+// 1128: wParam 0x800000 with the picked formula, 0x8000000 with the
+// combined condition of an item under "组合条件", or 7 with the item's node
+// record (0 for an item without one).
+//
+// Not here yet: the selection change's requests to the owner in the other
+// modes (1128 with wParam 0), the parent messages of the pop-up and
+// check-box trees (1127), the check-box click of mode 6, the drag image and
+// the drop-outside cursor, and the OLE drop target.
 #include <afxcmn.h>
 
 #include "formulary/manager/FormulaTree.h"
@@ -45,6 +51,11 @@ enum FormulaTreeMode : int {
   kTreeModeTicks = 6,      // the check-box tree of the export and import
   kTreeModeKinds = 7,      // the tree of the kind tab control
 };
+
+// What a mode-7 tree's selection notice (message 1128) carries in wParam.
+constexpr WPARAM kTreePickFormula = 0x800000;
+constexpr WPARAM kTreePickUnion = 0x8000000;
+constexpr WPARAM kTreePickOther = 7;
 
 // The commands of a tree (its context menu, menu resource 133).
 constexpr UINT kTreeFavouriteCommand = ID_TREE_FAVOURITE;       // 常用指标
@@ -135,6 +146,8 @@ class CFormulaTreeView : public CTreeCtrl {
   // that is no group, the item itself, below it or its parent already.
   void DropOnItem(HTREEITEM item, HTREEITEM target);
   void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+  // Tells the holder of a kind tab control what was picked (mode 7).
+  void OnSelChanged(HTREEITEM item);
   // True when the key is consumed (no default handling).
   bool OnKeyDown(UINT key, LPARAM lParam);
   bool OnShiftCtrlDelete();

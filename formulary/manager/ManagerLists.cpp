@@ -124,6 +124,7 @@ void CExpTabCtrl::SetUp() {
     for (int i = 0; i < 4; ++i) InsertItem(i, kTabNames[i]);
   if (m_tree.GetSafeHwnd()) return;
   m_tree.CreateView(kTreeStyle, TreePlace(), this, kExpTabTreeId);
+  m_tree.SetMode(kTreeModeKinds);
 }
 
 CRect CExpTabCtrl::TreePlace() {
@@ -217,6 +218,18 @@ void CExpTabCtrl::FillTree() {
     m_tree.Expand(root, TVE_EXPAND);
     m_tree.SelectItem(root);
   }
+}
+
+HTREEITEM CExpTabCtrl::SelectFormula(CExpression* formula) {
+  if (!m_tree.GetSafeHwnd() || !formula) return nullptr;
+  for (size_t i = 0; i < m_data.Nodes().size(); i++)
+    if (FormulaOfNode(m_data.Nodes()[i]) == formula)
+      if (HTREEITEM item = m_tree.FindNodeItem((int)i)) {
+        m_tree.EnsureVisible(item);
+        m_tree.SelectItem(item);
+        return item;
+      }
+  return nullptr;
 }
 
 void* CExpTabCtrl::ConditionOfItem(HTREEITEM item) const {

@@ -69,6 +69,9 @@ class CExpTabCtrl : public CQelTabCtrl {
   void SetConditions(ICombinedConditions* conditions) { m_pConditions = conditions; }
   // Fills the tree with the style of the selected tab.
   void FillTree();
+  // Shows and selects the current tree's item of the formula; null when the
+  // tree does not hold it.
+  HTREEITEM SelectFormula(CExpression* formula);
   // The union condition an item of the "组合条件" root stands for, or null.
   void* ConditionOfItem(HTREEITEM item) const;
   int FillCount() const { return m_nFills; }

@@ -33,7 +33,8 @@ class Recorder : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgCompileErrors || message == RegisteredMessage(MessageId::CompileData))
+    if (message == kMsgCompileErrors || message == kMsgEditFormula ||
+        message == RegisteredMessage(MessageId::CompileData))
       sent.push_back({message, wParam, lParam});
     if (message == WM_INITMENUPOPUP) {
       HMENU menu = (HMENU)wParam;
@@ -304,6 +305,39 @@ class HostImages : public OwnLibraryTest {
   }
   CImageList images;
 };
+
+TEST_F(ManagerLists, TheKindTabsTreeTellsTheHolderOfEveryPick) {
+  CExpValue* mine = Add("MINE", STYLE_EDITOR_SAVED);
+  manager->LoadKindTrees();
+  Recorder owner;
+  CExpTabCtrl tabs;
+  ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), &owner, 77));
+  FakeConditions conditions;
+  tabs.SetConditions(&conditions);
+  tabs.SetKindRoots(KIND_TECHNICAL, false, true);
+  EXPECT_EQ(kTreeModeKinds, tabs.GetTree()->GetMode());
+  HWND tree = tabs.GetTree()->GetSafeHwnd();
+  struct Case {
+    const char* item;
+    WPARAM code;
+    LPARAM data;
+  } cases[] = {
+      {"MINE", kTreePickFormula, (LPARAM)mine->GetExpression()},
+      {"低价股", kTreePickUnion, (LPARAM)&conditions.records[1]},
+      {"技术指标", kTreePickOther, (LPARAM)tabs.GetTree()->NodeOfItem(FindTreeItem(tree, "技术指标"))},
+  };
+  for (const Case& c : cases) {
+    owner.sent.clear();
+    HTREEITEM item = FindTreeItem(tree, c.item);
+    ASSERT_NE(nullptr, item) << c.item;
+    tabs.GetTree()->SelectItem(item);
+    ASSERT_EQ(1, owner.Count(kMsgEditFormula)) << c.item;
+    EXPECT_EQ(c.code, owner.sent.back().wParam) << c.item;
+    EXPECT_EQ(c.data, owner.sent.back().lParam) << c.item;
+  }
+  EXPECT_NE(0, cases[2].data) << "a root has its node record";
+  tabs.DestroyWindow();
+}
 
 TEST_F(HostImages, TheFormulaTreesTakeTheHostsImageList) {
   ASSERT_EQ(images.GetSafeHandle(), FormulaTreeImages());
