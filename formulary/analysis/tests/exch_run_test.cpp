@@ -1,0 +1,400 @@
+// The trade-system evaluation's run over a small fixture of day bars: a
+// host window answers the data requests as the market program does (the
+// formula's lines by line name from the test's table, the stored bars, the
+// price units), an owner window receives the notifications, and the worker
+// runs on its own thread as in the program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formulary/analysis/ExchCalcMain.h"
+#include "formulary/engine/tests/support.h"
+#include "formulary/manager/FormularyState.h"
+#include "platform/base/tests/temp_folder.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+namespace exch_run_tests {
+
+constexpr int kUnit = 1000;  // prices in thousandths
+
+struct Stock {
+  StockUserInfo info;
+  std::vector<StockDay> bars;
+  std::map<std::string, std::vector<double>> lines;  // by line name; "" the first line
+};
+
+// Answers the evaluation's requests from the stocks it holds.
+class FixtureHost : public CWnd {
+ public:
+  FixtureHost() { CreateEx(0, AfxRegisterWndClass(0), "exch host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~FixtureHost() override { DestroyWindow(); }
+
+  Stock& Add(const char* code, const std::vector<double>& closes, int firstDate = 20240102) {
+    auto& stock = stocks_[code];
+    stock.info.codeInfo.type = 0x1101;
+    memcpy(stock.info.codeInfo.code, code, 6);
+    snprintf(stock.info.name, sizeof stock.info.name, "股%s", code);
+    stock.bars.clear();
+    for (size_t i = 0; i < closes.size(); i++) {
+      StockDay bar{};
+      bar.m_lDate = firstDate + (int)i;
+      bar.m_lClosePrice = (int)(closes[i] * kUnit + 0.5);
+      bar.m_lMaxPrice = bar.m_lClosePrice + 100;
+      bar.m_lMinPrice = bar.m_lClosePrice - 100;
+      stock.bars.push_back(bar);
+    }
+    return stock;
+  }
+  StockUserInfo* Info(const char* code) { return &stocks_[code].info; }
+
+  std::vector<std::string> calcs;  // the codes of every calculation request
+  std::function<void(const indicators::ExchCalcRequest&)> onCalc;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    switch (wParam) {
+      case EXCH_HOST_STOCK_OF_CODE: {
+        Stock* stock = Find(reinterpret_cast<const CodeInfo*>(lParam));
+        return reinterpret_cast<LRESULT>(stock ? &stock->info : nullptr);
+      }
+      case EXCH_HOST_CALC:
+        return Calc(*reinterpret_cast<indicators::ExchCalcRequest*>(lParam));
+      case HOST_DAY_HISTORY: {
+        Stock* stock = Find(&reinterpret_cast<const StockRecord*>(lParam)->m_code);
+        if (!stock) return 0;
+        list_.m_pBars = stock->bars.data();
+        list_.m_nCount = (int)stock->bars.size();
+        return reinterpret_cast<LRESULT>(&list_);
+      }
+      case EXCH_HOST_CODE_PRICE_UNIT:
+      case EXCH_HOST_KIND_PRICE_UNIT:
+        return kUnit;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  Stock* Find(const CodeInfo* code) {
+    if (!code) return nullptr;
+    auto found = stocks_.find(std::string(code->code, 6));
+    return found == stocks_.end() ? nullptr : &found->second;
+  }
+  LRESULT Calc(indicators::ExchCalcRequest& request) {
+    Stock* stock = Find(request.code);
+    calcs.push_back(stock ? std::string(request.code->code, 6) : "?");
+    if (onCalc) onCalc(request);
+    if (!stock || stock->bars.empty()) return 100;
+    size_t start = 0;
+    while (start < stock->bars.size() && stock->bars[start].m_lDate < request.startDate) start++;
+    size_t end = start;
+    while (end < stock->bars.size() && stock->bars[end].m_lDate <= request.endDate) end++;
+    if (start >= end) return 100;
+    request.firstDate = stock->bars[start].m_lDate;
+    for (int line = 0; line < 3; line++) {
+      const std::string name = request.lineNames[line].GetString();
+      if (line > 0 && name.empty()) continue;
+      auto values = stock->lines.find(name);
+      if (values == stock->lines.end()) {
+        if (line == 0) return 103;
+        continue;
+      }
+      indicators::ExchCalcResultLine& out = request.results[line];
+      const int count = (int)std::min(end, values->second.size()) - (int)start;
+      if (count < 0 || count > out.capacity) return 1;
+      for (int i = 0; i < count; i++) out.values[i].m_dValue = values->second[start + i];
+      out.count = count;
+    }
+    return 0;
+  }
+  std::map<std::string, Stock> stocks_;
+  StockDayList list_{};
+};
+
+// Records the notifications of the worker.
+class Owner : public CWnd {
+ public:
+  Owner() { CreateEx(0, AfxRegisterWndClass(0), "exch owner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~Owner() override { DestroyWindow(); }
+  std::vector<WPARAM> codes;
+  std::vector<LPARAM> progress;
+  LPARAM failure = -1;
+  bool ended = false;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == EXCH_NOTIFY_PROGRESS) {
+      progress.push_back(lParam);
+      return 0;
+    }
+    codes.push_back(wParam);
+    if (wParam == EXCH_NOTIFY_FAILED) failure = lParam;
+    if (wParam == EXCH_NOTIFY_FAILED || wParam == EXCH_NOTIFY_FINISHED) ended = true;
+    return 0;
+  }
+};
+
+class ExchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    Library().settingFolder = (folder_.path() + "/").c_str();
+    Library().hostWindow = host_.GetSafeHwnd();
+    saved_ = {g_dFeeRate, g_nBeginDate, g_nEndDate};
+    g_dFeeRate = 0.0003;
+    g_nBeginDate = 20240101;
+    g_nEndDate = 20241231;
+    calc_ = std::make_unique<CExchCalcMain>();
+    calc_->m_strSettingsPath.Empty();
+    calc_->m_Notify.m_hWnd = owner_.GetSafeHwnd();
+    calc_->m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+    calc_->SetFormula(engine_.AddFormula("SIG", "C;", KIND_SELECTION, "N=3"));
+    TExchBuy buy;
+    buy.m_nDataCount = 365;
+    buy.m_cCond = EXCH_COND_SELECTION;
+    buy.m_strLine.Empty();
+    calc_->SetParam(&buy);
+    TExchModel model;
+    calc_->SetParam(&model);
+  }
+  void TearDown() override {
+    calc_.reset();
+    g_dFeeRate = saved_.fee;
+    g_nBeginDate = saved_.begin;
+    g_nEndDate = saved_.end;
+    Library() = FormularyLibrary();
+  }
+  void Stocks(std::initializer_list<const char*> codes) {
+    calc_->m_Model.m_arStocks.RemoveAll();
+    for (const char* code : codes) calc_->m_Model.m_arStocks.Add(host_.Info(code));
+  }
+  void SetBuy(std::function<void(TExchBuy&)> change) {
+    TExchBuy buy = calc_->m_Buy;
+    change(buy);
+    calc_->SetParam(&buy);
+  }
+  void SetSell(std::function<void(TExchSell&)> change) {
+    TExchSell sell = calc_->m_Sell;
+    change(sell);
+    calc_->SetParam(&sell);
+  }
+  // Starts the worker and handles the messages until it reports its end.
+  void Run() {
+    owner_.codes.clear();
+    owner_.ended = false;
+    ASSERT_EQ(0, calc_->Start(calc_.get()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!owner_.ended && std::chrono::steady_clock::now() < deadline) {
+      MSG msg;
+      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      } else {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      }
+    }
+    ASSERT_TRUE(owner_.ended) << "the worker reported no end";
+    // the worker sets the state to idle before it reports
+    EXPECT_TRUE(g_RunState.Is(-1));
+  }
+  std::vector<TDealFlowItem> Deals(const char* code) {
+    CodeInfo key{};
+    key.type = 0x1101;
+    memcpy(key.code, code, 6);
+    std::vector<TDealFlowItem> deals;
+    if (TDealFlowStock* flow = calc_->FindFlow(&key))
+      for (INT_PTR i = 0; i < flow->m_arFlow.GetSize(); i++) deals.push_back(*flow->m_arFlow[i]);
+    return deals;
+  }
+
+  suitepaths::TempFolder folder_{"exch-run"};
+  EngineSetup engine_;
+  FixtureHost host_;
+  Owner owner_;
+  std::unique_ptr<CExchCalcMain> calc_;
+  struct {
+    double fee;
+    int begin, end;
+  } saved_{};
+};
+
+TEST_F(ExchRun, AFirstBuyTakesWholeLotsOfItsShareOfTheFundsAndTheHoldRuleClosesIt) {
+  host_.Add("600000", {12.34, 12.5, 13.0, 13.1, 13.2}).lines[""] = {1, 0, 0, 0, 0};
+  Stocks({"600000"});
+  SetBuy([](TExchBuy& b) {
+    b.m_nBuyMethod = 1;
+    b.m_fBuyParam = 30;
+  });
+  SetSell([](TExchSell& s) { s.m_fHoldPeriods = 2; });
+  Run();
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED}), owner_.codes);
+  EXPECT_FALSE(owner_.progress.empty());
+  EXPECT_EQ(100, owner_.progress.back());
+  const auto deals = Deals("600000");
+  ASSERT_EQ(2u, deals.size());
+  EXPECT_EQ(DEAL_BUY, deals[0].m_nKind);
+  EXPECT_EQ(20240102, deals[0].m_nDate);
+  EXPECT_EQ(2400, deals[0].m_nVolume) << "2430 affordable shares make 24 whole lots";
+  EXPECT_DOUBLE_EQ(12.34, deals[0].m_dPrice);
+  EXPECT_EQ(DEAL_CLOSE_PERIODS, deals[1].m_nKind);
+  EXPECT_EQ(20240104, deals[1].m_nDate) << "after two bars held";
+  EXPECT_EQ(2400, deals[1].m_nVolume);
+  EXPECT_EQ(2, deals[1].m_nPeriods);
+  EXPECT_NEAR(13.0 * 2400 * (1 - 0.0003) - (1 + 0.0003) * 12.34 * 2400, deals[1].m_dProfit, 1e-6);
+
+  TCaclOneStockResult* total = calc_->GetTotal(-1);
+  ASSERT_NE(nullptr, total);
+  EXPECT_EQ(1, total->GetStockCount());
+  EXPECT_EQ(1, total->m_nTrades);
+  EXPECT_EQ(1, total->m_nWinTrades);
+  EXPECT_EQ(5, total->m_nBars);
+  EXPECT_DOUBLE_EQ(100, total->m_dWinRate);
+  TDealFlowStock* flow = calc_->FindFlow(&host_.Info("600000")->codeInfo);
+  ASSERT_NE(nullptr, flow);
+  EXPECT_EQ(CString("股600000"), flow->m_strName);
+  EXPECT_DOUBLE_EQ(12.34, flow->m_dFirstClose);
+  EXPECT_DOUBLE_EQ(13.2, flow->m_dLastClose);
+}
+
+TEST_F(ExchRun, APositionOpenAtTheEndIsClosedAtTheLastCloseAndAStockBelowOneLotIsNeverBought) {
+  host_.Add("600001", {10, 10.5, 11, 11.5}).lines[""] = {1, 0, 0, 0};
+  host_.Add("600002", {2000, 2000, 2000, 2000}).lines[""] = {1, 1, 1, 1};  // one lot costs 200000 yuan
+  Stocks({"600001", "600002"});
+  SetSell([](TExchSell& s) { s.m_bHoldPeriods = 0; });
+  Run();
+  const auto deals = Deals("600001");
+  ASSERT_EQ(2u, deals.size());
+  EXPECT_EQ(DEAL_FORCED_CLOSE, deals[1].m_nKind);
+  EXPECT_EQ(20240105, deals[1].m_nDate);
+  EXPECT_DOUBLE_EQ(11.5, deals[1].m_dPrice);
+  EXPECT_EQ((int)(99970 / 10.0) / 100 * 100, deals[0].m_nVolume) << "all the funds, less the fee";
+  EXPECT_TRUE(Deals("600002").empty());
+  TCaclOneStockResult* total = calc_->GetTotal(-1);
+  ASSERT_NE(nullptr, total);
+  EXPECT_EQ(2, total->GetStockCount()) << "a stock without deals still has a result";
+  EXPECT_EQ(1, total->m_nTrades);
+}
+
+TEST_F(ExchRun, IgnoringRepeatsSkipsTheSecondSignalAndAddsFromTheThirdOnInTheSingleStockModel) {
+  host_.Add("600003", {10, 10, 10, 10, 10, 10}).lines[""] = {1, 1, 1, 1, 0, 0};
+  Stocks({"600003"});
+  SetBuy([](TExchBuy& b) {
+    b.m_nBuyMethod = 3;
+    b.m_fBuyParam = 500;
+    b.m_nRepeatMethod = 1;
+    b.m_bIgnoreRepeat = 1;
+    b.m_nIgnorePeriods = 3;
+  });
+  SetSell([](TExchSell& s) { s.m_bHoldPeriods = 0; });
+  Run();
+  std::vector<int> dates;
+  for (const TDealFlowItem& deal : Deals("600003"))
+    if (deal.m_nKind == DEAL_BUY) dates.push_back(deal.m_nDate);
+  EXPECT_EQ((std::vector<int>{20240102, 20240104, 20240105}), dates);
+}
+
+TEST_F(ExchRun, TheWholeMarketSharesOneAccountAndHoldsNoMoreStocksThanAllowed) {
+  host_.Add("600004", {10, 11, 12}).lines[""] = {1, 0, 0};
+  host_.Add("600005", {10, 11, 12}).lines[""] = {1, 0, 0};
+  Stocks({"600004", "600005"});
+  TExchModel model = calc_->m_Model;
+  model.m_bStockByStock = 0;
+  model.m_nMaxHoldStocks = 1;
+  calc_->SetParam(&model);
+  SetSell([](TExchSell& s) { s.m_bHoldPeriods = 0; });
+  Run();
+  ASSERT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED}), owner_.codes);
+  const auto first = Deals("600004");
+  ASSERT_EQ(2u, first.size());
+  // the funds are split into the smaller of the buy limit and the stock count
+  EXPECT_EQ((int)(99970 / 10.0) / 2 / 100 * 100, first[0].m_nVolume);
+  EXPECT_EQ(DEAL_FORCED_CLOSE, first[1].m_nKind);
+  EXPECT_TRUE(Deals("600005").empty()) << "one stock held at most";
+  const double expected = 100000 - 10.0 * 4900 * 1.0003 + 12.0 * 4900 * 0.9997;
+  EXPECT_NEAR(expected, g_dCash, 1e-6);
+}
+
+TEST_F(ExchRun, AStopDuringTheRunFailsWith106AndClearsTheRuns) {
+  host_.Add("600006", {10, 11, 12}).lines[""] = {1, 0, 0};
+  host_.Add("600007", {10, 11, 12}).lines[""] = {1, 0, 0};
+  Stocks({"600006", "600007"});
+  // the user stops while the first stock is being loaded
+  host_.onCalc = [](const indicators::ExchCalcRequest&) { g_RunState.Set(0); };
+  Run();
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FAILED}), owner_.codes);
+  EXPECT_EQ(EXCH_FAIL_STOPPED, owner_.failure);
+  EXPECT_EQ(CString(""), ExchResultText(EXCH_FAIL_STOPPED)) << "no message for a stop";
+  EXPECT_EQ(0, calc_->GetRunCount());
+  EXPECT_EQ((std::vector<std::string>{"600006"}), host_.calcs);
+}
+
+TEST_F(ExchRun, WithoutAFormulaTheRunFailsForLackOfData) {
+  calc_->SetFormula(nullptr);
+  Run();
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_FAILED}), owner_.codes);
+  EXPECT_EQ(EXCH_FAIL_NO_DATA, owner_.failure);
+  EXPECT_EQ(CString("计算失败:没有用于计算的数据!"), ExchResultText(owner_.failure));
+}
+
+TEST_F(ExchRun, EveryCombinationIsOneRunWithItsParametersAppliedToTheFormula) {
+  host_.Add("600008", {10, 11, 12, 13}).lines[""] = {1, 0, 0, 0};
+  Stocks({"600008"});
+  std::vector<double> seen;
+  CExpression* formula = calc_->m_Exp.m_pExpression;
+  host_.onCalc = [&](const indicators::ExchCalcRequest&) {
+    seen.push_back(ExchParamAt(formula, 0)->GetValue(nullptr));
+  };
+  calc_->SetOptimizeFormula(formula, FALSE);
+  calc_->m_Optimize.m_pItems[0].m_dMin = 2;
+  calc_->m_Optimize.m_pItems[0].m_dMax = 4;
+  calc_->m_Optimize.m_pItems[0].m_dStep = 1;
+  calc_->m_Optimize.m_pSelected[0] = 'y';
+  calc_->SaveParams();
+  Run();
+  calc_->RestoreParams();
+  EXPECT_EQ((std::vector<double>{2, 3, 4}), seen);
+  ASSERT_EQ(3, calc_->GetRunCount());
+  EXPECT_EQ(CString("(3)"), calc_->GetResult(1)->GetParamText());
+  EXPECT_EQ(3, ExchParamAt(formula, 0)->GetValue(nullptr)) << "the formula's own value is back";
+  EXPECT_EQ(CString("(2)"), calc_->GetOptimizeParamText(0, FALSE));
+  EXPECT_NE(nullptr, calc_->GetBest(1));
+}
+
+TEST_F(ExchRun, AResultFileReadBackHoldsTheRunsTotalsFlowsAndSettings) {
+  host_.Add("600009", {10, 11, 12, 13}).lines[""] = {1, 0, 1, 0};
+  Stocks({"600009"});
+  SetSell([](TExchSell& s) { s.m_fHoldPeriods = 1; });
+  Run();
+  const std::string bytes = StoreBytes([&](CArchive& ar) { calc_->SerializeResultFile(ar, nullptr); });
+  CExchCalcMain loaded;
+  loaded.m_strSettingsPath.Empty();
+  LoadBytes(bytes, [&](CArchive& ar) { loaded.SerializeResultFile(ar, engine_.formulas); });
+  ASSERT_EQ(1, loaded.GetRunCount());
+  EXPECT_EQ(calc_->m_Exp.m_pExpression, loaded.m_Exp.m_pExpression);
+  EXPECT_EQ(1.0f, loaded.m_Sell.m_fHoldPeriods);
+  TCaclOneStockResult* a = calc_->GetTotal(-1);
+  TCaclOneStockResult* b = loaded.GetTotal(-1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->m_nTrades, b->m_nTrades);
+  EXPECT_EQ(a->m_dNetProfit, b->m_dNetProfit);
+  ASSERT_EQ(1, b->m_arStocks.GetSize());
+  EXPECT_EQ(a->m_arStocks[0]->m_dYearReturn, b->m_arStocks[0]->m_dYearReturn);
+  ASSERT_EQ(1, loaded.GetFlows(-1)->GetSize());
+  TDealFlowStock* flow = loaded.GetFlows(-1)->GetAt(0);
+  EXPECT_EQ(4, flow->m_arFlow.GetSize());
+  EXPECT_EQ(CString("股600009"), flow->m_strName);
+
+  TCaclOneStockResult values;
+  EXPECT_EQ((size_t)kStockResultValuesSize, StoreBytes([&](CArchive& ar) { values.SerializeValues(ar); }).size());
+  TDealFlowItem item;
+  EXPECT_EQ(30u, StoreBytes([&](CArchive& ar) { item.Serialize(ar); }).size());
+}
+
+}  // namespace exch_run_tests
