@@ -487,7 +487,7 @@ TEST_F(SelectionTest, TheConditionRequestPublishesTheDialogWhileItRunsAndLeavesO
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   EXPECT_NE(nullptr, during);
   EXPECT_EQ(nullptr, published);
-  request.Init(0x950);
+  request.Init(0x970);
   request.m_pSecond = &published;
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   EXPECT_EQ(nullptr, published) << "no dialog for another tool's code";

@@ -1,0 +1,31 @@
+// The opener of the trade-system evaluation.
+#include "formulary/analysis/ExchOpeners.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "formulary/analysis/ExchSheet.h"
+#include "formulary/engine/LineRecords.h"
+#include "formulary/manager/AnalysisTools.h"
+#include "formulary/manager/FormulaManager.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
+namespace {
+
+constexpr WORD kEvaluationWizard = 0x950;
+
+intptr_t OpenEvaluationWizard(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
+  try {
+    CSheetExchMain sheet(manager);
+    sheet.DoModal();
+  } catch (...) {
+    CString text;
+    text.Format("交易系统 other Exception: %s", strerror(errno));
+    WriteRunLogFailure("ExchOpeners", __LINE__, text);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void InstallExchOpeners() { InstallAnalysisOpener(kEvaluationWizard, OpenEvaluationWizard); }

@@ -1,0 +1,632 @@
+// The trade-system evaluation wizard over the library linked in: the sheet
+// made from its template under the formula manager, its pages driven as the
+// user drives them (tree picks, step marks, Next, Enter), a host window that
+// answers the evaluation's requests as the market program does, and the
+// evaluation run on its worker to the single-run result window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formulary/analysis/ExchBuyPage.h"
+#include "formulary/analysis/ExchFormulaPage.h"
+#include "formulary/analysis/ExchModelPage.h"
+#include "formulary/analysis/ExchParamSetDlg.h"
+#include "formulary/analysis/ExchRunsPage.h"
+#include "formulary/analysis/ExchSellPage.h"
+#include "formulary/analysis/ExchSettingsPage.h"
+#include "formulary/analysis/ExchSheet.h"
+#include "formulary/analysis/ExchSingleResultDlg.h"
+#include "formulary/manager/AnalysisTools.h"
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/tests/own_library.h"
+#include "formulary/manager/tests/support.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+namespace exch_wizard_tests {
+namespace pt = platform::test;
+using namespace formulary_test;
+
+constexpr int kUnit = 1000;
+
+// The market program as the evaluation sees it: stocks by code, their bars
+// and the tested formula's first line, the price unit; it records the
+// keyboard wizard offers.
+class Host : public CWnd {
+ public:
+  Host() { CreateEx(0, AfxRegisterWndClass(0), "exch host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~Host() override { DestroyWindow(); }
+  StockUserInfo* Add(const char* code, const char* name) {
+    auto stock = std::make_unique<StockUserInfo>();
+    stock->codeInfo.type = 0x1201;
+    memcpy(stock->codeInfo.code, code, 6);
+    strncpy(stock->name, name, sizeof stock->name);
+    stocks.push_back(std::move(stock));
+    return stocks.back().get();
+  }
+  std::vector<std::unique_ptr<StockUserInfo>> stocks;
+  std::vector<StockDay> bars;
+  std::vector<double> signal;  // the formula's first line, one value per bar
+  int keyboardOffers = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    switch (wParam) {
+      case EXCH_HOST_STOCK_OF_CODE:
+        return (LRESULT)Find(reinterpret_cast<const CodeInfo*>(lParam));
+      case 23:
+        ++keyboardOffers;
+        return 0;
+      case EXCH_HOST_CALC:
+        return Calc(*reinterpret_cast<indicators::ExchCalcRequest*>(lParam));
+      case HOST_DAY_HISTORY:
+        list_.m_pBars = bars.data();
+        list_.m_nCount = (int)bars.size();
+        return (LRESULT)&list_;
+      case EXCH_HOST_CODE_PRICE_UNIT:
+      case EXCH_HOST_KIND_PRICE_UNIT:
+        return kUnit;
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  StockUserInfo* Find(const CodeInfo* code) {
+    for (auto& stock : stocks)
+      if (code && memcmp(stock->codeInfo.code, code->code, 6) == 0) return stock.get();
+    return nullptr;
+  }
+  LRESULT Calc(indicators::ExchCalcRequest& request) {
+    if (bars.empty()) return 100;
+    request.firstDate = bars[0].m_lDate;
+    indicators::ExchCalcResultLine& out = request.results[0];
+    const int count = std::min((int)signal.size(), out.capacity);
+    for (int i = 0; i < count; i++) out.values[i].m_dValue = signal[(size_t)i];
+    out.count = count;
+    return 0;
+  }
+  StockDayList list_{};
+};
+
+class ExchWizard : public OwnLibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("exch-wizard"));
+    RecordBoxes();
+    Library().hostWindow = host.GetSafeHwnd();
+    host.Add("000001", "平安银行");
+    saved_ = {g_dFeeRate, g_nBeginDate, g_nEndDate};
+    Add("MAS", KIND_TECHNICAL, "MA5:MA(C,5);MA10:MA(C,10);");
+    Add("ONE", KIND_TECHNICAL, "C;");
+    Add("TS", KIND_TRADING_SYSTEM, "ENTERLONG:C>O;EXITLONG:C<O;");
+    Add("XG", KIND_SELECTION, "C>O;");
+    manager->LoadKindTrees();
+  }
+  void TearDown() override {
+    sheet.reset();
+    g_dFeeRate = saved_.fee;
+    g_nBeginDate = saved_.begin;
+    g_nEndDate = saved_.end;
+    Library().hostWindow = nullptr;
+    OwnLibraryTest::TearDown();
+  }
+  CExpression* Add(const char* name, BYTE kind, const char* source) {
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = kind;
+    formula->m_strText = source;
+    Library().formulas->AddValue(formula->GetKey(), new CExpValue(formula));
+    formulas.push_back(formula);
+    return formula;
+  }
+  CExpression* Formula(const char* name) {
+    for (CExpression* formula : formulas)
+      if (formula->GetName() == name) return formula;
+    return nullptr;
+  }
+  // The sheet made modeless under the manager, as its modal run makes it.
+  void Open() {
+    sheet = std::make_unique<CSheetExchMain>(manager);
+    sheet->GetCalc()->m_strSettingsPath.Empty();
+    ASSERT_TRUE(CreateFromTemplate(*sheet, IDD_EXCH_SHEET, manager));
+  }
+  template <class Page>
+  Page* PageOf(UINT id) {
+    return dynamic_cast<Page*>(sheet->GetPageByID(id));
+  }
+  UINT Active() { return sheet->GetActivePage() ? sheet->GetActivePage()->m_nID : 0; }
+  // Picks a formula in the formula page's tree, as a click does.
+  void Pick(const char* name) {
+    HWND tree = PageOf<CWizPageExchSelIndicator>(IDD_EXCH_FORMULA)->FormulaTabs().GetTree()->GetSafeHwnd();
+    HTREEITEM item = nullptr;
+    for (const std::string& path : TreePaths(tree))
+      if (path.size() >= strlen(name) && path.substr(path.rfind('/') + 1).rfind(name, 0) == 0)
+        item = FindTreeItem(tree, path.substr(path.rfind('/') + 1));
+    ASSERT_NE(nullptr, item) << name;
+    TreeView_SelectItem(tree, item);
+  }
+  // A click on step mark `index` of the strip.
+  void ClickStep(int index) {
+    const CTabCtrlExch::tabItem* item = sheet->Steps().GetItem(index);
+    ASSERT_NE(nullptr, item);
+    const CPoint centre = CRect(item->rc).CenterPoint();
+    sheet->Steps().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+  }
+  std::string Caption(UINT id) {
+    CString text;
+    sheet->GetDlgItemText(id, text);
+    return std::string(text);
+  }
+  bool Enabled(UINT id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+  bool Shown(CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
+  LRESULT Notify(WPARAM code, LPARAM lParam = 0) {
+    return sheet->SendMessage(RegisteredMessage(MessageId::CompileData), code, lParam);
+  }
+  std::vector<std::string> ComboItems(CWnd* page, UINT id) {
+    std::vector<std::string> items;
+    for (int i = 0; i < (int)page->SendDlgItemMessage(id, CB_GETCOUNT); i++) {
+      char text[128] = {};
+      page->SendDlgItemMessage(id, CB_GETLBTEXT, i, (LPARAM)text);
+      items.push_back(text);
+    }
+    return items;
+  }
+
+  Host host;
+  std::vector<CExpression*> formulas;
+  std::unique_ptr<CSheetExchMain> sheet;
+  struct {
+    double fee;
+    int begin, end;
+  } saved_{};
+};
+
+TEST_F(ExchWizard, OpensOnTheFirstOfFiveStepsWithItsStripAndTheEvaluationCurrent) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(5, sheet->GetPageCount());
+  EXPECT_EQ(IDD_EXCH_FORMULA, Active());
+  EXPECT_EQ(sheet->GetCalc(), g_pCurrentCalc);
+  EXPECT_EQ(sheet->GetSafeHwnd(), sheet->GetCalc()->m_Notify.m_hWnd);
+  CString title;
+  sheet->GetWindowText(title);
+  EXPECT_EQ("系统评测-选择方法", std::string(title));
+  const char* marks[] = {"①", "②", "③", "④", "⑤"};
+  ASSERT_EQ(5, sheet->Steps().GetItemCount());
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(marks[i], std::string(sheet->Steps().GetItem(i)->strText)) << i;
+    EXPECT_EQ(134 + i, sheet->Steps().GetItem(i)->nData) << i;
+  }
+  EXPECT_EQ(0, sheet->Steps().GetCurSel());
+  EXPECT_TRUE(Shown(sheet->Steps()));
+  EXPECT_FALSE(Shown(sheet->Progress()));
+  EXPECT_FALSE(Enabled(kWizardBackId));
+  EXPECT_TRUE(Enabled(kWizardNextId));
+  // the strip and the progress bar sit left of the buttons
+  CRect strip, back;
+  sheet->Steps().GetWindowRect(&strip);
+  sheet->GetDlgItem(kWizardBackId)->GetWindowRect(&back);
+  EXPECT_EQ(back.left - 8, strip.right);
+  EXPECT_EQ(back.top + 1, strip.top);
+}
+
+TEST_F(ExchWizard, AStepMarkAsksTheCurrentPageAndMovesOnlyWhenItMayBeLeft) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ClickStep(2);
+  EXPECT_EQ(IDD_EXCH_FORMULA, Active()) << "no formula chosen";
+  EXPECT_EQ((std::vector<std::string>{"请选择指标!"}), boxes);
+  EXPECT_EQ(0, sheet->Steps().GetCurSel());
+
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  EXPECT_EQ(Formula("MAS"), sheet->GetCalc()->m_Exp.m_pExpression) << "the pick reaches the evaluation at once";
+  ClickStep(2);
+  EXPECT_EQ(IDD_EXCH_SELL, Active());
+  EXPECT_EQ(2, sheet->Steps().GetCurSel());
+  EXPECT_TRUE(Enabled(kWizardBackId));
+  EXPECT_TRUE(Enabled(kWizardNextId));
+  EXPECT_FALSE(Enabled(kWizardFinishId));
+  CString title;
+  sheet->GetWindowText(title);
+  EXPECT_EQ("系统评测-MAS-平仓设置", std::string(title));
+  ClickStep(2);
+  EXPECT_EQ(IDD_EXCH_SELL, Active()) << "the current mark does nothing";
+  ClickStep(4);
+  EXPECT_EQ(IDD_EXCH_SETTINGS, Active());
+  EXPECT_FALSE(Enabled(kWizardNextId));
+  EXPECT_TRUE(Enabled(kWizardFinishId));
+  ClickStep(0);
+  EXPECT_EQ(IDD_EXCH_FORMULA, Active());
+  EXPECT_FALSE(Enabled(kWizardBackId));
+}
+
+TEST_F(ExchWizard, TheBuyPageListsTheFormulasLinesOrFixesTheConditionOfATradeSystem) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    const char* formula;
+    std::vector<std::string> lines;
+    bool conditionShown;
+  } cases[] = {
+      {"MAS", {"MA5", "MA10"}, true},
+      {"ONE", {"第1条指标线"}, true},
+      {"TS", {"ENTERLONG", "EXITLONG"}, false},
+  };
+  for (const Case& c : cases) {
+    ClickStep(0);
+    ASSERT_NO_FATAL_FAILURE(Pick(c.formula));
+    sheet->OnNext();
+    ASSERT_EQ(IDD_EXCH_BUY, Active()) << c.formula;
+    auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+    EXPECT_EQ(c.lines, ComboItems(buy, 1351)) << c.formula;
+    EXPECT_EQ(c.conditionShown, (buy->GetDlgItem(1465)->GetStyle() & WS_VISIBLE) != 0) << c.formula;
+  }
+  // Saving for the trade system stores its own signal, whatever the
+  // hidden combos hold.
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  buy->SetDlgItemText(1278, "7");
+  ASSERT_TRUE(buy->SaveControls());
+  const TExchBuy& applied = sheet->GetCalc()->m_Buy;
+  EXPECT_EQ(EXCH_COND_TRADE_SYSTEM, applied.m_cCond);
+  EXPECT_EQ("ENTERLONG", std::string(applied.m_strLine));
+  EXPECT_EQ("EXITLONG", std::string(applied.m_strParam1));
+  EXPECT_EQ("", std::string(applied.m_strParam2));
+  EXPECT_GT(applied.m_nDataCount, 360) << "a year up to today";
+}
+
+TEST_F(ExchWizard, TheBuyPageRefusesAnEmptyPeriodAndBadIgnoreCounts) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  sheet->OnNext();
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  ASSERT_NE(nullptr, buy);
+  auto* begin = static_cast<CDateTimeCtrl*>(buy->GetDlgItem(1019));
+  auto* end = static_cast<CDateTimeCtrl*>(buy->GetDlgItem(1020));
+  struct Case {
+    CTime begin, end;
+    bool ignore;
+    const char* periods;
+    const char* message;
+  } cases[] = {
+      {CTime(2024, 3, 1, 0, 0, 0), CTime(2024, 3, 1, 0, 0, 0), false, "10", "测试时间长度不能为0!"},
+      {CTime(2024, 3, 1, 0, 0, 0), CTime(2024, 3, 1, 20, 0, 0), false, "10", "测试时间长度不能为0!"},
+      {CTime(2024, 1, 1, 0, 0, 0), CTime(2024, 6, 1, 0, 0, 0), true, "", "请填写忽略周期"},
+      {CTime(2024, 1, 1, 0, 0, 0), CTime(2024, 6, 1, 0, 0, 0), true, "0", "忽略周期必须大于0"},
+      {CTime(2024, 1, 1, 0, 0, 0), CTime(2024, 6, 1, 0, 0, 0), false, "0", nullptr},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    begin->SetTime(c.begin);
+    end->SetTime(c.end);
+    buy->CheckDlgButton(1847, c.ignore ? BST_CHECKED : BST_UNCHECKED);
+    buy->SetDlgItemText(1840, c.periods);
+    const BOOL saved = buy->SaveControls();
+    EXPECT_EQ(c.message == nullptr, saved != FALSE) << c.periods;
+    EXPECT_EQ(c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}, boxes) << c.periods;
+    EXPECT_EQ(c.begin.GetYear() * 10000 + c.begin.GetMonth() * 100 + c.begin.GetDay(), g_nBeginDate)
+        << "the dates are stored even when a check fails";
+  }
+  EXPECT_EQ(10, buy->Record().m_nIgnorePeriods) << "with 忽略 clear the count is not read";
+  EXPECT_EQ(152, buy->Record().m_nDataCount);
+}
+
+TEST_F(ExchWizard, TheClosePageNeedsOneRuleAndStoresWholeNumbers) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  ClickStep(2);
+  auto* sell = PageOf<CWizPageExchSell>(IDD_EXCH_SELL);
+  ASSERT_NE(nullptr, sell);
+  struct Case {
+    std::vector<UINT> ticked;
+    const char* periods;
+    const char* profit;
+    const char* message;
+  } cases[] = {
+      {{}, "20", "10", "平仓条件不能为空"},
+      {{1194}, "", "10", "平仓周期不能为空"},
+      {{1194}, "0", "10", "平仓周期必须大于0"},
+      {{1185}, "20", "", "目标利润止赢不能为空"},
+      {{1185}, "20", "-1", "目标利润止赢必须大于0"},
+      {{1194}, "20", "10", nullptr},
+      {{1185}, "20", "0.5", nullptr},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    for (UINT id : {1194, 1185, 1184, 1186, 1187}) sell->CheckDlgButton(id, BST_UNCHECKED);
+    for (UINT id : c.ticked) sell->CheckDlgButton(id, BST_CHECKED);
+    sell->SetDlgItemText(1195, c.periods);
+    sell->SetDlgItemText(1189, c.profit);
+    EXPECT_EQ(c.message == nullptr, sell->OnKillActive(kWizardDirectionNext) != FALSE) << c.periods << c.profit;
+    EXPECT_EQ(c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}, boxes)
+        << c.periods << c.profit;
+  }
+  EXPECT_FLOAT_EQ(0.0f, sheet->GetCalc()->m_Sell.m_fStopProfit) << "0.5 passes the check and is stored as 0";
+  sell->SetDlgItemText(1189, "5.9");
+  ASSERT_TRUE(sell->OnKillActive(kWizardDirectionNext));
+  EXPECT_FLOAT_EQ(5.0f, sheet->GetCalc()->m_Sell.m_fStopProfit);
+  EXPECT_TRUE(sell->OnKillActive(kWizardDirectionOther)) << "a jump does not check";
+}
+
+TEST_F(ExchWizard, TheModelPageAddsPickedStocksOnceAndRemovesTheClickedRow) {
+  host.Add("600000", "浦发银行");
+  host.Add("600036", "招商银行");
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  ClickStep(3);
+  auto* model = PageOf<CWizPageExchModel>(IDD_EXCH_MODEL);
+  ASSERT_NE(nullptr, model);
+  ASSERT_EQ(1u, model->TestStocks().size()) << "the host's 000001 when the list is empty";
+  auto pick = [&](const char* code) {
+    CompileDragData data;
+    CodeInfo key{};
+    key.type = 0x1201;
+    memcpy(key.code, code, 6);
+    memcpy(data.m_nValues, &key, sizeof key);
+    return sheet->SendMessage(RegisteredMessage(MessageId::CompileDragData), 0, (LPARAM)&data);
+  };
+  EXPECT_EQ(0, pick("600000"));
+  EXPECT_EQ(0, pick("600036"));
+  ASSERT_EQ(3u, model->TestStocks().size());
+  EXPECT_EQ(2, model->ClickedItem());
+  EXPECT_EQ(0, pick("600000"));
+  EXPECT_EQ((std::vector<std::string>{"已包含股票600000."}), boxes);
+  EXPECT_EQ(3u, model->TestStocks().size());
+  {
+    CompileDragData unknown;
+    memcpy(unknown.m_nValues,
+           "\x01\x12"
+           "999999",
+           8);
+    EXPECT_EQ(-1, model->AddPickedStock(&unknown)) << "a code the host does not know";
+    EXPECT_EQ(-1, model->AddPickedStock(nullptr));
+  }
+
+  auto* list = static_cast<CListCtrl*>(model->GetDlgItem(1335));
+  EXPECT_EQ(3, list->GetItemCount());
+  EXPECT_EQ("招商银行", std::string(list->GetItemText(2, 1)));
+  // the middle row: the row that moves up is selected
+  NMITEMACTIVATE click{};
+  click.hdr = {list->GetSafeHwnd(), 1335, (UINT)NM_CLICK};
+  click.iItem = 1;
+  model->SendMessage(WM_NOTIFY, 1335, (LPARAM)&click);
+  model->SendMessage(WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), 0);
+  ASSERT_EQ(2u, model->TestStocks().size());
+  EXPECT_EQ("600036", std::string(model->TestStocks()[1]->codeInfo.code, 6));
+  EXPECT_EQ(1, list->GetNextItem(-1, LVNI_SELECTED));
+  // the last row: the new last row is selected
+  model->SendMessage(WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), 0);
+  ASSERT_EQ(1u, model->TestStocks().size());
+  EXPECT_EQ(0, list->GetNextItem(-1, LVNI_SELECTED));
+
+  model->SetDlgItemText(1163, "100000.9");
+  ASSERT_TRUE(model->SaveControls());
+  EXPECT_DOUBLE_EQ(100000.0, sheet->GetCalc()->m_Model.m_dFunds);
+  model->SendMessage(WM_COMMAND, MAKEWPARAM(1016, BN_CLICKED), 0);
+  boxes.clear();
+  EXPECT_FALSE(model->SaveControls());
+  EXPECT_EQ((std::vector<std::string>{"股票不能为空"}), boxes);
+}
+
+TEST_F(ExchWizard, NotificationsSwitchTheRunningStateAndShowFailuresOfTheTable) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Notify(EXCH_NOTIFY_STARTED);
+  EXPECT_EQ("停止", Caption(kWizardFinishId));
+  EXPECT_TRUE(Shown(sheet->Progress()));
+  EXPECT_FALSE(Shown(sheet->Steps()));
+  EXPECT_EQ(0, sheet->GetCalc()->m_bEditable);
+  Notify(EXCH_NOTIFY_PROGRESS, 40);
+  EXPECT_EQ(40, sheet->Progress().GetPos());
+  Notify(EXCH_NOTIFY_FAILED, 100);
+  EXPECT_EQ("执行", Caption(kWizardFinishId));
+  EXPECT_FALSE(Shown(sheet->Progress()));
+  EXPECT_TRUE(Shown(sheet->Steps()));
+  EXPECT_EQ(1, sheet->GetCalc()->m_bEditable);
+  EXPECT_EQ((std::vector<std::string>{"计算失败:没有用于计算的数据!"}), boxes);
+  for (LPARAM code : {0, 106, 999}) Notify(EXCH_NOTIFY_FAILED, code);
+  EXPECT_EQ(1u, boxes.size()) << "codes outside the table show nothing";
+}
+
+TEST_F(ExchWizard, TheSameFormulaAgainChangesNothingAnotherResetsTheBuyRules) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  TExchBuy marked;
+  marked.m_strLine = "X";
+  marked.m_cCond = EXCH_COND_LESS;
+  buy->LoadFrom(&marked);
+  Notify(kExchFormulaChosen, (LPARAM)Formula("MAS"));
+  EXPECT_EQ("X", std::string(buy->Record().m_strLine));
+  Notify(kExchFormulaChosen, 0);
+  EXPECT_EQ("X", std::string(buy->Record().m_strLine));
+  ASSERT_NO_FATAL_FAILURE(Pick("ONE"));
+  EXPECT_EQ(kExchFirstLine, std::string(buy->Record().m_strLine));
+  EXPECT_EQ(EXCH_COND_GREATER, buy->Record().m_cCond);
+  const TExchBuy& applied = sheet->GetCalc()->m_Buy;
+  EXPECT_EQ("", std::string(applied.m_strLine)) << "the evaluation's buy condition starts afresh";
+  EXPECT_EQ("5", std::string(applied.m_strParam1));
+  EXPECT_EQ(Formula("ONE"), sheet->GetCalc()->m_Exp.m_pExpression);
+}
+
+TEST_F(ExchWizard, AnOptimisedRunAddsThePageOfRunsWhichBackRemovesAgain) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  ClickStep(4);
+  TExchOptimize& optimize = sheet->GetCalc()->m_Optimize;
+  ASSERT_TRUE(optimize.Alloc(1));
+  optimize.m_nCount = 1;
+  strcpy(optimize.m_pItems[0].m_szName, "N");
+  optimize.m_pItems[0] = {{'N'}, 1, 3, 1};
+  optimize.m_pSelected[0] = 'y';
+  Notify(EXCH_NOTIFY_STARTED);
+  Notify(EXCH_NOTIFY_FINISHED);
+  EXPECT_EQ(6, sheet->GetPageCount());
+  EXPECT_EQ(IDD_EXCH_RUNS, Active());
+  EXPECT_EQ("详情", Caption(kWizardFinishId));
+  auto* runs = PageOf<CWizPageUnionExchCaclResult>(IDD_EXCH_RUNS);
+  ASSERT_NE(nullptr, runs);
+  EXPECT_EQ(6, runs->Runs().GetHeaderCtrl()->GetItemCount()) << "the evaluation's columns";
+  sheet->OnBack();
+  EXPECT_EQ(5, sheet->GetPageCount());
+  EXPECT_EQ(IDD_EXCH_SETTINGS, Active());
+  EXPECT_EQ(4, sheet->Steps().GetCurSel());
+  EXPECT_EQ("执行", Caption(kWizardFinishId)) << "the page of runs, left, gives the caption back";
+  Notify(EXCH_NOTIFY_FAILED, 0);
+  EXPECT_EQ("执行", Caption(kWizardFinishId));
+}
+
+TEST_F(ExchWizard, NextAndEnterWalkTheStepsAndTheRunEndsInTheResultWindow) {
+  g_dFeeRate = 0.0003;
+  host.bars.clear();
+  for (int i = 0; i < 30; i++) {
+    StockDay bar{};
+    bar.m_lDate = 20240102 + i;
+    bar.m_lClosePrice = (10 + i % 5) * kUnit;
+    bar.m_lMaxPrice = bar.m_lClosePrice + 100;
+    bar.m_lMinPrice = bar.m_lClosePrice - 100;
+    host.bars.push_back(bar);
+    host.signal.push_back(i % 7 == 0 ? 1 : 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("XG"));
+  for (UINT step : {IDD_EXCH_BUY, IDD_EXCH_SELL, IDD_EXCH_MODEL, IDD_EXCH_SETTINGS}) {
+    sheet->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(step, Active()) << boxes.size();
+  }
+  EXPECT_EQ(EXCH_COND_SELECTION, sheet->GetCalc()->m_Buy.m_cCond);
+  EXPECT_EQ(1, sheet->GetCalc()->m_Model.m_arStocks.GetSize());
+  // Enter on the last step runs the evaluation.
+  sheet->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!sheet->ResultWindow() || Caption(kWizardFinishId) != "执行") &&
+         std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  ASSERT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
+  EXPECT_TRUE(boxes.empty()) << boxes[0];
+  CDlgSingleExchCalcResult* result = sheet->ResultWindow();
+  CString title;
+  result->GetWindowText(title);
+  EXPECT_EQ("条件选股-XG无参数-评测结果", std::string(title));
+  EXPECT_TRUE(result->IsWindowVisible());
+  EXPECT_GT(result->Report().GetWindowTextLength(), 0) << "the summary";
+  EXPECT_FALSE(Shown(result->Stocks())) << "one stock: no stock list";
+  CRect client, report;
+  result->GetClientRect(&client);
+  result->Report().GetWindowRect(&report);
+  result->ScreenToClient(&report);
+  EXPECT_EQ(client.bottom - 5, report.bottom);
+  EXPECT_GE(sheet->GetCalc()->GetRunCount(), 1);
+  // 关闭窗口 hides it; the next run shows the same window again
+  result->SendMessage(WM_COMMAND, MAKEWPARAM(7087, BN_CLICKED), 0);
+  EXPECT_FALSE(result->IsWindowVisible());
+  sheet->ShowSingleResult(0);
+  EXPECT_EQ(result, sheet->ResultWindow());
+  EXPECT_TRUE(result->IsWindowVisible());
+  sheet->OnClose();
+  EXPECT_EQ(nullptr, sheet->ResultWindow()) << "closing the sheet takes the result window";
+}
+
+// ---- the parameter optimisation settings
+
+class ParamSet : public ExchWizard {
+ protected:
+  TExchOptimize Record(std::vector<TExchOptimizeItem> items, const char* selected) {
+    TExchOptimize record;
+    record.Alloc((int)items.size());
+    record.m_nCount = (int)items.size();
+    for (size_t i = 0; i < items.size(); i++) {
+      record.m_pItems[i] = items[i];
+      record.m_pSelected[i] = selected[i];
+    }
+    return record;
+  }
+  // Runs the dialog; each step sees it open.
+  INT_PTR Run(CDlgExchParamSet& dialog, std::vector<std::function<void(HWND)>> steps) {
+    auto next = std::make_shared<size_t>(0);
+    pt::SetModalHandler([steps, next](HWND modal) {
+      if (!modal || *next >= steps.size()) return;
+      steps[(*next)++](modal);
+      if (IsWindow(modal)) PostMessage(modal, WM_NULL, 0, 0);
+    });
+    return dialog.DoModal();
+  }
+  static std::string Text(HWND dialog, UINT id) {
+    char text[128] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+  }
+};
+
+TEST_F(ParamSet, ShowsTheRowsOfTheParametersWithTrimmedValuesAndADefaultStep) {
+  TExchOptimize record = Record({{"N", 5, 30, 0}, {"M", 12.5, 20, 0.5}}, "yn");
+  CDlgExchParamSet dialog(&record, nullptr);
+  Run(dialog, {[](HWND h) {
+                 EXPECT_EQ("N", Text(h, 7082));
+                 EXPECT_EQ("5", Text(h, 40011));
+                 EXPECT_EQ("30", Text(h, 40012));
+                 EXPECT_EQ("1", Text(h, 40013)) << "25 / 20 + 0.5, truncated";
+                 EXPECT_EQ("12.5", Text(h, 40021));
+                 EXPECT_EQ("20", Text(h, 40022));
+                 EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 40011)));
+                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, 40021))) << "not selected";
+                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, 7084)));
+                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, 7085)));
+                 EXPECT_EQ("总共要进行26次计算", Text(h, 1416));
+               },
+               [](HWND h) { SendMessage(h, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0); }});
+  EXPECT_DOUBLE_EQ(1.0, dialog.WorkingCopy().m_pItems[0].m_dStep) << "the working copy holds the shown step";
+  EXPECT_TRUE(dialog.m_bChanged);
+  EXPECT_DOUBLE_EQ(0.0, record.m_pItems[0].m_dStep) << "cancelled: the record is as it was";
+}
+
+TEST_F(ParamSet, AcceptsTenThousandCalculationsAndRefusesMore) {
+  struct Case {
+    double highest;
+    bool accepted;
+  } cases[] = {{9999, true}, {10000, false}};
+  for (const Case& c : cases) {
+    boxes.clear();
+    TExchOptimize record = Record({{"N", 0, c.highest, 1}}, "y");
+    CDlgExchParamSet dialog(&record, nullptr);
+    const INT_PTR result = Run(dialog, {[](HWND h) { SendMessage(h, WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0); },
+                                        [](HWND h) { SendMessage(h, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0); }});
+    EXPECT_EQ(c.accepted ? IDOK : IDCANCEL, result) << c.highest;
+    EXPECT_EQ(c.accepted ? std::vector<std::string>{}
+                         : std::vector<std::string>{"优化计算次数不能大于10000次!\n请您重新设置!"},
+              boxes)
+        << c.highest;
+  }
+  TExchOptimize empty;
+  CDlgExchParamSet dialog(&empty, nullptr);
+  EXPECT_EQ(IDOK, Run(dialog, {[](HWND h) {
+                        EXPECT_EQ("无参数，无法进行优化设置!", Text(h, 1416));
+                        SendMessage(h, WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+                      }}));
+  EXPECT_FALSE(dialog.m_bChanged) << "nothing shown, nothing changed";
+}
+
+TEST_F(ExchWizard, TheRequestRunsTheSheetModallyUnderTheManager) {
+  ExpressRequest request;
+  request.Init(0x950);
+  HWND seen = nullptr;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || seen) return;
+    seen = modal;
+    EXPECT_EQ(manager->GetSafeHwnd(), ::GetParent(modal) ? ::GetParent(modal) : ::GetWindow(modal, GW_OWNER));
+    PostMessage(modal, WM_COMMAND, MAKEWPARAM(kExchCloseId, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  ASSERT_NE(nullptr, seen);
+  EXPECT_EQ(nullptr, g_pCurrentCalc) << "the evaluation went with the sheet";
+}
+
+}  // namespace exch_wizard_tests
