@@ -119,8 +119,8 @@ BOOL CQelNewWizDialog::ActivatePage(CQelNewWizPage* page, int direction) {
   page->MoveWindow(place, TRUE);
   page->EnableWindow(TRUE);
   page->ShowWindow(SW_SHOW);
-  page->InvalidateRect(nullptr, TRUE);
-  page->UpdateWindow();
+  // The page's controls are drawn again over the erased page.
+  page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   page->OnSetActive();
   page->OnPageChanged(previous, direction);
   page->m_bActive = TRUE;
