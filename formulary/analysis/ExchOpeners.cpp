@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formulary/analysis/ExchOptimizeDlg.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr WORD kEvaluationWizard = 0x950;
+constexpr WORD kBatchEvaluation = 0x960;
 
 intptr_t OpenEvaluationWizard(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
   try {
@@ -26,6 +28,15 @@ intptr_t OpenEvaluationWizard(CDlgFormulaMan* manager, intptr_t, ExpressRequest&
   return 0;
 }
 
+intptr_t OpenBatchEvaluation(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
+  CDlgExchOptimize dialog(manager);
+  dialog.DoModal();
+  return 0;
+}
+
 }  // namespace
 
-void InstallExchOpeners() { InstallAnalysisOpener(kEvaluationWizard, OpenEvaluationWizard); }
+void InstallExchOpeners() {
+  InstallAnalysisOpener(kEvaluationWizard, OpenEvaluationWizard);
+  InstallAnalysisOpener(kBatchEvaluation, OpenBatchEvaluation);
+}

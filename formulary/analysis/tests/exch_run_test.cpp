@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/analysis/ExchBatchCalc.h"
 #include "formulary/analysis/ExchCalcMain.h"
 #include "formulary/engine/tests/support.h"
 #include "formulary/manager/FormularyState.h"
@@ -51,6 +52,7 @@ class FixtureHost : public CWnd {
     return stock;
   }
   StockUserInfo* Info(const char* code) { return &stocks_[code].info; }
+  std::map<std::string, std::vector<double>>& stockLines(const char* code) { return stocks_[code].lines; }
 
   std::vector<std::string> calcs;  // the codes of every calculation request
   std::function<void(const indicators::ExchCalcRequest&)> onCalc;
@@ -395,6 +397,118 @@ TEST_F(ExchRun, AResultFileReadBackHoldsTheRunsTotalsFlowsAndSettings) {
   EXPECT_EQ((size_t)kStockResultValuesSize, StoreBytes([&](CArchive& ar) { values.SerializeValues(ar); }).size());
   TDealFlowItem item;
   EXPECT_EQ(30u, StoreBytes([&](CArchive& ar) { item.Serialize(ar); }).size());
+}
+
+// The batch dialog's part: it passes the worker's notifications on.
+class BatchOwner : public CWnd {
+ public:
+  BatchOwner() { CreateEx(0, AfxRegisterWndClass(0), "batch owner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~BatchOwner() override { DestroyWindow(); }
+  CExchBatchCalc* batch = nullptr;
+  std::vector<WPARAM> codes;
+  bool ended = false;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam != EXCH_NOTIFY_PROGRESS) codes.push_back(wParam);
+    if (wParam == EXCH_NOTIFY_BATCH_FINISHED || wParam == EXCH_NOTIFY_BATCH_STOPPED) ended = true;
+    return batch ? batch->OnNotify(wParam, lParam) : 0;
+  }
+};
+
+class ListWindow : public CWnd {
+ public:
+  ListWindow() {
+    CreateEx(0, AfxRegisterWndClass(0), "batch list", WS_POPUP, CRect(0, 0, 600, 300), nullptr, 0);
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 600, 300), this, 1);
+  }
+  ~ListWindow() override { DestroyWindow(); }
+  CListCtrl list;
+};
+
+TEST_F(ExchRun, ABatchEvaluatesEveryTickedFormulaWithItsParametersOptimisedAndKeepsTheBestRun) {
+  host_.Add("600010", {10, 11, 12, 13, 14}).lines["ENTERLONG"] = {1, 0, 0, 0, 0};
+  host_.stockLines("600010")["EXITLONG"] = {0, 0, 1, 0, 0};
+  auto makeSystem = [&](const char* name) {
+    CExpression* formula = engine_.AddFormula(name, "C;", KIND_TRADING_SYSTEM, "N=2");
+    CNumericValue* n = ExchParamAt(formula, 0);
+    n->SetMin(1);
+    n->SetMax(3);
+    n->SetStep(1);
+    return formula;
+  };
+  CExpression* first = makeSystem("TSA");
+  CExpression* second = makeSystem("TSB");
+  CExpression* skipped = makeSystem("TSC");
+  calc_.reset();
+  CExchBatchCalc batch;
+  batch.m_strSettingsPath.Empty();
+  BatchOwner owner;
+  owner.batch = &batch;
+  batch.m_Notify.m_hWnd = owner.GetSafeHwnd();
+  batch.m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+  TExchBuy buy;
+  buy.m_nDataCount = 365;
+  buy.m_cCond = EXCH_COND_TRADE_SYSTEM;
+  buy.m_strLine = "ENTERLONG";
+  buy.m_strParam1 = "EXITLONG";
+  buy.m_strParam2.Empty();
+  batch.SetParam(&buy);
+  TExchSell sell;
+  sell.m_bHoldPeriods = 0;
+  batch.SetParam(&sell);
+  batch.m_arTestStocks.Add(host_.Info("600010"));
+  batch.m_arFormulas.Add(first);
+  batch.m_arFormulas.Add(second);
+  batch.m_arFormulas.Add(skipped);
+  ListWindow window;
+  batch.InitList(&window.list);
+  batch.FillList(&window.list);
+  ASSERT_EQ(3, window.list.GetItemCount());
+  window.list.SetCheck(0, TRUE);
+  window.list.SetCheck(1, TRUE);
+  batch.TakeTicked(&window.list);
+  ASSERT_EQ(2, batch.m_arTicked.GetSize());
+
+  ASSERT_EQ(0, batch.StartBatch());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!owner.ended && std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  ASSERT_TRUE(owner.ended);
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_BATCH_STARTED, EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED,
+                                 EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED, EXCH_NOTIFY_BATCH_FINISHED}),
+            owner.codes);
+  EXPECT_EQ(6u, host_.calcs.size()) << "three combinations of each ticked formula";
+  EXPECT_EQ(2, ExchParamAt(first, 0)->GetValue(nullptr)) << "the formula's own value is back";
+  // the buy at 10 and the formula's sell at 12 on the third bar
+  EXPECT_EQ(std::string("(3)"), window.list.GetItemText(0, 1).GetString()) << "criterion 0: the last combination";
+  EXPECT_EQ(std::string("1.00"), window.list.GetItemText(0, 5).GetString()) << "one trade";
+  EXPECT_EQ(std::string("1.00"), window.list.GetItemText(1, 5).GetString());
+  EXPECT_EQ(std::string("0.00"), window.list.GetItemText(2, 5).GetString()) << "not ticked, not evaluated";
+  EXPECT_EQ(1, batch.GetBestOf(first)->m_Total.m_nTrades);
+  EXPECT_EQ(0, batch.GetRunCount());
+}
+
+TEST_F(ExchRun, ABatchWithNothingTickedFinishesAtOnce) {
+  calc_.reset();
+  CExchBatchCalc batch;
+  batch.m_strSettingsPath.Empty();
+  BatchOwner owner;
+  owner.batch = &batch;
+  batch.m_Notify.m_hWnd = owner.GetSafeHwnd();
+  batch.m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+  EXPECT_EQ(0, batch.StartBatch());
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_BATCH_FINISHED}), owner.codes);
+  EXPECT_EQ(-2, batch.FindFormula(nullptr));
+  EXPECT_EQ(-1, batch.FindTicked(0));
 }
 
 }  // namespace exch_run_tests

@@ -15,6 +15,7 @@
 #include "formulary/analysis/ExchBuyPage.h"
 #include "formulary/analysis/ExchFormulaPage.h"
 #include "formulary/analysis/ExchModelPage.h"
+#include "formulary/analysis/ExchOptimizeDlg.h"
 #include "formulary/analysis/ExchParamSetDlg.h"
 #include "formulary/analysis/ExchRunsPage.h"
 #include "formulary/analysis/ExchSellPage.h"
@@ -627,6 +628,42 @@ TEST_F(ExchWizard, TheRequestRunsTheSheetModallyUnderTheManager) {
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   ASSERT_NE(nullptr, seen);
   EXPECT_EQ(nullptr, g_pCurrentCalc) << "the evaluation went with the sheet";
+}
+
+TEST_F(ExchWizard, TheBatchListsTheTradeSystemsAndItsButtonStartsAndStops) {
+  ExpressRequest request;
+  request.Init(0x960);
+  std::vector<std::string> rows;
+  std::vector<std::string> captions;
+  int step = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal) return;
+    auto* dialog = dynamic_cast<CDlgExchOptimize*>(CWnd::FromHandlePermanent(modal));
+    if (!dialog) return;
+    char text[64] = {};
+    if (step == 0) {
+      for (int i = 0; i < dialog->List().GetItemCount(); i++)
+        rows.push_back(std::string(dialog->List().GetItemText(i, 0)));
+      GetDlgItemText(modal, IDOK, text, sizeof text);
+      captions.push_back(text);
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(modal, 7109))) << "all local data: no dates";
+      SendMessage(modal, WM_COMMAND, MAKEWPARAM(7114, BN_CLICKED), 0);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(modal, 7109)) == (IsDlgButtonChecked(modal, 7114) != BST_CHECKED));
+      SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      GetDlgItemText(modal, IDOK, text, sizeof text);
+      captions.push_back(text);
+      SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      GetDlgItemText(modal, IDOK, text, sizeof text);
+      captions.push_back(text);
+    } else if (step == 1) {
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    }
+    ++step;
+    if (IsWindow(modal)) PostMessage(modal, WM_NULL, 0, 0);
+  });
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  EXPECT_EQ((std::vector<std::string>{"TS"}), rows);
+  EXPECT_EQ((std::vector<std::string>{"开始", "停止", "开始"}), captions);
 }
 
 }  // namespace exch_wizard_tests

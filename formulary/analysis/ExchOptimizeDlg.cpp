@@ -1,0 +1,167 @@
+// The batch evaluation dialog.
+#include "formulary/analysis/ExchOptimizeDlg.h"
+
+#include <vector>
+
+#include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyState.h"
+#include "formulary/manager/ManagerDialogs.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+
+namespace {
+
+enum : UINT {
+  IDC_LIST = 1104,
+  IDC_DEFAULT_STOCKS = 7106,
+  IDC_OWN_STOCKS = 7107,
+  IDC_ALL = 7115,
+  IDC_TARGET = 7111,
+  IDC_PERIOD = 7108,
+  IDC_ALL_DATA = 7114,
+  IDC_BEGIN = 7109,
+  IDC_END = 7110,
+  IDC_PROGRESS = 7113,
+  IDC_NOTE = 7116,
+};
+const char* const kStart = "开始";
+const char* const kStop = "停止";
+const char* const kTargets[] = {"利润率", "年回报", "胜率", "交易数", "成功率"};
+constexpr WPARAM kHostCurrentStock = 71;
+constexpr BYTE kTradeSystems = 4;
+
+}  // namespace
+
+CDlgExchOptimize::CDlgExchOptimize(CWnd* parent) : CQelBaseDialog(IDD, parent) {}
+
+CDlgExchOptimize::~CDlgExchOptimize() {
+  m_Batch.StopBatch();
+  m_Batch.Stop();
+}
+
+INT_PTR CDlgExchOptimize::DoModal() {
+  m_lpszTemplateName = nullptr;
+  m_lpDialogTemplate = FindFormularyTemplate(IDD);
+  return m_lpDialogTemplate ? CDialog::DoModal() : -1;
+}
+
+BOOL CDlgExchOptimize::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  m_Batch.m_Notify.m_hWnd = m_hWnd;
+  m_Batch.m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+  SetDlgItemText(IDOK, kStart);
+  m_wndProgress.SubclassDlgItem(IDC_PROGRESS, this);
+  m_wndProgress.ShowWindow(SW_HIDE);
+  m_Batch.m_pProgress = &m_wndProgress;
+  m_wndList.SubclassDlgItem(IDC_LIST, this);
+  m_Batch.InitList(&m_wndList);
+  auto* manager = dynamic_cast<CDlgFormulaMan*>(GetParent());
+  if (!manager) manager = Library().manager;
+  if (manager) m_Batch.CollectFormulas(manager->GetKindPage(kTradeSystems));
+  m_Batch.FillList(&m_wndList);
+  CheckDlgButton(IDC_ALL_DATA, BST_CHECKED);
+  for (const char* target : kTargets) SendDlgItemMessage(IDC_TARGET, CB_ADDSTRING, 0, (LPARAM)target);
+  SendDlgItemMessage(IDC_TARGET, CB_SETCURSEL, 0);
+  SendDlgItemMessage(IDC_PERIOD, CB_ADDSTRING, 0, (LPARAM) "日线");
+  SendDlgItemMessage(IDC_PERIOD, CB_SETCURSEL, 0);
+  m_wndBegin.SubclassDlgItem(IDC_BEGIN, this);
+  m_wndEnd.SubclassDlgItem(IDC_END, this);
+  const CTime first(1978, 1, 1, 0, 0, 0), last(2038, 1, 1, 0, 0, 0);
+  for (CDateTimeCtrl* picker : {&m_wndBegin, &m_wndEnd}) {
+    picker->SetFormat("yyyy年MM月dd日 dddd");
+    picker->SetRange(&first, &last);
+  }
+  const CTime today = CTime::GetCurrentTime();
+  const int day = today.GetMonth() == 2 && today.GetDay() == 29 ? 28 : today.GetDay();
+  m_wndBegin.SetTime(CTime(today.GetYear() - 1, today.GetMonth(), day, 0, 0, 0));
+  EnablePickers();
+  return TRUE;
+}
+
+void CDlgExchOptimize::EnablePickers() {
+  const bool all = IsDlgButtonChecked(IDC_ALL_DATA) == BST_CHECKED;
+  m_wndBegin.EnableWindow(!all);
+  m_wndEnd.EnableWindow(!all);
+}
+
+void CDlgExchOptimize::UseDefaultStocks() {
+  if (!m_Batch.m_pDefaultStock) {
+    if (m_Batch.m_arTestStocks.GetSize() > 0) {
+      m_Batch.m_pDefaultStock = m_Batch.m_arTestStocks[0];
+    } else if (HWND host = Library().hostWindow) {
+      if (::IsWindow(host))
+        m_Batch.m_pDefaultStock = reinterpret_cast<StockUserInfo*>(
+            ::SendMessage(host, RegisteredMessage(MessageId::CompileData), kHostCurrentStock, 0));
+    }
+  }
+  m_Batch.m_arTestStocks.RemoveAll();
+}
+
+void CDlgExchOptimize::ChooseOwnStocks() {
+  std::vector<StockUserInfo*> stocks;
+  for (INT_PTR i = 0; i < m_Batch.m_arTestStocks.GetSize(); ++i) stocks.push_back(m_Batch.m_arTestStocks[i]);
+  CDlgStockList dialog(this);
+  dialog.SetStocks(m_Batch.m_pDefaultStock, stocks);
+  if (dialog.DoModal() != IDOK) return;
+  dialog.GetStocks(stocks);
+  m_Batch.m_arTestStocks.RemoveAll();
+  for (StockUserInfo* stock : stocks) m_Batch.m_arTestStocks.Add(stock);
+}
+
+void CDlgExchOptimize::StartOrStop() {
+  CString text;
+  GetDlgItemText(IDOK, text);
+  if (text == kStart) {
+    SetDlgItemText(IDOK, kStop);
+    GetDlgItem(IDC_NOTE)->ShowWindow(SW_HIDE);
+    m_wndProgress.ShowWindow(SW_SHOW);
+    m_Batch.TakeTicked(&m_wndList);
+    m_Batch.StartBatch();
+  } else {
+    SetDlgItemText(IDOK, kStart);
+    m_wndProgress.ShowWindow(SW_HIDE);
+    m_Batch.StopBatch();
+  }
+}
+
+void CDlgExchOptimize::OnCancel() {
+  m_Batch.StopBatch();
+  m_Batch.Stop();
+  CQelBaseDialog::OnCancel();
+}
+
+BOOL CDlgExchOptimize::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      StartOrStop();
+      return TRUE;
+    case IDC_DEFAULT_STOCKS:
+      UseDefaultStocks();
+      return TRUE;
+    case IDC_OWN_STOCKS:
+      ChooseOwnStocks();
+      return TRUE;
+    case IDC_ALL_DATA:
+      EnablePickers();
+      return TRUE;
+    case IDC_ALL:
+      m_Batch.CheckAll(&m_wndList, IsDlgButtonChecked(IDC_ALL) == BST_CHECKED);
+      return TRUE;
+    default:
+      return CQelBaseDialog::OnCommand(wParam, lParam);
+  }
+}
+
+LRESULT CDlgExchOptimize::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisteredMessage(MessageId::CompileData)) {
+    m_Batch.OnNotify(wParam, lParam);
+    if (wParam == EXCH_NOTIFY_BATCH_FINISHED) {
+      SetDlgItemText(IDC_NOTE, "完成优选!");
+      GetDlgItem(IDC_NOTE)->ShowWindow(SW_SHOW);
+      m_wndProgress.ShowWindow(SW_HIDE);
+    }
+    return 0;
+  }
+  return CQelBaseDialog::WindowProc(message, wParam, lParam);
+}
