@@ -34,6 +34,7 @@ constexpr WORD NewFormulaRequest = 0xF00;
 constexpr WORD AlarmManagerRequest = 0xE00;
 constexpr WORD AddStockToAlarmRequest = 0x1000;
 constexpr WORD EvaluationRequest = 0x950;
+constexpr WORD BatchEvaluationRequest = 0x960;
 // The file name box of the layer's file prompt.
 constexpr int FileNameBox = 0x480;
 // The file the export writes and the imports read back.
@@ -271,7 +272,7 @@ class Sweep {
     void* formula = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&name)));
     printf("Quotation: formula %s %s\n", NewFormulaName, formula ? "found" : "not found");
     for (WORD code : {NotesRequest, ParametersRequest, EditRequest, FindRequest, NewFormulaRequest, AlarmManagerRequest,
-                      AddStockToAlarmRequest, EvaluationRequest}) {
+                      AddStockToAlarmRequest, EvaluationRequest, BatchEvaluationRequest}) {
       char what[48];
       snprintf(what, sizeof what, "request 0x%X", unsigned(code));
       OpenBy(what, [code, formula] {
