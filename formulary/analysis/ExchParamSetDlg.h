@@ -26,6 +26,8 @@ class CDlgExchParamSet : public CQelBaseDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Enter accepts as "确定" does (checked, written back).
+  void OnOK() override { OnAccept(); }
 
  private:
   void ShowRow(int row, bool show);

@@ -249,9 +249,10 @@ int CSheetExchMain::ShowSingleResult(int run) {
       m_pResultDlg = nullptr;
       return 1;
     }
-    m_pResultDlg->InitResult(&m_Calc, run);
     m_pResultDlg->CenterWindow(this);
   }
+  // The lists take the columns of the evaluation's last run.
+  m_pResultDlg->InitResult(&m_Calc, run);
   m_pResultDlg->ShowRun(run);
   return 1;
 }

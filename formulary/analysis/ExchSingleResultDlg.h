@@ -39,6 +39,8 @@ class CDlgSingleExchCalcResult : public CQelBaseDialog {
  protected:
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  // Enter hides the window as Esc does.
+  void OnOK() override { Hide(); }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -606,6 +606,15 @@ TEST_F(ParamSet, AcceptsTenThousandCalculationsAndRefusesMore) {
               boxes)
         << c.highest;
   }
+  // Enter is checked as "确定" is: refused, nothing written back.
+  {
+    boxes.clear();
+    TExchOptimize record = Record({{"N", 0, 20000, 1}}, "y");
+    CDlgExchParamSet dialog(&record, nullptr);
+    Run(dialog, {[](HWND h) { SendMessage(h, WM_COMMAND, IDOK, 0); },
+                 [](HWND h) { SendMessage(h, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0); }});
+    EXPECT_EQ(1u, boxes.size());
+  }
   TExchOptimize empty;
   CDlgExchParamSet dialog(&empty, nullptr);
   EXPECT_EQ(IDOK, Run(dialog, {[](HWND h) {
