@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/analysis/StockRange.h"
 #include "formulary/engine/Expression.h"
@@ -140,17 +141,8 @@ std::vector<CString> CWizPageExchBuy::FormulaLines() const {
   CValue* found = nullptr;
   if (formula && Library().formulas &&
       LookupExpression(Library().formulas, formula->GetName(), formula->m_cKind, found) && found &&
-      found->IsStyle(VALUE_FORMULA) && static_cast<CExpValue*>(found)->GetExpression() == formula) {
-    const bool compiledHere = !formula->IsCompiled();
-    if (compiledHere) formula->Compile();
-    CArray<CFormulaDrawParam*, CFormulaDrawParam*> lines;
-    CollectLineProperties(formula, nullptr, &lines);
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-      names.push_back(CString(lines[i]->m_szName));
-      delete lines[i];
-    }
-    if (compiledHere) formula->FreeCompiled();
-  }
+      found->IsStyle(VALUE_FORMULA) && static_cast<CExpValue*>(found)->GetExpression() == formula)
+    names = FormulaLineNames(formula);
   if (names.empty() || (names.size() == 1 && names[0].IsEmpty())) names.assign(1, CString(kExchFirstLine));
   return names;
 }

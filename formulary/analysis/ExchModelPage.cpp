@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formulary/analysis/ConditionDlg.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
@@ -202,13 +203,8 @@ void CWizPageExchModel::ChooseSortFormula() {
   QelOpenExpress(0, (intptr_t)&request);
   if (auto* formula = static_cast<CExpression*>(request.m_pSecond)) {
     m_Model.m_SortCondition.m_strName = formula->GetName();
-    CArray<CFormulaDrawParam*, CFormulaDrawParam*> lines;
-    const bool compiledHere = !formula->IsCompiled();
-    if (compiledHere) formula->Compile();
-    CollectLineProperties(formula, nullptr, &lines);
-    if (lines.GetSize() > 0) m_Model.m_SortCondition.m_strLine = lines[0]->m_szName;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) delete lines[i];
-    if (compiledHere) formula->FreeCompiled();
+    const std::vector<CString> lines = FormulaLineNames(formula);
+    if (!lines.empty()) m_Model.m_SortCondition.m_strLine = lines[0];
   }
   const bool byIndicator = IsDlgButtonChecked(IDC_BY_INDICATOR) == BST_CHECKED;
   for (UINT id : {IDC_DESCENDING, IDC_ASCENDING, IDC_SORT_TEXT})
