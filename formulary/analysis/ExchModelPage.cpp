@@ -10,6 +10,7 @@
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/Formulary.h"
+#include "formulary/manager/FormularyState.h"
 #include "formulary/manager/ManagerDialogs.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
