@@ -7,6 +7,7 @@
 
 #include "formulary/analysis/StockRange.h"
 #include "formulary/analysis/UnionConditionDlg.h"
+#include "formulary/analysis/UnionConditions.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/LineRecords.h"
@@ -46,21 +47,6 @@ int AddComboItem(CWnd* dialog, UINT id, const CString& text, LPARAM data) {
 }
 
 // The field titles of a host table, by id.
-std::map<int, CString> FieldTitles(const char* table) {
-  std::map<int, CString> titles;
-  const auto* tables = static_cast<const CMapStringToPtr*>(Library().hostStringMap);
-  void* found = nullptr;
-  if (!tables || !tables->Lookup(table, found) || !found) return titles;
-  const auto* fields = static_cast<const CMapWordToPtr*>(found);
-  for (POSITION at = fields->GetStartPosition(); at;) {
-    WORD id = 0;
-    void* text = nullptr;
-    fields->GetNextAssoc(at, id, text);
-    if (text) titles[id] = *static_cast<const CString*>(text);
-  }
-  return titles;
-}
-
 // The output line names of a formula (compiled for the look when it is not).
 
 // Creates a folder with every missing parent (either separator).
@@ -300,14 +286,14 @@ void CDlgCondition::PickFields() {
   FillComparisons(4);
   ResetCombo(this, IDC_LINE);
   int selected = -1;
-  for (const auto& field : FieldTitles("股本数据")) {
+  for (const auto& field : ColumnTitles("股本数据")) {
     if (std::find(std::begin(kLeftOutFields), std::end(kLeftOutFields), field.first) != std::end(kLeftOutFields))
       continue;
     int at = AddComboItem(this, IDC_LINE, field.second, field.first);
     if (field.first == kFieldsSelected) selected = at;
   }
   AddComboItem(this, IDC_LINE, "---------------", -1);
-  for (const auto& field : FieldTitles("股票行情字段")) AddComboItem(this, IDC_LINE, field.second, field.first);
+  for (const auto& field : ColumnTitles("股票行情字段")) AddComboItem(this, IDC_LINE, field.second, field.first);
   SendDlgItemMessage(IDC_LINE, CB_SETCURSEL, selected >= 0 ? selected : 0);
   ApplyComparisonRule();
 }

@@ -22,11 +22,11 @@ enum : UINT {
   IDC_FIND = 1640,
   IDC_DESCRIPTION = 1001,
 };
-constexpr WPARAM kDragFoundFormula = 4098;
+constexpr WPARAM kFormulaPageFoundFormula = 4098;
 // The kinds the search looks in: technical indicators, selection
 // conditions and trade systems.
-constexpr DWORD kSearchKinds = 7;
-constexpr int kDailyPeriodItem = 5;
+constexpr DWORD kFormulaPageSearchKinds = 7;
+constexpr int kFormulaPageDailyItem = 5;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ BOOL CWizPageExchSelIndicator::OnInitDialog() {
   FillPeriodCombo(period);
   int index = -1;
   PeriodNameFromType((short)m_Exp.m_nPeriod, &index);
-  ::SendMessage(period, CB_SETCURSEL, index >= 0 ? index : kDailyPeriodItem, 0);
+  ::SendMessage(period, CB_SETCURSEL, index >= 0 ? index : kFormulaPageDailyItem, 0);
 
   CRect place;
   GetDlgItem(IDC_DESCRIPTION_FRAME)->GetWindowRect(&place);
@@ -130,7 +130,7 @@ void CWizPageExchSelIndicator::OnSetActive() { SetSheetTitle("选择方法"); }
 
 BOOL CWizPageExchSelIndicator::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == IDC_FIND && HIWORD(wParam) == BN_CLICKED) {
-    if (CDlgFormulaMan* manager = Library().manager) manager->OpenFind(kSearchKinds, this);
+    if (CDlgFormulaMan* manager = Library().manager) manager->OpenFind(kFormulaPageSearchKinds, this);
     return TRUE;
   }
   return CWizPageExchBase::OnCommand(wParam, lParam);
@@ -143,7 +143,7 @@ LRESULT CWizPageExchSelIndicator::WindowProc(UINT message, WPARAM wParam, LPARAM
   }
   if (message == RegisteredMessage(MessageId::CompileDragData)) {
     auto* formula = reinterpret_cast<CExpression*>(lParam);
-    if (wParam != kDragFoundFormula || !formula) return 0;
+    if (wParam != kFormulaPageFoundFormula || !formula) return 0;
     m_wndFormulaTabs.SelectFormula(formula);
     OnFormulaChosen(kTreePickFormula, formula);
     return 1;

@@ -46,6 +46,31 @@ class CWizPageExchModel : public CWizPageExchBase {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  enum : UINT {
+    IDC_SINGLE = 1842,
+    IDC_WHOLE = 1843,
+    IDC_HOLD_LABEL = 1888,
+    IDC_MAX_HOLD = 1847,
+    IDC_HOLD_UNIT = 1889,
+    IDC_BUY_GROUP = 1890,
+    IDC_BUY_ALL = 1166,
+    IDC_BUY_AT_MOST = 1845,
+    IDC_MAX_BUY = 1846,
+    IDC_BUY_UNIT = 1892,
+    IDC_RANDOM = 1856,
+    IDC_BY_INDICATOR = 106,
+    IDC_DESCENDING = 1874,
+    IDC_ASCENDING = 1794,
+    IDC_SORT_TEXT = 1873,
+    IDC_FUNDS_LABEL = 1372,
+    IDC_FUNDS = 1163,
+    IDC_FEE_RATE = 1164,
+    IDC_STOCKS = 1335,
+    IDC_ADD = 1014,
+    IDC_REMOVE = 1016,
+    IDC_GROUP_NAMES = 1364,
+    IDC_GROUPS = 1654,
+  };
   void LoadControls();
   void ShowWholeMarket(bool show);
   void FillList();

@@ -6,7 +6,6 @@
 
 namespace {
 
-enum : UINT { IDC_TABS = 7038, IDC_SAVE = 7056, IDC_HIDE = 7087, IDC_DEALS = 7088, IDC_STOCKS = 7089 };
 constexpr UINT kReportId = 50004;
 const char* const kTabTexts[] = {"摘要", "详细", "明细", "设定", "提示"};
 constexpr int kRightMargin = 6;

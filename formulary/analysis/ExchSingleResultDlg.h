@@ -47,6 +47,7 @@ class CDlgSingleExchCalcResult : public CQelBaseDialog {
   void PostNcDestroy() override;
 
  private:
+  enum : UINT { IDC_TABS = 7038, IDC_SAVE = 7056, IDC_HIDE = 7087, IDC_DEALS = 7088, IDC_STOCKS = 7089 };
   void Hide();
 
   CExchCalcMain* m_pCalc = nullptr;

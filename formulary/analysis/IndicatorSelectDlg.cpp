@@ -174,8 +174,7 @@ BOOL CDlgUnionList::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnAdd();
       return TRUE;
     case IDC_MODIFY:
-      // the formula browser's condition mode is not built yet
-      MessageBox("条件的修改尚未建成。", "提示", MB_ICONINFORMATION);
+      ModifySelectedUnionCondition(m_tree, this);
       return TRUE;
     case IDC_DELETE:
       DeleteSelected();

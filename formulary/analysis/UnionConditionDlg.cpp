@@ -1,6 +1,7 @@
 // The editor of one combined condition.
 #include "formulary/analysis/UnionConditionDlg.h"
 
+#include "formulary/analysis/FormulaBrowserDlg.h"
 #include "formulary/analysis/UnionConditions.h"
 #include "formulary/analysis/UnionTree.h"
 #include "formulary/engine/Expression.h"
@@ -113,10 +114,14 @@ bool CDlgUnionConSelStock::AddCondition(const SingleSelCondition& condition) {
 
 BOOL CDlgUnionConSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case IDC_ADD:
+    case IDC_ADD: {
+      SingleSelCondition condition;
+      if (RunConditionBrowser(this, &condition)) AddCondition(condition);
+      EnableButtons();
+      return TRUE;
+    }
     case IDC_MODIFY:
-      // the formula browser's condition mode is not built yet
-      MessageBox("条件的选择尚未建成。", "提示", MB_ICONINFORMATION);
+      ModifySelectedUnionCondition(m_tree, this);
       return TRUE;
     case IDC_DELETE:
       DeleteSelected();

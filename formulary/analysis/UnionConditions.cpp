@@ -101,6 +101,21 @@ CString ColumnTitle(const char* table, int field) {
   return *static_cast<const CString*>(text);
 }
 
+std::map<int, CString> ColumnTitles(const char* table) {
+  std::map<int, CString> titles;
+  const auto* tables = static_cast<const CMapStringToPtr*>(Library().hostStringMap);
+  void* found = nullptr;
+  if (!tables || !tables->Lookup(table, found) || !found) return titles;
+  const auto* fields = static_cast<const CMapWordToPtr*>(found);
+  for (POSITION at = fields->GetStartPosition(); at;) {
+    WORD id = 0;
+    void* text = nullptr;
+    fields->GetNextAssoc(at, id, text);
+    if (text) titles[id] = *static_cast<const CString*>(text);
+  }
+  return titles;
+}
+
 CString DescribeSingleCondition(const SingleSelCondition* condition) {
   CString text;
   if (!condition) return text;

@@ -4,6 +4,8 @@
 // then one presence byte per entry, followed by the condition when it is 1),
 // and the description of a combined condition shown in the selection
 // dialogs.
+#include <map>
+
 #include <afx.h>
 
 #include <memory>
@@ -34,6 +36,8 @@ CString DescribeSingleCondition(const SingleSelCondition* condition);
 CString DescribeUnionCondition(const UnionSelCondition* condition);
 // The title of a field id in a table of the host's column titles, or "".
 CString ColumnTitle(const char* table, int field);
+// Every field of such a table with its title, by id.
+std::map<int, CString> ColumnTitles(const char* table);
 // The group's caption for its "all" flag and day range.
 CString UnionGroupText(const UnionSelConditionSub& group, bool withDays);
 // Whether any group holds a condition.

@@ -1,5 +1,7 @@
 #include "formulary/analysis/UnionTree.h"
 
+#include "formulary/analysis/FormulaBrowserDlg.h"
+
 #include "formulary/analysis/UnionConditions.h"
 #include "formulary/engine/Expression.h"
 
@@ -43,6 +45,21 @@ UnionSelConditionSub* UnionGroupOfItem(const CTreeCtrl& tree, HTREEITEM item, HT
 bool UnionConditionSelected(const CTreeCtrl& tree) {
   HTREEITEM item = tree.GetSelectedItem();
   return item && tree.GetParentItem(item);
+}
+
+bool ModifySelectedUnionCondition(CTreeCtrl& tree, CWnd* parent) {
+  HTREEITEM item = tree.GetSelectedItem();
+  if (!item || !tree.GetParentItem(item)) return false;
+  auto* condition = reinterpret_cast<SingleSelCondition*>(tree.GetItemData(item));
+  if (!condition) return false;
+  SingleSelCondition edited;
+  edited.Copy(condition);
+  if (!RunConditionBrowser(parent, &edited)) return false;
+  condition->Copy(&edited);
+  const int image = GetTypeImageIndex(condition->m_nKind);
+  tree.SetItem(item, TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, DescribeSingleCondition(condition), image, image, 0,
+               0, 0);
+  return true;
 }
 
 void SetUnionGroupRule(CTreeCtrl& tree, bool all, bool withDays) {

@@ -17,6 +17,9 @@ void FillUnionTree(CTreeCtrl& tree, const UnionSelCondition& condition);
 UnionSelConditionSub* UnionGroupOfItem(const CTreeCtrl& tree, HTREEITEM item, HTREEITEM* groupItem);
 // Whether the selected item is a condition (not a group).
 bool UnionConditionSelected(const CTreeCtrl& tree);
+// Edits the selected condition in the formula browser's condition mode
+// and shows its new description; false when nothing changed.
+bool ModifySelectedUnionCondition(CTreeCtrl& tree, CWnd* parent);
 // The selected item's group takes the rule "all" or "one": its text (with
 // its days when asked) and image follow.
 void SetUnionGroupRule(CTreeCtrl& tree, bool all, bool withDays);

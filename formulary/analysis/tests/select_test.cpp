@@ -17,6 +17,7 @@
 #include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/BlockChart.h"
 #include "formulary/analysis/ConditionDlg.h"
+#include "formulary/analysis/FormulaBrowserDlg.h"
 #include "formulary/analysis/IndicatorSelectDlg.h"
 #include "formulary/analysis/IntelligentSelectDlg.h"
 #include "formulary/manager/FormularyResource.h"
@@ -353,6 +354,88 @@ TEST_F(SelectionTest, TheOrCommandGivesTheGroupItsTextImageAndStoredByte) {
   ASSERT_EQ(1, condition.m_pMembers->GetSize());
   EXPECT_EQ(0, condition.m_pMembers->GetAt(0)->m_cValue);
   EXPECT_EQ((std::vector<std::string>{"名称不能为空！", "组合条件为空，确认是否删除？"}), boxes);
+}
+
+// ---- the formula browser's condition mode
+
+TEST_F(SelectionTest, TheCombinedEditorAddsAConditionPickedInTheBrowser) {
+  Add("XG", KIND_SELECTION, "C>O;");
+  manager->LoadKindTrees();
+  UnionSelCondition condition;
+  CDlgUnionConSelStock dialog(nullptr, &condition, true);
+  std::string caption;
+  Steps({[&](HWND h) {
+           dialog.Tree().SelectItem(dialog.Tree().GetRootItem());
+           PostMessage(h, WM_COMMAND, CDlgUnionConSelStock::IDC_ADD, 0);
+         },
+         [&](HWND browser) {
+           char text[64] = {};
+           GetWindowText(browser, text, sizeof text);
+           caption = text;
+           SelectItem(browser, "XG");
+           Press(browser, IDOK);
+         },
+         [&](HWND h) { Press(h, IDCANCEL); }});
+  dialog.DoModal();
+  EXPECT_EQ("选择条件", caption);
+  ASSERT_EQ(1, condition.m_pMembers->GetSize());
+  ASSERT_EQ(1, condition.m_pMembers->GetAt(0)->m_pConditions->GetSize());
+  const SingleSelCondition* added = condition.m_pMembers->GetAt(0)->m_pConditions->GetAt(0);
+  EXPECT_EQ(CString("XG"), added->m_strName);
+  EXPECT_EQ(KIND_SELECTION, added->m_nKind);
+  EXPECT_EQ(8, added->m_item.m_cType) << "a condition-selection formula's own signal";
+  EXPECT_TRUE(added->m_strLine.IsEmpty());
+  EXPECT_TRUE(added->m_item.m_strValue1.IsEmpty());
+  EXPECT_EQ(6, added->m_wPeriod);
+}
+
+TEST_F(SelectionTest, TheBrowserOffersTheOtherLinesAsValuesAndStoresAnUnnamedLineEmpty) {
+  Add("THREE", KIND_TECHNICAL, "L1:C;L2:O;L3:H;");
+  Add("ONE", KIND_TECHNICAL, "C;");
+  manager->LoadKindTrees();
+  SingleSelCondition condition;
+  condition.m_strName = "THREE";
+  condition.m_nKind = KIND_TECHNICAL;
+  condition.m_wPeriod = 7;
+  condition.m_strLine = "L1";
+  condition.m_item.m_cType = COMPARE_BETWEEN;
+  condition.m_item.m_strValue1 = "L3";
+  CDlgFormulaBrowser browser(nullptr, &condition);
+  std::vector<std::string> first, second, lines;
+  std::string period, value;
+  bool secondShown = false;
+  Steps({[&](HWND h) {
+    char shown[32] = {};
+    GetDlgItemText(h, CDlgFormulaBrowser::IDC_FIRST, shown, sizeof shown);
+    value = shown;
+    secondShown = IsWindowVisible(GetDlgItem(h, CDlgFormulaBrowser::IDC_SECOND));
+    lines = ComboItems(h, CDlgFormulaBrowser::IDC_LINE);
+    first = ComboItems(h, CDlgFormulaBrowser::IDC_FIRST);
+    second = ComboItems(h, CDlgFormulaBrowser::IDC_SECOND);
+    char text[32] = {};
+    GetDlgItemText(h, CDlgFormulaBrowser::IDC_PERIOD, text, sizeof text);
+    period = text;
+    SelectItem(h, "ONE");
+    Press(h, IDOK);
+  }});
+  EXPECT_EQ(IDOK, browser.DoModal());
+  EXPECT_EQ((std::vector<std::string>{"L1", "L2", "L3"}), lines);
+  EXPECT_EQ((std::vector<std::string>{"L2", "L3"}), first) << "the lines other than the chosen one";
+  EXPECT_EQ((std::vector<std::string>{"L2", "L3"}), second);
+  EXPECT_EQ("L3", value);
+  EXPECT_TRUE(secondShown) << "介于 has a second value";
+  EXPECT_EQ("周线", period);
+  EXPECT_EQ(CString("ONE"), condition.m_strName);
+  EXPECT_TRUE(condition.m_strLine.IsEmpty()) << "one unnamed line";
+
+  SingleSelCondition gone;
+  gone.m_strName = "GONE";
+  gone.m_nKind = KIND_TECHNICAL;
+  CDlgFormulaBrowser refused(nullptr, &gone);
+  Steps({[&](HWND h) { Press(h, IDOK); }, [&](HWND h) { Press(h, IDCANCEL); }});
+  EXPECT_EQ(IDCANCEL, refused.DoModal());
+  EXPECT_EQ(" 请选择一个公式! ", boxes.back()) << "a formula that is gone shows nothing picked";
+  EXPECT_EQ(CString("GONE"), gone.m_strName);
 }
 
 // ---- the condition dialog
