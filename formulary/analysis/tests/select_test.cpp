@@ -389,6 +389,48 @@ TEST_F(SelectionTest, TheCombinedEditorAddsAConditionPickedInTheBrowser) {
   EXPECT_EQ(6, added->m_wPeriod);
 }
 
+TEST_F(SelectionTest, ModifyingAConditionChangesItOnlyOnTheBrowsersOk) {
+  Add("XG", KIND_SELECTION, "C>O;");
+  Add("ONE", KIND_TECHNICAL, "C;");
+  manager->LoadKindTrees();
+  auto condition = NewUnion("U", {NewCondition("XG", KIND_SELECTION, "", 8, "")}, 1);
+  CDlgUnionConSelStock dialog(nullptr, condition.get(), false);
+  std::vector<std::string> texts;
+  auto pickCondition = [&] {
+    HTREEITEM group = dialog.Tree().GetRootItem();
+    dialog.Tree().SelectItem(dialog.Tree().GetChildItem(group));
+  };
+  Steps({[&](HWND h) {
+           pickCondition();
+           PostMessage(h, WM_COMMAND, CDlgUnionConSelStock::IDC_MODIFY, 0);
+         },
+         [&](HWND browser) {
+           SelectItem(browser, "ONE");
+           Press(browser, IDCANCEL);
+         },
+         [&](HWND h) {
+           texts.push_back(TreeItemText(dialog.Tree().GetSafeHwnd(), dialog.Tree().GetSelectedItem()));
+           PostMessage(h, WM_COMMAND, CDlgUnionConSelStock::IDC_MODIFY, 0);
+         },
+         [&](HWND browser) {
+           SelectItem(browser, "ONE");
+           SetDlgItemText(browser, CDlgFormulaBrowser::IDC_FIRST, "7");
+           Press(browser, IDOK);
+         },
+         [&](HWND h) {
+           texts.push_back(TreeItemText(dialog.Tree().GetSafeHwnd(), dialog.Tree().GetSelectedItem()));
+           Press(h, IDCANCEL);
+         }});
+  dialog.DoModal();
+  const SingleSelCondition* changed = condition->m_pMembers->GetAt(0)->m_pConditions->GetAt(0);
+  EXPECT_EQ(CString("ONE"), changed->m_strName);
+  EXPECT_EQ(KIND_TECHNICAL, changed->m_nKind);
+  EXPECT_EQ(CString("7"), changed->m_item.m_strValue1);
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_NE(std::string::npos, texts[0].find("XG")) << "cancelled: as it was";
+  EXPECT_NE(std::string::npos, texts[1].find("ONE")) << texts[1];
+}
+
 TEST_F(SelectionTest, TheBrowserOffersTheOtherLinesAsValuesAndStoresAnUnnamedLineEmpty) {
   Add("THREE", KIND_TECHNICAL, "L1:C;L2:O;L3:H;");
   Add("ONE", KIND_TECHNICAL, "C;");
