@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/analysis/ExchStepStrip.h"
 #include "formulary/analysis/NumEdits.h"
 #include "formulary/analysis/NumSpinEdit.h"
 #include "formulary/engine/ValueNodes.h"
@@ -238,6 +239,47 @@ TEST(SpinEditEx, WritesEveryChangeIntoTheParameterAndTellsTheParent) {
   spin.GetWindowRect(&place);
   host.ScreenToClient(&place);
   EXPECT_EQ(CRect(30, 40, 110, 60), place);
+}
+
+// The step strip: items side by side, hover, and clicks the callback decides.
+struct StripCalls {
+  std::vector<int> clicked;
+  int answer = 0;
+};
+
+int StripCallback(LPARAM user, int index, int data) {
+  auto* calls = reinterpret_cast<StripCalls*>(user);
+  calls->clicked.push_back(index * 1000 + data);
+  return calls->answer;
+}
+
+TEST(StepStrip, LaysItsItemsOutAndSelectsWhatTheCallbackAccepts) {
+  Host host;
+  CTabCtrlExch strip;
+  ASSERT_TRUE(strip.Create(&host, 40001, 3, CRect(0, 0, 200, 20)));
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(strip.SetItem(i, i == 1 ? "②" : "①", 134 + i, 0));
+  EXPECT_FALSE(strip.SetItem(3, "x", 0, 0));
+  const CRect first(strip.GetItem(0)->rc), second(strip.GetItem(1)->rc);
+  EXPECT_EQ(2, first.left);
+  EXPECT_EQ(first.right + 2, second.left);
+  EXPECT_EQ(20, first.Height()) << "the full height";
+  strip.SetCurSelByData(135);
+  EXPECT_EQ(1, strip.GetCurSel());
+
+  StripCalls calls;
+  strip.SetCallback(StripCallback, (LPARAM)&calls);
+  const CPoint onFirst = first.CenterPoint();
+  strip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onFirst.x, onFirst.y));
+  EXPECT_EQ(CTabCtrlExch::kHot, strip.GetItem(0)->nState);
+  calls.answer = 1;
+  strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onFirst.x, onFirst.y));
+  EXPECT_EQ(1, strip.GetCurSel()) << "refused";
+  EXPECT_EQ(CTabCtrlExch::kNormal, strip.GetItem(0)->nState) << "the hover is cleared";
+  calls.answer = 0;
+  strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(onFirst.x, onFirst.y));
+  EXPECT_EQ(0, strip.GetCurSel());
+  strip.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(190, 10));
+  EXPECT_EQ((std::vector<int>{134, 134, 134}), calls.clicked) << "beside the items: the selected item";
 }
 
 }  // namespace exch_controls_tests
