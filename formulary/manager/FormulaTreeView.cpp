@@ -530,8 +530,8 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
   }
   if (header && header->code == TVN_SELCHANGED) {
     OnSelChanged(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem);
-    if (result) *result = 0;
-    return TRUE;
+    // the parent's own handlers still see the change
+    return FALSE;
   }
   if (header && header->code == TVN_BEGINLABELEDIT) {
     if (result) *result = OnBeginLabelEdit(*reinterpret_cast<const NMTVDISPINFO*>(lParam)) ? 0 : 1;
