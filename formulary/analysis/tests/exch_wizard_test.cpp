@@ -245,6 +245,28 @@ TEST_F(ExchWizard, AStepMarkAsksTheCurrentPageAndMovesOnlyWhenItMayBeLeft) {
   EXPECT_FALSE(Enabled(kWizardBackId));
 }
 
+TEST_F(ExchWizard, TheFormulaPageTakesAFoundFormulaAndStoresAnUnnamedPeriodAsDaily) {
+  TExchExp stored;
+  stored.m_nPeriod = 0;
+  sheet = std::make_unique<CSheetExchMain>(manager);
+  sheet->GetCalc()->m_strSettingsPath.Empty();
+  sheet->GetCalc()->SetParam(&stored);
+  ASSERT_TRUE(CreateFromTemplate(*sheet, IDD_EXCH_SHEET, manager));
+  auto* page = PageOf<CWizPageExchSelIndicator>(IDD_EXCH_FORMULA);
+  char period[32] = {};
+  ::GetDlgItemText(page->GetSafeHwnd(), 32796, period, sizeof period);
+  EXPECT_EQ("日线", std::string(period)) << "a period code without a name";
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  EXPECT_EQ(0, page->SendMessage(drag, 4099, (LPARAM)Formula("TS")));
+  EXPECT_EQ(nullptr, page->Record().m_pExpression);
+  EXPECT_EQ(1, page->SendMessage(drag, 4098, (LPARAM)Formula("TS")));
+  EXPECT_EQ(Formula("TS"), page->Record().m_pExpression);
+  EXPECT_EQ(Formula("TS"), page->FormulaTabs().GetTree()->GetSelectedFormula()) << "selected in the tree";
+  sheet->OnNext();
+  EXPECT_EQ(IDD_EXCH_BUY, Active());
+  EXPECT_EQ(6, sheet->GetCalc()->m_Exp.m_nPeriod);
+}
+
 TEST_F(ExchWizard, TheBuyPageListsTheFormulasLinesOrFixesTheConditionOfATradeSystem) {
   ASSERT_NO_FATAL_FAILURE(Open());
   struct Case {
