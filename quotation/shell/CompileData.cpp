@@ -864,4 +864,20 @@ std::function<CWnd*(bool)>& AlarmListMaker() {
 void SetAlarmListMaker(std::function<CWnd*(bool create)> maker) { AlarmListMaker() = std::move(maker); }
 
 CWnd* CompileDataHost::AlarmList(bool create) { return AlarmListMaker() ? AlarmListMaker()(create) : nullptr; }
+
+namespace {
+std::function<bool()> g_alarmPopsUp;
+std::function<void(CWnd*, CWnd*)> g_alarmSettings;
+}  // namespace
+
+void SetAlarmSettingsHooks(std::function<bool()> popsUp, std::function<void(CWnd* parent, CWnd* list)> run) {
+  g_alarmPopsUp = std::move(popsUp);
+  g_alarmSettings = std::move(run);
+}
+
+bool CompileDataHost::AlarmListPopsUp() { return g_alarmPopsUp && g_alarmPopsUp(); }
+
+void CompileDataHost::RunAlarmSettings(CWnd* parent, CWnd* list) {
+  if (g_alarmSettings) g_alarmSettings(parent, list);
+}
 CompileDataHost* GetCompileDataHost() { return &Host(); }

@@ -275,7 +275,7 @@ intptr_t OpenKeyboardWizardAt(HWND window, char key) {
   // The library reads a string object and its 48-byte position record: the
   // wizard's corner goes to the window's bottom right, and it reports to the
   // window.
-  CString text(key);
+  CString text = key ? CString(key) : CString();
   CRect rect;
   if (window) ::GetWindowRect(window, &rect);
   KeyboardPosition position;

@@ -75,11 +75,9 @@ BOOL CDlgHQAlarmList::OnInitDialog() {
 void CDlgHQAlarmList::AddRow(const HqAlarmData& alarm, bool fresh) {
   const int row = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, m_list.GetItemCount(), alarm.code.GetCode(), 0, 0,
                                     fresh ? NewRowImage : OldRowImage, 0);
-  StockUserInfo* stock = GetStockByCodeInfo(&alarm.code, 0);
-  m_list.SetItemText(row, 1, stock ? CString(stock->GetName()).Left(16) : CString("___"));
+  m_list.SetItemText(row, 1, alarm.NameText());
+  m_list.SetItemText(row, 2, alarm.TimeText());
   CString text;
-  text.Format("%02d:%02d", alarm.time / 100, alarm.time % 100);
-  m_list.SetItemText(row, 2, text);
   text.Format("%.3f", alarm.price);
   m_list.SetItemText(row, 3, text);
   text.Format("%d", alarm.volume);
@@ -149,7 +147,7 @@ BOOL CDlgHQAlarmList::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case ClearButton:
         if (MessageBox("确实在清空所有预警信息吗？", "提示", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-          m_alarms.fired.clear();
+          m_alarms.ClearAlarmData();
           FillList(false);
         }
         return TRUE;
@@ -189,10 +187,15 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     try {
-      if (m_alarms.Check(data, note->total)) {
-        if (!IsWindowVisible()) {
+      const int result = m_alarms.CalcAnswer(data, note->total);
+      if (result == 1) {
+        if (hqalarm::PopUpFlag()) {
           FillList(true);
-          ShowWindow(SW_SHOW);
+          if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+        } else {
+          if (IsWindowVisible()) FillList(true);
+          // the page frame blinks the status bar's alarm sign
+          if (CQVChildFrame* frame = tools::ActiveFrame()) frame->SendMessage(tools::CompileDataMessage(), 41, 0);
         }
       }
     } catch (...) {
@@ -240,18 +243,6 @@ CDlgHQAlarmParam::CDlgHQAlarmParam(CWnd* parent, HqAlarmStockPriData* alarm)
     m_up = alarm->upPrice;
     m_down = alarm->downPrice;
   }
-}
-
-bool CDlgHQAlarmParam::IsPriceText(const CString& text) {
-  int points = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') continue;
-    if (c == '.' && ++points <= 1) continue;
-    if (c == '-' && i == 0) continue;
-    return false;
-  }
-  return true;
 }
 
 BOOL CDlgHQAlarmParam::OnInitDialog() {

@@ -12,6 +12,7 @@
 #include "quotation/shell/ObjectDialogs.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/tools/AlarmList.h"
+#include "quotation/tools/AlarmSettings.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
@@ -216,6 +217,7 @@ void InstallToolDialogs() {
   };
   qshell::InstallShellDialogs(shell);
   SetAlarmListMaker([](bool create) -> CWnd* { return CDlgHQAlarmList::Get(create); });
+  SetAlarmSettingsHooks([] { return hqalarm::PopUpFlag() != 0; }, RunAlarmSettingsSheet);
   qshell::SetBrokerListFactory(
       [](CWnd* parent) { return std::unique_ptr<qshell::BrokerListDialog>(new BrokerWindow(parent)); });
   qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
