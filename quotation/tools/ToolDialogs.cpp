@@ -19,6 +19,7 @@
 #include "quotation/tools/Calculators.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/ProgressDlg.h"
 #include "quotation/tools/PromptDialog.h"
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
@@ -220,6 +221,17 @@ void InstallToolDialogs() {
   SetAlarmSettingsHooks([] { return hqalarm::PopUpFlag() != 0; }, RunAlarmSettingsSheet);
   qshell::SetBrokerListFactory(
       [](CWnd* parent) { return std::unique_ptr<qshell::BrokerListDialog>(new BrokerWindow(parent)); });
+  qshell::SetProgressWindowFactory([](CWnd* owner, std::function<void()> closed) -> qshell::ProgressWindow* {
+    CWnd* main = AfxGetMainWnd();
+    CWnd* parent = owner ? owner : (main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr);
+    auto* window = new CProgressDlg(nullptr, parent, false);
+    if (!window->Exists()) {
+      delete window;
+      return nullptr;
+    }
+    window->closed = std::move(closed);
+    return window;
+  });
   qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
   qshell::SetWindowRegistryWriter([](const CString& title) { return WriteWindowRegistry(title); });
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
