@@ -9,6 +9,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/ToolSupport.h"
 
@@ -69,6 +70,8 @@ BOOL CDlgHQAlarmList::OnInitDialog() {
   for (const auto& column : columns) m_list.InsertColumn(index++, column.title, LVCFMT_LEFT, column.width);
   FillList(false);
   Layout();
+  // the answers of the alarm's requests reach it whichever page is in front
+  qshell::AddCommDataReceiver(m_hWnd);
   return TRUE;
 }
 
@@ -205,6 +208,7 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 1;
   }
   if (message == WM_SHOWWINDOW && wParam) FillList(true);
+  if (message == WM_DESTROY) qshell::RemoveCommDataReceiver(m_hWnd);
   const LRESULT result = CQelBaseDialog::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) Layout();
   return result;

@@ -8,6 +8,11 @@
 
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/shell/FrameServices.h"
+#include "quotation/tools/AlarmList.h"
 #include "quotation/tools/HqAlarmCalc.h"
 #include "support.h"
 
@@ -276,6 +281,41 @@ TEST_F(AlarmCalc, TheSettingsFile) {
   EXPECT_EQ(DefaultMask, emptyFile.mask);
   EXPECT_EQ(5.0, emptyFile.thresholds[RisePercent]);
   SetPopUpFlag(0);
+}
+
+// The alarm list takes the answers the main frame hands its extra
+// receivers: while the alarms run an event is listed and, with the pop-up
+// flag, the list shows itself; while they are stopped nothing is added.
+TEST_F(AlarmCalc, TheAlarmListRaisesEventsFromTheAnswersItReceives) {
+  CDlgHQAlarmList* list = CDlgHQAlarmList::Get(true);
+  ASSERT_NE(nullptr, list);
+  list->Alarms().mask = 0;
+  list->Alarms().prices = calc.prices;
+  Quote high;
+  high.last = 11500;
+  std::string answer = Answer(0x0A03, {Entry(high)});
+  quotepackets::CommNotifyData note{};
+  note.size = sizeof note;
+  note.status = 4;
+  note.total = static_cast<int32_t>(answer.size());
+  note.data = platform::IdOf(&answer[0]);
+  const UINT message = RegisteredMessage(MessageId::CommData);
+  qshell::SendToCommDataReceivers(message, 0, reinterpret_cast<LPARAM>(&note));
+  EXPECT_TRUE(list->Alarms().fired.empty()) << "the alarms are stopped";
+  list->OnCompileData(6, 1);
+  SetPopUpFlag(1);
+  qshell::SendToCommDataReceivers(message, 0, reinterpret_cast<LPARAM>(&note));
+  ASSERT_EQ(1u, list->Alarms().fired.size());
+  EXPECT_TRUE(list->IsWindowVisible());
+  EXPECT_EQ((std::vector<std::string>{"冲破上破价预警"}), tooltest::Rows(list->List(), 5));
+  EXPECT_EQ((std::vector<std::string>{"11.500"}), tooltest::Rows(list->List(), 3));
+  platform::ReleaseId(&answer[0]);
+  list->OnCompileData(6, 0);
+  SetPopUpFlag(0);
+  list->Alarms().prices.clear();
+  list->DestroyWindow();
+  note.data = 0;
+  qshell::SendToCommDataReceivers(message, 0, reinterpret_cast<LPARAM>(&note));
 }
 
 // The number check of the thresholds and break prices.
