@@ -19,6 +19,7 @@
 #include "quotation/tools/Calculators.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/ProfitCalc.h"
 #include "quotation/tools/ProgressDlg.h"
 #include "quotation/tools/PromptDialog.h"
 #include "quotation/tools/SelectStock.h"
@@ -149,6 +150,11 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   }
   if (tool == "CDlgFuturesCalc") {
     CDlgFuturesCalc dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CWmrYKCalcDlg") {
+    CWmrYKCalcDlg dialog(nullptr);
     dialog.DoModal();
     return true;
   }
