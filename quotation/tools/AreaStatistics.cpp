@@ -18,8 +18,8 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
-#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/tools/PhaseSort.h"
 #include "quotation/tools/ToolSupport.h"
 
 const char* const CAreaStatisticsDlg::Title = "区间统计";
@@ -383,13 +383,13 @@ const COLORREF PieColours[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255
                                RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
 const char* const PieLabels[] = {"主买大单", "主买小单", "主卖大单", "主卖小单", "不明成交"};
 
-int PickerDate(CWnd* picker) {
+int StatsPickerDate(CWnd* picker) {
   SYSTEMTIME time{};
   if (!picker || picker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return 0;
   return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
 }
 
-void SetPickerDate(CWnd* picker, uint32_t date) {
+void SetStatsPickerDate(CWnd* picker, uint32_t date) {
   if (!picker || date == 0) return;
   SYSTEMTIME time{};
   time.wYear = static_cast<WORD>(date / 10000);
@@ -515,13 +515,13 @@ void CAreaStatisticsDlg::Compute() {
   if (!m_hasStock) return;
   if (m_face == KLineTemplate) {
     if (m_dateMode && m_pickersSet) {
-      m_first = static_cast<uint32_t>(PickerDate(GetDlgItem(StartPicker)));
-      m_last = static_cast<uint32_t>(PickerDate(GetDlgItem(EndPicker)));
+      m_first = static_cast<uint32_t>(StatsPickerDate(GetDlgItem(StartPicker)));
+      m_last = static_cast<uint32_t>(StatsPickerDate(GetDlgItem(EndPicker)));
     }
     m_kline = ComputeKLine(m_stock, m_bars.data(), static_cast<int>(m_bars.size()), m_first, m_last);
     if (m_dateMode && !m_pickersSet && m_kline.shown && ::IsWindow(m_hWnd)) {
-      SetPickerDate(GetDlgItem(StartPicker), m_first);
-      SetPickerDate(GetDlgItem(EndPicker), m_last);
+      SetStatsPickerDate(GetDlgItem(StartPicker), m_first);
+      SetStatsPickerDate(GetDlgItem(EndPicker), m_last);
       m_pickersSet = true;
     }
   } else {
@@ -614,13 +614,13 @@ void CAreaStatisticsDlg::OnPickerChanged(UINT id) {
   if (m_face != KLineTemplate || m_bars.empty()) return;
   CWnd* start = GetDlgItem(StartPicker);
   CWnd* end = GetDlgItem(EndPicker);
-  const uint32_t from = static_cast<uint32_t>(PickerDate(start)), to = static_cast<uint32_t>(PickerDate(end));
+  const uint32_t from = static_cast<uint32_t>(StatsPickerDate(start)), to = static_cast<uint32_t>(StatsPickerDate(end));
   if (id == StartPicker) {
-    if (from > to) SetPickerDate(start, to);
-    else if (from < m_bars.front().date) SetPickerDate(start, m_bars.front().date);
+    if (from > to) SetStatsPickerDate(start, to);
+    else if (from < m_bars.front().date) SetStatsPickerDate(start, m_bars.front().date);
   } else {
-    if (to < from) SetPickerDate(end, from);
-    else if (to > m_bars.back().date) SetPickerDate(end, m_bars.back().date);
+    if (to < from) SetStatsPickerDate(end, from);
+    else if (to > m_bars.back().date) SetStatsPickerDate(end, m_bars.back().date);
   }
   Invalidate();
 }
@@ -638,12 +638,25 @@ BOOL CAreaStatisticsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         Invalidate();
         return TRUE;
       }
-      case RankButton:
+      case RankButton: {
+        if (m_face != KLineTemplate) return TRUE;
         // the phase ranking over the range runs in place of this dialog
+        CPhaseSortItem ranking(GetParent());
+        if (m_dateMode) {
+          ranking.m_startDate = StatsPickerDate(GetDlgItem(StartPicker));
+          ranking.m_endDate = StatsPickerDate(GetDlgItem(EndPicker));
+        } else {
+          // packed minute dates: (year - 1990) x 10^8 + MMDDhhmm
+          auto day = [](uint32_t packed) {
+            return static_cast<int32_t>((1990 + packed / 100000000) * 10000 + packed % 100000000 / 10000);
+          };
+          ranking.m_startDate = day(m_first);
+          ranking.m_endDate = day(m_last);
+        }
         EndDialog(IDCANCEL);
-        if (qshell::GetMarketPageServices().runToolDialog)
-          qshell::GetMarketPageServices().runToolDialog("CPhaseSortItem", GetParent(), 0);
+        ranking.DoModal();
         return TRUE;
+      }
       default:
         break;
     }

@@ -20,6 +20,7 @@
 #include "quotation/tools/Calculators.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/PhaseSort.h"
 #include "quotation/tools/ProfitCalc.h"
 #include "quotation/tools/ProgressDlg.h"
 #include "quotation/tools/PromptDialog.h"
@@ -108,6 +109,20 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   }
   if (tool == "CDlgFuturesCalc") {
     CDlgFuturesCalc dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CPhaseSortItem") {
+    // 29929 opens it over the last thirty days and the interval report's
+    // range, 29906 without presets
+    const MSG* current = CWnd::GetCurrentMessage();
+    CPhaseSortItem dialog(nullptr);
+    if (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 29929) {
+      const CTime now = CTime::GetCurrentTime();
+      const CTime before(now.GetTime() - 30 * 24 * 3600);
+      dialog.m_endDate = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+      dialog.m_startDate = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+    }
     dialog.DoModal();
     return true;
   }
