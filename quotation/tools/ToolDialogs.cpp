@@ -18,6 +18,7 @@
 #include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/CostSettings.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
 #include "quotation/tools/PhaseSort.h"
@@ -225,6 +226,10 @@ void InstallToolDialogs() {
       if (range && range->firstTime > 0) dialog.SetRange(range->firstTime, range->lastTime);
       dialog.DoModal();
     }
+  });
+  qshell::SetCostDistributionDialog([](CWnd* parent) {
+    CMoveCostDlg dialog(parent);
+    dialog.DoModal();
   });
   InstallLineStudyList();
 }
