@@ -21,6 +21,7 @@
 #include "quotation/tools/CostSettings.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/MemoBrowser.h"
 #include "quotation/tools/PhaseSort.h"
 #include "quotation/tools/ProfitCalc.h"
 #include "quotation/tools/ProgressDlg.h"
@@ -111,6 +112,12 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   if (tool == "CDlgFuturesCalc") {
     CDlgFuturesCalc dialog(nullptr);
     dialog.DoModal();
+    return true;
+  }
+  if (tool == "CMemoInfoDataBrowseDlg") {
+    // the active view's instrument, or the one shown before
+    CViewCutPage* page = tools::ActivePage();
+    CMemoInfoDataBrowseDlg::Open(page ? page->GetCurrentStock() : nullptr);
     return true;
   }
   if (tool == "CPhaseSortItem") {
