@@ -18,6 +18,7 @@
 #include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/CatchScreen.h"
 #include "quotation/tools/CostSettings.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
@@ -111,6 +112,11 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   }
   if (tool == "CDlgFuturesCalc") {
     CDlgFuturesCalc dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CCatchScreenDlg") {
+    CCatchScreenDlg dialog(nullptr);
     dialog.DoModal();
     return true;
   }
