@@ -866,18 +866,26 @@ void SetAlarmListMaker(std::function<CWnd*(bool create)> maker) { AlarmListMaker
 CWnd* CompileDataHost::AlarmList(bool create) { return AlarmListMaker() ? AlarmListMaker()(create) : nullptr; }
 
 namespace {
-std::function<bool()> g_alarmPopsUp;
-std::function<void(CWnd*, CWnd*)> g_alarmSettings;
+// made on first use: the tool dialogs install them while the program's
+// statics are still being made
+std::function<bool()>& AlarmPopsUp() {
+  static std::function<bool()> popsUp;
+  return popsUp;
+}
+std::function<void(CWnd*, CWnd*)>& AlarmSettingsSheet() {
+  static std::function<void(CWnd*, CWnd*)> run;
+  return run;
+}
 }  // namespace
 
 void SetAlarmSettingsHooks(std::function<bool()> popsUp, std::function<void(CWnd* parent, CWnd* list)> run) {
-  g_alarmPopsUp = std::move(popsUp);
-  g_alarmSettings = std::move(run);
+  AlarmPopsUp() = std::move(popsUp);
+  AlarmSettingsSheet() = std::move(run);
 }
 
-bool CompileDataHost::AlarmListPopsUp() { return g_alarmPopsUp && g_alarmPopsUp(); }
+bool CompileDataHost::AlarmListPopsUp() { return AlarmPopsUp() && AlarmPopsUp()(); }
 
 void CompileDataHost::RunAlarmSettings(CWnd* parent, CWnd* list) {
-  if (g_alarmSettings) g_alarmSettings(parent, list);
+  if (AlarmSettingsSheet()) AlarmSettingsSheet()(parent, list);
 }
 CompileDataHost* GetCompileDataHost() { return &Host(); }

@@ -1,9 +1,11 @@
 #include "quotation/tools/AlarmList.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -184,13 +186,21 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     const auto* data = static_cast<const uint8_t*>(platform::Resolve(note->data));
     if (!data) return 0;
     const uint16_t type = static_cast<uint16_t>(data[0] | (data[1] << 8));
-    if (type != 0x0A03 && type != 0x0201) return 0;
+    // the real-time answer and the pushes (the program's common push 0x0A01
+    // carries the same entries as 0x0A03)
+    if (type != 0x0A03 && type != 0x0A01 && type != 0x0201) return 0;
     if (g_alarmState != 1) {
       WriteRunLogFailure("DlgHQAlarmList", 411, "没运行预警");
       return 0;
     }
     try {
       const int result = m_alarms.CalcAnswer(data, note->total);
+      if (result == 1 && getenv("QUOTATION_TRACE")) {
+        const HqAlarmData& last = *m_alarms.fired.back();
+        printf("Quotation: the alarm list raised %d alarms, the last %s %s\n", static_cast<int>(m_alarms.fired.size()),
+               last.CodeText().GetString(), platform::GbkToUtf8(last.reason.GetString()).c_str());
+        fflush(stdout);
+      }
       if (result == 1) {
         if (hqalarm::PopUpFlag()) {
           FillList(true);

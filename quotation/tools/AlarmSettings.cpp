@@ -322,6 +322,29 @@ void CHQAlarmSetPageStock::OnOK() {
 
 // ---- the sheet
 
+namespace {
+constexpr UINT SheetOpenedMessage = WM_APP + 0x51;
+std::function<void(CHQAlarmSetSheet&)>& SheetOpenedHook() {
+  static std::function<void(CHQAlarmSetSheet&)> hook;
+  return hook;
+}
+}  // namespace
+
+void CHQAlarmSetSheet::SetOpenedHook(std::function<void(CHQAlarmSetSheet&)> hook) {
+  SheetOpenedHook() = std::move(hook);
+}
+
+LRESULT CHQAlarmSetSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == SheetOpenedMessage) {
+    // once: the hook lets go of itself first
+    std::function<void(CHQAlarmSetSheet&)> hook = std::move(SheetOpenedHook());
+    SheetOpenedHook() = nullptr;
+    if (hook) hook(*this);
+    return 0;
+  }
+  return CQVPropertySheetBase::WindowProc(message, wParam, lParam);
+}
+
 CHQAlarmSetSheet::CHQAlarmSetSheet(LPCSTR caption, CWnd* parent, CHqAlarmCalc* calc)
     : CQVPropertySheetBase(caption, parent, 0), m_calc(calc) {
   AddPage(&m_conditions);
@@ -349,6 +372,7 @@ BOOL CHQAlarmSetSheet::OnInitDialog() {
     ok->SetWindowText("确定");
   }
   m_conditions.FillFromCalc();
+  if (SheetOpenedHook()) PostMessage(SheetOpenedMessage);
   return result;
 }
 

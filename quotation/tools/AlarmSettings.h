@@ -15,6 +15,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <functional>
 #include <vector>
 
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -57,6 +58,7 @@ class CHQAlarmSetPageStock : public CQelPropertyPage {
   // Copies the calculator's instruments and the pop-up flag.
   void CopyFrom(CHqAlarmCalc* calc);
   const std::vector<HqAlarmStockPriData>& Stocks() const { return m_stocks; }
+  HqAlarmStockPriData* StockAt(size_t index) { return index < m_stocks.size() ? &m_stocks[index] : nullptr; }
   int PopUp() const { return m_popUp; }
   CListCtrl& List() { return m_list; }
   // An instrument from the keyboard wizard: 1 when handled (also when
@@ -92,9 +94,12 @@ class CHQAlarmSetSheet : public CQVPropertySheetBase {
   CHQAlarmSetPageCon& Conditions() { return m_conditions; }
   CHQAlarmSetPageStock& Instruments() { return m_stocks; }
   BOOL OnInitDialog() override;
+  // What runs once a sheet is shown (the demonstration's steps).
+  static void SetOpenedHook(std::function<void(CHQAlarmSetSheet&)> hook);
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CHQAlarmSetPageStock m_stocks;
