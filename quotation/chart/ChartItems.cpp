@@ -1,5 +1,8 @@
 #include "quotation/chart/ChartItems.h"
 
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+
 ColorProperty::ColorProperty(int16_t itemId, COLORREF itemColour, int style, int width, const char* itemName)
     : id(itemId), colour(itemColour), penStyle(style), penWidth(width), name(itemName ? itemName : "") {}
 
@@ -42,6 +45,28 @@ QelSettingProperty::QelSettingProperty(const char* itemName, int16_t itemId, uin
       kind(itemKind),
       number(itemNumber),
       value(itemValue ? itemValue : "") {}
+
+bool QelSettingProperty::Matches(const char* text) const {
+  return !value.IsEmpty() && text && *text && value[0] == text[0];
+}
+
+int QelSettingProperty::Save(int recordType, const char* text) {
+  CString key, line;
+  key.Format("%s-%i", static_cast<const char*>(name), static_cast<int>(id));
+  if (kind == SettingKind::ChartFlag) {
+    line.Format("%i;%i;%i;%i", recordType, static_cast<int>(id), static_cast<int>(kind),
+                static_cast<int>(number & static_cast<uint32_t>(GetPublicData()->chartFlags)));
+  } else {
+    value = text ? text : "";
+    line.Format("%i;%i;%i;%s", recordType, static_cast<int>(id), static_cast<int>(kind),
+                static_cast<const char*>(value));
+  }
+  // the section of the current colour template in its file
+  CWinApp* app = AfxGetApp();
+  const CString scheme = app ? app->GetProfileString("system", "ColorTempl.cfg", "") : CString();
+  if (scheme.IsEmpty()) return 0;
+  return ::WritePrivateProfileString(scheme, key, line, GetSystemPath(FolderKind::Setting) + "ColorTempl.cfg") ? 1 : 0;
+}
 
 SettingControl GetSettingControl(uint32_t number) {
   if (number >= 26165 && number <= 26185) return SettingControl::Edit;

@@ -72,6 +72,15 @@ class QelSettingProperty {
   QelSettingProperty() = default;
   QelSettingProperty(const char* name, int16_t id, uint8_t kind, uint32_t number, const char* value);
 
+  // Whether the value text and `text` are both non-empty and begin with
+  // the same character ("1": the setting is switched on).
+  bool Matches(const char* text) const;
+  // Writes the item into the current colour template ("name-id" =
+  // "type;id;kind;value": a kind-1 item its chart-flag bit as the flags
+  // hold it, another kind `text`, which becomes its value text first); 0
+  // when the profile names no current template.
+  int Save(int recordType, const char* text);
+
   CString name;
   int16_t id = -1;
   uint8_t kind = 255;

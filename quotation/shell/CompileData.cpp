@@ -864,4 +864,28 @@ std::function<CWnd*(bool)>& AlarmListMaker() {
 void SetAlarmListMaker(std::function<CWnd*(bool create)> maker) { AlarmListMaker() = std::move(maker); }
 
 CWnd* CompileDataHost::AlarmList(bool create) { return AlarmListMaker() ? AlarmListMaker()(create) : nullptr; }
+
+namespace {
+// made on first use: the tool dialogs install them while the program's
+// statics are still being made
+std::function<bool()>& AlarmPopsUp() {
+  static std::function<bool()> popsUp;
+  return popsUp;
+}
+std::function<void(CWnd*, CWnd*)>& AlarmSettingsSheet() {
+  static std::function<void(CWnd*, CWnd*)> run;
+  return run;
+}
+}  // namespace
+
+void SetAlarmSettingsHooks(std::function<bool()> popsUp, std::function<void(CWnd* parent, CWnd* list)> run) {
+  AlarmPopsUp() = std::move(popsUp);
+  AlarmSettingsSheet() = std::move(run);
+}
+
+bool CompileDataHost::AlarmListPopsUp() { return AlarmPopsUp() && AlarmPopsUp()(); }
+
+void CompileDataHost::RunAlarmSettings(CWnd* parent, CWnd* list) {
+  if (AlarmSettingsSheet()) AlarmSettingsSheet()(parent, list);
+}
 CompileDataHost* GetCompileDataHost() { return &Host(); }

@@ -260,11 +260,12 @@ class CompileDataHost {
   // The alarm list dialog, made (centred on the main window) when
   // `create`; null when there is none.
   virtual CWnd* AlarmList(bool create);
-  // Whether the alarm instruments' settings pop the list up.
-  virtual bool AlarmListPopsUp() { return false; }
+  // Whether the alarm instruments' settings pop the list up (by default
+  // what the tool dialogs install with SetAlarmSettingsHooks).
+  virtual bool AlarmListPopsUp();
   // The alarm settings sheet "预警设置" over the dialog's list, modal on
-  // `parent`.
-  virtual void RunAlarmSettings(CWnd* /*parent*/, CWnd* /*list*/) {}
+  // `parent` (by default the installed one).
+  virtual void RunAlarmSettings(CWnd* parent, CWnd* list);
   // Opens the formula library's keyboard wizard at `window` with the typed
   // character; the wizard's result, 0 without the library.
   virtual LRESULT OpenKeyboardWizard(HWND window, char key);
@@ -399,4 +400,6 @@ void InstallCompileDataHost(CompileDataHost* host);
 // install it): made (hidden, centred) when `create`, else the existing one
 // or null.
 void SetAlarmListMaker(std::function<CWnd*(bool create)> maker);
+// The alarm list's pop-up flag and its settings sheet, for the default host.
+void SetAlarmSettingsHooks(std::function<bool()> popsUp, std::function<void(CWnd* parent, CWnd* list)> run);
 CompileDataHost* GetCompileDataHost();

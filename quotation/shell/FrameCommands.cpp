@@ -66,7 +66,7 @@ const ToolCommand ToolCommands[] = {
     {29906, "CPhaseSortItem"},   {30003, "CDlgIndexUserDef"}, {30009, "CDlgBlockManager"},
     {30034, "CDlgBlockManager"}, {30036, "CDataDownload"},    {30037, "CDownloadData"},
     {30050, "CBlockBatch"},      {30070, "CWmrYKCalcDlg"},    {29805, "CMemoInfoDataBrowseDlg"},
-    {30056, "CBlockIncludeDlg"}, {30002, "CDlgBrokerList"},
+    {30056, "CBlockIncludeDlg"}, {30002, "CDlgBrokerList"},   {29929, "CPhaseSortItem"},
 };
 
 // Keys sent to the page.

@@ -6,6 +6,7 @@
 #include <utime.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <set>
@@ -275,7 +276,7 @@ intptr_t OpenKeyboardWizardAt(HWND window, char key) {
   // The library reads a string object and its 48-byte position record: the
   // wizard's corner goes to the window's bottom right, and it reports to the
   // window.
-  CString text(key);
+  CString text = key ? CString(key) : CString();
   CRect rect;
   if (window) ::GetWindowRect(window, &rect);
   KeyboardPosition position;
@@ -854,6 +855,30 @@ void OpenServiceForum(FrameServiceHost& host) {
   CString target;
   if (!address.IsEmpty() && IsOpenableLink(address, &target)) host.OpenTarget(target);
   else if (!address.IsEmpty()) host.Log("refused link: " + address);
+}
+
+namespace {
+std::vector<HWND>& CommDataReceivers() {
+  static std::vector<HWND> receivers;
+  return receivers;
+}
+}  // namespace
+
+void AddCommDataReceiver(HWND window) {
+  std::vector<HWND>& receivers = CommDataReceivers();
+  if (window && std::find(receivers.begin(), receivers.end(), window) == receivers.end()) receivers.push_back(window);
+}
+
+void RemoveCommDataReceiver(HWND window) {
+  std::vector<HWND>& receivers = CommDataReceivers();
+  receivers.erase(std::remove(receivers.begin(), receivers.end(), window), receivers.end());
+}
+
+void SendToCommDataReceivers(UINT message, WPARAM wParam, LPARAM lParam) {
+  // a copy: a receiver may come or go while it handles the notification
+  const std::vector<HWND> receivers = CommDataReceivers();
+  for (auto it = receivers.rbegin(); it != receivers.rend(); ++it)
+    if (::IsWindow(*it)) ::SendMessage(*it, message, wParam, lParam);
 }
 
 }  // namespace qshell

@@ -358,4 +358,13 @@ void NoteDownloadedFile(const CString& name);
 bool DownloadWroteFile(const CString& name);
 void ForgetDownloadedFiles();
 
+// The extra receivers of "QEL Comm Data": windows that see every
+// notification the main frame receives, whichever page is in front (the
+// alarm list, the calculators while they are open). Added once each; the
+// last added sees it first.
+void AddCommDataReceiver(HWND window);
+void RemoveCommDataReceiver(HWND window);
+// Sends the notification to each living receiver.
+void SendToCommDataReceivers(UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace qshell

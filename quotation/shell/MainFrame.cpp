@@ -435,6 +435,7 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
+  qshell::SendToCommDataReceivers(GetCurrentMessage()->message, wParam, lParam);
   // the program's quote session follows every notification, whichever
   // page is in front
   if (m_commData) m_commData(wParam, lParam);

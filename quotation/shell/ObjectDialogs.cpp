@@ -10,7 +10,12 @@
 namespace qshell {
 namespace {
 
-std::function<void(CWnd*)> g_costDialog;
+// made on first use: the tool dialogs install theirs while the program's
+// statics are still being made
+std::function<void(CWnd*)>& CostDialog() {
+  static std::function<void(CWnd*)> dialog;
+  return dialog;
+}
 BrokerListFactory g_brokerFactory;
 std::unique_ptr<BrokerListDialog> g_brokerList;
 int g_brokerListsMade = 0;
@@ -44,10 +49,10 @@ void ListProgramFiles(std::vector<FileVersionEntry*>& list, bool) {
 
 }  // namespace
 
-void SetCostDistributionDialog(std::function<void(CWnd* parent)> show) { g_costDialog = std::move(show); }
+void SetCostDistributionDialog(std::function<void(CWnd* parent)> show) { CostDialog() = std::move(show); }
 
 void ShowCostDistributionDialog(CWnd* parent) {
-  if (g_costDialog) g_costDialog(parent);
+  if (CostDialog()) CostDialog()(parent);
   else WriteRunLog("the cost distribution dialog is not part of this program");
 }
 

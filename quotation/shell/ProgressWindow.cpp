@@ -13,12 +13,17 @@ namespace {
 
 constexpr int DownloadMode = 4;
 
-ProgressWindowFactory g_factory;
+// made on first use: the tool dialogs install theirs while the program's
+// statics are still being made
+ProgressWindowFactory& Factory() {
+  static ProgressWindowFactory factory;
+  return factory;
+}
 // Owned by its window.
 ProgressWindow* g_window = nullptr;
 
 ProgressWindow* MakeWindow(CWnd* owner, std::function<void()> closed) {
-  if (g_factory) return g_factory(owner, std::move(closed));
+  if (Factory()) return Factory()(owner, std::move(closed));
   auto* window = new CProgressStandIn(std::move(closed));
   if (!window->Create(owner)) {
     delete window;
@@ -29,7 +34,7 @@ ProgressWindow* MakeWindow(CWnd* owner, std::function<void()> closed) {
 
 }  // namespace
 
-void SetProgressWindowFactory(ProgressWindowFactory factory) { g_factory = std::move(factory); }
+void SetProgressWindowFactory(ProgressWindowFactory factory) { Factory() = std::move(factory); }
 
 ProgressWindow* DownloadProgressWindow() { return g_window; }
 

@@ -1,14 +1,17 @@
 #include "quotation/tools/AlarmList.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/ToolSupport.h"
 
@@ -69,17 +72,17 @@ BOOL CDlgHQAlarmList::OnInitDialog() {
   for (const auto& column : columns) m_list.InsertColumn(index++, column.title, LVCFMT_LEFT, column.width);
   FillList(false);
   Layout();
+  // the answers of the alarm's requests reach it whichever page is in front
+  qshell::AddCommDataReceiver(m_hWnd);
   return TRUE;
 }
 
 void CDlgHQAlarmList::AddRow(const HqAlarmData& alarm, bool fresh) {
   const int row = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, m_list.GetItemCount(), alarm.code.GetCode(), 0, 0,
                                     fresh ? NewRowImage : OldRowImage, 0);
-  StockUserInfo* stock = GetStockByCodeInfo(&alarm.code, 0);
-  m_list.SetItemText(row, 1, stock ? CString(stock->GetName()).Left(16) : CString("___"));
+  m_list.SetItemText(row, 1, alarm.NameText());
+  m_list.SetItemText(row, 2, alarm.TimeText());
   CString text;
-  text.Format("%02d:%02d", alarm.time / 100, alarm.time % 100);
-  m_list.SetItemText(row, 2, text);
   text.Format("%.3f", alarm.price);
   m_list.SetItemText(row, 3, text);
   text.Format("%d", alarm.volume);
@@ -149,7 +152,7 @@ BOOL CDlgHQAlarmList::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case ClearButton:
         if (MessageBox("确实在清空所有预警信息吗？", "提示", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-          m_alarms.fired.clear();
+          m_alarms.ClearAlarmData();
           FillList(false);
         }
         return TRUE;
@@ -183,16 +186,29 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     const auto* data = static_cast<const uint8_t*>(platform::Resolve(note->data));
     if (!data) return 0;
     const uint16_t type = static_cast<uint16_t>(data[0] | (data[1] << 8));
-    if (type != 0x0A03 && type != 0x0201) return 0;
+    // the real-time answer and the pushes (the program's common push 0x0A01
+    // carries the same entries as 0x0A03)
+    if (type != 0x0A03 && type != 0x0A01 && type != 0x0201) return 0;
     if (g_alarmState != 1) {
       WriteRunLogFailure("DlgHQAlarmList", 411, "没运行预警");
       return 0;
     }
     try {
-      if (m_alarms.Check(data, note->total)) {
-        if (!IsWindowVisible()) {
+      const int result = m_alarms.CalcAnswer(data, note->total);
+      if (result == 1 && getenv("QUOTATION_TRACE")) {
+        const HqAlarmData& last = *m_alarms.fired.back();
+        printf("Quotation: the alarm list raised %d alarms, the last %s %s\n", static_cast<int>(m_alarms.fired.size()),
+               last.CodeText().GetString(), platform::GbkToUtf8(last.reason.GetString()).c_str());
+        fflush(stdout);
+      }
+      if (result == 1) {
+        if (hqalarm::PopUpFlag()) {
           FillList(true);
-          ShowWindow(SW_SHOW);
+          if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+        } else {
+          if (IsWindowVisible()) FillList(true);
+          // the page frame blinks the status bar's alarm sign
+          if (CQVChildFrame* frame = tools::ActiveFrame()) frame->SendMessage(tools::CompileDataMessage(), 41, 0);
         }
       }
     } catch (...) {
@@ -202,6 +218,7 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     return 1;
   }
   if (message == WM_SHOWWINDOW && wParam) FillList(true);
+  if (message == WM_DESTROY) qshell::RemoveCommDataReceiver(m_hWnd);
   const LRESULT result = CQelBaseDialog::WindowProc(message, wParam, lParam);
   if (message == WM_SIZE) Layout();
   return result;
@@ -240,18 +257,6 @@ CDlgHQAlarmParam::CDlgHQAlarmParam(CWnd* parent, HqAlarmStockPriData* alarm)
     m_up = alarm->upPrice;
     m_down = alarm->downPrice;
   }
-}
-
-bool CDlgHQAlarmParam::IsPriceText(const CString& text) {
-  int points = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') continue;
-    if (c == '.' && ++points <= 1) continue;
-    if (c == '-' && i == 0) continue;
-    return false;
-  }
-  return true;
 }
 
 BOOL CDlgHQAlarmParam::OnInitDialog() {

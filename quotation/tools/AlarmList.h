@@ -1,12 +1,11 @@
 #pragma once
 // The quote alarms:
-// - HqAlarmStore: the alarm data (a price alarm entry per instrument and
-//   the fired alarms). It stands in for the alarm store until the alarm
-//   settings are built: it keeps its entries in memory, reads and writes no
-//   file and its check of a real-time answer fires nothing;
 // - CDlgHQAlarmList ("预警列表", template 10064, modeless, one at a time):
-//   owns the alarm data, runs the check on the quote answers while the
-//   alarms are on, and lists the fired alarms (new rows marked); the page
+//   owns the alarm calculator (HqAlarmCalc.h, which loads its settings file
+//   with the window and saves it when the window goes), evaluates the
+//   quote answers while the alarms are on, and lists the fired alarms (new
+//   rows marked); when an alarm fires it shows itself (pop-up flag set) or
+//   has the page frame blink the status bar's alarm sign; the page
 //   frames' "Compile Data" services 40 to 43 make and drive it;
 // - CDlgHQAlarmParam ("修改绝对预警条件", template 10066, modal): the
 //   break-up and break-down prices of one instrument.
@@ -20,28 +19,7 @@
 
 #include "quotation/controls/dialogs/BaseDialog.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
-
-struct HqAlarmStockPriData {
-  CodeInfo code{};
-  double upPrice = 0;
-  double downPrice = 0;
-};
-
-struct HqAlarmData {
-  CodeInfo code{};
-  int time = 0;  // HHMM
-  double price = 0;
-  int32_t volume = 0;
-  CString reason;
-};
-
-class HqAlarmStore {
- public:
-  std::vector<HqAlarmStockPriData> prices;
-  std::vector<std::unique_ptr<HqAlarmData>> fired;
-  // Appends the alarms an answer fires; nonzero when any fired.
-  int Check(const void* answer, int length) { return 0; }
-};
+#include "quotation/tools/HqAlarmCalc.h"
 
 class CDlgHQAlarmList : public CQelBaseDialog {
  public:
@@ -55,7 +33,7 @@ class CDlgHQAlarmList : public CQelBaseDialog {
   // 1 while the alarms run, -1 while they are stopped.
   static int AlarmState();
 
-  HqAlarmStore& Alarms() { return m_alarms; }
+  CHqAlarmCalc& Alarms() { return m_alarms; }
   CListCtrl& List() { return m_list; }
   // Full (false) or append (true) fill of the fired alarms.
   void FillList(bool append);
@@ -76,7 +54,7 @@ class CDlgHQAlarmList : public CQelBaseDialog {
   void Layout();
   void AddRow(const HqAlarmData& alarm, bool fresh);
 
-  HqAlarmStore m_alarms;
+  CHqAlarmCalc m_alarms;
   CListCtrl m_list;
   CImageList m_images;
   CDlgHQAlarmList** m_slot;
@@ -87,7 +65,7 @@ class CDlgHQAlarmParam : public CQelBaseDialog {
   static constexpr UINT TemplateId = 10066, StockLabel = 10168, UpEdit = 10169, DownEdit = 10170;
   CDlgHQAlarmParam(CWnd* parent, HqAlarmStockPriData* alarm);
   // A price text: digits, at most one point, "-" only first.
-  static bool IsPriceText(const CString& text);
+  static bool IsPriceText(const CString& text) { return IsNumberText(text); }
 
   BOOL OnInitDialog() override;
   void OnOK() override;

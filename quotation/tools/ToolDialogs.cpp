@@ -12,60 +12,25 @@
 #include "quotation/shell/ObjectDialogs.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/tools/AlarmList.h"
+#include "quotation/tools/AreaStatistics.h"
+#include "quotation/tools/AlarmSettings.h"
 #include "quotation/tools/BlockDialogs.h"
 #include "quotation/tools/BrokerList.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/Calculators.h"
+#include "quotation/tools/CatchScreen.h"
+#include "quotation/tools/CostSettings.h"
 #include "quotation/tools/Feedback.h"
 #include "quotation/tools/ProgramEntries.h"
+#include "quotation/tools/MemoBrowser.h"
+#include "quotation/tools/PhaseSort.h"
+#include "quotation/tools/ProfitCalc.h"
+#include "quotation/tools/ProgressDlg.h"
 #include "quotation/tools/PromptDialog.h"
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/views/PaneDialogs.h"
-
-const char* const CAreaStatisticsDlg::Title = "阶段统计";
-
-namespace {
-
-const char* const NotBuilt = "（此窗口尚未建成）";
-
-CString StockText(const StockUserInfo* stock) {
-  if (!stock) return "无品种";
-  CString text;
-  text.Format("%s %s", static_cast<const char*>(stock->GetCode()), static_cast<const char*>(stock->GetName()));
-  return text;
-}
-
-CWnd* Owner() {
-  CWnd* main = AfxGetMainWnd();
-  return main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr;
-}
-
-}  // namespace
-
-CAreaStatisticsDlg::CAreaStatisticsDlg(const StockUserInfo* stock)
-    : templateId_(cutpage::ShortStatisticsTemplate), stock_(stock) {}
-
-CAreaStatisticsDlg::CAreaStatisticsDlg(const StockUserInfo* stock, const void* firstBar, bool dayBased)
-    : templateId_(cutpage::FullStatisticsTemplate), stock_(stock), firstBar_(firstBar), dayBased_(dayBased) {}
-
-CString CAreaStatisticsDlg::Text() const {
-  CString text = StockText(stock_);
-  if (const auto* range = static_cast<const TrendRangeStats*>(range_)) {
-    CString line;
-    line.Format("\r\n%04d-%04d  %d 笔\r\n开 %d  高 %d  低 %d  收 %d", range->firstTime, range->lastTime, range->count,
-                range->firstPrice, range->highPrice, range->lowPrice, range->lastPrice);
-    text += line;
-  }
-  if (templateId_ == cutpage::FullStatisticsTemplate) text += dayBased_ ? "\r\n按日周期" : "\r\n按分钟周期";
-  return text + "\r\n" + NotBuilt;
-}
-
-INT_PTR CAreaStatisticsDlg::DoModal() {
-  CWnd* owner = Owner();
-  return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, Text(), Title, MB_OK | MB_ICONINFORMATION);
-}
 
 namespace {
 
@@ -150,6 +115,36 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     dialog.DoModal();
     return true;
   }
+  if (tool == "CCatchScreenDlg") {
+    CCatchScreenDlg dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CMemoInfoDataBrowseDlg") {
+    // the active view's instrument, or the one shown before
+    CViewCutPage* page = tools::ActivePage();
+    CMemoInfoDataBrowseDlg::Open(page ? page->GetCurrentStock() : nullptr);
+    return true;
+  }
+  if (tool == "CPhaseSortItem") {
+    // 29929 opens it over the last thirty days and the interval report's
+    // range, 29906 without presets
+    const MSG* current = CWnd::GetCurrentMessage();
+    CPhaseSortItem dialog(nullptr);
+    if (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 29929) {
+      const CTime now = CTime::GetCurrentTime();
+      const CTime before(now.GetTime() - 30 * 24 * 3600);
+      dialog.m_endDate = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+      dialog.m_startDate = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+    }
+    dialog.DoModal();
+    return true;
+  }
+  if (tool == "CWmrYKCalcDlg") {
+    CWmrYKCalcDlg dialog(nullptr);
+    dialog.DoModal();
+    return true;
+  }
   if (tool == "CDlgInvestCalc") {
     CDlgInvestCalc::Open(parent);
     return true;
@@ -216,20 +211,38 @@ void InstallToolDialogs() {
   };
   qshell::InstallShellDialogs(shell);
   SetAlarmListMaker([](bool create) -> CWnd* { return CDlgHQAlarmList::Get(create); });
+  SetAlarmSettingsHooks([] { return hqalarm::PopUpFlag() != 0; }, RunAlarmSettingsSheet);
   qshell::SetBrokerListFactory(
       [](CWnd* parent) { return std::unique_ptr<qshell::BrokerListDialog>(new BrokerWindow(parent)); });
+  qshell::SetProgressWindowFactory([](CWnd* owner, std::function<void()> closed) -> qshell::ProgressWindow* {
+    CWnd* main = AfxGetMainWnd();
+    CWnd* parent = owner ? owner : (main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr);
+    auto* window = new CProgressDlg(nullptr, parent, false);
+    if (!window->Exists()) {
+      delete window;
+      return nullptr;
+    }
+    window->closed = std::move(closed);
+    return window;
+  });
   qshell::SetPromptDialogFactory([] { return std::unique_ptr<qshell::PromptDialog>(new ServerPrompt); });
   qshell::SetWindowRegistryWriter([](const CString& title) { return WriteWindowRegistry(title); });
   cutpage::SetStatisticsDialog([](const cutpage::IntervalStatistics& shown) {
+    const auto* range = static_cast<const TrendRangeStats*>(shown.range);
     if (shown.templateId == cutpage::FullStatisticsTemplate) {
-      CAreaStatisticsDlg dialog(shown.stock, shown.firstBar, shown.dayBased);
-      dialog.SetRange(shown.range);
+      CAreaStatisticsDlg dialog(shown.stock, static_cast<const KLineBar*>(shown.firstBar), shown.barCount,
+                                shown.dayBased, nullptr);
+      if (range && range->startDate > 0) dialog.SetRange(range->startDate, range->endDate);
       dialog.DoModal();
     } else {
-      CAreaStatisticsDlg dialog(shown.stock);
-      dialog.SetRange(shown.range);
+      CAreaStatisticsDlg dialog(shown.stock, nullptr);
+      if (range && range->firstTime > 0) dialog.SetRange(range->firstTime, range->lastTime);
       dialog.DoModal();
     }
+  });
+  qshell::SetCostDistributionDialog([](CWnd* parent) {
+    CMoveCostDlg dialog(parent);
+    dialog.DoModal();
   });
   InstallLineStudyList();
 }

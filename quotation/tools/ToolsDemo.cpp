@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/tools/AlarmSettings.h"
 #include "quotation/tools/BlockManager.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/tools/ToolSupport.h"
@@ -43,9 +44,31 @@ void RunBlockDemonstration(CDlgBlockManager& dialog, const CString& name, const 
   dialog.SendMessage(WM_COMMAND, IDOK, 0);
 }
 
+// The alarm settings watch the instrument with a break price of 0 (any
+// quote breaks it) and pop the list up; the alarms are then switched on.
+void RunAlarmSettingsDemonstration(CHQAlarmSetSheet& sheet, const CString& code) {
+  sheet.SetActivePage(1);
+  CHQAlarmSetPageStock& page = sheet.Instruments();
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
+    CompileDragData record;
+    tools::MakeCodeRecord(record, stock->codeInfo);
+    page.SendMessage(tools::CompileDragDataMessage(), 4096, reinterpret_cast<LPARAM>(&record));
+  }
+  if (HqAlarmStockPriData* watched = page.StockAt(page.Stocks().size() - 1)) watched->upPrice = 0;
+  page.CheckDlgButton(CHQAlarmSetPageStock::PopUpBox, BST_CHECKED);
+  page.SendMessage(WM_COMMAND, MAKEWPARAM(CHQAlarmSetPageStock::PopUpBox, BN_CLICKED), 0);
+  printf("Quotation: the alarm settings watch %d instruments\n", static_cast<int>(page.Stocks().size()));
+  fflush(stdout);
+  sheet.SendMessage(WM_COMMAND, IDOK, 0);
+}
+
 }  // namespace
 
 void InstallToolDemonstration() {
+  if (const char* alarm = getenv("QUOTATION_ALARM_DEMO"); alarm && *alarm) {
+    const CString code = alarm;
+    CHQAlarmSetSheet::SetOpenedHook([code](CHQAlarmSetSheet& sheet) { RunAlarmSettingsDemonstration(sheet, code); });
+  }
   const char* demo = getenv("QUOTATION_BLOCK_DEMO");
   if (!demo || !*demo) return;
   const CString text = demo;

@@ -139,6 +139,7 @@ struct IntervalStatistics {
   const StockUserInfo* stock = nullptr;
   const void* range = nullptr;
   const void* firstBar = nullptr;
+  int barCount = 0;  // the bars from firstBar on
   bool dayBased = false;
 };
 // The statistics dialog the program installs; none: nothing is shown.

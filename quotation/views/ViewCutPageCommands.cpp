@@ -814,7 +814,10 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
         shown.templateId = FullStatisticsTemplate;
         auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
         if (!kline) kline = dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
-        if (kline && !kline->Working().empty()) shown.firstBar = &kline->Working().front();
+        if (kline && !kline->Working().empty()) {
+          shown.firstBar = &kline->Working().front();
+          shown.barCount = static_cast<int>(kline->Working().size());
+        }
         const int period = kline ? kline->PeriodKind() : 0;
         if (period >= 1 && period <= 5) shown.dayBased = false;
         else if (period >= 6 && period <= 8) shown.dayBased = true;

@@ -993,6 +993,23 @@ TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentInt
   EXPECT_NE(std::string::npos, ReadFile(bin_ + "Block/UsrDefblock.def").find("DEMO=")) << out;
 }
 
+// The alarm settings of the menu watch an instrument (break price 0) and
+// pop the list up; switched on from the menu, the alarms raise an alarm
+// from the server's quotes, and the settings file keeps the instrument.
+TEST_F(ProgramTest, TheAlarmSettingsWatchAnInstrumentAndItsQuotesRaiseAnAlarm) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29813,29812", "QUOTATION_ALARM_DEMO=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the alarm settings watch 1 instruments\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the alarm list raised 1 alarms, the last AUTD "
+                                                            "冲破上破价预警")))
+      << out;
+  const std::string settings = ReadFile(bin_ + "Setting/HqAlarm.Dat");
+  EXPECT_EQ(80u + 1 + 4 + 2 + 16 + 12, settings.size()) << out;
+  EXPECT_NE(std::string::npos, settings.find("AUTD")) << out;
+}
+
 // The strength report from the menu opens the analysis page with its report
 // (the history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {

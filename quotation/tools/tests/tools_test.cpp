@@ -8,7 +8,9 @@
 
 #include "platform/user_test.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/tools/AreaStatistics.h"
 #include "quotation/tools/ToolDialogs.h"
+#include "support.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/tests/page_frame.h"
@@ -53,29 +55,34 @@ TEST_F(ToolDialogs, TheStatisticsOfAPanesRangeAndTheLineStudyListShowWhatTheyWer
   for (int i = 0; i < 10; ++i) trend.m_pPoints[i].lPrice = 39000 + i;
   trend.m_nCount = 10;
 
+  SetFixedText(gold.name, sizeof gold.name, "黄金");
+  std::string caption;
+  bool tickFace = false;
+  tooltest::WhenShown(nullptr, [&](HWND box) {
+    char text[64] = {};
+    ::GetWindowText(box, text, sizeof text);
+    caption = text;
+    tickFace = ::GetDlgItem(box, CAreaStatisticsDlg::Tabs) != nullptr;
+    ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+  });
   EXPECT_EQ(0, page.OnObjectCommand(cutpage::RangeStatisticsNotify, &trend));
-  const auto& boxes = platform::test::MessageBoxes();
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_EQ(CAreaStatisticsDlg::Title, boxes[0].caption);
-  EXPECT_NE(std::string::npos, boxes[0].text.find("AUTD")) << boxes[0].text;
-  EXPECT_NE(std::string::npos, boxes[0].text.find("10 笔")) << boxes[0].text;
-  EXPECT_NE(std::string::npos, boxes[0].text.find("39000")) << boxes[0].text;
-  EXPECT_NE(std::string::npos, boxes[0].text.find("尚未建成")) << boxes[0].text;
+  EXPECT_FALSE(tooltest::StepsPending());
+  EXPECT_EQ("黄金 区间统计", caption);
+  EXPECT_TRUE(tickFace) << "a trend page shows the ticks' face";
 
   // the line-study list opens only over a figure of the page
+  const auto& boxes = platform::test::MessageBoxes();
   int record = 1;
   EXPECT_EQ(0, page.OnObjectCommand(cutpage::LineStudyListNotify, &record));
-  EXPECT_EQ(1u, boxes.size());
+  EXPECT_EQ(0u, boxes.size());
   page.currentStock = nullptr;
 }
 
-// The full template of the K-line pages says how the period counts.
-TEST(AreaStatistics, TheTemplatesOfThePageKinds) {
+// The K-line pages use the bars' face, the others the ticks'.
+TEST(AreaStatisticsFaces, TheTemplatesOfThePageKinds) {
   StockUserInfo gold;
-  CAreaStatisticsDlg shortOne(&gold);
+  CAreaStatisticsDlg shortOne(&gold, nullptr);
   EXPECT_EQ(21039, shortOne.TemplateId());
-  CAreaStatisticsDlg full(&gold, nullptr, true);
+  CAreaStatisticsDlg full(&gold, nullptr, 0, true, nullptr);
   EXPECT_EQ(10220, full.TemplateId());
-  EXPECT_NE(-1, full.Text().Find("按日周期"));
-  EXPECT_NE(-1, CAreaStatisticsDlg(&gold, nullptr, false).Text().Find("按分钟周期"));
 }

@@ -1,0 +1,194 @@
+#include "quotation/tools/PhaseSort.h"
+
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/LineRecords.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/reports/AnalysisReports.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameServices.h"
+#include "quotation/shell/InitialData.h"
+#include "quotation/tools/ToolSupport.h"
+#include "quotation/views/ViewCutPage.h"
+
+const UINT CPhaseSortItem::SortButtons[6] = {1336, 1877, 1878, 1370, 1163, 1164};
+const int32_t CPhaseSortItem::SortCommands[6] = {29924, 29927, 29925, 29926, 29924, 29928};
+
+namespace {
+
+constexpr int UserDefined = 5;
+constexpr WORD PickIndicatorRequest = 0x801;
+StockAreaList* g_ranges = nullptr;
+
+int32_t PhasePickerDate(CWnd* picker) {
+  SYSTEMTIME time{};
+  if (!picker || picker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return 0;
+  return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+}
+
+void PreparePhasePicker(CWnd* picker, int32_t date) {
+  if (!picker) return;
+  SYSTEMTIME range[2] = {};
+  range[0].wYear = 1978, range[0].wMonth = 1, range[0].wDay = 1;
+  range[1].wYear = 2038, range[1].wMonth = 1, range[1].wDay = 1;
+  picker->SendMessage(DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
+  picker->SendMessage(DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>("yyyy年MM月dd日"));
+  if (date <= 0) return;
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(date / 10000);
+  time.wMonth = static_cast<WORD>(date / 100 % 100);
+  time.wDay = static_cast<WORD>(date % 100);
+  picker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+}
+
+}  // namespace
+
+CPhaseSortItem::CPhaseSortItem(CWnd* parent) : CQelBaseDialog(TemplateId, parent) {}
+
+CPhaseSortItem::~CPhaseSortItem() { ReleaseRanges(); }
+
+StockAreaList& CPhaseSortItem::Ranges() {
+  if (!g_ranges) g_ranges = new StockAreaList;
+  return *g_ranges;
+}
+
+void CPhaseSortItem::ReleaseRanges() {
+  delete g_ranges;
+  g_ranges = nullptr;
+}
+
+BOOL CPhaseSortItem::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  StockAreaList& ranges = Ranges();
+  for (int type = 0; type < 6; ++type)
+    CheckDlgButton(SortButtons[type], type == m_sortType ? BST_CHECKED : BST_UNCHECKED);
+  if (CWnd* indicator = GetDlgItem(IndicatorText)) indicator->EnableWindow(m_sortType == UserDefined);
+  PreparePhasePicker(GetDlgItem(StartPicker), m_startDate);
+  PreparePhasePicker(GetDlgItem(EndPicker), m_endDate);
+  if (ranges.empty()) {
+    CViewCutPage* page = tools::ActivePage();
+    if (StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr) {
+      auto area = std::make_unique<StockArea>();
+      area->kind = stock->codeInfo.type;
+      ranges.push_back(std::move(area));
+    } else if (page) {
+      for (int32_t type : {0x1101, 0x1201}) {
+        auto area = std::make_unique<StockArea>();
+        area->kind = type;
+        ranges.push_back(std::move(area));
+      }
+    }
+  }
+  CheckDlgButton(ExactBox, BST_CHECKED);
+  ShowRange();
+  return TRUE;
+}
+
+CString CPhaseSortItem::RangeLine() const {
+  if (!g_ranges || g_ranges->empty()) return "目前空，请选择";
+  CString line;
+  for (const auto& area : *g_ranges) {
+    if (!area) continue;
+    if (!line.IsEmpty()) line += ",";
+    line += area->name;
+  }
+  return line;
+}
+
+void CPhaseSortItem::ShowRange() {
+  // markets and kinds are named after their kind
+  for (const auto& area : Ranges())
+    if (area && area->kind != -1 && area->kind != -2) {
+      const short type = static_cast<short>(area->kind);
+      const CString name = GetPublicData()->GetKindName(type, GetCodeKind(type), 0);
+      if (!name.IsEmpty()) area->name = name;
+    }
+  SetDlgItemText(RangeText, RangeLine());
+}
+
+void CPhaseSortItem::ChooseSort(int type) {
+  m_previousType = m_sortType;
+  m_sortType = type;
+  if (CWnd* indicator = GetDlgItem(IndicatorText)) indicator->EnableWindow(type == UserDefined);
+  if (type != UserDefined) return;
+  // the formula library's indicator chooser hands the pick back in the request
+  ExpressRequest request;
+  request.m_wCode = PickIndicatorRequest;
+  binders::CApiCompile* library = qshell::GetFormulary();
+  if (library && library->Load()) library->OpenExpress(0, reinterpret_cast<intptr_t>(&request));
+  auto* picked = static_cast<CExpression*>(request.m_pSecond);
+  if (!picked) {
+    m_sortType = m_previousType;
+    for (int type = 0; type < 6; ++type)
+      CheckDlgButton(SortButtons[type], type == m_sortType ? BST_CHECKED : BST_UNCHECKED);
+    if (CWnd* indicator = GetDlgItem(IndicatorText)) indicator->EnableWindow(m_sortType == UserDefined);
+    return;
+  }
+  m_indicator = std::make_unique<SingleSelCondition>();
+  m_indicator->m_strName = picked->GetName();
+  const CString key = picked->GetKey();
+  if (!key.IsEmpty()) m_indicator->m_nKind = key[0] - '0';
+  SetDlgItemText(IndicatorText, picked->GetName() + "-" + picked->GetDescription());
+}
+
+BOOL CPhaseSortItem::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == BN_CLICKED) {
+    const UINT id = LOWORD(wParam);
+    for (int type = 0; type < 6; ++type)
+      if (id == SortButtons[type]) {
+        ChooseSort(type);
+        return TRUE;
+      }
+    if (id == RangeButton) {
+      if (CQVChildFrame* frame = tools::ActiveFrame())
+        frame->SendMessage(tools::CompileDataMessage(), 2, reinterpret_cast<LPARAM>(m_hWnd));
+      return TRUE;
+    }
+  }
+  return CQelBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CPhaseSortItem::OnOK() {
+  const int32_t start = PhasePickerDate(GetDlgItem(StartPicker)), end = PhasePickerDate(GetDlgItem(EndPicker));
+  if (end < start) {
+    MessageBox("起始时间设置错误", "提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  CQVChildFrame* frame = tools::ActiveFrame();
+  if (!frame) return;
+  PhaseSetupRecord record{};
+  record.endDate = end;
+  record.beginDate = start;
+  record.kind = SortCommands[m_sortType];
+  record.exact = IsDlgButtonChecked(ExactBox) == BST_CHECKED ? 1 : 0;
+  record.areas = &Ranges();
+  record.indicator = m_sortType == UserDefined ? m_indicator.get() : nullptr;
+  frame->SendMessage(tools::CompileDataMessage(), 70, reinterpret_cast<LPARAM>(&record));
+  Ranges().clear();
+  EndDialog(IDOK);
+}
+
+void CPhaseSortItem::OnCancel() {
+  ReleaseRanges();
+  EndDialog(IDCANCEL);
+}
+
+LRESULT CPhaseSortItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == tools::CompileDataMessage()) {
+    if (wParam == 1) {
+      const auto* given = reinterpret_cast<const StockAreaList*>(lParam);
+      if (given && given != g_ranges) {
+        StockAreaList copies;
+        for (const auto& area : *given)
+          if (area) copies.push_back(std::make_unique<StockArea>(*area));
+        Ranges() = std::move(copies);
+      }
+      ShowRange();
+      return 1;
+    }
+    if (wParam == 3) return reinterpret_cast<LRESULT>(&Ranges());
+    return 0;
+  }
+  return CQelBaseDialog::WindowProc(message, wParam, lParam);
+}

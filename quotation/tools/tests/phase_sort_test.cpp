@@ -1,0 +1,103 @@
+// The phase sort dialog: the dates' check, the range it shows and takes,
+// and the sort types.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "quotation/tools/PhaseSort.h"
+#include "quotation/tools/ToolSupport.h"
+#include "support.h"
+
+namespace phase_sort_tests {
+
+class PhaseSort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+      told.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    CPhaseSortItem::ReleaseRanges();
+  }
+  static CString Text(CWnd& dialog, UINT id) {
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+  }
+  std::vector<std::string> told;
+};
+
+// An end before the start is refused and the dialog stays; without a page
+// frame nothing is sent and it stays too; the range comes from code 1 and
+// goes back with code 3; cancel releases it.
+TEST_F(PhaseSort, DatesRangeAndCancel) {
+  CPhaseSortItem dialog(nullptr);
+  dialog.m_startDate = 20261202;
+  dialog.m_endDate = 20261201;
+  const INT_PTR result = tooltest::RunModal(
+      [&] { return dialog.DoModal(); }, "阶段排序",
+      [&](HWND box) {
+        EXPECT_STREQ("目前空，请选择", Text(dialog, CPhaseSortItem::RangeText).GetString());
+        EXPECT_EQ(BST_CHECKED, dialog.IsDlgButtonChecked(CPhaseSortItem::ExactBox));
+        EXPECT_EQ(BST_CHECKED, dialog.IsDlgButtonChecked(1336));
+        ::SendMessage(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(std::vector<std::string>{"起始时间设置错误"}, told);
+        EXPECT_TRUE(::IsWindowVisible(box));
+
+        StockAreaList chosen;
+        for (const char* name : {"自选股", "热门板块"}) {
+          auto area = std::make_unique<StockArea>();
+          area->name = name;
+          chosen.push_back(std::move(area));
+        }
+        dialog.SendMessage(tools::CompileDataMessage(), 1, reinterpret_cast<LPARAM>(&chosen));
+        EXPECT_STREQ("自选股,热门板块", Text(dialog, CPhaseSortItem::RangeText).GetString());
+        const auto* held =
+            reinterpret_cast<const StockAreaList*>(dialog.SendMessage(tools::CompileDataMessage(), 3, 0));
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(2u, held->size());
+        EXPECT_NE(held, &chosen) << "copies of the given entries";
+
+        // equal dates pass the check; without a page frame the dialog stays
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1877, BN_CLICKED), 0);
+        EXPECT_EQ(1, dialog.SortType());
+        told.clear();
+        CPhaseSortItem::Ranges();
+        ::SendMessage(::GetDlgItem(box, CPhaseSortItem::EndPicker), DTM_SETSYSTEMTIME, GDT_VALID, [] {
+          static SYSTEMTIME time{};
+          time.wYear = 2026, time.wMonth = 12, time.wDay = 2;
+          return reinterpret_cast<LPARAM>(&time);
+        }());
+        ::SendMessage(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(::IsWindowVisible(box));
+        ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+      });
+  EXPECT_EQ(IDCANCEL, result);
+  EXPECT_STREQ("目前空，请选择", dialog.RangeLine().GetString()) << "cancel released the range";
+}
+
+// "用户自定义" without the formula library to pick from goes back to the
+// type before.
+TEST_F(PhaseSort, AnUnpickedIndicatorRestoresTheSortType) {
+  CPhaseSortItem dialog(nullptr);
+  tooltest::RunModal([&] { return dialog.DoModal(); }, "阶段排序",
+                     [&](HWND box) {
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1370, BN_CLICKED), 0);
+                       dialog.CheckDlgButton(1370, BST_UNCHECKED);
+                       dialog.CheckDlgButton(1164, BST_CHECKED);
+                       dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1164, BN_CLICKED), 0);
+                       EXPECT_EQ(3, dialog.SortType());
+                       EXPECT_EQ(BST_CHECKED, dialog.IsDlgButtonChecked(1370));
+                       EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, CPhaseSortItem::IndicatorText)));
+                       ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+                     });
+}
+
+}  // namespace phase_sort_tests
