@@ -1,11 +1,13 @@
 // The program's start of the settings' dialogs: gives the pages the dialogs
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
+#include "quotation/settings/DataDownload.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallParamDialogs(), InstallSystemSettings(), true);
+const bool g_settingsInstalled =
+    (InstallDataDialogs(), InstallDataDownload(), InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace

@@ -39,7 +39,8 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
   std::vector<Bar> bars;
   if (period == 16) {
     for (const DayBar& d : in.days)
-      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close, 0, static_cast<uint32_t>(d.volume)});
+      bars.push_back(
+          {static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close, 0, static_cast<uint32_t>(d.volume)});
     return bars;
   }
   if (period != 48 && period != 192) return bars;
@@ -84,7 +85,7 @@ Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t peri
   for (size_t i = 0; i < bars.size(); ++i) {
     const size_t at = 26 + BarSize * i;
     const Bar& b = bars[i];
-    const int32_t fields[] = {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount,
+    const int32_t fields[] = {static_cast<int32_t>(b.date),  b.open, b.high, b.low, b.close, b.amount,
                               static_cast<int32_t>(b.volume)};
     for (size_t f = 0; f < 7; ++f) PutI32(out, at + 4 * f, fields[f]);
   }

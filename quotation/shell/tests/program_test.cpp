@@ -993,6 +993,25 @@ TEST_F(ProgramTest, TheBlockManagerOfTheMenuMakesABlockAndWritesTheInstrumentInt
   EXPECT_NE(std::string::npos, ReadFile(bin_ + "Block/UsrDefblock.def").find("DEMO=")) << out;
 }
 
+// The data download window of the menu connects to the program's server
+// with a session of its own, lists the server's markets and downloads the
+// day history of the first one into the store's files.
+TEST_F(ProgramTest, TheDataDownloadWindowOfTheMenuDownloadsAMarketsDayHistoryIntoTheStore) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string wrote = "Quotation: the download window wrote ";
+  const size_t at = out.find(wrote);
+  ASSERT_NE(std::string::npos, at) << out;
+  int written = 0, expected = 0;
+  ASSERT_EQ(2, sscanf(out.c_str() + at + wrote.size(), "%d of %d", &written, &expected)) << out;
+  EXPECT_GE(written, 1) << out;
+  EXPECT_EQ(expected, written) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("instruments: 顺利完成\n"), at)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // The strength report from the menu opens the analysis page with its report
 // (the history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
