@@ -56,40 +56,133 @@ CString StockText(StockUserInfo* stock) {
 
 // ---- the export dialog
 
-CDataOutput::CDataOutput(CWnd* parent, int types) : parent_(parent), types_(types) {}
+namespace {
 
-CString CDataOutput::Filter() const {
-  CString filter;
-  for (const FileType& type : Types)
-    if (types_ & type.bit) {
-      CString part;
-      part.Format("%s (*.%s)|*.%s|", type.name, type.extension, type.extension);
-      filter += part;
-    }
-  return filter + "|";
+int TabCount(HWND tab) { return TabCtrl_GetItemCount(tab); }
+int TabSelection(HWND tab) { return TabCtrl_GetCurSel(tab); }
+void TabSelect(HWND tab, int at) { TabCtrl_SetCurSel(tab, at); }
+void TabAdd(HWND tab, int at, const char* text) {
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(text);
+  TabCtrl_InsertItem(tab, at, &item);
 }
 
-CString CDataOutput::DefaultPath() const {
-  for (const FileType& type : Types)
-    if (types_ & type.bit) return GetProgramPath() + "QV." + type.extension;
-  return GetProgramPath() + "QV";
+// A full path names its drive or starts at a root.
+bool IsFullPath(const CString& name) {
+  return name.Find(':') >= 0 || (!name.IsEmpty() && (name[0] == '\\' || name[0] == '/'));
 }
 
-INT_PTR CDataOutput::DoModal() {
-  const CString filter = Filter(), path = DefaultPath();
-  const FileType* first = nullptr;
+}  // namespace
+
+CDataOutput::CDataOutput(CWnd* parent, int types) : CQelBaseDialog(TemplateId, parent), types_(types) {
   for (const FileType& type : Types)
-    if (types_ & type.bit) {
-      first = &type;
+    if (types_ & type.bit) extensions_.push_back(type.extension);
+}
+
+CString CDataOutput::DefaultPathOf(int tab) const {
+  if (tab < 0 || tab >= static_cast<int>(extensions_.size())) return CString();
+  return GetProgramPath() + "QV." + extensions_[static_cast<size_t>(tab)];
+}
+
+CString CDataOutput::DefaultPath() const { return extensions_.empty() ? GetProgramPath() + "QV" : DefaultPathOf(0); }
+
+CString CDataOutput::FilterOf(int tab) const {
+  if (tab < 0 || tab >= static_cast<int>(extensions_.size())) return CString();
+  const CString& extension = extensions_[static_cast<size_t>(tab)];
+  if (extension == "txt") return "Text Files(*.txt)|*.txt|All Files(*.*)|*.*||";
+  if (extension == "xls") return "Excel Files(*.xls)|*.xls|All Files(*.*)|*.*||";
+  return "Bitmap Files(*.bmp)|*.bmp|All Files(*.*)|*.*||";
+}
+
+CDataOutput::NameCheck CDataOutput::CheckName(const CString& typed, int tab, CString& path) const {
+  CString name = typed;
+  name.Trim();
+  path.Empty();
+  if (name.IsEmpty()) return NameEmpty;
+  const int point = name.ReverseFind('.');
+  if (point < 0) {
+    path = DefaultPathOf(tab);
+    return path.IsEmpty() ? NameWithoutTab : NameAccepted;
+  }
+  const CString extension = name.Mid(point + 1);
+  if (extension.CompareNoCase("txt") != 0 && extension.CompareNoCase("xls") != 0 && extension.CompareNoCase("bmp") != 0)
+    return NameWrongType;
+  path = IsFullPath(name) ? name : GetProgramPath() + name;
+  return NameAccepted;
+}
+
+int CDataOutput::SelectedTab() {
+  HWND tab = ::GetDlgItem(GetSafeHwnd(), TabId);
+  return tab ? TabSelection(tab) : -1;
+}
+
+void CDataOutput::LogTabFault(int line) {
+  CString text;
+  text.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\DataOutput", line, "文件输出TAB选择出错");
+  WriteRunLog(text);
+}
+
+BOOL CDataOutput::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  HWND tab = ::GetDlgItem(GetSafeHwnd(), TabId);
+  int at = 0;
+  for (const FileType& type : Types)
+    if (types_ & type.bit) TabAdd(tab, at++, type.name);
+  if (at) TabSelect(tab, 0);
+  SetDlgItemText(NameEdit, DefaultPath());
+  return TRUE;
+}
+
+BOOL CDataOutput::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->idFrom == static_cast<UINT_PTR>(TabId) && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+    const CString path = DefaultPathOf(SelectedTab());
+    if (path.IsEmpty()) LogTabFault(215);
+    else SetDlgItemText(NameEdit, path);
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return CQelBaseDialog::OnNotify(wParam, lParam, result);
+}
+
+void CDataOutput::Browse() {
+  const int tab = SelectedTab();
+  const CString filter = FilterOf(tab);
+  if (filter.IsEmpty()) return LogTabFault(248);
+  CFileDialog dialog(FALSE, extensions_[static_cast<size_t>(tab)], "QV", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                     this);
+  if (dialog.DoModal() == IDOK) SetDlgItemText(NameEdit, dialog.GetPathName());
+}
+
+BOOL CDataOutput::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == BrowseButton) {
+    Browse();
+    return TRUE;
+  }
+  return CQelBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CDataOutput::OnOK() {
+  CString typed, path;
+  GetDlgItemText(NameEdit, typed);
+  const int tab = SelectedTab();
+  switch (CheckName(typed, tab, path)) {
+    case NameEmpty:
+      ::MessageBox(GetSafeHwnd(), "请输入文件名", "提示", MB_OK);
+      return;
+    case NameWithoutTab:
+      LogTabFault(63);
+      return;
+    case NameWrongType:
+      ::MessageBox(GetSafeHwnd(), "请输入合法文件名", "提示", MB_OK);
+      return;
+    case NameAccepted:
       break;
-    }
-  CFileDialog dialog(FALSE, first ? first->extension : nullptr, path, OFN_HIDEREADONLY, filter, parent_);
-  dialog.m_ofn.lpstrTitle = ExportTitle;
-  if (dialog.DoModal() != IDOK) return IDCANCEL;
-  file_ = dialog.GetPathName();
-  // the chosen filter's place among the offered types
-  kind_ = static_cast<int>(dialog.m_ofn.nFilterIndex ? dialog.m_ofn.nFilterIndex - 1 : 0);
-  return IDOK;
+  }
+  file_ = path;
+  kind_ = tab;
+  CQelBaseDialog::OnOK();
 }
 
 // ---- the finance and ex-rights data dialog
