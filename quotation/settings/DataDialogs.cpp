@@ -1,20 +1,23 @@
 #include "quotation/settings/DataDialogs.h"
 
+#include "quotation/settings/ExRightsDialogs.h"
+
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/tools/ToolSupport.h"
 #include "quotation/views/PaneDialogs.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace datadialogs {
 const char* const ExportTitle = "导出文件";
-const char* const ExRightsTitle = "高级复权";
 const char* const MaintenanceTitle = "数据维护 （鼠标双击后面选中指定日期K线）";
 const char* const NotBuilt = "（此窗口尚未建成）";
 }  // namespace datadialogs
 
 using namespace datadialogs;
 
-namespace {
+namespace datadialogs_local {
 
 struct FileType {
   int bit;
@@ -23,8 +26,6 @@ struct FileType {
 };
 const FileType Types[] = {
     {TextFiles, "文本文件", "txt"}, {ExcelFiles, "Excel文件", "xls"}, {BitmapFiles, "图形文件", "bmp"}};
-
-CDlgFinanceData* g_financeData = nullptr;
 
 // A small window of its own (hidden until shown) with a caption.
 bool CreateNoteWindow(CWnd* window, const char* caption) {
@@ -45,18 +46,13 @@ void PaintNote(CWnd* window, const CString& text) {
   window->EndPaint(&paint);
 }
 
-CString StockText(StockUserInfo* stock) {
-  if (!stock) return "无品种";
-  CString text;
-  text.Format("%s %s", static_cast<const char*>(stock->GetCode()), static_cast<const char*>(stock->GetName()));
-  return text;
-}
+}  // namespace datadialogs_local
 
-}  // namespace
+using namespace datadialogs_local;
 
 // ---- the export dialog
 
-namespace {
+namespace datadialogs_local {
 
 int TabCount(HWND tab) { return TabCtrl_GetItemCount(tab); }
 int TabSelection(HWND tab) { return TabCtrl_GetCurSel(tab); }
@@ -73,7 +69,9 @@ bool IsFullPath(const CString& name) {
   return name.Find(':') >= 0 || (!name.IsEmpty() && (name[0] == '\\' || name[0] == '/'));
 }
 
-}  // namespace
+}  // namespace datadialogs_local
+
+using namespace datadialogs_local;
 
 CDataOutput::CDataOutput(CWnd* parent, int types) : CQelBaseDialog(TemplateId, parent), types_(types) {
   for (const FileType& type : Types)
@@ -185,52 +183,6 @@ void CDataOutput::OnOK() {
   CQelBaseDialog::OnOK();
 }
 
-// ---- the finance and ex-rights data dialog
-
-CString CDlgFinanceData::Text() const { return StockText(stock_) + "\r\n" + NotBuilt; }
-
-CDlgFinanceData* CDlgFinanceData::Shown() {
-  return g_financeData && ::IsWindow(g_financeData->GetSafeHwnd()) ? g_financeData : nullptr;
-}
-
-int CDlgFinanceData::Open(int mode, StockUserInfo* stock) {
-  if (mode == 1) {
-    CDlgFinanceData dialog(mode, stock);
-    CWnd* main = AfxGetMainWnd();
-    return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, dialog.Text(), ExRightsTitle, MB_OK);
-  }
-  if (!Shown()) {
-    auto* window = new CDlgFinanceData(mode, stock);
-    if (!CreateNoteWindow(window, ExRightsTitle)) {
-      delete window;
-      return 0;
-    }
-    g_financeData = window;
-  }
-  g_financeData->mode_ = mode;
-  g_financeData->stock_ = stock;
-  g_financeData->ShowWindow(SW_SHOWNORMAL);
-  g_financeData->Invalidate();
-  return 1;
-}
-
-LRESULT CDlgFinanceData::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintNote(this, Text());
-    return 0;
-  }
-  if (message == WM_CLOSE) {
-    ShowWindow(SW_HIDE);  // the one window lives on until the program ends
-    return 0;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDlgFinanceData::PostNcDestroy() {
-  if (g_financeData == this) g_financeData = nullptr;
-  delete this;
-}
-
 // ---- the data-maintenance window
 
 CWnd* CDayDataUpdate::Make(CWnd** holder, CViewCutPage* page, CWnd* previous) {
@@ -268,5 +220,18 @@ void InstallDataDialogs() {
     return true;
   });
   panedialogs::SetExRightsDialog(&CDlgFinanceData::Open);
+  // the frames' "高级复权" (29938): the one window for the active page's instrument
+  qshell::MarketPageServices services = qshell::GetMarketPageServices();
+  auto before = services.runToolDialog;
+  services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
+    if (name && strcmp(name, exrights::WindowTitle) == 0) {
+      CViewCutPage* page = tools::ActivePage();
+      CDlgFinanceData::Open(0, page ? page->GetCurrentStock() : nullptr);
+      return;
+    }
+    if (before) before(name, parent, argument);
+    else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
+  };
+  qshell::SetMarketPageServices(services);
   panedialogs::SetDataMaintenanceMaker(&CDayDataUpdate::Make);
 }

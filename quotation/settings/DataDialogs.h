@@ -2,9 +2,7 @@
 // The settings and data-maintenance dialogs the pages open, standing in
 // until the dialogs are built:
 // - CDataOutput, "导出文件" (below);
-// - CDlgFinanceData, "高级复权": a window that names the instrument and
-//   says the finance and ex-rights data dialog is not built yet; modal
-//   (mode 1) as a message box, else the program's one modeless window;
+// - CDlgFinanceData, "高级复权" (ExRightsDialogs.h);
 // - CDayDataUpdate, the data-maintenance window of a K-line pane: a window
 //   with the dialog's caption that says the maintenance is not built yet;
 //   it clears the holder that keeps it when it goes.
@@ -22,7 +20,6 @@ namespace datadialogs {
 constexpr int TextFiles = 1, ExcelFiles = 2, BitmapFiles = 4;
 constexpr int FinanceTemplate = 229, DataMaintenanceTemplate = 196;
 extern const char* const ExportTitle;       // "导出文件"
-extern const char* const ExRightsTitle;     // "高级复权"
 extern const char* const MaintenanceTitle;  // "数据维护 （鼠标双击后面选中指定日期K线）"
 extern const char* const NotBuilt;
 }  // namespace datadialogs
@@ -73,24 +70,6 @@ class CDataOutput : public CQelBaseDialog {
   std::vector<CString> extensions_;
   CString file_;
   int kind_ = -1;
-};
-
-class CDlgFinanceData : public CWnd {
- public:
-  CDlgFinanceData(int mode, StockUserInfo* stock) : mode_(mode), stock_(stock) {}
-  // Mode 1: modal, the answer; else the program's one modeless window is
-  // shown for the instrument (1).
-  static int Open(int mode, StockUserInfo* stock);
-  static CDlgFinanceData* Shown();
-  CString Text() const;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void PostNcDestroy() override;
-
- private:
-  int mode_;
-  StockUserInfo* stock_;
 };
 
 class CDayDataUpdate : public CWnd {

@@ -32,7 +32,7 @@ using store::StockDay;
 const DownloadKind datadownload::Kinds[3] = {
     {"1分钟数据", 102, 1, 192}, {"5分钟数据", 103, 1, 48}, {"日线", 104, 1, 16}};
 
-namespace {
+namespace datadownload_local {
 
 const char* const RootText = "所有品种";
 const char* const StartText = "&B开始";
@@ -133,7 +133,9 @@ SYSTEMTIME PickerDate(HWND picker) {
   return time;
 }
 
-}  // namespace
+}  // namespace datadownload_local
+
+using namespace datadownload_local;
 
 // ---- the helpers
 
@@ -275,7 +277,7 @@ void datadownload::OpenDataDownloadWindow() {
   new CDataDownload(main && ::IsWindow(main->GetSafeHwnd()) ? main : nullptr);
 }
 
-namespace {
+namespace datadownload_local {
 
 // Runs the thread's messages until `done` holds, at most `seconds`.
 bool PumpUntil(const std::function<bool()>& done, int seconds) {
@@ -318,7 +320,9 @@ void RunDownloadDemonstration(CDataDownload* window) {
   window->SendMessage(WM_CLOSE);
 }
 
-}  // namespace
+}  // namespace datadownload_local
+
+using namespace datadownload_local;
 
 // ---- the window
 

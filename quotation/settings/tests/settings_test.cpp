@@ -14,6 +14,7 @@
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/settings/DataDialogs.h"
+#include "quotation/settings/ExRightsDialogs.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/tests/page_frame.h"
 #include "quotation/views/PaneDialogs.h"
@@ -175,22 +176,24 @@ TEST_F(DataDialogs, TheExRightsWindowIsOneAndTheMaintenanceWindowKeepsItsHolder)
   EXPECT_EQ(1, page.OnObjectCommand(cutpage::ExRightsNotify, nullptr));
   CDlgFinanceData* window = CDlgFinanceData::Shown();
   ASSERT_NE(nullptr, window);
-  EXPECT_EQ(CString(datadialogs::ExRightsTitle), Caption(window));
+  EXPECT_EQ(CString(exrights::WindowTitle), Caption(window));
   EXPECT_TRUE(window->IsWindowVisible());
-  EXPECT_NE(-1, window->Text().Find("AUTD"));
-  window->SendMessage(WM_CLOSE);
-  EXPECT_FALSE(window->IsWindowVisible());
+  EXPECT_EQ(0, memcmp(&gold.codeInfo, &window->Code(), sizeof gold.codeInfo));
   EXPECT_EQ(1, page.OpenAdvancedExRights(0, &gold));
   EXPECT_EQ(window, CDlgFinanceData::Shown()) << "one for the program";
-  EXPECT_TRUE(window->IsWindowVisible());
+  window->SendMessage(WM_CLOSE);
+  EXPECT_EQ(nullptr, CDlgFinanceData::Shown()) << "closed, the window goes";
+  EXPECT_EQ(1, page.OpenAdvancedExRights(0, &gold));
+  ASSERT_NE(nullptr, CDlgFinanceData::Shown());
+  EXPECT_TRUE(CDlgFinanceData::Shown()->IsWindowVisible());
   std::string shown;
-  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
-    shown = caption + "|" + text;
-    return IDOK;
+  platform::test::SetModalHandler([&](HWND modal) {
+    shown = platform::test::Text(modal);
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
   });
-  EXPECT_EQ(IDOK, page.OpenAdvancedExRights(1, &gold));
-  EXPECT_EQ(0u, shown.find(std::string(datadialogs::ExRightsTitle) + "|AUTD")) << shown;
-  window->DestroyWindow();
+  EXPECT_EQ(IDCANCEL, quotetests::RunInHandler([&] { return INT_PTR(page.OpenAdvancedExRights(1, &gold)); }));
+  EXPECT_EQ("财务/除权数据", shown) << "mode 1 is the modal dialog";
+  CDlgFinanceData::Shown()->DestroyWindow();
   EXPECT_EQ(nullptr, CDlgFinanceData::Shown());
 
   CWnd* holder = nullptr;
