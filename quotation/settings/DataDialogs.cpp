@@ -1,5 +1,6 @@
 #include "quotation/settings/DataDialogs.h"
 
+#include "quotation/settings/BarMaintenance.h"
 #include "quotation/settings/ExRightsDialogs.h"
 
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -12,7 +13,6 @@
 namespace datadialogs {
 const char* const ExportTitle = "导出文件";
 const char* const MaintenanceTitle = "数据维护 （鼠标双击后面选中指定日期K线）";
-const char* const NotBuilt = "（此窗口尚未建成）";
 }  // namespace datadialogs
 
 using namespace datadialogs;
@@ -26,25 +26,6 @@ struct FileType {
 };
 const FileType Types[] = {
     {TextFiles, "文本文件", "txt"}, {ExcelFiles, "Excel文件", "xls"}, {BitmapFiles, "图形文件", "bmp"}};
-
-// A small window of its own (hidden until shown) with a caption.
-bool CreateNoteWindow(CWnd* window, const char* caption) {
-  CWnd* main = AfxGetMainWnd();
-  return window->CreateEx(0, AfxRegisterWndClass(0), caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100, 360,
-                          160, main && ::IsWindow(main->GetSafeHwnd()) ? main->GetSafeHwnd() : nullptr, 0) != FALSE;
-}
-
-void PaintNote(CWnd* window, const CString& text) {
-  PAINTSTRUCT paint;
-  CDC* dc = window->BeginPaint(&paint);
-  CRect client;
-  window->GetClientRect(&client);
-  dc->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-  dc->SetBkMode(TRANSPARENT);
-  client.DeflateRect(8, 8);
-  dc->DrawText(text, -1, &client, DT_LEFT | DT_WORDBREAK);
-  window->EndPaint(&paint);
-}
 
 }  // namespace datadialogs_local
 
@@ -181,33 +162,6 @@ void CDataOutput::OnOK() {
   file_ = path;
   kind_ = tab;
   CQelBaseDialog::OnOK();
-}
-
-// ---- the data-maintenance window
-
-CWnd* CDayDataUpdate::Make(CWnd** holder, CViewCutPage* page, CWnd* previous) {
-  if (previous && ::IsWindow(previous->GetSafeHwnd())) previous->DestroyWindow();
-  auto* window = new CDayDataUpdate;
-  if (!CreateNoteWindow(window, MaintenanceTitle)) {
-    delete window;
-    return nullptr;
-  }
-  window->holder_ = holder;
-  window->ShowWindow(SW_SHOWNORMAL);
-  return window;
-}
-
-LRESULT CDayDataUpdate::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintNote(this, NotBuilt);
-    return 0;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDayDataUpdate::PostNcDestroy() {
-  if (holder_ && *holder_ == this) *holder_ = nullptr;
-  delete this;
 }
 
 void InstallDataDialogs() {

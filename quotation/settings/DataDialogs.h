@@ -1,11 +1,9 @@
 #pragma once
-// The settings and data-maintenance dialogs the pages open, standing in
-// until the dialogs are built:
+// The settings and data-maintenance dialogs the pages open:
 // - CDataOutput, "导出文件" (below);
 // - CDlgFinanceData, "高级复权" (ExRightsDialogs.h);
-// - CDayDataUpdate, the data-maintenance window of a K-line pane: a window
-//   with the dialog's caption that says the maintenance is not built yet;
-//   it clears the holder that keeps it when it goes.
+// - CDayDataUpdate, the data-maintenance window of a K-line pane
+//   (BarMaintenance.h).
 // InstallDataDialogs gives the pages the three (at start). Main thread only.
 #include <afxwin.h>
 
@@ -21,7 +19,6 @@ constexpr int TextFiles = 1, ExcelFiles = 2, BitmapFiles = 4;
 constexpr int FinanceTemplate = 229, DataMaintenanceTemplate = 196;
 extern const char* const ExportTitle;       // "导出文件"
 extern const char* const MaintenanceTitle;  // "数据维护 （鼠标双击后面选中指定日期K线）"
-extern const char* const NotBuilt;
 }  // namespace datadialogs
 
 // The export file dialog "导出文件" (template 464): one tab per offered type
@@ -70,19 +67,6 @@ class CDataOutput : public CQelBaseDialog {
   std::vector<CString> extensions_;
   CString file_;
   int kind_ = -1;
-};
-
-class CDayDataUpdate : public CWnd {
- public:
-  // The window of the record's holder for the page; the previous one goes.
-  static CWnd* Make(CWnd** holder, CViewCutPage* page, CWnd* previous);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void PostNcDestroy() override;
-
- private:
-  CWnd** holder_ = nullptr;
 };
 
 void InstallDataDialogs();
