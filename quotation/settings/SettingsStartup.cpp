@@ -2,12 +2,13 @@
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
 #include "quotation/settings/DataDownload.h"
+#include "quotation/settings/IndexStripDialog.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled =
-    (InstallDataDialogs(), InstallDataDownload(), InstallParamDialogs(), InstallSystemSettings(), true);
+const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallIndexStripDialog(),
+                                  InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace
