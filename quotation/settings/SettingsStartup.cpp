@@ -2,13 +2,14 @@
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
 #include "quotation/settings/DataDownload.h"
+#include "quotation/settings/DataJobs.h"
 #include "quotation/settings/IndexStripDialog.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallIndexStripDialog(),
+const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(),
                                   InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace
