@@ -9,7 +9,7 @@
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(),
-                                  InstallParamDialogs(), InstallSystemSettings(), true);
+const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(),
+                                  InstallIndexStripDialog(), InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace
