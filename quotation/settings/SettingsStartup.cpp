@@ -4,12 +4,14 @@
 #include "quotation/settings/DataDownload.h"
 #include "quotation/settings/DataJobs.h"
 #include "quotation/settings/IndexStripDialog.h"
+#include "quotation/settings/TableSettings.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(),
-                                  InstallIndexStripDialog(), InstallParamDialogs(), InstallSystemSettings(), true);
+const bool g_settingsInstalled =
+    (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(), InstallTableSettings(),
+     InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace
