@@ -376,6 +376,7 @@ TEST_F(DataDownloadWindow, ListsTheServersMarketsAndWritesTheCheckedMarketsDayBa
     ++files;
   }
   EXPECT_EQ(files, window_->AnswersCounted());
+  if (const char* picture = getenv("SETTINGS_PICTURES")) t::SaveWindowPNG(window_->GetSafeHwnd(), picture);
 }
 
 // A second connected notice with the tree filled sends nothing; the start
