@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/shell/FrameMarketCommands.h"
 

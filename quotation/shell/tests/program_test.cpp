@@ -613,9 +613,9 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The status window animates the Setting folder's picture at its left.
   EXPECT_NE(std::string::npos, out.find("Quotation: the status picture shows 2 frames at 2,5\n")) << out;
   // The caption's menu bar shows the main menu.
-  EXPECT_NE(
-      std::string::npos,
-      out.find(platform::GbkToUtf8("Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 窗口(&W) 帮助(&H)\n")))
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                "Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 数据(&D) 窗口(&W) 帮助(&H)\n")))
       << out;
   // The exit prompt is on by default; the demonstration answers it. The
   // open pages' layouts are saved before the program closes in order.
