@@ -8,6 +8,10 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
+#include "quotation/shell/ShellGlobals.h"
+#include "quotation/views/PageTableHost.h"
 #include "quotation/shell/FrameMarketCommands.h"
 
 const char* const tablesettings::RankingSection = "排名菜单项目";
@@ -86,6 +90,49 @@ std::vector<tablesettings::RankingRecord> tablesettings::NumberRankingItems(cons
   return out;
 }
 
+bool tablesettings::IsSystemGroup(const CString& name) { return name == "股票" || name == "期货" || name == "财务"; }
+
+bool tablesettings::ApplyLeadingColumns(std::vector<int>& columns, const std::vector<int>& stockFields) {
+  if (columns.empty()) return false;
+  std::vector<int> lead, rest;
+  for (int column : {SequenceColumn, MineColumn})
+    if (std::find(columns.begin(), columns.end(), column) != columns.end()) {
+      lead.push_back(column);
+      break;
+    }
+  const bool hasCode = std::find(columns.begin(), columns.end(), CodeColumn) != columns.end();
+  const bool hasName = std::find(columns.begin(), columns.end(), NameColumn) != columns.end();
+  if (hasCode || hasName) {
+    if (hasCode) lead.push_back(CodeColumn);
+    if (hasName) lead.push_back(NameColumn);
+  } else {
+    bool found = false;
+    for (int column : {CodeColumn, NameColumn})
+      if (std::find(stockFields.begin(), stockFields.end(), column) != stockFields.end()) {
+        lead.push_back(column);
+        found = true;
+      }
+    if (!found) return false;
+  }
+  for (int column : columns)
+    if (std::find(lead.begin(), lead.end(), column) == lead.end()) rest.push_back(column);
+  columns = lead;
+  columns.insert(columns.end(), rest.begin(), rest.end());
+  return true;
+}
+
+void tablesettings::WriteColumnGroup(const CString& name, const std::vector<int>& columns) {
+  if (name.IsEmpty()) return;
+  const CString file = GetSystemPath(FolderKind::Setting) + "TableColGroup.cfg";
+  ::WritePrivateProfileString(name, nullptr, nullptr, file);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    CString key, value;
+    key.Format("%d", static_cast<int>(i));
+    value.Format("%d", columns[i]);
+    ::WritePrivateProfileString(name, key, value, file);
+  }
+}
+
 // ---- the dialog
 
 CDlgTableSetting::CDlgTableSetting(CWnd* parent, UINT templateId)
@@ -118,7 +165,16 @@ BOOL CDlgTableSetting::OnInitDialog() {
       SendDlgItemMessage(tablesettings::SourceCombo, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(tablesettings::Sources[i]));
   SendDlgItemMessage(tablesettings::SourceCombo, CB_SETCURSEL, 0, 0);
-  if (mode_ == tablesettings::StarMapTemplate) {
+  if (mode_ == tablesettings::GroupTemplate) {
+    CStringArray names;
+    GetTableHost().GetFieldSetNames(&names);
+    for (INT_PTR i = 0; i < names.GetSize(); ++i)
+      SendDlgItemMessage(tablesettings::GroupCombo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(static_cast<const char*>(names[i])));
+    for (int hidden : {tablesettings::NewFieldButton, tablesettings::DeleteFieldButton, tablesettings::PropertyButton})
+      if (CWnd* button = GetDlgItem(hidden)) button->EnableWindow(FALSE);
+    SelectGroup(initialGroup);
+  } else if (mode_ == tablesettings::StarMapTemplate) {
     for (int axis = 0; axis < 2; ++axis) {
       axes_[axis].clear();
       for (int slot = 0; slot < tablesettings::AxisSlots; ++slot) {
@@ -286,10 +342,99 @@ void CDlgTableSetting::ShowNames(int row) {
   if (found->second.ascending[0]) SetDlgItemText(tablesettings::AscendingEdit, found->second.ascending);
 }
 
+CString CDlgTableSetting::GroupName() const {
+  CString name;
+  GetDlgItemText(tablesettings::GroupCombo, name);
+  name.Trim();
+  return name;
+}
+
+void CDlgTableSetting::SelectGroup(const CString& name) {
+  const int at =
+      name.IsEmpty()
+          ? -1
+          : static_cast<int>(SendDlgItemMessage(tablesettings::GroupCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(static_cast<const char*>(name))));
+  SendDlgItemMessage(tablesettings::GroupCombo, CB_SETCURSEL, at, 0);
+  std::vector<int> columns;
+  if (at >= 0) {
+    std::vector<FieldSetEntry> entries;
+    GetTableHost().FindFieldSet(name, &entries);
+    for (const FieldSetEntry& entry : entries)
+      if (!entry.empty() && atoi(entry[0]) > 0) columns.push_back(atoi(entry[0]));
+  }
+  ShowChosen(columns);
+  ShowSource();
+  if (CWnd* remove = GetDlgItem(tablesettings::DeleteButton))
+    remove->EnableWindow(at >= 0 && !tablesettings::IsSystemGroup(name));
+  if (CWnd* save = GetDlgItem(tablesettings::SaveButton)) save->EnableWindow(at >= 0);
+}
+
+void CDlgTableSetting::SaveGroup() {
+  const CString name = GroupName();
+  if (name.IsEmpty()) return;
+  const std::vector<int> columns = ChosenColumns();
+  if (tablesettings::IsSystemGroup(name) && columns.empty()) return;
+  tablesettings::WriteColumnGroup(name, columns);
+}
+
+void CDlgTableSetting::SaveGroupAs(const CString& typed) {
+  std::vector<int> columns = ChosenColumns();
+  std::vector<int> stockFields;
+  if (ColumnGroup* group = FindColumnGroup(tablesettings::Sources[0])) {
+    POSITION position = group->GetStartPosition();
+    while (position) {
+      WORD id = 0;
+      ColProperty* definition = nullptr;
+      group->GetNextAssoc(position, id, definition);
+      stockFields.push_back(id);
+    }
+  }
+  if (!tablesettings::ApplyLeadingColumns(columns, stockFields)) return;
+  CString name = typed;
+  name.Trim();
+  if (name.IsEmpty()) return;
+  const int count = static_cast<int>(SendDlgItemMessage(tablesettings::GroupCombo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<char> text(256);
+    SendDlgItemMessage(tablesettings::GroupCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    if (name.CompareNoCase(text.data()) == 0) name = text.data();
+  }
+  if (SendDlgItemMessage(tablesettings::GroupCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(static_cast<const char*>(name))) < 0)
+    SendDlgItemMessage(tablesettings::GroupCombo, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(static_cast<const char*>(name)));
+  tablesettings::WriteColumnGroup(name, columns);
+  SelectGroup(name);
+}
+
+void CDlgTableSetting::DeleteGroup() {
+  const CString name = GroupName();
+  const int at = static_cast<int>(SendDlgItemMessage(tablesettings::GroupCombo, CB_GETCURSEL, 0, 0));
+  if (at < 0 || name.IsEmpty() || tablesettings::IsSystemGroup(name)) return;
+  if (::MessageBox(GetSafeHwnd(), "您确定删除命名为:\"" + name + "\"的字段分组吗？", "提示",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  SendDlgItemMessage(tablesettings::GroupCombo, CB_DELETESTRING, at, 0);
+  tablesettings::WriteColumnGroup(name, {});
+  std::vector<char> text(256);
+  const int next = std::max(0, at - 1);
+  if (SendDlgItemMessage(tablesettings::GroupCombo, CB_GETLBTEXT, next, reinterpret_cast<LPARAM>(text.data())) < 0)
+    text[0] = 0;
+  SelectGroup(text.data());
+}
+
 BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == tablesettings::SourceCombo && code == CBN_SELCHANGE) {
     ShowSource();
+    return TRUE;
+  }
+  if (id == tablesettings::GroupCombo && code == CBN_SELCHANGE) {
+    const int at = static_cast<int>(SendDlgItemMessage(tablesettings::GroupCombo, CB_GETCURSEL, 0, 0));
+    std::vector<char> text(256);
+    if (at >= 0) SendDlgItemMessage(tablesettings::GroupCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
+    SelectGroup(text.data());
     return TRUE;
   }
   if (id == tablesettings::Chosen && code == LBN_SELCHANGE && mode_ == tablesettings::RankingTemplate) {
@@ -314,10 +459,28 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
       case tablesettings::RemoveButton:
         Remove();
         return TRUE;
-      case tablesettings::RemoveAllButton:
+      case tablesettings::RemoveAllButton: {
         SendDlgItemMessage(tablesettings::Chosen, LB_RESETCONTENT, 0, 0);
         previousRow_ = -1;
         ShowSource();
+        // a user group emptied goes from the file at once
+        const CString name = GroupName();
+        if (mode_ == tablesettings::GroupTemplate && !name.IsEmpty() && !tablesettings::IsSystemGroup(name) &&
+            SendDlgItemMessage(tablesettings::GroupCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(static_cast<const char*>(name))) >= 0)
+          tablesettings::WriteColumnGroup(name, {});
+        return TRUE;
+      }
+      case tablesettings::SaveButton:
+        SaveGroup();
+        return TRUE;
+      case tablesettings::SaveAsButton: {
+        const CString name = qshell::PromptInputText("字段分组另存为...", "输入字段分组名称:", "", 0, 0);
+        if (!name.IsEmpty()) SaveGroupAs(name);
+        return TRUE;
+      }
+      case tablesettings::DeleteButton:
+        DeleteGroup();
         return TRUE;
       case tablesettings::UpButton:
         Move(-1);
@@ -340,6 +503,15 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CDlgTableSetting::OnOK() {
   CWinApp* app = App();
+  if (mode_ == tablesettings::GroupTemplate) {
+    if (tablesettings::IsSystemGroup(GroupName()) && ChosenColumns().empty()) {
+      ::MessageBox(GetSafeHwnd(), "系统字段分组不允许为空！", "错误", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    SaveGroup();
+    CQelBaseDialog::OnOK();
+    return;
+  }
   if (mode_ == tablesettings::StarMapTemplate) {
     ShowAxis(axis_ < 0 ? 0 : axis_);
     for (int axis = 0; axis < 2 && app; ++axis)
@@ -385,7 +557,28 @@ void CDlgTableSetting::OnOK() {
   CQelBaseDialog::OnOK();
 }
 
+namespace tablesettings_local {
+
+// The program's table host with the column groups of a table's field
+// command.
+class SettingsTableHost : public CPageTableHost {
+ public:
+  bool RunTableSettingDialog(CWnd* grid) override {
+    CDlgTableSetting dialog(AfxGetMainWnd(), tablesettings::GroupTemplate);
+    if (auto* table = dynamic_cast<CQVGridTable*>(grid)) dialog.initialGroup = table->GetDefaultTabTitle();
+    return dialog.DoModal() == IDOK;
+  }
+};
+
+SettingsTableHost& ProgramTableHost() {
+  static SettingsTableHost host;
+  return host;
+}
+
+}  // namespace tablesettings_local
+
 void InstallTableSettings() {
+  InstallTableHost(&tablesettings_local::ProgramTableHost());
   qshell::MarketPageServices services = qshell::GetMarketPageServices();
   auto before = services.runToolDialog;
   services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {

@@ -15,7 +15,10 @@
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 namespace tablesettings {
-constexpr UINT RankingTemplate = 30842, StarMapTemplate = 10138;
+constexpr UINT RankingTemplate = 30842, StarMapTemplate = 10138, GroupTemplate = 10002;
+constexpr int GroupCombo = 10013, SaveButton = 10017, SaveAsButton = 10015, DeleteButton = 10016,
+              PropertyButton = 10005, NewFieldButton = 10012, DeleteFieldButton = 10006;
+constexpr int SequenceColumn = 10073, MineColumn = 10075, CodeColumn = 10058, NameColumn = 10047;
 constexpr int Available = 10004, Chosen = 10008, SourceCombo = 10007, AddButton = 10009, AddAllButton = 10139,
               RemoveButton = 1218, RemoveAllButton = 1219, UpButton = 10010, DownButton = 10011, XRadio = 10291,
               YRadio = 10292, DescendingEdit = 10185, AscendingEdit = 10186;
@@ -34,6 +37,17 @@ struct RankingRecord {
 #pragma pack(pop)
 static_assert(sizeof(RankingRecord) == 76, "a ranking item is 76 bytes");
 
+// The groups "股票", "期货" and "财务": never deleted, never saved empty.
+bool IsSystemGroup(const CString& name);
+// The leading columns of a group saved under a new name: the sequence
+// column first, then code and name (taken from `stockFields` when the
+// list has neither), then the rest in order; false for an empty list or
+// one without a code or name to be found.
+bool ApplyLeadingColumns(std::vector<int>& columns, const std::vector<int>& stockFields);
+// The group file "TableColGroup.cfg" of the Setting folder: a group's
+// section written with its columns in order (keys "0", "1", ...), or
+// deleted when it has none.
+void WriteColumnGroup(const CString& name, const std::vector<int>& columns);
 // Whether a column is never a ranking item, or never a star-map field.
 bool IsRankingExcluded(int column);
 bool IsStarMapExcluded(int column);
@@ -51,6 +65,14 @@ class CDlgTableSetting : public CQelBaseDialog {
   UINT Mode() const { return mode_; }
   // The chosen rows' column ids.
   std::vector<int> ChosenColumns() const;
+  // The column group the dialog opens on (mode 10002).
+  CString initialGroup;
+  // The group combo's text.
+  CString GroupName() const;
+  void SelectGroup(const CString& name);
+  void SaveGroup();
+  void SaveGroupAs(const CString& name);
+  void DeleteGroup();
   // The star map's axes (0 X, 1 Y) as the dialog holds them.
   const std::vector<int>& Axis(int axis) const { return axes_[axis & 1]; }
 
@@ -81,5 +103,6 @@ class CDlgTableSetting : public CQelBaseDialog {
   std::map<int, tablesettings::RankingRecord> records_;
 };
 
-// The frames' commands 27220 and 29232 open the chooser (at start).
+// The frames' commands 27220 and 29232 open the chooser, and a quote
+// table's field command its column groups (at start).
 void InstallTableSettings();

@@ -107,3 +107,68 @@ TEST(StarMapFields, EachAxisKeepsItsFieldsAndOKStoresThemInTheProfile) {
   EXPECT_EQ(yShown[0], int(app.GetProfileInt("星空图Y", "29211", 0)));
   FreeColumnGroups(0);
 }
+
+TEST(ColumnGroups, ANewGroupLeadsWithTheSequenceCodeAndNameColumns) {
+  const std::vector<int> stockFields = {10047, 10050, 10057, 10058};
+  const struct {
+    std::vector<int> columns, saved;
+    bool ok;
+  } cases[] = {
+      {{10047, 10057, 10073}, {10073, 10047, 10057}, true},
+      {{10057, 10073, 10050}, {10073, 10058, 10047, 10057, 10050}, true},
+      {{10057, 10047, 10058}, {10058, 10047, 10057}, true},
+      {{10075, 10057}, {10075, 10058, 10047, 10057}, true},
+      {{}, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> columns = c.columns;
+    EXPECT_EQ(c.ok, tablesettings::ApplyLeadingColumns(columns, stockFields));
+    if (c.ok) EXPECT_EQ(c.saved, columns);
+  }
+  std::vector<int> lonely = {10057};
+  EXPECT_FALSE(tablesettings::ApplyLeadingColumns(lonely, {10050})) << "no code or name to be found";
+  EXPECT_TRUE(tablesettings::IsSystemGroup("期货"));
+  EXPECT_FALSE(tablesettings::IsSystemGroup("我的"));
+}
+
+// The dialog opens on the table's group; emptying a user group deletes it
+// from the file at once; a system group left empty is refused on OK.
+TEST(ColumnGroups, EmptyingAUserGroupDeletesItAndASystemGroupMustNotBeEmpty) {
+  TempProgramFolder folder;
+  const std::string file = folder.Native("Setting/TableColGroup.cfg");
+  WriteFileBytes(file, "[股票]\r\n0=10058\r\n1=10047\r\n[我的]\r\n0=10058\r\n1=10057\r\n");
+  InitColumnDefinitions();
+  std::vector<std::string> boxes;
+  t::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+    boxes.push_back(caption + "|" + text);
+    return IDOK;
+  });
+  CDlgTableSetting dialog(nullptr, tablesettings::GroupTemplate);
+  dialog.initialGroup = "我的";
+  std::vector<int> shown;
+  std::string afterEmptying;
+  bool stillOpen = false;
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    shown = dialog.ChosenColumns();
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::RemoveAllButton, BN_CLICKED), 0);
+    afterEmptying = ReadFileBytes(file);
+    dialog.SelectGroup("股票");
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::RemoveAllButton, BN_CLICKED), 0);
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    stillOpen = ::IsWindow(modal) != FALSE;
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  t::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ((std::vector<int>{10058, 10057}), shown);
+  EXPECT_EQ(std::string::npos, afterEmptying.find("我的")) << afterEmptying;
+  EXPECT_NE(std::string::npos, afterEmptying.find("股票"));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ((std::vector<std::string>{"错误|系统字段分组不允许为空！"}), boxes);
+  EXPECT_NE(std::string::npos, ReadFileBytes(file).find("10047")) << "the system group stays as it was";
+  FreeColumnGroups(0);
+}
