@@ -145,6 +145,7 @@ void CDlgColorSetting::ApplyScheme(const CString& name) {
 
 BOOL CDlgColorSetting::OnInitDialog() {
   CQVPropertyPageBase::OnInitDialog();
+  if (!m_lineStyles) m_lineStyles = std::make_unique<LineStyleListHook>();
   m_list.SubclassDlgItem(cs::ItemList, this);
   m_schemes.SubclassDlgItem(cs::SchemeCombo, this);
   CString name = CurrentName(m_kind);

@@ -7,7 +7,10 @@
 // of lines "name-id" = "1;id;pen;width;colour" (colours), "8;id;1;bit"
 // (switch settings) or "2;id;LOGFONT fields;face" (fonts, height and width
 // at a font zoom of 1). Main thread only.
+#include <memory>
+
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/settings/LineStyles.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace colourschemes {
@@ -54,4 +57,6 @@ class CDlgColorSetting : public CQVPropertyPageBase {
   CString m_shownName;  // the combo's text before a change of selection
   CQVListBox m_list;
   CComboBox m_schemes;
+  // while the page lives its list opens the line style dialog
+  std::unique_ptr<LineStyleListHook> m_lineStyles;
 };

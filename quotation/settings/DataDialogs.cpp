@@ -1,20 +1,23 @@
 #include "quotation/settings/DataDialogs.h"
 
+#include "quotation/settings/BarMaintenance.h"
+#include "quotation/settings/ExRightsDialogs.h"
+
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/tools/ToolSupport.h"
 #include "quotation/views/PaneDialogs.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace datadialogs {
 const char* const ExportTitle = "导出文件";
-const char* const ExRightsTitle = "高级复权";
 const char* const MaintenanceTitle = "数据维护 （鼠标双击后面选中指定日期K线）";
-const char* const NotBuilt = "（此窗口尚未建成）";
 }  // namespace datadialogs
 
 using namespace datadialogs;
 
-namespace {
+namespace datadialogs_local {
 
 struct FileType {
   int bit;
@@ -24,145 +27,141 @@ struct FileType {
 const FileType Types[] = {
     {TextFiles, "文本文件", "txt"}, {ExcelFiles, "Excel文件", "xls"}, {BitmapFiles, "图形文件", "bmp"}};
 
-CDlgFinanceData* g_financeData = nullptr;
+}  // namespace datadialogs_local
 
-// A small window of its own (hidden until shown) with a caption.
-bool CreateNoteWindow(CWnd* window, const char* caption) {
-  CWnd* main = AfxGetMainWnd();
-  return window->CreateEx(0, AfxRegisterWndClass(0), caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100, 360,
-                          160, main && ::IsWindow(main->GetSafeHwnd()) ? main->GetSafeHwnd() : nullptr, 0) != FALSE;
-}
-
-void PaintNote(CWnd* window, const CString& text) {
-  PAINTSTRUCT paint;
-  CDC* dc = window->BeginPaint(&paint);
-  CRect client;
-  window->GetClientRect(&client);
-  dc->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
-  dc->SetBkMode(TRANSPARENT);
-  client.DeflateRect(8, 8);
-  dc->DrawText(text, -1, &client, DT_LEFT | DT_WORDBREAK);
-  window->EndPaint(&paint);
-}
-
-CString StockText(StockUserInfo* stock) {
-  if (!stock) return "无品种";
-  CString text;
-  text.Format("%s %s", static_cast<const char*>(stock->GetCode()), static_cast<const char*>(stock->GetName()));
-  return text;
-}
-
-}  // namespace
+using namespace datadialogs_local;
 
 // ---- the export dialog
 
-CDataOutput::CDataOutput(CWnd* parent, int types) : parent_(parent), types_(types) {}
+namespace datadialogs_local {
 
-CString CDataOutput::Filter() const {
-  CString filter;
-  for (const FileType& type : Types)
-    if (types_ & type.bit) {
-      CString part;
-      part.Format("%s (*.%s)|*.%s|", type.name, type.extension, type.extension);
-      filter += part;
-    }
-  return filter + "|";
+int TabCount(HWND tab) { return TabCtrl_GetItemCount(tab); }
+int TabSelection(HWND tab) { return TabCtrl_GetCurSel(tab); }
+void TabSelect(HWND tab, int at) { TabCtrl_SetCurSel(tab, at); }
+void TabAdd(HWND tab, int at, const char* text) {
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<char*>(text);
+  TabCtrl_InsertItem(tab, at, &item);
 }
 
-CString CDataOutput::DefaultPath() const {
-  for (const FileType& type : Types)
-    if (types_ & type.bit) return GetProgramPath() + "QV." + type.extension;
-  return GetProgramPath() + "QV";
+// A full path names its drive or starts at a root.
+bool IsFullPath(const CString& name) {
+  return name.Find(':') >= 0 || (!name.IsEmpty() && (name[0] == '\\' || name[0] == '/'));
 }
 
-INT_PTR CDataOutput::DoModal() {
-  const CString filter = Filter(), path = DefaultPath();
-  const FileType* first = nullptr;
+}  // namespace datadialogs_local
+
+using namespace datadialogs_local;
+
+CDataOutput::CDataOutput(CWnd* parent, int types) : CQelBaseDialog(TemplateId, parent), types_(types) {
   for (const FileType& type : Types)
-    if (types_ & type.bit) {
-      first = &type;
+    if (types_ & type.bit) extensions_.push_back(type.extension);
+}
+
+CString CDataOutput::DefaultPathOf(int tab) const {
+  if (tab < 0 || tab >= static_cast<int>(extensions_.size())) return CString();
+  return GetProgramPath() + "QV." + extensions_[static_cast<size_t>(tab)];
+}
+
+CString CDataOutput::DefaultPath() const { return extensions_.empty() ? GetProgramPath() + "QV" : DefaultPathOf(0); }
+
+CString CDataOutput::FilterOf(int tab) const {
+  if (tab < 0 || tab >= static_cast<int>(extensions_.size())) return CString();
+  const CString& extension = extensions_[static_cast<size_t>(tab)];
+  if (extension == "txt") return "Text Files(*.txt)|*.txt|All Files(*.*)|*.*||";
+  if (extension == "xls") return "Excel Files(*.xls)|*.xls|All Files(*.*)|*.*||";
+  return "Bitmap Files(*.bmp)|*.bmp|All Files(*.*)|*.*||";
+}
+
+CDataOutput::NameCheck CDataOutput::CheckName(const CString& typed, int tab, CString& path) const {
+  CString name = typed;
+  name.Trim();
+  path.Empty();
+  if (name.IsEmpty()) return NameEmpty;
+  const int point = name.ReverseFind('.');
+  if (point < 0) {
+    path = DefaultPathOf(tab);
+    return path.IsEmpty() ? NameWithoutTab : NameAccepted;
+  }
+  const CString extension = name.Mid(point + 1);
+  if (extension.CompareNoCase("txt") != 0 && extension.CompareNoCase("xls") != 0 && extension.CompareNoCase("bmp") != 0)
+    return NameWrongType;
+  path = IsFullPath(name) ? name : GetProgramPath() + name;
+  return NameAccepted;
+}
+
+int CDataOutput::SelectedTab() {
+  HWND tab = ::GetDlgItem(GetSafeHwnd(), TabId);
+  return tab ? TabSelection(tab) : -1;
+}
+
+void CDataOutput::LogTabFault(int line) {
+  CString text;
+  text.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", ".\\DataOutput", line, "文件输出TAB选择出错");
+  WriteRunLog(text);
+}
+
+BOOL CDataOutput::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  HWND tab = ::GetDlgItem(GetSafeHwnd(), TabId);
+  int at = 0;
+  for (const FileType& type : Types)
+    if (types_ & type.bit) TabAdd(tab, at++, type.name);
+  if (at) TabSelect(tab, 0);
+  SetDlgItemText(NameEdit, DefaultPath());
+  return TRUE;
+}
+
+BOOL CDataOutput::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->idFrom == static_cast<UINT_PTR>(TabId) && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+    const CString path = DefaultPathOf(SelectedTab());
+    if (path.IsEmpty()) LogTabFault(215);
+    else SetDlgItemText(NameEdit, path);
+    if (result) *result = 0;
+    return TRUE;
+  }
+  return CQelBaseDialog::OnNotify(wParam, lParam, result);
+}
+
+void CDataOutput::Browse() {
+  const int tab = SelectedTab();
+  const CString filter = FilterOf(tab);
+  if (filter.IsEmpty()) return LogTabFault(248);
+  CFileDialog dialog(FALSE, extensions_[static_cast<size_t>(tab)], "QV", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                     this);
+  if (dialog.DoModal() == IDOK) SetDlgItemText(NameEdit, dialog.GetPathName());
+}
+
+BOOL CDataOutput::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == BrowseButton) {
+    Browse();
+    return TRUE;
+  }
+  return CQelBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CDataOutput::OnOK() {
+  CString typed, path;
+  GetDlgItemText(NameEdit, typed);
+  const int tab = SelectedTab();
+  switch (CheckName(typed, tab, path)) {
+    case NameEmpty:
+      ::MessageBox(GetSafeHwnd(), "请输入文件名", "提示", MB_OK);
+      return;
+    case NameWithoutTab:
+      LogTabFault(63);
+      return;
+    case NameWrongType:
+      ::MessageBox(GetSafeHwnd(), "请输入合法文件名", "提示", MB_OK);
+      return;
+    case NameAccepted:
       break;
-    }
-  CFileDialog dialog(FALSE, first ? first->extension : nullptr, path, OFN_HIDEREADONLY, filter, parent_);
-  dialog.m_ofn.lpstrTitle = ExportTitle;
-  if (dialog.DoModal() != IDOK) return IDCANCEL;
-  file_ = dialog.GetPathName();
-  // the chosen filter's place among the offered types
-  kind_ = static_cast<int>(dialog.m_ofn.nFilterIndex ? dialog.m_ofn.nFilterIndex - 1 : 0);
-  return IDOK;
-}
-
-// ---- the finance and ex-rights data dialog
-
-CString CDlgFinanceData::Text() const { return StockText(stock_) + "\r\n" + NotBuilt; }
-
-CDlgFinanceData* CDlgFinanceData::Shown() {
-  return g_financeData && ::IsWindow(g_financeData->GetSafeHwnd()) ? g_financeData : nullptr;
-}
-
-int CDlgFinanceData::Open(int mode, StockUserInfo* stock) {
-  if (mode == 1) {
-    CDlgFinanceData dialog(mode, stock);
-    CWnd* main = AfxGetMainWnd();
-    return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, dialog.Text(), ExRightsTitle, MB_OK);
   }
-  if (!Shown()) {
-    auto* window = new CDlgFinanceData(mode, stock);
-    if (!CreateNoteWindow(window, ExRightsTitle)) {
-      delete window;
-      return 0;
-    }
-    g_financeData = window;
-  }
-  g_financeData->mode_ = mode;
-  g_financeData->stock_ = stock;
-  g_financeData->ShowWindow(SW_SHOWNORMAL);
-  g_financeData->Invalidate();
-  return 1;
-}
-
-LRESULT CDlgFinanceData::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintNote(this, Text());
-    return 0;
-  }
-  if (message == WM_CLOSE) {
-    ShowWindow(SW_HIDE);  // the one window lives on until the program ends
-    return 0;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDlgFinanceData::PostNcDestroy() {
-  if (g_financeData == this) g_financeData = nullptr;
-  delete this;
-}
-
-// ---- the data-maintenance window
-
-CWnd* CDayDataUpdate::Make(CWnd** holder, CViewCutPage* page, CWnd* previous) {
-  if (previous && ::IsWindow(previous->GetSafeHwnd())) previous->DestroyWindow();
-  auto* window = new CDayDataUpdate;
-  if (!CreateNoteWindow(window, MaintenanceTitle)) {
-    delete window;
-    return nullptr;
-  }
-  window->holder_ = holder;
-  window->ShowWindow(SW_SHOWNORMAL);
-  return window;
-}
-
-LRESULT CDayDataUpdate::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    PaintNote(this, NotBuilt);
-    return 0;
-  }
-  return CWnd::WindowProc(message, wParam, lParam);
-}
-
-void CDayDataUpdate::PostNcDestroy() {
-  if (holder_ && *holder_ == this) *holder_ = nullptr;
-  delete this;
+  file_ = path;
+  kind_ = tab;
+  CQelBaseDialog::OnOK();
 }
 
 void InstallDataDialogs() {
@@ -175,5 +174,18 @@ void InstallDataDialogs() {
     return true;
   });
   panedialogs::SetExRightsDialog(&CDlgFinanceData::Open);
+  // the frames' "高级复权" (29938): the one window for the active page's instrument
+  qshell::MarketPageServices services = qshell::GetMarketPageServices();
+  auto before = services.runToolDialog;
+  services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
+    if (name && strcmp(name, exrights::WindowTitle) == 0) {
+      CViewCutPage* page = tools::ActivePage();
+      CDlgFinanceData::Open(0, page ? page->GetCurrentStock() : nullptr);
+      return;
+    }
+    if (before) before(name, parent, argument);
+    else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
+  };
+  qshell::SetMarketPageServices(services);
   panedialogs::SetDataMaintenanceMaker(&CDayDataUpdate::Make);
 }

@@ -1,11 +1,17 @@
 // The program's start of the settings' dialogs: gives the pages the dialogs
 // they open while the program's objects are constructed.
 #include "quotation/settings/DataDialogs.h"
+#include "quotation/settings/DataDownload.h"
+#include "quotation/settings/DataJobs.h"
+#include "quotation/settings/IndexStripDialog.h"
+#include "quotation/settings/TableSettings.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
 
 namespace {
 
-const bool g_settingsInstalled = (InstallDataDialogs(), InstallParamDialogs(), InstallSystemSettings(), true);
+const bool g_settingsInstalled =
+    (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(), InstallTableSettings(),
+     InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace

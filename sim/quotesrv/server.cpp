@@ -1,5 +1,6 @@
 #include "sim/quotesrv/server.h"
 
+#include "sim/quotesrv/downloadanswers.h"
 #include "sim/quotesrv/loginfiles.h"
 #include "sim/quotesrv/trendanswers.h"
 
@@ -604,6 +605,10 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   snprintf(name, sizeof name, "0x%04X", type);
   Log(std::string("REQ ") + name + " " + std::to_string(p.size()));
   if (IsPush(type)) return Subscribe(c, p, answers);
+  if (type == TypeDownload) {
+    for (Bytes& part : DownloadAnswers(p, m_market, m_config.today)) answers.push_back(std::move(part));
+    return;
+  }
   Bytes answer = AnswerRequest(p);
   if (!answer.empty()) answers.push_back(answer);
 }

@@ -370,4 +370,87 @@ TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayB
   EXPECT_EQ(list, ReadFile(data_ + "/instruments.txt"));
 }
 
+// The history download 0x0403: the list of markets (one 66-byte entry per
+// bourse: its code type and display text), then per instrument asked for
+// its day bars inside the range as 40-byte records (a market entry of an
+// empty code brings every instrument of the market), then the end answer.
+TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstrumentsBarsThenItsEnd) {
+  Start();
+  auto request = [](uint16_t operation, uint32_t period, uint32_t start, uint32_t end,
+                    const std::vector<std::pair<uint16_t, std::string>>& entries) {
+    std::string r(62 + 8 * entries.size(), '\0');
+    auto put16 = [&r](size_t at, uint16_t v) { r[at] = char(v & 0xFF), r[at + 1] = char(v >> 8); };
+    auto put32 = [&r](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) r[at + i] = char(v >> (8 * i) & 0xFF);
+    };
+    put16(0, 0x0403);
+    put16(16, uint16_t((34 + 8 * entries.size()) / 8 + 1));
+    put16(20, operation);
+    put32(22, period), put32(26, start), put32(30, end);
+    r[38] = operation == 1 ? 3 : 0;
+    put32(42, uint32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      put16(46 + 8 * i, entries[i].first);
+      memcpy(&r[48 + 8 * i], entries[i].second.data(), entries[i].second.size());
+    }
+    return r;
+  };
+  auto u16 = [](const std::string& b, size_t at) { return int(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); };
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(request(128, 0, 0, 0, {}))) && ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_GE(answer.size(), 26u);
+  EXPECT_EQ(0x0403, u16(answer, 0));
+  EXPECT_EQ(128, u16(answer, 20));
+  const int markets = I32(answer, 22);
+  ASSERT_GE(markets, 1);
+  ASSERT_EQ(26u + 66u * size_t(markets), answer.size());
+  std::vector<uint16_t> bourses;
+  for (int i = 0; i < markets; ++i) {
+    bourses.push_back(uint16_t(u16(answer, 26 + 66 * size_t(i))));
+    EXPECT_NE('\0', answer[28 + 66 * size_t(i)]) << "a display text";
+  }
+  // instruments.txt: code type, code, name, previous close
+  std::vector<std::pair<uint16_t, std::string>> listed;
+  std::istringstream lines(ReadFile(data_ + "/instruments.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int type = 0;
+    std::string code;
+    if (f >> type >> code) listed.push_back({uint16_t(type), code});
+  }
+  ASSERT_FALSE(listed.empty());
+  const auto [type, code] = listed.front();
+  EXPECT_NE(bourses.end(), std::find(bourses.begin(), bourses.end(), uint16_t(type & 0xFF00)));
+  const std::vector<Day> days = ParseDays(ReadFile(data_ + "/day-" + code + ".txt"));
+  ASSERT_GE(days.size(), 10u);
+  const uint32_t from = uint32_t(days[2].date), to = uint32_t(days[6].date);
+  ASSERT_TRUE(SendAll(fd_, Frame(request(1, 16, from, to, {{type, code}}))) && ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_GE(answer.size(), 26u);
+  EXPECT_EQ(1, u16(answer, 20));
+  EXPECT_EQ(type, u16(answer, 8));
+  EXPECT_EQ(code, answer.substr(10, code.size()));
+  EXPECT_EQ(16, u16(answer, 18));
+  ASSERT_EQ(5 * 40, I32(answer, 22));
+  ASSERT_EQ(26u + 200u, answer.size());
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(days[2 + i].date, I32(answer, 26 + 40 * i));
+    EXPECT_EQ(days[2 + i].close, I32(answer, 26 + 40 * i + 16));
+    EXPECT_EQ(days[2 + i].volume, I32(answer, 26 + 40 * i + 24));
+  }
+  ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &answer));
+  EXPECT_EQ(4096, u16(answer, 20)) << "the end of the download";
+  // the whole market of the instrument, every day of each instrument
+  size_t ofMarket = 0;
+  for (const auto& in : listed) ofMarket += (in.first & 0xFF00) == (type & 0xFF00);
+  ASSERT_TRUE(SendAll(fd_, Frame(request(1, 16, 0xFFFFFFFF, 0xFFFFFFFF, {{uint16_t(type & 0xFF00), ""}}))));
+  size_t instruments = 0;
+  while (ReadQuoteFrame(fd_, 5000, &answer) && answer.size() >= 26 && u16(answer, 20) == 1) {
+    ++instruments;
+    EXPECT_EQ(26u + size_t(I32(answer, 22)), answer.size());
+  }
+  EXPECT_EQ(ofMarket, instruments);
+  EXPECT_EQ(4096, u16(answer, 20));
+}
+
 }  // namespace

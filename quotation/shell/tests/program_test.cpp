@@ -613,9 +613,9 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The status window animates the Setting folder's picture at its left.
   EXPECT_NE(std::string::npos, out.find("Quotation: the status picture shows 2 frames at 2,5\n")) << out;
   // The caption's menu bar shows the main menu.
-  EXPECT_NE(
-      std::string::npos,
-      out.find(platform::GbkToUtf8("Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 窗口(&W) 帮助(&H)\n")))
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                "Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 数据(&D) 窗口(&W) 帮助(&H)\n")))
       << out;
   // The exit prompt is on by default; the demonstration answers it. The
   // open pages' layouts are saved before the program closes in order.
@@ -1008,6 +1008,25 @@ TEST_F(ProgramTest, TheAlarmSettingsWatchAnInstrumentAndItsQuotesRaiseAnAlarm) {
   const std::string settings = ReadFile(bin_ + "Setting/HqAlarm.Dat");
   EXPECT_EQ(80u + 1 + 4 + 2 + 16 + 12, settings.size()) << out;
   EXPECT_NE(std::string::npos, settings.find("AUTD")) << out;
+}
+
+// The data download window of the menu connects to the program's server
+// with a session of its own, lists the server's markets and downloads the
+// day history of the first one into the store's files.
+TEST_F(ProgramTest, TheDataDownloadWindowOfTheMenuDownloadsAMarketsDayHistoryIntoTheStore) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string wrote = "Quotation: the download window wrote ";
+  const size_t at = out.find(wrote);
+  ASSERT_NE(std::string::npos, at) << out;
+  int written = 0, expected = 0;
+  ASSERT_EQ(2, sscanf(out.c_str() + at + wrote.size(), "%d of %d", &written, &expected)) << out;
+  EXPECT_GE(written, 1) << out;
+  EXPECT_EQ(expected, written) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("instruments: 顺利完成\n"), at)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
 // The strength report from the menu opens the analysis page with its report

@@ -1,0 +1,221 @@
+#include "quotation/settings/IndexStripDialog.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/reports/IndexStrip.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/tools/SelectStock.h"
+
+// ---- the archive file
+
+void indexstrip::ArchiveFileHeader::Serialize(CArchive& archive) {
+  for (uint32_t& word : words) {
+    if (archive.IsStoring()) archive << word;
+    else archive >> word;
+  }
+}
+
+namespace indexstrip_local {
+
+bool ReadAll(const CString& path, std::vector<uint8_t>& bytes) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return false;
+  bytes.resize(static_cast<size_t>(file.GetLength()));
+  return bytes.empty() || file.Read(bytes.data(), static_cast<UINT>(bytes.size())) == bytes.size();
+}
+
+int Store(const std::function<void(CArchive&)>& serialize, const char* path) {
+  char folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
+  if (!::GetTempPath(sizeof folder, folder) || !::GetTempFileName(folder, "qel", 0, temporary)) return 0;
+  {
+    CFile file;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
+    try {
+      CArchive archive(&file, CArchive::store, 4096);
+      indexstrip::ArchiveFileHeader header;
+      header.Serialize(archive);
+      serialize(archive);
+      archive.Close();
+    } catch (CException* error) {
+      // the target stays as it was; the temporary file is left behind
+      error->Delete();
+      return 0;
+    } catch (...) {
+      return 0;
+    }
+    file.Close();
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(temporary, bytes)) return 0;
+  if (!bytes.empty()) {
+    CFile target;
+    if (target.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary)) {
+      target.SetLength(0);
+      target.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+      target.Close();
+    }
+  }
+  ::DeleteFile(temporary);
+  return 1;
+}
+
+int Load(const std::function<void(CArchive&)>& serialize, const char* path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)) return 0;
+  try {
+    CArchive archive(&file, CArchive::load, 4096);
+    indexstrip::ArchiveFileHeader header;  // its words are not tested
+    header.Serialize(archive);
+    serialize(archive);
+  } catch (CException* error) {
+    error->Delete();
+    file.Close();
+    ::DeleteFile(path);
+    return 0;
+  } catch (...) {
+    file.Close();
+    ::DeleteFile(path);
+    return 0;
+  }
+  file.Close();
+  return 1;
+}
+
+}  // namespace indexstrip_local
+
+int indexstrip::SafeArchiveFile(const std::function<void(CArchive&)>& serialize, const char* path, int mode) {
+  if (!path || !*path || !serialize) return 0;
+  return mode == indexstrip::StoreMode ? indexstrip_local::Store(serialize, path)
+                                       : indexstrip_local::Load(serialize, path);
+}
+
+// ---- the dialog
+
+CDlgIndexUserDef::CDlgIndexUserDef(CWnd* parent, IndexStripSet* strips)
+    : CQelBaseDialog(indexstrip::Template, parent), strips_(strips ? strips : &GetIndexStripSet()), codes_(4) {}
+
+void CDlgIndexUserDef::DoDataExchange(CDataExchange* dx) {
+  CQelBaseDialog::DoDataExchange(dx);
+  DDX_Check(dx, indexstrip::ShowThird, m_nShowThird);
+  DDX_Check(dx, indexstrip::ShowFourth, m_nShowFourth);
+  if (m_pInterval) DDX_Text(dx, indexstrip::IntervalEdit, *m_pInterval);
+}
+
+std::vector<CodeInfo> CDlgIndexUserDef::ListCodes(int list) const {
+  return list >= 0 && list < 4 ? codes_[static_cast<size_t>(list)] : std::vector<CodeInfo>();
+}
+
+namespace indexstrip_local {
+
+CString RowText(const CodeInfo& code) {
+  StockUserInfo* stock = FindStockInfo(&code, false);
+  CString text = code.GetCode();
+  if (stock && !stock->GetName().IsEmpty()) text += " " + stock->GetName();
+  return text;
+}
+
+}  // namespace indexstrip_local
+
+BOOL CDlgIndexUserDef::OnInitDialog() {
+  CQelBaseDialog::OnInitDialog();
+  for (int list = 0; list < 4; ++list) {
+    IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
+    for (const StockUserInfo& stock : group->stocks) {
+      if (!stock.codeInfo.type || !stock.codeInfo.code[0]) continue;
+      codes_[static_cast<size_t>(list)].push_back(stock.codeInfo);
+      SendDlgItemMessage(indexstrip::Lists[list], LB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(static_cast<const char*>(indexstrip_local::RowText(stock.codeInfo))));
+    }
+  }
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDlgIndexUserDef::AddToFocusedList(const CodeInfo& code) {
+  if (focused_ < 0) return;
+  std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(focused_)];
+  for (const CodeInfo& held : codes)
+    if (memcmp(&held, &code, sizeof code) == 0) return;
+  if (static_cast<int>(codes.size()) >= indexstrip::RowsPerList) {
+    ::MessageBox(GetSafeHwnd(), "每个指数列表最多三个指数。", "提示", MB_OK);
+    return;
+  }
+  codes.push_back(code);
+  SendDlgItemMessage(indexstrip::Lists[focused_], LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(static_cast<const char*>(indexstrip_local::RowText(code))));
+}
+
+void CDlgIndexUserDef::PickInstrument() {
+  if (focused_ < 0) return;
+  DisplayRequest result{};
+  CDlgSelStock picker(this);
+  picker.m_wMode = CDlgSelStock::WriteCodeMode;
+  picker.m_pRecord = &result;
+  if (picker.DoModal() != IDOK || !result.code.type) return;
+  AddToFocusedList(result.code);
+}
+
+void CDlgIndexUserDef::DeleteRow() {
+  if (focused_ < 0) return;
+  const int row = static_cast<int>(SendDlgItemMessage(indexstrip::Lists[focused_], LB_GETCURSEL, 0, 0));
+  std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(focused_)];
+  if (row < 0 || row >= static_cast<int>(codes.size())) return;
+  SendDlgItemMessage(indexstrip::Lists[focused_], LB_DELETESTRING, row, 0);
+  codes.erase(codes.begin() + row);
+}
+
+BOOL CDlgIndexUserDef::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  for (int list = 0; list < 4; ++list)
+    if (id == indexstrip::Lists[list] && code == LBN_SETFOCUS) focused_ = list;
+  if (id == indexstrip::IntervalEdit && code == EN_SETFOCUS) focused_ = -1;
+  if (code == BN_CLICKED && id == indexstrip::AddButton) {
+    PickInstrument();
+    return TRUE;
+  }
+  if (code == BN_CLICKED && id == indexstrip::DeleteButton) {
+    DeleteRow();
+    return TRUE;
+  }
+  return CQelBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgIndexUserDef::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  for (int list = 0; list < 4; ++list) {
+    IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
+    const std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(list)];
+    for (int slot = 0; slot < IndexStripGroup::Count; ++slot) {
+      StockUserInfo& entry = group->stocks[slot];
+      if (slot < static_cast<int>(codes.size())) {
+        if (StockUserInfo* listed = FindStockInfo(&codes[static_cast<size_t>(slot)], false)) entry.Copy(listed);
+        entry.codeInfo = codes[static_cast<size_t>(slot)];
+      } else {
+        entry = StockUserInfo();
+      }
+    }
+  }
+  strips_->Save();
+  CQelBaseDialog::OnOK();
+}
+
+void InstallIndexStripDialog() {
+  qshell::MarketPageServices services = qshell::GetMarketPageServices();
+  auto before = services.runToolDialog;
+  services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
+    if (name && strcmp(name, "CDlgIndexUserDef") == 0) {
+      CDlgIndexUserDef dialog(AfxGetMainWnd());
+      dialog.DoModal();
+      return;
+    }
+    if (before) before(name, parent, argument);
+    else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
+  };
+  qshell::SetMarketPageServices(services);
+}

@@ -1,0 +1,215 @@
+// The ex-rights dialogs: the values as the lists show them and as the
+// record stores them, records kept in date order, and the window's add,
+// edit, delete and future-date refusal driven as a user does.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/tests/modal_runner.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/settings/ExRightsDialogs.h"
+
+namespace ex_rights_tests {
+
+namespace t = platform::test;
+using namespace exrights;
+
+ChuQuanData Record(int date, float bonus = 0, float dividend = 0) {
+  ChuQuanData record;
+  record.date = date;
+  record.bonus = bonus;
+  record.dividend = dividend;
+  ComputeTerms(record);
+  return record;
+}
+
+std::vector<int> Dates(const ChuQuanArray& array) {
+  std::vector<int> dates;
+  for (INT_PTR i = 0; i < array.GetSize(); ++i) dates.push_back(array.Event(i)->date);
+  return dates;
+}
+
+// The window for one instrument whose records are given; the record
+// editor's steps answer each editor opened, the boxes are recorded.
+class ExRightsWindow : public ::testing::Test {
+ protected:
+  ExRightsWindow() {
+    ClearChuQuanTable(false);
+    // a file without records makes the program's empty table
+    WriteFileBytes(folder.Native("empty.PWR"), std::string(4, '\0'));
+    LoadChuQuanFile(folder.Windows("empty.PWR"));
+    code.type = 0x1101;
+    memcpy(code.code, "600000", 6);
+    stock.codeInfo = code;
+    t::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, UINT) {
+      boxes.push_back(caption + "|" + text);
+      return answer;
+    });
+    t::SetModalHandler([this](HWND modal) {
+      if (next < editors.size()) editors[next++](modal);
+    });
+  }
+  ~ExRightsWindow() override {
+    if (CDlgFinanceData* window = CDlgFinanceData::Shown()) window->DestroyWindow();
+    t::SetModalHandler(nullptr);
+    t::SetMessageBoxHandler(nullptr);
+    ClearChuQuanTable(false);
+  }
+  void Hold(std::initializer_list<ChuQuanData> records) {
+    ChuQuanArray* array = FindChuQuanArray(&code);
+    for (const ChuQuanData& r : records) array->Add(new ChuQuanData(r));
+  }
+  CDlgFinanceData* Open() {
+    EXPECT_EQ(1, CDlgFinanceData::Open(0, &stock));
+    return CDlgFinanceData::Shown();
+  }
+  void Run(const std::function<void()>& command) {
+    quotetests::RunInHandler([&] {
+      command();
+      return 0;
+    });
+  }
+  // An editor step: the date picked and the four edits typed, then OK.
+  static std::function<void(HWND)> Type(int date, const char* bonus, const char* dividend, const char* rights = "",
+                                        const char* price = "") {
+    return [=](HWND editor) {
+      SYSTEMTIME time{};
+      time.wYear = WORD(date / 10000), time.wMonth = WORD(date / 100 % 100), time.wDay = WORD(date % 100);
+      if (date) ::SendDlgItemMessage(editor, DatePicker, DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&time));
+      ::SetDlgItemText(editor, BonusEdit, bonus);
+      ::SetDlgItemText(editor, DividendEdit, dividend);
+      ::SetDlgItemText(editor, RightsEdit, rights);
+      ::SetDlgItemText(editor, PriceEdit, price);
+      ::SendMessage(editor, WM_COMMAND, IDOK, 0);
+    };
+  }
+
+  TempProgramFolder folder;
+  CodeInfo code{};
+  StockUserInfo stock;
+  std::vector<std::string> boxes;
+  int answer = IDOK;
+  std::vector<std::function<void(HWND)>> editors;
+  size_t next = 0;
+};
+
+}  // namespace ex_rights_tests
+
+using namespace ex_rights_tests;
+
+TEST(ExRightsRules, ValuesNumbersAndTerms) {
+  const struct {
+    double value;
+    const char* text;
+  } shown[] = {{0, ""}, {10, "10"}, {0.5, "0.5"}, {1.25, "1.25"}, {3.0004, "3"}, {-0.05, "-0.05"}};
+  for (const auto& s : shown) EXPECT_STREQ(s.text, ValueText(s.value)) << s.value;
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } typed[] = {{"", true, 0},     {" 12.5 ", true, 12.5}, {"-3", true, -3}, {"1.2.3", false, 0},
+               {"1-2", false, 0}, {"abc", false, 0},      {".", false, 0},  {"-", false, 0}};
+  for (const auto& c : typed) {
+    double value = -1;
+    EXPECT_EQ(c.ok, ReadNumber(c.text, value)) << c.text;
+    if (c.ok) EXPECT_DOUBLE_EQ(c.value, value) << c.text;
+  }
+  // 10 bonus shares and 0.5 dividend per ten shares
+  const ChuQuanData record = Record(20100105, 1.0f, 0.05f);
+  EXPECT_FLOAT_EQ(2.0f, record.ratio);
+  EXPECT_FLOAT_EQ(-0.05f, record.offset);
+  EXPECT_FLOAT_EQ(1.0f, Record(20100105).ratio);
+
+  ChuQuanArray array;
+  ASSERT_EQ(0, InsertByDate(array, new ChuQuanData(Record(20100105))));
+  ASSERT_EQ(1, InsertByDate(array, new ChuQuanData(Record(20120105))));
+  ASSERT_EQ(1, InsertByDate(array, new ChuQuanData(Record(20110105))));
+  auto* twin = new ChuQuanData(Record(20110105));
+  EXPECT_EQ(-1, InsertByDate(array, twin));
+  delete twin;
+  EXPECT_EQ((std::vector<int>{20100105, 20110105, 20120105}), Dates(array));
+}
+
+// The rows show the records per ten shares; an added record between two
+// goes between them in the list and the array; a second record of a date
+// and one of no values are not added; editing keeps the date; deleting asks.
+TEST_F(ExRightsWindow, AddsEditsAndDeletesTheInstrumentsRecordsInDateOrder) {
+  Hold({Record(20080601, 0.2f, 0.01f), Record(20100601, 0, 0.03f)});
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(2, window->RowCount());
+  EXPECT_EQ("2008/06/01", std::string(window->RowText(0, 0)));
+  EXPECT_EQ("2", std::string(window->RowText(0, 1)));
+  EXPECT_EQ("", std::string(window->RowText(0, 2))) << "a zero shows as nothing";
+  EXPECT_EQ("0.1", std::string(window->RowText(0, 4)));
+
+  editors = {Type(20090302, "10", "0.5"), Type(20090302, "5", ""), Type(20090401, "", "")};
+  Run([&] { window->AddRecord(); });
+  Run([&] { window->AddRecord(); });
+  Run([&] { window->AddRecord(); });
+  EXPECT_EQ(3u, next);
+  const ChuQuanArray* array = FindChuQuanArray(&code);
+  EXPECT_EQ((std::vector<int>{20080601, 20090302, 20100601}), Dates(*array));
+  ASSERT_EQ(3, window->RowCount());
+  EXPECT_EQ("2009/03/02", std::string(window->RowText(1, 0)));
+  EXPECT_EQ(array->Event(1), window->RowRecord(1));
+  EXPECT_FLOAT_EQ(1.0f, array->Event(1)->bonus);
+  EXPECT_FLOAT_EQ(0.05f, array->Event(1)->dividend);
+  EXPECT_FLOAT_EQ(2.0f, array->Event(1)->ratio);
+  EXPECT_EQ(1, array->Event(1)->valid);
+
+  // the editor shows the record's values; its date cannot change
+  std::string shownBonus;
+  bool pickerEnabled = true;
+  editors.push_back([&](HWND editor) {
+    shownBonus = t::Text(::GetDlgItem(editor, BonusEdit));
+    pickerEnabled = ::IsWindowEnabled(::GetDlgItem(editor, DatePicker)) != FALSE;
+    Type(0, "20", "0.5")(editor);
+  });
+  ListView_SetItemState(::GetDlgItem(window->GetSafeHwnd(), RecordList), 1, LVIS_SELECTED, LVIS_SELECTED);
+  Run([&] { window->EditRecord(); });
+  EXPECT_EQ("10", shownBonus);
+  EXPECT_FALSE(pickerEnabled);
+  EXPECT_FLOAT_EQ(2.0f, array->Event(1)->bonus);
+  EXPECT_FLOAT_EQ(3.0f, array->Event(1)->ratio);
+  EXPECT_EQ(20090302, array->Event(1)->date);
+  EXPECT_EQ("20", std::string(window->RowText(1, 1)));
+
+  answer = IDCANCEL;
+  window->DeleteRecord();
+  EXPECT_EQ(3, window->RowCount()) << "not confirmed";
+  answer = IDOK;
+  window->DeleteRecord();
+  EXPECT_EQ((std::vector<std::string>{"警告|您确认要删除该项数据吗(Y/N)？", "警告|您确认要删除该项数据吗(Y/N)？"}),
+            boxes);
+  EXPECT_EQ(2, window->RowCount());
+  EXPECT_EQ((std::vector<int>{20080601, 20100601}), Dates(*FindChuQuanArray(&code)));
+}
+
+// A date after today is refused and the editor stays open; a typed value
+// that is no number is refused as well.
+TEST_F(ExRightsWindow, TheRecordEditorRefusesADateToComeAndAValueThatIsNoNumber) {
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  int stillOpen = 0;
+  editors = {[&](HWND editor) {
+    Type(20991231, "10", "")(editor);
+    stillOpen += ::IsWindow(editor) != FALSE;
+    Type(20090302, "1x", "")(editor);
+    stillOpen += ::IsWindow(editor) != FALSE;
+    ::SendMessage(editor, WM_COMMAND, IDCANCEL, 0);
+  }};
+  answer = IDNO;
+  Run([&] { window->AddRecord(); });
+  EXPECT_EQ(2, stillOpen);
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ("警告：|对不起，您不能选择还没有到来的时间！请选择有效的时间...", boxes[0]);
+  EXPECT_EQ("提示|请输入有效的数值", boxes[1]);
+  EXPECT_EQ(0, window->RowCount());
+  EXPECT_EQ(0, FindChuQuanArray(&code)->GetSize());
+}

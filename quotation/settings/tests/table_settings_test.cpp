@@ -1,0 +1,174 @@
+// The field chooser's ranking and star-map modes: the command ids of the
+// ranking items, the fields never offered, and the star map's axes kept
+// apart and stored in the profile.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "quotation/foundation/tests/modal_runner.h"
+#include "quotation/foundation/tests/support.h"
+#include "quotation/grid/ColProperty.h"
+#include "quotation/settings/TableSettings.h"
+
+namespace table_settings_tests {
+
+namespace t = platform::test;
+
+tablesettings::RankingRecord Row(int column, const char* descending = "", const char* ascending = "") {
+  tablesettings::RankingRecord record{};
+  record.column = column;
+  strncpy(record.descending, descending, 31);
+  strncpy(record.ascending, ascending, 31);
+  return record;
+}
+
+}  // namespace table_settings_tests
+
+using namespace table_settings_tests;
+
+TEST(RankingItems, CommandIdsGoOutInRowOrderAndStopAtTheRangesEnd) {
+  const std::vector<tablesettings::RankingRecord> rows = {Row(10057, "涨幅降", "涨幅升"), Row(10050), Row(99999),
+                                                          Row(10060, "", "量升")};
+  const std::vector<tablesettings::RankingRecord> numbered =
+      tablesettings::NumberRankingItems(rows, {"涨幅", "涨跌", "", "总量"});
+  ASSERT_EQ(3u, numbered.size()) << "the unknown column is dropped";
+  EXPECT_EQ(27221, numbered[0].descendingCommand);
+  EXPECT_EQ(27222, numbered[0].ascendingCommand);
+  EXPECT_EQ(27223, numbered[1].descendingCommand) << "a row of no names takes the column's title";
+  EXPECT_STREQ("涨跌", numbered[1].descending);
+  EXPECT_EQ(0, numbered[1].ascendingCommand);
+  EXPECT_EQ(0, numbered[2].descendingCommand);
+  EXPECT_EQ(27225, numbered[2].ascendingCommand) << "the unknown row still took its id";
+
+  std::vector<tablesettings::RankingRecord> many;
+  std::vector<CString> titles;
+  for (int i = 0; i < 60; ++i) {
+    many.push_back(Row(10000 + i, i < 5 ? "降" : ""));
+    titles.push_back("字段");
+  }
+  const std::vector<tablesettings::RankingRecord> kept = tablesettings::NumberRankingItems(many, titles);
+  EXPECT_LT(kept.size(), 59u) << "rows with a descending name use two ids";
+  EXPECT_LT(kept.back().descendingCommand, 27280);
+  for (int column : {10047, 10058, 10073, 10075, 10074, 11080, 11081, 10152, 10153, 10125})
+    EXPECT_TRUE(tablesettings::IsRankingExcluded(column)) << column;
+  EXPECT_FALSE(tablesettings::IsRankingExcluded(10057));
+  EXPECT_TRUE(tablesettings::IsStarMapExcluded(10068));
+  EXPECT_FALSE(tablesettings::IsStarMapExcluded(10057));
+}
+
+// The X and Y axes keep their own fields across a switch; the fields never
+// offered are not in the list; OK writes each axis's slots and deletes the
+// empty ones.
+TEST(StarMapFields, EachAxisKeepsItsFieldsAndOKStoresThemInTheProfile) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  WriteFileBytes(folder.Native("Setting/Orionel.ini"), "[星空图X]\r\n29190=10057\r\n29199=10050\r\n");
+  InitColumnDefinitions();
+  CDlgTableSetting dialog(nullptr, tablesettings::StarMapTemplate);
+  std::vector<int> xFirst, yShown, xAgain;
+  bool excludedOffered = false;
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    xFirst = dialog.ChosenColumns();
+    HWND available = ::GetDlgItem(modal, tablesettings::Available);
+    const int count = int(::SendMessage(available, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      const int column = int(::SendMessage(available, LB_GETITEMDATA, row, 0));
+      excludedOffered = excludedOffered || tablesettings::IsStarMapExcluded(column);
+    }
+    ::CheckRadioButton(modal, tablesettings::XRadio, tablesettings::YRadio, tablesettings::YRadio);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::YRadio, BN_CLICKED), 0);
+    ::SendMessage(available, LB_SETCURSEL, 0, 0);
+    dialog.Add();
+    yShown = dialog.ChosenColumns();
+    ::CheckRadioButton(modal, tablesettings::XRadio, tablesettings::YRadio, tablesettings::XRadio);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::XRadio, BN_CLICKED), 0);
+    xAgain = dialog.ChosenColumns();
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<int>{10057, 10050}), xFirst);
+  EXPECT_FALSE(excludedOffered);
+  ASSERT_EQ(1u, yShown.size());
+  EXPECT_EQ(xFirst, xAgain);
+  EXPECT_EQ(10057, int(app.GetProfileInt("星空图X", "29190", 0)));
+  EXPECT_EQ(10050, int(app.GetProfileInt("星空图X", "29191", 0)));
+  EXPECT_EQ(-1, int(app.GetProfileInt("星空图X", "29199", -1))) << "an empty slot's key goes";
+  EXPECT_EQ(yShown[0], int(app.GetProfileInt("星空图Y", "29211", 0)));
+  FreeColumnGroups(0);
+}
+
+TEST(ColumnGroups, ANewGroupLeadsWithTheSequenceCodeAndNameColumns) {
+  const std::vector<int> stockFields = {10047, 10050, 10057, 10058};
+  const struct {
+    std::vector<int> columns, saved;
+    bool ok;
+  } cases[] = {
+      {{10047, 10057, 10073}, {10073, 10047, 10057}, true},
+      {{10057, 10073, 10050}, {10073, 10058, 10047, 10057, 10050}, true},
+      {{10057, 10047, 10058}, {10058, 10047, 10057}, true},
+      {{10075, 10057}, {10075, 10058, 10047, 10057}, true},
+      {{}, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> columns = c.columns;
+    EXPECT_EQ(c.ok, tablesettings::ApplyLeadingColumns(columns, stockFields));
+    if (c.ok) EXPECT_EQ(c.saved, columns);
+  }
+  std::vector<int> lonely = {10057};
+  EXPECT_FALSE(tablesettings::ApplyLeadingColumns(lonely, {10050})) << "no code or name to be found";
+  EXPECT_TRUE(tablesettings::IsSystemGroup("期货"));
+  EXPECT_FALSE(tablesettings::IsSystemGroup("我的"));
+}
+
+// The dialog opens on the table's group; emptying a user group deletes it
+// from the file at once; a system group left empty is refused on OK.
+TEST(ColumnGroups, EmptyingAUserGroupDeletesItAndASystemGroupMustNotBeEmpty) {
+  TempProgramFolder folder;
+  const std::string file = folder.Native("Setting/TableColGroup.cfg");
+  WriteFileBytes(file, "[股票]\r\n0=10058\r\n1=10047\r\n[我的]\r\n0=10058\r\n1=10057\r\n");
+  InitColumnDefinitions();
+  std::vector<std::string> boxes;
+  t::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+    boxes.push_back(caption + "|" + text);
+    return IDOK;
+  });
+  CDlgTableSetting dialog(nullptr, tablesettings::GroupTemplate);
+  dialog.initialGroup = "我的";
+  std::vector<int> shown;
+  std::string afterEmptying;
+  bool stillOpen = false;
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    shown = dialog.ChosenColumns();
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::RemoveAllButton, BN_CLICKED), 0);
+    afterEmptying = ReadFileBytes(file);
+    dialog.SelectGroup("股票");
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::RemoveAllButton, BN_CLICKED), 0);
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    stillOpen = ::IsWindow(modal) != FALSE;
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  t::SetMessageBoxHandler(nullptr);
+  EXPECT_EQ((std::vector<int>{10058, 10057}), shown);
+  EXPECT_EQ(std::string::npos, afterEmptying.find("我的")) << afterEmptying;
+  EXPECT_NE(std::string::npos, afterEmptying.find("股票"));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ((std::vector<std::string>{"错误|系统字段分组不允许为空！"}), boxes);
+  EXPECT_NE(std::string::npos, ReadFileBytes(file).find("10047")) << "the system group stays as it was";
+  FreeColumnGroups(0);
+}
