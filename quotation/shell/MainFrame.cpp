@@ -94,6 +94,12 @@ void SetStatusProgress(float value) {
 
 float LastStatusProgress() { return g_lastProgress; }
 
+namespace {
+CommDataHook g_answerWatcher;
+}  // namespace
+
+void SetAnswerWatcher(CommDataHook watcher) { g_answerWatcher = std::move(watcher); }
+
 void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child ? child->GetSafeHwnd() : nullptr; }
 
 CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame) {
@@ -435,6 +441,7 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
+  if (qshell::g_answerWatcher) qshell::g_answerWatcher(wParam, lParam);
   // the program's quote session follows every notification, whichever
   // page is in front
   if (m_commData) m_commData(wParam, lParam);

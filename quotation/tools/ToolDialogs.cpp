@@ -22,6 +22,8 @@
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
+#include "quotation/tools/DateDialogs.h"
+#include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PaneDialogs.h"
 
 const char* const CAreaStatisticsDlg::Title = "阶段统计";
@@ -232,4 +234,11 @@ void InstallToolDialogs() {
     }
   });
   InstallLineStudyList();
+  history::SetDateDialog([](CWnd* parent, time_t& day) {
+    CDlgHisBuySellSetDate dialog(parent);
+    dialog.m_time = day;
+    if (dialog.DoModal() != IDOK) return false;
+    day = dialog.m_time;
+    return true;
+  });
 }

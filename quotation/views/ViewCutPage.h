@@ -493,6 +493,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual CWnd* GetTableGrid() { return nullptr; }
   // The page is the right-hand panel's view (CViewRight).
   virtual bool IsRightHandView() const { return false; }
+  // The program's history day window, which a page hides when it shows
+  // another request (a page of the window itself, sub-kind 2, does not).
+  CWnd* GetHistoryWindow() override;
 
   // ---- embedded table windows and display targets (ViewCutPageReport.cpp)
   // The table window this page shows: the window of a slot of whichever

@@ -459,6 +459,8 @@ LRESULT CViewCutPage::OnMarketMessage(WPARAM code) {
   return command;
 }
 
+CWnd* CViewCutPage::GetHistoryWindow() { return GetHistoryMainWindow(); }
+
 int CViewCutPage::ShowPanReminder() {
   TimedMessageBox(GetSafeHwnd(), PanReminder, "提示", MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, PanReminderKey);
   return 1;
