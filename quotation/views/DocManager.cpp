@@ -1,4 +1,5 @@
 #include "quotation/views/DocManager.h"
+#include "quotation/views/ViewMulti.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -276,6 +277,7 @@ int CreatePageTemplates(CWinApp* app) {
   if (!manager) return 0;
   RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
   RegisterViewClass(RUNTIME_CLASS(CViewReport));
+  RegisterViewClass(RUNTIME_CLASS(CViewMulti));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     CRuntimeClass* built = GetViewClass(name);
