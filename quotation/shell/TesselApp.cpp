@@ -959,8 +959,11 @@ void RunAlarmDemonstration() {
 void CTesselApp::RunPageCommands() {
   // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
   // as the page menu does; the commands below go to it.
+  // QUOTATION_PAGE_PANES: the panes whose first server data the
+  // demonstration waits for (of the page opened, or of the pages the
+  // commands open).
+  if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
   if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
-    if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
     const CString page = platform::Utf8ToGbk(name).c_str();
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
     printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");

@@ -346,24 +346,11 @@ int CHisFrameWnd::OpenHistoryDay(int, const HistoryRequest* request) {
 
 void CHisFrameWnd::RefreshDay() {
   if (!m_pDayView) return;
+  // the panes of the two views send their own requests
   m_pDayView->PrepareData();
-  const int serial = AdvanceRequestSerial(1);
-  RequestList requests;
-  LengthList lengths;
-  StockList stocks;
-  for (CQVView* view : {static_cast<CQVView*>(m_pDayView), static_cast<CQVView*>(m_pDetailView)}) {
-    if (!view || !view->GetSafeHwnd()) continue;
-    int16_t length = 0;
-    uint8_t* packet = view->MakeAskData(serial, &length);
-    if (packet && length > 0) {
-      requests.push_back(packet);
-      lengths.push_back(length);
-    } else {
-      delete[] packet;
-    }
-  }
-  if (!requests.empty()) PostRequestPackets(serial, requests, lengths, stocks, 1);
-  for (uint8_t* left : requests) delete[] left;
+  if (m_pDayView->activePane) m_pDayView->activePane->RequestData();
+  if (m_pDetailView)
+    if (CCutBase* manager = m_pDetailView->GetRightManager()) manager->RequestData();
 }
 
 LRESULT CHisFrameWnd::OnCommData(WPARAM, LPARAM lParam) {

@@ -1,14 +1,19 @@
 #include "quotation/views/ViewMulti.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "platform/idtable.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/views/PageFrame.h"
 
 namespace multichart {
@@ -92,7 +97,7 @@ std::vector<StockUserInfo*> GatherMarket(StockUserInfo* first) {
   stocks.push_back(first);
   StockUserInfo* at = first;
   while (static_cast<int>(stocks.size()) < MaximumGathered) {
-    StockUserInfo* next = GetNextStock(at->GetCode(), at->codeInfo.type, 0);
+    StockUserInfo* next = GetNextStock(at->GetCode(), at->codeInfo.type, FindFlag::Code);
     if (!next || next == first || std::find(stocks.begin(), stocks.end(), next) != stocks.end()) break;
     stocks.push_back(next);
     at = next;
@@ -152,6 +157,9 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
     if (one && memcmp(&one->codeInfo, &request.code, sizeof request.code) == 0) stock = one;
   if (!stock) stock = GetStockByCodeInfo(&request.code, 0);
   if (!stock) stock = GetCurrentStock();
+  // a page without an instrument starts at the program's default one
+  if (!stock && m_stocks.empty()) stock = GetDefaultStock();
+  if (stock) displayRequest.code = stock->codeInfo;
   g_cellList.clear();
   bool filled = false;
   switch (m_nMode) {
@@ -200,6 +208,28 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
   LayOutGrid();
   if (filled) PrepareData();
   if (m_nMode != ModeDays) UpdateMainTitle();
+  m_traced.clear();
+  if (getenv("QUOTATION_TRACE")) {
+    CString codes;
+    for (CViewCutPage* cell : cells) codes += CString(" ") + cell->displayRequest.code.GetCode();
+    printf("Quotation: the multi-chart page (mode %d) shows %d cells:%s\n", m_nMode, static_cast<int>(cells.size()),
+           static_cast<const char*>(codes));
+    fflush(stdout);
+  }
+}
+
+void CViewMulti::TraceCellAnswer(CViewCutPage* cell, const void* answer) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+  if (!bytes || note->total < 2 || !cell->activePane || !cell->activePane->IsOwnerOf(bytes)) return;
+  if (std::find(m_traced.begin(), m_traced.end(), cell) != m_traced.end()) return;
+  m_traced.push_back(cell);
+  qshell::NotifyPaneData();
+  printf("Quotation: the multi-chart cell of %s took answer 0x%04X\n",
+         static_cast<const char*>(cell->displayRequest.code.GetCode()),
+         static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+  fflush(stdout);
 }
 
 void CViewMulti::ShowStocksFrom(int first) {
@@ -297,29 +327,13 @@ void CViewMulti::PrepareData() {
     else CViewCutPage::PrepareData();
     return;
   }
-  // every cell's requests with one serial, sent together
-  const int serial = AdvanceRequestSerial(1);
-  RequestList requests;
-  LengthList lengths;
-  StockList stocks;
+  // every cell's pane asks its own data: a pane builds and sends its
+  // requests with the serial it keeps, so that its answers are its own
   for (CViewCutPage* cell : Cells()) {
     if (!cell->GetSafeHwnd()) continue;
     cell->CViewCutPage::PrepareData();
-    int16_t length = 0;
-    uint8_t* packet = cell->CViewCutPage::MakeAskData(serial, &length);
-    if (packet && length > 0) {
-      requests.push_back(packet);
-      lengths.push_back(length);
-    } else {
-      delete[] packet;
-    }
-    std::vector<StockUserInfo*> shown;
-    cell->AppendCurrentStock(&shown);
-    for (StockUserInfo* one : shown)
-      if (one && std::find(stocks.begin(), stocks.end(), one) == stocks.end()) stocks.push_back(one);
+    if (cell->activePane) cell->activePane->RequestData();
   }
-  if (!requests.empty()) PostRequestPackets(serial, requests, lengths, stocks, BatchFlag::SendNow);
-  for (uint8_t* left : requests) delete[] left;
 }
 
 uint8_t* CViewMulti::MakeAskData(int serial, int16_t* length) {
@@ -335,8 +349,12 @@ LRESULT CViewMulti::OnAnswerData(const void* answer) {
   if (m_nMode == ModeRanking || m_nMode == ModeNone) return CViewCutPage::OnAnswerData(answer);
   if (IsSplit()) {
     // every cell of the page has the answer
+    const bool trace = getenv("QUOTATION_TRACE") != nullptr;
     for (CViewCutPage* cell : Cells())
-      if (cell->GetSafeHwnd()) cell->CViewCutPage::OnAnswerData(answer);
+      if (cell->GetSafeHwnd()) {
+        cell->CViewCutPage::OnAnswerData(answer);
+        if (trace) TraceCellAnswer(cell, answer);
+      }
     return cutpage::NotTaken;
   }
   // a cell takes its answers from the page that holds it
@@ -366,8 +384,8 @@ int CViewMulti::OnCellKey(UINT key) {
           next = m_stocks[static_cast<size_t>((index + size) % size)];
         }
         if (!next && now)
-          next = forward ? GetNextStock(now->GetCode(), now->codeInfo.type, 0)
-                         : GetPrevStock(now->GetCode(), now->codeInfo.type, 0);
+          next = forward ? GetNextStock(now->GetCode(), now->codeInfo.type, FindFlag::Code)
+                         : GetPrevStock(now->GetCode(), now->codeInfo.type, FindFlag::Code);
         if (!next) return 1;
         displayRequest.code = next->codeInfo;
         OnGridCreated(0, 0, 0, 0);

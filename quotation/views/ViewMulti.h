@@ -90,6 +90,9 @@ class CViewMulti : public CViewCutPage {
   void FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void LayOutGrid();
+  // The trace of the first answer a cell's pane takes.
+  void TraceCellAnswer(CViewCutPage* cell, const void* answer);
+  std::vector<CViewCutPage*> m_traced;
 
   int m_nRequestState = 1;
   int m_nMode = multichart::ModeNone;

@@ -852,6 +852,29 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
       << out;
 }
 
+// "多品种组合" (29867) from the first page opens the multi-chart page: a
+// grid of cells of the server's instruments from the page's own on, whose
+// charts take the server's answers; "多周期组合" (29868) gives the page's
+// instrument in every cell.
+TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndTheirAnswers) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29867, the page is open\n")) << out;
+  const std::string head = "Quotation: the multi-chart page (mode 512) shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  int cells = 0;
+  ASSERT_EQ(1, sscanf(out.c_str() + at + head.size(), "%d cells", &cells)) << out;
+  EXPECT_GE(cells, 2) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of ")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  const std::string periods = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29868"});
+  EXPECT_EQ(0, status) << periods;
+  EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
+}
+
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts
