@@ -95,10 +95,15 @@ void SetStatusProgress(float value) {
 float LastStatusProgress() { return g_lastProgress; }
 
 namespace {
-CommDataHook g_answerWatcher;
+// Made on first use: the page views install theirs while the program's
+// objects are constructed.
+CommDataHook& AnswerWatcher() {
+  static CommDataHook watcher;
+  return watcher;
+}
 }  // namespace
 
-void SetAnswerWatcher(CommDataHook watcher) { g_answerWatcher = std::move(watcher); }
+void SetAnswerWatcher(CommDataHook watcher) { AnswerWatcher() = std::move(watcher); }
 
 void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child ? child->GetSafeHwnd() : nullptr; }
 
@@ -441,7 +446,7 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
-  if (qshell::g_answerWatcher) qshell::g_answerWatcher(wParam, lParam);
+  if (qshell::AnswerWatcher()) qshell::AnswerWatcher()(wParam, lParam);
   // the program's quote session follows every notification, whichever
   // page is in front
   if (m_commData) m_commData(wParam, lParam);

@@ -1,5 +1,7 @@
 #include "quotation/views/HistoryWindow.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -13,6 +15,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
@@ -298,6 +301,7 @@ int CHisFrameWnd::OpenHistoryDay(int, const HistoryRequest* request) {
   day->SetViewMode(2);
   day->displayRequest = shown;
   DisplayRequest asked = shown;
+  if (!day->frame) day->frame = this;
   day->ShowRequest(&asked, true, true, 0, true);
   day->LayoutPanes(CRect());
   if (auto* trend = dynamic_cast<CCutStockTrend*>(day->activePane)) {
@@ -340,6 +344,15 @@ int CHisFrameWnd::OpenHistoryDay(int, const HistoryRequest* request) {
                     static_cast<const char*>(GetWeekdayText(parts.tm_wday + 1)));
   SetWindowText(m_strTitle);
   if (window && window->GetSafeHwnd()) window->SetWindowText(m_strTitle);
+  m_bDayShown = false;
+  if (getenv("QUOTATION_TRACE")) {
+    CRect detail;
+    m_pDetailView->GetWindowRect(&detail);
+    printf("Quotation: the history window opened on %s: %s beside %s %d wide\n", static_cast<const char*>(m_strTitle),
+           m_pDayView->GetRuntimeClass()->m_lpszClassName, m_pDetailView->GetRuntimeClass()->m_lpszClassName,
+           detail.Width());
+    fflush(stdout);
+  }
   RefreshDay();
   return 0;
 }
@@ -358,6 +371,18 @@ LRESULT CHisFrameWnd::OnCommData(WPARAM, LPARAM lParam) {
   const UINT message = RegisteredMessage(MessageId::CommData);
   if (m_pDayView && m_pDayView->GetSafeHwnd()) m_pDayView->SendMessage(message, 0, lParam);
   if (m_pDetailView && m_pDetailView->GetSafeHwnd()) m_pDetailView->SendMessage(message, 0, lParam);
+  // the first points of the day's trend are told to the program
+  auto* trend = m_pDayView ? dynamic_cast<CCutStockTrend*>(m_pDayView->activePane) : nullptr;
+  if (trend && trend->m_nCount > 0 && !m_bDayShown) {
+    m_bDayShown = true;
+    if (getenv("QUOTATION_TRACE")) {
+      printf("Quotation: the history window shows %s of %s: trend pane, %d points\n",
+             static_cast<const char*>(m_strTitle), trend->m_pStock ? trend->m_pStock->GetCode().GetString() : "",
+             trend->m_nCount);
+      fflush(stdout);
+    }
+    qshell::NotifyPaneData();
+  }
   return 0;
 }
 

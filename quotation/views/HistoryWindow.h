@@ -111,6 +111,7 @@ class CHisFrameWnd : public CQVChildFrame {
   CString m_strTitle;
   CPageFrameState m_state;
   bool m_bDetailMade = false;
+  bool m_bDayShown = false;
 };
 
 class CHisMainWnd : public CMDIFrameWnd {

@@ -875,6 +875,20 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
+// A chart's day opens the history window of that day: the day's chart
+// beside the detail panel, its trend filled by the server's answer.
+TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_HISTORY_DAY=AUTD,20261216", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the history window opened on 2026/12/16 三: CViewCutPage beside CViewRight "))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
+      << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts
