@@ -11,6 +11,8 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "platform/idtable.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/CompositeRanking.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/PageViews.h"
@@ -21,6 +23,7 @@ const char* const StocksTitle = "多品种组合";
 const char* const DaysTitle = "多分时组合";
 const char* const PeriodsTitle = "多周期组合";
 const char* const PlainTitle = "多图组合";
+const char* const RankingTitle = "综合排名";
 
 int NextPeriod(int period) {
   switch (period) {
@@ -80,6 +83,32 @@ using namespace multichart;
 namespace {
 // The cells of the multi-chart page laid out last, row-major.
 std::vector<CViewCutPage*> g_cellList;
+UINT_PTR g_rankingTimer = 0;
+// The board's splitter beside the page's own (0xE900).
+constexpr UINT BoardPaneId = 0xE901;
+constexpr UINT RankingPeriod = 5000;
+std::function<int()> g_minutesNow, g_rankingLimit;
+
+int MinutesNow() {
+  if (g_minutesNow) return g_minutesNow();
+  const CTime now = CTime::GetCurrentTime();
+  return now.GetHour() * 60 + now.GetMinute();
+}
+
+// The minutes of the day until which the board refreshes: the close of the
+// market of code type 0x1100 (its last trading section's end).
+int RankingLimit() {
+  if (g_rankingLimit) return g_rankingLimit();
+  CQVBourseInfo* bourse = GetBourseInfoOfType(0x1100);
+  if (!bourse || bourse->kindCount < 1) return 0;
+  // the last closing minute of the first kind's trading sections
+  int close = 0;
+  const KindRecord& kind = bourse->kinds[0];
+  for (int i = 0; i + 1 < SectionCount * 2 && kind.sections[i] >= 0; i += 2)
+    close = std::max<int>(close, kind.sections[i + 1]);
+  return close;
+}
+
 // At most this many instruments are gathered from a market for paging.
 constexpr int MaximumGathered = 4096;
 
@@ -111,6 +140,7 @@ IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 CViewMulti::CViewMulti() = default;
 
 CViewMulti::~CViewMulti() {
+  DestroyBoard();
   for (CViewCutPage* cell : Cells())
     g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), cell), g_cellList.end());
   g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), this), g_cellList.end());
@@ -134,6 +164,13 @@ CViewMulti* CViewMulti::HoldingPage() const {
 
 CString CViewMulti::PageTitleText() {
   switch (m_nMode) {
+    case ModeRanking: {
+      const uint16_t type = static_cast<uint16_t>(m_nRankingMarket);
+      if (type == 0x1141) return CString("A股") + RankingTitle;
+      DisplayRequest market;
+      market.code.type = static_cast<short>(type);
+      return GetPublicData()->GetCategoryName(&market, 0) + RankingTitle;
+    }
     case ModeStocks:
       return StocksTitle;
     case ModeDays:
@@ -317,7 +354,25 @@ void CViewMulti::LayOutGrid() {
 }
 
 void CViewMulti::PrepareData() {
-  if (m_nMode == ModeNone || m_nMode == ModeTables || m_nMode == ModeRanking) {
+  if (m_nMode == ModeRanking) {
+    // one request serves the nine tables: the first live table builds it
+    for (CQelGridTableSpe* table : m_tables) {
+      if (!table->GetSafeHwnd() || !table->GetBlock()) continue;
+      const int serial = AdvanceRequestSerial(1);
+      RequestPacket packet = table->MakeRankingRequest(static_cast<BYTE>(serial), static_cast<WORD>(m_nRankingMarket));
+      if (packet.empty()) continue;
+      // the top byte of the page's flags
+      if (packet.size() > 7) packet[7] = static_cast<uint8_t>(displayRequest.flags >> 24);
+      RequestList requests;
+      LengthList lengths;
+      CopyRequestPackets({packet}, requests, lengths);
+      PostRequestPackets(serial, requests, lengths, StockList(), BatchFlag::NoPush | BatchFlag::SendNow);
+      for (uint8_t* left : requests) delete[] left;
+      break;
+    }
+    return;
+  }
+  if (m_nMode == ModeNone || m_nMode == ModeTables) {
     CViewCutPage::PrepareData();
     m_nRequestState = 1;
     return;
@@ -346,7 +401,14 @@ uint8_t* CViewMulti::MakeAskData(int serial, int16_t* length) {
 }
 
 LRESULT CViewMulti::OnAnswerData(const void* answer) {
-  if (m_nMode == ModeRanking || m_nMode == ModeNone) return CViewCutPage::OnAnswerData(answer);
+  if (m_nMode == ModeRanking) {
+    const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+    if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
+    const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+    if (bytes && note->total > 0) OnRankingAnswer(bytes, static_cast<size_t>(note->total));
+    return 0;
+  }
+  if (m_nMode == ModeNone) return CViewCutPage::OnAnswerData(answer);
   if (IsSplit()) {
     // every cell of the page has the answer
     const bool trace = getenv("QUOTATION_TRACE") != nullptr;
@@ -430,13 +492,142 @@ int CViewMulti::ActivatePage(int panelType, StockUserInfo* stock, int flag, CVie
   return CViewCutPage::ActivatePage(panelType, stock, flag, page);
 }
 
+// ---- the comprehensive ranking board
+
+void CViewMulti::SetRankingClock(std::function<int()> minutesNow, std::function<int()> limit) {
+  g_minutesNow = std::move(minutesNow);
+  g_rankingLimit = std::move(limit);
+}
+
+UINT_PTR CViewMulti::RankingTimer() { return g_rankingTimer; }
+
+void CViewMulti::DestroyBoard() {
+  for (CQelGridTableSpe* table : m_tables) {
+    for (CompositeRankingBlock& block : g_CompositeRankingBlocks)
+      if (block.owner == table) block.owner = nullptr;
+    // a table with a window deletes itself when the window goes
+    if (table->GetSafeHwnd()) table->DestroyWindow();
+    else delete table;
+  }
+  m_tables.clear();
+  if (m_pBoard && m_pBoard->GetSafeHwnd()) m_pBoard->DestroyWindow();
+  m_pBoard.reset();
+}
+
+int CViewMulti::ShowRankingBoard(short codeType) {
+  if (!GetSafeHwnd()) return 0;
+  StopUpdates();
+  DestroyBoard();
+  m_pSplitter.reset();
+  m_pFirstPage = m_pSecondPage = nullptr;
+  m_nMode = ModeRanking;
+  m_nRankingMarket = static_cast<uint16_t>(codeType);
+  displayRequest.code.type = codeType;
+  g_cellList.clear();
+  CRect client;
+  GetClientRect(&client);
+  auto board = std::make_unique<CQVSplitterWnd>();
+  if (!board->CreateStatic(this, 3, 3, WS_CHILD | WS_VISIBLE, BoardPaneId)) return 0;
+  board->SetBarStyle(splitter::PageGrid, &splitter::SplitterColour());
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      auto* table = new CQelGridTableSpe;
+      const CRect cell(0, 0, std::max<int>(1, client.Width() / 3), std::max<int>(1, client.Height() / 3));
+      if (!table->Create(cell, board.get(), static_cast<UINT>(board->IdFromRowCol(row, col)))) {
+        if (!table->GetSafeHwnd()) delete table;
+        continue;
+      }
+      GridTableInit setup;
+      table->InitTable(setup);
+      table->SetBlock(&g_CompositeRankingBlocks[row * 3 + col]);
+      m_tables.push_back(table);
+    }
+  for (int row = 0; row < 3; ++row) board->SetRowInfo(row, client.Height() / 3, 10);
+  for (int col = 0; col < 3; ++col) board->SetColumnInfo(col, client.Width() / 3, 10);
+  board->RecalcLayout();
+  board->MoveWindow(&client, TRUE);
+  m_pBoard = std::move(board);
+  m_nRequestState = 1;
+  if (CPageFrameState* state = GetFrameState()) state->SetCurrentCutPage(this, false);
+  PrepareData();
+  UpdateMainTitle();
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the ranking board of 0x%04X shows %d tables\n", static_cast<unsigned>(m_nRankingMarket),
+           static_cast<int>(m_tables.size()));
+    fflush(stdout);
+  }
+  return m_tables.empty() ? 0 : 1;
+}
+
+int CViewMulti::OnRankingAnswer(const uint8_t* answer, size_t length) {
+  if (m_nMode != ModeRanking || !answer || length < RankingHeadSize) return 0;
+  if ((answer[0] | answer[1] << 8) != RankingAnswerType) return 0;
+  const uint16_t mask = static_cast<uint16_t>(answer[16] | answer[17] << 8);
+  SetCompositeRankingMinutes(RankingMinutes(answer, length));
+  const bool taken = SplitRankingAnswer(answer, length, [this](uint16_t bit, const std::vector<uint8_t>& part) {
+    for (CompositeRankingBlock& block : g_CompositeRankingBlocks)
+      if ((block.mask & 0xFFFF) == bit && block.owner &&
+          std::find(m_tables.begin(), m_tables.end(), block.owner) != m_tables.end())
+        block.owner->OnRankingAnswer(part.data(), part.size(), block.kind);
+  });
+  if (!taken) return 0;
+  if (mask & 0x100) {
+    const bool open = MinutesNow() < RankingLimit();
+    if ((m_nRequestState == 1 || open) && !g_rankingTimer && GetSafeHwnd()) {
+      const UINT_PTR id = reinterpret_cast<UINT_PTR>(this);
+      if (SetTimer(id, RankingPeriod, nullptr)) g_rankingTimer = id;
+    }
+  }
+  m_nRequestState = 2;
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the ranking board took answer of mask 0x%03X, %d per ranking\n", mask,
+           answer[18] | answer[19] << 8);
+    fflush(stdout);
+    qshell::NotifyPaneData();
+  }
+  return 1;
+}
+
+void CViewMulti::OnRankingTimer() {
+  if (!g_rankingTimer || g_rankingTimer != reinterpret_cast<UINT_PTR>(this)) return;
+  // only while the page's frame is in front
+  CWnd* frame = FindPageFrameWindow(this);
+  if (m_nMode != ModeRanking || (frame && GetActivePageFrame() && frame != GetActivePageFrame())) return;
+  KillTimer(g_rankingTimer);
+  g_rankingTimer = 0;
+  PrepareData();
+}
+
+void CViewMulti::StopUpdates() {
+  if (g_rankingTimer == reinterpret_cast<UINT_PTR>(this)) {
+    if (GetSafeHwnd()) KillTimer(g_rankingTimer);
+    g_rankingTimer = 0;
+  }
+}
+
 LRESULT CViewMulti::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == reinterpret_cast<WPARAM>(this)) {
+    OnRankingTimer();
+    return 0;
+  }
+  if (message == WM_SIZE && m_pBoard && m_pBoard->GetSafeHwnd()) {
+    const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+    CRect client;
+    GetClientRect(&client);
+    for (int row = 0; row < 3; ++row) m_pBoard->SetRowInfo(row, client.Height() / 3, 10);
+    for (int col = 0; col < 3; ++col) m_pBoard->SetColumnInfo(col, client.Width() / 3, 10);
+    m_pBoard->RecalcLayout();
+    m_pBoard->MoveWindow(&client, TRUE);
+    return result;
+  }
   if (message == WM_SIZE && IsSplit()) {
     const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
     LayOutGrid();
     return result;
   }
   if (message == WM_DESTROY) {
+    StopUpdates();
+    DestroyBoard();
     for (CViewCutPage* cell : Cells())
       g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), cell), g_cellList.end());
     m_nFirstIndex = 0;

@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "quotation/views/ViewCutPage.h"
@@ -46,6 +47,8 @@ bool SplitRankingAnswer(const uint8_t* answer, size_t length,
 // The minutes of a ranking answer's fast rankings (0: none).
 int RankingMinutes(const uint8_t* answer, size_t length);
 }  // namespace multichart
+
+class CQelGridTableSpe;
 
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
@@ -81,6 +84,28 @@ class CViewMulti : public CViewCutPage {
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
 
+  // ---- the comprehensive ranking board (mode 256)
+  // The page becomes the board of a market: a 3 x 3 grid of the nine
+  // ranking tables, asked for with one request; 1 when it was made.
+  int ShowRankingBoard(short codeType);
+  // The board's tables, row-major; empty outside the board.
+  const std::vector<CQelGridTableSpe*>& RankingTables() const { return m_tables; }
+  int RankingMarket() const { return m_nRankingMarket; }
+  int RequestState() const { return m_nRequestState; }
+  // A ranking answer (its bytes): each table takes its part, the fast
+  // tables their titles, and the refresh timer starts after a complete
+  // answer while the market is open or on the first answer; 1 when taken.
+  int OnRankingAnswer(const uint8_t* answer, size_t length);
+  // The program-wide refresh timer of the board (0: none runs).
+  static UINT_PTR RankingTimer();
+  // The refresh: while the page's frame is the active one the timer stops
+  // and the board asks again.
+  void OnRankingTimer();
+  // The time limit of the refresh as minutes of the day; tests replace the
+  // clock and the limit (the bourse information's close otherwise).
+  static void SetRankingClock(std::function<int()> minutesNow, std::function<int()> limit);
+  void StopUpdates();
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -101,4 +126,7 @@ class CViewMulti : public CViewCutPage {
   int m_nFirstIndex = 0;
   int m_nTitleWidth = 0, m_nTitleHeight = 20;
   int m_bWasActive = 1;
+  std::unique_ptr<CQVSplitterWnd> m_pBoard;
+  std::vector<CQelGridTableSpe*> m_tables;
+  void DestroyBoard();
 };

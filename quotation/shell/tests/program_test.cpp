@@ -875,6 +875,19 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
+// "综合排名" (27331) makes the multi-chart page the comprehensive ranking
+// board of the market in front: nine tables filled from one answer of the
+// server.
+TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswer) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x8200 shows 9 tables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // A chart's day opens the history window of that day: the day's chart
 // beside the detail panel, its trend filled by the server's answer.
 TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {

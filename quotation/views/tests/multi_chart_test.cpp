@@ -10,6 +10,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/CompositeRanking.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/tests/page_frame.h"
 
@@ -189,6 +190,67 @@ TEST(MultiChartRanking, TheAnswerIsCutIntoOnePartPerRanking) {
   put16(0, multichart::RankingAnswerType);
   EXPECT_TRUE(multichart::SplitRankingAnswer(answer.data(), multichart::RankingHeadSize + 2 * n * 16, count));
   EXPECT_EQ(2, delivered) << "two rankings need only their entries";
+}
+
+}  // namespace multi_chart_tests
+
+namespace multi_chart_tests {
+
+// The board of a market: nine tables, each bound to its ranking, filled
+// from one answer in the rankings' order; the fast tables take the
+// answer's minutes in their titles; the refresh timer starts only after an
+// answer with the last ranking, on the first answer or while the market is
+// open; the page goes with its tables.
+TEST(MultiChartBoard, TheBoardsNineTablesTakeTheirPartsOfOneAnswer) {
+  pagetest::PageFrame frame;
+  int now = 600, limit = 900;
+  CViewMulti::SetRankingClock([&] { return now; }, [&] { return limit; });
+  auto* page = new CViewMulti;
+  ASSERT_TRUE(page->CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_EQ(1, page->ShowRankingBoard(0x1141));
+  EXPECT_EQ(CString("A股综合排名"), page->PageTitleText());
+  EXPECT_EQ(0x1141, page->RankingMarket());
+  ASSERT_EQ(9u, page->RankingTables().size());
+  for (size_t i = 0; i < 9; ++i) {
+    ASSERT_NE(nullptr, page->RankingTables()[i]->GetBlock());
+    EXPECT_EQ(page->RankingTables()[i], g_CompositeRankingBlocks[i].owner);
+  }
+
+  auto answerOf = [](uint16_t mask, uint16_t n, uint16_t minutes) {
+    size_t rankings = 0;
+    for (int bit = 0; bit < 9; ++bit) rankings += (mask >> bit) & 1;
+    std::vector<uint8_t> answer(24 + rankings * n * 16, 0);
+    answer[0] = 0x05;
+    answer[1] = 0x02;
+    answer[16] = static_cast<uint8_t>(mask);
+    answer[17] = static_cast<uint8_t>(mask >> 8);
+    answer[18] = static_cast<uint8_t>(n);
+    answer[22] = static_cast<uint8_t>(minutes);
+    return answer;
+  };
+  // without the last ranking no refresh starts
+  std::vector<uint8_t> first = answerOf(0x0FF, 10, 5);
+  EXPECT_EQ(1, page->OnRankingAnswer(first.data(), first.size()));
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  EXPECT_EQ(2, page->RequestState());
+  EXPECT_EQ(std::string("5分钟涨幅排名"), std::string(g_CompositeRankingBlocks[1].title));
+  std::vector<uint8_t> all = answerOf(0x1FF, 10, 0);
+  EXPECT_EQ(1, page->OnRankingAnswer(all.data(), all.size()));
+  EXPECT_EQ(std::string("快速涨幅排名"), std::string(g_CompositeRankingBlocks[1].title));
+  EXPECT_EQ(reinterpret_cast<UINT_PTR>(page), CViewMulti::RankingTimer()) << "the market is open";
+  page->StopUpdates();
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  now = 960;  // after the close, and no longer the first answer
+  EXPECT_EQ(1, page->OnRankingAnswer(all.data(), all.size()));
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  std::vector<uint8_t> cut = answerOf(0x1FF, 10, 0);
+  cut.resize(cut.size() - 16);
+  EXPECT_EQ(0, page->OnRankingAnswer(cut.data(), cut.size())) << "cut short";
+
+  page->DestroyWindow();
+  delete page;
+  for (const CompositeRankingBlock& block : g_CompositeRankingBlocks) EXPECT_EQ(nullptr, block.owner);
+  CViewMulti::SetRankingClock(nullptr, nullptr);
 }
 
 }  // namespace multi_chart_tests
