@@ -888,6 +888,20 @@ TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswe
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The main-menu page (30134) is the web page view: its home page is the
+// menu folder's webmenu.htm, which it names without loading anything.
+TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30134"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30134, the page is open\n")) << out;
+  const size_t shown = out.find("Quotation: the web page shows ");
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_NE(std::string::npos, line.find("webmenu.htm, loading nothing: no browser engine")) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // A chart's day opens the history window of that day: the day's chart
 // beside the detail panel, its trend filled by the server's answer.
 TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {

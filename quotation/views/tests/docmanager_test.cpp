@@ -18,6 +18,7 @@
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/HtmlView.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageCommandStates.h"
@@ -178,7 +179,7 @@ TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
   EXPECT_EQ(RUNTIME_CLASS(CQVSplitViewBase), Template(26043)->PageClass());
   EXPECT_EQ(RUNTIME_CLASS(CViewReport), Template(26201)->PageClass());
   EXPECT_EQ(RUNTIME_CLASS(CViewMulti), Template(29867)->PageClass());
-  EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(30134)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CQVHtmlView), Template(30134)->PageClass());
   EXPECT_EQ(nullptr, CQVDocManager::FindPageTemplate(12345));
 }
 
