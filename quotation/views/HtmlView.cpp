@@ -6,6 +6,7 @@
 
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/views/PageFrame.h"
 
 namespace htmlview {
 const char* const NoEngineNote = "本程序不含网页浏览器，不从外部载入任何内容。";

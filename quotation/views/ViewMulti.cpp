@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
