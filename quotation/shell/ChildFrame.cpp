@@ -283,6 +283,7 @@ ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
 ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(InfoConfigPlaceholder, InfoConfigPlaceholder, OnUpdateCommandRange)
 ON_COMMAND_RANGE(26201, 28401, OnMarketCommand)
 ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateMarketCommand)
 ON_COMMAND_RANGE(30648, 30654, OnFinanceGraphCommand)
@@ -967,6 +968,7 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
     FillBlockMenu(cmd, request ? CString(request->name, int(strnlen(request->name, sizeof request->name))) : CString());
   }
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
+  if (cmd && cmd->m_nID == InfoConfigPlaceholder) BuildInfoConfigMenu(cmd);
 }
 
 BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

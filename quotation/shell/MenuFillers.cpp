@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/HongKongData.h"
@@ -346,6 +347,110 @@ void FillServiceTreeMenu(CCmdUI* cmd, int functionLevel) {
   // the menu loop ends behind the one item
   cmd->m_nIndex = 0;
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+namespace {
+constexpr const char* DirectSection = "添加资料子菜单";
+constexpr const char* SeparatorKey = "菜单分割条";
+
+bool SectionIsUsed(const CString& name) {
+  CString trimmed = name;
+  trimmed.Trim();
+  return trimmed.Find("添加主菜单") != 0 && trimmed.Find("_系统信息_") != 0;
+}
+
+// The popup of `title` among the items of `menu` or inside its popups (the
+// first found, depth first); its item's menu and position in `owner` and
+// `at`. Null when no item has the title.
+CMenu* FindTitle(CMenu* menu, const CString& title, CMenu*& owner, int& at, int depth = 0) {
+  if (!menu || depth > 8) return nullptr;
+  const int count = menu->GetMenuItemCount();
+  for (int i = 0; i < count; ++i) {
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    text.Trim();
+    if (!text.IsEmpty() && text.CompareNoCase(title) == 0) {
+      owner = menu;
+      at = i;
+      return menu;
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    if (CMenu* sub = menu->GetSubMenu(i))
+      if (FindTitle(sub, title, owner, at, depth + 1)) return owner;
+  return nullptr;
+}
+}  // namespace
+
+int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
+  if (!cmd || !cmd->m_pMenu) return 0;
+  CMenu* menu = cmd->m_pMenu;
+  const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTreeConfig.ini");
+  CStringArray sections;
+  ReadIniKeys(nullptr, sections, path);
+  UINT index = cmd->m_nIndex;
+  menu->DeleteMenu(InfoConfigPlaceholder, MF_BYCOMMAND);
+  // the items of the previous build
+  if (menu->GetMenuItemCount() >= static_cast<int>(index) + 2)
+    while (menu->GetMenuItemCount() > static_cast<int>(index))
+      if (!menu->DeleteMenu(index, MF_BYPOSITION)) break;
+  if (sections.GetSize() > 0) {
+    menu->AppendMenu(MF_SEPARATOR);
+    ++index;
+  }
+  UINT next = FirstInfoConfigCommand;
+  int made = 0;
+  for (int s = 0; s < sections.GetSize(); ++s) {
+    const CString& section = sections[s];
+    if (!SectionIsUsed(section)) continue;
+    CStringArray keys;
+    if (!ReadIniKeys(section, keys, path) || keys.GetSize() == 0) continue;
+    // menus by handle: the wrappers of a menu's popups are the layer's
+    // temporary objects
+    HMENU target = menu->GetSafeHmenu();
+    const bool direct = CString(section).Trim().CompareNoCase(DirectSection) == 0;
+    if (!direct) {
+      int start = 0;
+      for (CString part = section.Tokenize("-", start); !part.IsEmpty(); part = section.Tokenize("-", start)) {
+        part.Trim();
+        CMenu* owner = nullptr;
+        int at = -1;
+        if (FindTitle(CMenu::FromHandle(target), part, owner, at)) {
+          const HMENU ownerHandle = owner->GetSafeHmenu();
+          if (HMENU sub = ::GetSubMenu(ownerHandle, at)) {
+            target = sub;
+            continue;
+          }
+          // an item of that title that is no popup gets a popup of its own
+          const HMENU popup = ::CreatePopupMenu();
+          const UINT place = ownerHandle == menu->GetSafeHmenu() ? index : 0;
+          ::InsertMenu(ownerHandle, place, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), part);
+          if (ownerHandle == menu->GetSafeHmenu()) ++index;
+          target = popup;
+          continue;
+        }
+        const HMENU popup = ::CreatePopupMenu();
+        ::AppendMenu(target, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), part);
+        if (target == menu->GetSafeHmenu()) ++index;
+        target = popup;
+      }
+    }
+    for (int k = 0; k < keys.GetSize(); ++k) {
+      // the value is the item's payload, read with it
+      CString value;
+      ReadIniString(section, keys[k], value, path);
+      if (keys[k] == SeparatorKey) {
+        ::AppendMenu(target, MF_SEPARATOR, 0, nullptr);
+      } else {
+        ::AppendMenu(target, MF_STRING, next++, keys[k]);
+        ++made;
+      }
+      if (target == menu->GetSafeHmenu()) ++index;
+    }
+  }
+  cmd->m_nIndex = index > 0 ? index - 1 : 0;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  return made;
 }
 
 }  // namespace qshell

@@ -13,6 +13,19 @@ class StockUserInfo;
 
 namespace qshell {
 
+// 28513 ("服务端没有定制项目"): the information configuration menu of
+// InfoTreeConfig.ini (the Setting folder's unless a file is given). The
+// placeholder and the items of the previous build at and after it go; with
+// any section a separator follows, then for every section (but those that
+// begin with "添加主菜单" or "_系统信息_") with keys: the keys of
+// "添加资料子菜单" (without case) in the menu itself, those of any other
+// section in the popups its name gives ("行业-钢铁": 钢铁 inside 行业, found
+// at any depth or made); "菜单分割条" is a separator; the items are numbered
+// from 28514 in the order of sections and keys. The number of items made.
+constexpr UINT InfoConfigPlaceholder = 28513;
+constexpr UINT FirstInfoConfigCommand = 28514;
+int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath = nullptr);
+
 constexpr UINT FuturesKindPlaceholder = 30047;
 constexpr UINT WindowListPlaceholder = 29157;
 constexpr UINT FirstWindowCommand = 29158;

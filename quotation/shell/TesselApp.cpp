@@ -959,8 +959,11 @@ void RunAlarmDemonstration() {
 void CTesselApp::RunPageCommands() {
   // QUOTATION_OPEN_PAGE: a user page the demonstration opens by its name,
   // as the page menu does; the commands below go to it.
+  // QUOTATION_PAGE_PANES: the panes whose first server data the
+  // demonstration waits for (of the page opened, or of the pages the
+  // commands open).
+  if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
   if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
-    if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
     const CString page = platform::Utf8ToGbk(name).c_str();
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
     printf("Quotation: page %s %s\n", name, frame ? "opened from its page file" : "not opened");
@@ -1003,6 +1006,10 @@ void CTesselApp::RunPageCommands() {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  // QUOTATION_HISTORY_DAY=CODE,YYYYMMDD: the active page's chart asks for
+  // the history window of that day, as a chart's pane notifies its page
+  // (notification 40003 with the day's record).
+  if (const char* day = getenv("QUOTATION_HISTORY_DAY")) OpenHistoryDemonstration(day);
   // QUOTATION_ALARM_START: the alarm manager the commands above opened
   // starts alarming and shows its first alarm.
   if (getenv("QUOTATION_ALARM_START")) RunAlarmDemonstration();
@@ -1063,6 +1070,30 @@ void CTesselApp::OpenFinanceDemonstration(const char* code) {
   printf("Quotation: the finance page of %s opened in %s\n", code, page->GetRuntimeClass()->m_lpszClassName);
   m_financeWaiting = true;
   page->SetCurrentStock(stock);
+}
+
+void CTesselApp::OpenHistoryDemonstration(const char* text) {
+  const char* comma = strchr(text, ',');
+  const std::string code(text, comma ? static_cast<size_t>(comma - text) : strlen(text));
+  StockUserInfo* stock = FindStock(code.c_str(), 0, FindFlag::Code, 0);
+  CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(m_frame));
+  if (!stock || !page || !comma) {
+    printf("Quotation: no history day of %s\n", text);
+    return;
+  }
+  // the pane notification's record of a day: its code, the day, a value,
+  // the chart's cursor step and the instrument
+  struct DayRecord {
+    int32_t code = 40003;
+    int32_t date = 0;
+    int32_t value = 0;
+    int32_t* cursorStep = nullptr;
+    StockUserInfo* stock = nullptr;
+    int32_t rest[3] = {0, 0, 0};
+  } record;
+  record.date = atoi(comma + 1);
+  record.stock = stock;
+  page->OnObjectCommand(40003, &record);
 }
 
 void CTesselApp::FinishDemonstration() {

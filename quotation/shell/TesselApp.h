@@ -120,6 +120,8 @@ class CTesselApp : public CQVControlApp {
  public:
   void RunPageCommands();
   // Whether the demonstration waits for a page's answer before its end.
+  // The history day window of an instrument ("CODE,YYYYMMDD").
+  void OpenHistoryDemonstration(const char* text);
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
            m_rightAnswersWaited > 0;

@@ -30,6 +30,8 @@
 #include "quotation/tools/SelectStock.h"
 #include "quotation/tools/ToolSupport.h"
 #include "quotation/tools/PublicInput.h"
+#include "quotation/tools/DateDialogs.h"
+#include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PaneDialogs.h"
 
 namespace {
@@ -245,4 +247,11 @@ void InstallToolDialogs() {
     dialog.DoModal();
   });
   InstallLineStudyList();
+  history::SetDateDialog([](CWnd* parent, time_t& day) {
+    CDlgHisBuySellSetDate dialog(parent);
+    dialog.m_time = day;
+    if (dialog.DoModal() != IDOK) return false;
+    day = dialog.m_time;
+    return true;
+  });
 }

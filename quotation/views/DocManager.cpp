@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <map>
 
@@ -14,8 +15,10 @@
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/views/HtmlView.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/ViewMulti.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -276,8 +279,11 @@ int CreatePageTemplates(CWinApp* app) {
   if (!manager) return 0;
   RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
   RegisterViewClass(RUNTIME_CLASS(CViewReport));
+  RegisterViewClass(RUNTIME_CLASS(CViewMulti));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
+    // the web page view, which page files do not name
+    if (strcmp(name, "CQVHtmlView") == 0) return RUNTIME_CLASS(CQVHtmlView);
     CRuntimeClass* built = GetViewClass(name);
     return built && built->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage)) ? built : RUNTIME_CLASS(CViewCutPage);
   };

@@ -1,13 +1,17 @@
 // The cut page's part of the frames' command states.
 #include "quotation/views/PageCommandStates.h"
 
+#include <stdio.h>
+
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewMulti.h"
 
 namespace qviews {
 namespace {
@@ -83,6 +87,23 @@ void InstallPageCommandStates() {
   };
   services.showFinanceGraph = [](CQVChildFrame* frame) {
     if (CViewCutPage* page = ActivePage(frame)) page->ShowFinanceGraph();
+  };
+  // "272;74", the comprehensive ranking (27331): the multi-chart page
+  // becomes the board of the market of the page in front (0x1101 without
+  // an instrument)
+  services.runItemCommand = [](CQVChildFrame* frame, const CString& item) {
+    int kind = 0, flags = 0;
+    if (sscanf(item, "%d;%d", &kind, &flags) < 1 || kind != 272 || (flags & 0xFF) != 74) return;
+    CViewCutPage* from = ActivePage(frame);
+    const StockUserInfo* stock = from ? from->GetCurrentStock() : nullptr;
+    const short type = stock ? static_cast<short>(stock->codeInfo.type & 0xFFF0) : static_cast<short>(0x1101);
+    const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+    CQVChildFrame* board =
+        documents.openSystemPage ? documents.openSystemPage(cutpage::MultiChartPageId, true, 0) : nullptr;
+    CViewCutPage* shown = ActivePage(board);
+    CViewCutPage* outer = shown ? shown->GetOuterCutPage() : nullptr;
+    auto* page = dynamic_cast<CViewMulti*>(outer ? outer : shown);
+    if (page) page->ShowRankingBoard(type);
   };
   qshell::SetMarketPageServices(services);
 }

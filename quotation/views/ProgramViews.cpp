@@ -6,6 +6,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/HistoryWindow.h"
 #include "quotation/views/LastPages.h"
 #include "quotation/views/NewPageDlg.h"
 #include "quotation/views/PageCommandStates.h"
@@ -116,6 +117,10 @@ void InstallProgramViews() {
     if (!page || !page->IsAutoRefresh()) return;
     page->SetAutoRefresh(false);
     page->SetAutoRefresh(true);
+  });
+  // the history day window has the answers while it is shown
+  qshell::SetAnswerWatcher([](WPARAM wParam, LPARAM lParam) {
+    if (CHisFrameWnd* history = ShowHistoryWindow(FALSE)) history->OnCommData(wParam, lParam);
   });
   pagelists::InstallSettingsListHost();
   pagelists::InstallDataBoxHost();

@@ -277,10 +277,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int SplitIntoGrid(CRuntimeClass* viewClass, UINT command, int first, int second);
   // The multi-chart page (29867), opened or brought to the front: in
   // another frame that frame's outer page makes the grid, else the outer
-  // page of the active frame's page splits into the setting's grid of the
-  // multi-chart view ("CViewMulti", when registered) with the value; 1
-  // when a grid was made.
-  int OpenMultiChart(int value);
+  // page of the active frame's page splits into the grid of `grid` (29867
+  // the setting's, 29868 two by four) of the multi-chart view
+  // ("CViewMulti", when registered) with the value, showing the instrument
+  // and the chart kind of the page the command came from; 1 when a grid
+  // was made.
+  int OpenMultiChart(int value, UINT grid = cutpage::GridBySetting);
   // The multi-chart view's class: the registered "CViewMulti", else null.
   virtual CRuntimeClass* MultiChartViewClass();
   virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}
@@ -494,6 +496,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual CWnd* GetTableGrid() { return nullptr; }
   // The page is the right-hand panel's view (CViewRight).
   virtual bool IsRightHandView() const { return false; }
+  // The program's history day window, which a page hides when it shows
+  // another request (a page of the window itself, sub-kind 2, does not).
+  CWnd* GetHistoryWindow() override;
 
   // ---- embedded table windows and display targets (ViewCutPageReport.cpp)
   // The table window this page shows: the window of a slot of whichever

@@ -405,6 +405,11 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     SwitchDisplay(nullptr, id);
     return true;
   }
+  // the multi-chart pages: instruments of the setting's grid, or periods
+  if ((id == GridBySetting || id == GridTwoByFour) && MultiChartViewClass()) {
+    OpenMultiChart(0, id);
+    return true;
+  }
   return false;
 }
 
@@ -458,6 +463,8 @@ LRESULT CViewCutPage::OnMarketMessage(WPARAM code) {
   OnMarketCommand(static_cast<UINT>(command));
   return command;
 }
+
+CWnd* CViewCutPage::GetHistoryWindow() { return GetHistoryMainWindow(); }
 
 int CViewCutPage::ShowPanReminder() {
   TimedMessageBox(GetSafeHwnd(), PanReminder, "提示", MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, PanReminderKey);
@@ -543,7 +550,27 @@ void CViewCutPage::ExportData() {
   else activePane->Export(file, kind, owner);
 }
 
-int CViewCutPage::OpenMultiChart(int value) {
+namespace {
+// The request of the page a multi-chart command came from: the grid's cells
+// show its instrument and its kind of chart.
+DisplayRequest g_multiSource;
+bool g_hasMultiSource = false;
+int g_multiDepth = 0;
+}  // namespace
+
+int CViewCutPage::OpenMultiChart(int value, UINT grid) {
+  if (g_multiDepth == 0 && GetCurrentStock()) {
+    g_multiSource = displayRequest;
+    g_multiSource.code = GetCurrentStock()->codeInfo;
+    g_hasMultiSource = true;
+  }
+  // the source is forgotten when the outermost call ends
+  struct Depth {
+    Depth() { ++g_multiDepth; }
+    ~Depth() {
+      if (--g_multiDepth == 0) g_hasMultiSource = false;
+    }
+  } depth;
   CWnd* opened = OpenSystemPageById(MultiChartPageId);
   CWnd* active = GetActivePageFrame();
   if (opened && active && opened != active) {
@@ -553,7 +580,7 @@ int CViewCutPage::OpenMultiChart(int value) {
     CViewCutPage* page = ActiveCutPageOf(opened);
     CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
     if (!outer) outer = page;
-    return outer && outer != this ? outer->OpenMultiChart(value) : 0;
+    return outer && outer != this ? outer->OpenMultiChart(value, grid) : 0;
   }
   CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
   if (!page) page = this;
@@ -562,7 +589,12 @@ int CViewCutPage::OpenMultiChart(int value) {
   // the multi-chart view's class, once it is built and registered
   CRuntimeClass* multi = MultiChartViewClass();
   if (!multi) return 0;
-  outer->SplitIntoGrid(multi, GridBySetting, value, 0);
+  if (g_hasMultiSource) {
+    outer->displayRequest.kind = g_multiSource.kind;
+    outer->displayRequest.flags = g_multiSource.flags;
+    outer->displayRequest.code = g_multiSource.code;
+  }
+  outer->SplitIntoGrid(multi, grid, value, 0);
   return 1;
 }
 

@@ -1,11 +1,14 @@
 // The menu helpers: copying a menu tree (futures left out of owner-drawn
 // menus) and the command-state update over a tree.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "quotation/controls/dialogs/SheetBases.h"
+#include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/MenuFunctions.h"
 
 using namespace qshell;
@@ -132,3 +135,77 @@ TEST(UpdateMenuCommandUI, AllUpdatesTheTreeOtherwiseOnlyTheLastItem) {
   UpdateMenuCommandUI(&flat, nullptr, true);
   UpdateMenuCommandUI(nullptr, &target, true);
 }
+
+namespace menu_info_config_tests {
+
+// The tree of a menu as lines: "id text", a separator "-", popups indented.
+void ListMenu(CMenu* menu, const std::string& indent, std::vector<std::string>& lines) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(UINT(i), text, MF_BYPOSITION);
+    if (CMenu* sub = menu->GetSubMenu(i)) {
+      lines.push_back(indent + "> " + text.GetString());
+      ListMenu(sub, indent + "  ", lines);
+    } else if (menu->GetMenuState(UINT(i), MF_BYPOSITION) & MF_SEPARATOR) {
+      lines.push_back(indent + "-");
+    } else {
+      lines.push_back(indent + std::to_string(menu->GetMenuItemID(i)) + " " + text.GetString());
+    }
+  }
+}
+
+// InfoTreeConfig.ini: after a separator the keys of 添加资料子菜单 stand in
+// the menu itself and those of a path section in its popups (an existing
+// title found at any depth, a missing one made); the system sections are
+// left out, a separator key makes a separator, the numbers run from 28514;
+// a second build replaces the first; without the file only the placeholder
+// goes.
+TEST(InfoConfigMenu, TheSectionsOfTheFileBuildItemsInThePlaceholdersMenu) {
+  char path[] = "/tmp/infoconfigXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string text =
+      "[添加资料子菜单]\nP=1\nQ=2\n[行业-钢铁]\nR=3\n菜单分割条=\nS=4\n[添加主菜单-资讯]\nX=5\n[_系统信息_]\nY=6\n[空]"
+      "\n";
+  ASSERT_EQ(ssize_t(text.size()), write(fd, text.data(), text.size()));
+  close(fd);
+
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 100, "资料");
+  menu.AppendMenu(MF_STRING, qshell::InfoConfigPlaceholder, "服务端没有定制项目");
+  CCmdUI cmd;
+  cmd.m_pMenu = &menu;
+  cmd.m_nID = qshell::InfoConfigPlaceholder;
+  cmd.m_nIndex = 1;
+  cmd.m_nIndexMax = 2;
+  EXPECT_EQ(4, qshell::BuildInfoConfigMenu(&cmd, path));
+  std::vector<std::string> lines;
+  ListMenu(&menu, "", lines);
+  const std::vector<std::string> expected = {"100 资料", "-",           "28514 P", "28515 Q",    "> 行业",
+                                             "  > 钢铁", "    28516 R", "    -",   "    28517 S"};
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+
+  // the next build finds its own items at the placeholder's place
+  cmd.m_nIndex = 1;
+  EXPECT_EQ(4, qshell::BuildInfoConfigMenu(&cmd, path));
+  lines.clear();
+  ListMenu(&menu, "", lines);
+  EXPECT_EQ(expected, lines) << "built once, not twice";
+
+  unlink(path);
+  CMenu plain;
+  plain.CreatePopupMenu();
+  plain.AppendMenu(MF_STRING, 100, "资料");
+  plain.AppendMenu(MF_STRING, qshell::InfoConfigPlaceholder, "服务端没有定制项目");
+  CCmdUI none;
+  none.m_pMenu = &plain;
+  none.m_nID = qshell::InfoConfigPlaceholder;
+  none.m_nIndex = 1;
+  none.m_nIndexMax = 2;
+  EXPECT_EQ(0, qshell::BuildInfoConfigMenu(&none, path));
+  EXPECT_EQ(1, plain.GetMenuItemCount()) << "without the file the placeholder goes";
+}
+
+}  // namespace menu_info_config_tests

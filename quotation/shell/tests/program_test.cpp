@@ -852,6 +852,70 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
       << out;
 }
 
+// "多品种组合" (29867) from the first page opens the multi-chart page: a
+// grid of cells of the server's instruments from the page's own on, whose
+// charts take the server's answers; "多周期组合" (29868) gives the page's
+// instrument in every cell.
+TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndTheirAnswers) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29867, the page is open\n")) << out;
+  const std::string head = "Quotation: the multi-chart page (mode 512) shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  int cells = 0;
+  ASSERT_EQ(1, sscanf(out.c_str() + at + head.size(), "%d cells", &cells)) << out;
+  EXPECT_GE(cells, 2) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of ")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  const std::string periods = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29868"});
+  EXPECT_EQ(0, status) << periods;
+  EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
+}
+
+// "综合排名" (27331) makes the multi-chart page the comprehensive ranking
+// board of the market in front: nine tables filled from one answer of the
+// server.
+TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswer) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x8200 shows 9 tables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The main-menu page (30134) is the web page view: its home page is the
+// menu folder's webmenu.htm, which it names without loading anything.
+TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30134"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30134, the page is open\n")) << out;
+  const size_t shown = out.find("Quotation: the web page shows ");
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_NE(std::string::npos, line.find("webmenu.htm, loading nothing: no browser engine")) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// A chart's day opens the history window of that day: the day's chart
+// beside the detail panel, its trend filled by the server's answer.
+TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_HISTORY_DAY=AUTD,20261216", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the history window opened on 2026/12/16 三: CViewCutPage beside CViewRight "))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
+      << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts

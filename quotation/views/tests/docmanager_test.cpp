@@ -18,6 +18,8 @@
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/DocManager.h"
+#include "quotation/views/HtmlView.h"
+#include "quotation/views/ViewMulti.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageCommandStates.h"
 #include "quotation/views/PageDocuments.h"
@@ -176,7 +178,8 @@ TEST_F(DocManagerTest, TheEightTemplatesStandUnderTheirPageIds) {
   // the page file template's pages are split views; an unbuilt class's are plain page views
   EXPECT_EQ(RUNTIME_CLASS(CQVSplitViewBase), Template(26043)->PageClass());
   EXPECT_EQ(RUNTIME_CLASS(CViewReport), Template(26201)->PageClass());
-  EXPECT_EQ(RUNTIME_CLASS(CViewCutPage), Template(29867)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CViewMulti), Template(29867)->PageClass());
+  EXPECT_EQ(RUNTIME_CLASS(CQVHtmlView), Template(30134)->PageClass());
   EXPECT_EQ(nullptr, CQVDocManager::FindPageTemplate(12345));
 }
 

@@ -1,0 +1,637 @@
+#include "quotation/views/ViewMulti.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/Pane.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "platform/idtable.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/CompositeRanking.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/trend/StockTrendPane.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageFrame.h"
+
+namespace multichart {
+const char* const StocksTitle = "多品种组合";
+const char* const DaysTitle = "多分时组合";
+const char* const PeriodsTitle = "多周期组合";
+const char* const PlainTitle = "多图组合";
+const char* const RankingTitle = "综合排名";
+
+int NextPeriod(int period) {
+  switch (period) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+      return period + 1;
+    case 9:
+      return 1;
+    default:
+      return 6;
+  }
+}
+
+namespace {
+uint16_t U16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+}  // namespace
+
+bool SplitRankingAnswer(const uint8_t* answer, size_t length,
+                        const std::function<void(uint16_t bit, const std::vector<uint8_t>& part)>& deliver) {
+  if (!answer || length < RankingHeadSize || U16(answer) != RankingAnswerType) return false;
+  const uint16_t mask = U16(answer + 16);
+  const size_t count = U16(answer + 18);
+  if (mask < 1) return false;
+  size_t rankings = 0;
+  for (int bit = 0; bit < 9; ++bit)
+    if (mask & (1u << bit)) ++rankings;
+  // the answer must hold every ranking it names
+  if (length < RankingHeadSize + rankings * count * RankingEntrySize) return false;
+  std::vector<uint8_t> part(RankingHeadSize + count * RankingEntrySize, 0);
+  memcpy(part.data(), answer, RankingHeadSize);
+  size_t entry = 0;
+  for (int bit = 0; bit < 9; ++bit) {
+    const uint16_t single = static_cast<uint16_t>(1u << bit);
+    if (!(mask & single)) continue;
+    part[16] = static_cast<uint8_t>(single);
+    part[17] = static_cast<uint8_t>(single >> 8);
+    memcpy(part.data() + RankingHeadSize, answer + RankingHeadSize + entry * RankingEntrySize,
+           count * RankingEntrySize);
+    if (deliver) deliver(single, part);
+    entry += count;
+  }
+  return true;
+}
+
+int RankingMinutes(const uint8_t* answer, size_t length) {
+  return answer && length >= RankingHeadSize ? U16(answer + 22) : 0;
+}
+}  // namespace multichart
+
+using namespace multichart;
+
+namespace {
+// The cells of the multi-chart page laid out last, row-major.
+std::vector<CViewCutPage*> g_cellList;
+UINT_PTR g_rankingTimer = 0;
+// The board's splitter beside the page's own (0xE900).
+constexpr UINT BoardPaneId = 0xE901;
+constexpr UINT RankingPeriod = 5000;
+std::function<int()> g_minutesNow, g_rankingLimit;
+
+int MinutesNow() {
+  if (g_minutesNow) return g_minutesNow();
+  const CTime now = CTime::GetCurrentTime();
+  return now.GetHour() * 60 + now.GetMinute();
+}
+
+// The minutes of the day until which the board refreshes: the close of the
+// market of code type 0x1100 (its last trading section's end).
+int RankingLimit() {
+  if (g_rankingLimit) return g_rankingLimit();
+  CQVBourseInfo* bourse = GetBourseInfoOfType(0x1100);
+  if (!bourse || bourse->kindCount < 1) return 0;
+  // the last closing minute of the first kind's trading sections
+  int close = 0;
+  const KindRecord& kind = bourse->kinds[0];
+  for (int i = 0; i + 1 < SectionCount * 2 && kind.sections[i] >= 0; i += 2)
+    close = std::max<int>(close, kind.sections[i + 1]);
+  return close;
+}
+
+// At most this many instruments are gathered from a market for paging.
+constexpr int MaximumGathered = 4096;
+
+void ShowInCell(CViewCutPage* cell, const DisplayRequest& request) {
+  if (!cell || !cell->GetSafeHwnd()) return;
+  cell->displayRequest = request;
+  cell->ApplyRequest();
+}
+
+// The instruments of the market of `first`, from it on, as the market lists
+// them.
+std::vector<StockUserInfo*> GatherMarket(StockUserInfo* first) {
+  std::vector<StockUserInfo*> stocks;
+  if (!first) return stocks;
+  stocks.push_back(first);
+  StockUserInfo* at = first;
+  while (static_cast<int>(stocks.size()) < MaximumGathered) {
+    StockUserInfo* next = GetNextStock(at->GetCode(), at->codeInfo.type, FindFlag::Code);
+    if (!next || next == first || std::find(stocks.begin(), stocks.end(), next) != stocks.end()) break;
+    stocks.push_back(next);
+    at = next;
+  }
+  return stocks;
+}
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
+
+CViewMulti::CViewMulti() = default;
+
+CViewMulti::~CViewMulti() {
+  DestroyBoard();
+  for (CViewCutPage* cell : Cells())
+    g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), cell), g_cellList.end());
+  g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), this), g_cellList.end());
+}
+
+std::vector<CViewCutPage*> CViewMulti::Cells() const {
+  std::vector<CViewCutPage*> cells;
+  if (!IsSplit()) return cells;
+  for (int row = 0; row < m_pSplitter->GetRowCount(); ++row)
+    for (int col = 0; col < m_pSplitter->GetColumnCount(); ++col)
+      if (auto* cell = dynamic_cast<CViewCutPage*>(m_pSplitter->GetPane(row, col))) cells.push_back(cell);
+  return cells;
+}
+
+CViewMulti* CViewMulti::HoldingPage() const {
+  CWnd* bars = GetParent();
+  if (!dynamic_cast<CQVSplitterWnd*>(bars)) return nullptr;
+  auto* page = dynamic_cast<CViewMulti*>(bars->GetParent());
+  return page && page->IsSplit() && page != this ? page : nullptr;
+}
+
+CString CViewMulti::PageTitleText() {
+  switch (m_nMode) {
+    case ModeRanking: {
+      const uint16_t type = static_cast<uint16_t>(m_nRankingMarket);
+      if (type == 0x1141) return CString("A股") + RankingTitle;
+      DisplayRequest market;
+      market.code.type = static_cast<short>(type);
+      return GetPublicData()->GetCategoryName(&market, 0) + RankingTitle;
+    }
+    case ModeStocks:
+      return StocksTitle;
+    case ModeDays:
+      return DaysTitle;
+    case ModePeriods:
+      return PeriodsTitle;
+    default:
+      return PlainTitle;
+  }
+}
+
+void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
+  if (!IsSplit()) return;
+  const std::vector<CViewCutPage*> cells = Cells();
+  if (cells.empty()) return;
+  DisplayRequest request = displayRequest;
+  // the request's instrument: the list's record of its code, else the
+  // market's
+  StockUserInfo* stock = nullptr;
+  for (StockUserInfo* one : m_stocks)
+    if (one && memcmp(&one->codeInfo, &request.code, sizeof request.code) == 0) stock = one;
+  if (!stock) stock = GetStockByCodeInfo(&request.code, 0);
+  if (!stock) stock = GetCurrentStock();
+  // a page without an instrument starts at the program's default one
+  if (!stock && m_stocks.empty()) stock = GetDefaultStock();
+  if (stock) displayRequest.code = stock->codeInfo;
+  g_cellList.clear();
+  bool filled = false;
+  switch (m_nMode) {
+    case ModeTables:
+      for (CViewCutPage* cell : cells) {
+        DisplayRequest table = request;
+        table.kind = TableKind;
+        ShowInCell(cell, table);
+      }
+      filled = true;
+      break;
+    case ModeDays:
+      if (!stock && !m_stocks.empty()) stock = m_stocks.front();
+      if (stock) {
+        FillDays(cells, stock);
+        filled = true;
+      }
+      break;
+    case ModePeriods:
+      if (!stock && !m_stocks.empty()) stock = m_stocks.front();
+      if (stock) {
+        FillPeriods(cells, stock);
+        filled = true;
+      }
+      break;
+    case ModeStocks: {
+      if (m_stocks.empty()) m_stocks = GatherMarket(stock);
+      if (m_stocks.empty()) break;
+      int start = 0;
+      if (stock) {
+        auto at = std::find(m_stocks.begin(), m_stocks.end(), stock);
+        if (at != m_stocks.end()) start = static_cast<int>(at - m_stocks.begin());
+      }
+      ShowStocksFrom(start);
+      filled = true;
+      break;
+    }
+    default:
+      break;
+  }
+  if (m_nMode != ModeTables && m_nMode != ModeNone) g_cellList = cells;
+  if (CPageFrameState* state = GetFrameState()) {
+    state->SetCurrentCutPage(cells.front(), true);
+    state->ActivateView(cells.front(), 1);
+  }
+  LayOutGrid();
+  if (filled) PrepareData();
+  if (m_nMode != ModeDays) UpdateMainTitle();
+  m_traced.clear();
+  if (getenv("QUOTATION_TRACE")) {
+    CString codes;
+    for (CViewCutPage* cell : cells) codes += CString(" ") + cell->displayRequest.code.GetCode();
+    printf("Quotation: the multi-chart page (mode %d) shows %d cells:%s\n", m_nMode, static_cast<int>(cells.size()),
+           static_cast<const char*>(codes));
+    fflush(stdout);
+  }
+}
+
+void CViewMulti::TraceCellAnswer(CViewCutPage* cell, const void* answer) {
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+  if (!bytes || note->total < 2 || !cell->activePane || !cell->activePane->IsOwnerOf(bytes)) return;
+  if (std::find(m_traced.begin(), m_traced.end(), cell) != m_traced.end()) return;
+  m_traced.push_back(cell);
+  qshell::NotifyPaneData();
+  printf("Quotation: the multi-chart cell of %s took answer 0x%04X\n",
+         static_cast<const char*>(cell->displayRequest.code.GetCode()),
+         static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+  fflush(stdout);
+}
+
+void CViewMulti::ShowStocksFrom(int first) {
+  const std::vector<CViewCutPage*> cells = Cells();
+  const int size = static_cast<int>(m_stocks.size());
+  if (cells.empty() || size == 0) return;
+  first = ((first % size) + size) % size;
+  m_nFirstIndex = first;
+  DisplayRequest request = displayRequest;
+  if (request.kind == KLineKind || request.kind == IndexKLineKind) {
+    int period = static_cast<int>(request.flags & 0xFF);
+    if (period < 1 || period > 9) period = 6;
+    request.flags = static_cast<uint32_t>(period) + 0x20000;
+  } else {
+    request.kind = cutpage::StockTrendKind;
+    request.flags = cutpage::TrendFlags;
+  }
+  const int shown = std::min(static_cast<int>(cells.size()), size);
+  for (int k = 0; k < shown; ++k) {
+    DisplayRequest cell = request;
+    cell.code = m_stocks[static_cast<size_t>((first + k) % size)]->codeInfo;
+    ShowInCell(cells[static_cast<size_t>(k)], cell);
+  }
+  displayRequest.code = m_stocks[static_cast<size_t>(first)]->codeInfo;
+}
+
+void CViewMulti::FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock) {
+  DisplayRequest request = displayRequest;
+  request.code = stock->codeInfo;
+  int period = 2;
+  for (size_t k = 0; k < cells.size(); ++k) {
+    DisplayRequest cell = request;
+    if (k == 0) {
+      cell.kind = cutpage::StockTrendKind;
+      cell.flags = 0x20030;
+    } else {
+      cell.kind = KLineKind;
+      cell.flags = static_cast<uint32_t>(period) + 0x10000;
+      period = NextPeriod(period);
+    }
+    ShowInCell(cells[k], cell);
+  }
+}
+
+void CViewMulti::FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock) {
+  DisplayRequest request = displayRequest;
+  request.code = stock->codeInfo;
+  request.kind = cutpage::StockTrendKind;
+  request.flags = cutpage::TrendFlags;
+  const int rows = m_pSplitter->GetRowCount(), columns = m_pSplitter->GetColumnCount();
+  for (size_t k = 0; k < cells.size(); ++k) {
+    ShowInCell(cells[k], request);
+    const int row = static_cast<int>(k) / columns, col = static_cast<int>(k) % columns;
+    auto* trend = dynamic_cast<CCutStockTrend*>(cells[k]->activePane);
+    if (!trend) continue;
+    // the first column keeps the left axis, the last the right one
+    if (col == 0 && columns > 1) {
+      trend->AddStyle(0x10010);
+      trend->RemoveStyle(0x40040);
+    } else if (col == columns - 1 && columns > 1) {
+      trend->AddStyle(0x40040);
+      trend->RemoveStyle(0x10010);
+    } else if (columns > 1) {
+      trend->RemoveStyle(0x50050);
+    }
+    // the last cell shows today, the first the oldest day
+    const int32_t offset = col + columns * (row - rows) + 1;
+    uint8_t record[176] = {};
+    memcpy(record, &offset, sizeof offset);
+    trend->AddStyle(TrendStyle::HistoryDay);
+    trend->SetDayHead(record);
+  }
+}
+
+void CViewMulti::LayOutGrid() {
+  if (!IsSplit()) return;
+  CRect client;
+  GetClientRect(&client);
+  const int rows = std::max(1, m_pSplitter->GetRowCount()), columns = std::max(1, m_pSplitter->GetColumnCount());
+  for (int row = 0; row < rows; ++row) m_pSplitter->SetRowInfo(row, client.Height() / rows, 10);
+  for (int col = 0; col < columns; ++col) m_pSplitter->SetColumnInfo(col, client.Width() / columns, 10);
+  m_pSplitter->RecalcLayout();
+  m_pSplitter->MoveWindow(&client, TRUE);
+  LayoutPanes(CRect());
+}
+
+void CViewMulti::PrepareData() {
+  if (m_nMode == ModeRanking) {
+    // one request serves the nine tables: the first live table builds it
+    for (CQelGridTableSpe* table : m_tables) {
+      if (!table->GetSafeHwnd() || !table->GetBlock()) continue;
+      const int serial = AdvanceRequestSerial(1);
+      RequestPacket packet = table->MakeRankingRequest(static_cast<BYTE>(serial), static_cast<WORD>(m_nRankingMarket));
+      if (packet.empty()) continue;
+      // the top byte of the page's flags
+      if (packet.size() > 7) packet[7] = static_cast<uint8_t>(displayRequest.flags >> 24);
+      RequestList requests;
+      LengthList lengths;
+      CopyRequestPackets({packet}, requests, lengths);
+      PostRequestPackets(serial, requests, lengths, StockList(), BatchFlag::NoPush | BatchFlag::SendNow);
+      for (uint8_t* left : requests) delete[] left;
+      break;
+    }
+    return;
+  }
+  if (m_nMode == ModeNone || m_nMode == ModeTables) {
+    CViewCutPage::PrepareData();
+    m_nRequestState = 1;
+    return;
+  }
+  if (!IsSplit()) {
+    if (CViewMulti* page = HoldingPage()) page->PrepareData();
+    else CViewCutPage::PrepareData();
+    return;
+  }
+  // every cell's pane asks its own data: a pane builds and sends its
+  // requests with the serial it keeps, so that its answers are its own
+  for (CViewCutPage* cell : Cells()) {
+    if (!cell->GetSafeHwnd()) continue;
+    cell->CViewCutPage::PrepareData();
+    if (cell->activePane) cell->activePane->RequestData();
+  }
+}
+
+uint8_t* CViewMulti::MakeAskData(int serial, int16_t* length) {
+  // the page that holds the cells asks theirs in PrepareData
+  if (IsSplit()) {
+    if (length) *length = 0;
+    return nullptr;
+  }
+  return CViewCutPage::MakeAskData(serial, length);
+}
+
+LRESULT CViewMulti::OnAnswerData(const void* answer) {
+  if (m_nMode == ModeRanking) {
+    const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
+    if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
+    const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+    if (bytes && note->total > 0) OnRankingAnswer(bytes, static_cast<size_t>(note->total));
+    return 0;
+  }
+  if (m_nMode == ModeNone) return CViewCutPage::OnAnswerData(answer);
+  if (IsSplit()) {
+    // every cell of the page has the answer
+    const bool trace = getenv("QUOTATION_TRACE") != nullptr;
+    for (CViewCutPage* cell : Cells())
+      if (cell->GetSafeHwnd()) {
+        cell->CViewCutPage::OnAnswerData(answer);
+        if (trace) TraceCellAnswer(cell, answer);
+      }
+    return cutpage::NotTaken;
+  }
+  // a cell takes its answers from the page that holds it
+  if (HoldingPage()) return cutpage::NotTaken;
+  return CViewCutPage::OnAnswerData(answer);
+}
+
+int CViewMulti::OnCellKey(UINT key) {
+  const int n = static_cast<int>(Cells().size());
+  const int size = static_cast<int>(m_stocks.size());
+  switch (key) {
+    case VK_ESCAPE:
+      OnKeyFallback(VK_ESCAPE);
+      return 1;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const bool forward = key == VK_NEXT;
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) {
+        StockUserInfo* now = nullptr;
+        for (StockUserInfo* one : m_stocks)
+          if (one && memcmp(&one->codeInfo, &displayRequest.code, sizeof displayRequest.code) == 0) now = one;
+        if (!now) now = GetStockByCodeInfo(&displayRequest.code, 0);
+        StockUserInfo* next = nullptr;
+        auto at = std::find(m_stocks.begin(), m_stocks.end(), now);
+        if (now && at != m_stocks.end()) {
+          const int index = static_cast<int>(at - m_stocks.begin()) + (forward ? 1 : -1);
+          next = m_stocks[static_cast<size_t>((index + size) % size)];
+        }
+        if (!next && now)
+          next = forward ? GetNextStock(now->GetCode(), now->codeInfo.type, FindFlag::Code)
+                         : GetPrevStock(now->GetCode(), now->codeInfo.type, FindFlag::Code);
+        if (!next) return 1;
+        displayRequest.code = next->codeInfo;
+        OnGridCreated(0, 0, 0, 0);
+        return 1;
+      }
+      if (m_nMode != ModeStocks || size <= n) return 1;
+      ShowStocksFrom(m_nFirstIndex + (forward ? n : -n));
+      PrepareData();
+      return 1;
+    }
+    case VK_HOME:
+    case VK_END: {
+      if (m_nMode != ModeStocks || size <= n) return 1;
+      // the first shown position moves; the stored first index stays
+      const int keep = m_nFirstIndex;
+      ShowStocksFrom(key == VK_HOME ? 0 : std::max(0, size - n));
+      m_nFirstIndex = keep;
+      PrepareData();
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+BOOL CViewMulti::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  CViewMulti* page = HoldingPage();
+  if (!page && IsSplit()) page = this;
+  if (page && page->m_nMode != ModeRanking && page->OnCellKey(key)) return TRUE;
+  if (page && key == VK_RETURN) {
+    // the current cell opens in a page of its own
+    CPageFrameState* state = GetFrameState();
+    CViewCutPage* current = state ? state->currentPage : nullptr;
+    if (current && current->GetSafeHwnd()) current->SendMessage(WM_LBUTTONDBLCLK, VK_RETURN, 0);
+    return TRUE;
+  }
+  return CViewCutPage::HandleKeyDown(key, repeat, flags);
+}
+
+int CViewMulti::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
+  if (m_nMode == ModeRanking) return 0;
+  return CViewCutPage::ActivatePage(panelType, stock, flag, page);
+}
+
+// ---- the comprehensive ranking board
+
+void CViewMulti::SetRankingClock(std::function<int()> minutesNow, std::function<int()> limit) {
+  g_minutesNow = std::move(minutesNow);
+  g_rankingLimit = std::move(limit);
+}
+
+UINT_PTR CViewMulti::RankingTimer() { return g_rankingTimer; }
+
+void CViewMulti::DestroyBoard() {
+  for (CQelGridTableSpe* table : m_tables) {
+    for (CompositeRankingBlock& block : g_CompositeRankingBlocks)
+      if (block.owner == table) block.owner = nullptr;
+    // a table with a window deletes itself when the window goes
+    if (table->GetSafeHwnd()) table->DestroyWindow();
+    else delete table;
+  }
+  m_tables.clear();
+  if (m_pBoard && m_pBoard->GetSafeHwnd()) m_pBoard->DestroyWindow();
+  m_pBoard.reset();
+}
+
+int CViewMulti::ShowRankingBoard(short codeType) {
+  if (!GetSafeHwnd()) return 0;
+  StopUpdates();
+  DestroyBoard();
+  m_pSplitter.reset();
+  m_pFirstPage = m_pSecondPage = nullptr;
+  m_nMode = ModeRanking;
+  m_nRankingMarket = static_cast<uint16_t>(codeType);
+  displayRequest.code.type = codeType;
+  g_cellList.clear();
+  CRect client;
+  GetClientRect(&client);
+  auto board = std::make_unique<CQVSplitterWnd>();
+  if (!board->CreateStatic(this, 3, 3, WS_CHILD | WS_VISIBLE, BoardPaneId)) return 0;
+  board->SetBarStyle(splitter::PageGrid, &splitter::SplitterColour());
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      auto* table = new CQelGridTableSpe;
+      const CRect cell(0, 0, std::max<int>(1, client.Width() / 3), std::max<int>(1, client.Height() / 3));
+      if (!table->Create(cell, board.get(), static_cast<UINT>(board->IdFromRowCol(row, col)))) {
+        if (!table->GetSafeHwnd()) delete table;
+        continue;
+      }
+      GridTableInit setup;
+      table->InitTable(setup);
+      table->SetBlock(&g_CompositeRankingBlocks[row * 3 + col]);
+      m_tables.push_back(table);
+    }
+  for (int row = 0; row < 3; ++row) board->SetRowInfo(row, client.Height() / 3, 10);
+  for (int col = 0; col < 3; ++col) board->SetColumnInfo(col, client.Width() / 3, 10);
+  board->RecalcLayout();
+  board->MoveWindow(&client, TRUE);
+  m_pBoard = std::move(board);
+  m_nRequestState = 1;
+  if (CPageFrameState* state = GetFrameState()) state->SetCurrentCutPage(this, false);
+  PrepareData();
+  UpdateMainTitle();
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the ranking board of 0x%04X shows %d tables\n", static_cast<unsigned>(m_nRankingMarket),
+           static_cast<int>(m_tables.size()));
+    fflush(stdout);
+  }
+  return m_tables.empty() ? 0 : 1;
+}
+
+int CViewMulti::OnRankingAnswer(const uint8_t* answer, size_t length) {
+  if (m_nMode != ModeRanking || !answer || length < RankingHeadSize) return 0;
+  if ((answer[0] | answer[1] << 8) != RankingAnswerType) return 0;
+  const uint16_t mask = static_cast<uint16_t>(answer[16] | answer[17] << 8);
+  SetCompositeRankingMinutes(RankingMinutes(answer, length));
+  const bool taken = SplitRankingAnswer(answer, length, [this](uint16_t bit, const std::vector<uint8_t>& part) {
+    for (CompositeRankingBlock& block : g_CompositeRankingBlocks)
+      if ((block.mask & 0xFFFF) == bit && block.owner &&
+          std::find(m_tables.begin(), m_tables.end(), block.owner) != m_tables.end())
+        block.owner->OnRankingAnswer(part.data(), part.size(), block.kind);
+  });
+  if (!taken) return 0;
+  if (mask & 0x100) {
+    const bool open = MinutesNow() < RankingLimit();
+    if ((m_nRequestState == 1 || open) && !g_rankingTimer && GetSafeHwnd()) {
+      const UINT_PTR id = reinterpret_cast<UINT_PTR>(this);
+      if (SetTimer(id, RankingPeriod, nullptr)) g_rankingTimer = id;
+    }
+  }
+  m_nRequestState = 2;
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the ranking board took answer of mask 0x%03X, %d per ranking\n", mask,
+           answer[18] | answer[19] << 8);
+    fflush(stdout);
+    qshell::NotifyPaneData();
+  }
+  return 1;
+}
+
+void CViewMulti::OnRankingTimer() {
+  if (!g_rankingTimer || g_rankingTimer != reinterpret_cast<UINT_PTR>(this)) return;
+  // only while the page's frame is in front
+  CWnd* frame = FindPageFrameWindow(this);
+  if (m_nMode != ModeRanking || (frame && GetActivePageFrame() && frame != GetActivePageFrame())) return;
+  KillTimer(g_rankingTimer);
+  g_rankingTimer = 0;
+  PrepareData();
+}
+
+void CViewMulti::StopUpdates() {
+  if (g_rankingTimer == reinterpret_cast<UINT_PTR>(this)) {
+    if (GetSafeHwnd()) KillTimer(g_rankingTimer);
+    g_rankingTimer = 0;
+  }
+}
+
+LRESULT CViewMulti::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == reinterpret_cast<WPARAM>(this)) {
+    OnRankingTimer();
+    return 0;
+  }
+  if (message == WM_SIZE && m_pBoard && m_pBoard->GetSafeHwnd()) {
+    const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+    CRect client;
+    GetClientRect(&client);
+    for (int row = 0; row < 3; ++row) m_pBoard->SetRowInfo(row, client.Height() / 3, 10);
+    for (int col = 0; col < 3; ++col) m_pBoard->SetColumnInfo(col, client.Width() / 3, 10);
+    m_pBoard->RecalcLayout();
+    m_pBoard->MoveWindow(&client, TRUE);
+    return result;
+  }
+  if (message == WM_SIZE && IsSplit()) {
+    const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+    LayOutGrid();
+    return result;
+  }
+  if (message == WM_DESTROY) {
+    StopUpdates();
+    DestroyBoard();
+    for (CViewCutPage* cell : Cells())
+      g_cellList.erase(std::remove(g_cellList.begin(), g_cellList.end(), cell), g_cellList.end());
+    m_nFirstIndex = 0;
+  }
+  return CViewCutPage::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// CViewMulti, the page view of the combination pages: a grid of cells, each
+// a small page of its own, made by SplitIntoGrid. The mode decides what
+// the cells show:
+// - 512 "多品种组合" (29867): one instrument per cell, paged through a list
+//   (Page Up and Down by a page of cells, Home and End), the same chart in
+//   every cell;
+// - 2048 "多周期组合" (29868): one instrument, the intraday trend in the
+//   first cell and K-line charts of increasing periods in the others;
+// - 1024 "多分时组合": intraday trends of consecutive trading days, today
+//   in the last cell;
+// - 4096: one table page per cell; 0: a plain page.
+// Cells of modes 512 and 2048 are CViewMulti objects of the same mode
+// without a grid; the page that holds them asks their data in one batch
+// and hands them its answers. The page's cells are the program's cell
+// list. The comprehensive ranking board (mode 256) has its answer split by
+// `SplitRankingAnswer`; its nine tables are not hosted here yet. Main
+// thread only.
+#include <stdint.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "quotation/views/ViewCutPage.h"
+
+namespace multichart {
+constexpr int ModeNone = 0, ModeRanking = 256, ModeStocks = 512, ModeDays = 1024, ModePeriods = 2048, ModeTables = 4096;
+extern const char* const StocksTitle;   // "多品种组合"
+extern const char* const DaysTitle;     // "多分时组合"
+extern const char* const PeriodsTitle;  // "多周期组合"
+extern const char* const PlainTitle;    // "多图组合"
+constexpr int32_t TableKind = 132, KLineKind = 105, IndexKLineKind = 36;
+// The period after `period` in the multi-period page.
+int NextPeriod(int period);
+
+// A comprehensive-ranking answer (type 517): its mask at 16, the entries
+// per ranking at 18, the minutes at 22, 16-byte entries from 24, one run
+// of n per ranking in the mask in ascending bit order. Each ranking gets a
+// buffer of the 24-byte head (its mask the single bit) and its n entries;
+// false when the answer is not of type 517, has no ranking, or is shorter
+// than the rankings it names (nothing is delivered then).
+constexpr uint16_t RankingAnswerType = 517;
+constexpr size_t RankingHeadSize = 24, RankingEntrySize = 16;
+bool SplitRankingAnswer(const uint8_t* answer, size_t length,
+                        const std::function<void(uint16_t bit, const std::vector<uint8_t>& part)>& deliver);
+// The minutes of a ranking answer's fast rankings (0: none).
+int RankingMinutes(const uint8_t* answer, size_t length);
+}  // namespace multichart
+
+class CQelGridTableSpe;
+
+class CViewMulti : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewMulti)
+ public:
+  CViewMulti();
+  ~CViewMulti() override;
+
+  void SetGridMode(int mode) override { m_nMode = mode; }
+  int GridMode() const { return m_nMode; }
+  int TestMultiMode(int mask) override { return m_nMode & mask; }
+  // Fills the cells the grid made (the page's request and instrument list).
+  void OnGridCreated(UINT command, int first, UINT command2, int second) override;
+  // The list the cells of mode 512 page through; empty: the instruments of
+  // the request's market from the request's instrument on.
+  void SetStockList(const std::vector<StockUserInfo*>& stocks) { m_stocks = stocks; }
+  const std::vector<StockUserInfo*>& PagedStocks() const { return m_stocks; }
+  int FirstIndex() const { return m_nFirstIndex; }
+  // The page's cells in row-major order (the program's cell list while this
+  // page laid them out last).
+  std::vector<CViewCutPage*> Cells() const;
+
+  CString PageTitleText() override;
+  void PrepareData() override;
+  uint8_t* MakeAskData(int serial, int16_t* length) override;
+  LRESULT OnAnswerData(const void* answer) override;
+  // The page's paging and cell keys: Page Up and Down, Home and End (mode
+  // 512), Escape, Enter (the current cell opens in its own page); 1 when
+  // the key was the page's.
+  int OnCellKey(UINT key);
+  BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The page that holds this cell (its splitter's parent), or null.
+  CViewMulti* HoldingPage() const;
+  // Refused on the ranking board.
+  int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
+
+  // ---- the comprehensive ranking board (mode 256)
+  // The page becomes the board of a market: a 3 x 3 grid of the nine
+  // ranking tables, asked for with one request; 1 when it was made.
+  int ShowRankingBoard(short codeType);
+  // The board's tables, row-major; empty outside the board.
+  const std::vector<CQelGridTableSpe*>& RankingTables() const { return m_tables; }
+  int RankingMarket() const { return m_nRankingMarket; }
+  int RequestState() const { return m_nRequestState; }
+  // A ranking answer (its bytes): each table takes its part, the fast
+  // tables their titles, and the refresh timer starts after a complete
+  // answer while the market is open or on the first answer; 1 when taken.
+  int OnRankingAnswer(const uint8_t* answer, size_t length);
+  // The program-wide refresh timer of the board (0: none runs).
+  static UINT_PTR RankingTimer();
+  // The refresh: while the page's frame is the active one the timer stops
+  // and the board asks again.
+  void OnRankingTimer();
+  // The time limit of the refresh as minutes of the day; tests replace the
+  // clock and the limit (the bourse information's close otherwise).
+  static void SetRankingClock(std::function<int()> minutesNow, std::function<int()> limit);
+  void StopUpdates();
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // Shows the instruments of the list from `first` on in the cells.
+  void ShowStocksFrom(int first);
+  void FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
+  void FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
+  void LayOutGrid();
+  // The trace of the first answer a cell's pane takes.
+  void TraceCellAnswer(CViewCutPage* cell, const void* answer);
+  std::vector<CViewCutPage*> m_traced;
+
+  int m_nRequestState = 1;
+  int m_nMode = multichart::ModeNone;
+  int m_nRankingMarket = 0;
+  std::vector<StockUserInfo*> m_stocks;
+  int m_nFirstIndex = 0;
+  int m_nTitleWidth = 0, m_nTitleHeight = 20;
+  int m_bWasActive = 1;
+  std::unique_ptr<CQVSplitterWnd> m_pBoard;
+  std::vector<CQelGridTableSpe*> m_tables;
+  void DestroyBoard();
+};

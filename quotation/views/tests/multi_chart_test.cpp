@@ -1,0 +1,256 @@
+// The multi-chart page: its grid of instruments paged through a list, its
+// grid of periods, and the split of a comprehensive-ranking answer.
+#include <afxwin.h>
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/grid/CompositeRanking.h"
+#include "quotation/views/ViewMulti.h"
+#include "quotation/views/tests/page_frame.h"
+
+namespace multi_chart_tests {
+
+std::string CodeOf(const CViewCutPage* page) { return std::string(page->displayRequest.code.GetCode()); }
+
+class MultiChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 12; ++i) {
+      auto stock = std::make_unique<StockUserInfo>();
+      char code[8];
+      snprintf(code, sizeof code, "S%02d", i);
+      SetFixedText(stock->codeInfo.code, sizeof stock->codeInfo.code, code);
+      stock->codeInfo.type = 0x1101;
+      list_.push_back(stock.get());
+      stocks_.push_back(std::move(stock));
+    }
+    // the grid of the instruments: 3 x 3
+    if (QelSettingProperty* grid = GetPublicData()->GetSettingProperty(cutpage::GridSetting)) {
+      savedGrid_ = grid->value;
+      grid->value = "3*3";
+      hadGrid_ = true;
+    }
+    page_ = new CViewMulti;
+    ASSERT_TRUE(page_->CreateView(&frame_, CRect(0, 0, 600, 400), 1));
+  }
+  void TearDown() override {
+    if (page_) page_->DestroyWindow();
+    delete page_;
+    if (hadGrid_)
+      if (QelSettingProperty* grid = GetPublicData()->GetSettingProperty(cutpage::GridSetting))
+        grid->value = savedGrid_;
+  }
+  // The codes the cells show, row-major.
+  std::string Shown() {
+    std::string codes;
+    for (CViewCutPage* cell : page_->Cells()) codes += CodeOf(cell) + " ";
+    return codes;
+  }
+
+  pagetest::PageFrame frame_;
+  std::vector<std::unique_ptr<StockUserInfo>> stocks_;
+  std::vector<StockUserInfo*> list_;
+  CViewMulti* page_ = nullptr;
+  CString savedGrid_;
+  bool hadGrid_ = false;
+};
+
+// The grid of instruments starts at the page's instrument and pages by a
+// page of cells, wrapping round the list; Home and End show the first and
+// the last page without moving the stored first index. The cells show the
+// intraday trend unless the page shows a K-line chart.
+TEST_F(MultiChartTest, TheInstrumentGridPagesThroughItsListByAPageOfCells) {
+  page_->SetStockList(list_);
+  page_->displayRequest.code = list_[2]->codeInfo;
+  page_->displayRequest.kind = multichart::KLineKind;
+  page_->displayRequest.flags = 12;  // no period: the day bars
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+  ASSERT_EQ(9u, page_->Cells().size()) << "the setting's 3 x 3";
+  EXPECT_EQ(multichart::ModeStocks, page_->GridMode());
+  EXPECT_EQ(CString(multichart::StocksTitle), page_->PageTitleText());
+  for (CViewCutPage* cell : page_->Cells()) {
+    ASSERT_NE(nullptr, dynamic_cast<CViewMulti*>(cell));
+    EXPECT_EQ(multichart::ModeStocks, static_cast<CViewMulti*>(cell)->GridMode());
+    EXPECT_EQ(page_, static_cast<CViewMulti*>(cell)->HoldingPage());
+    EXPECT_EQ(multichart::KLineKind, cell->displayRequest.kind);
+    EXPECT_EQ(6u + 0x20000, cell->displayRequest.flags);
+  }
+  EXPECT_EQ("S02 S03 S04 S05 S06 S07 S08 S09 S10 ", Shown());
+  EXPECT_EQ(frame_.state.currentPage, page_->Cells().front());
+
+  struct Step {
+    UINT key;
+    const char* shown;
+    int first;
+  };
+  const Step steps[] = {
+      {VK_NEXT, "S11 S00 S01 S02 S03 S04 S05 S06 S07 ", 11}, {VK_PRIOR, "S02 S03 S04 S05 S06 S07 S08 S09 S10 ", 2},
+      {VK_END, "S03 S04 S05 S06 S07 S08 S09 S10 S11 ", 2},   {VK_HOME, "S00 S01 S02 S03 S04 S05 S06 S07 S08 ", 2},
+      {VK_NEXT, "S11 S00 S01 S02 S03 S04 S05 S06 S07 ", 11},
+  };
+  for (const Step& step : steps) {
+    // a cell's key is the page's
+    EXPECT_TRUE(page_->Cells()[4]->HandleKeyDown(step.key, 1, 0));
+    EXPECT_EQ(step.shown, Shown()) << step.key;
+    EXPECT_EQ(step.first, page_->FirstIndex()) << step.key;
+  }
+
+  // a list no longer than the grid does not page
+  std::vector<StockUserInfo*> few(list_.begin(), list_.begin() + 4);
+  auto* small = new CViewMulti;
+  ASSERT_TRUE(small->CreateView(&frame_, CRect(0, 0, 600, 400), 2));
+  small->SetStockList(few);
+  small->displayRequest.code = few[0]->codeInfo;
+  small->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+  ASSERT_EQ(9u, small->Cells().size());
+  EXPECT_EQ(cutpage::StockTrendKind, small->Cells()[0]->displayRequest.kind);
+  EXPECT_EQ(cutpage::TrendFlags, small->Cells()[0]->displayRequest.flags);
+  EXPECT_EQ(std::string(""), CodeOf(small->Cells()[4])) << "cells beyond the list stay empty";
+  EXPECT_TRUE(small->Cells()[0]->HandleKeyDown(VK_NEXT, 1, 0));
+  EXPECT_EQ(0, small->FirstIndex());
+  small->DestroyWindow();
+  delete small;
+}
+
+// The grid of periods shows the instrument's intraday trend first and then
+// K-line charts from period 2 on, each the period after the one before.
+TEST_F(MultiChartTest, ThePeriodGridShowsTheTrendAndThenRisingPeriods) {
+  page_->displayRequest.code = list_[5]->codeInfo;
+  page_->SetStockList(list_);
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  const std::vector<CViewCutPage*> cells = page_->Cells();
+  ASSERT_EQ(8u, cells.size());
+  EXPECT_EQ(CString(multichart::PeriodsTitle), page_->PageTitleText());
+  EXPECT_EQ(cutpage::StockTrendKind, cells[0]->displayRequest.kind);
+  EXPECT_EQ(0x20030u, cells[0]->displayRequest.flags);
+  const uint32_t periods[] = {2, 3, 4, 5, 6, 7, 8};
+  for (size_t k = 1; k < cells.size(); ++k) {
+    EXPECT_EQ(multichart::KLineKind, cells[k]->displayRequest.kind) << k;
+    EXPECT_EQ(periods[k - 1] + 0x10000, cells[k]->displayRequest.flags) << k;
+    EXPECT_EQ("S05", CodeOf(cells[k]));
+  }
+  const int next[][2] = {{1, 2}, {4, 5}, {5, 6}, {8, 9}, {9, 1}, {0, 6}, {12, 6}};
+  for (const auto& pair : next) EXPECT_EQ(pair[1], multichart::NextPeriod(pair[0])) << pair[0];
+  // Page Down takes the next instrument of the list into every cell
+  EXPECT_TRUE(cells[3]->HandleKeyDown(VK_NEXT, 1, 0));
+  for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S06", CodeOf(cell));
+}
+
+// One answer of the nine rankings is cut into one part per ranking, in the
+// bits' order, each with the head and its own entries; an answer shorter
+// than the rankings it names, of another type or without rankings delivers
+// nothing.
+TEST(MultiChartRanking, TheAnswerIsCutIntoOnePartPerRanking) {
+  const size_t n = 10;
+  std::vector<uint8_t> answer(multichart::RankingHeadSize + 9 * n * multichart::RankingEntrySize, 0);
+  auto put16 = [&](size_t at, uint16_t value) {
+    answer[at] = static_cast<uint8_t>(value);
+    answer[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  put16(0, multichart::RankingAnswerType);
+  answer[2] = 7;  // the serial
+  put16(16, 0x1FF);
+  put16(18, static_cast<uint16_t>(n));
+  put16(22, 5);
+  for (size_t e = 0; e < 9 * n; ++e)
+    answer[multichart::RankingHeadSize + e * multichart::RankingEntrySize] = static_cast<uint8_t>(e);
+  std::vector<uint16_t> bits;
+  std::vector<std::vector<uint8_t>> parts;
+  ASSERT_TRUE(
+      multichart::SplitRankingAnswer(answer.data(), answer.size(), [&](uint16_t bit, const std::vector<uint8_t>& part) {
+        bits.push_back(bit);
+        parts.push_back(part);
+      }));
+  ASSERT_EQ(9u, bits.size());
+  for (size_t r = 0; r < 9; ++r) {
+    EXPECT_EQ(1u << r, bits[r]);
+    ASSERT_EQ(multichart::RankingHeadSize + n * multichart::RankingEntrySize, parts[r].size());
+    EXPECT_EQ(7, parts[r][2]) << "the head is copied";
+    EXPECT_EQ(bits[r], parts[r][16] | parts[r][17] << 8) << "its own bit alone";
+    EXPECT_EQ(r * n, parts[r][multichart::RankingHeadSize]) << "its first entry";
+    EXPECT_EQ(r * n + n - 1, parts[r][multichart::RankingHeadSize + (n - 1) * multichart::RankingEntrySize]);
+  }
+  EXPECT_EQ(5, multichart::RankingMinutes(answer.data(), answer.size()));
+
+  int delivered = 0;
+  auto count = [&](uint16_t, const std::vector<uint8_t>&) { ++delivered; };
+  EXPECT_FALSE(multichart::SplitRankingAnswer(answer.data(), answer.size() - 1, count)) << "cut short";
+  put16(16, 0);
+  EXPECT_FALSE(multichart::SplitRankingAnswer(answer.data(), answer.size(), count)) << "no ranking";
+  put16(16, 0x101);
+  put16(0, 518);
+  EXPECT_FALSE(multichart::SplitRankingAnswer(answer.data(), answer.size(), count)) << "another answer";
+  EXPECT_EQ(0, delivered);
+  put16(0, multichart::RankingAnswerType);
+  EXPECT_TRUE(multichart::SplitRankingAnswer(answer.data(), multichart::RankingHeadSize + 2 * n * 16, count));
+  EXPECT_EQ(2, delivered) << "two rankings need only their entries";
+}
+
+}  // namespace multi_chart_tests
+
+namespace multi_chart_tests {
+
+// The board of a market: nine tables, each bound to its ranking, filled
+// from one answer in the rankings' order; the fast tables take the
+// answer's minutes in their titles; the refresh timer starts only after an
+// answer with the last ranking, on the first answer or while the market is
+// open; the page goes with its tables.
+TEST(MultiChartBoard, TheBoardsNineTablesTakeTheirPartsOfOneAnswer) {
+  pagetest::PageFrame frame;
+  int now = 600, limit = 900;
+  CViewMulti::SetRankingClock([&] { return now; }, [&] { return limit; });
+  auto* page = new CViewMulti;
+  ASSERT_TRUE(page->CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  ASSERT_EQ(1, page->ShowRankingBoard(0x1141));
+  EXPECT_EQ(CString("A股综合排名"), page->PageTitleText());
+  EXPECT_EQ(0x1141, page->RankingMarket());
+  ASSERT_EQ(9u, page->RankingTables().size());
+  for (size_t i = 0; i < 9; ++i) {
+    ASSERT_NE(nullptr, page->RankingTables()[i]->GetBlock());
+    EXPECT_EQ(page->RankingTables()[i], g_CompositeRankingBlocks[i].owner);
+  }
+
+  auto answerOf = [](uint16_t mask, uint16_t n, uint16_t minutes) {
+    size_t rankings = 0;
+    for (int bit = 0; bit < 9; ++bit) rankings += (mask >> bit) & 1;
+    std::vector<uint8_t> answer(24 + rankings * n * 16, 0);
+    answer[0] = 0x05;
+    answer[1] = 0x02;
+    answer[16] = static_cast<uint8_t>(mask);
+    answer[17] = static_cast<uint8_t>(mask >> 8);
+    answer[18] = static_cast<uint8_t>(n);
+    answer[22] = static_cast<uint8_t>(minutes);
+    return answer;
+  };
+  // without the last ranking no refresh starts
+  std::vector<uint8_t> first = answerOf(0x0FF, 10, 5);
+  EXPECT_EQ(1, page->OnRankingAnswer(first.data(), first.size()));
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  EXPECT_EQ(2, page->RequestState());
+  EXPECT_EQ(std::string("5分钟涨幅排名"), std::string(g_CompositeRankingBlocks[1].title));
+  std::vector<uint8_t> all = answerOf(0x1FF, 10, 0);
+  EXPECT_EQ(1, page->OnRankingAnswer(all.data(), all.size()));
+  EXPECT_EQ(std::string("快速涨幅排名"), std::string(g_CompositeRankingBlocks[1].title));
+  EXPECT_EQ(reinterpret_cast<UINT_PTR>(page), CViewMulti::RankingTimer()) << "the market is open";
+  page->StopUpdates();
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  now = 960;  // after the close, and no longer the first answer
+  EXPECT_EQ(1, page->OnRankingAnswer(all.data(), all.size()));
+  EXPECT_EQ(0u, CViewMulti::RankingTimer());
+  std::vector<uint8_t> cut = answerOf(0x1FF, 10, 0);
+  cut.resize(cut.size() - 16);
+  EXPECT_EQ(0, page->OnRankingAnswer(cut.data(), cut.size())) << "cut short";
+
+  page->DestroyWindow();
+  delete page;
+  for (const CompositeRankingBlock& block : g_CompositeRankingBlocks) EXPECT_EQ(nullptr, block.owner);
+  CViewMulti::SetRankingClock(nullptr, nullptr);
+}
+
+}  // namespace multi_chart_tests
