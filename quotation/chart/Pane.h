@@ -82,6 +82,10 @@ class CCutBase : public CQVDrawObj {
   // every showing), and the Gann pane's set-up for a stock.
   virtual void ChangeRequest(const DisplayRequest& request) {}
   virtual void SetUpPane(StockUserInfo* stock, CQVView* view) {}
+  // What a page view hands its active pane (a navigation step, a figure
+  // list, a dropped record; the pane classes give the first argument its
+  // meaning); 0 here.
+  virtual int ApplyDropData(int first, const void* second) { return 0; }
 
   // Redraws the figures whose indicator marks a change (its top three
   // flag bits), whose plot has a selected line, or that are stale (the

@@ -623,7 +623,7 @@ bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
     lo = scaleFigure_->min;
   }
   if (!indicator_ && bars_) ShownBarRange(hi, lo);
-  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  if (IsFlipped()) std::swap(hi, lo);
   return hi != lo && hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300;
 }
 
@@ -834,7 +834,7 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
     lo = scaleFigure_->min;
   }
   if (indicator_ && !indicator_->IsKLine()) {
-    if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+    if (IsFlipped()) std::swap(hi, lo);
     if (hi != lo && hi > NoValueMin && lo < NoValueMax) {
       DrawValueAxis(dc, hi, lo);
       indicator_->DrawLines(dc, *this, hi, lo);
@@ -842,7 +842,7 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
     return;
   }
   if (!indicator_) ShownBarRange(hi, lo);
-  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  if (IsFlipped()) std::swap(hi, lo);
   if (hi == lo) return;
   if (hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300) DrawValueAxis(dc, hi, lo);
   auto yOf = [&](double v) { return YOfValue(v, hi, lo); };

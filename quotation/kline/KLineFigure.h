@@ -257,6 +257,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int ReplayEnd() const { return replayOn_ ? replayStart_ + replayStep_ : -1; }
 
   uint16_t Mode() const { return mode_; }
+  // The flipped value axis (the highest value at the bottom).
+  void ToggleFlipped() { flipped_ = !flipped_; }
+  bool IsFlipped() const { return (mode_ & KLineMode::Flipped) || flipped_; }
   int FirstShown() const { return firstShown_; }
   int ShownCount() const { return shownCount_; }
   int DataCount() const { return dataCount_; }
@@ -315,6 +318,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   double capital_ = -1;
   bool sharedScale_ = false;
   bool percentAxis_ = false;
+  bool flipped_ = false;
   double percentLow_ = -50.0, percentHigh_ = 50.0;
   bool magnified_ = false;
   const CDrawTechKLine* titleNeighbour_ = nullptr;
