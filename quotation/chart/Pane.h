@@ -86,6 +86,9 @@ class CCutBase : public CQVDrawObj {
   // list, a dropped record; the pane classes give the first argument its
   // meaning); 0 here.
   virtual int ApplyDropData(int first, const void* second) { return 0; }
+  // Fills and marks the menu the pane named for a point before it shows;
+  // 0 without a menu or nothing to do.
+  virtual int InitMenu(CMenu* menu) { return 0; }
 
   // Redraws the figures whose indicator marks a change (its top three
   // flag bits), whose plot has a selected line, or that are stale (the

@@ -44,6 +44,8 @@ class KLineIndicator {
   virtual void CalcMarks(int first, int end) {}
   virtual int GetMaxParam() const { return 0; }
   virtual bool IsKLine() const { return false; }
+  // The bar style of price bars (BarStyle), -1 for candles or none.
+  virtual int BarStyle() const { return -1; }
   // Draws the indicator's lines over the shown bars between the values lo
   // (bottom of the plot) and hi (top); nothing for price bars.
   virtual void DrawLines(CDC* dc, const class CDrawTechKLine& figure, double hi, double lo) {}
@@ -288,6 +290,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
  protected:
   // The figure without its line studies.
   void DrawContent(CDC* dc, const RECT& clip);
+  // Bars firstShown_ .. end - 1 in a bar style other than candles, through
+  // the chart's plot on the value range lo (bottom) to hi (top).
+  void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end);
   // Zoom by a mouse delta (the interaction's; nothing here).
   virtual int Zoom(int delta, int from, int to, int code) { return 0; }
   float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }

@@ -645,7 +645,9 @@ int CCutTechAnalysis::ToggleCrossCursor(CQVView* view) {
     return 1;
   }
   uint64_t& flags = GetPublicData()->chartFlags;
-  if (flags & KLineCross::Mode) {
+  // the program-wide mode may be on from the settings while this pane shows
+  // no crosshair yet: then the toggle turns it on here
+  if ((flags & KLineCross::Mode) && cursorMode_ == 1) {
     MoveCursorTo(-1);
     cursorMode_ = -1;
     PlaceInfoBox(0, 0, 0, 0, 0);
@@ -660,6 +662,17 @@ int CCutTechAnalysis::ToggleCrossCursor(CQVView* view) {
     if (::GetCursorPos(&at)) ::SetCursorPos(at.x, at.y + 1);
   }
   if (view) view->RedrawObject(this);
+  return 1;
+}
+
+int CCutTechAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
+  CDrawTechKLine* figure = FigureAtPoint(0, POINT{x, y});
+  const RECT plot = figure ? figure->PlotRect() : RECT{};
+  if (!figure || !::PtInRect(&plot, POINT{x, y})) return CCutBase::OnLButtonDblClk(flags, x, y, view);
+  if (view && !ownView_) SetView(view);
+  ToggleCrossCursor(view);
+  if ((GetPublicData()->chartFlags & KLineCross::Mode) && figure->DataCount() > 0)
+    MoveCursorTo(std::max(0, std::min(figure->IndexOfPoint(x, y, false), figure->DataCount() - 1)), y);
   return 1;
 }
 
@@ -748,9 +761,9 @@ std::vector<CString> CCutTechAnalysis::FormatBarInfo(int index, uint32_t* rowSet
     text.Format("%.*f", decimals, price / unit);
     lines.push_back(text);
   }
-  double volume = static_cast<double>(bar.volume) / std::max(volumeUnit_, 1);
-  if ((type & 0xFF00) == 0x6100) volume = volume * 1 / 1000.0 + 0.005;
+  const double volume = static_cast<double>(bar.volume) / std::max(volumeUnit_, 1);
   text.Format("%.0f", volume);
+  const size_t volumeLine = lines.size();
   lines.push_back(text);
   const double amount = bar.amount;
   const bool futuresLike = market == MarketClass::Futures || kind == 0x6200 ||
@@ -793,6 +806,11 @@ std::vector<CString> CCutTechAnalysis::FormatBarInfo(int index, uint32_t* rowSet
   else if ((type & 0xFF00) == 0x6100) word = 2052;
   if (market == MarketClass::HongKong) word |= 0x200;
   if (market == MarketClass::Forex) word |= 0x40;
+  // the box of the row set shows no volume with 0x40, and an amount only
+  // with 0x800, 0x1000, 0x2 or 0x100
+  const bool amountRow = (word & (0x800 | 0x1000 | 0x2 | 0x100)) != 0;
+  if (!amountRow) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(volumeLine) + 1);
+  if (word & 0x40) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(volumeLine));
   if (rowSet) *rowSet = word;
   return lines;
 }
@@ -802,7 +820,15 @@ void CCutTechAnalysis::ShowBarInfo() {
   uint32_t word = 0;
   std::vector<CString> lines = FormatBarInfo(cursor_, &word);
   if (lines.empty()) return;
-  if (infoBoxKind) ShowInfoBox(this, 0, infoBoxKind, &lines, 0);
+  // the info box of the K-line pane, made for the row set when the
+  // crosshair first shows a bar
+  if (!ownView_) return;
+  ShowInfoBox(this, 0, word, &lines, 0);
+  // at the price figure's plot, on the value axis's side
+  if (CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine)) {
+    const RECT plot = kline->PlotRect();
+    PlaceInfoBox(1, plot.left, plot.top, plot.right, plot.bottom);
+  }
   infoLines_ = lines;
   infoRowSet_ = word;
 }

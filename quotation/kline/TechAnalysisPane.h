@@ -269,6 +269,9 @@ class CCutTechAnalysis : public CCutBase {
   // is gone.
   void DrawCrossCursor(CDC* dc);
   int CursorMode() const { return cursorMode_; }
+  // A double click on a figure's plot switches the crosshair, which then
+  // starts at the bar under the mouse; elsewhere the base's routing.
+  int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
   int CrossY() const { return crossY_; }
   // The info box's value lines of bar `index` of the main records (empty
   // outside them) and its row-set word.

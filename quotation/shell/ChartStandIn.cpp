@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
@@ -492,6 +493,7 @@ void CChartStandIn::TraceDrawn() {
     DemonstrateKLinePeriod();
     DemonstrateKLineFormula();
     DemonstrateLineStudy();
+    DemonstrateKLineCommands();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -581,6 +583,66 @@ void CChartStandIn::DemonstrateLineStudy() {
       study->typeId, study->GetName().GetString(), ChartInstrument, static_cast<int>(figure->lineStudies.size()),
       static_cast<int>(study->anchors.start.index), static_cast<int>(study->anchors.end.index), drawn, path.GetString(),
       !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
+  fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateKLineCommands() {
+  const char* list = getenv("QUOTATION_KLINE_COMMANDS");
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  if (!list || m_commandsDemonstrated || !kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  m_commandsDemonstrated = true;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure) return;
+  const RECT plot = figure->PlotRect();
+  const POINT centre{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
+  // the menu the page shows at the price figure
+  const int menuId = kline->GetContextMenuId(0, centre.x, centre.y);
+  CMenu menu;
+  int items = 0;
+  std::vector<UINT> offered;
+  std::function<void(HMENU)> collect = [&](HMENU handle) {
+    for (int i = 0; i < ::GetMenuItemCount(handle); ++i) {
+      if (HMENU sub = ::GetSubMenu(handle, i)) collect(sub);
+      else if (UINT id = ::GetMenuItemID(handle, i); id && id != UINT(-1)) offered.push_back(id);
+    }
+  };
+  if (menuId > 0 && menu.LoadMenu(static_cast<UINT>(menuId))) collect(menu.GetSafeHmenu());
+  for (const char* at = list; *at;) {
+    const UINT id = static_cast<UINT>(strtoul(at, nullptr, 10));
+    if (id) {
+      const bool inMenu = std::find(offered.begin(), offered.end(), id) != offered.end();
+      items += inMenu ? 1 : 0;
+      view->SendMessage(WM_COMMAND, id, 0);
+    }
+    const char* comma = strchr(at, ',');
+    if (!comma) break;
+    at = comma + 1;
+  }
+  Repaint();
+  // the crosshair: a double click on the price figure, then a move
+  const POINT click = view->LPtoDPPoint(centre);
+  view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(click.x + 12, click.y + 6));
+  if (!getenv("QUOTATION_TRACE")) return;
+  auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator());
+  const CGraphics* graphics = figure->GetPlot();
+  int scale = -1;
+  for (int mode : {0, 4, 5, 7, 8})
+    if (graphics && graphics->IsScaleMode(mode)) scale = mode;
+  CString regions;
+  for (const std::vector<std::string>& region : kline->Regions()) {
+    regions += " [";
+    for (size_t i = 0; i < region.size(); ++i) regions += CString(i ? " " : "") + region[i].c_str();
+    regions += "]";
+  }
+  printf(
+      "Quotation: K-line commands %s on the page of %s: menu %d offers %d of them; bar style %d, scale kind %d, "
+      "%s axis%s, first shown %d of %d, regions%s; crosshair %s at bar %d, %d info lines\n",
+      list, ChartInstrument, menuId, items, bars ? bars->GetBarStyle() : -1, scale,
+      figure->IsPercentAxis() ? "percentage" : "price", figure->IsFlipped() ? " flipped" : "", figure->FirstShown(),
+      figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
+      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()));
   fflush(stdout);
 }
 
