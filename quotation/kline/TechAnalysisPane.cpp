@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/kline/LineStudies.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/DataExtraction.h"
@@ -1530,6 +1531,7 @@ void RegisterKLinePanes() {
   // the trend figures draw dropped formulas through the K-line charts' engine binding
   InstallTrendFormulas();
   InstallLineStudies();
+  RegisterStarFieldPane();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);
