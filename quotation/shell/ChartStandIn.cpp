@@ -20,6 +20,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/PageViews.h"
@@ -494,6 +495,7 @@ void CChartStandIn::TraceDrawn() {
     DemonstrateKLineFormula();
     DemonstrateLineStudy();
     DemonstrateKLineCommands();
+    DemonstrateStarField();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -644,6 +646,51 @@ void CChartStandIn::DemonstrateKLineCommands() {
       figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
       kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()));
   fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateStarField() {
+  CQVView* view = m_klineHost;
+  if (!getenv("QUOTATION_STAR_FIELD") || m_starFieldDemonstrated || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  m_starFieldDemonstrated = true;
+  // the page's pane goes to the star field: the K-line pane stays the view's
+  int posted = 0;
+  GetKLineHost().postRequests = [&posted](int serial, RequestList& requests, LengthList& lengths,
+                                          const StockList& stocks, uint32_t flags) {
+    for (size_t i = 0; i < requests.size(); ++i)
+      if (lengths[i] >= 2 && (requests[i][0] | requests[i][1] << 8) == 0x0202) ++posted;
+    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+  };
+  view->SendMessage(WM_COMMAND, 30035, 0);
+  auto* field = dynamic_cast<CCutStarField*>(view->GetActivePane());
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  if (field) {
+    // the menu of the plot, its placeholders filled from the profile
+    const RECT area = field->Figure() ? field->Figure()->PlotArea() : RECT{};
+    CMenu menu;
+    int entries = 0;
+    const int id = field->GetContextMenuId(0, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    if (id > 0 && menu.LoadMenu(static_cast<UINT>(id)) && menu.GetSubMenu(0)) {
+      field->InitMenu(menu.GetSubMenu(0));
+      for (int i = 0; i < menu.GetSubMenu(0)->GetMenuItemCount(); ++i)
+        if (HMENU sub = ::GetSubMenu(menu.GetSubMenu(0)->GetSafeHmenu(), i)) entries += ::GetMenuItemCount(sub);
+    }
+    uint16_t x = 0, y = 0;
+    field->GetAxisKinds(x, y);
+    if (getenv("QUOTATION_TRACE"))
+      printf(
+          "Quotation: the star field of the page shows %s (%d stars over %u and %u), %d report requests, menu %d "
+          "with %d entries\n",
+          field->Figure() ? field->Figure()->GetTitle().GetString() : "", static_cast<int>(field->Items().size()), x, y,
+          posted, id, entries);
+  } else if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: no star field on the page\n");
+  }
+  fflush(stdout);
+  GetKLineHost().postRequests = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks,
+                                   uint32_t flags) {
+    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+  };
 }
 
 void CChartStandIn::DemonstrateKLinePeriod() {

@@ -91,6 +91,9 @@ class CChartStandIn : public CMDIChildWnd {
   // each as the page's menu sends it, then a double click and a mouse move
   // over the price figure (the crosshair and its info box).
   void DemonstrateKLineCommands();
+  // QUOTATION_STAR_FIELD: the K-line page's star-field command (30035), the
+  // page's star field then asked for its report and drawn.
+  void DemonstrateStarField();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -108,6 +111,7 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_cursorDemonstrated = false;
   bool m_studyDemonstrated = false;
   bool m_commandsDemonstrated = false;
+  bool m_starFieldDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

@@ -316,6 +316,23 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The chart page's star-field command shows the star field the program's
+// factory makes: it asks the server for its report and draws its title;
+// its menu offers the profile's ten X and ten Y columns.
+TEST_F(ProgramTest, TheStarFieldCommandShowsTheStarFieldWhichAsksForItsReport) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the star field of the page shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_NE(std::string::npos, line.find("stars over 11157 and 10049")) << line;
+  EXPECT_NE(std::string::npos, line.find(", 1 report requests, menu 26039 with 22 entries")) << line;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 ")) << "asked on the session";
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.
