@@ -2,6 +2,7 @@
 // of further instruments, the page setting, the crosshair and the info box.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
@@ -15,6 +16,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/TrendFormula.h"
 
@@ -831,4 +833,60 @@ void CCutTechAnalysis::ShowBarInfo() {
   }
   infoLines_ = lines;
   infoRowSet_ = word;
+}
+
+// ---- formulas compiled again, the snapshot, small lookups
+
+void CCutTechAnalysis::Refresh(CQVView* view, UINT code, LPARAM) {
+  if (!view) view = ownView_;
+  const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
+  if (stock_ && !road_.Items().empty() && (code == update || code + 1 == update)) {
+    for (CDrawTechKLine* figure : figures_)
+      if (KLineIndicator* indicator = figure->GetIndicator()) indicator->OnSettingsChange(0, 0, nullptr);
+    PrepareMainData(false, true);
+  }
+  if (view) view->RedrawObject(this);
+}
+
+int CCutTechAnalysis::GetCursorSnapshot(int, int x, int y, CursorSnapshot* record) {
+  if (!record) return 1;
+  if (x > 0 && y > 0) {
+    HitTestHandle(x, y, ownView_, 1, 0);
+    CDrawTechKLine* active = ActiveFigure();
+    const int index = active ? active->IndexOfPoint(x, y, false) : -1;
+    if (index >= 0 && index < static_cast<int>(working_.size())) record->bar = working_[index];
+  }
+  if (stock_) {
+    record->code = stock_->codeInfo;
+    memcpy(record->name, stock_->name, sizeof record->name);
+    memset(record->second, 0, sizeof record->second);
+    record->prevClose = stock_->prevClose;
+    record->volume5 = 0;
+  }
+  record->axisValue = static_cast<float>(atof(infoLines_.empty() ? "0" : infoLines_.back().GetString()));
+  record->period = period_;
+  return 1;
+}
+
+bool CCutTechAnalysis::IsForwardExRights() const {
+  // the shared data source's style word, read without a change
+  return period_ >= 6 && period_ <= 9 && (GetPublicData()->chartFlags & 0xC0000) &&
+         (formulabridge::ChangeSharedSourceStyle(0, 0) & 0x20000);
+}
+
+bool CCutTechAnalysis::IsBackwardExRights() const {
+  return period_ >= 6 && period_ <= 9 && (GetPublicData()->chartFlags & 0xC0000) &&
+         (formulabridge::ChangeSharedSourceStyle(0, 0) & 0x40000);
+}
+
+bool CCutTechAnalysis::IsMarketKind3() const {
+  return stock_ && GetMarketClass(stock_->codeInfo.type) == MarketClass::Stocks &&
+         GetCodeKind(stock_->codeInfo.type) == 3;
+}
+
+CString CCutTechAnalysis::GetItemStockName(size_t item) const {
+  const std::vector<KLineItem>& items = const_cast<KLineRoad&>(road_).Items();
+  if (item >= items.size()) return CString();
+  StockUserInfo* stock = GetStockByCodeInfo(&items[item].code, 0);
+  return stock ? stock->GetName() : CString();
 }

@@ -195,6 +195,34 @@ class CCutTechAnalysis : public CCutBase {
   // 1 when the technical formula of the name is drawn in the K-line region.
   int IsIndicatorShown(const char* name) const;
   bool InversePrices() const { return inverse_; }
+  // After the formulas were compiled again ("Compile Update Data" or the
+  // "Compile Data" registered just before it): every figure binds its
+  // formula anew and the records are prepared again; the pane redraws for
+  // any code.
+  void Refresh(CQVView* view, UINT code, LPARAM extra);
+  // The page view's snapshot of the bar under a point of the view (x and y
+  // above 0) with the instrument's code, names, previous close, 5-day
+  // volume, the data tip's value and the period kind; 1.
+  struct CursorSnapshot {
+    int32_t spare;
+    CodeInfo code;
+    char name[16];
+    char second[16];
+    int32_t prevClose;
+    int32_t volume5;
+    float axisValue;
+    KLineBar bar;
+    int32_t period;
+  };
+  int GetCursorSnapshot(int spare, int x, int y, CursorSnapshot* record);
+  // The ex-rights adjustment of the day periods (6 to 9) by the chart
+  // options and the formula data source's bits.
+  bool IsForwardExRights() const;
+  bool IsBackwardExRights() const;
+  // A stock-market instrument of code kind 3.
+  bool IsMarketKind3() const;
+  // The name of an item's instrument; empty for an unknown code.
+  CString GetItemStockName(size_t item) const;
   int ChartMode() const { return chartMode_; }
   // Moves the figure into the region of the target (it then overlays it).
   void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);

@@ -174,6 +174,9 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
         TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam)))
       return 1;
+    // recompiled formulas: the K-line pane binds and calculates them anew
+    if (message == RegisteredMessage(MessageId::CompileUpdateData))
+      if (auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline)) kline->Refresh(KLineView(), message, lParam);
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message)
         return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;

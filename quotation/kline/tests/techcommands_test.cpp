@@ -17,6 +17,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -405,6 +406,36 @@ TEST_F(TechCommandsTest, TheInfoBoxLinesOfABarAndTheirRowSet) {
   EXPECT_EQ(2052u, word) << "kind 0x6100";
   // the first bar has no previous close: no range line
   EXPECT_EQ(lines.size() - 1, pane->FormatBarInfo(0, &word).size());
+}
+
+// "Compile Update Data" (and "Compile Data" just before it) binds every
+// formula anew; another code only redraws.
+TEST_F(TechCommandsTest, RecompiledFormulasAreBoundAgainAndTheSnapshotTakesTheBarUnderThePoint) {
+  Make();
+  auto* macd = dynamic_cast<CTechAnalysisFormula*>(pane->FindFigureByName("MACD")->GetIndicator());
+  ASSERT_NE(nullptr, macd);
+  const int binds = macd->BindCount();
+  const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
+  pane->Refresh(&view, update + 7, 0);
+  EXPECT_EQ(binds, macd->BindCount());
+  const int redraws = view.redraws;
+  pane->Refresh(&view, update, 0);
+  EXPECT_GT(macd->BindCount(), binds);
+  EXPECT_GT(view.redraws, redraws);
+  pane->Refresh(&view, update - 1, 0);
+  EXPECT_GT(macd->BindCount(), binds + 1);
+
+  CCutTechAnalysis::CursorSnapshot record{};
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int x = static_cast<int>(kline->XOfBar(kline->FirstShown() + 3));
+  EXPECT_EQ(1, pane->GetCursorSnapshot(0, x, (kline->PlotRect().top + kline->PlotRect().bottom) / 2, &record));
+  EXPECT_EQ(pane->Working()[kline->FirstShown() + 3].date, record.bar.date);
+  EXPECT_EQ(0, memcmp(record.code.code, "AU9999", 6));
+  EXPECT_EQ(6, record.period);
+  EXPECT_FALSE(pane->IsMarketKind3());
+  EXPECT_FALSE(pane->IsForwardExRights()) << "no automatic ex-rights in the options";
+  EXPECT_STREQ(Stock("AU9999")->GetName(), pane->GetItemStockName(0));
+  EXPECT_STREQ("", pane->GetItemStockName(3));
 }
 
 }  // namespace techcommands_tests
