@@ -33,6 +33,9 @@ constexpr int FormulaKinds[] = {1, 2, 4, 8};
 constexpr uint32_t NoCursorState = 0x10000;
 constexpr int CrossColourItem = 55;
 constexpr double ScaleStep = 1.2;
+// The zoom box's size and the bar pitch up to which it shows.
+constexpr int ZoomBoxWidth = 150, ZoomBoxHeight = 120;
+constexpr float NarrowBars = 3.0f;
 // Ctrl held: a dropped formula takes a region of its own.
 bool CtrlDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 // The gold and silver spot contracts of class 0x6000 shown as stocks.
@@ -658,6 +661,9 @@ int CCutTechAnalysis::ToggleCrossCursor(CQVView* view) {
   } else {
     cursorMode_ = 1;
     cursor_ = -1;
+    // the zoom box of very narrow bars
+    CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+    if (mode_ != 1 && mode_ != 2 && kline && kline->Pitch() <= NarrowBars) ShowZoomBox(false);
     if (mode_ != 1 && mode_ != 2) PlaceInfoBox(1, 0, 0, 0, 0);
     flags |= KLineCross::Mode;
     POINT at{};
@@ -817,8 +823,78 @@ std::vector<CString> CCutTechAnalysis::FormatBarInfo(int index, uint32_t* rowSet
   return lines;
 }
 
+void CCutTechAnalysis::PlaceInfoBox(int show, int left, int top, int right, int bottom) {
+  CCutBase::PlaceInfoBox(show, left, top, right, bottom);
+  if (!zoomBox_) return;
+  RECT box{};
+  zoomBox_->GetRect(box);
+  if (box.right <= box.left || box.bottom <= box.top) {
+    box.right = box.left + ZoomBoxWidth;
+    box.bottom = box.top + ZoomBoxHeight;
+    zoomBox_->SetRect(box, ownView_);
+  }
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  zoomBox_->Show(show && kline && kline->Pitch() <= NarrowBars ? 1 : 0, nullptr);
+}
+
+CQVDrawObj* CCutTechAnalysis::ShowZoomBox(bool create) {
+  ZoomBoxMaker* maker = GetZoomBoxMaker();
+  if (!maker || !ownView_) return nullptr;
+  if (create || !zoomBox_) {
+    if (zoomBox_) {
+      ownView_->RemoveObject(zoomBox_);
+      delete zoomBox_;
+    }
+    const RECT chart = ownView_->GetChartRect();
+    const RECT rect{chart.left + 77, chart.top + 21, chart.left + 77 + ZoomBoxWidth, chart.top + 21 + ZoomBoxHeight};
+    zoomBox_ = maker->MakeZoomBox(rect);
+    if (!zoomBox_) return nullptr;
+    zoomBox_->SetView(ownView_);
+    maker->ZoomBoxPicture(zoomBox_, ownView_, true);
+  }
+  zoomBox_->Show(1, nullptr);
+  ownView_->AddObject(zoomBox_);
+  return zoomBox_;
+}
+
+int CCutTechAnalysis::DrawZoomBox() {
+  ZoomBoxMaker* maker = GetZoomBoxMaker();
+  if (!maker || !zoomBox_ || !zoomBox_->IsVisible() || !ownView_ || cursor_ < 0) return 0;
+  CBitmap* picture = maker->ZoomBoxPicture(zoomBox_, ownView_, false);
+  if (!picture) return 0;
+  BITMAP info{};
+  picture->GetBitmap(&info);
+  const RECT whole{0, 0, info.bmWidth, info.bmHeight};
+  CDC memory;
+  if (!memory.CreateCompatibleDC(nullptr)) return 0;
+  CBitmap* old = memory.SelectObject(picture);
+  const ColorProperty* background = GetPublicData()->GetColorItem(4);
+  memory.FillSolidRect(&whole, background ? background->colour : RGB(0, 0, 0));
+  CDrawTechKLine* volume = FindFigure(KLineFigureId::Volume);
+  RECT upper = whole;
+  if (volume) upper.bottom = whole.bottom * 2 / 3;
+  // the overlays' bars first, then the price figure's
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  for (CDrawTechKLine* figure : figures_)
+    if (figureItems_.count(figure) && figure->IsVisible()) figure->DrawMagnified(&memory, cursor_, upper);
+  if (kline) kline->DrawMagnified(&memory, cursor_, upper);
+  if (volume) {
+    const RECT lower{0, upper.bottom + 1, whole.right, whole.bottom};
+    CPen line(PS_SOLID, 1, RGB(192, 192, 192));
+    CPen* previous = memory.SelectObject(&line);
+    memory.MoveTo(0, lower.top);
+    memory.LineTo(whole.right, lower.top);
+    memory.SelectObject(previous);
+    volume->DrawMagnified(&memory, cursor_, lower);
+  }
+  memory.SelectObject(old);
+  maker->RefreshZoomBox(zoomBox_, ownView_);
+  return 1;
+}
+
 void CCutTechAnalysis::ShowBarInfo() {
   if (mode_ == 1 || mode_ == 2 || cursor_ < 0) return;
+  DrawZoomBox();
   uint32_t word = 0;
   std::vector<CString> lines = FormatBarInfo(cursor_, &word);
   if (lines.empty()) return;

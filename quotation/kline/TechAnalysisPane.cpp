@@ -156,6 +156,10 @@ void CCutTechAnalysis::BuildFromPageSetting(StockUserInfo* stock, const KLinePag
 
 CCutTechAnalysis::~CCutTechAnalysis() {
   SaveReceived();
+  if (zoomBox_) {
+    if (ownView_) ownView_->RemoveObject(zoomBox_);
+    delete zoomBox_;
+  }
   RemoveAllFigures();
   delete stock_;
 }

@@ -307,6 +307,18 @@ class CCutTechAnalysis : public CCutBase {
   // The lines go to the info box; the data window follows with option
   // 0x400000. Nothing in modes 1 and 2 or without a cursor.
   void ShowBarInfo();
+  // The base placement of the info box, then the zoom box: its own
+  // rectangle (150 by 120 from its corner when empty), shown only when
+  // asked and while the price bars are at most 3 pixels apart.
+  void PlaceInfoBox(int show, int left, int top, int right, int bottom) override;
+  // The zoom box (made with `create` or when there is none, 150 by 120 at
+  // the view's chart corner + (77, 21)) shown in the view's objects.
+  CQVDrawObj* ShowZoomBox(bool create);
+  // The bars around the cursor magnified into the box's picture: the price
+  // figure and its overlays on the background, the volume in the lower
+  // third under a separator line; nothing for a hidden box.
+  int DrawZoomBox();
+  CQVDrawObj* ZoomBox() const { return zoomBox_; }
   // The program's modify-data window, while it is open.
   static CWnd*& DataEditWindow();
   // The active figure's cursor of a negative handle.
@@ -497,6 +509,7 @@ class CCutTechAnalysis : public CCutBase {
   int RegionAtAxisPoint() const;
   void AlignFigures();
 
+  CQVDrawObj* zoomBox_ = nullptr;  // owned
   int mode_ = 0;
   int cursorMode_ = 0;  // 0 off, 1 on, -1 switched off by the user
   int crossY_ = -1;

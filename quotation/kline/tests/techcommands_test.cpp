@@ -433,9 +433,82 @@ TEST_F(TechCommandsTest, RecompiledFormulasAreBoundAgainAndTheSnapshotTakesTheBa
   EXPECT_EQ(0, memcmp(record.code.code, "AU9999", 6));
   EXPECT_EQ(6, record.period);
   EXPECT_FALSE(pane->IsMarketKind3());
+  const uint64_t flags = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags &= ~0xC0000ull;
   EXPECT_FALSE(pane->IsForwardExRights()) << "no automatic ex-rights in the options";
+  EXPECT_FALSE(pane->IsBackwardExRights());
+  GetPublicData()->chartFlags = flags;
   EXPECT_STREQ(Stock("AU9999")->GetName(), pane->GetItemStockName(0));
   EXPECT_STREQ("", pane->GetItemStockName(3));
+}
+
+// A zoom box maker of the test: a plain object with a picture of its size.
+class TestZoomMaker : public ZoomBoxMaker {
+ public:
+  CQVDrawObj* MakeZoomBox(const RECT& rect) override {
+    made.push_back(rect);
+    return new CQVDrawObj(rect);
+  }
+  CBitmap* ZoomBoxPicture(CQVDrawObj* box, CQVView*, bool create) override {
+    if (create || !picture.GetSafeHandle()) {
+      RECT rect{};
+      box->GetRect(rect);
+      picture.DeleteObject();
+      CDC screen;
+      screen.CreateCompatibleDC(nullptr);
+      picture.CreateBitmap(rect.right - rect.left, rect.bottom - rect.top, 1, 32, nullptr);
+    }
+    return &picture;
+  }
+  void RefreshZoomBox(CQVDrawObj*, CQVView*) override { ++refreshes; }
+  std::vector<RECT> made;
+  CBitmap picture;
+  int refreshes = 0;
+};
+
+TEST_F(TechCommandsTest, TheZoomBoxShowsTheMagnifiedBarsOnlyWhileTheBarsAreNarrow) {
+  Make(400);
+  EXPECT_EQ(nullptr, pane->ShowZoomBox(false)) << "no maker";
+  TestZoomMaker maker;
+  SetZoomBoxMaker(&maker);
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
+  ASSERT_LE(pane->GetMainFigure()->Pitch(), 3.0f);
+  pane->ToggleCrossCursor(&view);
+  ASSERT_NE(nullptr, pane->ZoomBox());
+  ASSERT_EQ(1u, maker.made.size());
+  const RECT chart = view.GetChartRect();
+  EXPECT_EQ(chart.left + 77, maker.made[0].left);
+  EXPECT_EQ(chart.top + 21, maker.made[0].top);
+  EXPECT_EQ(150, maker.made[0].right - maker.made[0].left);
+  EXPECT_EQ(120, maker.made[0].bottom - maker.made[0].top);
+  EXPECT_TRUE(pane->ZoomBox()->IsVisible());
+  // the cursor bar drawn into the picture, shown again
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  pane->MoveCursorTo(200, (kline->PlotRect().top + kline->PlotRect().bottom) / 2);
+  EXPECT_GE(maker.refreshes, 1);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap* old = memory.SelectObject(&maker.picture);
+  // the column of the dotted yellow line through the cursor bar, and bars
+  int marked = 0, column = -1, drawn = 0;
+  for (int x = 0; x < 150; ++x) {
+    int here = 0;
+    for (int y = 0; y < 120; ++y) {
+      const COLORREF pixel = memory.GetPixel(x, y) & 0xFFFFFF;
+      here += pixel == RGB(255, 255, 0) ? 1 : 0;
+      drawn += pixel == RGB(255, 60, 60) || pixel == RGB(0, 255, 230) ? 1 : 0;
+    }
+    if (here > marked) marked = here, column = x;
+  }
+  memory.SelectObject(old);
+  EXPECT_GT(marked, 20) << column;
+  EXPECT_GT(drawn, 50) << "the bars around it";
+  // wider bars hide it
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
+  pane->PlaceInfoBox(1, 0, 0, 0, 0);
+  EXPECT_FALSE(pane->ZoomBox()->IsVisible());
+  pane.reset();
+  SetZoomBoxMaker(nullptr);
 }
 
 }  // namespace techcommands_tests
