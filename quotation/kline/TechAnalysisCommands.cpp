@@ -204,12 +204,16 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
         return 1;
       }
       window = nullptr;
+      // the page's record of the notification: two values, the holder of the
+      // window, the pane and four more values
       struct {
-        int32_t a = 0, b = 0;
+        intptr_t first, second;
         CWnd** holder;
-        CCutTechAnalysis* pane;
-        int32_t c = 0, d = 0, e = 0, f = 0;
-      } record{0, 0, &window, this};
+        CCutBase* pane;
+        intptr_t rest[4];
+      } record{0, 0, &window, this, {0, 0, 0, 0}};
+      static_assert(sizeof record == 4 * sizeof(intptr_t) + 2 * sizeof(void*) + 2 * sizeof(intptr_t),
+                    "the page's record of eight words");
       if (view && !view->OnObjectCommand(ModifyData, &record)) window = nullptr;
       return 1;
     }

@@ -643,11 +643,13 @@ void CChartStandIn::DemonstrateKLineCommands() {
   }
   printf(
       "Quotation: K-line commands %s on the page of %s: menu %d offers %d of them; bar style %d, scale kind %d, "
-      "%s axis%s, first shown %d of %d, regions%s; crosshair %s at bar %d, %d info lines\n",
+      "%s axis%s, first shown %d of %d, regions%s; crosshair %s at bar %d, %d info lines; modify-data window %s\n",
       list, ChartInstrument, menuId, items, bars ? bars->GetBarStyle() : -1, scale,
       figure->IsPercentAxis() ? "percentage" : "price", figure->IsFlipped() ? " flipped" : "", figure->FirstShown(),
       figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
-      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()));
+      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()),
+      CCutTechAnalysis::DataEditWindow() && ::IsWindow(CCutTechAnalysis::DataEditWindow()->GetSafeHwnd()) ? "open"
+                                                                                                          : "none");
   fflush(stdout);
 }
 

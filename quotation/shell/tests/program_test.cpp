@@ -290,9 +290,9 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
 // with the info box's lines of the bar under the mouse.
 TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsTheCrosshair) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_KLINE_COMMANDS=28726,28746,28742,28751,28751"});
+  const std::string out = Run(&status, {"QUOTATION_KLINE_COMMANDS=28726,28746,28742,28751,28751,28729"});
   EXPECT_EQ(0, status) << out;
-  const std::string head = "Quotation: K-line commands 28726,28746,28742,28751,28751 on the page of AUTD: ";
+  const std::string head = "Quotation: K-line commands 28726,28746,28742,28751,28751,28729 on the page of AUTD: ";
   const size_t at = out.find(head);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
@@ -301,7 +301,8 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
                       &scale))
       << line;
   EXPECT_EQ(24400, menu) << line;
-  EXPECT_EQ(5, offered) << line;
+  EXPECT_EQ(6, offered) << line;
+  EXPECT_NE(std::string::npos, line.find("modify-data window open")) << "修改数据: " << line;
   EXPECT_EQ(28726, style) << "美国线: " << line;
   EXPECT_EQ(5, scale) << "对数K线: " << line;
   EXPECT_NE(std::string::npos, line.find("price axis")) << line;
