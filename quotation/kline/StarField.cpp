@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/PaneFactory.h"

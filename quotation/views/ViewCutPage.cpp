@@ -512,7 +512,7 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // the panes' menus and the frame's page commands reach the active
       // pane; the line studies' stay the base view's
       if (HIWORD(wParam) == 0 && !lParam && activePane &&
-          (LOWORD(wParam) < FirstLineTool || LOWORD(wParam) > LastLineCommand) &&
+          (LOWORD(wParam) < baseview::FirstLineTool || LOWORD(wParam) > baseview::LastLineCommand) &&
           activePane->OnCommand(LOWORD(wParam), this))
         return 0;
       break;
