@@ -3,6 +3,7 @@
 // indexes, coloured by rise or fall), the ranges and conversions, the stars
 // near a point, the crosshair, the keys and the text export.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -344,6 +345,46 @@ TEST_F(StarFieldTest, TheExportWritesTheHeadAndTheStarsOrSaysThereIsNothing) {
   EXPECT_EQ(1u, boxes.size()) << "a file that cannot be opened says nothing";
   platform::test::SetMessageBoxHandler(nullptr);
   parent.DestroyWindow();
+}
+
+// The drawn stars lie inside the plot at their values' points (the image's
+// corner 8 pixels up and left); KLINE_PICTURES names a folder for the
+// picture.
+TEST_F(StarFieldTest, TheStarsAreDrawnAtTheirPointsInsideThePlot) {
+  Make();
+  // the price across, the rise up
+  WritePrivateProfileStringA("星空图X", "29199", "10049", profile);
+  pane->OnCommand(29199, &view);
+  pane->OnCommand(29214, &view);
+  AnswerPrices(1050, 960, 1000);
+  ASSERT_EQ(3u, pane->Items().size());
+  HDC screen = ::GetDC(nullptr);
+  HDC memoryDc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 500, 300);
+  HGDIOBJ former = ::SelectObject(memoryDc, bitmap);
+  CDC dc;
+  dc.Attach(memoryDc);
+  dc.FillSolidRect(0, 0, 500, 300, RGB(0, 0, 0));
+  CDrawTStarField* figure = pane->Figure();
+  figure->Draw(&dc, RECT{0, 0, 500, 300});
+  pane->DrawCrosshair(&dc, POINT{250, 150});
+  const RECT area = figure->PlotArea();
+  ASSERT_EQ(pane->Items().size(), figure->DrawnStars().size());
+  for (size_t i = 0; i < pane->Items().size(); ++i) {
+    const POINT corner = figure->DrawnStars()[i];
+    EXPECT_GE(corner.x + 8, area.left);
+    EXPECT_LE(corner.x + 8, area.right);
+    EXPECT_GE(corner.y + 8, area.top);
+    EXPECT_LE(corner.y + 8, area.bottom);
+    EXPECT_NE(RGB(0, 0, 0), dc.GetPixel(corner.x + 8, corner.y + 8) & 0xFFFFFF) << "a star at " << i;
+  }
+  if (const char* folder = getenv("KLINE_PICTURES"))
+    PlatformSaveBitmapPNG(bitmap, nullptr, (std::string(folder) + "/starfield.png").c_str());
+  dc.Detach();
+  ::SelectObject(memoryDc, former);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memoryDc);
+  ::ReleaseDC(nullptr, screen);
 }
 
 TEST_F(StarFieldTest, ThePaneFactoryMakesTheStarFieldForItsPages) {
