@@ -19,6 +19,7 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/TrendFormula.h"
+#include "quotation/trend/TrendTips.h"
 
 namespace {
 constexpr UINT CopyRangeToClipboard = 28739;  // "区间数据复制"
@@ -661,6 +662,8 @@ int CCutTechAnalysis::ToggleCrossCursor(CQVView* view) {
     cursorMode_ = -1;
     PlaceInfoBox(0, 0, 0, 0, 0);
     flags &= ~KLineCross::Mode;
+    for (int which : {0, 1})
+      if (CQVDrawObj* tip = GetTip(which)) tip->Show(0, nullptr);
     if (view && GetInfoBox()) view->RedrawObject(GetInfoBox());
   } else {
     cursorMode_ = 1;
@@ -710,6 +713,7 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
       crossY_ = y;
       if (dc) DrawCrossCursor(dc);
       ShowBarInfo();
+      PlaceAxisTips(index, y);
     }
     delete client;
     return;
@@ -727,8 +731,64 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
     for (CDrawTechKLine* figure : figures_) figure->SetCursorIndex(std::min(index, figure->DataCount() - 1));
     if (dc) DrawCrossCursor(dc);
     ShowBarInfo();
+    PlaceAxisTips(index, y);
   }
   delete client;
+}
+
+CString CCutTechAnalysis::BarTimeText(int index) const {
+  CString text;
+  if (index < 0 || index >= static_cast<int>(working_.size())) return text;
+  const uint32_t date = working_[index].date;
+  if (period_ >= 6 && period_ <= 9 && date < 100000000u)
+    text.Format("%04u/%02u/%02u", date / 10000, date / 100 % 100, date % 100);
+  else text.Format("%02u/%02u-%02u:%02u", date / 1000000 % 100, date / 10000 % 100, date / 100 % 100, date % 100);
+  return text;
+}
+
+void CCutTechAnalysis::PlaceAxisTips(int index, int y) {
+  if (!(GetPublicData()->chartFlags & KLineCross::Mode) || cursorMode_ != 1 || mode_ == 1 || mode_ == 2) return;
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  if (!kline || !indicatorFigure_ || index < 0) return;
+  // the tips, made with the first crosshair the pane shows
+  if (!tipsWanted && ownView_) {
+    tipsWanted = true;
+    AttachToView(ownView_, 0);
+  }
+  const int x = static_cast<int>(kline->XOfBar(index));
+  RECT last{};
+  indicatorFigure_->GetObjectRect(last);
+  const RECT lastPlot = indicatorFigure_->PlotRect();
+  if (auto* time = dynamic_cast<CDrawTip*>(GetTip(0))) {
+    time->text = BarTimeText(index);
+    time->CQVDrawObj::SetRect(RECT{x, lastPlot.bottom + 1, lastPlot.right, last.bottom - 1}, nullptr);
+    time->Show(time->text.IsEmpty() ? 0 : 1, nullptr);
+  }
+  // the value of the figure under y, in its indicator's unit
+  CDrawTechKLine* under = nullptr;
+  for (const Region& region : regions_)
+    if (y >= region.rect.top && y < region.rect.bottom && !region.figures.empty()) under = region.figures.front();
+  auto* value = dynamic_cast<CDrawTip*>(GetTip(1));
+  if (!value) return;
+  if (!under || y < 0) {
+    value->Show(0, nullptr);
+    return;
+  }
+  const RECT plot = under->PlotRect();
+  RECT area{};
+  under->GetObjectRect(area);
+  const KLineIndicator* indicator = under->GetIndicator();
+  const double unit = indicator && indicator->ValueUnit() ? indicator->ValueUnit() : 1;
+  const double at = under->PointToValue(x, y).y / unit;
+  const bool right = (GetPublicData()->chartFlags & KLineCross::RightAxis) != 0;
+  value->text.Format("%.*f", unit == 1 ? 0 : std::max<int>(priceDecimals_, 0), at);
+  value->CQVDrawObj::SetRect(
+      right ? RECT{plot.right + 1, y - 8, area.right, y + 8} : RECT{area.left, y - 8, plot.left - 1, y + 8}, nullptr);
+  value->Show(1, nullptr);
+  if (ownView_) {
+    ownView_->RedrawObject(GetTip(0));
+    ownView_->RedrawObject(value);
+  }
 }
 
 void CCutTechAnalysis::DrawCrossCursor(CDC* dc) {

@@ -297,6 +297,13 @@ class CCutTechAnalysis : public CCutBase {
   // is gone.
   void DrawCrossCursor(CDC* dc);
   int CursorMode() const { return cursorMode_; }
+  // The pane's two tips beside the crosshair: the cursor bar's time in the
+  // date band under the last region from the crosshair's x, the value at
+  // its y on the value axis of the figure there.
+  void PlaceAxisTips(int index, int y);
+  // The time text of a bar: "YYYY/MM/DD" for the day periods, else
+  // "MM/DD-hh:mm".
+  CString BarTimeText(int index) const;
   // A double click on a figure's plot switches the crosshair, which then
   // starts at the bar under the mouse; elsewhere the base's routing.
   int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;

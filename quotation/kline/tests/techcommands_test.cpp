@@ -378,6 +378,8 @@ TEST_F(TechCommandsTest, TheCrosshairIsAnInvertedPairOfLinesThatMovesWithTheCurs
   dc.Detach();
   DeleteDC(recorder);
 
+  EXPECT_STREQ("2025/01/12", pane->BarTimeText(11)) << "the tip's time of a day bar";
+  EXPECT_STREQ("", pane->BarTimeText(60));
   // off again: no crosshair, the cursor mode switched off by the user
   pane->ToggleCrossCursor(&view);
   EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::Mode);
