@@ -52,6 +52,16 @@ constexpr UINT XBarCursor = 28549, YBarCursor = 28551;
 }  // namespace
 
 void SetTipFactory(std::function<CQVDrawObj*(const RECT&)> factory) { TipFactory() = std::move(factory); }
+namespace {
+ZoomBoxMaker*& ZoomMaker() {
+  static ZoomBoxMaker* maker = nullptr;
+  return maker;
+}
+}  // namespace
+
+void SetZoomBoxMaker(ZoomBoxMaker* maker) { ZoomMaker() = maker; }
+ZoomBoxMaker* GetZoomBoxMaker() { return ZoomMaker(); }
+
 void SetInfoBoxMaker(InfoBoxMaker* maker) { BoxMaker() = maker; }
 
 CCutBase::~CCutBase() { CCutBase::ReleaseStock(); }

@@ -30,6 +30,23 @@ class InfoBoxMaker {
 };
 void SetInfoBoxMaker(InfoBoxMaker* maker);
 
+// Makes the K-line panes' zoom box (the detail panels' box in the program,
+// which install their maker at start) and gives the picture the pane draws
+// the magnified bars into; without a maker no box is made.
+class ZoomBoxMaker {
+ public:
+  virtual ~ZoomBoxMaker() = default;
+  // A hidden box with the rectangle.
+  virtual CQVDrawObj* MakeZoomBox(const RECT& rect) = 0;
+  // The box's picture (of the box's size), made anew with `create`; null
+  // without one.
+  virtual CBitmap* ZoomBoxPicture(CQVDrawObj* box, CQVView* view, bool create) = 0;
+  // The box shows its picture again.
+  virtual void RefreshZoomBox(CQVDrawObj* box, CQVView* view) = 0;
+};
+void SetZoomBoxMaker(ZoomBoxMaker* maker);
+ZoomBoxMaker* GetZoomBoxMaker();
+
 // The information box kind bit that places the box at the right edge (with
 // display option 0x100000).
 constexpr uint32_t InfoBoxRightEdge = 0x4;
@@ -82,6 +99,13 @@ class CCutBase : public CQVDrawObj {
   // every showing), and the Gann pane's set-up for a stock.
   virtual void ChangeRequest(const DisplayRequest& request) {}
   virtual void SetUpPane(StockUserInfo* stock, CQVView* view) {}
+  // What a page view hands its active pane (a navigation step, a figure
+  // list, a dropped record; the pane classes give the first argument its
+  // meaning); 0 here.
+  virtual int ApplyDropData(int first, const void* second) { return 0; }
+  // Fills and marks the menu the pane named for a point before it shows;
+  // 0 without a menu or nothing to do.
+  virtual int InitMenu(CMenu* menu) { return 0; }
 
   // Redraws the figures whose indicator marks a change (its top three
   // flag bits), whose plot has a selected line, or that are stale (the

@@ -623,7 +623,7 @@ bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
     lo = scaleFigure_->min;
   }
   if (!indicator_ && bars_) ShownBarRange(hi, lo);
-  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  if (IsFlipped()) std::swap(hi, lo);
   return hi != lo && hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300;
 }
 
@@ -808,6 +808,37 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (dc && mode_ != KLineMode::MoveCost && !magnified_ && !lineStudies.empty()) DrawLineStudies(dc, clip);
 }
 
+void CDrawTechKLine::DrawStyledBars(CDC* dc, int style, double hi, double lo, int end) {
+  const int count = std::min(end - firstShown_, static_cast<int>(positions_.size()));
+  if (!dc || count <= 0 || firstShown_ < 0) return;
+  CQVLinear<float> plot(nullptr);
+  plot.m_nMarginLeft = plot.m_nMarginTop = plot.m_nMarginRight = plot.m_nMarginBottom = 0;
+  plot.SetDataRange(0, 0, plot_.right - plot_.left, plot_.bottom - plot_.top);
+  plot.SetPlotRect(plot_);
+  plot.SetVertScale(lo, hi, -1, -1, -1, -1, -1);
+  std::vector<StockDayRecord> days(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const KLineBar& bar = bars_[firstShown_ + i];
+    StockDayRecord& day = days[static_cast<size_t>(i)];
+    day = StockDayRecord{};
+    day.date = static_cast<int32_t>(bar.date);
+    day.open = bar.open;
+    day.high = bar.high;
+    day.low = bar.low;
+    // an overlay's date without a record, a static indicator's value
+    day.close = bar.date == 0 || bar.close == INT32_MAX || bar.close <= 0 ? 0 : bar.close;
+    day.volume = bar.volume;
+    day.amount = static_cast<float>(bar.amount);
+  }
+  ColorProperty up(-1, RGB(255, 60, 60), PS_SOLID, 1, ""), down(-1, RGB(0, 255, 230), PS_SOLID, 1, "");
+  ColorProperty upFill(-1, RGB(0, 0, 0), PS_SOLID, 1, "");
+  CQVBaseDC base(dc);
+  plot.BeginDraw(&base);
+  plot.DrawKLineBars(0, style, positions_.data(), count, days.data(), 0, count, std::max(static_cast<int>(body_), 1),
+                     &up, &down, &upFill, &down);
+  plot.EndDraw(&base);
+}
+
 void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
   if (!dc) return;
   if (mode_ == KLineMode::MoveCost) {
@@ -834,7 +865,7 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
     lo = scaleFigure_->min;
   }
   if (indicator_ && !indicator_->IsKLine()) {
-    if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+    if (IsFlipped()) std::swap(hi, lo);
     if (hi != lo && hi > NoValueMin && lo < NoValueMax) {
       DrawValueAxis(dc, hi, lo);
       indicator_->DrawLines(dc, *this, hi, lo);
@@ -842,12 +873,18 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
     return;
   }
   if (!indicator_) ShownBarRange(hi, lo);
-  if (mode_ & KLineMode::Flipped) std::swap(hi, lo);
+  if (IsFlipped()) std::swap(hi, lo);
   if (hi == lo) return;
   if (hi > NoValueMin && lo < NoValueMax && hi > -1e300 && lo < 1e300) DrawValueAxis(dc, hi, lo);
   auto yOf = [&](double v) { return YOfValue(v, hi, lo); };
   const int half = static_cast<int>(body_) / 2;
   const int end = replayOn_ ? std::min(DrawEnd(), replayStart_ + replayStep_) : DrawEnd();
+  const int style = indicator_ ? indicator_->BarStyle() : -1;
+  if (style == BarStyle::CloseLine || style == BarStyle::Ohlc || style == BarStyle::Tower ||
+      style == BarStyle::EquiVolume || style == BarStyle::PointFigure) {
+    DrawStyledBars(dc, style, hi, lo, end);
+    return;
+  }
   for (int i = firstShown_; i < end; ++i) {
     const KLineBar& bar = bars_[i];
     // an overlay's date without a record, a static indicator's value

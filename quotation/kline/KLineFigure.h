@@ -44,6 +44,8 @@ class KLineIndicator {
   virtual void CalcMarks(int first, int end) {}
   virtual int GetMaxParam() const { return 0; }
   virtual bool IsKLine() const { return false; }
+  // The bar style of price bars (BarStyle), -1 for candles or none.
+  virtual int BarStyle() const { return -1; }
   // Draws the indicator's lines over the shown bars between the values lo
   // (bottom of the plot) and hi (top); nothing for price bars.
   virtual void DrawLines(CDC* dc, const class CDrawTechKLine& figure, double hi, double lo) {}
@@ -257,6 +259,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int ReplayEnd() const { return replayOn_ ? replayStart_ + replayStep_ : -1; }
 
   uint16_t Mode() const { return mode_; }
+  // The flipped value axis (the highest value at the bottom).
+  void ToggleFlipped() { flipped_ = !flipped_; }
+  bool IsFlipped() const { return (mode_ & KLineMode::Flipped) || flipped_; }
   int FirstShown() const { return firstShown_; }
   int ShownCount() const { return shownCount_; }
   int DataCount() const { return dataCount_; }
@@ -285,6 +290,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
  protected:
   // The figure without its line studies.
   void DrawContent(CDC* dc, const RECT& clip);
+  // Bars firstShown_ .. end - 1 in a bar style other than candles, through
+  // the chart's plot on the value range lo (bottom) to hi (top).
+  void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end);
   // Zoom by a mouse delta (the interaction's; nothing here).
   virtual int Zoom(int delta, int from, int to, int code) { return 0; }
   float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }
@@ -315,6 +323,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   double capital_ = -1;
   bool sharedScale_ = false;
   bool percentAxis_ = false;
+  bool flipped_ = false;
   double percentLow_ = -50.0, percentHigh_ = 50.0;
   bool magnified_ = false;
   const CDrawTechKLine* titleNeighbour_ = nullptr;

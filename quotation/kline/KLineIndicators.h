@@ -167,6 +167,7 @@ class CTechAnalysisKLine : public CTechAnalysisObj {
   explicit CTechAnalysisKLine(CDrawTechKLine* figure = nullptr);
   void SetBarStyle(int style) { style_ = style; }
   int GetBarStyle() const { return style_; }
+  int BarStyle() const override { return style_; }
   bool IsKLine() const override { return true; }
   // Price bars have no period parameters.
   int LoadPeriodParams(const char*) override { return 0; }

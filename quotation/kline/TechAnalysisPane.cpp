@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/kline/LineStudies.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/DataExtraction.h"
@@ -91,8 +92,9 @@ MultiPeriodSetting ReadMultiPeriod() {
 
 bool SameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
-void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
-                 const StockList& stocks = StockList()) {
+}  // namespace
+
+void PostKLinePackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags, const StockList& stocks) {
   RequestList requests;
   LengthList lengths;
   CopyRequestPackets(packets, requests, lengths);
@@ -100,7 +102,6 @@ void PostPackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_
   else PostRequestPackets(serial, requests, lengths, stocks, flags);
   for (uint8_t* left : requests) delete[] left;
 }
-}  // namespace
 
 KLineHost& GetKLineHost() {
   static KLineHost host;
@@ -155,6 +156,10 @@ void CCutTechAnalysis::BuildFromPageSetting(StockUserInfo* stock, const KLinePag
 
 CCutTechAnalysis::~CCutTechAnalysis() {
   SaveReceived();
+  if (zoomBox_) {
+    if (ownView_) ownView_->RemoveObject(zoomBox_);
+    delete zoomBox_;
+  }
   RemoveAllFigures();
   delete stock_;
 }
@@ -489,6 +494,7 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT& clip) {
       previous = figure;
     }
   }
+  if (!ownView_ || !(ownView_->showFlags & 0x10000)) DrawCrossCursor(dc);
   DrawTimeAxis(dc);
 }
 
@@ -663,12 +669,25 @@ int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT 
   activeFigure_ = active;
   if (!active) return 0;
   if (view && !active->GetView()) active->SetView(view);
-  return active->HitTestHandle(x, y, view, mode, flags);
+  const int hit = active->HitTestHandle(x, y, view, mode, flags);
+  // the crosshair follows the bar under the mouse
+  if (hit >= 0 && cursorMode_ == 1 && (GetPublicData()->chartFlags & KLineCross::Mode) && active->DataCount() > 0 &&
+      (!view || !(view->showFlags & 0x10000))) {
+    const int bar = std::max(0, std::min(active->IndexOfPoint(x, y, false), active->DataCount() - 1));
+    MoveCursorTo(bar, y);
+  }
+  return hit;
 }
 
 void CCutTechAnalysis::MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) {
   CDrawTechKLine* active = ActiveFigure();
-  if (active && handle < 0) active->MoveHandleTo(handle, x, y, view, extra);
+  if (active && handle < 0) {
+    active->MoveHandleTo(handle, x, y, view, extra);
+    return;
+  }
+  if (!active || !(GetPublicData()->chartFlags & KLineCross::Mode) || active->DataCount() <= 0) return;
+  const int bar = active->IndexOfPoint(x, y, false);
+  if (bar > 0) MoveCursorTo(std::min(bar, active->DataCount() - 1), y);
 }
 
 HCURSOR CCutTechAnalysis::GetHandleCursor(int handle) {
@@ -733,7 +752,7 @@ void CCutTechAnalysis::RequestOlder() {
   if (packets.size() > 1) packets.resize(1);  // the main item's code alone
   if (packets.empty()) return;
   road_.History().morePending = 1;
-  PostPackets(serial_, packets, PaneOnlyFlags);
+  PostKLinePackets(serial_, packets, PaneOnlyFlags);
   requestsSent_ = 1;
 }
 
@@ -840,7 +859,7 @@ void CCutTechAnalysis::RequestData() {
   CQVBaseMainFrame* frame = ownView_ ? GetBaseMainFrame(ownView_) : nullptr;
   if (!frame) frame = GetBaseMainFrame(nullptr);
   if (frame) frame->GetPushStocks(&stocks, serial_, nullptr, nullptr);
-  PostPackets(serial_, packets, 1, stocks);
+  PostKLinePackets(serial_, packets, 1, stocks);
   requestsSent_ = 1;
 }
 
@@ -1516,22 +1535,9 @@ void RegisterKLinePanes() {
   // the trend figures draw dropped formulas through the K-line charts' engine binding
   InstallTrendFormulas();
   InstallLineStudies();
+  RegisterStarFieldPane();
   RegisterPaneFactory(PaneClass::TechAnalysis, [](const PaneRequest& request) -> CCutBase* {
     return new CCutTechAnalysis(request.view, request.stock, request.periodStyle, request.period,
                                 static_cast<uint8_t>(request.pageTypeByte), 0);
   });
-}
-
-int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
-  if (command == CopyRangeCommand) {
-    CTechAnalysisObj* indicator = IndicatorOf(mainFigure_);
-    return indicator ? indicator->CopyRangeToClipboard(mainFigure_) : 0;
-  }
-  if (CTechAnalysisObj::IsIndicatorCommand(command)) {
-    // the indicator menu of the active figure, else of the indicator figure
-    CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
-    CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_);
-    return indicator ? indicator->OnCommand(command, view) : 0;
-  }
-  return CCutBase::OnCommand(command, view);
 }

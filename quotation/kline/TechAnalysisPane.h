@@ -32,6 +32,63 @@ constexpr uint32_t Indicator = 0x20002;
 constexpr uint32_t NetValue = 0x20003;
 }  // namespace KLineFigureId
 
+// The commands of the pane's menus and of the page menus.
+namespace KLineCommand {
+constexpr UINT RangeStatistics = 28716;  // "阶段统计"
+constexpr UINT DeleteFigure = 28722;     // "删除" of the indicator menu
+constexpr UINT Candles = 28724;          // "Ｋ线图"
+constexpr UINT CloseLine = 28725;        // "收盘价线"
+constexpr UINT Ohlc = 28726;             // "美国线"
+constexpr UINT Tower = 28727;            // "宝塔线"
+constexpr UINT EquiVolume = 28728;       // "压缩线"
+constexpr UINT ModifyData = 28729;       // "修改数据"
+constexpr UINT HideBars = 28730;         // "删除" of the bar menu
+constexpr UINT PointFigure = 28731;      // "圈叉线"
+constexpr UINT PlainAxis = 28732;        // "普通K线"
+constexpr UINT PercentAxis = 28733;      // "百分比线"
+constexpr UINT Reciprocal = 28734;       // "反汇率"
+constexpr UINT QuickFormula = 28735;     // "快速新建公式"
+constexpr UINT FlipAxis = 28736;         // "坐标翻转"
+constexpr UINT AxisLeft = 28737;
+constexpr UINT AxisRight = 28738;
+constexpr UINT ScrollLeft = 28742;                                         // "左移"
+constexpr UINT ScrollRight = 28743;                                        // "右移"
+constexpr UINT RatioAxis = 28744;                                          // "等比K线"
+constexpr UINT EqualAxis = 28745;                                          // "等分K线"
+constexpr UINT LogAxis = 28746;                                            // "对数K线"
+constexpr UINT GoldenAxis = 28747;                                         // "黄金分割K线"
+constexpr UINT DeleteSignals = 28750;                                      // "删除指示"
+constexpr UINT ToggleIndicators = 28751;                                   // "显隐指标"
+constexpr UINT FirstCommonIndicator = 28826, LastCommonIndicator = 28856;  // "常用指标"
+constexpr UINT ZoomIn = 30053;                                             // "放大"
+constexpr UINT ZoomOut = 30054;                                            // "缩小"
+}  // namespace KLineCommand
+
+// The context menus the pane names: its own, the period menu of the date
+// band, the menu of mode 1.
+namespace KLineMenu {
+constexpr int Pane = 24400, PaneOfStyle = 24410, Figure = 31900, Period = 26033, Static = 26034;
+}  // namespace KLineMenu
+
+// The program-wide chart options the crosshair and the info box read.
+namespace KLineCross {
+constexpr uint64_t Mode = 0x200;  // the crosshair is on
+constexpr uint64_t RightAxis = 0x100000;
+constexpr uint64_t DataWindowFollows = 0x400000;
+}  // namespace KLineCross
+
+// The K-line block of a page-setting record: from byte 768, its display
+// byte, period kind (4), period name (8, 32 bytes), bar width level (40),
+// region count (172) and figure list (176, 2048 bytes: per region its
+// figure count and per figure its formula kind and 32-byte name).
+namespace KLinePageBlock {
+constexpr size_t At = 768, PeriodKind = 4, PeriodName = 8, Level = 40, Regions = 172, List = 176, ListSize = 2048;
+constexpr size_t Entry = 36, RecordSize = At + List + ListSize;
+}  // namespace KLinePageBlock
+
+// The most instruments a pane shows (the main one and three overlays).
+constexpr int MaximumKLineItems = 4;
+
 namespace KLineChartMode {
 constexpr int Plain = 28748;
 constexpr int MergedTrend = 28749;
@@ -49,6 +106,9 @@ struct KLineHost {
 // The dialog kind of F1 and F2 over the main records.
 constexpr int KLineRecordsDialog = 101;
 KLineHost& GetKLineHost();
+// Posts packets through the host's sender (the frame's batch by default).
+void PostKLinePackets(int serial, std::vector<std::vector<uint8_t>>& packets, uint32_t flags,
+                      const StockList& stocks = StockList());
 
 // A region's figure names, the first one drawing on its own scale and the
 // others overlaid on it.
@@ -96,9 +156,74 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* FindFigureByName(const char* name) const;
   std::string FigureName(const CDrawTechKLine* figure) const;
   CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
-  // 28739 "区间数据复制": the main figure's indicator copies the zoom
-  // selection to the clipboard.
+  // The commands of the pane's menus (KLineCommand); 28739 "区间数据复制":
+  // the main figure's indicator copies the zoom selection to the clipboard;
+  // the indicator menu's to the active figure's indicator. Other commands
+  // are offered to the figures. 1 when one was taken (the axis commands
+  // answer 0 after the layout).
   int OnCommand(UINT command, CQVView* view) override;
+  // The menu of a point: 26034 in mode 1, the period menu in the date band
+  // of the last region, else the pane's; the point is kept as the last
+  // axis-menu point, whose region the axis commands change.
+  int GetContextMenuId(UINT flags, int x, int y) override;
+  void SetAxisMenuPoint(POINT point) { axisPoint_ = point; }
+  // The main chart's bar style (KLINE, CLOSE, BAR, TWR, CNDEQV, XO) on the
+  // K-line figure and every overlay; 0 for an unknown name.
+  int ApplyMainIndicator(const char* name);
+  // The page view's steps: 0 and 1 half a page right and left, 2 and 3 the
+  // Down and Up keys, 4 to 7 the scale factors; 0 for another step.
+  int Navigate(int step);
+  double ScaleFactor(int which) const { return which == 0 ? scale_[0] : scale_[1]; }
+  // What the page view hands over: a navigation step (0x4000000), a figure
+  // list (4096), a pan code (-1) or a drop record (CutDropRecord: 13 an
+  // instrument overlaid, 14 a formula placed, 11 a formula added to the
+  // target's region, 12 the target's formula replaced).
+  int ApplyDropData(int first, const void* second) override;
+  // The percentage axis's range of the first region's price figures over
+  // bars first .. end - 1; 0 without them.
+  int CalcPercentRange(int first, int end, double& maximum, double& minimum) const;
+  // The pane's part of the page-setting record (KLinePageBlock; the record
+  // holds at least KLinePageBlock::RecordSize bytes); nothing with a flag.
+  void GetPageSetting(uint8_t* record, int flag) const;
+  // Whether an item holds the instrument's code; the item of a code.
+  bool HasItemOfCode(const StockUserInfo* stock) const;
+  const KLineItem* FindItemByCode(const CodeInfo& code) const;
+  // 1 when a figure of the first region (-100), the last (-200) or of all
+  // figures has an indicator of a formula kind sharing a bit with flags;
+  // with `visible` only shown figures count.
+  int RegionHasIndicatorFlag(uint16_t flags, int where, bool visible = false) const;
+  // 1 when the technical formula of the name is drawn in the K-line region.
+  int IsIndicatorShown(const char* name) const;
+  bool InversePrices() const { return inverse_; }
+  // After the formulas were compiled again ("Compile Update Data" or the
+  // "Compile Data" registered just before it): every figure binds its
+  // formula anew and the records are prepared again; the pane redraws for
+  // any code.
+  void Refresh(CQVView* view, UINT code, LPARAM extra);
+  // The page view's snapshot of the bar under a point of the view (x and y
+  // above 0) with the instrument's code, names, previous close, 5-day
+  // volume, the data tip's value and the period kind; 1.
+  struct CursorSnapshot {
+    int32_t spare;
+    CodeInfo code;
+    char name[16];
+    char second[16];
+    int32_t prevClose;
+    int32_t volume5;
+    float axisValue;
+    KLineBar bar;
+    int32_t period;
+  };
+  int GetCursorSnapshot(int spare, int x, int y, CursorSnapshot* record);
+  // The ex-rights adjustment of the day periods (6 to 9) by the chart
+  // options and the formula data source's bits.
+  bool IsForwardExRights() const;
+  bool IsBackwardExRights() const;
+  // A stock-market instrument of code kind 3.
+  bool IsMarketKind3() const;
+  // The name of an item's instrument; empty for an unknown code.
+  CString GetItemStockName(size_t item) const;
+  int ChartMode() const { return chartMode_; }
   // Moves the figure into the region of the target (it then overlays it).
   void MoveFigureToRegion(CDrawTechKLine* figure, CDrawTechKLine* target);
   // The figure whose title area holds the point, or null.
@@ -154,8 +279,55 @@ class CCutTechAnalysis : public CCutBase {
   // point is inside it; overlays never are) and takes the hit test: the
   // line studies' placing, selecting and hover. 0 without one.
   int HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) override;
-  // A negative handle (a line study's) goes to the active figure.
+  // A negative handle (a line study's) goes to the active figure; else the
+  // crosshair follows the bar at the point.
   void MoveHandleTo(int handle, int x, int y, CQVView* view, int extra) override;
+
+  // ---- the crosshair and the info box
+  // Switches the program-wide crosshair mode: off erases the crosshair and
+  // hides the info box (the cursor mode -1), on shows the info box outside
+  // modes 1 and 2. With a cursor bar and the modify-data window visible,
+  // only that window is told.
+  int ToggleCrossCursor(CQVView* view);
+  // The cursor to a bar (y clamped between the K-line figure's plot top and
+  // the last region's plot bottom); for the same bar only the horizontal
+  // line moves. Every figure's cursor follows a new bar.
+  void MoveCursorTo(int index, int y = -1);
+  // The crosshair in the inverting pen of colour item 55: drawn twice, it
+  // is gone.
+  void DrawCrossCursor(CDC* dc);
+  int CursorMode() const { return cursorMode_; }
+  // The pane's two tips beside the crosshair: the cursor bar's time in the
+  // date band under the last region from the crosshair's x, the value at
+  // its y on the value axis of the figure there.
+  void PlaceAxisTips(int index, int y);
+  // The time text of a bar: "YYYY/MM/DD" for the day periods, else
+  // "MM/DD-hh:mm".
+  CString BarTimeText(int index) const;
+  // A double click on a figure's plot switches the crosshair, which then
+  // starts at the bar under the mouse; elsewhere the base's routing.
+  int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
+  int CrossY() const { return crossY_; }
+  // The info box's value lines of bar `index` of the main records (empty
+  // outside them) and its row-set word.
+  std::vector<CString> FormatBarInfo(int index, uint32_t* rowSet) const;
+  // The lines go to the info box; the data window follows with option
+  // 0x400000. Nothing in modes 1 and 2 or without a cursor.
+  void ShowBarInfo();
+  // The base placement of the info box, then the zoom box: its own
+  // rectangle (150 by 120 from its corner when empty), shown only when
+  // asked and while the price bars are at most 3 pixels apart.
+  void PlaceInfoBox(int show, int left, int top, int right, int bottom) override;
+  // The zoom box (made with `create` or when there is none, 150 by 120 at
+  // the view's chart corner + (77, 21)) shown in the view's objects.
+  CQVDrawObj* ShowZoomBox(bool create);
+  // The bars around the cursor magnified into the box's picture: the price
+  // figure and its overlays on the background, the volume in the lower
+  // third under a separator line; nothing for a hidden box.
+  int DrawZoomBox();
+  CQVDrawObj* ZoomBox() const { return zoomBox_; }
+  // The program's modify-data window, while it is open.
+  static CWnd*& DataEditWindow();
   // The active figure's cursor of a negative handle.
   HCURSOR GetHandleCursor(int handle) override;
   CQVMinuteFigure* GetLineStudyFigure() const override;
@@ -232,6 +404,16 @@ class CCutTechAnalysis : public CCutBase {
   // Adds the instrument's item and its bar figure in the K-line region;
   // null for no instrument, the pane's own one or one already shown.
   CDrawTechKLine* AddOverlay(StockUserInfo* stock);
+  // The user's overlay on the target figure's region: at most three (two
+  // while a pending main instrument is set, which itself is always taken;
+  // "超出最大叠加支数，不能再叠加！" beyond), the first putting the main
+  // chart back to plain bars and asking "是否切换到百分比坐标?" while the
+  // first region shows prices; its records are asked at once. 0 when it
+  // was added, -1 when refused (no name, no main records, already shown).
+  int AddOverlay(StockUserInfo* stock, uint32_t target, const char* name);
+  // The info box's last lines and row-set word.
+  const std::vector<CString>& InfoLines() const { return infoLines_; }
+  uint32_t InfoRowSet() const { return infoRowSet_; }
   // Drops item `item` (1 and up) with its figures; 0 when there is none.
   int RemoveOverlay(size_t item);
   // The instrument the pane turned to while it was an overlay: when the
@@ -321,7 +503,25 @@ class CCutTechAnalysis : public CCutBase {
   // extraction; unchanged when there is none.
   void ExtractPeriod(std::vector<KLineBar>& records, const CodeInfo& code) const;
 
+  CDrawTechKLine* FigureOfKind(int kind, const CExpression* formula, bool priceScale) const;
+  int FormulaKindOf(const CDrawTechKLine* figure) const;
+  // Kind 12 of a drop: the target's formula replaced; kinds 4, 11, 14: a
+  // new figure of the formula (none: unbound) overlaid on the target.
+  CDrawTechKLine* ReplaceFormula(CDrawTechKLine* target, const CExpression* formula, int kind);
+  CDrawTechKLine* AddFormulaTo(CDrawTechKLine* target, const CExpression* formula, int kind);
+  std::vector<CString> infoLines_;
+  uint32_t infoRowSet_ = 0;
+  void SetRegionAxis(int region, int scaleMode, int percent);
+  CDrawTechKLine* IndicatorTarget() const;
+  int RegionAtAxisPoint() const;
+  void AlignFigures();
+
+  CQVDrawObj* zoomBox_ = nullptr;  // owned
   int mode_ = 0;
+  int cursorMode_ = 0;  // 0 off, 1 on, -1 switched off by the user
+  int crossY_ = -1;
+  POINT axisPoint_{-1, -1};
+  double scale_[2] = {1.0, 1.0};
   int32_t targetDate_ = -1;
   // mode 1: the records are the static indicator's values (no recalculation)
   bool staticShown_ = false;

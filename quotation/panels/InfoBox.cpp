@@ -4,6 +4,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/panels/ZoomBox.h"
 
 namespace {
 // Chart colour items and the box's font.
@@ -160,7 +161,26 @@ void DetailInfoBoxMaker::FillInfoBox(CQVDrawObj* box, void*, void* data) {
   own->SetValues(*static_cast<const std::vector<CString>*>(data), own->GetView(), nullptr);
 }
 
+namespace {
+// The K-line panes' zoom box: a CAmpliferBox framed on every side.
+class DetailZoomBoxMaker : public ZoomBoxMaker {
+ public:
+  CQVDrawObj* MakeZoomBox(const RECT& rect) override { return new CAmpliferBox(rect); }
+  CBitmap* ZoomBoxPicture(CQVDrawObj* box, CQVView* view, bool create) override {
+    auto* own = dynamic_cast<CAmpliferBox*>(box);
+    if (!own) return nullptr;
+    if (create || !own->GetPicture()) own->CreatePicture(view, ZoomBoxStyle::Frame);
+    return own->GetPicture();
+  }
+  void RefreshZoomBox(CQVDrawObj* box, CQVView* view) override {
+    if (auto* own = dynamic_cast<CAmpliferBox*>(box)) own->Refresh(view, nullptr);
+  }
+};
+}  // namespace
+
 void InstallInfoBoxMaker() {
   static DetailInfoBoxMaker maker;
   SetInfoBoxMaker(&maker);
+  static DetailZoomBoxMaker zoom;
+  SetZoomBoxMaker(&zoom);
 }

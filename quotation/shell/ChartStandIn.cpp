@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
@@ -19,6 +20,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/PageViews.h"
@@ -172,6 +174,9 @@ LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
         TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam)))
       return 1;
+    // recompiled formulas: the K-line pane binds and calculates them anew
+    if (message == RegisteredMessage(MessageId::CompileUpdateData))
+      if (auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline)) kline->Refresh(KLineView(), message, lParam);
     for (int i = 0; i < int(MessageId::Count); ++i)
       if (RegisteredMessageNumbers[i] == message)
         return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;
@@ -492,6 +497,8 @@ void CChartStandIn::TraceDrawn() {
     DemonstrateKLinePeriod();
     DemonstrateKLineFormula();
     DemonstrateLineStudy();
+    DemonstrateKLineCommands();
+    DemonstrateStarField();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -582,6 +589,113 @@ void CChartStandIn::DemonstrateLineStudy() {
       static_cast<int>(study->anchors.start.index), static_cast<int>(study->anchors.end.index), drawn, path.GetString(),
       !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
   fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateKLineCommands() {
+  const char* list = getenv("QUOTATION_KLINE_COMMANDS");
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  if (!list || m_commandsDemonstrated || !kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  m_commandsDemonstrated = true;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure) return;
+  const RECT plot = figure->PlotRect();
+  const POINT centre{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
+  // the menu the page shows at the price figure
+  const int menuId = kline->GetContextMenuId(0, centre.x, centre.y);
+  CMenu menu;
+  int items = 0;
+  std::vector<UINT> offered;
+  std::function<void(HMENU)> collect = [&](HMENU handle) {
+    for (int i = 0; i < ::GetMenuItemCount(handle); ++i) {
+      if (HMENU sub = ::GetSubMenu(handle, i)) collect(sub);
+      else if (UINT id = ::GetMenuItemID(handle, i); id && id != UINT(-1)) offered.push_back(id);
+    }
+  };
+  if (menuId > 0 && menu.LoadMenu(static_cast<UINT>(menuId))) collect(menu.GetSafeHmenu());
+  for (const char* at = list; *at;) {
+    const UINT id = static_cast<UINT>(strtoul(at, nullptr, 10));
+    if (id) {
+      const bool inMenu = std::find(offered.begin(), offered.end(), id) != offered.end();
+      items += inMenu ? 1 : 0;
+      view->SendMessage(WM_COMMAND, id, 0);
+    }
+    const char* comma = strchr(at, ',');
+    if (!comma) break;
+    at = comma + 1;
+  }
+  Repaint();
+  // the crosshair: a double click on the price figure, then a move
+  const POINT click = view->LPtoDPPoint(centre);
+  view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(click.x, click.y));
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(click.x + 12, click.y + 6));
+  if (!getenv("QUOTATION_TRACE")) return;
+  auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator());
+  const CGraphics* graphics = figure->GetPlot();
+  int scale = -1;
+  for (int mode : {0, 4, 5, 7, 8})
+    if (graphics && graphics->IsScaleMode(mode)) scale = mode;
+  CString regions;
+  for (const std::vector<std::string>& region : kline->Regions()) {
+    regions += " [";
+    for (size_t i = 0; i < region.size(); ++i) regions += CString(i ? " " : "") + region[i].c_str();
+    regions += "]";
+  }
+  printf(
+      "Quotation: K-line commands %s on the page of %s: menu %d offers %d of them; bar style %d, scale kind %d, "
+      "%s axis%s, first shown %d of %d, regions%s; crosshair %s at bar %d, %d info lines; modify-data window %s\n",
+      list, ChartInstrument, menuId, items, bars ? bars->GetBarStyle() : -1, scale,
+      figure->IsPercentAxis() ? "percentage" : "price", figure->IsFlipped() ? " flipped" : "", figure->FirstShown(),
+      figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
+      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()),
+      CCutTechAnalysis::DataEditWindow() && ::IsWindow(CCutTechAnalysis::DataEditWindow()->GetSafeHwnd()) ? "open"
+                                                                                                          : "none");
+  fflush(stdout);
+}
+
+void CChartStandIn::DemonstrateStarField() {
+  CQVView* view = m_klineHost;
+  if (!getenv("QUOTATION_STAR_FIELD") || m_starFieldDemonstrated || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  m_starFieldDemonstrated = true;
+  // the page's pane goes to the star field: the K-line pane stays the view's
+  int posted = 0;
+  GetKLineHost().postRequests = [&posted](int serial, RequestList& requests, LengthList& lengths,
+                                          const StockList& stocks, uint32_t flags) {
+    for (size_t i = 0; i < requests.size(); ++i)
+      if (lengths[i] >= 2 && (requests[i][0] | requests[i][1] << 8) == 0x0202) ++posted;
+    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+  };
+  view->SendMessage(WM_COMMAND, 30035, 0);
+  auto* field = dynamic_cast<CCutStarField*>(view->GetActivePane());
+  view->Invalidate(FALSE);
+  view->UpdateWindow();
+  if (field) {
+    // the menu of the plot, its placeholders filled from the profile
+    const RECT area = field->Figure() ? field->Figure()->PlotArea() : RECT{};
+    CMenu menu;
+    int entries = 0;
+    const int id = field->GetContextMenuId(0, (area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    if (id > 0 && menu.LoadMenu(static_cast<UINT>(id)) && menu.GetSubMenu(0)) {
+      field->InitMenu(menu.GetSubMenu(0));
+      for (int i = 0; i < menu.GetSubMenu(0)->GetMenuItemCount(); ++i)
+        if (HMENU sub = ::GetSubMenu(menu.GetSubMenu(0)->GetSafeHmenu(), i)) entries += ::GetMenuItemCount(sub);
+    }
+    uint16_t x = 0, y = 0;
+    field->GetAxisKinds(x, y);
+    if (getenv("QUOTATION_TRACE"))
+      printf(
+          "Quotation: the star field of the page shows %s (%d stars over %u and %u), %d report requests, menu %d "
+          "with %d entries\n",
+          field->Figure() ? field->Figure()->GetTitle().GetString() : "", static_cast<int>(field->Items().size()), x, y,
+          posted, id, entries);
+  } else if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: no star field on the page\n");
+  }
+  fflush(stdout);
+  GetKLineHost().postRequests = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks,
+                                   uint32_t flags) {
+    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+  };
 }
 
 void CChartStandIn::DemonstrateKLinePeriod() {

@@ -87,6 +87,13 @@ class CChartStandIn : public CMDIChildWnd {
   // the mouse over the price figure (press, drag, release), and what the
   // figure then holds and shows after a repaint is traced.
   void DemonstrateLineStudy();
+  // QUOTATION_KLINE_COMMANDS: the K-line page's menu commands of the list,
+  // each as the page's menu sends it, then a double click and a mouse move
+  // over the price figure (the crosshair and its info box).
+  void DemonstrateKLineCommands();
+  // QUOTATION_STAR_FIELD: the K-line page's star-field command (30035), the
+  // page's star field then asked for its report and drawn.
+  void DemonstrateStarField();
   void ReleasePanes();
 
   HWND m_next = nullptr;
@@ -103,6 +110,8 @@ class CChartStandIn : public CMDIChildWnd {
   bool m_wizardDemonstrated = false, m_wizardTraced = true;
   bool m_cursorDemonstrated = false;
   bool m_studyDemonstrated = false;
+  bool m_commandsDemonstrated = false;
+  bool m_starFieldDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

@@ -436,6 +436,33 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   FocusMainWindow();
 }
 
+void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
+  if (!activePane) return;
+  const CPoint logical = DeviceToLogical(CPoint(x, y));
+  const int id = activePane->GetContextMenuId(flags, logical.x, logical.y);
+  CMenu menu;
+  if (id <= 0 || !menu.LoadMenu(static_cast<UINT>(id))) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
+  CPoint screen(x, y);
+  ClientToScreen(&screen);
+  const UINT chosen = static_cast<UINT>(
+      popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
+  if (!chosen || !activePane) return;
+  if (activePane->OnCommand(chosen, this)) return;
+  if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, chosen);
+}
+
+LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
+  auto* cut = dynamic_cast<CCutBase*>(pane);
+  if (!cut) return 0;
+  if (wParam == PassToPaneFlag)
+    return cut->ApplyDropData(static_cast<int>(wParam), reinterpret_cast<const void*>(lParam));
+  if (wParam == static_cast<WPARAM>(-1) && lParam) return cut->ApplyDropData(-1, reinterpret_cast<const void*>(lParam));
+  return 0;
+}
+
 int CViewCutPage::OnMouseActivate(HWND topLevel, UINT hitTest, UINT message) {
   // nothing is activated for a click that comes from no window
   if (!topLevel || !::IsWindow(topLevel)) return 0;
@@ -482,6 +509,12 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return FillFormulaTabs();
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && !lParam && HandlePageCommand(LOWORD(wParam))) return 0;
+      // the panes' menus and the frame's page commands reach the active
+      // pane; the line studies' stay the base view's
+      if (HIWORD(wParam) == 0 && !lParam && activePane &&
+          (LOWORD(wParam) < baseview::FirstLineTool || LOWORD(wParam) > baseview::LastLineCommand) &&
+          activePane->OnCommand(LOWORD(wParam), this))
+        return 0;
       break;
     case MarketMessage:
       return OnMarketMessage(wParam);

@@ -368,7 +368,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The reminder shown when the pan mode begins (1: shown).
   virtual int ShowPanReminder();
   // A pane's message entry: (wParam, lParam) to the pane.
-  virtual LRESULT PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) { return 0; }
+  // The chart steps (PassToPaneFlag with the step) and the pan codes (-1
+  // with the code record) go to the pane's data apply; 0 for the rest.
+  virtual LRESULT PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam);
   // " %s-%s %s ": the instrument's name, its code and the kind text; the
   // base view's title without an instrument.
   CString GetPrintTitle() override;
@@ -570,7 +572,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // page shows none of its own here (the derived pages and the menu
   // commands build theirs).
   virtual void ShowPageMenu(UINT flags, int x, int y) {}
-  virtual void ShowPaneMenu(UINT flags, int x, int y) {}
+  // The active pane's menu at the point (client units): the menu the pane
+  // names for it; the chosen command goes to the pane, else to the main
+  // window (the period menu's commands).
+  virtual void ShowPaneMenu(UINT flags, int x, int y);
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);

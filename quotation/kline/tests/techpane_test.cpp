@@ -1367,7 +1367,7 @@ TEST_F(TechPaneTest, IndicatorCommandsGoToTheMainFrameWithTheFormula) {
   EXPECT_EQ(5, pane->IndicatorOf(pane->FindFigureByName("VOL"))->AdjustParams());
   EXPECT_EQ(5, pane->OnCommand(28722, &view));
   EXPECT_EQ((std::vector<std::string>{"28721 MACD 1", "28735 MACD 1", "28721 VOL 1", "28722 VOL 1"}), frame.calls);
-  EXPECT_EQ(0, pane->OnCommand(28724, &view)) << "not an indicator command";
+  EXPECT_EQ(1, pane->OnCommand(28724, &view)) << "the pane's own bar command, not an indicator command";
   EXPECT_EQ(4u, frame.calls.size());
 }
 

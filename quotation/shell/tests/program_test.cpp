@@ -284,6 +284,56 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The K-line page's menu commands as its menu sends them to the page: the
+// bar style, an axis kind, half a page back, the indicators hidden and
+// shown again; a double click on the price figure then shows the crosshair
+// with the info box's lines of the bar under the mouse.
+TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsTheCrosshair) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_COMMANDS=28726,28746,28742,28751,28751,28729"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line commands 28726,28746,28742,28751,28751,28729 on the page of AUTD: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  int menu = 0, offered = 0, style = 0, scale = 0;
+  ASSERT_EQ(4, sscanf(line.c_str(), "menu %d offers %d of them; bar style %d, scale kind %d", &menu, &offered, &style,
+                      &scale))
+      << line;
+  EXPECT_EQ(24400, menu) << line;
+  EXPECT_EQ(6, offered) << line;
+  EXPECT_NE(std::string::npos, line.find("modify-data window open")) << "修改数据: " << line;
+  EXPECT_EQ(28726, style) << "美国线: " << line;
+  EXPECT_EQ(5, scale) << "对数K线: " << line;
+  EXPECT_NE(std::string::npos, line.find("price axis")) << line;
+  EXPECT_NE(std::string::npos, line.find("regions [KLINE MA 净值] [")) << "the indicators shown again: " << line;
+  EXPECT_NE(std::string::npos, line.find("crosshair on at bar ")) << line;
+  int bar = -1, lines = 0;
+  ASSERT_EQ(2, sscanf(line.c_str() + line.find("crosshair on at bar "), "crosshair on at bar %d, %d info lines", &bar,
+                      &lines))
+      << line;
+  EXPECT_GE(bar, 0) << line;
+  EXPECT_GE(lines, 8) << "date, prices, change, range and the value: " << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The chart page's star-field command shows the star field the program's
+// factory makes: it asks the server for its report and draws its title;
+// its menu offers the profile's ten X and ten Y columns.
+TEST_F(ProgramTest, TheStarFieldCommandShowsTheStarFieldWhichAsksForItsReport) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the star field of the page shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_NE(std::string::npos, line.find("stars over 11157 and 10049")) << line;
+  EXPECT_NE(std::string::npos, line.find(", 1 report requests, menu 26039 with 22 entries")) << line;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 ")) << "asked on the session";
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.

@@ -1,0 +1,516 @@
+// The K-line pane's menu commands, the page view's steps and drops, the
+// overlay of further instruments with its limit and its question, the page
+// setting's K-line block, the context menus, the crosshair and the info
+// box's value lines.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/Expression.h"
+#include "platform/user_test.h"
+#include "platform/wingdi_record.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/tests/support.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/TrendFormula.h"
+
+namespace techcommands_tests {
+
+constexpr uint16_t GoldType = 0x6100;
+
+std::vector<KLineBar> Days(int n) {
+  std::vector<KLineBar> bars(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    KLineBar& bar = bars[i];
+    bar = KLineBar{};
+    bar.date = static_cast<uint32_t>(20250101 + (i / 28) * 100 + i % 28);
+    bar.close = 5000 + 10 * i;
+    bar.open = bar.close - 5;
+    bar.high = bar.close + 20;
+    bar.low = bar.open - 20;
+    bar.volume = static_cast<uint32_t>(100 + i);
+    bar.amount = 1000 + i;
+  }
+  return bars;
+}
+
+class CommandView : public CQVView {
+ public:
+  void RedrawObject(CQVBase*) override { ++redraws; }
+  int OnObjectCommand(UINT command, void* argument) override {
+    commands.push_back(command);
+    return 0;
+  }
+  int redraws = 0;
+  std::vector<UINT> commands;
+};
+
+class TechCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::make_unique<ChartTestFolder>();
+    AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999", "AU9995", "AU100", "PT9995"}}});
+    GetKLineHost().postRequests = [this](int, RequestList& requests, LengthList& lengths, const StockList&, uint32_t) {
+      posts += static_cast<int>(requests.size());
+    };
+    GetPublicData()->chartFlags &= ~KLineCross::Mode;
+    platform::test::SetMessageBoxHandler([this](const std::string& text, const std::string&, UINT) {
+      boxes.push_back(text);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    platform::test::SetMessageBoxHandler(nullptr);
+    GetKLineHost().postRequests = nullptr;
+    GetPublicData()->chartFlags &= ~KLineCross::Mode;
+    pane.reset();
+    folder.reset();
+  }
+  StockUserInfo* Stock(const char* code) {
+    const CodeInfo key = MakeCode(GoldType, code);
+    return GetStockByCodeInfo(&key, 0);
+  }
+  CCutTechAnalysis* Make(int bars = 60, int regions = 3) {
+    pane.reset(new CCutTechAnalysis(&view, Stock("AU9999"), regions, 6, 0x24, 0));
+    pane->SetRect(RECT{0, 0, 600, 400}, &view);
+    pane->SetKLineData(Days(bars));
+    pane->RecalcLayout(RECT{0, 0, 600, 400}, &view, false);
+    return pane.get();
+  }
+  std::unique_ptr<ChartTestFolder> folder;
+  CommandView view;
+  std::unique_ptr<CCutTechAnalysis> pane;
+  std::vector<std::string> boxes;
+  int answer = IDNO;
+  int posts = 0;
+};
+
+TEST_F(TechCommandsTest, TheBarStyleCommandsReachTheMainFigureAndTheOverlays) {
+  Make();
+  ASSERT_EQ(0, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
+  auto style = [](CDrawTechKLine* figure) {
+    auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator());
+    return bars ? bars->GetBarStyle() : -1;
+  };
+  CDrawTechKLine* overlay = pane->Figures().back();
+  for (UINT command : {KLineCommand::CloseLine, KLineCommand::Ohlc, KLineCommand::Tower, KLineCommand::EquiVolume,
+                       KLineCommand::PointFigure, KLineCommand::Candles}) {
+    EXPECT_EQ(1, pane->OnCommand(command, &view)) << command;
+    EXPECT_EQ(static_cast<int>(command), style(pane->GetMainFigure())) << command;
+    EXPECT_EQ(static_cast<int>(command), style(overlay)) << command;
+  }
+  // "删除" of the bar menu hides the bars and shows them again
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::HideBars, &view));
+  EXPECT_FALSE(pane->GetMainFigure()->IsVisible());
+  pane->OnCommand(KLineCommand::HideBars, &view);
+  EXPECT_TRUE(pane->GetMainFigure()->IsVisible());
+  // the statistics go to the view's service; "设置常用指标..." does nothing
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::RangeStatistics, &view));
+  EXPECT_EQ(KLineCommand::RangeStatistics, view.commands.back());
+  const FigureList before = pane->Regions();
+  EXPECT_EQ(0, pane->OnCommand(KLineCommand::FirstCommonIndicator, &view));
+  EXPECT_EQ(before, pane->Regions());
+}
+
+TEST_F(TechCommandsTest, AxisCommandsSetTheScaleKindsThePercentageAxisAndTheFlip) {
+  Make();
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  struct Case {
+    UINT command;
+    int mode;
+    bool percent;
+  } cases[] = {
+      {KLineCommand::RatioAxis, ScaleMode::CommonLog, false}, {KLineCommand::EqualAxis, ScaleMode::Quarter, false},
+      {KLineCommand::LogAxis, ScaleMode::NaturalLog, false},  {KLineCommand::GoldenAxis, ScaleMode::Golden, false},
+      {KLineCommand::PercentAxis, ScaleMode::Linear, true},   {KLineCommand::PlainAxis, ScaleMode::Linear, false}};
+  RECT rect{};
+  kline->GetRect(rect);
+  pane->SetAxisMenuPoint(POINT{rect.left + 50, rect.top + 50});
+  for (const Case& c : cases) {
+    EXPECT_EQ(0, pane->OnCommand(c.command, &view)) << c.command;
+    for (CDrawTechKLine* figure : {kline, pane->FindFigureByName("MA")}) {
+      EXPECT_TRUE(figure->GetPlot()->IsScaleMode(c.mode)) << c.command;
+      EXPECT_EQ(c.percent, figure->IsPercentAxis()) << c.command;
+    }
+    EXPECT_TRUE(volume->GetPlot()->IsScaleMode(ScaleMode::Linear)) << "other regions keep theirs: " << c.command;
+  }
+  // the flip toggles the region under the axis-menu point only
+  pane->OnCommand(KLineCommand::FlipAxis, &view);
+  EXPECT_TRUE(kline->IsFlipped());
+  EXPECT_FALSE(volume->IsFlipped());
+  pane->OnCommand(KLineCommand::FlipAxis, &view);
+  EXPECT_FALSE(kline->IsFlipped());
+  // the value axis's side
+  pane->OnCommand(KLineCommand::AxisRight, &view);
+  EXPECT_TRUE(GetPublicData()->chartFlags & KLineCross::RightAxis);
+  pane->OnCommand(KLineCommand::AxisLeft, &view);
+  EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::RightAxis);
+  // reciprocal prices twice give the records back
+  const std::vector<KLineBar> records = pane->Working();
+  pane->OnCommand(KLineCommand::Reciprocal, &view);
+  EXPECT_TRUE(pane->InversePrices());
+  EXPECT_NE(records.back().close, pane->Working().back().close);
+  pane->OnCommand(KLineCommand::Reciprocal, &view);
+  EXPECT_EQ(records.back().close, pane->Working().back().close);
+}
+
+TEST_F(TechCommandsTest, QuickScrollsZoomsTheIndicatorVisibilityAndTheDeletion) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int shown = kline->ShownCount();
+  ASSERT_GT(shown, 8);
+  kline->ScrollTo(nullptr, 100);
+  for (CDrawTechKLine* figure : pane->Figures()) figure->ScrollTo(nullptr, 100);
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::ScrollLeft, &view));
+  EXPECT_EQ(100 - shown / 4, kline->CursorIndex());
+  EXPECT_EQ(100 - shown / 4, kline->FirstShown()) << "the bar is scrolled into view";
+  const int level = pane->BarWidthLevel();
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::ZoomIn, &view));
+  EXPECT_EQ(level + 1, pane->BarWidthLevel());
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::ZoomOut, &view));
+  EXPECT_EQ(level, pane->BarWidthLevel());
+  // "显隐指标" hides the technical formulas of the first region, then shows them
+  CDrawTechKLine* ma = pane->FindFigureByName("MA");
+  pane->OnCommand(KLineCommand::ToggleIndicators, &view);
+  EXPECT_FALSE(ma->IsVisible());
+  EXPECT_TRUE(kline->IsVisible());
+  pane->OnCommand(KLineCommand::ToggleIndicators, &view);
+  EXPECT_TRUE(ma->IsVisible());
+  EXPECT_EQ(1, pane->RegionHasIndicatorFlag(1, -100));
+  EXPECT_EQ(0, pane->RegionHasIndicatorFlag(8, 0));
+  ASSERT_NE(nullptr, EnsureSettingsFormula("MA"));
+  EXPECT_EQ(1, pane->IsIndicatorShown("MA"));
+  EXPECT_EQ(0, pane->IsIndicatorShown("MACD")) << "not in the K-line region";
+}
+
+// Half a page right with 100 records from bar 50: 50 + s/2, then corrected
+// to c - s/2 + 1 when fewer than half a page would remain.
+TEST_F(TechCommandsTest, NavigationStepsPageByHalvesAndScaleTheFactors) {
+  Make(100);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int s = kline->ShownCount(), c = kline->DataCount();
+  ASSERT_EQ(100, c);
+  ASSERT_GE(s, 8);
+  int expected = 0;
+  for (CDrawTechKLine* figure : pane->Figures()) figure->ScrollTo(nullptr, 0);
+  pane->Navigate(1);
+  EXPECT_EQ(0, kline->FirstShown()) << "nothing left of the first bar";
+  expected = s / 2;
+  pane->Navigate(0);
+  EXPECT_EQ(expected, kline->FirstShown());
+  for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(kline->FirstShown(), figure->FirstShown());
+  pane->Navigate(1);
+  EXPECT_EQ(0, kline->FirstShown());
+  const double factor = pane->ScaleFactor(1);
+  EXPECT_EQ(0, pane->ApplyDropData(0x4000000, reinterpret_cast<const void*>(intptr_t(5))));
+  EXPECT_DOUBLE_EQ(factor * 1.2, pane->ScaleFactor(1));
+  pane->Navigate(6);
+  EXPECT_DOUBLE_EQ(1.0 / 1.2, pane->ScaleFactor(0));
+}
+
+TEST_F(TechCommandsTest, OverlaysStopAtThreeAskForThePercentageAxisOnceAndRefuseTheSameInstrument) {
+  Make();
+  pane->OnCommand(KLineCommand::CloseLine, &view);
+  answer = IDYES;
+  posts = 0;
+  ASSERT_EQ(0, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
+  auto* bars = dynamic_cast<CTechAnalysisKLine*>(pane->GetMainFigure()->GetIndicator());
+  EXPECT_EQ(BarStyle::Candles, bars->GetBarStyle()) << "the first overlay puts the bars back";
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("是否切换到百分比坐标?", boxes[0]);
+  EXPECT_TRUE(pane->GetMainFigure()->IsPercentAxis());
+  EXPECT_EQ(1, posts) << "the overlay's records are asked at once";
+  // the same instrument again: refused without a word
+  EXPECT_EQ(-1, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
+  EXPECT_EQ(1u, boxes.size());
+  // no question while the first region shows percentages
+  EXPECT_EQ(0, pane->AddOverlay(Stock("AU9995"), KLineFigureId::KLine, "KLINE"));
+  EXPECT_EQ(0, pane->AddOverlay(Stock("AU100"), KLineFigureId::KLine, "KLINE"));
+  EXPECT_EQ(1u, boxes.size());
+  EXPECT_EQ(-1, pane->AddOverlay(Stock("PT9995"), KLineFigureId::KLine, "KLINE"));
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_EQ("超出最大叠加支数，不能再叠加！", boxes[1]);
+  EXPECT_EQ(4u, pane->Road().Items().size());
+  EXPECT_EQ(-1, pane->AddOverlay(Stock("PT9995"), KLineFigureId::KLine, "")) << "no name";
+  // "No" keeps the price axis
+  Make();
+  answer = IDNO;
+  boxes.clear();
+  ASSERT_EQ(0, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
+  EXPECT_EQ(1u, boxes.size());
+  EXPECT_FALSE(pane->GetMainFigure()->IsPercentAxis());
+  // without main records nothing is overlaid
+  pane.reset(new CCutTechAnalysis(&view, Stock("AU9999"), 3, 6, 0x24, 0));
+  EXPECT_EQ(-1, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
+}
+
+TEST_F(TechCommandsTest, TheContextMenuOfAPointAndTheRegionItsAxisCommandsChange) {
+  Make();
+  CDrawTechKLine* last = pane->GetIndicatorFigure();
+  RECT rect{};
+  last->GetObjectRect(rect);
+  const RECT plot = last->PlotRect();
+  ASSERT_LT(plot.bottom + 1, rect.bottom);
+  EXPECT_EQ(KLineMenu::Period, pane->GetContextMenuId(0, rect.left + 20, plot.bottom + 2));
+  EXPECT_EQ(KLineMenu::Pane, pane->GetContextMenuId(0, rect.left + 20, plot.top + 5));
+  // the point of the menu chooses the region: the volume region gets percentages
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  volume->GetObjectRect(rect);
+  pane->GetContextMenuId(0, rect.left + 20, rect.top + 10);
+  pane->OnCommand(KLineCommand::PercentAxis, &view);
+  EXPECT_TRUE(volume->IsPercentAxis());
+  EXPECT_FALSE(pane->GetMainFigure()->IsPercentAxis());
+  pane.reset(new CCutTechAnalysis(&view, Stock("AU9999"), 3, 6, 0x24, 1));
+  EXPECT_EQ(KLineMenu::Static, pane->GetContextMenuId(0, 1, 1));
+}
+
+TEST_F(TechCommandsTest, ThePageSettingWritesTheKLineBlockWithinItsFigureList) {
+  Make();
+  std::vector<uint8_t> record(KLinePageBlock::RecordSize + 16, 0xEE);
+  pane->GetPageSetting(record.data(), 1);
+  EXPECT_EQ(0xEE, record[KLinePageBlock::At]) << "a flag writes nothing";
+  pane->GetPageSetting(record.data(), 0);
+  const uint8_t* block = record.data() + KLinePageBlock::At;
+  int32_t value = 0;
+  EXPECT_EQ(0x24, block[0]);
+  memcpy(&value, block + 4, 4);
+  EXPECT_EQ(6, value);
+  EXPECT_STREQ("日线", reinterpret_cast<const char*>(block + 8));
+  memcpy(&value, block + 172, 4);
+  EXPECT_EQ(3, value);
+  const uint8_t* list = block + 176;
+  memcpy(&value, list, 4);
+  EXPECT_EQ(3, value) << "KLINE, MA, 净值";
+  memcpy(&value, list + 4 + 36, 4);
+  EXPECT_EQ(1, value);
+  EXPECT_STREQ("MA", reinterpret_cast<const char*>(list + 4 + 36 + 4));
+  memcpy(&value, list + 4 + 3 * 36, 4);
+  EXPECT_EQ(1, value) << "the second region's count";
+  EXPECT_STREQ("VOL", reinterpret_cast<const char*>(list + 4 + 3 * 36 + 4 + 4));
+  EXPECT_EQ(0xEE, record[KLinePageBlock::RecordSize]) << "nothing beyond the figure list";
+}
+
+TEST_F(TechCommandsTest, ADroppedFormulaTakesTheLastRegionAndASecondDropOfAPriceFormulaTakesItAway) {
+  Make(60, 2);
+  SetIndicatorText("DROPIND", "X:C;");
+  CExpression* ordinary = EnsureSettingsFormula("DROPIND");
+  ASSERT_NE(nullptr, ordinary);
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.payload = ordinary;
+  // the indicator target lies in the K-line region: the last region's figure is replaced
+  pane->ApplyDropData(0, &record);
+  EXPECT_EQ("DROPIND", pane->Regions().back().front());
+  EXPECT_EQ(2, pane->RegionCount());
+  // a formula on the price scale joins the K-line region, and a second drop removes it
+  SetIndicatorText("DROPPRICE", "Y:C;");
+  CExpression* price = EnsureSettingsFormula("DROPPRICE");
+  ASSERT_NE(nullptr, price);
+  price->AddStyle(8);
+  record.payload = price;
+  pane->ApplyDropData(0, &record);
+  const std::vector<std::string> first = pane->Regions().front();
+  EXPECT_NE(first.end(), std::find(first.begin(), first.end(), "DROPPRICE"));
+  pane->ApplyDropData(0, &record);
+  const std::vector<std::string> after = pane->Regions().front();
+  EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), "DROPPRICE"));
+  // records of the other kinds need the view's main frame as their sender
+  CutDropRecord foreign;
+  foreign.kind = DropKind::Instrument;
+  foreign.payload = Stock("AG9999");
+  pane->ApplyDropData(static_cast<int>(KLineFigureId::KLine), &foreign);
+  EXPECT_EQ(1u, pane->Road().Items().size());
+  SetIndicatorText("DROPIND", nullptr);
+  SetIndicatorText("DROPPRICE", nullptr);
+}
+
+TEST_F(TechCommandsTest, TheCrosshairIsAnInvertedPairOfLinesThatMovesWithTheCursorBar) {
+  Make();
+  EXPECT_EQ(1, pane->ToggleCrossCursor(&view));
+  EXPECT_TRUE(GetPublicData()->chartFlags & KLineCross::Mode);
+  EXPECT_EQ(1, pane->CursorMode());
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int y = (kline->PlotRect().top + kline->PlotRect().bottom) / 2;
+  pane->MoveCursorTo(10, y);
+  EXPECT_EQ(10, pane->GetCursorIndex());
+  for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(10, figure->CursorIndex());
+  EXPECT_FALSE(pane->InfoLines().empty());
+  // the same bar: only the horizontal line moves
+  kline->SetCursorIndex(3);
+  pane->MoveCursorTo(10, y + 5);
+  EXPECT_EQ(y + 5, pane->CrossY());
+  EXPECT_EQ(3, kline->CursorIndex()) << "the figures' cursors are not moved";
+  // y is kept inside the plots
+  pane->MoveCursorTo(11, -500 + 1);
+  EXPECT_EQ(kline->PlotRect().top + 1, pane->CrossY());
+
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(600, 400, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  pane->MoveCursorTo(11, y);
+  dc.FillSolidRect(0, 0, 600, 400, RGB(0, 0, 0));
+  PlatformTakeRecords(recorder);
+  pane->DrawCrossCursor(&dc);
+  std::vector<GdiRecord> lines;
+  for (const GdiRecord& record : PlatformRecordsOf(PlatformTakeRecords(recorder), "LineTo"))
+    if (record.rop2 == R2_XORPEN) lines.push_back(record);
+  ASSERT_EQ(2u, lines.size());
+  const ColorProperty* item = GetPublicData()->GetColorItem(55);
+  EXPECT_EQ(item ? item->colour : RGB(255, 255, 255), lines[0].penColor);
+  const int x = static_cast<int>(kline->XOfBar(11));
+  EXPECT_NE(RGB(0, 0, 0), GetPixel(recorder, x, y + 20) & 0xFFFFFF);
+  pane->DrawCrossCursor(&dc);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(recorder, x, y + 20) & 0xFFFFFF) << "a second drawing takes it away";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  DeleteDC(recorder);
+
+  EXPECT_STREQ("2025/01/12", pane->BarTimeText(11)) << "the tip's time of a day bar";
+  EXPECT_STREQ("", pane->BarTimeText(60));
+  // off again: no crosshair, the cursor mode switched off by the user
+  pane->ToggleCrossCursor(&view);
+  EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::Mode);
+  EXPECT_EQ(-1, pane->CursorMode());
+}
+
+TEST_F(TechCommandsTest, TheInfoBoxLinesOfABarAndTheirRowSet) {
+  Make();
+  uint32_t word = 0;
+  EXPECT_TRUE(pane->FormatBarInfo(-1, &word).empty());
+  EXPECT_TRUE(pane->FormatBarInfo(60, &word).empty());
+  const std::vector<CString> lines = pane->FormatBarInfo(5, &word);
+  ASSERT_GE(lines.size(), 9u);
+  const KLineBar bar = pane->Working()[5];
+  CString date;
+  date.Format("%u", bar.date % 1000000u);
+  EXPECT_STREQ(date, lines[0]);
+  CString close;
+  close.Format("%.2f", bar.close / static_cast<double>(pane->PriceUnit()));
+  EXPECT_STREQ(close, lines[4]);
+  CString change;
+  const double previous = pane->Working()[4].close;
+  change.Format("%.2f%%", (bar.close - previous) * 100.0 / previous);
+  EXPECT_STREQ(change, lines[7]);
+  EXPECT_STREQ(" ", lines.back());
+  EXPECT_EQ(2052u, word) << "kind 0x6100";
+  // the first bar has no previous close: no range line
+  EXPECT_EQ(lines.size() - 1, pane->FormatBarInfo(0, &word).size());
+}
+
+// "Compile Update Data" (and "Compile Data" just before it) binds every
+// formula anew; another code only redraws.
+TEST_F(TechCommandsTest, RecompiledFormulasAreBoundAgainAndTheSnapshotTakesTheBarUnderThePoint) {
+  Make();
+  auto* macd = dynamic_cast<CTechAnalysisFormula*>(pane->FindFigureByName("MACD")->GetIndicator());
+  ASSERT_NE(nullptr, macd);
+  const int binds = macd->BindCount();
+  const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
+  pane->Refresh(&view, update + 7, 0);
+  EXPECT_EQ(binds, macd->BindCount());
+  const int redraws = view.redraws;
+  pane->Refresh(&view, update, 0);
+  EXPECT_GT(macd->BindCount(), binds);
+  EXPECT_GT(view.redraws, redraws);
+  pane->Refresh(&view, update - 1, 0);
+  EXPECT_GT(macd->BindCount(), binds + 1);
+
+  CCutTechAnalysis::CursorSnapshot record{};
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int x = static_cast<int>(kline->XOfBar(kline->FirstShown() + 3));
+  EXPECT_EQ(1, pane->GetCursorSnapshot(0, x, (kline->PlotRect().top + kline->PlotRect().bottom) / 2, &record));
+  EXPECT_EQ(pane->Working()[kline->FirstShown() + 3].date, record.bar.date);
+  EXPECT_EQ(0, memcmp(record.code.code, "AU9999", 6));
+  EXPECT_EQ(6, record.period);
+  EXPECT_FALSE(pane->IsMarketKind3());
+  const uint64_t flags = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags &= ~0xC0000ull;
+  EXPECT_FALSE(pane->IsForwardExRights()) << "no automatic ex-rights in the options";
+  EXPECT_FALSE(pane->IsBackwardExRights());
+  GetPublicData()->chartFlags = flags;
+  EXPECT_STREQ(Stock("AU9999")->GetName(), pane->GetItemStockName(0));
+  EXPECT_STREQ("", pane->GetItemStockName(3));
+}
+
+// A zoom box maker of the test: a plain object with a picture of its size.
+class TestZoomMaker : public ZoomBoxMaker {
+ public:
+  CQVDrawObj* MakeZoomBox(const RECT& rect) override {
+    made.push_back(rect);
+    return new CQVDrawObj(rect);
+  }
+  CBitmap* ZoomBoxPicture(CQVDrawObj* box, CQVView*, bool create) override {
+    if (create || !picture.GetSafeHandle()) {
+      RECT rect{};
+      box->GetRect(rect);
+      picture.DeleteObject();
+      CDC screen;
+      screen.CreateCompatibleDC(nullptr);
+      picture.CreateBitmap(rect.right - rect.left, rect.bottom - rect.top, 1, 32, nullptr);
+    }
+    return &picture;
+  }
+  void RefreshZoomBox(CQVDrawObj*, CQVView*) override { ++refreshes; }
+  std::vector<RECT> made;
+  CBitmap picture;
+  int refreshes = 0;
+};
+
+TEST_F(TechCommandsTest, TheZoomBoxShowsTheMagnifiedBarsOnlyWhileTheBarsAreNarrow) {
+  Make(400);
+  EXPECT_EQ(nullptr, pane->ShowZoomBox(false)) << "no maker";
+  TestZoomMaker maker;
+  SetZoomBoxMaker(&maker);
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
+  ASSERT_LE(pane->GetMainFigure()->Pitch(), 3.0f);
+  pane->ToggleCrossCursor(&view);
+  ASSERT_NE(nullptr, pane->ZoomBox());
+  ASSERT_EQ(1u, maker.made.size());
+  const RECT chart = view.GetChartRect();
+  EXPECT_EQ(chart.left + 77, maker.made[0].left);
+  EXPECT_EQ(chart.top + 21, maker.made[0].top);
+  EXPECT_EQ(150, maker.made[0].right - maker.made[0].left);
+  EXPECT_EQ(120, maker.made[0].bottom - maker.made[0].top);
+  EXPECT_TRUE(pane->ZoomBox()->IsVisible());
+  // the cursor bar drawn into the picture, shown again
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  pane->MoveCursorTo(200, (kline->PlotRect().top + kline->PlotRect().bottom) / 2);
+  EXPECT_GE(maker.refreshes, 1);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  CBitmap* old = memory.SelectObject(&maker.picture);
+  // the column of the dotted yellow line through the cursor bar, and bars
+  int marked = 0, column = -1, drawn = 0;
+  for (int x = 0; x < 150; ++x) {
+    int here = 0;
+    for (int y = 0; y < 120; ++y) {
+      const COLORREF pixel = memory.GetPixel(x, y) & 0xFFFFFF;
+      here += pixel == RGB(255, 255, 0) ? 1 : 0;
+      drawn += pixel == RGB(255, 60, 60) || pixel == RGB(0, 255, 230) ? 1 : 0;
+    }
+    if (here > marked) marked = here, column = x;
+  }
+  memory.SelectObject(old);
+  EXPECT_GT(marked, 20) << column;
+  EXPECT_GT(drawn, 50) << "the bars around it";
+  // wider bars hide it
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
+  pane->PlaceInfoBox(1, 0, 0, 0, 0);
+  EXPECT_FALSE(pane->ZoomBox()->IsVisible());
+  pane.reset();
+  SetZoomBoxMaker(nullptr);
+}
+
+}  // namespace techcommands_tests
