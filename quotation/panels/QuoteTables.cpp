@@ -1,5 +1,6 @@
 #include "quotation/panels/QuoteTables.h"
 
+#include "quotation/panels/ForeignForm.h"
 #include "quotation/panels/IndexForm.h"
 #include "quotation/panels/PriceLadder.h"
 #include "quotation/panels/QuoteForm.h"
@@ -19,6 +20,14 @@ CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const S
       if (mode < QuoteFormKind::Stocks || mode > QuoteFormKind::Funds) return nullptr;
       auto* form = new CDrawRStockForm(rect, mode);
       form->DefineForm(view);
+      table = form;
+      break;
+    }
+    case QuoteTableKind::ForeignForm: {
+      if (mode != 0 && mode != 1) return nullptr;
+      auto* form = new CDrawRForeignForm(rect);
+      form->SetInternational(mode == 1);
+      form->InitLayout(view, 0);
       table = form;
       break;
     }
