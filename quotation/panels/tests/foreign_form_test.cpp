@@ -7,10 +7,12 @@
 #include <string>
 
 #include "quotation/chart/ChartHelpers.h"
+#include "quotation/datalink/tests/live_quote.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/ForeignForm.h"
 #include "quotation/panels/QuoteTables.h"
 #include "quote_tables_support.h"
+#include "support.h"
 
 namespace foreign_form_tests {
 
@@ -174,6 +176,57 @@ TEST(ForeignForm, TrendAnswersFillTheFormInTheInstrumentsOwnLayout) {
   EXPECT_EQ(international.Cell(Sell), "+104.90") << "bid 1 for bourse 0x6300";
   international.Answer({10000, 10600, 9900, 10500, 10490, 10510});
   EXPECT_EQ(international.Cell(Amplitude), "+7.00%") << "the real-time answer takes the international fill";
+}
+
+CDrawRForeignForm* g_liveForm = nullptr;
+CQVView* g_liveView = nullptr;
+
+LRESULT CALLBACK LivePage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_liveForm)
+    g_liveForm->OnAnswerData(reinterpret_cast<const void*>(lParam), g_liveView);
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The form's own real-time request goes to the simulated server on
+// loopback, and its answer, the 24-byte record of a gold instrument of the
+// foreign-exchange class, fills the form.
+TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignExchangeClass) {
+  PanelsProgramFolder folder;
+  ForeignFixture fixture(0x8100);
+  ASSERT_NE(fixture.form, nullptr);
+  livequote::LiveQuote live;
+  ASSERT_EQ(system(("mkdir -p " + live.serverDir.File("data")).c_str()), 0);
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "33024 AU9999 gold 10000\n"));
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/trend-AU9999.txt"),
+                                     "10100 5\n10600 3\n9900 7\n10500 2\n10400 4\n"));
+  ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {"--trend-points", "4"})) << live.why;
+  g_liveForm = fixture.form.get();
+  g_liveView = &fixture.framed.view;
+  HWND page = livequote::MakeWindow("ForeignFormLivePage", LivePage);
+  live.session->AddCommDataReceiver(page);
+
+  int16_t length = 0;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(
+      fixture.form->MakeAskData(nullptr, AdvanceRequestSerial(0), 0, &length, 0, 0, 0)));
+  ASSERT_EQ(length, 28);
+  ASSERT_GT(live.session->SendToConnection(request.get(), length, 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([&] { return fixture.Cell(Last) != std::string(GetEmptyValueText()) &&
+                                           !fixture.Cell(Last).empty(); },
+                              20))
+      << live.ServerLog();
+  // the first four minutes: open 101.00, high 106.00, low 99.00, last 105.00
+  EXPECT_EQ(fixture.Cell(Last), "+105.00");
+  EXPECT_EQ(fixture.Cell(Open), "+101.00");
+  EXPECT_EQ(fixture.Cell(High), "+106.00");
+  EXPECT_EQ(fixture.Cell(Low), "-99.00");
+  EXPECT_EQ(fixture.Cell(Change), "+5.00");
+  EXPECT_EQ(fixture.Cell(Amplitude), "+7.07%");
+  EXPECT_EQ(fixture.Cell(Sell), "+105.00") << "the server quotes buy and sell at the last price";
+  EXPECT_EQ(fixture.Cell(Buy), "+105.00");
+
+  live.session->RemoveCommDataReceiver(page);
+  g_liveForm = nullptr;
+  DestroyWindow(page);
 }
 
 }  // namespace foreign_form_tests
