@@ -23,16 +23,15 @@ CDrawRForeignForm::CDrawRForeignForm() : CDrawRForeignForm(RECT{}) {}
 
 CDrawRForeignForm::CDrawRForeignForm(const RECT& rect) : CDrawRStockForm(rect, QuoteFormKind::Foreign) {
   style_ &= ~TableStyle::Borders;
-  AddStyle(GetPublicData()->IsPageStyle(1) ? TableStyle::BorderTop | TableStyle::BorderBottom
-                                           : TableStyle::BorderTop);
+  AddStyle(GetPublicData()->IsPageStyle(1) ? TableStyle::BorderTop | TableStyle::BorderBottom : TableStyle::BorderTop);
 }
 
 int CDrawRForeignForm::InitLayout(CQVView* view, int horizontal) {
   horizontal_ = static_cast<int16_t>(horizontal);
   CGridLineArray columns, rows;
   columns.Add(MakeLine("12345", LineFlag::FlexibleValue, LineAlign::Right));
-  const char* labels[kFormRows] = {"卖出", "买入", "现价", "涨跌", "涨幅", "振幅",
-                                   international_ ? "昨结" : "昨收", "开盘", "最高", "最低"};
+  const char* labels[kFormRows] = {"卖出", "买入", "现价", "涨跌", "涨幅", "振幅", international_ ? "昨结" : "昨收",
+                                   "开盘", "最高", "最低"};
   for (int i = 0; i < kFormRows; ++i) {
     GridLineInfo row = MakeLine(labels[i], LineFlag::PlainValue, LineAlign::Right);
     if (i == kBuyRow) row = WithSeparator(row);

@@ -17,10 +17,10 @@
 class CQVView;
 
 enum class QuoteTableKind {
-  Title,       // CDrawRStockTitle; mode unused
-  StockForm,   // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
-  IndexForm,   // CDrawRIndexForm; mode unused
-  Tick,        // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
+  Title,        // CDrawRStockTitle; mode unused
+  StockForm,    // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
+  IndexForm,    // CDrawRIndexForm; mode unused
+  Tick,         // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
   PriceLadder,  // CDrawSpread, the panel ladder (margins 60, 30, 30, 40); mode unused
   ForeignForm   // CDrawRForeignForm in one column; mode: 1 international (bourse 0x6300), 0 not
 };

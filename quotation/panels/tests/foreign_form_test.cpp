@@ -44,8 +44,8 @@ struct ForeignFixture {
       : market(type, {text}, 100), code(Code(type, text)) {
     stock = GetStockByCodeInfo(&code, 0);
     if (stock) stock->prevClose = 10000;
-    form.reset(static_cast<CDrawRForeignForm*>(MakeQuoteTable(QuoteTableKind::ForeignForm, international ? 1 : 0,
-                                                              &framed.view, stock, RECT{0, 0, 200, 300})));
+    form.reset(static_cast<CDrawRForeignForm*>(
+        MakeQuoteTable(QuoteTableKind::ForeignForm, international ? 1 : 0, &framed.view, stock, RECT{0, 0, 200, 300})));
   }
   void Answer(const Quote& quote) {
     Notified answer(RealTime(0x0201, code, {Entry(code, {}, RecordOf(code.type, quote))}));
@@ -59,8 +59,8 @@ struct ForeignFixture {
   std::unique_ptr<CDrawRForeignForm> form;
 };
 
-constexpr int Sell = 0, Buy = 1, Last = 2, Change = 3, Percent = 4, Amplitude = 5, Reference = 6, Open = 7,
-              High = 8, Low = 9;
+constexpr int Sell = 0, Buy = 1, Last = 2, Change = 3, Percent = 4, Amplitude = 5, Reference = 6, Open = 7, High = 8,
+              Low = 9;
 
 TEST(ForeignForm, SellAndBuyComeFromTheFieldsOfTheInstrumentsMarket) {
   const struct {
@@ -206,13 +206,12 @@ TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignEx
   live.session->AddCommDataReceiver(page);
 
   int16_t length = 0;
-  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(
-      fixture.form->MakeAskData(nullptr, AdvanceRequestSerial(0), 0, &length, 0, 0, 0)));
+  std::unique_ptr<uint8_t[]> request(
+      static_cast<uint8_t*>(fixture.form->MakeAskData(nullptr, AdvanceRequestSerial(0), 0, &length, 0, 0, 0)));
   ASSERT_EQ(length, 28);
   ASSERT_GT(live.session->SendToConnection(request.get(), length, 0, 1), 0);
-  ASSERT_TRUE(livequote::Pump([&] { return fixture.Cell(Last) != std::string(GetEmptyValueText()) &&
-                                           !fixture.Cell(Last).empty(); },
-                              20))
+  ASSERT_TRUE(livequote::Pump(
+      [&] { return fixture.Cell(Last) != std::string(GetEmptyValueText()) && !fixture.Cell(Last).empty(); }, 20))
       << live.ServerLog();
   // the first four minutes: open 101.00, high 106.00, low 99.00, last 105.00
   EXPECT_EQ(fixture.Cell(Last), "+105.00");

@@ -904,9 +904,9 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 // the index chart's tab, whose chart asks on its own, follows the ticks'.
 TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstrument) {
   int status = 0;
-  const std::string out = Run(
-      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab1,tab2", "QUOTATION_RIGHT_ANSWERS=3"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab1,tab2",
+                                        "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
   auto chose = [&](int tab, const std::string& shown) {
     const std::string line = "Quotation: the right view chose tab " + std::to_string(tab) + ", it holds ";
