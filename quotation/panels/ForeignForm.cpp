@@ -14,9 +14,9 @@ using tabletext::Long;
 using tabletext::Read;
 
 namespace {
-constexpr int kFormRows = 10;
-constexpr int kRowsPerBlock = 2;
-constexpr int kSellRow = 0, kBuyRow = 1;
+constexpr int kForeignFormRows = 10;
+constexpr int kForeignRowsPerBlock = 2;
+constexpr int kForeignSellRow = 0, kForeignBuyRow = 1;
 }  // namespace
 
 CDrawRForeignForm::CDrawRForeignForm() : CDrawRForeignForm(RECT{}) {}
@@ -30,18 +30,18 @@ int CDrawRForeignForm::InitLayout(CQVView* view, int horizontal) {
   horizontal_ = static_cast<int16_t>(horizontal);
   CGridLineArray columns, rows;
   columns.Add(MakeLine("12345", LineFlag::FlexibleValue, LineAlign::Right));
-  const char* labels[kFormRows] = {"卖出", "买入", "现价", "涨跌", "涨幅", "振幅", international_ ? "昨结" : "昨收",
-                                   "开盘", "最高", "最低"};
-  for (int i = 0; i < kFormRows; ++i) {
+  const char* labels[kForeignFormRows] = {
+      "卖出", "买入", "现价", "涨跌", "涨幅", "振幅", international_ ? "昨结" : "昨收", "开盘", "最高", "最低"};
+  for (int i = 0; i < kForeignFormRows; ++i) {
     GridLineInfo row = MakeLine(labels[i], LineFlag::PlainValue, LineAlign::Right);
-    if (i == kBuyRow) row = WithSeparator(row);
+    if (i == kForeignBuyRow) row = WithSeparator(row);
     rows.Add(row);
   }
-  const int blocks = horizontal_ == 0 ? 1 : kFormRows / kRowsPerBlock;
+  const int blocks = horizontal_ == 0 ? 1 : kForeignFormRows / kForeignRowsPerBlock;
   TableDefinition definition;
   definition.styleBits = 0;
   definition.columns = 1;
-  definition.rowsPerGroup = kFormRows / blocks;
+  definition.rowsPerGroup = kForeignFormRows / blocks;
   definition.groups = blocks;
   definition.font = TableFontItem(TableFont::Fixed);
   definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
@@ -50,7 +50,7 @@ int CDrawRForeignForm::InitLayout(CQVView* view, int horizontal) {
   definition.rowLines = &rows;
   definition.view = view;
   const int result = DefineTable(definition);
-  filledRows_ = kFormRows;
+  filledRows_ = kForeignFormRows;
   return result;
 }
 
@@ -80,9 +80,9 @@ void CDrawRForeignForm::FillRows(const uint8_t* record, CDC* dc, int32_t referen
     sell = Read<int32_t>(record, ForexRecord::Sell);
     buy = Read<int32_t>(record, ForexRecord::Buy);
   }
-  CString cells[kFormRows];
-  cells[kSellRow] = price(sell);
-  cells[kBuyRow] = price(buy);
+  CString cells[kForeignFormRows];
+  cells[kForeignSellRow] = price(sell);
+  cells[kForeignBuyRow] = price(buy);
   cells[2] = price(last);
   cells[3] = last > 0 ? Long(last - reference, 0, unit, decimals) : GetEmptyValueText();
   cells[4] = last >= 1 && reference >= 1
@@ -97,5 +97,5 @@ void CDrawRForeignForm::FillRows(const uint8_t* record, CDC* dc, int32_t referen
   cells[7] = price(open);
   cells[8] = price(high);
   cells[9] = price(low);
-  for (int row = 0; row < kFormRows; ++row) SetCellText(0, row, cells[row], dc);
+  for (int row = 0; row < kForeignFormRows; ++row) SetCellText(0, row, cells[row], dc);
 }

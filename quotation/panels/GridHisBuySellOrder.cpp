@@ -26,44 +26,46 @@ using tabletext::Long;
 using tabletext::Read;
 
 namespace {
-constexpr int kAnswerKind = 4;
-constexpr WORD kStockBook = 0x0602, kHongKongBook = 0x0607, kFuturesBook = 0x0608, kRealTimePush = 0x0A01;
-constexpr int kRequestSize = 36;
-constexpr int kDateAt = 20, kCountAt = 24, kRecordsAt = 28;
-constexpr int kTradeColumn = 11082;
-constexpr int kLevelColumns[] = {11083, 11084, 11085, 11086, 11087};
-constexpr int kGroups = 2;
-constexpr DWORD kGridStyle = 0x80000;
+constexpr int kBookAnswerKind = 4;
+constexpr WORD kBookStockBook = 0x0602, kBookHongKongBook = 0x0607, kBookFuturesBook = 0x0608,
+               kBookRealTimePush = 0x0A01;
+constexpr int kBookRequestSize = 36;
+constexpr int kBookDateAt = 20, kBookCountAt = 24, kBookRecordsAt = 28;
+constexpr int kBookTradeColumn = 11082;
+constexpr int kBookLevelColumns[] = {11083, 11084, 11085, 11086, 11087};
+constexpr int kBookGroups = 2;
+constexpr DWORD kBookGridStyle = 0x80000;
 constexpr DWORD kBookRowsOption = 0x80000;
-constexpr int kDefaultRowHeight = 70;
-constexpr int kDefaultLot = 100;
-constexpr int kRequestPriority = 2;
+constexpr int kBookDefaultRowHeight = 70;
+constexpr int kBookDefaultLot = 100;
+constexpr int kBookRequestPriority = 2;
 // Offsets in a real-time push entry (the code, the 24-byte common part,
 // then the stock-layout record).
-constexpr int kEntryMinute = 8, kEntryCheck = 12, kEntryRecord = 32;
-constexpr int kRecordLot = 104, kRecordTotal = 16, kRecordPrice = 12, kRecordLevels = 24, kLevelsSize = 80;
-constexpr int kLargestEntry = 32 + 164;
+constexpr int kBookEntryMinute = 8, kBookEntryCheck = 12, kBookEntryRecord = 32;
+constexpr int kBookRecordLot = 104, kBookRecordTotal = 16, kBookRecordPrice = 12, kBookRecordLevels = 24,
+              kBookLevelsSize = 80;
+constexpr int kBookLargestEntry = 32 + 164;
 
-void LogRefusedPush() {
+void BookLogRefusedPush() {
   CString line;
   line.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Tessel", "GridHisBuySellOrder", __LINE__,
               "历史买卖盘收到错误的主推实时数据包");
   WriteRunLog(line);
 }
 
-CString JoinLines(const CString& a, const CString& b, const CString& c, const CString& d) {
+CString BookJoinLines(const CString& a, const CString& b, const CString& c, const CString& d) {
   return a + "\r\n" + b + "\r\n" + c + "\r\n" + d;
 }
 
 // A volume line: its first character becomes the volume mark.
-CString VolumeText(double volume, int lot) {
+CString BookVolumeText(double volume, int lot) {
   CString text = Double(volume, 0, lot, 0);
   if (!text.IsEmpty()) text.SetAt(0, '?');
   return text;
 }
 
 // The date of a yyyymmdd value moved by whole days, as the calendar has it.
-int32_t MovedDate(int32_t date, int days) {
+int32_t BookMovedDate(int32_t date, int days) {
   CTime time(date / 10000, date / 100 % 100, date % 100, 12, 0, 0);
   time += CTimeSpan(days, 0, 0, 0);
   return time.GetYear() * 10000 + time.GetMonth() * 100 + time.GetDay();
@@ -73,14 +75,14 @@ int32_t MovedDate(int32_t date, int days) {
 CGridHisBuySellOrder::CGridHisBuySellOrder() : CGridHisBuySellOrder(nullptr) {}
 
 CGridHisBuySellOrder::CGridHisBuySellOrder(CWnd* owner) : CGridTrendDetail(owner) {
-  m_dwGridStyle |= kGridStyle;
-  SetRequestedGroups(kGroups);
+  m_dwGridStyle |= kBookGridStyle;
+  SetRequestedGroups(kBookGroups);
   SetHelpID("[买卖盘明细]");
 }
 
 int CGridHisBuySellOrder::OnCreate(LPCREATESTRUCT create) {
   if (CGridTableDetailBase::OnCreate(create) == -1) return -1;
-  m_nDefaultRowHeight = kDefaultRowHeight;
+  m_nDefaultRowHeight = kBookDefaultRowHeight;
   CClientDC dc(this);
   if (dc.GetSafeHdc()) {
     const int line = dc.GetTextExtent("A").cy;
@@ -109,8 +111,8 @@ void CGridHisBuySellOrder::ClearRecords() {
 
 void CGridHisBuySellOrder::ResetColumnMap(const CString& layout) {
   DeleteColumns(-1, -1);
-  AddColumn(kTradeColumn);
-  for (int id : kLevelColumns) AddColumn(id);
+  AddColumn(kBookTradeColumn);
+  for (int id : kBookLevelColumns) AddColumn(id);
   CQVGridTable::ResetColumnMap(layout);
 }
 
@@ -123,16 +125,16 @@ RequestPacket CGridHisBuySellOrder::MakeAskData(BYTE serial, CArray<StockUserInf
   switch (GetMarketClass(code.type)) {
     case MarketClass::Stocks:
     case MarketClass::HongKong:
-      type = kStockBook;
+      type = kBookStockBook;
       break;
     case MarketClass::Futures:
     case MarketClass::Foreign:
-      type = kFuturesBook;
+      type = kBookFuturesBook;
       break;
     default:
       return packet;
   }
-  packet.assign(kRequestSize, 0);
+  packet.assign(kBookRequestSize, 0);
   memcpy(packet.data(), &type, 2);
   packet[2] = serial;
   const uint32_t key = platform::IdOf(this);
@@ -164,7 +166,7 @@ void CGridHisBuySellOrder::RequestRealTimeData() {
   const BYTE serial = requests.AdvanceRequestSerial(1);
   packet[2] = serial;
   m_lastRequest = packet;
-  requests.PostRequestPackets(serial, {packet}, kRequestPriority);
+  requests.PostRequestPackets(serial, {packet}, kBookRequestPriority);
 }
 
 bool CGridHisBuySellOrder::ShowDate(int32_t date) {
@@ -179,10 +181,10 @@ bool CGridHisBuySellOrder::ShowDate(int32_t date) {
 void CGridHisBuySellOrder::OnTableCommand(UINT command) {
   switch (command) {
     case BookDetailCommand::DayBack:
-      if (m_shownDate > 0) ShowDate(MovedDate(m_shownDate, -1));
+      if (m_shownDate > 0) ShowDate(BookMovedDate(m_shownDate, -1));
       return;
     case BookDetailCommand::DayForward:
-      if (m_shownDate > 0) ShowDate(MovedDate(m_shownDate, 1));
+      if (m_shownDate > 0) ShowDate(BookMovedDate(m_shownDate, 1));
       return;
     case BookDetailCommand::PickDate:
       // the date dialog is not part of the program: the command does nothing
@@ -201,60 +203,60 @@ void CGridHisBuySellOrder::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 void CGridHisBuySellOrder::OnCommNotify(int kind, const BYTE* answer, size_t length) {
-  if (kind != kAnswerKind || !answer || length < 16 || !m_pStock) return;
+  if (kind != kBookAnswerKind || !answer || length < 16 || !m_pStock) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
-  if (type == kRealTimePush) {
+  if (type == kBookRealTimePush) {
     const BYTE* entry = nullptr;
     if (FindStockRecords(answer, length, &entry, m_pStock, nullptr) < 0 || !entry) return;
     AddPushSnapshot(entry, length - static_cast<size_t>(entry - answer));
     return;
   }
-  if (type != kStockBook && type != kHongKongBook) return;
+  if (type != kBookStockBook && type != kBookHongKongBook) return;
   CodeInfo head;
   memcpy(&head, answer + 8, sizeof head);
   if (!GetQuoteRequests().IsCurrentAnswer(answer, length) && !::IsSameCode(head, m_pStock->codeInfo)) return;
-  if (length < static_cast<size_t>(kRecordsAt)) return;
-  const int32_t count = Read<int32_t>(answer, kCountAt);
+  if (length < static_cast<size_t>(kBookRecordsAt)) return;
+  const int32_t count = Read<int32_t>(answer, kBookCountAt);
   if (count < 1) return;
   const size_t fitting =
-      std::min<size_t>(static_cast<size_t>(count), (length - kRecordsAt) / static_cast<size_t>(BookSnapshot::Size));
+      std::min<size_t>(static_cast<size_t>(count), (length - kBookRecordsAt) / static_cast<size_t>(BookSnapshot::Size));
   ClearRecords();
-  const int32_t date = Read<int32_t>(answer, kDateAt);
+  const int32_t date = Read<int32_t>(answer, kBookDateAt);
   if (date != 0) m_shownDate = date;
   for (size_t i = 0; i < fitting; ++i) {
     Snapshot snapshot;
-    memcpy(snapshot.data(), answer + kRecordsAt + i * BookSnapshot::Size, BookSnapshot::Size);
+    memcpy(snapshot.data(), answer + kBookRecordsAt + i * BookSnapshot::Size, BookSnapshot::Size);
     m_snapshots.push_back(snapshot);
   }
   ResetRows();
 }
 
 void CGridHisBuySellOrder::AddPushSnapshot(const BYTE* entry, size_t length) {
-  if (!m_pStock || !entry || length < static_cast<size_t>(kEntryRecord)) return;
+  if (!m_pStock || !entry || length < static_cast<size_t>(kBookEntryRecord)) return;
   CodeInfo entryCode;
   memcpy(&entryCode, entry, sizeof entryCode);
   const int size = GetRealTimeDataSize(&entryCode, 32);
-  uint8_t bytes[kLargestEntry] = {};
+  uint8_t bytes[kBookLargestEntry] = {};
   memcpy(bytes, entry, std::min<size_t>({length, static_cast<size_t>(std::max(size, 0)), sizeof bytes}));
-  if (Read<int32_t>(bytes, kEntryCheck) == 0) {
-    LogRefusedPush();
+  if (Read<int32_t>(bytes, kBookEntryCheck) == 0) {
+    BookLogRefusedPush();
     return;
   }
   if (m_shownDate != TradingDate()) return;
-  if (m_snapshots.empty()) m_lastTotal = Read<uint32_t>(bytes, kEntryCheck);
-  const uint8_t* record = bytes + kEntryRecord;
+  if (m_snapshots.empty()) m_lastTotal = Read<uint32_t>(bytes, kBookEntryCheck);
+  const uint8_t* record = bytes + kBookEntryRecord;
   Snapshot snapshot{};
-  const int16_t minute = Read<int16_t>(bytes, kEntryMinute);
-  const int16_t lot = Read<int16_t>(record, kRecordLot);
-  const uint32_t total = Read<uint32_t>(record, kRecordTotal);
-  const int32_t price = Read<int32_t>(record, kRecordPrice);
+  const int16_t minute = Read<int16_t>(bytes, kBookEntryMinute);
+  const int16_t lot = Read<int16_t>(record, kBookRecordLot);
+  const uint32_t total = Read<uint32_t>(record, kBookRecordTotal);
+  const int32_t price = Read<int32_t>(record, kBookRecordPrice);
   const int32_t close = m_pStock->prevClose;
   memcpy(snapshot.data() + BookSnapshot::Minute, &minute, 2);
   memcpy(snapshot.data() + BookSnapshot::Lot, &lot, 2);
   memcpy(snapshot.data() + BookSnapshot::Total, &total, 4);
   memcpy(snapshot.data() + BookSnapshot::Price, &price, 4);
   memcpy(snapshot.data() + BookSnapshot::Close, &close, 4);
-  memcpy(snapshot.data() + BookSnapshot::Bids, record + kRecordLevels, kLevelsSize);
+  memcpy(snapshot.data() + BookSnapshot::Bids, record + kBookRecordLevels, kBookLevelsSize);
   if (!m_snapshots.empty() && m_snapshots.back() == snapshot) return;
   AppendSnapshot(snapshot);
 }
@@ -290,9 +292,9 @@ CString CGridHisBuySellOrder::CellTextOf(int index, int columnId) const {
   const int unit = GetPriceUnit(&code), decimals = GetPriceDecimals(&code);
   const long close = Read<int32_t>(r, BookSnapshot::Close);
   int lot = Read<int16_t>(r, BookSnapshot::Lot);
-  if (lot == 0) lot = kDefaultLot;
+  if (lot == 0) lot = kBookDefaultLot;
   auto price = [&](int offset) { return Long(Read<int32_t>(r, offset), close, unit, decimals); };
-  if (columnId == kTradeColumn) {
+  if (columnId == kBookTradeColumn) {
     int firstLength = 0, firstStart = 0, secondStart = 0;
     CQVGridTable::GetFirstPeriodRange(m_pStock, &firstLength, &firstStart, &secondStart, nullptr, nullptr);
     CString time;
@@ -301,13 +303,13 @@ CString CGridHisBuySellOrder::CellTextOf(int index, int columnId) const {
     const uint32_t total = Read<uint32_t>(r, BookSnapshot::Total);
     const uint32_t volume = p ? total - Read<uint32_t>(p, BookSnapshot::Total) : total;
     const bool sold = Read<int32_t>(r, BookSnapshot::Price) == Read<int32_t>(r, BookSnapshot::Bids);
-    return JoinLines(" " + time, price(BookSnapshot::Price), VolumeText(volume, lot), sold ? "-卖" : "+买");
+    return BookJoinLines(" " + time, price(BookSnapshot::Price), BookVolumeText(volume, lot), sold ? "-卖" : "+买");
   }
   for (int level = 0; level < 5; ++level) {
-    if (columnId != kLevelColumns[level]) continue;
+    if (columnId != kBookLevelColumns[level]) continue;
     const int ask = BookSnapshot::Asks + 8 * level, bid = BookSnapshot::Bids + 8 * level;
-    return JoinLines(price(ask), VolumeText(Read<uint32_t>(r, ask + 4), lot), price(bid),
-                     VolumeText(Read<uint32_t>(r, bid + 4), lot));
+    return BookJoinLines(price(ask), BookVolumeText(Read<uint32_t>(r, ask + 4), lot), price(bid),
+                         BookVolumeText(Read<uint32_t>(r, bid + 4), lot));
   }
   return text;
 }
@@ -315,11 +317,11 @@ CString CGridHisBuySellOrder::CellTextOf(int index, int columnId) const {
 void CGridHisBuySellOrder::DrawRow(int row, int pageRow, long, int, long) {
   const int index = pageRow - m_nFixedRowCount;
   if (!m_pStock || index < 0 || index >= static_cast<int>(m_snapshots.size())) return;
-  const CString trade = CellTextOf(index, kTradeColumn);
+  const CString trade = CellTextOf(index, kBookTradeColumn);
   if (trade.IsEmpty()) return;  // a market this table does not draw
   if (row >= m_nRowCount) SetRowCount(row + 1);
-  SetCellText(CellTextRecord{row, kTradeColumn, trade, 5, 0});
-  for (int id : kLevelColumns) SetCellText(CellTextRecord{row, id, CellTextOf(index, id), 5, 0});
+  SetCellText(CellTextRecord{row, kBookTradeColumn, trade, 5, 0});
+  for (int id : kBookLevelColumns) SetCellText(CellTextRecord{row, id, CellTextOf(index, id), 5, 0});
 }
 
 int CGridHisBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell* cell, int erase, DWORD mode,
@@ -332,9 +334,9 @@ int CGridHisBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCe
 double CGridHisBuySellOrder::GetSortValue(const void* record, const void*, int columnId) {
   const auto* r = static_cast<const uint8_t*>(record);
   if (!r) return 0;
-  if (columnId == kTradeColumn) return Read<int16_t>(r, BookSnapshot::Minute);
+  if (columnId == kBookTradeColumn) return Read<int16_t>(r, BookSnapshot::Minute);
   for (int level = 0; level < 5; ++level)
-    if (columnId == kLevelColumns[level]) return Read<int32_t>(r, BookSnapshot::Asks + 8 * level);
+    if (columnId == kBookLevelColumns[level]) return Read<int32_t>(r, BookSnapshot::Asks + 8 * level);
   return 0;
 }
 

@@ -26,13 +26,13 @@ namespace {
 constexpr int kIndexAnswerKind = 4;
 constexpr WORD kIndexMinutes = 0x0605, kIndexPush = 0x0A01;
 constexpr int kIndexRecordSize = 16, kIndexRecordsAt = 20;
-constexpr int32_t kFiveMinuteKind = 103;
+constexpr int32_t kIndexFiveMinuteKind = 103;
 constexpr DWORD kIndexSmallScreenStyle = 0x80000;
-constexpr DWORD kMinuteRowsOption = 0x200000;
+constexpr DWORD kIndexMinuteRowsOption = 0x200000;
 constexpr WORD kIndexCellFlags = 5;
 // Offsets in a real-time push entry of an index.
-constexpr int kEntryTime = 8, kEntryValue = 44, kEntryVolume = 48, kEntryAmount = 52, kEntryRises = 56,
-              kEntryFalls = 58;
+constexpr int kIndexEntryTime = 8, kIndexEntryValue = 44, kIndexEntryVolume = 48, kIndexEntryAmount = 52,
+              kIndexEntryRises = 56, kIndexEntryFalls = 58;
 constexpr int kIndexEntrySize = 32 + 80;
 
 const char* IndexNameOf(int id) {
@@ -93,7 +93,7 @@ void CGridMajorIndexDetail::SetStock(const void* openRecord) {
   m_indexName = name ? CString(name) : m_pStock->GetName();
 }
 
-bool CGridMajorIndexDetail::FiveMinutes() const { return Read<int32_t>(GetTableSetting(), 0) == kFiveMinuteKind; }
+bool CGridMajorIndexDetail::FiveMinutes() const { return Read<int32_t>(GetTableSetting(), 0) == kIndexFiveMinuteKind; }
 
 RequestPacket CGridMajorIndexDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
                                                  std::vector<RequestPacket>*) {
@@ -169,18 +169,18 @@ void CGridMajorIndexDetail::AddPushMinute(const BYTE* entry, size_t length) {
   if (!entry || !m_pStock) return;
   uint8_t bytes[kIndexEntrySize] = {};
   memcpy(bytes, entry, std::min<size_t>(length, sizeof bytes));
-  const uint32_t volume = Read<uint32_t>(bytes, kEntryVolume);
-  const int16_t time = Read<int16_t>(bytes, kEntryTime);
+  const uint32_t volume = Read<uint32_t>(bytes, kIndexEntryVolume);
+  const int16_t time = Read<int16_t>(bytes, kIndexEntryTime);
   if (volume == m_lastVolume) return;
   if (!m_minutes.empty() && m_minutes.back().time == time) return;
   if (FiveMinutes() && time % 5 != 0) return;
   IndexMinuteRecord minute{};
   minute.time = time;
-  minute.value = Read<int32_t>(bytes, kEntryValue);
+  minute.value = Read<int32_t>(bytes, kIndexEntryValue);
   minute.totalVolume = volume;
-  minute.totalAmount = Read<float>(bytes, kEntryAmount);
-  minute.rises = Read<int16_t>(bytes, kEntryRises);
-  minute.falls = Read<int16_t>(bytes, kEntryFalls);
+  minute.totalAmount = Read<float>(bytes, kIndexEntryAmount);
+  minute.rises = Read<int16_t>(bytes, kIndexEntryRises);
+  minute.falls = Read<int16_t>(bytes, kIndexEntryFalls);
   minute.minuteVolume = volume - m_lastVolume;
   minute.minuteAmount = minute.totalAmount - m_lastAmount;
   m_lastValue = minute.value;
@@ -201,7 +201,7 @@ void CGridMajorIndexDetail::AddPushMinute(const BYTE* entry, size_t length) {
 
 void CGridMajorIndexDetail::ResetRows() {
   GridTableInit setup;
-  setup.options = kMinuteRowsOption;
+  setup.options = kIndexMinuteRowsOption;
   setup.rows = static_cast<int>(m_minutes.size());
   InitTable(setup);
 }

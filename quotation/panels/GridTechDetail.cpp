@@ -21,20 +21,21 @@ using tabletext::Read;
 
 namespace {
 constexpr int kBarAnswerKind = 4;
-constexpr WORD kDayBars = 0x0400, kPeriodBars = 0x0402;
-constexpr int kBarRequestSize = 44, kPeriodRequestAt = 20;
+constexpr WORD kBarDayBars = 0x0400, kBarPeriodBars = 0x0402;
+constexpr int kBarRequestSize = 44, kBarPeriodRequestAt = 20;
 // The period request: multiplier, counter, start, bars wanted, type, code.
-constexpr int kMultiplierAt = 0, kCounterAt = 2, kStartAt = 4, kWantedAt = 8, kTypeAt = 10, kCodeAt = 12;
-constexpr int kAnswerBarSize = 32, kBarsAt = 20;
-constexpr int kFewestBars = 24, kDefaultBars = 50;
-constexpr int16_t kProvisional = 0x800;
-constexpr DWORD kSmallScreenStyle = 0x80000;
+constexpr int kBarMultiplierAt = 0, kBarCounterAt = 2, kBarStartAt = 4, kBarWantedAt = 8, kBarTypeAt = 10,
+              kBarCodeAt = 12;
+constexpr int kBarAnswerBarSize = 32, kBarsAt = 20;
+constexpr int kBarFewestBars = 24, kBarDefaultBars = 50;
+constexpr int16_t kBarProvisional = 0x800;
+constexpr DWORD kBarSmallScreenStyle = 0x80000;
 constexpr DWORD kBarRowsOption = 0x100000;
-constexpr WORD kCellFlags = 5;
-constexpr int kAveraged = 5;
-constexpr int kMultiKindAt = 8;  // the open record's third 32-bit field
+constexpr WORD kBarCellFlags = 5;
+constexpr int kBarAveraged = 5;
+constexpr int kBarMultiKindAt = 8;  // the open record's third 32-bit field
 // The periods whose bars carry a time of day.
-bool IsMinutePeriod(int period, int multiKind) {
+bool BarIsMinutePeriod(int period, int multiKind) {
   return (period >= 1 && period <= 5) || (period == 9 && multiKind == 1);
 }
 }  // namespace
@@ -45,7 +46,7 @@ CGridTechDetail::CGridTechDetail(CWnd* owner) {
   m_pOwnerWnd = owner;
   if (IsSmallScreen()) {
     SetRequestedGroups(1);
-    m_dwGridStyle |= kSmallScreenStyle;
+    m_dwGridStyle |= kBarSmallScreenStyle;
   } else {
     SetRequestedGroups(2);
   }
@@ -66,7 +67,7 @@ void CGridTechDetail::SetStock(const void* openRecord) {
   CGridTableDetailBase::SetStock(openRecord);
   const int32_t start = -1;
   memset(m_request, 0, sizeof m_request);
-  memcpy(m_request + kStartAt, &start, 4);
+  memcpy(m_request + kBarStartAt, &start, 4);
   m_moreWanted = true;
   m_rememberedRow = -1;
   m_period = GetTableSetting()[kSettingKindOffset];
@@ -74,7 +75,7 @@ void CGridTechDetail::SetStock(const void* openRecord) {
   if (GetPeriodInfo(m_period, info)) m_periodName = info.name;
 }
 
-int32_t CGridTechDetail::GetStartPosition() const { return Read<int32_t>(m_request, kStartAt); }
+int32_t CGridTechDetail::GetStartPosition() const { return Read<int32_t>(m_request, kBarStartAt); }
 
 RequestPacket CGridTechDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
                                            std::vector<RequestPacket>*) {
@@ -82,33 +83,33 @@ RequestPacket CGridTechDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, S
   if (!m_pStock) return packet;
   PeriodInfo info;
   GetPeriodInfo(m_period, info);
-  memcpy(m_request + kMultiplierAt, &info.multiplier, 2);
-  memcpy(m_request + kTypeAt, &info.dataType, 2);
-  memcpy(m_request + kCodeAt, &m_pStock->codeInfo, 8);
+  memcpy(m_request + kBarMultiplierAt, &info.multiplier, 2);
+  memcpy(m_request + kBarTypeAt, &info.dataType, 2);
+  memcpy(m_request + kBarCodeAt, &m_pStock->codeInfo, 8);
   int32_t start = GetStartPosition();
   int wanted = 0;
   if (start > 0) {
     wanted = std::max(0, m_nRowCount - m_nFixedRowCount);
   } else {
     start = 0;
-    memcpy(m_request + kStartAt, &start, 4);
+    memcpy(m_request + kBarStartAt, &start, 4);
     CRect client(0, 0, 0, 0);
     if (GetSafeHwnd()) GetClientRect(&client);
     const int rowHeight = std::max(1, m_nDefaultRowHeight);
     wanted = client.Height() * std::max<int>(1, m_nSectionCount) * 3 / rowHeight;
   }
-  if (wanted < kFewestBars) wanted = kDefaultBars;
+  if (wanted < kBarFewestBars) wanted = kBarDefaultBars;
   const int16_t count = static_cast<int16_t>(wanted);
-  memcpy(m_request + kWantedAt, &count, 2);
+  memcpy(m_request + kBarWantedAt, &count, 2);
   packet.assign(kBarRequestSize, 0);
-  const uint16_t type = kPeriodBars;
+  const uint16_t type = kBarPeriodBars;
   memcpy(packet.data(), &type, 2);
   packet[2] = serial;
   const uint32_t key = platform::IdOf(this);
   memcpy(packet.data() + 4, &key, 4);
   memcpy(packet.data() + 8, &m_pStock->codeInfo, 8);
   packet[16] = 3;
-  memcpy(packet.data() + kPeriodRequestAt, m_request, sizeof m_request);
+  memcpy(packet.data() + kBarPeriodRequestAt, m_request, sizeof m_request);
   if (rows) rows->Add(m_pStock);
   return packet;
 }
@@ -136,19 +137,19 @@ void CGridTechDetail::OnCommNotify(int kind, const BYTE* answer, size_t length) 
   if (kind != kBarAnswerKind || !answer || length < static_cast<size_t>(kBarsAt) || !m_pStock) return;
   if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
-  if ((type != kDayBars && type != kPeriodBars) || !IsOwnAnswer(answer, length, this)) return;
+  if ((type != kBarDayBars && type != kBarPeriodBars) || !IsOwnAnswer(answer, length, this)) return;
   CodeInfo head;
   memcpy(&head, answer + 8, sizeof head);
   if (!::IsSameCode(head, m_pStock->codeInfo)) return;
   m_moreWanted = false;
   const int32_t count = Read<int32_t>(answer, 16);
   const int fitting =
-      count > 0 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(count), (length - kBarsAt) / kAnswerBarSize))
+      count > 0 ? static_cast<int>(std::min<size_t>(static_cast<size_t>(count), (length - kBarsAt) / kBarAnswerBarSize))
                 : 0;
-  const int16_t counter = static_cast<int16_t>(Read<int16_t>(m_request, kCounterAt) + fitting);
-  memcpy(m_request + kCounterAt, &counter, 2);
+  const int16_t counter = static_cast<int16_t>(Read<int16_t>(m_request, kBarCounterAt) + fitting);
+  memcpy(m_request + kBarCounterAt, &counter, 2);
   const int32_t start = GetStartPosition() + fitting;
-  memcpy(m_request + kStartAt, &start, 4);
+  memcpy(m_request + kBarStartAt, &start, 4);
   MergeBars(answer + kBarsAt, fitting);
 }
 
@@ -156,7 +157,7 @@ void CGridTechDetail::MergeBars(const BYTE* records, int count) {
   std::vector<store::StockDay> joined = m_loaded;
   for (int i = 0; i < count; ++i) {
     store::StockDay day{};
-    memcpy(&day, records + static_cast<size_t>(i) * kAnswerBarSize, kAnswerBarSize);
+    memcpy(&day, records + static_cast<size_t>(i) * kBarAnswerBarSize, kBarAnswerBarSize);
     joined.push_back(day);
   }
   // the first answer too: a bar without prices is never shown
@@ -166,7 +167,7 @@ void CGridTechDetail::MergeBars(const BYTE* records, int count) {
   for (const store::StockDay& day : joined) {
     if (day.date == 0 || day.open <= 0 || day.high <= 0 || day.low <= 0 || day.close <= 0) continue;
     if (!merged.empty() && merged.back().date == day.date) {
-      if (!(day.flags & kProvisional)) merged.back() = day;
+      if (!(day.flags & kBarProvisional)) merged.back() = day;
       continue;
     }
     merged.push_back(day);
@@ -176,14 +177,14 @@ void CGridTechDetail::MergeBars(const BYTE* records, int count) {
   m_shown.clear();
   for (const store::StockDay& day : m_loaded)
     m_shown.push_back(ShownBar{day, day.close, static_cast<int32_t>(day.volume)});
-  for (size_t i = kAveraged - 1; i < m_shown.size(); ++i) {
+  for (size_t i = kBarAveraged - 1; i < m_shown.size(); ++i) {
     int64_t closes = 0, volumes = 0;
-    for (size_t j = i + 1 - kAveraged; j <= i; ++j) {
+    for (size_t j = i + 1 - kBarAveraged; j <= i; ++j) {
       closes += m_shown[j].day.close;
       volumes += m_shown[j].day.volume;
     }
-    m_shown[i].averageClose = static_cast<int32_t>(closes / kAveraged);
-    m_shown[i].averageVolume = static_cast<int32_t>(volumes / kAveraged);
+    m_shown[i].averageClose = static_cast<int32_t>(closes / kBarAveraged);
+    m_shown[i].averageVolume = static_cast<int32_t>(volumes / kBarAveraged);
   }
   if (m_rememberedRow >= 0) m_rememberedRow += static_cast<int>(m_shown.size()) - before - 1;
   ShowBars();
@@ -209,9 +210,9 @@ CString CGridTechDetail::CellTextOf(int index, int columnId) const {
   const long close = m_pStock->prevClose;
   switch (columnId) {
     case DayDetailColumn::Time: {
-      const int multiKind = Read<int32_t>(GetTableSetting(), kMultiKindAt) == 1 ? 1 : 0;
+      const int multiKind = Read<int32_t>(GetTableSetting(), kBarMultiKindAt) == 1 ? 1 : 0;
       const int32_t date = bar.day.date;
-      if (IsMinutePeriod(m_period, multiKind)) {
+      if (BarIsMinutePeriod(m_period, multiKind)) {
         // YMMDDhhmm with the last digit of the year first
         text.Format("%03d%01d/%02d/%02d %02d:%02d", 201, date / 100000000, date / 1000000 % 100, date / 10000 % 100,
                     date / 100 % 100, date % 100);
@@ -247,7 +248,7 @@ void CGridTechDetail::DrawRow(int row, int pageRow, long, int, long) {
   for (int id : {DayDetailColumn::Time, DayDetailColumn::Change, DayDetailColumn::Open, DayDetailColumn::High,
                  DayDetailColumn::Low, DayDetailColumn::Close, DayDetailColumn::Volume, DayDetailColumn::AverageClose,
                  DayDetailColumn::AverageVolume})
-    SetCellText(CellTextRecord{row, id, CellTextOf(index, id), kCellFlags, 0});
+    SetCellText(CellTextRecord{row, id, CellTextOf(index, id), kBarCellFlags, 0});
 }
 
 double CGridTechDetail::GetSortValue(const ShownBar& bar, int columnId) const {

@@ -20,24 +20,25 @@ using tabletext::Long;
 using tabletext::Read;
 
 namespace {
-constexpr int kAnswerKind = 4;
-constexpr WORD kTickAnswer = 0x0601, kTickPush = 0x0A06, kRealTimePush = 0x0A01;
-constexpr WORD kCellFlags = 5;  // by column id, redrawn
+constexpr int kTickAnswerKind = 4;
+constexpr WORD kTickAnswer = 0x0601, kTickPush = 0x0A06, kTickRealTimePush = 0x0A01;
+constexpr WORD kTickCellFlags = 5;  // by column id, redrawn
 constexpr DWORD kTickRowsOption = 0x80000;
-constexpr int kForexGroups = 3;
-constexpr uint16_t kHongKongAllTicksBourse = 0x2300;
-constexpr int kHongKongPlainMark = 'A';
+constexpr int kTickForexGroups = 3;
+constexpr uint16_t kTickHongKongAllTicksBourse = 0x2300;
+constexpr int kTickHongKongPlainMark = 'A';
 // Offsets in a real-time push entry (the code, the 24-byte common part,
 // then the record).
-constexpr int kEntryMinute = 8, kEntrySecond = 10, kEntryPrice = 44, kEntryTotal = 48;
-constexpr int kEntryInterest = 52, kStockBid = 56, kStockAsk = 96, kFuturesBid = 116, kFuturesAsk = 156;
-constexpr int kLargestEntry = 32 + 164;
+constexpr int kTickEntryMinute = 8, kTickEntrySecond = 10, kTickEntryPrice = 44, kTickEntryTotal = 48;
+constexpr int kTickEntryInterest = 52, kTickStockBid = 56, kTickStockAsk = 96, kTickFuturesBid = 116,
+              kTickFuturesAsk = 156;
+constexpr int kTickLargestEntry = 32 + 164;
 
-uint8_t Direction(const StockTick& tick) { return tick.price >= tick.ask ? 1 : 0; }
+uint8_t TickDirection(const StockTick& tick) { return tick.price >= tick.ask ? 1 : 0; }
 
 // Whether `later` comes before `earlier` within one hour of the day (its
 // minute earlier, or the same minute and its second earlier).
-bool EarlierInSameHour(short type, const StockTick& earlier, const StockTick& later) {
+bool TickEarlierInSameHour(short type, const StockTick& earlier, const StockTick& later) {
   CTime first, second;
   if (!MinuteIndexToTime(first, type, earlier.minute, 0) || !MinuteIndexToTime(second, type, later.minute, 0))
     return false;
@@ -46,7 +47,7 @@ bool EarlierInSameHour(short type, const StockTick& earlier, const StockTick& la
   return later.seconds < earlier.seconds;
 }
 
-bool SameMoment(const StockTick& a, const StockTick& b) {
+bool TickSameMoment(const StockTick& a, const StockTick& b) {
   return a.minute == b.minute && a.seconds == b.seconds && a.price == b.price;
 }
 }  // namespace
@@ -77,7 +78,7 @@ void CGridTrendDetail::ResetColumnMap(const CString& layout) {
   AddColumn(TickDetailColumn::Time);
   AddColumn(TickDetailColumn::Price);
   if (m_pStock && GetMarketClass(m_pStock->codeInfo.type) == MarketClass::Forex) {
-    SetSectionCount(kForexGroups);
+    SetSectionCount(kTickForexGroups);
   } else if (m_pStock) {
     AddColumn(TickDetailColumn::Volume);
     const CodeInfo& code = m_pStock->codeInfo;
@@ -116,10 +117,10 @@ RequestPacket CGridTrendDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, 
 }
 
 void CGridTrendDetail::OnCommNotify(int kind, const BYTE* answer, size_t length) {
-  if (kind != kAnswerKind || !answer || length < 16 || !m_pStock) return;
+  if (kind != kTickAnswerKind || !answer || length < 16 || !m_pStock) return;
   if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
-  if (type == kRealTimePush) {
+  if (type == kTickRealTimePush) {
     const BYTE* entry = nullptr;
     if (FindStockRecords(answer, length, &entry, m_pStock, nullptr) < 0 || !entry) return;
     AddPushTick(entry, length - static_cast<size_t>(entry - answer));
@@ -156,11 +157,11 @@ void CGridTrendDetail::LoadTicks(const StockTick* ticks, int count) {
   const CodeInfo& code = m_pStock->codeInfo;
   const uint16_t market = GetMarketClass(code.type);
   auto take = [&](StockTick tick) {
-    tick.direction = Direction(tick);
+    tick.direction = TickDirection(tick);
     m_ticks.push_back(tick);
   };
   if (market == MarketClass::HongKong) {
-    const bool zeros = GetMarketBourse(code.type) == kHongKongAllTicksBourse;
+    const bool zeros = GetMarketBourse(code.type) == kTickHongKongAllTicksBourse;
     for (int i = 0; i < count; ++i)
       if (ticks[i].volume != 0 || zeros) take(ticks[i]);
     m_lastTotal = 0;
@@ -186,7 +187,7 @@ void CGridTrendDetail::LoadTicks(const StockTick* ticks, int count) {
           continue;
         }
       }
-      if (last && (SameMoment(*last, tick) || EarlierInSameHour(code.type, *last, tick))) continue;
+      if (last && (TickSameMoment(*last, tick) || TickEarlierInSameHour(code.type, *last, tick))) continue;
       StockTick copy = tick;
       if (last) {
         if (copy.volume < last->volume) continue;
@@ -206,11 +207,11 @@ void CGridTrendDetail::AddPushTick(const BYTE* entry, size_t length) {
   if (length < sizeof entryCode) return;
   memcpy(&entryCode, entry, sizeof entryCode);
   const int size = GetRealTimeDataSize(&entryCode, 32);
-  uint8_t bytes[kLargestEntry] = {};
+  uint8_t bytes[kTickLargestEntry] = {};
   memcpy(bytes, entry, std::min<size_t>({length, static_cast<size_t>(std::max(size, 0)), sizeof bytes}));
   const CodeInfo& code = m_pStock->codeInfo;
   const uint16_t market = GetMarketClass(code.type);
-  const uint32_t total = Read<uint32_t>(bytes, kEntryTotal);
+  const uint32_t total = Read<uint32_t>(bytes, kTickEntryTotal);
   if (market == MarketClass::Futures || market == MarketClass::Foreign || market == MarketClass::Gold) {
     if (total == m_lastTotal || total == 0) return;
     if (m_lastTotal < 1) {
@@ -221,22 +222,22 @@ void CGridTrendDetail::AddPushTick(const BYTE* entry, size_t length) {
     if (total == m_lastTotal || total == 0) return;
   }
   StockTick tick{};
-  tick.minute = Read<uint16_t>(bytes, kEntryMinute);
-  tick.seconds = Read<uint8_t>(bytes, kEntrySecond);
-  tick.price = Read<int32_t>(bytes, kEntryPrice);
+  tick.minute = Read<uint16_t>(bytes, kTickEntryMinute);
+  tick.seconds = Read<uint8_t>(bytes, kTickEntrySecond);
+  tick.price = Read<int32_t>(bytes, kTickEntryPrice);
   if (m_ticks.size() >= 2) {
     const StockTick& last = m_ticks.back();
-    if (SameMoment(last, tick) || EarlierInSameHour(code.type, last, tick)) return;
+    if (TickSameMoment(last, tick) || TickEarlierInSameHour(code.type, last, tick)) return;
   }
   tick.volume = total - m_lastTotal;
   m_lastTotal = total;
   if (market != MarketClass::Forex) {
     const bool futures = HasFuturesLayout(code);
-    tick.bid = Read<int32_t>(bytes, futures ? kFuturesBid : kStockBid);
-    tick.ask = Read<int32_t>(bytes, futures ? kFuturesAsk : kStockAsk);
-    if (futures) tick.interest = Read<int32_t>(bytes, kEntryInterest);
+    tick.bid = Read<int32_t>(bytes, futures ? kTickFuturesBid : kTickStockBid);
+    tick.ask = Read<int32_t>(bytes, futures ? kTickFuturesAsk : kTickStockAsk);
+    if (futures) tick.interest = Read<int32_t>(bytes, kTickEntryInterest);
   }
-  tick.direction = Direction(tick);
+  tick.direction = TickDirection(tick);
   AppendTick(tick);
 }
 
@@ -246,7 +247,7 @@ void CGridTrendDetail::AddPushedTicks(const StockTick* ticks, int count) {
   for (int i = 0; i < count; ++i) {
     if (!m_ticks.empty() && ticks[i].minute < m_ticks.back().minute) break;
     StockTick tick = ticks[i];
-    tick.direction = Direction(tick);
+    tick.direction = TickDirection(tick);
     AppendTick(tick);
   }
 }
@@ -282,7 +283,7 @@ CString CGridTrendDetail::CellTextOf(int index, int columnId) {
   if (tick.price == 0) tick.price = previous ? previous->price : close;
   switch (columnId) {
     case TickDetailColumn::Time: {
-      if (GetMarketClass(code.type) == MarketClass::HongKong && tick.interest != kHongKongPlainMark) {
+      if (GetMarketClass(code.type) == MarketClass::HongKong && tick.interest != kTickHongKongPlainMark) {
         int roll = 0;
         const int minute = TrendIndexToMinute(code.type, tick.minute, roll);
         text.Format("%02d:%02d%c", minute / 60, minute % 60, static_cast<char>(tick.interest));
@@ -332,7 +333,7 @@ void CGridTrendDetail::DrawRow(int row, int pageRow, long, int, long) {
     if (FindColumnIndex(id) < 0) continue;
     const CString text = CellTextOf(index, id);
     if (id == TickDetailColumn::Time && text.IsEmpty()) return;  // a time the day does not hold
-    SetCellText(CellTextRecord{row, id, text, kCellFlags, 0});
+    SetCellText(CellTextRecord{row, id, text, kTickCellFlags, 0});
   }
 }
 

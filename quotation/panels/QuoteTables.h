@@ -6,7 +6,8 @@
 // for its request (MakeAskData). The caller owns what it gets and adds it
 // to the view's objects when it shows it. Every table can also be made by
 // its run-time class name (CDrawRStockTitle, CDrawRStockForm,
-// CDrawRForeignForm, CDrawRIndexForm, CDrawRStockTick, CDrawSpread;
+// CDrawRForeignForm, CDrawRFuturesForm, CDrawRFuturesValue,
+// CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread;
 // undefined then).
 #include <stdint.h>
 
@@ -17,12 +18,15 @@
 class CQVView;
 
 enum class QuoteTableKind {
-  Title,        // CDrawRStockTitle; mode unused
-  StockForm,    // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
-  IndexForm,    // CDrawRIndexForm; mode unused
-  Tick,         // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
-  PriceLadder,  // CDrawSpread, the panel ladder (margins 60, 30, 30, 40); mode unused
-  ForeignForm   // CDrawRForeignForm in one column; mode: 1 international (bourse 0x6300), 0 not
+  Title,         // CDrawRStockTitle; mode unused
+  StockForm,     // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
+  IndexForm,     // CDrawRIndexForm; mode unused
+  Tick,          // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
+  PriceLadder,   // CDrawSpread, the panel ladder (margins 60, 30, 30, 40); mode unused
+  ForeignForm,   // CDrawRForeignForm in one column; mode: 1 international (bourse 0x6300), 0 not
+  FuturesForm,   // CDrawRFuturesForm laid out for the instrument (five levels for bourse 0x6100); mode unused
+  FuturesValue,  // CDrawRFuturesValue; mode unused
+  FuturesTotal   // CDrawRFuturesTotalTable; mode unused
 };
 
 // Null for a mode the kind does not know (a form kind outside 1 to 3, a
