@@ -121,6 +121,26 @@ TEST(MassData, AsksOnceForAnInstrumentUnlessForcedAndNotWithAClassOfZero) {
   EXPECT_TRUE(tab.grid->MakeRequest(tab.stock, 0x14, true).empty()) << "a class from 0 asks for nothing";
 }
 
+TEST(MassData, TheSettingsButtonRunsTheInstalledDialogAndTakesItsClass) {
+  MassTab tab;
+  ASSERT_NE(tab.grid, nullptr);
+  tab.panel.SendMessage(WM_COMMAND, kMassSettingsButton, 0);
+  EXPECT_EQ(tab.grid->ClassBegin(), 4) << "no dialog installed: nothing changes";
+  int16_t shown[2] = {0, 0};
+  InstallMassClassDialog([&](CWnd*, int16_t& begin, int16_t& end) {
+    shown[0] = begin;
+    shown[1] = end;
+    begin = 10;
+    end = 20;
+    return true;
+  });
+  tab.panel.SendMessage(WM_COMMAND, kMassSettingsButton, 0);
+  InstallMassClassDialog(nullptr);
+  EXPECT_EQ(shown[0], 4);
+  EXPECT_EQ(shown[1], 6);
+  EXPECT_EQ(std::string(tab.panel.Caption()), " >= 1000手 < 2000手的大单");
+}
+
 // End to end on loopback: the tab's request goes to the simulated quote
 // server, whose big orders are the minutes of the day; the tab keeps those
 // of its class.
