@@ -12,6 +12,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/FinanceView.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
@@ -276,6 +277,7 @@ int CreatePageTemplates(CWinApp* app) {
   if (!manager) return 0;
   RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
   RegisterViewClass(RUNTIME_CLASS(CViewReport));
+  RegisterViewClass(RUNTIME_CLASS(CViewDetail));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     CRuntimeClass* built = GetViewClass(name);

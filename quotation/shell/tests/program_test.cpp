@@ -1647,6 +1647,25 @@ TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
   EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
 }
 
+// F1 in the market quote table opens the detail page of the current row's
+// instrument: its window makes the tick detail table by class name, which
+// asks the server for the day's ticks and shows them a page at a time.
+TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_TABLE_KEY=112"});
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key 112 goes to the market quote table");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string taken = "Quotation: the detail page's CGridTrendDetail of AU9999 took answer 0x0601, ";
+  const size_t shown = out.find(taken, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  // the page of the last of the day's 241 ticks, in three column groups
+  EXPECT_GT(atoi(out.c_str() + shown + taken.size()), 0) << out.substr(shown, 120);
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
