@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/idtable.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/QelButton.h"
 #include "quotation/datalink/QuotePackets.h"
