@@ -8,6 +8,7 @@
 #include "quotation/panels/CutRMainManager.h"
 #include "quotation/panels/DefFinance.h"
 #include "quotation/panels/GridFinance.h"
+#include "quotation/panels/MassData.h"
 #include "quotation/panels/OrderBook.h"
 #include "quotation/views/ViewRight.h"
 
@@ -92,6 +93,7 @@ CDefRightBase* MakeRightPanel(CWnd* host, int tabId) {
   else if (tabId == RightTab::Placing) panel = std::make_unique<CDefRightPlacing>();
   else if (tabId == RightTab::ChartValue) panel = std::make_unique<CDefRightChartValue>();
   else if (tabId == RightTab::BuySellOrder) panel = std::make_unique<CDefBuySellOrder>();
+  else if (tabId == RightTab::MassData) panel = std::make_unique<CDefMassData>();
   if (!panel || !host || !panel->CreatePanel(host, static_cast<UINT>(tabId))) return nullptr;
   return panel.release();
 }

@@ -1,5 +1,8 @@
 #include "quotation/panels/GridTableDetailBase.h"
 
+#include <cstring>
+#include <vector>
+
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -60,6 +63,17 @@ void CGridTableDetailBase::SetStock(const void* openRecord) {
   CodeInfo code;
   std::memcpy(&code, GetTableSetting() + kSettingCodeOffset, sizeof code);
   if (StockUserInfo* found = FindStockInfo(&code, true)) m_pStock = new StockUserInfo(*found);
+}
+
+int CGridTableDetailBase::InitTable(const GridTableInit& setup) {
+  if (!m_pStock) {
+    static const BYTE none[sizeof(CodeInfo)] = {};
+    if (std::memcmp(GetTableSetting() + kSettingCodeOffset, none, sizeof none) != 0) {
+      std::vector<BYTE> record(GetTableSetting(), GetTableSetting() + kDisplayRequestSize);
+      SetStock(record.data());
+    }
+  }
+  return CQVGridTable::InitTable(setup);
 }
 
 void CGridTableDetailBase::SortRecords(int) {

@@ -39,6 +39,10 @@ class CGridTableDetailBase : public CQVGridTable {
   // Keeps the 80-byte open record; the first one also gives the table its
   // instrument (a copy), later ones change only the record.
   virtual void SetStock(const void* openRecord);
+  // The setup; a table without an instrument first takes the one of the
+  // record it was given as its table setting (a report window gives it
+  // that way), so that its columns can follow the instrument.
+  int InitTable(const GridTableInit& setup) override;
   StockUserInfo* GetStock() const { return m_pStock; }
   StockUserInfo* GetCurrentStock() override { return m_pStock; }
 

@@ -392,10 +392,13 @@ void CGridBuySellOrder::OnRealTimeData(const BYTE* entry, size_t length) {
 
 int CGridBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell*, int erase, DWORD, ColumnItem*, DWORD*,
                                 CFont* font, CFont*) {
+  return DrawBookLines(dc, GetItemText(row, col), rect, erase, font, IsPrinting() != 0);
+}
+
+int DrawBookLines(CDC* dc, const CString& text, const RECT& rect, int erase, CFont* font, bool printing) {
   if (!dc) return 0;
   GridLook& look = GetGridLook();
   if (erase) dc->FillSolidRect(&rect, look.GetColor(GridColor::Background));
-  const CString text = GetItemText(row, col);
   CFont* old = font ? dc->SelectObject(font) : nullptr;
   const int lineHeight = std::max<int>(1, dc->GetTextExtent("A").cy);
   const int mode = dc->SetBkMode(TRANSPARENT);
@@ -415,7 +418,7 @@ int CGridBuySellOrder::DrawCell(CDC* dc, int row, int col, RECT rect, CGridCell*
       else if (mark == '?') colour = volume;
       if (strchr("-+ ?", mark)) line = line.Mid(1);
     }
-    if (IsPrinting()) colour = RGB(0, 0, 0);
+    if (printing) colour = RGB(0, 0, 0);
     dc->SetTextColor(colour);
     RECT band{rect.left + 2, rect.top + index * lineHeight, rect.right - 2, rect.top + (index + 1) * lineHeight};
     if (band.top >= rect.bottom) break;

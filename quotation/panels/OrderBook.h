@@ -30,6 +30,12 @@ constexpr int MinimumRows = 5;
 
 constexpr UINT kOrderBookGridId = 1001;
 
+// Draws a cell of four lines separated by "\r\n", right-aligned, each in
+// the colour its first character marks ('+' rise, '-' fall, ' ' level, '?'
+// volume; the mark itself is not drawn), black when printing. 0 without a
+// device context.
+int DrawBookLines(CDC* dc, const CString& text, const RECT& rect, int erase, CFont* font, bool printing);
+
 class CGridBuySellOrder : public CGridRightBase {
   DECLARE_DYNCREATE(CGridBuySellOrder)
 

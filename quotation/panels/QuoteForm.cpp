@@ -218,7 +218,19 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     if (alternate) FillQuoteAlt(record, extra, dc.get(), prev);
     else FillQuote(record, extra, dc.get(), prev);
   };
+  // The quote a trend answer carries at `at` in the instrument's own layout
+  // (the stock layout, or the 24 bytes of the foreign-exchange class),
+  // copied into a record of the stock layout; false when the answer is
+  // shorter or the instrument has another layout.
   const int recordSize = GetRealTimeDataSize(&stock->codeInfo, 0);
+  uint8_t trendRecord[StockRecord::Size] = {};
+  auto trendQuote = [&](int at) {
+    const bool forex = GetMarketClass(stock->codeInfo.type) == MarketClass::Forex;
+    if ((recordSize < StockRecord::Size && !forex) || !answer.Has(at, std::min(recordSize, StockRecord::Size)))
+      return false;
+    memcpy(trendRecord, data + at, static_cast<size_t>(std::min(recordSize, StockRecord::Size)));
+    return true;
+  };
   // An entry's record, copied into a record of the stock layout: a shorter
   // record (another market's) leaves the rest zero instead of being read past.
   uint8_t record[StockRecord::Size] = {};
@@ -248,24 +260,23 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       break;
     }
     case 0x0301:
-      if (InHistoryMode() || recordSize < StockRecord::Size || !answer.Has(44, StockRecord::Size)) return;
-      fill(data + 44, data + 20, 0);
+      if (InHistoryMode() || !trendQuote(44)) return;
+      fill(trendRecord, data + 20, 0);
       break;
     case 0x0305:
-      if (InHistoryMode() || recordSize < StockRecord::Size || !answer.Has(40, StockRecord::Size)) return;
-      fill(data + 40, data + 16, 0);
+      // the tick answer's quote takes the general fill whatever the bourse
+      if (InHistoryMode() || !trendQuote(40)) return;
+      FillQuote(trendRecord, data + 16, dc.get(), 0);
       break;
     case 0x0304:
     case 0x0309: {
-      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || recordSize < StockRecord::Size ||
-          !answer.Has(24, StockRecord::Size))
-        return;
+      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !trendQuote(24)) return;
       const int32_t close = answer.I32(20);
       SetHistoryReferencePrice(close);
       uint8_t extra[ExtraBlock::Size] = {};
       const uint16_t minute = answer.U16(188);
       memcpy(extra, &minute, 2);
-      fill(data + 24, extra, close);
+      fill(trendRecord, extra, close);
       break;
     }
     default:

@@ -1,5 +1,9 @@
 #include "quotation/panels/QuoteTables.h"
 
+#include "quotation/panels/ForeignForm.h"
+#include "quotation/panels/FuturesForm.h"
+#include "quotation/panels/FuturesTotal.h"
+#include "quotation/panels/FuturesValue.h"
 #include "quotation/panels/IndexForm.h"
 #include "quotation/panels/PriceLadder.h"
 #include "quotation/panels/QuoteForm.h"
@@ -20,6 +24,32 @@ CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const S
       auto* form = new CDrawRStockForm(rect, mode);
       form->DefineForm(view);
       table = form;
+      break;
+    }
+    case QuoteTableKind::ForeignForm: {
+      if (mode != 0 && mode != 1) return nullptr;
+      auto* form = new CDrawRForeignForm(rect);
+      form->SetInternational(mode == 1);
+      form->InitLayout(view, 0);
+      table = form;
+      break;
+    }
+    case QuoteTableKind::FuturesForm: {
+      auto* form = new CDrawRFuturesForm(rect);
+      form->InitLayout(view, stock);
+      table = form;
+      break;
+    }
+    case QuoteTableKind::FuturesValue: {
+      auto* values = new CDrawRFuturesValue(rect);
+      values->InitLayout(view);
+      table = values;
+      break;
+    }
+    case QuoteTableKind::FuturesTotal: {
+      auto* totals = new CDrawRFuturesTotalTable(rect);
+      totals->InitLayout(view);
+      table = totals;
       break;
     }
     case QuoteTableKind::IndexForm: {

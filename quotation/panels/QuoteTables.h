@@ -6,7 +6,9 @@
 // for its request (MakeAskData). The caller owns what it gets and adds it
 // to the view's objects when it shows it. Every table can also be made by
 // its run-time class name (CDrawRStockTitle, CDrawRStockForm,
-// CDrawRIndexForm, CDrawRStockTick, CDrawSpread; undefined then).
+// CDrawRForeignForm, CDrawRFuturesForm, CDrawRFuturesValue,
+// CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread;
+// undefined then).
 #include <stdint.h>
 
 #include <vector>
@@ -16,15 +18,19 @@
 class CQVView;
 
 enum class QuoteTableKind {
-  Title,       // CDrawRStockTitle; mode unused
-  StockForm,   // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
-  IndexForm,   // CDrawRIndexForm; mode unused
-  Tick,        // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
-  PriceLadder  // CDrawSpread, the panel ladder (margins 60, 30, 30, 40); mode unused
+  Title,         // CDrawRStockTitle; mode unused
+  StockForm,     // CDrawRStockForm; mode: form kind 1 stocks, 2 bonds, 3 funds
+  IndexForm,     // CDrawRIndexForm; mode unused
+  Tick,          // CDrawRStockTick; mode: layout 0 to 5 (TickLayout)
+  PriceLadder,   // CDrawSpread, the panel ladder (margins 60, 30, 30, 40); mode unused
+  ForeignForm,   // CDrawRForeignForm in one column; mode: 1 international (bourse 0x6300), 0 not
+  FuturesForm,   // CDrawRFuturesForm laid out for the instrument (five levels for bourse 0x6100); mode unused
+  FuturesValue,  // CDrawRFuturesValue; mode unused
+  FuturesTotal   // CDrawRFuturesTotalTable; mode unused
 };
 
 // Null for a mode the kind does not know (a form kind outside 1 to 3, a
-// tick layout outside 0 to 5). `stock` may be null (given later with
+// tick layout outside 0 to 5, a foreign form mode other than 0 and 1). `stock` may be null (given later with
 // SetStock, or SetStocks on the text tables).
 CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const StockUserInfo* stock,
                            const RECT& rect = RECT{});

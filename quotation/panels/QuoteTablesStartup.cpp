@@ -1,7 +1,7 @@
 // The program's start of the quote tables: hands them to the right-side
 // panes, which make their tables through the panes' table operations
-// (PanelTables.h). Kinds these tables do not cover (the futures, foreign
-// and Hong Kong tables) and objects that are not theirs keep the
+// (PanelTables.h). Kinds these tables do not cover (the Hong Kong tables)
+// and objects that are not theirs keep the
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
@@ -27,6 +27,21 @@ bool OwnKind(PanelTableKind kind, QuoteTableKind& own, int& mode) {
       return true;
     case PanelTableKind::IndexForm:
       own = QuoteTableKind::IndexForm;
+      return true;
+    case PanelTableKind::FuturesFormA:
+    case PanelTableKind::FuturesFormB:
+      own = QuoteTableKind::FuturesForm;
+      return true;
+    case PanelTableKind::FuturesValue:
+      own = QuoteTableKind::FuturesValue;
+      return true;
+    case PanelTableKind::FuturesTotal:
+      own = QuoteTableKind::FuturesTotal;
+      return true;
+    case PanelTableKind::ForeignForm:
+    case PanelTableKind::ForeignFormForex:
+      own = QuoteTableKind::ForeignForm;
+      mode = kind == PanelTableKind::ForeignFormForex ? 1 : 0;
       return true;
     case PanelTableKind::Tick0:
     case PanelTableKind::Tick1:

@@ -1,5 +1,10 @@
 #include "quotation/reports/TableBaseWndDetail.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "platform/idtable.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/QVGridTable.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
@@ -141,4 +146,19 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
   }
   // the present detail grids take no position of their own
   return m_pGrid ? 1 : 0;
+}
+
+int CTableBaseWndDetail::OnAnswerData(const void* notification) {
+  CQVGridTable* grid = GetGridTable();
+  const int rowsBefore = grid ? grid->GetRowCount() : 0;
+  const int taken = CTableBaseWnd::OnAnswerData(notification);
+  if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid->GetRowCount() == rowsBefore) return taken;
+  const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
+  const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
+  StockUserInfo* stock = grid->GetCurrentStock();
+  printf("Quotation: the detail page's %s of %s took answer 0x%04X, %d rows\n",
+         grid->GetRuntimeClass()->m_lpszClassName, stock ? stock->GetCode().GetString() : "nothing",
+         bytes ? (bytes[0] | bytes[1] << 8) : 0, grid->GetRowCount() - grid->GetFixedRowCount());
+  fflush(stdout);
+  return taken;
 }

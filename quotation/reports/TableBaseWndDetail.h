@@ -32,6 +32,9 @@ class CTableBaseWndDetail : public CTableBaseWnd {
   // The record's kind is normalised first (SwitchDetailKind with no key).
   int OpenTable(DisplayRequest* record, int mode, int rebuild) override;
   int ShowDetail(const DisplayRequest* record, int b, int c, int d, int reopen) override;
+  // The grid's answers; with QUOTATION_TRACE set each one the grid takes
+  // rows from is written out (the grid, its instrument, its data rows).
+  int OnAnswerData(const void* notification) override;
   bool LoadsKind(int32_t kind) override { return kind >= 97 && kind <= 104; }
 
  protected:

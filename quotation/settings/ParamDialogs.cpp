@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "quotation/panels/MassData.h"
 #include "quotation/reports/AnalysisReports.h"
 #include "quotation/shell/FrameCommands.h"
 
@@ -161,4 +162,15 @@ void InstallParamDialogs() {
     return dialog.DoModal() == IDOK;
   });
   SetPeriodsEditor(EditStrengthPeriods);
+  InstallMassClassDialog([](CWnd* parent, int16_t& begin, int16_t& end) {
+    CDlgMassSetting dialog(parent);
+    int16_t result[2] = {begin, end};
+    dialog.m_nLeft = begin;
+    dialog.m_nRight = end;
+    dialog.m_pResult = result;
+    if (dialog.DoModal() != IDOK) return false;
+    begin = result[0];
+    end = result[1];
+    return true;
+  });
 }

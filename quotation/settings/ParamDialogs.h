@@ -7,7 +7,8 @@
 //   switches a page to the multi-period line (InstallParamDialogs).
 // - CDlgMassSetting, "大单级别设置" (template 10104): the big-order class
 //   [left, right) in hundreds of lots, 4 <= left < right <= 30000; on OK the
-//   pair goes to the caller's two 16-bit values.
+//   pair goes to the caller's two 16-bit values. The big-order tab of the
+//   right-hand panel runs it as its class dialog (InstallParamDialogs).
 // - CTableParamSetting, "参数设置" (template 10101): the strength report's
 //   five day counts; OK ends with IDOK only when a count changed.
 // Main thread only.

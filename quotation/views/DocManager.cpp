@@ -13,6 +13,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/FinanceView.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/HtmlView.h"
@@ -280,6 +281,7 @@ int CreatePageTemplates(CWinApp* app) {
   RegisterViewClass(RUNTIME_CLASS(CQVGraphicFinanceView));
   RegisterViewClass(RUNTIME_CLASS(CViewReport));
   RegisterViewClass(RUNTIME_CLASS(CViewMulti));
+  RegisterViewClass(RUNTIME_CLASS(CViewDetail));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     // the web page view, which page files do not name

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -139,6 +140,9 @@ void CViewRight::OnTabChosen(int tabId) {
 
 int CViewRight::ShowManagerFor(StockUserInfo* stock, int panelKind) {
   if (!stock) return 0;
+  // the panel's objects reach the frame of the page they serve through
+  // their view (their requests, the quote forms' fills)
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
   CCutBase* manager = GetRightManager();
   if (!manager) {
     if (!ShowRightManager(stock)) return 0;

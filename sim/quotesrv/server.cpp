@@ -817,6 +817,27 @@ Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) 
   return out;
 }
 
+// The big orders of a contract 0x0901: the first 16 head bytes, a 128-byte
+// block and a 32-bit field (zero), then one 24-byte record per trend minute
+// served: the minute, the contract's code, the minute's price, its volume
+// in lots and one trade. The client keeps those of its class of volumes.
+static Bytes BigOrderAnswer(const Bytes& request, const Instrument& in, int minutes) {
+  const size_t served = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  constexpr size_t Head = 16 + 128 + 4, Record = 24;
+  Bytes out(Head + Record * served, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  for (size_t i = 0; i < served; ++i) {
+    const size_t at = Head + Record * i;
+    PutI32(out, at, int32_t(i));
+    PutU16(out, at + 4, in.codeType);
+    memcpy(out.data() + at + 6, in.code.data(), std::min<size_t>(6, in.code.size()));
+    PutI32(out, at + 12, in.trend[i].price);
+    PutI32(out, at + 16, in.trend[i].volume);
+    PutI32(out, at + 20, 1);
+  }
+  return out;
+}
+
 // The day's order-book snapshots of a contract 0x0608: the first 16 head
 // bytes, the day at 20, the count at 24, then one 58-byte record per trend
 // point (at most the points served, and no more than the request's count
@@ -883,6 +904,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
     case 0x0608:
       if (!in) break;
       return OrderBookAnswer(request, *in, m_config.trendPoints, m_config.today);
+    case 0x0901:
+      if (!in) break;
+      return BigOrderAnswer(request, *in, m_config.trendPoints);
     case 2050:
       if (!in) break;
       return FinanceAnswer(request, *in, m_config.today);

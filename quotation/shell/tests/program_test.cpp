@@ -1013,11 +1013,14 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 // "配", the finance window on "财"), the pane follows another instrument of
 // the page, and what the panes ask for goes to the server and comes back
 // to them.
+// The tabs are chosen in one go: a pane's request waiting for its batch
+// gives way to the pane's next one (both lead with the quote form's), so
+// the index chart's tab, whose chart asks on its own, follows the ticks'.
 TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstrument) {
   int status = 0;
-  const std::string out = Run(
-      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab2", "QUOTATION_RIGHT_ANSWERS=3"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab1,tab2",
+                                        "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
   auto chose = [&](int tab, const std::string& shown) {
     const std::string line = "Quotation: the right view chose tab " + std::to_string(tab) + ", it holds ";
@@ -1039,6 +1042,9 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
   EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0606 28")) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CGridFinance took answer 0x0606\n")) << out;
+  // the quote form of the gold instruments (class 0x8000) takes its answer
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRForeignForm took answer 0x0201\n")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // The first page opened through its template is named by its record and the
@@ -1789,6 +1795,25 @@ TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
   EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
+// F1 in the market quote table opens the detail page of the current row's
+// instrument: its window makes the tick detail table by class name, which
+// asks the server for the day's ticks and shows them a page at a time.
+TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_TABLE_KEY=112"});
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key 112 goes to the market quote table");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string taken = "Quotation: the detail page's CGridTrendDetail of AU9999 took answer 0x0601, ";
+  const size_t shown = out.find(taken, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  // the page of the last of the day's 241 ticks, in three column groups
+  EXPECT_GT(atoi(out.c_str() + shown + taken.size()), 0) << out.substr(shown, 120);
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
 }
 
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {

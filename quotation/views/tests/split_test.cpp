@@ -804,8 +804,8 @@ TEST(Splitter, KeysOfAPageGridGoToTheCurrentPage) {
 
 // A page a page file may name that shows one pane of its own when it
 // applies its request.
-class CViewDetail : public CViewCutPage {
-  DECLARE_DYNCREATE(CViewDetail)
+class CViewMenuPage : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewMenuPage)
 
  public:
   std::unique_ptr<CCutBase> pane;
@@ -815,12 +815,12 @@ class CViewDetail : public CViewCutPage {
     AddObject(pane.get());
     activePane = pane.get();
   }
-  ~CViewDetail() override { RemoveAllObjects(); }
+  ~CViewMenuPage() override { RemoveAllObjects(); }
 };
-IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewMenuPage, CViewCutPage)
 
 namespace {
-const bool detailRegistered = RegisterViewClass(RUNTIME_CLASS(CViewDetail));
+const bool detailRegistered = RegisterViewClass(RUNTIME_CLASS(CViewMenuPage));
 }  // namespace
 
 TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
@@ -829,7 +829,7 @@ TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
     Frame frame;
     CQVSplitViewBase unit;
     ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
-    auto* page = dynamic_cast<CViewDetail*>(unit.CreateTabPage(RUNTIME_CLASS(CViewDetail), "明细", true, -1));
+    auto* page = dynamic_cast<CViewMenuPage*>(unit.CreateTabPage(RUNTIME_CLASS(CViewMenuPage), "明细", true, -1));
     ASSERT_TRUE(page);
     page->ApplyRequest();
     page->pane->SetRect(RECT{5, 6, 333, 222}, nullptr);
@@ -839,7 +839,7 @@ TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
   CQVSplitViewBase unit;
   ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   ASSERT_TRUE(LoadPageViews(path.c_str(), {&unit}));
-  auto* page = dynamic_cast<CViewDetail*>(unit.GetActivePage());
+  auto* page = dynamic_cast<CViewMenuPage*>(unit.GetActivePage());
   ASSERT_TRUE(page && page->pane);
   RECT rect;
   page->pane->GetObjectRect(rect);
