@@ -94,17 +94,6 @@ void SetStatusProgress(float value) {
 
 float LastStatusProgress() { return g_lastProgress; }
 
-namespace {
-// Made on first use: the page views install theirs while the program's
-// objects are constructed.
-CommDataHook& AnswerWatcher() {
-  static CommDataHook watcher;
-  return watcher;
-}
-}  // namespace
-
-void SetAnswerWatcher(CommDataHook watcher) { AnswerWatcher() = std::move(watcher); }
-
 void RecordActiveChildFrame(CMDIChildWnd* child) { g_lastActiveChild = child ? child->GetSafeHwnd() : nullptr; }
 
 CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame) {
@@ -447,7 +436,6 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
   qshell::SendToCommDataReceivers(GetCurrentMessage()->message, wParam, lParam);
-  if (qshell::AnswerWatcher()) qshell::AnswerWatcher()(wParam, lParam);
   // the program's quote session follows every notification, whichever
   // page is in front
   if (m_commData) m_commData(wParam, lParam);

@@ -51,10 +51,6 @@ constexpr uint32_t SaveLayoutSetting = 26217;
 // What sees every "QEL Comm Data" notification once the active page has
 // had it (the program's quote session); the buffer is valid during the call.
 using CommDataHook = std::function<void(WPARAM wParam, LPARAM lParam)>;
-// What else sees every notification once the active page had it: a window
-// of its own beside the main frame (the history day window), installed by
-// the page views; none: nothing.
-void SetAnswerWatcher(CommDataHook watcher);
 
 // The steps of the exit sequence that belong to other parts of the
 // program: saving the open pages (before the closing flag is set) and the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quotation/chart/ChartHelpers.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/datalink/SiteConfig.h"
@@ -429,6 +430,13 @@ void CHisFrameWnd::OnFrameKeyDown(UINT key, LPARAM lParam) {
 
 LRESULT CHisFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CREATE: {
+      // the main frame hands the frame every quote notification (the
+      // answers to the day's requests), which OnCommData takes while shown
+      const LRESULT result = CQVChildFrame::WindowProc(message, wParam, lParam);
+      if (result != -1) qshell::AddCommDataReceiver(m_hWnd);
+      return result;
+    }
     case WM_SIZE: {
       const LRESULT result = CQVChildFrame::WindowProc(message, wParam, lParam);
       LayoutSplitter();
@@ -452,6 +460,7 @@ LRESULT CHisFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                   CWnd::FromHandle(HWND(wParam)));
       return 0;
     case WM_DESTROY:
+      qshell::RemoveCommDataReceiver(m_hWnd);
       UnregisterPageFrame(this);
       if (m_pDayView) m_pDayView->LinkPages(nullptr);
       if (m_pDetailView) m_pDetailView->LinkPages(nullptr);

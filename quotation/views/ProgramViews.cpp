@@ -118,10 +118,6 @@ void InstallProgramViews() {
     page->SetAutoRefresh(false);
     page->SetAutoRefresh(true);
   });
-  // the history day window has the answers while it is shown
-  qshell::SetAnswerWatcher([](WPARAM wParam, LPARAM lParam) {
-    if (CHisFrameWnd* history = ShowHistoryWindow(FALSE)) history->OnCommData(wParam, lParam);
-  });
   pagelists::InstallSettingsListHost();
   pagelists::InstallDataBoxHost();
   pagelists::InstallViewTitleHost();
