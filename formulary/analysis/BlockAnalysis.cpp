@@ -574,9 +574,10 @@ BOOL CDlgAddProjectToBlock::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDC_CHOOSE: {
       // the formula browser of the manager (request 0x801)
+      CString title("选择指标!");
       ExpressRequest request;
       request.Init(0x801);
-      request.m_pFirst = const_cast<char*>("选择指标!");
+      request.m_pFirst = &title;
       QelOpenExpress(0, (intptr_t)&request);
       if (auto* formula = static_cast<CExpression*>(request.m_pSecond)) SetDlgItemText(IDC_FORMULA, formula->GetName());
       EnableOk();
