@@ -348,6 +348,8 @@ void CDlgFormulaBrowser::OnPickerOk() {
 void CDlgFormulaBrowser::OnCancel() {
   const WORD code = m_nMode == PICKER && m_pRequest ? m_pRequest->m_wCode : 0;
   const WORD reply = code & kPickReply;
+  // the formula the request came with is no choice
+  if ((code & kPickReturn) && (code & kPickKinds) <= 8) m_pRequest->m_pSecond = nullptr;
   if ((code & kPickSend) && (reply == kReplyFirstReport || reply == kReplySecondReport))
     if (HWND host = HostWindow())
       ::SendMessage(host, RegisteredMessage(MessageId::CompileData),

@@ -553,8 +553,19 @@ TEST_F(SelectionTest, TheToolsPickerOffersIndicatorsUnderItsTitleAndReturnsThePi
   EXPECT_TRUE(stayed);
   EXPECT_EQ(ma->GetExpression(), request.m_pSecond);
 
-  // cancelled: nothing comes back, and nothing goes to the host
+  // the formula the request comes with is picked already
+  CExpValue* other = Add("EMA", KIND_TECHNICAL, "E:EMA(C,5);");
+  manager->LoadKindTrees();
   request.Init(0x801);
+  request.m_pSecond = other->GetExpression();
+  Steps({[&](HWND h) { Press(h, IDOK); }, [&](HWND h) { Press(h, IDCANCEL); }});
+  QelOpenExpress(0, (intptr_t)&request);
+  EXPECT_EQ(other->GetExpression(), request.m_pSecond);
+  EXPECT_EQ(boxesBefore + 1, boxes.size()) << "no question";
+
+  // cancelled: nothing comes back, not even the formula it came with
+  request.Init(0x801);
+  request.m_pSecond = other->GetExpression();
   Steps({[&](HWND h) {
     SelectItem(h, "MA");
     Press(h, IDCANCEL);
