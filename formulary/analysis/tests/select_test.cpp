@@ -31,6 +31,8 @@
 #include "formulary/analysis/UniteAnalysis.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaEditView.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
@@ -648,6 +650,65 @@ TEST_F(SelectionTest, TheBlockProjectTakesTheFormulaPickedInTheBrowser) {
   EXPECT_EQ("MA", formula);
   EXPECT_TRUE(enabled) << "a name and a formula";
   EXPECT_EQ(CString("MA"), dialog.m_column.formula);
+}
+
+// Runs a step inside whatever loop dispatches its message.
+class StepWindow : public CWnd {
+ public:
+  StepWindow() { CreateEx(0, AfxRegisterWndClass(0), "step", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~StepWindow() override { DestroyWindow(); }
+  std::function<void()> step;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP && step) {
+      auto run = step;
+      step = nullptr;
+      run();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(SelectionTest, TheBlockProjectsNewIndicatorIsTheFormulaTheEditorSaved) {
+  ListColHandName column;
+  column.name = "新线";
+  CDlgAddProjectToBlock dialog(nullptr, column, "");
+  StepWindow stepper;
+  std::string formula, kept;
+  bool inMap = false;
+  auto saveIn = [&](const char* name, bool ok) {
+    stepper.step = [this, name, ok] {
+      CDlgFormulaEdit* editor = manager->GetEditor();
+      ASSERT_NE(nullptr, editor);
+      ASSERT_TRUE(editor->IsWindowVisible());
+      editor->SetDlgItemText(IDC_EDIT_NAME, name);
+      editor->GetEditorView()->SetWindowText("X:C;");
+      editor->SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    };
+  };
+  Steps({[&](HWND h) {
+           saveIn("NEWLINE", false);
+           stepper.PostMessage(WM_APP);
+           Press(h, CDlgAddProjectToBlock::IDC_NEW);
+           char text[64] = {};
+           GetDlgItemText(h, CDlgAddProjectToBlock::IDC_FORMULA, text, sizeof text);
+           kept = text;
+           saveIn("NEWLINE", true);
+           stepper.PostMessage(WM_APP);
+           Press(h, CDlgAddProjectToBlock::IDC_NEW);
+           GetDlgItemText(h, CDlgAddProjectToBlock::IDC_FORMULA, text, sizeof text);
+           formula = text;
+           CValue* found = nullptr;
+           inMap = LookupExpression(Library().formulas, "NEWLINE", KIND_TECHNICAL, found) && found;
+         },
+         [&](HWND h) { Press(h, IDOK); }});
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ("", kept) << "a cancelled editor gives no formula";
+  EXPECT_TRUE(inMap);
+  EXPECT_EQ("NEWLINE", formula);
+  EXPECT_EQ(CString("NEWLINE"), dialog.m_column.formula);
 }
 
 // ---- the condition dialog
