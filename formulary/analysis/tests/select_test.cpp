@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/analysis/AlarmManager.h"
 #include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/BlockChart.h"
 #include "formulary/analysis/ConditionDlg.h"
@@ -331,9 +332,13 @@ TEST_F(SelectionTest, AFieldConditionIsDescribedByTheFieldsNameWhileItKeepsTheId
   Library().hostStringMap = &tables;
   auto condition = NewUnion("F", {NewCondition("当前<基本面/行情>选股", 18, "11151", COMPARE_LESS, "5")}, 1);
   const CString text = DescribeUnionCondition(condition.get());
+  // the alarm shows the same text, the field by its stored id
+  const CString alarm = CDlgAlarmMan::GetUnionText(condition.get());
   Library().hostStringMap = nullptr;
   EXPECT_EQ(CString("1.下列条件同时成立\r\n1.1当前<基本面/行情>选股:[流通股本]小于5\r\n"), text);
+  EXPECT_EQ(CString("1.下列条件同时成立\r\n1.1当前<基本面/行情>选股:[11151]小于5\r\n"), alarm);
   EXPECT_EQ(CString("11151"), condition->m_pMembers->GetAt(0)->m_pConditions->GetAt(0)->m_strLine);
+  EXPECT_EQ(CString(""), CDlgAlarmMan::GetUnionText(nullptr));
 }
 
 TEST_F(SelectionTest, TheOrCommandGivesTheGroupItsTextImageAndStoredByte) {
