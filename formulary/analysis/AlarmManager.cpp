@@ -270,25 +270,8 @@ void CDlgAlarmMan::DeleteCondition() {
 }
 
 CString CDlgAlarmMan::GetUnionText(const UnionSelCondition* condition) {
-  CString text;
-  if (!condition || !condition->m_pMembers) return text;
-  for (INT_PTR i = 0; i < condition->m_pMembers->GetSize(); i++) {
-    const UnionSelConditionSub* group = condition->m_pMembers->GetAt(i);
-    if (!group) continue;
-    CString line;
-    line.Format("%i.", static_cast<int>(i + 1));
-    text += line + group->m_strName + "\r\n";
-    for (INT_PTR j = 0; group->m_pConditions && j < group->m_pConditions->GetSize(); j++) {
-      const SingleSelCondition* single = group->m_pConditions->GetAt(j);
-      line.Format("%i.%i", static_cast<int>(i + 1), static_cast<int>(j + 1));
-      CString description;
-      if (single) {
-        single->GetDescription(description, ConditionKindText(single->m_nKind));
-      }
-      text += line + description + "\r\n";
-    }
-  }
-  return text;
+  // the selections' text, with a field condition's line as stored
+  return DescribeUnionCondition(condition, FieldLine::StoredId);
 }
 
 // ---- requests

@@ -3,6 +3,7 @@
 
 #include "formulary/analysis/AlarmOpeners.h"
 #include "formulary/analysis/ExchOpeners.h"
+#include "formulary/analysis/FormulaBrowserDlg.h"
 #include "formulary/analysis/KeyboardWizardWnd.h"
 #include "formulary/analysis/SelectOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
@@ -12,6 +13,7 @@ void InstallAnalysisTools() {
   InstallSelectionTools();
   InstallAlarmOpeners();
   InstallExchOpeners();
+  InstallFormulaBrowser();
 }
 
 namespace {

@@ -12,6 +12,9 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/Formulary.h"
 #include "formulary/manager/DialogTemplates.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -574,15 +577,17 @@ BOOL CDlgAddProjectToBlock::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case IDC_CHOOSE: {
       // the formula browser of the manager (request 0x801)
+      CString title("选择指标!");
       ExpressRequest request;
       request.Init(0x801);
-      request.m_pFirst = const_cast<char*>("选择指标!");
+      request.m_pFirst = &title;
       QelOpenExpress(0, (intptr_t)&request);
       if (auto* formula = static_cast<CExpression*>(request.m_pSecond)) SetDlgItemText(IDC_FORMULA, formula->GetName());
       EnableOk();
       return TRUE;
     }
     case IDC_NEW:
+      NewFormula();
       EnableOk();
       return TRUE;
     case IDC_CANCEL:
@@ -591,6 +596,34 @@ BOOL CDlgAddProjectToBlock::OnCommand(WPARAM wParam, LPARAM lParam) {
     default:
       return CQelBaseDialog::OnCommand(wParam, lParam);
   }
+}
+
+void CDlgAddProjectToBlock::NewFormula() {
+  CDlgFormulaMan* manager = Library().manager;
+  CDlgFormulaEdit* editor = manager && manager->GetSafeHwnd() ? manager->NewFormulaOfKind(KIND_TECHNICAL, 0) : nullptr;
+  if (!editor || !editor->GetSafeHwnd()) return;
+  editor->ShowWindow(SW_SHOW);
+  // The editor is the manager's modeless one: this dialog waits for it to
+  // end (it hides itself) and keeps its own input away meanwhile.
+  EnableWindow(FALSE);
+  MSG msg;
+  while (editor->GetSafeHwnd() && editor->IsWindowVisible()) {
+    if (!::GetMessage(&msg, nullptr, 0, 0)) {
+      ::PostQuitMessage((int)msg.wParam);
+      break;
+    }
+    if (!CWnd::WalkPreTranslateTree(nullptr, &msg)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  EnableWindow(TRUE);
+  SetActiveWindow();
+  if (!editor->GetSafeHwnd() || !editor->IsSaved()) return;
+  CString name;
+  editor->GetDlgItemText(IDC_EDIT_NAME, name);
+  name.Trim();
+  if (!name.IsEmpty()) SetDlgItemText(IDC_FORMULA, name);
 }
 
 void CDlgAddProjectToBlock::OnOK() {

@@ -147,6 +147,9 @@ class CDlgAddProjectToBlock : public CQelBaseDialog {
 
  private:
   void EnableOk();
+  // 新建指标: the manager's editor on a new indicator; its saved name
+  // becomes the formula.
+  void NewFormula();
   CString m_strCaption;
 };
 

@@ -173,9 +173,10 @@ void CWizPageExchModel::RemoveClickedStock() {
 }
 
 void CWizPageExchModel::ChooseSortFormula() {
+  CString title("选择指标!");
   ExpressRequest request;
   request.Init(0x801);
-  request.m_pFirst = const_cast<char*>("选择指标!");
+  request.m_pFirst = &title;
   QelOpenExpress(0, (intptr_t)&request);
   if (auto* formula = static_cast<CExpression*>(request.m_pSecond)) {
     m_Model.m_SortCondition.m_strName = formula->GetName();

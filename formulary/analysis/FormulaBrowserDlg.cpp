@@ -1,4 +1,4 @@
-// The formula browser's condition mode.
+// The formula browser: the condition mode and the formula picker.
 #include "formulary/analysis/FormulaBrowserDlg.h"
 
 #include <commctrl.h>
@@ -9,13 +9,16 @@
 #include "formulary/analysis/UnionConditions.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ValueNodes.h"
+#include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaTreeView.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/NotesDlg.h"
+#include "platform/idtable.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace {
@@ -30,6 +33,23 @@ constexpr int kBetween = 3, kAboveAfter = 6, kBelowAfter = 7;
 
 bool IsFormulaKind(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 8; }
 
+// The picker's request code: the kinds offered, the reply form, whether the
+// choice goes to the host and whether it goes back in the request.
+constexpr WORD kPickKinds = 0xF, kPickReply = 0xF0, kPickSend = 0x700, kPickReturn = 0x800;
+constexpr WORD kReplyDrag = 0x10, kReplyFirstReport = 0x20, kReplySecondReport = 0x30;
+constexpr WPARAM kDragFormula = 4099, kDragFormulaOther = 4100;
+constexpr WPARAM kFirstReport = 29881, kSecondReport = 29882;
+constexpr LPARAM kReportCancelled = -12;
+constexpr DWORD kPickStyle = 0x10000, kPickDragStyle = 0x90008, kPickWideStyle = 0x80000, kPickAllStyle = 0x20000;
+constexpr DWORD kPickWideValue = 0xFFFFFF;
+
+intptr_t OpenBrowser(CDlgFormulaMan* manager, intptr_t, ExpressRequest& request) {
+  CDlgFormulaBrowser browser(manager, &request);
+  if (request.m_nValues[1]) browser.SetHostWindow(platform::ResolveAs<HWND__>((uint32_t)request.m_nValues[1]));
+  browser.DoModal();
+  return 0;
+}
+
 }  // namespace
 
 bool RunConditionBrowser(CWnd* parent, SingleSelCondition* condition) {
@@ -37,8 +57,18 @@ bool RunConditionBrowser(CWnd* parent, SingleSelCondition* condition) {
   return browser.DoModal() == IDOK;
 }
 
+void InstallFormulaBrowser() {
+  InstallAnalysisOpener(0x700, OpenBrowser);
+  InstallAnalysisOpener(0x800, OpenBrowser);
+}
+
 CDlgFormulaBrowser::CDlgFormulaBrowser(CWnd* parent, SingleSelCondition* condition)
-    : CQelBaseDialog(IDD, parent), m_pCondition(condition) {}
+    : CQelBaseDialog(IDD, parent), m_pCondition(condition), m_nMode(CONDITION) {}
+
+CDlgFormulaBrowser::CDlgFormulaBrowser(CWnd* parent, ExpressRequest* request)
+    : CQelBaseDialog(IDD, parent), m_pRequest(request), m_nMode(PICKER) {}
+
+HWND CDlgFormulaBrowser::HostWindow() const { return m_hHost && ::IsWindow(m_hHost) ? m_hHost : Library().hostWindow; }
 
 INT_PTR CDlgFormulaBrowser::DoModal() {
   m_lpszTemplateName = nullptr;
@@ -77,13 +107,43 @@ BOOL CDlgFormulaBrowser::OnInitDialog() {
       ::SendMessage(tree->GetSafeHwnd(), TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)images);
     tree->SetTreeOwner(Library().manager);
   }
-  m_tabs.SetKindRoots(1 | 2 | 4 | 8, true, false);
-  SetWindowText("选择条件");
+  if (m_nMode == PICKER) PreparePicker();
+  else m_tabs.SetKindRoots(1 | 2 | 4 | 8, true, false);
+  // filling the tree selected its first root: nothing is picked yet
   HideConditionControls();
   m_nKind = (int)0x80000000;
   m_pFormula = nullptr;
+  if (m_nMode == PICKER) {
+    PreselectRequested();
+    return TRUE;
+  }
+  SetWindowText("选择条件");
   Preselect();
   return TRUE;
+}
+
+void CDlgFormulaBrowser::PreparePicker() {
+  const WORD code = m_pRequest ? m_pRequest->m_wCode : 0;
+  if (m_pRequest && m_pRequest->m_pFirst) {
+    const CString& title = *static_cast<const CString*>(m_pRequest->m_pFirst);
+    if (!title.IsEmpty()) SetWindowText(title);
+  }
+  const bool dragged = (code & kPickSend) && (code & kPickReply) == kReplyDrag;
+  DWORD style = dragged ? kPickDragStyle : kPickStyle;
+  if (m_pRequest && (DWORD)m_pRequest->m_nValues[0] > kPickWideValue) style |= kPickWideStyle;
+  const DWORD kinds = code & kPickKinds;
+  if (!kinds) style = kPickAllStyle;
+  m_tabs.SetPickerStyle(style, dragged);
+  m_tabs.SetKindRoots(kinds ? kinds : 1 | 2 | 4 | 8, false, false);
+}
+
+void CDlgFormulaBrowser::PreselectRequested() {
+  // the formula the request came with, when it names one of the tree's
+  const WORD code = m_pRequest ? m_pRequest->m_wCode : 0;
+  if (m_pRequest && (code & kPickReturn) && m_pRequest->m_pSecond) {
+    auto* given = static_cast<CExpression*>(m_pRequest->m_pSecond);
+    if (m_tabs.SelectFormula(given)) ShowFormula(given);
+  }
 }
 
 void CDlgFormulaBrowser::Preselect() {
@@ -142,10 +202,12 @@ void CDlgFormulaBrowser::ShowFormula(CExpression* formula) {
   int names = 0;
   const char* const* operators = GetOperatorNames(names);
   for (int i = 0; i < names; ++i) SendDlgItemMessage(IDC_OPERATOR, CB_ADDSTRING, 0, (LPARAM)operators[i]);
-  Show(IDC_PERIOD, true);
-  Show(IDC_PERIOD_LABEL, true);
-  SendDlgItemMessage(IDC_PERIOD, CB_SETCURSEL, kBrowserDailyItem);
-  if (m_nKind == KIND_TECHNICAL) {
+  if (m_nMode == CONDITION) {
+    Show(IDC_PERIOD, true);
+    Show(IDC_PERIOD_LABEL, true);
+    SendDlgItemMessage(IDC_PERIOD, CB_SETCURSEL, kBrowserDailyItem);
+  }
+  if (m_nMode == CONDITION && m_nKind == KIND_TECHNICAL) {
     SetDlgItemText(IDC_LINE_LABEL, "指标线");
     for (UINT id : {IDC_LINE_LABEL, IDC_LINE, IDC_CONDITION_LABEL, IDC_OPERATOR, IDC_FIRST, IDC_WORD}) Show(id, true);
     SendDlgItemMessage(IDC_LINE, CB_RESETCONTENT);
@@ -228,6 +290,10 @@ void CDlgFormulaBrowser::UpdateOperatorControls() {
 }
 
 void CDlgFormulaBrowser::OnOK() {
+  if (m_nMode == PICKER) {
+    OnPickerOk();
+    return;
+  }
   const bool chosen = m_pFormula || m_nKind == kQuoteFieldCondition;
   if (!m_pCondition || !chosen) {
     MessageBox(kBrowserPickFormula, kBrowserPickCaption, MB_ICONINFORMATION);
@@ -255,6 +321,40 @@ void CDlgFormulaBrowser::OnOK() {
     condition.m_item.m_strValue2 = ComboText(IDC_SECOND);
   }
   CQelBaseDialog::OnOK();
+}
+
+void CDlgFormulaBrowser::OnPickerOk() {
+  CExpression* formula = m_tabs.GetTree() ? m_tabs.GetTree()->GetSelectedFormula() : nullptr;
+  if (!formula) {
+    MessageBox(kBrowserPickFormula, kBrowserPickCaption, MB_ICONINFORMATION);
+    return;
+  }
+  const WORD code = m_pRequest ? m_pRequest->m_wCode : 0;
+  if ((code & kPickReturn) && (code & kPickKinds) <= 8) m_pRequest->m_pSecond = formula;
+  if (code & kPickSend)
+    if (HWND host = HostWindow()) {
+      const WORD reply = code & kPickReply;
+      if (reply == kReplyDrag)
+        ::SendMessage(host, RegisteredMessage(MessageId::CompileDragData), kDragFormulaOther, (LPARAM)formula);
+      else if (reply == kReplyFirstReport)
+        ::SendMessage(host, RegisteredMessage(MessageId::CompileData), kFirstReport, (LPARAM)formula);
+      else if (reply == kReplySecondReport)
+        ::SendMessage(host, RegisteredMessage(MessageId::CompileData), kSecondReport, (LPARAM)formula);
+      else ::SendMessage(host, RegisteredMessage(MessageId::CompileDragData), kDragFormula, (LPARAM)formula);
+    }
+  CQelBaseDialog::OnOK();
+}
+
+void CDlgFormulaBrowser::OnCancel() {
+  const WORD code = m_nMode == PICKER && m_pRequest ? m_pRequest->m_wCode : 0;
+  const WORD reply = code & kPickReply;
+  // the formula the request came with is no choice
+  if ((code & kPickReturn) && (code & kPickKinds) <= 8) m_pRequest->m_pSecond = nullptr;
+  if ((code & kPickSend) && (reply == kReplyFirstReport || reply == kReplySecondReport))
+    if (HWND host = HostWindow())
+      ::SendMessage(host, RegisteredMessage(MessageId::CompileData),
+                    reply == kReplyFirstReport ? kFirstReport : kSecondReport, kReportCancelled);
+  CQelBaseDialog::OnCancel();
 }
 
 void CDlgFormulaBrowser::OnNotes() {
@@ -286,7 +386,10 @@ BOOL CDlgFormulaBrowser::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code == BN_CLICKED || code == 0) {
     switch (id) {
       case IDC_FIND:
-        if (CDlgFormulaMan* manager = Library().manager) manager->OpenFind(0xFFFF, this);
+        if (CDlgFormulaMan* manager = Library().manager) {
+          const WORD kinds = m_nMode == PICKER && m_pRequest ? m_pRequest->m_wCode & kPickKinds : 0;
+          manager->OpenFind(kinds ? kinds : 0xFFFF, this);
+        }
         return TRUE;
       case IDC_NOTES:
         OnNotes();

@@ -116,10 +116,10 @@ std::map<int, CString> ColumnTitles(const char* table) {
   return titles;
 }
 
-CString DescribeSingleCondition(const SingleSelCondition* condition) {
+CString DescribeSingleCondition(const SingleSelCondition* condition, FieldLine field) {
   CString text;
   if (!condition) return text;
-  if (condition->m_nKind == kQuoteFieldCondition) {
+  if (condition->m_nKind == kQuoteFieldCondition && field == FieldLine::Title) {
     // described with the field's name; the condition keeps its id
     SingleSelCondition named;
     named.Copy(condition);
@@ -134,18 +134,18 @@ CString DescribeSingleCondition(const SingleSelCondition* condition) {
   return text;
 }
 
-CString DescribeUnionCondition(const UnionSelCondition* condition) {
+CString DescribeUnionCondition(const UnionSelCondition* condition, FieldLine field) {
   CString text;
-  if (!condition) return text;
+  if (!condition || !condition->m_pMembers) return text;
   for (INT_PTR i = 0; i < condition->m_pMembers->GetSize(); i++) {
     const UnionSelConditionSub* group = condition->m_pMembers->GetAt(i);
     if (!group) continue;
     CString line;
     line.Format("%i.%s\r\n", (int)i + 1, group->m_strName.GetString());
     text += line;
-    for (INT_PTR j = 0; j < group->m_pConditions->GetSize(); j++) {
+    for (INT_PTR j = 0; group->m_pConditions && j < group->m_pConditions->GetSize(); j++) {
       line.Format("%i.%i%s\r\n", (int)i + 1, (int)j + 1,
-                  DescribeSingleCondition(group->m_pConditions->GetAt(j)).GetString());
+                  DescribeSingleCondition(group->m_pConditions->GetAt(j), field).GetString());
       text += line;
     }
   }

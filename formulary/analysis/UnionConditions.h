@@ -28,12 +28,15 @@ bool LoadUnionFile(const CString& path, UnionConditionList& into);
 bool SaveUnionFile(const CString& path, const std::vector<const UnionSelCondition*>& entries);
 // The name of a formula kind as a condition's description shows it, or null.
 const CString* ConditionKindText(int kind);
-// One condition's description with its kind's name; a field condition (kind
-// 18) shows the field's name, from the host's column titles "股本数据" or
-// "财务数据", while its stored line keeps the id.
-CString DescribeSingleCondition(const SingleSelCondition* condition);
+// How a description shows the line of a field condition (kind 18): by the
+// field's name, from the host's column titles "股本数据" or "财务数据" (the
+// selections), or as stored, the field's id (the alarm).
+enum class FieldLine { Title, StoredId };
+// One condition's description with its kind's name; the condition itself
+// keeps its stored line.
+CString DescribeSingleCondition(const SingleSelCondition* condition, FieldLine field = FieldLine::Title);
 // "1.下列条件同时成立\r\n1.1...\r\n" for every group and condition.
-CString DescribeUnionCondition(const UnionSelCondition* condition);
+CString DescribeUnionCondition(const UnionSelCondition* condition, FieldLine field = FieldLine::Title);
 // The title of a field id in a table of the host's column titles, or "".
 CString ColumnTitle(const char* table, int field);
 // Every field of such a table with its title, by id.

@@ -404,6 +404,7 @@ void CFormulaTreeView::OnLButtonDblClk(WPARAM wParam, LPARAM lParam) {
     if (Library().hostWindow) ::SetFocus(Library().hostWindow);
   } else if (item && (m_nMode == kTreeModeFunctions || m_nMode == kTreeModeFormulas || m_nMode == kTreeModeTicks)) {
     SelectItem(item);
+    if (m_nMode == kTreeModeTicks && !NodeOfItem(item) && GetParent()) GetParent()->SendMessage(kMsgInsertText, 0, 0);
   }
 }
 
@@ -529,7 +530,8 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
     return TRUE;
   }
   if (header && header->code == TVN_SELCHANGED) {
-    OnSelChanged(reinterpret_cast<const NMTREEVIEW*>(lParam)->itemNew.hItem);
+    const auto* change = reinterpret_cast<const NMTREEVIEW*>(lParam);
+    OnSelChanged(change->itemNew.hItem, change->itemOld.hItem);
     // the parent's own handlers still see the change
     return FALSE;
   }
@@ -547,8 +549,32 @@ BOOL CFormulaTreeView::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam,
 
 // ---- the selection
 
-void CFormulaTreeView::OnSelChanged(HTREEITEM item) {
-  if (m_nMode != kTreeModeKinds) return;
+void CFormulaTreeView::OnSelChanged(HTREEITEM item, HTREEITEM old) {
+  if (m_bReselecting) return;
+  if (m_nMode == kTreeModeTicks) {
+    CWnd* parent = GetParent();
+    if (!parent || !parent->GetSafeHwnd()) return;
+    const TreeNodeRecord* node = NodeOfItem(item);
+    CExpression* formula = node ? FormulaOfNode(*node) : nullptr;
+    // A formula kept by a password is not shown before its password: the
+    // selection goes back, without asking for the old item's.
+    if (formula && !AskFormulaPassword(this, formula)) {
+      m_bReselecting = true;
+      SelectItem(old);
+      m_bReselecting = false;
+      return;
+    }
+    parent->SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(node));
+    return;
+  }
+  if (m_nMode != kTreeModeKinds) {
+    // the owner (the manager) learns the formula it may act on, or none
+    if (!m_pOwner || !m_pOwner->GetSafeHwnd()) return;
+    const TreeNodeRecord* node = NodeOfItem(item);
+    CExpression* formula = node && IsEditableItem(item) ? FormulaOfNode(*node) : nullptr;
+    m_pOwner->SendMessage(kMsgEditFormula, 0, reinterpret_cast<LPARAM>(formula));
+    return;
+  }
   CWnd* parent = GetParent();
   CWnd* dialog = parent ? parent->GetParent() : nullptr;
   if (!dialog || !dialog->GetSafeHwnd()) return;

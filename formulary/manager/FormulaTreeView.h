@@ -20,10 +20,16 @@
 // combined condition of an item under "组合条件", or 7 with the item's node
 // record (0 for an item without one).
 //
-// Not here yet: the selection change's requests to the owner in the other
-// modes (1128 with wParam 0), the parent messages of the pop-up and
-// check-box trees (1127), the check-box click of mode 6, the drag image and
-// the drop-outside cursor, and the OLE drop target.
+// In the other modes a selection change tells the owner (the manager) with
+// 1128 and wParam 0 the formula it may act on (a formula under an editable
+// kind root), or 0. The check-box tree (mode 6) tells its parent with 1127
+// and wParam 0 the selected item's node record, after the password of a
+// kept formula (refused: the old item is selected again), and 1127 (0, 0)
+// on a double click on an item without a record.
+//
+// Not here yet: the parent messages of the editor's pop-up trees (1127 with
+// 4 and 5), the check-box click of mode 6, the drag image and the
+// drop-outside cursor, and the OLE drop target.
 #include <afxcmn.h>
 
 #include "formulary/manager/FormulaTree.h"
@@ -147,7 +153,7 @@ class CFormulaTreeView : public CTreeCtrl {
   void DropOnItem(HTREEITEM item, HTREEITEM target);
   void OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
   // Tells the holder of a kind tab control what was picked (mode 7).
-  void OnSelChanged(HTREEITEM item);
+  void OnSelChanged(HTREEITEM item, HTREEITEM old);
   // True when the key is consumed (no default handling).
   bool OnKeyDown(UINT key, LPARAM lParam);
   bool OnShiftCtrlDelete();
@@ -176,6 +182,7 @@ class CFormulaTreeView : public CTreeCtrl {
   std::vector<HTREEITEM> m_items;  // by node index
   int m_nMode = 0;
   CWnd* m_pOwner = nullptr;
+  bool m_bReselecting = false;
   // The drag: the item pressed, its label's place, whether the pointer has
   // left the label yet, the window's place and the last point.
   struct FreedValue {

@@ -207,7 +207,10 @@ void CExpTabCtrl::FillTree() {
     }
   }
   int tab = GetCurSel();
-  DWORD style = kExpTabStyles[tab >= 0 && tab < 4 ? tab : 0];
+  DWORD style = tab >= 0 && tab < 4 ? kExpTabStyles[tab] : 0;
+  // the tree was emptied above: a picker's "empty first" would drop the
+  // kinds copied before the last
+  style = (style | m_dwPickerStyle) & ~kStyleClearFirst;
   for (BYTE kind : {1, 2, 4, 8})
     if ((kinds & kind) && manager->GetKindPage(kind))
       CopyTreeWithStyle(*manager->GetKindPage(kind), m_data, style, 0, Library().formulas);
@@ -217,6 +220,16 @@ void CExpTabCtrl::FillTree() {
   if (HTREEITEM root = m_tree.GetRootItem()) {
     m_tree.Expand(root, TVE_EXPAND);
     m_tree.SelectItem(root);
+  }
+}
+
+void CExpTabCtrl::SetPickerStyle(DWORD style, bool noTabs) {
+  m_dwPickerStyle = style;
+  if (!noTabs || !GetSafeHwnd()) return;
+  DeleteAllItems();
+  if (m_tree.GetSafeHwnd()) {
+    CRect place = TreePlace();
+    m_tree.MoveWindow(&place);
   }
 }
 

@@ -67,6 +67,10 @@ class CExpTabCtrl : public CQelTabCtrl {
   // and the union-condition roots when asked) and fills it for the tab.
   void SetKindRoots(DWORD kinds, bool currentSelection, bool unionConditions);
   void SetConditions(ICombinedConditions* conditions) { m_pConditions = conditions; }
+  // The fill style of a formula picker, added to each tab's own; with
+  // `noTabs` the filter tabs go and the tree fills with this style alone.
+  // Call before SetKindRoots.
+  void SetPickerStyle(DWORD style, bool noTabs);
   // Fills the tree with the style of the selected tab.
   void FillTree();
   // Shows and selects the current tree's item of the formula; null when the
@@ -96,6 +100,7 @@ class CExpTabCtrl : public CQelTabCtrl {
   bool m_bCreating = false;
   int m_nFills = 0;
   DWORD m_dwLastStyle = 0;
+  DWORD m_dwPickerStyle = 0;
 };
 
 // The header of a CBaseListCtrl. Mode 0: a right click on a column after the

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <set>
@@ -35,6 +36,7 @@ constexpr WORD AlarmManagerRequest = 0xE00;
 constexpr WORD AddStockToAlarmRequest = 0x1000;
 constexpr WORD EvaluationRequest = 0x950;
 constexpr WORD BatchEvaluationRequest = 0x960;
+constexpr WORD PickerRequest = 0x801;
 // The file name box of the layer's file prompt.
 constexpr int FileNameBox = 0x480;
 // The file the export writes and the imports read back.
@@ -282,6 +284,31 @@ class Sweep {
         CallOpenExpress(0, &request);
       });
     }
+    // the tools' formula picker: its first formula picked, its OK gives it
+    // back (once; whatever it asks then is cancelled)
+    OpenBy("request 0x801", [this] {
+      const CString title("选择指标!");
+      const std::string shown = platform::GbkToUtf8(title.GetString());
+      ExpressRequest request;
+      request.Init(PickerRequest);
+      request.m_pFirst = const_cast<CString*>(&title);
+      bool answered = false;
+      platform::test::SetModalHandler([this, shown, &answered](HWND modal) {
+        if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+        const bool picker = !answered && TitleOf(modal) == shown;
+        if (picker) {
+          answered = true;
+          SelectFirstFormula(modal);
+        }
+        printf("Quotation: [%s] answered with %s\n", TitleOf(modal).c_str(), picker ? "OK" : "Cancel");
+        fflush(stdout);
+        ::PostMessage(modal, WM_COMMAND, picker ? IDOK : IDCANCEL, 0);
+      });
+      CallOpenExpress(0, &request);
+      CloseModalsWithCancel(getenv("QUOTATION_CLOSE_MODALS") ? main_->GetSafeHwnd() : nullptr);
+      printf("Quotation: the picker gave %s\n", request.m_pSecond ? "a formula back" : "nothing");
+      fflush(stdout);
+    });
   }
 
   CMDIFrameWnd* main_;

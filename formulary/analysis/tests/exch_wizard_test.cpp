@@ -373,6 +373,38 @@ TEST_F(ExchWizard, TheClosePageNeedsOneRuleAndStoresWholeNumbers) {
   EXPECT_TRUE(sell->OnKillActive(kWizardDirectionOther)) << "a jump does not check";
 }
 
+TEST_F(ExchWizard, TheModelPageSortsByTheIndicatorPickedInTheBrowserAndItsFirstLine) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  ClickStep(3);
+  auto* model = PageOf<CWizPageExchModel>(IDD_EXCH_MODEL);
+  ASSERT_NE(nullptr, model);
+  std::string caption;
+  bool offersSelection = true;
+  auto next = std::make_shared<int>(0);
+  pt::SetModalHandler([&, next](HWND browser) {
+    if (!browser || (*next)++) return;
+    char text[64] = {};
+    GetWindowText(browser, text, sizeof text);
+    caption = text;
+    HWND tree = GetDlgItem(GetDlgItem(browser, 1080), kExpTabTreeId);
+    offersSelection = FindTreeItem(tree, "XG") != nullptr;
+    TreeView_SelectItem(tree, FindTreeItem(tree, "MAS"));
+    SendMessage(browser, WM_COMMAND, IDOK, 0);
+  });
+  model->CheckDlgButton(1856, BST_UNCHECKED);
+  model->CheckDlgButton(106, BST_CHECKED);
+  model->SendMessage(WM_COMMAND, MAKEWPARAM(106, BN_CLICKED), 0);
+  pt::SetModalHandler(nullptr);
+  EXPECT_EQ("选择指标!", caption);
+  EXPECT_FALSE(offersSelection) << "indicators alone";
+  EXPECT_EQ(CString("MAS"), model->Record().m_SortCondition.m_strName);
+  EXPECT_EQ(CString("MA5"), model->Record().m_SortCondition.m_strLine);
+  CString shown;
+  model->GetDlgItemText(1873, shown);
+  EXPECT_EQ("按指标MAS[日线]", std::string(shown));
+}
+
 TEST_F(ExchWizard, TheModelPageAddsPickedStocksOnceAndRemovesTheClickedRow) {
   host.Add("600000", "浦发银行");
   host.Add("600036", "招商银行");

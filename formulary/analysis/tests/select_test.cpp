@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/analysis/AlarmManager.h"
 #include "formulary/analysis/BlockAnalysis.h"
 #include "formulary/analysis/BlockChart.h"
 #include "formulary/analysis/ConditionDlg.h"
@@ -31,8 +32,12 @@
 #include "formulary/analysis/UniteAnalysis.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/AnalysisTools.h"
+#include "formulary/manager/FormulaEditDlg.h"
+#include "formulary/manager/FormulaEditView.h"
+#include "formulary/manager/Formulary.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
+#include "platform/idtable.h"
 #include "platform/paths.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
@@ -327,9 +332,13 @@ TEST_F(SelectionTest, AFieldConditionIsDescribedByTheFieldsNameWhileItKeepsTheId
   Library().hostStringMap = &tables;
   auto condition = NewUnion("F", {NewCondition("当前<基本面/行情>选股", 18, "11151", COMPARE_LESS, "5")}, 1);
   const CString text = DescribeUnionCondition(condition.get());
+  // the alarm shows the same text, the field by its stored id
+  const CString alarm = CDlgAlarmMan::GetUnionText(condition.get());
   Library().hostStringMap = nullptr;
   EXPECT_EQ(CString("1.下列条件同时成立\r\n1.1当前<基本面/行情>选股:[流通股本]小于5\r\n"), text);
+  EXPECT_EQ(CString("1.下列条件同时成立\r\n1.1当前<基本面/行情>选股:[11151]小于5\r\n"), alarm);
   EXPECT_EQ(CString("11151"), condition->m_pMembers->GetAt(0)->m_pConditions->GetAt(0)->m_strLine);
+  EXPECT_EQ(CString(""), CDlgAlarmMan::GetUnionText(nullptr));
 }
 
 TEST_F(SelectionTest, TheOrCommandGivesTheGroupItsTextImageAndStoredByte) {
@@ -478,6 +487,233 @@ TEST_F(SelectionTest, TheBrowserOffersTheOtherLinesAsValuesAndStoresAnUnnamedLin
   EXPECT_EQ(IDCANCEL, refused.DoModal());
   EXPECT_EQ(" 请选择一个公式! ", boxes.back()) << "a formula that is gone shows nothing picked";
   EXPECT_EQ(CString("GONE"), gone.m_strName);
+}
+
+// ---- the formula picker
+
+// A host that records what the picker sends it, whatever the message.
+class PickerHost : public CWnd {
+ public:
+  PickerHost() { CreateEx(0, AfxRegisterWndClass(0), "picker host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~PickerHost() override { DestroyWindow(); }
+  struct Sent {
+    bool drag;  // "Compile Drag Data", else "Compile Data"
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Sent> sent;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::CompileDragData) ||
+        message == RegisteredMessage(MessageId::CompileData)) {
+      sent.push_back({message == RegisteredMessage(MessageId::CompileDragData), wParam, lParam});
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+std::vector<std::string> TreeTexts(HWND dialog) {
+  HWND tree = GetDlgItem(GetDlgItem(dialog, CDlgFormulaBrowser::IDC_TABS), kExpTabTreeId);
+  std::vector<std::string> texts;
+  std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      texts.push_back(TreeItemText(tree, item));
+      walk(TreeView_GetChild(tree, item));
+    }
+  };
+  walk(TreeView_GetRoot(tree));
+  return texts;
+}
+
+TEST_F(SelectionTest, TheToolsPickerOffersIndicatorsUnderItsTitleAndReturnsThePickedOne) {
+  CExpValue* ma = Add("MA", KIND_TECHNICAL, "M:MA(C,5);");
+  Add("XG", KIND_SELECTION, "C>O;");
+  manager->LoadKindTrees();
+  CString title("选择指标!");
+  ExpressRequest request;
+  request.Init(0x801);
+  request.m_pFirst = &title;
+  std::string caption;
+  std::vector<std::string> offered;
+  size_t boxesBefore = boxes.size();
+  bool stayed = false;
+  Steps({[&](HWND h) {
+           char text[64] = {};
+           GetWindowText(h, text, sizeof text);
+           caption = text;
+           offered = TreeTexts(h);
+           Press(h, IDOK);
+           stayed = IsWindow(h) && IsWindowVisible(h);
+         },
+         [&](HWND h) {
+           SelectItem(h, "MA");
+           Press(h, IDOK);
+         }});
+  EXPECT_EQ(0, QelOpenExpress(0, (intptr_t)&request));
+  EXPECT_EQ("选择指标!", caption);
+  EXPECT_NE(offered.end(), std::find(offered.begin(), offered.end(), "MA"));
+  EXPECT_EQ(offered.end(), std::find(offered.begin(), offered.end(), "XG")) << "only the kinds of the code";
+  ASSERT_EQ(boxesBefore + 1, boxes.size());
+  EXPECT_EQ(" 请选择一个公式! ", boxes.back()) << "OK without a formula";
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(ma->GetExpression(), request.m_pSecond);
+
+  // the formula the request comes with is picked already
+  CExpValue* other = Add("EMA", KIND_TECHNICAL, "E:EMA(C,5);");
+  manager->LoadKindTrees();
+  request.Init(0x801);
+  request.m_pSecond = other->GetExpression();
+  Steps({[&](HWND h) { Press(h, IDOK); }, [&](HWND h) { Press(h, IDCANCEL); }});
+  QelOpenExpress(0, (intptr_t)&request);
+  EXPECT_EQ(other->GetExpression(), request.m_pSecond);
+  EXPECT_EQ(boxesBefore + 1, boxes.size()) << "no question";
+
+  // cancelled: nothing comes back, not even the formula it came with
+  request.Init(0x801);
+  request.m_pSecond = other->GetExpression();
+  Steps({[&](HWND h) {
+    SelectItem(h, "MA");
+    Press(h, IDCANCEL);
+  }});
+  QelOpenExpress(0, (intptr_t)&request);
+  EXPECT_EQ(nullptr, request.m_pSecond);
+}
+
+TEST_F(SelectionTest, APickerThatSendsToTheHostUsesTheReplyFormOnOkAndCancel) {
+  CExpValue* ma = Add("MA", KIND_TECHNICAL, "M:MA(C,5);");
+  ma->GetExpression()->AddStyle(STYLE_MAIN_CHART);
+  Add("VR", KIND_TECHNICAL, "V:VOL;");
+  manager->LoadKindTrees();
+  PickerHost picker;
+  const struct {
+    WORD code;
+    bool ok;
+    std::vector<std::pair<bool, WPARAM>> sent;  // drag?, wParam
+    bool tabs;
+  } cases[] = {
+      {0x711, true, {{true, 4100}}, false},
+      {0x721, true, {{false, 29881}}, true},
+      {0x731, true, {{false, 29882}}, true},
+      {0x701, true, {{true, 4099}}, true},
+      {0x721, false, {{false, 29881}}, true},
+      {0x731, false, {{false, 29882}}, true},
+      {0x711, false, {}, false},
+      {0x801, true, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.code << (c.ok ? " OK" : " cancel"));
+    picker.sent.clear();
+    ExpressRequest request;
+    request.Init(c.code);
+    request.m_nValues[1] = (int)platform::IdOf(picker.GetSafeHwnd());
+    int tabs = -1;
+    std::vector<std::string> offered;
+    Steps({[&](HWND h) {
+      tabs = TabCtrl_GetItemCount(GetDlgItem(h, CDlgFormulaBrowser::IDC_TABS));
+      offered = TreeTexts(h);
+      SelectItem(h, "MA");
+      Press(h, c.ok ? IDOK : IDCANCEL);
+    }});
+    OpenAnalysisTool(manager, 0, request);
+    EXPECT_EQ(c.tabs ? 4 : 0, tabs) << "a picker that drags to the host has no filter tabs";
+    EXPECT_EQ(c.tabs, std::find(offered.begin(), offered.end(), "VR") != offered.end())
+        << "a picker that drags offers the main chart's formulas alone";
+    ASSERT_EQ(c.sent.size(), picker.sent.size());
+    for (size_t i = 0; i < c.sent.size(); ++i) {
+      EXPECT_EQ(c.sent[i].first, picker.sent[i].drag);
+      EXPECT_EQ(c.sent[i].second, picker.sent[i].wParam);
+      EXPECT_EQ(c.ok ? (LPARAM)ma->GetExpression() : (LPARAM)-12, picker.sent[i].lParam);
+    }
+    EXPECT_EQ(c.ok && (c.code & 0x800) ? ma->GetExpression() : nullptr, request.m_pSecond)
+        << "only a code with 0x800 takes the formula back";
+  }
+}
+
+TEST_F(SelectionTest, TheBlockProjectTakesTheFormulaPickedInTheBrowser) {
+  Add("MA", KIND_TECHNICAL, "M:MA(C,5);");
+  manager->LoadKindTrees();
+  ListColHandName column;
+  column.name = "均线";
+  CDlgAddProjectToBlock dialog(nullptr, column, "");
+  std::string formula;
+  bool enabled = false;
+  Steps({[&](HWND h) { PostMessage(h, WM_COMMAND, CDlgAddProjectToBlock::IDC_CHOOSE, 0); },
+         [&](HWND browser) {
+           SelectItem(browser, "MA");
+           Press(browser, IDOK);
+         },
+         [&](HWND h) {
+           char text[64] = {};
+           GetDlgItemText(h, CDlgAddProjectToBlock::IDC_FORMULA, text, sizeof text);
+           formula = text;
+           enabled = IsWindowEnabled(GetDlgItem(h, IDOK));
+           Press(h, IDOK);
+         }});
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ("MA", formula);
+  EXPECT_TRUE(enabled) << "a name and a formula";
+  EXPECT_EQ(CString("MA"), dialog.m_column.formula);
+}
+
+// Runs a step inside whatever loop dispatches its message.
+class StepWindow : public CWnd {
+ public:
+  StepWindow() { CreateEx(0, AfxRegisterWndClass(0), "step", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~StepWindow() override { DestroyWindow(); }
+  std::function<void()> step;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP && step) {
+      auto run = step;
+      step = nullptr;
+      run();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(SelectionTest, TheBlockProjectsNewIndicatorIsTheFormulaTheEditorSaved) {
+  ListColHandName column;
+  column.name = "新线";
+  CDlgAddProjectToBlock dialog(nullptr, column, "");
+  StepWindow stepper;
+  std::string formula, kept;
+  bool inMap = false;
+  auto saveIn = [&](const char* name, bool ok) {
+    stepper.step = [this, name, ok] {
+      CDlgFormulaEdit* editor = manager->GetEditor();
+      ASSERT_NE(nullptr, editor);
+      ASSERT_TRUE(editor->IsWindowVisible());
+      editor->SetDlgItemText(IDC_EDIT_NAME, name);
+      editor->GetEditorView()->SetWindowText("X:C;");
+      editor->SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    };
+  };
+  Steps({[&](HWND h) {
+           saveIn("NEWLINE", false);
+           stepper.PostMessage(WM_APP);
+           Press(h, CDlgAddProjectToBlock::IDC_NEW);
+           char text[64] = {};
+           GetDlgItemText(h, CDlgAddProjectToBlock::IDC_FORMULA, text, sizeof text);
+           kept = text;
+           saveIn("NEWLINE", true);
+           stepper.PostMessage(WM_APP);
+           Press(h, CDlgAddProjectToBlock::IDC_NEW);
+           GetDlgItemText(h, CDlgAddProjectToBlock::IDC_FORMULA, text, sizeof text);
+           formula = text;
+           CValue* found = nullptr;
+           inMap = LookupExpression(Library().formulas, "NEWLINE", KIND_TECHNICAL, found) && found;
+         },
+         [&](HWND h) { Press(h, IDOK); }});
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ("", kept) << "a cancelled editor gives no formula";
+  EXPECT_TRUE(inMap);
+  EXPECT_EQ("NEWLINE", formula);
+  EXPECT_EQ(CString("NEWLINE"), dialog.m_column.formula);
 }
 
 // ---- the condition dialog

@@ -412,6 +412,85 @@ TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {
   EXPECT_EQ(ma->GetExpression(), manager->GetEditRequest()) << "no new request";
 }
 
+TEST_F(TreeCommands, ASelectionTellsTheManagerWhetherItHoldsAFormulaItMayActOn) {
+  AddFormula("OLD", "");
+  manager->LoadKindTrees();
+  tree = manager->GetTab(0);
+  TreeNodeRecord old = tree->Nodes()[(size_t)tree->FindChild(0, "OLD", TREE_NODE_FORMULA)];
+  tree->AddNode(tree->FindRoot(kRecycleBinName), old);
+  manager->RefreshTreeViews();
+  const struct {
+    const char* path;
+    bool buttons;
+  } cases[] = {{"技术指标/MA", true}, {"技术指标", false}, {"技术指标/KDJ", true}, {"回收站/OLD", false}};
+  for (const auto& c : cases) {
+    Select(c.path);
+    for (UINT id : {IDC_MAN_MODIFY, IDC_MAN_DELETE})
+      EXPECT_EQ(c.buttons, manager->GetDlgItem(id)->IsWindowEnabled() != FALSE) << c.path << " " << id;
+  }
+}
+
+// The export and import dialog's tree tells its parent each selection, a
+// formula kept by a password only after the password.
+class TicksParent : public CWnd {
+ public:
+  TicksParent() { CreateEx(0, AfxRegisterWndClass(0), "ticks", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0); }
+  ~TicksParent() override { DestroyWindow(); }
+  std::vector<std::pair<WPARAM, const TreeNodeRecord*>> told;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgInsertText) {
+      told.push_back({wParam, reinterpret_cast<const TreeNodeRecord*>(lParam)});
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(TreeCommands, TheTickTreeTellsItsParentTheSelectionAfterThePasswordOfAKeptFormula) {
+  AddFormula("PW", "abc");
+  manager->LoadKindTrees();
+  tree = manager->GetTab(0);
+  TicksParent parent;
+  CFormulaTreeView ticks;
+  ASSERT_TRUE(ticks.CreateView(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 300), &parent, 1001));
+  ticks.SetMode(kTreeModeTicks);
+  ticks.ShowTree(tree);
+  std::string password;
+  int asks = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+    ++asks;
+    if (!password.empty()) SetDlgItemText(modal, IDC_ENTRY, password.c_str());
+    PostMessage(modal, WM_COMMAND, password.empty() ? IDCANCEL : IDOK, 0);
+  });
+  auto item = [&](const char* name) {
+    HTREEITEM root = ticks.GetRootItem();
+    for (HTREEITEM at = ticks.GetChildItem(root); at; at = ticks.GetNextSiblingItem(at))
+      if (ticks.GetItemText(at).Find(name) == 0) return at;
+    return (HTREEITEM) nullptr;
+  };
+  ASSERT_NE(nullptr, item("MA"));
+  ASSERT_NE(nullptr, item("PW"));
+  ticks.SelectItem(item("MA"));
+  ASSERT_EQ(1u, parent.told.size());
+  EXPECT_EQ(0u, parent.told[0].first);
+  ASSERT_NE(nullptr, parent.told[0].second);
+  EXPECT_EQ(ma, parent.told[0].second->value);
+  ticks.SelectItem(item("PW"));
+  EXPECT_EQ(1, asks);
+  EXPECT_EQ(1u, parent.told.size()) << "refused: not told";
+  EXPECT_EQ(item("MA"), ticks.GetSelectedItem()) << "the old item again";
+  password = "abc";
+  ticks.SelectItem(item("PW"));
+  EXPECT_EQ(2, asks) << "going back asked nothing";
+  ASSERT_EQ(2u, parent.told.size());
+  EXPECT_EQ(CString("PW"), FormulaOfNode(*parent.told[1].second)->GetName());
+  pt::SetModalHandler({});
+  ticks.DestroyWindow();
+}
+
 TEST_F(TreeCommands, ExpandAndCollapseTakeTheSelectedBranchOrEveryRoot) {
   ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
   manager->RefreshTreeViews();

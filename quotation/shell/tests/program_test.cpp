@@ -1346,6 +1346,11 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
   // about the names they share with the library; 删除, last, asked and
   // moved the formula to the recycle bin
   EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
+  // the tools' picker gave back the formula picked in it on its OK
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: [选择指标!] answered with OK\nQuotation: the picker gave")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the picker gave a formula back")) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：] answered with OK"))) << out;
   EXPECT_NE(
