@@ -61,13 +61,13 @@ struct ToolCommand {
   const char* name;
 };
 const ToolCommand ToolCommands[] = {
-    {29810, "CBlockCalDlg"},       {29815, "CDlgInvestCalc"},   {29818, "CDlgFuturesCalc"},
-    {29889, "CDlgSelStock"},       {29890, "CDlgSelStock"},     {29901, "CDlgIncluedStock"},
-    {29906, "CPhaseSortItem"},     {30003, "CDlgIndexUserDef"}, {30009, "CDlgBlockManager"},
-    {30034, "CDlgBlockManager"},   {30036, "CDataDownload"},    {30037, "CDownloadData"},
-    {30050, "CBlockBatch"},        {30070, "CWmrYKCalcDlg"},    {29805, "CMemoInfoDataBrowseDlg"},
-    {30056, "CBlockIncludeDlg"},   {30002, "CDlgBrokerList"},   {29929, "CPhaseSortItem"},
-    {30076, "CAreaStatisticsDlg"},
+    {29810, "CBlockCalDlg"},     {29815, "CDlgInvestCalc"},   {29818, "CDlgFuturesCalc"},
+    {29889, "CDlgSelStock"},     {29890, "CDlgSelStock"},     {29901, "CDlgIncluedStock"},
+    {29906, "CPhaseSortItem"},   {30003, "CDlgIndexUserDef"}, {30009, "CDlgBlockManager"},
+    {30034, "CDlgBlockManager"}, {30036, "CDataDownload"},    {30037, "CDownloadData"},
+    {30050, "CBlockBatch"},      {30070, "CWmrYKCalcDlg"},    {29805, "CMemoInfoDataBrowseDlg"},
+    {30056, "CBlockIncludeDlg"}, {30002, "CDlgBrokerList"},   {29929, "CPhaseSortItem"},
+    {30076, "CAreaStatistics"},
 };
 
 // Keys sent to the page.

@@ -209,7 +209,7 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     dialog.DoModal();
     return true;
   }
-  if (tool == "CAreaStatisticsDlg") {
+  if (tool == "CAreaStatistics") {
     RunAreaStatistics();
     return true;
   }
