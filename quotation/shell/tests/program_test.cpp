@@ -1799,3 +1799,17 @@ TEST_F(ProgramTest, TheTradingClientStartedAtOnceGoesIntoTheTradingAreaOfTheMain
   EXPECT_LT(root, frame) << lines;
   EXPECT_NE(std::string::npos, lines.find("(the root window)", frame)) << lines;
 }
+
+// The interval statistics of the technique menu: on a page without a
+// K-line the dialog opens modally in its face of today's ticks.
+TEST_F(ProgramTest, TheIntervalStatisticsCommandOpensTheTickStatisticsOnAPageWithoutAKLine) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30076"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find(platform::GbkToUtf8("区间统计] 区间统计: 起始时间 终止时间 分钟数目"));
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("大单阀值 closed with Cancel"))) << line;
+  EXPECT_LT(shown, out.find("Quotation: page command 30076, the page is open")) << out;
+}
