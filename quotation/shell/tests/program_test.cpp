@@ -1813,3 +1813,21 @@ TEST_F(ProgramTest, TheIntervalStatisticsCommandOpensTheTickStatisticsOnAPageWit
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("大单阀值 closed with Cancel"))) << line;
   EXPECT_LT(shown, out.find("Quotation: page command 30076, the page is open")) << out;
 }
+
+// "区间分析报表" over the interval report of the analysis page: the
+// interval ranking's dialog starts from the report's range (the gold spot
+// kind), not from an empty one.
+TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  const size_t report =
+      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"现货\" ended"));
+  ASSERT_NE(std::string::npos, report) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "), report);
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+}
