@@ -11,6 +11,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "quotation/shell/ObjectDialogs.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/DayTip.h"
 #include "quotation/tools/AlarmList.h"
 #include "quotation/tools/AreaStatistics.h"
 #include "quotation/tools/AlarmSettings.h"
@@ -207,6 +208,12 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
       }
     }
     dialog.DoModal();
+    return true;
+  }
+  if (tool == "CQelDayTip") {
+    // the help menu's tip of the day, also while a page frame is in front
+    qshell::CQelDayTip tip(AfxGetMainWnd());
+    tip.DoModal();
     return true;
   }
   if (tool == "CAreaStatistics") {

@@ -1831,3 +1831,15 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
 }
+
+// The help menu's tip of the day opens also while a page frame is in front
+// (the page frame's command range takes the command first).
+TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30031"});
+  EXPECT_EQ(0, status) << out;
+  const size_t tip = out.find(platform::GbkToUtf8("Quotation: [每日提示] "));
+  ASSERT_NE(std::string::npos, tip) << out;
+  EXPECT_LT(tip, out.find("Quotation: page command 30031, the page is open")) << out;
+}
