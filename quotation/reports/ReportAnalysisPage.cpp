@@ -10,6 +10,7 @@
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
+#include "quotation/shell/FrameMarketCommands.h"
 
 IMPLEMENT_DYNAMIC(CReportAnalysisPage, CMDIChildWnd)
 
@@ -26,6 +27,9 @@ constexpr int kButtonWidth = 48;
 // The analysis bar's commands the report takes: 市场, 日期, 添加, 更改指标,
 // 选股, 分类, 基准.
 constexpr UINT kBarCommands[] = {10220, 10222, 10224, 10228, 10237, 10095, 10229};
+
+// "区间分析报表", which this page hands to the interval ranking's dialog.
+constexpr UINT kIntervalRankingCommand = 29929;
 
 bool IsBarCommand(UINT id) {
   return std::find(std::begin(kBarCommands), std::end(kBarCommands), id) != std::end(kBarCommands);
@@ -136,6 +140,13 @@ LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   // the bar's buttons, and the commands the main frame hands its active page
   if (message == WM_COMMAND && IsBarCommand(LOWORD(wParam)))
     return m_table.SendMessage(CGridReportAnalysisBase::BarCommandMessage, LOWORD(wParam), 0) ? 1 : 0;
+  // the interval ranking's dialog starts from this page's interval report,
+  // as a page frame opens it
+  if (message == WM_COMMAND && LOWORD(wParam) == kIntervalRankingCommand &&
+      qshell::GetMarketPageServices().runToolDialog) {
+    qshell::GetMarketPageServices().runToolDialog("CPhaseSortItem", this, 0);
+    return 0;
+  }
   // a report's start code goes to the channel, as a page frame's does
   if (message == RegisteredMessage(MessageId::CompileData) &&
       compiledata::IsAnalysisReportCode(static_cast<uint32_t>(wParam)))

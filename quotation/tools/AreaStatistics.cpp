@@ -429,8 +429,10 @@ BOOL CAreaStatisticsDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   SetWindowText(CString(m_hasStock ? m_stock.GetName() : CString()) + " " + Title);
   if (m_face == KLineTemplate) {
-    for (UINT id : m_dateMode ? std::initializer_list<UINT>{StartDate, EndDate}
-                              : std::initializer_list<UINT>{StartPicker, EndPicker})
+    // the face of the other mode hides (named arrays: a list made in the
+    // condition would be gone before the loop reads it)
+    const UINT dates[] = {StartDate, EndDate}, pickers[] = {StartPicker, EndPicker};
+    for (UINT id : m_dateMode ? dates : pickers)
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
   } else {
     m_list.SubclassDlgItem(BigList, this);

@@ -7,10 +7,12 @@
 
 #include "formulary/engine/LineRecords.h"
 #include "platform/paths.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/tools/ToolSupport.h"
+#include "quotation/views/ViewCutPage.h"
 
 namespace {
 
@@ -65,8 +67,62 @@ CMemoInfoDataBrowseDlg* CMemoInfoDataBrowseDlg::Open(const StockUserInfo* stock)
   return g_browser;
 }
 
+void CMemoInfoDataBrowseDlg::MakeEditors() {
+  // each editor takes the place (and the tab position) of its hidden
+  // stand-in on the template, with the dialog's font
+  struct Place {
+    CRichEditCtrl& editor;
+    UINT id, over;
+    DWORD style;
+  };
+  const Place places[] = {
+      {m_textEditor, TextEdit, TextFrame, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL},
+      {m_subjectEditor, SubjectEditor, SubjectEdit, ES_AUTOHSCROLL | ES_WANTRETURN},
+  };
+  for (const Place& place : places) {
+    CWnd* holder = GetDlgItem(place.over);
+    CRect rect(0, 0, 0, 0);
+    if (holder) {
+      holder->GetWindowRect(&rect);
+      ScreenToClient(&rect);
+      holder->ShowWindow(SW_HIDE);
+    }
+    if (!place.editor.CreateEx(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | place.style, rect, this,
+                               place.id))
+      continue;
+    place.editor.SetFont(GetFont());
+    place.editor.SetEventMask(ENM_CHANGE);
+    if (holder) place.editor.SetWindowPos(holder, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void CMemoInfoDataBrowseDlg::SetSubject(const CString& subject) {
+  const bool loading = m_loading;
+  m_loading = true;
+  SetDlgItemText(SubjectEdit, subject);
+  if (m_subjectEditor.GetSafeHwnd()) m_subjectEditor.SetWindowText(subject);
+  m_loading = loading;
+}
+
+void CMemoInfoDataBrowseDlg::FocusSubject() {
+  // the subject editor stands over the hidden edit and takes its typing
+  if (!m_subjectEditor.GetSafeHwnd()) return;
+  m_subjectEditor.SetFocus();
+  m_subjectEditor.SetSel(0, -1);
+}
+
+int CMemoInfoDataBrowseDlg::TellViewOfSavedIndex(const CodeInfo& code) {
+  CViewCutPage* page = tools::ActivePage();
+  const StockUserInfo* shown = page ? page->GetCurrentStock() : nullptr;
+  if (!shown || !::IsWindow(page->GetSafeHwnd())) return 0;
+  if (shown->codeInfo.type != code.type || shown->codeInfo.GetCode() != code.GetCode()) return 0;
+  page->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 0, 0);
+  return 1;
+}
+
 BOOL CMemoInfoDataBrowseDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
+  MakeEditors();
   m_list.SubclassDlgItem(ListId, this);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (CWnd* picker = GetDlgItem(DatePicker)) {
@@ -160,7 +216,7 @@ void CMemoInfoDataBrowseDlg::SwitchTo(const CodeInfo& code) {
   m_loading = true;
   m_list.DeleteAllItems();
   SetDlgItemText(TextEdit, "");
-  SetDlgItemText(SubjectEdit, "");
+  SetSubject("");
   m_text.Empty();
   if (!m_columns) {
     CRect client;
@@ -217,12 +273,12 @@ void CMemoInfoDataBrowseDlg::ShowMemo(QelInfoIndex* record) {
     m_text =
         ReadWholeFile(TextPath(*record), bytes) ? CString(bytes.data(), static_cast<int>(bytes.size())) : CString();
     SetDlgItemText(TextEdit, m_text);
-    SetDlgItemText(SubjectEdit, SubjectOf(*record));
+    SetSubject(SubjectOf(*record));
     SetPickerDate(record->date);
   } else {
     m_text.Empty();
     SetDlgItemText(TextEdit, "");
-    SetDlgItemText(SubjectEdit, "");
+    SetSubject("");
     SetPickerDate(0);
   }
   m_loading = false;
@@ -230,16 +286,15 @@ void CMemoInfoDataBrowseDlg::ShowMemo(QelInfoIndex* record) {
 }
 
 void CMemoInfoDataBrowseDlg::UpdateButtons() {
-  if (CWnd* save = GetDlgItem(SaveButton))
-    save->EnableWindow(!EditText(SubjectEdit).IsEmpty() || !EditText(TextEdit).IsEmpty());
+  if (CWnd* save = GetDlgItem(SaveButton)) save->EnableWindow(!Subject().IsEmpty() || !Text().IsEmpty());
   if (CWnd* remove = GetDlgItem(DeleteButton)) remove->EnableWindow(Selected() != nullptr);
 }
 
 void CMemoInfoDataBrowseDlg::TrackChange() {
-  if (m_loading || EditText(SubjectEdit).IsEmpty()) return;
+  if (m_loading || Subject().IsEmpty()) return;
   QelInfoIndex* record = Selected();
   if (record && record->state != Fresh &&
-      (SubjectOf(*record) != EditText(SubjectEdit) || record->date != PickerDate() || EditText(TextEdit) != m_text))
+      (SubjectOf(*record) != Subject() || record->date != PickerDate() || Text() != m_text))
     record->state = Changed;
   UpdateButtons();
 }
@@ -247,17 +302,15 @@ void CMemoInfoDataBrowseDlg::TrackChange() {
 void CMemoInfoDataBrowseDlg::SaveMemo(bool keepDate) { SaveMemoAt(m_list.GetNextItem(-1, LVNI_SELECTED), keepDate); }
 
 void CMemoInfoDataBrowseDlg::SaveMemoAt(int row, bool keepDate) {
-  CString text = EditText(TextEdit);
+  CString text = Text();
   if (text.IsEmpty()) text = "请输入";
-  CString subject = EditText(SubjectEdit);
+  CString subject = Subject();
   if (subject.IsEmpty()) {
     subject = text;
     const int cut = subject.Find('\r');
     if (cut >= 0) subject = subject.Left(cut);
     subject = subject.Left(64);
-    m_loading = true;
-    SetDlgItemText(SubjectEdit, subject);
-    m_loading = false;
+    SetSubject(subject);
   }
   QelInfoIndex* record = row >= 0 ? reinterpret_cast<QelInfoIndex*>(m_list.GetItemData(row)) : nullptr;
   if (!record) {
@@ -292,7 +345,10 @@ void CMemoInfoDataBrowseDlg::SaveMemoAt(int row, bool keepDate) {
 void CMemoInfoDataBrowseDlg::SaveIndex() {
   const bool hasCode = !m_code.GetCode().IsEmpty();
   if (m_list.GetItemCount() == 0) {
-    if (hasCode) DeleteDirectory(Folder());
+    if (hasCode) {
+      DeleteDirectory(Folder());
+      TellViewOfSavedIndex(m_code);
+    }
     return;
   }
   std::error_code error;
@@ -309,12 +365,12 @@ void CMemoInfoDataBrowseDlg::SaveIndex() {
     const char* from = reinterpret_cast<const char*>(&copy);
     bytes.insert(bytes.end(), from, from + RecordSize);
   }
-  WriteWholeFile(IndexPath(), bytes.data(), static_cast<UINT>(bytes.size()));
+  // the page showing the instrument refreshes its memo mark
+  if (WriteWholeFile(IndexPath(), bytes.data(), static_cast<UINT>(bytes.size()))) TellViewOfSavedIndex(m_code);
 }
 
 void CMemoInfoDataBrowseDlg::NewMemo() {
-  if (m_list.GetItemCount() == 0 && (!EditText(SubjectEdit).IsEmpty() || !EditText(TextEdit).IsEmpty()))
-    SaveMemo(false);
+  if (m_list.GetItemCount() == 0 && (!Subject().IsEmpty() || !Text().IsEmpty())) SaveMemo(false);
   auto record = std::make_unique<QelInfoIndex>();
   memset(record.get(), 0, sizeof *record);
   record->created = static_cast<int32_t>(time(nullptr));
@@ -329,10 +385,7 @@ void CMemoInfoDataBrowseDlg::NewMemo() {
   m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_loading = false;
   ShowMemo(fresh);
-  if (CWnd* subject = GetDlgItem(SubjectEdit)) {
-    subject->SetFocus();
-    subject->SendMessage(EM_SETSEL, 0, -1);
-  }
+  FocusSubject();
 }
 
 bool CMemoInfoDataBrowseDlg::DeleteMemo() {
@@ -359,8 +412,7 @@ bool CMemoInfoDataBrowseDlg::DeleteMemo() {
 
 void CMemoInfoDataBrowseDlg::Close() {
   QelInfoIndex* record = Selected();
-  if ((record && record->state == Changed) || !EditText(SubjectEdit).IsEmpty() || !EditText(TextEdit).IsEmpty())
-    SaveMemo(false);
+  if ((record && record->state == Changed) || !Subject().IsEmpty() || !Text().IsEmpty()) SaveMemo(false);
   SaveIndex();
   DestroyWindow();
 }
@@ -375,7 +427,13 @@ void CMemoInfoDataBrowseDlg::Layout() {
 
 BOOL CMemoInfoDataBrowseDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam), code = HIWORD(wParam);
-  if ((id == SubjectEdit || id == TextEdit) && code == EN_CHANGE) {
+  if ((id == SubjectEdit || id == SubjectEditor || id == TextEdit) && code == EN_CHANGE) {
+    // the hidden edit's text goes into the subject editor
+    if (id == SubjectEdit && !m_loading && m_subjectEditor.GetSafeHwnd()) {
+      m_loading = true;
+      m_subjectEditor.SetWindowText(EditText(SubjectEdit));
+      m_loading = false;
+    }
     TrackChange();
     return TRUE;
   }
@@ -410,11 +468,7 @@ BOOL CMemoInfoDataBrowseDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
       case MoreButton:
         m_compact = !m_compact;
         Layout();
-        if (!m_compact)
-          if (CWnd* subject = GetDlgItem(SubjectEdit)) {
-            subject->SetFocus();
-            subject->SendMessage(EM_SETSEL, 0, -1);
-          }
+        if (!m_compact) FocusSubject();
         return TRUE;
       case IDCANCEL:
         Close();
@@ -461,15 +515,15 @@ BOOL CMemoInfoDataBrowseDlg::PreTranslateMessage(MSG* msg) {
         Close();
         return TRUE;
       }
-      if (focusId == DatePicker) {
-        GetDlgItem(TextEdit)->SetFocus();
+      if (focusId == DatePicker && m_textEditor.GetSafeHwnd()) {
+        m_textEditor.SetFocus();
         return TRUE;
       }
-      if (focusId == ListId) {
-        GetDlgItem(SubjectEdit)->SetFocus();
+      if (focusId == ListId && m_subjectEditor.GetSafeHwnd()) {
+        m_subjectEditor.SetFocus();
         return TRUE;
       }
-      if (focusId == SubjectEdit) {
+      if (focusId == SubjectEdit || focusId == SubjectEditor) {
         SendMessage(WM_NEXTDLGCTL, 0, 0);
         return TRUE;
       }

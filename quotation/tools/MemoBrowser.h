@@ -36,9 +36,12 @@ static_assert(sizeof(QelInfoIndex) == 335, "a memo's index record is 335 bytes")
 
 class CMemoInfoDataBrowseDlg : public CQelBaseDialog {
  public:
-  static constexpr UINT TemplateId = 10093, ListId = 10158, SubjectEdit = 2001, TextEdit = 10260, DatePicker = 10259,
-                        SaveButton = 10241, MoreButton = 10261, NewButton = 10191, DeleteButton = 10190,
-                        CodeCombo = 10264;
+  // The two rich edits the window makes: the text editor (TextEdit) over
+  // the hidden frame TextFrame, the subject editor (SubjectEditor) over
+  // the hidden edit SubjectEdit, whose changes it takes.
+  static constexpr UINT TemplateId = 10093, ListId = 10158, SubjectEdit = 2001, TextEdit = 256, SubjectEditor = 512,
+                        TextFrame = 10260, DatePicker = 10259, SaveButton = 10241, MoreButton = 10261,
+                        NewButton = 10191, DeleteButton = 10190, CodeCombo = 10264;
   static constexpr uint8_t Saved = 0, Changed = 1, Fresh = 255;
 
   // The program's one browser, switched to `stock` (null: the current one)
@@ -60,6 +63,12 @@ class CMemoInfoDataBrowseDlg : public CQelBaseDialog {
   bool DeleteMemo();
   void Close();
   CListCtrl& List() { return m_list; }
+  CRichEditCtrl& TextEditor() { return m_textEditor; }
+  CRichEditCtrl& SubjectEditorCtrl() { return m_subjectEditor; }
+  // After the index of `code` was saved: "Compile Update Data" to the
+  // active page when it shows that instrument and does not decline; 1 when
+  // it was sent.
+  static int TellViewOfSavedIndex(const CodeInfo& code);
   QelInfoIndex* Selected();
 
   BOOL OnInitDialog() override;
@@ -87,10 +96,17 @@ class CMemoInfoDataBrowseDlg : public CQelBaseDialog {
   int32_t PickerDate();
   void SetPickerDate(int32_t date);
   CString EditText(UINT id);
+  CString Subject() { return EditText(SubjectEditor); }
+  CString Text() { return EditText(TextEdit); }
+  // Both the subject editor and the hidden edit show `subject`.
+  void SetSubject(const CString& subject);
+  void FocusSubject();
+  void MakeEditors();
 
   CodeInfo m_code{};
   std::vector<std::unique_ptr<QelInfoIndex>> m_records;
   CListCtrl m_list;
+  CRichEditCtrl m_textEditor, m_subjectEditor;
   CString m_text;
   bool m_compact = false;
   bool m_columns = false;

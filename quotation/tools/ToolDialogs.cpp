@@ -11,6 +11,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "quotation/shell/ObjectDialogs.h"
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/DayTip.h"
 #include "quotation/tools/AlarmList.h"
 #include "quotation/tools/AreaStatistics.h"
 #include "quotation/tools/AlarmSettings.h"
@@ -33,6 +34,9 @@
 #include "quotation/tools/DateDialogs.h"
 #include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PaneDialogs.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/reports/AnalysisReports.h"
+#include "quotation/reports/ReportAnalysisPage.h"
 
 namespace {
 
@@ -100,6 +104,66 @@ class BrokerWindow : public qshell::BrokerListDialog {
 
 // The tool dialogs the page frames open by name; false for a name that is
 // not one of them.
+// The interval statistics of the active page, modal and without a
+// selection: over the whole series of its K-line pane (a K-line or index
+// K-line pane of the page, holding at least one bar), else over today's
+// ticks of its instrument.
+void RunAreaStatistics() {
+  CViewCutPage* page = tools::ActivePage();
+  const StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
+  CCutTechAnalysis* kline = nullptr;
+  if (page)
+    for (int type : {PageType::KLine, PageType::IndexKLine}) {
+      auto* pane = dynamic_cast<CCutTechAnalysis*>(page->GetKLinePane(type));
+      if (pane && page->IsPaneOfPage(pane) && !pane->Working().empty()) {
+        kline = pane;
+        break;
+      }
+    }
+  if (kline) {
+    // minute periods count in packed minutes, day periods in dates; other
+    // periods follow the multi-period type (0: days)
+    const int period = kline->PeriodKind();
+    bool dayBased;
+    if (period >= 1 && period <= 5) dayBased = false;
+    else if (period >= 6 && period <= 8) dayBased = true;
+    else {
+      CWinApp* app = AfxGetApp();
+      dayBased = (app ? app->GetProfileInt("多日线天数", "多周期类型", 0) : 0) == 0;
+    }
+    const std::vector<KLineBar>& bars = kline->Working();
+    CAreaStatisticsDlg dialog(stock, bars.data(), static_cast<int>(bars.size()), dayBased, nullptr);
+    dialog.DoModal();
+    return;
+  }
+  CAreaStatisticsDlg dialog(stock, nullptr);
+  dialog.DoModal();
+}
+
+// The weekday before a day, yyyymmdd.
+int32_t WeekdayBefore(const CTime& day) {
+  CTime before(day.GetTime() - 24 * 3600);
+  while (before.GetDayOfWeek() == 1 || before.GetDayOfWeek() == 7) before = CTime(before.GetTime() - 24 * 3600);
+  return before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+}
+
+// The range of the interval report the active analysis page (or the
+// active page frame's report page) shows, or null.
+const StockAreaList* ActiveIntervalReportRange() {
+  CWnd* table = nullptr;
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  CMDIChildWnd* active = main && ::IsWindow(main->GetSafeHwnd()) ? main->MDIGetActive() : nullptr;
+  if (auto* analysis = dynamic_cast<CReportAnalysisPage*>(active)) {
+    table = analysis->Table()->GetGridTable();
+  } else if (CViewCutPage* page = tools::ActivePage()) {
+    if (page->IsReportPage()) table = page->GetTableGrid();
+  }
+  auto* grid = dynamic_cast<CGridPhaseReport*>(table);
+  if (!grid || !::IsWindow(grid->GetSafeHwnd())) return nullptr;
+  return reinterpret_cast<const StockAreaList*>(
+      grid->SendMessage(tools::CompileDataMessage(), CGridReportAnalysisBase::RangeCode, 0));
+}
+
 bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   const CString tool = name;
   if (tool == "CDlgBlockManager") {
@@ -134,12 +198,28 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
     const MSG* current = CWnd::GetCurrentMessage();
     CPhaseSortItem dialog(nullptr);
     if (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 29929) {
-      const CTime now = CTime::GetCurrentTime();
-      const CTime before(now.GetTime() - 30 * 24 * 3600);
-      dialog.m_endDate = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
-      dialog.m_startDate = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+      dialog.m_endDate = WeekdayBefore(CTime::GetCurrentTime());
+      dialog.m_startDate = CGridPhaseReport::ThirtyDaysBefore(dialog.m_endDate);
+      // the dialog starts from the report's range (copies: the report keeps
+      // its own)
+      if (const StockAreaList* range = ActiveIntervalReportRange()) {
+        StockAreaList copies;
+        for (const auto& area : *range)
+          if (area) copies.push_back(std::make_unique<StockArea>(*area));
+        CPhaseSortItem::Ranges() = std::move(copies);
+      }
     }
     dialog.DoModal();
+    return true;
+  }
+  if (tool == "CQelDayTip") {
+    // the help menu's tip of the day, also while a page frame is in front
+    qshell::CQelDayTip tip(AfxGetMainWnd());
+    tip.DoModal();
+    return true;
+  }
+  if (tool == "CAreaStatistics") {
+    RunAreaStatistics();
     return true;
   }
   if (tool == "CWmrYKCalcDlg") {

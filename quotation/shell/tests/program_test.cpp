@@ -1962,3 +1962,47 @@ TEST_F(ProgramTest, TheTradingClientStartedAtOnceGoesIntoTheTradingAreaOfTheMain
   EXPECT_LT(root, frame) << lines;
   EXPECT_NE(std::string::npos, lines.find("(the root window)", frame)) << lines;
 }
+
+// The interval statistics of the technique menu: on a page without a
+// K-line the dialog opens modally in its face of today's ticks.
+TEST_F(ProgramTest, TheIntervalStatisticsCommandOpensTheTickStatisticsOnAPageWithoutAKLine) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30076"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find(platform::GbkToUtf8("区间统计] 区间统计: 起始时间 终止时间 分钟数目"));
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("大单阀值 closed with Cancel"))) << line;
+  EXPECT_LT(shown, out.find("Quotation: page command 30076, the page is open")) << out;
+}
+
+// "区间分析报表" over the interval report of the analysis page: the
+// interval ranking's dialog starts from the report's range (the gold spot
+// kind), not from an empty one.
+TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  const size_t report =
+      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"现货\" ended"));
+  ASSERT_NE(std::string::npos, report) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "), report);
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+}
+
+// The help menu's tip of the day opens also while a page frame is in front
+// (the page frame's command range takes the command first).
+TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30031"});
+  EXPECT_EQ(0, status) << out;
+  const size_t tip = out.find(platform::GbkToUtf8("Quotation: [每日提示] "));
+  ASSERT_NE(std::string::npos, tip) << out;
+  EXPECT_LT(tip, out.find("Quotation: page command 30031, the page is open")) << out;
+}

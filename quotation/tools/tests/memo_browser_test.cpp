@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/tools/MemoBrowser.h"
 #include "support.h"
@@ -86,6 +87,62 @@ TEST_F(MemoBrowser, MemosAreSavedReadBackAndDeletedWithTheirFolder) {
   memo->SetDlgItemText(Memo::TextEdit, "");
   memo->Close();
   EXPECT_FALSE(std::filesystem::exists(Folder())) << "no memos left: the folder goes";
+}
+
+// The editors are rich edits standing over their hidden stand-ins; what
+// the user types into them (or into the hidden subject edit) marks a
+// loaded memo changed, and a switch to another memo keeps it.
+TEST_F(MemoBrowser, TheEditorsAreRichEditsOverTheirStandInsAndTypingMarksTheMemoChanged) {
+  std::filesystem::create_directories(platform::NativePath(Folder().c_str()));
+  tooltest::WriteBytes(Folder() + "1.cnt", "old text");
+  std::string record(335, '\0');
+  memcpy(&record[5], "old", 3);
+  const int32_t date = 20240105, created = 1;
+  memcpy(&record[195], &date, 4);
+  memcpy(&record[199], &created, 4);
+  std::string second = record;
+  const int32_t otherCreated = 2;
+  memcpy(&second[199], &otherCreated, 4);
+  tooltest::WriteBytes(Folder() + "2.cnt", "other");
+  tooltest::WriteBytes(Folder() + "AU9999.idx", record + second);
+  Memo* memo = Memo::Open(market.Stock("AU9999"));
+  ASSERT_NE(nullptr, memo);
+  const struct {
+    UINT editor, standIn;
+  } pairs[] = {{Memo::TextEdit, Memo::TextFrame}, {Memo::SubjectEditor, Memo::SubjectEdit}};
+  for (const auto& pair : pairs) {
+    HWND editor = ::GetDlgItem(memo->GetSafeHwnd(), pair.editor);
+    HWND standIn = ::GetDlgItem(memo->GetSafeHwnd(), pair.standIn);
+    ASSERT_TRUE(editor && standIn) << pair.editor;
+    EXPECT_EQ("RichEdit20A", platform::test::ClassName(editor));
+    EXPECT_TRUE(::IsWindowVisible(editor));
+    EXPECT_FALSE(::IsWindowVisible(standIn));
+    const RECT a = platform::test::ScreenRect(editor), b = platform::test::ScreenRect(standIn);
+    EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) << pair.editor;
+  }
+  EXPECT_EQ("old text", platform::test::Text(memo->TextEditor().GetSafeHwnd()));
+  EXPECT_EQ("old", platform::test::Text(memo->SubjectEditorCtrl().GetSafeHwnd()));
+  ASSERT_NE(nullptr, memo->Selected());
+  EXPECT_EQ(Memo::Saved, memo->Selected()->state);
+
+  // typing into the text editor marks it changed
+  const long end = memo->TextEditor().GetTextLength();
+  memo->TextEditor().SetSel(end, end);
+  memo->TextEditor().ReplaceSel("\r\nmore");
+  EXPECT_EQ(Memo::Changed, memo->Selected()->state);
+  // the hidden subject edit's text reaches the subject editor
+  memo->SetDlgItemText(Memo::SubjectEdit, "new subject");
+  EXPECT_EQ("new subject", platform::test::Text(memo->SubjectEditorCtrl().GetSafeHwnd()));
+  // another row: the changed memo is saved first, with its own date
+  tooltest::SelectRow(memo->List(), 1);
+  EXPECT_EQ("old text\r\nmore", tooltest::ReadBytes(Folder() + "1.cnt"));
+  EXPECT_STREQ("new subject", memo->List().GetItemText(0, 0).GetString());
+  EXPECT_STREQ("2024/01/05", memo->List().GetItemText(0, 1).GetString());
+  EXPECT_EQ("other", platform::test::Text(memo->TextEditor().GetSafeHwnd()));
+  memo->Close();
+  const std::string index = tooltest::ReadBytes(Folder() + "AU9999.idx");
+  ASSERT_EQ(670u, index.size());
+  EXPECT_EQ(std::string("new subject"), std::string(index.data() + 5));
 }
 
 }  // namespace memo_browser_tests
