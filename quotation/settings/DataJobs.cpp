@@ -8,6 +8,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/dialogs/PathDialog.h"
 #include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/HistoryInstall.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -126,6 +127,40 @@ void datajobs::SetRangeStocks(const std::vector<short>& categories, const std::v
 }
 
 const std::vector<StockUserInfo*>& datajobs::RangeStocks() { return datajobs_local::Range(); }
+
+qshell::DataJob datajobs::PrepareStoreJob(const qshell::DownloadCall& call) {
+  history::InstallRequest request;
+  request.window = call.window;
+  const bool build = call.flags == BuildJob;
+  const bool install = (call.flags & InstallJob) && (call.flags & qshell::DataJobKind::Formats);
+  if (!build && !install) return nullptr;
+  history::InstallContext context = history::CollectInstallContext();
+  if (build) {
+    if (call.name.IsEmpty() || datajobs_local::Range().empty()) return nullptr;
+    request.flags = history::InstallFlags::Merge;
+    request.merge.start = call.values[0];
+    request.merge.end = call.values[1];
+    request.merge.outputPath = call.name;
+    request.merge.minuteFlag = call.extended[1] == 1 ? 1 : 0;
+    // the range list's instruments, not the whole index
+    context.instruments.clear();
+    for (StockUserInfo* stock : datajobs_local::Range())
+      if (stock) context.instruments.push_back({stock->codeInfo, stock->GetName(), 1});
+  } else {
+    if (call.name.IsEmpty()) return nullptr;
+    request.flags = history::InstallFlags::FromPath;
+    if (call.flags & qshell::DataJobKind::FinanceFormat) request.flags |= history::InstallFlags::Finance;
+    request.path = call.name;
+  }
+  return [request, context = std::move(context)]() {
+    const install::ProgressChannel progress(request.window, &qshell::DownloadProcessingFlag());
+    qshell::DownloadProcessingFlag().store(1);
+    history::InstallData(request, context, progress);
+    // the progress window closes also after a job that broke off
+    progress.Progress(install::ProgressState::Finished, 0, 0, "");
+    qshell::DownloadProcessingFlag().store(0);
+  };
+}
 
 using namespace datajobs_local;
 
@@ -423,4 +458,5 @@ void InstallDataJobs() {
     else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
   };
   qshell::SetMarketPageServices(services);
+  qshell::SetDataJobPreparer(&datajobs::PrepareStoreJob);
 }
