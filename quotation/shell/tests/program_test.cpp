@@ -302,7 +302,7 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
       << line;
   EXPECT_EQ(24400, menu) << line;
   EXPECT_EQ(6, offered) << line;
-  EXPECT_NE(std::string::npos, line.find("modify-data window open")) << "修改数据: " << line;
+  EXPECT_NE(std::string::npos, line.find("modify-data window open \"数据维护")) << "修改数据: " << line;
   EXPECT_EQ(28726, style) << "美国线: " << line;
   EXPECT_EQ(5, scale) << "对数K线: " << line;
   EXPECT_NE(std::string::npos, line.find("price axis")) << line;
