@@ -75,8 +75,16 @@ DownloadRoutine CurrentRoutine() {
   return g_routine;
 }
 
-std::mutex g_jobLock;
-DataJobPreparer g_jobPreparer;
+// Function statics: the settings install the preparer while the program's
+// objects are constructed.
+std::mutex& JobLock() {
+  static std::mutex lock;
+  return lock;
+}
+DataJobPreparer& JobPreparer() {
+  static DataJobPreparer preparer;
+  return preparer;
+}
 
 std::atomic<int> g_processing{0};
 std::atomic<unsigned> g_stops{0};
@@ -474,8 +482,8 @@ void ForgetDownloadedFiles() {
 }
 
 void SetDataJobPreparer(DataJobPreparer preparer) {
-  std::lock_guard<std::mutex> lock(g_jobLock);
-  g_jobPreparer = std::move(preparer);
+  std::lock_guard<std::mutex> lock(JobLock());
+  JobPreparer() = std::move(preparer);
 }
 
 bool IsDataJob(WPARAM code, uint16_t flags) {
@@ -493,8 +501,8 @@ bool StartDataJob(FrameServiceHost& host, DownloadRequest& request) {
   }
   DataJobPreparer preparer;
   {
-    std::lock_guard<std::mutex> lock(g_jobLock);
-    preparer = g_jobPreparer;
+    std::lock_guard<std::mutex> lock(JobLock());
+    preparer = JobPreparer();
   }
   if (!preparer) {
     host.Log("data job not carried out: no job runner");
