@@ -1134,6 +1134,17 @@ TEST_F(ProgramTest, TheDataSheetsInstallAndExportJobsRunOnThePageFramesWorker) {
   EXPECT_EQ(12344321, magic);
 }
 
+// The block manager of the menu (30034) shows its button "板块向导", which
+// opens the block wizard.
+TEST_F(ProgramTest, TheBlockManagersWizardButtonOpensTheBlockWizard) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30034", "QUOTATION_BLOCK_WIZARD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block manager's wizard button is shown\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block wizard \"板块向导\" opened\n")) << out;
+}
+
 // The block manager from the menu "设置自选" (30034): 新建板块 makes a user
 // block, the keyboard wizard's instrument goes into it (once, also when it
 // is picked again), and the block file and the user block index are
