@@ -85,6 +85,17 @@ DataJobPreparer& JobPreparer() {
   static DataJobPreparer preparer;
   return preparer;
 }
+// The thread of the last data job: a new job waits for the one before to
+// have wound down, and the program's end stops a running job and waits
+// for it (its cancel puts back what it had replaced).
+struct DataJobThread {
+  std::thread thread;
+  ~DataJobThread();
+};
+DataJobThread& JobThread() {
+  static DataJobThread slot;
+  return slot;
+}
 
 std::atomic<int> g_processing{0};
 std::atomic<unsigned> g_stops{0};
@@ -481,6 +492,12 @@ void ForgetDownloadedFiles() {
   g_downloaded.clear();
 }
 
+DataJobThread::~DataJobThread() {
+  if (!thread.joinable()) return;
+  RequestDownloadStop();
+  thread.join();
+}
+
 void SetDataJobPreparer(DataJobPreparer preparer) {
   std::lock_guard<std::mutex> lock(JobLock());
   JobPreparer() = std::move(preparer);
@@ -524,9 +541,10 @@ bool StartDataJob(FrameServiceHost& host, DownloadRequest& request) {
     return false;
   }
   // running from here: a second job is refused until the job's end
+  DataJobThread& slot = JobThread();
+  if (slot.thread.joinable()) slot.thread.join();
   g_processing.store(1);
-  std::thread worker(std::move(job));
-  worker.detach();
+  slot.thread = std::thread(std::move(job));
   return true;
 }
 
