@@ -95,7 +95,9 @@ void CDataMerger::CollectSources(bool minute) {
   } markets[] = {{"\\shase\\", ShanghaiType, &shanghaiCount_}, {"\\sznse\\", ShenzhenType, &shenzhenCount_}};
   for (const auto& market : markets) {
     *market.count = 0;
-    const CString folder = dataRoot_ + market.market + (minute ? "min" : "day");
+    // the store's own market folder, else the folder of the fixed name
+    CString folder = dataRoot_ + "\\" + store::GetMarketFolderName(market.type) + "\\" + (minute ? "min" : "day");
+    if (!IsFolder(folder)) folder = dataRoot_ + market.market + (minute ? "min" : "day");
     if (!IsFolder(folder)) continue;
     if (!instruments_.empty()) {
       for (const CodeInfo& code : instruments_) {

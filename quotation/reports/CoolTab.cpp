@@ -74,7 +74,14 @@ const FixedButton kFixedButtons[] = {
 };
 
 CTableBaseWnd* ReportParent(CWnd* strip) { return dynamic_cast<CTableBaseWnd*>(strip->GetParent()); }
+cooltab::BlockWizard& InstalledBlockWizard() {
+  static cooltab::BlockWizard wizard;
+  return wizard;
+}
+
 }  // namespace
+
+void cooltab::SetBlockWizard(BlockWizard wizard) { InstalledBlockWizard() = std::move(wizard); }
 
 BEGIN_MESSAGE_MAP(CQelCoolTab, CWnd)
 ON_WM_PAINT()
@@ -803,6 +810,24 @@ BOOL CQelCoolTab::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (RunTabSet(section, codeType) && report)
       if (const DisplayRequest* current = report->GetCurStock()) {
         DisplayRequest record = *current;
+        report->OpenTable(&record, 0, 0);
+        report->RequestRealTimeData(-1, -1, nullptr);
+      }
+    return TRUE;
+  }
+  if (id == cooltab::BlockWizardCommand) {
+    cooltab::BlockWizard wizard = InstalledBlockWizard();
+    if (!wizard) return TRUE;
+    // the current tab names the block to maintain when it is one
+    const QelTCItem* current = GetTab(m_nCurSel);
+    const CString shown = current ? current->text : CString();
+    CString block = shown, category;
+    if (!wizard(this, block, category)) return TRUE;
+    // the block shown was maintained: the report shows its instruments again
+    CTableBaseWnd* report = ReportParent(this);
+    if (report && !block.IsEmpty() && block.CompareNoCase(shown) == 0)
+      if (const DisplayRequest* request = report->GetCurStock()) {
+        DisplayRequest record = *request;
         report->OpenTable(&record, 0, 0);
         report->RequestRealTimeData(-1, -1, nullptr);
       }

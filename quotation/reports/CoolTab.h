@@ -9,6 +9,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +46,12 @@ constexpr DWORD ReportsCurrentClick = 0x2000, WithoutShares = 0x100000;
 constexpr DWORD LeftButtonFlag = 0x10000000;
 // The command that opens the tab-set dialog.
 constexpr UINT TabSetCommand = 27881;
+// The command that opens the block wizard, and the wizard the program
+// installs: runs modally over `parent` with the block (and category)
+// preset; true on OK with the maintained block in `block`.
+constexpr UINT BlockWizardCommand = 27882;
+using BlockWizard = std::function<bool(CWnd* parent, CString& block, CString& category)>;
+void SetBlockWizard(BlockWizard wizard);
 }  // namespace cooltab
 
 class CQelCoolTab : public CWnd {

@@ -9,6 +9,8 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/reports/CoolTab.h"
+#include "quotation/tools/BlockManager.h"
 #include "quotation/tools/ToolSupport.h"
 
 const char* const blockwizard::UserCategory = "自定义板块";
@@ -476,4 +478,19 @@ void VPKBlockWIZDlg::OnOK() {
     GetPublicData()->ModifyBlockFile(blockName, 1, &stocks, "", system);
   }
   CQelBaseDialog::OnOK();
+}
+
+bool RunBlockWizard(CWnd* parent, CString& block, CString& category) {
+  VPKBlockWIZDlg wizard(parent);
+  wizard.blockName = block;
+  wizard.category = category;
+  if (wizard.DoModal() != IDOK) return false;
+  block = wizard.blockName;
+  category = wizard.category;
+  return true;
+}
+
+void InstallBlockWizard() {
+  CDlgBlockManager::SetBlockWizard(&RunBlockWizard);
+  cooltab::SetBlockWizard(&RunBlockWizard);
 }

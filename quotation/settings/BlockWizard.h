@@ -96,3 +96,10 @@ class VPKBlockWIZDlg : public CQelBaseDialog {
   CString titles_[2];
   int step_ = 0;
 };
+
+// Runs the wizard modally with the block and category preset; true on OK,
+// the maintained block and its category then in the two.
+bool RunBlockWizard(CWnd* parent, CString& block, CString& category);
+// Gives the block manager's button "板块向导" and the report tabs' command
+// 27882 the wizard.
+void InstallBlockWizard();

@@ -4,10 +4,14 @@
 #include <string.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/dialogs/PathDialog.h"
 #include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/HistoryInstall.h"
+#include "quotation/datalink/StoreLock.h"
+#include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -126,6 +130,40 @@ void datajobs::SetRangeStocks(const std::vector<short>& categories, const std::v
 }
 
 const std::vector<StockUserInfo*>& datajobs::RangeStocks() { return datajobs_local::Range(); }
+
+qshell::DataJob datajobs::PrepareStoreJob(const qshell::DownloadCall& call) {
+  history::InstallRequest request;
+  request.window = call.window;
+  const bool build = call.flags == BuildJob;
+  const bool install = (call.flags & InstallJob) && (call.flags & qshell::DataJobKind::Formats);
+  if (!build && !install) return nullptr;
+  history::InstallContext context = history::CollectInstallContext();
+  if (build) {
+    if (call.name.IsEmpty() || datajobs_local::Range().empty()) return nullptr;
+    request.flags = history::InstallFlags::Merge;
+    request.merge.start = call.values[0];
+    request.merge.end = call.values[1];
+    request.merge.outputPath = call.name;
+    request.merge.minuteFlag = call.extended[1] == 1 ? 1 : 0;
+    // the range list's instruments, not the whole index
+    context.instruments.clear();
+    for (StockUserInfo* stock : datajobs_local::Range())
+      if (stock) context.instruments.push_back({stock->codeInfo, stock->GetName(), 1});
+  } else {
+    if (call.name.IsEmpty()) return nullptr;
+    request.flags = history::InstallFlags::FromPath;
+    if (call.flags & qshell::DataJobKind::FinanceFormat) request.flags |= history::InstallFlags::Finance;
+    request.path = call.name;
+  }
+  return [request, context = std::move(context)]() {
+    const install::ProgressChannel progress(request.window, &qshell::DownloadProcessingFlag());
+    qshell::DownloadProcessingFlag().store(1);
+    history::InstallData(request, context, progress);
+    // the progress window closes also after a job that broke off
+    progress.Progress(install::ProgressState::Finished, 0, 0, "");
+    qshell::DownloadProcessingFlag().store(0);
+  };
+}
 
 using namespace datajobs_local;
 
@@ -410,11 +448,85 @@ BOOL CDownloadData::OnInitDialog() {
   return TRUE;
 }
 
+namespace datajobs_local {
+
+// Waits (bounded) until the page frame's job has ended, handling the
+// program's messages meanwhile.
+void WaitForJob() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  MSG msg;
+  while (qshell::DownloadProcessingFlag().load() && std::chrono::steady_clock::now() < end) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+// QUOTATION_DATA_JOBS=install file;export file;code: the program's
+// demonstration of the sheet's two jobs through the active page frame,
+// without the sheet: the install of the file, the day bars the store then
+// holds for the instruments of the code, and the export of those
+// instruments into the second file.
+void RunDataJobsDemonstration(const char* spec) {
+  CStringArray parts;
+  CString rest(spec);
+  for (int at = rest.Find(';'); at >= 0; at = rest.Find(';')) {
+    parts.Add(rest.Left(at));
+    rest = rest.Mid(at + 1);
+  }
+  parts.Add(rest);
+  if (parts.GetSize() != 3 || !JobTarget()) {
+    printf("Quotation: data jobs not run (%s)\n", JobTarget() ? "three parts wanted" : "no page frame");
+    fflush(stdout);
+    return;
+  }
+  qshell::DownloadRequest install;
+  datajobs::MakeInstallJob(install, 0, parts[0]);
+  SendJob(datajobs::InstallMessage, install);
+  WaitForJob();
+  std::vector<StockUserInfo*> stocks, matched;
+  CollectStockList(&stocks, 0);
+  size_t bars = 0;
+  for (StockUserInfo* stock : stocks) {
+    if (!stock || stock->GetCode() != parts[2]) continue;
+    matched.push_back(stock);
+    CString path;
+    std::lock_guard<std::recursive_mutex> hold(store::StoreFilesLock());
+    store::GetStoreFilePath(path, &stock->codeInfo, 16);
+    std::vector<store::StockDay> stored;
+    if (!path.IsEmpty() && store::ReadHistoryFile(path, stored)) bars += stored.size();
+  }
+  printf("Quotation: data install of %s: %d instruments %s, %d day bars stored\n", parts[0].GetString(),
+         static_cast<int>(matched.size()), parts[2].GetString(), static_cast<int>(bars));
+  datajobs::SetRangeStocks({}, matched);
+  qshell::DownloadRequest build;
+  datajobs::MakeBuildJob(build, 19900101, commlink::TimeToDateNumber(Now()), parts[1], 0);
+  SendJob(datajobs::BuildMessage, build);
+  WaitForJob();
+  CFile file;
+  const bool made = file.Open(parts[1], CFile::modeRead | CFile::shareDenyNone) != FALSE;
+  printf("Quotation: data export to %s: %s, %d bytes\n", parts[1].GetString(), made ? "written" : "missing",
+         made ? static_cast<int>(file.GetLength()) : 0);
+  fflush(stdout);
+}
+
+}  // namespace datajobs_local
+
 void InstallDataJobs() {
   qshell::MarketPageServices services = qshell::GetMarketPageServices();
   auto before = services.runToolDialog;
   services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
     if (name && strcmp(name, "CDownloadData") == 0) {
+      if (const char* demo = getenv("QUOTATION_DATA_JOBS")) {
+        datajobs_local::RunDataJobsDemonstration(demo);
+        return;
+      }
       CDownloadData sheet(AfxGetMainWnd());
       sheet.DoModal();
       return;
@@ -423,4 +535,5 @@ void InstallDataJobs() {
     else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
   };
   qshell::SetMarketPageServices(services);
+  qshell::SetDataJobPreparer(&datajobs::PrepareStoreJob);
 }

@@ -59,6 +59,15 @@ const std::vector<StockUserInfo*>& RangeStocks();
 // Where the pages send their job (the active page frame's window by
 // default); 0 when there is none.
 void SetJobTarget(std::function<HWND()> target);
+
+// The page frame's runner of the jobs (installed by InstallDataJobs), on the
+// window thread: takes the store's folders and the instruments (a build the
+// range list's, an install every instrument of the stock index) and returns
+// the work of the local store's job runner for the worker thread; none for
+// a record that is no job, a build with an empty range or without a file.
+// Progress and the closing log go to the job's window; the processing flag
+// of the page frame is the job's go-on flag.
+qshell::DataJob PrepareStoreJob(const qshell::DownloadCall& call);
 }  // namespace datajobs
 
 class CDataBuildData : public CQelPropertyPage {

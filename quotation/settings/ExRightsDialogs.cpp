@@ -10,6 +10,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/tools/ToolSupport.h"
@@ -495,4 +496,53 @@ void CDlgFinanceData::PostNcDestroy() {
     g_window = nullptr;
     delete this;
   }
+}
+
+// ---- the records of a chart's instrument switched on or off
+
+namespace exrights_local {
+
+class PaneExRightsChart : public exrights::ExRightsChart {
+ public:
+  explicit PaneExRightsChart(CCutTechAnalysis* pane) : pane_(pane) {}
+  void ChartMessage(UINT message, CPtrArray* records) override {
+    pane_->Refresh(nullptr, message, reinterpret_cast<LPARAM>(records));
+  }
+  // the pane's own view redraws it; no recalculation
+  void ViewCall(int argument) override { pane_->Refresh(nullptr, static_cast<UINT>(argument), 0); }
+
+ private:
+  CCutTechAnalysis* pane_;
+};
+
+}  // namespace exrights_local
+
+std::unique_ptr<exrights::ExRightsChart> exrights::MakeExRightsChart(CCutTechAnalysis* pane) {
+  if (!pane) return nullptr;
+  return std::make_unique<exrights_local::PaneExRightsChart>(pane);
+}
+
+int ApplyExRightsFlag(exrights::ExRightsChart* chart, StockUserInfo* stock, int flag) {
+  if (!chart) return 3;
+  int result = 0;
+  if (!stock) {
+    result = -1;
+  } else {
+    // the instrument's own records: the table's, not copies of them
+    CPtrArray records;
+    if (GetChuQuanData(&stock->codeInfo, records) == 0) {
+      result = -2;
+    } else {
+      for (INT_PTR i = 0; i < records.GetSize(); ++i)
+        if (auto* record = static_cast<ChuQuanData*>(records[i])) record->valid = flag;
+      chart->ChartMessage(RegisteredMessage(MessageId::CompileUpdateData) - 1, &records);
+    }
+  }
+  chart->ViewCall(0);
+  return result;
+}
+
+int ApplyExRightsFlag(CCutTechAnalysis* pane, StockUserInfo* stock, int flag) {
+  std::unique_ptr<exrights::ExRightsChart> chart = exrights::MakeExRightsChart(pane);
+  return ApplyExRightsFlag(chart.get(), stock, flag);
 }

@@ -22,6 +22,11 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 
+#include <memory>
+
+class CCutTechAnalysis;
+class StockUserInfo;
+
 namespace exrights {
 constexpr UINT FinanceTemplate = 229, RecordTemplate = 195;
 constexpr int RecordList = 1205, StockList = 1037, NameLabel = 10082, AddButton = 1014, EditButton = 1015,
@@ -41,7 +46,30 @@ void ComputeTerms(ChuQuanData& record);
 // first later date); -1, inserting nothing, when a record of its date is
 // there. The array owns the record afterwards.
 int InsertByDate(ChuQuanArray& array, ChuQuanData* record);
+
+// What switching the records of a chart's instrument needs of the chart:
+// its message entry (a message number and the instrument's records) and
+// the call on its view with the argument that follows.
+class ExRightsChart {
+ public:
+  virtual ~ExRightsChart() = default;
+  virtual void ChartMessage(UINT message, CPtrArray* records) = 0;
+  virtual void ViewCall(int argument) = 0;
+};
+// The K-line pane as such a chart: its refresh entry (which restores its
+// prices again for the message one below "Compile Update Data") and its
+// view's redraw.
+std::unique_ptr<ExRightsChart> MakeExRightsChart(CCutTechAnalysis* pane);
 }  // namespace exrights
+
+// Switches the ex-rights records of the chart's instrument on (flag 1) or
+// off (0): every record's use flag takes the value, then the chart hears
+// the message one below "Compile Update Data" with the records. 3 without
+// a chart, -1 without an instrument, -2 when the instrument has no
+// records, else 0; with a chart it always ends with the call on its view
+// with the argument 0.
+int ApplyExRightsFlag(exrights::ExRightsChart* chart, StockUserInfo* stock, int flag);
+int ApplyExRightsFlag(CCutTechAnalysis* pane, StockUserInfo* stock, int flag);
 
 class CDlgExRight : public CQelBaseDialog {
  public:

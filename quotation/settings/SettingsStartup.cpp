@@ -1,5 +1,6 @@
 // The program's start of the settings' dialogs: gives the pages the dialogs
 // they open while the program's objects are constructed.
+#include "quotation/settings/BlockWizard.h"
 #include "quotation/settings/DataDialogs.h"
 #include "quotation/settings/DataDownload.h"
 #include "quotation/settings/DataJobs.h"
@@ -11,7 +12,7 @@
 namespace {
 
 const bool g_settingsInstalled =
-    (InstallDataDialogs(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(), InstallTableSettings(),
-     InstallParamDialogs(), InstallSystemSettings(), true);
+    (InstallDataDialogs(), InstallBlockWizard(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(),
+     InstallTableSettings(), InstallParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "formulary/engine/Expression.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/LibraryBinders.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
@@ -237,6 +240,106 @@ void CDlgTableSetting::ShowSource() {
     if (Offered(column)) ListAdd(available, Title(column) + (IsChosen(column) ? Mark : ""), column);
 }
 
+namespace tablesettings_local {
+std::function<CString()>& Picker() {
+  static std::function<CString()> picker;
+  return picker;
+}
+const char* const CustomSource = "自定义";
+}  // namespace tablesettings_local
+
+void tablesettings::SetIndicatorPicker(std::function<CString()> picker) {
+  tablesettings_local::Picker() = std::move(picker);
+}
+
+bool tablesettings::HasIndicatorPicker() {
+  if (tablesettings_local::Picker()) return true;
+  binders::CApiCompile* library = qshell::GetFormulary();
+  return library && library->IsBound();
+}
+
+CString tablesettings::PickIndicator() {
+  if (tablesettings_local::Picker()) return tablesettings_local::Picker()();
+  binders::CApiCompile* library = qshell::GetFormulary();
+  if (!library || !library->IsBound()) return CString();
+  // the library's picker hands the chosen formula back in the request
+  ExpressRequest request;
+  request.m_wCode = 0x801;
+  CString text("请选择技术指标");
+  request.m_pFirst = &text;
+  library->OpenExpress(0, reinterpret_cast<intptr_t>(&request));
+  auto* picked = static_cast<CExpression*>(request.m_pSecond);
+  return picked ? picked->GetName() : CString();
+}
+
+void CDlgTableSetting::UpdateFieldButtons() {
+  if (mode_ != tablesettings::GroupTemplate) return;
+  CString source;
+  const int at = static_cast<int>(SendDlgItemMessage(tablesettings::SourceCombo, CB_GETCURSEL, 0, 0));
+  if (at >= 0) {
+    std::vector<char> text(64);
+    SendDlgItemMessage(tablesettings::SourceCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
+    source = text.data();
+  }
+  const bool custom = source == tablesettings_local::CustomSource && tablesettings::HasIndicatorPicker();
+  const bool selected = SendDlgItemMessage(tablesettings::Available, LB_GETCURSEL, 0, 0) >= 0;
+  if (CWnd* button = GetDlgItem(tablesettings::NewFieldButton)) button->EnableWindow(custom);
+  if (CWnd* button = GetDlgItem(tablesettings::DeleteFieldButton)) button->EnableWindow(custom && selected);
+}
+
+void CDlgTableSetting::NewField() {
+  ColumnGroup* group = FindColumnGroup(tablesettings_local::CustomSource);
+  if (!group || !tablesettings::HasIndicatorPicker()) return;
+  const CString name = tablesettings::PickIndicator();
+  if (name.IsEmpty()) return;
+  // the first custom id without a field: no definition, or the grid's
+  // unnamed one (its title its number)
+  int id = tablesettings::FirstCustomField;
+  ColProperty* definition = nullptr;
+  for (; id <= tablesettings::LastCustomField; ++id) {
+    definition = nullptr;
+    if (!group->Lookup(static_cast<WORD>(id), definition) || !definition) break;
+    CString number;
+    number.Format("%d", id);
+    if (definition->title == number) break;
+  }
+  if (id > tablesettings::LastCustomField) return;  // every custom id is in use
+  const int width = std::min(2 * name.GetLength(), 127);
+  if (!definition) {
+    definition = new ColProperty(id, -1, -1, static_cast<int>(tablesettings::CustomFieldFormat), -1, -1, width);
+    definition->title = name;
+    AddColumnDefinition(group, id, definition, tablesettings_local::CustomSource);
+  }
+  definition->title = name;
+  definition->attributes = tablesettings::CustomFieldFormat;
+  definition->width = definition->savedWidth = static_cast<signed char>(width);
+  SaveColProperty(id, definition, tablesettings_local::CustomSource);
+  CString key;
+  key.Format("%d", id);
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(tablesettings_local::CustomSource, key, 1);
+  const int at =
+      static_cast<int>(SendDlgItemMessage(tablesettings::SourceCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(tablesettings_local::CustomSource)));
+  if (at >= 0) SendDlgItemMessage(tablesettings::SourceCombo, CB_SETCURSEL, at, 0);
+  ShowSource();
+  UpdateFieldButtons();
+}
+
+void CDlgTableSetting::DeleteField() {
+  HWND available = ::GetDlgItem(GetSafeHwnd(), tablesettings::Available);
+  const int row = static_cast<int>(::SendMessage(available, LB_GETCURSEL, 0, 0));
+  if (row < 0) return;
+  const int column = ListData(available, row);
+  if (column < tablesettings::FirstCustomField || column > tablesettings::LastCustomField) return;
+  if (MessageBox(" 您确定要删除该列吗？ ", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!RemoveColumnDefinition(column)) return;
+  CString key;
+  key.Format("%d", column);
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileString(tablesettings_local::CustomSource, key, nullptr);
+  ::SendMessage(available, LB_DELETESTRING, row, 0);
+  UpdateFieldButtons();
+}
+
 void CDlgTableSetting::ShowChosen(const std::vector<int>& columns) {
   HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
   ::SendMessage(chosen, LB_RESETCONTENT, 0, 0);
@@ -428,8 +531,10 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (id == tablesettings::SourceCombo && code == CBN_SELCHANGE) {
     ShowSource();
+    UpdateFieldButtons();
     return TRUE;
   }
+  if (id == tablesettings::Available && code == LBN_SELCHANGE) UpdateFieldButtons();
   if (id == tablesettings::GroupCombo && code == CBN_SELCHANGE) {
     const int at = static_cast<int>(SendDlgItemMessage(tablesettings::GroupCombo, CB_GETCURSEL, 0, 0));
     std::vector<char> text(256);
@@ -448,6 +553,12 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (id) {
       case tablesettings::AddButton:
         Add();
+        return TRUE;
+      case tablesettings::NewFieldButton:
+        if (mode_ == tablesettings::GroupTemplate) NewField();
+        return TRUE;
+      case tablesettings::DeleteFieldButton:
+        if (mode_ == tablesettings::GroupTemplate) DeleteField();
         return TRUE;
       case tablesettings::AddAllButton: {
         HWND available = ::GetDlgItem(GetSafeHwnd(), tablesettings::Available);

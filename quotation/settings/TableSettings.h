@@ -9,6 +9,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -95,6 +96,9 @@ class CDlgTableSetting : public CQelBaseDialog {
   void StoreNames(int row);
   void ShowNames(int row);
   bool AddColumn(int column);
+  void UpdateFieldButtons();
+  void NewField();
+  void DeleteField();
 
   UINT mode_;
   int axis_ = -1;
@@ -102,6 +106,17 @@ class CDlgTableSetting : public CQelBaseDialog {
   std::vector<int> axes_[2];
   std::map<int, tablesettings::RankingRecord> records_;
 };
+
+namespace tablesettings {
+// The indicator a new custom field shows: the formula library's picker by
+// default (empty: none chosen); tests set their own. Whether a picker is
+// there: the library bound, or a picker set.
+void SetIndicatorPicker(std::function<CString()> picker);
+bool HasIndicatorPicker();
+CString PickIndicator();
+constexpr int FirstCustomField = 11324, LastCustomField = 11523;
+constexpr DWORD CustomFieldFormat = 0x1000075;
+}  // namespace tablesettings
 
 // The frames' commands 27220 and 29232 open the chooser, and a quote
 // table's field command its column groups (at start).

@@ -641,15 +641,20 @@ void CChartStandIn::DemonstrateKLineCommands() {
     for (size_t i = 0; i < region.size(); ++i) regions += CString(i ? " " : "") + region[i].c_str();
     regions += "]";
   }
+  // the modify-data window with its caption
+  CString edit = "none";
+  if (CWnd* window = CCutTechAnalysis::DataEditWindow(); window && ::IsWindow(window->GetSafeHwnd())) {
+    CString caption;
+    window->GetWindowText(caption);
+    edit = "open \"" + caption + "\"";
+  }
   printf(
       "Quotation: K-line commands %s on the page of %s: menu %d offers %d of them; bar style %d, scale kind %d, "
       "%s axis%s, first shown %d of %d, regions%s; crosshair %s at bar %d, %d info lines; modify-data window %s\n",
       list, ChartInstrument, menuId, items, bars ? bars->GetBarStyle() : -1, scale,
       figure->IsPercentAxis() ? "percentage" : "price", figure->IsFlipped() ? " flipped" : "", figure->FirstShown(),
       figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
-      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()),
-      CCutTechAnalysis::DataEditWindow() && ::IsWindow(CCutTechAnalysis::DataEditWindow()->GetSafeHwnd()) ? "open"
-                                                                                                          : "none");
+      kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()), edit.GetString());
   fflush(stdout);
 }
 

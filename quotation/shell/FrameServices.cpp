@@ -75,6 +75,28 @@ DownloadRoutine CurrentRoutine() {
   return g_routine;
 }
 
+// Function statics: the settings install the preparer while the program's
+// objects are constructed.
+std::mutex& JobLock() {
+  static std::mutex lock;
+  return lock;
+}
+DataJobPreparer& JobPreparer() {
+  static DataJobPreparer preparer;
+  return preparer;
+}
+// The thread of the last data job: a new job waits for the one before to
+// have wound down, and the program's end stops a running job and waits
+// for it (its cancel puts back what it had replaced).
+struct DataJobThread {
+  std::thread thread;
+  ~DataJobThread();
+};
+DataJobThread& JobThread() {
+  static DataJobThread slot;
+  return slot;
+}
+
 std::atomic<int> g_processing{0};
 std::atomic<unsigned> g_stops{0};
 ProgressState g_progress;
@@ -470,6 +492,62 @@ void ForgetDownloadedFiles() {
   g_downloaded.clear();
 }
 
+DataJobThread::~DataJobThread() {
+  if (!thread.joinable()) return;
+  RequestDownloadStop();
+  thread.join();
+}
+
+void SetDataJobPreparer(DataJobPreparer preparer) {
+  std::lock_guard<std::mutex> lock(JobLock());
+  JobPreparer() = std::move(preparer);
+}
+
+bool IsDataJob(WPARAM code, uint16_t flags) {
+  flags &= static_cast<uint16_t>(~DownloadFlags::Starting);
+  if (code == 5) return flags == DataJobKind::Build;
+  if (code == 4) return (flags & DataJobKind::Install) && (flags & DataJobKind::Formats);
+  return false;
+}
+
+bool StartDataJob(FrameServiceHost& host, DownloadRequest& request) {
+  if (g_processing.load()) {
+    if (host.Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+      RequestDownloadStop();
+    return false;
+  }
+  DataJobPreparer preparer;
+  {
+    std::lock_guard<std::mutex> lock(JobLock());
+    preparer = JobPreparer();
+  }
+  if (!preparer) {
+    host.Log("data job not carried out: no job runner");
+    return false;
+  }
+  if (!request.window || !::IsWindow(request.window)) request.window = host.FrameWindow();
+  // the worker's own copy, taken before the caller hears the job was taken
+  DownloadCall call;
+  call.flags = request.flags.load() & static_cast<uint16_t>(~DownloadFlags::Starting);
+  call.window = request.window;
+  call.name = request.name;
+  memcpy(call.options, request.options, sizeof call.options);
+  memcpy(call.values, request.values, sizeof call.values);
+  memcpy(call.extended, request.extended, sizeof call.extended);
+  call.text = request.text;
+  DataJob job = preparer(call);
+  if (!job) {
+    host.Log("data job refused: " + call.name);
+    return false;
+  }
+  // running from here: a second job is refused until the job's end
+  DataJobThread& slot = JobThread();
+  if (slot.thread.joinable()) slot.thread.join();
+  g_processing.store(1);
+  slot.thread = std::thread(std::move(job));
+  return true;
+}
+
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request) {
   if (g_processing.load()) {
     if (host.Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
@@ -517,7 +595,11 @@ LRESULT HandleDownloadDataMessage(FrameServiceHost& host, WPARAM code, LPARAM da
     }
     case 4:
     case 5:
-      if (data) StartDownloadWorker(host, *reinterpret_cast<DownloadRequest*>(data));
+      if (data) {
+        DownloadRequest& request = *reinterpret_cast<DownloadRequest*>(data);
+        if (IsDataJob(code, request.flags.load())) StartDataJob(host, request);
+        else StartDownloadWorker(host, request);
+      }
       return 0;
     case 8: {
       std::unique_ptr<install::DataInstallLog> log = install::TakeLog(data);

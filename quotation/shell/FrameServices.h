@@ -170,6 +170,15 @@ constexpr uint16_t Extended = 0x0800;
 constexpr uint16_t List = 0x2000;
 constexpr uint16_t HistoryFinance = 0x8000;
 }  // namespace DownloadFlags
+// The kinds of the local store's data jobs and the install's format bits.
+namespace DataJobKind {
+constexpr uint16_t Build = 0x0800;
+constexpr uint16_t Install = 0x0008;
+constexpr uint16_t DayFormat = 0x0020;      // "大福星数据格式"
+constexpr uint16_t FolderFormat = 0x0040;   // "钱龙数据格式"
+constexpr uint16_t FinanceFormat = 0x8000;  // "博澜财务报表分析数据"
+constexpr uint16_t Formats = DayFormat | FolderFormat | FinanceFormat;
+}  // namespace DataJobKind
 
 // A request as the program makes it (the packed form's fields).
 struct DownloadRequest {
@@ -199,6 +208,16 @@ bool HasDownloadRoutine();
 // The worker: copies the request, clears the starting flag and calls the
 // routine (once, or once per name of a list). Returns 0.
 int DownloadWorker(DownloadRequest* request);
+
+// The local store's data jobs: "QEL_DOWNLOADDATA_MSG" 5 (a build, kind
+// 0x0800) and 4 (an install, kind 0x0008 with its format bit). A runner is
+// prepared on the window thread, where it takes what the job needs of the
+// program's tables, and returns the work the worker thread then does (none:
+// the job is refused). Without a preparer a data job is not carried out.
+using DataJob = std::function<void()>;
+using DataJobPreparer = std::function<DataJob(const DownloadCall&)>;
+void SetDataJobPreparer(DataJobPreparer preparer);
+bool IsDataJob(WPARAM code, uint16_t flags);
 
 // The processing flag the store's download routine watches.
 std::atomic<int>& DownloadProcessingFlag();
@@ -352,6 +371,9 @@ LRESULT HandleDownloadMessage(FrameServiceHost& host, WPARAM code, LPARAM data, 
 // Starts the worker; returns when it holds its copy. False when a download
 // is in progress (the user may stop it).
 bool StartDownloadWorker(FrameServiceHost& host, DownloadRequest& request);
+// Starts a data job on a worker thread; false while a job or download runs
+// (the user may stop it), without a preparer, or when the job is refused.
+bool StartDataJob(FrameServiceHost& host, DownloadRequest& request);
 // Whether this run wrote a file by download, from any thread (the
 // update program is then not started).
 void NoteDownloadedFile(const CString& name);

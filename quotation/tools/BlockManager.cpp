@@ -30,6 +30,11 @@ std::function<void(CDlgBlockManager&)>& ManagerOpenedHook() {
   return hook;
 }
 
+CDlgBlockManager::BlockWizard& InstalledBlockWizard() {
+  static CDlgBlockManager::BlockWizard wizard;
+  return wizard;
+}
+
 bool HasBit(int mode, int bit) { return (mode & bit) != 0; }
 
 CString BlockIndex(bool system) { return CPublicData::GetBlockDefPath(system); }
@@ -272,8 +277,32 @@ BOOL CDlgBlockManager::OnInitDialog() {
   FillCategoryList();
   UpdateControls();
   EnsureFavouritesFile();
+  if (CWnd* wizard = GetDlgItem(WizardButton)) wizard->ShowWindow(InstalledBlockWizard() ? SW_SHOW : SW_HIDE);
   if (ManagerOpenedHook()) PostMessage(ManagerOpenedMessage);
   return TRUE;
+}
+
+void CDlgBlockManager::SetBlockWizard(BlockWizard wizard) { InstalledBlockWizard() = std::move(wizard); }
+
+void CDlgBlockManager::OnBnClickedWizard() {
+  BlockWizard wizard = InstalledBlockWizard();
+  if (!wizard) return;
+  CString block = SelectedBlock(), category = GetCurrentCategory();
+  if (!wizard(this, block, category)) return;
+  LoadSystemCategories();
+  FillCategoryList();
+  const int row = FindListItem(m_categories, category);
+  if (row >= 0 && row != m_categories.GetSelectionMark()) {
+    SelectRow(m_categories, row);
+    m_currentCategory = category;
+    FillBlockList(category);
+  }
+  const int blockRow = FindListItem(m_blocks, block);
+  if (blockRow >= 0) {
+    SelectRow(m_blocks, blockRow);
+    FillCodeList(block);
+  }
+  UpdateControls();
 }
 
 void CDlgBlockManager::SetOpenedHook(std::function<void(CDlgBlockManager&)> hook) {
@@ -615,6 +644,9 @@ BOOL CDlgBlockManager::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case DeleteCodeButton:
         OnBnClickedDeleteCode();
+        return TRUE;
+      case WizardButton:
+        OnBnClickedWizard();
         return TRUE;
       default:
         break;

@@ -35,7 +35,7 @@ class CDlgBlockManager : public CQelBaseDialog {
  public:
   static constexpr UINT TemplateId = 1098;
   static constexpr UINT CategoryList = 10129, BlockList = 1038, CodeList = 1037, StatusText = 1309, Hint = 10316;
-  static constexpr UINT NewBlockButton = 1520, ClearButton = 1291, DeleteCodeButton = 1010;
+  static constexpr UINT NewBlockButton = 1520, ClearButton = 1291, DeleteCodeButton = 1010, WizardButton = 1012;
 
   CDlgBlockManager(int mode, CWnd* notify);
 
@@ -72,6 +72,14 @@ class CDlgBlockManager : public CQelBaseDialog {
   // Runs once each dialog has opened, from its own modal loop (the
   // program's demonstration drives the dialog with it); empty: nothing.
   static void SetOpenedHook(std::function<void(CDlgBlockManager&)> hook);
+
+  // The block wizard the program installs: runs modally over `parent` with
+  // the block and category preset; true on OK, the maintained block then in
+  // `block`. The button "板块向导" (hidden on the template) shows while one is
+  // installed; after OK the lists are filled again with that block chosen.
+  using BlockWizard = std::function<bool(CWnd* parent, CString& block, CString& category)>;
+  static void SetBlockWizard(BlockWizard wizard);
+  void OnBnClickedWizard();
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

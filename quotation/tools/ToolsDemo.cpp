@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formulary/engine/LineRecords.h"
+#include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -68,6 +69,26 @@ void InstallToolDemonstration() {
   if (const char* alarm = getenv("QUOTATION_ALARM_DEMO"); alarm && *alarm) {
     const CString code = alarm;
     CHQAlarmSetSheet::SetOpenedHook([code](CHQAlarmSetSheet& sheet) { RunAlarmSettingsDemonstration(sheet, code); });
+  }
+  // QUOTATION_BLOCK_WIZARD=1: the block manager's "板块向导" opens the
+  // program's wizard, which says what it shows and is cancelled
+  if (const char* wizard = getenv("QUOTATION_BLOCK_WIZARD"); wizard && *wizard == '1') {
+    CDlgBlockManager::SetOpenedHook([](CDlgBlockManager& dialog) {
+      CDlgBlockManager::SetOpenedHook(nullptr);
+      CWnd* button = dialog.GetDlgItem(CDlgBlockManager::WizardButton);
+      printf("Quotation: the block manager's wizard button is %s\n",
+             button && (button->GetStyle() & WS_VISIBLE) ? "shown" : "hidden");
+      platform::test::SetModalHandler([](HWND modal) {
+        char caption[64] = {};
+        ::GetWindowText(modal, caption, sizeof caption);
+        printf("Quotation: the block wizard \"%s\" opened\n", caption);
+        ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      });
+      dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockManager::WizardButton, BN_CLICKED), 0);
+      platform::test::SetModalHandler({});
+      fflush(stdout);
+      dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
   }
   const char* demo = getenv("QUOTATION_BLOCK_DEMO");
   if (!demo || !*demo) return;

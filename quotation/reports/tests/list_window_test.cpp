@@ -167,6 +167,22 @@ TEST_F(TabStrip, EqualTabsNeverScrollAndTheScrollButtonsMoveTheFirstTab) {
   EXPECT_EQ(0, strip->GetFirstVisible());
 }
 
+// The block wizard command runs the program's wizard with the current tab
+// as the block to maintain; a strip without a wizard does nothing.
+TEST_F(TabStrip, TheBlockWizardCommandRunsTheWizardOnTheCurrentTab) {
+  Make(cooltab::ProgramColors, 3);
+  strip->SetCurSel(2);
+  EXPECT_TRUE(strip->SendMessage(WM_COMMAND, cooltab::BlockWizardCommand, 0));
+  std::vector<std::string> presets;
+  cooltab::SetBlockWizard([&](CWnd* owner, CString& block, CString& category) {
+    presets.push_back(std::string(block) + (owner == strip.get() ? " over the strip" : ""));
+    return false;
+  });
+  strip->SendMessage(WM_COMMAND, cooltab::BlockWizardCommand, 0);
+  cooltab::SetBlockWizard(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"页签2 over the strip"}), presets);
+}
+
 // ---- the list window
 
 class ListWindow : public CTableBaseWndList {

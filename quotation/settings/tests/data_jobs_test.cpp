@@ -16,6 +16,10 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/datalink/InstallProgress.h"
+#include "quotation/datalink/StorePaths.h"
+#include "quotation/datalink/tests/live_quote.h"
+#include "quotation/settings/DataDownload.h"
 #include "quotation/settings/DataJobs.h"
 
 namespace data_jobs_tests {
@@ -239,4 +243,178 @@ TEST_F(DataJobsSheet, TheInstallSendsTheChosenFormatsJob) {
   EXPECT_EQ(0x0048, taker.jobs[0].flags);
   EXPECT_EQ(CString("D:\\qianlong"), taker.jobs[0].name);
   EXPECT_EQ(255, taker.jobs[0].options[3]);
+}
+
+namespace data_jobs_tests {
+
+// The page frame's side of a job: the frame window the worker reports to
+// (its progress records and the closing log) and the frame's host.
+class JobFrame : public CWnd {
+ public:
+  JobFrame() { CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+  ~JobFrame() override { DestroyWindow(); }
+  std::vector<CString> logs;
+  int progress = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::DownloadData)) {
+      if (wParam == install::ProgressStep && install::TakeProgress(lParam)) ++progress;
+      if (wParam == install::LogStep)
+        if (std::unique_ptr<install::DataInstallLog> log = install::TakeLog(lParam)) logs.push_back(log->text);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class JobHost : public qshell::FrameServiceHost {
+ public:
+  explicit JobHost(HWND frame) : frame_(frame) {}
+  HWND FrameWindow() override { return frame_; }
+  int Ask(const CString& text, const CString&, UINT) override {
+    asked.push_back(text.GetString());
+    return IDNO;
+  }
+  void Log(const CString& text) override { logged.push_back(text.GetString()); }
+  std::vector<std::string> asked, logged;
+
+ private:
+  HWND frame_;
+};
+
+std::vector<store::StockDay> Days(std::initializer_list<int32_t> dates) {
+  std::vector<store::StockDay> days;
+  for (int32_t date : dates) {
+    store::StockDay day{};
+    day.date = static_cast<uint32_t>(date);
+    day.open = day.high = day.low = day.close = 10000 + date % 100;
+    day.amount = 500, day.volume = 20;
+    days.push_back(day);
+  }
+  return days;
+}
+
+class DataJobRun : public ::testing::Test {
+ protected:
+  DataJobRun() {
+    store::ResetStoreRoots();
+    // the store's market folders as the program names them
+    store::SetMarketNameSource(&datadownload::GetMarketName);
+    ListMarket();
+    qshell::SetDataJobPreparer(&datajobs::PrepareStoreJob);
+    qshell::DownloadProcessingFlag().store(0);
+  }
+  ~DataJobRun() override {
+    qshell::SetDataJobPreparer(nullptr);
+    qshell::DownloadProcessingFlag().store(0);
+    store::SetMarketNameSource(nullptr);
+    store::ResetStoreRoots();
+  }
+  // Hands the job to the page frame's handler and waits for its log.
+  bool RunJob(WPARAM kind, qshell::DownloadRequest& job) {
+    const size_t before = frame.logs.size();
+    qshell::HandleDownloadDataMessage(host, kind, reinterpret_cast<LPARAM>(&job));
+    return livequote::Pump([&] { return frame.logs.size() > before && qshell::DownloadProcessingFlag().load() == 0; },
+                           20);
+  }
+  static CodeInfo Code(const char* text) {
+    CodeInfo code{};
+    code.type = 0x1101;
+    memcpy(code.code, text, 6);
+    return code;
+  }
+  static std::vector<uint32_t> StoredDates(const CString& path) {
+    std::vector<store::StockDay> stored;
+    std::vector<uint32_t> dates;
+    if (store::ReadHistoryFile(path, stored))
+      for (const store::StockDay& day : stored) dates.push_back(day.date);
+    return dates;
+  }
+
+  TempProgramFolder folder;
+  JobFrame frame;
+  JobHost host{frame.GetSafeHwnd()};
+};
+
+}  // namespace data_jobs_tests
+
+// A build exports the range's stored days for the dates into the file; an
+// install of that file puts them into the store's own file again.
+TEST_F(DataJobRun, AnExportedFileInstallsItsBarsBackIntoTheStore) {
+  CString stored;
+  ASSERT_TRUE(datadownload::WriteStoreFile(Code("600000"), 16, Days({20100104, 20100105, 20100106}), false, stored));
+  ASSERT_TRUE(datadownload::WriteStoreFile(Code("600001"), 16, Days({20100105}), false, stored));
+  datajobs::SetRangeStocks({0x1101}, {});
+  const CString output = folder.Windows("out.dfx");
+  qshell::DownloadRequest build;
+  datajobs::MakeBuildJob(build, 20100101, 20100131, output, 0);
+  ASSERT_TRUE(RunJob(datajobs::BuildMessage, build));
+  EXPECT_GT(frame.progress, 0);
+  std::string bytes = ReadFileBytes(folder.Native("out.dfx"));
+  ASSERT_GE(bytes.size(), 20u) << static_cast<const char*>(frame.logs.back());
+  int32_t magic = 0;
+  memcpy(&magic, bytes.data(), 4);
+  EXPECT_EQ(12344321, magic);
+
+  CString first;
+  ASSERT_TRUE(datadownload::WriteStoreFile(Code("600000"), 16, Days({20091231}), false, first));
+  qshell::DownloadRequest setup;
+  datajobs::MakeInstallJob(setup, 0, output);
+  ASSERT_TRUE(RunJob(datajobs::InstallMessage, setup));
+  // the installed days take the place of what the store held
+  EXPECT_EQ((std::vector<uint32_t>{20100104, 20100105, 20100106}), StoredDates(first))
+      << static_cast<const char*>(frame.logs.back());
+  EXPECT_TRUE(host.asked.empty());
+}
+
+// A torn file installs nothing past its last whole block; a record that is
+// no job, an empty range and a job while one runs start no worker.
+TEST_F(DataJobRun, WhatCannotBeCarriedOutIsRefused) {
+  CString stored;
+  ASSERT_TRUE(datadownload::WriteStoreFile(Code("600000"), 16, Days({20100104, 20100105}), false, stored));
+  datajobs::SetRangeStocks({0x1101}, {});
+  const CString output = folder.Windows("whole.dfx");
+  qshell::DownloadRequest build;
+  datajobs::MakeBuildJob(build, 20100101, 20100131, output, 0);
+  ASSERT_TRUE(RunJob(datajobs::BuildMessage, build));
+  std::string bytes = ReadFileBytes(folder.Native("whole.dfx"));
+  ASSERT_GT(bytes.size(), 60u);
+  {
+    // the block's length says more than the file holds
+    CFile torn(folder.Windows("torn.dfx"), CFile::modeCreate | CFile::modeWrite);
+    torn.Write(bytes.data(), static_cast<UINT>(bytes.size() - 20));
+  }
+  ASSERT_TRUE(datadownload::WriteStoreFile(Code("600000"), 16, Days({20091231}), false, stored));
+  qshell::DownloadRequest setup;
+  datajobs::MakeInstallJob(setup, 0, folder.Windows("torn.dfx"));
+  ASSERT_TRUE(RunJob(datajobs::InstallMessage, setup));
+  EXPECT_EQ((std::vector<uint32_t>{20091231}), StoredDates(stored));
+
+  struct Case {
+    WPARAM kind;
+    uint16_t flags;
+    const char* name;
+    bool emptyRange;
+  } cases[] = {
+      {datajobs::BuildMessage, 0x0800, "x.dfx", true},     // nothing to export
+      {datajobs::BuildMessage, 0x0800, "", false},         // nowhere to export to
+      {datajobs::InstallMessage, 0x0008, "a.dfx", false},  // no format
+      {datajobs::InstallMessage, 0x0028, "", false},       // nothing to install
+  };
+  for (const Case& c : cases) {
+    if (c.emptyRange) datajobs::SetRangeStocks({}, {});
+    else datajobs::SetRangeStocks({0x1101}, {});
+    qshell::DownloadCall call;
+    call.flags = c.flags;
+    call.name = c.name;
+    EXPECT_FALSE(datajobs::PrepareStoreJob(call)) << c.flags << " " << c.name;
+  }
+  // a second job while one runs asks, and No leaves the first alone
+  qshell::DownloadProcessingFlag().store(1);
+  datajobs::MakeInstallJob(setup, 0, folder.Windows("whole.dfx"));
+  EXPECT_FALSE(qshell::StartDataJob(host, setup));
+  ASSERT_EQ(1u, host.asked.size());
+  EXPECT_EQ("当前正在处理...，是否终止？", host.asked[0]);
+  EXPECT_EQ(1, qshell::DownloadProcessingFlag().load());
 }

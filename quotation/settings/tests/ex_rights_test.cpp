@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/user_test.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
@@ -212,4 +213,44 @@ TEST_F(ExRightsWindow, TheRecordEditorRefusesADateToComeAndAValueThatIsNoNumber)
   EXPECT_EQ("提示|请输入有效的数值", boxes[1]);
   EXPECT_EQ(0, window->RowCount());
   EXPECT_EQ(0, FindChuQuanArray(&code)->GetSize());
+}
+
+namespace ex_rights_tests {
+
+// A chart that records what it hears.
+class RecordingChart : public exrights::ExRightsChart {
+ public:
+  void ChartMessage(UINT message, CPtrArray* records) override {
+    calls.push_back("message " + std::to_string(message) + " with " + std::to_string(records->GetSize()));
+  }
+  void ViewCall(int argument) override { calls.push_back("view " + std::to_string(argument)); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace ex_rights_tests
+
+// The flag goes into every record of the instrument itself; the chart hears
+// the message below "Compile Update Data" and, whatever the outcome, the
+// view call; without a chart nothing is touched.
+TEST_F(ExRightsWindow, TheChartsInstrumentsRecordsAreSwitchedOffAndOn) {
+  Hold({Record(20080601, 1.0f), Record(20100601, 0, 0.5f)});
+  const std::string message = "message " + std::to_string(RegisteredMessage(MessageId::CompileUpdateData) - 1);
+  ex_rights_tests::RecordingChart chart;
+  EXPECT_EQ(0, ApplyExRightsFlag(&chart, &stock, 0));
+  const ChuQuanArray* array = FindChuQuanArray(&code);
+  for (INT_PTR i = 0; i < array->GetSize(); ++i) EXPECT_EQ(0, array->Event(i)->valid) << i;
+  EXPECT_EQ((std::vector<std::string>{message + " with 2", "view 0"}), chart.calls);
+  EXPECT_EQ(0, ApplyExRightsFlag(&chart, &stock, 1));
+  for (INT_PTR i = 0; i < array->GetSize(); ++i) EXPECT_EQ(1, array->Event(i)->valid) << i;
+
+  chart.calls.clear();
+  StockUserInfo bare;
+  bare.codeInfo.type = 0x1101;
+  memcpy(bare.codeInfo.code, "600001", 6);
+  EXPECT_EQ(-2, ApplyExRightsFlag(&chart, &bare, 0));
+  EXPECT_EQ(-1, ApplyExRightsFlag(&chart, nullptr, 0));
+  EXPECT_EQ((std::vector<std::string>{"view 0", "view 0"}), chart.calls) << "only the view call";
+  EXPECT_EQ(3, ApplyExRightsFlag(static_cast<exrights::ExRightsChart*>(nullptr), &stock, 0));
+  EXPECT_EQ(3, ApplyExRightsFlag(static_cast<CCutTechAnalysis*>(nullptr), &stock, 0));
+  EXPECT_EQ(1, array->Event(0)->valid);
 }

@@ -172,3 +172,76 @@ TEST(ColumnGroups, EmptyingAUserGroupDeletesItAndASystemGroupMustNotBeEmpty) {
   EXPECT_NE(std::string::npos, ReadFileBytes(file).find("10047")) << "the system group stays as it was";
   FreeColumnGroups(0);
 }
+
+// A new field of the source "自定义" shows the picked indicator under the
+// first free custom id and is stored; deleting it asks and removes its
+// definition and stored line. Without a picker the buttons stay disabled.
+TEST(ColumnGroups, NewAndDeletedCustomFields) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Setting/TableColGroup.cfg"), "[股票]\r\n0=10058\r\n");
+  InitColumnDefinitions();
+  std::vector<std::string> boxes;
+  int answer = IDNO;
+  t::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, UINT) {
+    boxes.push_back(caption + "|" + text);
+    return answer;
+  });
+  CDlgTableSetting dialog(nullptr, tablesettings::GroupTemplate);
+  bool enabledWithout = true, enabledWith = false, deleteBeforeSelection = true, deleteEnabled = false;
+  std::vector<std::string> listed, afterNo, afterYes;
+  std::string stored;
+  auto rows = [](HWND modal) {
+    std::vector<std::string> texts;
+    HWND list = ::GetDlgItem(modal, tablesettings::Available);
+    for (int i = 0; i < static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char text[128] = {};
+      ::SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const int custom = static_cast<int>(::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_FINDSTRINGEXACT,
+                                                             static_cast<WPARAM>(-1), LPARAM("自定义")));
+    ::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_SETCURSEL, custom, 0);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::SourceCombo, CBN_SELCHANGE), 0);
+    enabledWithout = ::IsWindowEnabled(::GetDlgItem(modal, tablesettings::NewFieldButton));
+    tablesettings::SetIndicatorPicker([] { return CString("MACD"); });
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::SourceCombo, CBN_SELCHANGE), 0);
+    enabledWith = ::IsWindowEnabled(::GetDlgItem(modal, tablesettings::NewFieldButton));
+    deleteBeforeSelection = ::IsWindowEnabled(::GetDlgItem(modal, tablesettings::DeleteFieldButton));
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::NewFieldButton, BN_CLICKED), 0);
+    listed = rows(modal);
+    stored = ReadFileBytes(folder.Native("Setting/ColProperty.cfg"));
+    ::SendDlgItemMessage(modal, tablesettings::Available, LB_SETCURSEL, 0, 0);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::Available, LBN_SELCHANGE), 0);
+    deleteEnabled = ::IsWindowEnabled(::GetDlgItem(modal, tablesettings::DeleteFieldButton));
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::DeleteFieldButton, BN_CLICKED), 0);
+    afterNo = rows(modal);
+    answer = IDYES;
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::DeleteFieldButton, BN_CLICKED), 0);
+    afterYes = rows(modal);
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  quotetests::RunModalInHandler(dialog);
+  t::SetModalHandler(nullptr);
+  t::SetMessageBoxHandler(nullptr);
+  tablesettings::SetIndicatorPicker(nullptr);
+  EXPECT_FALSE(enabledWithout) << "no formula library";
+  EXPECT_TRUE(enabledWith);
+  EXPECT_FALSE(deleteBeforeSelection);
+  EXPECT_TRUE(deleteEnabled);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ("MACD", listed.front()) << "the first custom id";
+  EXPECT_NE(std::string::npos, stored.find("11324=MACD;")) << stored;
+  EXPECT_NE(std::string::npos, stored.find(";" + std::to_string(tablesettings::CustomFieldFormat) + ";")) << stored;
+  EXPECT_EQ(listed, afterNo) << "No keeps the field";
+  EXPECT_EQ(listed.size() - 1, afterYes.size());
+  EXPECT_FALSE(HasColumnDefinition(11324));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(folder.Native("Setting/ColProperty.cfg")).find("11324="));
+  EXPECT_EQ((std::vector<std::string>{"提示| 您确定要删除该列吗？ ", "提示| 您确定要删除该列吗？ "}), boxes);
+  FreeColumnGroups(0);
+}

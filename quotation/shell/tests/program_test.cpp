@@ -302,7 +302,7 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
       << line;
   EXPECT_EQ(24400, menu) << line;
   EXPECT_EQ(6, offered) << line;
-  EXPECT_NE(std::string::npos, line.find("modify-data window open")) << "修改数据: " << line;
+  EXPECT_NE(std::string::npos, line.find("modify-data window open \"数据维护")) << "修改数据: " << line;
   EXPECT_EQ(28726, style) << "美国线: " << line;
   EXPECT_EQ(5, scale) << "对数K线: " << line;
   EXPECT_NE(std::string::npos, line.find("price axis")) << line;
@@ -1092,6 +1092,57 @@ TEST_F(ProgramTest, TheCommonBlockCommandAddsThePagesInstrumentToItsBlock) {
   const std::string block = ReadFile(bin_ + platform::GbkToUtf8("Block/我的二.blk"));
   EXPECT_NE(std::string::npos, block.find("AUTD")) << out;
   EXPECT_TRUE(ReadFile(bin_ + platform::GbkToUtf8("Block/我的一.blk")).empty());
+}
+
+// The "数据管理" jobs as the sheet hands them to the page frame (30037 with
+// the demonstration in place of the sheet): the install of a day-data file
+// with three days of AGTD puts them into the store, and the export of AGTD
+// writes a data file (its head: the export holds only the two stock
+// exchanges' instruments).
+TEST_F(ProgramTest, TheDataSheetsInstallAndExportJobsRunOnThePageFramesWorker) {
+  std::string dfx;
+  auto put = [&dfx](const void* data, size_t size) { dfx.append(static_cast<const char*>(data), size); };
+  const int32_t head[] = {12344321, 0, 0, 1, 4000};  // magic, 64-bit time, one file, 4000
+  put(head, sizeof head);
+  const int32_t marker = -1, days = 3;
+  put(&marker, 4);
+  const uint8_t code[8] = {0x00, 0x82, 'A', 'G', 'T', 'D', 0, 0};
+  put(code, sizeof code);
+  put(std::string(12, '\0').data(), 12);
+  const int32_t length = days * 30;
+  put(&length, 4);
+  for (int32_t date : {20260105, 20260106, 20260107}) {
+    const int32_t record[7] = {date, 5300, 5350, 5280, 5310, 900, 40};
+    put(record, sizeof record);
+    const int16_t value = 0;
+    put(&value, 2);
+  }
+  const int32_t end[2] = {-1, 0};
+  put(end, sizeof end);
+  ASSERT_TRUE(WriteFile(bin_ + "agtd.dfx", dfx));
+  unlink((bin_ + "export.dfx").c_str());
+  int status = 0;
+  const std::string jobs = "QUOTATION_DATA_JOBS=" + bin_ + "agtd.dfx;" + bin_ + "export.dfx;AGTD";
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30037", jobs});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("agtd.dfx: 1 instruments AGTD, 3 day bars stored\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("export.dfx: written")) << out;
+  const std::string exported = ReadFile(bin_ + "export.dfx");
+  ASSERT_GE(exported.size(), 20u) << out;
+  int32_t magic = 0;
+  memcpy(&magic, exported.data(), 4);
+  EXPECT_EQ(12344321, magic);
+}
+
+// The block manager of the menu (30034) shows its button "板块向导", which
+// opens the block wizard.
+TEST_F(ProgramTest, TheBlockManagersWizardButtonOpensTheBlockWizard) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30034", "QUOTATION_BLOCK_WIZARD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block manager's wizard button is shown\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the block wizard \"板块向导\" opened\n")) << out;
 }
 
 // The block manager from the menu "设置自选" (30034): 新建板块 makes a user

@@ -318,3 +318,41 @@ TEST_F(BlockManager, CategoriesAreDeletedAndBlocksDraggedBetweenThem) {
   EXPECT_EQ(std::string::npos, index.find("[自定义板块]")) << index;
   EXPECT_NE(std::string::npos, index.find("[收藏]\n我的=")) << index;
 }
+
+// "板块向导" shows only while the program gives the manager a wizard; it runs
+// the wizard with the chosen block and category, and after OK the lists are
+// read again with the maintained block chosen.
+TEST_F(BlockManager, TheWizardButtonRunsTheInstalledWizardAndShowsItsBlockAfterOk) {
+  bool shown = true;
+  Run(BlockUserMode, nullptr,
+      [&](CDlgBlockManager& dialog) { shown = dialog.GetDlgItem(CDlgBlockManager::WizardButton)->IsWindowVisible(); });
+  EXPECT_FALSE(shown) << "no wizard, no button";
+
+  Strings presets;
+  bool ok = false;
+  CDlgBlockManager::SetBlockWizard([&](CWnd* parent, CString& block, CString& category) {
+    presets.push_back(std::string(block) + "|" + std::string(category));
+    if (!ok) return false;
+    // what the wizard's finish writes for a new user block
+    tooltest::WriteBytes(folder.Block("UsrDefblock.def"), "[自定义板块]\n自选板块=\n我的=\n备用=\n新的=\n");
+    tooltest::WriteBytes(folder.Block("新的.blk"), BlockBytes({{0x8101, "AU9995"}}));
+    block = "新的";
+    return true;
+  });
+  Strings blocks, codes;
+  Run(BlockUserMode, nullptr, [&](CDlgBlockManager& dialog) {
+    shown = dialog.GetDlgItem(CDlgBlockManager::WizardButton)->IsWindowVisible();
+    tooltest::SelectRow(dialog.Blocks(), 1);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockManager::WizardButton, BN_CLICKED), 0);
+    EXPECT_EQ((Strings{"自选板块", "我的", "备用"}), Rows(dialog.Blocks())) << "cancelled: nothing read again";
+    ok = true;
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockManager::WizardButton, BN_CLICKED), 0);
+    blocks = Rows(dialog.Blocks());
+    codes = Rows(dialog.Codes());
+  });
+  CDlgBlockManager::SetBlockWizard(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ((Strings{"我的|自定义板块", "我的|自定义板块"}), presets);
+  EXPECT_EQ((Strings{"自选板块", "我的", "备用", "新的"}), blocks);
+  EXPECT_EQ((Strings{"AU9995名"}), codes) << "the maintained block is the chosen one";
+}
