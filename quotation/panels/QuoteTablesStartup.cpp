@@ -1,7 +1,7 @@
 // The program's start of the quote tables: hands them to the right-side
 // panes, which make their tables through the panes' table operations
-// (PanelTables.h). Kinds these tables do not cover (the Hong Kong tables)
-// and objects that are not theirs keep the
+// (PanelTables.h). Kinds these tables do not cover (the Hong Kong order
+// queue, broker and related tables) and objects that are not theirs keep the
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
@@ -57,6 +57,24 @@ bool OwnKind(PanelTableKind kind, QuoteTableKind& own, int& mode) {
       return true;
     case PanelTableKind::PriceLadder:
       own = QuoteTableKind::PriceLadder;
+      return true;
+    case PanelTableKind::HKForm:
+      own = QuoteTableKind::HKForm;
+      return true;
+    case PanelTableKind::HKQuote0:
+    case PanelTableKind::HKQuote1:
+      own = QuoteTableKind::HKQuote;
+      mode = kind == PanelTableKind::HKQuote1 ? 1 : 0;
+      return true;
+    case PanelTableKind::HKValue0:
+    case PanelTableKind::HKValue1:
+      own = QuoteTableKind::HKValue;
+      mode = kind == PanelTableKind::HKValue1 ? 1 : 0;
+      return true;
+    case PanelTableKind::HKStatic0:
+    case PanelTableKind::HKStatic1:
+      own = QuoteTableKind::HKStatic;
+      mode = kind == PanelTableKind::HKStatic1 ? 1 : 0;
       return true;
     default:
       return false;
