@@ -589,11 +589,7 @@ void TableGlyph(CDC* dc, const RECT& box, COLORREF colour, uint32_t kind) {
 }
 }  // namespace
 
-void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
-  if (!dc) return;
-  CFont* oldFont = font_ && font_->font ? dc->SelectObject(font_->font) : nullptr;
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const COLORREF oldColour = dc->GetTextColor();
+void CDrawRTable::DrawFrame(CDC* dc, const RECT&) {
   RECT area = rect_;
   if (IsStyle(TableStyle::Fill)) {
     CBrush back(TableColourOf(TableColourItem(TableColour::Background), RGB(0, 0, 0)));
@@ -690,6 +686,14 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       y += height;
     }
   }
+}
+
+void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
+  if (!dc) return;
+  CFont* oldFont = font_ && font_->font ? dc->SelectObject(font_->font) : nullptr;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->GetTextColor();
+  DrawFrame(dc, clip);
   if (filledRows_ > 0 && IsValidCell(firstColumn_, firstRow_)) {
     dc->SetTextColor(RGB(0, 0, 0));
     const CString empty = GetEmptyValueText();

@@ -4,6 +4,7 @@
 #include "quotation/panels/FuturesForm.h"
 #include "quotation/panels/FuturesTotal.h"
 #include "quotation/panels/FuturesValue.h"
+#include "quotation/panels/HKOrderQueue.h"
 #include "quotation/panels/HKTables.h"
 #include "quotation/panels/IndexForm.h"
 #include "quotation/panels/PriceLadder.h"
@@ -78,6 +79,12 @@ CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const S
       auto* statics = new CDrawRHKTableStatic(rect, mode);
       statics->InitLayout(view);
       table = statics;
+      break;
+    }
+    case QuoteTableKind::HKOrder: {
+      auto* order = new CDrawRHKTableOrder(rect);
+      order->InitLayout(view);
+      table = order;
       break;
     }
     case QuoteTableKind::IndexForm: {

@@ -8,7 +8,8 @@
 // its run-time class name (CDrawRStockTitle, CDrawRStockForm,
 // CDrawRForeignForm, CDrawRFuturesForm, CDrawRFuturesValue,
 // CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread,
-// CDrawRHKForm, CDrawRHKTableQuote, CDrawRHKValue, CDrawRHKTableStatic;
+// CDrawRHKForm, CDrawRHKTableQuote, CDrawRHKValue, CDrawRHKTableStatic,
+// CDrawRHKTableOrder;
 // undefined then).
 #include <stdint.h>
 
@@ -31,7 +32,8 @@ enum class QuoteTableKind {
   HKForm,        // CDrawRHKForm; mode unused
   HKQuote,       // CDrawRHKTableQuote; mode: 1 stocks, 0 warrants
   HKValue,       // CDrawRHKValue; mode: 1 stocks, 0 warrants
-  HKStatic       // CDrawRHKTableStatic; mode: 1 stocks, 0 warrants
+  HKStatic,      // CDrawRHKTableStatic; mode: 1 stocks, 0 warrants
+  HKOrder        // CDrawRHKTableOrder; mode unused
 };
 
 // Null for a mode the kind does not know (a form kind outside 1 to 3, a

@@ -1,7 +1,7 @@
 // The program's start of the quote tables: hands them to the right-side
 // panes, which make their tables through the panes' table operations
-// (PanelTables.h). Kinds these tables do not cover (the Hong Kong order
-// queue, broker and related tables) and objects that are not theirs keep the
+// (PanelTables.h). Kinds these tables do not cover (the Hong Kong broker
+// and related tables) and objects that are not theirs keep the
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
@@ -60,6 +60,9 @@ bool OwnKind(PanelTableKind kind, QuoteTableKind& own, int& mode) {
       return true;
     case PanelTableKind::HKForm:
       own = QuoteTableKind::HKForm;
+      return true;
+    case PanelTableKind::HKOrder:
+      own = QuoteTableKind::HKOrder;
       return true;
     case PanelTableKind::HKQuote0:
     case PanelTableKind::HKQuote1:

@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/foundation/stocks/HongKongData.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/panels/HKOrderQueue.h"
 #include "quotation/panels/HKTables.h"
 #include "quotation/panels/QuoteTables.h"
 #include "quote_tables_support.h"
@@ -260,6 +261,80 @@ TEST(HKTableStatic, StatisticsAndQuoteRows) {
   EXPECT_EQ(Cell(*table, 5), "-4.900") << "20-day average";
   EXPECT_EQ(Cell(*table, 2), "+5.500") << "month high";
   EXPECT_EQ(Cell(*table, 8), "-4.000") << "52-week low";
+}
+
+TEST(HKTableOrder, LevelTextsOfTheCellsAndOfTheDrawing) {
+  const struct {
+    uint32_t volume, orders;
+    const char *cell, *volumeText, *countText;
+  } cases[] = {
+      {1500, 12, " 1.50K (012)", " 1.50K", "12 "},
+      {2500000, 1200, " 2.50M (01K)", " 2.50M", "1.20K "},
+      {999, 5, " 999 (005)", " 999", "5 "},
+      {800, 1000000, " 800 (01M)", " 800", "1.00M "},
+      {0, 3, "", " 0", "3 "},
+      {10, 0, "", " 10", "0 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::string(HKLevelText(c.volume, c.orders)), c.cell) << c.volume << "/" << c.orders;
+    EXPECT_EQ(std::string(HKLevelVolumeText(c.volume)), c.volumeText) << c.volume;
+    EXPECT_EQ(std::string(HKLevelCountText(c.orders)), c.countText) << c.orders;
+  }
+}
+
+TEST(HKTableOrder, TakesTheRecordForItsCellsAndBarAndAsksForNothing) {
+  HKFixture fixture("00011");
+  auto order = fixture.Make<CDrawRHKTableOrder>(QuoteTableKind::HKOrder);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->GetFilledRows(), 22);
+  EXPECT_EQ(order->GetGroups(), 2);
+  EXPECT_TRUE(QuoteTableRequest(order.get(), nullptr, 1).empty()) << "no request of its own";
+  EXPECT_EQ(Cell(*order, 1), "买入价") << "captions from the instrument on";
+  EXPECT_EQ(Cell(*order, 12), "股数(盘数)");
+  EXPECT_DOUBLE_EQ(order->BidShare(), 0.5) << "no volumes: half";
+
+  HKQuote q;
+  q.bids[0] = 1500;
+  q.bidOrders[0] = 12;
+  for (int k = 1; k < 5; ++k) q.bids[k] = 375;  // 3000 bids
+  for (uint32_t& v : q.asks) v = 200;           // 1000 asks
+  fixture.Feed(*order, fixture.Answer(q));
+  EXPECT_DOUBLE_EQ(order->BidShare(), 0.75);
+  EXPECT_EQ(Cell(*order, 2), " 5.000") << "the best bid against the previous close";
+  EXPECT_EQ(std::string(order->BidPriceText()), " 5.000 ");
+  EXPECT_EQ(Cell(*order, 11), "+5.010");
+  EXPECT_EQ(Cell(*order, 4), " 1.50K (012)");
+  EXPECT_EQ(Cell(*order, 13), " 200 (001)") << "the first ask level";
+
+  // the bar: three quarters in the buy colour, the rest in the sell colour
+  order->SetRect(RECT{0, 0, 200, 300}, &fixture.framed.view);
+  RECT bar{};
+  ASSERT_TRUE(order->GetCellRect(0, 10, bar));
+  HDC screen = ::GetDC(nullptr);
+  CDC target;
+  target.CreateCompatibleDC(CDC::FromHandle(screen));
+  CBitmap surface;
+  surface.CreateCompatibleBitmap(CDC::FromHandle(screen), 200, 300);
+  ::ReleaseDC(nullptr, screen);
+  CBitmap* old = target.SelectObject(&surface);
+  target.FillSolidRect(0, 0, 200, 300, RGB(1, 2, 3));
+  order->Draw(&target, RECT{0, 0, 200, 300});
+  const int y = (bar.top + bar.bottom) / 2;
+  const COLORREF buy = target.GetPixel(140, y), sell = target.GetPixel(160, y);
+  EXPECT_NE(buy, RGB(1, 2, 3)) << "the bar is drawn";
+  EXPECT_NE(buy, sell) << "the split lies at three quarters of 200";
+  EXPECT_EQ(target.GetPixel(10, y), buy);
+  EXPECT_EQ(target.GetPixel(195, y), sell);
+
+  // a new instrument starts from an empty record: half and half
+  const CodeInfo otherCode = Code(MainBoard, "00099");
+  order->SetStocks(GetStockByCodeInfo(&otherCode, 0), 1, &fixture.framed.view);
+  EXPECT_DOUBLE_EQ(order->BidShare(), 0.5);
+  target.FillSolidRect(0, 0, 200, 300, RGB(1, 2, 3));
+  order->Draw(&target, RECT{0, 0, 200, 300});
+  EXPECT_EQ(target.GetPixel(90, y), buy);
+  EXPECT_EQ(target.GetPixel(110, y), sell);
+  target.SelectObject(old);
 }
 
 }  // namespace hk_tables_tests
