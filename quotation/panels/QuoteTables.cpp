@@ -4,6 +4,7 @@
 #include "quotation/panels/FuturesForm.h"
 #include "quotation/panels/FuturesTotal.h"
 #include "quotation/panels/FuturesValue.h"
+#include "quotation/panels/HKBrokers.h"
 #include "quotation/panels/HKOrderQueue.h"
 #include "quotation/panels/HKTables.h"
 #include "quotation/panels/IndexForm.h"
@@ -85,6 +86,19 @@ CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const S
       auto* order = new CDrawRHKTableOrder(rect);
       order->InitLayout(view);
       table = order;
+      break;
+    }
+    case QuoteTableKind::HKBroker: {
+      if (mode < 0 || mode > 3) return nullptr;
+      auto* brokers = new CDrawRHKTableBorker(rect, mode & 1);
+      brokers->InitLayout(view, mode >> 1);
+      table = brokers;
+      break;
+    }
+    case QuoteTableKind::HKLine: {
+      auto* related = new CDrawRHKTableLine(rect);
+      related->InitLayout(view, 3);
+      table = related;
       break;
     }
     case QuoteTableKind::IndexForm: {

@@ -9,7 +9,7 @@
 // CDrawRForeignForm, CDrawRFuturesForm, CDrawRFuturesValue,
 // CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread,
 // CDrawRHKForm, CDrawRHKTableQuote, CDrawRHKValue, CDrawRHKTableStatic,
-// CDrawRHKTableOrder;
+// CDrawRHKTableOrder, CDrawRHKTableBorker, CDrawRHKTableLine;
 // undefined then).
 #include <stdint.h>
 
@@ -33,12 +33,14 @@ enum class QuoteTableKind {
   HKQuote,       // CDrawRHKTableQuote; mode: 1 stocks, 0 warrants
   HKValue,       // CDrawRHKValue; mode: 1 stocks, 0 warrants
   HKStatic,      // CDrawRHKTableStatic; mode: 1 stocks, 0 warrants
-  HKOrder        // CDrawRHKTableOrder; mode unused
+  HKOrder,       // CDrawRHKTableOrder, CDrawRHKTableBorker, CDrawRHKTableLine; mode unused
+  HKBroker,      // CDrawRHKTableBorker; mode: 1 the buy side, 0 the sell side, + 2 Chinese broker names
+  HKLine         // CDrawRHKTableLine with three item rows; mode unused
 };
 
 // Null for a mode the kind does not know (a form kind outside 1 to 3, a
 // tick layout outside 0 to 5, a foreign form or Hong Kong table mode other
-// than 0 and 1). `stock` may be null (given later with
+// than 0 and 1, a broker table mode outside 0 to 3). `stock` may be null (given later with
 // SetStock, or SetStocks on the text tables).
 CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const StockUserInfo* stock,
                            const RECT& rect = RECT{});

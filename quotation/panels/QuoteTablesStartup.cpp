@@ -1,7 +1,6 @@
 // The program's start of the quote tables: hands them to the right-side
 // panes, which make their tables through the panes' table operations
-// (PanelTables.h). Kinds these tables do not cover (the Hong Kong broker
-// and related tables) and objects that are not theirs keep the
+// (PanelTables.h). Objects that are not theirs keep the
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
@@ -63,6 +62,17 @@ bool OwnKind(PanelTableKind kind, QuoteTableKind& own, int& mode) {
       return true;
     case PanelTableKind::HKOrder:
       own = QuoteTableKind::HKOrder;
+      return true;
+    case PanelTableKind::HKLine:
+      own = QuoteTableKind::HKLine;
+      return true;
+    case PanelTableKind::HKBrokerCodesSell:
+    case PanelTableKind::HKBrokerCodesBuy:
+    case PanelTableKind::HKBrokerNamesSell:
+    case PanelTableKind::HKBrokerNamesBuy:
+      own = QuoteTableKind::HKBroker;
+      mode = (kind == PanelTableKind::HKBrokerCodesBuy || kind == PanelTableKind::HKBrokerNamesBuy ? 1 : 0) +
+             (kind == PanelTableKind::HKBrokerNamesSell || kind == PanelTableKind::HKBrokerNamesBuy ? 2 : 0);
       return true;
     case PanelTableKind::HKQuote0:
     case PanelTableKind::HKQuote1:
