@@ -4,6 +4,7 @@
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
+#include "quotation/panels/HKBrokers.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/panels/QuoteTables.h"
 #include "quotation/panels/TickTable.h"
@@ -126,6 +127,15 @@ bool InstallQuoteTables() {
   tables.reset = [before](CQVDrawObj* table) {
     if (IsQuoteTable(table)) ResetQuoteTable(table);
     else if (before.reset) before.reset(table);
+  };
+  tables.brokerNames = [before](CQVDrawObj* table, int nameStyle, CQVDrawObj* from) {
+    auto* brokers = dynamic_cast<CDrawRHKTableBorker*>(table);
+    if (!brokers) {
+      if (before.brokerNames) before.brokerNames(table, nameStyle, from);
+      return;
+    }
+    if (nameStyle >= 0) brokers->SetNameStyle(nameStyle);
+    brokers->CopyQueueFrom(dynamic_cast<CDrawRHKTableBorker*>(from));
   };
   InstallPanelTables(tables);
   return true;
