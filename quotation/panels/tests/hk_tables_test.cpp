@@ -3,6 +3,7 @@
 // static tables' statistics request and fills, and the answers they refuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +336,50 @@ TEST(HKTableOrder, TakesTheRecordForItsCellsAndBarAndAsksForNothing) {
   EXPECT_EQ(target.GetPixel(90, y), buy);
   EXPECT_EQ(target.GetPixel(110, y), sell);
   target.SelectObject(old);
+}
+
+}  // namespace hk_tables_tests
+
+// ---- pictures: with QUOTE_TABLE_PICTURES naming a folder, the Hong Kong
+// tables are painted into a window and saved there as hk-tables.png.
+
+#include "platform/user_test.h"
+
+namespace hk_tables_tests {
+
+TEST(HKTablesPicture, ThePicturesOfTheTables) {
+  const char* folder = std::getenv("QUOTE_TABLE_PICTURES");
+  if (!folder) GTEST_SKIP() << "QUOTE_TABLE_PICTURES names no folder";
+  HKFixture fixture("00012");
+  SetFixedText(fixture.stock->name, 16, "汇丰控股");
+  auto form = fixture.Make<CDrawRHKForm>(QuoteTableKind::HKForm);
+  auto quote = fixture.Make<CDrawRHKTableQuote>(QuoteTableKind::HKQuote, 1);
+  auto order = fixture.Make<CDrawRHKTableOrder>(QuoteTableKind::HKOrder);
+  form->SetRect(RECT{0, 0, 240, 480}, &fixture.framed.view);
+  quote->SetRect(RECT{250, 0, 490, 400}, &fixture.framed.view);
+  order->SetRect(RECT{500, 0, 760, 300}, &fixture.framed.view);
+  HKQuote q;
+  q.bids[0] = 1500;
+  q.bidOrders[0] = 12;
+  for (CQVDrawObj* table : {static_cast<CQVDrawObj*>(form.get()), static_cast<CQVDrawObj*>(quote.get()),
+                            static_cast<CQVDrawObj*>(order.get())})
+    fixture.Feed(*table, fixture.Answer(q));
+  HWND window =
+      CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 770, 480, nullptr, nullptr, nullptr, nullptr);
+  platform::test::Pump();
+  HDC dc = GetDC(window);
+  CDC painter;
+  painter.Attach(dc);
+  RECT all{0, 0, 770, 480};
+  CBrush black(RGB(0, 0, 0));
+  painter.FillRect(&all, &black);
+  for (CQVDrawObj* table : {static_cast<CQVDrawObj*>(form.get()), static_cast<CQVDrawObj*>(quote.get()),
+                            static_cast<CQVDrawObj*>(order.get())})
+    table->Draw(&painter, all);
+  painter.Detach();
+  ReleaseDC(window, dc);
+  EXPECT_TRUE(platform::test::SaveWindowPNG(window, (std::string(folder) + "/hk-tables.png").c_str()));
+  DestroyWindow(window);
 }
 
 }  // namespace hk_tables_tests
