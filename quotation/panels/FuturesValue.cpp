@@ -82,30 +82,4 @@ void CDrawRFuturesValue::OnAnswerData(const void* notification, CQVView* view) {
   if (redraw) RedrawAll(view);
 }
 
-int CDrawRFuturesValue::OnKey(UINT key, UINT, UINT, CQVView* view) {
-  if (cells_.empty() || filledRows_ <= 0 || firstRow_ < 0) return 0;
-  int row = firstRow_;
-  switch (key) {
-    case VK_UP:
-      if (row > 0) --row;
-      break;
-    case VK_DOWN:
-      if (row + 1 < filledRows_) ++row;
-      break;
-    case VK_LEFT:
-      if (groups_ >= 2 && row - rowsPerGroup_ >= 0) row -= rowsPerGroup_;
-      break;
-    case VK_RIGHT:
-      if (groups_ >= 2) {
-        row += rowsPerGroup_;
-        if (row >= filledRows_ && rowsPerGroup_ > 0) row %= rowsPerGroup_;
-      }
-      break;
-    default:
-      return 0;
-  }
-  if (row == firstRow_) return 0;
-  SetScrollPos(view ? view : GetView(), 0, row);
-  RedrawAll(view ? view : GetView());
-  return 1;
-}
+int CDrawRFuturesValue::OnKey(UINT key, UINT, UINT, CQVView* view) { return ScrollRowsByKey(key, view); }

@@ -103,6 +103,7 @@ PanelTables StandIns() {
   tables.setMode = [](CQVDrawObj*, int) {};
   tables.rowCodeAt = [](CQVDrawObj*, POINT, CQVView*) { return CString(); };
   tables.reset = [](CQVDrawObj*) {};
+  tables.brokerNames = [](CQVDrawObj*, int, CQVDrawObj*) {};
   return tables;
 }
 
@@ -132,4 +133,5 @@ void InstallPanelTables(const PanelTables& tables) {
   if (tables.setMode) into.setMode = tables.setMode;
   if (tables.rowCodeAt) into.rowCodeAt = tables.rowCodeAt;
   if (tables.reset) into.reset = tables.reset;
+  if (tables.brokerNames) into.brokerNames = tables.brokerNames;
 }

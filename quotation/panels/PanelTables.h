@@ -69,6 +69,10 @@ struct PanelTables {
   std::function<CString(CQVDrawObj* table, POINT point, CQVView* view)> rowCodeAt;
   // The price ladder starts over for a new instrument.
   std::function<void(CQVDrawObj* table)> reset;
+  // A broker table takes the name style (0 seat codes, 1 Chinese, 2 English
+  // names; -1 keeps its own) and the queue of `from` (the table itself: it
+  // builds its pages again).
+  std::function<void(CQVDrawObj* table, int nameStyle, CQVDrawObj* from)> brokerNames;
 };
 
 // The tables' operations: the installed ones, else the stand-ins.

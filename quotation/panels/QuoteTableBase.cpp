@@ -589,11 +589,7 @@ void TableGlyph(CDC* dc, const RECT& box, COLORREF colour, uint32_t kind) {
 }
 }  // namespace
 
-void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
-  if (!dc) return;
-  CFont* oldFont = font_ && font_->font ? dc->SelectObject(font_->font) : nullptr;
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const COLORREF oldColour = dc->GetTextColor();
+void CDrawRTable::DrawFrame(CDC* dc, const RECT&) {
   RECT area = rect_;
   if (IsStyle(TableStyle::Fill)) {
     CBrush back(TableColourOf(TableColourItem(TableColour::Background), RGB(0, 0, 0)));
@@ -690,6 +686,14 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
       y += height;
     }
   }
+}
+
+void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
+  if (!dc) return;
+  CFont* oldFont = font_ && font_->font ? dc->SelectObject(font_->font) : nullptr;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->GetTextColor();
+  DrawFrame(dc, clip);
   if (filledRows_ > 0 && IsValidCell(firstColumn_, firstRow_)) {
     dc->SetTextColor(RGB(0, 0, 0));
     const CString empty = GetEmptyValueText();
@@ -816,3 +820,31 @@ CString Double(double value, double reference, int divisor, int decimals, int fl
   return text;
 }
 }  // namespace tabletext
+
+int CDrawRTable::ScrollRowsByKey(UINT key, CQVView* view) {
+  if (cells_.empty() || filledRows_ <= 0 || firstRow_ < 0) return 0;
+  int row = firstRow_;
+  switch (key) {
+    case VK_UP:
+      if (row > 0) --row;
+      break;
+    case VK_DOWN:
+      if (row + 1 < filledRows_) ++row;
+      break;
+    case VK_LEFT:
+      if (groups_ >= 2 && row - rowsPerGroup_ >= 0) row -= rowsPerGroup_;
+      break;
+    case VK_RIGHT:
+      if (groups_ >= 2) {
+        row += rowsPerGroup_;
+        if (row >= filledRows_ && rowsPerGroup_ > 0) row %= rowsPerGroup_;
+      }
+      break;
+    default:
+      return 0;
+  }
+  if (row == firstRow_) return 0;
+  SetScrollPos(view ? view : GetView(), 0, row);
+  RedrawAll(view ? view : GetView());
+  return 1;
+}

@@ -247,6 +247,12 @@ class CDrawRTable : public CQVDrawObj {
   // The height of the row definition at position `position` of `group`.
   int RowHeightAt(int group, int position) const;
   void RedrawAll(CQVView* view);
+  // The arrows move the first row shown: up and down by a row, left and
+  // right by a block when the table has two. 1 when the key moved it.
+  int ScrollRowsByKey(UINT key, CQVView* view);
+  // The fill, borders, column titles, row labels and separators of Draw,
+  // without the cells (the font and colours as the caller set them).
+  void DrawFrame(CDC* dc, const RECT& clip);
 
   std::vector<CString> cells_;
   int columns_ = 0;

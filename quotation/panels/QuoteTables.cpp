@@ -4,6 +4,9 @@
 #include "quotation/panels/FuturesForm.h"
 #include "quotation/panels/FuturesTotal.h"
 #include "quotation/panels/FuturesValue.h"
+#include "quotation/panels/HKBrokers.h"
+#include "quotation/panels/HKOrderQueue.h"
+#include "quotation/panels/HKTables.h"
 #include "quotation/panels/IndexForm.h"
 #include "quotation/panels/PriceLadder.h"
 #include "quotation/panels/QuoteForm.h"
@@ -50,6 +53,52 @@ CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const S
       auto* totals = new CDrawRFuturesTotalTable(rect);
       totals->InitLayout(view);
       table = totals;
+      break;
+    }
+    case QuoteTableKind::HKForm: {
+      auto* form = new CDrawRHKForm(rect);
+      form->DefineForm(view);
+      table = form;
+      break;
+    }
+    case QuoteTableKind::HKQuote: {
+      if (mode != 0 && mode != 1) return nullptr;
+      auto* quote = new CDrawRHKTableQuote(rect, mode);
+      quote->InitLayout(view);
+      table = quote;
+      break;
+    }
+    case QuoteTableKind::HKValue: {
+      if (mode != 0 && mode != 1) return nullptr;
+      auto* values = new CDrawRHKValue(rect);
+      values->InitLayout(view, mode);
+      table = values;
+      break;
+    }
+    case QuoteTableKind::HKStatic: {
+      if (mode != 0 && mode != 1) return nullptr;
+      auto* statics = new CDrawRHKTableStatic(rect, mode);
+      statics->InitLayout(view);
+      table = statics;
+      break;
+    }
+    case QuoteTableKind::HKOrder: {
+      auto* order = new CDrawRHKTableOrder(rect);
+      order->InitLayout(view);
+      table = order;
+      break;
+    }
+    case QuoteTableKind::HKBroker: {
+      if (mode < 0 || mode > 3) return nullptr;
+      auto* brokers = new CDrawRHKTableBorker(rect, mode & 1);
+      brokers->InitLayout(view, mode >> 1);
+      table = brokers;
+      break;
+    }
+    case QuoteTableKind::HKLine: {
+      auto* related = new CDrawRHKTableLine(rect);
+      related->InitLayout(view, 3);
+      table = related;
       break;
     }
     case QuoteTableKind::IndexForm: {

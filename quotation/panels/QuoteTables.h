@@ -7,7 +7,9 @@
 // to the view's objects when it shows it. Every table can also be made by
 // its run-time class name (CDrawRStockTitle, CDrawRStockForm,
 // CDrawRForeignForm, CDrawRFuturesForm, CDrawRFuturesValue,
-// CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread;
+// CDrawRFuturesTotalTable, CDrawRIndexForm, CDrawRStockTick, CDrawSpread,
+// CDrawRHKForm, CDrawRHKTableQuote, CDrawRHKValue, CDrawRHKTableStatic,
+// CDrawRHKTableOrder, CDrawRHKTableBorker, CDrawRHKTableLine;
 // undefined then).
 #include <stdint.h>
 
@@ -26,11 +28,19 @@ enum class QuoteTableKind {
   ForeignForm,   // CDrawRForeignForm in one column; mode: 1 international (bourse 0x6300), 0 not
   FuturesForm,   // CDrawRFuturesForm laid out for the instrument (five levels for bourse 0x6100); mode unused
   FuturesValue,  // CDrawRFuturesValue; mode unused
-  FuturesTotal   // CDrawRFuturesTotalTable; mode unused
+  FuturesTotal,  // CDrawRFuturesTotalTable; mode unused
+  HKForm,        // CDrawRHKForm; mode unused
+  HKQuote,       // CDrawRHKTableQuote; mode: 1 stocks, 0 warrants
+  HKValue,       // CDrawRHKValue; mode: 1 stocks, 0 warrants
+  HKStatic,      // CDrawRHKTableStatic; mode: 1 stocks, 0 warrants
+  HKOrder,       // CDrawRHKTableOrder, CDrawRHKTableBorker, CDrawRHKTableLine; mode unused
+  HKBroker,      // CDrawRHKTableBorker; mode: 1 the buy side, 0 the sell side, + 2 Chinese broker names
+  HKLine         // CDrawRHKTableLine with three item rows; mode unused
 };
 
 // Null for a mode the kind does not know (a form kind outside 1 to 3, a
-// tick layout outside 0 to 5, a foreign form mode other than 0 and 1). `stock` may be null (given later with
+// tick layout outside 0 to 5, a foreign form or Hong Kong table mode other
+// than 0 and 1, a broker table mode outside 0 to 3). `stock` may be null (given later with
 // SetStock, or SetStocks on the text tables).
 CQVDrawObj* MakeQuoteTable(QuoteTableKind kind, int mode, CQVView* view, const StockUserInfo* stock,
                            const RECT& rect = RECT{});

@@ -1,10 +1,10 @@
 // The program's start of the quote tables: hands them to the right-side
 // panes, which make their tables through the panes' table operations
-// (PanelTables.h). Kinds these tables do not cover (the Hong Kong tables)
-// and objects that are not theirs keep the
+// (PanelTables.h). Objects that are not theirs keep the
 // operations installed before. While the panes' operations are not part of
 // the program, this installs nothing.
 #if __has_include("quotation/panels/PanelTables.h")
+#include "quotation/panels/HKBrokers.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/panels/QuoteTables.h"
 #include "quotation/panels/TickTable.h"
@@ -58,6 +58,38 @@ bool OwnKind(PanelTableKind kind, QuoteTableKind& own, int& mode) {
     case PanelTableKind::PriceLadder:
       own = QuoteTableKind::PriceLadder;
       return true;
+    case PanelTableKind::HKForm:
+      own = QuoteTableKind::HKForm;
+      return true;
+    case PanelTableKind::HKOrder:
+      own = QuoteTableKind::HKOrder;
+      return true;
+    case PanelTableKind::HKLine:
+      own = QuoteTableKind::HKLine;
+      return true;
+    case PanelTableKind::HKBrokerCodesSell:
+    case PanelTableKind::HKBrokerCodesBuy:
+    case PanelTableKind::HKBrokerNamesSell:
+    case PanelTableKind::HKBrokerNamesBuy:
+      own = QuoteTableKind::HKBroker;
+      mode = (kind == PanelTableKind::HKBrokerCodesBuy || kind == PanelTableKind::HKBrokerNamesBuy ? 1 : 0) +
+             (kind == PanelTableKind::HKBrokerNamesSell || kind == PanelTableKind::HKBrokerNamesBuy ? 2 : 0);
+      return true;
+    case PanelTableKind::HKQuote0:
+    case PanelTableKind::HKQuote1:
+      own = QuoteTableKind::HKQuote;
+      mode = kind == PanelTableKind::HKQuote1 ? 1 : 0;
+      return true;
+    case PanelTableKind::HKValue0:
+    case PanelTableKind::HKValue1:
+      own = QuoteTableKind::HKValue;
+      mode = kind == PanelTableKind::HKValue1 ? 1 : 0;
+      return true;
+    case PanelTableKind::HKStatic0:
+    case PanelTableKind::HKStatic1:
+      own = QuoteTableKind::HKStatic;
+      mode = kind == PanelTableKind::HKStatic1 ? 1 : 0;
+      return true;
     default:
       return false;
   }
@@ -95,6 +127,15 @@ bool InstallQuoteTables() {
   tables.reset = [before](CQVDrawObj* table) {
     if (IsQuoteTable(table)) ResetQuoteTable(table);
     else if (before.reset) before.reset(table);
+  };
+  tables.brokerNames = [before](CQVDrawObj* table, int nameStyle, CQVDrawObj* from) {
+    auto* brokers = dynamic_cast<CDrawRHKTableBorker*>(table);
+    if (!brokers) {
+      if (before.brokerNames) before.brokerNames(table, nameStyle, from);
+      return;
+    }
+    if (nameStyle >= 0) brokers->SetNameStyle(nameStyle);
+    brokers->CopyQueueFrom(dynamic_cast<CDrawRHKTableBorker*>(from));
   };
   InstallPanelTables(tables);
   return true;

@@ -869,14 +869,32 @@ CString CCutRBottom::GetHelpIDAt(POINT point) const {
 
 int CCutRBottom::OnCommand(UINT command, CQVView* view) {
   if (command < ChineseBrokerNames) return 0;
+  const PanelTables& tables = GetPanelTables();
+  auto names = [&](CQVDrawObj* table, int style, CQVDrawObj* from) {
+    if (table && tables.brokerNames) tables.brokerNames(table, style, from);
+  };
   if (command == ChineseBrokerNames || command == EnglishBrokerNames) {
-    if (m_nSubPage == RTab::HKBuyCodes) SelectSubPage(RTab::HKBuyNames);
-    else if (m_nSubPage == RTab::HKSellCodes) SelectSubPage(RTab::HKSellNames);
+    const int style = command == ChineseBrokerNames ? 1 : 2;
+    if (m_nSubPage == RTab::HKBuyCodes) {
+      names(Table(PanelTableKind::HKBrokerNamesBuy), style, GetTable(PanelTableKind::HKBrokerCodesBuy));
+      SelectSubPage(RTab::HKBuyNames);
+    } else if (m_nSubPage == RTab::HKSellCodes) {
+      names(Table(PanelTableKind::HKBrokerNamesSell), style, GetTable(PanelTableKind::HKBrokerCodesSell));
+      SelectSubPage(RTab::HKSellNames);
+    } else {
+      for (PanelTableKind kind : {PanelTableKind::HKBrokerNamesBuy, PanelTableKind::HKBrokerNamesSell})
+        names(GetTable(kind), style, GetTable(kind));
+    }
     return 1;
   }
   if (command == BrokerCodes) {
-    if (m_nSubPage == RTab::HKBuyNames) SelectSubPage(RTab::HKBuyCodes);
-    else if (m_nSubPage == RTab::HKSellNames) SelectSubPage(RTab::HKSellCodes);
+    if (m_nSubPage == RTab::HKBuyNames) {
+      names(Table(PanelTableKind::HKBrokerCodesBuy), -1, GetTable(PanelTableKind::HKBrokerNamesBuy));
+      SelectSubPage(RTab::HKBuyCodes);
+    } else if (m_nSubPage == RTab::HKSellNames) {
+      names(Table(PanelTableKind::HKBrokerCodesSell), -1, GetTable(PanelTableKind::HKBrokerNamesSell));
+      SelectSubPage(RTab::HKSellCodes);
+    }
     return 1;
   }
   return 0;

@@ -693,12 +693,19 @@ void CCutStockTrend::TakeRealTimePush(const AnswerReader& answer) {
   const int offset = IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
   int index = -1;
   if (IsStyle(TrendStyle::Tick)) {
-    if (cumulative <= m_dTotalVolume) return;
+    // The foreign-exchange record has the bid and ask rates where the others
+    // have the day's volume: there a new rate is the tick, and it counts one
+    // price change as its volume.
+    if (market == MarketClass::Forex) {
+      if (price <= 0 || (m_nCount > 0 && price == m_pPoints[m_nCount - 1].lPrice)) return;
+    } else if (cumulative <= m_dTotalVolume) {
+      return;
+    }
     if (m_nCapacity - m_nCount < 3) GrowPoints(TickGrowth, m_nCount, -1);
     if (m_nCount >= m_nCapacity) return;
     index = m_nCount;
-    int volume = market == MarketClass::Forex ? 0 : static_cast<int>(cumulative - m_dTotalVolume);
-    m_dTotalVolume = cumulative;
+    const int volume = market == MarketClass::Forex ? 1 : static_cast<int>(cumulative - m_dTotalVolume);
+    if (market != MarketClass::Forex) m_dTotalVolume = cumulative;
     if (price > 0 || volume != 0 || index == 0)
       m_pPoints[index] = TrendPriceRecord{price, 0, 0, answer.I32(entry + EntryMinute) & 0xFFFF};
     else m_pPoints[index] = m_pPoints[index - 1];
@@ -706,8 +713,9 @@ void CCutStockTrend::TakeRealTimePush(const AnswerReader& answer) {
     m_dTotalAmount = std::max(0.0, m_dTotalAmount + static_cast<double>(m_pPoints[index].lPrice) * volume);
     m_pAvgPrice[index] = AverageOf(m_pStock->prevClose);
     m_pVolumeRatio[index] = VolumeRatioOf(index);
-    // the holding is an int32 in every mode, as the minute mode reads it
-    const int holding = answer.I32(entry + EntryHolding);
+    // the holding is an int32 in every mode, as the minute mode reads it;
+    // the foreign-exchange record has the ask rate there and no holding
+    const int holding = market == MarketClass::Forex ? 0 : answer.I32(entry + EntryHolding);
     m_pHolding[index] = holding != 0 ? holding : (index > 0 ? m_pHolding[index - 1] : 0);
     ++m_nCount;
   } else {

@@ -171,16 +171,23 @@ static DayQuote QuoteOf(const Instrument& in, int minutes) {
   return q;
 }
 
+// The 24-byte record of a foreign-exchange class instrument: open, high,
+// low, last rate, bid rate and ask rate, the bid one price unit below the
+// last and the ask one above (never below one unit). The class carries no
+// volume.
+static void PutForexRecord(Bytes& out, size_t at, const DayQuote& q) {
+  const int32_t fields[6] = {q.open, q.high, q.low, q.last, std::max(q.last - 1, 1), q.last + 1};
+  for (int f = 0; f < 6; ++f) PutI32(out, at + 4 * static_cast<size_t>(f), fields[f]);
+}
+
 // The real-time item of a foreign-exchange class instrument: its code, 24
-// zero bytes and open, high, low, last, bid and ask.
+// zero bytes and its record.
 static Bytes RealTimeItem(const Instrument& in, int minutes) {
   constexpr size_t ItemSize = 8 + 24 + 24;
-  const DayQuote q = QuoteOf(in, minutes);
   Bytes item(ItemSize, 0);
   PutU16(item, 0, in.codeType);
   memcpy(item.data() + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
-  const int32_t fields[6] = {q.open, q.high, q.low, q.last, q.last, q.last};
-  for (int f = 0; f < 6; ++f) PutI32(item, 32 + 4 * f, fields[f]);
+  PutForexRecord(item, 32, QuoteOf(in, minutes));
   return item;
 }
 
@@ -945,7 +952,8 @@ static size_t RealTimeBodySize(const Instrument& in) {
 // 24-byte summary (minute index since the open, seconds of the quote time)
 // and the quote block from 32 (open, high, low, newest, the cumulative
 // volume at 48, the holding as int32 at 52, the lot size as field 26 where
-// the block holds it), sized by the code type. The quote is the
+// the block holds it), sized by the code type; the foreign-exchange class
+// has its 24-byte record there (bid and ask at 48 and 52, no volume). The quote is the
 // instrument's as of `minute` (the whole day for -1, the last minute beyond
 // the day).
 static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrument*>& chosen, int minute) {
@@ -967,8 +975,12 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
     memcpy(entry.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));
     PutI32(entry, 8, at);
     PutI32(entry, 12, at * 60);
-    const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
-    for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
+    if ((in->codeType & 0xF000) == 0x8000) {
+      PutForexRecord(entry, EntryHead, q);
+    } else {
+      const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
+      for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
+    }
     if (body >= 4 * 27) PutI32(entry, EntryHead + 4 * 26, 1);
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;

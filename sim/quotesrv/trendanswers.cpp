@@ -21,7 +21,9 @@ Bytes Head(const Bytes& request, size_t size) {
 void PutI16(Bytes& b, size_t at, int16_t v) { PutU16(b, at, static_cast<uint16_t>(v)); }
 
 // Previous close, high, low, newest price and cumulative volume of the first
-// `n` minutes.
+// `n` minutes; for the foreign-exchange class, whose 24-byte record has no
+// volume, the bid one price unit below the newest price (at least 1) and the
+// ask one above in place of the volume.
 void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
   int high = 0, low = 0;
   uint32_t volume = 0;
@@ -33,8 +35,14 @@ void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
   PutI32(b, at, in.previousClose);
   PutI32(b, at + 4, high);
   PutI32(b, at + 8, low);
-  PutI32(b, at + 12, n > 0 ? in.trend[n - 1].price : in.previousClose);
-  PutI32(b, at + 16, static_cast<int32_t>(volume));
+  const int32_t last = n > 0 ? in.trend[n - 1].price : in.previousClose;
+  PutI32(b, at + 12, last);
+  if ((in.codeType & 0xF000) == 0x8000) {
+    PutI32(b, at + 16, std::max(last - 1, 1));
+    PutI32(b, at + 20, last + 1);
+  } else {
+    PutI32(b, at + 16, static_cast<int32_t>(volume));
+  }
 }
 }  // namespace
 

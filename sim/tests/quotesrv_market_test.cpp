@@ -104,8 +104,9 @@ class QuoteServerMarket : public ::testing::Test {
   }
   // quotesrv on the test's data folder, answers unpacked, logged in; today
   // fixed unless `today` is empty (the clock's).
-  void Start(const std::string& today = OldLastDayAfter) {
+  void Start(const std::string& today = OldLastDayAfter, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"--data", data_, "--compress-limit", "1000000000"};
+    args.insert(args.end(), extra.begin(), extra.end());
     if (!today.empty()) args.insert(args.end(), {"--today", today});
     ASSERT_TRUE(srv_.Start(args, "quotesrv"));
     fd_ = Dial(srv_.port());
@@ -454,3 +455,49 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
 }
 
 }  // namespace
+
+// The foreign-exchange class record, in the real-time answer and in every
+// real-time push alike: open, high, low, last, then the bid one unit below
+// the last and the ask one above, never the day's volume.
+TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastRate) {
+  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "3"});
+  auto request = [](uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
+    std::string r(20, '\0');
+    r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
+    for (const auto& [codeType, code] : codes) {
+      std::string entry(8, '\0');
+      entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
+      memcpy(&entry[2], code.data(), code.size());
+      r += entry;
+    }
+    return r;
+  };
+  auto expectRecord = [](const std::string& b, size_t at, const std::string& where) {
+    SCOPED_TRACE(where);
+    ASSERT_GE(b.size(), at + 24);
+    const int open = I32(b, at), high = I32(b, at + 4), low = I32(b, at + 8), last = I32(b, at + 12);
+    EXPECT_GT(open, 0);
+    EXPECT_LE(low, last);
+    EXPECT_GE(high, last);
+    EXPECT_EQ(I32(b, at + 16), std::max(last - 1, 1)) << "bid";
+    EXPECT_EQ(I32(b, at + 20), last + 1) << "ask";
+  };
+  const std::vector<std::pair<uint16_t, std::string>> codes{{0x8100, "AU9999"}, {0x8200, "AGTD"}};
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0201, codes))) && ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_GE(answer.size(), 20u + 2 * 56);
+  EXPECT_EQ(2, answer[16]);
+  expectRecord(answer, 20 + 32, "0x0201 AU9999");
+  expectRecord(answer, 20 + 56 + 32, "0x0201 AGTD");
+
+  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0A01, {{0x8100, "AU9999"}}))));
+  for (int n = 0; n < 3; ++n) {
+    std::string push;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << "push " << n;
+    ASSERT_GE(push.size(), 20u + 56);
+    EXPECT_EQ(0x0A01, static_cast<unsigned char>(push[0]) | static_cast<unsigned char>(push[1]) << 8);
+    EXPECT_EQ(1, I32(push, 16));
+    EXPECT_EQ(10 + n, I32(push, 20 + 8)) << "minute index";
+    expectRecord(push, 20 + 32, "push " + std::to_string(n));
+  }
+}

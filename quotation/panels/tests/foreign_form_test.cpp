@@ -3,8 +3,10 @@
 // two amplitudes, the labels of its layouts, and the answers it takes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/datalink/tests/live_quote.h"
@@ -189,7 +191,8 @@ LRESULT CALLBACK LivePage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 // The form's own real-time request goes to the simulated server on
 // loopback, and its answer, the 24-byte record of a gold instrument of the
-// foreign-exchange class, fills the form.
+// foreign-exchange class, fills the form; so does the server's real-time
+// push of that instrument.
 TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignExchangeClass) {
   PanelsProgramFolder folder;
   ForeignFixture fixture(0x8100);
@@ -199,7 +202,7 @@ TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignEx
   ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "33024 AU9999 gold 10000\n"));
   ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/trend-AU9999.txt"),
                                      "10100 5\n10600 3\n9900 7\n10500 2\n10400 4\n"));
-  ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {"--trend-points", "4"})) << live.why;
+  ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {"--trend-points", "4", "--pushes", "1"})) << live.why;
   g_liveForm = fixture.form.get();
   g_liveView = &fixture.framed.view;
   HWND page = livequote::MakeWindow("ForeignFormLivePage", LivePage);
@@ -220,8 +223,22 @@ TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignEx
   EXPECT_EQ(fixture.Cell(Low), "-99.00");
   EXPECT_EQ(fixture.Cell(Change), "+5.00");
   EXPECT_EQ(fixture.Cell(Amplitude), "+7.07%");
-  EXPECT_EQ(fixture.Cell(Sell), "+105.00") << "the server quotes buy and sell at the last price";
-  EXPECT_EQ(fixture.Cell(Buy), "+105.00");
+  EXPECT_EQ(fixture.Cell(Sell), "+105.01") << "the server's ask, a unit above the last";
+  EXPECT_EQ(fixture.Cell(Buy), "+104.99") << "its bid, a unit below";
+
+  // the real-time push of the next minute brings the record of that minute:
+  // its bid and ask, not the day's volume, fill the two rows
+  std::vector<uint8_t> subscribe(28, 0);
+  subscribe[0] = 0x01;
+  subscribe[1] = 0x0A;
+  memcpy(subscribe.data() + 8, &fixture.code, sizeof(CodeInfo));
+  subscribe[16] = 1;
+  memcpy(subscribe.data() + 20, &fixture.code, sizeof(CodeInfo));
+  ASSERT_GT(live.session->SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([&] { return fixture.Cell(Last) == "+104.00"; }, 20)) << live.ServerLog();
+  EXPECT_EQ(fixture.Cell(Sell), "+104.01");
+  EXPECT_EQ(fixture.Cell(Buy), "+103.99");
+  EXPECT_EQ(fixture.Cell(Low), "-99.00");
 
   live.session->RemoveCommDataReceiver(page);
   g_liveForm = nullptr;

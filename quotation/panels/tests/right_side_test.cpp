@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ struct RecordingTables {
   int requests = 0;
   std::map<const CQVDrawObj*, int> modes;
   CString rowCode;
+  // broker tables given a name style and a queue: table, style, from
+  std::vector<std::tuple<PanelTableKind, int, PanelTableKind>> names;
 
   RecordingTables() {
     PanelTables tables;
@@ -77,6 +80,9 @@ struct RecordingTables {
     };
     tables.setMode = [this](CQVDrawObj* table, int mode) { modes[table] = mode; };
     tables.rowCodeAt = [this](CQVDrawObj*, POINT, CQVView*) { return rowCode; };
+    tables.brokerNames = [this](CQVDrawObj* table, int style, CQVDrawObj* from) {
+      names.emplace_back(kinds[table], style, from ? kinds[from] : PanelTableKind::StockTitle);
+    };
     InstallPanelTables(tables);
   }
   PanelTableKind KindOf(const CQVDrawObj* table) const {
@@ -305,6 +311,31 @@ TEST_F(RightSide, TheTickRequestAsksFor500TicksAndAPushForHongKong) {
   ASSERT_EQ(packets[1].size(), 28u);
   std::memcpy(&type, packets[1].data(), 2);
   EXPECT_EQ(type, 0x0A06);
+}
+
+TEST_F(RightSide, TheBrokerNameMenuHandsTheQueueToTheOtherTableOfTheSide) {
+  StockUserInfo share = Instrument(0x2101, "00005");
+  CCutRBottom pane(RECT{}, &share, &view);
+  using Names = std::tuple<PanelTableKind, int, PanelTableKind>;
+  pane.SelectSubPage(RTab::HKBuyCodes);
+  EXPECT_EQ(pane.OnCommand(29999, &view), 1);
+  EXPECT_EQ(pane.GetSubPage(), RTab::HKBuyNames);
+  EXPECT_EQ(pane.OnCommand(30001, &view), 1);
+  EXPECT_EQ(pane.GetSubPage(), RTab::HKBuyCodes);
+  pane.SelectSubPage(RTab::HKSellCodes);
+  pane.OnCommand(30000, &view);
+  EXPECT_EQ(pane.GetSubPage(), RTab::HKSellNames);
+  pane.SelectSubPage(RTab::Ticks);
+  pane.OnCommand(29999, &view);
+  EXPECT_EQ(pane.GetSubPage(), RTab::Ticks) << "another tab stays";
+  EXPECT_EQ(tables.names, (std::vector<Names>{
+                              {PanelTableKind::HKBrokerNamesBuy, 1, PanelTableKind::HKBrokerCodesBuy},
+                              {PanelTableKind::HKBrokerCodesBuy, -1, PanelTableKind::HKBrokerNamesBuy},
+                              {PanelTableKind::HKBrokerNamesSell, 2, PanelTableKind::HKBrokerCodesSell},
+                              // on another tab the name tables made so far take the style and rebuild
+                              {PanelTableKind::HKBrokerNamesBuy, 1, PanelTableKind::HKBrokerNamesBuy},
+                              {PanelTableKind::HKBrokerNamesSell, 1, PanelTableKind::HKBrokerNamesSell},
+                          }));
 }
 
 TEST_F(RightSide, AHistoryPageAsksForTheTicksOfItsTrendsDay) {

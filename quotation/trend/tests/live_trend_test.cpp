@@ -48,14 +48,6 @@ std::vector<int> ServerVolumes(const std::string& folder, const char* code) {
   return volumes;
 }
 
-// The cumulative volume of the server's first `minutes` minutes.
-uint32_t ServerVolume(const std::string& folder, const char* code, int minutes) {
-  uint32_t total = 0;
-  const std::vector<int> volumes = ServerVolumes(folder, code);
-  for (int i = 0; i < minutes && i < static_cast<int>(volumes.size()); ++i) total += static_cast<uint32_t>(volumes[i]);
-  return total;
-}
-
 int PreviousClose(const std::string& folder, const char* code) {
   std::ifstream file(folder + "/instruments.txt");
   std::string line;
@@ -111,10 +103,13 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   p->RequestData();
   ASSERT_TRUE(pump([p] { return p->m_nCount >= 200; }, 20)) << live.ServerLog();
   EXPECT_EQ(p->m_nCount, 200) << "the answer carries the first 200 minutes";
-  // the answer's real-time record carries the day's volume so far
-  uint32_t volume = 0;
-  memcpy(&volume, p->m_dayHead + 8 + 16, sizeof volume);
-  EXPECT_EQ(ServerVolume(data, "AU9999", 200), volume);
+  // the answer's real-time record is the foreign-exchange one: its last
+  // rate, then the bid and ask around it (the class has no volume)
+  int32_t rates[3] = {};
+  memcpy(rates, p->m_dayHead + 8 + 12, sizeof rates);
+  EXPECT_EQ(rates[0], prices[199]);
+  EXPECT_EQ(rates[1], prices[199] - 1) << "bid";
+  EXPECT_EQ(rates[2], prices[199] + 1) << "ask";
 
   // the following minutes come as trend pushes
   std::vector<uint8_t> subscribe(28, 0);
@@ -179,6 +174,71 @@ TEST_F(LiveTrendTest, APaneTakesItsAnswerThoughAnotherPageAskedMeanwhile) {
   g_pane = nullptr;
   pane.reset();
   DestroyWindow(viewWindow);
+}
+
+// The server's real-time pushes of a foreign-exchange class instrument carry
+// its bid and ask where other classes have the day's volume: the minute mode
+// counts a price change as a minute's volume, and the tick mode makes a tick
+// of each new rate, whatever the bid and ask do.
+TEST_F(LiveTrendTest, AForeignExchangePaneTakesTheServersRealTimePushesInBothModes) {
+  for (const bool tick : {false, true}) {
+    SCOPED_TRACE(tick ? "tick mode" : "minute mode");
+    livequote::LiveQuote live;
+    ASSERT_TRUE(live.Start(folder->Native("Communication.ini"),
+                           {"--seed", "20260105", "--trend-points", "200", "--pushes", "6"}))
+        << live.why;
+    commlink::QuoteSession& session = *live.session;
+    StockUserInfo* gold = ServersInstrument(live.data, 0x8100, "AU9999");
+    const std::vector<int> prices = livequote::ServerPrices(live.data, "AU9999");
+    ASSERT_EQ(prices.size(), 241u);
+    HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
+    session.AddCommDataReceiver(viewWindow);
+    SendRequestsTo(session);
+    CCutStockTrend* p = MakePane(gold, 0x3000 | (tick ? TrendStyle::Tick : 0));
+    g_pane = p;
+    g_view = &view;
+    p->RequestData();
+    ASSERT_TRUE(livequote::Pump([p] { return p->m_nCount >= 200; }, 20)) << live.ServerLog();
+    ASSERT_EQ(p->m_nCount, 200);
+    // the pushes carry minutes 200 to 205; a tick each where the rate moved
+    int expected = 200;
+    for (int m = 200; m < 206; ++m) expected += tick ? (prices[m] != prices[m - 1]) : 1;
+    if (tick) ASSERT_LT(expected, 206) << "a minute with an unmoved rate shows that it makes no tick";
+    std::vector<uint8_t> subscribe(28, 0);
+    subscribe[0] = 0x01;
+    subscribe[1] = 0x0A;
+    memcpy(subscribe.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+    subscribe[16] = 1;
+    memcpy(subscribe.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
+    ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+    // the last push is taken once the head holds its bid
+    ASSERT_TRUE(livequote::Pump(
+        [p, &prices] {
+          int32_t bid = 0;
+          memcpy(&bid, p->m_dayHead + 8 + 16, 4);
+          return bid == prices[205] - 1;
+        },
+        20))
+        << live.ServerLog();
+    ASSERT_EQ(p->m_nCount, expected);
+    int32_t ask = 0;
+    memcpy(&ask, p->m_dayHead + 8 + 20, 4);
+    EXPECT_EQ(ask, prices[205] + 1);
+    int k = 200;
+    for (int m = 200; m < 206; ++m) {
+      if (tick && prices[m] == prices[m - 1]) continue;
+      EXPECT_EQ(p->m_pPoints[k].lPrice, prices[m]) << "minute " << m;
+      EXPECT_EQ(p->m_pVolume[k], 1) << "one price change, minute " << m;
+      if (tick) {
+        EXPECT_EQ(p->m_pPoints[k].lTag, m) << "the tick's minute";
+        EXPECT_EQ(p->m_pHolding[k], 0) << "the ask rate is no holding";
+      }
+      ++k;
+    }
+    g_pane = nullptr;
+    pane.reset();
+    DestroyWindow(viewWindow);
+  }
 }
 
 }  // namespace
