@@ -2,6 +2,7 @@
 #include "formulary/analysis/AnalysisStartup.h"
 
 #include "formulary/analysis/AlarmOpeners.h"
+#include "formulary/analysis/ExchOpeners.h"
 #include "formulary/analysis/KeyboardWizardWnd.h"
 #include "formulary/analysis/SelectOpeners.h"
 #include "formulary/manager/AnalysisTools.h"
@@ -10,6 +11,7 @@ void InstallAnalysisTools() {
   InstallKeyboardWizardFactory(MakeKeyboardWizard);
   InstallSelectionTools();
   InstallAlarmOpeners();
+  InstallEvaluationOpeners();
 }
 
 namespace {
