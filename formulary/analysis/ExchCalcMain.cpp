@@ -68,6 +68,18 @@ bool Operand(const TCaclTemp& temp, const CString& text, int line, int j, double
   return true;
 }
 
+// The name of a formula's first drawn line, "" when it has none or it is
+// unnamed.
+CString FirstLineName(CExpression* formula) {
+  if (!formula) return "";
+  if (!formula->IsCompiled() && formula->Compile() != 0) return "";
+  CArray<CFormulaDrawParam*, CFormulaDrawParam*> lines;
+  CollectLineProperties(formula, nullptr, &lines);
+  CString name = lines.GetSize() ? CString(lines[0]->m_szName) : CString();
+  for (INT_PTR i = 0; i < lines.GetSize(); i++) delete lines[i];
+  return name;
+}
+
 bool IsLineName(const CString& text) {
   CString trimmed = text;
   trimmed.Trim();
@@ -560,7 +572,9 @@ void CExchCalcMain::PrepareRequest(TCaclTemp& temp) const {
   temp.m_nPeriod = m_Exp.m_nPeriod;
   temp.m_bExactExRight = m_Exp.m_bExactExRight;
   temp.m_pExpression = m_Exp.m_pExpression;
+  // the formula's first line by its name, which the host's calculation asks for
   temp.m_strLine = m_Buy.m_strLine == kExchFirstLine ? CString() : m_Buy.m_strLine;
+  if (temp.m_strLine.IsEmpty()) temp.m_strLine = FirstLineName(m_Exp.m_pExpression);
   temp.m_strParam1 = m_Buy.m_strParam1;
   temp.m_strParam2 = m_Buy.m_strParam2;
   // The bars from the first one on or after the start to the end date: at

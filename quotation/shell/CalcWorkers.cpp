@@ -187,7 +187,10 @@ bool CalcWorkersHost::StartSelectionWorker(const indicators::FormulaCalcRequest&
 LRESULT CalcWorkersHost::RunSingleCalc(void* record) {
   auto* request = static_cast<indicators::ExchCalcRequest*>(record);
   if (!request || !request->code || !GetStockByCodeInfo(request->code, 0)) return NoSingleCalc;
-  return Service().IvrelExchCalc(request);
+  // the formula is one of the program's formula table, as a selection's
+  indicators::CFormulaCalc& calc = Service();
+  if (!calc.Running()) calc.SetFormulas(GetPublicData()->GetFormulaTable());
+  return calc.IvrelExchCalc(request);
 }
 
 bool CalcWorkersHost::FormulaWorkerRunning() { return service_ && service_->Running(); }
