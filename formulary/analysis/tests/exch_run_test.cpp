@@ -375,6 +375,25 @@ TEST_F(ExchRun, EveryCombinationIsOneRunWithItsParametersAppliedToTheFormula) {
   EXPECT_NE(nullptr, calc_->GetBest(1));
 }
 
+TEST_F(ExchRun, TheFirstLineIsAskedForByTheFormulasFirstLineName) {
+  host_.Add("600014", {10, 11, 12}).lines["Y"] = {1, 0, 0};
+  Stocks({"600014"});
+  calc_->SetFormula(engine_.AddFormula("NAMED", "Y:C;Z:O;", KIND_TECHNICAL, ""));
+  SetBuy([](TExchBuy& b) {
+    b.m_strLine = kExchFirstLine;
+    b.m_cCond = EXCH_COND_GREATER;
+    b.m_strParam1 = "0.5";
+  });
+  std::vector<std::string> asked;
+  host_.onCalc = [&](const indicators::ExchCalcRequest& r) {
+    asked = {r.lineNames[0].GetString(), r.lineNames[1].GetString(), r.lineNames[2].GetString()};
+  };
+  Run();
+  EXPECT_EQ((std::vector<std::string>{"Y", "", ""}), asked) << "numbers are no lines";
+  ASSERT_FALSE(Deals("600014").empty());
+  EXPECT_EQ(20240102, Deals("600014")[0].m_nDate);
+}
+
 TEST_F(ExchRun, AResultFileReadBackHoldsTheRunsTotalsFlowsAndSettings) {
   host_.Add("600009", {10, 11, 12, 13}).lines[""] = {1, 0, 1, 0};
   Stocks({"600009"});
