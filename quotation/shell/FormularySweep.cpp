@@ -293,6 +293,69 @@ class Sweep {
 
 }  // namespace
 
+void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
+  constexpr WORD EvaluationRequest = 0x950;
+  constexpr int StartButton = 7130, StatusLine = 7132, Report = 50004;
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!GetActiveChildFrame(main) || !formulary || !formulary->IsBound()) {
+    printf("Quotation: the evaluation found no page frame or no formula library\n");
+    return;
+  }
+  const std::string title = platform::GbkToUtf8("交易系统评测");
+  bool started = false, ended = false;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+    const std::string shown = TitleOf(modal);
+    if (shown != title) {
+      // a message of the evaluation: its text, then OK
+      HWND text = ::GetDlgItem(modal, 0xFFFF);
+      printf("Quotation: [%s] %s OK\n", shown.c_str(), text ? TitleOf(text).c_str() : "");
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+      fflush(stdout);
+      return;
+    }
+    if (!started) {
+      started = true;
+      printf("Quotation: the evaluation executes\n");
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(StartButton, BN_CLICKED), 0);
+    } else if (!ended) {
+      const std::string status = TitleOf(::GetDlgItem(modal, StatusLine));
+      const bool done = status.rfind(platform::GbkToUtf8("计算完成"), 0) == 0 ||
+                        status.rfind(platform::GbkToUtf8("计算失败"), 0) == 0 ||
+                        status.rfind(platform::GbkToUtf8("计算已停止"), 0) == 0;
+      if (done || ++idles > 20000) {
+        ended = true;
+        printf("Quotation: the evaluation ended: %s\n", status.c_str());
+        // the report's lines, blanks made single
+        std::string text = TitleOf(::GetDlgItem(modal, Report)), line;
+        for (size_t at = 0; at <= text.size(); ++at) {
+          const char c = at < text.size() ? text[at] : '\n';
+          if (c == '\r') continue;
+          if (c == '\n') {
+            if (!line.empty()) printf("Quotation: evaluation report |%s\n", line.c_str());
+            line.clear();
+          } else if (!(c == ' ' && (line.empty() || line.back() == ' '))) {
+            line += c;
+          }
+        }
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      } else {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      }
+    }
+    fflush(stdout);
+  });
+  ExpressRequest request;
+  request.Init(EvaluationRequest);
+  request.m_pFirst = const_cast<char*>(formula.GetString());
+  CallOpenExpress(0, &request);
+  platform::test::SetModalHandler({});
+  printf("Quotation: the evaluation %s\n", started ? "ran" : "did not run");
+  fflush(stdout);
+}
+
 void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
   constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;

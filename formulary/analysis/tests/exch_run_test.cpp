@@ -14,9 +14,12 @@
 
 #include "formulary/analysis/ExchBatchCalc.h"
 #include "formulary/analysis/ExchCalcMain.h"
+#include "formulary/analysis/ExchOpeners.h"
+#include "formulary/analysis/ExchResource.h"
 #include "formulary/engine/tests/support.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/base/tests/temp_folder.h"
+#include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace exch_run_tests {
@@ -54,7 +57,8 @@ class FixtureHost : public CWnd {
   StockUserInfo* Info(const char* code) { return &stocks_[code].info; }
   std::map<std::string, std::vector<double>>& stockLines(const char* code) { return stocks_[code].lines; }
 
-  std::vector<std::string> calcs;  // the codes of every calculation request
+  std::vector<std::string> calcs;    // the codes of every calculation request
+  StockUserInfo* current = nullptr;  // the stock of the active view
   std::function<void(const indicators::ExchCalcRequest&)> onCalc;
 
  protected:
@@ -74,6 +78,8 @@ class FixtureHost : public CWnd {
         list_.m_nCount = (int)stock->bars.size();
         return reinterpret_cast<LRESULT>(&list_);
       }
+      case 71:
+        return reinterpret_cast<LRESULT>(current);
       case EXCH_HOST_CODE_PRICE_UNIT:
       case EXCH_HOST_KIND_PRICE_UNIT:
         return kUnit;
@@ -369,6 +375,25 @@ TEST_F(ExchRun, EveryCombinationIsOneRunWithItsParametersAppliedToTheFormula) {
   EXPECT_NE(nullptr, calc_->GetBest(1));
 }
 
+TEST_F(ExchRun, TheFirstLineIsAskedForByTheFormulasFirstLineName) {
+  host_.Add("600014", {10, 11, 12}).lines["Y"] = {1, 0, 0};
+  Stocks({"600014"});
+  calc_->SetFormula(engine_.AddFormula("NAMED", "Y:C;Z:O;", KIND_TECHNICAL, ""));
+  SetBuy([](TExchBuy& b) {
+    b.m_strLine = kExchFirstLine;
+    b.m_cCond = EXCH_COND_GREATER;
+    b.m_strParam1 = "0.5";
+  });
+  std::vector<std::string> asked;
+  host_.onCalc = [&](const indicators::ExchCalcRequest& r) {
+    asked = {r.lineNames[0].GetString(), r.lineNames[1].GetString(), r.lineNames[2].GetString()};
+  };
+  Run();
+  EXPECT_EQ((std::vector<std::string>{"Y", "", ""}), asked) << "numbers are no lines";
+  ASSERT_FALSE(Deals("600014").empty());
+  EXPECT_EQ(20240102, Deals("600014")[0].m_nDate);
+}
+
 TEST_F(ExchRun, AResultFileReadBackHoldsTheRunsTotalsFlowsAndSettings) {
   host_.Add("600009", {10, 11, 12, 13}).lines[""] = {1, 0, 1, 0};
   Stocks({"600009"});
@@ -509,6 +534,132 @@ TEST_F(ExchRun, ABatchWithNothingTickedFinishesAtOnce) {
   EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_BATCH_FINISHED}), owner.codes);
   EXPECT_EQ(-2, batch.FindFormula(nullptr));
   EXPECT_EQ(-1, batch.FindTicked(0));
+}
+
+// Runs a dialog from a dispatched message, as the program's menu command
+// does, so that its modal loop tells the test interface when it idles.
+class DialogRunner : public CWnd {
+ public:
+  DialogRunner() { CreateEx(0, AfxRegisterWndClass(0), "runner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
+  ~DialogRunner() override { DestroyWindow(); }
+  void Run(CDialog& dialog) {
+    done_ = false;
+    PostMessage(WM_APP, 0, reinterpret_cast<LPARAM>(&dialog));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done_ && std::chrono::steady_clock::now() < deadline) {
+      MSG msg;
+      if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(done_) << "the dialog did not end";
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP) {
+      reinterpret_cast<CDialog*>(lParam)->DoModal();
+      done_ = true;
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(ExchRun, TheLastSettingsAreCompletedWithTheCurrentStockTheLastYearAndTheFormulasOwnSignal) {
+  host_.Add("600011", {10});
+  host_.current = host_.Info("600011");
+  calc_->m_Model.m_arStocks.RemoveAll();
+  calc_->SetFormula(engine_.AddFormula("SYS", "C;", KIND_TRADING_SYSTEM, ""));
+  calc_->m_Buy.m_cCond = EXCH_COND_NONE;
+  g_nBeginDate = g_nEndDate = 0;
+  CDlgExchRun::CompleteSettings(*calc_, 20240315);
+  ASSERT_EQ(1, calc_->m_Model.m_arStocks.GetSize());
+  EXPECT_EQ(host_.Info("600011"), calc_->m_Model.m_arStocks[0]);
+  EXPECT_EQ(20230315, g_nBeginDate);
+  EXPECT_EQ(20240315, g_nEndDate);
+  EXPECT_EQ(366, calc_->m_Buy.m_nDataCount) << "a leap year's days";
+  EXPECT_EQ(EXCH_COND_TRADE_SYSTEM, calc_->m_Buy.m_cCond);
+  EXPECT_EQ(CString("ENTERLONG"), calc_->m_Buy.m_strLine);
+  EXPECT_EQ(CString("EXITLONG"), calc_->m_Buy.m_strParam1);
+}
+
+TEST_F(ExchRun, TheEvaluationWindowRunsTheNamedFormulaAndShowsItsSummary) {
+  host_.Add("600012", {10, 11, 12, 13}).lines[""] = {1, 0, 0, 0};
+  host_.current = host_.Info("600012");
+  engine_.AddFormula("WINDOWED", "C;", KIND_SELECTION, "");
+  Library().formulas = engine_.formulas;
+  calc_.reset();
+  {
+    // the last settings: a selection formula's own signal, no stocks
+    CExchCalcMain last;
+    TExchBuy buy;
+    buy.m_cCond = EXCH_COND_SELECTION;
+    last.SetParam(&buy);
+  }
+  std::string report, status;
+  int result = -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool started = false;
+  CDlgExchRun* shown = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !shown || !::IsWindow(modal)) return;
+    if (!started) {
+      started = true;
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_EXCH_RUN_START, BN_CLICKED), 0);
+    } else if (!shown->Running() || std::chrono::steady_clock::now() > deadline) {
+      CString text;
+      shown->Report().GetWindowText(text);
+      report = text.GetString();
+      status = platform::test::Text(::GetDlgItem(modal, IDC_EXCH_RUN_STATUS));
+      result = shown->LastResult();
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    ::PostMessage(modal, WM_NULL, 0, 0);
+  });
+  CDlgExchRun dialog(nullptr, "WINDOWED");
+  shown = &dialog;
+  DialogRunner().Run(dialog);
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(0, result);
+  EXPECT_EQ("计算完成", status);
+  EXPECT_NE(std::string::npos, report.find("系统测试摘要"));
+  EXPECT_NE(std::string::npos, report.find("系统测试详细结果")) << "the details follow the summary";
+  EXPECT_NE(std::string::npos, report.find("共1支"));
+  EXPECT_EQ((std::vector<std::string>{"600012"}), host_.calcs);
+}
+
+TEST_F(ExchRun, ClosingTheWindowWhileItRunsStopsTheWorkerFirst) {
+  host_.Add("600013", {10, 11, 12, 13}).lines[""] = {1, 0, 0, 0};
+  host_.current = host_.Info("600013");
+  engine_.AddFormula("CLOSED", "C;", KIND_SELECTION, "");
+  Library().formulas = engine_.formulas;
+  calc_.reset();
+  bool started = false;
+  CDlgExchRun* shown = nullptr;
+  // the window closes as soon as the worker has asked for its first stock
+  host_.onCalc = [&](const indicators::ExchCalcRequest&) {
+    if (shown) ::PostMessage(shown->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+  };
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || started) return;
+    started = true;
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_EXCH_RUN_START, BN_CLICKED), 0);
+  });
+  {
+    CDlgExchRun dialog(nullptr, "CLOSED");
+    shown = &dialog;
+    DialogRunner().Run(dialog);
+    shown = nullptr;
+  }
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(g_RunState.Is(-1)) << "the worker ended with the window";
+  EXPECT_EQ(nullptr, g_pRunningCalc);
 }
 
 }  // namespace exch_run_tests
