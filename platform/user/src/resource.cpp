@@ -40,7 +40,10 @@ std::string moduleFile(HMODULE mod) {
   if (!mod) return std::string();
   char buf[1024];
   DWORD n = GetModuleFileName(mod, buf, sizeof buf);
-  return n ? std::string(buf, n) : std::string();
+  // the module's name comes in the Windows form, the tables' in the native one
+  std::string file = n ? std::string(buf, n) : std::string();
+  std::replace(file.begin(), file.end(), '\\', '/');
+  return file;
 }
 }  // namespace
 }  // namespace user
