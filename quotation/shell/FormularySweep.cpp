@@ -293,53 +293,113 @@ class Sweep {
 
 }  // namespace
 
+namespace {
+
+// The report lines of a window of text, blanks made single.
+void PrintReportLines(HWND report) {
+  std::string text = TitleOf(report), line;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    const char c = at < text.size() ? text[at] : '\n';
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!line.empty()) printf("Quotation: evaluation report |%s\n", line.c_str());
+      line.clear();
+    } else if (!(c == ' ' && (line.empty() || line.back() == ' '))) {
+      line += c;
+    }
+  }
+}
+
+// The shown window of the thread whose title ends with `tail` (UTF-8).
+HWND ShownWindowEndingWith(const std::string& tail) {
+  for (HWND window : ShownWindows()) {
+    const std::string title = TitleOf(window);
+    if (title.size() >= tail.size() && title.compare(title.size() - tail.size(), tail.size(), tail) == 0) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
   constexpr WORD EvaluationRequest = 0x950;
-  constexpr int StartButton = 7130, StatusLine = 7132, Report = 50004;
+  // the wizard's buttons and page place, the result window's tabs and report
+  constexpr int NextButton = 12324, ExecuteButton = 12325, CloseButton = 7047, PagePlace = 10040;
+  constexpr int ResultTabs = 7038, ResultReport = 50004;
+  constexpr int MostSteps = 10, MostIdles = 20000;
   binders::CApiCompile* formulary = GetFormulary();
   if (!GetActiveChildFrame(main) || !formulary || !formulary->IsBound()) {
     printf("Quotation: the evaluation found no page frame or no formula library\n");
     return;
   }
-  const std::string title = platform::GbkToUtf8("交易系统评测");
-  bool started = false, ended = false;
-  int idles = 0;
+  const std::string resultTail = platform::GbkToUtf8("评测结果");
+  enum { Walking, Running, Ended } state = Walking;
+  bool opened = false, started = false, sawRunning = false;
+  int steps = 0, idles = 0;
+  std::string failure;
+  auto press = [](HWND dialog, int id) {
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  };
   platform::test::SetModalHandler([&](HWND modal) {
     if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
-    const std::string shown = TitleOf(modal);
-    if (shown != title) {
+    const bool wizard = ::GetDlgItem(modal, PagePlace) && ::GetDlgItem(modal, ExecuteButton);
+    if (!wizard) {
       // a message of the evaluation: its text, then OK
       HWND text = ::GetDlgItem(modal, 0xFFFF);
-      printf("Quotation: [%s] %s OK\n", shown.c_str(), text ? TitleOf(text).c_str() : "");
+      const std::string said = text ? TitleOf(text) : "";
+      printf("Quotation: [%s] %s OK\n", TitleOf(modal).c_str(), said.c_str());
+      if (state == Running) failure = said;
       ::PostMessage(modal, WM_COMMAND, IDOK, 0);
       fflush(stdout);
       return;
     }
-    if (!started) {
-      started = true;
-      printf("Quotation: the evaluation executes\n");
-      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(StartButton, BN_CLICKED), 0);
-    } else if (!ended) {
-      const std::string status = TitleOf(::GetDlgItem(modal, StatusLine));
-      const bool done = status.rfind(platform::GbkToUtf8("计算完成"), 0) == 0 ||
-                        status.rfind(platform::GbkToUtf8("计算失败"), 0) == 0 ||
-                        status.rfind(platform::GbkToUtf8("计算已停止"), 0) == 0;
-      if (done || ++idles > 20000) {
-        ended = true;
-        printf("Quotation: the evaluation ended: %s\n", status.c_str());
-        // the report's lines, blanks made single
-        std::string text = TitleOf(::GetDlgItem(modal, Report)), line;
-        for (size_t at = 0; at <= text.size(); ++at) {
-          const char c = at < text.size() ? text[at] : '\n';
-          if (c == '\r') continue;
-          if (c == '\n') {
-            if (!line.empty()) printf("Quotation: evaluation report |%s\n", line.c_str());
-            line.clear();
-          } else if (!(c == ' ' && (line.empty() || line.back() == ' '))) {
-            line += c;
+    if (!opened) {
+      opened = true;
+      printf("Quotation: the evaluation wizard opens\n");
+    }
+    if (state == Walking) {
+      HWND next = ::GetDlgItem(modal, NextButton);
+      if (next && ::IsWindowEnabled(next) && steps < MostSteps) {
+        ++steps;
+        press(modal, NextButton);
+        printf("Quotation: the evaluation wizard's step %d: [%s]\n", steps, TitleOf(modal).c_str());
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      } else if (steps >= MostSteps) {
+        printf("Quotation: the evaluation wizard did not reach its last step\n");
+        state = Ended;
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(CloseButton, BN_CLICKED), 0);
+      } else {
+        started = true;
+        state = Running;
+        printf("Quotation: the evaluation executes\n");
+        press(modal, ExecuteButton);
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      }
+    } else if (state == Running) {
+      HWND result = ShownWindowEndingWith(resultTail);
+      const std::string caption = TitleOf(::GetDlgItem(modal, ExecuteButton));
+      const bool running = caption == platform::GbkToUtf8("停止");
+      sawRunning = sawRunning || running;
+      if ((!running && (result || sawRunning)) || !failure.empty() || ++idles > MostIdles) {
+        state = Ended;
+        if (result && !running) {
+          printf("Quotation: the evaluation ended in [%s]\n", TitleOf(result).c_str());
+          // the summary, then the details
+          HWND tabs = ::GetDlgItem(result, ResultTabs);
+          for (int tab : {0, 1}) {
+            if (tab > 0 && tabs) {
+              TabCtrl_SetCurSel(tabs, tab);
+              NMHDR header{tabs, UINT_PTR(ResultTabs), UINT(TCN_SELCHANGE)};
+              ::SendMessage(result, WM_NOTIFY, ResultTabs, reinterpret_cast<LPARAM>(&header));
+            }
+            PrintReportLines(::GetDlgItem(result, ResultReport));
           }
+        } else {
+          printf("Quotation: the evaluation ended: %s\n", !failure.empty() ? failure.c_str()
+                                                          : running        ? "still running"
+                                                                           : "without a result window");
         }
-        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(CloseButton, BN_CLICKED), 0);
       } else {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         ::PostMessage(modal, WM_NULL, 0, 0);

@@ -534,8 +534,19 @@ TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayB
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_EVALUATION=MYEVAL"});
   EXPECT_EQ(0, status) << out;
+  // the wizard opens on the formula, its Next walks the four steps after
+  // the formula's, its execution ends in the result window of the formula
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation wizard opens\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation wizard's step 4: [")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the evaluation wizard's step 5: [")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation executes\n")) << out;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the evaluation ended: 计算完成\n"))) << out;
+  const std::string ended = "Quotation: the evaluation ended in [";
+  const size_t end = out.find(ended);
+  ASSERT_NE(std::string::npos, end) << out;
+  const std::string resultTitle = out.substr(end + ended.size(), out.find('\n', end) - end - ended.size());
+  EXPECT_NE(std::string::npos, resultTitle.find("MYEVAL")) << resultTitle;
+  EXPECT_NE(std::string::npos, resultTitle.find(platform::GbkToUtf8("评测结果]"))) << resultTitle;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("系统测试摘要"))) << out;
   // without a condition every bar signals: the first buy is held for 20
   // bars, so the stock's history makes trades
   const std::string head = platform::GbkToUtf8("Quotation: evaluation report |交易次数:");
