@@ -1,6 +1,7 @@
 #include "formulary/analysis/ExchCalcMain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,12 +10,19 @@
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/ValueNodes.h"
+#include "formulary/analysis/ExchResource.h"
+#include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormularyState.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 
 CExchRunState g_RunState;
 CExchCalcMain* g_pRunningCalc = nullptr;
+
+namespace {
+// The workers that have not ended yet.
+std::atomic<int> g_nWorkers{0};
+}  // namespace
 
 namespace {
 
@@ -30,6 +38,7 @@ constexpr int kStopPolls = 100;
 constexpr DWORD kStopPoll = 100;
 constexpr int kFailPolls = 100;
 constexpr DWORD kFailPoll = 200;
+constexpr COLORREF kImageMask = RGB(255, 255, 255);
 
 // Waits while handling the messages other threads send to this one, so a
 // worker that sends to this thread's windows is not kept waiting.
@@ -57,6 +66,18 @@ bool Operand(const TCaclTemp& temp, const CString& text, int line, int j, double
   if (trimmed.IsEmpty() || !isdigit((unsigned char)trimmed[0])) return temp.m_lines.Value(line, j, value);
   value = atof(trimmed);
   return true;
+}
+
+// The name of a formula's first drawn line, "" when it has none or it is
+// unnamed.
+CString FirstLineName(CExpression* formula) {
+  if (!formula) return "";
+  if (!formula->IsCompiled() && formula->Compile() != 0) return "";
+  CArray<CFormulaDrawParam*, CFormulaDrawParam*> lines;
+  CollectLineProperties(formula, nullptr, &lines);
+  CString name = lines.GetSize() ? CString(lines[0]->m_szName) : CString();
+  for (INT_PTR i = 0; i < lines.GetSize(); i++) delete lines[i];
+  return name;
 }
 
 bool IsLineName(const CString& text) {
@@ -175,15 +196,24 @@ bool TCaclLines::Value(int line, int j, double& value) const {
 CExchCalcMain::CExchCalcMain() : m_mapHeld(10) {
   g_pRunningCalc = this;
   m_bEditable = 1;
-  m_ImageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
-  CBitmap images;
-  if (images.LoadBitmap(7121)) m_ImageList.Add(&images, RGB(255, 255, 255));
+  // the images of the library's module (or, linked into a program, of any)
+  HIMAGELIST images = ImageList_LoadBitmap(FormularyModule(), MAKEINTRESOURCE(IDB_EXCH_IMAGES), 16, 2, kImageMask);
+  if (!images && FormularyModule())
+    images = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(IDB_EXCH_IMAGES), 16, 2, kImageMask);
+  if (images) m_ImageList.Attach(images);
+  else m_ImageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
   m_Model.m_pfnFindStock = FindHostStock;
   m_strSettingsPath = DefaultSettingsPath();
   LoadSettings(m_strSettingsPath, Library().formulas);
 }
 
 CExchCalcMain::~CExchCalcMain() {
+  // A worker still on this evaluation is stopped, and its end awaited: it
+  // works on this object's records until it has reported.
+  if (g_pRunningCalc == this && g_nWorkers.load() > 0) {
+    Stop();
+    for (int i = 0; i < kStopPolls * 5 && g_nWorkers.load() > 0; i++) WaitHandlingSent(kStartPoll);
+  }
   if (g_pRunningCalc == this) g_pRunningCalc = nullptr;
   SaveSettings(m_strSettingsPath);
   ClearData();
@@ -406,6 +436,7 @@ void CExchCalcMain::RestoreParams() { WriteParams(m_SavedParams, m_Exp.m_pExpres
 namespace {
 DWORD WINAPI WorkerEntry(LPVOID argument) {
   CExchCalcMain::CaclMain(static_cast<CExchCalcMain*>(argument));
+  g_nWorkers--;
   return 0;
 }
 }  // namespace
@@ -413,8 +444,10 @@ DWORD WINAPI WorkerEntry(LPVOID argument) {
 int CExchCalcMain::Start(CExchCalcMain* pCalc) {
   if (Stop() != 0) return 1;
   g_RunState.Set(0);
+  g_nWorkers++;
   HANDLE thread = ::CreateThread(nullptr, 0, WorkerEntry, pCalc, 0, nullptr);
   if (!thread) {
+    g_nWorkers--;
     g_RunState.Set(-1);
     return 1;
   }
@@ -539,7 +572,9 @@ void CExchCalcMain::PrepareRequest(TCaclTemp& temp) const {
   temp.m_nPeriod = m_Exp.m_nPeriod;
   temp.m_bExactExRight = m_Exp.m_bExactExRight;
   temp.m_pExpression = m_Exp.m_pExpression;
+  // the formula's first line by its name, which the host's calculation asks for
   temp.m_strLine = m_Buy.m_strLine == kExchFirstLine ? CString() : m_Buy.m_strLine;
+  if (temp.m_strLine.IsEmpty()) temp.m_strLine = FirstLineName(m_Exp.m_pExpression);
   temp.m_strParam1 = m_Buy.m_strParam1;
   temp.m_strParam2 = m_Buy.m_strParam2;
   // The bars from the first one on or after the start to the end date: at

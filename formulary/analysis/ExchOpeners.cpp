@@ -1,4 +1,4 @@
-// The opener of the trade-system evaluation.
+// The openers of the trade-system evaluation.
 #include "formulary/analysis/ExchOpeners.h"
 
 #include <cerrno>
@@ -16,9 +16,10 @@ namespace {
 constexpr WORD kEvaluationWizard = 0x950;
 constexpr WORD kBatchEvaluation = 0x960;
 
-intptr_t OpenEvaluationWizard(CDlgFormulaMan* manager, intptr_t, ExpressRequest&) {
+intptr_t OpenEvaluationWizard(CDlgFormulaMan* manager, intptr_t, ExpressRequest& request) {
+  const char* name = static_cast<const char*>(request.m_pFirst);
   try {
-    CSheetExchMain sheet(manager);
+    CSheetExchMain sheet(manager, name ? CString(name) : CString());
     sheet.DoModal();
   } catch (...) {
     CString text;

@@ -10,6 +10,7 @@
 #include "formulary/analysis/ExchSellPage.h"
 #include "formulary/analysis/ExchSettingsPage.h"
 #include "formulary/analysis/ExchSingleResultDlg.h"
+#include "formulary/manager/FormularyState.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 
@@ -27,7 +28,8 @@ const char* const kStepMarks[kStepCount] = {"①", "②", "③", "④", "⑤"};
 
 }  // namespace
 
-CSheetExchMain::CSheetExchMain(CWnd* parent) : CQelNewWizDialog(IDD_EXCH_SHEET, parent) {}
+CSheetExchMain::CSheetExchMain(CWnd* parent, const CString& formulaName)
+    : CQelNewWizDialog(IDD_EXCH_SHEET, parent), m_strFormula(formulaName) {}
 
 CSheetExchMain::~CSheetExchMain() {
   if (m_pResultDlg && m_pResultDlg->GetSafeHwnd()) m_pResultDlg->DestroyWindow();
@@ -44,6 +46,12 @@ BOOL CSheetExchMain::OnInitDialog() {
   g_pCurrentCalc = &m_Calc;
   m_Calc.m_Notify.m_hWnd = m_hWnd;
   m_Calc.m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+  if (!m_strFormula.IsEmpty())
+    if (CExpression* named = FindExpressionByName(m_strFormula))
+      if (named != m_Calc.m_Exp.m_pExpression) {
+        m_Calc.m_Buy.ResetForFormula(named, kExchFirstLine);
+        m_Calc.SetFormula(named);
+      }
 
   auto* formula = new CWizPageExchSelIndicator(this);
   auto* buy = new CWizPageExchBuy(this);

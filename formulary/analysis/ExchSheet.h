@@ -6,6 +6,8 @@
 // with a progress bar in place of the step strip, and shows the results:
 // the single-run result window for a run without optimisation, or an extra
 // page of optimised runs (7121) that Back or a step mark removes again.
+// Opened on a formula's name, the sheet evaluates that formula (its buy
+// rules start afresh unless the last settings had it already).
 //
 // The sheet stops a running evaluation before it closes (whichever way it
 // is closed), so that the evaluation never outlives it. Exceptions in the
@@ -44,7 +46,8 @@ extern const char* const kExchBoxCaption;
 
 class CSheetExchMain : public CQelNewWizDialog {
  public:
-  explicit CSheetExchMain(CWnd* parent);
+  // formulaName: the formula to evaluate, or empty for the last settings'.
+  explicit CSheetExchMain(CWnd* parent, const CString& formulaName = CString());
   ~CSheetExchMain() override;
 
   CExchCalcMain* GetCalc() { return &m_Calc; }
@@ -90,4 +93,5 @@ class CSheetExchMain : public CQelNewWizDialog {
   CProgressCtrl m_wndProgress;
   CTabCtrlExch m_wndSteps;
   CDlgSingleExchCalcResult* m_pResultDlg = nullptr;
+  CString m_strFormula;
 };

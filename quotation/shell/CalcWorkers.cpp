@@ -187,7 +187,19 @@ bool CalcWorkersHost::StartSelectionWorker(const indicators::FormulaCalcRequest&
 LRESULT CalcWorkersHost::RunSingleCalc(void* record) {
   auto* request = static_cast<indicators::ExchCalcRequest*>(record);
   if (!request || !request->code || !GetStockByCodeInfo(request->code, 0)) return NoSingleCalc;
-  return Service().IvrelExchCalc(request);
+  // the formula of the program's formula table when it holds it (the
+  // formula library's), else of the engine's shared map; the service's own
+  // table stays as it was
+  indicators::CFormulaCalc& calc = Service();
+  if (calc.Running()) return calc.IvrelExchCalc(request);
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  CValue* found = nullptr;
+  if (!table || !LookupExpression(table, request->formulaName, request->formulaKind, found)) table = nullptr;
+  CMapVariabile* before = calc.Formulas();
+  calc.SetFormulas(table);
+  const LRESULT result = calc.IvrelExchCalc(request);
+  calc.SetFormulas(before);
+  return result;
 }
 
 bool CalcWorkersHost::FormulaWorkerRunning() { return service_ && service_->Running(); }

@@ -320,6 +320,129 @@ class Sweep {
 
 }  // namespace
 
+namespace {
+
+// The report lines of a window of text, blanks made single.
+void PrintReportLines(HWND report) {
+  std::string text = TitleOf(report), line;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    const char c = at < text.size() ? text[at] : '\n';
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!line.empty()) printf("Quotation: evaluation report |%s\n", line.c_str());
+      line.clear();
+    } else if (!(c == ' ' && (line.empty() || line.back() == ' '))) {
+      line += c;
+    }
+  }
+}
+
+// The shown window of the thread whose title ends with `tail` (UTF-8).
+HWND ShownWindowEndingWith(const std::string& tail) {
+  for (HWND window : ShownWindows()) {
+    const std::string title = TitleOf(window);
+    if (title.size() >= tail.size() && title.compare(title.size() - tail.size(), tail.size(), tail) == 0) return window;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
+  constexpr WORD EvaluationRequest = 0x950;
+  // the wizard's buttons and page place, the result window's tabs and report
+  constexpr int NextButton = 12324, ExecuteButton = 12325, CloseButton = 7047, PagePlace = 10040;
+  constexpr int ResultTabs = 7038, ResultReport = 50004;
+  constexpr int MostSteps = 10, MostIdles = 20000;
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!GetActiveChildFrame(main) || !formulary || !formulary->IsBound()) {
+    printf("Quotation: the evaluation found no page frame or no formula library\n");
+    return;
+  }
+  const std::string resultTail = platform::GbkToUtf8("评测结果");
+  enum { Walking, Running, Ended } state = Walking;
+  bool opened = false, started = false, sawRunning = false;
+  int steps = 0, idles = 0;
+  std::string failure;
+  auto press = [](HWND dialog, int id) {
+    ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  };
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+    const bool wizard = ::GetDlgItem(modal, PagePlace) && ::GetDlgItem(modal, ExecuteButton);
+    if (!wizard) {
+      // a message of the evaluation: its text, then OK
+      HWND text = ::GetDlgItem(modal, 0xFFFF);
+      const std::string said = text ? TitleOf(text) : "";
+      printf("Quotation: [%s] %s OK\n", TitleOf(modal).c_str(), said.c_str());
+      if (state == Running) failure = said;
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+      fflush(stdout);
+      return;
+    }
+    if (!opened) {
+      opened = true;
+      printf("Quotation: the evaluation wizard opens\n");
+    }
+    if (state == Walking) {
+      HWND next = ::GetDlgItem(modal, NextButton);
+      if (next && ::IsWindowEnabled(next) && steps < MostSteps) {
+        ++steps;
+        press(modal, NextButton);
+        printf("Quotation: the evaluation wizard's step %d: [%s]\n", steps, TitleOf(modal).c_str());
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      } else if (steps >= MostSteps) {
+        printf("Quotation: the evaluation wizard did not reach its last step\n");
+        state = Ended;
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(CloseButton, BN_CLICKED), 0);
+      } else {
+        started = true;
+        state = Running;
+        printf("Quotation: the evaluation executes\n");
+        press(modal, ExecuteButton);
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      }
+    } else if (state == Running) {
+      HWND result = ShownWindowEndingWith(resultTail);
+      const std::string caption = TitleOf(::GetDlgItem(modal, ExecuteButton));
+      const bool running = caption == platform::GbkToUtf8("停止");
+      sawRunning = sawRunning || running;
+      if ((!running && (result || sawRunning)) || !failure.empty() || ++idles > MostIdles) {
+        state = Ended;
+        if (result && !running) {
+          printf("Quotation: the evaluation ended in [%s]\n", TitleOf(result).c_str());
+          // the summary, then the details
+          HWND tabs = ::GetDlgItem(result, ResultTabs);
+          for (int tab : {0, 1}) {
+            if (tab > 0 && tabs) {
+              TabCtrl_SetCurSel(tabs, tab);
+              NMHDR header{tabs, UINT_PTR(ResultTabs), UINT(TCN_SELCHANGE)};
+              ::SendMessage(result, WM_NOTIFY, ResultTabs, reinterpret_cast<LPARAM>(&header));
+            }
+            PrintReportLines(::GetDlgItem(result, ResultReport));
+          }
+        } else {
+          printf("Quotation: the evaluation ended: %s\n", !failure.empty() ? failure.c_str()
+                                                          : running        ? "still running"
+                                                                           : "without a result window");
+        }
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(CloseButton, BN_CLICKED), 0);
+      } else {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      }
+    }
+    fflush(stdout);
+  });
+  ExpressRequest request;
+  request.Init(EvaluationRequest);
+  request.m_pFirst = const_cast<char*>(formula.GetString());
+  CallOpenExpress(0, &request);
+  platform::test::SetModalHandler({});
+  printf("Quotation: the evaluation %s\n", started ? "ran" : "did not run");
+  fflush(stdout);
+}
+
 void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
   constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;

@@ -26,5 +26,11 @@ int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& 
 // is awaited, bounded). Prints what the run left in the result block
 // "条件选股" and the page in front.
 void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator);
+// QUOTATION_EVALUATION=NAME: the library's trade-system evaluation wizard
+// (request 0x950) opened on the formula NAME with the last settings, walked
+// with its Next button to the last step and executed over the stored day
+// bars; its end (the result window, or the message that stopped it) and the
+// lines of the result window's summary and details are printed.
+void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula);
 
 }  // namespace qshell

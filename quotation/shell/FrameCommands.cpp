@@ -52,7 +52,7 @@ const FormulaCommand FormulaCommands[] = {
     {29897, 0xD00, nullptr, 0},        {29909, 0x711, "请选择财务指标", 0x10000000},
     {29911, 0x704, "交易系统指示", 0}, {29912, 0x708, "五彩K线指示", 0},
     {29876, 0x900, nullptr, 0},        {29875, 0x930, nullptr, 0},
-    {29877, 0x920, nullptr, 0},
+    {29877, 0x920, nullptr, 0},        {29878, 0x950, nullptr, 0},
 };
 
 // Tools opened by name.

@@ -1055,6 +1055,7 @@ void CTesselApp::RunPageCommands() {
   if (const char* formula = getenv("QUOTATION_SELECTION")) qshell::RunSelectionDemonstration(m_frame, formula, false);
   if (const char* formula = getenv("QUOTATION_INDICATOR_SELECTION"))
     qshell::RunSelectionDemonstration(m_frame, formula, true);
+  if (const char* formula = getenv("QUOTATION_EVALUATION")) qshell::RunEvaluationDemonstration(m_frame, formula);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }

@@ -380,4 +380,23 @@ TEST_F(ExchRecords, TheBatchRangesCentreOnTheCurrentValuesAndCombinationsRunTheL
   EXPECT_EQ(CString("无参数"), single->GetParamText());
 }
 
+TEST_F(ExchRecords, ANewFormulaResetsTheConditionAndTakesItsLastLine) {
+  CExpression* formula = engine_.AddFormula("LINES", "DIF:C;DEA:O;", KIND_TECHNICAL, "");
+  CExpression* unnamed = engine_.AddFormula("UNNAMED", "C;", KIND_TECHNICAL, "");
+  TExchBuy buy;
+  buy.m_cCond = EXCH_COND_CROSS_BELOW;
+  buy.m_strParam1 = "DEA";
+  buy.ResetForFormula(formula, kExchFirstLine, engine_.formulas);
+  EXPECT_EQ(EXCH_COND_GREATER, buy.m_cCond);
+  EXPECT_EQ(CString("5"), buy.m_strParam1);
+  EXPECT_EQ(CString("DEA"), buy.m_strLine) << "the last line decides";
+  buy.ResetForFormula(unnamed, kExchFirstLine, engine_.formulas);
+  EXPECT_EQ(CString(kExchFirstLine), buy.m_strLine);
+  CExpression stranger;
+  stranger.SetName("ELSEWHERE");
+  buy.m_strLine = "K";
+  buy.ResetForFormula(&stranger, kExchFirstLine, engine_.formulas);
+  EXPECT_EQ(CString("K"), buy.m_strLine) << "a formula not in the table keeps the line";
+}
+
 }  // namespace exch_records_tests

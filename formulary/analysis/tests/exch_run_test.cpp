@@ -14,9 +14,11 @@
 
 #include "formulary/analysis/ExchBatchCalc.h"
 #include "formulary/analysis/ExchCalcMain.h"
+#include "formulary/analysis/ExchResource.h"
 #include "formulary/engine/tests/support.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/base/tests/temp_folder.h"
+#include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace exch_run_tests {
@@ -54,7 +56,8 @@ class FixtureHost : public CWnd {
   StockUserInfo* Info(const char* code) { return &stocks_[code].info; }
   std::map<std::string, std::vector<double>>& stockLines(const char* code) { return stocks_[code].lines; }
 
-  std::vector<std::string> calcs;  // the codes of every calculation request
+  std::vector<std::string> calcs;    // the codes of every calculation request
+  StockUserInfo* current = nullptr;  // the stock of the active view
   std::function<void(const indicators::ExchCalcRequest&)> onCalc;
 
  protected:
@@ -74,6 +77,8 @@ class FixtureHost : public CWnd {
         list_.m_nCount = (int)stock->bars.size();
         return reinterpret_cast<LRESULT>(&list_);
       }
+      case 71:
+        return reinterpret_cast<LRESULT>(current);
       case EXCH_HOST_CODE_PRICE_UNIT:
       case EXCH_HOST_KIND_PRICE_UNIT:
         return kUnit;
@@ -367,6 +372,25 @@ TEST_F(ExchRun, EveryCombinationIsOneRunWithItsParametersAppliedToTheFormula) {
   EXPECT_EQ(3, ExchParamAt(formula, 0)->GetValue(nullptr)) << "the formula's own value is back";
   EXPECT_EQ(CString("(2)"), calc_->GetOptimizeParamText(0, FALSE));
   EXPECT_NE(nullptr, calc_->GetBest(1));
+}
+
+TEST_F(ExchRun, TheFirstLineIsAskedForByTheFormulasFirstLineName) {
+  host_.Add("600014", {10, 11, 12}).lines["Y"] = {1, 0, 0};
+  Stocks({"600014"});
+  calc_->SetFormula(engine_.AddFormula("NAMED", "Y:C;Z:O;", KIND_TECHNICAL, ""));
+  SetBuy([](TExchBuy& b) {
+    b.m_strLine = kExchFirstLine;
+    b.m_cCond = EXCH_COND_GREATER;
+    b.m_strParam1 = "0.5";
+  });
+  std::vector<std::string> asked;
+  host_.onCalc = [&](const indicators::ExchCalcRequest& r) {
+    asked = {r.lineNames[0].GetString(), r.lineNames[1].GetString(), r.lineNames[2].GetString()};
+  };
+  Run();
+  EXPECT_EQ((std::vector<std::string>{"Y", "", ""}), asked) << "numbers are no lines";
+  ASSERT_FALSE(Deals("600014").empty());
+  EXPECT_EQ(20240102, Deals("600014")[0].m_nDate);
 }
 
 TEST_F(ExchRun, AResultFileReadBackHoldsTheRunsTotalsFlowsAndSettings) {

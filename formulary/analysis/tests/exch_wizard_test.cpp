@@ -53,6 +53,8 @@ class Host : public CWnd {
   std::vector<StockDay> bars;
   std::vector<double> signal;  // the formula's first line, one value per bar
   int keyboardOffers = 0;
+  int calcs = 0;                 // the calculation requests
+  std::function<void()> onCalc;  // on each, on the UI thread
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -84,6 +86,8 @@ class Host : public CWnd {
     return nullptr;
   }
   LRESULT Calc(indicators::ExchCalcRequest& request) {
+    ++calcs;
+    if (onCalc) onCalc();
     if (bars.empty()) return 100;
     request.firstDate = bars[0].m_lDate;
     indicators::ExchCalcResultLine& out = request.results[0];
@@ -132,8 +136,8 @@ class ExchWizard : public OwnLibraryTest {
     return nullptr;
   }
   // The sheet made modeless under the manager, as its modal run makes it.
-  void Open() {
-    sheet = std::make_unique<CSheetExchMain>(manager);
+  void Open(const char* formula = "") {
+    sheet = std::make_unique<CSheetExchMain>(manager, formula);
     sheet->GetCalc()->m_strSettingsPath.Empty();
     ASSERT_TRUE(CreateFromTemplate(*sheet, IDD_EXCH_SHEET, manager));
   }
@@ -163,6 +167,33 @@ class ExchWizard : public OwnLibraryTest {
     CString text;
     sheet->GetDlgItemText(id, text);
     return std::string(text);
+  }
+  // Dispatches messages until done() holds (bounded).
+  void WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      MSG msg;
+      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      } else {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      }
+    }
+  }
+  // Thirty day bars whose signal is 1 on every seventh.
+  void Bars() {
+    host.bars.clear();
+    host.signal.clear();
+    for (int i = 0; i < 30; i++) {
+      StockDay bar{};
+      bar.m_lDate = 20240102 + i;
+      bar.m_lClosePrice = (10 + i % 5) * kUnit;
+      bar.m_lMaxPrice = bar.m_lClosePrice + 100;
+      bar.m_lMinPrice = bar.m_lClosePrice - 100;
+      host.bars.push_back(bar);
+      host.signal.push_back(i % 7 == 0 ? 1 : 0);
+    }
   }
   bool Enabled(UINT id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
   bool Shown(CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
@@ -691,6 +722,99 @@ TEST_F(ExchWizard, TheRequestRunsTheSheetModallyUnderTheManager) {
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   ASSERT_NE(nullptr, seen);
   EXPECT_EQ(nullptr, g_pCurrentCalc) << "the evaluation went with the sheet";
+}
+
+TEST_F(ExchWizard, LastSettingsWithoutStockOrPeriodTakeTheDefaultStockTheLastYearAndTheFormulasOwnSignal) {
+  g_nBeginDate = g_nEndDate = 0;
+  ASSERT_NO_FATAL_FAILURE(Open("TS"));
+  CExchCalcMain* calc = sheet->GetCalc();
+  calc->m_Model.m_arStocks.RemoveAll();
+  EXPECT_EQ(Formula("TS"), calc->m_Exp.m_pExpression) << "the named formula";
+  for (UINT step : {IDD_EXCH_BUY, IDD_EXCH_SELL, IDD_EXCH_MODEL, IDD_EXCH_SETTINGS}) {
+    sheet->OnNext();
+    ASSERT_EQ(step, Active()) << boxes.size();
+  }
+  ASSERT_EQ(1, calc->m_Model.m_arStocks.GetSize());
+  EXPECT_EQ(host.stocks[0].get(), calc->m_Model.m_arStocks[0]) << "the default stock";
+  const CTime now = CTime::GetCurrentTime();
+  const int today = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+  EXPECT_EQ(today, g_nEndDate);
+  EXPECT_EQ(today - 10000, g_nBeginDate) << "a year before today";
+  EXPECT_GE(calc->m_Buy.m_nDataCount, 365);
+  EXPECT_LE(calc->m_Buy.m_nDataCount, 366);
+  EXPECT_EQ(EXCH_COND_TRADE_SYSTEM, calc->m_Buy.m_cCond);
+  EXPECT_EQ("ENTERLONG", std::string(calc->m_Buy.m_strLine));
+  EXPECT_EQ("EXITLONG", std::string(calc->m_Buy.m_strParam1));
+}
+
+TEST_F(ExchWizard, TheRequestOpensOnTheNamedFormulaWhoseRunShowsTheSummaryAndDetails) {
+  // the request's name reaches the sheet; an unknown name keeps the last settings' formula
+  for (const char* name : {"XG", "NOSUCH"}) {
+    ExpressRequest request;
+    request.Init(0x950);
+    request.m_pFirst = const_cast<char*>(name);
+    CExpression* shown = reinterpret_cast<CExpression*>(1);
+    CExpression* before = nullptr;
+    {
+      CExchCalcMain last;
+      before = last.m_Exp.m_pExpression;
+    }
+    pt::SetModalHandler([&](HWND modal) {
+      auto* opened = dynamic_cast<CSheetExchMain*>(CWnd::FromHandlePermanent(modal));
+      if (!opened || shown != reinterpret_cast<CExpression*>(1)) return;
+      shown = opened->GetCalc()->m_Exp.m_pExpression;
+      PostMessage(modal, WM_COMMAND, MAKEWPARAM(kExchCloseId, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+    pt::SetModalHandler(nullptr);
+    EXPECT_EQ(strcmp(name, "XG") == 0 ? Formula("XG") : before, shown) << name;
+  }
+  Bars();
+  ASSERT_NO_FATAL_FAILURE(Open("XG"));
+  for (int i = 0; i < 4; i++) sheet->OnNext();
+  ASSERT_EQ(IDD_EXCH_SETTINGS, Active()) << boxes.size();
+  sheet->OnExecute();
+  WaitFor([&] { return sheet->ResultWindow() && Caption(kWizardFinishId) == "执行"; });
+  ASSERT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
+  CDlgSingleExchCalcResult* result = sheet->ResultWindow();
+  CString text;
+  result->Report().GetWindowText(text);
+  EXPECT_NE(std::string::npos, std::string(text).find("系统测试摘要"));
+  result->Tabs().SetCurSel(CDlgSingleExchCalcResult::kDetails);
+  result->ShowCurrentTab();
+  result->Report().GetWindowText(text);
+  EXPECT_NE(std::string::npos, std::string(text).find("系统测试详细结果"));
+  EXPECT_NE(std::string::npos, std::string(text).find("交易次数:"));
+  EXPECT_EQ(1, host.calcs) << "the one stock";
+  sheet->OnClose();
+}
+
+TEST_F(ExchWizard, ClosingTheWizardWhileItRunsStopsTheWorkerFirst) {
+  Bars();
+  ExpressRequest request;
+  request.Init(0x950);
+  request.m_pFirst = const_cast<char*>("XG");
+  HWND sheetWindow = nullptr;
+  bool started = false;
+  // the sheet closes as soon as the worker has asked for its first stock
+  host.onCalc = [&] {
+    if (sheetWindow) ::PostMessage(sheetWindow, WM_COMMAND, MAKEWPARAM(kExchCloseId, BN_CLICKED), 0);
+  };
+  pt::SetModalHandler([&](HWND modal) {
+    auto* opened = dynamic_cast<CSheetExchMain*>(CWnd::FromHandlePermanent(modal));
+    if (!opened || started) return;
+    started = true;
+    for (int i = 0; i < 4; i++) opened->OnNext();
+    sheetWindow = modal;
+    opened->OnExecute();
+  });
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  pt::SetModalHandler(nullptr);
+  host.onCalc = nullptr;
+  EXPECT_TRUE(started);
+  EXPECT_GE(host.calcs, 1);
+  EXPECT_TRUE(g_RunState.Is(-1)) << "the worker ended with the sheet";
+  EXPECT_EQ(nullptr, g_pRunningCalc);
 }
 
 TEST_F(ExchWizard, TheBatchListsTheTradeSystemsAndItsButtonStartsAndStops) {

@@ -848,10 +848,17 @@ TEST_F(SelectionTest, TheConditionRequestPublishesTheDialogWhileItRunsAndLeavesO
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   EXPECT_NE(nullptr, during);
   EXPECT_EQ(nullptr, published);
-  request.Init(0x970);
+  // the evaluation wizard takes 0x950 and is closed again
+  request.Init(0x950);
   request.m_pSecond = &published;
+  void* duringOther = reinterpret_cast<void*>(1);
+  Steps({[&](HWND h) {
+    duringOther = published;
+    Press(h, IDCANCEL);
+  }});
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
-  EXPECT_EQ(nullptr, published) << "no dialog for another tool's code";
+  EXPECT_EQ(nullptr, duringOther) << "no condition dialog for another tool's code";
+  EXPECT_EQ(nullptr, published);
 }
 
 // ---- the intelligent selection

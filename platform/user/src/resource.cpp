@@ -36,12 +36,6 @@ bool nameMatches(unsigned id, const char* name, LPCSTR want) {
   return name && upper(want) == name;
 }
 
-std::string moduleFile(HMODULE mod) {
-  if (!mod) return std::string();
-  char buf[1024];
-  DWORD n = GetModuleFileName(mod, buf, sizeof buf);
-  return n ? std::string(buf, n) : std::string();
-}
 }  // namespace
 }  // namespace user
 
@@ -70,16 +64,19 @@ HRSRC FindResource(HMODULE mod, LPCSTR name, LPCSTR type) {
     setError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string want = moduleFile(mod);
+  // the module by its link map, as the tables name theirs (its file name
+  // comes in another form than the one the tables were registered with)
+  struct link_map* map = nullptr;
+  const bool byModule = mod && dlinfo((void*)mod, RTLD_DI_LINKMAP, &map) == 0 && map;
   std::lock_guard<std::mutex> g(resMutex());
   const platform::ResourceEntry* found = nullptr;
   bool typeSeen = false;
   // the module's own tables first, then the others
   for (int pass = 0; pass < 2 && !found; ++pass)
     for (auto& t : tables()) {
-      bool own = !want.empty() && t.module == want;
-      if ((pass == 0) != own && !want.empty()) continue;
-      if (want.empty() && pass == 1) continue;
+      bool own = byModule && t.map == map;
+      if ((pass == 0) != own && byModule) continue;
+      if (!byModule && pass == 1) continue;
       for (size_t i = 0; i < t.n; ++i) {
         auto& e = t.e[i];
         if (!nameMatches(e.type, e.typeName, type)) continue;

@@ -84,6 +84,26 @@ TEST(ResourceTest, FindResourceReportsWhatIsMissing) {
   EXPECT_EQ(t[5], 0);
 }
 
+// A module's own resource comes before the program's of the same id and
+// type; the program's handle (none) finds the program's.
+TEST(ResourceTest, FindResourcePrefersTheModulesOwnResourceOfAnId) {
+  static const unsigned char data[] = {1, 2};
+  static const platform::ResourceEntry other[] = {{5, nullptr, IDD_ORDER, nullptr, data, sizeof data}};
+  platform::RegisterResources(other, 1, reinterpret_cast<const void*>(&strlen));
+  Dl_info info{};
+  ASSERT_TRUE(dladdr(reinterpret_cast<const void*>(&strlen), &info));
+  HMODULE c = reinterpret_cast<HMODULE>(dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD));
+  ASSERT_NE(nullptr, c) << info.dli_fname;
+  HRSRC own = FindResource(c, MAKEINTRESOURCE(IDD_ORDER), RT_DIALOG);
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(static_cast<const void*>(data), LockResource(LoadResource(c, own)));
+  HRSRC program = FindResource(nullptr, MAKEINTRESOURCE(IDD_ORDER), RT_DIALOG);
+  ASSERT_NE(nullptr, program);
+  EXPECT_NE(static_cast<const void*>(data), LockResource(LoadResource(nullptr, program)));
+  platform::UnregisterResources(other);
+  dlclose(c);
+}
+
 // The menus of a module are listed once each, its own only; a callback
 // that says stop ends the walk.
 TEST(ResourceTest, EnumResourceNamesListsTheModulesOwnResourcesOfAType) {

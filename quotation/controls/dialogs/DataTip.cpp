@@ -134,7 +134,9 @@ CQVDataTip::CQVDataTip() : m_dx(DataTipSettings().gapX), m_dy(DataTipSettings().
     wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = g_classBrush;
     wc.lpszClassName = "CQVDataTip";
-    if (!::RegisterClass(&wc)) AfxThrowResourceException();
+    // the program and the formula library each carry the tip: a class the
+    // other one registered first serves as well
+    if (!::RegisterClass(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) AfxThrowResourceException();
     g_classRegistered = true;
   }
   if (!g_keyboardHook) g_keyboardHook = ::SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, ::GetCurrentThreadId());

@@ -560,6 +560,54 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   }
 }
 
+TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayBars) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYEVAL", "X:C;"}}, true)));
+  // the last settings: the formula, the whole history of AUTD, the other
+  // rules as a fresh evaluation has them
+  std::string cfg;
+  auto i32 = [&cfg](int32_t v) { cfg.append(reinterpret_cast<const char*>(&v), 4); };
+  auto i16 = [&cfg](int16_t v) { cfg.append(reinterpret_cast<const char*>(&v), 2); };
+  auto f32 = [&cfg](float v) { cfg.append(reinterpret_cast<const char*>(&v), 4); };
+  auto f64 = [&cfg](double v) { cfg.append(reinterpret_cast<const char*>(&v), 8); };
+  auto text = [&cfg](const std::string& v) { cfg += char(v.size()) + v; };
+  text("MYEVAL"), cfg += char(1), i32(1), i32(6);                            // formula, kind, ex-rights, day bars
+  i32(0), i32(19900101), i32(20991231), i32(0), text(""), cfg += char(255);  // buy: no condition
+  text("5"), text("5"), i16(0), f32(30), i16(0), f32(50), i32(0), i16(10);
+  i32(1), i32(0), i32(0), i32(0), i32(0), f32(20), f32(10), f32(4), i16(4), i16(4), i16(10), i16(20);  // close
+  i32(1), i16(30), i32(1), i16(10), i32(1), i32(0), f64(100000);  // the stock-by-stock model
+  text(""), i32(int32_t(0x80000000)), i16(64), text(""), cfg += char(255), text(""), text("");
+  i32(1), text(std::string("AUTD\0\0", 6)), i16(int16_t(0x8200)), f64(0.0003);  // AUTD, the fee
+  i32(0), i32(0), text("");                                                     // no optimisation
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str()), cfg));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_EVALUATION=MYEVAL"});
+  EXPECT_EQ(0, status) << out;
+  // the wizard opens on the formula, its Next walks the four steps after
+  // the formula's, its execution ends in the result window of the formula
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation wizard opens\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation wizard's step 4: [")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the evaluation wizard's step 5: [")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation executes\n")) << out;
+  const std::string ended = "Quotation: the evaluation ended in [";
+  const size_t end = out.find(ended);
+  ASSERT_NE(std::string::npos, end) << out;
+  const std::string resultTitle = out.substr(end + ended.size(), out.find('\n', end) - end - ended.size());
+  EXPECT_NE(std::string::npos, resultTitle.find("MYEVAL")) << resultTitle;
+  EXPECT_NE(std::string::npos, resultTitle.find(platform::GbkToUtf8("评测结果]"))) << resultTitle;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("系统测试摘要"))) << out;
+  // without a condition every bar signals: the first buy is held for 20
+  // bars, so the stock's history makes trades
+  const std::string head = platform::GbkToUtf8("Quotation: evaluation report |交易次数:");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GE(atoi(out.c_str() + at + head.size()), 1) << out.substr(at, 160);
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("系统测试详细结果"))) << out;
+  // the last settings are kept for the next evaluation
+  EXPECT_FALSE(ReadFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str())).empty());
+}
+
 TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_WIZARD_CHOICE=AU9999"});
