@@ -102,6 +102,16 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
   -fno-strict-aliasing)
 
+if((SUITE_ASAN OR SUITE_TSAN) AND CMAKE_BUILD_TYPE STREQUAL "CI")
+  # The sanitizers' checks make the optimiser's work at -O1 twice what it is
+  # plainly (a window layer batch: 74 processor-seconds under
+  # AddressSanitizer and UndefinedBehaviorSanitizer, 37 with AddressSanitizer
+  # alone, 17 plain); -Og keeps every check and the tests' speed and compiles
+  # that batch in 37 s, a client batch in 19 s instead of 34 (under
+  # ThreadSanitizer in 9 instead of 11).
+  set(CMAKE_CXX_FLAGS_CI "-Og -g0")
+  set(CMAKE_C_FLAGS_CI "-Og -g0")
+endif()
 if(SUITE_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
