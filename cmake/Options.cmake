@@ -76,7 +76,19 @@ if(CCACHE_PROGRAM)
   # Paths below the source tree are hashed relative to it, so that a clone in
   # another folder (CI's fresh clone, a developer's second checkout) finds
   # what this machine compiled before.
-  set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+  # The fuzz build's folder lies beside its source copy, not inside it, and
+  # its unity batches are generated there: the base is the folder holding
+  # both, so that those paths are relative too.
+  set(_suite_cache_base ${CMAKE_SOURCE_DIR})
+  string(FIND "${CMAKE_BINARY_DIR}/" "${_suite_cache_base}/" _suite_inside)
+  while(NOT _suite_inside EQUAL 0 AND NOT _suite_cache_base MATCHES "^/?$")
+    get_filename_component(_suite_cache_base "${_suite_cache_base}" DIRECTORY)
+    string(FIND "${CMAKE_BINARY_DIR}/" "${_suite_cache_base}/" _suite_inside)
+  endwhile()
+  if(_suite_cache_base MATCHES "^/?$")
+    set(_suite_cache_base ${CMAKE_SOURCE_DIR})
+  endif()
+  set(launcher env CCACHE_BASEDIR=${_suite_cache_base})
   if(SUITE_PCH)
     list(APPEND launcher CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
   endif()
