@@ -169,7 +169,7 @@ endfunction()
 # the folder (paths relative to it), stay out of the folder's unity batches
 # (cmake/UnityOptOuts.cmake lists them).
 function(suite_unity_skip folder)
-  if(NOT SUITE_UNITY OR SUITE_FUZZ OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt")
+  if(NOT SUITE_UNITY OR NOT EXISTS "${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt")
     return()
   endif()
   set(files "")

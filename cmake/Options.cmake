@@ -41,16 +41,17 @@ option(SUITE_FUZZ "Build the fuzz targets with clang and libFuzzer" OFF)
 # are parsed once a batch instead of once a source. On by default in the CI
 # build type (CI's and the developers' builds, which share the compiler
 # cache); a target opts out with UNITY_BUILD OFF, a source that clashes with
-# its neighbours with SKIP_UNITY_BUILD_INCLUSION.
-if(CMAKE_BUILD_TYPE STREQUAL "CI" AND NOT SUITE_FUZZ)
+# its neighbours with SKIP_UNITY_BUILD_INCLUSION. The fuzz build batches as
+# well: its 446 compiles became 109, in 994 processor-seconds instead of
+# about 1,560.
+if(CMAKE_BUILD_TYPE STREQUAL "CI")
   set(_suite_unity_default ON)
 else()
   set(_suite_unity_default OFF)
 endif()
 option(SUITE_UNITY "Unity builds (sources compiled in batches)" ${_suite_unity_default})
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
-# The fuzz build never batches (a folder configured before kept the option).
-if(SUITE_UNITY AND NOT SUITE_FUZZ)
+if(SUITE_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
   # A batch includes its sources by their absolute paths, so __FILE__ (in
@@ -59,8 +60,9 @@ if(SUITE_UNITY AND NOT SUITE_FUZZ)
   # relative to the tree instead.
   add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   # A test's class deriving from its file's fixture in an anonymous namespace
-  # is fine in the file's own compile; included in a batch GCC warns of it.
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  # is fine in the file's own compile; included in a batch GCC warns of it
+  # (clang knows no such warning).
+  add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 endif()
 if(SUITE_ASAN AND SUITE_TSAN)
   message(FATAL_ERROR "SUITE_ASAN and SUITE_TSAN exclude each other")
@@ -74,7 +76,19 @@ if(CCACHE_PROGRAM)
   # Paths below the source tree are hashed relative to it, so that a clone in
   # another folder (CI's fresh clone, a developer's second checkout) finds
   # what this machine compiled before.
-  set(launcher env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+  # The fuzz build's folder lies beside its source copy, not inside it, and
+  # its unity batches are generated there: the base is the folder holding
+  # both, so that those paths are relative too.
+  set(_suite_cache_base ${CMAKE_SOURCE_DIR})
+  string(FIND "${CMAKE_BINARY_DIR}/" "${_suite_cache_base}/" _suite_inside)
+  while(NOT _suite_inside EQUAL 0 AND NOT _suite_cache_base MATCHES "^/?$")
+    get_filename_component(_suite_cache_base "${_suite_cache_base}" DIRECTORY)
+    string(FIND "${CMAKE_BINARY_DIR}/" "${_suite_cache_base}/" _suite_inside)
+  endwhile()
+  if(_suite_cache_base MATCHES "^/?$")
+    set(_suite_cache_base ${CMAKE_SOURCE_DIR})
+  endif()
+  set(launcher env CCACHE_BASEDIR=${_suite_cache_base})
   if(SUITE_PCH)
     list(APPEND launcher CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
   endif()
@@ -102,6 +116,16 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
   -fno-strict-aliasing)
 
+if((SUITE_ASAN OR SUITE_TSAN) AND CMAKE_BUILD_TYPE STREQUAL "CI")
+  # The sanitizers' checks make the optimiser's work at -O1 twice what it is
+  # plainly (a window layer batch: 74 processor-seconds under
+  # AddressSanitizer and UndefinedBehaviorSanitizer, 37 with AddressSanitizer
+  # alone, 17 plain); -Og keeps every check and the tests' speed and compiles
+  # that batch in 37 s, a client batch in 19 s instead of 34 (under
+  # ThreadSanitizer in 9 instead of 11).
+  set(CMAKE_CXX_FLAGS_CI "-Og -g0")
+  set(CMAKE_C_FLAGS_CI "-Og -g0")
+endif()
 if(SUITE_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -8,6 +8,7 @@
 #   suite, once); all: suite, then the ThreadSanitizer run (what CI runs).
 #   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run),
 #   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON),
+#   ASAN_CMAKE_ARGS, TSAN_CMAKE_ARGS (more, after those, for one tree),
 #   PER_TEST (folders whose tests run one process each through CTest, or
 #   "all"; by default each test program runs once with all its tests).
 #
@@ -163,12 +164,12 @@ run_whole() {  # run_whole <build dir> <folders...>: each test program once
   return $failed
 }
 
-run() {  # run <build dir> <cmake option> <folders...|all>
-  local dir=$1 option=$2
-  shift 2
+run() {  # run <build dir> <cmake option> <extra cmake arguments> <folders...|all>
+  local dir=$1 option=$2 extra=$3
+  shift 3
   local targets=() pattern="" whole=() folders=("$@") f
   # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=CI "-D$option=ON" ${CMAKE_ARGS:-} $extra >/dev/null
   if [ "$*" = all ]; then
     # every target, and every test program of the tree
     cmake --build "$dir" -j "$jobs"
@@ -202,12 +203,12 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 # retry=1: the second chance for the folders outside the ASan list
 retry=0
 case "$which" in
-  asan | both) run build-asan SUITE_ASAN "${asan_folders[@]}" ;;
-  suite | all) retry=1 run build-asan SUITE_ASAN all ;;
+  asan | both) run build-asan SUITE_ASAN "${ASAN_CMAKE_ARGS:-}" "${asan_folders[@]}" ;;
+  suite | all) retry=1 run build-asan SUITE_ASAN "${ASAN_CMAKE_ARGS:-}" all ;;
 esac
 case "$which" in
   tsan | both | all)
     per_test+=("${tsan_per_test[@]}")
-    run build-tsan SUITE_TSAN "${tsan_folders[@]}"
+    run build-tsan SUITE_TSAN "${TSAN_CMAKE_ARGS:-}" "${tsan_folders[@]}"
     ;;
 esac
