@@ -4,12 +4,12 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace {
-struct PanelName {
+struct kPanelName {
   int id;
   const char* full;
   const char* tab;
 };
-constexpr PanelName PanelNames[] = {
+constexpr kPanelName kPanelNames[] = {
     {40000, "报价", "报"},     {40012, "报价", "报"},       {40021, "报价", "报"},     {40026, "报价", "报"},
     {40027, "报价", "报"},     {40001, "分笔明细", "笔"},   {40010, "分笔明细", "笔"}, {40025, "分笔明细", "笔"},
     {40002, "分价表", "价"},   {40003, "走势", "势"},       {40004, "指数", "指"},     {40008, "成本分布", "成"},
@@ -20,23 +20,23 @@ constexpr PanelName PanelNames[] = {
     {40033, "大单", "单"},     {40039, "ETF", "ETF"},       {40040, "标题", "标题"},
 };
 
-constexpr int FirstPanel = 40000;
-constexpr int Ticks = 40001, Trend = 40003, Index = 40004, Cost = 40008, BuyQueue = 40014, SellQueue = 40015,
-              Related = 40018, Values = 40020, BondValues = 40023, FuturesValues = 40024, ForeignTicks = 40025,
-              Finance = 40030, Rights = 40032, ChartValues = 40034;
-constexpr uint64_t HidesCostDistribution = 0x200000;
-constexpr int MarketMask = 0xF000;
-constexpr int Shares = MarketClass::Stocks, HongKong = MarketClass::HongKong, Futures = MarketClass::Futures,
-              Foreign = MarketClass::Foreign, Gold = MarketClass::Gold, Forex = MarketClass::Forex;
+constexpr int kFirstPanel = 40000;
+constexpr int kTicks = 40001, kTrend = 40003, kIndex = 40004, kCost = 40008, kBuyQueue = 40014, kSellQueue = 40015,
+              kRelated = 40018, kValues = 40020, kBondValues = 40023, kFuturesValues = 40024, kForeignTicks = 40025,
+              kFinance = 40030, kRights = 40032, kChartValues = 40034;
+constexpr uint64_t kHidesCostDistribution = 0x200000;
+constexpr int kMarketMask = 0xF000;
+constexpr int kShares = MarketClass::Stocks, kHongKong = MarketClass::HongKong, kFutures = MarketClass::Futures,
+              kForeign = MarketClass::Foreign, kGold = MarketClass::Gold, kForex = MarketClass::Forex;
 
-bool ShowsCostDistribution() { return (GetPublicData()->chartFlags & HidesCostDistribution) == 0; }
+bool kShowsCostDistribution() { return (GetPublicData()->chartFlags & kHidesCostDistribution) == 0; }
 
 // The page kinds whose panel is the tick list first.
-bool IsTickKind(int kind) { return kind == 3 || kind == 6 || kind == 7 || kind == 15; }
+bool kIsTickKind(int kind) { return kind == 3 || kind == 6 || kind == 7 || kind == 15; }
 }  // namespace
 
 CString CTabRight::GetPanelName(UINT panelId, BOOL shortName) {
-  for (const PanelName& name : PanelNames)
+  for (const kPanelName& name : kPanelNames)
     if (static_cast<UINT>(name.id) == panelId) return shortName ? name.tab : name.full;
   return CString();
 }
@@ -51,7 +51,7 @@ BOOL CTabRight::AddTab(const CString& text, int panelId, int index) {
 }
 
 void CTabRight::AddPanelTab(int panelId, int index) {
-  if (panelId == -1) panelId = FirstPanel;
+  if (panelId == -1) panelId = kFirstPanel;
   AddTab(GetPanelName(static_cast<UINT>(panelId), TRUE), panelId, index);
 }
 
@@ -72,63 +72,63 @@ int CTabRight::SetOwnerView(const std::vector<int>* panelIds, int ownerPageKind)
     int at = 0;
     for (int id : *panelIds) AddPanelTab(id, at++);
   } else {
-    for (int id : {Ticks, Index, ChartValues, Rights}) AddPanelTab(id, -1);
-    if (ShowsCostDistribution() &&
+    for (int id : {kTicks, kIndex, kChartValues, kRights}) AddPanelTab(id, -1);
+    if (kShowsCostDistribution() &&
         !(ownerPageKind == 0 || ownerPageKind == 3 || ownerPageKind == 6 || ownerPageKind == 7 || ownerPageKind == 15))
-      AddPanelTab(Cost, -1);
-    AddPanelTab(Finance, -1);
+      AddPanelTab(kCost, -1);
+    AddPanelTab(kFinance, -1);
   }
   return static_cast<int>(m_tabs.size() - before);
 }
 
 int CTabRight::RebuildTabs(BOOL isIndex, int kind, short codeType) {
-  const int market = codeType & MarketMask;
+  const int market = codeType & kMarketMask;
   // an index of the market the tabs were built for offers other panels
   // than its shares: the index flag counts as well
   const bool index = isIndex != FALSE;
-  if (kind == m_nLastKind && market == (m_nLastCodeType & MarketMask) && index == m_bLastIndex) return 0;
+  if (kind == m_nLastKind && market == (m_nLastCodeType & kMarketMask) && index == m_bLastIndex) return 0;
   m_bLastIndex = index;
   m_nLastKind = kind;
   m_nLastCodeType = codeType;
   ClearTabs();
   if (isIndex) {
-    if (!(kind == 3 || kind == 6 || kind == 7 || kind == 9)) AddPanelTab(Trend, -1);
+    if (!(kind == 3 || kind == 6 || kind == 7 || kind == 9)) AddPanelTab(kTrend, -1);
     SetCurSel(0);
     return 0;
   }
   int at = 0;
-  if (IsTickKind(kind)) {
-    AddPanelTab(market == Futures || market == Foreign || market == Gold ? ForeignTicks : Ticks, at++);
-    if (market == Forex) {
+  if (kIsTickKind(kind)) {
+    AddPanelTab(market == kFutures || market == kForeign || market == kGold ? kForeignTicks : kTicks, at++);
+    if (market == kForex) {
       SetCurSel(0);
       return 1;
     }
-    if (market == Shares) AddPanelTab(Index, at++);
+    if (market == kShares) AddPanelTab(kIndex, at++);
   } else {
-    if (market == Forex) {
-      AddPanelTab(Ticks, at++);
-      AddPanelTab(Trend, at++);
+    if (market == kForex) {
+      AddPanelTab(kTicks, at++);
+      AddPanelTab(kTrend, at++);
       SetCurSel(0);
       return 1;
     }
     // the cost distribution stays last, after every tab inserted before it
-    if (ShowsCostDistribution() && market == Shares) AddPanelTab(Cost, -1);
-    AddPanelTab(market == Futures ? ForeignTicks : Ticks, at++);
-    AddPanelTab(Trend, at++);
-    if (market == Shares) AddPanelTab(Index, at++);
+    if (kShowsCostDistribution() && market == kShares) AddPanelTab(kCost, -1);
+    AddPanelTab(market == kFutures ? kForeignTicks : kTicks, at++);
+    AddPanelTab(kTrend, at++);
+    if (market == kShares) AddPanelTab(kIndex, at++);
   }
   SetCurSel(0);
   switch (market) {
-    case HongKong:
-      for (int id : {BuyQueue, SellQueue, Related}) AddPanelTab(id, at++);
-      AddPanelTab(GetKindNibble(codeType) == 3 ? BondValues : Values, at++);
+    case kHongKong:
+      for (int id : {kBuyQueue, kSellQueue, kRelated}) AddPanelTab(id, at++);
+      AddPanelTab(GetKindNibble(codeType) == 3 ? kBondValues : kValues, at++);
       break;
-    case Shares:
-      for (int id : {Rights, Finance, ChartValues}) AddPanelTab(id, at++);
+    case kShares:
+      for (int id : {kRights, kFinance, kChartValues}) AddPanelTab(id, at++);
       break;
-    case Foreign:
-    case Gold:
-      AddPanelTab(FuturesValues, at++);
+    case kForeign:
+    case kGold:
+      AddPanelTab(kFuturesValues, at++);
       break;
     default:
       break;
