@@ -2,6 +2,7 @@
 
 #include "quotation/chart/ChartBase.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
 
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 
@@ -10,6 +11,8 @@ constexpr uint32_t PaneTakesEscapeStyle = 0x8000;
 constexpr int MarketClassMask = 0xF000;
 // The display kinds whose double click the chart keeps to itself.
 bool KeepsDoubleClick(int kind) { return kind == 80 || (kind >= 114 && kind <= 116); }
+// page files name it before the program's templates are made
+const bool g_chartPageRegistered = RegisterViewClass(RUNTIME_CLASS(CViewQuote));
 }  // namespace
 
 CViewQuote::CViewQuote() = default;

@@ -258,12 +258,16 @@ void CViewRight::StripChanged() {
   if (GetSafeHwnd()) InvalidateRect(StripRect(), FALSE);
 }
 
-void CViewRight::NotePage(BOOL isIndex, int pageKind, int codeType) {
+int CViewRight::RebuildStrip(BOOL isIndex, int pageKind, int codeType) {
   // the strip offers the panels of the page's kind and market; the same
   // market again keeps its tabs and the chosen one
   const std::vector<int> before = m_strip.PanelIds();
-  m_strip.RebuildTabs(isIndex, pageKind, static_cast<short>(codeType));
+  const int result = m_strip.RebuildTabs(isIndex, pageKind, static_cast<short>(codeType));
   if (m_strip.PanelIds() != before) StripChanged();
+  return result;
+}
+
+void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
   m_pageKind = pageKind;
   m_codeType = codeType == NoInstrumentType ? 0 : codeType;
   if (!m_codeType || !GetSafeHwnd()) return;

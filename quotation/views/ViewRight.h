@@ -76,15 +76,18 @@ class CViewRight : public CViewCutPage {
   // Places the shown tab below the strip while there is no manager.
   void LayoutTabs();
   // The page the panel serves now shows an instrument of `codeType` (4096:
-  // none) in a page of `pageKind`: the strip's tabs are rebuilt for the
-  // kind and the market (CTabRight::RebuildTabs; the windows of new tabs
-  // made), the manager follows its instrument and kind. The panel's width
-  // per market class follows the type it keeps.
+  // none) in a page of `pageKind`: the manager follows its instrument and
+  // kind. The panel's width per market class follows the type it keeps.
+  // The strip keeps its tabs.
   void NotePage(BOOL isIndex, int pageKind, int codeType);
   // The manager for the instrument and panel kind (made when missing, the
   // kind taken when it is one of 3, 4, 5, 6, 7, 9, 15, 17), laid out and
   // asked for its data. 0 without an instrument.
   int ShowManagerFor(StockUserInfo* stock, int panelKind);
+  // The strip's tabs rebuilt for an instrument's kind and market
+  // (CTabRight::RebuildTabs; the windows of new tabs made); the same market
+  // and kind again keep the tabs and the chosen one.
+  int RebuildStrip(BOOL isIndex, int pageKind, int codeType);
   // The code type of the instrument it shows; false for none.
   bool ShownType(short& type) const;
   int NotedPageKind() const { return m_pageKind; }

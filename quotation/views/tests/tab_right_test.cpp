@@ -167,16 +167,16 @@ TEST(TabRight, TheRightViewRebuildsItsStripForThePageItServes) {
   EXPECT_EQ(right->TabLabel(40008), CString("成"));
 
   // a page without an instrument: a share that is no index
-  right->NotePage(FALSE, 4, 0x1000);
+  right->RebuildStrip(FALSE, 4, 0x1000);
   EXPECT_EQ(right->StripTabs(), (std::vector<int>{40001, 40003, 40004, 40032, 40030, 40034, 40008}));
   EXPECT_EQ(right->CurrentTab(), 40001);
   right->OnTabChosen(40030);
-  right->NotePage(FALSE, 4, 0x1201);
+  right->RebuildStrip(FALSE, 4, 0x1201);
   EXPECT_EQ(right->CurrentTab(), 40030) << "the same market keeps the chosen tab";
-  right->NotePage(TRUE, 4, 0x1100);
+  right->RebuildStrip(TRUE, 4, 0x1100);
   EXPECT_EQ(right->StripTabs(), (std::vector<int>{40003}));
   EXPECT_EQ(right->CurrentTab(), 40003);
-  right->NotePage(TRUE, 3, 0x1100);
+  right->RebuildStrip(TRUE, 3, 0x1100);
   EXPECT_TRUE(right->StripTabs().empty());
   EXPECT_EQ(right->CurrentTab(), 0);
   EXPECT_EQ(right->TabAt(CPoint(5, 5)), 0) << "an empty strip hits no tab";
