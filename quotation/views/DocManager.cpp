@@ -21,6 +21,7 @@
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewQuote.h"
 #include "quotation/views/ViewCutPage.h"
 
 IMPLEMENT_DYNAMIC(CQVDocManager, CDocManager)
@@ -282,6 +283,7 @@ int CreatePageTemplates(CWinApp* app) {
   RegisterViewClass(RUNTIME_CLASS(CViewReport));
   RegisterViewClass(RUNTIME_CLASS(CViewMulti));
   RegisterViewClass(RUNTIME_CLASS(CViewDetail));
+  RegisterViewClass(RUNTIME_CLASS(CViewQuote));
   // the page views each template's pages hold: its class once built
   auto pageClass = [](const char* name) -> CRuntimeClass* {
     // the web page view, which page files do not name

@@ -1,5 +1,7 @@
 #include "quotation/views/ViewCutPage.h"
 
+#include "quotation/views/PageToolStrip.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -41,6 +43,8 @@ CViewCutPage::~CViewCutPage() {
   DestroyTableWnds();
   m_pSplitter.reset();
   if (GetSafeHwnd()) KillTimer(RefreshTimer);
+  if (m_pToolBar == stripWindow_.get()) m_pToolBar = nullptr;
+  stripWindow_.reset();
 }
 
 bool CViewCutPage::IsTrendKind() const {

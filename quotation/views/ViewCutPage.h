@@ -224,6 +224,8 @@ class PanelRolePane {
   virtual void ShowPanelStock(StockUserInfo* stock) = 0;
 };
 
+class CPageToolStrip;
+
 class CViewCutPage : public CQVBaseView, public SplitPageView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
@@ -383,8 +385,20 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // this page's own data; the requests go out together.
   int SyncLinkedPages(int ch, const StockUserInfo* stock, bool send);
   // ---- the tab strip
+  // Flag 0x10 shows the strip (view style 0x10, its window along the
+  // bottom of the page made when missing), else hides it; the panes are
+  // laid out again.
   PageTabStrip* ShowTabStrip(uint32_t flags);
-  PageTabStrip* GetTabStrip() const { return tabStrip_.get(); }
+  // The strip the page shows now (a chart page keeps one per display
+  // kind); null for none.
+  virtual PageTabStrip* GetTabStrip() const { return tabStrip_.get(); }
+  // The strip, made when missing.
+  virtual PageTabStrip* EnsureTabStrip();
+  // The strip's window (the page's tool bar); null until it is shown.
+  CPageToolStrip* GetTabStripWindow() const { return stripWindow_.get(); }
+  // Sizes, shows or hides the strip's window for the strip and lays the
+  // page out again.
+  void PlaceTabStrip();
   int AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags);
   // The items of a menu: 1 with items, 0 for none, -1 without a menu.
   int FillTabsFromMenu(HMENU menu);
@@ -666,6 +680,7 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   UINT refreshPeriod_ = 0;
   bool autoDelete_ = false;
   std::unique_ptr<PageTabStrip> tabStrip_;
+  std::unique_ptr<CPageToolStrip> stripWindow_;
   CString standsInFor_;
 };
 

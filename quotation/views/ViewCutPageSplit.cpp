@@ -560,8 +560,8 @@ CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int fl
   if (self) *self = false;
   if (className.IsEmpty()) return nullptr;
   CRuntimeClass* viewClass = GetViewClass(className);
-  // The chart page's view is not built: a plain page shows its panes and
-  // keeps its name for the page file.
+  // Without the chart page's class registered a plain page shows its panes
+  // and keeps its name for the page file.
   const bool standIn = !viewClass && className == ChartPageClass;
   if (standIn) viewClass = RUNTIME_CLASS(CViewCutPage);
   if (!viewClass) return nullptr;

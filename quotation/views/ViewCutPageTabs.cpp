@@ -1,10 +1,13 @@
 // The tab strip of a page: tabs from a menu, what a tab does when it
 // becomes active, and the formula library's drag notifications.
+#include <algorithm>
+
 #include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageToolStrip.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace tabstrip;
@@ -13,27 +16,61 @@ namespace {
 constexpr int MenuTextLength = 128;
 }  // namespace
 
-PageTabStrip* CViewCutPage::ShowTabStrip(uint32_t flags) {
+PageTabStrip* CViewCutPage::EnsureTabStrip() {
   if (!tabStrip_) tabStrip_ = std::make_unique<PageTabStrip>();
-  const bool show = (flags & ShowFlag) != 0;
-  if (show) m_dwViewStyle |= VisibleStyle;
-  else m_dwViewStyle &= ~VisibleStyle;
-  tabStrip_->shown = tabStrip_->enabled = show;
-  if (tabStrip_->hasSecondRow) tabStrip_->secondRowShown = show;
-  Invalidate(FALSE);
   return tabStrip_.get();
 }
 
+PageTabStrip* CViewCutPage::ShowTabStrip(uint32_t flags) {
+  PageTabStrip* strip = EnsureTabStrip();
+  const bool show = (flags & ShowFlag) != 0;
+  if (show) m_dwViewStyle |= VisibleStyle;
+  else m_dwViewStyle &= ~VisibleStyle;
+  strip->shown = strip->enabled = show;
+  if (strip->hasSecondRow) strip->secondRowShown = show;
+  PlaceTabStrip();
+  Invalidate(FALSE);
+  return strip;
+}
+
+void CViewCutPage::PlaceTabStrip() {
+  if (!GetSafeHwnd()) return;
+  PageTabStrip* strip = GetTabStrip();
+  const bool show = strip && strip->shown;
+  if (show && !stripWindow_) {
+    auto made = std::make_unique<CPageToolStrip>(this);
+    if (made->CreateOn(this)) stripWindow_ = std::move(made);
+  }
+  if (!stripWindow_ || !stripWindow_->GetSafeHwnd()) return;
+  m_pToolBar = stripWindow_.get();
+  CRect client;
+  GetClientRect(&client);
+  const int height = stripWindow_->WantedHeight();
+  stripWindow_->MoveWindow(0, std::max<LONG>(0, client.bottom - height), client.Width(), height, FALSE);
+  if (show) {
+    m_dwViewStyle |= VisibleStyle;
+    RelayoutToolBar();
+    stripWindow_->Invalidate(FALSE);
+  } else {
+    m_dwViewStyle &= ~VisibleStyle;
+    stripWindow_->ShowWindow(SW_HIDE);
+    stripWindow_->EnableWindow(FALSE);
+  }
+  LayoutPanes(CRect(0, 0, 0, 0));
+}
+
 int CViewCutPage::AddTabItem(const CString& text, intptr_t data, int kind, bool select, uint32_t flags) {
-  if (!tabStrip_) return 0;
-  tabStrip_->tabs.push_back(StripTab{flags, text, kind, data});
-  if (select) tabStrip_->selected = static_cast<int>(tabStrip_->tabs.size()) - 1;
+  PageTabStrip* strip = GetTabStrip();
+  if (!strip) return 0;
+  strip->tabs.push_back(StripTab{flags, text, kind, data});
+  if (select) strip->selected = static_cast<int>(strip->tabs.size()) - 1;
+  if (stripWindow_ && stripWindow_->GetSafeHwnd()) stripWindow_->Invalidate(FALSE);
   return 1;
 }
 
 int CViewCutPage::FillTabsFromMenu(HMENU menu) {
   if (!menu || !::IsMenu(menu)) return -1;
-  if (!tabStrip_) ShowTabStrip(0);
+  if (!GetTabStrip()) ShowTabStrip(0);
   const int count = ::GetMenuItemCount(menu);
   bool any = false;
   for (int position = 0; position < count; ++position) {
@@ -58,9 +95,10 @@ int CViewCutPage::FillTabsFromMenu(HMENU menu) {
 }
 
 int CViewCutPage::FillFormulaTabs() {
-  if (!tabStrip_) ShowTabStrip(0);
-  tabStrip_->tabs.clear();
-  tabStrip_->selected = -1;
+  if (!GetTabStrip()) ShowTabStrip(0);
+  PageTabStrip* strip = GetTabStrip();
+  strip->tabs.clear();
+  strip->selected = -1;
   CPublicData* settings = GetPublicData();
   const CMapVariabile* list = settings->GetSettingVariableMap();
   const int count = list ? list->GetOrderCount() : 0;
@@ -68,16 +106,18 @@ int CViewCutPage::FillFormulaTabs() {
     const CString name = settings->GetCommonIndicatorName(index);
     if (!name.IsEmpty()) AddTabItem(name, cutpage::FormulaListTab, FormulaTab, false, NewTabFlags);
   }
+  if (stripWindow_ && stripWindow_->GetSafeHwnd()) stripWindow_->Invalidate(FALSE);
   return count > 0 ? 1 : 0;
 }
 
 LRESULT CViewCutPage::OnTabChanged(int index, int code) {
-  if (!tabStrip_ || index == -1) return 0;
+  PageTabStrip* strip = GetTabStrip();
+  if (!strip || index == -1) return 0;
   if (code == -6 || code == -5 || code == -3 || code == -2) return 0;
-  if (index < 0 || index >= static_cast<int>(tabStrip_->tabs.size())) return 0;
+  if (index < 0 || index >= static_cast<int>(strip->tabs.size())) return 0;
   CWnd* frame = GetActivePageFrame();
   if (!frame) return 0;
-  const StripTab tab = tabStrip_->tabs[index];
+  const StripTab tab = strip->tabs[index];
   if (CPageFrameState* state = GetFrameState()) state->SetCurrentCutPage(this, true);
   switch (tab.kind) {
     case FormulaTab: {
@@ -95,14 +135,16 @@ LRESULT CViewCutPage::OnTabChanged(int index, int code) {
       break;
     case GroupsShowRow:
     case GroupsHideRow: {
-      tabStrip_->secondRowShown = tab.kind == GroupsShowRow;
+      strip->secondRowShown = tab.kind == GroupsShowRow;
       std::vector<FormulaGroup> groups;
       ReadFormulaGroups(tab.text, groups);
-      if (!groups.empty() && tabStrip_->hasSecondRow) {
+      if (!groups.empty() && strip->hasSecondRow) {
         const CString& last = groups.back().name;
-        for (size_t at = 0; at < tabStrip_->secondRow.size(); ++at)
-          if (tabStrip_->secondRow[at] == last) tabStrip_->secondSelected = static_cast<int>(at);
+        for (size_t at = 0; at < strip->secondRow.size(); ++at)
+          if (strip->secondRow[at] == last) strip->secondSelected = static_cast<int>(at);
       }
+      // the second row came or went: the strip takes its new height
+      if (strip->shown) PlaceTabStrip();
       SendMessage(RegisteredMessage(MessageId::CompileDragData), GroupsCode, reinterpret_cast<LPARAM>(&groups));
       break;
     }

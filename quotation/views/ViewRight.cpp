@@ -21,6 +21,7 @@
 namespace {
 // The code type a notification gives when the page shows no instrument.
 constexpr int NoInstrumentType = 4096;
+constexpr int RightPageKind = 10;
 // The panel kinds the manager takes from the page.
 constexpr int PanelKinds[] = {3, 4, 5, 6, 7, 9, 15, 17};
 constexpr COLORREF StripBackground = RGB(0, 0, 0);
@@ -28,17 +29,6 @@ constexpr COLORREF StripFrame = RGB(128, 0, 0);
 constexpr COLORREF StripText = RGB(192, 192, 192);
 constexpr COLORREF ChosenFill = RGB(128, 0, 0);
 constexpr COLORREF ChosenText = RGB(255, 255, 0);
-
-struct TabName {
-  int id;
-  const char* label;
-};
-constexpr TabName TabNames[] = {
-    {40000, "报价"}, {40001, "明细"}, {40002, "分价"}, {40003, "走势"}, {40004, "指数"},
-    {40008, "成本"}, {40010, "明细"}, {40013, "买卖"}, {40018, "相关"}, {40019, "静态"},
-    {40020, "值"},   {40028, "多空"}, {40030, "财"},   {40031, "盘"},   {40032, "配"},
-    {40033, "单"},   {40034, "值"},   {40039, "ETF"},  {40040, "标题"},
-};
 
 // Made on first use: the panels install theirs while the program's objects
 // are constructed.
@@ -65,15 +55,11 @@ const std::vector<int>& CViewRight::DefaultTabs() {
   return tabs;
 }
 
-const char* CViewRight::TabLabel(int tabId) {
-  for (const TabName& name : TabNames)
-    if (name.id == tabId) return name.label;
-  return "";
-}
+CString CViewRight::TabLabel(int tabId) { return CTabRight::GetPanelName(static_cast<UINT>(tabId), TRUE); }
 
 int CViewRight::MakeTabWindows(const std::vector<int>& tabs) {
-  for (int id : tabs)
-    if (std::find(m_stripTabs.begin(), m_stripTabs.end(), id) == m_stripTabs.end()) m_stripTabs.push_back(id);
+  for (int id : tabs) m_strip.AddPanelTab(id, -1);
+  m_stripTabs = m_strip.PanelIds();
   if (!TabWindows().make || !GetSafeHwnd()) return static_cast<int>(m_tabs.size());
   for (int id : tabs) {
     // a second window for an id is refused
@@ -130,7 +116,7 @@ void CViewRight::GetDrawRect(CRect& rect) {
 
 void CViewRight::OnTabChosen(int tabId) {
   if (!tabId) return;
-  m_currentTab = tabId;
+  ChooseTab(tabId);
   if (CCutBase* manager = GetRightManager()) {
     if (TabWindows().rightTab) TabWindows().rightTab(manager, tabId);
   }
@@ -256,8 +242,29 @@ CWnd* CViewRight::MakeInPanel(CWnd* bar, UINT id) {
     return nullptr;
   }
   view->OnInitialUpdate();
-  view->MakeTabWindows(DefaultTabs());
+  // the default tabs of a right-hand panel page (its page kind 10)
+  view->m_strip.SetOwnerView(nullptr, RightPageKind);
+  view->MakeTabWindows(view->m_strip.PanelIds());
   return view;
+}
+
+void CViewRight::StripChanged() {
+  m_stripTabs = m_strip.PanelIds();
+  m_currentTab = m_strip.CurrentPanel();
+  // the windows of tabs the strip no longer offers go out of sight
+  for (auto& tab : m_tabs)
+    if (m_strip.FindTabByPanel(tab.first) < 0 && tab.second->GetSafeHwnd()) tab.second->ShowWindow(SW_HIDE);
+  MakeTabWindows(m_stripTabs);
+  if (GetSafeHwnd()) InvalidateRect(StripRect(), FALSE);
+}
+
+int CViewRight::RebuildStrip(BOOL isIndex, int pageKind, int codeType) {
+  // the strip offers the panels of the page's kind and market; the same
+  // market again keeps its tabs and the chosen one
+  const std::vector<int> before = m_strip.PanelIds();
+  const int result = m_strip.RebuildTabs(isIndex, pageKind, static_cast<short>(codeType));
+  if (m_strip.PanelIds() != before) StripChanged();
+  return result;
 }
 
 void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
@@ -297,8 +304,8 @@ void CViewRight::OnDrawOverlay(CDC* dc, CRect) {
       dc->MoveTo(cell.right - 1, cell.top);
       dc->LineTo(cell.right - 1, cell.bottom);
       dc->SetTextColor(chosen ? ChosenText : StripText);
-      const char* label = TabLabel(m_stripTabs[i]);
-      dc->DrawText(label, int(strlen(label)), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      const CString label = TabLabel(m_stripTabs[i]);
+      dc->DrawText(label, label.GetLength(), &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     dc->MoveTo(strip.left, strip.bottom - 1);
     dc->LineTo(strip.right, strip.bottom - 1);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "quotation/views/TabRight.h"
 #include "quotation/views/ViewCutPage.h"
 
 // What the view hands a tab window with "QEL_PARENT_MSG": for a data query
@@ -61,11 +62,12 @@ class CViewRight : public CViewCutPage {
   // The default tab list when a view has none: 40001, 40004, 40034, 40032,
   // 40008, 40030.
   static const std::vector<int>& DefaultTabs();
-  // The strip's label of a tab id; empty for an id it does not know.
-  static const char* TabLabel(int tabId);
+  // The strip's label of a tab id (the panel's tab name); empty for an id
+  // it does not know.
+  static CString TabLabel(int tabId);
   // Makes the windows of the tabs the panels make, in the list's order;
   // the first is shown while there is no manager. The strip takes the
-  // list. Their number.
+  // tabs it lacks. Their number.
   int MakeTabWindows(const std::vector<int>& tabs);
   // The tab window of an id; null when there is none.
   CWnd* FindTabWindow(int tabId) const;
@@ -76,11 +78,16 @@ class CViewRight : public CViewCutPage {
   // The page the panel serves now shows an instrument of `codeType` (4096:
   // none) in a page of `pageKind`: the manager follows its instrument and
   // kind. The panel's width per market class follows the type it keeps.
+  // The strip keeps its tabs.
   void NotePage(BOOL isIndex, int pageKind, int codeType);
   // The manager for the instrument and panel kind (made when missing, the
   // kind taken when it is one of 3, 4, 5, 6, 7, 9, 15, 17), laid out and
   // asked for its data. 0 without an instrument.
   int ShowManagerFor(StockUserInfo* stock, int panelKind);
+  // The strip's tabs rebuilt for an instrument's kind and market
+  // (CTabRight::RebuildTabs; the windows of new tabs made); the same market
+  // and kind again keep the tabs and the chosen one.
+  int RebuildStrip(BOOL isIndex, int pageKind, int codeType);
   // The code type of the instrument it shows; false for none.
   bool ShownType(short& type) const;
   int NotedPageKind() const { return m_pageKind; }
@@ -91,9 +98,13 @@ class CViewRight : public CViewCutPage {
   void OnTabChosen(int tabId);
   // Marks the tab in the strip without passing it on (the pane's own
   // choice of its first tab).
-  void ChooseTab(int tabId) { m_currentTab = tabId; }
+  void ChooseTab(int tabId) {
+    m_currentTab = tabId;
+    m_strip.SetCurSel(m_strip.FindTabByPanel(tabId));
+  }
   int CurrentTab() const { return m_currentTab; }
   const std::vector<int>& StripTabs() const { return m_stripTabs; }
+  const CTabRight& Strip() const { return m_strip; }
   // The strip's rectangle in the client area, and the tab under a client
   // point (0 for none).
   CRect StripRect() const;
@@ -122,6 +133,10 @@ class CViewRight : public CViewCutPage {
  private:
   // An answer keyed to one of its objects or tab grids tells the program.
   void NoteOwnAnswer(LPARAM lParam);
+  // The strip's tabs changed: the ids kept in line, the windows of new
+  // tabs made, the chosen tab the strip's.
+  void StripChanged();
+  CTabRight m_strip;
   std::vector<std::pair<int, CWnd*>> m_tabs;
   std::vector<int> m_stripTabs;
   int m_currentTab = 0;

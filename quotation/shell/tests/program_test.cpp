@@ -1007,7 +1007,7 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
   const std::string out = Run(&status, {"QUOTATION_HISTORY_DAY=AUTD,20261216", "QUOTATION_PAGE_PANES=1"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find("Quotation: the history window opened on 2026/12/16 三: CViewCutPage beside CViewRight "))
+            out.find("Quotation: the history window opened on 2026/12/16 三: CViewQuote beside CViewRight "))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
       << out;
@@ -1036,7 +1036,7 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 101 it is 226 wide, shown\n"))
       << out;
   // keys typed in the panel go to the page view, Up and Down do not
-  EXPECT_NE(std::string::npos, out.find("Quotation: after key 116 in the right panel the focus is on CViewCutPage\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: after key 116 in the right panel the focus is on CViewQuote\n"))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: after key 38 in the right panel the focus is on CViewRight\n"))
       << out;
@@ -1878,7 +1878,7 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   const size_t at = out.find(entered);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + entered.size(), out.find('\n', at) - at - entered.size());
-  EXPECT_EQ("CChildFrame (another frame) whose CViewCutPage shows AU9999 of 6 to page through", line) << out;
+  EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 6 to page through", line) << out;
 }
 
 // F6 in the market quote table shows the user's own block in the market

@@ -17,7 +17,7 @@ const char* const NestedPageShape =
     "CQVSplitViewBase#5 tabs[未知=CQVGraphicFinanceView*])";
 
 const char* const ChartPageShape =
-    "columns(CQVSplitViewBase#2 tabs[未知=CViewCutPage*], CQVSplitViewBase#3 tabs[未知=CViewCutPage*])";
+    "columns(CQVSplitViewBase#2 tabs[未知=CViewQuote*], CQVSplitViewBase#3 tabs[未知=CViewQuote*])";
 
 std::string WithoutSizes(const std::string& layout) {
   return std::regex_replace(layout, std::regex(" [0-9]+x[0-9]+"), "");

@@ -19,21 +19,41 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewQuote.h"
 
 using namespace cutpage;
 
-// A hosted page class a page file may name.
-class CViewQuote : public CViewCutPage {
-  DECLARE_DYNCREATE(CViewQuote)
+// A hosted page class a page file may name: the chart page under its own
+// name, counting the requests it applies.
+namespace split_tests {
+class CViewQuote : public ::CViewQuote {
  public:
+  // its own run-time class under the chart page's name (not in the class
+  // list, so that the program's class is the one found by name)
+  static CRuntimeClass classCViewQuote;
+  CRuntimeClass* GetRuntimeClass() const override { return &classCViewQuote; }
+  static CObject* PASCAL CreateObject() { return new CViewQuote; }
   int applied = 0;
   void ApplyRequest() override { ++applied; }
 };
-IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
+CRuntimeClass CViewQuote::classCViewQuote = {"CViewQuote",
+                                             static_cast<int>(sizeof(CViewQuote)),
+                                             0xFFFF,
+                                             CViewQuote::CreateObject,
+                                             &::CViewQuote::classCViewQuote,
+                                             nullptr};
+
+// Page files name the counting page while it lives, the program's chart
+// page after.
+class CountingQuotePages {
+ public:
+  CountingQuotePages() { RegisterViewClass(&CViewQuote::classCViewQuote); }
+  ~CountingQuotePages() { RegisterViewClass(&::CViewQuote::classCViewQuote); }
+};
+}  // namespace split_tests
+using CountedQuoteView = split_tests::CViewQuote;
 
 namespace {
-
-const bool quoteRegistered = RegisterViewClass(RUNTIME_CLASS(CViewQuote));
 
 // A page frame: a window with the frame state registered.
 class Frame : public CWnd {
@@ -100,7 +120,7 @@ TEST(PageFrames, TheActivePageFrameTakesForwardedKeysAndRefreshesItsQuoteViews) 
   EXPECT_EQ(0, ForwardKeyToActivePage(WM_KEYDOWN, VK_F6)) << "the active view already";
   EXPECT_EQ(1u, page.keys.size());
 
-  CViewQuote quote, nested;
+  CountedQuoteView quote, nested;
   ASSERT_TRUE(quote.CreateView(&frame, CRect(0, 0, 100, 100), 2));
   ASSERT_TRUE(nested.CreateView(&page, CRect(0, 0, 100, 100), 3));
   PostQuoteViewsRefresh();
@@ -515,6 +535,7 @@ TEST(TabContainer, TheListButtonAndTheTabMenu) {
 }
 
 TEST(PageFile, ANestedPageOfUnitsAndContainersRoundTrips) {
+  split_tests::CountingQuotePages counting;
   const std::string path = TempPath("_nested.qte"), again = TempPath("_again.qte");
   {
     Frame frame;
@@ -529,7 +550,8 @@ TEST(PageFile, ANestedPageOfUnitsAndContainersRoundTrips) {
     ASSERT_EQ(1, root.m_pFirstPage->ResplitPage(TwoRows));
     auto* unit = dynamic_cast<CQVSplitViewBase*>(root.m_pSecondPage);
     ASSERT_TRUE(unit);
-    auto* quote = dynamic_cast<CViewQuote*>(unit->CreateTabPage(RUNTIME_CLASS(CViewQuote), "分时", true, -1));
+    auto* quote =
+        dynamic_cast<CountedQuoteView*>(unit->CreateTabPage(&CountedQuoteView::classCViewQuote, "分时", true, -1));
     ASSERT_TRUE(quote);
     quote->displayRequest.kind = 96;
     quote->displayRequest.code = MakeCode(0x6101, "AGTD");
@@ -557,7 +579,7 @@ TEST(PageFile, ANestedPageOfUnitsAndContainersRoundTrips) {
   EXPECT_TRUE(dynamic_cast<CQVSplitViewBase*>(left->m_pFirstPage));
   auto* unit = dynamic_cast<CQVSplitViewBase*>(root.m_pSecondPage);
   ASSERT_TRUE(unit);
-  auto* quote = dynamic_cast<CViewQuote*>(unit->GetActivePage());
+  auto* quote = dynamic_cast<CountedQuoteView*>(unit->GetActivePage());
   ASSERT_TRUE(quote) << "the unit hosts a page of the stored class again";
   EXPECT_EQ(CString("未知"), unit->Tabs()[0].text);
   EXPECT_EQ(96, quote->displayRequest.kind);
@@ -656,10 +678,11 @@ TEST(TabContainer, DoubleClicksThePositionToggleAndInstruments) {
 }
 
 TEST(PageFile, APageStoredByItsClassNameIsRebuiltInATab) {
+  split_tests::CountingQuotePages counting;
   CMemFile file;
   {
     Frame frame;
-    CViewQuote page;
+    CountedQuoteView page;
     ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
     page.displayRequest.kind = 105;
     page.displayRequest.code = MakeCode(0x6100, "AUTD");
@@ -676,7 +699,7 @@ TEST(PageFile, APageStoredByItsClassNameIsRebuiltInATab) {
   container.SaveByClassName(in);
   in.Close();
   ASSERT_EQ(1u, container.Tabs().size());
-  auto* rebuilt = dynamic_cast<CViewQuote*>(container.Tabs()[0].page);
+  auto* rebuilt = dynamic_cast<CountedQuoteView*>(container.Tabs()[0].page);
   ASSERT_TRUE(rebuilt) << "a tab of the stored class";
   EXPECT_EQ(nullptr, container.GetActivePage()) << "rebuilt without activation";
   EXPECT_EQ(CString("未知"), container.Tabs()[0].text);
@@ -729,7 +752,7 @@ TEST(SplitPage, AHalfMaximisedAndHiddenAndTheFramesActiveTest) {
 
   StockUserInfo gold;
   gold.codeInfo = MakeCode(0x6100, "AUTD");
-  CViewQuote quote;
+  CountedQuoteView quote;
   quote.displayRequest.kind = 96;
   quote.SetDataByRequest(&gold);
   EXPECT_EQ(105, quote.displayRequest.kind);
