@@ -320,7 +320,15 @@ bool CMainFrame::CloseWaitsForHandler() {
   // close comes again once it has enabled the frame, from the loop after
   // it. A frame disabled by no modal window of its own (the trading client
   // disabled it) closes at once, as before.
-  if (IsWindowEnabled()) return false;
+  if (IsWindowEnabled()) {
+    // The frame stays enabled under a modal dialog of a window it does not
+    // own (the formula library's windows own theirs, and the library's
+    // objects go when the program ends): that one ends too, and the close
+    // comes again from the loop after the handler.
+    if (EndOwnedModalDialogs(nullptr) == 0) return false;
+    PostMessage(WM_CLOSE);
+    return true;
+  }
   m_closeWaiting = true;
   if (EndOwnedModalDialogs(m_hWnd) > 0) return true;
   m_closeWaiting = false;

@@ -28,7 +28,7 @@ struct Search {
 BOOL CALLBACK CollectModal(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   const HWND owner = ::GetWindow(window, GW_OWNER);
-  if (!owner || ::IsWindowEnabled(owner) || !OwnedBy(window, search->owner)) return TRUE;
+  if (!owner || ::IsWindowEnabled(owner) || (search->owner && !OwnedBy(window, search->owner))) return TRUE;
   // The program's own dialog runs its loop before it shows (at its first
   // idle moment); the others show before theirs.
   bool modal;
@@ -45,7 +45,7 @@ BOOL CALLBACK CollectModal(HWND window, LPARAM param) {
 
 int EndOwnedModalDialogs(HWND owner) {
   Search search{owner, {}};
-  if (owner) ::EnumThreadWindows(::GetCurrentThreadId(), &CollectModal, reinterpret_cast<LPARAM>(&search));
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectModal, reinterpret_cast<LPARAM>(&search));
   int ended = 0;
   for (HWND dialog : search.found) {
     if (!::IsWindow(dialog)) continue;

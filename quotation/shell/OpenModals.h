@@ -21,8 +21,9 @@ std::string ClassOf(HWND window);
 // that shows no Cancel button: the program's dialogs with their own loop
 // (CQelBaseDialog) end that loop, the others end as EndDialog ends them. A
 // modal dialog is one whose owner is disabled: the program's own while its
-// loop runs (shown or not yet), any other dialog while it is shown. The
-// number ended.
+// loop runs (shown or not yet), any other dialog while it is shown. A null
+// owner: every modal dialog of this thread, whoever owns it (the formula
+// library's windows own theirs). The number ended.
 int EndOwnedModalDialogs(HWND owner);
 
 }  // namespace qshell

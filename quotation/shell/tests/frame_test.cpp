@@ -629,6 +629,15 @@ int OpenContextMenu(HWND owner) {
 // The program's own dialog, with its own loop, shown at its first idle
 // moment.
 int OpenAboutDialog(HWND owner) { return int(CAboutDlg(CWnd::FromHandle(owner)).DoModal()); }
+// A box of a window the frame does not own (a library's own top-level
+// window), which leaves the frame enabled.
+int OpenBoxOfAnUnownedWindow(HWND) {
+  CWnd window;
+  if (!window.CreateEx(0, AfxRegisterWndClass(0), "library", WS_POPUP, 0, 0, 10, 10, nullptr, 0)) return -1;
+  const int answer = ::MessageBoxA(window.GetSafeHwnd(), "continue?", "tip", MB_YESNO);
+  window.DestroyWindow();
+  return answer;
+}
 int OpenFileDialog(HWND owner) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, CWnd::FromHandle(owner));
   return int(dialog.DoModal());
@@ -653,6 +662,10 @@ const ModalCloseCase kModalCloses[] = {
     {"a message box in the main frame's handler, at the end of a run", false, OpenMessageBox, WM_CLOSE, IDCANCEL},
     {"the program's own dialog in the main frame's handler, at the end of a run", false, OpenAboutDialog, WM_CLOSE,
      IDCANCEL},
+    {"a box of a window the frame does not own in a page's handler, at the end of a run", true,
+     OpenBoxOfAnUnownedWindow, WM_CLOSE, IDCANCEL},
+    {"a box of a window the frame does not own in a page's handler, closed from outside", true,
+     OpenBoxOfAnUnownedWindow, CloseRequestMessage, IDCANCEL},
 };
 
 }  // namespace
