@@ -149,17 +149,7 @@ int CDrawRFuturesForm::InitLayout(CQVView* view, const StockUserInfo* stock) {
     if (plan.line) row = WithSeparator(row);
     rows.Add(row);
   }
-  TableDefinition definition;
-  definition.styleBits = 0;
-  definition.columns = 1;
-  definition.rowsPerGroup = static_cast<int>(plans.size()) / 2;
-  definition.groups = 2;
-  definition.font = TableFontItem(TableFont::Fixed);
-  definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
-  definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
-  definition.columnLines = &columns;
-  definition.rowLines = &rows;
-  definition.view = view;
+  const TableDefinition definition = TwoGroupFormDefinition(columns, rows, static_cast<int>(plans.size()) / 2, view);
   const int result = DefineTable(definition);
   filledRows_ = static_cast<int>(plans.size());
   return result;

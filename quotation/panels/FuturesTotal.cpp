@@ -35,17 +35,7 @@ int CDrawRFuturesTotalTable::InitLayout(CQVView* view) {
     if (i == 6 || i == 13) row = WithSeparator(row);
     rows.Add(row);
   }
-  TableDefinition definition;
-  definition.styleBits = 0;
-  definition.columns = 1;
-  definition.rowsPerGroup = kTotalRows / 2;
-  definition.groups = 2;
-  definition.font = TableFontItem(TableFont::Fixed);
-  definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
-  definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
-  definition.columnLines = &columns;
-  definition.rowLines = &rows;
-  definition.view = view;
+  const TableDefinition definition = TwoGroupFormDefinition(columns, rows, kTotalRows / 2, view);
   const int result = DefineTable(definition);
   filledRows_ = kTotalRows;
   return result;

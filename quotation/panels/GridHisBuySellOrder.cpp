@@ -263,15 +263,7 @@ void CGridHisBuySellOrder::AddPushSnapshot(const BYTE* entry, size_t length) {
 
 void CGridHisBuySellOrder::AppendSnapshot(const Snapshot& snapshot) {
   m_snapshots.push_back(snapshot);
-  if (!GetSafeHwnd()) return;
-  if (AppendRows(1)) return;  // a new page: the grid shows it whole
-  m_nPagedRowCount = static_cast<int>(m_snapshots.size()) + m_nFixedRowCount;
-  PAGEINFO* page = GetCurRowData();
-  const int pageRow = static_cast<int>(m_snapshots.size()) - 1 + m_nFixedRowCount;
-  if (!page || pageRow < page->firstRow || pageRow > page->lastRow) return;
-  const int row = m_nFixedRowCount + pageRow - page->firstRow;
-  if (row >= m_nRowCount) SetRowCount(row + 1);
-  DrawRow(row, pageRow, 0, 0, 0);
+  ShowAppendedRecord(static_cast<int>(m_snapshots.size()));
 }
 
 void CGridHisBuySellOrder::ResetRows() {

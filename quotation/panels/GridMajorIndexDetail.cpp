@@ -189,14 +189,7 @@ void CGridMajorIndexDetail::AddPushMinute(const BYTE* entry, size_t length) {
   m_lastRises = minute.rises;
   m_lastFalls = minute.falls;
   m_minutes.push_back(minute);
-  if (!GetSafeHwnd() || AppendRows(1)) return;
-  m_nPagedRowCount = static_cast<int>(m_minutes.size()) + m_nFixedRowCount;
-  PAGEINFO* page = GetCurRowData();
-  const int pageRow = static_cast<int>(m_minutes.size()) - 1 + m_nFixedRowCount;
-  if (!page || pageRow < page->firstRow || pageRow > page->lastRow) return;
-  const int row = m_nFixedRowCount + pageRow - page->firstRow;
-  if (row >= m_nRowCount) SetRowCount(row + 1);
-  DrawRow(row, pageRow, 0, 0, 0);
+  ShowAppendedRecord(static_cast<int>(m_minutes.size()));
 }
 
 void CGridMajorIndexDetail::ResetRows() {

@@ -124,3 +124,14 @@ int CGridTableDetailBase::ClearSort() {
     if (main->m_hWndMDIClient) main->MDINext();
   return 1;
 }
+
+void CGridTableDetailBase::ShowAppendedRecord(int records, long priceUnit, int decimals, long previousClose) {
+  if (!GetSafeHwnd() || AppendRows(1)) return;  // a new page: the grid shows it whole
+  m_nPagedRowCount = records + m_nFixedRowCount;
+  PAGEINFO* page = GetCurRowData();
+  const int pageRow = records - 1 + m_nFixedRowCount;
+  if (!page || pageRow < page->firstRow || pageRow > page->lastRow) return;
+  const int row = m_nFixedRowCount + pageRow - page->firstRow;
+  if (row >= m_nRowCount) SetRowCount(row + 1);
+  DrawRow(row, pageRow, priceUnit, decimals, previousClose);
+}

@@ -65,6 +65,11 @@ class CGridTableDetailBase : public CQVGridTable {
   CWnd* m_pOwnerWnd = nullptr;
 
  protected:
+  // After a record was added to the table's `records`: a new page is shown
+  // whole; otherwise the paged rows follow and the last record's row is
+  // drawn (DrawRow with the price unit, decimals and previous close) where
+  // the current page shows it.
+  void ShowAppendedRecord(int records, long priceUnit = 0, int decimals = 0, long previousClose = 0);
   afx_msg int OnCreate(LPCREATESTRUCT create);
   DECLARE_MESSAGE_MAP()
 

@@ -255,14 +255,8 @@ void CGridTrendDetail::AddPushedTicks(const StockTick* ticks, int count) {
 void CGridTrendDetail::AppendTick(const StockTick& tick) {
   m_ticks.push_back(tick);
   if (!GetSafeHwnd()) return;
-  if (AppendRows(1)) return;  // a new page: the grid shows it whole
-  m_nPagedRowCount = static_cast<int>(m_ticks.size()) + m_nFixedRowCount;
-  PAGEINFO* page = GetCurRowData();
-  const int pageRow = static_cast<int>(m_ticks.size()) - 1 + m_nFixedRowCount;
-  if (!page || pageRow < page->firstRow || pageRow > page->lastRow) return;
-  const int row = m_nFixedRowCount + pageRow - page->firstRow;
-  if (row >= m_nRowCount) SetRowCount(row + 1);
-  DrawRow(row, pageRow, GetPriceUnit(&m_pStock->codeInfo), GetPriceDecimals(&m_pStock->codeInfo), m_pStock->prevClose);
+  ShowAppendedRecord(static_cast<int>(m_ticks.size()), GetPriceUnit(&m_pStock->codeInfo),
+                     GetPriceDecimals(&m_pStock->codeInfo), m_pStock->prevClose);
 }
 
 void CGridTrendDetail::ResetRows() {

@@ -108,17 +108,7 @@ int CDrawRHKTableOrder::InitLayout(CQVView* view) {
   rows.Add(OrderRow(0x4A00, Right));
   rows.Add(OrderRow(0x4A00, Right, true));
   for (int i = 16; i <= 21; ++i) rows.Add(OrderRow(0x4A00, Right));
-  TableDefinition definition;
-  definition.styleBits = 0;
-  definition.columns = 1;
-  definition.rowsPerGroup = 11;
-  definition.groups = 2;
-  definition.font = TableFontItem(TableFont::Fixed);
-  definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
-  definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
-  definition.columnLines = &columns;
-  definition.rowLines = &rows;
-  definition.view = view;
+  const TableDefinition definition = TwoGroupFormDefinition(columns, rows, 11, view);
   const int result = DefineTable(definition);
   filledRows_ = 22;
   return result;

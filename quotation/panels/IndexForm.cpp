@@ -65,17 +65,7 @@ int CDrawRIndexForm::DefineIndexForm(CQVView* view) {
   };
   for (const RowPlan& plan : left) add(plan);
   for (const RowPlan& plan : right) add(plan);
-  TableDefinition definition;
-  definition.styleBits = 0;
-  definition.columns = 1;
-  definition.rowsPerGroup = 11;
-  definition.groups = 2;
-  definition.font = TableFontItem(TableFont::Fixed);
-  definition.topBottomColour = TableColourItem(HorizontalLine);
-  definition.leftRightColour = TableColourItem(VerticalLine);
-  definition.columnLines = &columns;
-  definition.rowLines = &rows;
-  definition.view = view;
+  const TableDefinition definition = TwoGroupFormDefinition(columns, rows, 11, view);
   const int result = DefineTable(definition);
   filledRows_ = 22;
   return result;

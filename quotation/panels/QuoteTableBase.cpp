@@ -29,6 +29,22 @@ ColorProperty* TableColourItem(int id) { return GetPublicData()->FindColorProper
 COLORREF TableColourOf(const ColorProperty* item, COLORREF fallback) { return item ? item->GetColor() : fallback; }
 FontProperty* TableFontItem(int id) { return GetPublicData()->FindFontProperty(id); }
 
+TableDefinition TwoGroupFormDefinition(const CGridLineArray& columns, const CGridLineArray& rows, int rowsPerGroup,
+                                       CQVView* view) {
+  TableDefinition definition;
+  definition.styleBits = 0;
+  definition.columns = 1;
+  definition.rowsPerGroup = rowsPerGroup;
+  definition.groups = 2;
+  definition.font = TableFontItem(TableFont::Fixed);
+  definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
+  definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
+  definition.columnLines = &columns;
+  definition.rowLines = &rows;
+  definition.view = view;
+  return definition;
+}
+
 GridLineInfo::GridLineInfo()
     : flags(LineFlag::Proportional),
       size(0),

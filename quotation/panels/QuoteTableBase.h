@@ -143,6 +143,12 @@ struct TableDefinition {
   CQVView* view = nullptr;
 };
 
+// The definition of the forms of one value column in two groups of rows
+// side by side (the quote forms, the futures totals, the order queue): no
+// style bits, the fixed font and the table colours' grid lines.
+TableDefinition TwoGroupFormDefinition(const CGridLineArray& columns, const CGridLineArray& rows, int rowsPerGroup,
+                                       CQVView* view);
+
 // The record a double click on a value sends to the frame (command 3344).
 #pragma pack(push, 1)
 struct TablePickRecord {
