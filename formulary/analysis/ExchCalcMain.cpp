@@ -322,17 +322,21 @@ void CExchCalcMain::SerializeHeader(CArchive& ar, CMapVariabile* formulas) {
   }
 }
 
+void CExchCalcMain::SerializeSettings(CArchive& ar, CMapVariabile* formulas) {
+  SerializeHeader(ar, formulas);
+  m_Buy.Serialize(ar);
+  m_Sell.Serialize(ar);
+  m_Model.Serialize(ar);
+  m_Optimize.Serialize(ar);
+}
+
 BOOL CExchCalcMain::LoadSettings(const CString& path, CMapVariabile* formulas) {
   if (path.IsEmpty() || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return FALSE;
   try {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
     CArchive ar(&file, CArchive::load);
-    SerializeHeader(ar, formulas);
-    m_Buy.Serialize(ar);
-    m_Sell.Serialize(ar);
-    m_Model.Serialize(ar);
-    m_Optimize.Serialize(ar);
+    SerializeSettings(ar, formulas);
     ar.Close();
   } catch (CException* e) {
     CString text;
@@ -352,11 +356,7 @@ BOOL CExchCalcMain::SaveSettings(const CString& path) {
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return FALSE;
     CArchive ar(&file, CArchive::store);
-    SerializeHeader(ar, nullptr);
-    m_Buy.Serialize(ar);
-    m_Sell.Serialize(ar);
-    m_Model.Serialize(ar);
-    m_Optimize.Serialize(ar);
+    SerializeSettings(ar, nullptr);
     ar.Close();
   } catch (CException* e) {
     CString text;

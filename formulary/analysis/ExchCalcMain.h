@@ -165,6 +165,9 @@ class CExchCalcMain {
   // The header of the settings and result files: formula name, kind,
   // ex-rights option, period. Loading looks the formula up in formulas.
   void SerializeHeader(CArchive& ar, CMapVariabile* formulas);
+  // The settings file's order: the header, then the buy, close, model and
+  // optimisation records.
+  void SerializeSettings(CArchive& ar, CMapVariabile* formulas);
   // "exchsetting.cfg" in the Setting folder (the path may be changed, for
   // tests); loading a missing file leaves the settings as they are.
   static CString DefaultSettingsPath();

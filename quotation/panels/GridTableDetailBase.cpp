@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -134,4 +135,16 @@ void CGridTableDetailBase::ShowAppendedRecord(int records, long priceUnit, int d
   const int row = m_nFixedRowCount + pageRow - page->firstRow;
   if (row >= m_nRowCount) SetRowCount(row + 1);
   DrawRow(row, pageRow, priceUnit, decimals, previousClose);
+}
+
+RequestPacket CGridTableDetailBase::InstrumentRequest(uint16_t type, BYTE serial) {
+  RequestPacket request(28, 0);
+  memcpy(request.data(), &type, 2);
+  request[2] = serial;
+  const uint32_t key = platform::IdOf(this);
+  memcpy(request.data() + 4, &key, 4);
+  memcpy(request.data() + 8, &m_pStock->codeInfo, 8);
+  request[16] = 1;
+  memcpy(request.data() + 20, &m_pStock->codeInfo, 8);
+  return request;
 }

@@ -11,6 +11,7 @@
 // Tab switch of field sets, and a reset of the rows shows the page of the
 // last row. Main thread only.
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/QuoteRequests.h"
 
 // The display setting all detail tables share.
 constexpr int kDetailTableSetting = 26190;
@@ -70,6 +71,9 @@ class CGridTableDetailBase : public CQVGridTable {
   // drawn (DrawRow with the price unit, decimals and previous close) where
   // the current page shows it.
   void ShowAppendedRecord(int records, long priceUnit = 0, int decimals = 0, long previousClose = 0);
+  // A 28-byte request of `type` for the table's instrument (one code, at 8
+  // and 20), from the table (its id at 4); the table must have one.
+  RequestPacket InstrumentRequest(uint16_t type, BYTE serial);
   afx_msg int OnCreate(LPCREATESTRUCT create);
   DECLARE_MESSAGE_MAP()
 

@@ -99,17 +99,7 @@ RequestPacket CGridTrendDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, 
                                             std::vector<RequestPacket>* extras) {
   RequestPacket packet;
   if (!m_pStock) return packet;
-  auto make = [&](uint16_t type) {
-    RequestPacket request(28, 0);
-    memcpy(request.data(), &type, 2);
-    request[2] = serial;
-    const uint32_t key = platform::IdOf(this);
-    memcpy(request.data() + 4, &key, 4);
-    memcpy(request.data() + 8, &m_pStock->codeInfo, 8);
-    request[16] = 1;
-    memcpy(request.data() + 20, &m_pStock->codeInfo, 8);
-    return request;
-  };
+  auto make = [&](uint16_t type) { return InstrumentRequest(type, serial); };
   packet = make(kTickAnswer);
   if (rows) rows->Add(m_pStock);
   if (extras && GetMarketClass(m_pStock->codeInfo.type) == MarketClass::HongKong) extras->push_back(make(kTickPush));
