@@ -144,9 +144,11 @@ TEST_F(ExchReport, TheDetailsReplaceZeroDivisorsAndAlignTheirColumns) {
   EXPECT_EQ(" 平均利润:66.67元 平均盈利/平均亏损:1.50", LineWith(edit, "平均利润"));
   EXPECT_EQ(" 盈利系数:0.50", LineWith(edit, "盈利系数")) << "(300 - 100) / (300 + 100)";
   // the label takes 18 bytes right-aligned, the value 18 left-aligned
-  for (const std::string& line : Lines(edit))
-    if (line.find("净利润:") != std::string::npos)
+  for (const std::string& line : Lines(edit)) {
+    if (line.find("净利润:") != std::string::npos) {
       EXPECT_EQ(std::string(18 - strlen("净利润:"), ' ') + "净利润:" + "200.00元", line.substr(0, 18 + 8));
+    }
+  }
 
   r.m_dTotalProfit = r.m_dTotalLoss = 0;
   host_.report.ShowResult(calc_.get(), -1, -1, FALSE);

@@ -203,7 +203,9 @@ TEST_F(LiveTrendTest, AForeignExchangePaneTakesTheServersRealTimePushesInBothMod
     // the pushes carry minutes 200 to 205; a tick each where the rate moved
     int expected = 200;
     for (int m = 200; m < 206; ++m) expected += tick ? (prices[m] != prices[m - 1]) : 1;
-    if (tick) ASSERT_LT(expected, 206) << "a minute with an unmoved rate shows that it makes no tick";
+    if (tick) {
+      ASSERT_LT(expected, 206) << "a minute with an unmoved rate shows that it makes no tick";
+    }
     std::vector<uint8_t> subscribe(28, 0);
     subscribe[0] = 0x01;
     subscribe[1] = 0x0A;
