@@ -873,9 +873,13 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (id == BarStyleMenu)
         if (auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane))
           if (CDrawTechKLine* figure = kline->GetMainFigure())
-            if (auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator()))
-              popup->CheckMenuRadioItem(FirstBarStyleItem, LastBarStyleItem, FirstBarStyleItem + bars->GetBarStyle(),
-                                        MF_BYCOMMAND);
+            if (auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator())) {
+              // the style is the item's own command id; a style the menu has
+              // no item for (the point-and-figure bars) marks nothing
+              const int style = bars->GetBarStyle();
+              if (style >= static_cast<int>(FirstBarStyleItem) && style <= static_cast<int>(LastBarStyleItem))
+                popup->CheckMenuRadioItem(FirstBarStyleItem, LastBarStyleItem, static_cast<UINT>(style), MF_BYCOMMAND);
+            }
       CPoint point = *static_cast<const POINT*>(record);
       ClientToScreen(&point);
       TrackPaneMenu(popup, point, this);

@@ -648,7 +648,7 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   EXPECT_EQ(&page, page.owner);
   EXPECT_EQ(1, page.OnObjectCommand(OverlayMenu, &at));
   EXPECT_EQ("删除叠加", page.items[1]);
-  // the K-line's bars drawn as 美国线 (style 2)
+  // the K-line's bars drawn as 美国线 (the style is the item's command id)
   StockUserInfo gold;
   gold.codeInfo = Code(0x6100, "AUTD");
   CCutTechAnalysis kline(&page, &gold, 3, 6, 0);
@@ -657,11 +657,29 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   auto* bars =
       kline.GetMainFigure() ? dynamic_cast<CTechAnalysisKLine*>(kline.GetMainFigure()->GetIndicator()) : nullptr;
   ASSERT_NE(nullptr, bars);
-  bars->SetBarStyle(2);
+  bars->SetBarStyle(BarStyle::Ohlc);
   EXPECT_EQ(1, page.OnObjectCommand(BarStyleMenu, &at));
   ASSERT_EQ(8u, page.items.size());
   EXPECT_EQ("美国线*", page.items[2]);
   EXPECT_EQ("Ｋ线图", page.items[0]);
+  // each style of the menu marks its own item, and only it; the
+  // point-and-figure bars have no item and mark none
+  const struct {
+    int style;
+    int marked;
+  } styles[] = {{BarStyle::Candles, 0},
+                {BarStyle::CloseLine, 1},
+                {BarStyle::Tower, 3},
+                {BarStyle::EquiVolume, 4},
+                {BarStyle::PointFigure, -1}};
+  for (const auto& c : styles) {
+    bars->SetBarStyle(c.style);
+    page.items.clear();
+    EXPECT_EQ(1, page.OnObjectCommand(BarStyleMenu, &at));
+    ASSERT_EQ(8u, page.items.size());
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(i == c.marked, page.items[i].back() == '*') << "style " << c.style << ", item " << i;
+  }
   page.activePane = nullptr;
   page.RemoveAllObjects();
 }
