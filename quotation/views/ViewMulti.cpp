@@ -17,6 +17,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 
 namespace multichart {
@@ -292,6 +293,62 @@ void CViewMulti::ShowStocksFrom(int first) {
     ShowInCell(cells[static_cast<size_t>(k)], cell);
   }
   displayRequest.code = m_stocks[static_cast<size_t>(first)]->codeInfo;
+  // the first cell's instrument is the one the page file keeps
+  m_savedStock.Copy(m_stocks[static_cast<size_t>(first)]);
+  m_savedStock.codeInfo = m_stocks[static_cast<size_t>(first)]->codeInfo;
+}
+
+void CViewMulti::StoreRecord(PageFileNode& node) {
+  CViewCutPage::StoreRecord(node);
+  node.gridMode = m_nMode;
+  node.savedStock.Copy(&m_savedStock);
+  node.savedStock.codeInfo = m_savedStock.codeInfo;
+  // the grid's request, not its current cell's
+  if (IsSplit() || m_pBoard) {
+    node.request = displayRequest;
+    node.hostedClass = ContentClassName();
+    node.borrowedPane = nullptr;
+  }
+  if (m_pBoard) node.request.code.type = static_cast<short>(m_nRankingMarket);
+}
+
+void CViewMulti::LoadRecord(PageFileNode& node) {
+  CViewCutPage::LoadRecord(node);
+  m_nMode = node.gridMode;
+  // the stored request, as the page's own update left it
+  if (m_nMode == ModeStocks || m_nMode == ModePeriods) {
+    displayRequest = node.request;
+    // the file keeps the market of the code type only: the instrument of
+    // that code and market, from the page's list or the stock manager
+    const CString code = displayRequest.code.GetCode();
+    const uint16_t market = static_cast<uint16_t>(displayRequest.code.type) & 0xFF00;
+    StockUserInfo* found = nullptr;
+    for (StockUserInfo* one : m_stocks)
+      if (!found && one && one->GetCode() == code && (static_cast<uint16_t>(one->codeInfo.type) & 0xFF00) == market)
+        found = one;
+    if (!found && !code.IsEmpty()) found = FindStock(code, static_cast<short>(market), FindFlag::Code, 0);
+    if (found) displayRequest.code = found->codeInfo;
+  }
+  switch (m_nMode) {
+    case ModeRanking:
+      ShowRankingBoard(node.request.code.type);
+      break;
+    case ModeStocks: {
+      const CString code = node.savedStock.GetCode();
+      if (code.IsEmpty() || code == "000000") break;
+      m_savedStock.Copy(&node.savedStock);
+      m_savedStock.codeInfo = node.savedStock.codeInfo;
+      displayRequest.code = node.savedStock.codeInfo;
+      SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+      break;
+    }
+    case ModePeriods:
+      SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+      break;
+    default:
+      // the trading days and the tables keep their mode
+      break;
+  }
 }
 
 void CViewMulti::FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock) {

@@ -81,6 +81,13 @@ class CViewMulti : public CViewCutPage {
   BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
   // The page that holds this cell (its splitter's parent), or null.
   CViewMulti* HoldingPage() const;
+  // The page file keeps the grid mode (and, in mode 512, the first cell's
+  // instrument); a loaded page of mode 256, 512 or 2048 builds its grid
+  // again, so that a stored combination page reopens as one. A stored
+  // instrument of code "000000" (or none) leaves mode 512 without a grid.
+  void StoreRecord(PageFileNode& node) override;
+  void LoadRecord(PageFileNode& node) override;
+  const StockUserInfo& SavedStock() const { return m_savedStock; }
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
 
@@ -126,6 +133,7 @@ class CViewMulti : public CViewCutPage {
   int m_nFirstIndex = 0;
   int m_nTitleWidth = 0, m_nTitleHeight = 20;
   int m_bWasActive = 1;
+  StockUserInfo m_savedStock;
   std::unique_ptr<CQVSplitterWnd> m_pBoard;
   std::vector<CQelGridTableSpe*> m_tables;
   void DestroyBoard();

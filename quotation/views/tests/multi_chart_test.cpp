@@ -2,6 +2,7 @@
 // grid of periods, and the split of a comprehensive-ranking answer.
 #include <afxwin.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/CompositeRanking.h"
+#include "quotation/views/PageFile.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/tests/page_frame.h"
 
@@ -140,6 +142,84 @@ TEST_F(MultiChartTest, ThePeriodGridShowsTheTrendAndThenRisingPeriods) {
   // Page Down takes the next instrument of the list into every cell
   EXPECT_TRUE(cells[3]->HandleKeyDown(VK_NEXT, 1, 0));
   for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S06", CodeOf(cell));
+}
+
+// A stored combination page reopens as one: the page file keeps the grid
+// mode and, for the instrument grid, the first cell's instrument, from
+// which the loaded page lays out its grid again; a stored instrument
+// "000000" leaves the page without a grid, and a file written before the
+// mode was kept loads as a plain page.
+TEST_F(MultiChartTest, AStoredCombinationPageReopensWithItsGrid) {
+  const std::string path = ::testing::TempDir() + "multi_chart_tests_page.qte";
+  struct Case {
+    UINT command;
+    const char* code;  // the instrument stored for the grid
+    int mode;
+    size_t cells;
+    const char* firstCell;
+  };
+  const Case cases[] = {
+      {cutpage::GridBySetting, nullptr, multichart::ModeStocks, 9, "S11"},
+      {cutpage::GridTwoByFour, nullptr, multichart::ModePeriods, 8, "S05"},
+      {cutpage::GridBySetting, "000000", multichart::ModeStocks, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    page_->SetStockList(list_);
+    page_->displayRequest.code = list_[5]->codeInfo;
+    page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), c.command, 0, 0);
+    // the instrument grid paged on: its first cell is the one kept
+    if (c.command == cutpage::GridBySetting) {
+      ASSERT_TRUE(page_->HandleKeyDown(VK_NEXT, 1, 0));
+      ASSERT_EQ("S02", CodeOf(page_->Cells().front()));
+      ASSERT_TRUE(page_->HandleKeyDown(VK_NEXT, 1, 0));
+      ASSERT_EQ("S11", CodeOf(page_->Cells().front()));
+    }
+    if (c.code) {
+      // the page file as a page of that instrument leaves it
+      std::vector<PageFileNode> nodes(1);
+      nodes[0].nodeClass = pagefile::MultiPageClass;
+      page_->StoreRecord(nodes[0]);
+      SetFixedText(nodes[0].savedStock.codeInfo.code, sizeof nodes[0].savedStock.codeInfo.code, c.code);
+      ASSERT_TRUE(SavePageFile(path.c_str(), nodes));
+    } else {
+      ASSERT_TRUE(SavePageViews(path.c_str(), {page_}));
+    }
+    auto* loaded = new CViewMulti;
+    ASSERT_TRUE(loaded->CreateView(&frame_, CRect(0, 0, 600, 400), 3));
+    loaded->SetStockList(list_);
+    EXPECT_TRUE(LoadPageViews(path.c_str(), {loaded})) << c.command;
+    EXPECT_EQ(c.mode, loaded->GridMode()) << c.command;
+    const std::vector<CViewCutPage*> cells = loaded->Cells();
+    ASSERT_EQ(c.cells, cells.size()) << c.command;
+    if (c.firstCell) EXPECT_EQ(c.firstCell, CodeOf(cells.front())) << c.command;
+    if (c.mode == multichart::ModePeriods) EXPECT_EQ(multichart::KLineKind, cells[1]->displayRequest.kind);
+    loaded->DestroyWindow();
+    delete loaded;
+  }
+
+  // a file of a combination page without the mode after its record
+  std::vector<PageFileNode> older(1);
+  older[0].nodeClass = "CViewCutPage";
+  older[0].hostedClass = pagefile::MultiPageClass;
+  older[0].request.code = list_[1]->codeInfo;
+  ASSERT_TRUE(SavePageFile(path.c_str(), older));
+  std::vector<PageFileNode> read(1);
+  read[0].nodeClass = pagefile::MultiPageClass;
+  read[0].gridMode = 99;
+  ASSERT_TRUE(LoadPageFile(path.c_str(), read));
+  EXPECT_EQ(0, read[0].gridMode);
+  EXPECT_EQ(CString("S01"), read[0].request.code.GetCode());
+  // one cut inside the mode is refused
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeWrite));
+    file.SeekToEnd();
+    const char two[2] = {0, 2};
+    file.Write(two, 2);
+    file.Close();
+  }
+  EXPECT_FALSE(LoadPageFile(path.c_str(), read));
+  remove(path.c_str());
 }
 
 // One answer of the nine rankings is cut into one part per ranking, in the
