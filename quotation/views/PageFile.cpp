@@ -162,7 +162,9 @@ void PageFileNode::Serialize(CArchive& archive, int depth) {
     return;
   }
   SerializeLeaf(archive, *this);
-  if (nodeClass == pagefile::MultiPageClass) SerializeGridMode(archive, *this);
+  // a combination page, itself or hosted, keeps its grid mode
+  if (nodeClass == pagefile::MultiPageClass || hostedClass == pagefile::MultiPageClass)
+    SerializeGridMode(archive, *this);
 }
 
 void WritePageViews(CArchive& archive, std::vector<PageFileNode>& views) {

@@ -12,7 +12,8 @@
 // insert-content id) and uint16 the enclosing unit's id (0xFFFF: none); a
 // menu page holds nothing more. A split node holds four 32-bit layout
 // words, the unit id and the two children, each behind a tag byte (1 and
-// 2 when present, 0 when not). A combination page's leaf ends with int32
+// 2 when present, 0 when not). A combination page's leaf (the page itself
+// or a leaf hosting one) ends with int32
 // its grid mode and, in mode 512, the instrument of its first cell (the
 // instrument record's archive form); a file written before the mode was
 // kept ends without it and reads as mode 0.

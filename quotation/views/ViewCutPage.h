@@ -305,6 +305,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void StoreRecord(PageFileNode& node);
   // Rebuilds this page from a record.
   virtual void LoadRecord(PageFileNode& node);
+  // What a hosted page adds to its leaf's record and takes from it (the
+  // combination page's grid); nothing here.
+  virtual void StoreGridRecord(PageFileNode&) {}
+  virtual void LoadGridRecord(const PageFileNode&) {}
   // The content page of a class: this page when it is of the class,
   // else a new hosted page (tabbed views), else none. The chart page's
   // class, whose view is not built, is a plain page that keeps the name.

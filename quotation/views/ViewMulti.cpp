@@ -298,8 +298,12 @@ void CViewMulti::ShowStocksFrom(int first) {
   m_savedStock.codeInfo = m_stocks[static_cast<size_t>(first)]->codeInfo;
 }
 
-void CViewMulti::StoreRecord(PageFileNode& node) {
-  CViewCutPage::StoreRecord(node);
+void CViewMulti::StoreGridRecord(PageFileNode& node) {
+  // a cell stands for the page that holds it
+  if (CViewMulti* page = HoldingPage()) {
+    page->StoreGridRecord(node);
+    return;
+  }
   node.gridMode = m_nMode;
   node.savedStock.Copy(&m_savedStock);
   node.savedStock.codeInfo = m_savedStock.codeInfo;
@@ -312,8 +316,7 @@ void CViewMulti::StoreRecord(PageFileNode& node) {
   if (m_pBoard) node.request.code.type = static_cast<short>(m_nRankingMarket);
 }
 
-void CViewMulti::LoadRecord(PageFileNode& node) {
-  CViewCutPage::LoadRecord(node);
+void CViewMulti::LoadGridRecord(const PageFileNode& node) {
   m_nMode = node.gridMode;
   // the stored request, as the page's own update left it
   if (m_nMode == ModeStocks || m_nMode == ModePeriods) {

@@ -85,8 +85,8 @@ class CViewMulti : public CViewCutPage {
   // instrument); a loaded page of mode 256, 512 or 2048 builds its grid
   // again, so that a stored combination page reopens as one. A stored
   // instrument of code "000000" (or none) leaves mode 512 without a grid.
-  void StoreRecord(PageFileNode& node) override;
-  void LoadRecord(PageFileNode& node) override;
+  void StoreGridRecord(PageFileNode& node) override;
+  void LoadGridRecord(const PageFileNode& node) override;
   const StockUserInfo& SavedStock() const { return m_savedStock; }
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;

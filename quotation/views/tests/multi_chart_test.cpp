@@ -200,7 +200,6 @@ TEST_F(MultiChartTest, AStoredCombinationPageReopensWithItsGrid) {
   // a file of a combination page without the mode after its record
   std::vector<PageFileNode> older(1);
   older[0].nodeClass = "CViewCutPage";
-  older[0].hostedClass = pagefile::MultiPageClass;
   older[0].request.code = list_[1]->codeInfo;
   ASSERT_TRUE(SavePageFile(path.c_str(), older));
   std::vector<PageFileNode> read(1);
