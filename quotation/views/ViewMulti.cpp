@@ -519,6 +519,30 @@ int CViewMulti::OnCellKey(UINT key) {
       PrepareData();
       return 1;
     }
+    case VK_F3:
+    case VK_F4:
+    case VK_F5:
+    case VK_F8:
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) {
+        if (key == VK_F8) return 1;
+        StockUserInfo* stock = nullptr;
+        for (StockUserInfo* one : m_stocks)
+          if (one && memcmp(&one->codeInfo, &displayRequest.code, sizeof displayRequest.code) == 0) stock = one;
+        if (!stock) stock = GetStockByCodeInfo(&displayRequest.code, 0);
+        if (!stock) return 1;
+        // the default page may need a second try while it opens
+        CViewCutPage* target = FunctionKeyPage();
+        if (!target) target = FunctionKeyPage();
+        if (!target || target == this || HoldingPage() == target) return 1;
+        target->ChangeStock(stock, 1, nullptr);
+        if (::IsWindow(target->GetSafeHwnd())) target->SendMessage(WM_KEYDOWN, key, 0);
+        return 1;
+      }
+      if (m_nMode == ModeStocks && (key == VK_F5 || key == VK_F8)) {
+        SwitchCellCharts(key == VK_F5);
+        return 1;
+      }
+      return 0;
     case VK_HOME:
     case VK_END: {
       if (m_nMode != ModeStocks || size <= n) return 1;
@@ -532,6 +556,68 @@ int CViewMulti::OnCellKey(UINT key) {
     default:
       return 0;
   }
+}
+
+void CViewMulti::SwitchCellCharts(bool toggle) {
+  // the page's chart, then every cell's (each keeps its instrument)
+  DisplayRequest chart = displayRequest;
+  const bool kline = chart.kind == KLineKind || chart.kind == IndexKLineKind;
+  int period = static_cast<int>(chart.flags & 0xFF);
+  if (period < 1 || period > 9) period = 6;
+  if (toggle && kline) {
+    chart.kind = cutpage::StockTrendKind;
+    chart.flags = cutpage::TrendFlags;
+  } else if (toggle) {
+    chart.kind = KLineKind;
+    chart.flags = static_cast<uint32_t>(period) + 0x20000;
+  } else if (kline) {
+    chart.flags = static_cast<uint32_t>(NextPeriod(period)) + 0x20000;
+  } else {
+    return;  // the trend has no period
+  }
+  displayRequest.kind = chart.kind;
+  displayRequest.flags = chart.flags;
+  for (CViewCutPage* cell : Cells()) {
+    if (!cell->displayRequest.code.code[0]) continue;  // a cell beyond the list
+    DisplayRequest shown = cell->displayRequest;
+    shown.kind = chart.kind;
+    shown.flags = chart.flags;
+    ShowInCell(cell, shown);
+  }
+  LayOutGrid();
+  PrepareData();
+}
+
+CViewCutPage* CViewMulti::FunctionKeyPage() {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(-1, true, 0) : nullptr;
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  return state ? state->currentPage : nullptr;
+}
+
+CViewCutPage* CViewMulti::FullPageFor(const DisplayRequest& request) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openPageForRequest ? documents.openPageForRequest(request) : nullptr;
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  return state ? state->currentPage : nullptr;
+}
+
+void CViewMulti::OnLButtonDblClk(UINT flags, CPoint point) {
+  CViewMulti* page = HoldingPage();
+  if (!page) {
+    CViewCutPage::OnLButtonDblClk(flags, point);
+    return;
+  }
+  // the pane first (a key's double click has no point of its own)
+  const CPoint logical = DeviceToLogical(point);
+  if (flags != VK_RETURN && activePane && activePane->OnLButtonDblClk(flags, logical.x, logical.y, this)) return;
+  DisplayRequest request = displayRequest;
+  if (!request.code.code[0]) return;  // an empty cell
+  CViewCutPage* full = page->FullPageFor(request);
+  if (!full || full == this || full == page) return;
+  full->ShowRequest(&request, true, true, 0, false);
+  full->LayoutPanes(CRect());
+  full->PrepareData();
 }
 
 BOOL CViewMulti::HandleKeyDown(UINT key, UINT repeat, UINT flags) {

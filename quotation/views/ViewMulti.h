@@ -75,10 +75,23 @@ class CViewMulti : public CViewCutPage {
   uint8_t* MakeAskData(int serial, int16_t* length) override;
   LRESULT OnAnswerData(const void* answer) override;
   // The page's paging and cell keys: Page Up and Down, Home and End (mode
-  // 512), Escape, Enter (the current cell opens in its own page); 1 when
-  // the key was the page's.
+  // 512), Escape, Enter (the current cell opens in its own page); in mode
+  // 512 F5 switches every cell between the intraday trend and the K-line
+  // and F8 steps every K-line cell to the next period; on a page of
+  // trading days or periods F3, F4 and F5 show the page's instrument in
+  // the default page and send it the key, and F8 does nothing. 1 when the
+  // key was the page's.
   int OnCellKey(UINT key);
   BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // A cell's double click: the pane first; a click the pane does not take
+  // (and Enter, sent as a double click) opens the cell's request in a
+  // page of its own, which shows it and asks its data.
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // The page that takes F3 to F5 from a page of trading days or periods:
+  // the active page of the default system page (null: none opens).
+  virtual CViewCutPage* FunctionKeyPage();
+  // The page that opens a cell's request in full (null: none opens).
+  virtual CViewCutPage* FullPageFor(const DisplayRequest& request);
   // The page that holds this cell (its splitter's parent), or null.
   CViewMulti* HoldingPage() const;
   // The page file keeps the grid mode (and, in mode 512, the first cell's
@@ -122,6 +135,8 @@ class CViewMulti : public CViewCutPage {
   void FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void LayOutGrid();
+  // F5 (toggle) or F8 on every cell of the instrument grid.
+  void SwitchCellCharts(bool toggle);
   // The trace of the first answer a cell's pane takes.
   void TraceCellAnswer(CViewCutPage* cell, const void* answer);
   std::vector<CViewCutPage*> m_traced;

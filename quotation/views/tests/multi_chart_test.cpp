@@ -221,6 +221,111 @@ TEST_F(MultiChartTest, AStoredCombinationPageReopensWithItsGrid) {
   remove(path.c_str());
 }
 
+// The page a cell's keys and double clicks open: it notes the instrument
+// it is given, the keys it is sent and the request it is shown.
+class FullPage : public CViewCutPage {
+ public:
+  int ChangeStock(const StockUserInfo* stock, uint32_t, const std::vector<StockUserInfo*>*) override {
+    given = stock ? std::string(stock->GetCode()) : std::string();
+    return 1;
+  }
+  int ShowRequest(DisplayRequest* request, bool, bool, int, bool) override {
+    if (request) shown = *request;
+    ++shows;
+    return 1;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(static_cast<UINT>(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+  std::string given;
+  std::vector<UINT> keys;
+  DisplayRequest shown;
+  int shows = 0;
+};
+
+// A combination page whose default and full pages are a page of the test.
+class KeyedMulti : public CViewMulti {
+ public:
+  CViewCutPage* FunctionKeyPage() override {
+    ++asked;
+    return target;
+  }
+  CViewCutPage* FullPageFor(const DisplayRequest& request) override {
+    opened.push_back(std::string(request.code.GetCode()));
+    return target;
+  }
+  CViewCutPage* target = nullptr;
+  int asked = 0;
+  std::vector<std::string> opened;
+};
+
+// The cells' keys: on the instrument grid F5 switches every cell between
+// the trend and the K-line and F8 steps the K-line's period; on the period
+// grid F3 to F5 show the instrument in the default page and send it the
+// key, F8 does nothing; Enter and a double click open the current cell in a
+// page of its own, which is shown its request.
+TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFull) {
+  pagetest::PageFrame other;
+  FullPage full;
+  ASSERT_TRUE(full.CreateView(&other, CRect(0, 0, 300, 200), 1));
+  auto* keyed = new KeyedMulti;
+  ASSERT_TRUE(keyed->CreateView(&frame_, CRect(0, 0, 600, 400), 4));
+  keyed->target = &full;
+  keyed->SetStockList(list_);
+  keyed->displayRequest.code = list_[3]->codeInfo;
+  keyed->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+  ASSERT_EQ(9u, keyed->Cells().size());
+  const struct {
+    UINT key;
+    int32_t kind;
+    uint32_t flags;
+  } steps[] = {{VK_F8, cutpage::StockTrendKind, cutpage::TrendFlags},
+               {VK_F5, multichart::KLineKind, 6 + 0x20000},
+               {VK_F8, multichart::KLineKind, 7 + 0x20000},
+               {VK_F8, multichart::KLineKind, 8 + 0x20000},
+               {VK_F5, cutpage::StockTrendKind, cutpage::TrendFlags}};
+  for (const auto& step : steps) {
+    EXPECT_TRUE(keyed->Cells()[2]->HandleKeyDown(step.key, 1, 0));
+    for (CViewCutPage* cell : keyed->Cells()) {
+      EXPECT_EQ(step.kind, cell->displayRequest.kind) << step.key;
+      EXPECT_EQ(step.flags, cell->displayRequest.flags) << step.key;
+    }
+  }
+  EXPECT_EQ("S03 S04 S05 S06 S07 S08 S09 S10 S11 ", std::string([&] {
+              std::string codes;
+              for (CViewCutPage* cell : keyed->Cells()) codes += CodeOf(cell) + " ";
+              return codes;
+            }()))
+      << "the cells keep their instruments";
+  EXPECT_EQ(0, keyed->asked);
+  EXPECT_TRUE(full.keys.empty());
+
+  // Enter on the current cell (the first) and a double click on another
+  frame_.state.currentPage = keyed->Cells()[0];
+  EXPECT_TRUE(keyed->Cells()[4]->HandleKeyDown(VK_RETURN, 1, 0));
+  keyed->Cells()[5]->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(2u, keyed->opened.size());
+  EXPECT_EQ("S03", keyed->opened[0]);
+  EXPECT_EQ("S08", keyed->opened[1]);
+  EXPECT_EQ(2, full.shows);
+  EXPECT_EQ(CString("S08"), full.shown.code.GetCode());
+  EXPECT_EQ(cutpage::StockTrendKind, full.shown.kind);
+
+  // the period grid sends F3 to F5 to the default page with the instrument
+  keyed->displayRequest.code = list_[7]->codeInfo;
+  keyed->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  ASSERT_EQ(8u, keyed->Cells().size());
+  for (UINT key : {VK_F3, VK_F8, VK_F4, VK_F5}) EXPECT_TRUE(keyed->Cells()[3]->HandleKeyDown(key, 1, 0)) << key;
+  EXPECT_EQ("S07", full.given);
+  EXPECT_EQ((std::vector<UINT>{VK_F3, VK_F4, VK_F5}), full.keys);
+  // F8 does not change the periods
+  EXPECT_EQ(2u + 0x10000, keyed->Cells()[1]->displayRequest.flags);
+  keyed->DestroyWindow();
+  delete keyed;
+  full.DestroyWindow();
+}
+
 // One answer of the nine rankings is cut into one part per ranking, in the
 // bits' order, each with the head and its own entries; an answer shorter
 // than the rankings it names, of another type or without rankings delivers
