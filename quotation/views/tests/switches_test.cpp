@@ -684,6 +684,47 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   page.RemoveAllObjects();
 }
 
+// The trend's sub-figures (28403-28406): the page's trend pane switches
+// and the request carries the sub-figure's code in its low word; a tick
+// chart refuses them with a message and changes nothing.
+TEST(PaneNotices, TheTrendSubFigureCommandsSwitchThePaneAndTheRequestButNotATickChart) {
+  SwitchFrame frame;
+  SwitchPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutStockTrend trend(RECT{0, 0, 300, 200}, &page, &gold, 0x3000);
+  page.AddObject(&trend);
+  page.activePane = &trend;
+  page.displayRequest.flags = 0x20030;
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const struct {
+    UINT command;
+    uint32_t flags;
+    int figure;
+  } cases[] = {{28404, 0x20032, '2'}, {28405, 0x20031, '1'}, {28406, 0x20033, '3'}, {28403, 0x20030, -1}};
+  for (const auto& c : cases) {
+    page.SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(c.flags, page.displayRequest.flags) << c.command;
+    if (c.figure != -1) EXPECT_EQ(c.figure, trend.m_nSubFigure) << c.command;
+  }
+  EXPECT_TRUE(boxes.empty());
+  const int figure = trend.m_nSubFigure;
+  trend.AddStyle(TickPaneStyle);
+  page.SendMessage(WM_COMMAND, 28404, 0);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(std::string(TickChartRefusal), boxes[0]);
+  EXPECT_EQ(0x20030u, page.displayRequest.flags);
+  EXPECT_EQ(figure, trend.m_nSubFigure);
+  platform::test::SetMessageBoxHandler(nullptr);
+  page.activePane = nullptr;
+  page.RemoveAllObjects();
+}
+
 // Interval statistics: the trend pane fills the range; on a K-line page the
 // full dialog gets the K-line's first bar and whether its period counts in
 // days (15 minutes: no; a week: yes; the multi-period by the profile's
