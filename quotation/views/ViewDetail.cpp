@@ -5,6 +5,7 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/BaseView.h"
 #include "quotation/views/PageFrame.h"

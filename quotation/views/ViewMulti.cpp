@@ -16,6 +16,8 @@
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
@@ -586,6 +588,47 @@ void CViewMulti::SwitchCellCharts(bool toggle) {
   }
   LayOutGrid();
   PrepareData();
+}
+
+int CViewMulti::ApplyExRightsToCells(UINT command) {
+  uint64_t& flags = GetPublicData()->chartFlags;
+  using qshell::BackwardMark;
+  using qshell::ExRightsBackward;
+  using qshell::ExRightsOn;
+  using qshell::ForwardMark;
+  if (command == StepExRights)
+    command = (flags & ForwardMark) ? BackwardExRights : (flags & BackwardMark) ? NoExRights : ForwardExRights;
+  switch (command) {
+    case NoExRights:
+      flags &= ~(ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark);
+      break;
+    case BackwardExRights:
+      flags |= ExRightsOn | ExRightsBackward | BackwardMark;
+      flags &= ~ForwardMark;
+      break;
+    case ForwardExRights:
+      if ((flags & ExRightsOn) && !(flags & ExRightsBackward)) {
+        flags &= ~(ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark);
+      } else {
+        flags |= ExRightsOn | ForwardMark;
+        flags &= ~(ExRightsBackward | BackwardMark);
+      }
+      break;
+    default:
+      return 0;
+  }
+  // every K-line cell takes its bars again under the new switches (the
+  // trends keep their days and scales)
+  const std::vector<CViewCutPage*> cells = Cells();
+  for (CViewCutPage* cell : cells) {
+    if (!cell->GetSafeHwnd() || !cell->displayRequest.code.code[0]) continue;
+    const int32_t kind = cell->displayRequest.kind;
+    if (kind == KLineKind || kind == IndexKLineKind) cell->ApplyRequest();
+    cell->Redraw(0, 0);
+  }
+  LayOutGrid();
+  PrepareData();
+  return static_cast<int>(cells.size());
 }
 
 CViewCutPage* CViewMulti::FunctionKeyPage() {

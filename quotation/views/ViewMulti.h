@@ -31,6 +31,11 @@ extern const char* const DaysTitle;     // "多分时组合"
 extern const char* const PeriodsTitle;  // "多周期组合"
 extern const char* const PlainTitle;    // "多图组合"
 constexpr int32_t TableKind = 132, KLineKind = 105, IndexKLineKind = 36;
+// The modes whose cells form the program's cell list (512, 1024, 2048).
+constexpr int CellListModes = ModeStocks | ModeDays | ModePeriods;
+// The ex-rights commands of the cells: "前复权" (toggled), "后复权",
+// "不复权", and the frame's step through them.
+constexpr UINT ForwardExRights = 29936, BackwardExRights = 29937, NoExRights = 29939, StepExRights = 29940;
 // The period after `period` in the multi-period page.
 int NextPeriod(int period);
 
@@ -101,6 +106,11 @@ class CViewMulti : public CViewCutPage {
   void StoreGridRecord(PageFileNode& node) override;
   void LoadGridRecord(const PageFileNode& node) override;
   const StockUserInfo& SavedStock() const { return m_savedStock; }
+  // The ex-rights commands for every cell: 29939 clears the adjustment,
+  // 29937 selects the backward one, 29936 toggles the forward one, 29940
+  // steps forward, backward, none; then every cell shows its data again.
+  // The number of cells (0 for another command).
+  int ApplyExRightsToCells(UINT command);
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
 

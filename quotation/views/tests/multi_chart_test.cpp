@@ -12,6 +12,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/CompositeRanking.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/tests/page_frame.h"
@@ -324,6 +325,43 @@ TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFu
   keyed->DestroyWindow();
   delete keyed;
   full.DestroyWindow();
+}
+
+// The ex-rights commands on a combination page switch the chart settings
+// for every cell: "后复权", "不复权", "前复权" toggled, and the frame's step
+// through forward, backward and none; another command changes nothing.
+TEST_F(MultiChartTest, TheExRightsCommandsSwitchTheSettingsForEveryCell) {
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t saved = flags;
+  using qshell::BackwardMark;
+  using qshell::ExRightsBackward;
+  using qshell::ExRightsOn;
+  using qshell::ForwardMark;
+  const uint64_t all = ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark;
+  const uint64_t forward = ExRightsOn | ForwardMark, backward = ExRightsOn | ExRightsBackward | BackwardMark;
+  flags &= ~all;
+  page_->displayRequest.code = list_[4]->codeInfo;
+  page_->SetStockList(list_);
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  const struct {
+    UINT command;
+    int cells;
+    uint64_t after;
+  } steps[] = {{multichart::BackwardExRights, 8, backward},
+               {multichart::ForwardExRights, 8, forward},
+               {multichart::ForwardExRights, 8, 0},
+               {multichart::StepExRights, 8, forward},
+               {multichart::StepExRights, 8, backward},
+               {multichart::StepExRights, 8, 0},
+               {multichart::BackwardExRights, 8, backward},
+               {29938, 0, backward},
+               {multichart::NoExRights, 8, 0}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(step.cells, page_->ApplyExRightsToCells(step.command)) << step.command;
+    EXPECT_EQ(step.after, flags & all) << step.command;
+  }
+  for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S04", CodeOf(cell));
+  flags = saved;
 }
 
 // One answer of the nine rankings is cut into one part per ranking, in the
