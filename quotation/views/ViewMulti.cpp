@@ -628,6 +628,12 @@ int CViewMulti::ApplyExRightsToCells(UINT command) {
   }
   LayOutGrid();
   PrepareData();
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the multi-chart page's %d cells take ex-rights command %u (%s)\n",
+           static_cast<int>(cells.size()), command,
+           (flags & ExRightsOn) ? ((flags & ExRightsBackward) ? "backward" : "forward") : "none");
+    fflush(stdout);
+  }
   return static_cast<int>(cells.size());
 }
 
