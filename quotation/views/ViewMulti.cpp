@@ -617,17 +617,12 @@ int CViewMulti::ApplyExRightsToCells(UINT command) {
     default:
       return 0;
   }
-  // every K-line cell takes its bars again under the new switches (the
-  // trends keep their days and scales)
+  // every cell asks its data again under the new switches, in one batch
+  // (the panes stay: their calculations are not started over at once)
   const std::vector<CViewCutPage*> cells = Cells();
-  for (CViewCutPage* cell : cells) {
-    if (!cell->GetSafeHwnd() || !cell->displayRequest.code.code[0]) continue;
-    const int32_t kind = cell->displayRequest.kind;
-    if (kind == KLineKind || kind == IndexKLineKind) cell->ApplyRequest();
-    cell->Redraw(0, 0);
-  }
-  LayOutGrid();
   PrepareData();
+  for (CViewCutPage* cell : cells)
+    if (cell->GetSafeHwnd()) cell->Redraw(0, 0);
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: the multi-chart page's %d cells take ex-rights command %u (%s)\n",
            static_cast<int>(cells.size()), command,
