@@ -9,6 +9,7 @@
 namespace pagefile {
 const char* const MenuPageClass = "CViewMenuPage";
 const char* const SplitCellClass = "CQVSplitViewBase";
+const char* const MultiPageClass = "CViewMulti";
 const char* const TabManagerClass = "CQVTabManagerView";
 }  // namespace pagefile
 
@@ -66,6 +67,25 @@ void SerializeLeaf(CArchive& archive, PageFileNode& node) {
   WORD unit = 0;
   archive >> unit;
   node.unitId = unit;
+}
+
+// The combination page's grid mode after its leaf; a file that ends
+// before it was written without one (mode 0).
+void SerializeGridMode(CArchive& archive, PageFileNode& node) {
+  if (archive.IsStoring()) {
+    archive << static_cast<int>(node.gridMode);
+    if (node.gridMode == pagefile::StocksGridMode) node.savedStock.Serialize(archive);
+    return;
+  }
+  int mode = 0;
+  const UINT got = archive.Read(&mode, sizeof mode);
+  if (got == 0) {
+    node.gridMode = 0;
+    return;
+  }
+  if (got != sizeof mode) AfxThrowArchiveException(CArchiveException::endOfFile);
+  node.gridMode = mode;
+  if (mode == pagefile::StocksGridMode) node.savedStock.Serialize(archive);
 }
 
 void SerializeSplit(CArchive& archive, PageFileNode& node, int depth) {
@@ -137,8 +157,14 @@ void PageFileNode::Serialize(CArchive& archive, int depth) {
   if (archive.IsLoading())
     request.code.type = static_cast<short>(static_cast<uint16_t>(request.code.type) & StoredCodeTypeMask);
   if (nodeClass == pagefile::MenuPageClass) return;
-  if (IsSplit()) SerializeSplit(archive, *this, depth);
-  else SerializeLeaf(archive, *this);
+  if (IsSplit()) {
+    SerializeSplit(archive, *this, depth);
+    return;
+  }
+  SerializeLeaf(archive, *this);
+  // a combination page, itself or hosted, keeps its grid mode
+  if (nodeClass == pagefile::MultiPageClass || hostedClass == pagefile::MultiPageClass)
+    SerializeGridMode(archive, *this);
 }
 
 void WritePageViews(CArchive& archive, std::vector<PageFileNode>& views) {

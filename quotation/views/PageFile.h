@@ -12,7 +12,11 @@
 // insert-content id) and uint16 the enclosing unit's id (0xFFFF: none); a
 // menu page holds nothing more. A split node holds four 32-bit layout
 // words, the unit id and the two children, each behind a tag byte (1 and
-// 2 when present, 0 when not).
+// 2 when present, 0 when not). A combination page's leaf (the page itself
+// or a leaf hosting one) ends with int32
+// its grid mode and, in mode 512, the instrument of its first cell (the
+// instrument record's archive form); a file written before the mode was
+// kept ends without it and reads as mode 0.
 //
 // Reading is all or nothing: a file that is cut short, or whose count
 // differs from the views the page has, leaves the page as it was.
@@ -26,6 +30,7 @@
 
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace pagefile {
 constexpr uint16_t CurrentVersion = 2;
@@ -39,6 +44,9 @@ constexpr uint8_t SecondChildTag = 2;
 extern const char* const MenuPageClass;    // "CViewMenuPage": the base part only
 extern const char* const SplitCellClass;   // "CQVSplitViewBase": a cell of a split node
 extern const char* const TabManagerClass;  // "CQVTabManagerView"
+extern const char* const MultiPageClass;   // "CViewMulti": the grid mode after the leaf
+// The grid mode that stores the first cell's instrument with it.
+constexpr int32_t StocksGridMode = 512;
 // Limits of a file a user may open: how deep splits nest, how long a class
 // name may be and how large the file is. Beyond them the file is refused.
 constexpr int MaxDepth = 32;
@@ -72,6 +80,10 @@ struct PageFileNode {
   std::unique_ptr<CCutBase> activePane;  // null: pane byte 0
   int32_t contentId = 0;                 // `m_nPageId`
   uint16_t unitId = pagefile::NoUnit;
+  // A combination page: its grid mode and, in mode 512, the instrument of
+  // its first cell.
+  int32_t gridMode = 0;
+  StockUserInfo savedStock;
   // The container's tail: its view style and whether a strip's own data
   // follows (never written; a file that has one is refused).
   uint32_t viewStyle = 0;

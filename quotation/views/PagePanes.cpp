@@ -7,6 +7,7 @@
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewMulti.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ bool PageAction(CQVView* view, const char* name, int value) {
   }
   if (action == "Export") {
     page->ExportData();
+    return true;
+  }
+  if (action == "IsMultiChartPage" || action == "MultiChartExRights") {
+    // the combination page of the page (itself or the one holding its cell)
+    auto* multi = dynamic_cast<CViewMulti*>(page);
+    if (multi && multi->HoldingPage()) multi = multi->HoldingPage();
+    if (!multi || multi->Cells().empty() || !multi->TestMultiMode(multichart::CellListModes)) return false;
+    if (action == "MultiChartExRights") multi->ApplyExRightsToCells(static_cast<UINT>(value));
     return true;
   }
   if (action == "Reload") {

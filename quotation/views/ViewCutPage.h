@@ -85,6 +85,7 @@ constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayT
 constexpr UINT ChooseStockCommand = 29889, GannBase = 29975, ExportCommand = 30051;
 constexpr int32_t StarFieldKind = 114, MultiDayKind = 115, GannKind = 116, TickKind = 113, StockTrendKind = 96;
 constexpr uint32_t MultiDayPaneStyle = 0x200000, TickPaneStyle = 0x400000;
+extern const char* const TickChartRefusal;  // "分笔成交图不能切换,请在分时走势下切换。"
 // Page-style bits of the system page names.
 constexpr uint32_t PictureStyle = 4, PageNameStyle = 2, NoSystemPageStyle = 1;
 // Messages of the page.
@@ -307,6 +308,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void StoreRecord(PageFileNode& node);
   // Rebuilds this page from a record.
   virtual void LoadRecord(PageFileNode& node);
+  // What a hosted page adds to its leaf's record and takes from it (the
+  // combination page's grid); nothing here.
+  virtual void StoreGridRecord(PageFileNode&) {}
+  virtual void LoadGridRecord(const PageFileNode&) {}
   // The content page of a class: this page when it is of the class,
   // else a new hosted page (tabbed views), else none. The chart page's
   // class, whose view is not built, is a plain page that keeps the name.
@@ -338,6 +343,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The chart commands the page carries out itself: 30023, 30024 and the
   // display switches 30035, 30049 and 30087-30093; false for other ids.
   bool HandlePageCommand(UINT id);
+  // 28403-28406 on the page's trend pane: its sub-figure and the request's
+  // code (48, 50, 49, 51); a tick chart refuses them with a message. False
+  // when the active pane is no trend pane.
+  bool OnTrendSubFigure(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
   // (a missing page file is reported), else in the instrument's own page or

@@ -41,6 +41,7 @@ const char* const PanReminder = "将切换到K线平移状态。\n可用Esc键�
 const char* const PanReminderKey = "K线平移状态";
 const char* const MissingPageFile = "页面文件 [%s] 不存在,请重新建立！";
 const char* const FundamentalsTitle = "基本面分析";
+const char* const TickChartRefusal = "分笔成交图不能切换,请在分时走势下切换。";
 const char* const ExportToFile = "确定输出文件到：%s吗？";
 const char* const ExportOverwrite = "文件：%s已存在，确定要覆盖吗？";
 
@@ -405,12 +406,30 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     SwitchDisplay(nullptr, id);
     return true;
   }
+  if (id >= TrendCommand::ShowVolume && id <= TrendCommand::ShowHolding) return OnTrendSubFigure(id);
   // the multi-chart pages: instruments of the setting's grid, or periods
   if ((id == GridBySetting || id == GridTwoByFour) && MultiChartViewClass()) {
     OpenMultiChart(0, id);
     return true;
   }
   return false;
+}
+
+bool CViewCutPage::OnTrendSubFigure(UINT id) {
+  // only the page's own trend pane switches; other panes take the command
+  // as before
+  auto* trend = dynamic_cast<CCutStockTrend*>(activePane);
+  if (!trend) return false;
+  if (trend->GetStyle() & TickPaneStyle) {
+    ::MessageBoxA(GetSafeHwnd(), TickChartRefusal, "提示", MB_OK | MB_ICONINFORMATION);
+    return true;
+  }
+  static const uint16_t codes[] = {48, 50, 49, 51};
+  trend->OnCommand(id, this);
+  // the request's sub-figure code; the high word (the page's own bits) stays
+  displayRequest.flags = (displayRequest.flags & 0xFFFF0000u) | codes[id - TrendCommand::ShowVolume];
+  Invalidate(FALSE);
+  return true;
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
@@ -873,9 +892,13 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (id == BarStyleMenu)
         if (auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane))
           if (CDrawTechKLine* figure = kline->GetMainFigure())
-            if (auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator()))
-              popup->CheckMenuRadioItem(FirstBarStyleItem, LastBarStyleItem, FirstBarStyleItem + bars->GetBarStyle(),
-                                        MF_BYCOMMAND);
+            if (auto* bars = dynamic_cast<CTechAnalysisKLine*>(figure->GetIndicator())) {
+              // the style is the item's own command id; a style the menu has
+              // no item for (the point-and-figure bars) marks nothing
+              const int style = bars->GetBarStyle();
+              if (style >= static_cast<int>(FirstBarStyleItem) && style <= static_cast<int>(LastBarStyleItem))
+                popup->CheckMenuRadioItem(FirstBarStyleItem, LastBarStyleItem, static_cast<UINT>(style), MF_BYCOMMAND);
+            }
       CPoint point = *static_cast<const POINT*>(record);
       ClientToScreen(&point);
       TrackPaneMenu(popup, point, this);

@@ -550,6 +550,7 @@ void CViewCutPage::StoreRecord(PageFileNode& node) {
   node.hostedClass = content ? content->ContentClassName() : CString();
   node.borrowedPane = content ? dynamic_cast<CCutBase*>(content->activePane) : nullptr;
   node.contentId = m_nPageId;
+  if (content) content->StoreGridRecord(node);
 }
 
 CString CViewCutPage::ContentClassName() const {
@@ -665,6 +666,10 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
   }
   m_nPageId = node.contentId;
   SetPageId(node.unitId);
+  // the page the record names is this one even where no class registry
+  // made it
+  if (!content && node.hostedClass == ContentClassName()) content = this;
+  if (content) content->LoadGridRecord(node);
 }
 
 // ---- page files of live pages

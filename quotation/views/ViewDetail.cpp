@@ -1,8 +1,92 @@
 #include "quotation/views/ViewDetail.h"
 
+#include <stdlib.h>
+
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/views/BaseView.h"
+#include "quotation/views/PageFrame.h"
 #include "quotation/views/PageTable.h"
 
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
+
+namespace {
+constexpr LPARAM WizardKey = 4096;
+constexpr int WizardChoice = 4096;
+std::function<CString()> g_wizardText;
+std::function<StockUserInfo*(const CString&)> g_findTyped;
+
+CString TypedText() { return g_wizardText ? g_wizardText() : CString(baseview::GetTypedInput().text); }
+
+// The instrument of a typed code: the wizard's choice, else the code by
+// its letters, else by its code.
+StockUserInfo* FindTyped(const CString& text) {
+  if (g_findTyped) return g_findTyped(text);
+  StockUserInfo* found = FindStockInfo(nullptr, false);
+  if (!found) found = FindStock(text, 0, FindFlag::Pyjc, 0);
+  if (!found) found = FindStock(text, 0, FindFlag::Name, 0);
+  if (!found) found = FindStock(text, 0, FindFlag::Code, 0);
+  return found;
+}
+}  // namespace
+
+void CViewDetail::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
+  g_wizardText = std::move(text);
+  g_findTyped = std::move(find);
+}
+
+int CViewDetail::ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>*) {
+  if (!stock || !IsReportPage()) return 0;
+  const DisplayRequest* shown = m_pTableWnd->GetCurrentRequest();
+  DisplayRequest request = shown ? *shown : displayRequest;
+  request.code = stock->codeInfo;
+  displayRequest = request;
+  m_pTableWnd->LoadRequest(displayRequest, true);
+  m_pTableWnd->RelayoutTable();
+  // a refresh asks all the rows again
+  if (LOWORD(flags) && m_pTableWnd->TableWindow()) m_pTableWnd->TableWindow()->Invalidate(FALSE);
+  return 1;
+}
+
+int CViewDetail::OnForwardedKey(int code, const StockUserInfo* record) {
+  if (code != WizardChoice || !record) return 0;
+  // the market of the page's instrument (its request's where no record is known)
+  StockUserInfo* mine = GetCurrentStock();
+  const short type = mine ? mine->codeInfo.type : displayRequest.code.type;
+  if (GetMarketClass(type) != GetMarketClass(record->codeInfo.type)) return WizardChoice;
+  SendMessage(WM_KEYDOWN, VK_RETURN, WizardKey);
+  return 1;
+}
+
+int CViewDetail::OnDetailKeyDown(UINT key, LPARAM data) {
+  if (data != WizardKey) return 0;
+  CPageFrameState* state = FindPageFrame(qshell::GetActiveChildFrame());
+  if (!state) state = GetFrameState();
+  CViewCutPage* active = state ? state->currentPage : nullptr;
+  if (!active || !active->GetDisplayRequest()) return 1;  // nothing happens
+  const CString text = TypedText();
+  const int length = text.GetLength();
+  if (length == 1 || length == 2 || key == VK_F10) {
+    const int number = length == 2 ? atoi(text) : 0;
+    if (number >= 3 && number <= 5 && active->IsReportPage())
+      if (CWnd* grid = active->GetTableGrid()) {
+        grid->SendMessage(WM_KEYDOWN, VK_F3 + number - 3, WizardKey);
+        return 1;
+      }
+    return 0;  // the page view's keys
+  }
+  if (key != VK_RETURN) return 0;
+  if (StockUserInfo* found = FindTyped(text)) ChangeStock(found, 0, nullptr);
+  return 1;
+}
+
+LRESULT CViewDetail::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && OnDetailKeyDown(static_cast<UINT>(wParam), lParam)) return 0;
+  return CViewCutPage::WindowProc(message, wParam, lParam);
+}
 
 bool CViewDetail::IsReportPage() const {
   return m_pTableWnd && m_pTableWnd->TableWindow() && ::IsWindow(m_pTableWnd->TableWindow()->GetSafeHwnd());

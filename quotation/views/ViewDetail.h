@@ -5,6 +5,9 @@
 // is given (ticks, price distribution, daily bars, buy and sell snapshots,
 // index minutes); the answers that reach the page go to its window. Main
 // thread only.
+#include <functional>
+#include <vector>
+
 #include "quotation/views/ViewCutPage.h"
 
 class CViewDetail : public CViewCutPage {
@@ -19,4 +22,23 @@ class CViewDetail : public CViewCutPage {
   // A request shown in the page becomes the page's and opens in its detail
   // window (made on first use), which asks for its data. 1 when it shows.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
+  // The instrument replaces the detail window's: the window's request with
+  // that instrument loads (and asks all its rows again when the low word
+  // of `flags` is set). 1 when the page has an instrument and a window.
+  int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) override;
+  // A keyboard-wizard choice handed over by the frame (4096): of the
+  // market of the view's instrument it is taken as the wizard's Enter (1),
+  // of another market it is handed back (4096); 0 otherwise.
+  int OnForwardedKey(int code, const StockUserInfo* record);
+  // The wizard's Enter (repeat count 4096): a typed "03" to "05" is F3 to
+  // F5 of the active page's table grid; a full code replaces the detail
+  // window's instrument. 1 when taken here.
+  int OnDetailKeyDown(UINT key, LPARAM data);
+
+  // The wizard's typed text (the shared typed input unless a test sets
+  // one) and the instrument a typed code names.
+  static void SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -16,7 +16,10 @@
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 
 namespace multichart {
@@ -292,6 +295,65 @@ void CViewMulti::ShowStocksFrom(int first) {
     ShowInCell(cells[static_cast<size_t>(k)], cell);
   }
   displayRequest.code = m_stocks[static_cast<size_t>(first)]->codeInfo;
+  // the first cell's instrument is the one the page file keeps
+  m_savedStock.Copy(m_stocks[static_cast<size_t>(first)]);
+  m_savedStock.codeInfo = m_stocks[static_cast<size_t>(first)]->codeInfo;
+}
+
+void CViewMulti::StoreGridRecord(PageFileNode& node) {
+  // a cell stands for the page that holds it
+  if (CViewMulti* page = HoldingPage()) {
+    page->StoreGridRecord(node);
+    return;
+  }
+  node.gridMode = m_nMode;
+  node.savedStock.Copy(&m_savedStock);
+  node.savedStock.codeInfo = m_savedStock.codeInfo;
+  // the grid's request, not its current cell's
+  if (IsSplit() || m_pBoard) {
+    node.request = displayRequest;
+    node.hostedClass = ContentClassName();
+    node.borrowedPane = nullptr;
+  }
+  if (m_pBoard) node.request.code.type = static_cast<short>(m_nRankingMarket);
+}
+
+void CViewMulti::LoadGridRecord(const PageFileNode& node) {
+  m_nMode = node.gridMode;
+  // the stored request, as the page's own update left it
+  if (m_nMode == ModeStocks || m_nMode == ModePeriods) {
+    displayRequest = node.request;
+    // the file keeps the market of the code type only: the instrument of
+    // that code and market, from the page's list or the stock manager
+    const CString code = displayRequest.code.GetCode();
+    const uint16_t market = static_cast<uint16_t>(displayRequest.code.type) & 0xFF00;
+    StockUserInfo* found = nullptr;
+    for (StockUserInfo* one : m_stocks)
+      if (!found && one && one->GetCode() == code && (static_cast<uint16_t>(one->codeInfo.type) & 0xFF00) == market)
+        found = one;
+    if (!found && !code.IsEmpty()) found = FindStock(code, static_cast<short>(market), FindFlag::Code, 0);
+    if (found) displayRequest.code = found->codeInfo;
+  }
+  switch (m_nMode) {
+    case ModeRanking:
+      ShowRankingBoard(node.request.code.type);
+      break;
+    case ModeStocks: {
+      const CString code = node.savedStock.GetCode();
+      if (code.IsEmpty() || code == "000000") break;
+      m_savedStock.Copy(&node.savedStock);
+      m_savedStock.codeInfo = node.savedStock.codeInfo;
+      displayRequest.code = node.savedStock.codeInfo;
+      SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+      break;
+    }
+    case ModePeriods:
+      SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+      break;
+    default:
+      // the trading days and the tables keep their mode
+      break;
+  }
 }
 
 void CViewMulti::FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock) {
@@ -459,6 +521,30 @@ int CViewMulti::OnCellKey(UINT key) {
       PrepareData();
       return 1;
     }
+    case VK_F3:
+    case VK_F4:
+    case VK_F5:
+    case VK_F8:
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) {
+        if (key == VK_F8) return 1;
+        StockUserInfo* stock = nullptr;
+        for (StockUserInfo* one : m_stocks)
+          if (one && memcmp(&one->codeInfo, &displayRequest.code, sizeof displayRequest.code) == 0) stock = one;
+        if (!stock) stock = GetStockByCodeInfo(&displayRequest.code, 0);
+        if (!stock) return 1;
+        // the default page may need a second try while it opens
+        CViewCutPage* target = FunctionKeyPage();
+        if (!target) target = FunctionKeyPage();
+        if (!target || target == this || HoldingPage() == target) return 1;
+        target->ChangeStock(stock, 1, nullptr);
+        if (::IsWindow(target->GetSafeHwnd())) target->SendMessage(WM_KEYDOWN, key, 0);
+        return 1;
+      }
+      if (m_nMode == ModeStocks && (key == VK_F5 || key == VK_F8)) {
+        SwitchCellCharts(key == VK_F5);
+        return 1;
+      }
+      return 0;
     case VK_HOME:
     case VK_END: {
       if (m_nMode != ModeStocks || size <= n) return 1;
@@ -472,6 +558,110 @@ int CViewMulti::OnCellKey(UINT key) {
     default:
       return 0;
   }
+}
+
+void CViewMulti::SwitchCellCharts(bool toggle) {
+  // the page's chart, then every cell's (each keeps its instrument)
+  DisplayRequest chart = displayRequest;
+  const bool kline = chart.kind == KLineKind || chart.kind == IndexKLineKind;
+  int period = static_cast<int>(chart.flags & 0xFF);
+  if (period < 1 || period > 9) period = 6;
+  if (toggle && kline) {
+    chart.kind = cutpage::StockTrendKind;
+    chart.flags = cutpage::TrendFlags;
+  } else if (toggle) {
+    chart.kind = KLineKind;
+    chart.flags = static_cast<uint32_t>(period) + 0x20000;
+  } else if (kline) {
+    chart.flags = static_cast<uint32_t>(NextPeriod(period)) + 0x20000;
+  } else {
+    return;  // the trend has no period
+  }
+  displayRequest.kind = chart.kind;
+  displayRequest.flags = chart.flags;
+  for (CViewCutPage* cell : Cells()) {
+    if (!cell->displayRequest.code.code[0]) continue;  // a cell beyond the list
+    DisplayRequest shown = cell->displayRequest;
+    shown.kind = chart.kind;
+    shown.flags = chart.flags;
+    ShowInCell(cell, shown);
+  }
+  LayOutGrid();
+  PrepareData();
+}
+
+int CViewMulti::ApplyExRightsToCells(UINT command) {
+  uint64_t& flags = GetPublicData()->chartFlags;
+  using qshell::BackwardMark;
+  using qshell::ExRightsBackward;
+  using qshell::ExRightsOn;
+  using qshell::ForwardMark;
+  if (command == StepExRights)
+    command = (flags & ForwardMark) ? BackwardExRights : (flags & BackwardMark) ? NoExRights : ForwardExRights;
+  switch (command) {
+    case NoExRights:
+      flags &= ~(ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark);
+      break;
+    case BackwardExRights:
+      flags |= ExRightsOn | ExRightsBackward | BackwardMark;
+      flags &= ~ForwardMark;
+      break;
+    case ForwardExRights:
+      if ((flags & ExRightsOn) && !(flags & ExRightsBackward)) {
+        flags &= ~(ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark);
+      } else {
+        flags |= ExRightsOn | ForwardMark;
+        flags &= ~(ExRightsBackward | BackwardMark);
+      }
+      break;
+    default:
+      return 0;
+  }
+  // every cell asks its data again under the new switches, in one batch
+  // (the panes stay: their calculations are not started over at once)
+  const std::vector<CViewCutPage*> cells = Cells();
+  PrepareData();
+  for (CViewCutPage* cell : cells)
+    if (cell->GetSafeHwnd()) cell->Redraw(0, 0);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the multi-chart page's %d cells take ex-rights command %u (%s)\n",
+           static_cast<int>(cells.size()), command,
+           (flags & ExRightsOn) ? ((flags & ExRightsBackward) ? "backward" : "forward") : "none");
+    fflush(stdout);
+  }
+  return static_cast<int>(cells.size());
+}
+
+CViewCutPage* CViewMulti::FunctionKeyPage() {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openSystemPage ? documents.openSystemPage(-1, true, 0) : nullptr;
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  return state ? state->currentPage : nullptr;
+}
+
+CViewCutPage* CViewMulti::FullPageFor(const DisplayRequest& request) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  CQVChildFrame* frame = documents.openPageForRequest ? documents.openPageForRequest(request) : nullptr;
+  CPageFrameState* state = frame ? FindPageFrame(frame) : nullptr;
+  return state ? state->currentPage : nullptr;
+}
+
+void CViewMulti::OnLButtonDblClk(UINT flags, CPoint point) {
+  CViewMulti* page = HoldingPage();
+  if (!page) {
+    CViewCutPage::OnLButtonDblClk(flags, point);
+    return;
+  }
+  // the pane first (a key's double click has no point of its own)
+  const CPoint logical = DeviceToLogical(point);
+  if (flags != VK_RETURN && activePane && activePane->OnLButtonDblClk(flags, logical.x, logical.y, this)) return;
+  DisplayRequest request = displayRequest;
+  if (!request.code.code[0]) return;  // an empty cell
+  CViewCutPage* full = page->FullPageFor(request);
+  if (!full || full == this || full == page) return;
+  full->ShowRequest(&request, true, true, 0, false);
+  full->LayoutPanes(CRect());
+  full->PrepareData();
 }
 
 BOOL CViewMulti::HandleKeyDown(UINT key, UINT repeat, UINT flags) {

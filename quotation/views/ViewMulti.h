@@ -31,6 +31,11 @@ extern const char* const DaysTitle;     // "多分时组合"
 extern const char* const PeriodsTitle;  // "多周期组合"
 extern const char* const PlainTitle;    // "多图组合"
 constexpr int32_t TableKind = 132, KLineKind = 105, IndexKLineKind = 36;
+// The modes whose cells form the program's cell list (512, 1024, 2048).
+constexpr int CellListModes = ModeStocks | ModeDays | ModePeriods;
+// The ex-rights commands of the cells: "前复权" (toggled), "后复权",
+// "不复权", and the frame's step through them.
+constexpr UINT ForwardExRights = 29936, BackwardExRights = 29937, NoExRights = 29939, StepExRights = 29940;
 // The period after `period` in the multi-period page.
 int NextPeriod(int period);
 
@@ -75,12 +80,37 @@ class CViewMulti : public CViewCutPage {
   uint8_t* MakeAskData(int serial, int16_t* length) override;
   LRESULT OnAnswerData(const void* answer) override;
   // The page's paging and cell keys: Page Up and Down, Home and End (mode
-  // 512), Escape, Enter (the current cell opens in its own page); 1 when
-  // the key was the page's.
+  // 512), Escape, Enter (the current cell opens in its own page); in mode
+  // 512 F5 switches every cell between the intraday trend and the K-line
+  // and F8 steps every K-line cell to the next period; on a page of
+  // trading days or periods F3, F4 and F5 show the page's instrument in
+  // the default page and send it the key, and F8 does nothing. 1 when the
+  // key was the page's.
   int OnCellKey(UINT key);
   BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // A cell's double click: the pane first; a click the pane does not take
+  // (and Enter, sent as a double click) opens the cell's request in a
+  // page of its own, which shows it and asks its data.
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // The page that takes F3 to F5 from a page of trading days or periods:
+  // the active page of the default system page (null: none opens).
+  virtual CViewCutPage* FunctionKeyPage();
+  // The page that opens a cell's request in full (null: none opens).
+  virtual CViewCutPage* FullPageFor(const DisplayRequest& request);
   // The page that holds this cell (its splitter's parent), or null.
   CViewMulti* HoldingPage() const;
+  // The page file keeps the grid mode (and, in mode 512, the first cell's
+  // instrument); a loaded page of mode 256, 512 or 2048 builds its grid
+  // again, so that a stored combination page reopens as one. A stored
+  // instrument of code "000000" (or none) leaves mode 512 without a grid.
+  void StoreGridRecord(PageFileNode& node) override;
+  void LoadGridRecord(const PageFileNode& node) override;
+  const StockUserInfo& SavedStock() const { return m_savedStock; }
+  // The ex-rights commands for every cell: 29939 clears the adjustment,
+  // 29937 selects the backward one, 29936 toggles the forward one, 29940
+  // steps forward, backward, none; then every cell shows its data again.
+  // The number of cells (0 for another command).
+  int ApplyExRightsToCells(UINT command);
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
 
@@ -115,6 +145,8 @@ class CViewMulti : public CViewCutPage {
   void FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock);
   void LayOutGrid();
+  // F5 (toggle) or F8 on every cell of the instrument grid.
+  void SwitchCellCharts(bool toggle);
   // The trace of the first answer a cell's pane takes.
   void TraceCellAnswer(CViewCutPage* cell, const void* answer);
   std::vector<CViewCutPage*> m_traced;
@@ -126,6 +158,7 @@ class CViewMulti : public CViewCutPage {
   int m_nFirstIndex = 0;
   int m_nTitleWidth = 0, m_nTitleHeight = 20;
   int m_bWasActive = 1;
+  StockUserInfo m_savedStock;
   std::unique_ptr<CQVSplitterWnd> m_pBoard;
   std::vector<CQelGridTableSpe*> m_tables;
   void DestroyBoard();

@@ -973,6 +973,67 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
+// A stored multi-instrument page opens as a grid of instruments from the
+// one its file keeps (the second of the server's list), whose cells take
+// the server's answers.
+TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                        platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n")));
+  // the page file: one view (the page's unit), version 2; a trend request
+  // of AGTD (0x8200), the combination page hosted, no pane, the unit's
+  // style and no strip, no unit id; then mode 512 and AGTD
+  std::string file;
+  auto u16 = [&file](unsigned v) {
+    file += static_cast<char>(v & 0xFF);
+    file += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&file](const std::string& t) {
+    file += static_cast<char>(t.size());
+    file += t;
+  };
+  u16(1);
+  u16(2);
+  u32(0);
+  u32(0);
+  u32(96);
+  u32(48);
+  u16(0x8200);
+  text("AGTD");
+  file += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text("CViewMulti");
+  file += '\0';
+  u32(0);
+  u32(0);
+  file += '\0';
+  u16(0xFFFF);
+  u32(512);
+  u16(0x8200);
+  text("AGTD");
+  text("");
+  text("");
+  u32(0);
+  u32(0);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/多股页面.qte"), file));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面")});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the multi-chart page (mode 512) shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  int cells = 0;
+  ASSERT_EQ(1, sscanf(out.c_str() + at + head.size(), "%d cells", &cells)) << out;
+  EXPECT_GE(cells, 2) << out;
+  EXPECT_EQ(std::string(" AGTD "), out.substr(out.find(':', at + head.size()) + 1, 6)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of AGTD took answer")) << out;
+}
+
 // "综合排名" (27331) makes the multi-chart page the comprehensive ranking
 // board of the market in front: nine tables filled from one answer of the
 // server.

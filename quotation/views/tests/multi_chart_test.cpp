@@ -2,6 +2,7 @@
 // grid of periods, and the split of a comprehensive-ranking answer.
 #include <afxwin.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/CompositeRanking.h"
+#include "quotation/shell/FrameCommands.h"
+#include "quotation/views/PageFile.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/tests/page_frame.h"
 
@@ -140,6 +143,225 @@ TEST_F(MultiChartTest, ThePeriodGridShowsTheTrendAndThenRisingPeriods) {
   // Page Down takes the next instrument of the list into every cell
   EXPECT_TRUE(cells[3]->HandleKeyDown(VK_NEXT, 1, 0));
   for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S06", CodeOf(cell));
+}
+
+// A stored combination page reopens as one: the page file keeps the grid
+// mode and, for the instrument grid, the first cell's instrument, from
+// which the loaded page lays out its grid again; a stored instrument
+// "000000" leaves the page without a grid, and a file written before the
+// mode was kept loads as a plain page.
+TEST_F(MultiChartTest, AStoredCombinationPageReopensWithItsGrid) {
+  const std::string path = ::testing::TempDir() + "multi_chart_tests_page.qte";
+  struct Case {
+    UINT command;
+    const char* code;  // the instrument stored for the grid
+    int mode;
+    size_t cells;
+    const char* firstCell;
+  };
+  const Case cases[] = {
+      {cutpage::GridBySetting, nullptr, multichart::ModeStocks, 9, "S11"},
+      {cutpage::GridTwoByFour, nullptr, multichart::ModePeriods, 8, "S05"},
+      {cutpage::GridBySetting, "000000", multichart::ModeStocks, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    page_->SetStockList(list_);
+    page_->displayRequest.code = list_[5]->codeInfo;
+    page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), c.command, 0, 0);
+    // the instrument grid paged on: its first cell is the one kept
+    if (c.command == cutpage::GridBySetting) {
+      ASSERT_TRUE(page_->HandleKeyDown(VK_NEXT, 1, 0));
+      ASSERT_EQ("S02", CodeOf(page_->Cells().front()));
+      ASSERT_TRUE(page_->HandleKeyDown(VK_NEXT, 1, 0));
+      ASSERT_EQ("S11", CodeOf(page_->Cells().front()));
+    }
+    if (c.code) {
+      // the page file as a page of that instrument leaves it
+      std::vector<PageFileNode> nodes(1);
+      nodes[0].nodeClass = pagefile::MultiPageClass;
+      page_->StoreRecord(nodes[0]);
+      SetFixedText(nodes[0].savedStock.codeInfo.code, sizeof nodes[0].savedStock.codeInfo.code, c.code);
+      ASSERT_TRUE(SavePageFile(path.c_str(), nodes));
+    } else {
+      ASSERT_TRUE(SavePageViews(path.c_str(), {page_}));
+    }
+    auto* loaded = new CViewMulti;
+    ASSERT_TRUE(loaded->CreateView(&frame_, CRect(0, 0, 600, 400), 3));
+    loaded->SetStockList(list_);
+    EXPECT_TRUE(LoadPageViews(path.c_str(), {loaded})) << c.command;
+    EXPECT_EQ(c.mode, loaded->GridMode()) << c.command;
+    const std::vector<CViewCutPage*> cells = loaded->Cells();
+    ASSERT_EQ(c.cells, cells.size()) << c.command;
+    if (c.firstCell) EXPECT_EQ(c.firstCell, CodeOf(cells.front())) << c.command;
+    if (c.mode == multichart::ModePeriods) EXPECT_EQ(multichart::KLineKind, cells[1]->displayRequest.kind);
+    loaded->DestroyWindow();
+    delete loaded;
+  }
+
+  // a file of a combination page without the mode after its record
+  std::vector<PageFileNode> older(1);
+  older[0].nodeClass = "CViewCutPage";
+  older[0].request.code = list_[1]->codeInfo;
+  ASSERT_TRUE(SavePageFile(path.c_str(), older));
+  std::vector<PageFileNode> read(1);
+  read[0].nodeClass = pagefile::MultiPageClass;
+  read[0].gridMode = 99;
+  ASSERT_TRUE(LoadPageFile(path.c_str(), read));
+  EXPECT_EQ(0, read[0].gridMode);
+  EXPECT_EQ(CString("S01"), read[0].request.code.GetCode());
+  // one cut inside the mode is refused
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeWrite));
+    file.SeekToEnd();
+    const char two[2] = {0, 2};
+    file.Write(two, 2);
+    file.Close();
+  }
+  EXPECT_FALSE(LoadPageFile(path.c_str(), read));
+  remove(path.c_str());
+}
+
+// The page a cell's keys and double clicks open: it notes the instrument
+// it is given, the keys it is sent and the request it is shown.
+class FullPage : public CViewCutPage {
+ public:
+  int ChangeStock(const StockUserInfo* stock, uint32_t, const std::vector<StockUserInfo*>*) override {
+    given = stock ? std::string(stock->GetCode()) : std::string();
+    return 1;
+  }
+  int ShowRequest(DisplayRequest* request, bool, bool, int, bool) override {
+    if (request) shown = *request;
+    ++shows;
+    return 1;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(static_cast<UINT>(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+  std::string given;
+  std::vector<UINT> keys;
+  DisplayRequest shown;
+  int shows = 0;
+};
+
+// A combination page whose default and full pages are a page of the test.
+class KeyedMulti : public CViewMulti {
+ public:
+  CViewCutPage* FunctionKeyPage() override {
+    ++asked;
+    return target;
+  }
+  CViewCutPage* FullPageFor(const DisplayRequest& request) override {
+    opened.push_back(std::string(request.code.GetCode()));
+    return target;
+  }
+  CViewCutPage* target = nullptr;
+  int asked = 0;
+  std::vector<std::string> opened;
+};
+
+// The cells' keys: on the instrument grid F5 switches every cell between
+// the trend and the K-line and F8 steps the K-line's period; on the period
+// grid F3 to F5 show the instrument in the default page and send it the
+// key, F8 does nothing; Enter and a double click open the current cell in a
+// page of its own, which is shown its request.
+TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFull) {
+  pagetest::PageFrame other;
+  FullPage full;
+  ASSERT_TRUE(full.CreateView(&other, CRect(0, 0, 300, 200), 1));
+  auto* keyed = new KeyedMulti;
+  ASSERT_TRUE(keyed->CreateView(&frame_, CRect(0, 0, 600, 400), 4));
+  keyed->target = &full;
+  keyed->SetStockList(list_);
+  keyed->displayRequest.code = list_[3]->codeInfo;
+  keyed->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+  ASSERT_EQ(9u, keyed->Cells().size());
+  const struct {
+    UINT key;
+    int32_t kind;
+    uint32_t flags;
+  } steps[] = {{VK_F8, cutpage::StockTrendKind, cutpage::TrendFlags},
+               {VK_F5, multichart::KLineKind, 6 + 0x20000},
+               {VK_F8, multichart::KLineKind, 7 + 0x20000},
+               {VK_F8, multichart::KLineKind, 8 + 0x20000},
+               {VK_F5, cutpage::StockTrendKind, cutpage::TrendFlags}};
+  for (const auto& step : steps) {
+    EXPECT_TRUE(keyed->Cells()[2]->HandleKeyDown(step.key, 1, 0));
+    for (CViewCutPage* cell : keyed->Cells()) {
+      EXPECT_EQ(step.kind, cell->displayRequest.kind) << step.key;
+      EXPECT_EQ(step.flags, cell->displayRequest.flags) << step.key;
+    }
+  }
+  EXPECT_EQ("S03 S04 S05 S06 S07 S08 S09 S10 S11 ", std::string([&] {
+              std::string codes;
+              for (CViewCutPage* cell : keyed->Cells()) codes += CodeOf(cell) + " ";
+              return codes;
+            }()))
+      << "the cells keep their instruments";
+  EXPECT_EQ(0, keyed->asked);
+  EXPECT_TRUE(full.keys.empty());
+
+  // Enter on the current cell (the first) and a double click on another
+  frame_.state.currentPage = keyed->Cells()[0];
+  EXPECT_TRUE(keyed->Cells()[4]->HandleKeyDown(VK_RETURN, 1, 0));
+  keyed->Cells()[5]->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(2u, keyed->opened.size());
+  EXPECT_EQ("S03", keyed->opened[0]);
+  EXPECT_EQ("S08", keyed->opened[1]);
+  EXPECT_EQ(2, full.shows);
+  EXPECT_EQ(CString("S08"), full.shown.code.GetCode());
+  EXPECT_EQ(cutpage::StockTrendKind, full.shown.kind);
+
+  // the period grid sends F3 to F5 to the default page with the instrument
+  keyed->displayRequest.code = list_[7]->codeInfo;
+  keyed->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  ASSERT_EQ(8u, keyed->Cells().size());
+  for (UINT key : {VK_F3, VK_F8, VK_F4, VK_F5}) EXPECT_TRUE(keyed->Cells()[3]->HandleKeyDown(key, 1, 0)) << key;
+  EXPECT_EQ("S07", full.given);
+  EXPECT_EQ((std::vector<UINT>{VK_F3, VK_F4, VK_F5}), full.keys);
+  // F8 does not change the periods
+  EXPECT_EQ(2u + 0x10000, keyed->Cells()[1]->displayRequest.flags);
+  keyed->DestroyWindow();
+  delete keyed;
+  full.DestroyWindow();
+}
+
+// The ex-rights commands on a combination page switch the chart settings
+// for every cell: "后复权", "不复权", "前复权" toggled, and the frame's step
+// through forward, backward and none; another command changes nothing.
+TEST_F(MultiChartTest, TheExRightsCommandsSwitchTheSettingsForEveryCell) {
+  uint64_t& flags = GetPublicData()->chartFlags;
+  const uint64_t saved = flags;
+  using qshell::BackwardMark;
+  using qshell::ExRightsBackward;
+  using qshell::ExRightsOn;
+  using qshell::ForwardMark;
+  const uint64_t all = ExRightsOn | ExRightsBackward | ForwardMark | BackwardMark;
+  const uint64_t forward = ExRightsOn | ForwardMark, backward = ExRightsOn | ExRightsBackward | BackwardMark;
+  flags &= ~all;
+  page_->displayRequest.code = list_[4]->codeInfo;
+  page_->SetStockList(list_);
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  const struct {
+    UINT command;
+    int cells;
+    uint64_t after;
+  } steps[] = {{multichart::BackwardExRights, 8, backward},
+               {multichart::ForwardExRights, 8, forward},
+               {multichart::ForwardExRights, 8, 0},
+               {multichart::StepExRights, 8, forward},
+               {multichart::StepExRights, 8, backward},
+               {multichart::StepExRights, 8, 0},
+               {multichart::BackwardExRights, 8, backward},
+               {29938, 0, backward},
+               {multichart::NoExRights, 8, 0}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(step.cells, page_->ApplyExRightsToCells(step.command)) << step.command;
+    EXPECT_EQ(step.after, flags & all) << step.command;
+  }
+  for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S04", CodeOf(cell));
+  flags = saved;
 }
 
 // One answer of the nine rankings is cut into one part per ranking, in the

@@ -18,7 +18,9 @@
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/views/BlockMenu.h"
 #include "quotation/views/PageTable.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewReport.h"
+#include "quotation/views/tests/page_frame.h"
 
 namespace {
 
@@ -515,6 +517,76 @@ TEST_F(ReportViewTest, ATableWindowThatCannotBeMadeLeavesThePageWithoutATable) {
   EXPECT_EQ(CString("报价"), RequestNameFromTitle("  报价 "));
   EXPECT_EQ(CString(""), RequestNameFromTitle("报价-"));
   EXPECT_EQ(CString("b-c"), RequestNameFromTitle("a-b-c"));
+}
+
+// The detail page: a typed full code replaces its window's instrument and
+// keeps the window's display kind; "03" to "05" are F3 to F5 of the active
+// page's grid, other short texts are left to the page view; a wizard choice
+// of another market is handed back.
+TEST_F(ReportViewTest, TheDetailPageTakesATypedCodeAndTheShortcutsOfItsGrid) {
+  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
+    auto* table = new FakeTable(className ? className : "(plain)");
+    tables.push_back(table);
+    return table;
+  });
+  pagetest::PageFrame frame;
+  auto* page = new CViewDetail;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  frame.state.currentPage = page;
+  StockUserInfo gold, silver, share;
+  SetFixedText(gold.codeInfo.code, sizeof gold.codeInfo.code, "AUTD");
+  gold.codeInfo.type = static_cast<short>(0x8200);
+  SetFixedText(silver.codeInfo.code, sizeof silver.codeInfo.code, "AGTD");
+  silver.codeInfo.type = static_cast<short>(0x8200);
+  SetFixedText(share.codeInfo.code, sizeof share.codeInfo.code, "600000");
+  share.codeInfo.type = 0x1101;
+  DisplayRequest ticks;
+  ticks.kind = 104;
+  ticks.code = gold.codeInfo;
+  ASSERT_EQ(1, page->ShowRequest(&ticks, true, true, 0, false));
+  ASSERT_FALSE(tables.empty());
+  FakeTable* table = tables.back();
+  EXPECT_EQ("CTableBaseWndDetail", table->madeAs);
+  table->current = ticks;
+  table->hasCurrent = true;
+  CString typed;
+  CViewDetail::SetWizardLookup([&] { return typed; },
+                               [&](const CString& text) { return text == "AGTD" ? &silver : nullptr; });
+  const size_t loads = table->loaded.size();
+  typed = "AGTD";
+  page->SendMessage(WM_KEYDOWN, VK_RETURN, 4096);
+  ASSERT_EQ(loads + 1, table->loaded.size());
+  EXPECT_EQ(CString("AGTD"), table->loaded.back().code.GetCode());
+  EXPECT_EQ(104, table->loaded.back().kind);
+  EXPECT_GE(table->relayouts, 1);
+  // an unknown code changes nothing
+  typed = "XXXX";
+  page->SendMessage(WM_KEYDOWN, VK_RETURN, 4096);
+  EXPECT_EQ(loads + 1, table->loaded.size());
+  const struct {
+    const char* text;
+    UINT key;  // 0: the grid gets nothing
+  } shortcuts[] = {{"03", VK_F3}, {"05", VK_F5}, {"07", 0}, {"1", 0}};
+  for (const auto& c : shortcuts) {
+    table->grid.keys.clear();
+    typed = c.text;
+    page->SendMessage(WM_KEYDOWN, VK_RETURN, 4096);
+    if (c.key) {
+      ASSERT_EQ(1u, table->grid.keys.size()) << c.text;
+      EXPECT_EQ(c.key, table->grid.keys[0].first);
+      EXPECT_EQ(4096, table->grid.keys[0].second);
+    } else {
+      EXPECT_TRUE(table->grid.keys.empty()) << c.text;
+    }
+  }
+  EXPECT_EQ(4096, page->OnForwardedKey(4096, &share));
+  EXPECT_EQ(0, page->OnForwardedKey(4097, &silver));
+  EXPECT_EQ(0, page->OnForwardedKey(4096, nullptr));
+  typed = "AUTD";
+  EXPECT_EQ(1, page->OnForwardedKey(4096, &gold));
+  CViewDetail::SetWizardLookup(nullptr, nullptr);
+  page->DestroyWindow();
 }
 
 }  // namespace

@@ -648,7 +648,7 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   EXPECT_EQ(&page, page.owner);
   EXPECT_EQ(1, page.OnObjectCommand(OverlayMenu, &at));
   EXPECT_EQ("删除叠加", page.items[1]);
-  // the K-line's bars drawn as 美国线 (style 2)
+  // the K-line's bars drawn as 美国线 (the style is the item's command id)
   StockUserInfo gold;
   gold.codeInfo = Code(0x6100, "AUTD");
   CCutTechAnalysis kline(&page, &gold, 3, 6, 0);
@@ -657,11 +657,70 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   auto* bars =
       kline.GetMainFigure() ? dynamic_cast<CTechAnalysisKLine*>(kline.GetMainFigure()->GetIndicator()) : nullptr;
   ASSERT_NE(nullptr, bars);
-  bars->SetBarStyle(2);
+  bars->SetBarStyle(BarStyle::Ohlc);
   EXPECT_EQ(1, page.OnObjectCommand(BarStyleMenu, &at));
   ASSERT_EQ(8u, page.items.size());
   EXPECT_EQ("美国线*", page.items[2]);
   EXPECT_EQ("Ｋ线图", page.items[0]);
+  // each style of the menu marks its own item, and only it; the
+  // point-and-figure bars have no item and mark none
+  const struct {
+    int style;
+    int marked;
+  } styles[] = {{BarStyle::Candles, 0},
+                {BarStyle::CloseLine, 1},
+                {BarStyle::Tower, 3},
+                {BarStyle::EquiVolume, 4},
+                {BarStyle::PointFigure, -1}};
+  for (const auto& c : styles) {
+    bars->SetBarStyle(c.style);
+    page.items.clear();
+    EXPECT_EQ(1, page.OnObjectCommand(BarStyleMenu, &at));
+    ASSERT_EQ(8u, page.items.size());
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(i == c.marked, page.items[i].back() == '*') << "style " << c.style << ", item " << i;
+  }
+  page.activePane = nullptr;
+  page.RemoveAllObjects();
+}
+
+// The trend's sub-figures (28403-28406): the page's trend pane switches
+// and the request carries the sub-figure's code in its low word; a tick
+// chart refuses them with a message and changes nothing.
+TEST(PaneNotices, TheTrendSubFigureCommandsSwitchThePaneAndTheRequestButNotATickChart) {
+  SwitchFrame frame;
+  SwitchPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  CCutStockTrend trend(RECT{0, 0, 300, 200}, &page, &gold, 0x3000);
+  page.AddObject(&trend);
+  page.activePane = &trend;
+  page.displayRequest.flags = 0x20030;
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const struct {
+    UINT command;
+    uint32_t flags;
+    int figure;
+  } cases[] = {{28404, 0x20032, '2'}, {28405, 0x20031, '1'}, {28406, 0x20033, '3'}, {28403, 0x20030, -1}};
+  for (const auto& c : cases) {
+    page.SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(c.flags, page.displayRequest.flags) << c.command;
+    if (c.figure != -1) EXPECT_EQ(c.figure, trend.m_nSubFigure) << c.command;
+  }
+  EXPECT_TRUE(boxes.empty());
+  const int figure = trend.m_nSubFigure;
+  trend.AddStyle(TickPaneStyle);
+  page.SendMessage(WM_COMMAND, 28404, 0);
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(std::string(TickChartRefusal), boxes[0]);
+  EXPECT_EQ(0x20030u, page.displayRequest.flags);
+  EXPECT_EQ(figure, trend.m_nSubFigure);
+  platform::test::SetMessageBoxHandler(nullptr);
   page.activePane = nullptr;
   page.RemoveAllObjects();
 }
