@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,10 @@ TEST_F(ExchRecords, SettingsWrittenAndReadBackGiveEqualRecordsWithTheProcessWide
 
   // a header naming a formula that is gone loads without one
   calc.m_strSettingsPath.Empty();
+  CValue* removed = nullptr;
+  ASSERT_TRUE(LookupExpression(engine_.formulas, "MACD", KIND_TECHNICAL, removed));
   RemoveExpression(engine_.formulas, "MACD", KIND_TECHNICAL);
+  std::unique_ptr<CValue> freed(removed);  // the map no longer owns it
   CExchCalcMain other;
   other.m_strSettingsPath.Empty();
   EXPECT_EQ(nullptr, other.m_Exp.m_pExpression);

@@ -109,7 +109,12 @@ CQVBourseInfo* AddTestMarket(uint16_t bourse, const std::vector<TestKind>& kinds
       ++position;
     }
   }
-  AddBourseInfo(record);
+  if (!AddBourseInfo(record)) {
+    // the market is there already (a test that lists it again): it stays
+    record->ClearStocks();
+    delete record;
+    return GetBourseInfo(static_cast<short>(bourse));
+  }
   return record;
 }
 

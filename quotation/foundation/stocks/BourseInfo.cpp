@@ -76,8 +76,9 @@ CQVBourseInfo* GetBourseInfoOfType(short type) { return GetBourseInfo((short)Get
 
 int AddBourseInfo(CQVBourseInfo* record) {
   if (!record || record->marketType == 0) return 0;
-  Table().emplace(TableKey(record->marketType), record);
-  return 1;
+  // a market the table holds already keeps its record: the caller keeps
+  // (and frees) the one it gave
+  return Table().emplace(TableKey(record->marketType), record).second ? 1 : 0;
 }
 
 int RemoveBourseInfo(short type) {

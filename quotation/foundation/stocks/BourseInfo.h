@@ -144,6 +144,8 @@ void SetPositionObjectRelease(void (*release)(void* object));
 // ---- the bourse table
 CQVBourseInfo* GetBourseInfo(short type);
 CQVBourseInfo* GetBourseInfoOfType(short type);
+// The table takes the record: 1; 0 when there is none, it names no market
+// or the table holds its market already (the caller keeps the record).
 int AddBourseInfo(CQVBourseInfo* record);
 int RemoveBourseInfo(short type);
 void CreateSpecialBourses();

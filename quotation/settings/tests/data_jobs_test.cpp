@@ -306,6 +306,10 @@ class DataJobRun : public ::testing::Test {
     qshell::DownloadProcessingFlag().store(0);
   }
   ~DataJobRun() override {
+    // the job's last notices (its end) still queued are taken before the
+    // frame goes: each carries a record the frame frees
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
     qshell::SetDataJobPreparer(nullptr);
     qshell::DownloadProcessingFlag().store(0);
     store::SetMarketNameSource(nullptr);
