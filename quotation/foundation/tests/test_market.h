@@ -28,7 +28,11 @@ class TestMarket {
       std::strncpy(stock->codeInfo.code, codes[i], sizeof stock->codeInfo.code);
       record->AddStockKeys(stock->GetCode(), "", "", static_cast<int>(i));
     }
-    AddBourseInfo(record);
+    if (!AddBourseInfo(record)) {
+      // the market is there already: it stays, and this record goes
+      record->ClearStocks();
+      delete record;
+    }
   }
   ~TestMarket() { FreeAllBourseInfo(); }
   TestMarket(const TestMarket&) = delete;
