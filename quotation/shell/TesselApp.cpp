@@ -975,6 +975,9 @@ void CTesselApp::RunPageCommands() {
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
+  // the waits below take the messages of the program, a close of the main
+  // frame among them (the end of a run): nothing is given after it
+  const HWND frameWindow = m_frame->GetSafeHwnd();
   for (const char* p = list; p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
     // a command waits for the calculation the one before started (bounded),
@@ -993,6 +996,7 @@ void CTesselApp::RunPageCommands() {
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
       }
+      if (!::IsWindow(frameWindow)) return;
     }
     // to the main frame, as the menus send them: the active page frame
     // takes them first, then the program
@@ -1005,6 +1009,7 @@ void CTesselApp::RunPageCommands() {
     }
     p = strchr(p, ',');
     if (p) ++p;
+    if (!::IsWindow(frameWindow)) return;
   }
   // QUOTATION_HISTORY_DAY=CODE,YYYYMMDD: the active page's chart asks for
   // the history window of that day, as a chart's pane notifies its page
@@ -1012,7 +1017,8 @@ void CTesselApp::RunPageCommands() {
   if (const char* day = getenv("QUOTATION_HISTORY_DAY")) OpenHistoryDemonstration(day);
   // QUOTATION_ALARM_START: the alarm manager the commands above opened
   // starts alarming and shows its first alarm.
-  if (getenv("QUOTATION_ALARM_START")) RunAlarmDemonstration();
+  if (getenv("QUOTATION_ALARM_START") && ::IsWindow(frameWindow)) RunAlarmDemonstration();
+  if (!::IsWindow(frameWindow)) return;
   // QUOTATION_KLINE_OFFLINE: the quote link closes its session, as
   // "断开所有" does, and the chart page's K-line pane asks for its bars
   // again: the local store answers with what the server's answer left.
