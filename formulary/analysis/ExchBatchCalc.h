@@ -12,7 +12,7 @@
 class CFormulaKindTree;
 class CQelProgressCtrl;
 
-// 1 while a batch runs, 0 after a stop, −1 after a refused continuation.
+// 1 while a batch runs, 0 after a stop, -1 after a refused continuation.
 extern int g_nBatchState;
 
 class CExchBatchCalc : public CExchCalcMain {
@@ -25,7 +25,7 @@ class CExchBatchCalc : public CExchCalcMain {
   // Check boxes, full rows, the columns "交易名称" to "成功率".
   void InitList(CListCtrl* list);
   void FillList(CListCtrl* list);
-  // nRow −1 appends a row for the formula; either way its best run's five
+  // nRow -1 appends a row for the formula; either way its best run's five
   // values are written.
   void AddRow(CListCtrl* list, CExpression* pExpression, int nRow);
   void CheckAll(CListCtrl* list, BOOL bCheck);

@@ -65,7 +65,7 @@ enum ExchHostCode : WPARAM {
   EXCH_HOST_CODE_PRICE_UNIT = 65538,
 };
 
-// The process-wide run state: −1 idle, 0 stop requested (also just before a
+// The process-wide run state: -1 idle, 0 stop requested (also just before a
 // worker starts), 1 running. Every operation locks with a 3000 ms timeout;
 // a timeout logs "加锁失败" and counts as false.
 class CExchRunState {

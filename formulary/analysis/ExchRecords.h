@@ -164,7 +164,7 @@ struct TExchOptimizeItem {
   double m_dMin = 0;
   double m_dMax = 0;
   double m_dStep = 0;
-  // (int)((max − min) / step) + 1, a step of 0 counting as 1.
+  // (int)((max - min) / step) + 1, a step of 0 counting as 1.
   int GetStepCount() const;
   // min for s < 0, else s × step + min, at most max.
   double GetStepValue(int s) const;

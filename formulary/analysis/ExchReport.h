@@ -42,16 +42,16 @@ class CRichEditCtrlResult : public CRichEditCtrlEx {
   void CreateTip();
   CQVDataTip* Tip() const { return m_pTip; }
 
-  // The summary (bSummary) or details page of run nRun (−1 the last run),
+  // The summary (bSummary) or details page of run nRun (-1 the last run),
   // of its stock nStock when that is one of the run's stocks, else of the
-  // totals. −1 without an evaluation (text left as it was) or without the
+  // totals. -1 without an evaluation (text left as it was) or without the
   // run (text cleared).
   int ShowResult(CExchCalcMain* calc, int nStock, int nRun, BOOL bSummary);
-  // The settings page; optimize null takes the evaluation's own. −1
+  // The settings page; optimize null takes the evaluation's own. -1
   // without an evaluation.
   int ShowSettings(CExchCalcMain* calc, BOOL bMark, int nRun, TExchOptimize* optimize);
   int ShowTips();
-  // Write a page without clearing first; −1 for a null pointer.
+  // Write a page without clearing first; -1 for a null pointer.
   int ShowSummary(TCaclOneStockResult* result, CExchCalcMain* calc);
   int ShowDetails(TCaclOneStockResult* result, CExchCalcMain* calc);
 
