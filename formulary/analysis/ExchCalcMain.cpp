@@ -50,6 +50,14 @@ CString ExceptionText(CException* e) {
   return text;
 }
 
+// Writes what was caught to the run log after `what` and deletes it.
+void LogException(int line, const char* what, CException* e) {
+  CString text;
+  text.Format("%s%s", what, ExceptionText(e).GetString());
+  ExchLog(line, text);
+  e->Delete();
+}
+
 bool SameCode(const CodeInfo& a, const CodeInfo* b) { return b && memcmp(a.code, b->code, kExchCodeChars) == 0; }
 
 CString CodeKey(const CodeInfo* code) {
@@ -339,10 +347,7 @@ BOOL CExchCalcMain::LoadSettings(const CString& path, CMapVariabile* formulas) {
     SerializeSettings(ar, formulas);
     ar.Close();
   } catch (CException* e) {
-    CString text;
-    text.Format("Read seting other Exception: %s", ExceptionText(e).GetString());
-    ExchLog(__LINE__, text);
-    e->Delete();
+    LogException(__LINE__, "Read seting other Exception: ", e);
     return FALSE;
   }
   g_dInitFunds = g_dCash = m_Model.m_dFunds;
@@ -359,10 +364,7 @@ BOOL CExchCalcMain::SaveSettings(const CString& path) {
     SerializeSettings(ar, nullptr);
     ar.Close();
   } catch (CException* e) {
-    CString text;
-    text.Format("Exch : Write seting other Exception: %s", ExceptionText(e).GetString());
-    ExchLog(__LINE__, text);
-    e->Delete();
+    LogException(__LINE__, "Exch : Write seting other Exception: ", e);
     return FALSE;
   }
   return TRUE;
@@ -531,10 +533,7 @@ int CExchCalcMain::CaclMain(CExchCalcMain* pCalc) {
     calc->Notify(EXCH_NOTIFY_FINISHED, 0);
     return 0;
   } catch (CException* e) {
-    CString text;
-    text.Format("CaclMain() other Exception: %s", ExceptionText(e).GetString());
-    ExchLog(__LINE__, text);
-    e->Delete();
+    LogException(__LINE__, "CaclMain() other Exception: ", e);
   } catch (...) {
     ExchLog(__LINE__, "CaclMain() other Exception: ");
   }
@@ -829,10 +828,7 @@ TDealFlowStock* CExchCalcMain::GetFlowFormCode(const CodeInfo* code) {
     run->m_arFlows.Add(flow);
     return flow;
   } catch (CException* e) {
-    CString text;
-    text.Format("CExchCalcMain::GetFlowFormCode other Exception: %s", ExceptionText(e).GetString());
-    ExchLog(__LINE__, text);
-    e->Delete();
+    LogException(__LINE__, "CExchCalcMain::GetFlowFormCode other Exception: ", e);
   } catch (...) {
     ExchLog(__LINE__, "CExchCalcMain::GetFlowFormCode other Exception: ");
   }
