@@ -410,13 +410,29 @@ TEST_F(SpeedTest, SitesSharingAShownNameAndSitesAddedDuringTheTestAreAllKept) {
   AddSite("行情-Fast", fast.Port());
   AddSite("行情X-Fast", dead);  // shown as "Fast" too
   AddSite("行情-Slow", slow.Port(), "trader", "secret");
-  Script script({[&](HWND modal) {
-                  if (!Is(modal, "优选服务器")) return false;
-                  AddSite("行情-Late", dead);  // written while the test runs: no row of its own
-                  CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
-                  return true;
-                }},
-                false);
+  // The slow server answers only once the fast one's answer has been rated,
+  // and then its login delay later: its whole seconds are never fewer than
+  // the fast one's, and on a tie the sort keeps the rows' order.
+  slow.Hold();
+  Script script(
+      {[&](HWND modal) {
+         if (!Is(modal, "优选服务器")) return false;
+         AddSite("行情-Late", dead);  // written while the test runs: no row of its own
+         CheckDlgButton(modal, IDC_TEST_CLOSE_DONE, BST_CHECKED);
+         return true;
+       },
+       [&](HWND modal) {
+         qc::CSrvTest* test = qc::ServerTestWindow();
+         if (!Is(modal, "优选服务器") || !test) return false;
+         CListCtrl& list = test->List();
+         for (int row = 0; row < list.GetItemCount(); ++row)
+           if (Row(list, row, 2) == std::to_string(fast.Port()) && Row(list, row, 3).find('(') != std::string::npos) {
+             slow.Release();
+             return true;
+           }
+         return false;
+       }},
+      false);
   EXPECT_EQ(QelSetCommOptions(1, 0, 0, 8, 0), 1);
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(SitesOfClass(1), (std::vector<std::string>{"行情-Late", "行情-Fast", "行情-Slow", "行情X-Fast"}));

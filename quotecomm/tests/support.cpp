@@ -1,5 +1,7 @@
 #include "quotecomm/tests/support.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "platform/idtable.h"
@@ -116,6 +118,15 @@ bool QuoteServer::Start(const std::vector<std::string>& extra) {
   argv.insert(argv.end(), extra.begin(), extra.end());
   if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
   return testsupport::WaitForPort(m_port, 10000);
+}
+
+void QuoteServer::Hold() {
+  if (m_child.Pid() > 0 && kill(-m_child.Pid(), SIGSTOP) == 0) m_held = true;
+}
+
+void QuoteServer::Release() {
+  if (m_held && m_child.Pid() > 0) kill(-m_child.Pid(), SIGCONT);
+  m_held = false;
 }
 
 Profile::Profile() { quotecomm::Communication().Init(Path().c_str()); }

@@ -55,6 +55,11 @@ class QuoteServer {
  public:
   bool Start(const std::vector<std::string>& extra = {});
   int Port() const { return m_port; }
+  // Holds the server stopped (connections are still accepted by the system
+  // and their bytes wait) until Release(); the object releases it as it ends.
+  void Hold();
+  void Release();
+  ~QuoteServer() { Release(); }
   std::string Log() const { return testsupport::ReadFile(m_dir.File("server.log")); }
   const testsupport::TempDir& Folder() const { return m_dir; }
 
@@ -62,6 +67,7 @@ class QuoteServer {
   testsupport::TempDir m_dir;
   testsupport::Child m_child;
   int m_port = 0;
+  bool m_held = false;
 };
 
 // A profile (Communication.ini) in its own folder, made the library's profile.
