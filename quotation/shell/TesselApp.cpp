@@ -922,13 +922,16 @@ void RunAlarmDemonstration() {
     printf("Quotation: no alarm manager to start\n");
     return;
   }
+  // The shot (and the exit after it) waits from here: the editor's modal
+  // loop below takes the program's messages too, the page answer the shot
+  // waits for among them, and a close then would cancel the editor.
+  g_alarmWaiting = true;
   // QUOTATION_ALARM_NEW: a new condition for that instrument first
   if (const char* code = getenv("QUOTATION_ALARM_NEW")) AddAlarmCondition(manager, code);
   HWND start = ::GetDlgItem(manager, AlarmStartButton);
   ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
   HWND records = ::GetDlgItem(manager, AlarmRecordList);
   const DWORD deadline = ::GetTickCount() + AlarmWaitMs;
-  g_alarmWaiting = true;
   while (::IsWindow(records) && ListView_GetItemCount(records) == 0 && ::GetTickCount() < deadline) {
     MSG msg;
     if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
