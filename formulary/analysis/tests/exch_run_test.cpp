@@ -1,20 +1,19 @@
-// The trade-system evaluation's run over a small fixture of day bars: a
-// host window answers the data requests as the market program does (the
+// The trade-system evaluation's run over a small fixture of day bars: the
+// test host answers the data requests as the market program does (the
 // formula's lines by line name from the test's table, the stored bars, the
 // price units), an owner window receives the notifications, and the worker
 // runs on its own thread as in the program.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "formulary/analysis/ExchBatchCalc.h"
 #include "formulary/analysis/ExchCalcMain.h"
 #include "formulary/analysis/ExchResource.h"
+#include "formulary/analysis/tests/exch_host.h"
 #include "formulary/engine/tests/support.h"
 #include "formulary/manager/FormularyState.h"
 #include "platform/base/tests/temp_folder.h"
@@ -23,106 +22,8 @@
 
 namespace exch_run_tests {
 
-constexpr int kUnit = 1000;  // prices in thousandths
-
-struct Stock {
-  StockUserInfo info;
-  std::vector<StockDay> bars;
-  std::map<std::string, std::vector<double>> lines;  // by line name; "" the first line
-};
-
-// Answers the evaluation's requests from the stocks it holds.
-class FixtureHost : public CWnd {
- public:
-  FixtureHost() { CreateEx(0, AfxRegisterWndClass(0), "exch host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
-  ~FixtureHost() override { DestroyWindow(); }
-
-  Stock& Add(const char* code, const std::vector<double>& closes, int firstDate = 20240102) {
-    auto& stock = stocks_[code];
-    stock.info.codeInfo.type = 0x1101;
-    memcpy(stock.info.codeInfo.code, code, 6);
-    snprintf(stock.info.name, sizeof stock.info.name, "股%s", code);
-    stock.bars.clear();
-    for (size_t i = 0; i < closes.size(); i++) {
-      StockDay bar{};
-      bar.m_lDate = firstDate + (int)i;
-      bar.m_lClosePrice = (int)(closes[i] * kUnit + 0.5);
-      bar.m_lMaxPrice = bar.m_lClosePrice + 100;
-      bar.m_lMinPrice = bar.m_lClosePrice - 100;
-      stock.bars.push_back(bar);
-    }
-    return stock;
-  }
-  StockUserInfo* Info(const char* code) { return &stocks_[code].info; }
-  std::map<std::string, std::vector<double>>& stockLines(const char* code) { return stocks_[code].lines; }
-
-  std::vector<std::string> calcs;    // the codes of every calculation request
-  StockUserInfo* current = nullptr;  // the stock of the active view
-  std::function<void(const indicators::ExchCalcRequest&)> onCalc;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
-    switch (wParam) {
-      case EXCH_HOST_STOCK_OF_CODE: {
-        Stock* stock = Find(reinterpret_cast<const CodeInfo*>(lParam));
-        return reinterpret_cast<LRESULT>(stock ? &stock->info : nullptr);
-      }
-      case EXCH_HOST_CALC:
-        return Calc(*reinterpret_cast<indicators::ExchCalcRequest*>(lParam));
-      case HOST_DAY_HISTORY: {
-        Stock* stock = Find(&reinterpret_cast<const StockRecord*>(lParam)->m_code);
-        if (!stock) return 0;
-        list_.m_pBars = stock->bars.data();
-        list_.m_nCount = (int)stock->bars.size();
-        return reinterpret_cast<LRESULT>(&list_);
-      }
-      case 71:
-        return reinterpret_cast<LRESULT>(current);
-      case EXCH_HOST_CODE_PRICE_UNIT:
-      case EXCH_HOST_KIND_PRICE_UNIT:
-        return kUnit;
-      default:
-        return 0;
-    }
-  }
-
- private:
-  Stock* Find(const CodeInfo* code) {
-    if (!code) return nullptr;
-    auto found = stocks_.find(std::string(code->code, 6));
-    return found == stocks_.end() ? nullptr : &found->second;
-  }
-  LRESULT Calc(indicators::ExchCalcRequest& request) {
-    Stock* stock = Find(request.code);
-    calcs.push_back(stock ? std::string(request.code->code, 6) : "?");
-    if (onCalc) onCalc(request);
-    if (!stock || stock->bars.empty()) return 100;
-    size_t start = 0;
-    while (start < stock->bars.size() && stock->bars[start].m_lDate < request.startDate) start++;
-    size_t end = start;
-    while (end < stock->bars.size() && stock->bars[end].m_lDate <= request.endDate) end++;
-    if (start >= end) return 100;
-    request.firstDate = stock->bars[start].m_lDate;
-    for (int line = 0; line < 3; line++) {
-      const std::string name = request.lineNames[line].GetString();
-      if (line > 0 && name.empty()) continue;
-      auto values = stock->lines.find(name);
-      if (values == stock->lines.end()) {
-        if (line == 0) return 103;
-        continue;
-      }
-      indicators::ExchCalcResultLine& out = request.results[line];
-      const int count = (int)std::min(end, values->second.size()) - (int)start;
-      if (count < 0 || count > out.capacity) return 1;
-      for (int i = 0; i < count; i++) out.values[i].m_dValue = values->second[start + i];
-      out.count = count;
-    }
-    return 0;
-  }
-  std::map<std::string, Stock> stocks_;
-  StockDayList list_{};
-};
+using exch_host_support::ExchTestHost;
+using exch_host_support::PumpUntil;
 
 // Records the notifications of the worker.
 class Owner : public CWnd {
@@ -197,16 +98,7 @@ class ExchRun : public ::testing::Test {
     owner_.codes.clear();
     owner_.ended = false;
     ASSERT_EQ(0, calc_->Start(calc_.get()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!owner_.ended && std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      } else {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      }
-    }
+    PumpUntil([this] { return owner_.ended; });
     ASSERT_TRUE(owner_.ended) << "the worker reported no end";
     // the worker sets the state to idle before it reports
     EXPECT_TRUE(g_RunState.Is(-1));
@@ -223,7 +115,7 @@ class ExchRun : public ::testing::Test {
 
   suitepaths::TempFolder folder_{"exch-run"};
   EngineSetup engine_;
-  FixtureHost host_;
+  ExchTestHost host_;
   Owner owner_;
   std::unique_ptr<CExchCalcMain> calc_;
   struct {
@@ -453,7 +345,7 @@ class ListWindow : public CWnd {
 
 TEST_F(ExchRun, ABatchEvaluatesEveryTickedFormulaWithItsParametersOptimisedAndKeepsTheBestRun) {
   host_.Add("600010", {10, 11, 12, 13, 14}).lines["ENTERLONG"] = {1, 0, 0, 0, 0};
-  host_.stockLines("600010")["EXITLONG"] = {0, 0, 1, 0, 0};
+  host_.Stock("600010").lines["EXITLONG"] = {0, 0, 1, 0, 0};
   auto makeSystem = [&](const char* name) {
     CExpression* formula = engine_.AddFormula(name, "C;", KIND_TRADING_SYSTEM, "N=2");
     CNumericValue* n = ExchParamAt(formula, 0);
@@ -496,16 +388,7 @@ TEST_F(ExchRun, ABatchEvaluatesEveryTickedFormulaWithItsParametersOptimisedAndKe
   ASSERT_EQ(2, batch.m_arTicked.GetSize());
 
   ASSERT_EQ(0, batch.StartBatch());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!owner.ended && std::chrono::steady_clock::now() < deadline) {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  }
+  PumpUntil([&] { return owner.ended; }, 30);
   ASSERT_TRUE(owner.ended);
   EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_BATCH_STARTED, EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED,
                                  EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED, EXCH_NOTIFY_BATCH_FINISHED}),

@@ -5,7 +5,6 @@
 // evaluation run on its worker to the single-run result window.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "formulary/analysis/ExchSettingsPage.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/analysis/ExchSingleResultDlg.h"
+#include "formulary/analysis/tests/exch_host.h"
 #include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/tests/own_library.h"
@@ -32,72 +32,8 @@ namespace exch_wizard_tests {
 namespace pt = platform::test;
 using namespace formulary_test;
 
-constexpr int kUnit = 1000;
-
-// The market program as the evaluation sees it: stocks by code, their bars
-// and the tested formula's first line, the price unit; it records the
-// keyboard wizard offers.
-class Host : public CWnd {
- public:
-  Host() { CreateEx(0, AfxRegisterWndClass(0), "exch host", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
-  ~Host() override { DestroyWindow(); }
-  StockUserInfo* Add(const char* code, const char* name) {
-    auto stock = std::make_unique<StockUserInfo>();
-    stock->codeInfo.type = 0x1201;
-    memcpy(stock->codeInfo.code, code, 6);
-    strncpy(stock->name, name, sizeof stock->name);
-    stocks.push_back(std::move(stock));
-    return stocks.back().get();
-  }
-  std::vector<std::unique_ptr<StockUserInfo>> stocks;
-  std::vector<StockDay> bars;
-  std::vector<double> signal;  // the formula's first line, one value per bar
-  int keyboardOffers = 0;
-  int calcs = 0;                 // the calculation requests
-  std::function<void()> onCalc;  // on each, on the UI thread
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
-    switch (wParam) {
-      case EXCH_HOST_STOCK_OF_CODE:
-        return (LRESULT)Find(reinterpret_cast<const CodeInfo*>(lParam));
-      case 23:
-        ++keyboardOffers;
-        return 0;
-      case EXCH_HOST_CALC:
-        return Calc(*reinterpret_cast<indicators::ExchCalcRequest*>(lParam));
-      case HOST_DAY_HISTORY:
-        list_.m_pBars = bars.data();
-        list_.m_nCount = (int)bars.size();
-        return (LRESULT)&list_;
-      case EXCH_HOST_CODE_PRICE_UNIT:
-      case EXCH_HOST_KIND_PRICE_UNIT:
-        return kUnit;
-      default:
-        return 0;
-    }
-  }
-
- private:
-  StockUserInfo* Find(const CodeInfo* code) {
-    for (auto& stock : stocks)
-      if (code && memcmp(stock->codeInfo.code, code->code, 6) == 0) return stock.get();
-    return nullptr;
-  }
-  LRESULT Calc(indicators::ExchCalcRequest& request) {
-    ++calcs;
-    if (onCalc) onCalc();
-    if (bars.empty()) return 100;
-    request.firstDate = bars[0].m_lDate;
-    indicators::ExchCalcResultLine& out = request.results[0];
-    const int count = std::min((int)signal.size(), out.capacity);
-    for (int i = 0; i < count; i++) out.values[i].m_dValue = signal[(size_t)i];
-    out.count = count;
-    return 0;
-  }
-  StockDayList list_{};
-};
+using exch_host_support::ExchTestHost;
+using exch_host_support::PumpUntil;
 
 class ExchWizard : public OwnLibraryTest {
  protected:
@@ -105,7 +41,7 @@ class ExchWizard : public OwnLibraryTest {
     ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("exch-wizard"));
     RecordBoxes();
     Library().hostWindow = host.GetSafeHwnd();
-    host.Add("000001", "平安银行");
+    host.Add("000001", "平安银行", 0x1201);
     saved_ = {g_dFeeRate, g_nBeginDate, g_nEndDate};
     Add("MAS", KIND_TECHNICAL, "MA5:MA(C,5);MA10:MA(C,10);");
     Add("ONE", KIND_TECHNICAL, "C;");
@@ -168,32 +104,29 @@ class ExchWizard : public OwnLibraryTest {
     sheet->GetDlgItemText(id, text);
     return std::string(text);
   }
-  // Dispatches messages until done() holds (bounded).
-  void WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      } else {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-      }
+  // Thirty day bars of the default stock whose signal is 1 on every seventh.
+  void Bars() {
+    std::vector<double> closes, signal;
+    for (int i = 0; i < 30; i++) {
+      closes.push_back(10 + i % 5);
+      signal.push_back(i % 7 == 0 ? 1 : 0);
+    }
+    exch_host_support::ExchStock& stock = host.Stock("000001");
+    ExchTestHost::SetCloses(stock, closes);
+    stock.lines[""] = signal;
+  }
+  // Next from the formula page to the settings page, each step reached.
+  void WalkToSettings(const std::function<void()>& next) {
+    for (UINT step : {IDD_EXCH_BUY, IDD_EXCH_SELL, IDD_EXCH_MODEL, IDD_EXCH_SETTINGS}) {
+      next();
+      ASSERT_EQ(step, Active()) << boxes.size();
     }
   }
-  // Thirty day bars whose signal is 1 on every seventh.
-  void Bars() {
-    host.bars.clear();
-    host.signal.clear();
-    for (int i = 0; i < 30; i++) {
-      StockDay bar{};
-      bar.m_lDate = 20240102 + i;
-      bar.m_lClosePrice = (10 + i % 5) * kUnit;
-      bar.m_lMaxPrice = bar.m_lClosePrice + 100;
-      bar.m_lMinPrice = bar.m_lClosePrice - 100;
-      host.bars.push_back(bar);
-      host.signal.push_back(i % 7 == 0 ? 1 : 0);
-    }
+  // Waits until the run has ended in the result window; the window.
+  CDlgSingleExchCalcResult* AwaitResult() {
+    PumpUntil([&] { return sheet->ResultWindow() && Caption(kWizardFinishId) == "执行"; });
+    EXPECT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
+    return sheet->ResultWindow();
   }
   bool Enabled(UINT id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
   bool Shown(CWnd& window) { return (window.GetStyle() & WS_VISIBLE) != 0; }
@@ -210,7 +143,7 @@ class ExchWizard : public OwnLibraryTest {
     return items;
   }
 
-  Host host;
+  ExchTestHost host;
   std::vector<CExpression*> formulas;
   std::unique_ptr<CSheetExchMain> sheet;
   struct {
@@ -437,8 +370,8 @@ TEST_F(ExchWizard, TheModelPageSortsByTheIndicatorPickedInTheBrowserAndItsFirstL
 }
 
 TEST_F(ExchWizard, TheModelPageAddsPickedStocksOnceAndRemovesTheClickedRow) {
-  host.Add("600000", "浦发银行");
-  host.Add("600036", "招商银行");
+  host.Add("600000", "浦发银行", 0x1201);
+  host.Add("600036", "招商银行", 0x1201);
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
   ClickStep(3);
@@ -565,40 +498,17 @@ TEST_F(ExchWizard, AnOptimisedRunAddsThePageOfRunsWhichBackRemovesAgain) {
 
 TEST_F(ExchWizard, NextAndEnterWalkTheStepsAndTheRunEndsInTheResultWindow) {
   g_dFeeRate = 0.0003;
-  host.bars.clear();
-  for (int i = 0; i < 30; i++) {
-    StockDay bar{};
-    bar.m_lDate = 20240102 + i;
-    bar.m_lClosePrice = (10 + i % 5) * kUnit;
-    bar.m_lMaxPrice = bar.m_lClosePrice + 100;
-    bar.m_lMinPrice = bar.m_lClosePrice - 100;
-    host.bars.push_back(bar);
-    host.signal.push_back(i % 7 == 0 ? 1 : 0);
-  }
+  Bars();
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Pick("XG"));
-  for (UINT step : {IDD_EXCH_BUY, IDD_EXCH_SELL, IDD_EXCH_MODEL, IDD_EXCH_SETTINGS}) {
-    sheet->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-    ASSERT_EQ(step, Active()) << boxes.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(WalkToSettings([&] { sheet->SendMessage(WM_KEYDOWN, VK_RETURN, 0); }));
   EXPECT_EQ(EXCH_COND_SELECTION, sheet->GetCalc()->m_Buy.m_cCond);
   EXPECT_EQ(1, sheet->GetCalc()->m_Model.m_arStocks.GetSize());
   // Enter on the last step runs the evaluation.
   sheet->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((!sheet->ResultWindow() || Caption(kWizardFinishId) != "执行") &&
-         std::chrono::steady_clock::now() < deadline) {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  }
-  ASSERT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
+  CDlgSingleExchCalcResult* result = AwaitResult();
+  ASSERT_NE(nullptr, result);
   EXPECT_TRUE(boxes.empty()) << boxes[0];
-  CDlgSingleExchCalcResult* result = sheet->ResultWindow();
   CString title;
   result->GetWindowText(title);
   EXPECT_EQ("条件选股-XG无参数-评测结果", std::string(title));
@@ -730,12 +640,9 @@ TEST_F(ExchWizard, LastSettingsWithoutStockOrPeriodTakeTheDefaultStockTheLastYea
   CExchCalcMain* calc = sheet->GetCalc();
   calc->m_Model.m_arStocks.RemoveAll();
   EXPECT_EQ(Formula("TS"), calc->m_Exp.m_pExpression) << "the named formula";
-  for (UINT step : {IDD_EXCH_BUY, IDD_EXCH_SELL, IDD_EXCH_MODEL, IDD_EXCH_SETTINGS}) {
-    sheet->OnNext();
-    ASSERT_EQ(step, Active()) << boxes.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(WalkToSettings([&] { sheet->OnNext(); }));
   ASSERT_EQ(1, calc->m_Model.m_arStocks.GetSize());
-  EXPECT_EQ(host.stocks[0].get(), calc->m_Model.m_arStocks[0]) << "the default stock";
+  EXPECT_EQ(host.First(), calc->m_Model.m_arStocks[0]) << "the default stock";
   const CTime now = CTime::GetCurrentTime();
   const int today = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
   EXPECT_EQ(today, g_nEndDate);
@@ -771,12 +678,10 @@ TEST_F(ExchWizard, TheRequestOpensOnTheNamedFormulaWhoseRunShowsTheSummaryAndDet
   }
   Bars();
   ASSERT_NO_FATAL_FAILURE(Open("XG"));
-  for (int i = 0; i < 4; i++) sheet->OnNext();
-  ASSERT_EQ(IDD_EXCH_SETTINGS, Active()) << boxes.size();
+  ASSERT_NO_FATAL_FAILURE(WalkToSettings([&] { sheet->OnNext(); }));
   sheet->OnExecute();
-  WaitFor([&] { return sheet->ResultWindow() && Caption(kWizardFinishId) == "执行"; });
-  ASSERT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
-  CDlgSingleExchCalcResult* result = sheet->ResultWindow();
+  CDlgSingleExchCalcResult* result = AwaitResult();
+  ASSERT_NE(nullptr, result);
   CString text;
   result->Report().GetWindowText(text);
   EXPECT_NE(std::string::npos, std::string(text).find("系统测试摘要"));
@@ -785,7 +690,7 @@ TEST_F(ExchWizard, TheRequestOpensOnTheNamedFormulaWhoseRunShowsTheSummaryAndDet
   result->Report().GetWindowText(text);
   EXPECT_NE(std::string::npos, std::string(text).find("系统测试详细结果"));
   EXPECT_NE(std::string::npos, std::string(text).find("交易次数:"));
-  EXPECT_EQ(1, host.calcs) << "the one stock";
+  EXPECT_EQ((std::vector<std::string>{"000001"}), host.calcs) << "the one stock";
   sheet->OnClose();
 }
 
@@ -797,7 +702,7 @@ TEST_F(ExchWizard, ClosingTheWizardWhileItRunsStopsTheWorkerFirst) {
   HWND sheetWindow = nullptr;
   bool started = false;
   // the sheet closes as soon as the worker has asked for its first stock
-  host.onCalc = [&] {
+  host.onCalc = [&](const indicators::ExchCalcRequest&) {
     if (sheetWindow) ::PostMessage(sheetWindow, WM_COMMAND, MAKEWPARAM(kExchCloseId, BN_CLICKED), 0);
   };
   pt::SetModalHandler([&](HWND modal) {
@@ -812,7 +717,7 @@ TEST_F(ExchWizard, ClosingTheWizardWhileItRunsStopsTheWorkerFirst) {
   pt::SetModalHandler(nullptr);
   host.onCalc = nullptr;
   EXPECT_TRUE(started);
-  EXPECT_GE(host.calcs, 1);
+  EXPECT_GE(host.calcs.size(), 1u);
   EXPECT_TRUE(g_RunState.Is(-1)) << "the worker ended with the sheet";
   EXPECT_EQ(nullptr, g_pRunningCalc);
 }
