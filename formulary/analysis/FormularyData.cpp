@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -60,6 +62,36 @@ void GetStatementDateRange(const StatementBlock& statements, int from, int to, i
     first = FindStatementByDate(statements, from, -1, -1, false, true);
     last = first + 1;
   }
+}
+
+FinanceStatementTable::~FinanceStatementTable() {
+  m_statements.Resize(0);
+  if (!m_key) return;
+  if (!m_keyFromHost) delete m_key;
+  else if (HostFree) HostFree(m_key, kHostBytes);
+}
+
+void FinanceStatementTable::SetKey(int kind, int parameter, const char* name) {
+  if (!m_key) {
+    if (HostAlloc) {
+      void* bytes = HostAlloc(sizeof(FinanceTableKey), kHostBytes);
+      m_key = bytes ? new (bytes) FinanceTableKey : nullptr;
+      m_keyFromHost = m_key != nullptr;
+    } else {
+      m_key = new FinanceTableKey;
+    }
+    if (!m_key) return;
+  }
+  m_key->kind = kind;
+  m_key->parameter = parameter;
+  memset(m_key->name, 0, sizeof m_key->name);
+  if (name) strncpy(m_key->name, name, sizeof m_key->name - 1);
+}
+
+bool FinanceStatementTable::IsKey(int parameter, const char* name) const {
+  if (!m_key || m_key->parameter != parameter) return false;
+  const char* wanted = name ? name : "";
+  return strlen(wanted) < sizeof m_key->name && strcmp(m_key->name, wanted) == 0;
 }
 
 int GetFinanceFieldId(const char* name, FinanceFieldEntry* entry) {

@@ -2,8 +2,9 @@
 // Data routines of the formula library's tools over what the engine and the
 // helper library already hold: the date searches of one stock's finance
 // statements (StatementBlock of the engine), the finance field ids and
-// values, the value of the current finance record, and the reading of a
-// block file into instrument lists or a membership test. Malformed input
+// values, the value of the current finance record, the reading of a block
+// file into instrument lists or a membership test, a statement table with
+// the key of its load, and the clearing of an information index list. Malformed input
 // gives -1, 0, null or the invalid value, never an error. No locks: each
 // caller works on data its thread owns.
 #include <afx.h>
@@ -13,6 +14,7 @@
 
 #include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaValue.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 // The record index of a report date in [first, end) of the statements (a
@@ -25,6 +27,43 @@ int FindStatementByDate(const StatementBlock& statements, int date, int first, i
 // and to differ without bounds; the last record for -1, -1; the one record
 // of a date for from = to.
 void GetStatementDateRange(const StatementBlock& statements, int from, int to, int& first, int& last);
+
+// What a finance statement table was loaded for: a kind, a parameter, a
+// value these routines only clear, and a name of at most 31 bytes,
+// zero-padded.
+struct FinanceTableKey {
+  static constexpr int kNameSize = 32;
+  int32_t kind = 0;
+  int32_t parameter = 0;
+  uint8_t cleared[8] = {};
+  char name[kNameSize] = {};
+};
+static_assert(sizeof(FinanceTableKey) == 48, "a finance table key is 48 bytes");
+
+// One stock's finance statements with the key of their load; the table
+// owns both (the key comes from the host allocation hook when there is
+// one, as the statements do).
+class FinanceStatementTable {
+ public:
+  FinanceStatementTable() = default;
+  FinanceStatementTable(const FinanceStatementTable&) = delete;
+  FinanceStatementTable& operator=(const FinanceStatementTable&) = delete;
+  ~FinanceStatementTable();
+  StatementBlock& Statements() { return m_statements; }
+  const StatementBlock& Statements() const { return m_statements; }
+  // Stores kind, parameter and the name (cut to 31 bytes), making the key
+  // when there is none.
+  void SetKey(int kind, int parameter, const char* name);
+  // Whether a key exists with this parameter and this name (a name longer
+  // than a key holds never matches: its load is not taken as cached).
+  bool IsKey(int parameter, const char* name) const;
+  const FinanceTableKey* Key() const { return m_key; }
+
+ private:
+  StatementBlock m_statements;
+  FinanceTableKey* m_key = nullptr;
+  bool m_keyFromHost = false;  // made by the host allocation hook
+};
 
 // A finance field id and its 8-byte entry (the id in the first 32 bits).
 struct FinanceFieldEntry {
@@ -51,3 +90,8 @@ DoubleValue GetCurrentFinanceValue(const void* record, int index);
 // gives 0.
 int ReadBlockFile(std::vector<StockUserInfo*>* stocks, const char* name, int test, const CodeInfo* code,
                   CStringArray* names, CStringArray* codes);
+
+// The information index list of a holder (kind 2 of the typed objects):
+// ClearInfoIndexList of the helper library deletes its records and empties
+// it, as the holder's own end does.
+using ::ClearInfoIndexList;

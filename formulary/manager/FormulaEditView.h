@@ -10,7 +10,7 @@
 // text holds a "{" or "/*" there (then the whole text). The change type is
 // taken from the message that makes the change, around the rich edit's own
 // handling. While typing, a completion list under the caret offers the
-// functions (or a formula's variables) that begin with the word at the
+// functions (or a formula's variables) that contain the word at the
 // caret; the pointer resting on a function name shows its description; the
 // right button opens the edit menu (130).
 #include <afxcmn.h>

@@ -8,10 +8,6 @@
 #include "formulary/manager/FunctionChooser.h"
 
 namespace {
-bool StartsWith(const CString& text, const CString& prefix) {
-  return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()) == prefix;
-}
-
 // The formula of a name, in the order of the kind trees' kinds.
 CExpression* FormulaNamed(CMapVariabile* formulas, const CString& name) {
   if (!formulas) return nullptr;
@@ -40,7 +36,7 @@ std::vector<CompletionEntry> CompletionEntries(const CString& word, bool wordGiv
       CString name = variables->GetKeyByValue(variables->GetOrderAt(i));
       CString compared = name;
       compared.MakeUpper();
-      if (name.IsEmpty() || !StartsWith(compared, part)) continue;
+      if (name.IsEmpty() || compared.Find(part) < 0) continue;
       CompletionEntry entry;
       entry.label = name;
       entry.text = upper.Left(dot) + "." + name;
@@ -51,10 +47,9 @@ std::vector<CompletionEntry> CompletionEntries(const CString& word, bool wordGiv
   }
   if (dot == 0) return entries;
   for (const FunctionRow& row : FunctionRowsOfCategory(functions, 0)) {
-    CString name = row.function->GetName();
-    CString compared = name;
-    compared.MakeUpper();
-    if (!StartsWith(compared, upper)) continue;
+    // the function's own match by name: its upper-case name contains the word
+    CString matched;
+    if (!row.function->Find(upper, matched, FIND_NAME)) continue;
     CompletionEntry entry;
     entry.label = row.text;
     if (!FunctionInsertText(row.function, entry.text, entry.caret)) continue;

@@ -1,7 +1,7 @@
 #pragma once
 // The completion list of the formula editor: a pop-up report list under the
-// caret with the functions whose names begin with the word being typed, or,
-// for a word NAME.PART, the variables of formula NAME that begin with PART.
+// caret with the functions whose names contain the word being typed, or,
+// for a word NAME.PART, the variables of formula NAME that contain PART.
 // Enter or a double click puts the chosen entry in place of the word
 // (message 1127 to the editor). While the list has the focus, the paging
 // and arrow keys move in it, Escape, Left and Right hide it, and every other

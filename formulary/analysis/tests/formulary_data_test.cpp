@@ -13,7 +13,9 @@
 #include "formulary/analysis/FormularyData.h"
 #include "formulary/analysis/tests/support.h"
 #include "platform/paths.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
+#include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/foundation/tests/test_market.h"
 
 namespace {
@@ -103,6 +105,97 @@ TEST(FinanceFields, TheCurrentRecordsValuesAfterItsHead) {
   EXPECT_EQ(76.0, GetCurrentFinanceValue(record, 37).m_dValue);
   for (int index : {-2, 38}) EXPECT_EQ(DoubleValue().m_dValue, GetCurrentFinanceValue(record, index).m_dValue) << index;
 }
+
+}  // namespace
+
+namespace formulary_data_tests {
+
+// Host allocation hooks that count what goes through them.
+int g_keyAllocs = 0, g_keyFrees = 0;
+void* CountingAlloc(INT_PTR size, int kind) {
+  ++g_keyAllocs;
+  return kind == kHostBytes && size > 0 ? ::operator new(size_t(size)) : nullptr;
+}
+void* CountingFree(void* block, int) {
+  ++g_keyFrees;
+  ::operator delete(block);
+  return nullptr;
+}
+
+TEST(StatementTableKey, TheKeyMatchesItsParameterAndItsNameOnly) {
+  FinanceStatementTable table;
+  EXPECT_FALSE(table.IsKey(0, "")) << "no key yet";
+  table.SetKey(3, 20240101, "银行");
+  ASSERT_NE(nullptr, table.Key());
+  const FinanceTableKey* key = table.Key();
+  const std::string long_name(40, 'B');
+  struct Case {
+    int parameter;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {20240101, "银行", true}, {20240102, "银行", false},  {20240101, "银行2", false},
+      {20240101, "", false},    {20240101, nullptr, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.matches, table.IsKey(c.parameter, c.name)) << c.parameter << c.name;
+  EXPECT_EQ(3, key->kind);
+
+  // a second key replaces the first in the same record; a name is cut to
+  // 31 bytes, and the long name itself never matches the cut one
+  table.SetKey(4, 7, long_name.c_str());
+  EXPECT_EQ(key, table.Key());
+  EXPECT_EQ(4, key->kind);
+  EXPECT_EQ(std::string(31, 'B'), std::string(key->name));
+  EXPECT_EQ('\0', key->name[31]);
+  EXPECT_FALSE(table.IsKey(7, long_name.c_str()));
+  EXPECT_TRUE(table.IsKey(7, std::string(31, 'B').c_str()));
+  EXPECT_FALSE(table.IsKey(20240101, "银行")) << "the first key is gone";
+  table.SetKey(4, 7, nullptr);
+  EXPECT_TRUE(table.IsKey(7, "")) << "no name is the empty name";
+  EXPECT_EQ(0, key->cleared[0] | key->cleared[7]);
+}
+
+TEST(StatementTableKey, TheKeyComesFromTheHostHookAndGoesBackToItWithTheTable) {
+  g_keyAllocs = g_keyFrees = 0;
+  SetHostHooks(CountingAlloc, CountingFree);
+  {
+    FinanceStatementTable table;
+    table.SetKey(1, 2, "A");
+    table.SetKey(1, 3, "B");
+    EXPECT_EQ(1, g_keyAllocs) << "one key, made once";
+    EXPECT_TRUE(table.IsKey(3, "B"));
+  }
+  EXPECT_EQ(1, g_keyFrees);
+  SetHostHooks(nullptr, nullptr);
+  // a key made without hooks is freed by the table itself even when hooks
+  // are set meanwhile (the leak check of the sanitized build sees it)
+  {
+    FinanceStatementTable table;
+    table.SetKey(1, 2, "A");
+    SetHostHooks(CountingAlloc, CountingFree);
+  }
+  EXPECT_EQ(1, g_keyFrees);
+  SetHostHooks(nullptr, nullptr);
+}
+
+TEST(InfoIndexList, ClearingDeletesTheRecordsAndEmptiesTheListAsTheHoldersEndDoes) {
+  InfoIndexHolder holder;
+  for (int i = 0; i < 3; ++i) holder.indexes.Add(new InfoRecord{});
+  ClearInfoIndexList(&holder);
+  EXPECT_EQ(0, holder.indexes.GetSize());
+  ClearInfoIndexList(nullptr);
+  // the holder frees what is left at its end (the sanitized build's leak
+  // check sees a record left behind)
+  auto* held = static_cast<InfoIndexHolder*>(NewTypedObject((intptr_t)&holder.indexes, TypedObjectKind::IndexHolder));
+  ASSERT_NE(nullptr, held);
+  held->indexes.Add(new InfoRecord{});
+  FreeTypedObject(held, TypedObjectKind::IndexHolder);
+  holder.indexes.RemoveAll();  // the list only carried the holder itself
+}
+
+}  // namespace formulary_data_tests
+
+namespace {
 
 class BlockFiles : public kwtest::KeyboardFixture {
  protected:

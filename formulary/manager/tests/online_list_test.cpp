@@ -2,6 +2,7 @@
 // follows typing and inserts), the edit menu and the hover tip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,33 +48,47 @@ class CompletionTest : public OwnLibraryTest {
     return out;
   }
   static std::string Text(CFormulaEditView* view) { return WindowText(view->GetSafeHwnd()); }
+  // The name an entry's label shows, before its first "-".
+  static CString NameOf(const CString& label) {
+    const int dash = label.Find('-');
+    return dash < 0 ? label : label.Left(dash);
+  }
 };
 
-TEST_F(CompletionTest, AWordListsTheFunctionsOrTheFormulasVariablesItBegins) {
+TEST_F(CompletionTest, AWordListsTheFunctionsOrTheFormulasVariablesThatContainIt) {
   CMapVariabile* functions = Library().functions;
   size_t shown = FunctionRowsOfCategory(functions, 0).size();
   ASSERT_GT(shown, 10u);
   struct Case {
     const char* word;
     bool given;
-    const char* prefix;  // every label begins with it; null: no entries
+    const char* part;  // every entry's name contains it; null: no entries
   } cases[] = {
       {"ma", false, "MA"},   {"Ma", true, "MA"},  {"", true, nullptr},        {"QQZZ", false, nullptr},
       {"myf.d", false, "D"}, {"MYF.", false, ""}, {"NONE.D", false, nullptr}, {".D", false, nullptr},
   };
   for (const Case& c : cases) {
     std::vector<CompletionEntry> entries = CompletionEntries(c.word, c.given, functions, Library().formulas);
-    if (!c.prefix) {
+    if (!c.part) {
       EXPECT_TRUE(entries.empty()) << c.word;
       continue;
     }
     ASSERT_FALSE(entries.empty()) << c.word;
-    for (const CompletionEntry& entry : entries) EXPECT_EQ(0, entry.label.Find(c.prefix)) << c.word;
+    for (const CompletionEntry& entry : entries) EXPECT_NE(-1, NameOf(entry.label).Find(c.part)) << c.word;
   }
+  // names that hold the word inside count as well as those that begin with it
+  const std::vector<std::string> withMa = Labels(CompletionEntries("ma", false, functions, Library().formulas));
+  auto listed = [&withMa](const char* name) {
+    return std::any_of(withMa.begin(), withMa.end(),
+                       [&](const std::string& label) { return NameOf(label.c_str()) == name; });
+  };
+  EXPECT_TRUE(listed("MA"));
+  EXPECT_TRUE(listed("EMA"));
+  EXPECT_FALSE(listed("REF")) << "a name without the word";
   EXPECT_EQ(shown, CompletionEntries("", false, functions, Library().formulas).size())
       << "an empty word that was not given lists every function";
   std::vector<CompletionEntry> variables = CompletionEntries("myf.d", false, functions, Library().formulas);
-  EXPECT_EQ((std::vector<std::string>{"DIF", "DEA"}), Labels(variables));
+  EXPECT_EQ((std::vector<std::string>{"DIF", "DEA", "MID"}), Labels(variables));
   EXPECT_EQ("MYF.DIF", std::string(variables[0].text.GetString()));
   EXPECT_EQ(7, variables[0].caret);
   EXPECT_EQ(3u, CompletionEntries("MYF.", false, functions, Library().formulas).size());
@@ -95,7 +110,7 @@ TEST_F(CompletionTest, TheListFollowsTypingAndPutsTheChoiceInPlaceOfTheWord) {
   ASSERT_NE(nullptr, list);
   ASSERT_TRUE(view->IsCompletionVisible());
   EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "typing stays in the editor";
-  for (const std::string& line : ListLines(list->GetSafeHwnd())) EXPECT_EQ(0u, line.find("MA")) << line;
+  for (const std::string& line : ListLines(list->GetSafeHwnd())) EXPECT_NE(-1, NameOf(line.c_str()).Find("MA")) << line;
 
   // Down moves into the list; Enter puts the entry in place of "ma".
   pt::Key(VK_DOWN);
@@ -162,7 +177,8 @@ TEST_F(CompletionTest, InTheListCharactersGoBackToTheEditorAndLeftOrLosingTheFoc
   pt::Pump();
   EXPECT_EQ(view->GetSafeHwnd(), ::GetFocus()) << "the character went back to the editor";
   EXPECT_EQ(0, CString(Text(view).c_str()).CompareNoCase("x:=max")) << Text(view);
-  for (const std::string& line : ListLines(list->GetSafeHwnd())) EXPECT_EQ(0u, line.find("MAX")) << line;
+  for (const std::string& line : ListLines(list->GetSafeHwnd()))
+    EXPECT_NE(-1, NameOf(line.c_str()).Find("MAX")) << line;
   ASSERT_TRUE(view->IsCompletionVisible()) << "the list follows the word";
   pt::Key(VK_DOWN);
   pt::Pump();

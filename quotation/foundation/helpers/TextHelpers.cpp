@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/winuser.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 
@@ -118,6 +119,14 @@ void* NewTypedObject(intptr_t sizeOrSource, int kind) {
     default:
       return nullptr;
   }
+}
+
+InfoIndexHolder::~InfoIndexHolder() { ClearInfoIndexList(this); }
+
+void ClearInfoIndexList(InfoIndexHolder* owner) {
+  if (!owner) return;
+  for (INT_PTR i = 0; i < owner->indexes.GetSize(); ++i) delete static_cast<InfoRecord*>(owner->indexes.GetAt(i));
+  owner->indexes.RemoveAll();
 }
 
 void FreeTypedObject(void* object, int kind) {

@@ -58,11 +58,18 @@ constexpr int TextCopy = 6;
 }  // namespace TypedObjectKind
 constexpr int ListedBlockSize = 256;
 
-// What kind 2 makes: an information index list and a word.
+// What kind 2 makes: an information index list (owned InfoRecord records
+// of the information index) and a word.
 struct InfoIndexHolder {
+  InfoIndexHolder() = default;
+  InfoIndexHolder(const InfoIndexHolder&) = delete;
+  InfoIndexHolder& operator=(const InfoIndexHolder&) = delete;
+  ~InfoIndexHolder();
   CPtrArray indexes;
   int32_t word = 0;
 };
+// Deletes every record of the holder's list and empties it.
+void ClearInfoIndexList(InfoIndexHolder* owner);
 
 // Makes an object of a kind from a size (kind 0), a pointer array (kinds 1
 // and 2, which also take the object in) or a text (kind 6); null for a kind
