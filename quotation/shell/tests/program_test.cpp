@@ -845,6 +845,36 @@ TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
   EXPECT_STREQ("-1", value);
 }
 
+// "不复权" and then "前复权" on an instrument's page switch the use flag of
+// every ex-rights record of the instrument off and on again before the page
+// shows its data once more.
+TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
+  // the ex-rights file of the Setting folder: a head, AUTD with two records
+  std::string pwr(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], "AUTD", 4);
+  pwr += head;
+  for (int32_t day : {1590969600, 1622505600}) {
+    const float values[4] = {0.1f, 0.0f, 0.0f, 0.05f};
+    pwr.append(reinterpret_cast<const char*>(&day), 4);
+    pwr.append(reinterpret_cast<const char*>(values), sizeof values);
+  }
+  const int32_t end = -1;
+  pwr.append(reinterpret_cast<const char*>(&end), 4);
+  pwr.append(reinterpret_cast<const char*>(&end), 4);
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/default.PWR", pwr));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29939,29936", "QUOTATION_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t off = out.find("Quotation: the ex-rights records of AUTD switched off: 0, 0 of 2 applied\n");
+  const size_t on = out.find("Quotation: the ex-rights records of AUTD switched on: 0, 2 of 2 applied\n");
+  EXPECT_NE(std::string::npos, off) << out;
+  EXPECT_NE(std::string::npos, on) << out;
+  EXPECT_LT(off, on) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
+}
+
 // The page style's colour and font schemes and its shortcut keys are applied
 // at start.
 TEST_F(ProgramTest, TheStartAppliesThePageStylesColourFontAndShortcutSchemes) {
