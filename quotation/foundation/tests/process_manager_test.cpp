@@ -55,7 +55,7 @@ std::vector<ProcessEntry> List(const ProcessManager& manager) {
 
 }  // namespace process_manager_tests
 
-using namespace process_manager_tests;
+using process_manager_tests::Sleeper;
 
 TEST(ProcessManager, ListsThisUsersProcessesWithTheirProgramFiles) {
   TempProgramFolder folder;
@@ -68,7 +68,7 @@ TEST(ProcessManager, ListsThisUsersProcessesWithTheirProgramFiles) {
   EXPECT_EQ(0, count);
   ASSERT_TRUE(manager.InitPSAPI());
 
-  const std::vector<ProcessEntry> list = List(manager);
+  const std::vector<ProcessEntry> list = process_manager_tests::List(manager);
   const auto child = std::find_if(list.begin(), list.end(),
                                   [&](const ProcessEntry& e) { return e.processId == DWORD(one.pid); });
   ASSERT_NE(list.end(), child);
@@ -149,7 +149,7 @@ TEST(ProcessManager, EndsOnlyOtherProcessesOfThisUser) {
     EXPECT_FALSE(ProcessManager::IsOwnProcess(1));
     EXPECT_FALSE(manager.ForceExit(1));
     EXPECT_FALSE(manager.AskToEnd(1));
-    const std::vector<ProcessEntry> list = List(manager);
+    const std::vector<ProcessEntry> list = process_manager_tests::List(manager);
     EXPECT_EQ(list.end(),
               std::find_if(list.begin(), list.end(), [](const ProcessEntry& e) { return e.processId == 1; }));
   }
