@@ -875,6 +875,26 @@ TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
 }
 
+// The parameter dialogs from where the program opens them: "多日线" (29863)
+// asks for the period's length first; on the strength report's page (29908)
+// the command 29932 opens its day counts, which start from the defaults.
+TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirCommands) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29863,29908,29932"});
+  EXPECT_EQ(0, status) << out;
+  const size_t period = out.find(platform::GbkToUtf8("Quotation: [请输入分析周期] "));
+  ASSERT_NE(std::string::npos, period) << out;
+  EXPECT_LT(period, out.find("Quotation: page command 29863, the page is open")) << out;
+  const size_t days = out.find(platform::GbkToUtf8("Quotation: [参数设置] "));
+  ASSERT_NE(std::string::npos, days) << out;
+  EXPECT_LT(days, out.find("Quotation: page command 29932, the page is open")) << out;
+  EXPECT_LT(out.find("Quotation: page command 29908, the page is open"), days) << out;
+  const std::string line = out.substr(days, out.find('\n', days) - days);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("区间天数5:"))) << line;
+}
+
 // The page style's colour and font schemes and its shortcut keys are applied
 // at start.
 TEST_F(ProgramTest, TheStartAppliesThePageStylesColourFontAndShortcutSchemes) {
