@@ -189,7 +189,8 @@ void InstallDataDialogs() {
       for (INT_PTR i = 0; i < records.GetSize(); ++i)
         if (auto* record = static_cast<ChuQuanData*>(records[i])) applied += record->valid ? 1 : 0;
       printf("Quotation: the ex-rights records of %s switched %s: %d, %d of %d applied\n",
-             stock ? stock->codeInfo.GetCode().GetString() : "no instrument", flag ? "on" : "off", result, applied, count);
+             stock ? stock->codeInfo.GetCode().GetString() : "no instrument", flag ? "on" : "off", result, applied,
+             count);
       fflush(stdout);
     }
     return result;

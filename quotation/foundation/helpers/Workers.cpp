@@ -35,9 +35,7 @@ bool QelThread::Stop() {
   return true;
 }
 
-bool QelThread::WaitForWake(DWORD ms) {
-  return wake_ && ::WaitForSingleObject(wake_->m_hObject, ms) == WAIT_OBJECT_0;
-}
+bool QelThread::WaitForWake(DWORD ms) { return wake_ && ::WaitForSingleObject(wake_->m_hObject, ms) == WAIT_OBJECT_0; }
 
 DWORD WINAPI QelThread::Routine(LPVOID self) {
   static_cast<QelThread*>(self)->Work();

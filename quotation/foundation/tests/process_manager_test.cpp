@@ -69,8 +69,8 @@ TEST(ProcessManager, ListsThisUsersProcessesWithTheirProgramFiles) {
   ASSERT_TRUE(manager.InitPSAPI());
 
   const std::vector<ProcessEntry> list = process_manager_tests::List(manager);
-  const auto child = std::find_if(list.begin(), list.end(),
-                                  [&](const ProcessEntry& e) { return e.processId == DWORD(one.pid); });
+  const auto child =
+      std::find_if(list.begin(), list.end(), [&](const ProcessEntry& e) { return e.processId == DWORD(one.pid); });
   ASSERT_NE(list.end(), child);
   EXPECT_STREQ(platform::WindowsPath(folder.Native("a/Sleeper")).c_str(), child->path);
   EXPECT_STREQ("Sleeper", child->name);

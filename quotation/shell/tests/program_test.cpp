@@ -881,8 +881,8 @@ TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
 TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirCommands) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
-                                        "QUOTATION_PAGE_COMMANDS=29863,29908,29932"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29863,29908,29932"});
   EXPECT_EQ(0, status) << out;
   const size_t period = out.find(platform::GbkToUtf8("Quotation: [请输入分析周期] "));
   ASSERT_NE(std::string::npos, period) << out;
