@@ -27,8 +27,8 @@ std::string WithoutExe(const std::string& text) {
 
 // This user's process ids in the table's order; false when the table
 // cannot be read.
-bool OwnProcessIds(std::vector<DWORD>& ids) {
-  DIR* table = opendir(ProcessTable);
+bool OwnProcessIds(const std::string& folder, std::vector<DWORD>& ids) {
+  DIR* table = opendir(folder.c_str());
   if (!table) return false;
   while (dirent* entry = readdir(table)) {
     char* end = nullptr;
@@ -88,7 +88,7 @@ bool ProcessManager::IsOwnProcess(DWORD processId) {
 }
 
 bool ProcessManager::InitPSAPI() {
-  if (DIR* table = opendir(ProcessTable)) {
+  if (DIR* table = opendir(table_.c_str())) {
     closedir(table);
     ready_ = true;
   } else {
@@ -103,7 +103,7 @@ bool ProcessManager::EnumProcessList(ProcessEntry* list, int capacity, int* coun
   if (count) *count = 0;
   if (!ready_ || !count || capacity < 0 || (!list && capacity != 0)) return false;
   std::vector<DWORD> ids;
-  if (!OwnProcessIds(ids)) return false;
+  if (!OwnProcessIds(table_, ids)) return false;
   if (!list) {
     *count = static_cast<int>(ids.size());
     return true;

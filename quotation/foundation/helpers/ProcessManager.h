@@ -8,6 +8,7 @@
 #include <afx.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 struct ProcessEntry {
@@ -19,7 +20,8 @@ static_assert(sizeof(ProcessEntry) == 520, "process record");
 
 class ProcessManager {
  public:
-  ProcessManager() = default;
+  // The system's process table; another folder stands in for it in tests.
+  explicit ProcessManager(const char* table = "/proc") : table_(table ? table : "") {}
   ~ProcessManager() { FreePSAPI(); }
   ProcessManager(const ProcessManager&) = delete;
   ProcessManager& operator=(const ProcessManager&) = delete;
@@ -56,5 +58,6 @@ class ProcessManager {
   static bool IsOwnProcess(DWORD processId);
 
  private:
+  std::string table_;
   bool ready_ = false;
 };

@@ -128,6 +128,20 @@ TEST(ProcessManager, FindsAnotherRunOfTheSameFileOnly) {
   EXPECT_NE(DWORD(getpid()), manager.FindProcessByPath(self));
 }
 
+TEST(ProcessManager, WithoutAProcessTableNothingIsListedOrFound) {
+  TempProgramFolder folder;
+  Sleeper one;
+  ASSERT_TRUE(one.Start(folder.Native("Sleeper")));
+  ProcessManager manager(folder.Native("no-such-table").c_str());
+  EXPECT_FALSE(manager.InitPSAPI());
+  EXPECT_FALSE(manager.IsReady());
+  int count = -1;
+  EXPECT_FALSE(manager.EnumProcessList(nullptr, 0, &count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0u, manager.FindProcessByPath(platform::WindowsPath(folder.Native("Sleeper")).c_str()));
+  EXPECT_EQ(0u, manager.FindProcessByName("Sleeper"));
+}
+
 TEST(ProcessManager, EndsOnlyOtherProcessesOfThisUser) {
   TempProgramFolder folder;
   Sleeper forced, asked;
