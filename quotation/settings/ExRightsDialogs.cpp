@@ -521,7 +521,7 @@ class PageExRightsChart : public exrights::ExRightsChart {
   explicit PageExRightsChart(CViewCutPage* page) : page_(page) {}
   void ChartMessage(UINT message, CPtrArray* records) override {
     if (auto* pane = dynamic_cast<CCutTechAnalysis*>(page_->GetKLinePane(4)))
-      pane->Refresh(page_, message, reinterpret_cast<LPARAM>(records));
+      pane->Refresh(nullptr, message, reinterpret_cast<LPARAM>(records));
   }
   void ViewCall(int argument) override { page_->Redraw(argument, 0); }
 
