@@ -1,5 +1,8 @@
 #include "quotation/settings/DataDialogs.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "quotation/settings/BarMaintenance.h"
 #include "quotation/settings/ExRightsDialogs.h"
 
@@ -174,6 +177,24 @@ void InstallDataDialogs() {
     return true;
   });
   panedialogs::SetExRightsDialog(&CDlgFinanceData::Open);
+  // the frames' 29936, 29937 and 29939 on a page: its instrument's records
+  panedialogs::SetExRightsSwitch([](CViewCutPage* page, StockUserInfo* stock, int flag) {
+    // the program's table is made on first use, from its Setting file
+    if (stock && !FindChuQuanArray(&stock->codeInfo)) LoadChuQuanFile("");
+    const int result = ApplyExRightsFlag(page, stock, flag);
+    if (getenv("QUOTATION_TRACE")) {
+      CPtrArray records;
+      const int count = stock ? GetChuQuanData(&stock->codeInfo, records) : 0;
+      int applied = 0;
+      for (INT_PTR i = 0; i < records.GetSize(); ++i)
+        if (auto* record = static_cast<ChuQuanData*>(records[i])) applied += record->valid ? 1 : 0;
+      printf("Quotation: the ex-rights records of %s switched %s: %d, %d of %d applied\n",
+             stock ? stock->codeInfo.GetCode().GetString() : "no instrument", flag ? "on" : "off", result, applied,
+             count);
+      fflush(stdout);
+    }
+    return result;
+  });
   // the frames' "高级复权" (29938): the one window for the active page's instrument
   qshell::MarketPageServices services = qshell::GetMarketPageServices();
   auto before = services.runToolDialog;

@@ -14,6 +14,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/tools/ToolSupport.h"
+#include "quotation/views/ViewCutPage.h"
 
 const char* const exrights::WindowTitle = "高级复权";
 
@@ -515,7 +516,25 @@ class PaneExRightsChart : public exrights::ExRightsChart {
   CCutTechAnalysis* pane_;
 };
 
+class PageExRightsChart : public exrights::ExRightsChart {
+ public:
+  explicit PageExRightsChart(CViewCutPage* page) : page_(page) {}
+  void ChartMessage(UINT message, CPtrArray* records) override {
+    if (auto* pane = dynamic_cast<CCutTechAnalysis*>(page_->GetKLinePane(4)))
+      pane->Refresh(nullptr, message, reinterpret_cast<LPARAM>(records));
+  }
+  void ViewCall(int argument) override { page_->Redraw(argument, 0); }
+
+ private:
+  CViewCutPage* page_;
+};
+
 }  // namespace exrights_local
+
+std::unique_ptr<exrights::ExRightsChart> exrights::MakeExRightsChart(CViewCutPage* page) {
+  if (!page) return nullptr;
+  return std::make_unique<exrights_local::PageExRightsChart>(page);
+}
 
 std::unique_ptr<exrights::ExRightsChart> exrights::MakeExRightsChart(CCutTechAnalysis* pane) {
   if (!pane) return nullptr;
@@ -544,5 +563,10 @@ int ApplyExRightsFlag(exrights::ExRightsChart* chart, StockUserInfo* stock, int 
 
 int ApplyExRightsFlag(CCutTechAnalysis* pane, StockUserInfo* stock, int flag) {
   std::unique_ptr<exrights::ExRightsChart> chart = exrights::MakeExRightsChart(pane);
+  return ApplyExRightsFlag(chart.get(), stock, flag);
+}
+
+int ApplyExRightsFlag(CViewCutPage* page, StockUserInfo* stock, int flag) {
+  std::unique_ptr<exrights::ExRightsChart> chart = exrights::MakeExRightsChart(page);
   return ApplyExRightsFlag(chart.get(), stock, flag);
 }

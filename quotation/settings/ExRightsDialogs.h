@@ -25,6 +25,7 @@
 #include <memory>
 
 class CCutTechAnalysis;
+class CViewCutPage;
 class StockUserInfo;
 
 namespace exrights {
@@ -60,6 +61,9 @@ class ExRightsChart {
 // prices again for the message one below "Compile Update Data") and its
 // view's redraw.
 std::unique_ptr<ExRightsChart> MakeExRightsChart(CCutTechAnalysis* pane);
+// A page as such a chart: its K-line pane (when it has one) hears the
+// message, and the page redraws for the view call.
+std::unique_ptr<ExRightsChart> MakeExRightsChart(CViewCutPage* page);
 }  // namespace exrights
 
 // Switches the ex-rights records of the chart's instrument on (flag 1) or
@@ -70,6 +74,9 @@ std::unique_ptr<ExRightsChart> MakeExRightsChart(CCutTechAnalysis* pane);
 // with the argument 0.
 int ApplyExRightsFlag(exrights::ExRightsChart* chart, StockUserInfo* stock, int flag);
 int ApplyExRightsFlag(CCutTechAnalysis* pane, StockUserInfo* stock, int flag);
+// The frames' "前复权", "后复权" and "不复权" on a page (installed by
+// InstallDataDialogs).
+int ApplyExRightsFlag(CViewCutPage* page, StockUserInfo* stock, int flag);
 
 class CDlgExRight : public CQelBaseDialog {
  public:

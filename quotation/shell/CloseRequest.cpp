@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/processes.h"
+#include "quotation/foundation/helpers/ProcessManager.h"
 #include "quotation/shell/ShellRules.h"
 
 namespace qshell {
@@ -87,8 +87,11 @@ int AskProgramProcessesToClose(const CString& programPath, const char* question,
     return 0;
   }
   int asked = 0;
+  ProcessManager manager;
+  manager.InitPSAPI();
   for (DWORD process : running) {
-    if (platform::AskProcessToEnd(process)) {
+    // only this user's processes, asked to end in order
+    if (manager.AskToEnd(process)) {
       ++asked;
       line.Format("成功关闭 nProcess:%i", static_cast<int>(process));
     } else {

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "quotation/datalink/InstallProgress.h"
 #include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/ProcessManager.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
@@ -872,8 +873,10 @@ int StartTradingClient(FrameServiceHost& host) {
   if (client.Running()) {
     if (host.Ask("当前交易窗口正在运行，确定关闭？", "", MB_OKCANCEL | MB_SYSTEMMODAL) != IDOK) return 0;
     // The client is asked to close so that it logs out and keeps its
-    // orders; it is never killed.
-    kill(pid_t(client.pid), SIGTERM);
+    // orders; it is never killed, and only a process of this user is asked.
+    ProcessManager manager;
+    manager.InitPSAPI();
+    manager.AskToEnd(client.pid);
     if (!WaitForProcessesToEnd({client.pid}, TradingClientCloseMs)) {
       host.Log("the trading client did not close");
       return 0;

@@ -13,6 +13,7 @@
 
 #include "platform/winbase.h"
 #include "platform/paths.h"
+#include "quotation/foundation/helpers/ProcessManager.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace qshell {
@@ -54,38 +55,10 @@ CString ReadTradeExeName(const CString& iniPath) {
   return CString(name);
 }
 
-namespace {
-// `path` without a closing ".exe" (the way the layer names programs).
-std::string WithoutExe(const std::string& path) {
-  if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".exe") == 0)
-    return path.substr(0, path.size() - 4);
-  return path;
-}
-}  // namespace
-
 std::vector<DWORD> FindProgramProcesses(const CString& programPath) {
-  std::vector<DWORD> found;
-  if (programPath.IsEmpty()) return found;
-  const std::string wanted = WithoutExe(static_cast<const char*>(programPath));
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = strtol(entry->d_name, &end, 10);
-    if (*end || pid <= 0 || pid == static_cast<long>(getpid())) continue;
-    // only the processes of this user
-    struct stat st {};
-    if (stat((std::string("/proc/") + entry->d_name).c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (!process) continue;
-    char module[MAX_PATH] = {0};
-    const DWORD length = GetModuleFileNameExA(process, nullptr, module, sizeof module);
-    CloseHandle(process);
-    if (length == 0 || length >= sizeof module) continue;
-    if (strcasecmp(WithoutExe(module).c_str(), wanted.c_str()) == 0) found.push_back(static_cast<DWORD>(pid));
-  }
-  closedir(proc);
-  return found;
+  ProcessManager manager;
+  if (programPath.IsEmpty() || !manager.InitPSAPI()) return {};
+  return manager.FindProcessesByPath(programPath);
 }
 
 namespace {

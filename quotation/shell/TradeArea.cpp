@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "quotation/foundation/helpers/ProcessManager.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -59,21 +60,10 @@ TradeMessage ParseTradeMessage(const void* data, size_t size) {
 }
 
 int FindProcessByName(const CString& name) {
-  if (name.IsEmpty()) return -1;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  CString wanted = name;
-  wanted.MakeLower();
-  int found = -1;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32First(snapshot, &entry); more && found < 0; more = ::Process32Next(snapshot, &entry)) {
-    CString file = entry.szExeFile;
-    file.MakeLower();
-    if (file == wanted) found = static_cast<int>(entry.th32ProcessID);
-  }
-  ::CloseHandle(snapshot);
-  return found;
+  ProcessManager manager;
+  if (name.IsEmpty() || !manager.InitPSAPI()) return -1;
+  const DWORD found = manager.FindProcessByName(name);
+  return found ? static_cast<int>(found) : -1;
 }
 
 bool CTradeArea::Create() {

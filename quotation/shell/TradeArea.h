@@ -37,8 +37,9 @@ struct TradeMessage {
 };
 TradeMessage ParseTradeMessage(const void* data, size_t size);
 
-// The first process of a snapshot of all processes whose program file name
-// is `name` regardless of case; -1 when none (or without a name).
+// The first of this user's processes whose program file name is `name`
+// regardless of case ("X.exe" also names the file "X"); -1 when none (or
+// without a name).
 int FindProcessByName(const CString& name);
 
 class CTradeArea {

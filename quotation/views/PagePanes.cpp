@@ -4,6 +4,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PaneDialogs.h"
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
@@ -87,6 +88,8 @@ bool PageAction(CQVView* view, const char* name, int value) {
     return true;
   }
   if (action == "Reload") {
+    // the instrument's ex-rights records on or off first, as the command asks
+    panedialogs::ApplyExRightsToPage(page, page->GetCurrentStock(), value ? 1 : 0);
     page->RefreshDisplay();
     return true;
   }

@@ -18,6 +18,15 @@ namespace panedialogs {
 void SetExRightsDialog(std::function<int(int mode, StockUserInfo* stock)> dialog);
 int OpenExRightsDialog(int mode, StockUserInfo* stock);
 
+// The frames' "前复权", "后复权" and "不复权" (29936, 29937, 29939) reload
+// the page with the ex-rights records of its instrument switched on (flag
+// 1) or off (0): the switch sets the records' use flag and tells the
+// page's charts before the page shows its data again. Its answer: 3
+// without a page or a switch, -1 without an instrument, -2 without
+// records, else 0.
+void SetExRightsSwitch(std::function<int(CViewCutPage* page, StockUserInfo* stock, int flag)> apply);
+int ApplyExRightsToPage(CViewCutPage* page, StockUserInfo* stock, int flag);
+
 // The record of the modify-data notification (28729) a K-line pane sends:
 // two values, the address of the program's holder of its data-maintenance
 // window, the pane and four more values.

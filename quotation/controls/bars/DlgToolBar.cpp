@@ -72,6 +72,11 @@ void SetDockBarHost(DockBarHost* host) { g_dockHost = host; }
 // ---- the factory and the maps ----------------------------------------------
 CDlgToolBarBase* CreateDockBar(CFrameWnd* frame, int kind) {
   if (!frame || !frame->m_hWnd) return nullptr;
+  // the frame's bar of the kind while its window lives, else a new one
+  if (CDlgToolBarBase* held = FindDockBar(frame, kind)) {
+    if (::IsWindow(held->m_hWnd)) return held;
+    RemoveDockBar(frame, kind, true);
+  }
   CDlgToolBarBase* bar = nullptr;
   UINT style = 0;
   switch (kind) {
@@ -118,6 +123,29 @@ CDlgToolBarBase* FindDockBar(CWnd* frame, int kind) {
   if (maps == BarMaps().end()) return nullptr;
   auto it = maps->second.find(kind);
   return it == maps->second.end() ? nullptr : it->second;
+}
+
+bool RemoveDockBar(CWnd* frame, int kind, bool destroy) {
+  if (!frame || !frame->m_hWnd) return false;
+  auto maps = BarMaps().find(frame->m_hWnd);
+  if (maps == BarMaps().end()) return false;
+  auto it = maps->second.find(kind);
+  if (it == maps->second.end()) return false;
+  CDlgToolBarBase* bar = it->second;
+  maps->second.erase(it);
+  if (maps->second.empty()) BarMaps().erase(maps);
+  // the bar's end takes its content window with it, and deletes the bar
+  if (destroy && bar && ::IsWindow(bar->m_hWnd)) bar->DestroyWindow();
+  return true;
+}
+
+void RemoveAllDockBars(CWnd* frame, bool destroy) {
+  if (!frame || !frame->m_hWnd) return;
+  auto maps = BarMaps().find(frame->m_hWnd);
+  if (maps == BarMaps().end()) return;
+  std::vector<int> kinds;
+  for (const auto& [kind, bar] : maps->second) kinds.push_back(kind);
+  for (int kind : kinds) RemoveDockBar(frame, kind, destroy);
 }
 
 // ---- the base ----------------------------------------------------------------

@@ -220,7 +220,13 @@ class CDlgToolBarPage : public CDlgToolBarBase {
 };
 
 // The frames' bar factory and maps: the bar of a kind, made as the kind's
-// table row says (null for an unknown kind or a failed creation), and the
-// bar a frame holds of a kind.
+// table row says (null for an unknown kind or a failed creation; the bar
+// the frame holds of the kind while its window exists), and the bar a
+// frame holds of a kind.
 CDlgToolBarBase* CreateDockBar(CFrameWnd* frame, int kind);
 CDlgToolBarBase* FindDockBar(CWnd* frame, int kind);
+// Takes the bar of a kind out of the frame's map: true when one was there.
+// With `destroy` its window goes too (its content window first).
+bool RemoveDockBar(CWnd* frame, int kind, bool destroy);
+// The same for every bar of the frame; the frame's map is empty after it.
+void RemoveAllDockBars(CWnd* frame, bool destroy);

@@ -311,6 +311,44 @@ TEST(DockBars, ARightPanelWithoutItsViewIsNotMade) {
   EXPECT_EQ(FindDockBar(f.frame, BarKindRight), nullptr);
   EXPECT_EQ(CreateDockBar(f.frame, 4103), nullptr) << "no bar of that kind";
 }
+
+// A frame's map holds one bar per kind: asked again, the bar of the kind is
+// the one it holds; removed, it is gone from the map (and, when asked, its
+// window too), and a kind it never held changes nothing.
+TEST(DockBars, TheFramesMapHoldsOneBarPerKindUntilItIsRemoved) {
+  Frame f;
+  CDlgToolBarBase* status = CreateDockBar(f.frame, BarKindStatus);
+  ASSERT_NE(nullptr, status);
+  EXPECT_EQ(status, CreateDockBar(f.frame, BarKindStatus));
+  for (int kind : {4103, 5000}) {
+    EXPECT_EQ(nullptr, CreateDockBar(f.frame, kind)) << kind;
+    EXPECT_EQ(nullptr, FindDockBar(f.frame, kind)) << kind;
+  }
+  EXPECT_FALSE(RemoveDockBar(f.frame, BarKindMain, true));
+  EXPECT_EQ(status, FindDockBar(f.frame, BarKindStatus));
+
+  // taken out without its window: the window stays until it is destroyed
+  ASSERT_TRUE(RemoveDockBar(f.frame, BarKindStatus, false));
+  EXPECT_EQ(nullptr, FindDockBar(f.frame, BarKindStatus));
+  EXPECT_TRUE(::IsWindow(status->m_hWnd));
+  status->DestroyWindow();
+
+  CDlgToolBarBase* main = CreateDockBar(f.frame, BarKindMain);
+  CDlgToolBarBase* page = CreateDockBar(f.frame, BarKindPage);
+  ASSERT_TRUE(main && page);
+  const HWND mainWindow = main->m_hWnd, pageWindow = page->m_hWnd;
+  ASSERT_TRUE(RemoveDockBar(f.frame, BarKindMain, true));
+  EXPECT_FALSE(::IsWindow(mainWindow));
+  EXPECT_EQ(page, FindDockBar(f.frame, BarKindPage));
+  RemoveAllDockBars(f.frame, true);
+  EXPECT_FALSE(::IsWindow(pageWindow));
+  EXPECT_EQ(nullptr, FindDockBar(f.frame, BarKindPage));
+  EXPECT_FALSE(RemoveDockBar(f.frame, BarKindPage, true));
+  // a new bar of a kind removed before
+  CDlgToolBarBase* again = CreateDockBar(f.frame, BarKindMain);
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(again, FindDockBar(f.frame, BarKindMain));
+}
 }  // namespace
 
 namespace {

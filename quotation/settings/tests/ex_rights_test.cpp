@@ -14,6 +14,7 @@
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/settings/ExRightsDialogs.h"
+#include "quotation/views/PaneDialogs.h"
 
 namespace ex_rights_tests {
 
@@ -252,5 +253,7 @@ TEST_F(ExRightsWindow, TheChartsInstrumentsRecordsAreSwitchedOffAndOn) {
   EXPECT_EQ((std::vector<std::string>{"view 0", "view 0"}), chart.calls) << "only the view call";
   EXPECT_EQ(3, ApplyExRightsFlag(static_cast<exrights::ExRightsChart*>(nullptr), &stock, 0));
   EXPECT_EQ(3, ApplyExRightsFlag(static_cast<CCutTechAnalysis*>(nullptr), &stock, 0));
+  EXPECT_EQ(3, ApplyExRightsFlag(static_cast<CViewCutPage*>(nullptr), &stock, 0));
+  EXPECT_EQ(3, panedialogs::ApplyExRightsToPage(nullptr, &stock, 0));
   EXPECT_EQ(1, array->Event(0)->valid);
 }

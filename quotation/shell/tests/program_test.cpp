@@ -845,6 +845,56 @@ TEST_F(ProgramTest, KeepsAnExRightsModeAcrossARun) {
   EXPECT_STREQ("-1", value);
 }
 
+// "不复权" and then "前复权" on an instrument's page switch the use flag of
+// every ex-rights record of the instrument off and on again before the page
+// shows its data once more.
+TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
+  // the ex-rights file of the Setting folder: a head, AUTD with two records
+  std::string pwr(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], "AUTD", 4);
+  pwr += head;
+  for (int32_t day : {1590969600, 1622505600}) {
+    const float values[4] = {0.1f, 0.0f, 0.0f, 0.05f};
+    pwr.append(reinterpret_cast<const char*>(&day), 4);
+    pwr.append(reinterpret_cast<const char*>(values), sizeof values);
+  }
+  const int32_t end = -1;
+  pwr.append(reinterpret_cast<const char*>(&end), 4);
+  pwr.append(reinterpret_cast<const char*>(&end), 4);
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/default.PWR", pwr));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29939,29936", "QUOTATION_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t off = out.find("Quotation: the ex-rights records of AUTD switched off: 0, 0 of 2 applied\n");
+  const size_t on = out.find("Quotation: the ex-rights records of AUTD switched on: 0, 2 of 2 applied\n");
+  EXPECT_NE(std::string::npos, off) << out;
+  EXPECT_NE(std::string::npos, on) << out;
+  EXPECT_LT(off, on) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
+}
+
+// The parameter dialogs from where the program opens them: "多日线" (29863)
+// asks for the period's length first; on the strength report's page (29908)
+// the command 29932 opens its day counts, which start from the defaults.
+TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirCommands) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29863,29908,29932"});
+  EXPECT_EQ(0, status) << out;
+  const size_t period = out.find(platform::GbkToUtf8("Quotation: [请输入分析周期] "));
+  ASSERT_NE(std::string::npos, period) << out;
+  EXPECT_LT(period, out.find("Quotation: page command 29863, the page is open")) << out;
+  const size_t days = out.find(platform::GbkToUtf8("Quotation: [参数设置] "));
+  ASSERT_NE(std::string::npos, days) << out;
+  EXPECT_LT(days, out.find("Quotation: page command 29932, the page is open")) << out;
+  EXPECT_LT(out.find("Quotation: page command 29908, the page is open"), days) << out;
+  const std::string line = out.substr(days, out.find('\n', days) - days);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("区间天数5:"))) << line;
+}
+
 // The page style's colour and font schemes and its shortcut keys are applied
 // at start.
 TEST_F(ProgramTest, TheStartAppliesThePageStylesColourFontAndShortcutSchemes) {
