@@ -1061,6 +1061,65 @@ TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// A user page whose page file holds the keyboard-driven main menu: the
+// menu shows its top level; the arrows and Enter enter "４．技术分析", Esc
+// comes back with it selected, and the menu's index display opens in the
+// technical-analysis page.
+TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n"));
+  // one view (the page's unit), version 2: no request, the menu page
+  // hosted, no pane, the unit's style and no strip, no unit id
+  std::string file;
+  auto u16 = [&file](unsigned v) {
+    file += static_cast<char>(v & 0xFF);
+    file += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&file](const std::string& t) {
+    file += static_cast<char>(t.size());
+    file += t;
+  };
+  u16(1);
+  u16(2);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  u16(0);
+  text("");
+  file += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text("CViewMenuPage");
+  file += '\0';
+  u32(0);
+  u32(0);
+  file += '\0';
+  u16(0xFFFF);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/菜单页面.qte"), file));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("菜单页面"),
+                                        "QUOTATION_MENU_KEYS=40,40,40,13,40,27", "QUOTATION_PAGE_COMMANDS=0,28465"});
+  EXPECT_EQ(0, status) << out;
+  const std::string top = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"行情分析系统\" (level 0): 8 items in 1 columns, \"１．大盘分析\" selected\n");
+  const std::string entered = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"技术分析\" (level 1): 7 items in 1 columns, \"１．５分钟\" selected\n");
+  const std::string back = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"行情分析系统\" (level 0): 8 items in 1 columns, \"４．技术分析\" selected\n");
+  const size_t first = out.find(top);
+  ASSERT_NE(std::string::npos, first) << out;
+  const size_t second = out.find(entered, first);
+  ASSERT_NE(std::string::npos, second) << out;
+  EXPECT_NE(std::string::npos, out.find(back, second)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the main menu gave command 28465 to the page CViewQuote\n")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // A chart's day opens the history window of that day: the day's chart
 // beside the detail panel, its trend filled by the server's answer.
 TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {
