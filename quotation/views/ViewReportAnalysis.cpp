@@ -46,6 +46,7 @@ CWnd* CViewReportAnalysis::GetTableGrid() {
 }
 
 CWnd* CViewReportAnalysis::AnalysisTable() {
+  CreateSideBar();
   if (!IsReportPage() && !EmbedTableInHost(this, pagetable::AnalysisSlot, reportanalysis::TableClass)) return nullptr;
   return IsReportPage() ? m_pTableWnd->TableWindow() : nullptr;
 }
@@ -53,6 +54,7 @@ CWnd* CViewReportAnalysis::AnalysisTable() {
 int CViewReportAnalysis::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   if (!request) return 0;
   displayRequest = *request;
+  CreateSideBar();
   if (!EmbedTableInHost(this, pagetable::AnalysisSlot, reportanalysis::TableClass) || !m_pTableWnd) return 0;
   return m_pTableWnd->LoadRequest(displayRequest, true);
 }

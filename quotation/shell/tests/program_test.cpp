@@ -1368,17 +1368,18 @@ TEST_F(ProgramTest, TheDataDownloadWindowOfTheMenuDownloadsAMarketsDayHistoryInt
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
-// The strength report from the menu opens the analysis page with its report
-// (the history warning ticked away before, as a user would have done).
+// The strength report from the menu opens the analysis page (26024) with
+// its report in the page's analysis table, the frame named after it (the
+// history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the active page frame \"报表分析-强弱报表分析\" "
-                                         "is a CReportAnalysisPage, main frame \"Quotation 行情分析 "
-                                         "- [报表分析-强弱报表分析]\"")))
+            out.find(platform::GbkToUtf8("Quotation: the analysis page CViewReportAnalysis shows \"强弱报表分析\" in "
+                                         "CTableBaseWndReportAnalysis, its frame \"报表分析-强弱报表分析\", main "
+                                         "frame \"Quotation 行情分析 - [报表分析-强弱报表分析]\"")))
       << out;
 }
 
