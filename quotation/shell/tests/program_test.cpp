@@ -1061,16 +1061,14 @@ TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
-// A user page whose page file holds the keyboard-driven main menu: the
-// menu shows its top level; the arrows and Enter enter "４．技术分析", Esc
-// comes back with it selected, and the menu's index display opens in the
-// technical-analysis page.
-TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
-  mkdir((bin_ + "SelfDir").c_str(), 0755);
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n"));
-  // one view (the page's unit), version 2: no request, the menu page
-  // hosted, no pane, the unit's style and no strip, no unit id
+// A user page "菜单页面" whose page file holds the keyboard-driven main
+// menu: one view (the page's unit), version 2, no request, the menu page
+// hosted, no pane, the unit's style and no strip, no unit id.
+namespace program_test_menu {
+bool WriteMenuPage(const std::string& bin) {
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  if (!WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n"))
+    return false;
   std::string file;
   auto u16 = [&file](unsigned v) {
     file += static_cast<char>(v & 0xFF);
@@ -1100,7 +1098,16 @@ TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
   u32(0);
   file += '\0';
   u16(0xFFFF);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/菜单页面.qte"), file));
+  return WriteFile(bin + platform::GbkToUtf8("SelfDir/菜单页面.qte"), file);
+}
+}  // namespace program_test_menu
+
+// A user page whose page file holds the keyboard-driven main menu: the
+// menu shows its top level; the arrows and Enter enter "４．技术分析", Esc
+// comes back with it selected, and the menu's index display opens in the
+// technical-analysis page.
+TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
+  ASSERT_TRUE(program_test_menu::WriteMenuPage(bin_));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("菜单页面"),
                                         "QUOTATION_MENU_KEYS=40,40,40,13,40,27", "QUOTATION_PAGE_COMMANDS=0,28465"});
@@ -1118,6 +1125,21 @@ TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
   EXPECT_NE(std::string::npos, out.find(back, second)) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu gave command 28465 to the page CViewQuote\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// An item's display from the keyboard menu: "７．公告信息", then its first
+// notice ("80;97") opens in the information page without asking for an
+// instrument.
+TEST_F(ProgramTest, TheKeyboardMenuPagesNoticeItemOpensInTheInformationPage) {
+  ASSERT_TRUE(program_test_menu::WriteMenuPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("菜单页面"),
+                                        "QUOTATION_MENU_KEYS=40,40,40,40,40,40,13,13", "QUOTATION_PAGE_COMMANDS=0,0"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the main menu shows \"公告信息\" (level 1): 6 "
+                                                            "items in 1 columns, \"１．交易所公告\" selected\n")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the main menu showed kind 80 (flags 0x61) of  in ")) << out;
 }
 
 // A chart's day opens the history window of that day: the day's chart
