@@ -181,7 +181,7 @@ class ViewAnalysisSite : public AnalysisPageSite {
   CViewReportAnalysis* View() const { return m_view; }
   bool HasInfoBar() override { return m_view->GetSideBar() != nullptr; }
   void SetInfoField(UINT id, const CString& text) override { m_view->SetCaptionText(id, text); }
-  void RelayoutPanes() override { m_view->LayoutPanes(CRect(0, 0, 0, 0)); }
+  void RelayoutPanes() override { m_view->PlaceTable(); }
   void UpdateFrameCaption(const CString& title) override {
     CFrameWnd* frame = m_view->GetParentFrame();
     if (!frame || !::IsWindow(frame->GetSafeHwnd())) return;
@@ -234,7 +234,7 @@ int ShowViewReport(CViewReportAnalysis* view, UINT code) {
   if (shown && shown->GetStock().kind == record.kind && shown->Variant() == record.code.type) return 1;
   view->displayRequest = record;
   if (!table->OpenTable(&record, 0, 0) || !table->GetReportGrid()) return 0;
-  view->LayoutPanes(CRect(0, 0, 0, 0));
+  view->PlaceTable();
   if (getenv("QUOTATION_TRACE")) {
     CString caption, main;
     if (CFrameWnd* frame = view->GetParentFrame()) frame->GetWindowText(caption);
@@ -252,11 +252,24 @@ int ShowViewReport(CViewReportAnalysis* view, UINT code) {
 
 // The program's system page 26024, when its template holds the analysis
 // page view; null without the page documents (the page stands alone then).
-CWnd* OpenAnalysisSystemPage() {
+CWnd* OpenAnalysisSystemPage(CMDIFrameWnd* mdi) {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
   if (!documents.openSystemPage) return nullptr;
-  CWnd* frame = documents.openSystemPage(pages::ReportAnalysisPageId, true, 0);
-  return AnalysisViewOf(frame) ? frame : nullptr;
+  // the open one, else a new one
+  for (CWnd* child = mdi->m_hWndMDIClient ? CWnd::FromHandle(::GetWindow(mdi->m_hWndMDIClient, GW_CHILD)) : nullptr;
+       child; child = child->GetWindow(GW_HWNDNEXT))
+    if (AnalysisViewOf(child)) return child;
+  CQVChildFrame* frame = documents.openSystemPage(pages::ReportAnalysisPageId, true, 0);
+  if (!AnalysisViewOf(frame)) return nullptr;
+  // the page carries the system page's record, by which it is found again
+  // and named on its tab
+  qshell::FramePage record = frame->GetPageRecord();
+  if (record.name.IsEmpty()) {
+    record.name = GetSystemPageName(pages::ReportAnalysisPageId);
+    record.pageId = pages::ReportAnalysisPageId;
+    frame->ApplyPageInfo(record, true);
+  }
+  return frame;
 }
 }  // namespace
 
@@ -277,7 +290,7 @@ CWnd* AnalysisPagesHost::OpenReportAnalysisPageFor(CWnd* frame, WPARAM code) {
   if (!mdi) return nullptr;
   // the program's page 26024: its page view shows the report
   CWnd* active = mdi->MDIGetActive();
-  CWnd* system = AnalysisViewOf(active) ? active : OpenAnalysisSystemPage();
+  CWnd* system = AnalysisViewOf(active) ? active : OpenAnalysisSystemPage(mdi);
   if (CViewReportAnalysis* view = AnalysisViewOf(system)) {
     if (code) ShowViewReport(view, static_cast<UINT>(code));
     else ViewTable(view, 0);

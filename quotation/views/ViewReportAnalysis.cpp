@@ -29,8 +29,19 @@ bool CViewReportAnalysis::CreateSideBar() {
     return false;
   }
   RelayoutToolBar();
-  LayoutPanes(CRect(0, 0, 0, 0));
+  PlaceTable();
   return true;
+}
+
+void CViewReportAnalysis::PlaceTable() {
+  if (!IsReportPage()) return;
+  CRect area;
+  GetDrawRect(area);
+  CWnd* table = m_pTableWnd->TableWindow();
+  CRect now;
+  table->GetWindowRect(&now);
+  ScreenToClient(&now);
+  if (now != area) table->MoveWindow(&area);
 }
 
 CWnd* CViewReportAnalysis::GetSideBar() { return m_pSideBar && m_pSideBar->IsValid() ? m_pSideBar : nullptr; }
@@ -48,6 +59,7 @@ CWnd* CViewReportAnalysis::GetTableGrid() {
 CWnd* CViewReportAnalysis::AnalysisTable() {
   CreateSideBar();
   if (!IsReportPage() && !EmbedTableInHost(this, pagetable::AnalysisSlot, reportanalysis::TableClass)) return nullptr;
+  PlaceTable();
   return IsReportPage() ? m_pTableWnd->TableWindow() : nullptr;
 }
 
@@ -56,7 +68,9 @@ int CViewReportAnalysis::ShowRequest(DisplayRequest* request, bool, bool, int, b
   displayRequest = *request;
   CreateSideBar();
   if (!EmbedTableInHost(this, pagetable::AnalysisSlot, reportanalysis::TableClass) || !m_pTableWnd) return 0;
-  return m_pTableWnd->LoadRequest(displayRequest, true);
+  const int shown = m_pTableWnd->LoadRequest(displayRequest, true);
+  PlaceTable();
+  return shown;
 }
 
 void CViewReportAnalysis::SetCaptionText(UINT id, const CString& text) {
@@ -80,6 +94,11 @@ LRESULT CViewReportAnalysis::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   if (message == reportanalysis::TitleCommandMessage) {
     if (!IsReportPage()) return 0;
     return m_pTableWnd->TableWindow()->SendMessage(message, wParam, lParam);
+  }
+  if (message == WM_SIZE) {
+    const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+    PlaceTable();
+    return result;
   }
   if (message == WM_DESTROY && m_pSideBar) {
     if (m_pSideBar->IsValid()) m_pSideBar->DestroyWindow();

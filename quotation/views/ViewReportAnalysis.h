@@ -17,6 +17,11 @@ constexpr UINT TitleCommandMessage = WM_USER + 10;
 constexpr const char* const TableClass = "CTableBaseWndReportAnalysis";
 // The caption's buttons, in their order on the caption.
 constexpr UINT TitleButtons[] = {10220, 10222, 10224, 10228, 10229, 10237, 10095};
+inline bool IsTitleButton(UINT id) {
+  for (UINT button : TitleButtons)
+    if (button == id) return true;
+  return false;
+}
 }  // namespace reportanalysis
 
 class CViewReportAnalysis : public CViewCutPage {
@@ -49,6 +54,9 @@ class CViewReportAnalysis : public CViewCutPage {
   void SetCaptionText(UINT id, const CString& text);
   CString CaptionText(UINT id);
   void ShowCaptionButton(UINT id, bool show);
+  // The table window over the drawing area, below the caption (a table
+  // lays itself over its parent's whole client).
+  void PlaceTable();
 
  protected:
   // The table covers the page: the page draws nothing of its own.

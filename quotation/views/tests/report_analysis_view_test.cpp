@@ -28,7 +28,12 @@ class AnalysisTable : public CWnd, public PageTableWindow {
     loaded.push_back(request.kind);
     return 1;
   }
-  void RelayoutTable() override {}
+  // as the report windows do: over the parent's whole client
+  void RelayoutTable() override {
+    CRect client;
+    GetParent()->GetClientRect(&client);
+    MoveWindow(&client);
+  }
   CWnd* GetTableGrid() override { return nullptr; }
   CString GetTableTitle() override { return "强弱报表分析"; }
   int TakeNotification(const void*) override { return 0; }
@@ -102,8 +107,10 @@ TEST_F(ReportAnalysisViewTest, TheTableFillsThePageUnderTheCaptionAndTakesItsCom
   EXPECT_EQ(1u, made.size());
   EXPECT_EQ(table, page->AnalysisTable());
 
-  // the table lies below the caption and reaches the page's bottom
+  // the table lies below the caption and reaches the page's bottom, also
+  // after the page's layout and a new size
   page->LayoutPanes(CRect(0, 0, 0, 0));
+  page->MoveWindow(0, 0, 500, 300);
   CRect bar, shown, client;
   caption->GetWindowRect(&bar);
   table->GetWindowRect(&shown);
