@@ -4,13 +4,21 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
+#include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageViews.h"
+#include "quotation/views/PageDocuments.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/ViewReportAnalysis.h"
 
 IMPLEMENT_DYNAMIC(CReportAnalysisPage, CMDIChildWnd)
 
@@ -162,12 +170,125 @@ LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
   return CMDIChildWnd::WindowProc(message, wParam, lParam);
 }
 
+namespace {
+// The analysis report page view a page frame holds; null for other frames.
+CViewReportAnalysis* AnalysisViewOf(CWnd* frame) {
+  auto* child = dynamic_cast<CFrameWnd*>(frame);
+  if (!child || !::IsWindow(child->GetSafeHwnd())) return nullptr;
+  auto* holder = dynamic_cast<CPageDocView*>(child->GetActiveView());
+  for (CWnd* c = child->GetWindow(GW_CHILD); c && !holder; c = c->GetWindow(GW_HWNDNEXT))
+    holder = dynamic_cast<CPageDocView*>(c);
+  return holder ? dynamic_cast<CViewReportAnalysis*>(holder->Page()) : nullptr;
+}
+
+// What an analysis table asks of the page view that holds it: the
+// caption's texts, the layout and the frame's caption.
+class ViewAnalysisSite : public AnalysisPageSite {
+ public:
+  explicit ViewAnalysisSite(CViewReportAnalysis* view) : m_view(view) {}
+  CViewReportAnalysis* View() const { return m_view; }
+  bool HasInfoBar() override { return m_view->GetSideBar() != nullptr; }
+  void SetInfoField(UINT id, const CString& text) override { m_view->SetCaptionText(id, text); }
+  void RelayoutPanes() override { m_view->PlaceTable(); }
+  void UpdateFrameCaption(const CString& title) override {
+    CFrameWnd* frame = m_view->GetParentFrame();
+    if (!frame || !::IsWindow(frame->GetSafeHwnd())) return;
+    CString text = title;
+    if (text.IsEmpty())
+      if (auto* table = dynamic_cast<CTableBaseWndReportAnalysis*>(m_view->AnalysisTable()))
+        if (CGridReportAnalysisBase* grid = table->GetReportGrid())
+          text = CTableBaseWndReportAnalysis::AnalysisTitle(grid->GetStock());
+    CString caption = kPageName;
+    if (!text.IsEmpty()) caption.Format("%s-%s", kPageName, static_cast<const char*>(text));
+    frame->SetWindowText(caption);
+    if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) main->OnUpdateFrameTitle(TRUE);
+  }
+
+ private:
+  CViewReportAnalysis* m_view;
+};
+
+// The sites of the open analysis page views, by window.
+std::map<HWND, std::unique_ptr<ViewAnalysisSite>>& ViewSites() {
+  static std::map<HWND, std::unique_ptr<ViewAnalysisSite>> sites;
+  return sites;
+}
+
+// The page view's analysis table (made on first use for the report of
+// `code`, so that it never takes the market's quotes), reporting to the
+// view; null when it cannot be made.
+CTableBaseWndReportAnalysis* ViewTable(CViewReportAnalysis* view, UINT code) {
+  if (!view) return nullptr;
+  if (!view->IsReportPage() && code) view->displayRequest = CReportAnalysisPage::ReportRecord(code);
+  auto* table = dynamic_cast<CTableBaseWndReportAnalysis*>(view->AnalysisTable());
+  if (!table) return nullptr;
+  // sites of views that went
+  auto& sites = ViewSites();
+  for (auto at = sites.begin(); at != sites.end();) at = ::IsWindow(at->first) ? std::next(at) : sites.erase(at);
+  std::unique_ptr<ViewAnalysisSite>& site = sites[view->GetSafeHwnd()];
+  if (!site || site->View() != view) site = std::make_unique<ViewAnalysisSite>(view);
+  table->SetPageSite(site.get());
+  return table;
+}
+
+// Shows the report of a start code in the page view unless it shows it
+// already; 1 when a report grid shows it.
+int ShowViewReport(CViewReportAnalysis* view, UINT code) {
+  DisplayRequest record = CReportAnalysisPage::ReportRecord(code);
+  CTableBaseWndReportAnalysis* table = record.kind < 0 ? nullptr : ViewTable(view, code);
+  if (!table) return 0;
+  view->ShowCaptionButton(CGridReportAnalysisBase::RangeCommand, true);
+  CGridReportAnalysisBase* shown = table->GetReportGrid();
+  if (shown && shown->GetStock().kind == record.kind && shown->Variant() == record.code.type) return 1;
+  view->displayRequest = record;
+  if (!table->OpenTable(&record, 0, 0) || !table->GetReportGrid()) return 0;
+  view->PlaceTable();
+  if (getenv("QUOTATION_TRACE")) {
+    CString caption, main;
+    if (CFrameWnd* frame = view->GetParentFrame()) frame->GetWindowText(caption);
+    if (CWnd* window = AfxGetMainWnd()) window->GetWindowText(main);
+    printf("Quotation: the analysis page %s shows \"%s\" in %s, its frame \"%s\", main frame \"%s\"\n",
+           view->GetRuntimeClass()->m_lpszClassName,
+           platform::GbkToUtf8(static_cast<const char*>(CTableBaseWndReportAnalysis::AnalysisTitle(record))).c_str(),
+           table->GetRuntimeClass()->m_lpszClassName, platform::GbkToUtf8(static_cast<const char*>(caption)).c_str(),
+           platform::GbkToUtf8(static_cast<const char*>(main)).c_str());
+    fflush(stdout);
+  }
+  TraceAnalysisRange(table->GetReportGrid());
+  return 1;
+}
+
+// The program's system page 26024, when its template holds the analysis
+// page view; null without the page documents (the page stands alone then).
+CWnd* OpenAnalysisSystemPage(CMDIFrameWnd* mdi) {
+  const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
+  if (!documents.openSystemPage) return nullptr;
+  // the open one, else a new one
+  for (CWnd* child = mdi->m_hWndMDIClient ? CWnd::FromHandle(::GetWindow(mdi->m_hWndMDIClient, GW_CHILD)) : nullptr;
+       child; child = child->GetWindow(GW_HWNDNEXT))
+    if (AnalysisViewOf(child)) return child;
+  CQVChildFrame* frame = documents.openSystemPage(pages::ReportAnalysisPageId, true, 0);
+  if (!AnalysisViewOf(frame)) return nullptr;
+  // the page carries the system page's record, by which it is found again
+  // and named on its tab
+  qshell::FramePage record = frame->GetPageRecord();
+  if (record.name.IsEmpty()) {
+    record.name = GetSystemPageName(pages::ReportAnalysisPageId);
+    record.pageId = pages::ReportAnalysisPageId;
+    frame->ApplyPageInfo(record, true);
+  }
+  return frame;
+}
+}  // namespace
+
 CWnd* AnalysisPagesHost::ActivePage(CWnd* frame) {
   CMDIFrameWnd* mdi = MdiFrame(frame);
   return mdi ? mdi->MDIGetActive() : nullptr;
 }
 
-bool AnalysisPagesHost::IsReportAnalysisPage(CWnd* page) { return dynamic_cast<CReportAnalysisPage*>(page) != nullptr; }
+bool AnalysisPagesHost::IsReportAnalysisPage(CWnd* page) {
+  return dynamic_cast<CReportAnalysisPage*>(page) != nullptr || AnalysisViewOf(page) != nullptr;
+}
 
 CWnd* AnalysisPagesHost::OpenReportAnalysisPage() { return OpenReportAnalysisPageFor(nullptr, 0); }
 
@@ -175,7 +296,16 @@ CWnd* AnalysisPagesHost::OpenReportAnalysisPageFor(CWnd* frame, WPARAM code) {
   CMDIFrameWnd* mdi = MdiFrame(frame);
   if (!mdi) mdi = MdiFrame(AfxGetMainWnd());
   if (!mdi) return nullptr;
-  auto* page = dynamic_cast<CReportAnalysisPage*>(mdi->MDIGetActive());
+  // the program's page 26024: its page view shows the report
+  CWnd* active = mdi->MDIGetActive();
+  CWnd* system = AnalysisViewOf(active) ? active : OpenAnalysisSystemPage(mdi);
+  if (CViewReportAnalysis* view = AnalysisViewOf(system)) {
+    if (code) ShowViewReport(view, static_cast<UINT>(code));
+    else ViewTable(view, 0);
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(system)) mdi->MDIActivate(child);
+    return system;
+  }
+  auto* page = dynamic_cast<CReportAnalysisPage*>(active);
   if (!page) page = CReportAnalysisPage::Open(mdi);
   if (!page) return nullptr;
   if (code) page->ShowReport(static_cast<UINT>(code));
@@ -184,11 +314,19 @@ CWnd* AnalysisPagesHost::OpenReportAnalysisPageFor(CWnd* frame, WPARAM code) {
 }
 
 CWnd* AnalysisPagesHost::ReportGrid(CWnd* page) {
+  if (CViewReportAnalysis* view = AnalysisViewOf(page)) {
+    CTableBaseWndReportAnalysis* table = ViewTable(view, 0);
+    return table ? table->GetReportGrid() : nullptr;
+  }
   auto* analysis = dynamic_cast<CReportAnalysisPage*>(page);
   return analysis ? analysis->Table()->GetReportGrid() : nullptr;
 }
 
 CWnd* AnalysisPagesHost::ReportGridFor(CWnd* page, WPARAM code) {
+  if (CViewReportAnalysis* view = AnalysisViewOf(page)) {
+    if (code) ShowViewReport(view, static_cast<UINT>(code));
+    return ReportGrid(page);
+  }
   auto* analysis = dynamic_cast<CReportAnalysisPage*>(page);
   if (analysis && code) analysis->ShowReport(static_cast<UINT>(code));
   return ReportGrid(page);

@@ -34,6 +34,7 @@
 #include "quotation/tools/DateDialogs.h"
 #include "quotation/views/HistoryWindow.h"
 #include "quotation/views/PaneDialogs.h"
+#include "quotation/views/ViewMenuPage.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/reports/AnalysisReports.h"
 #include "quotation/reports/ReportAnalysisPage.h"
@@ -284,6 +285,14 @@ void InstallToolDialogs() {
     else WriteRunLog(CString("the tool dialog ") + (name ? name : "") + " is not in this program");
   };
   qshell::SetMarketPageServices(services);
+  // the main menu page asks for the instrument (or the category) of the
+  // display an item opens
+  menupage::SetStockSelector([](DisplayRequest* request, int option) {
+    CDlgSelStock dialog(nullptr);
+    dialog.m_wMode = static_cast<uint16_t>(option);
+    dialog.m_pRecord = request;
+    return dialog.DoModal() == IDOK;
+  });
   qshell::ShellDialogs shell;
   shell.inputText = [](const char* title, const char* label, const char* initial, int, int styles, CString& text) {
     return tools::AskText(nullptr, title, label, initial, nullptr, static_cast<DWORD>(styles), text);

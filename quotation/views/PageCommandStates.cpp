@@ -11,6 +11,7 @@
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewMenuPage.h"
 #include "quotation/views/ViewMulti.h"
 
 namespace qviews {
@@ -36,6 +37,10 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
   if (!page || !::IsWindow(page->GetSafeHwnd())) return;
   state.present = true;
   state.pageKind = page->pageKind;
+  if (auto* menu = menupage::MenuPageOf(page)) {
+    state.menuPage = true;
+    state.menuPageCanReturn = menu->CanReturn();
+  }
   if (const DisplayRequest* request = page->GetDisplayRequest()) {
     state.hasStoredRequest = true;
     state.currentKind = state.storedKind = request->kind;
@@ -84,6 +89,11 @@ void InstallPageCommandStates() {
   services.currentStock = [](CQVChildFrame* frame) -> const StockUserInfo* {
     CViewCutPage* page = ActivePage(frame);
     return page ? page->GetCurrentStock() : nullptr;
+  };
+  // the index displays of the page menus: a menu page opens them in the
+  // technical-analysis page
+  services.indexDisplay = [](CQVChildFrame* frame, UINT id) {
+    if (auto* menu = menupage::MenuPageOf(ActivePage(frame))) menu->OpenCommandPage(id);
   };
   services.showFinanceGraph = [](CQVChildFrame* frame) {
     if (CViewCutPage* page = ActivePage(frame)) page->ShowFinanceGraph();

@@ -20,6 +20,7 @@
 #include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewReportAnalysis.h"
 #include "quotation/views/PageHost.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageFrame.h"
@@ -126,6 +127,13 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
       !frameRoutes && m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;
+  // the analysis report's caption commands, also from the main frame, are
+  // its table's
+  if (code == CN_COMMAND && !info && reportanalysis::IsTitleButton(id))
+    if (auto* analysis = dynamic_cast<CViewReportAnalysis*>(m_page); analysis && ::IsWindow(analysis->GetSafeHwnd())) {
+      analysis->SendMessage(reportanalysis::TitleCommandMessage, id, 0);
+      return TRUE;
+    }
   // printing and its preview are the page's (the frame routes them here)
   if (code == CN_COMMAND && !info && (id == ID_FILE_PRINT || id == ID_FILE_PRINT_PREVIEW) && m_page &&
       ::IsWindow(m_page->GetSafeHwnd()))

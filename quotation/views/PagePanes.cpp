@@ -8,6 +8,7 @@
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewMenuPage.h"
 #include "quotation/views/ViewMulti.h"
 
 namespace {
@@ -72,7 +73,9 @@ bool PageAction(CQVView* view, const char* name, int value) {
   if (!PaneLive(page) || !name) return false;
   const CString action = name;
   if (action == "GoBack") {
-    page->GoBack();
+    // a menu page goes back one level of its menu
+    if (auto* menu = menupage::MenuPageOf(page)) menu->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    else page->GoBack();
     return true;
   }
   if (action == "Export") {

@@ -20,6 +20,8 @@
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageTableHost.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewMenuPage.h"
+#include "quotation/views/ViewReportAnalysis.h"
 #include "quotation/views/ViewRight.h"
 
 #include <map>
@@ -87,6 +89,10 @@ bool ReadUserPage(const CString& name, PageInfo& record) {
 }  // namespace
 
 void InstallProgramViews() {
+  // the main menu page, which page files and page records name
+  RegisterViewClass(RUNTIME_CLASS(CViewMenuPage));
+  // the analysis report page, which template 26024 holds
+  RegisterViewClass(RUNTIME_CLASS(CViewReportAnalysis));
   qshell::PageViewServices views;
   views.makePageView = &MakePageView;
   views.className = "CViewCutPage";

@@ -1111,6 +1111,87 @@ TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// A user page "菜单页面" whose page file holds the keyboard-driven main
+// menu: one view (the page's unit), version 2, no request, the menu page
+// hosted, no pane, the unit's style and no strip, no unit id.
+namespace program_test_menu {
+bool WriteMenuPage(const std::string& bin) {
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  if (!WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n"))
+    return false;
+  std::string file;
+  auto u16 = [&file](unsigned v) {
+    file += static_cast<char>(v & 0xFF);
+    file += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&file](const std::string& t) {
+    file += static_cast<char>(t.size());
+    file += t;
+  };
+  u16(1);
+  u16(2);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  u16(0);
+  text("");
+  file += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text("CViewMenuPage");
+  file += '\0';
+  u32(0);
+  u32(0);
+  file += '\0';
+  u16(0xFFFF);
+  return WriteFile(bin + platform::GbkToUtf8("SelfDir/菜单页面.qte"), file);
+}
+}  // namespace program_test_menu
+
+// A user page whose page file holds the keyboard-driven main menu: the
+// menu shows its top level; the arrows and Enter enter "４．技术分析", Esc
+// comes back with it selected, and the menu's index display opens in the
+// technical-analysis page.
+TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
+  ASSERT_TRUE(program_test_menu::WriteMenuPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("菜单页面"),
+                                        "QUOTATION_MENU_KEYS=40,40,40,13,40,27", "QUOTATION_PAGE_COMMANDS=0,28465"});
+  EXPECT_EQ(0, status) << out;
+  const std::string top = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"行情分析系统\" (level 0): 8 items in 1 columns, \"１．大盘分析\" selected\n");
+  const std::string entered = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"技术分析\" (level 1): 7 items in 1 columns, \"１．５分钟\" selected\n");
+  const std::string back = platform::GbkToUtf8(
+      "Quotation: the main menu shows \"行情分析系统\" (level 0): 8 items in 1 columns, \"４．技术分析\" selected\n");
+  const size_t first = out.find(top);
+  ASSERT_NE(std::string::npos, first) << out;
+  const size_t second = out.find(entered, first);
+  ASSERT_NE(std::string::npos, second) << out;
+  EXPECT_NE(std::string::npos, out.find(back, second)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the main menu gave command 28465 to the page CViewQuote\n")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// An item's display from the keyboard menu: "７．公告信息", then its first
+// notice ("80;97") opens in the information page without asking for an
+// instrument.
+TEST_F(ProgramTest, TheKeyboardMenuPagesNoticeItemOpensInTheInformationPage) {
+  ASSERT_TRUE(program_test_menu::WriteMenuPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("菜单页面"),
+                                        "QUOTATION_MENU_KEYS=40,40,40,40,40,40,13,13", "QUOTATION_PAGE_COMMANDS=0,0"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the main menu shows \"公告信息\" (level 1): 6 "
+                                                            "items in 1 columns, \"１．交易所公告\" selected\n")))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the main menu showed kind 80 (flags 0x61) of  in ")) << out;
+}
+
 // A chart's day opens the history window of that day: the day's chart
 // beside the detail panel, its trend filled by the server's answer.
 TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {
@@ -1359,17 +1440,18 @@ TEST_F(ProgramTest, TheDataDownloadWindowOfTheMenuDownloadsAMarketsDayHistoryInt
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
-// The strength report from the menu opens the analysis page with its report
-// (the history warning ticked away before, as a user would have done).
+// The strength report from the menu opens the analysis page (26024) with
+// its report in the page's analysis table, the frame named after it (the
+// history warning ticked away before, as a user would have done).
 TEST_F(ProgramTest, TheStrengthReportCommandOpensTheAnalysisPageWithItsReport) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the active page frame \"报表分析-强弱报表分析\" "
-                                         "is a CReportAnalysisPage, main frame \"Quotation 行情分析 "
-                                         "- [报表分析-强弱报表分析]\"")))
+            out.find(platform::GbkToUtf8("Quotation: the analysis page CViewReportAnalysis shows \"强弱报表分析\" in "
+                                         "CTableBaseWndReportAnalysis, its frame \"报表分析-强弱报表分析\", main "
+                                         "frame \"Quotation 行情分析 - [报表分析-强弱报表分析]\"")))
       << out;
 }
 

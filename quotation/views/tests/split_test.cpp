@@ -826,11 +826,13 @@ TEST(Splitter, KeysOfAPageGridGoToTheCurrentPage) {
 }
 
 // A page a page file may name that shows one pane of its own when it
-// applies its request.
-class CViewMenuPage : public CViewCutPage {
-  DECLARE_DYNCREATE(CViewMenuPage)
-
+// applies its request. It stands under a name of the view-class registry
+// ("CViewMenuPage", whose own class shows no panes) while the test runs.
+class CSplitTestPanePage : public CViewCutPage {
  public:
+  static CRuntimeClass classCSplitTestPanePage;
+  CRuntimeClass* GetRuntimeClass() const override { return &classCSplitTestPanePage; }
+  static CObject* PASCAL CreateObject() { return new CSplitTestPanePage; }
   std::unique_ptr<CCutBase> pane;
   void ApplyRequest() override {
     if (pane) return;
@@ -838,21 +840,37 @@ class CViewMenuPage : public CViewCutPage {
     AddObject(pane.get());
     activePane = pane.get();
   }
-  ~CViewMenuPage() override { RemoveAllObjects(); }
+  ~CSplitTestPanePage() override { RemoveAllObjects(); }
 };
-IMPLEMENT_DYNCREATE(CViewMenuPage, CViewCutPage)
+// named as the registry knows it, not entered in the list of classes
+CRuntimeClass CSplitTestPanePage::classCSplitTestPanePage = {"CViewMenuPage",
+                                                             static_cast<int>(sizeof(CSplitTestPanePage)),
+                                                             0xFFFF,
+                                                             &CSplitTestPanePage::CreateObject,
+                                                             RUNTIME_CLASS(CViewCutPage),
+                                                             nullptr};
 
 namespace {
-const bool detailRegistered = RegisterViewClass(RUNTIME_CLASS(CViewMenuPage));
+CRuntimeClass* PanePageStoredAs() { return RUNTIME_CLASS(CSplitTestPanePage); }
+
+// The registry holds the stand-in while it lives, then what it held.
+struct PanePageRegistered {
+  CRuntimeClass* before = GetViewClass("CViewMenuPage");
+  PanePageRegistered() { RegisterViewClass(PanePageStoredAs()); }
+  ~PanePageRegistered() {
+    if (before) RegisterViewClass(before);
+  }
+};
 }  // namespace
 
 TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
+  PanePageRegistered registered;
   const std::string path = TempPath("_pane.qte");
   {
     Frame frame;
     CQVSplitViewBase unit;
     ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
-    auto* page = dynamic_cast<CViewMenuPage*>(unit.CreateTabPage(RUNTIME_CLASS(CViewMenuPage), "明细", true, -1));
+    auto* page = dynamic_cast<CSplitTestPanePage*>(unit.CreateTabPage(PanePageStoredAs(), "明细", true, -1));
     ASSERT_TRUE(page);
     page->ApplyRequest();
     page->pane->SetRect(RECT{5, 6, 333, 222}, nullptr);
@@ -862,7 +880,7 @@ TEST(PageFile, TheActivePanesDataReachesThePaneOfTheRebuiltPage) {
   CQVSplitViewBase unit;
   ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   ASSERT_TRUE(LoadPageViews(path.c_str(), {&unit}));
-  auto* page = dynamic_cast<CViewMenuPage*>(unit.GetActivePage());
+  auto* page = dynamic_cast<CSplitTestPanePage*>(unit.GetActivePage());
   ASSERT_TRUE(page && page->pane);
   RECT rect;
   page->pane->GetObjectRect(rect);
