@@ -127,9 +127,9 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
   if (code == CN_COMMAND && !info && id >= viewreport::FirstMarketCommand && id <= viewreport::LastMarketCommand &&
       !frameRoutes && m_page && ::IsWindow(m_page->GetSafeHwnd()) && m_page->OnMarketCommand(id))
     return TRUE;
-  // the analysis report's caption commands, also from the main frame, are
-  // its table's
-  if (code == CN_COMMAND && !info && reportanalysis::IsTitleButton(id))
+  // the analysis report's caption commands, also from the main frame, and
+  // the frames' settings commands of the report are its table's
+  if (code == CN_COMMAND && !info && (reportanalysis::IsTitleButton(id) || reportanalysis::IsSettingsCommand(id)))
     if (auto* analysis = dynamic_cast<CViewReportAnalysis*>(m_page); analysis && ::IsWindow(analysis->GetSafeHwnd())) {
       analysis->SendMessage(reportanalysis::TitleCommandMessage, id, 0);
       return TRUE;

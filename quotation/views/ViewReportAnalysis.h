@@ -22,6 +22,9 @@ inline bool IsTitleButton(UINT id) {
     if (button == id) return true;
   return false;
 }
+// The frames' settings commands of the report (添加分析指标, 时间股票设置,
+// 设定强度参数 and the two after them), which its table's routine takes.
+inline bool IsSettingsCommand(UINT id) { return (id >= 29930 && id <= 29932) || id == 29946 || id == 29947; }
 }  // namespace reportanalysis
 
 class CViewReportAnalysis : public CViewCutPage {
