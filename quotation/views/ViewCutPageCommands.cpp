@@ -394,6 +394,10 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
 }
 
 bool CViewCutPage::HandlePageCommand(UINT id) {
+  // the indicator pop-ups of the chart menus
+  if (id >= CommonIndicatorSettings && id <= LastCommonIndicatorItem) return OnCommonIndicator(id) != 0;
+  if (id >= FirstIndicatorChartCommand && id <= LastIndicatorChartItem) return OnIndicatorChart(id), true;
+  if (id >= FirstMaGroup && id <= NoMaGroup) return OnMaGroup(id), true;
   if (id == TechAnalysisCommand) {
     OpenTechAnalysis(nullptr);
     return true;
