@@ -452,7 +452,7 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   if (!popup) return;
   // a K-line page's menu gets its indicator pop-ups; every chart menu its
   // commands' states
-  if (pageKind == 4 || pageKind == 5) FillIndicatorMenus(popup, 1);
+  if (pageKind == 4 || pageKind == 5 || dynamic_cast<CCutTechAnalysis*>(activePane)) FillIndicatorMenus(popup, 1);
   else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
   ApplyChartCommandStates(popup);
   CPoint screen(x, y);
@@ -478,7 +478,9 @@ LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
     CutDropRecord drop;
     drop.kind = DropKind::Formula;
     drop.payload = const_cast<void*>(wrapped->data);
-    return cut->ApplyDropData(static_cast<int>(tabstrip::IndicatorCode), &drop);
+    const int answer = cut->ApplyDropData(static_cast<int>(tabstrip::IndicatorCode), &drop);
+    if (cut == activePane) TraceKLineCommand(static_cast<UINT>(wParam));
+    return answer;
   }
   // formula groups (a favourite): a K-line pane takes them as its figure
   // list, one region per group under the price region
@@ -489,7 +491,9 @@ LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
       for (const FormulaGroup& group : *groups)
         if (!group.name.IsEmpty()) list.push_back(std::vector<std::string>{static_cast<const char*>(group.name)});
       if (list.empty()) return 0;
-      return kline->ApplyDropData(static_cast<int>(tabstrip::PaneGroupsCode), &list);
+      const int answer = kline->ApplyDropData(static_cast<int>(tabstrip::PaneGroupsCode), &list);
+      if (cut == activePane) TraceKLineCommand(static_cast<UINT>(wParam));
+      return answer;
     }
   return 0;
 }

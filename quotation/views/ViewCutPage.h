@@ -136,7 +136,7 @@ constexpr int CommonIndicatorPage = 30849;
 constexpr UINT FirstMaGroup = 29233, LastMaGroup = 29242, LastMaGroupCommand = 29243, NoMaGroup = 29244;
 constexpr UINT FirstIndicatorChartCommand = 28857, FirstIndicatorChartItem = 28858, LastIndicatorChartItem = 28877;
 // The chart commands whose states the page keeps.
-constexpr UINT FirstChartCommand = 28713, LastChartCommand = 28751;
+constexpr UINT FirstChartCommand = 28713, LastChartCommand = 28751, ChartZoomIn = 30053, ChartZoomOut = 30054;
 constexpr int IndicatorMenuColumn = 15;
 // Interval statistics (28716): the statistics dialog's templates, short
 // for the other pages, full for K-line and index K-line pages.
@@ -469,6 +469,11 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // given to the active page frame as a dropped favourite; 0 for a place
   // the section does not have.
   int OnIndicatorChart(UINT id);
+  // The chart commands (28713 to 28751, 30053, 30054): to the active pane;
+  // 0 without one.
+  int OnChartCommand(UINT id);
+  // With QUOTATION_TRACE, what a K-line pane shows after a command.
+  void TraceKLineCommand(UINT id) const;
   // The state of a chart command (28713 to 28751) on this page: whether the
   // rule sets its check (radio) mark, its enabled state or its text.
   struct ChartCommandState {

@@ -398,6 +398,8 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
   if (id >= CommonIndicatorSettings && id <= LastCommonIndicatorItem) return OnCommonIndicator(id) != 0;
   if (id >= FirstIndicatorChartCommand && id <= LastIndicatorChartItem) return OnIndicatorChart(id), true;
   if (id >= FirstMaGroup && id <= NoMaGroup) return OnMaGroup(id), true;
+  if ((id >= FirstChartCommand && id <= LastChartCommand) || id == ChartZoomIn || id == ChartZoomOut)
+    return OnChartCommand(id) != 0;
   if (id == TechAnalysisCommand) {
     OpenTechAnalysis(nullptr);
     return true;

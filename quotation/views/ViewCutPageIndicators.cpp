@@ -1,11 +1,14 @@
 // The page view's indicator pop-ups (common indicators, moving-average
 // groups, indicator-chart sets), their commands and the states of the
 // chart commands the page's panes carry out.
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "formulary/engine/FormulaMaps.h"
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/foundation/config/Favorites.h"
@@ -91,12 +94,13 @@ int CViewCutPage::FillMaGroupMenu(CMenu* menu) {
 int CViewCutPage::OnMaGroup(UINT id) {
   if (id < FirstMaGroup || id > LastMaGroupCommand) return 0;
   CExpression* formula = GetPublicData()->GetExpression(MaGroupFormula(id), 1);
+  if (!formula) return 0;
+  // the page frame's drag, else (a frame that gives it to no pane) the
+  // page's own
   CWnd* frame = CommandFrame();
-  if (!formula || !frame) return 0;
-  return frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), IndicatorCode,
-                            reinterpret_cast<LPARAM>(formula))
-             ? 1
-             : 0;
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  if (frame && frame->SendMessage(drag, IndicatorCode, reinterpret_cast<LPARAM>(formula))) return 1;
+  return OnCompileDragData(IndicatorCode, reinterpret_cast<LPARAM>(formula)) ? 1 : 0;
 }
 
 int CViewCutPage::OnCommonIndicator(UINT id) {
@@ -106,6 +110,7 @@ int CViewCutPage::OnCommonIndicator(UINT id) {
   }
   if (id <= CommonIndicatorSettings || id > LastCommonIndicatorItem || !activePane) return 0;
   activePane->OnCommand(id, this);
+  TraceKLineCommand(id);
   return 1;
 }
 
@@ -123,14 +128,39 @@ int CViewCutPage::OnIndicatorChart(UINT id) {
       break;
     }
   }
+  if (chosen.IsEmpty()) return 0;
+  // the page frame's favourite drop, else the page's own groups
   CWnd* frame = CommandFrame();
-  if (chosen.IsEmpty() || !frame) return 0;
   CompileDragData record;
   record.SetName(chosen);
-  return frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), qshell::DragAction::Favourites,
-                            reinterpret_cast<LPARAM>(&record))
-             ? 1
-             : 0;
+  const UINT drag = RegisteredMessage(MessageId::CompileDragData);
+  if (frame && frame->SendMessage(drag, qshell::DragAction::Favourites, reinterpret_cast<LPARAM>(&record))) return 1;
+  FormulaGroupList groups;
+  if (ReadFavoriteList(chosen, groups) < 0) return 0;
+  return OnCompileDragData(tabstrip::GroupsCode, reinterpret_cast<LPARAM>(&groups)) ? 1 : 0;
+}
+
+int CViewCutPage::OnChartCommand(UINT id) {
+  if (!activePane) return 0;
+  activePane->OnCommand(id, this);
+  TraceKLineCommand(id);
+  return 1;
+}
+
+void CViewCutPage::TraceKLineCommand(UINT id) const {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
+  if (!kline || !getenv("QUOTATION_TRACE")) return;
+  // the regions' figures, hidden ones in brackets
+  CString regions;
+  for (const std::vector<std::string>& region : kline->Regions()) {
+    if (!regions.IsEmpty()) regions += " | ";
+    for (size_t at = 0; at < region.size(); ++at) regions += (at ? "," : "") + CString(region[at].c_str());
+  }
+  int hidden = 0;
+  for (CDrawTechKLine* figure : kline->Figures()) hidden += figure->IsVisible() ? 0 : 1;
+  printf("Quotation: the K-line pane took command %u: %s, %d hidden\n", id,
+         platform::GbkToUtf8(static_cast<const char*>(regions)).c_str(), hidden);
+  fflush(stdout);
 }
 
 CViewCutPage::ChartCommandState CViewCutPage::GetChartCommandState(UINT id) const {
