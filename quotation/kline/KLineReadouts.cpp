@@ -250,3 +250,34 @@ int CCutTechAnalysis::FillRangeStatistics(TrendRangeStats& stats) const {
   stats.lastTime = DateTime(bars[last].date);
   return 1;
 }
+
+int CCutTechAnalysis::UpdateDataWindow(int index) {
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  if (!kline || !ownView_ || period_ != 6 || !kline->Bars() || kline->DataCount() < 1) return 0;
+  CDrawTechKLine* window = nullptr;
+  for (CQVBase* object : ownView_->objects) {
+    auto* figure = dynamic_cast<CDrawTechKLine*>(object);
+    if (figure && figure != kline && figure->GetObjectID() == CDrawTechKLine::MoveCostSideId &&
+        figure->Mode() == KLineMode::MoveCost)
+      window = figure;
+  }
+  if (!window) return 0;
+  double hi = 0, lo = 0;
+  if (GetPublicData()->chartFlags & KLineCross::DataWindowWholeRange) {
+    hi = -1e300, lo = 1e300;
+    for (int i = 0; i < kline->DataCount(); ++i) {
+      if (kline->Bars()[i].date == 0) continue;
+      hi = std::max<double>(hi, kline->Bars()[i].high);
+      lo = std::min<double>(lo, kline->Bars()[i].low);
+    }
+    if (hi < lo) return 0;
+  } else if (!kline->DrawnRange(hi, lo)) {
+    return 0;
+  }
+  if (index < 0) index = cursor_;
+  if (index >= kline->DataCount()) index = kline->DataCount() - 1;
+  window->ShareScaleWith(*kline, hi, lo);
+  window->SetCursorIndex(index);
+  ownView_->RedrawObject(window);
+  return 1;
+}

@@ -984,6 +984,7 @@ void CCutTechAnalysis::ShowBarInfo() {
   }
   infoLines_ = lines;
   infoRowSet_ = word;
+  if (GetPublicData()->chartFlags & KLineCross::DataWindowFollows) UpdateDataWindow(-1);
 }
 
 // ---- formulas compiled again, the snapshot, small lookups

@@ -76,6 +76,7 @@ namespace KLineCross {
 constexpr uint64_t Mode = 0x200;  // the crosshair is on
 constexpr uint64_t RightAxis = 0x100000;
 constexpr uint64_t DataWindowFollows = 0x400000;
+constexpr uint64_t DataWindowWholeRange = 0x200000;
 }  // namespace KLineCross
 
 // The K-line block of a page-setting record: from byte 768, its display
@@ -323,6 +324,12 @@ class CCutTechAnalysis : public CCutBase {
   // bonus shares, rights shares, rights price and dividend that are not 0
   // ("2026年03月02日除权(每十股:送3股,红利0.5元)").
   static CString ExRightsHintText(const ChuQuanData& event);
+  // The data window (the view's object 40008) follows a bar of day
+  // periods: it takes the price bars, their vertical scale (the whole
+  // range with chart option 0x200000) and the bar (-1 the cursor bar, one
+  // past the records the newest) and is redrawn. 0 for other periods or
+  // without the window.
+  int UpdateDataWindow(int index);
   // Hovering: the hint of the mark under the mouse, through the view's tip
   // (30021), once while the mouse stays over it.
   void ShowMarkHint(const CDrawTechKLine* figure, int x, int y);

@@ -1341,6 +1341,41 @@ TEST_F(TechPaneTest, TheMarksOfThePriceBarsGiveTheirHintsAndTheExRightsData) {
   ClearChuQuanTable(true);
 }
 
+// The data window (the view's object 40008) follows a bar of the day
+// bars with the price figure's bars and scale; the whole range with chart
+// option 0x200000; nothing in other periods.
+TEST_F(TechPaneTest, TheDataWindowFollowsABarOfTheDayBars) {
+  const std::vector<KLineBar> days = RisingDays(20);
+  Make(GoldType, "AU9999");
+  Answer(days);
+  CDrawTechKLine window;
+  window.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  window.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "no window in the view";
+  view.objects.push_back(&window);
+  CDrawTechKLine* kline = pane->FindFigure(KLineFigureId::KLine);
+  ASSERT_EQ(1, pane->UpdateDataWindow(3));
+  EXPECT_EQ(kline->Bars(), window.Bars());
+  EXPECT_EQ(3, window.CursorIndex());
+  double hi = 0, lo = 0, windowHi = 0, windowLo = 0;
+  ASSERT_TRUE(kline->DrawnRange(hi, lo));
+  ASSERT_TRUE(window.DrawnRange(windowHi, windowLo));
+  EXPECT_EQ(hi, windowHi);
+  EXPECT_EQ(lo, windowLo);
+  EXPECT_EQ(1, pane->UpdateDataWindow(50));
+  EXPECT_EQ(19, window.CursorIndex()) << "past the records: the newest";
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags |= KLineCross::DataWindowWholeRange;
+  ASSERT_EQ(1, pane->UpdateDataWindow(3));
+  ASSERT_TRUE(window.DrawnRange(windowHi, windowLo));
+  EXPECT_EQ(days[19].high, windowHi);
+  EXPECT_EQ(days[0].low, windowLo);
+  GetPublicData()->chartFlags = saved;
+  pane->ChangePeriod(5, pane->GetStock());
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "minute bars";
+  view.objects.clear();
+}
+
 // The bars between dates count from the bar of the start date (or the one
 // before it) to that of the end date; the range statistics of the price
 // bars take the dates, or the page without them; the page's range in per
