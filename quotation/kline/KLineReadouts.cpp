@@ -10,7 +10,9 @@
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -279,5 +281,30 @@ int CCutTechAnalysis::UpdateDataWindow(int index) {
   window->ShareScaleWith(*kline, hi, lo);
   window->SetCursorIndex(index);
   ownView_->RedrawObject(window);
+  return 1;
+}
+
+int CCutTechAnalysis::ReadOverlayHistory(size_t item) {
+  std::vector<KLineItem>& items = road_.Items();
+  if (item == 0 || item >= items.size() || !GetBaseMainFrame(ownView_)) return 0;
+  CQVDisk* disk = GetDiskInstance();
+  KLinePeriodInfo info;
+  if (!disk || !GetKLinePeriodInfo(period_, info, multi_)) return 0;
+  // the store's base records of the period for a caller holding none
+  KLineRequestParams params = road_.Params();
+  params.multiplier = 1;
+  params.storedCount = 0;
+  params.start = 0;
+  params.baseType = info.baseType;
+  params.code = items[item].code;
+  std::vector<store::StockDay> records;
+  if (!disk->ReadHistoryData(&params, store::HistoryMode::FirstRequest, records) || records.empty()) return 0;
+  std::vector<KLineBar> bars(records.size(), KLineBar{});
+  for (size_t at = 0; at < records.size(); ++at) {
+    memcpy(&bars[at], &records[at], KLineAnswerRecordSize);
+    bars[at].flags = BarFromStore;
+  }
+  items[item].received.swap(bars);
+  PrepareOverlayData(item);
   return 1;
 }

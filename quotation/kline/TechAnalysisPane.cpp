@@ -1300,6 +1300,8 @@ CDrawTechKLine* CCutTechAnalysis::AddOverlay(StockUserInfo* stock) {
   figureItems_[figure] = item;
   MoveFigureToRegion(figure, mainFigure_);
   RecalcLayout(rect_, ownView_, false);
+  // what the local store holds shows until the server answers
+  ReadOverlayHistory(item);
   HandFigures();
   return figure;
 }

@@ -330,6 +330,11 @@ class CCutTechAnalysis : public CCutBase {
   // past the records the newest) and is redrawn. 0 for other periods or
   // without the window.
   int UpdateDataWindow(int index);
+  // An overlay's records from the local store, before the server's answer:
+  // the store's base records of the pane's period for the item's code take
+  // the item's received records and are prepared as an answer's (ex-rights,
+  // period, the main dates). 1 when the store had records.
+  int ReadOverlayHistory(size_t item);
   // Hovering: the hint of the mark under the mouse, through the view's tip
   // (30021), once while the mouse stays over it.
   void ShowMarkHint(const CDrawTechKLine* figure, int x, int y);

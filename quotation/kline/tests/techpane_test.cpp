@@ -1376,6 +1376,35 @@ TEST_F(TechPaneTest, TheDataWindowFollowsABarOfTheDayBars) {
   view.objects.clear();
 }
 
+// A new overlay shows what the local store holds of its instrument before
+// the server answers: its records aligned to the main dates; an
+// instrument the store does not know waits for the server.
+TEST_F(TechPaneTest, ANewOverlayReadsItsRecordsFromTheLocalStore) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  // the server's answer for AG9999 goes to the store
+  Make(GoldType, "AG9999");
+  pane->RequestData();
+  std::vector<KLineBar> silver = RisingDays(30);
+  for (KLineBar& bar : silver) bar.close += 1000;
+  Answer(silver, 0x0402);
+  ASSERT_EQ(30u, pane->Working().size());
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  const std::vector<KLineBar> gold = RisingDays(20);
+  Answer(gold, 0x0402);
+  EXPECT_EQ(0, pane->ReadOverlayHistory(0)) << "not the main item";
+  posted.clear();
+  ASSERT_EQ(0, pane->AddOverlay(Stock(GoldType, "AG9999"), KLineFigureId::KLine, "KLINE"));
+  const std::vector<KLineBar>& overlay = pane->WorkingOf(1);
+  ASSERT_EQ(gold.size(), overlay.size()) << "aligned to the main dates";
+  EXPECT_EQ(gold[5].date, overlay[5].date);
+  EXPECT_EQ(silver[5].close, overlay[5].close);
+  EXPECT_EQ(1u, posted.size()) << "the server is asked all the same";
+  pane.reset();
+  SetBaseMainFrame(&view, nullptr);
+}
+
 // The bars between dates count from the bar of the start date (or the one
 // before it) to that of the end date; the range statistics of the price
 // bars take the dates, or the page without them; the page's range in per
