@@ -1403,6 +1403,14 @@ TEST_F(TechPaneTest, ANewOverlayReadsItsRecordsFromTheLocalStore) {
   EXPECT_EQ(1u, posted.size()) << "the server is asked all the same";
   pane.reset();
   SetBaseMainFrame(&view, nullptr);
+  // the store's files go with the test
+  for (const char* code : {"AG9999", "AU9999"}) {
+    const CodeInfo key = MakeCode(GoldType, code);
+    CString path;
+    const int16_t period = 1;
+    store::GetStoreFilePath(path, &key, store::StoreType::Day, store::PathKind::Normal, "", &period);
+    ::DeleteFileA(path);
+  }
 }
 
 // The bars between dates count from the bar of the start date (or the one
