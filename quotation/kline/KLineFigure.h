@@ -258,6 +258,23 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void StepReplay(int steps);
   int ReplayEnd() const { return replayOn_ ? replayStart_ + replayStep_ : -1; }
 
+  // The read-outs of the bars (none changes the figure). The number of bars
+  // from the bar of `start` (or the nearest earlier one) to the bar of
+  // `end` (or the nearest earlier one); 0 without either.
+  int CountBarsBetween(uint32_t start, uint32_t end) const;
+  // The figure's commands: 28739 copies the range the last right drag
+  // selected, the indicator menu's commands go to its indicator; 0 for
+  // others and without an indicator.
+  int OnCommand(UINT command, CQVView* view) override;
+  // The page's highest high and lowest low (bars with a date, no-value
+  // markers skipped) in per cent of the reference price; 0 and both 0
+  // without a reference price.
+  int GetRangePercents(double& high, double& low) const;
+  // The bars of a range found by dates (`last` the nearest earlier bar of
+  // the end date, else the last shown; `first` that of the start date, else
+  // 0): 0 when the range is empty, starts beyond the page or ends before
+  // it starts.
+  int FindRangeByDates(uint32_t startDate, uint32_t endDate, int& first, int& last) const;
   uint16_t Mode() const { return mode_; }
   // The flipped value axis (the highest value at the bottom).
   void ToggleFlipped() { flipped_ = !flipped_; }

@@ -320,6 +320,16 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
     if (command == QuickFormula && !taken) return layout();
     return taken;
   }
+  // "放大" of the range menu: the range the last right drag selected
+  if (command == ZoomSelection) {
+    CDrawTechKLine* figure = ActiveFigure() ? ActiveFigure() : mainFigure_;
+    if (!figure || figure->zoomRecord.kind != 1) return 0;
+    ApplyZoom(figure->zoomRecord);
+    return 1;
+  }
+  // the figures' own commands
+  if (CDrawTechKLine* active = ActiveFigure())
+    if (int taken = active->OnCommand(command, view)) return taken;
   return CCutBase::OnCommand(command, view);
 }
 
@@ -685,6 +695,7 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
   const RECT plot = figure ? figure->PlotRect() : RECT{};
   if (!figure || !::PtInRect(&plot, POINT{x, y})) return CCutBase::OnLButtonDblClk(flags, x, y, view);
   if (view && !ownView_) SetView(view);
+  if (figure == FindFigure(KLineFigureId::KLine) && OnMarkDoubleClick(figure, x, y, view ? view : ownView_)) return 1;
   ToggleCrossCursor(view);
   if ((GetPublicData()->chartFlags & KLineCross::Mode) && figure->DataCount() > 0)
     MoveCursorTo(std::max(0, std::min(figure->IndexOfPoint(x, y, false), figure->DataCount() - 1)), y);
@@ -973,6 +984,7 @@ void CCutTechAnalysis::ShowBarInfo() {
   }
   infoLines_ = lines;
   infoRowSet_ = word;
+  if (GetPublicData()->chartFlags & KLineCross::DataWindowFollows) UpdateDataWindow(-1);
 }
 
 // ---- formulas compiled again, the snapshot, small lookups

@@ -670,6 +670,9 @@ int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT 
   if (!active) return 0;
   if (view && !active->GetView()) active->SetView(view);
   const int hit = active->HitTestHandle(x, y, view, mode, flags);
+  // hovering over the price bars' marks shows their hints
+  if (mode == 0 && !(flags & (MK_LBUTTON | MK_RBUTTON)) && active == FindFigure(KLineFigureId::KLine))
+    ShowMarkHint(active, x, y);
   // the crosshair follows the bar under the mouse
   if (hit >= 0 && cursorMode_ == 1 && (GetPublicData()->chartFlags & KLineCross::Mode) && active->DataCount() > 0 &&
       (!view || !(view->showFlags & 0x10000))) {
@@ -1297,6 +1300,8 @@ CDrawTechKLine* CCutTechAnalysis::AddOverlay(StockUserInfo* stock) {
   figureItems_[figure] = item;
   MoveFigureToRegion(figure, mainFigure_);
   RecalcLayout(rect_, ownView_, false);
+  // what the local store holds shows until the server answers
+  ReadOverlayHistory(item);
   HandFigures();
   return figure;
 }

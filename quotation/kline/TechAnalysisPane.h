@@ -34,6 +34,7 @@ constexpr uint32_t NetValue = 0x20003;
 
 // The commands of the pane's menus and of the page menus.
 namespace KLineCommand {
+constexpr UINT ZoomSelection = 28714;    // "放大" of the range menu
 constexpr UINT RangeStatistics = 28716;  // "阶段统计"
 constexpr UINT DeleteFigure = 28722;     // "删除" of the indicator menu
 constexpr UINT Candles = 28724;          // "Ｋ线图"
@@ -75,6 +76,7 @@ namespace KLineCross {
 constexpr uint64_t Mode = 0x200;  // the crosshair is on
 constexpr uint64_t RightAxis = 0x100000;
 constexpr uint64_t DataWindowFollows = 0x400000;
+constexpr uint64_t DataWindowWholeRange = 0x200000;
 }  // namespace KLineCross
 
 // The K-line block of a page-setting record: from byte 768, its display
@@ -113,6 +115,10 @@ void PostKLinePackets(int serial, std::vector<std::vector<uint8_t>>& packets, ui
 // A region's figure names, the first one drawing on its own scale and the
 // others overlaid on it.
 typedef std::vector<std::vector<std::string>> FigureList;
+
+struct ChuQuanData;
+struct DataTipInfo;
+struct TrendRangeStats;
 
 class CCutTechAnalysis : public CCutBase {
  public:
@@ -307,6 +313,41 @@ class CCutTechAnalysis : public CCutBase {
   // A double click on a figure's plot switches the crosshair, which then
   // starts at the bar under the mouse; elsewhere the base's routing.
   int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
+  // The hint of the marks under a bar of the price figure: in the 17 pixels
+  // above the plot's bottom, within 8 pixels of the bar, its special date
+  // ("选股提示") or ex-rights event ("除权日提示"), the bar's own first, else
+  // the first of the three bars before and after it that has one; in the
+  // 16 pixels under the plot's top its information items, one a line
+  // ("1、title"). 1 when the tip got a text.
+  int GetMarkHint(DataTipInfo& tip, const CDrawTechKLine* figure, int bar, int x, int y) const;
+  // The text of an ex-rights event: the date and, per ten shares, the
+  // bonus shares, rights shares, rights price and dividend that are not 0
+  // ("2026年03月02日除权(每十股:送3股,红利0.5元)").
+  static CString ExRightsHintText(const ChuQuanData& event);
+  // The data window (the view's object 40008) follows a bar of day
+  // periods: it takes the price bars, their vertical scale (the whole
+  // range with chart option 0x200000) and the bar (-1 the cursor bar, one
+  // past the records the newest) and is redrawn. 0 for other periods or
+  // without the window.
+  int UpdateDataWindow(int index);
+  // An overlay's records from the local store, before the server's answer:
+  // the store's base records of the pane's period for the item's code take
+  // the item's received records and are prepared as an answer's (ex-rights,
+  // period, the main dates). 1 when the store had records.
+  int ReadOverlayHistory(size_t item);
+  // Hovering: the hint of the mark under the mouse, through the view's tip
+  // (30021), once while the mouse stays over it.
+  void ShowMarkHint(const CDrawTechKLine* figure, int x, int y);
+  // A double click on an ex-rights mark opens the ex-rights data (the
+  // view's 30030); 0 elsewhere.
+  int OnMarkDoubleClick(const CDrawTechKLine* figure, int x, int y, CQVView* view);
+  // The range statistics of the price figure's bars: from the record's
+  // dates, or, with both -1, the range the last right drag selected (the
+  // bars on the page when it selected none); the
+  // instrument, count, first open, high, low and last close with their
+  // times, the close before, and the sums of amount, volume and close. 0
+  // (the record's results as they were) for an empty range.
+  int FillRangeStatistics(TrendRangeStats& stats) const;
   int CrossY() const { return crossY_; }
   // The info box's value lines of bar `index` of the main records (empty
   // outside them) and its row-set word.
@@ -561,6 +602,7 @@ class CCutTechAnalysis : public CCutBase {
   };
   std::vector<InfoItem> infoItems_;
   MarkList marks_;
+  CString shownHint_;
 };
 
 // The factory through which the views make the K-line pane; also installs

@@ -15,9 +15,11 @@
 #include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/trend/TrendFormula.h"
 #include "quotation/views/PageFrame.h"
 
 using namespace cutpage;
@@ -448,7 +450,11 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   if (id <= 0 || !menu.LoadMenu(static_cast<UINT>(id))) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;
-  if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
+  // a K-line page's menu gets its indicator pop-ups; every chart menu its
+  // commands' states
+  if (pageKind == 4 || pageKind == 5 || dynamic_cast<CCutTechAnalysis*>(activePane)) FillIndicatorMenus(popup, 1);
+  else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
+  ApplyChartCommandStates(popup);
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const UINT chosen = static_cast<UINT>(
@@ -464,6 +470,31 @@ LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
   if (wParam == PassToPaneFlag)
     return cut->ApplyDropData(static_cast<int>(wParam), reinterpret_cast<const void*>(lParam));
   if (wParam == static_cast<WPARAM>(-1) && lParam) return cut->ApplyDropData(-1, reinterpret_cast<const void*>(lParam));
+  // a dragged formula (the formula tabs, the moving-average groups): the
+  // pane's drop record of a formula
+  if (wParam == tabstrip::IndicatorCode && lParam) {
+    const auto* wrapped = reinterpret_cast<const CompileDataRecord*>(lParam);
+    if (wrapped->kind != tabstrip::CompileDataKind || !wrapped->data) return 0;
+    CutDropRecord drop;
+    drop.kind = DropKind::Formula;
+    drop.payload = const_cast<void*>(wrapped->data);
+    const int answer = cut->ApplyDropData(static_cast<int>(tabstrip::IndicatorCode), &drop);
+    if (cut == activePane) TraceKLineCommand(static_cast<UINT>(wParam));
+    return answer;
+  }
+  // formula groups (a favourite): a K-line pane takes them as its figure
+  // list, one region per group under the price region
+  if (wParam == tabstrip::PaneGroupsCode && lParam)
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(cut)) {
+      const auto* groups = reinterpret_cast<const FormulaGroupList*>(lParam);
+      FigureList list;
+      for (const FormulaGroup& group : *groups)
+        if (!group.name.IsEmpty()) list.push_back(std::vector<std::string>{static_cast<const char*>(group.name)});
+      if (list.empty()) return 0;
+      const int answer = kline->ApplyDropData(static_cast<int>(tabstrip::PaneGroupsCode), &list);
+      if (cut == activePane) TraceKLineCommand(static_cast<UINT>(wParam));
+      return answer;
+    }
   return 0;
 }
 

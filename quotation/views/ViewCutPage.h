@@ -36,6 +36,7 @@
 
 struct PageFileNode;
 class CCutBase;
+class CCutTechAnalysis;
 class CCutPageBox;
 class CQVSplitViewBase;
 class CPageFrameState;
@@ -127,6 +128,15 @@ constexpr int SidePanelSwitchValue = 128, FavouriteListValue = 256, IndicatorMen
 constexpr int IndicatorMenu = 26006, BarStyleMenu = 26009, OverlayMenu = 26080;
 constexpr UINT FirstBarStyleItem = 28724, LastBarStyleItem = 28728;
 constexpr UINT FirstCommonIndicatorItem = 28827, OtherIndicatorItem = 29873;
+// The common-indicator commands: 28826 the settings page, items to 28856.
+constexpr UINT CommonIndicatorSettings = 28826, LastCommonIndicatorItem = 28856;
+constexpr int CommonIndicatorPage = 30849;
+// The moving-average groups' commands ("MA", "MA1" ... "MA9"), the item of
+// none, and the indicator-chart sets' commands.
+constexpr UINT FirstMaGroup = 29233, LastMaGroup = 29242, LastMaGroupCommand = 29243, NoMaGroup = 29244;
+constexpr UINT FirstIndicatorChartCommand = 28857, FirstIndicatorChartItem = 28858, LastIndicatorChartItem = 28877;
+// The chart commands whose states the page keeps.
+constexpr UINT FirstChartCommand = 28713, LastChartCommand = 28751, ChartZoomIn = 30053, ChartZoomOut = 30054;
 constexpr int IndicatorMenuColumn = 15;
 // Interval statistics (28716): the statistics dialog's templates, short
 // for the other pages, full for K-line and index K-line pages.
@@ -439,6 +449,44 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The common indicators as menu items ("name description", ids from
   // 28827, a new column at every 15th); the number appended.
   int FillCommonIndicatorMenu(CMenu* menu);
+  // The run-time pop-ups of a chart menu: the active pane prepares the menu
+  // (its text for 30020), then the pop-ups "常用指标", "均线组切换" and
+  // "指标图选择" found at any depth are filled. 0 without an active pane.
+  int FillIndicatorMenus(CMenu* menu, int flag);
+  // The moving-average groups: the placeholder item goes, then "均线组"
+  // (29233) and "均线组1" ... "均线组9" (29234 ...) for each of the formulas
+  // "MA", "MA1" ... "MA9" that exists, the group the page's K-line pane
+  // shows with the radio mark; "无均线" (29244) when there is none. The
+  // number of groups appended.
+  int FillMaGroupMenu(CMenu* menu);
+  // 29233 to 29243: the group's formula given to the active page frame as a
+  // dragged formula (0 when the formula does not exist or nothing took it).
+  int OnMaGroup(UINT id);
+  // 28826 opens the settings sheet on its common-indicator page; 28827 to
+  // 28856 go to the active pane. 1 when taken.
+  int OnCommonIndicator(UINT id);
+  // 28858 to 28877: the indicator-chart set of that place of "我的收藏夹"
+  // given to the active page frame as a dropped favourite; 0 for a place
+  // the section does not have.
+  int OnIndicatorChart(UINT id);
+  // The chart commands (28713 to 28751, 30053, 30054): to the active pane;
+  // 0 without one.
+  int OnChartCommand(UINT id);
+  // With QUOTATION_TRACE, what a K-line pane shows after a command.
+  void TraceKLineCommand(UINT id) const;
+  // The state of a chart command (28713 to 28751) on this page: whether the
+  // rule sets its check (radio) mark, its enabled state or its text.
+  struct ChartCommandState {
+    bool setsCheck = false, checked = false;
+    bool setsEnable = false, enabled = false;
+    CString text;  // empty: the item keeps its text
+  };
+  ChartCommandState GetChartCommandState(UINT id) const;
+  // The active pane when it is a K-line pane, else the page's K-line pane.
+  CCutTechAnalysis* FirstKLinePane() const;
+  // Applies the chart command states to every item of a menu, pop-ups
+  // included (radio marks as MFT_RADIOCHECK checks).
+  void ApplyChartCommandStates(CMenu* menu) const;
   // Tracks a pane's pop-up at a screen point for `owner`; tests replace it.
   virtual UINT TrackPaneMenu(CMenu* popup, CPoint screen, CWnd* owner);
   // "高级复权": the finance and ex-rights data dialog the settings install

@@ -394,6 +394,12 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
 }
 
 bool CViewCutPage::HandlePageCommand(UINT id) {
+  // the indicator pop-ups of the chart menus
+  if (id >= CommonIndicatorSettings && id <= LastCommonIndicatorItem) return OnCommonIndicator(id) != 0;
+  if (id >= FirstIndicatorChartCommand && id <= LastIndicatorChartItem) return OnIndicatorChart(id), true;
+  if (id >= FirstMaGroup && id <= NoMaGroup) return OnMaGroup(id), true;
+  if ((id >= FirstChartCommand && id <= LastChartCommand) || id == ChartZoomIn || id == ChartZoomOut)
+    return OnChartCommand(id) != 0;
   if (id == TechAnalysisCommand) {
     OpenTechAnalysis(nullptr);
     return true;
@@ -854,9 +860,12 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       // the trend pane that asks fills the range; a refusal ends it
       if (!record) return 0;
       // (a pane that has no range operation refuses)
-      auto* pane = dynamic_cast<CCutStockTrend*>(static_cast<CCutBase*>(const_cast<void*>(record)));
+      auto* asking = static_cast<CCutBase*>(const_cast<void*>(record));
+      auto* pane = dynamic_cast<CCutStockTrend*>(asking);
+      auto* bars = pane ? nullptr : dynamic_cast<CCutTechAnalysis*>(asking);
       TrendRangeStats range;
-      if (!pane || !pane->RangeStatistics(range)) return 0;
+      // a K-line pane's range is the one its last right drag selected, else its page
+      if (bars ? !bars->FillRangeStatistics(range) : (!pane || !pane->RangeStatistics(range))) return 0;
       IntervalStatistics shown;
       shown.stock = GetCurrentStock();
       shown.range = &range;

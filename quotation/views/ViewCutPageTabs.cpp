@@ -161,6 +161,11 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM code, LPARAM record) {
     return 0;
   }
   CPageFrameState* frame = GetFrameState();
+  // a container the frame's page view is hands the drag to the frame's
+  // current page, which shows the panes
+  if (frame && !activePane && frame->currentPage && frame->currentPage != this &&
+      ::IsWindow(frame->currentPage->GetSafeHwnd()))
+    return frame->currentPage->SendMessage(RegisteredMessage(MessageId::CompileDragData), code, record);
   const bool active = !frame || frame->currentPage == this;
   if (!active || !activePane) return 0;
   if (code == GroupsCode) {

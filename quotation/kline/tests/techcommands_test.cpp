@@ -514,3 +514,23 @@ TEST_F(TechCommandsTest, TheZoomBoxShowsTheMagnifiedBarsOnlyWhileTheBarsAreNarro
 }
 
 }  // namespace techcommands_tests
+
+namespace techcommands_tests {
+
+// "放大" of the range menu zooms into the range the last right drag
+// selected (the figure's zoom record); without a selection it does nothing.
+TEST_F(TechCommandsTest, ZoomingIntoTheSelectedRangeTakesTheFiguresZoomRecord) {
+  Make(200);
+  CDrawTechKLine* kline = pane->FindFigure(KLineFigureId::KLine);
+  ASSERT_TRUE(kline);
+  EXPECT_EQ(0, pane->OnCommand(KLineCommand::ZoomSelection, &view)) << "nothing selected";
+  const int shown = kline->ShownCount();
+  kline->zoomRecord.kind = 1;
+  kline->zoomRecord.a = 20;
+  kline->zoomRecord.b = static_cast<float>(kline->DrawEnd() - 5);
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::ZoomSelection, &view));
+  EXPECT_LT(kline->ShownCount(), shown);
+  EXPECT_LE(kline->ShownCount(), 22);
+}
+
+}  // namespace techcommands_tests

@@ -28,6 +28,7 @@
 #include "quotation/datalink/StorePaths.h"
 #include "platform/wingdi_record.h"
 #include "quotation/chart/tests/support.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -125,6 +126,17 @@ class PaneTestView : public CQVView {
     memcpy(copy, pageRequest.data(), pageRequest.size());
     return copy;
   }
+  // the notifications, a tip's title and text as "title|text"
+  int OnObjectCommand(UINT command, void* argument) override {
+    objectCommands.push_back(command);
+    if (command == 30021 && argument) {
+      const auto* tip = static_cast<const DataTipInfo*>(argument);
+      tips.push_back(std::string(tip->title) + "|" + std::string(tip->text));
+    }
+    return CQVView::OnObjectCommand(command, argument);
+  }
+  std::vector<UINT> objectCommands;
+  std::vector<std::string> tips;
   int redraws = 0;
   std::vector<int> periods;
   std::vector<uint8_t> pageRequest;
@@ -1216,6 +1228,242 @@ TEST_F(TechPaneTest, ExRightsInformationItemsAndSpecialDatesMarkTheBars) {
   GetTrendHost().infoExport = nullptr;
   GetPublicData()->chartFlags = saved;
   ClearChuQuanTable(true);
+}
+
+// The text of an ex-rights event lists the fields that are not 0 per ten
+// shares, three decimals without trailing zeros; only a comma at the very
+// end goes.
+TEST(KLineMarkHints, TheExRightsTextListsTheEventsFieldsPerTenShares) {
+  struct Case {
+    float bonus, rights, price, dividend;
+    const char* text;
+  } cases[] = {
+      {0.3f, 0, 0, 0.05f, "2026年01月10日除权(每十股:送3股,红利0.5元)"},
+      {0, 0.25f, 4.5f, 0, "2026年01月10日除权(每十股:配2.5股,配股价4.5)"},
+      {0.1234f, 0, 0, 0, "2026年01月10日除权(每十股:送1.234股)"},
+      {0, 0, 0, 0, "2026年01月10日除权(每十股:)"},
+  };
+  for (const Case& c : cases) {
+    ChuQuanData event;
+    event.date = 20260110;
+    event.bonus = c.bonus, event.rights = c.rights, event.rightsPrice = c.price, event.dividend = c.dividend;
+    EXPECT_EQ(CString(c.text), CCutTechAnalysis::ExRightsHintText(event));
+  }
+}
+
+// Hovering the price bars' marks: the ex-rights event in the bottom band
+// within 8 pixels of its bar, found from up to three bars before and two
+// after; the information items in the top band, one a line; nothing
+// elsewhere. The view's tip shows a hint once, and a double click on the
+// ex-rights mark asks for the ex-rights data (30030).
+TEST_F(TechPaneTest, TheMarksOfThePriceBarsGiveTheirHintsAndTheExRightsData) {
+  const std::vector<KLineBar> days = RisingDays(20);
+  struct tm midnight {};
+  midnight.tm_year = 2026 - 1900, midnight.tm_mon = 0, midnight.tm_mday = static_cast<int>(days[9].date % 100);
+  midnight.tm_isdst = -1;
+  WriteFileBytes(folder->Native("Setting/default.PWR"),
+                 ExRightsFile("AU9999", static_cast<int32_t>(mktime(&midnight)), 1.0f));
+  ASSERT_EQ(1, LoadChuQuanFile(""));
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags = (saved & ~0xC0000ull) | 0x40000;
+  Make(GoldType, "AU9999");
+  Answer(days);
+  GetTrendHost().infoSerial = [] { return 9; };
+  GetTrendHost().infoExport = [&](const uint8_t*, int, int, std::vector<InfoIndexSub>* items) {
+    InfoIndexSub item{};
+    memcpy(item.head + 3, &days[4].date, 4);
+    strcpy(item.text, "  公告 ");
+    items->push_back(item);
+    strcpy(item.text, "年报");
+    items->push_back(item);
+    return 1;
+  };
+  Bytes info(24, 0);
+  Put<uint16_t>(info, 0, 0x0112);
+  info[2] = 9;
+  ASSERT_EQ(1, pane->TakeInfoAnswer(info.data(), info.size(), &view));
+
+  CDrawTechKLine* kline = pane->FindFigure(KLineFigureId::KLine);
+  ASSERT_TRUE(kline);
+  const RECT plot = kline->PlotRect();
+  auto xOf = [&](int bar) { return static_cast<int>(kline->XOfBar(bar)); };
+  ASSERT_GE(xOf(4), 0);
+  ASSERT_GE(xOf(9), 0);
+  const std::string exRights = "除权日提示|2026年01月10日除权(每十股:送10股)";
+  struct Case {
+    int bar, dx, y;
+    std::string hint;  // empty: none
+  } cases[] = {
+      {9, 0, plot.bottom - 2, exRights},
+      {9, 8, plot.bottom - 17, exRights},
+      {7, 0, plot.bottom - 5, exRights},
+      {11, 0, plot.bottom - 5, exRights},
+      {12, 0, plot.bottom - 5, exRights},
+      {13, 0, plot.bottom - 5, ""},
+      {6, 0, plot.bottom - 5, ""},
+      {9, 9, plot.bottom - 2, ""},
+      {9, 0, plot.bottom - 18, ""},
+      {4, 0, plot.top + 3, "|1、公告\r\n2、年报"},
+      {6, 0, plot.top + 16, "|1、公告\r\n2、年报"},
+      {4, 0, plot.top + 17, ""},
+      {8, 0, plot.top + 3, ""},
+  };
+  for (const Case& c : cases) {
+    DataTipInfo tip;
+    const int written = pane->GetMarkHint(tip, kline, c.bar, xOf(c.bar) + c.dx, c.y);
+    EXPECT_EQ(!c.hint.empty(), written == 1) << c.bar << " " << c.dx << " " << c.y;
+    if (written) EXPECT_EQ(c.hint, std::string(tip.title) + "|" + std::string(tip.text)) << c.bar;
+  }
+  DataTipInfo tip;
+  EXPECT_EQ(0, pane->GetMarkHint(tip, pane->Figures().back(), 9, xOf(9), plot.bottom - 2)) << "not the price bars";
+
+  // the hover shows the hint through the view, once while it stays
+  pane->HitTestHandle(xOf(9), plot.bottom - 2, &view, 0, 0);
+  pane->HitTestHandle(xOf(9) + 1, plot.bottom - 3, &view, 0, 0);
+  EXPECT_EQ((std::vector<std::string>{exRights}), view.tips);
+  pane->HitTestHandle(xOf(14), plot.top + 40, &view, 0, 0);
+  pane->HitTestHandle(xOf(9), plot.bottom - 2, &view, 0, 0);
+  EXPECT_EQ(2u, view.tips.size()) << "shown again after the mouse left it";
+
+  // the double click on the event asks for the ex-rights data; elsewhere the
+  // crosshair switches as before
+  view.objectCommands.clear();
+  const uint64_t cross = GetPublicData()->chartFlags & KLineCross::Mode;
+  EXPECT_EQ(1, pane->OnLButtonDblClk(0, xOf(9), plot.bottom - 2, &view));
+  EXPECT_EQ((std::vector<UINT>{30030}), view.objectCommands);
+  EXPECT_EQ(cross, GetPublicData()->chartFlags & KLineCross::Mode) << "the crosshair stays as it was";
+  EXPECT_EQ(1, pane->OnLButtonDblClk(0, xOf(14), plot.top + 40, &view));
+  EXPECT_EQ(1u, view.objectCommands.size()) << "no mark there";
+
+  GetTrendHost().infoSerial = nullptr;
+  GetTrendHost().infoExport = nullptr;
+  GetPublicData()->chartFlags = saved;
+  ClearChuQuanTable(true);
+}
+
+// The data window (the view's object 40008) follows a bar of the day
+// bars with the price figure's bars and scale; the whole range with chart
+// option 0x200000; nothing in other periods.
+TEST_F(TechPaneTest, TheDataWindowFollowsABarOfTheDayBars) {
+  const std::vector<KLineBar> days = RisingDays(20);
+  Make(GoldType, "AU9999");
+  Answer(days);
+  CDrawTechKLine window;
+  window.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  window.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "no window in the view";
+  view.objects.push_back(&window);
+  CDrawTechKLine* kline = pane->FindFigure(KLineFigureId::KLine);
+  ASSERT_EQ(1, pane->UpdateDataWindow(3));
+  EXPECT_EQ(kline->Bars(), window.Bars());
+  EXPECT_EQ(3, window.CursorIndex());
+  double hi = 0, lo = 0, windowHi = 0, windowLo = 0;
+  ASSERT_TRUE(kline->DrawnRange(hi, lo));
+  ASSERT_TRUE(window.DrawnRange(windowHi, windowLo));
+  EXPECT_EQ(hi, windowHi);
+  EXPECT_EQ(lo, windowLo);
+  EXPECT_EQ(1, pane->UpdateDataWindow(50));
+  EXPECT_EQ(19, window.CursorIndex()) << "past the records: the newest";
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags |= KLineCross::DataWindowWholeRange;
+  ASSERT_EQ(1, pane->UpdateDataWindow(3));
+  ASSERT_TRUE(window.DrawnRange(windowHi, windowLo));
+  EXPECT_EQ(days[19].high, windowHi);
+  EXPECT_EQ(days[0].low, windowLo);
+  GetPublicData()->chartFlags = saved;
+  pane->ChangePeriod(5, pane->GetStock());
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "minute bars";
+  view.objects.clear();
+}
+
+// A new overlay shows what the local store holds of its instrument before
+// the server answers: its records aligned to the main dates; an
+// instrument the store does not know waits for the server.
+TEST_F(TechPaneTest, ANewOverlayReadsItsRecordsFromTheLocalStore) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  // the server's answer for AG9999 goes to the store
+  Make(GoldType, "AG9999");
+  pane->RequestData();
+  std::vector<KLineBar> silver = RisingDays(30);
+  for (KLineBar& bar : silver) bar.close += 1000;
+  Answer(silver, 0x0402);
+  ASSERT_EQ(30u, pane->Working().size());
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  const std::vector<KLineBar> gold = RisingDays(20);
+  Answer(gold, 0x0402);
+  EXPECT_EQ(0, pane->ReadOverlayHistory(0)) << "not the main item";
+  posted.clear();
+  ASSERT_EQ(0, pane->AddOverlay(Stock(GoldType, "AG9999"), KLineFigureId::KLine, "KLINE"));
+  const std::vector<KLineBar>& overlay = pane->WorkingOf(1);
+  ASSERT_EQ(gold.size(), overlay.size()) << "aligned to the main dates";
+  EXPECT_EQ(gold[5].date, overlay[5].date);
+  EXPECT_EQ(silver[5].close, overlay[5].close);
+  EXPECT_EQ(1u, posted.size()) << "the server is asked all the same";
+  pane.reset();
+  SetBaseMainFrame(&view, nullptr);
+  // the store's files go with the test
+  for (const char* code : {"AG9999", "AU9999"}) {
+    const CodeInfo key = MakeCode(GoldType, code);
+    CString path;
+    const int16_t period = 1;
+    store::GetStoreFilePath(path, &key, store::StoreType::Day, store::PathKind::Normal, "", &period);
+    ::DeleteFileA(path);
+  }
+}
+
+// The bars between dates count from the bar of the start date (or the one
+// before it) to that of the end date; the range statistics of the price
+// bars take the dates, or the page without them; the page's range in per
+// cent is measured from the first shown open.
+TEST_F(TechPaneTest, TheBarsBetweenDatesAndTheRangeStatisticsOfThePriceBars) {
+  const std::vector<KLineBar> days = RisingDays(40);  // 20260101 ... 20260128, 20260201 ...
+  Make(GoldType, "AU9999");
+  Answer(days);
+  CDrawTechKLine* kline = pane->FindFigure(KLineFigureId::KLine);
+  ASSERT_TRUE(kline);
+  struct Between {
+    uint32_t start, end;
+    int count;
+  } counts[] = {{20260101, 20260110, 10}, {20260129, 20260202, 3}, {20251201, 20251231, 0},
+                {20251201, 20260103, 0},  {20260105, 20260105, 1}, {20260110, 20260105, 0}};
+  for (const Between& c : counts) EXPECT_EQ(c.count, kline->CountBarsBetween(c.start, c.end)) << c.start;
+
+  TrendRangeStats stats;
+  stats.startDate = 20260103;
+  stats.endDate = 20260107;
+  ASSERT_EQ(1, pane->FillRangeStatistics(stats));
+  EXPECT_EQ(5, stats.count);
+  EXPECT_EQ(days[2].open, stats.firstPrice);
+  EXPECT_EQ(days[1].close, stats.priceBefore);
+  EXPECT_EQ(days[6].high, stats.highPrice);
+  EXPECT_EQ(days[2].low, stats.lowPrice);
+  EXPECT_EQ(days[6].close, stats.lastPrice);
+  EXPECT_EQ(0, memcmp(&stats.code, &pane->GetStock()->codeInfo, sizeof stats.code));
+  double closes = 0, volume = 0;
+  for (int i = 2; i <= 6; ++i) closes += days[i].close, volume += days[i].volume;
+  EXPECT_DOUBLE_EQ(closes, stats.averageSum);
+  EXPECT_DOUBLE_EQ(volume, stats.volume);
+  EXPECT_LT(stats.firstTime, stats.lastTime);
+  EXPECT_GT(stats.firstTime, 0);
+  // an end before the start leaves the record as it was
+  TrendRangeStats reversed;
+  reversed.startDate = 20260110;
+  reversed.endDate = 20260105;
+  EXPECT_EQ(0, pane->FillRangeStatistics(reversed));
+  EXPECT_EQ(0, reversed.count);
+  // without dates nor a selection: the page
+  TrendRangeStats page;
+  ASSERT_EQ(1, pane->FillRangeStatistics(page));
+  EXPECT_EQ(kline->DrawEnd() - kline->FirstShown(), page.count);
+  EXPECT_EQ(static_cast<int32_t>(days[kline->DrawEnd() - 1].date), page.endDate);
+
+  double high = 0, low = 0;
+  ASSERT_EQ(1, kline->GetRangePercents(high, low));
+  const double reference = days[kline->FirstShown()].open;
+  EXPECT_DOUBLE_EQ((days[kline->DrawEnd() - 1].high - reference) * 100.0 / reference, high);
+  EXPECT_DOUBLE_EQ((days[kline->FirstShown()].low - reference) * 100.0 / reference, low);
 }
 
 // An information index of the day bars (0x501 or 0x502 with the path kind

@@ -2298,3 +2298,65 @@ TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
   ASSERT_NE(std::string::npos, tip) << out;
   EXPECT_LT(tip, out.find("Quotation: page command 30031, the page is open")) << out;
 }
+
+// A stored chart page (CViewQuote) of AUTD's K-line: its pane takes the
+// page's chart commands: a moving-average group, a common indicator, the
+// indicators' toggle; the K-line pane menu's pop-ups are filled for it.
+TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                        platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n")));
+  // one view, version 2: a K-line request of AUTD (0x8100, daily), the
+  // chart page, no stored pane, no strip, no unit id
+  std::string file;
+  auto u16 = [&file](unsigned v) {
+    file += static_cast<char>(v & 0xFF);
+    file += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&file](const std::string& t) {
+    file += static_cast<char>(t.size());
+    file += t;
+  };
+  u16(1);
+  u16(2);
+  u32(0);
+  u32(0);
+  u32(105);
+  u32(0x30006);
+  u16(0x8100);
+  text("AUTD");
+  file += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text("CViewQuote");
+  file += '\0';
+  u32(0);
+  u32(0);
+  file += '\0';
+  u16(0xFFFF);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/K线页面.qte"), file));
+  // an indicator-chart set of the favourites
+  const std::string profile = bin_ + "Setting/Orionel.ini";
+  ASSERT_TRUE(WriteFile(profile, ReadFile(profile) + "\r\n[我的收藏夹]\r\n两图=RSI;KDJ\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面"),
+                                        "QUOTATION_PAGE_COMMANDS=28858,28751,28751"});
+  EXPECT_EQ(0, status) << out;
+  // the set of the favourites becomes the regions under the price region
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                "Quotation: the K-line pane took command 4096: KLINE,MA,净值 | RSI | KDJ, 1 hidden\n")))
+      << out;
+  // the indicators of the price region hidden, then shown again
+  const size_t hidden = out.find(
+      platform::GbkToUtf8("Quotation: the K-line pane took command 28751: KLINE,MA,净值 | RSI | KDJ, 2 hidden\n"));
+  ASSERT_NE(std::string::npos, hidden) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                         "Quotation: the K-line pane took command 28751: KLINE,MA,净值 | RSI | KDJ, 0 hidden\n"),
+                     hidden))
+      << out;
+}
