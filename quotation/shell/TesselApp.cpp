@@ -35,7 +35,7 @@
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
-#include "quotation/shell/ChartStandIn.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -675,11 +675,12 @@ BOOL CTesselApp::InitInstance() {
       m_pages.push_back(page);
     }
 
-  // The chart page of the first page's instrument; QUOTATION_CHARTS=0 leaves
-  // it out (it becomes the active page, which the page demonstrations are not
-  // about).
+  // The chart page of the first instrument, a page of the chart page
+  // template; QUOTATION_CHARTS=0 leaves it out (it becomes the active page,
+  // which the page demonstrations are not about).
   const char* charts = getenv("QUOTATION_CHARTS");
-  if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
+  if ((!charts || strcmp(charts, "0") != 0) && !qshell::CChartPage::Open(m_frame, m_page) && m_trace)
+    printf("Quotation: the chart page did not open\n");
 
   // A page file named on the command line opens in front of the first
   // page, through the document manager as File Open does.
@@ -1025,7 +1026,7 @@ void CTesselApp::RunPageCommands() {
   if (getenv("QUOTATION_KLINE_OFFLINE")) {
     m_link->Disconnect();
     for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-      if (auto* chart = dynamic_cast<qshell::CChartStandIn*>(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
+      if (qshell::CChartPage* chart = qshell::CChartPage::Of(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
   // QUOTATION_DRAG_CODE: the keyboard wizard's instrument handed to the

@@ -235,7 +235,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // The chart page's panes come from the factories the program registers,
   // live in the page view of the views folder, ask the server on the quote
   // session and draw what it answers.
-  EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
+  // the chart page is a page of the chart page template: the K-line in its
+  // document view (the chart page's view class), the trend in a page view
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the chart page hosts its panes in its page views (CViewQuote, CViewCutPage)"))
       << out;
   // the K-line pane is made by its view showing a K-line request (page type 4)
   EXPECT_NE(std::string::npos,
@@ -260,6 +263,7 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // instrument's real-time request
   EXPECT_NE(std::string::npos, out.find("page type 4, the view's active pane")) << out;
   EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // A line study drawn with the mouse in the running program: the K-line
