@@ -43,7 +43,6 @@
 #include "quotation/shell/WizardTyping.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
-#include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
@@ -589,14 +588,11 @@ BOOL CTesselApp::InitInstance() {
   RegisterTrendPanes();
   RegisterKLinePanes();
   RegisterGannPanes();
-  // The market quote page is the stand-in page until its view is built.
-  qshell::SetStandInFrameClass(qshell::CPageStandIn::FrameClass());
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
   const int templates = documents.createTemplates ? documents.createTemplates(this) : 0;
   if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
-  qshell::CPageStandIn::SetProgramLink(m_link.get());
   // The session follows every notification the main frame relays to the
   // page in front; the pages that show it repaint.
   // QUOTATION_REPORT_RUNS: the screenshot waits for the end of that many
@@ -625,8 +621,6 @@ BOOL CTesselApp::InitInstance() {
     // refresh's answers)
     if (m_link->GetState() == qshell::CQuoteLink::State::Priced) ++m_pushes;
     if (!m_refreshPassed && m_pushes >= PushesBeforeShot) m_refreshPassed = qshell::StartFrameRefresh(m_frame);
-    for (qshell::CPageStandIn* page : m_pages)
-      if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
     FeedStatusTicker();
     if (m_linkChanged) m_linkChanged();
   });
@@ -650,28 +644,29 @@ BOOL CTesselApp::InitInstance() {
     return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
   });
   OpenStoreSession();
-  // File New: the first page through its template, else the stand-in alone.
-  if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
-  // the last pages opened again may put another page in front of it
-  if (documents.fileNew && !m_page)
-    for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child && !m_page;
-         child = ::GetWindow(child, GW_HWNDNEXT))
-      m_page = dynamic_cast<qshell::CPageStandIn*>(CWnd::FromHandlePermanent(child));
+  // File New: the first page through its template (the market quote page,
+  // or the last pages opened again: the one in front), else a page frame
+  // of its own.
+  if (documents.fileNew) m_page = documents.fileNew();
+  if (documents.fileNew && !m_page) m_page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
   if (m_page) {
     m_page->MDIMaximize();  // as every page frame opens
     if (m_trace) printf("Quotation: the first page opened through its template\n");
   } else {
-    m_page = new qshell::CPageStandIn(m_link.get());
-    if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+    auto* page = new CChildFrame;
+    qshell::FramePage record;
+    record.name = "市场报价";
+    if (!page->CreatePageFrame(m_frame, record)) return FALSE;
+    m_page = page;
   }
   m_pages.push_back(m_page);
   // QUOTATION_PAGES: more page frames beside the first (at most 4 in all).
   if (const char* pages = getenv("QUOTATION_PAGES"))
     for (int i = 1; i < atoi(pages) && i < 4; ++i) {
-      auto* page = new qshell::CPageStandIn(m_link.get());
-      CString name;
-      name.Format("第%d页", i + 1);
-      if (!page->CreatePage(m_frame, name)) return FALSE;
+      auto* page = new CChildFrame;
+      qshell::FramePage record;
+      record.name.Format("第%d页", i + 1);
+      if (!page->CreatePageFrame(m_frame, record)) return FALSE;
       m_pages.push_back(page);
     }
 
@@ -1124,10 +1119,9 @@ void CTesselApp::FinishDemonstration() {
 void CTesselApp::StartDemonstration() {
   if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
   else printf("Quotation: Duplexa loaded\n");
-  // the first page connected through its after-open step; a stand-in
-  // page opened without its template did not
+  // the first page connected through its after-open step; a page frame
+  // opened without its template did not
   if (!m_connectTried) ConnectAll();
-  m_page->Repaint();
   fflush(stdout);
   if (m_screenshot.empty()) return;
   auto changed = [this] {

@@ -1160,15 +1160,15 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
-// The first page opened through its template is named by its record and the
-// text its page reports, in its tab and in the main frame's caption; the main
+// The first page opened through its template, the market quote page, is
+// named by its record, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
 TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsItUp) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57600"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析 - [市场报价-黄金报价]\"")))
+            out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析 - [市场报价]\"")))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 57600, the page is open\n")) << out;
   EXPECT_NE(std::string::npos,
