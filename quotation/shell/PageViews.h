@@ -81,17 +81,4 @@ void NotifyPaneData();
 void SetRightViewDataHook(std::function<void()> hook);
 void NotifyRightViewData();
 
-// The frame class of the pages whose view is not built yet (the market
-// quote page): a CChildFrame class the shell chooses; null for CChildFrame.
-void SetStandInFrameClass(CRuntimeClass* frameClass);
-CRuntimeClass* StandInFrameClass();
-
-// A frame that paints its page itself while its view has nothing to show:
-// the document view asks it to paint the view's client area.
-class PagePlaceholder {
- public:
-  virtual ~PagePlaceholder() = default;
-  virtual void PaintPlaceholder(CDC& dc, const CRect& client) = 0;
-};
-
 }  // namespace qshell
