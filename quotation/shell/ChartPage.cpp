@@ -118,6 +118,9 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
            page->m_klineHost->GetRuntimeClass()->m_lpszClassName, views.className);
   CChartPage* made = page.get();
   frame->SetPageContent(std::move(page));
+  // the page's commands go to its document view (the K-line page) first
+  if (auto* view = dynamic_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST)))
+    frame->CMDIChildWnd::SetActiveView(view);
   frame->MDIMaximize();
   return made;
 }
@@ -256,8 +259,10 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
            m_kline ? "its K-line pane" : "nothing", KLineView()->pageType,
            m_kline && KLineView()->GetActivePane() == m_kline ? ", the view's active pane" : "");
   Layout();
-  // the right panel shows the page's instrument
+  // the K-line view is the page the frame's commands go to
   const PageViewServices& views = InstalledPageViews();
+  if (views.makeCurrentPage) views.makeCurrentPage(KLineView());
+  // the right panel shows the page's instrument
   if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
     if (CWnd* right = panel->GetDlgItem(RightViewId))
       views.rightViewNotify(right, FALSE, KLineView()->pageType, static_cast<uint16_t>(codeType));

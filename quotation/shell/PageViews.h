@@ -36,6 +36,9 @@ struct PageViewServices {
   // The right view's tab strip: the tab at a place of the strip is chosen
   // as the user chooses it; its id, 0 when there is none.
   std::function<int(CWnd* view, int place)> rightViewChooseTab;
+  // Makes a page view its frame's current page (the one the frame's
+  // commands and the right panel follow), as a click on it does.
+  std::function<void(CWnd* view)> makeCurrentPage;
   // Whether a page view is part of a split page.
   std::function<bool(CWnd* view)> inSplitPage;
 };

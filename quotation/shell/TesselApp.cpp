@@ -35,6 +35,8 @@
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
@@ -268,6 +270,36 @@ void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
     printf("Quotation: the page shows %s, its right panel is %ld wide\n", code.c_str(),
            panel ? long(area.Width()) : -1L);
   }
+  fflush(stdout);
+}
+
+// Whether the main frame's routing enables a command now (its update
+// handlers: the page in front first).
+bool CommandEnabled(CMDIFrameWnd* main, UINT id) {
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int) override {}
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled != FALSE;
+}
+
+// What the page in front shows after a page command: its frame's caption,
+// its page view's class and display request (kind, flags, instrument).
+void TracePageInFront(CMDIFrameWnd* main, UINT id) {
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+  CQVView* view = qshell::FindFramePageView(frame);
+  CString caption;
+  if (frame) frame->GetWindowText(caption);
+  const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  printf("Quotation: after page command %u the page in front \"%s\" shows %s display %d/%d of %s\n", id,
+         platform::GbkToUtf8(static_cast<const char*>(caption)).c_str(),
+         view ? view->GetRuntimeClass()->m_lpszClassName : "no view", request ? request->kind : 0,
+         request ? int(request->flags) : 0,
+         request ? FixedText(request->code.code, sizeof request->code.code).GetString() : "");
   fflush(stdout);
 }
 
@@ -999,9 +1031,12 @@ void CTesselApp::RunPageCommands() {
     CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);
     HWND window = page ? page->GetSafeHwnd() : nullptr;
     if (id && window) {
+      if (m_trace)
+        printf("Quotation: page command %u is %s\n", id, CommandEnabled(m_frame, id) ? "enabled" : "disabled");
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
+      if (m_trace) TracePageInFront(m_frame, id);
     }
     p = strchr(p, ',');
     if (p) ++p;

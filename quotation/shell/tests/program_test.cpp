@@ -2170,3 +2170,33 @@ TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
   ASSERT_NE(std::string::npos, tip) << out;
   EXPECT_LT(tip, out.find("Quotation: page command 30031, the page is open")) << out;
 }
+
+// The first pages are page frames of their templates and take the menus'
+// commands as every page frame does: with the chart page in front the
+// disconnect command closes the quote session and leaves the chart page
+// showing its instrument's K-line; File New brings the market quote page to
+// the front, whose connect command connects the session again.
+TEST_F(ProgramTest, TheFirstPagesTakeTheMenusConnectionCommandsAndFileNew) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30016,57600,30015"});
+  EXPECT_EQ(0, status) << out;
+  const size_t connected = out.find("Quotation: connecting to 127.0.0.1:");
+  ASSERT_NE(std::string::npos, connected) << out;
+  const size_t closed = out.find(
+      "Quotation: page command 30016 is enabled\nQuotation: a page command closed the quote "
+      "session\nQuotation: page command 30016, the page is open\n");
+  ASSERT_NE(std::string::npos, closed) << out;
+  EXPECT_LT(connected, closed) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: after page command 30016 the page in front \"\" shows CViewQuote display 105/"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 105/196614 of AUTD\n")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                "Quotation: after page command 57600 the page in front \"市场报价\" shows CViewReport display ")))
+      << out;
+  // the market quote page connects again
+  const size_t again = out.find("Quotation: page command 30015 is enabled\n");
+  ASSERT_NE(std::string::npos, again) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: connecting to 127.0.0.1:", again)) << out;
+}
