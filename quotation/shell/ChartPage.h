@@ -30,9 +30,10 @@ namespace qshell {
 
 class CChartPage : public FramePageContent {
  public:
-  // Opens the page through the document services' new window (false when
-  // none is installed or it did not open); `next` receives the page's
-  // answers after it. The frame owns the content.
+  // Opens the page through the document services' new window (null when
+  // that or the page views' maker is not installed, or the page did not
+  // open); `next` receives the page's answers after it. The frame owns the
+  // content.
   static CChartPage* Open(CMDIFrameWnd* main, CWnd* next);
   // The chart page content of a frame; null for another frame.
   static CChartPage* Of(CWnd* frame);
