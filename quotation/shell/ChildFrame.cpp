@@ -624,6 +624,32 @@ void CQVChildFrame::OnDestroy() {
   CMDIChildWnd::OnDestroy();
 }
 
+void CQVChildFrame::SetPageContent(std::unique_ptr<qshell::FramePageContent> content) {
+  m_pageContent = std::move(content);
+  if (m_pageContent && m_hWnd) RecalcLayout();
+}
+
+void CQVChildFrame::RecalcLayout(BOOL notify) {
+  CMDIChildWnd::RecalcLayout(notify);
+  if (!m_pageContent || !m_hWnd) return;
+  CWnd* view = GetDlgItem(AFX_IDW_PANE_FIRST);
+  if (!view) return;
+  CRect area;
+  view->GetWindowRect(&area);
+  ScreenToClient(&area);
+  m_pageContent->LayoutIn(area);
+}
+
+LRESULT CQVChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pageContent) {
+    LRESULT result = 0;
+    if (m_pageContent->OnFrameMessage(message, wParam, lParam, &result)) return result;
+    // the content goes before the windows it made
+    if (message == WM_DESTROY) m_pageContent.reset();
+  }
+  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
 void CQVChildFrame::PostNcDestroy() {
   UnregisterFramePage(this);
   if (GetActiveChildFrame() == this) RecordActiveChildFrame(nullptr);

@@ -201,6 +201,21 @@ struct ZoomEntry {
   int state = 0;  // -1 not zoomable, 0 normal, 1 zoomed, 2 hidden
 };
 
+// What a page frame shows beside its document view (the chart page's two
+// pane views): it sees the frame's messages before the frame's own handlers
+// and places its windows in the area the frame's bars leave to the view.
+// The frame owns it and drops it when its window goes.
+class FramePageContent {
+ public:
+  virtual ~FramePageContent() = default;
+  // True when the content took the message (its result in `result`); the
+  // frame's handlers then do not see it.
+  virtual bool OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) = 0;
+  // The frame laid out its bars: `area` (client units) is what the document
+  // view was given.
+  virtual void LayoutIn(const RECT& area) = 0;
+};
+
 }  // namespace qshell
 
 class CSplitterWnd;
@@ -261,6 +276,13 @@ class CQVChildFrame : public CMDIChildWnd,
   // StockListHolder: the contracts of the commands running.
   void NoteListedStocks(const ListedStocks& listed) override;
   void RefindListedStocks() override;
+
+  // The content the frame shows beside its document view; the frame takes
+  // it and lays it out at once.
+  void SetPageContent(std::unique_ptr<qshell::FramePageContent> content);
+  qshell::FramePageContent* PageContent() const { return m_pageContent.get(); }
+  void RecalcLayout(BOOL notify = TRUE) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The page record and the registry.
   const qshell::FramePage& GetPageRecord() const { return m_PageInfo; }
@@ -619,6 +641,7 @@ class CQVChildFrame : public CMDIChildWnd,
   // Lives as long as the frame: what runs a command that may close it
   // keeps a weak reference and looks at it once the command has returned.
   std::shared_ptr<const bool> m_liveness = std::make_shared<const bool>(true);
+  std::unique_ptr<qshell::FramePageContent> m_pageContent;
 };
 
 class CChildFrame : public CQVChildFrame {

@@ -23,7 +23,6 @@ DocumentServices& Documents() {
   static DocumentServices services;
   return services;
 }
-CRuntimeClass* g_standInFrame = nullptr;
 }  // namespace
 
 void InstallDocumentServices(DocumentServices services) { Documents() = std::move(services); }
@@ -52,9 +51,5 @@ void NotifyRightViewData() {
 void NotifyPaneData() {
   if (PaneDataHook()) PaneDataHook()();
 }
-
-void SetStandInFrameClass(CRuntimeClass* frameClass) { g_standInFrame = frameClass; }
-
-CRuntimeClass* StandInFrameClass() { return g_standInFrame; }
 
 }  // namespace qshell

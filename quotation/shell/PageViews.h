@@ -36,6 +36,9 @@ struct PageViewServices {
   // The right view's tab strip: the tab at a place of the strip is chosen
   // as the user chooses it; its id, 0 when there is none.
   std::function<int(CWnd* view, int place)> rightViewChooseTab;
+  // Makes a page view its frame's current page (the one the frame's
+  // commands and the right panel follow), as a click on it does.
+  std::function<void(CWnd* view)> makeCurrentPage;
   // Whether a page view is part of a split page.
   std::function<bool(CWnd* view)> inSplitPage;
 };
@@ -80,18 +83,5 @@ void NotifyPaneData();
 // can wait for them).
 void SetRightViewDataHook(std::function<void()> hook);
 void NotifyRightViewData();
-
-// The frame class of the pages whose view is not built yet (the market
-// quote page): a CChildFrame class the shell chooses; null for CChildFrame.
-void SetStandInFrameClass(CRuntimeClass* frameClass);
-CRuntimeClass* StandInFrameClass();
-
-// A frame that paints its page itself while its view has nothing to show:
-// the document view asks it to paint the view's client area.
-class PagePlaceholder {
- public:
-  virtual ~PagePlaceholder() = default;
-  virtual void PaintPlaceholder(CDC& dc, const CRect& client) = 0;
-};
 
 }  // namespace qshell

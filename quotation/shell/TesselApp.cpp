@@ -35,7 +35,9 @@
 #include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
-#include "quotation/shell/ChartStandIn.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -43,7 +45,6 @@
 #include "quotation/shell/WizardTyping.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
-#include "quotation/shell/PageStandIn.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
@@ -269,6 +270,36 @@ void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
     printf("Quotation: the page shows %s, its right panel is %ld wide\n", code.c_str(),
            panel ? long(area.Width()) : -1L);
   }
+  fflush(stdout);
+}
+
+// Whether the main frame's routing enables a command now (its update
+// handlers: the page in front first).
+bool CommandEnabled(CMDIFrameWnd* main, UINT id) {
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int) override {}
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled != FALSE;
+}
+
+// What the page in front shows after a page command: its frame's caption,
+// its page view's class and display request (kind, flags, instrument).
+void TracePageInFront(CMDIFrameWnd* main, UINT id) {
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+  CQVView* view = qshell::FindFramePageView(frame);
+  CString caption;
+  if (frame) frame->GetWindowText(caption);
+  const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  printf("Quotation: after page command %u the page in front \"%s\" shows %s display %d/%d of %s\n", id,
+         platform::GbkToUtf8(static_cast<const char*>(caption)).c_str(),
+         view ? view->GetRuntimeClass()->m_lpszClassName : "no view", request ? request->kind : 0,
+         request ? int(request->flags) : 0,
+         request ? FixedText(request->code.code, sizeof request->code.code).GetString() : "");
   fflush(stdout);
 }
 
@@ -589,14 +620,11 @@ BOOL CTesselApp::InitInstance() {
   RegisterTrendPanes();
   RegisterKLinePanes();
   RegisterGannPanes();
-  // The market quote page is the stand-in page until its view is built.
-  qshell::SetStandInFrameClass(qshell::CPageStandIn::FrameClass());
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
   const int templates = documents.createTemplates ? documents.createTemplates(this) : 0;
   if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
-  qshell::CPageStandIn::SetProgramLink(m_link.get());
   // The session follows every notification the main frame relays to the
   // page in front; the pages that show it repaint.
   // QUOTATION_REPORT_RUNS: the screenshot waits for the end of that many
@@ -625,8 +653,6 @@ BOOL CTesselApp::InitInstance() {
     // refresh's answers)
     if (m_link->GetState() == qshell::CQuoteLink::State::Priced) ++m_pushes;
     if (!m_refreshPassed && m_pushes >= PushesBeforeShot) m_refreshPassed = qshell::StartFrameRefresh(m_frame);
-    for (qshell::CPageStandIn* page : m_pages)
-      if (::IsWindow(page->GetSafeHwnd())) page->Repaint();
     FeedStatusTicker();
     if (m_linkChanged) m_linkChanged();
   });
@@ -650,36 +676,38 @@ BOOL CTesselApp::InitInstance() {
     return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
   });
   OpenStoreSession();
-  // File New: the first page through its template, else the stand-in alone.
-  if (documents.fileNew) m_page = dynamic_cast<qshell::CPageStandIn*>(documents.fileNew());
-  // the last pages opened again may put another page in front of it
-  if (documents.fileNew && !m_page)
-    for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child && !m_page;
-         child = ::GetWindow(child, GW_HWNDNEXT))
-      m_page = dynamic_cast<qshell::CPageStandIn*>(CWnd::FromHandlePermanent(child));
+  // File New: the first page through its template (the market quote page,
+  // or the last pages opened again: the one in front), else a page frame
+  // of its own.
+  if (documents.fileNew) m_page = documents.fileNew();
+  if (documents.fileNew && !m_page) m_page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
   if (m_page) {
     m_page->MDIMaximize();  // as every page frame opens
     if (m_trace) printf("Quotation: the first page opened through its template\n");
   } else {
-    m_page = new qshell::CPageStandIn(m_link.get());
-    if (!m_page->CreatePage(m_frame, "黄金报价")) return FALSE;
+    auto* page = new CChildFrame;
+    qshell::FramePage record;
+    record.name = "市场报价";
+    if (!page->CreatePageFrame(m_frame, record)) return FALSE;
+    m_page = page;
   }
   m_pages.push_back(m_page);
   // QUOTATION_PAGES: more page frames beside the first (at most 4 in all).
   if (const char* pages = getenv("QUOTATION_PAGES"))
     for (int i = 1; i < atoi(pages) && i < 4; ++i) {
-      auto* page = new qshell::CPageStandIn(m_link.get());
-      CString name;
-      name.Format("第%d页", i + 1);
-      if (!page->CreatePage(m_frame, name)) return FALSE;
+      auto* page = new CChildFrame;
+      qshell::FramePage record;
+      record.name.Format("第%d页", i + 1);
+      if (!page->CreatePageFrame(m_frame, record)) return FALSE;
       m_pages.push_back(page);
     }
 
-  // The chart page of the first page's instrument; QUOTATION_CHARTS=0 leaves
-  // it out (it becomes the active page, which the page demonstrations are not
-  // about).
+  // The chart page of the first instrument, a page of the chart page
+  // template; QUOTATION_CHARTS=0 leaves it out (it becomes the active page,
+  // which the page demonstrations are not about).
   const char* charts = getenv("QUOTATION_CHARTS");
-  if (!charts || strcmp(charts, "0") != 0) qshell::CChartStandIn::Open(m_frame, m_page);
+  if ((!charts || strcmp(charts, "0") != 0) && !qshell::CChartPage::Open(m_frame, m_page) && m_trace)
+    printf("Quotation: the chart page did not open\n");
 
   // A page file named on the command line opens in front of the first
   // page, through the document manager as File Open does.
@@ -1006,9 +1034,12 @@ void CTesselApp::RunPageCommands() {
     CMDIChildWnd* page = qshell::GetActiveChildFrame(m_frame);
     HWND window = page ? page->GetSafeHwnd() : nullptr;
     if (id && window) {
+      if (m_trace)
+        printf("Quotation: page command %u is %s\n", id, CommandEnabled(m_frame, id) ? "enabled" : "disabled");
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
+      if (m_trace) TracePageInFront(m_frame, id);
     }
     p = strchr(p, ',');
     if (p) ++p;
@@ -1028,7 +1059,7 @@ void CTesselApp::RunPageCommands() {
   if (getenv("QUOTATION_KLINE_OFFLINE")) {
     m_link->Disconnect();
     for (HWND child = ::GetWindow(m_frame->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-      if (auto* chart = dynamic_cast<qshell::CChartStandIn*>(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
+      if (qshell::CChartPage* chart = qshell::CChartPage::Of(CWnd::FromHandlePermanent(child))) chart->AskKLineAgain();
   }
   if (const char* codes = getenv("QUOTATION_PAGE_CODES")) ShowPageCodes(m_frame, codes);
   // QUOTATION_DRAG_CODE: the keyboard wizard's instrument handed to the
@@ -1126,10 +1157,9 @@ void CTesselApp::FinishDemonstration() {
 void CTesselApp::StartDemonstration() {
   if (!m_link->Bound()) printf("Quotation: Duplexa is not there (libDuplexa.so)\n");
   else printf("Quotation: Duplexa loaded\n");
-  // the first page connected through its after-open step; a stand-in
-  // page opened without its template did not
+  // the first page connected through its after-open step; a page frame
+  // opened without its template did not
   if (!m_connectTried) ConnectAll();
-  m_page->Repaint();
   fflush(stdout);
   if (m_screenshot.empty()) return;
   auto changed = [this] {

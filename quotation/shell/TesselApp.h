@@ -18,9 +18,7 @@
 class CMainFrame;
 class CQVChildFrame;
 class StockUserInfo;
-namespace qshell {
-class CPageStandIn;
-}
+namespace qshell {}
 
 // The start-up steps, in their order.
 enum class StartupStep {
@@ -133,8 +131,8 @@ class CTesselApp : public CQVControlApp {
 
   std::vector<StartupStep> m_steps;
   CMainFrame* m_frame = nullptr;
-  qshell::CPageStandIn* m_page = nullptr;
-  std::vector<qshell::CPageStandIn*> m_pages;
+  CQVChildFrame* m_page = nullptr;
+  std::vector<CQVChildFrame*> m_pages;
   std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
   uint32_t m_storeSession = 0;  // the local store's session on the main frame's window

@@ -7,7 +7,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
-#include "quotation/shell/ChartStandIn.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -64,7 +64,7 @@ CString PageInstrument() {
   CMDIChildWnd* front = GetActiveChildFrame(g_typing.main);
   StockUserInfo* shown = nullptr;
   if (auto* page = dynamic_cast<CQVChildFrame*>(front)) shown = page->PageViewStock();
-  if (auto* chart = dynamic_cast<CChartStandIn*>(front)) {
+  if (CChartPage* chart = CChartPage::Of(front)) {
     auto* trend = dynamic_cast<CCutStockTrend*>(chart->TrendPane());
     if (trend && trend->m_nCount > 0) shown = trend->m_pStock;
   }

@@ -294,26 +294,22 @@ int CreatePageTemplates(CWinApp* app) {
   struct Kind {
     const char* className;
     int pageId;
-    // framed by the shell's first-page frame (it holds the program's quote
-    // link); the page view of the class hosts the page inside it
-    bool standIn;
   };
   static const Kind Kinds[] = {
-      {"CQVSplitViewBase", pages::PageFileTemplateId, false},
-      {"CViewQuote", pages::TechnicalAnalysisPageId, false},
-      {"CViewMulti", 29867, false},
-      {"CViewReport", pages::MarketQuotePageId, true},
-      {"CQVHtmlView", 30134, false},
-      {"CViewDetail", 26023, false},
-      {"CViewReportAnalysis", pages::ReportAnalysisPageId, false},
-      {"CQVGraphicFinanceView", 30649, false},
+      {"CQVSplitViewBase", pages::PageFileTemplateId},
+      {"CViewQuote", pages::TechnicalAnalysisPageId},
+      {"CViewMulti", 29867},
+      {"CViewReport", pages::MarketQuotePageId},
+      {"CQVHtmlView", 30134},
+      {"CViewDetail", 26023},
+      {"CViewReportAnalysis", pages::ReportAnalysisPageId},
+      {"CQVGraphicFinanceView", 30649},
   };
   int made = 0;
   for (const Kind& kind : Kinds) {
-    CRuntimeClass* frame = kind.standIn ? qshell::StandInFrameClass() : nullptr;
     CRuntimeClass* page =
         strcmp(kind.className, "CQVSplitViewBase") == 0 ? RUNTIME_CLASS(CQVSplitViewBase) : pageClass(kind.className);
-    auto* pageTemplate = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), frame, page, kind.className);
+    auto* pageTemplate = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), nullptr, page, kind.className);
     manager->AddDocTemplate(pageTemplate);
     pageTemplate->LoadTemplate();
     CQVDocManager::RegisterPageTemplate(kind.pageId, pageTemplate);

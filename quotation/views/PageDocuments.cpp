@@ -103,12 +103,8 @@ void TracePaneData(CViewCutPage* page) {
 
 IMPLEMENT_DYNCREATE(CPageDocView, CView)
 
-void CPageDocView::OnDraw(CDC* dc) {
-  if (auto* placeholder = dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame())) {
-    CRect client;
-    GetClientRect(&client);
-    placeholder->PaintPlaceholder(*dc, client);
-  }
+void CPageDocView::OnDraw(CDC*) {
+  // the page view covers the client area and paints itself
 }
 
 BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
@@ -149,9 +145,6 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (CDocument* document = GetDocument())
       if (auto* made = dynamic_cast<CQVMultiDocTemplate*>(document->GetDocTemplate()))
         if (made->PageClass()) pageClass = made->PageClass();
-    // a frame that paints its page itself holds a page only of a built view
-    if (dynamic_cast<qshell::PagePlaceholder*>(GetParentFrame()) && pageClass == RUNTIME_CLASS(CViewCutPage))
-      return result;
     auto* page = dynamic_cast<CViewCutPage*>(pageClass->CreateObject());
     if (!page) return -1;
     CRect client;

@@ -16,9 +16,7 @@ class CQVChildFrame;
 class PageInfo;
 
 // The frame's view: a document view that holds the page view of its
-// template's class, filling it. In a frame that paints its page itself
-// (qshell::PagePlaceholder) it holds none and lets the frame paint. The
-// answers its frame hands it ("QEL Comm Data") go to the page view.
+// template's class, filling it. The answers its frame hands it ("QEL Comm Data") go to the page view.
 class CPageDocView : public CView {
   DECLARE_DYNCREATE(CPageDocView)
  public:

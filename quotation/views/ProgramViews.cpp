@@ -112,6 +112,10 @@ void InstallProgramViews() {
     right->OnTabChosen(tab);
     return tab;
   };
+  views.makeCurrentPage = [](CWnd* view) {
+    auto* page = dynamic_cast<CViewCutPage*>(view);
+    if (CPageFrameState* state = page ? FindPageFrame(page) : nullptr) state->SetCurrentCutPage(page, true);
+  };
   views.inSplitPage = [](CWnd* view) {
     auto* page = dynamic_cast<CQVBaseView*>(view);
     return page && page->IsInSplitView();

@@ -38,7 +38,7 @@
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
-#include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/tests/recording_page.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/TesselApp.h"
@@ -84,8 +84,8 @@ class FrameTest : public ::testing::Test {
     RecordActiveChildFrame(nullptr);
   }
   HWND hwnd() { return hwnd_; }
-  CPageStandIn* AddPage() {
-    auto* page = new CPageStandIn(nullptr);
+  shellrecording::CRecordingPage* AddPage() {
+    auto* page = new shellrecording::CRecordingPage;
     EXPECT_TRUE(page->CreatePage(frame_, "page"));
     return page;
   }
@@ -168,13 +168,13 @@ TEST_F(FrameTest, CompileDataZeroAnswersTheProgramsElevenSharedObjects) {
 TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
   const LRESULT r = ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0);
   EXPECT_EQ(reinterpret_cast<LRESULT>(&GetPublicData()->GetSharedObjects()), r);
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   EXPECT_EQ(r, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0));
   EXPECT_TRUE(page->RelayedMessages().empty());  // answered by the frame itself
 }
 
 TEST_F(FrameTest, RelayedMessagesReachTheActivePageWithTheirParameters) {
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   EXPECT_EQ(page, GetActiveChildFrame(frame_));
   // The query message answers the page frame's base part, the download
   // message's code 9 (the update command) 1, the others 0.
@@ -255,7 +255,7 @@ TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
   const std::string bytes = EncodeMarket(market);
   ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
                                      GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   struct Case {
     WPARAM wParam;
     const char* shown;  // null: nothing is sent
@@ -279,7 +279,7 @@ TEST_F(FrameTest, AnInstrumentRequestShowsTheInstrumentOfItsHexadecimalCode) {
 }
 
 TEST_F(FrameTest, KeysThatTheFrameTakesBeforeThePage) {
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   int toggled = 0;
   SetSettingModeToggle([&](CMDIChildWnd* child) {
     EXPECT_EQ(page, child);
@@ -361,7 +361,7 @@ TEST_F(FrameTest, AnExceptionEndsTheLoopAndIsLogged) {
 }
 
 TEST_F(FrameTest, TheMainToolBarActsOnThePageUnlessItSitsInAControlBar) {
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   CWnd holder;
   ASSERT_TRUE(holder.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 200, 40, nullptr, 0));
   CMainToolBar bar;
@@ -401,8 +401,8 @@ class NotingFrame : public CFrameWnd {
 }  // namespace
 
 TEST_F(FrameTest, CloseOtherFramesKeepsTheMainWindowAndTheGivenFrame) {
-  CPageStandIn* kept = AddPage();
-  CPageStandIn* other = AddPage();
+  shellrecording::CRecordingPage* kept = AddPage();
+  shellrecording::CRecordingPage* other = AddPage();
   HWND otherWindow = other->GetSafeHwnd();
   const HWND keptWindow = kept->GetSafeHwnd();  // the frame is deleted with its window
   // Frames delete themselves when their windows go.
@@ -521,7 +521,7 @@ TEST_F(FrameTest, TheFolderPickerBelongsToTheMainWindowAndEndsItsFolderInABacksl
 TEST_F(FrameTest, ConnectDisconnectAndTheRequestGoToTheActivePageFrame) {
   frame_->ChildConnect();
   frame_->ChildDisconnect();
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   frame_->ChildConnect();
   frame_->ChildDisconnect();
   EXPECT_EQ((std::vector<UINT>{ConnectCommand, DisconnectCommand}), page->Commands());
@@ -611,7 +611,7 @@ class CModalCommandFrame : public Frame {
     return TRUE;
   }
 };
-using CModalPage = CModalCommandFrame<CPageStandIn>;
+using CModalPage = CModalCommandFrame<shellrecording::CRecordingPage>;
 using CModalMainFrame = CModalCommandFrame<CMainFrame>;
 
 // What the handler opens, owned by its window; its answer.
@@ -691,7 +691,7 @@ TEST_F(FrameTest, ACloseArrivingInAHandlersModalLoopEndsTheModalAndWaitsForTheHa
     app_.m_pMainWnd = main;
     int shutdowns = 0;
     main->SetShutdownHook([&] { ++shutdowns; });
-    auto* page = new CModalPage(nullptr);
+    auto* page = new CModalPage;
     ASSERT_TRUE(page->CreatePage(main, "page"));
     const HWND pageWindow = page->GetSafeHwnd();
     int answer = 0;
@@ -782,8 +782,8 @@ TEST_F(FrameTest, ThePageTabStripFollowsThePageFramesAndActivatesThePickedOne) {
   ASSERT_NE(nullptr, FindDockBar(frame_, BarKindMain));
   frame_->MoveWindow(0, 0, 800, 600);
   frame_->ShowWindow(SW_SHOW);
-  CPageStandIn* first = AddPage();
-  CPageStandIn* second = AddPage();
+  shellrecording::CRecordingPage* first = AddPage();
+  shellrecording::CRecordingPage* second = AddPage();
   frame_->RecalcLayout();
   ASSERT_EQ(2, strip->GetItemCount());
   EXPECT_EQ(first->GetSafeHwnd(), strip->PageOfTab(0));
@@ -796,7 +796,7 @@ TEST_F(FrameTest, ThePageTabStripFollowsThePageFramesAndActivatesThePickedOne) {
   EXPECT_EQ(0, strip->GetCurSel());
   // a page that comes later and a page activated by other means show at the
   // program's idle time
-  CPageStandIn* third = AddPage();
+  shellrecording::CRecordingPage* third = AddPage();
   frame_->MDIActivate(second);
   frame_->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
   ASSERT_EQ(3, strip->GetItemCount());
@@ -842,7 +842,7 @@ TEST_F(FrameTest, TheToolColumnOfTheMainFrameTogglesWhileAPageIsActive) {
 TEST_F(FrameTest, TheCaptionsMenuBarShowsTheMainMenuAndItsCommandsReachThePage) {
   frame_->MoveWindow(0, 0, 800, 600);
   frame_->ShowWindow(SW_SHOW);
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   frame_->RecalcLayout();
   platform::test::Pump();
   CMenuToolBar& bar = frame_->GetTitleBar()->m_menuBar;
@@ -901,13 +901,13 @@ TEST_F(FrameTest, FileNewForgetsTheLastPageFileAndExitClosesTheFrame) {
 // is kept, and the main frame shows the maximised page's caption.
 TEST_F(FrameTest, APageWithoutACaptionTakesItsNameAndTheTextItsPageReports) {
   frame_->ShowWindow(SW_SHOW);
-  auto* unnamed = new CPageStandIn(nullptr);
+  auto* unnamed = new shellrecording::CRecordingPage;
   ASSERT_TRUE(unnamed->CreatePage(frame_, ""));
   frame_->MDIActivate(unnamed);
   CString caption;
   unnamed->GetWindowText(caption);
   EXPECT_EQ("黄金报价", std::string(caption));
-  CPageStandIn* named = AddPage();
+  shellrecording::CRecordingPage* named = AddPage();
   frame_->MDIActivate(named);
   named->GetWindowText(caption);
   const CString kept = caption;
@@ -1270,7 +1270,7 @@ TEST_F(FrameTest, TheSystemSettingsSetTheTipAndRestartTheActivePagesAutomaticSwi
   EXPECT_TRUE(restarted.empty());
   settings_[qshell::TipLinesSetting] = "3";
   settings_[qshell::TipDelaySetting] = "250";
-  CPageStandIn* page = AddPage();
+  shellrecording::CRecordingPage* page = AddPage();
   frame_->ApplySystemSettings();
   EXPECT_EQ(3, GetTipTuning().lines);
   EXPECT_EQ(250, GetTipTuning().delay);

@@ -235,7 +235,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // The chart page's panes come from the factories the program registers,
   // live in the page view of the views folder, ask the server on the quote
   // session and draw what it answers.
-  EXPECT_NE(std::string::npos, out.find("Quotation: the chart page hosts its panes in a page view (CViewCutPage)"))
+  // the chart page is a page of the chart page template: the K-line in its
+  // document view (the chart page's view class), the trend in a page view
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the chart page hosts its panes in its page views (CViewQuote, CViewCutPage)"))
       << out;
   // the K-line pane is made by its view showing a K-line request (page type 4)
   EXPECT_NE(std::string::npos,
@@ -260,6 +263,7 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // instrument's real-time request
   EXPECT_NE(std::string::npos, out.find("page type 4, the view's active pane")) << out;
   EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // A line study drawn with the mouse in the running program: the K-line
@@ -1287,15 +1291,15 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
-// The first page opened through its template is named by its record and the
-// text its page reports, in its tab and in the main frame's caption; the main
+// The first page opened through its template, the market quote page, is
+// named by its record, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
 TEST_F(ProgramTest, TheQuotePageIsNamedInTheCaptionAndFileNewFromTheMenuBringsItUp) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57600"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析 - [市场报价-黄金报价]\"")))
+            out.find(platform::GbkToUtf8("Quotation: main frame \"Quotation 行情分析 - [市场报价]\"")))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 57600, the page is open\n")) << out;
   EXPECT_NE(std::string::npos,
@@ -2359,4 +2363,34 @@ TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
                          "Quotation: the K-line pane took command 28751: KLINE,MA,净值 | RSI | KDJ, 0 hidden\n"),
                      hidden))
       << out;
+}
+
+// The first pages are page frames of their templates and take the menus'
+// commands as every page frame does: with the chart page in front the
+// disconnect command closes the quote session and leaves the chart page
+// showing its instrument's K-line; File New brings the market quote page to
+// the front, whose connect command connects the session again.
+TEST_F(ProgramTest, TheFirstPagesTakeTheMenusConnectionCommandsAndFileNew) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30016,57600,30015"});
+  EXPECT_EQ(0, status) << out;
+  const size_t connected = out.find("Quotation: connecting to 127.0.0.1:");
+  ASSERT_NE(std::string::npos, connected) << out;
+  const size_t closed = out.find(
+      "Quotation: page command 30016 is enabled\nQuotation: a page command closed the quote "
+      "session\nQuotation: page command 30016, the page is open\n");
+  ASSERT_NE(std::string::npos, closed) << out;
+  EXPECT_LT(connected, closed) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: after page command 30016 the page in front \"\" shows CViewQuote display 105/"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 105/196614 of AUTD\n")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(
+                "Quotation: after page command 57600 the page in front \"市场报价\" shows CViewReport display ")))
+      << out;
+  // the market quote page connects again
+  const size_t again = out.find("Quotation: page command 30015 is enabled\n");
+  ASSERT_NE(std::string::npos, again) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: connecting to 127.0.0.1:", again)) << out;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/paths.h"
 #include "quotation/shell/DockBars.h"
-#include "quotation/shell/PageStandIn.h"
+#include "quotation/shell/tests/recording_page.h"
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/TradeArea.h"
@@ -52,7 +52,7 @@ TEST(StartupSteps, HeldPageTabsFollowThePagesOnlyOnceTheHoldEnds) {
   auto* strip = bar ? dynamic_cast<CPageTabStrip*>(bar->m_pContent) : nullptr;
   ASSERT_NE(nullptr, strip);
   auto page = [frame] {
-    auto* added = new CPageStandIn(nullptr);
+    auto* added = new shellrecording::CRecordingPage;
     EXPECT_TRUE(added->CreatePage(frame, "page"));
   };
   page();
@@ -112,8 +112,7 @@ TEST(StartupSteps, TheStockQueryGoesToTheActivePageFrameAndTheItemDataIsTheThird
   CMainFrame* frame = shelltest::StartMainFrame(app, hooks, boxes);
   ASSERT_NE(nullptr, frame);
   EXPECT_EQ(0, frame->ChildStockQuery(1, 2, 3, 4)) << "no page frame";
-  struct QueriedPage : CPageStandIn {
-    QueriedPage() : CPageStandIn(nullptr) {}
+  struct QueriedPage : shellrecording::CRecordingPage {
     int Hook37(int a, int b, int c, int d) override {
       asked = {a, b, c, d};
       return 77;

@@ -41,19 +41,6 @@
 
 namespace {
 
-// A frame that paints its page itself, as the program's stand-in page.
-class PaintingFrame : public CChildFrame, public qshell::PagePlaceholder {
-  DECLARE_DYNCREATE(PaintingFrame)
- public:
-  void PaintPlaceholder(CDC& dc, const CRect& client) override {
-    ++painted;
-    dc.FillSolidRect(&client, RGB(0, 0, 0xFF));
-  }
-  static int painted;
-};
-IMPLEMENT_DYNCREATE(PaintingFrame, CChildFrame)
-int PaintingFrame::painted = 0;
-
 // A page frame that notes the commands it is given and runs none.
 class DocCommandFrame : public CChildFrame {
   DECLARE_DYNCREATE(DocCommandFrame)
@@ -111,7 +98,6 @@ class DocManagerTest : public ::testing::Test {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     CQVDocManager::ForgetPageTemplates();
-    qshell::SetStandInFrameClass(nullptr);
     CQVDocManager::SetLastPagesRestorer(nullptr);
     platform::test::SetMessageBoxHandler(nullptr);
     qshell::ClearOpenPages();
@@ -294,19 +280,13 @@ TEST_F(DocManagerTest, APageSavesToItsRecordsFileByModeAndNeverClosesTheLastPage
   EXPECT_EQ(0, messages_);
 }
 
-TEST_F(DocManagerTest, TheMarketQuotePageInTheFrameThatPaintsItsPageHoldsTheReportView) {
-  CQVDocManager::ForgetPageTemplates();
-  delete app_.m_pDocManager;
-  app_.m_pDocManager = nullptr;
-  qshell::SetStandInFrameClass(RUNTIME_CLASS(PaintingFrame));
-  ASSERT_EQ(8, CreatePageTemplates(&app_));
-  manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+TEST_F(DocManagerTest, TheMarketQuotePageInItsPageFrameHoldsTheReportView) {
   manager_->OnFileNew();
-  auto* page = dynamic_cast<PaintingFrame*>(qshell::GetActiveChildFrame(frame_));
+  auto* page = dynamic_cast<CChildFrame*>(qshell::GetActiveChildFrame(frame_));
   ASSERT_NE(nullptr, page);
   auto* view = dynamic_cast<CPageDocView*>(page->CMDIChildWnd::GetActiveView());
   ASSERT_NE(nullptr, view);
-  // the market quote page's view is built: the frame holds it over its painting
+  // the market quote page's view fills the frame's document view
   auto* report = dynamic_cast<CViewReport*>(view->Page());
   ASSERT_NE(nullptr, report);
   EXPECT_TRUE(report->IsWindowVisible());
@@ -329,14 +309,13 @@ TEST_F(DocManagerTest, TheMarketQuotePageInTheFrameThatPaintsItsPageHoldsTheRepo
   EXPECT_EQ(std::vector<CString>{"272;74"}, items);
   EXPECT_EQ(130, report->displayRequest.kind) << "the page's ranking sort does not take it";
   qshell::SetMarketPageServices(qshell::MarketPageServices());
-  PaintingFrame::painted = 0;
-  view->Invalidate();
-  view->UpdateWindow();
-  EXPECT_GT(PaintingFrame::painted, 0);
-  // other templates keep CChildFrame and a page view
+  CRect within, filled;
+  view->GetClientRect(&within);
+  report->GetWindowRect(&filled);
+  EXPECT_EQ(within.Size(), filled.Size());
+  // the other templates' pages are CChildFrame pages with a page view too
   CQVChildFrame* detail = manager_->OpenPage(26023, true, 0);
-  ASSERT_NE(nullptr, detail);
-  EXPECT_EQ(nullptr, dynamic_cast<PaintingFrame*>(detail));
+  ASSERT_NE(nullptr, dynamic_cast<CChildFrame*>(detail));
   auto* detailView = dynamic_cast<CPageDocView*>(detail->CMDIChildWnd::GetActiveView());
   ASSERT_TRUE(detailView && detailView->Page());
 }
@@ -463,12 +442,12 @@ TEST_F(DocManagerTest, TheOpenCommandAsksForAPageFileAndOpensTheChosenOne) {
 namespace {
 
 TEST_F(DocManagerTest, FileNewRunsTheMarketQuoteCommandOnItsPageUnlessTheLastPagesWereRestored) {
-  CQVDocManager::ForgetPageTemplates();
-  delete app_.m_pDocManager;
-  app_.m_pDocManager = nullptr;
-  qshell::SetStandInFrameClass(RUNTIME_CLASS(DocCommandFrame));
-  ASSERT_EQ(8, CreatePageTemplates(&app_));
-  manager_ = dynamic_cast<CQVDocManager*>(app_.m_pDocManager);
+  // the market quote page's template, its frame noting the commands
+  auto* quotes = new CQVMultiDocTemplate(RUNTIME_CLASS(CPageDocView), RUNTIME_CLASS(DocCommandFrame),
+                                         RUNTIME_CLASS(CViewReport), "CViewReport");
+  manager_->AddDocTemplate(quotes);
+  quotes->LoadTemplate();
+  CQVDocManager::RegisterPageTemplate(26201, quotes);
   // the main frame restored the last pages: File New opens nothing
   int asked = 0;
   CQVDocManager::SetLastPagesRestorer([&asked] {

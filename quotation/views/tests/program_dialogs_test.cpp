@@ -303,7 +303,7 @@ TEST(ProgramBars, TheStatusPanelDraggedByItsTopEdgeOverTheStatusWindowStopsAtIts
                              "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},
                             out));
   ASSERT_TRUE(WaitForOutput(program, out, "Quotation: Duplexa loaded")) << ReadFile(out);
-  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("Quotation 行情分析 - [市场报价-黄金报价]"), true))
+  ASSERT_NE(0u, WaitForTitle(x, program, platform::GbkToUtf8("Quotation 行情分析 - [市场报价]"), true))
       << ReadFile(out);
   int height = 0;
   POINT top{};

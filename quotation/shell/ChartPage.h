@@ -1,18 +1,19 @@
 #pragma once
-// Stand-in of the chart page frames: one page in the MDI client with the
-// intraday trend pane and the K-line pane of the first page's instrument,
-// made through the pane factories the trend and K-line folders register.
-// The frame relays the library's messages to the active page; this page
-// takes its panes' answers out of them and passes every message on to the
-// page behind it (the stand-in page and its quote link). The panes' requests
-// leave on the page frames' road (the chart library's batch, sent at once
-// through the page frame behind this page to the program's quote session),
-// then the page subscribes its instrument's pushes. With page views installed
-// (PageViews.h) each pane lives in a page view of its own below the page's
-// title line (a pane empties its view's object list when it lays itself out
-// again); otherwise the page draws them itself. The K-line pane is shown
-// through its view's display request (a K-line request of the instrument),
-// so the view makes, keeps and frees it; the trend pane is the page's.
+// The program's first chart page: a page frame of the chart page template
+// (the new-window template, its document view the chart page's view with the
+// right information panel) that shows the first instrument's day K-line in
+// its document view and the instrument's intraday trend in a second page
+// view above it. The content waits for the quote session's instrument list,
+// then makes the panes through the pane factories the trend and K-line
+// folders register. The panes' requests leave on the page frames' road (the
+// chart library's batch, sent at once through the page frame in front, the
+// program's quote session), then the page subscribes its instrument's
+// pushes; the answers the main frame relays to the page are the panes'
+// (and go on to its right panel and to the page behind). The K-line pane is
+// shown through the document view's display request (a K-line request of the
+// instrument), so the view makes, keeps and frees it; the trend pane is the
+// content's. Every other message is the frame's own: its commands, keys and
+// page services are the page frames' ones.
 #include <afxwin.h>
 
 #include <memory>
@@ -20,40 +21,47 @@
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/datalink/LibraryBinders.h"
+#include "quotation/shell/ChildFrame.h"
 
 class CCutBase;
 class StockUserInfo;
 
 namespace qshell {
 
-class CChartStandIn : public CMDIChildWnd {
+class CChartPage : public FramePageContent {
  public:
-  // Creates the page in the frame's MDI client; `next` receives every
-  // relayed message after the page.
-  static CChartStandIn* Open(CMDIFrameWnd* frame, CWnd* next);
-  ~CChartStandIn() override;
+  // Opens the page through the document services' new window (null when
+  // that or the page views' maker is not installed, or the page did not
+  // open); `next` receives the page's answers after it. The frame owns the
+  // content.
+  static CChartPage* Open(CMDIFrameWnd* main, CWnd* next);
+  // The chart page content of a frame; null for another frame.
+  static CChartPage* Of(CWnd* frame);
+  ~CChartPage() override;
 
+  CQVChildFrame* Frame() const { return m_frame; }
   CCutBase* TrendPane() const { return m_trend; }
   CCutBase* KLinePane() const { return m_kline; }
-  // The views the panes draw in: the hosted page views, else the page's own.
-  CQVView* TrendView() { return m_trendHost ? m_trendHost : &m_view; }
-  CQVView* KLineView() { return m_klineHost ? m_klineHost : &m_view; }
+  // The views the panes draw in: the page view above, the document view.
+  CQVView* TrendView() const { return m_trendHost; }
+  CQVView* KLineView() const { return m_klineHost; }
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void LayoutIn(const RECT& area) override;
 
- protected:
-  CChartStandIn() = default;
-  void PostNcDestroy() override;
+  // The K-line pane asks for its bars again (F8 with its own period, a
+  // forced reload), and what it then holds is traced: with the program's
+  // quote link closed, the local store's answer.
+  void AskKLineAgain();
 
  private:
+  CChartPage() = default;
   void TakeNotification(LPARAM lParam);
-  // Redraws the panes at once (their views, else the page).
+  // Redraws the panes' views at once.
   void Repaint();
   void MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose);
-  // The areas of the two panes below the title line (device units).
-  void PaneAreas(RECT& trend, RECT& kline);
+  // Places the two views in the area and their panes over them.
   void Layout();
-  void Paint();
   void TraceDrawn();
   // What a real-time push changed in the panes (with QUOTATION_TRACE).
   void TracePush();
@@ -70,14 +78,6 @@ class CChartStandIn : public CMDIChildWnd {
   // QUOTATION_KLINE_PERIOD names a period kind: once the day bars are drawn
   // the K-line pane turns to it as its period command does.
   void DemonstrateKLinePeriod();
-
- public:
-  // The K-line pane asks for its bars again (F8 with its own period, a
-  // forced reload), and what it then holds is traced: with the program's
-  // quote link closed, the local store's answer.
-  void AskKLineAgain();
-
- private:
   // QUOTATION_KLINE_FORMULA names a technical formula of the chart settings
   // (the program's formula files fill them at start): once the day bars are
   // drawn it takes the place of the pane's last indicator.
@@ -96,8 +96,9 @@ class CChartStandIn : public CMDIChildWnd {
   void DemonstrateStarField();
   void ReleasePanes();
 
+  CQVChildFrame* m_frame = nullptr;
   HWND m_next = nullptr;
-  CQVView m_view;
+  RECT m_area{};
   // child windows that delete themselves
   CQVView* m_trendHost = nullptr;
   CQVView* m_klineHost = nullptr;

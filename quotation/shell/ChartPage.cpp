@@ -1,4 +1,4 @@
-#include "quotation/shell/ChartStandIn.h"
+#include "quotation/shell/ChartPage.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include "quotation/chart/FormulaOutput.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -23,6 +24,8 @@
 #include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -31,7 +34,8 @@ namespace qshell {
 
 namespace {
 const char* const ChartInstrument = "AUTD";
-constexpr int HeaderHeight = 24;
+// The trend view beside the document view (which has the first pane id).
+constexpr UINT TrendViewId = AFX_IDW_PANE_FIRST + 1;
 constexpr int KLineRegions = 3;
 constexpr int DayPeriod = 6;
 constexpr WPARAM WizardChoiceKind = 4096;  // "Compile Drag Data" of the keyboard wizard's instrument
@@ -93,98 +97,96 @@ void EnterListedInstruments(const std::vector<ListedInstrument>& list) {
 }
 }  // namespace
 
-CChartStandIn* CChartStandIn::Open(CMDIFrameWnd* frame, CWnd* next) {
-  auto* page = new CChartStandIn;
-  page->m_next = next ? next->GetSafeHwnd() : nullptr;
-  if (!page->Create(nullptr, "走势图与K线图", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, rectDefault, frame)) {
-    delete page;
-    return nullptr;
-  }
-  page->MDIMaximize();
+CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
+  const DocumentServices& documents = InstalledDocumentServices();
   const PageViewServices& views = InstalledPageViews();
-  if (views.makePageView) {
-    RECT trend, kline;
-    page->PaneAreas(trend, kline);
-    page->m_trendHost = views.makePageView(page, trend);
-    page->m_klineHost = page->m_trendHost ? views.makePageView(page, kline) : nullptr;
-    if (!page->m_klineHost && page->m_trendHost) {
-      page->m_trendHost->DestroyWindow();
-      page->m_trendHost = nullptr;
-    }
-    if (page->m_klineHost) {
-      // the K-line view serves its display requests through the main frame
-      page->m_klineHost->frame = GetBaseMainFrame(nullptr);
-      if (getenv("QUOTATION_TRACE"))
-        printf("Quotation: the chart page hosts its panes in a page view (%s)\n", views.className);
-    }
-  }
-  if (!page->m_klineHost) page->m_view.frame = GetBaseMainFrame(nullptr);
-  page->Layout();
-  return page;
+  if (!main || !documents.newWindow || !views.makePageView) return nullptr;
+  CMDIChildWnd* before = GetActiveChildFrame(main);
+  if (!documents.newWindow()) return nullptr;
+  auto* frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame(main));
+  CQVView* document = FindFramePageView(frame);
+  if (!frame || frame == before || !document) return nullptr;
+  std::unique_ptr<CChartPage> page(new CChartPage);
+  page->m_frame = frame;
+  page->m_next = next ? next->GetSafeHwnd() : nullptr;
+  page->m_klineHost = document;
+  page->m_trendHost = views.makePageView(frame, RECT{0, 0, 0, 0});
+  if (!page->m_trendHost) return nullptr;
+  // the document view keeps the frame's first pane id
+  page->m_trendHost->SetDlgCtrlID(TrendViewId);
+  if (!page->m_klineHost->frame) page->m_klineHost->frame = GetBaseMainFrame(nullptr);
+  if (getenv("QUOTATION_TRACE"))
+    printf("Quotation: the chart page hosts its panes in its page views (%s, %s)\n",
+           page->m_klineHost->GetRuntimeClass()->m_lpszClassName, views.className);
+  CChartPage* made = page.get();
+  frame->SetPageContent(std::move(page));
+  // the page's commands go to its document view (the K-line page) first
+  if (auto* view = dynamic_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST)))
+    frame->CMDIChildWnd::SetActiveView(view);
+  frame->MDIMaximize();
+  return made;
 }
 
-CChartStandIn::~CChartStandIn() { ReleasePanes(); }
+CChartPage* CChartPage::Of(CWnd* window) {
+  auto* frame = dynamic_cast<CQVChildFrame*>(window);
+  return frame ? dynamic_cast<CChartPage*>(frame->PageContent()) : nullptr;
+}
 
-void CChartStandIn::ReleasePanes() {
+CChartPage::~CChartPage() { ReleasePanes(); }
+
+void CChartPage::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
   if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
   // the panes go while the views they were made for are still there
-  if (m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd())) m_trendHost->RemoveAllObjects();
+  const bool trendThere = m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd());
+  const bool klineThere = m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd());
+  if (trendThere) m_trendHost->RemoveAllObjects();
   delete m_trend;
   if (m_klineOwned) {
-    if (m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd())) m_klineHost->RemoveAllObjects();
+    if (klineThere) m_klineHost->RemoveAllObjects();
     delete m_kline;
     m_klineOwned = false;
   }
-  if (m_klineHost && ::IsWindow(m_klineHost->GetSafeHwnd())) m_klineHost->ReleaseAll();
-  m_view.ReleaseAll();  // the K-line pane, when the page's own view made it
+  if (trendThere) m_trendHost->ReleaseAll();
   m_trendHost = m_klineHost = nullptr;
   m_kline = m_trend = nullptr;
 }
 
-void CChartStandIn::PostNcDestroy() { delete this; }
-
-LRESULT CChartStandIn::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    Paint();
-    return 0;
-  }
-  if (message == WM_ERASEBKGND) return 1;
-  // a letter or digit typed on the page (or passed on by its views) opens
-  // the keyboard wizard at the page, as the page frames' own keys do
-  if (message == WM_CHAR && CharOpensWizard(UINT(wParam)) && !(::GetKeyState(VK_CONTROL) & 0x8000) &&
-      !(::GetKeyState(VK_MENU) & 0x8000)) {
-    OpenKeyboardWizardAt(m_hWnd, static_cast<char>(wParam));
-    return 0;
-  }
+bool CChartPage::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_DESTROY) ReleasePanes();
-  if (message == WM_SIZE) {
-    const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
-    Layout();
-    return result;
+  if (message < 0xC000 || message > 0xFFFF) return false;
+  if (message == RegisteredMessage(MessageId::CommData)) {
+    if (wParam == 0 && lParam) TakeNotification(lParam);
+    // the right panel asks for data of its own; the page behind shows the
+    // session's quotes
+    if (CDlgToolBarBase* panel = FindDockBar(m_frame, BarKindRight))
+      if (CWnd* right = panel->GetDlgItem(RightViewId); right && ::IsWindow(right->GetSafeHwnd()))
+        right->SendMessage(message, wParam, lParam);
+    if (m_next && ::IsWindow(m_next)) ::SendMessage(m_next, message, wParam, lParam);
+    *result = 0;
+    return true;
   }
-  if (message >= 0xC000 && message <= 0xFFFF) {
-    if (message == RegisteredMessage(MessageId::CommData) && wParam == 0 && lParam) TakeNotification(lParam);
-    // a formula chosen on the tool column's indicator buttons lands on the trend pane
-    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == DragFormulaKind && lParam &&
-        TakeFormulaDrop(reinterpret_cast<void*>(lParam)))
-      return 1;
-    // the keyboard wizard's instrument goes to the trend pane as its Enter
-    if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
-        TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam)))
-      return 1;
-    // recompiled formulas: the K-line pane binds and calculates them anew
-    if (message == RegisteredMessage(MessageId::CompileUpdateData))
-      if (auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline)) kline->Refresh(KLineView(), message, lParam);
-    for (int i = 0; i < int(MessageId::Count); ++i)
-      if (RegisteredMessageNumbers[i] == message)
-        return m_next && ::IsWindow(m_next) ? ::SendMessage(m_next, message, wParam, lParam) : 0;
+  // a formula chosen on the tool column's indicator buttons lands on the trend pane
+  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == DragFormulaKind && lParam &&
+      TakeFormulaDrop(reinterpret_cast<void*>(lParam))) {
+    *result = 1;
+    return true;
   }
-  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  // the keyboard wizard's instrument goes to the trend pane as its Enter
+  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
+      TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam))) {
+    *result = 1;
+    return true;
+  }
+  // recompiled formulas: the K-line pane binds and calculates them anew,
+  // then the frame's panes hear of them
+  if (message == RegisteredMessage(MessageId::CompileUpdateData))
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline)) kline->Refresh(KLineView(), message, lParam);
+  return false;
 }
 
-void CChartStandIn::TakeNotification(LPARAM lParam) {
+void CChartPage::TakeNotification(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
   if (note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete || !note->data) return;
   const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
@@ -202,22 +204,18 @@ void CChartStandIn::TakeNotification(LPARAM lParam) {
   if (m_trend) m_trend->OnAnswerData(note, TrendView());
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   Repaint();
-  if (m_klineHost) TraceDrawn();
+  TraceDrawn();
 }
 
-void CChartStandIn::Repaint() {
-  if (m_klineHost) {
-    for (CQVView* view : {m_trendHost, m_klineHost}) {
-      view->Invalidate(FALSE);
-      view->UpdateWindow();
-    }
-  } else {
-    Invalidate(FALSE);
-    UpdateWindow();
+void CChartPage::Repaint() {
+  for (CQVView* view : {m_trendHost, m_klineHost}) {
+    if (!view || !::IsWindow(view->GetSafeHwnd())) continue;
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
   }
 }
 
-void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose) {
+void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose) {
   m_stock.reset(new StockUserInfo);
   m_stock->codeInfo.type = static_cast<short>(codeType);
   strncpy(m_stock->codeInfo.code, code.c_str(), sizeof m_stock->codeInfo.code);
@@ -225,9 +223,9 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   strncpy(m_stock->name, name.c_str(), sizeof m_stock->name);
   m_stock->prevClose = previousClose;
   // The panes' batches leave on the page frames' road: the chart library's
-  // batch, at once, through the send routine of the page frame behind this
-  // page (the program's quote session). The batch subscribes nothing: the
-  // page subscribes its instrument after the panes' data.
+  // batch, at once, through the send routine of the page frame in front
+  // (the program's quote session). The batch subscribes nothing: the page
+  // subscribes its instrument after the panes' data.
   auto send = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags) {
     PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
   };
@@ -235,36 +233,41 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
   GetKLineHost().postRequests = send;
   // Enter takes the instrument the keyboard wizard chose last
   GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
-  // The K-line pane: the view shows a K-line request of the instrument (day
-  // bars in three regions), making the pane through the K-line factory.
+  // The K-line pane: the document view shows a K-line request of the
+  // instrument (day bars in three regions), making the pane through the
+  // K-line factory.
   DisplayRequest shown;
   shown.kind = DisplayKind::KLine;
   shown.flags = DayPeriod | KLineRegions << 16;
   shown.code = m_stock->codeInfo;
-  if (!KLineView()->frame) KLineView()->frame = GetBaseMainFrame(nullptr);
   KLineView()->ShowRequest(&shown, true, false, 0, false);
   m_kline = KLineView()->GetKLinePane(KLineView()->pageType);
   PaneRequest request;
   request.stock = m_stock.get();
   if (!m_kline) {
-    // no frame serves the view, or the market table lacks the instrument:
-    // the page makes the pane itself
+    // the market table lacks the instrument: the page makes the pane itself
     request.view = KLineView();
     request.period = DayPeriod;
     request.periodStyle = KLineRegions;
     m_kline = CreatePane(PaneClass::TechAnalysis, request);
     m_klineOwned = m_kline != nullptr;
-    if (m_klineHost && m_kline) m_klineHost->AddObject(m_kline);
+    if (m_kline) m_klineHost->AddObject(m_kline);
   }
   request.view = TrendView();
   m_trend = CreatePane(PaneClass::StockTrend, request);
-  if (m_trendHost && m_trend) m_trendHost->AddObject(m_trend);
+  if (m_trend) m_trendHost->AddObject(m_trend);
   if (getenv("QUOTATION_TRACE"))
     printf("Quotation: the chart page's K-line request showed %s, page type %d%s\n",
            m_kline ? "its K-line pane" : "nothing", KLineView()->pageType,
            m_kline && KLineView()->GetActivePane() == m_kline ? ", the view's active pane" : "");
   Layout();
-  Invalidate(FALSE);  // the title line names the instrument now
+  // the K-line view is the page the frame's commands go to
+  const PageViewServices& views = InstalledPageViews();
+  if (views.makeCurrentPage) views.makeCurrentPage(KLineView());
+  // the right panel shows the page's instrument
+  if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
+    if (CWnd* right = panel->GetDlgItem(RightViewId))
+      views.rightViewNotify(right, FALSE, KLineView()->pageType, static_cast<uint16_t>(codeType));
   // the K-line batch first: the trend pane's answers carry the newest serial
   if (m_kline) m_kline->RequestData();
   if (m_trend) m_trend->RequestData();
@@ -276,7 +279,7 @@ void CChartStandIn::MakePanes(uint16_t codeType, const std::string& code, const 
     frame->SendRequestPacket(subscription.data(), static_cast<int>(subscription.size()), 0, 0);
 }
 
-bool CChartStandIn::TakeFormulaDrop(void* formula) {
+bool CChartPage::TakeFormulaDrop(void* formula) {
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   if (!trend) return false;
   CutDropRecord record;
@@ -300,7 +303,7 @@ bool CChartStandIn::TakeFormulaDrop(void* formula) {
   return true;
 }
 
-bool CChartStandIn::TakeWizardChoice(const uint8_t* choice) {
+bool CChartPage::TakeWizardChoice(const uint8_t* choice) {
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   if (!trend) return false;
   // the instrument's code lies in the two words after the name
@@ -312,12 +315,11 @@ bool CChartStandIn::TakeWizardChoice(const uint8_t* choice) {
   CopyDragData(nullptr);  // a choice is read once
   if (taken != 1) return false;
   m_wizardTraced = false;
-  if (m_trendHost) m_trendHost->Invalidate(FALSE);
-  else Invalidate(FALSE);
+  m_trendHost->Invalidate(FALSE);
   return true;
 }
 
-void CChartStandIn::DemonstrateWizardChoice() {
+void CChartPage::DemonstrateWizardChoice() {
   const char* code = getenv("QUOTATION_WIZARD_CHOICE");
   if (!code || m_wizardDemonstrated || !m_stock) return;
   m_wizardDemonstrated = true;
@@ -334,10 +336,11 @@ void CChartStandIn::DemonstrateWizardChoice() {
     if (GetStockByCodeInfo(&probe, 0)) chosen = probe;
   }
   memcpy(choice + DragRecordCodeAt, &chosen, sizeof chosen);
-  SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind, reinterpret_cast<LPARAM>(choice));
+  m_frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), WizardChoiceKind,
+                       reinterpret_cast<LPARAM>(choice));
 }
 
-void CChartStandIn::DemonstrateTrendCursor() {
+void CChartPage::DemonstrateTrendCursor() {
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   if (!getenv("QUOTATION_TREND_CURSOR") || m_cursorDemonstrated || !trend) return;
   m_cursorDemonstrated = true;
@@ -355,7 +358,7 @@ void CChartStandIn::DemonstrateTrendCursor() {
 // formula of the chart settings, entered from the program's own text for a
 // common indicator the settings lack): once the trend is drawn, the formula
 // goes to the page as the tool column's indicator buttons send it.
-void CChartStandIn::DemonstrateDrop() {
+void CChartPage::DemonstrateDrop() {
   const char* name = getenv("QUOTATION_DROP_FORMULA");
   if (!name || m_dropDemonstrated) return;
   m_dropDemonstrated = true;
@@ -365,10 +368,11 @@ void CChartStandIn::DemonstrateDrop() {
     fflush(stdout);
     return;
   }
-  SendMessage(RegisteredMessage(MessageId::CompileDragData), DragFormulaKind, reinterpret_cast<LPARAM>(formula));
+  m_frame->SendMessage(RegisteredMessage(MessageId::CompileDragData), DragFormulaKind,
+                       reinterpret_cast<LPARAM>(formula));
 }
 
-void CChartStandIn::TracePush() {
+void CChartPage::TracePush() {
   if (!getenv("QUOTATION_TRACE")) return;
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
@@ -379,49 +383,30 @@ void CChartStandIn::TracePush() {
   fflush(stdout);
 }
 
-void CChartStandIn::PaneAreas(RECT& trend, RECT& kline) {
-  CRect client;
-  GetClientRect(&client);
-  client.top += HeaderHeight;
-  trend = RECT{client.left, client.top, client.right, client.top + client.Height() * 2 / 5};
-  kline = RECT{client.left, trend.bottom + 2, client.right, client.bottom};
+void CChartPage::LayoutIn(const RECT& area) {
+  m_area = area;
+  Layout();
 }
 
-void CChartStandIn::Layout() {
-  if (!GetSafeHwnd()) return;
-  RECT trend, kline;
-  PaneAreas(trend, kline);
-  if (m_klineHost) {
-    // each view in its area, its pane over the whole of it in logical units
-    const std::pair<CQVView*, RECT*> hosts[] = {{m_trendHost, &trend}, {m_klineHost, &kline}};
-    for (const auto& host : hosts) {
-      CWnd* window = host.first;
-      if (!window || !::IsWindow(window->GetSafeHwnd())) continue;
-      window->MoveWindow(host.second);
-      ::OffsetRect(host.second, -host.second->left, -host.second->top);
-      *host.second = host.first->DPtoLPRect(*host.second);
-    }
+void CChartPage::Layout() {
+  if (!m_trendHost || !m_klineHost || !::IsWindow(m_trendHost->GetSafeHwnd()) ||
+      !::IsWindow(m_klineHost->GetSafeHwnd()))
+    return;
+  const RECT& area = m_area;
+  RECT trend{area.left, area.top, area.right, area.top + (area.bottom - area.top) * 2 / 5};
+  RECT kline{area.left, trend.bottom + 2, area.right, area.bottom};
+  // the trend view above, the document view (which sizes its page view to
+  // itself) below
+  m_trendHost->MoveWindow(&trend);
+  if (CWnd* document = m_frame->GetDlgItem(AFX_IDW_PANE_FIRST)) document->MoveWindow(&kline);
+  // each pane over the whole of its view in logical units
+  const std::pair<CQVView*, RECT*> hosts[] = {{m_trendHost, &trend}, {m_klineHost, &kline}};
+  for (const auto& host : hosts) {
+    host.first->GetClientRect(host.second);
+    *host.second = host.first->DPtoLPRect(*host.second);
   }
   if (m_trend) m_trend->SetRect(trend, TrendView());
   if (m_kline) m_kline->SetRect(kline, KLineView());
-}
-
-void CChartStandIn::Paint() {
-  CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  if (m_klineHost) client.bottom = client.top + HeaderHeight;  // the views have the rest
-  dc.FillSolidRect(&client, RGB(0, 0, 0));
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(RGB(0xE0, 0xC0, 0x60));
-  CString title;
-  if (m_stock) title.Format("%s  分时走势与日线", m_stock->codeInfo.GetCode().GetString());
-  else title = "走势图与K线图：等待代码表";
-  dc.TextOut(8, 4, title);
-  if (m_klineHost) return;  // the views draw the panes
-  if (m_trend) m_trend->Draw(&dc, client);
-  if (m_kline) m_kline->Draw(&dc, client);
-  TraceDrawn();
 }
 
 namespace {
@@ -472,7 +457,7 @@ CString DescribeLines(CTechAnalysisObj& indicator) {
 }
 }  // namespace
 
-void CChartStandIn::TraceDrawn() {
+void CChartPage::TraceDrawn() {
   if (!getenv("QUOTATION_TRACE")) return;
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   if (trend && !m_trendTraced && trend->m_nCount > 0) {
@@ -518,7 +503,7 @@ void CChartStandIn::TraceDrawn() {
   fflush(stdout);
 }
 
-void CChartStandIn::DemonstrateKLineFormula() {
+void CChartPage::DemonstrateKLineFormula() {
   const char* name = getenv("QUOTATION_KLINE_FORMULA");
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (!name || !*name || !m_klineFormula.empty() || !kline) return;
@@ -533,7 +518,7 @@ void CChartStandIn::DemonstrateKLineFormula() {
          static_cast<int>(kline->Working().size()), indicator ? DescribeLines(*indicator).GetString() : " (none)");
 }
 
-void CChartStandIn::DemonstrateLineStudy() {
+void CChartPage::DemonstrateLineStudy() {
   const char* command = getenv("QUOTATION_LINE_STUDY");
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   CQVView* view = m_klineHost;
@@ -591,7 +576,7 @@ void CChartStandIn::DemonstrateLineStudy() {
   fflush(stdout);
 }
 
-void CChartStandIn::DemonstrateKLineCommands() {
+void CChartPage::DemonstrateKLineCommands() {
   const char* list = getenv("QUOTATION_KLINE_COMMANDS");
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   CQVView* view = m_klineHost;
@@ -658,7 +643,7 @@ void CChartStandIn::DemonstrateKLineCommands() {
   fflush(stdout);
 }
 
-void CChartStandIn::DemonstrateStarField() {
+void CChartPage::DemonstrateStarField() {
   CQVView* view = m_klineHost;
   if (!getenv("QUOTATION_STAR_FIELD") || m_starFieldDemonstrated || !view || !::IsWindow(view->GetSafeHwnd())) return;
   m_starFieldDemonstrated = true;
@@ -703,7 +688,7 @@ void CChartStandIn::DemonstrateStarField() {
   };
 }
 
-void CChartStandIn::DemonstrateKLinePeriod() {
+void CChartPage::DemonstrateKLinePeriod() {
   const char* period = getenv("QUOTATION_KLINE_PERIOD");
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (!period || m_klinePeriod || !kline) return;
@@ -714,7 +699,7 @@ void CChartStandIn::DemonstrateKLinePeriod() {
   kline->HandleCommand(VK_F8, kind, kind);
 }
 
-void CChartStandIn::AskKLineAgain() {
+void CChartPage::AskKLineAgain() {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (!kline || kline->Road().Items().empty()) return;
   // the newest record the server sent (a push may have begun a bar after it)
