@@ -199,6 +199,23 @@ void Shoot(bool listed) {
   ::PostMessage(frame, WM_CLOSE, 0, 0);
 }
 
+// Dispatches the messages waiting in the queue; false when the program's
+// end (WM_QUIT) came among them, which is posted again for the message loop
+// that ends the program: a wait that took it for itself left the program
+// running without a window.
+bool PumpWaitingMessages() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  return true;
+}
+
 // From the message loop: the main frame painted anew, then the screenshot.
 void ShootWhenRepainted() {
   ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
@@ -616,7 +633,8 @@ BOOL CTesselApp::InitInstance() {
       // the page had it first; the screenshot once it has painted it
       m_financeWaiting = false;
       printf("Quotation: the finance answer came back to the page\n");
-      ShootWhenRepainted();
+      // while the page commands still run, the screenshot waits for their end
+      if (m_pageCommandsRun) ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
     // what comes once the session is priced counts as pushed prices; once
@@ -634,7 +652,7 @@ BOOL CTesselApp::InitInstance() {
   // the screenshot once the last one has.
   qshell::SetPaneDataHook([this] {
     if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
-    ShootWhenRepainted();
+    if (m_pageCommandsRun) ShootWhenRepainted();
   });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
   qshell::SetRightViewDataHook([this] {
@@ -984,19 +1002,13 @@ void CTesselApp::RunPageCommands() {
     // as a user waits for a report before changing its settings
     if (p != list) {
       const DWORD until = ::GetTickCount() + 20000;
-      MSG msg;
-      while (GetCompileDataHost()->FormulaWorkerRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
+      bool quit = false;
+      while (!quit && GetCompileDataHost()->FormulaWorkerRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-          ::TranslateMessage(&msg);
-          ::DispatchMessage(&msg);
-        }
+        quit = !PumpWaitingMessages();
       }
-      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-      if (!::IsWindow(frameWindow)) return;
+      if (!quit) quit = !PumpWaitingMessages();
+      if (quit || !::IsWindow(frameWindow)) return;
     }
     // to the main frame, as the menus send them: the active page frame
     // takes them first, then the program

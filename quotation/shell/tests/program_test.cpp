@@ -1034,6 +1034,21 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of AGTD took answer")) << out;
 }
 
+// The ex-rights commands on the multi-period page reach all its cells, one
+// after another: "后复权" and then "不复权"; the program ends in order.
+TEST_F(ProgramTest, TheExRightsCommandsOnAMultiChartPageReachAllItsCells) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29868,29937,29939"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the multi-chart page's 8 cells take ex-rights command 29937 (backward)\n"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the multi-chart page's 8 cells take ex-rights command 29939 (none)\n"))
+      << out;
+}
+
 // "综合排名" (27331) makes the multi-chart page the comprehensive ranking
 // board of the market in front: nine tables filled from one answer of the
 // server.
