@@ -1132,40 +1132,41 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 }
 
 // The right panel of a chart page shows the right-side manager's pane for
-// the page's instrument under its tab strip: the tabs the user chooses show
-// their content (the chart values' window on "值", the placing window on
-// "配", the finance window on "财"), the pane follows another instrument of
-// the page, and what the panes ask for goes to the server and comes back
-// to them.
+// the page's instrument under its tab strip, whose tabs are the panels of
+// the page's kind and the instrument's market: the server's instruments are
+// all of the gold class (0x8000), which has the ticks ("笔", 40001) and the
+// trend ("势", 40003) and nothing else, so the default set's value, placing
+// and finance windows go out of sight. Another instrument of the same
+// market keeps the tabs. The pane follows another instrument of the page,
+// and what the panes ask for goes to the server and comes back to them.
 // The tabs are chosen in one go: a pane's request waiting for its batch
 // gives way to the pane's next one (both lead with the quote form's), so
 // the index chart's tab, whose chart asks on its own, follows the ticks'.
 TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstrument) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                                        "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab1,tab2",
-                                        "QUOTATION_RIGHT_ANSWERS=3"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                    "QUOTATION_PAGE_CODES=AU9999,tab2,tab1,tab0,AUTD,tab1,tab0,tab3", "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
-  auto chose = [&](int tab, const std::string& shown) {
-    const std::string line = "Quotation: the right view chose tab " + std::to_string(tab) + ", it holds ";
-    const size_t at = out.find(line);
-    if (at == std::string::npos) return std::string("no choice of ") + std::to_string(tab);
-    const std::string held = out.substr(at + line.size(), out.find('\n', at) - at - line.size());
-    return held.find(shown) != std::string::npos ? std::string() : held;
-  };
-  EXPECT_EQ("", chose(40034, "CDefRightChartValue 40034 shown")) << out;
-  EXPECT_EQ("", chose(40032, "CDefRightPlacing 40032 shown")) << out;
-  EXPECT_EQ("", chose(40030, "CDefFinance 40030 shown")) << out;
-  // the other tabs show the pane's own objects, no tab window
-  EXPECT_EQ("", chose(40008, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
-  EXPECT_EQ("", chose(40001, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
+  // the tabs chosen in turn and what the view holds then
+  std::vector<int> chosen;
+  const std::string line = "Quotation: the right view chose tab ";
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+    chosen.push_back(atoi(out.c_str() + at + line.size()));
+    const std::string held = out.substr(at, out.find('\n', at) - at);
+    // no window of the default set shows for the gold class
+    EXPECT_EQ(std::string::npos, held.find(" shown")) << held;
+    EXPECT_NE(std::string::npos, held.find("CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030"))
+        << held;
+  }
+  // two tabs: a third place chooses nothing; AUTD keeps them
+  EXPECT_EQ((std::vector<int>{0, 40003, 40001, 40003, 40001, 0}), chosen) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 226 wide\n")) << out;
-  // the tick table's request and the index chart's, then the chart values'
+  // the tick table's request and the trend chart's
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0603 36")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0606 28")) << log;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CGridFinance took answer 0x0606\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0603\n")) << out;
   // the quote form of the gold instruments (class 0x8000) takes its answer
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRForeignForm took answer 0x0201\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
