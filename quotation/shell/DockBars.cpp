@@ -14,6 +14,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
 
@@ -199,6 +200,16 @@ void LayoutMainFrameBars(CFrameWnd* frame, int top) {
   frame->GetClientRect(&client);
   client.top = std::min(client.bottom, LONG(client.top + top));
   frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposDefault, nullptr, &client);
+  // the window tabs take their room off the top of the pages' area
+  const WindowTabServices& windowTabs = InstalledWindowTabServices();
+  auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
+  if (mdi && ::IsWindow(mdi->m_hWndMDIClient) && windowTabs.layout && windowTabs.ready && windowTabs.ready()) {
+    CRect pages;
+    ::GetWindowRect(mdi->m_hWndMDIClient, &pages);
+    frame->ScreenToClient(&pages);
+    windowTabs.layout(&pages);
+    ::MoveWindow(mdi->m_hWndMDIClient, pages.left, pages.top, pages.Width(), pages.Height(), TRUE);
+  }
   if (auto* page = dynamic_cast<CDlgToolBarPage*>(FindDockBar(frame, BarKindPage)))
     if (auto* strip = dynamic_cast<CPageTabStrip*>(page->m_pContent)) strip->SyncPages();
   // the trace tells each new place of the status panel on the screen

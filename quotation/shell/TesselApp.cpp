@@ -48,6 +48,7 @@
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StartupSteps.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/DayTip.h"
@@ -185,6 +186,7 @@ void Shoot(bool listed) {
       }
     }
   if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
+  if (getenv("QUOTATION_TRACE")) printf("Quotation: the window tabs show %s\n", qshell::DescribeWindowTabs().c_str());
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
   } else {
@@ -1063,6 +1065,17 @@ void CTesselApp::RunPageCommands() {
     });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  // QUOTATION_WINDOW_TAB_PRESS: the window tabs at these places pressed in
+  // turn, as the tab bar tells the main frame of a press ("0,1")
+  if (const char* places = getenv("QUOTATION_WINDOW_TAB_PRESS"))
+    for (const char* p = places; p && *p && ::IsWindow(frameWindow);) {
+      const int place = atoi(p);
+      const LRESULT answer = m_frame->SendMessage(RegisteredMessage(MessageId::ChangeActiveTab), place, 0);
+      printf("Quotation: window tab %d pressed (answer %ld): %s\n", place, long(answer),
+             qshell::DescribeWindowTabs().c_str());
+      p = strchr(p, ',');
+      if (p) ++p;
+    }
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
   // QUOTATION_FORMULARY_SWEEP: the formula library's windows, their buttons
   // and menus, with the formula files of the sweep in the named folder

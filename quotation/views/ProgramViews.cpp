@@ -19,6 +19,7 @@
 #include "quotation/views/PagePanes.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerWnd.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewRight.h"
 
@@ -194,4 +195,5 @@ void InstallProgramViews() {
   InstallPageHosting();
   InstallPageTableHost();
   InstallPagePanes();
+  InstallProgramWindowTabs();
 }

@@ -212,7 +212,10 @@ TEST(ChartPage, AWizardChoiceOfThePagesMarketIsItsEnterAndOfAnotherMarketIsHande
     int result;
     std::vector<UINT> keys;
   } const cases[] = {
-      {4096, &gold, TRUE, {VK_RETURN}}, {4096, &share, 4096, {}}, {4096, nullptr, 0, {}}, {4097, &gold, 0, {}},
+      {4096, &gold, TRUE, {VK_RETURN}},
+      {4096, &share, 4096, {}},
+      {4096, nullptr, 0, {}},
+      {4097, &gold, 0, {}},
   };
   for (const auto& c : cases) {
     page.keys.clear();
