@@ -202,6 +202,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // the dock bars made so far (the trading area makes the bottom one later
   // and has it taken then)
   SubclassDockBars();
+  // the window tabs above the pages
+  RecreateTabManager(this);
   return 0;
 }
 

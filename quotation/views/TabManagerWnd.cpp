@@ -291,9 +291,14 @@ LRESULT CTabManagerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_PAINT:
-      ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+      // validated without drawing, through the paint cycle, so that the
+      // page frames inside paint after it
+      PAINTSTRUCT paint;
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
       return 0;
+    }
     case WM_NCPAINT: {
       CWindowDC dc(this);
       CRect window;
@@ -375,8 +380,17 @@ void InstallProgramWindowTabs() {
   services.add = [](const CString& name, HWND window, DWORD flags) {
     CTabManagerWnd* manager = CTabManagerWnd::Instance();
     if (!manager || name.IsEmpty()) return;
-    // a frame that has its tab already keeps it
-    if (manager->TabBar() && manager->TabBar()->FindWindowTab(window) >= 0) return;
+    // a frame that has its tab already keeps it; a tab of its own takes
+    // the frame's new name
+    CWindowTabBar* bar = manager->TabBar();
+    if (const int index = bar ? bar->FindWindowTab(window) : -1; index >= 0) {
+      WindowTabItem& tab = bar->tabs[static_cast<size_t>(index)];
+      if ((tab.flags & kWindowOwnsTab) && tab.text != name) {
+        tab.text = name;
+        if (bar->GetSafeHwnd()) bar->Invalidate(FALSE);
+      }
+      return;
+    }
     manager->AddTab(name, window, flags);
     manager->ScheduleSync();
   };

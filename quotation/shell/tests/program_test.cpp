@@ -973,13 +973,13 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
-// A stored multi-instrument page opens as a grid of instruments from the
-// one its file keeps (the second of the server's list), whose cells take
-// the server's answers.
-TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
-  mkdir((bin_ + "SelfDir").c_str(), 0755);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
-                        platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n")));
+// The user page "多股页面" (29867) in the program folder: its record and its
+// page file, a multi-instrument page kept at AGTD.
+::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                  platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n"))))
+    return ::testing::AssertionFailure() << "not written";
   // the page file: one view (the page's unit), version 2; a trend request
   // of AGTD (0x8200), the combination page hosted, no pane, the unit's
   // style and no strip, no unit id; then mode 512 and AGTD
@@ -1019,7 +1019,16 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   text("");
   u32(0);
   u32(0);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/多股页面.qte"), file));
+  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/多股页面.qte"), file)))
+    return ::testing::AssertionFailure() << "not written";
+  return ::testing::AssertionSuccess();
+}
+
+// A stored multi-instrument page opens as a grid of instruments from the
+// one its file keeps (the second of the server's list), whose cells take
+// the server's answers.
+TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
+  ASSERT_TRUE(WriteStoredMultiPage(bin_));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=2",
                                         "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面")});
@@ -1032,6 +1041,29 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   EXPECT_GE(cells, 2) << out;
   EXPECT_EQ(std::string(" AGTD "), out.substr(out.find(':', at + head.size()) + 1, 6)) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of AGTD took answer")) << out;
+}
+
+// The window tabs above the pages: each page frame shown has a tab of its
+// own named after its page, the active one chosen; a press on a tab brings
+// its page to the front, as the tab bar tells the main frame.
+TEST_F(ProgramTest, TheWindowTabsNameTheOpenPagesAndAPressBringsATabsPageToTheFront) {
+  ASSERT_TRUE(WriteStoredMultiPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面"),
+                                        "QUOTATION_WINDOW_TAB_PRESS=0,1,0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string first = platform::GbkToUtf8("市场报价"), stored = platform::GbkToUtf8("多股页面");
+  const std::string pressed = "Quotation: window tab ";
+  EXPECT_NE(std::string::npos, out.find(pressed + "0 pressed (answer 1): " + first + "*, " + stored + "\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(pressed + "1 pressed (answer 1): " + first + ", " + stored + "*\n")) << out;
+  // the last press leaves the first page in front (the stand-in first page
+  // is named by its caption, which names its instruments by then)
+  const std::string shown = "Quotation: the window tabs show " + first;
+  const size_t at = out.find(shown);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_EQ(line.size() - std::string("*, " + stored).size(), line.find("*, " + stored)) << line;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"" + first + "\" shows ")) << out;
 }
 
 // The ex-rights commands on the multi-period page reach all its cells, one

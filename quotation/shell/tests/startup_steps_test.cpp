@@ -173,9 +173,10 @@ TEST(WindowTabs, TheFrameMakesHoldsAndAnswersItsWindowTabs) {
   hooks.openFormulary = [](HWND) { return false; };
   CMainFrame* frame = shelltest::StartMainFrame(app, hooks, boxes);
   ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(1, fake.made) << "made with the frame";
   ASSERT_TRUE(RecreateTabManager(frame));
-  EXPECT_EQ(1, fake.made);
-  EXPECT_EQ(1, fake.destroyed) << "the old one goes first";
+  EXPECT_EQ(2, fake.made);
+  EXPECT_EQ(2, fake.destroyed) << "the old one goes first";
   {
     TabManagerLock hold;
     EXPECT_TRUE(hold.Holds());
