@@ -262,6 +262,14 @@ std::string DescribeMainFrameBars(CFrameWnd* frame) {
     }
     line(name.c_str(), bar->m_hWnd, extra);
   }
+  // the window tabs above the pages, with their number of tabs
+  const WindowTabServices& windowTabs = InstalledWindowTabServices();
+  if (HWND tabs = windowTabs.bar && windowTabs.ready && windowTabs.ready() ? windowTabs.bar() : nullptr) {
+    int count = 0;
+    WindowTabEntry entry;
+    while (windowTabs.item && windowTabs.item(count, &entry)) ++count;
+    line("window tabs", tabs, count);
+  }
   if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame))
     if (mdi->m_hWndMDIClient) line("pages", mdi->m_hWndMDIClient, -1);
   return out;

@@ -55,6 +55,8 @@ struct WindowTabServices {
   // not added when a tab of the name is there); nothing for a frame that
   // has a tab.
   std::function<void(const CString& name, HWND window, DWORD flags)> add;
+  // The tab bar's window (null without one).
+  std::function<HWND()> bar;
   // The place of the chosen tab, -1 for none.
   std::function<int()> selected;
   // Takes the tab bar's room off the top of the page area (frame client

@@ -394,6 +394,10 @@ void InstallProgramWindowTabs() {
     manager->AddTab(name, window, flags);
     manager->ScheduleSync();
   };
+  services.bar = []() -> HWND {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->TabBar() ? manager->TabBar()->GetSafeHwnd() : nullptr;
+  };
   services.selected = [] {
     CTabManagerWnd* manager = CTabManagerWnd::Instance();
     return manager && manager->TabBar() ? manager->TabBar()->selected : -1;

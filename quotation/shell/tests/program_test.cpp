@@ -1621,7 +1621,8 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
 // The main frame's docking bars in the running program: the tool column at
 // the left below the title bar with every button on a row of its own, the
 // page tab strip with a tab per page frame above the status panel, the
-// status panel at the bottom, and the pages in the room they leave.
+// status panel at the bottom, the window tabs above the pages, and the
+// pages in the room they leave.
 TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_PAGES=2"});
@@ -1668,9 +1669,18 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(tabs.cy, 20);
   EXPECT_EQ(tabs.y + tabs.cy, panel.y);
   EXPECT_EQ(tabs.extra, 3) << out;
+  // the window tabs above the pages, 24 high, a tab for each page frame of
+  // the program's own (the chart stand-in's frame is none of them)
+  const Place windowTabs = place("window tabs");
+  EXPECT_TRUE(windowTabs.shown) << out;
+  EXPECT_EQ(windowTabs.x, column.cx);
+  EXPECT_EQ(windowTabs.y, qshell::TitleBarHeight);
+  EXPECT_EQ(windowTabs.x + windowTabs.cx, width);
+  EXPECT_EQ(windowTabs.cy, 24);
+  EXPECT_GE(windowTabs.extra, 2) << out;
   // the pages in what is left
   EXPECT_EQ(pages.x, column.cx);
-  EXPECT_EQ(pages.y, qshell::TitleBarHeight);
+  EXPECT_EQ(pages.y, windowTabs.y + windowTabs.cy);
   EXPECT_EQ(pages.x + pages.cx, width);
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }
