@@ -545,6 +545,15 @@ int CViewMulti::OnCellKey(UINT key) {
         return 1;
       }
       return 0;
+    case VK_UP:
+    case VK_DOWN:
+      // every cell's chart takes the key (not on the pages of one
+      // instrument, whose cells keep their own)
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) return 0;
+      for (CViewCutPage* cell : Cells())
+        if (auto* pane = cell->GetSafeHwnd() ? dynamic_cast<CQVDrawObj*>(cell->activePane) : nullptr)
+          pane->OnKeyDown(key, 1, 0, cell);
+      return 1;
     case VK_HOME:
     case VK_END: {
       if (m_nMode != ModeStocks || size <= n) return 1;

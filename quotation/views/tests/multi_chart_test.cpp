@@ -21,6 +21,15 @@ namespace multi_chart_tests {
 
 std::string CodeOf(const CViewCutPage* page) { return std::string(page->displayRequest.code.GetCode()); }
 
+// A cell's chart that keeps the keys it is given.
+struct KeyPane : CQVDrawObj {
+  int OnKeyDown(UINT key, UINT, UINT, CQVView*) override {
+    keys.push_back(key);
+    return 1;
+  }
+  std::vector<UINT> keys;
+};
+
 class MultiChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -301,6 +310,22 @@ TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFu
       << "the cells keep their instruments";
   EXPECT_EQ(0, keyed->asked);
   EXPECT_TRUE(full.keys.empty());
+
+  // Up and Down on a cell go to every cell's chart
+  {
+    std::vector<KeyPane> panes(keyed->Cells().size());
+    std::vector<CQVBase*> kept;
+    for (size_t k = 0; k < panes.size(); ++k) {
+      kept.push_back(keyed->Cells()[k]->activePane);
+      keyed->Cells()[k]->activePane = &panes[k];
+    }
+    EXPECT_TRUE(keyed->Cells()[6]->HandleKeyDown(VK_UP, 1, 0));
+    EXPECT_TRUE(keyed->Cells()[1]->HandleKeyDown(VK_DOWN, 1, 0));
+    for (size_t k = 0; k < panes.size(); ++k) {
+      EXPECT_EQ((std::vector<UINT>{VK_UP, VK_DOWN}), panes[k].keys) << k;
+      keyed->Cells()[k]->activePane = kept[k];
+    }
+  }
 
   // Enter on the current cell (the first) and a double click on another
   frame_.state.currentPage = keyed->Cells()[0];
