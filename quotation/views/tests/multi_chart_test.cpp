@@ -154,6 +154,30 @@ TEST_F(MultiChartTest, ThePeriodGridShowsTheTrendAndThenRisingPeriods) {
   for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S06", CodeOf(cell));
 }
 
+// A grid of trading days (a stored page's mode) lays its cells below its
+// title strip and draws its title there: the instrument's name and
+// "--多日分时走势图".
+TEST_F(MultiChartTest, TheGridOfTradingDaysCarriesItsTitleAboveTheCells) {
+  SetFixedText(list_[4]->name, sizeof list_[4]->name, "Gold");
+  page_->displayRequest.code = list_[4]->codeInfo;
+  page_->SetStockList(list_);
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  page_->SetGridMode(multichart::ModeDays);
+  page_->OnGridCreated(0, 0, 0, 0);
+  ASSERT_EQ(8u, page_->Cells().size());
+  EXPECT_EQ(CString("Gold--多日分时走势图"), page_->DaysTitleText());
+  for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ(cutpage::StockTrendKind, cell->displayRequest.kind);
+  CBitmap bitmap;
+  EXPECT_TRUE(page_->DrawNow(&bitmap));
+  const CSize title = page_->TitleExtent();
+  EXPECT_GT(title.cx, 0) << "the title was drawn";
+  EXPECT_GE(title.cy, 20);
+  CRect first;
+  page_->Cells()[0]->GetWindowRect(&first);
+  page_->ScreenToClient(&first);
+  EXPECT_GE(first.top, 20) << "the cells lie below the title";
+}
+
 // A stored combination page reopens as one: the page file keeps the grid
 // mode and, for the instrument grid, the first cell's instrument, from
 // which the loaded page lays out its grid again; a stored instrument
