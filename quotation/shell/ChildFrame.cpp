@@ -32,6 +32,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellGlobals.h"
@@ -665,6 +666,8 @@ void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactiva
     ApplyFrameMenus(0);
   }
   if (activate) UpdatePageCaption(CString());
+  // the page's own window tab, while the frame lives
+  if (activate && !g_frameClosing) AddPageWindowTab(this);
   // the pane that was current takes the activation again
   if (activate && !g_frameClosing) ActivateCurrentPane();
 }
@@ -680,6 +683,8 @@ void CQVChildFrame::UpdatePageCaption(const CString& given) {
   else if (!text.IsEmpty()) caption.Format("%s-%s", static_cast<const char*>(name), static_cast<const char*>(text));
   if (caption.IsEmpty()) return;
   SetWindowText(caption);
+  // the page's window tab, named now
+  if (!g_frameClosing) AddPageWindowTab(this);
   // the main frame shows the caption of a maximised page in its own
   if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
 }

@@ -501,6 +501,10 @@ class CQVChildFrame : public CMDIChildWnd,
   void ShowTool(const char* name) override;
   // The page's data again after an ex-rights switch.
   void ReloadWithExRights(bool on) override;
+  // A combination page in front takes the ex-rights commands for all its
+  // cells (the page action "MultiChartExRights").
+  bool OnMultiChartPage() override;
+  void MultiChartCommand(UINT id) override;
   // The quote connection (FrameHooks); not connected without one.
   bool Connected() override;
   void ConnectServer() override;

@@ -14,6 +14,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
 
@@ -199,6 +200,16 @@ void LayoutMainFrameBars(CFrameWnd* frame, int top) {
   frame->GetClientRect(&client);
   client.top = std::min(client.bottom, LONG(client.top + top));
   frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposDefault, nullptr, &client);
+  // the window tabs take their room off the top of the pages' area
+  const WindowTabServices& windowTabs = InstalledWindowTabServices();
+  auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
+  if (mdi && ::IsWindow(mdi->m_hWndMDIClient) && windowTabs.layout && windowTabs.ready && windowTabs.ready()) {
+    CRect pages;
+    ::GetWindowRect(mdi->m_hWndMDIClient, &pages);
+    frame->ScreenToClient(&pages);
+    windowTabs.layout(&pages);
+    ::MoveWindow(mdi->m_hWndMDIClient, pages.left, pages.top, pages.Width(), pages.Height(), TRUE);
+  }
   if (auto* page = dynamic_cast<CDlgToolBarPage*>(FindDockBar(frame, BarKindPage)))
     if (auto* strip = dynamic_cast<CPageTabStrip*>(page->m_pContent)) strip->SyncPages();
   // the trace tells each new place of the status panel on the screen
@@ -250,6 +261,14 @@ std::string DescribeMainFrameBars(CFrameWnd* frame) {
       if (auto* strip = dynamic_cast<CTabCtrl*>(page->m_pContent)) extra = strip->GetItemCount();
     }
     line(name.c_str(), bar->m_hWnd, extra);
+  }
+  // the window tabs above the pages, with their number of tabs
+  const WindowTabServices& windowTabs = InstalledWindowTabServices();
+  if (HWND tabs = windowTabs.bar && windowTabs.ready && windowTabs.ready() ? windowTabs.bar() : nullptr) {
+    int count = 0;
+    WindowTabEntry entry;
+    while (windowTabs.item && windowTabs.item(count, &entry)) ++count;
+    line("window tabs", tabs, count);
   }
   if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame))
     if (mdi->m_hWndMDIClient) line("pages", mdi->m_hWndMDIClient, -1);

@@ -406,6 +406,13 @@ int CQVChildFrame::LastZoomHostWidth() {
 
 void CQVChildFrame::ReloadWithExRights(bool on) { PageAction("Reload", on ? 1 : 0); }
 
+bool CQVChildFrame::OnMultiChartPage() {
+  CQVView* page = GetActiveCutPage();
+  return page && Services().pageAction && Services().pageAction(page, "IsMultiChartPage", 0);
+}
+
+void CQVChildFrame::MultiChartCommand(UINT id) { PageAction("MultiChartExRights", static_cast<int>(id)); }
+
 bool CQVChildFrame::Connected() {
   const FrameHooks& hooks = GetFrameHooks();
   return hooks.connected && hooks.connected();

@@ -18,6 +18,7 @@
 #include "quotation/shell/OpenModals.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
 
@@ -144,6 +145,8 @@ ON_REGISTERED_MESSAGE(REGISTERED(DownloadData), OnRelayWithResult)
 ON_REGISTERED_MESSAGE(REGISTERED(DownloadDataOther), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
+ON_REGISTERED_MESSAGE(REGISTERED(ChangeActiveTab), OnTabChanged)
+ON_REGISTERED_MESSAGE(REGISTERED(RightButtonUpTab), OnTabRButtonUp)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
@@ -199,8 +202,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // the dock bars made so far (the trading area makes the bottom one later
   // and has it taken then)
   SubclassDockBars();
+  // the window tabs above the pages
+  RecreateTabManager(this);
   return 0;
 }
+
+LRESULT CMainFrame::OnTabChanged(WPARAM wParam, LPARAM lParam) { return OnWindowTabChanged(this, wParam, lParam); }
+
+LRESULT CMainFrame::OnTabRButtonUp(WPARAM wParam, LPARAM lParam) { return OnWindowTabRButtonUp(this, wParam, lParam); }
 
 void CMainFrame::ApplySystemSettings() {
   RegisterBossKey(m_hWnd);  // a failed registration is left out
@@ -351,7 +360,9 @@ void CMainFrame::OnClose() {
   if (!m_closeRequested && LookupSetting(ExitPromptSetting, &prompt) && SettingIsNonZero(prompt) &&
       ::MessageBoxA(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;
-  // the open pages are saved before the closing flag, the bar state after
+  // the window tabs go first; the open pages are saved before the closing
+  // flag, the bar state after
+  DestroyTabManager();
   if (m_saveOpenPages) m_saveOpenPages();
   g_frameClosing = true;
   if (m_saveBarState) m_saveBarState();

@@ -145,6 +145,9 @@ class CMainFrame : public CMDIFrameWnd {
   virtual LRESULT OnRelayWithResult(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnRelayWithoutResult(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInstrumentRequest(WPARAM wParam, LPARAM lParam);
+  // The window tabs' notices (WindowTabs.h).
+  virtual LRESULT OnTabChanged(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnTabRButtonUp(WPARAM wParam, LPARAM lParam);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
 
@@ -37,9 +38,12 @@ bool ReadProgramSiteRecord(const CString& iniPath) {
 
 TabManagerLock::TabManagerLock() : strip_(MainTabStrip()) {
   if (strip_) ++g_heldStrips[strip_];
+  const WindowTabServices& windowTabs = InstalledWindowTabServices();
+  if (windowTabs.hold && windowTabs.ready && windowTabs.ready()) windowTabs_ = windowTabs.hold();
 }
 
 TabManagerLock::~TabManagerLock() {
+  windowTabs_.reset();
   if (!strip_) return;
   auto it = g_heldStrips.find(strip_);
   if (it == g_heldStrips.end() || --it->second > 0) return;

@@ -4,6 +4,8 @@
 // Main thread only.
 #include <afxwin.h>
 
+#include <memory>
+
 #include "quotation/datalink/SiteConfig.h"
 
 namespace qshell {
@@ -16,19 +18,21 @@ siteconfig::SiteInfo& ProgramSiteRecord();
 bool ReadProgramSiteRecord(const CString& iniPath);
 
 // Holds the page tabs of the main window while it lives: the tab strip
-// does not bring its tabs in line with the page frames until the last hold
-// ends. It takes the strip there is when it is made; with none (before the
-// main frame exists) it holds nothing.
+// and the window tabs above the pages (WindowTabs.h) do not bring their
+// tabs in line with the page frames until the last hold ends. It takes the
+// strip and the window-tab manager there are when it is made; with none
+// (before the main frame exists) it holds nothing.
 class TabManagerLock {
  public:
   TabManagerLock();
   ~TabManagerLock();
   TabManagerLock(const TabManagerLock&) = delete;
   TabManagerLock& operator=(const TabManagerLock&) = delete;
-  bool Holds() const { return strip_ != nullptr; }
+  bool Holds() const { return strip_ != nullptr || windowTabs_ != nullptr; }
 
  private:
   HWND strip_ = nullptr;
+  std::shared_ptr<void> windowTabs_;
 };
 // Whether the strip's tabs are held.
 bool PageTabsHeld(HWND strip);

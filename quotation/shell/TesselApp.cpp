@@ -49,6 +49,7 @@
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StartupSteps.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/UpdateCheck.h"
 #include "quotation/shell/DayTip.h"
@@ -186,6 +187,7 @@ void Shoot(bool listed) {
       }
     }
   if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
+  if (getenv("QUOTATION_TRACE")) printf("Quotation: the window tabs show %s\n", qshell::DescribeWindowTabs().c_str());
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
   } else {
@@ -198,6 +200,23 @@ void Shoot(bool listed) {
   }
   fflush(stdout);
   ::PostMessage(frame, WM_CLOSE, 0, 0);
+}
+
+// Dispatches the messages waiting in the queue; false when the program's
+// end (WM_QUIT) came among them, which is posted again for the message loop
+// that ends the program: a wait that took it for itself left the program
+// running without a window.
+bool PumpWaitingMessages() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  return true;
 }
 
 // From the message loop: the main frame painted anew, then the screenshot.
@@ -644,7 +663,8 @@ BOOL CTesselApp::InitInstance() {
       // the page had it first; the screenshot once it has painted it
       m_financeWaiting = false;
       printf("Quotation: the finance answer came back to the page\n");
-      ShootWhenRepainted();
+      // while the page commands still run, the screenshot waits for their end
+      if (m_pageCommandsRun) ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
     // what comes once the session is priced counts as pushed prices; once
@@ -660,7 +680,7 @@ BOOL CTesselApp::InitInstance() {
   // the screenshot once the last one has.
   qshell::SetPaneDataHook([this] {
     if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
-    ShootWhenRepainted();
+    if (m_pageCommandsRun) ShootWhenRepainted();
   });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
   qshell::SetRightViewDataHook([this] {
@@ -1015,19 +1035,13 @@ void CTesselApp::RunPageCommands() {
     // as a user waits for a report before changing its settings
     if (p != list) {
       const DWORD until = ::GetTickCount() + 20000;
-      MSG msg;
-      while (GetCompileDataHost()->FormulaWorkerRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
+      bool quit = false;
+      while (!quit && GetCompileDataHost()->FormulaWorkerRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-          ::TranslateMessage(&msg);
-          ::DispatchMessage(&msg);
-        }
+        quit = !PumpWaitingMessages();
       }
-      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-      if (!::IsWindow(frameWindow)) return;
+      if (!quit) quit = !PumpWaitingMessages();
+      if (quit || !::IsWindow(frameWindow)) return;
     }
     // to the main frame, as the menus send them: the active page frame
     // takes them first, then the program
@@ -1085,6 +1099,17 @@ void CTesselApp::RunPageCommands() {
     });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  // QUOTATION_WINDOW_TAB_PRESS: the window tabs at these places pressed in
+  // turn, as the tab bar tells the main frame of a press ("0,1")
+  if (const char* places = getenv("QUOTATION_WINDOW_TAB_PRESS"))
+    for (const char* p = places; p && *p && ::IsWindow(frameWindow);) {
+      const int place = atoi(p);
+      const LRESULT answer = m_frame->SendMessage(RegisteredMessage(MessageId::ChangeActiveTab), place, 0);
+      printf("Quotation: window tab %d pressed (answer %ld): %s\n", place, long(answer),
+             qshell::DescribeWindowTabs().c_str());
+      p = strchr(p, ',');
+      if (p) ++p;
+    }
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
   // QUOTATION_FORMULARY_SWEEP: the formula library's windows, their buttons
   // and menus, with the formula files of the sweep in the named folder

@@ -200,8 +200,13 @@ CQVListBox* OpenFavouriteList(CViewCutPage* page) {
   list->SetFocus();
   MSG message;
   if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessage(&message);
+    // the program's end is left to the message loop that ends it
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+    } else {
+      ::TranslateMessage(&message);
+      ::DispatchMessage(&message);
+    }
   }
   return FavouriteList();
 }

@@ -19,6 +19,7 @@
 #include "quotation/views/PagePanes.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerWnd.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewMenuPage.h"
 #include "quotation/views/ViewReportAnalysis.h"
@@ -99,7 +100,12 @@ void InstallProgramViews() {
   views.takesRightPanel = &ChartPageTakesRightPanel;
   views.makeRightView = &CViewRight::MakeInPanel;
   views.rightViewNotify = [](CWnd* view, BOOL isIndex, int pageKind, int codeType) {
-    if (auto* right = dynamic_cast<CViewRight*>(view)) right->NotePage(isIndex, pageKind, codeType);
+    // the strip offers the panels of the page's kind and the instrument's
+    // market, then the panel follows the page's instrument
+    if (auto* right = dynamic_cast<CViewRight*>(view)) {
+      right->RebuildStrip(isIndex, pageKind, codeType);
+      right->NotePage(isIndex, pageKind, codeType);
+    }
   };
   views.rightViewStockType = [](CWnd* view, short& type) {
     auto* right = dynamic_cast<CViewRight*>(view);
@@ -199,4 +205,5 @@ void InstallProgramViews() {
   InstallPageHosting();
   InstallPageTableHost();
   InstallPagePanes();
+  InstallProgramWindowTabs();
 }

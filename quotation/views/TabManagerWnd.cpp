@@ -2,7 +2,11 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 
@@ -41,8 +45,32 @@ int CWindowTabBar::FindWindowTab(HWND window) const {
   return -1;
 }
 
+int CWindowTabBar::HitTab(CPoint point) const {
+  if (point.x < 0 || point.y < 0) return -1;
+  const int index = point.x / (BarTabWidth + BarGap);
+  if (point.x % (BarTabWidth + BarGap) >= BarTabWidth || index >= static_cast<int>(tabs.size())) return -1;
+  return index;
+}
+
 LRESULT CWindowTabBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONUP) {
+    // the main frame answers for the tab (it may open, activate or close
+    // its page, which may take this bar with it)
+    const int index = HitTab(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    CWnd* frame = GetParent();
+    if (index < 0 || !frame) return 0;
+    const HWND owner = frame->GetSafeHwnd();
+    if (message == WM_RBUTTONUP) {
+      int code = RightButtonCode;
+      ::SendMessage(owner, RegisteredMessage(MessageId::RightButtonUpTab), static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(&code));
+    } else {
+      ::SendMessage(owner, RegisteredMessage(MessageId::ChangeActiveTab), static_cast<WPARAM>(index),
+                    message == WM_LBUTTONDBLCLK ? CloseCode : PressCode);
+    }
+    return 0;
+  }
   if (message == WM_PAINT) {
     CPaintDC dc(this);
     CRect client;
@@ -178,8 +206,13 @@ void CTabManagerWnd::Synchronize() {
     CWnd* frame = CWnd::FromHandlePermanent(child);
     if (!frame || !dynamic_cast<CFrameWnd*>(frame)) continue;
     const CString name = PageNameOf(frame);
-    const int index = m_pTabBar->FindTab(name);
-    if (index < 0) continue;
+    int index = m_pTabBar->FindTab(name);
+    // a tab of its window follows the page's new name
+    if (index < 0) {
+      index = m_pTabBar->FindWindowTab(child);
+      if (index < 0 || !(m_pTabBar->tabs[static_cast<size_t>(index)].flags & kWindowOwnsTab) || name.IsEmpty())
+        continue;
+    }
     WindowTabItem& tab = m_pTabBar->tabs[static_cast<size_t>(index)];
     // the frame's own show state (the main window may be out of sight)
     if (::GetWindowLong(child, GWL_STYLE) & WS_VISIBLE) {
@@ -258,9 +291,14 @@ LRESULT CTabManagerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_PAINT:
-      ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+      // validated without drawing, through the paint cycle, so that the
+      // page frames inside paint after it
+      PAINTSTRUCT paint;
+      ::BeginPaint(m_hWnd, &paint);
+      ::EndPaint(m_hWnd, &paint);
       return 0;
+    }
     case WM_NCPAINT: {
       CWindowDC dc(this);
       CRect window;
@@ -291,4 +329,81 @@ CTabManagerWnd::Lock::Lock() : held_(CTabManagerWnd::Instance()) {
 
 CTabManagerWnd::Lock::~Lock() {
   if (held_ && CTabManagerWnd::Instance() == held_) held_->m_bLocked = was_;
+}
+
+// ---- what the main frame reaches of the manager
+
+void InstallProgramWindowTabs() {
+  qshell::WindowTabServices services;
+  services.create = [](CMDIFrameWnd* frame) {
+    CTabManagerWnd* manager = CTabManagerWnd::CreateFor(frame);
+    return manager && manager->IsAttached();
+  };
+  services.destroy = [] { CTabManagerWnd::DestroyInstance(); };
+  services.ready = [] {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->IsAttached() && manager->TabBar() && manager->TabBar()->GetSafeHwnd();
+  };
+  services.hold = [] { return std::shared_ptr<void>(std::make_shared<CTabManagerWnd::Lock>()); };
+  services.item = [](int index, qshell::WindowTabEntry* entry) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    CWindowTabBar* bar = manager ? manager->TabBar() : nullptr;
+    if (!bar || index < 0 || index >= static_cast<int>(bar->tabs.size()) || !entry) return false;
+    entry->text = bar->tabs[static_cast<size_t>(index)].text;
+    entry->window = bar->tabs[static_cast<size_t>(index)].window;
+    return true;
+  };
+  services.find = [](const CString& text) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->TabBar() ? manager->TabBar()->FindTab(text) : -1;
+  };
+  services.setWindow = [](int index, HWND window) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    CWindowTabBar* bar = manager ? manager->TabBar() : nullptr;
+    if (!bar || index < 0 || index >= static_cast<int>(bar->tabs.size())) return;
+    bar->tabs[static_cast<size_t>(index)].window = window;
+    if (bar->GetSafeHwnd()) bar->Invalidate(FALSE);
+  };
+  services.remove = [](int index) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    CWindowTabBar* bar = manager ? manager->TabBar() : nullptr;
+    if (!bar || index < 0 || index >= static_cast<int>(bar->tabs.size())) return;
+    bar->tabs.erase(bar->tabs.begin() + index);
+    if (bar->selected == index) bar->selected = -1;
+    else if (bar->selected > index) --bar->selected;
+    if (bar->GetSafeHwnd()) bar->Invalidate(FALSE);
+  };
+  services.forget = [](const CString& name) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->ForgetTabPage(name);
+  };
+  services.add = [](const CString& name, HWND window, DWORD flags) {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    if (!manager || name.IsEmpty()) return;
+    // a frame that has its tab already keeps it; a tab of its own takes
+    // the frame's new name
+    CWindowTabBar* bar = manager->TabBar();
+    if (const int index = bar ? bar->FindWindowTab(window) : -1; index >= 0) {
+      WindowTabItem& tab = bar->tabs[static_cast<size_t>(index)];
+      if ((tab.flags & kWindowOwnsTab) && tab.text != name) {
+        tab.text = name;
+        if (bar->GetSafeHwnd()) bar->Invalidate(FALSE);
+      }
+      return;
+    }
+    manager->AddTab(name, window, flags);
+    manager->ScheduleSync();
+  };
+  services.bar = []() -> HWND {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->TabBar() ? manager->TabBar()->GetSafeHwnd() : nullptr;
+  };
+  services.selected = [] {
+    CTabManagerWnd* manager = CTabManagerWnd::Instance();
+    return manager && manager->TabBar() ? manager->TabBar()->selected : -1;
+  };
+  services.layout = [](RECT* pages) {
+    if (CTabManagerWnd* manager = CTabManagerWnd::Instance()) manager->CalcWindowRect(pages);
+  };
+  qshell::InstallWindowTabServices(services);
 }

@@ -36,10 +36,21 @@ class CWindowTabBar : public CWnd {
   int WantedHeight() const { return 20; }
   int FindTab(const CString& text) const;
   int FindWindowTab(HWND window) const;
+  // The tab under a point of the bar, -1 for none.
+  int HitTab(CPoint point) const;
+  // The codes the bar tells the main frame with "BCGM_ONCHANGE_ACTIVE_TAB"
+  // (wParam the tab's place): a press opens or activates the tab's page, a
+  // double click closes it; a release of the right button is told with
+  // "BCGM_ONRBUP_ACTIVE_TAB" and a pointer to -7.
+  static constexpr int PressCode = 0, CloseCode = -8, RightButtonCode = -7;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Gives the main frame the window-tab manager of the program (made,
+// removed, held and read through qshell::WindowTabServices); at start.
+void InstallProgramWindowTabs();
 
 class CTabManagerWnd : public CWnd {
  public:

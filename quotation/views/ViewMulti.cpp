@@ -21,12 +21,14 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageLists.h"
 
 namespace multichart {
 const char* const StocksTitle = "多品种组合";
 const char* const DaysTitle = "多分时组合";
 const char* const PeriodsTitle = "多周期组合";
 const char* const PlainTitle = "多图组合";
+const char* const DaysChartTitle = "--多日分时走势图";
 const char* const RankingTitle = "综合排名";
 
 int NextPeriod(int period) {
@@ -408,6 +410,8 @@ void CViewMulti::LayOutGrid() {
   if (!IsSplit()) return;
   CRect client;
   GetClientRect(&client);
+  // the grid of trading days leaves its title strip at the top
+  if (m_nMode == ModeDays) client.top = std::min(client.bottom, client.top + m_nTitleHeight);
   const int rows = std::max(1, m_pSplitter->GetRowCount()), columns = std::max(1, m_pSplitter->GetColumnCount());
   for (int row = 0; row < rows; ++row) m_pSplitter->SetRowInfo(row, client.Height() / rows, 10);
   for (int col = 0; col < columns; ++col) m_pSplitter->SetColumnInfo(col, client.Width() / columns, 10);
@@ -545,6 +549,15 @@ int CViewMulti::OnCellKey(UINT key) {
         return 1;
       }
       return 0;
+    case VK_UP:
+    case VK_DOWN:
+      // every cell's chart takes the key (not on the pages of one
+      // instrument, whose cells keep their own)
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) return 0;
+      for (CViewCutPage* cell : Cells())
+        if (auto* pane = cell->GetSafeHwnd() ? dynamic_cast<CQVDrawObj*>(cell->activePane) : nullptr)
+          pane->OnKeyDown(key, 1, 0, cell);
+      return 1;
     case VK_HOME:
     case VK_END: {
       if (m_nMode != ModeStocks || size <= n) return 1;
@@ -824,4 +837,37 @@ LRESULT CViewMulti::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_nFirstIndex = 0;
   }
   return CViewCutPage::WindowProc(message, wParam, lParam);
+}
+
+CString CViewMulti::DaysTitleText() {
+  StockUserInfo* stock = nullptr;
+  for (StockUserInfo* one : m_stocks)
+    if (one && memcmp(&one->codeInfo, &displayRequest.code, sizeof displayRequest.code) == 0) stock = one;
+  if (!stock) stock = GetStockByCodeInfo(&displayRequest.code, 0);
+  const CString name = stock ? stock->GetName() : CString(displayRequest.code.GetCode());
+  return name + DaysChartTitle;
+}
+
+void CViewMulti::OnDrawOverlay(CDC* dc, CRect rect) {
+  CViewCutPage::OnDrawOverlay(dc, rect);
+  if (m_nMode != ModeDays || !IsSplit() || !dc) return;
+  const CString title = DaysTitleText();
+  const int saved = dc->SaveDC();
+  dc->SetMapMode(MM_TEXT);
+  dc->SetWindowOrg(0, 0);
+  dc->SetViewportOrg(0, 0);
+  FontProperty* font = GetPublicData()->GetFontItem(pagelists::TitleFontItem);
+  if (font && font->font && font->font->GetSafeHandle()) dc->SelectObject(font->font);
+  else dc->SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+  ColorProperty* colour = GetPublicData()->GetColorItem(pagelists::TitleTextItem);
+  dc->SetTextColor(colour ? colour->GetColor() : RGB(255, 255, 0));
+  dc->SetBkMode(TRANSPARENT);
+  const CSize extent = dc->GetTextExtent(title);
+  m_nTitleWidth = extent.cx;
+  m_nTitleHeight = std::max(static_cast<int>(extent.cy), 20);
+  CRect client;
+  GetClientRect(&client);
+  CRect strip(client.left, client.top, client.right, client.top + m_nTitleHeight);
+  dc->DrawText(title, title.GetLength(), &strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->RestoreDC(saved);
 }

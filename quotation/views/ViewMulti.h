@@ -26,10 +26,11 @@
 
 namespace multichart {
 constexpr int ModeNone = 0, ModeRanking = 256, ModeStocks = 512, ModeDays = 1024, ModePeriods = 2048, ModeTables = 4096;
-extern const char* const StocksTitle;   // "多品种组合"
-extern const char* const DaysTitle;     // "多分时组合"
-extern const char* const PeriodsTitle;  // "多周期组合"
-extern const char* const PlainTitle;    // "多图组合"
+extern const char* const StocksTitle;     // "多品种组合"
+extern const char* const DaysTitle;       // "多分时组合"
+extern const char* const PeriodsTitle;    // "多周期组合"
+extern const char* const PlainTitle;      // "多图组合"
+extern const char* const DaysChartTitle;  // "--多日分时走势图", after the instrument's name
 constexpr int32_t TableKind = 132, KLineKind = 105, IndexKLineKind = 36;
 // The modes whose cells form the program's cell list (512, 1024, 2048).
 constexpr int CellListModes = ModeStocks | ModeDays | ModePeriods;
@@ -111,6 +112,12 @@ class CViewMulti : public CViewCutPage {
   // steps forward, backward, none; then every cell shows its data again.
   // The number of cells (0 for another command).
   int ApplyExRightsToCells(UINT command);
+  // The grid of trading days carries its title across the top, the
+  // instrument's name and "--多日分时走势图" in the view titles' font and
+  // colour; the cells lie below it. Its extent as last drawn.
+  void OnDrawOverlay(CDC* dc, CRect rect) override;
+  CString DaysTitleText();
+  CSize TitleExtent() const { return CSize(m_nTitleWidth, m_nTitleHeight); }
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
 

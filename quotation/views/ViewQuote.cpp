@@ -1,6 +1,7 @@
 #include "quotation/views/ViewQuote.h"
 
 #include "quotation/chart/ChartBase.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 
@@ -128,4 +129,13 @@ void CViewQuote::OnLButtonDblClk(UINT flags, CPoint point) {
   }
   // the trend and K-line switch
   SendMessage(WM_KEYDOWN, VK_F5, 0);
+}
+
+int CViewQuote::OnForwardedKey(int code, const StockUserInfo* record) {
+  if (code != quoteview::WizardChoice || !record) return 0;
+  // the market of the page's instrument (its request's where no record is known)
+  StockUserInfo* mine = GetCurrentStock();
+  const short type = mine ? mine->codeInfo.type : displayRequest.code.type;
+  if (GetMarketClass(type) != GetMarketClass(record->codeInfo.type)) return quoteview::WizardChoice;
+  return HandleKeyDown(VK_RETURN, quoteview::WizardChoice, 0);
 }

@@ -23,6 +23,9 @@ namespace quoteview {
 constexpr UINT TrendTabsMenu = 31907, ChartTabsMenu = 31912;
 // The market that stands for an active frame without a page.
 constexpr int NoPageMarket = 4096;
+// The code of a keyboard wizard's choice handed to the page, and the
+// repeat count of the Enter it becomes.
+constexpr int WizardChoice = 4096;
 }  // namespace quoteview
 
 class CViewQuote : public CViewCutPage {
@@ -48,6 +51,12 @@ class CViewQuote : public CViewCutPage {
   static bool KindHasStrip(int kind);
 
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // A choice the frame hands the page (code 4096, the keyboard wizard's
+  // instrument): one of the page's own market is the wizard's Enter
+  // (HandleKeyDown with repeat 4096) and its result; one of another market
+  // is not taken (4096, the frame opens it elsewhere); any other code or no
+  // record: 0.
+  int OnForwardedKey(int code, const StockUserInfo* record);
 
  protected:
   void OnRequestApplied() override;

@@ -1027,13 +1027,13 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
-// A stored multi-instrument page opens as a grid of instruments from the
-// one its file keeps (the second of the server's list), whose cells take
-// the server's answers.
-TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
-  mkdir((bin_ + "SelfDir").c_str(), 0755);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
-                        platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n")));
+// The user page "多股页面" (29867) in the program folder: its record and its
+// page file, a multi-instrument page kept at AGTD.
+::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                  platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n"))))
+    return ::testing::AssertionFailure() << "not written";
   // the page file: one view (the page's unit), version 2; a trend request
   // of AGTD (0x8200), the combination page hosted, no pane, the unit's
   // style and no strip, no unit id; then mode 512 and AGTD
@@ -1073,7 +1073,16 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   text("");
   u32(0);
   u32(0);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/多股页面.qte"), file));
+  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/多股页面.qte"), file)))
+    return ::testing::AssertionFailure() << "not written";
+  return ::testing::AssertionSuccess();
+}
+
+// A stored multi-instrument page opens as a grid of instruments from the
+// one its file keeps (the second of the server's list), whose cells take
+// the server's answers.
+TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
+  ASSERT_TRUE(WriteStoredMultiPage(bin_));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=2",
                                         "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面")});
@@ -1086,6 +1095,44 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   EXPECT_GE(cells, 2) << out;
   EXPECT_EQ(std::string(" AGTD "), out.substr(out.find(':', at + head.size()) + 1, 6)) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of AGTD took answer")) << out;
+}
+
+// The window tabs above the pages: each page frame shown has a tab of its
+// own named after its page, the active one chosen; a press on a tab brings
+// its page to the front, as the tab bar tells the main frame.
+TEST_F(ProgramTest, TheWindowTabsNameTheOpenPagesAndAPressBringsATabsPageToTheFront) {
+  ASSERT_TRUE(WriteStoredMultiPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面"),
+                                        "QUOTATION_WINDOW_TAB_PRESS=0,1,0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string first = platform::GbkToUtf8("市场报价"), stored = platform::GbkToUtf8("多股页面");
+  const std::string pressed = "Quotation: window tab ";
+  EXPECT_NE(std::string::npos, out.find(pressed + "0 pressed (answer 1): " + first + "*, " + stored + "\n")) << out;
+  EXPECT_NE(std::string::npos, out.find(pressed + "1 pressed (answer 1): " + first + ", " + stored + "*\n")) << out;
+  // the last press leaves the first page in front (the stand-in first page
+  // is named by its caption, which names its instruments by then)
+  const std::string shown = "Quotation: the window tabs show " + first;
+  const size_t at = out.find(shown);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_EQ(line.size() - std::string("*, " + stored).size(), line.find("*, " + stored)) << line;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"" + first + "\" shows ")) << out;
+}
+
+// The ex-rights commands on the multi-period page reach all its cells, one
+// after another: "后复权" and then "不复权"; the program ends in order.
+TEST_F(ProgramTest, TheExRightsCommandsOnAMultiChartPageReachAllItsCells) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29868,29937,29939"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the multi-chart page's 8 cells take ex-rights command 29937 (backward)\n"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the multi-chart page's 8 cells take ex-rights command 29939 (none)\n"))
+      << out;
 }
 
 // "综合排名" (27331) makes the multi-chart page the comprehensive ranking
@@ -1252,40 +1299,41 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 }
 
 // The right panel of a chart page shows the right-side manager's pane for
-// the page's instrument under its tab strip: the tabs the user chooses show
-// their content (the chart values' window on "值", the placing window on
-// "配", the finance window on "财"), the pane follows another instrument of
-// the page, and what the panes ask for goes to the server and comes back
-// to them.
+// the page's instrument under its tab strip, whose tabs are the panels of
+// the page's kind and the instrument's market: the server's instruments are
+// all of the gold class (0x8000), which has the ticks ("笔", 40001) and the
+// trend ("势", 40003) and nothing else, so the default set's value, placing
+// and finance windows go out of sight. Another instrument of the same
+// market keeps the tabs. The pane follows another instrument of the page,
+// and what the panes ask for goes to the server and comes back to them.
 // The tabs are chosen in one go: a pane's request waiting for its batch
 // gives way to the pane's next one (both lead with the quote form's), so
 // the index chart's tab, whose chart asks on its own, follows the ticks'.
 TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstrument) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                                        "QUOTATION_PAGE_CODES=AU9999,tab2,tab3,tab5,tab4,tab1,AUTD,tab0,tab1,tab2",
-                                        "QUOTATION_RIGHT_ANSWERS=3"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                    "QUOTATION_PAGE_CODES=AU9999,tab2,tab1,tab0,AUTD,tab1,tab0,tab3", "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
-  auto chose = [&](int tab, const std::string& shown) {
-    const std::string line = "Quotation: the right view chose tab " + std::to_string(tab) + ", it holds ";
-    const size_t at = out.find(line);
-    if (at == std::string::npos) return std::string("no choice of ") + std::to_string(tab);
-    const std::string held = out.substr(at + line.size(), out.find('\n', at) - at - line.size());
-    return held.find(shown) != std::string::npos ? std::string() : held;
-  };
-  EXPECT_EQ("", chose(40034, "CDefRightChartValue 40034 shown")) << out;
-  EXPECT_EQ("", chose(40032, "CDefRightPlacing 40032 shown")) << out;
-  EXPECT_EQ("", chose(40030, "CDefFinance 40030 shown")) << out;
-  // the other tabs show the pane's own objects, no tab window
-  EXPECT_EQ("", chose(40008, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
-  EXPECT_EQ("", chose(40001, "CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030")) << out;
+  // the tabs chosen in turn and what the view holds then
+  std::vector<int> chosen;
+  const std::string line = "Quotation: the right view chose tab ";
+  for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+    chosen.push_back(atoi(out.c_str() + at + line.size()));
+    const std::string held = out.substr(at, out.find('\n', at) - at);
+    // no window of the default set shows for the gold class
+    EXPECT_EQ(std::string::npos, held.find(" shown")) << held;
+    EXPECT_NE(std::string::npos, held.find("CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030"))
+        << held;
+  }
+  // two tabs: a third place chooses nothing; AUTD keeps them
+  EXPECT_EQ((std::vector<int>{0, 40003, 40001, 40003, 40001, 0}), chosen) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 226 wide\n")) << out;
-  // the tick table's request and the index chart's, then the chart values'
+  // the tick table's request and the trend chart's
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0603 36")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0606 28")) << log;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CGridFinance took answer 0x0606\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0603\n")) << out;
   // the quote form of the gold instruments (class 0x8000) takes its answer
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRForeignForm took answer 0x0201\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
@@ -1709,7 +1757,8 @@ TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
 // The main frame's docking bars in the running program: the tool column at
 // the left below the title bar with every button on a row of its own, the
 // page tab strip with a tab per page frame above the status panel, the
-// status panel at the bottom, and the pages in the room they leave.
+// status panel at the bottom, the window tabs above the pages, and the
+// pages in the room they leave.
 TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_PAGES=2"});
@@ -1756,9 +1805,18 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(tabs.cy, 20);
   EXPECT_EQ(tabs.y + tabs.cy, panel.y);
   EXPECT_EQ(tabs.extra, 3) << out;
+  // the window tabs above the pages, 24 high, a tab for each page frame of
+  // the program's own (the chart stand-in's frame is none of them)
+  const Place windowTabs = place("window tabs");
+  EXPECT_TRUE(windowTabs.shown) << out;
+  EXPECT_EQ(windowTabs.x, column.cx);
+  EXPECT_EQ(windowTabs.y, qshell::TitleBarHeight);
+  EXPECT_EQ(windowTabs.x + windowTabs.cx, width);
+  EXPECT_EQ(windowTabs.cy, 24);
+  EXPECT_GE(windowTabs.extra, 2) << out;
   // the pages in what is left
   EXPECT_EQ(pages.x, column.cx);
-  EXPECT_EQ(pages.y, qshell::TitleBarHeight);
+  EXPECT_EQ(pages.y, windowTabs.y + windowTabs.cy);
   EXPECT_EQ(pages.x + pages.cx, width);
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
 }

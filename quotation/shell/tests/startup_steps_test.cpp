@@ -10,6 +10,8 @@
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/TradeArea.h"
+#include "quotation/shell/WindowTabs.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
 #include "../../../tradeapi/tests/support.h"
 
@@ -128,3 +130,101 @@ TEST(StartupSteps, TheStockQueryGoesToTheActivePageFrameAndTheItemDataIsTheThird
   EXPECT_EQ(0u, frame->GetItemData(nullptr));
   shelltest::StopMainFrame(app, frame);
 }
+
+namespace startup_steps_tests {
+
+// The window tabs the frame reaches through the installed services: made
+// with the frame, held by the start's hold, their notices answered.
+struct FakeWindowTabs {
+  std::vector<WindowTabEntry> tabs;
+  int made = 0, destroyed = 0, holds = 0, held = 0;
+  std::vector<CString> forgotten;
+  WindowTabServices Services() {
+    WindowTabServices s;
+    s.create = [this](CMDIFrameWnd*) { return ++made > 0; };
+    s.destroy = [this] { ++destroyed; };
+    s.ready = [this] { return made > 0; };
+    s.hold = [this] {
+      ++holds;
+      ++held;
+      return std::shared_ptr<void>(this, [](FakeWindowTabs* tabs) { --tabs->held; });
+    };
+    s.item = [this](int index, WindowTabEntry* entry) {
+      if (index < 0 || index >= static_cast<int>(tabs.size())) return false;
+      *entry = tabs[static_cast<size_t>(index)];
+      return true;
+    };
+    s.remove = [this](int index) { tabs.erase(tabs.begin() + index); };
+    s.forget = [this](const CString& name) {
+      forgotten.push_back(name);
+      return true;
+    };
+    return s;
+  }
+};
+
+TEST(WindowTabs, TheFrameMakesHoldsAndAnswersItsWindowTabs) {
+  CQVControlApp app;
+  std::vector<std::string> boxes;
+  FakeWindowTabs fake;
+  InstallWindowTabServices(fake.Services());
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  CMainFrame* frame = shelltest::StartMainFrame(app, hooks, boxes);
+  ASSERT_NE(nullptr, frame);
+  EXPECT_EQ(1, fake.made) << "made with the frame";
+  ASSERT_TRUE(RecreateTabManager(frame));
+  EXPECT_EQ(2, fake.made);
+  EXPECT_EQ(2, fake.destroyed) << "the old one goes first";
+  {
+    TabManagerLock hold;
+    EXPECT_TRUE(hold.Holds());
+    EXPECT_EQ(1, fake.held);
+  }
+  EXPECT_EQ(0, fake.held) << "the hold ends with the lock";
+
+  auto* stand = new CPageStandIn(nullptr);
+  ASSERT_TRUE(stand->CreatePage(frame, "page"));
+  fake.tabs = {{"页面", stand->GetSafeHwnd()}, {"已删除", nullptr}};
+  WindowTabEntry inert{"其他", reinterpret_cast<HWND>(InertTabWindow)};
+  struct {
+    WPARAM wParam;
+    int code;
+    LRESULT result;
+  } const cases[] = {
+      {0, TabCodeNothing, 0},                              // nothing to do
+      {reinterpret_cast<WPARAM>(&inert), TabCodeItem, 1},  // the special tab, taken without action
+      {0, TabCodeItem, 0},                                 // no item
+      {0, 0, 1},                                           // its page frame activated
+      {0, TabCodeClose, 0},                                // the last page stays
+      {7, 0, 0},                                           // no tab there
+      {1, TabCodeSelectOnly, 0},                           // a closed page only chosen: not opened
+  };
+  const UINT changed = RegisteredMessage(MessageId::ChangeActiveTab);
+  for (const auto& c : cases)
+    EXPECT_EQ(c.result, frame->SendMessage(changed, c.wParam, c.code)) << c.wParam << " " << c.code;
+  EXPECT_EQ(2u, fake.tabs.size());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(stand, frame->MDIGetActive());
+  EXPECT_TRUE(::IsWindow(stand->GetSafeHwnd()));
+
+  // the tab of a page that cannot be opened: named, forgotten and removed,
+  // the tabs held while it was tried
+  const int holdsBefore = fake.holds;
+  EXPECT_EQ(0, frame->SendMessage(changed, 1, 0));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(" 抱歉！ \"已删除\" 页面不存在或已经损坏,请重新建立。", boxes[0]);
+  EXPECT_EQ(std::vector<CString>{"已删除"}, fake.forgotten);
+  ASSERT_EQ(1u, fake.tabs.size());
+  EXPECT_EQ(holdsBefore + 1, fake.holds);
+
+  // a right button release: 1 only for -7 with -7
+  const UINT released = RegisteredMessage(MessageId::RightButtonUpTab);
+  int seven = TabCodeRightButton;
+  EXPECT_EQ(1, frame->SendMessage(released, static_cast<WPARAM>(TabCodeRightButton), reinterpret_cast<LPARAM>(&seven)));
+  EXPECT_EQ(0, frame->SendMessage(released, 0, 0));
+  shelltest::StopMainFrame(app, frame);
+  InstallWindowTabServices(WindowTabServices());
+}
+
+}  // namespace startup_steps_tests

@@ -196,4 +196,33 @@ TEST(ChartPage, ADoubleClickTheChartLeavesSwitchesTrendAndKLine) {
   }
 }
 
+// The wizard's choice handed to a chart page: its Enter for an instrument
+// of the page's market, handed back for another market, nothing else taken.
+TEST(ChartPage, AWizardChoiceOfThePagesMarketIsItsEnterAndOfAnotherMarketIsHandedBack) {
+  CommandFrame frame;
+  KeyedChartPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  page.displayRequest.code.type = 0x8200;
+  StockUserInfo gold{}, share{};
+  gold.codeInfo.type = 0x8100;
+  share.codeInfo.type = 0x1101;
+  struct {
+    int code;
+    const StockUserInfo* record;
+    int result;
+    std::vector<UINT> keys;
+  } const cases[] = {
+      {4096, &gold, TRUE, {VK_RETURN}},
+      {4096, &share, 4096, {}},
+      {4096, nullptr, 0, {}},
+      {4097, &gold, 0, {}},
+  };
+  for (const auto& c : cases) {
+    page.keys.clear();
+    EXPECT_EQ(c.result, page.OnForwardedKey(c.code, c.record)) << c.code;
+    EXPECT_EQ(c.keys, page.keys) << c.code;
+  }
+  page.DestroyWindow();
+}
+
 }  // namespace chart_strip_tests

@@ -21,6 +21,15 @@ namespace multi_chart_tests {
 
 std::string CodeOf(const CViewCutPage* page) { return std::string(page->displayRequest.code.GetCode()); }
 
+// A cell's chart that keeps the keys it is given.
+struct KeyPane : CQVDrawObj {
+  int OnKeyDown(UINT key, UINT, UINT, CQVView*) override {
+    keys.push_back(key);
+    return 1;
+  }
+  std::vector<UINT> keys;
+};
+
 class MultiChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,6 +152,30 @@ TEST_F(MultiChartTest, ThePeriodGridShowsTheTrendAndThenRisingPeriods) {
   // Page Down takes the next instrument of the list into every cell
   EXPECT_TRUE(cells[3]->HandleKeyDown(VK_NEXT, 1, 0));
   for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ("S06", CodeOf(cell));
+}
+
+// A grid of trading days (a stored page's mode) lays its cells below its
+// title strip and draws its title there: the instrument's name and
+// "--多日分时走势图".
+TEST_F(MultiChartTest, TheGridOfTradingDaysCarriesItsTitleAboveTheCells) {
+  SetFixedText(list_[4]->name, sizeof list_[4]->name, "Gold");
+  page_->displayRequest.code = list_[4]->codeInfo;
+  page_->SetStockList(list_);
+  page_->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  page_->SetGridMode(multichart::ModeDays);
+  page_->OnGridCreated(0, 0, 0, 0);
+  ASSERT_EQ(8u, page_->Cells().size());
+  EXPECT_EQ(CString("Gold--多日分时走势图"), page_->DaysTitleText());
+  for (CViewCutPage* cell : page_->Cells()) EXPECT_EQ(cutpage::StockTrendKind, cell->displayRequest.kind);
+  CBitmap bitmap;
+  EXPECT_TRUE(page_->DrawNow(&bitmap));
+  const CSize title = page_->TitleExtent();
+  EXPECT_GT(title.cx, 0) << "the title was drawn";
+  EXPECT_GE(title.cy, 20);
+  CRect first;
+  page_->Cells()[0]->GetWindowRect(&first);
+  page_->ScreenToClient(&first);
+  EXPECT_GE(first.top, 20) << "the cells lie below the title";
 }
 
 // A stored combination page reopens as one: the page file keeps the grid
@@ -301,6 +334,22 @@ TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFu
       << "the cells keep their instruments";
   EXPECT_EQ(0, keyed->asked);
   EXPECT_TRUE(full.keys.empty());
+
+  // Up and Down on a cell go to every cell's chart
+  {
+    std::vector<KeyPane> panes(keyed->Cells().size());
+    std::vector<CQVBase*> kept;
+    for (size_t k = 0; k < panes.size(); ++k) {
+      kept.push_back(keyed->Cells()[k]->activePane);
+      keyed->Cells()[k]->activePane = &panes[k];
+    }
+    EXPECT_TRUE(keyed->Cells()[6]->HandleKeyDown(VK_UP, 1, 0));
+    EXPECT_TRUE(keyed->Cells()[1]->HandleKeyDown(VK_DOWN, 1, 0));
+    for (size_t k = 0; k < panes.size(); ++k) {
+      EXPECT_EQ((std::vector<UINT>{VK_UP, VK_DOWN}), panes[k].keys) << k;
+      keyed->Cells()[k]->activePane = kept[k];
+    }
+  }
 
   // Enter on the current cell (the first) and a double click on another
   frame_.state.currentPage = keyed->Cells()[0];

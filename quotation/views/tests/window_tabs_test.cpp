@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/views/TabManagerWnd.h"
 
 namespace window_tabs_tests {
@@ -123,6 +126,88 @@ TEST(WindowTabs, ThePagesOfTheTabGroupAreRecordedAndForgotten) {
   EXPECT_TRUE(manager.ForgetTabPage("黄金"));
   ::GetPrivateProfileStringA("早盘", "黄金", "", value, sizeof value, ini);
   EXPECT_STREQ(value, "");
+}
+
+// A main frame that keeps the window tabs' notices it is told.
+class NoticedFrame : public CMDIFrameWnd {
+ public:
+  struct Notice {
+    UINT message;
+    WPARAM wParam;
+    int code;
+  };
+  std::vector<Notice> notices;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == RegisteredMessage(MessageId::ChangeActiveTab)) {
+      notices.push_back({message, wParam, static_cast<int>(lParam)});
+      return 1;
+    }
+    if (message == RegisteredMessage(MessageId::RightButtonUpTab)) {
+      notices.push_back({message, wParam, lParam ? *reinterpret_cast<int*>(lParam) : 0});
+      return 1;
+    }
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The bar tells the main frame of a press, a double click and a release of
+// the right button on a tab by its place; a point beside the tabs tells
+// nothing. The services the frame is given read and change the tabs.
+TEST(WindowTabBar, TheBarTellsTheFrameOfItsTabsAndTheServicesReachThem) {
+  auto* frame = new NoticedFrame;
+  ASSERT_TRUE(frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+  CTabManagerWnd* manager = CTabManagerWnd::CreateFor(frame);
+  ASSERT_TRUE(manager->IsAttached());
+  manager->AddTab("黄金", nullptr, 0);
+  manager->AddTab("白银", nullptr, 0);
+  CWindowTabBar* bar = manager->TabBar();
+  ASSERT_NE(bar, nullptr);
+  const CPoint second(100 + 10, 10), gap(96 + 1, 10), beyond(300, 10);
+  EXPECT_EQ(bar->HitTab(CPoint(5, 5)), 0);
+  EXPECT_EQ(bar->HitTab(second), 1);
+  EXPECT_EQ(bar->HitTab(gap), -1) << "between two tabs";
+  EXPECT_EQ(bar->HitTab(beyond), -1);
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+  bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+  bar->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(beyond.x, beyond.y));
+  ASSERT_EQ(frame->notices.size(), 3u);
+  EXPECT_EQ(frame->notices[0].message, RegisteredMessage(MessageId::ChangeActiveTab));
+  EXPECT_EQ(frame->notices[0].wParam, 1u);
+  EXPECT_EQ(frame->notices[0].code, CWindowTabBar::PressCode);
+  EXPECT_EQ(frame->notices[1].code, CWindowTabBar::CloseCode);
+  EXPECT_EQ(frame->notices[2].message, RegisteredMessage(MessageId::RightButtonUpTab));
+  EXPECT_EQ(frame->notices[2].wParam, 0u);
+  EXPECT_EQ(frame->notices[2].code, CWindowTabBar::RightButtonCode);
+
+  InstallProgramWindowTabs();
+  const qshell::WindowTabServices& services = qshell::InstalledWindowTabServices();
+  ASSERT_TRUE(services.ready && services.ready());
+  qshell::WindowTabEntry entry;
+  ASSERT_TRUE(services.item(1, &entry));
+  EXPECT_EQ(entry.text, CString("白银"));
+  EXPECT_FALSE(services.item(2, &entry));
+  EXPECT_EQ(services.find("白银"), 1);
+  services.setWindow(1, frame->GetSafeHwnd());
+  EXPECT_EQ(bar->tabs[1].window, frame->GetSafeHwnd());
+  // a frame's own tab takes its new name, and is not added twice
+  services.add("白银期货", frame->GetSafeHwnd(), kWindowOwnsTab);
+  EXPECT_EQ(bar->tabs.size(), 2u);
+  EXPECT_EQ(bar->tabs[1].text, CString("白银")) << "a group's tab keeps its name";
+  services.remove(0);
+  ASSERT_EQ(bar->tabs.size(), 1u);
+  {
+    const std::shared_ptr<void> held = services.hold();
+    EXPECT_TRUE(manager->IsLocked());
+  }
+  EXPECT_FALSE(manager->IsLocked());
+  services.destroy();
+  EXPECT_EQ(CTabManagerWnd::Instance(), nullptr);
+  EXPECT_FALSE(services.ready());
+  qshell::InstallWindowTabServices(qshell::WindowTabServices());
+  frame->DestroyWindow();
 }
 
 }  // namespace window_tabs_tests
