@@ -183,7 +183,7 @@ TEST(WindowTabs, TheFrameMakesHoldsAndAnswersItsWindowTabs) {
   }
   EXPECT_EQ(0, fake.held) << "the hold ends with the lock";
 
-  auto* stand = new CPageStandIn(nullptr);
+  auto* stand = new shellrecording::CRecordingPage;
   ASSERT_TRUE(stand->CreatePage(frame, "page"));
   fake.tabs = {{"页面", stand->GetSafeHwnd()}, {"已删除", nullptr}};
   WindowTabEntry inert{"其他", reinterpret_cast<HWND>(InertTabWindow)};
