@@ -741,9 +741,9 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
     for (uint16_t type : kinds) {
       Bytes kind(80, 0);
       const char* kindName = (type & 0xFF00) == 0x8200 ? "\xd1\xd3\xc6\xda"
-                             : type == 0x1101         ? "上证A股"
-                             : type == 0x2101         ? "港股主板"
-                                                      : "\xcf\xd6\xbb\xf5";
+                             : type == 0x1101          ? "上证A股"
+                             : type == 0x2101          ? "港股主板"
+                                                       : "\xcf\xd6\xbb\xf5";
       memcpy(kind.data(), kindName, strlen(kindName));
       int count = 0;
       for (const Instrument& in : list)

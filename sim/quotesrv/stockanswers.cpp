@@ -95,7 +95,7 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) 
     const MinuteQuote q = MinuteQuoteOf(*in, minutes);
     const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
     const int32_t values[11] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), Clamp32(q.amount), q.current,
-                                bid, ask, 150, 300};
+                                bid,    ask,    150,   300};
     Bytes record(8, 0);
     PutU16(record, 0, in->codeType);
     memcpy(record.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));

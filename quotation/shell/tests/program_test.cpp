@@ -334,6 +334,23 @@ TEST_F(ProgramTest, TheStarFieldCommandShowsTheStarFieldWhichAsksForItsReport) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The server also lists eight Shanghai A shares: the star field of the
+// gold page turns to the default stock's kind, names it and asks the
+// server for that kind's report.
+class ProgramStocksTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
+};
+
+TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 16 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the star field of the page shows 上证A股 (")) << out;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.
