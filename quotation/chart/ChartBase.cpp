@@ -204,17 +204,6 @@ void* CQVBase::MakeAskData(void*, int, int, int16_t* length, int, int, int) {
   return nullptr;
 }
 
-// A code a real-time entry walk steps over: a valid code, or a Hong Kong
-// one (which IsValidCode leaves out, although its record has its size), so
-// that the entries after a Hong Kong instrument and its own are found.
-static bool IsRealTimeEntryCode(const CodeInfo& code) {
-  if (IsValidCode(&code)) return true;
-  if (GetMarketClass(code.type) != MarketClass::HongKong) return false;
-  CodeInfo asStock = code;
-  asStock.type = static_cast<short>(MarketClass::Stocks | (code.type & 0x0FFF));
-  return IsValidCode(&asStock);
-}
-
 int CQVBase::FindEntry12(const void* answer, int answerLength, StockUserInfo* stock) {
   const CodeInfo* code = StockCode(stock ? stock : GetStock());
   return FindSizedEntry(answer, answerLength, code, 12, 8, 24);
@@ -235,7 +224,7 @@ int CQVBase::FindRealTimeEntry(const void* answer, int answerLength, const void*
   for (int32_t i = 0; i < count; ++i) {
     if (at + static_cast<int64_t>(sizeof(CodeInfo)) > answerLength) break;
     CodeInfo entryCode = ReadAt<CodeInfo>(bytes, static_cast<int>(at));
-    if (!IsRealTimeEntryCode(entryCode)) break;
+    if (!IsQuotedCode(&entryCode)) break;  // Hong Kong entries are stepped over too
     int size = GetRealTimeDataSize(&entryCode, 32);
     if (size <= 32 || at + size > answerLength) break;
     if (IsSameCode(&entryCode, code)) {

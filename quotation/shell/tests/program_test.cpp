@@ -351,6 +351,27 @@ TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghai
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
 }
 
+// The server also lists a Hong Kong stock: the page shown on it gives its
+// right panel the Hong Kong quote form, fed by the server's real-time
+// answer, and the tick table with the Hong Kong tick pushes.
+class ProgramHongKongTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--hong-kong"}; }
+};
+
+TEST_F(ProgramHongKongTest, TheRightPanelOfAHongKongStockShowsTheHongKongQuoteFormFedByTheServer) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=00168", "QUOTATION_RIGHT_ANSWERS=3"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 9 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows 00168, its right panel is ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRHKForm took answer 0x0201\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0A06\n")) << out;
+  // the panel's request of the instrument: a code entry of Hong Kong
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0A06 ")) << "the tick pushes";
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.
