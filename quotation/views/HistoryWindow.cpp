@@ -90,6 +90,7 @@ CQVChildFrame* MainPageFrame(CHisFrameWnd* history) {
 
 namespace history {
 void SetDateDialog(std::function<bool(CWnd* parent, time_t& day)> dialog) { g_dateDialog = std::move(dialog); }
+bool RunDateDialog(CWnd* parent, time_t& day) { return g_dateDialog && g_dateDialog(parent, day); }
 }  // namespace history
 
 int32_t ShiftPackedDay(int32_t date, int days) {
