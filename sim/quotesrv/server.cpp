@@ -913,6 +913,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return HistoryAnswer(request, *in, m_config.today);
     case 0x0201:
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
+    case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
+      if (!in || !IsRequestedMarket(*in)) break;
+      return BookSnapshotAnswer(request, *in, m_config.trendPoints, m_config.today);
     case 0x0202:  // the report of the stock market served on request; else an echo
       if (!m_config.stocks) break;
       return ReportAnswer(request, m_market, m_config.trendPoints);

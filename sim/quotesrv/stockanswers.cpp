@@ -109,4 +109,32 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) 
   return out;
 }
 
+Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes, int today) {
+  constexpr size_t Head = 28, Record = 96;
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  Bytes out(Head + Record * n, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  const int32_t asked = request.size() >= 36 ? I32(request.data() + 32) : 0;
+  PutI32(out, 20, asked > 0 ? asked : today);
+  PutI32(out, 24, static_cast<int32_t>(n));
+  int64_t total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = Head + Record * i;
+    const TrendPoint& t = in.trend[i];
+    total += t.volume;
+    PutU16(out, at, static_cast<uint16_t>(i));
+    PutU16(out, at + 2, 100);
+    PutI32(out, at + 4, Clamp32(total));
+    PutI32(out, at + 8, t.price);
+    PutI32(out, at + 12, in.previousClose);
+    for (int32_t k = 0; k < 5; ++k) {
+      PutI32(out, at + 16 + 8 * size_t(k), std::max(t.price - 1 - k, 1));
+      PutI32(out, at + 20 + 8 * size_t(k), 10 * (k + 1));
+      PutI32(out, at + 56 + 8 * size_t(k), t.price + 1 + k);
+      PutI32(out, at + 60 + 8 * size_t(k), 20 * (k + 1));
+    }
+  }
+  return out;
+}
+
 }  // namespace quotesrv

@@ -46,4 +46,13 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
 // (low byte 0) its kinds, else the code type.
 Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes);
 
+// The order-book snapshots 0x0602 of a share or Hong Kong stock (the date
+// asked at 32, 0 for today): the request's first 16 head bytes, the date at
+// 20, the count at 24 and from 28 one 96-byte snapshot per trend point
+// served: the minute (16 bits), the lot 100 (16 bits), the running volume,
+// the price, the previous close, five bid levels (price one unit below the
+// minute's price and down, volumes 10 to 50) and five ask levels (one unit
+// above and up, volumes 20 to 100).
+Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes, int today);
+
 }  // namespace quotesrv

@@ -621,6 +621,22 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   EXPECT_EQ(500, I32(live, hk + 32 + 104));
   EXPECT_EQ(1, U16(live, hk + 32 + 76)) << "orders of the best ask";
   EXPECT_EQ(9, I32(live, hk + 8)) << "minute index of the tenth minute";
+  // the order-book snapshots of a share: one per minute served
+  std::string book;
+  std::string asked = CodeEntry(0x1101, "600002") + std::string(4, '\0') + std::string("\x01\x12\x34\x01", 4);
+  std::string bookRequest = Request(0x0602, asked);
+  memcpy(&bookRequest[8], CodeEntry(0x1101, "600002").data(), 8);
+  ASSERT_TRUE(SendAll(fd_, Frame(bookRequest)) && ReadQuoteFrame(fd_, 5000, &book));
+  ASSERT_EQ(28u + 10 * 96, book.size());
+  EXPECT_EQ(0x01341201, I32(book, 20)) << "the date asked";
+  EXPECT_EQ(10, I32(book, 24));
+  for (size_t i = 1; i < 10; ++i) {
+    const size_t at = 28 + 96 * i;
+    EXPECT_EQ(i, U16(book, at));
+    EXPECT_GT(I32(book, at + 4), I32(book, at + 4 - 96)) << "a running volume";
+    EXPECT_EQ(I32(book, at + 8) - 1, I32(book, at + 16)) << "the best bid";
+    EXPECT_EQ(I32(book, at + 8) + 1, I32(book, at + 56)) << "the best ask";
+  }
   ASSERT_TRUE(SendAll(fd_, Frame(Request(0x0A01, CodeEntry(0x2101, "00168")))));
   std::string push;
   ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
