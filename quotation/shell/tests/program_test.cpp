@@ -2019,6 +2019,30 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
 }
 
+// On the Shanghai A shares the server serves on request, F1 in the market
+// quote table opens the detail page of a share; it turns to the buy and sell
+// detail, which shows the server's order-book snapshots, and its 选择日期
+// opens the date dialog.
+TEST_F(ProgramStocksTest, TheBuyAndSellDetailOfAShareShowsTheServersSnapshotsAndItsDateCommandOpensTheDateDialog) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101", "QUOTATION_CLICK_TABLE=1",
+                    "QUOTATION_TABLE_KEY=112", "QUOTATION_DETAIL_BOOK=1", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the detail page's CGridTrendDetail of 600000 took answer 0x0601, "))
+      << out;
+  const std::string book = "Quotation: the detail page's CGridHisBuySellOrder of 600000 took answer 0x0602, ";
+  const size_t at = out.find(book);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + book.size()), 0) << "rows of the server's snapshots";
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0602 36"));
+  const size_t given = out.find("Quotation: the detail page's table window is given 26217\n", at);
+  ASSERT_NE(std::string::npos, given) << out;
+  // the closer of modal windows names them in UTF-8
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [选择日期]  closed with Cancel"), given))
+      << out;
+}
+
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
