@@ -224,7 +224,7 @@ int CQVBase::FindRealTimeEntry(const void* answer, int answerLength, const void*
   for (int32_t i = 0; i < count; ++i) {
     if (at + static_cast<int64_t>(sizeof(CodeInfo)) > answerLength) break;
     CodeInfo entryCode = ReadAt<CodeInfo>(bytes, static_cast<int>(at));
-    if (!IsValidCode(&entryCode)) break;
+    if (!IsQuotedCode(&entryCode)) break;  // Hong Kong entries are stepped over too
     int size = GetRealTimeDataSize(&entryCode, 32);
     if (size <= 32 || at + size > answerLength) break;
     if (IsSameCode(&entryCode, code)) {

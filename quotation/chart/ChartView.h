@@ -179,6 +179,9 @@ class CQVView : public CKeyManager, public CWnd, public StockListHolder {
   // ---- paging through a stock list
   virtual int SetPagingList(const DisplayRequest* current, const std::vector<StockUserInfo*>* stocks, int16_t index);
   virtual StockUserInfo* NextPagingStock(StockUserInfo* current, bool forward);
+  // A pane of the view made another stock its current one (a star the
+  // user selected); a plain view does nothing.
+  virtual void OnStockChanged(StockUserInfo* stock) {}
   void FreeStockList() {
     pagingList.clear();
     pagingIndex = -1;

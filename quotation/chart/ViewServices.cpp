@@ -199,7 +199,7 @@ StockUserInfo* CQVView::GetCurrentStock() {
   // Only a stock the tables know: the default entry would stand in for a
   // code not listed yet, and pages would store its code instead.
   if (!stock) stock = GetStockByCodeInfo(&displayRequest.code, 0);
-  return stock && IsValidCode(&stock->codeInfo) ? stock : nullptr;
+  return stock && IsQuotedCode(&stock->codeInfo) ? stock : nullptr;
 }
 
 void CQVView::AddObject(CQVBase* object) {

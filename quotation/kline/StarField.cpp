@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -651,6 +652,18 @@ int CCutStarField::TakeAnswer(const uint8_t* data, size_t length) {
     CollectStocks(request_, ownView_, stocks_);
     const size_t available = std::min<size_t>(size, length - 28);
     SetItems(data + 28, available, first, second);
+    if (getenv("QUOTATION_TRACE")) {
+      int selected = 0;
+      const char* code = "";
+      for (const StarFieldItem& star : stars_)
+        if ((star.flags & StarFieldItem::Selected) && star.stock) {
+          ++selected;
+          code = star.stock->codeInfo.code;
+        }
+      printf("Quotation: the star field took its report: %d stars of %s, %d selected: %.6s\n",
+             static_cast<int>(stars_.size()), figure_ ? figure_->GetTitle().GetString() : "", selected, code);
+      fflush(stdout);
+    }
     return 1;
   }
   if (type != PushType || stars_.empty() || length < 20) return 0;
@@ -751,10 +764,16 @@ void CCutStarField::SelectStock(StockUserInfo* stock, StarFieldItem* star) {
     for (StarFieldItem& each : stars_) each.flags &= ~StarFieldItem::Selected;
     star->flags |= StarFieldItem::Selected;
   }
+  const bool changed = !stock_ || !SameCode(stock_->codeInfo, stock->codeInfo);
   if (!stock_) stock_ = new StockUserInfo;
   if (stock_ != stock) stock_->Copy(stock);
   if (figure_) figure_->SetDecimals(GetPriceDecimals(&stock->codeInfo));
-  if (ownView_) ownView_->RedrawObject(this);
+  if (ownView_) {
+    // the view's current stock is the pane's (the request keeps its
+    // category); the page's quote view asks the new one's quote
+    if (changed || star) ownView_->OnStockChanged(stock_);
+    ownView_->RedrawObject(this);
+  }
 }
 
 int CCutStarField::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {

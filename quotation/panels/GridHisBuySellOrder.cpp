@@ -14,6 +14,7 @@
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/OrderBook.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/views/HistoryWindow.h"
 
 IMPLEMENT_DYNCREATE(CGridHisBuySellOrder, CGridTrendDetail)
 
@@ -186,9 +187,17 @@ void CGridHisBuySellOrder::OnTableCommand(UINT command) {
     case BookDetailCommand::DayForward:
       if (m_shownDate > 0) ShowDate(BookMovedDate(m_shownDate, 1));
       return;
-    case BookDetailCommand::PickDate:
-      // the date dialog is not part of the program: the command does nothing
+    case BookDetailCommand::PickDate: {
+      // the program's date dialog on the shown date; another day confirmed
+      // is shown (a day after the trading date is refused)
+      if (m_shownDate <= 0) return;
+      time_t day = CTime(m_shownDate / 10000, m_shownDate / 100 % 100, m_shownDate % 100, 12, 0, 0).GetTime();
+      if (!history::RunDateDialog(this, day)) return;
+      const CTime chosen(day);
+      const int32_t date = chosen.GetYear() * 10000 + chosen.GetMonth() * 100 + chosen.GetDay();
+      if (date != m_shownDate) ShowDate(date);
       return;
+    }
     default:
       CGridTrendDetail::OnTableCommand(command);
   }

@@ -5,8 +5,9 @@
 // best selling and buying prices with their volumes, each cell four lines
 // marked for their colours. Today's snapshots grow with the real-time
 // pushes; another date shows the server's snapshots of that day only. The
-// date moves a day back or forward (commands 26234, 26235) but never past
-// the bourse's trading date. Stocks and Hong Kong ask with 0x0602, futures
+// date moves a day back or forward (commands 26234, 26235) or is picked in
+// the program's date dialog (26217), but never past the bourse's trading
+// date. Stocks and Hong Kong ask with 0x0602, futures
 // with 0x0608; other markets ask for nothing. Main thread only.
 #include <stdint.h>
 

@@ -80,25 +80,6 @@ void* StatisticsRequest(CDrawRTable& table, void* stockOut, int serial, int b, i
   if (request) memcpy(request, &kStatisticsRequest, 2);
   return request;
 }
-// The offset of the instrument's entry in a real-time answer or push, -1
-// when none: the chart framework's entry search stops at a Hong Kong code
-// (not one of its valid markets), so the tables walk the entries here,
-// each sized by its code, and stop at one that does not fit.
-int FindHKEntry(const AnswerReader& answer, const CodeInfo& code) {
-  constexpr int Entries = 20;
-  if (!answer.Has(16, 4)) return -1;
-  const int32_t count = answer.I32(16);
-  int64_t at = Entries;
-  for (int32_t i = 0; i < count && answer.Has(at, sizeof(CodeInfo)); ++i) {
-    CodeInfo entry;
-    memcpy(&entry, answer.At(at), sizeof entry);
-    const int size = GetRealTimeDataSize(&entry, 32);
-    if (size <= 32 || !answer.Has(at, size)) break;
-    if (entry.type == code.type && memcmp(entry.code, code.code, sizeof entry.code) == 0) return static_cast<int>(at);
-    at += size;
-  }
-  return -1;
-}
 }  // namespace
 
 int HKLotSize(const CodeInfo& code) {
@@ -125,8 +106,9 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
   };
   if (answer.Type() == 0x0A01) {
     if (table.InHistoryMode()) return false;
-    const int at = FindHKEntry(answer, stock->codeInfo);
-    if (at < 0) return false;
+    const void* entry = nullptr;
+    if (table.FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return false;
+    const int at = static_cast<int>(static_cast<const uint8_t*>(entry) - data);
     take(at + 32, at + 8);
     return true;
   }

@@ -29,6 +29,9 @@ const DetailKind kDetailKinds[] = {
     {104, "买卖盘明细", "CGridHisBuySellOrder", nullptr},
 };
 
+constexpr int32_t kBookDetailKind = 104;
+constexpr UINT kPickDateCommand = 26217;
+
 const DetailKind* FindKind(int32_t kind) {
   for (const DetailKind& entry : kDetailKinds)
     if (entry.kind == kind) return &entry;
@@ -148,6 +151,32 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
   return m_pGrid ? 1 : 0;
 }
 
+// QUOTATION_DETAIL_BOOK: once the first table of the detail page shows its
+// rows the page turns to the buy and sell detail of the instrument, and once
+// that one shows its snapshots its menu's 选择日期 (26217) goes to the main
+// frame as the menu sends it (once each).
+void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
+  static int step = 0;
+  if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
+  const DisplayRequest* shown = GetCurStock();
+  if (step == 0 && shown && shown->kind != kBookDetailKind) {
+    step = 1;
+    DisplayRequest book = *shown;
+    book.kind = kBookDetailKind;
+    printf("Quotation: the detail page turns to its kind %d\n", static_cast<int>(kBookDetailKind));
+    fflush(stdout);
+    ShowDetail(&book, 0, 0, 0, 1);
+    RequestRealTimeData(0, 0, nullptr);
+  } else if (step == 1 && shown && shown->kind == kBookDetailKind) {
+    step = 2;
+    // the table window's command operation, as the page views pass their
+    // menu's date command on
+    printf("Quotation: the detail page's table window is given %u\n", kPickDateCommand);
+    fflush(stdout);
+    PassTableCommand(kPickDateCommand);
+  }
+}
+
 int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   CQVGridTable* grid = GetGridTable();
   const int rowsBefore = grid ? grid->GetRowCount() : 0;
@@ -160,5 +189,6 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
          grid->GetRuntimeClass()->m_lpszClassName, stock ? stock->GetCode().GetString() : "nothing",
          bytes ? (bytes[0] | bytes[1] << 8) : 0, grid->GetRowCount() - grid->GetFixedRowCount());
   fflush(stdout);
+  DemonstrateBookDetail(grid);
   return taken;
 }

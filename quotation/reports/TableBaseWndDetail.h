@@ -40,4 +40,7 @@ class CTableBaseWndDetail : public CTableBaseWnd {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void DemonstrateBookDetail(CQVGridTable* grid);
 };

@@ -24,7 +24,12 @@
 
 namespace {
 CHisMainWnd* g_pHisMainWnd = nullptr;
-std::function<bool(CWnd*, time_t&)> g_dateDialog;
+// A function's own static: the tool dialogs install the dialog while the
+// program's objects are constructed, maybe before this file's globals.
+std::function<bool(CWnd*, time_t&)>& DateDialog() {
+  static std::function<bool(CWnd*, time_t&)> dialog;
+  return dialog;
+}
 constexpr UINT FirstPaneId = 0xE900;
 constexpr int DaySeconds = 86400;
 constexpr UINT ProgramIcon = 10111;
@@ -89,7 +94,8 @@ CQVChildFrame* MainPageFrame(CHisFrameWnd* history) {
 }  // namespace
 
 namespace history {
-void SetDateDialog(std::function<bool(CWnd* parent, time_t& day)> dialog) { g_dateDialog = std::move(dialog); }
+void SetDateDialog(std::function<bool(CWnd* parent, time_t& day)> dialog) { DateDialog() = std::move(dialog); }
+bool RunDateDialog(CWnd* parent, time_t& day) { return DateDialog() && DateDialog()(parent, day); }
 }  // namespace history
 
 int32_t ShiftPackedDay(int32_t date, int days) {
@@ -227,9 +233,9 @@ void CHisMainWnd::ShiftHistoryDay(int direction) {
   if (!request) return;
   int32_t day = request->date;
   if (direction == 0) {
-    if (!g_dateDialog) return;
+    if (!DateDialog()) return;
     time_t chosen = DayTime(day);
-    if (!g_dateDialog(this, chosen)) return;
+    if (!DateDialog()(this, chosen)) return;
     const int32_t picked = PackedDay(chosen);
     if (picked == day) return;
     day = picked;

@@ -50,6 +50,9 @@ constexpr int DetailTab = 40000, DetailPanelKind = 3;
 // value, changed in place; false when it is cancelled. None: the date
 // command changes nothing.
 void SetDateDialog(std::function<bool(CWnd* parent, time_t& day)> dialog);
+// Runs the installed date dialog on `day`; false when it is cancelled or
+// none is installed.
+bool RunDateDialog(CWnd* parent, time_t& day);
 }  // namespace history
 
 // The request of a day: its code (40003), the day as YYYYMMDD, a value

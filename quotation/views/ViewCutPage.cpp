@@ -151,6 +151,12 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   return 1;
 }
 
+void CViewCutPage::OnStockChanged(StockUserInfo* stock) {
+  if (!stock || IsReportPage() || IsRightHandView()) return;
+  if (CPageFrameState* frame = GetFrameState())
+    if (!frame->currentPage || frame->currentPage == this) frame->NotifyRightPanel(pageKind, stock);
+}
+
 // ---- preparing, refreshing and redrawing
 
 void CViewCutPage::PrepareData() {

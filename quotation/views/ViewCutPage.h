@@ -650,6 +650,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // Shows another instrument: 1 when something was done.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
+  // The pane's new stock goes to the frame's right panel (which asks its
+  // quote) while this page is the frame's current one.
+  void OnStockChanged(StockUserInfo* stock) override;
   // Applies the page's request again (the panes of its kind, its instrument:
   // the view services make them; not on a report page, the right-hand view
   // or outside a page frame).

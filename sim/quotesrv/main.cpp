@@ -41,6 +41,9 @@ void Usage(FILE* out) {
                "  --login-delay MS     the login answer waits MS milliseconds (0)\n"
                "  --trend-points N     trend answers carry the first N minutes; a 0x0A06 subscription\n"
                "                       pushes the minutes from N on, one per push (the whole day)\n"
+               "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101) and\n"
+               "                       answer report requests (0x0202) of them\n"
+               "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
                "  --today YYYYMMDD     the trading date of the answers; the day history ends on the weekday\n"
                "                       before it (the local date at the start)\n"
                "\n"
@@ -65,6 +68,14 @@ int main(int argc, char** argv) {
     }
     if (a == "--login-files") {
       config.loginFiles = true;
+      continue;
+    }
+    if (a == "--stocks") {
+      config.stocks = true;
+      continue;
+    }
+    if (a == "--hong-kong") {
+      config.hongKong = true;
       continue;
     }
     if (i + 1 >= argc) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -155,6 +156,50 @@ void MarketData::Generate() {
   EndSharedDaysAtPreviousClose();
   OwnPreviousClosesAtLastClose();
   EndDaysBeforeToday();
+}
+
+void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {
+  Generator g{seed};
+  for (size_t k = 0; k < count; ++k) {
+    const Seedling& s = seeds[k];
+    if (Find(s.code)) continue;  // a folder's instrument of that code keeps its place
+    Instrument in;
+    in.codeType = s.codeType;
+    in.code = s.code;
+    in.name = s.name;
+    const int step = s.close / 300 + 1;
+    int close = s.close;
+    for (int d = 0; d < HistoryDays; ++d) {
+      const int open = std::max(step, close + g.Next(2 * step + 1) - step);
+      const int high = open + g.Next(3 * step);
+      const int low = std::max(1, open - g.Next(3 * step));
+      close = low + g.Next(high - low + 1);
+      in.days.push_back({0, open, high, low, close, 1000 + g.Next(90000)});
+    }
+    in.previousClose = close;
+    int price = close;
+    for (int i = 0; i < TrendPoints; ++i) {
+      price = std::max(1, price + g.Next(2 * step + 1) - step);
+      in.trend.push_back({price, 10 + g.Next(500)});
+    }
+    int date = m_today ? m_today : LocalToday();
+    for (auto d = in.days.rbegin(); d != in.days.rend(); ++d) d->date = date = WeekdayBefore(date);
+    m_instruments.push_back(in);
+  }
+}
+
+void MarketData::AddStockMarket() {
+  static const Seedling seeds[] = {
+      {0x1101, "600000", "浦江银行", 1052}, {0x1101, "600001", "东海钢铁", 456},  {0x1101, "600002", "申城电力", 688},
+      {0x1101, "600003", "江南航运", 1275}, {0x1101, "600004", "白云机场", 1530}, {0x1101, "600005", "长河水泥", 923},
+      {0x1101, "600006", "华亭汽车", 2210}, {0x1101, "600007", "黄浦置业", 317},
+  };
+  AddWalked(seeds, sizeof seeds / sizeof seeds[0], 20260102);
+}
+
+void MarketData::AddHongKong() {
+  static const Seedling seeds[] = {{0x2101, "00168", "港城置业", 4235}};
+  AddWalked(seeds, 1, 20260103);
 }
 
 void MarketData::EndSharedDaysAtPreviousClose() {

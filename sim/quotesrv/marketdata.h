@@ -52,11 +52,26 @@ class MarketData {
   // when the files cannot be written or read.
   bool Open(const std::string& folder, std::string& error);
   const std::vector<Instrument>& Instruments() const { return m_instruments; }
+  // Markets served on request beside the folder's, made in memory from a
+  // seed of their own (never written to the folder): a Shanghai A-share
+  // kind of eight stocks (0x1101, 600000 to 600007) and a Hong Kong main
+  // board stock (0x2101, 00168). Their previous close is their history's
+  // last close and their trend opens next to it.
+  void AddStockMarket();
+  void AddHongKong();
   // The instrument of a code (six characters, trailing zeros ignored), or null.
   const Instrument* Find(const char code[6]) const;
 
  private:
   void Generate();
+  // Appends instruments walked from their seed closes (dated below).
+  struct Seedling {
+    uint16_t codeType;
+    const char* code;
+    const char* name;
+    int32_t close;
+  };
+  void AddWalked(const Seedling* seeds, size_t count, uint32_t seed);
   // The day history of each instrument the trading server also trades,
   // scaled to end at the previous close (a no-op where it does).
   void EndSharedDaysAtPreviousClose();

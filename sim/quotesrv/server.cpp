@@ -2,6 +2,7 @@
 
 #include "sim/quotesrv/downloadanswers.h"
 #include "sim/quotesrv/loginfiles.h"
+#include "sim/quotesrv/stockanswers.h"
 #include "sim/quotesrv/trendanswers.h"
 
 #include <arpa/inet.h>
@@ -182,12 +183,16 @@ static void PutForexRecord(Bytes& out, size_t at, const DayQuote& q) {
 
 // The real-time item of a foreign-exchange class instrument: its code, 24
 // zero bytes and its record.
+// A stock or Hong Kong instrument (served on request) has its own record
+// and the minute index and current volume in the summary.
 static Bytes RealTimeItem(const Instrument& in, int minutes) {
-  constexpr size_t ItemSize = 8 + 24 + 24;
-  Bytes item(ItemSize, 0);
+  const bool requested = IsRequestedMarket(in);
+  const size_t body = !requested ? 24 : (in.codeType & 0xF000) == 0x2000 ? 108 : 112;
+  Bytes item(8 + 24 + body, 0);
   PutU16(item, 0, in.codeType);
   memcpy(item.data() + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
-  PutForexRecord(item, 32, QuoteOf(in, minutes));
+  if (requested) PutRequestedBody(item, 32, 8, in, minutes);
+  else PutForexRecord(item, 32, QuoteOf(in, minutes));
   return item;
 }
 
@@ -197,7 +202,9 @@ Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes
   uint16_t count = 0;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
     const Instrument* in = market.Find(reinterpret_cast<const char*>(request.data() + at + 2));
-    if (!in || (in->codeType & 0xF000) != 0x8000 || U16(request.data() + at) != in->codeType) continue;
+    if (!in || ((in->codeType & 0xF000) != 0x8000 && !IsRequestedMarket(*in)) ||
+        U16(request.data() + at) != in->codeType)
+      continue;
     Bytes item = RealTimeItem(*in, minutes);
     out.insert(out.end(), item.begin(), item.end());
     ++count;
@@ -306,6 +313,8 @@ bool Server::Start(std::string& error) {
   m_market.SetSeed(m_config.seed);
   m_market.SetToday(m_config.today);
   if (!m_market.Open(m_config.dataDir, error)) return false;
+  if (m_config.stocks) m_market.AddStockMarket();
+  if (m_config.hongKong) m_market.AddHongKong();
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";
     return false;
@@ -719,7 +728,10 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
       if ((in.codeType & 0xFF00) == bourse && std::find(kinds.begin(), kinds.end(), in.codeType) == kinds.end())
         kinds.push_back(in.codeType);
     Bytes head(32, 0);
-    const char* name = bourse == 0x8200 ? "\xbb\xc6\xbd\xf0\xd1\xd3\xc6\xda" : "\xbb\xc6\xbd\xf0\xcf\xd6\xbb\xf5";
+    const char* name = bourse == 0x8200   ? "\xbb\xc6\xbd\xf0\xd1\xd3\xc6\xda"
+                       : bourse == 0x1100 ? "上海证券"
+                       : bourse == 0x2100 ? "香港联交所"
+                                          : "\xbb\xc6\xbd\xf0\xcf\xd6\xbb\xf5";
     memcpy(head.data(), name, strlen(name));
     PutU16(head, 20, bourse);
     PutU16(head, 22, uint16_t(kinds.size()));
@@ -728,7 +740,10 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
     int first = 0;
     for (uint16_t type : kinds) {
       Bytes kind(80, 0);
-      const char* kindName = (type & 0xFF00) == 0x8200 ? "\xd1\xd3\xc6\xda" : "\xcf\xd6\xbb\xf5";
+      const char* kindName = (type & 0xFF00) == 0x8200 ? "\xd1\xd3\xc6\xda"
+                             : type == 0x1101          ? "上证A股"
+                             : type == 0x2101          ? "港股主板"
+                                                       : "\xcf\xd6\xbb\xf5";
       memcpy(kind.data(), kindName, strlen(kindName));
       int count = 0;
       for (const Instrument& in : list)
@@ -898,6 +913,12 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       return HistoryAnswer(request, *in, m_config.today);
     case 0x0201:
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
+    case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
+      if (!in || !IsRequestedMarket(*in)) break;
+      return BookSnapshotAnswer(request, *in, m_config.trendPoints, m_config.today);
+    case 0x0202:  // the report of the stock market served on request; else an echo
+      if (!m_config.stocks) break;
+      return ReportAnswer(request, m_market, m_config.trendPoints);
     case 0x0203:
       return SortedPageAnswer(request, m_market, m_config.trendPoints);
     case 0x0205:
@@ -977,11 +998,13 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
     PutI32(entry, 12, at * 60);
     if ((in->codeType & 0xF000) == 0x8000) {
       PutForexRecord(entry, EntryHead, q);
+    } else if ((in->codeType & 0xF000) == 0x2000) {
+      PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
     } else {
       const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
       for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
     }
-    if (body >= 4 * 27) PutI32(entry, EntryHead + 4 * 26, 1);
+    if (body >= 4 * 27 && (in->codeType & 0xF000) != 0x2000) PutI32(entry, EntryHead + 4 * 26, 1);
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;
   }

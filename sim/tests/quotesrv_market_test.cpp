@@ -501,3 +501,145 @@ TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastR
     expectRecord(push, 20 + 32, "push " + std::to_string(n));
   }
 }
+
+namespace quotesrv_requested_markets {
+
+std::string Request(uint16_t type, const std::string& body) {
+  std::string r(20, '\0');
+  r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
+  return r + body;
+}
+std::string CodeEntry(uint16_t codeType, const std::string& code) {
+  std::string entry(8, '\0');
+  entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
+  memcpy(&entry[2], code.data(), code.size());
+  return entry;
+}
+uint16_t U16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+// The report request of the star field: masks, selection, count, codes.
+std::string Report(uint32_t first, uint32_t second, uint16_t selection, const std::string& codes, uint16_t count) {
+  std::string body(24, '\0');
+  auto put = [&body](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) body[at - 20 + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  put(20, first, 4);
+  put(24, second, 4);
+  put(28, selection, 2);
+  put(30, count, 2);
+  return Request(0x0202, body.substr(0, 12) + (codes.empty() ? std::string(8, '\0') : codes));
+}
+
+}  // namespace quotesrv_requested_markets
+
+// Without the options the market is the eight gold instruments and a report
+// request is echoed; --stocks and --hong-kong add their bourses to the
+// initial data, the report answers the stocks of the selection with a field
+// per mask bit, and the real-time answer and push carry the stock and Hong
+// Kong records.
+TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
+  using namespace quotesrv_requested_markets;
+  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1"});
+  const std::string plain = Ask(0x0101, 0, "");
+  ASSERT_GE(plain.size(), 20u);
+  EXPECT_EQ(2, U16(plain, 16)) << "the two gold bourses";
+  std::string echo;
+  ASSERT_TRUE(SendAll(fd_, Frame(Report(8, 0, 0x1101, "", 0))) && ReadQuoteFrame(fd_, 5000, &echo));
+  EXPECT_EQ(20u, echo.size()) << "an echo of the head";
+  ::close(fd_);
+  fd_ = -1;
+  srv_.Stop();
+
+  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1", "--stocks", "--hong-kong"});
+  const std::string initial = Ask(0x0101, 0, "");
+  ASSERT_GE(initial.size(), 20u);
+  ASSERT_EQ(4, U16(initial, 16));
+  // the bourses in order: their heads name them by code type
+  std::vector<uint16_t> bourses;
+  for (size_t at = 20, b = 0; b < 4 && at + 32 <= initial.size(); ++b) {
+    bourses.push_back(U16(initial, at + 20));
+    const size_t kinds = U16(initial, at + 22);
+    at += 32 + 80 * kinds;
+    at += 4 + 32 * static_cast<size_t>(I32(initial, at));
+  }
+  EXPECT_EQ((std::vector<uint16_t>{0x8100, 0x8200, 0x1100, 0x2100}), bourses);
+  // the gold files of the folder hold no instrument of the requested markets
+  EXPECT_EQ(std::string::npos, ReadFile(data_ + "/instruments.txt").find("600000"));
+
+  struct Case {
+    const char* what;
+    uint32_t first, second;
+    uint16_t selection, count;
+    std::string codes;
+    size_t records, fields;
+  } cases[] = {
+      {"the kind", 8, 0, 0x1101, 0, CodeEntry(0x1101, "000000"), 8, 1},
+      {"the kind of every bourse", 8 | 16, 0, 0x1301, 0, std::string(8, '\0'), 8, 2},
+      {"the bourse", 8 | 1u << 27, 3, 0x1100, 0, std::string(8, '\0'), 8, 4},
+      {"a list", 8, 0, 0x800, 3, CodeEntry(0x1101, "600003") + CodeEntry(0x2101, "00168") + CodeEntry(0x1101, "600999"),
+       1, 1},
+      {"a block", 8, 0, 0x400, 0, std::string(8, '\0'), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(Report(c.first, c.second, c.selection, c.codes, c.count))) &&
+                ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_GE(answer.size(), 28u);
+    EXPECT_EQ(static_cast<int32_t>(c.first), I32(answer, 16));
+    EXPECT_EQ(static_cast<int32_t>(c.second), I32(answer, 20));
+    const size_t record = 8 + 4 * c.fields;
+    EXPECT_EQ(static_cast<int32_t>(c.records * record), I32(answer, 24));
+    ASSERT_EQ(28 + c.records * record, answer.size());
+    for (size_t i = 0; i < c.records; ++i) {
+      const size_t at = 28 + i * record;
+      EXPECT_EQ(0x1101, U16(answer, at));
+      EXPECT_EQ('6', answer[at + 2]);
+      const int32_t newest = I32(answer, at + 8 + (c.first & 1 ? 4 : 0));  // bit 3 after bit 0
+      EXPECT_GT(newest, 0);
+      if (c.first == (8 | 1u << 27)) {
+        EXPECT_EQ(0, I32(answer, at + 16)) << "bit 27";
+        EXPECT_EQ(0, I32(answer, at + 20)) << "second mask";
+      }
+    }
+    if (c.count == 3) EXPECT_EQ("600003", answer.substr(30, 6));
+  }
+
+  // the real-time answer: a stock's 112-byte record, Hong Kong's 108 bytes
+  // with its lot size, best prices around the last and order counts
+  std::string live;
+  ASSERT_TRUE(SendAll(fd_, Frame(Request(0x0201, CodeEntry(0x1101, "600000") + CodeEntry(0x2101, "00168")))) &&
+              ReadQuoteFrame(fd_, 5000, &live));
+  ASSERT_EQ(20u + 32 + 112 + 32 + 108, live.size());
+  EXPECT_EQ(2, U16(live, 16));
+  const size_t hk = 20 + 32 + 112;
+  EXPECT_EQ("00168", live.substr(hk + 2, 5));
+  const int32_t last = I32(live, hk + 32 + 12);
+  EXPECT_EQ(last - 1, I32(live, hk + 32 + 24));
+  EXPECT_EQ(last + 1, I32(live, hk + 32 + 28));
+  EXPECT_EQ(500, I32(live, hk + 32 + 104));
+  EXPECT_EQ(1, U16(live, hk + 32 + 76)) << "orders of the best ask";
+  EXPECT_EQ(9, I32(live, hk + 8)) << "minute index of the tenth minute";
+  // the order-book snapshots of a share: one per minute served
+  std::string book;
+  std::string asked = CodeEntry(0x1101, "600002") + std::string(4, '\0') + std::string("\x01\x12\x34\x01", 4);
+  std::string bookRequest = Request(0x0602, asked);
+  memcpy(&bookRequest[8], CodeEntry(0x1101, "600002").data(), 8);
+  ASSERT_TRUE(SendAll(fd_, Frame(bookRequest)) && ReadQuoteFrame(fd_, 5000, &book));
+  ASSERT_EQ(28u + 10 * 96, book.size());
+  EXPECT_EQ(0x01341201, I32(book, 20)) << "the date asked";
+  EXPECT_EQ(10, I32(book, 24));
+  for (size_t i = 1; i < 10; ++i) {
+    const size_t at = 28 + 96 * i;
+    EXPECT_EQ(i, U16(book, at));
+    EXPECT_GT(I32(book, at + 4), I32(book, at + 4 - 96)) << "a running volume";
+    EXPECT_EQ(I32(book, at + 8) - 1, I32(book, at + 16)) << "the best bid";
+    EXPECT_EQ(I32(book, at + 8) + 1, I32(book, at + 56)) << "the best ask";
+  }
+  ASSERT_TRUE(SendAll(fd_, Frame(Request(0x0A01, CodeEntry(0x2101, "00168")))));
+  std::string push;
+  ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
+  ASSERT_EQ(20u + 32 + 108, push.size());
+  EXPECT_EQ(500, I32(push, 20 + 32 + 104));
+}

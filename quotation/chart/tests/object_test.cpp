@@ -235,6 +235,35 @@ TEST(ChartObjects, RealTimeEntriesStopAtInvalidCodesAndTheAnswerEnd) {
   EXPECT_EQ(object.FindRealTimeEntry(answer.bytes.data(), answer.Length(), &found, nullptr, nullptr), -1);
 }
 
+// A Hong Kong entry (its 108-byte record) is stepped over and found like
+// any other; a Hong Kong code with a bad character still ends the walk.
+TEST(ChartObjects, RealTimeEntriesOfHongKongAreWalkedAndFound) {
+  StockObject object;
+  const CodeInfo hk = MakeCode(0x2101, "00168"), gold = MakeCode(0x6101, "AUTD");
+  Answer answer;
+  answer.SetCount(3);
+  auto add = [&answer](const CodeInfo& code) {
+    std::vector<uint8_t> entry(GetRealTimeDataSize(&code, 32), 0);
+    memcpy(entry.data(), &code, sizeof code);
+    answer.Add(entry.data(), entry.size());
+  };
+  add(hk);
+  add(gold);
+  add(hk);
+  const int hkSize = GetRealTimeDataSize(&hk, 32);
+  ASSERT_EQ(32 + 108, hkSize);
+  const void* found = nullptr;
+  object.stock.codeInfo = gold;
+  EXPECT_EQ(object.FindRealTimeEntry(answer.bytes.data(), answer.Length(), &found, nullptr, nullptr), 1);
+  EXPECT_EQ(found, answer.bytes.data() + 20 + hkSize);
+  object.stock.codeInfo = hk;
+  std::vector<const void*> all;
+  EXPECT_EQ(object.FindRealTimeEntry(answer.bytes.data(), answer.Length(), nullptr, nullptr, &all), 2);
+  answer.bytes[20 + 3] = '-';
+  object.stock.codeInfo = gold;
+  EXPECT_EQ(object.FindRealTimeEntry(answer.bytes.data(), answer.Length(), &found, nullptr, nullptr), -1);
+}
+
 TEST(ChartObjects, AnswerTypesAndCurrentSerials) {
   uint8_t head[20] = {};
   struct Case {

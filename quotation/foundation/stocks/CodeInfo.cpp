@@ -85,6 +85,15 @@ bool IsValidCode(const CodeInfo* key) {
   return true;
 }
 
+bool IsQuotedCode(const CodeInfo* key) {
+  if (!key) return false;
+  if (IsValidCode(key)) return true;
+  if (GetMarketClass(key->type) != MarketClass::HongKong) return false;
+  CodeInfo asStock = *key;
+  asStock.type = static_cast<short>(MarketClass::Stocks | (static_cast<uint16_t>(key->type) & 0x0FFF));
+  return IsValidCode(&asStock);
+}
+
 int GetRealTimeDataSize(const CodeInfo* key, int headSize) {
   if (!key) return 0;
   switch (GetMarketClass(key->type)) {

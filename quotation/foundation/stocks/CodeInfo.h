@@ -48,6 +48,10 @@ bool IsStockKindNine(short type);
 // A class of 0x1000, 0x4000, 0x5000, 0x6000 or 0x8000 and a code of letters
 // and digits (NUL allowed from the fourth byte on).
 bool IsValidCode(const CodeInfo* key);
+// A valid code, or a Hong Kong code (class 0x2000, which IsValidCode
+// refuses) of the same characters: an instrument the quote records and
+// pages can carry, its real-time record sized by GetRealTimeDataSize.
+bool IsQuotedCode(const CodeInfo* key);
 // The size of one real-time quote record of the instrument: the head size
 // plus the body of its class; 0 for a null key or an unknown class.
 int GetRealTimeDataSize(const CodeInfo* key, int headSize);

@@ -45,6 +45,23 @@ TEST(Codes, ValidCodes) {
   EXPECT_FALSE(IsValidCode(nullptr));
 }
 
+// The codes quote records carry: the valid ones and Hong Kong codes of
+// letters and digits.
+TEST(Codes, QuotedCodesAreTheValidOnesAndHongKongs) {
+  struct Case {
+    uint16_t type;
+    const char* code;
+    bool quoted;
+  } cases[] = {{0x2101, "00168", true},  {0x2101, "00 68", false}, {0x2000, "0", false},
+               {0x1101, "600000", true}, {0xF000, "ABC", false},   {0x3101, "00168", false}};
+  for (const Case& c : cases) {
+    CodeInfo key = MakeKey(c.type, c.code);
+    EXPECT_EQ(IsQuotedCode(&key), c.quoted) << std::hex << c.type << " " << c.code;
+    if (c.type == 0x2101) EXPECT_FALSE(IsValidCode(&key)) << "Hong Kong stays out of the valid codes";
+  }
+  EXPECT_FALSE(IsQuotedCode(nullptr));
+}
+
 TEST(Codes, RealTimeRecordSizes) {
   struct Case {
     uint16_t type;

@@ -12,6 +12,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/panels/GridHisBuySellOrder.h"
+#include "quotation/views/HistoryWindow.h"
 #include "quote_tables_support.h"
 #include "support.h"
 
@@ -119,6 +120,40 @@ TEST(BookDetail, TheDateStepsByCalendarDaysButNotPastTheTradingDate) {
   stock.table.OnTableCommand(BookDetailCommand::DayForward);
   EXPECT_EQ(stock.table.GetShownDate(), 20261214);
   EXPECT_FALSE(stock.table.ShowDate(20261215));
+}
+
+// 选择日期 runs the program's date dialog on the shown date: a confirmed
+// earlier day is shown, the same day, a later day than the trading date, a
+// cancel or no dialog at all change nothing.
+TEST(BookDetail, TheDateDialogPicksTheShownDay) {
+  BookDetail stock(0x1101, "600000");
+  std::vector<int> offered;
+  int answer = 0;  // days added to the offered one; 99 cancels
+  history::SetDateDialog([&](CWnd*, time_t& day) {
+    const CTime shown(day);
+    offered.push_back(shown.GetYear() * 10000 + shown.GetMonth() * 100 + shown.GetDay());
+    if (answer == 99) return false;
+    day += static_cast<time_t>(answer) * 24 * 60 * 60;
+    return true;
+  });
+  struct Case {
+    int days;
+    int32_t shown;
+  } cases[] = {{-3, 20261215}, {0, 20261215}, {99, 20261215}, {10, 20261215}, {3, 20261218}, {-30, 20261118}};
+  int32_t before = stock.table.GetShownDate();
+  ASSERT_EQ(before, 20261218);
+  for (const Case& c : cases) {
+    answer = c.days;
+    offered.clear();
+    stock.table.OnTableCommand(BookDetailCommand::PickDate);
+    ASSERT_EQ(offered.size(), 1u) << c.days;
+    EXPECT_EQ(offered[0], before) << "the dialog starts on the shown day";
+    EXPECT_EQ(stock.table.GetShownDate(), c.shown) << c.days;
+    before = stock.table.GetShownDate();
+  }
+  history::SetDateDialog(nullptr);
+  stock.table.OnTableCommand(BookDetailCommand::PickDate);
+  EXPECT_EQ(stock.table.GetShownDate(), 20261118) << "without a dialog";
 }
 
 TEST(BookDetail, AnAnswerReplacesTheSnapshotsAndPushesAddTheNewOnesOnce) {

@@ -338,6 +338,44 @@ TEST_F(ProgramTest, TheStarFieldCommandShowsTheStarFieldWhichAsksForItsReport) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The server also lists eight Shanghai A shares: the star field of the
+// gold page turns to the default stock's kind, names it and asks the
+// server for that kind's report.
+class ProgramStocksTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
+};
+
+TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 16 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the star field of the page shows 上证A股 (")) << out;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
+}
+
+// The server also lists a Hong Kong stock: the page shown on it gives its
+// right panel the Hong Kong quote form, fed by the server's real-time
+// answer, and the tick table with the Hong Kong tick pushes.
+class ProgramHongKongTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--hong-kong"}; }
+};
+
+TEST_F(ProgramHongKongTest, TheRightPanelOfAHongKongStockShowsTheHongKongQuoteFormFedByTheServer) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=00168", "QUOTATION_RIGHT_ANSWERS=3"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 9 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page shows 00168, its right panel is ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRHKForm took answer 0x0201\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0A06\n")) << out;
+  // the panel's request of the instrument: a code entry of Hong Kong
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0A06 ")) << "the tick pushes";
+}
+
 // The K-line pane's period command turns it from day bars to one-minute
 // bars: the program asks the server for them and draws them with MA and
 // MACD, dated in the minute form of 2026.
@@ -2173,6 +2211,30 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   EXPECT_GT(atoi(out.c_str() + shown + taken.size()), 0) << out.substr(shown, 120);
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
+}
+
+// On the Shanghai A shares the server serves on request, F1 in the market
+// quote table opens the detail page of a share; it turns to the buy and sell
+// detail, which shows the server's order-book snapshots, and its 选择日期
+// opens the date dialog.
+TEST_F(ProgramStocksTest, TheBuyAndSellDetailOfAShareShowsTheServersSnapshotsAndItsDateCommandOpensTheDateDialog) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101", "QUOTATION_CLICK_TABLE=1",
+                    "QUOTATION_TABLE_KEY=112", "QUOTATION_DETAIL_BOOK=1", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the detail page's CGridTrendDetail of 600000 took answer 0x0601, "))
+      << out;
+  const std::string book = "Quotation: the detail page's CGridHisBuySellOrder of 600000 took answer 0x0602, ";
+  const size_t at = out.find(book);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + book.size()), 0) << "rows of the server's snapshots";
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0602 36"));
+  const size_t given = out.find("Quotation: the detail page's table window is given 26217\n", at);
+  ASSERT_NE(std::string::npos, given) << out;
+  // the closer of modal windows names them in UTF-8
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [选择日期]  closed with Cancel"), given))
+      << out;
 }
 
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {

@@ -575,6 +575,30 @@ TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
   page.pagingList.clear();
 }
 
+// A pane's new stock (the star field's selection) goes to the frame's right
+// panel while the page is the frame's current one (or none is), not from
+// another page of the frame, and not for no stock.
+TEST(PaneNotices, APanesNewStockGoesToTheRightPanelOfTheCurrentPage) {
+  PanelFrame frame;
+  SwitchPage page, other;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  ASSERT_TRUE(other.CreateView(&frame, CRect(0, 0, 300, 200), 2));
+  page.pageKind = 4;
+  StockUserInfo stock;
+  frame.panels.currentPage = nullptr;
+  page.OnStockChanged(&stock);
+  page.OnStockChanged(nullptr);
+  ASSERT_EQ(1u, frame.panels.rightPanel.size());
+  EXPECT_EQ(std::make_pair(4, &stock), frame.panels.rightPanel[0]);
+  frame.panels.currentPage = &other;
+  page.OnStockChanged(&stock);
+  EXPECT_EQ(1u, frame.panels.rightPanel.size()) << "another page is the frame's";
+  frame.panels.currentPage = &page;
+  page.OnStockChanged(&stock);
+  EXPECT_EQ(2u, frame.panels.rightPanel.size());
+  frame.panels.currentPage = nullptr;
+}
+
 TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   PanelFrame frame;
   SwitchPage one, two;

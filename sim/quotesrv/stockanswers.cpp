@@ -1,0 +1,140 @@
+#include "sim/quotesrv/stockanswers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quotesrv {
+
+namespace {
+constexpr size_t StockBody = 112, HongKongBody = 108;
+constexpr int32_t HongKongLot = 500;
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
+}  // namespace
+
+bool IsRequestedMarket(const Instrument& in) {
+  const uint16_t market = in.codeType & 0xF000;
+  return market == 0x1000 || market == 0x2000;
+}
+
+MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes) {
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  MinuteQuote q{in.previousClose, in.previousClose, in.previousClose, in.previousClose, 0, 0, 0};
+  for (size_t i = 0; i < n; ++i) {
+    const TrendPoint& t = in.trend[i];
+    if (i == 0) q.open = q.high = q.low = t.price;
+    q.high = std::max(q.high, t.price);
+    q.low = std::min(q.low, t.price);
+    q.last = t.price;
+    q.volume += t.volume;
+    q.amount += int64_t(t.price) * t.volume / 100;
+    q.current = t.volume;
+  }
+  return q;
+}
+
+void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const int32_t fields[] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), Clamp32(q.amount)};
+  for (size_t f = 0; f < 6; ++f) PutI32(out, at + 4 * f, fields[f]);
+  const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
+  if (extra >= 0) {
+    const size_t e = static_cast<size_t>(extra);
+    const int shown = minutes < 0 ? static_cast<int>(in.trend.size()) : minutes;
+    PutI32(out, e, std::max(shown - 1, 0));
+    PutI32(out, e + 4, q.current);
+  }
+  if ((in.codeType & 0xF000) == 0x2000) {
+    PutI32(out, at + 24, bid);
+    PutI32(out, at + 28, ask);
+    for (size_t k = 0; k < 5; ++k) {
+      PutI32(out, at + 36 + 4 * k, HongKongLot * int32_t(k + 1));  // bid volumes
+      PutI32(out, at + 56 + 4 * k, HongKongLot * int32_t(k + 2));  // ask volumes
+      PutU16(out, at + 76 + 2 * k, uint16_t(k + 1));               // ask orders
+      PutU16(out, at + 86 + 2 * k, uint16_t(k + 2));               // bid orders
+    }
+    PutI32(out, at + 104, HongKongLot);
+    return;
+  }
+  for (int32_t k = 0; k < 5; ++k) {
+    PutI32(out, at + 24 + 8 * size_t(k), std::max(bid - k, 1));
+    PutI32(out, at + 28 + 8 * size_t(k), 10 * (k + 1));
+    PutI32(out, at + 64 + 8 * size_t(k), ask + k);
+    PutI32(out, at + 68 + 8 * size_t(k), 20 * (k + 1));
+  }
+  PutI32(out, at + 104, 1);
+}
+
+Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) {
+  Bytes out(28, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  if (request.size() < 32) return out;
+  const uint32_t first = static_cast<uint32_t>(I32(request.data() + 20));
+  const uint32_t second = static_cast<uint32_t>(I32(request.data() + 24));
+  const uint16_t selection = U16(request.data() + 28);
+  PutI32(out, 16, static_cast<int32_t>(first));
+  PutI32(out, 20, static_cast<int32_t>(second));
+  std::vector<const Instrument*> chosen;
+  auto stock = [](const Instrument& in) { return (in.codeType & 0xF000) == 0x1000; };
+  if (selection == 0x800) {
+    const size_t listed = U16(request.data() + 30);
+    for (size_t k = 0; k < listed && 32 + 8 * k + 8 <= request.size(); ++k) {
+      const uint8_t* code = request.data() + 32 + 8 * k;
+      const Instrument* in = market.Find(reinterpret_cast<const char*>(code + 2));
+      if (in && stock(*in) && U16(code) == in->codeType) chosen.push_back(in);
+    }
+  } else if (selection != 0x400) {
+    for (const Instrument& in : market.Instruments()) {
+      if (!stock(in)) continue;
+      const bool kindOfAll = (selection & 0xFF00) == 0x1300 && (in.codeType & 0xFF) == (selection & 0xFF);
+      const bool bourse = (selection & 0xFF) == 0 && (in.codeType & 0xFF00) == selection;
+      if (kindOfAll || bourse || in.codeType == selection) chosen.push_back(&in);
+    }
+  }
+  for (const Instrument* in : chosen) {
+    const MinuteQuote q = MinuteQuoteOf(*in, minutes);
+    const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
+    const int32_t values[11] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), Clamp32(q.amount), q.current,
+                                bid,    ask,    150,   300};
+    Bytes record(8, 0);
+    PutU16(record, 0, in->codeType);
+    memcpy(record.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));
+    for (int bit = 0; bit < 28; ++bit)
+      if ((first >> bit) & 1) AppendI32(record, bit < 11 ? values[bit] : 0);
+    for (int bit = 0; bit < 6; ++bit)
+      if ((second >> bit) & 1) AppendI32(record, 0);
+    out.insert(out.end(), record.begin(), record.end());
+  }
+  PutI32(out, 24, static_cast<int32_t>(out.size() - 28));
+  return out;
+}
+
+Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes, int today) {
+  constexpr size_t Head = 28, Record = 96;
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  Bytes out(Head + Record * n, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  const int32_t asked = request.size() >= 36 ? I32(request.data() + 32) : 0;
+  PutI32(out, 20, asked > 0 ? asked : today);
+  PutI32(out, 24, static_cast<int32_t>(n));
+  int64_t total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = Head + Record * i;
+    const TrendPoint& t = in.trend[i];
+    total += t.volume;
+    PutU16(out, at, static_cast<uint16_t>(i));
+    PutU16(out, at + 2, 100);
+    PutI32(out, at + 4, Clamp32(total));
+    PutI32(out, at + 8, t.price);
+    PutI32(out, at + 12, in.previousClose);
+    for (int32_t k = 0; k < 5; ++k) {
+      PutI32(out, at + 16 + 8 * size_t(k), std::max(t.price - 1 - k, 1));
+      PutI32(out, at + 20 + 8 * size_t(k), 10 * (k + 1));
+      PutI32(out, at + 56 + 8 * size_t(k), t.price + 1 + k);
+      PutI32(out, at + 60 + 8 * size_t(k), 20 * (k + 1));
+    }
+  }
+  return out;
+}
+
+}  // namespace quotesrv

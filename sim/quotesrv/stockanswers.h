@@ -1,0 +1,58 @@
+#pragma once
+// The answers of the markets served on request (--stocks, --hong-kong):
+// the real-time bodies of a stock (112 bytes) and of a Hong Kong stock (108
+// bytes) and the report answer 0x0202 of the star field.
+#include <cstdint>
+
+#include "sim/quotesrv/marketdata.h"
+#include "sim/quotesrv/protocol.h"
+
+namespace quotesrv {
+
+// Whether the instrument belongs to a market served on request: the stock
+// class (0x1000) or Hong Kong (0x2000).
+bool IsRequestedMarket(const Instrument& in);
+
+// The quote of an instrument's first `minutes` minutes (the whole day for
+// -1; the previous close with 0 minutes): open, high, low, last, the
+// cumulative volume, the amount (price x volume / 100) and the last
+// minute's volume.
+struct MinuteQuote {
+  int32_t open, high, low, last;
+  int64_t volume, amount;
+  int32_t current;
+};
+MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes);
+
+// Writes the instrument's real-time body at `at`: for a stock the 112-byte
+// record (open, high, low, last, volume, amount, five bid levels from 24
+// and five ask levels from 64 as price and volume one price unit apart
+// below and above the last, the lot parameter 1 at 104); for Hong Kong the
+// 108-byte record (open, high, low, last, volume, turnover, the best bid
+// and ask, yield 0, five bid and five ask volumes, five ask and bid order
+// counts, the IEP and IEV 0, the lot size 500 at 104). `extra` (24 bytes
+// before the body, or -1) gets the minute index and the current volume.
+void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes);
+
+// The report 0x0202 (body: unit count at 16, first field mask at 20,
+// second at 24, selection at 28, count at 30, listed codes or the code
+// from 32): the request's first 16 head bytes, the two masks at 16 and 20,
+// the data length at 24 and from 28 one record per selected stock
+// instrument: its code, then a 32-bit field per bit of the first mask
+// (bits 0 to 27: open, high, low, last, volume, amount, current volume,
+// buy, sell, bid volume, ask volume, others 0) and per bit of the second
+// (bits 0 to 5, 0). The selection: 0x800 the listed codes, 0x400 a block
+// (none known: no records), 0x13kk the kind kk of every bourse, a bourse
+// (low byte 0) its kinds, else the code type.
+Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes);
+
+// The order-book snapshots 0x0602 of a share or Hong Kong stock (the date
+// asked at 32, 0 for today): the request's first 16 head bytes, the date at
+// 20, the count at 24 and from 28 one 96-byte snapshot per trend point
+// served: the minute (16 bits), the lot 100 (16 bits), the running volume,
+// the price, the previous close, five bid levels (price one unit below the
+// minute's price and down, volumes 10 to 50) and five ask levels (one unit
+// above and up, volumes 20 to 100).
+Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes, int today);
+
+}  // namespace quotesrv
