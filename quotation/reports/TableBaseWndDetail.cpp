@@ -6,6 +6,7 @@
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/shell/PageViews.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
 
@@ -154,7 +155,8 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
 // QUOTATION_DETAIL_BOOK: once the first table of the detail page shows its
 // rows the page turns to the buy and sell detail of the instrument, and once
 // that one shows its snapshots its menu's 选择日期 (26217) goes to the main
-// frame as the menu sends it (once each).
+// frame as the menu sends it (once each); then it counts as a pane that
+// showed its data (QUOTATION_PAGE_PANES).
 void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
   static int step = 0;
   if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
@@ -174,6 +176,8 @@ void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
     printf("Quotation: the detail page's table window is given %u\n", kPickDateCommand);
     fflush(stdout);
     PassTableCommand(kPickDateCommand);
+    // the demonstration may wait for this before its screenshot
+    qshell::NotifyPaneData();
   }
 }
 
