@@ -32,7 +32,8 @@ bool OpenIndicatorPicker(CWnd* report, UINT code);
 // "请选择技术指标" (29881) or 1841 with "请选择添加技术指标" (29882), the
 // choice reported to the report's page frame. False for other codes.
 bool MakeIndicatorPickerRequest(CWnd* report, UINT code, ExpressRequest* request);
-// Installs the picker that hands that request to the formula library.
+// Installs the picker that hands that request to the formula library (the
+// program does not install it yet).
 void InstallFormularyIndicatorPicker();
 
 class CGridIntensityReport : public CGridReportAnalysisBase {

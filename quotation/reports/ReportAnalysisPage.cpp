@@ -7,7 +7,6 @@
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
-#include "quotation/reports/AnalysisReports.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
@@ -233,5 +232,4 @@ int AnalysisPagesHost::RunRangeDialog(CWnd* owner, int mode, std::vector<std::un
 void InstallAnalysisReportPages() {
   static AnalysisPagesHost host;
   InstallCompileDataHost(&host);
-  InstallFormularyIndicatorPicker();
 }
