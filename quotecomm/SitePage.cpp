@@ -17,21 +17,21 @@ constexpr int AnyClass = siteconfig::AnyServerClass;
 
 int ClassOfTemplate(UINT id) {
   switch (id) {
-    case 11001:
+    case IDD_COMM_SITES:
       return 1;
-    case 11004:
+    case IDD_COMM_SITES_FUTURES:
       return 2;
-    case 11003:
+    case IDD_COMM_SITES_NEWS:
       return 3;
-    case 11005:
+    case IDD_COMM_SITES_FOREX:
       return 4;
-    case 11006:
+    case IDD_COMM_SITES_HONGKONG:
       return 5;
-    case 11008:
+    case IDD_COMM_SITES_OVERSEAS:
       return 6;
-    case 11019:
+    case IDD_COMM_SITES_TRADING:
       return 7;
-    case 11025:
+    case IDD_COMM_SITES_GOLD:
       return 8;
     default:
       return 0;

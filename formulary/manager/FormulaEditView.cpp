@@ -351,7 +351,15 @@ CString CFormulaEditView::GetTipText(CPoint point, int flags, long& start, long&
     end = index + word.GetLength();
     return word;
   }
-  return GetWordDescription(word);
+  CString description = GetWordDescription(word);
+  // A function the help file says nothing about still answers the pointer.
+  CString upper = word;
+  upper.MakeUpper();
+  CValue* value = nullptr;
+  if (description.IsEmpty() && m_pFunctions && m_pFunctions->Lookup(upper, value) && value &&
+      value->IsStyle(VALUE_FUNCTION))
+    return NoHelpText;
+  return description;
 }
 
 void CFormulaEditView::FitSplitterRows() {

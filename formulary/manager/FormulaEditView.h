@@ -19,6 +19,9 @@
 
 #include "formulary/manager/FormulaColouring.h"
 
+// The tip of a function the help file does not describe.
+constexpr char NoHelpText[] = "没有帮助!";
+
 class COnlineList;
 class CQelMenu;
 class CQVDataTip;
@@ -90,7 +93,8 @@ class CFormulaEditView : public CRichEditCtrl {
   CString GetWordBeforeCaret(long& start, long& end);
   // The word (flags & 2) or the description of the function under a client
   // point, with the word's character range; "" when no character's cell
-  // holds the point.
+  // holds the point or the word names no function, NoHelpText for a
+  // function without a description.
   CString GetTipText(CPoint point, int flags, long& start, long& end);
 
   // ---- the completion list

@@ -1,5 +1,7 @@
 // The block report and the technical sort.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/engine/UnionCalc.h"
@@ -42,17 +44,19 @@ void ClearSortValues(CalcRetData& data) {
 
 void CFormulaCalc::BlockReport() {
   WriteCalcLog(__LINE__, "开始计算");
+  // What the run owns, freed in the clean-up once the run is over.
+  std::vector<std::unique_ptr<FormulaIndicatorSortResult>> holders;
+  std::vector<std::unique_ptr<FormulaColumnItem>> copies;
   try {
     const FormulaCalcRequest& request = *request_;
     columnCounter_.store(FirstColumnId);
     if (!request.columns || request.columns->columns.empty()) {
       WriteCalcLog(__LINE__, "非法终止");
     } else {
-      std::vector<std::unique_ptr<FormulaIndicatorSortResult>> holders;
       holders.push_back(std::make_unique<FormulaIndicatorSortResult>());
       FormulaIndicatorSortResult* holder = holders.back().get();
       AddColumns(*this, holder, request.columns->columns);
-      auto copies = CopyColumns(request.columns->columns);
+      copies = CopyColumns(request.columns->columns);
       std::vector<FormulaIndicatorSortResult*> holderList = HolderList(holders);
       const std::vector<CalcBlock*>* blocks = request.blocks;
       const size_t count = blocks && request.codeMap ? blocks->size() : 0;
@@ -96,24 +100,40 @@ void CFormulaCalc::BlockReport() {
         if (NotifyWindowAlive()) ReportProgress(progress, &result);
       }
     }
+  } catch (const std::bad_alloc&) {
+    WriteCalcLog(__LINE__, "分配内存错误");
   } catch (...) {
     WriteCalcLog(__LINE__, "BlockReport other Exception: ");
+  }
+  // The results and copies go before the end is told, whatever the run
+  // left in them.
+  try {
+    for (auto& holder : holders)
+      if (holder) holder->Reset();
+    holders.clear();
+    copies.clear();
+  } catch (...) {
+    WriteCalcLog(__LINE__, "板块计算内存异常");
   }
   if (NotifyWindowAlive()) ReportEnd();
 }
 
 void CFormulaCalc::TechSort() {
   bool windowLost = false;
+  // What the run owns, freed in the clean-up once the run is over.
+  std::unique_ptr<RunData> owned;
+  std::vector<std::unique_ptr<FormulaIndicatorSortResult>> columnHolder;
+  std::vector<std::unique_ptr<FormulaColumnItem>> copies;
+  std::vector<std::unique_ptr<SingleSelCondition>> items;
   try {
-    RunData run(*this);
+    owned = std::make_unique<RunData>(*this);
+    RunData& run = *owned;
     const FormulaCalcRequest& request = *request_;
     columnCounter_.store(FirstColumnId);
     if (!request.columns) {
       WriteCalcLog(__LINE__, "传入参数错误");
     } else {
-      std::vector<std::unique_ptr<FormulaIndicatorSortResult>> columnHolder;
       std::vector<FormulaIndicatorSortResult*> holderList;
-      std::vector<std::unique_ptr<FormulaColumnItem>> copies;
       if (!request.columns->columns.empty()) {
         columnHolder.push_back(std::make_unique<FormulaIndicatorSortResult>());
         AssignColumns(*this, columnHolder.back().get(), request.columns->columns);
@@ -123,7 +143,6 @@ void CFormulaCalc::TechSort() {
       auto group = std::make_unique<UnionCalc>();
       group->windowFrom = request.rangeStart;
       group->windowTo = request.rangeEnd;
-      std::vector<std::unique_ptr<SingleSelCondition>> items;
       for (const SingleSelCondition* item : request.columns->sortItems) {
         if (!item) continue;
         auto data = std::make_unique<CalcRetData>();
@@ -212,8 +231,20 @@ void CFormulaCalc::TechSort() {
         ReportProgress(progress, &result);
       }
     }
+  } catch (const std::bad_alloc&) {
+    WriteCalcLog(__LINE__, "分配内存错误");
   } catch (...) {
     WriteCalcLog(__LINE__, "TechSort other Exception: ");
+  }
+  // The groups (with their sort items' holders), the column results and
+  // the copies go before the end is told.
+  try {
+    owned.reset();
+    columnHolder.clear();
+    copies.clear();
+    items.clear();
+  } catch (...) {
+    WriteCalcLog(__LINE__, "排序计算内存异常");
   }
   if (!windowLost && NotifyWindowAlive()) ReportEnd();
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/idtable.h"
+#include "quotation/shell/InitialData.h"
+
 IMPLEMENT_DYNCREATE(CGridIntensityReport, CGridReportAnalysisBase)
 IMPLEMENT_DYNCREATE(CGridPhaseReport, CGridReportAnalysisBase)
 IMPLEMENT_DYNCREATE(CGridTechSortResult, CGridReportAnalysisBase)
@@ -11,6 +14,9 @@ using namespace analysisreports;
 constexpr uint16_t kStrengthFlags = 0x400, kIntervalFlags = 0x480;
 constexpr INT_PTR kRestart = -1, kRankAgain = -2;
 constexpr int kDaysBefore = 30;
+// The picker requests: formula browser, technical indicators, the choice
+// sent to the host as the first (replace) or second (add) report.
+constexpr WORD kPickReplaceRequest = 1825, kPickAddRequest = 1841;
 
 IndicatorPicker& Picker() {
   static IndicatorPicker picker;
@@ -23,6 +29,24 @@ void InstallIndicatorPicker(IndicatorPicker picker) { Picker() = std::move(picke
 bool OpenIndicatorPicker(CWnd* report, UINT code) {
   if (code != RankingReplace && code != RankingAdd) return false;  // 29875 and others open nothing
   return Picker() ? Picker()(report, code) : false;
+}
+
+bool MakeIndicatorPickerRequest(CWnd* report, UINT code, ExpressRequest* request) {
+  if (!request || (code != RankingReplace && code != RankingAdd)) return false;
+  request->Init(code == RankingAdd ? kPickAddRequest : kPickReplaceRequest);
+  request->m_pFirst = const_cast<char*>(code == RankingAdd ? "请选择添加技术指标" : "请选择技术指标");
+  CFrameWnd* frame = report && report->GetSafeHwnd() ? report->GetParentFrame() : nullptr;
+  request->m_nValues[1] = frame ? static_cast<int>(platform::IdOf(frame->GetSafeHwnd())) : 0;
+  return true;
+}
+
+void InstallFormularyIndicatorPicker() {
+  InstallIndicatorPicker([](CWnd* report, UINT code) {
+    ExpressRequest request;
+    if (!MakeIndicatorPickerRequest(report, code, &request)) return false;
+    qshell::CallOpenExpress(0, &request);
+    return true;
+  });
 }
 
 // ---- the strength report

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "formulary/engine/LineRecords.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 
 namespace analysisreports {
@@ -27,6 +28,13 @@ constexpr UINT AddIndicatorCommand = 29930, DateCommand = 29931, ReplaceOrPeriod
 using IndicatorPicker = std::function<bool(CWnd* report, UINT code)>;
 void InstallIndicatorPicker(IndicatorPicker picker);
 bool OpenIndicatorPicker(CWnd* report, UINT code);
+// The formula library's picker request for a report: code 1825 with
+// "请选择技术指标" (29881) or 1841 with "请选择添加技术指标" (29882), the
+// choice reported to the report's page frame. False for other codes.
+bool MakeIndicatorPickerRequest(CWnd* report, UINT code, ExpressRequest* request);
+// Installs the picker that hands that request to the formula library (the
+// program does not install it yet).
+void InstallFormularyIndicatorPicker();
 
 class CGridIntensityReport : public CGridReportAnalysisBase {
   DECLARE_DYNCREATE(CGridIntensityReport)

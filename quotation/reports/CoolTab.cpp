@@ -40,16 +40,18 @@ struct PushButton {
   const char* text;
   DWORD style;  // 0: always made (hidden until the style shows it)
   int units;
+  const char* tooltip;
 };
 const PushButton kPushButtons[] = {
-    {cooltab::LeftScrollId, "<", 0, 1},
-    {cooltab::RightScrollId, ">", 0, 1},
-    {cooltab::AddId, "+", cooltab::AddButton, 1},
-    {cooltab::PageId, "页面", cooltab::PageButton, 4},
-    {cooltab::OrderId, "下单", cooltab::OrderButton, 3},
-    {cooltab::MobileId, "手机炒股", cooltab::MobileButton, 5},
-    {cooltab::SettingsId, "设置", cooltab::SettingsButton, 3},
+    {cooltab::LeftScrollId, "<", 0, 1, "左移页签..."},
+    {cooltab::RightScrollId, ">", 0, 1, "右移页签..."},
+    {cooltab::AddId, "+", cooltab::AddButton, 1, nullptr},
+    {cooltab::PageId, "页面", cooltab::PageButton, 4, nullptr},
+    {cooltab::OrderId, "下单", cooltab::OrderButton, 3, nullptr},
+    {cooltab::MobileId, "手机炒股", cooltab::MobileButton, 5, nullptr},
+    {cooltab::SettingsId, "设置", cooltab::SettingsButton, 3, nullptr},
 };
+constexpr char kButtonValuesSection[] = "TAB添加按钮";
 
 struct FixedButton {
   DWORD flag;
@@ -104,6 +106,26 @@ CQelCoolTab::~CQelCoolTab() {
   m_buttons.clear();
 }
 
+CExtButtonTab::CExtButtonTab(UINT id) : m_id(id) {
+  if (id != cooltab::MobileId && id != cooltab::SettingsId) return;
+  CString key, value;
+  key.Format("%u", id);
+  CPublicData::ReadIniString(kButtonValuesSection, key, value, ProfileFileName, nullptr);
+  CStringArray parts;
+  for (int start = 0;;) {
+    const int end = value.Find(';', start);
+    parts.Add(end < 0 ? value.Mid(start) : value.Mid(start, end - start));
+    if (end < 0) break;
+    start = end + 1;
+  }
+  if (parts.GetSize() < 3) return;
+  m_first = parts[0];
+  m_second = parts[1];
+  m_number = atoi(parts[2]);
+}
+
+bool CExtButtonTab::IsPageButton() const { return m_id == cooltab::PageId; }
+
 CQelCoolTab* CQelCoolTab::CreateCoolTab(CWnd* parent, DWORD style) {
   auto* strip = new CQelCoolTab(style);
   if (!strip->Create(parent, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, static_cast<UINT>(-1))) {
@@ -121,12 +143,13 @@ BOOL CQelCoolTab::Create(CWnd* parent, DWORD windowStyle, UINT id) {
   m_buttons.clear();
   for (const PushButton& made : kPushButtons) {
     if (made.style && !(m_dwStyle & made.style)) continue;
-    auto button = std::make_unique<CButton>();
+    auto button = std::make_unique<CExtButtonTab>(made.id);
     const bool scroll = made.id == cooltab::LeftScrollId || made.id == cooltab::RightScrollId;
     if (!button->Create(made.text, WS_CHILD | BS_PUSHBUTTON | (scroll ? 0 : WS_VISIBLE), CRect(0, 0, 0, 0), this,
                         made.id))
       continue;
     if (CFont* font = StripFont()) button->SetFont(font);
+    if (made.tooltip) button->SetTooltipText(made.tooltip);
     m_buttons[made.id] = std::move(button);
   }
   LayoutPushButtons();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "quotation/controls/dialogs/QelButton.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 struct TabItemData;
@@ -53,6 +54,26 @@ constexpr UINT BlockWizardCommand = 27882;
 using BlockWizard = std::function<bool(CWnd* parent, CString& block, CString& category)>;
 void SetBlockWizard(BlockWizard wizard);
 }  // namespace cooltab
+
+// A push button of the strip: its id and, for the mobile and settings
+// buttons, the value of its id in the profile section "TAB添加按钮"
+// ("first;second;number", at least three parts; the number -1 otherwise).
+// The strip keeps the values; nothing acts on them.
+class CExtButtonTab : public CQelButton {
+ public:
+  explicit CExtButtonTab(UINT id);
+  UINT Id() const { return m_id; }
+  int Number() const { return m_number; }
+  const CString& First() const { return m_first; }
+  const CString& Second() const { return m_second; }
+  // Whether this is the page button (1204).
+  virtual bool IsPageButton() const;
+
+ private:
+  UINT m_id;
+  int m_number = -1;
+  CString m_first, m_second;
+};
 
 class CQelCoolTab : public CWnd {
   DECLARE_DYNAMIC(CQelCoolTab)

@@ -21,6 +21,27 @@ const int CGridTableReport::DefaultColumns[] = {ColumnId::Code, ColumnId::Name, 
                                                 ColumnId::Open, 10053,          10054,           ColumnId::PrevClose};
 const int CGridTableReport::DefaultColumnCount = sizeof DefaultColumns / sizeof *DefaultColumns;
 
+CGridTableReport::CGridTableReport() { SetHelpID("[报价分析报表]"); }
+
+CString CGridTableReport::GetTitle() {
+  switch (static_cast<uint16_t>(m_record.code.type)) {
+    case 0x1101:
+      return "上海Ａ股报价表";
+    case 0x1102:
+      return "上海Ｂ股报价表";
+    case 0x1103:
+      return "上海国债报价表";
+    case 0x1201:
+      return "深圳Ａ股报价表";
+    case 0x1202:
+      return "深圳Ｂ股报价表";
+    case 0x1203:
+      return "深圳国债报价表";
+    default:
+      return m_title;
+  }
+}
+
 void CGridTableReport::SetStock(const DisplayRequest& record) {
   m_record = record;
   SetTableSetting(&m_record);

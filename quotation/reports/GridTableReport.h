@@ -13,13 +13,17 @@ class CGridTableReport : public CQVGridTable {
   DECLARE_DYNCREATE(CGridTableReport)
 
  public:
+  // Help text "[报价分析报表]".
+  CGridTableReport();
   int IsReportTable() override { return 1; }
 
   // Keeps the 80-byte record (also as the table setting).
   void SetStock(const DisplayRequest& record);
   const DisplayRequest& GetStock() const { return m_record; }
   void SetTitle(const CString& title) { m_title = title; }
-  CString GetTitle() override { return m_title; }
+  // The exchange's own title of the Shanghai and Shenzhen share and bond
+  // categories ("上海Ａ股报价表" ...); any other category the title set.
+  CString GetTitle() override;
   // The header set for the title: the stored one, else `defaultName`.
   CString LoadHeaderStyle(const CString& defaultName);
 

@@ -892,6 +892,10 @@ constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 12, BbiFallingAt = 14;
 // A push entry's indicator fields, from the entry's start.
 constexpr int EntryBuy = 0x40, EntrySell = 0x44, EntryRising = 0x4C, EntryFalling = 0x4E, EntryAdl = 0x5C;
 constexpr int PowerUnit = 100;
+// The line styles of the title items: "背景" (the name in its inverse),
+// "分时图, 价格线", then the axis texts of the volume and the third figures.
+constexpr int TitleBackgroundStyle = 4, TitlePriceLineStyle = 30, TitleVolumeAxisStyle = 25, TitlePowerAxisStyle = 27,
+              TitleAdlAxisStyle = 28, TitleBbiAxisStyle = 29;
 }  // namespace
 
 CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(StockUserInfo* stock, CQVView* view, int kind)
@@ -932,6 +936,33 @@ void CCutMajorIndexADLBBI::MakeLowerFigure() {
   AddSplitter(new CDrawYSplitter(RECT{}, ownView_, this), 0x10001);
   splitters_[1]->AddTopLink(slots_[0].volume->GetObjectID());
   splitters_[1]->AddBottomLink(lower_->GetObjectID());
+}
+
+const char* CCutMajorIndexADLBBI::LowerTitle() const {
+  if (power_) return "买卖力道";
+  if (!line_) return "";
+  return bbi_ ? "多空指标" : "ADL 指标";
+}
+
+int CCutMajorIndexADLBBI::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
+  IndexTrendSlot* slot = SlotOfFigure(figure);
+  if (!dc || !slot || slot->price != figure || slot->stock.GetCode().IsEmpty()) return 0;
+  const RECT band = figure->GetTitleBand();
+  int x = band.left + 2;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  auto item = [&](const CString& text, COLORREF colour) {
+    const COLORREF old = dc->SetTextColor(colour);
+    dc->TextOut(x, band.top, text);
+    dc->SetTextColor(old);
+    x += dc->GetTextExtent(text).cx;
+  };
+  item(slot->stock.GetName() + " ", ChartColour(TitleBackgroundStyle, RGB(0, 0, 0)) ^ 0xFFFFFF);
+  item("分时 ", ChartColour(TitlePriceLineStyle, RGB(255, 255, 255)));
+  item("成交量 ", ChartColour(TitleVolumeAxisStyle, RGB(192, 192, 192)));
+  const int lowerStyle = power_ ? TitlePowerAxisStyle : bbi_ ? TitleBbiAxisStyle : TitleAdlAxisStyle;
+  if (lower_) item(LowerTitle(), ChartColour(lowerStyle, RGB(192, 192, 192)));
+  dc->SetBkMode(oldMode);
+  return x;
 }
 
 void CCutMajorIndexADLBBI::ChangeStock(StockUserInfo* stock) {

@@ -263,6 +263,12 @@ class CCutMajorIndexADLBBI : public CCutMajorIndexTrend {
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
   // The active child's help text when a child is active.
   CString GetHelpID() const override;
+  // On the price figure: the index's name, "分时", "成交量" and the third
+  // figure's title ("ADL 指标", "多空指标" or "买卖力道"), each in the
+  // colour of its line; nothing without an index.
+  int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
+  // The third figure's title item.
+  const char* LowerTitle() const;
 
   int Kind() const { return kind_; }
   CTrendFigureBase* LowerFigure() const { return lower_; }

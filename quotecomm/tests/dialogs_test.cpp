@@ -168,6 +168,43 @@ TEST_F(Dialogs, ASiteIsStoredUnderItsClassWordShownWithoutItAndStaysCurrentWhenR
   EXPECT_EQ(Current(), "行情-C");
 }
 
+// Each market class has its own page template: the page takes its class
+// from it, shows its caption and lists only the sites of its class.
+TEST_F(Dialogs, EveryMarketClassHasASitePageOfItsOwnSites) {
+  struct Case {
+    UINT page;
+    int marketClass;
+    const char* caption;
+    const char* word;
+  } cases[] = {
+      {IDD_COMM_SITES, 1, "行情地址", "行情"},          {IDD_COMM_SITES_FUTURES, 2, "期货地址", "期货"},
+      {IDD_COMM_SITES_NEWS, 3, "资讯地址", "资讯"},     {IDD_COMM_SITES_FOREX, 4, "外汇地址", "外汇"},
+      {IDD_COMM_SITES_HONGKONG, 5, "港股地址", "港股"}, {IDD_COMM_SITES_OVERSEAS, 6, "外盘地址", "外盘"},
+      {IDD_COMM_SITES_TRADING, 7, "交易地址", "交易"},  {IDD_COMM_SITES_GOLD, 8, "黄金地址", "黄金"},
+  };
+  for (const Case& c : cases) AddSite(std::string(c.word) + "-站" + std::to_string(c.marketClass), 7000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    qc::CPropertyPageAddress page(c.page);
+    EXPECT_EQ(page.MarketClass(), c.marketClass);
+    std::string caption;
+    std::vector<std::string> rows;
+    Script script({[&](HWND modal) {
+      if (!page.m_hWnd) return false;
+      caption = ui::Text(page.m_hWnd);
+      for (int i = 0; i < page.List().GetItemCount(); ++i) rows.emplace_back(page.List().GetItemText(i, 0));
+      PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    }});
+    CPropertySheet sheet("站点");
+    sheet.AddPage(&page);
+    sheet.DoModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(rows, std::vector<std::string>{"站" + std::to_string(c.marketClass)});
+  }
+}
+
 TEST_F(Dialogs, TheSiteDialogRefusesBadPortsEmptyFieldsAndNamesThatDifferOnlyInCase) {
   AddSite("行情-Office", 7000);
   struct Case {

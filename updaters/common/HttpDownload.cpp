@@ -793,6 +793,7 @@ bool DownloadHttps(const std::string& url, LONG& err, const char* filePath, cons
     err = (LONG)GetLastError();
   } else if (sink.Total() < 0 || sink.Received() != sink.Total()) {
     err = kDownloadShort;
+    if (observer && sink.Total() >= 0 && result != platform::kHttpsStopped) observer->Cut(result == platform::kHttpsOk);
     keepPartial = sink.Total() >= 0 && !validator.empty() && WriteValidator(validatorFile, validator);
   } else if (check && ((check->size >= 0 && check->size != sink.Total()) ||
                        (!check->md5.empty() &&
@@ -907,7 +908,10 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
     bool writeFailed = false;
     while (received < total && !(observer && observer->Cancelled())) {
       int n = http.ReceiveChunk(chunk);
-      if (n <= 0) break;
+      if (n <= 0) {
+        if (observer) observer->Cut(n == 0);
+        break;
+      }
       size_t useful = (size_t)std::min<long long>(n, total - received);
       if (fwrite(chunk, 1, useful, file) != useful) {
         writeFailed = true;

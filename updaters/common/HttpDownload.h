@@ -151,6 +151,9 @@ struct DownloadObserver {
   virtual void Received(long long received, long long total) = 0;
   // Checked after every chunk: true ends the download as failed.
   virtual bool Cancelled() { return false; }
+  // The body stopped before its announced length: the server closed the
+  // connection (true), or receiving failed or timed out (false).
+  virtual void Cut(bool closedByServer) {}
 };
 
 // Downloads the URL into `filePath` (see above). False with *error set:

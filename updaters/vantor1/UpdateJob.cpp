@@ -26,8 +26,14 @@ class Progress : public DownloadObserver {
   void Started(long long total) override { m_view.FileProgress(0, total); }
   void Received(long long received, long long total) override { m_view.FileProgress(received, total); }
   bool Cancelled() override { return m_stop; }
+  void Cut(bool closedByServer) override { m_cut = closedByServer ? kCutClosed : kCutReceive; }
+  // What the user is told of a body that stopped short; empty otherwise.
+  const char* CutText() const {
+    return m_cut == kCutClosed ? "服务器已经关闭连接" : m_cut == kCutReceive ? "接收数据超时!" : "";
+  }
 
  private:
+  enum { kNotCut, kCutClosed, kCutReceive } m_cut = kNotCut;
   UpdateView& m_view;
   const std::atomic<bool>& m_stop;
 };
@@ -117,6 +123,7 @@ bool UpdateJob::DownloadEntry() {
   LONG error = 0;
   bool ok = DownloadToFile(m_currentUrl.c_str(), &error, m_currentTarget.c_str(), g_proxySettings, &check, &progress);
   UpdateLog.Write(LOG_NORMAL, "http请求返回码: %d", ok ? 200 : (int)error);
+  if (!ok && *progress.CutText() && !m_stop) m_view.ShowError(progress.CutText());
   m_view.FileDone(ok);
   if (ok) {
     UpdateLog.Write(LOG_SUCCESS, "下载成功");

@@ -262,6 +262,13 @@ TEST_F(CompletionTest, ThePointerOnAFunctionNameShowsItsDescription) {
   view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(onMa.x + 1, onMa.y + 1));
   ASSERT_NE(nullptr, view->GetTip());
   EXPECT_EQ(description, view->GetTip()->Text());
+  // A function the help says nothing about says so; a word that names no
+  // function shows nothing.
+  function->m_pDescription->Empty();
+  EXPECT_EQ("没有帮助!", std::string(view->GetTipText(onMa + CPoint(1, 1), 0, start, end).GetString()));
+  CPoint onX = view->PosFromChar(0);
+  EXPECT_EQ("", std::string(view->GetTipText(onX + CPoint(1, 1), 0, start, end).GetString()));
+  EXPECT_EQ(0, start);
 }
 
 TEST_F(CompletionTest, TheDisplayPaneFitsTheSplittersLowerRowToItsText) {

@@ -147,7 +147,7 @@ TEST_F(DialogTest, BadFieldsKeepTheDialogOpenWithFocusOnTheField) {
       {IDC_QTY, "12a", "请输入一个整数。"},
       {IDC_QTY, "99999999999", "请输入一个整数。"},  // beyond int
       {IDC_QTY, "0", "请输入一个介于 1 和 1000 之间的整数。"},
-      {IDC_PRICE, "1.2.3", "请输入一个数字。"},
+      {IDC_PRICE, "1.2.3", "请输入一个数。"},
       {IDC_ACCOUNT, "ABCDEFGHI", "输入的内容不能超过 8 个字符。"},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 // and the single-instrument calculation.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "quotation/foundation/tests/support.h"
 #include "quotation/indicators/FormulaCalc.h"
 #include "quotation/indicators/tests/support.h"
@@ -31,6 +33,9 @@ DoubleValue* BarPlusArgument(DoubleValue* result, const ColumnCall& call, int* s
   result->m_dValue = bar + (call.arguments && !call.arguments->empty() ? (*call.arguments)[0] : 0);
   return result;
 }
+
+// A column whose evaluation runs out of memory.
+DoubleValue* OutOfMemory(DoubleValue*, const ColumnCall&, int*) { throw std::bad_alloc(); }
 
 class RunsTest : public ::testing::Test {
  protected:
@@ -361,6 +366,42 @@ TEST_F(RunsTest, TechnicalSortNumbersItsLinesAndFindsTheRangeEnd) {
     EXPECT_TRUE(window.received[3].values[1].empty());
     EXPECT_EQ(CalcReportCode::End, window.received[4].code);
   }
+}
+
+// Memory running out in the middle of a block report or a technical sort
+// is logged; what the run made is freed, the end is still told and the
+// service can run again.
+TEST_F(RunsTest, AnAllocationFailureIsLoggedAndTheRunStillEnds) {
+  const int record = 0;
+  std::map<CString, const void*> codes = {{"G00000", &record}};
+  CalcBlock block{"甲", {stocks.list[0]}};
+  std::vector<CalcBlock*> blocks = {&block};
+  FormulaColumnItem failing{12000, "失败", {}, &OutOfMemory};
+  FormulaColumnItem count{12001, "个数", {}, &MemberCount};
+  FormulaColumns columns;
+  columns.columns = {&count, &failing};
+  calc.SetInstruments({stocks.list[1]});
+  request.blocks = &blocks;
+  request.codeMap = &codes;
+  request.columns = &columns;
+  for (uint16_t flags : {CalcFlag::BlockReport, CalcFlag::TechSort}) {
+    SCOPED_TRACE(flags);
+    window.received.clear();
+    request.flags = flags;
+    Run();
+    EXPECT_EQ(1u, window.Count(CalcReportCode::End));
+    EXPECT_EQ(0u, window.Count(CalcReportCode::Progress)) << "no half result is reported";
+    const std::string log = ReadFileBytes(folder.Native("Setting/runlog.dat"));
+    EXPECT_NE(std::string::npos, log.find("描述：分配内存错误")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+  }
+  // the same request without the failing column runs whole
+  columns.columns = {&count};
+  window.received.clear();
+  request.flags = CalcFlag::BlockReport;
+  Run();
+  EXPECT_EQ(1u, window.Count(CalcReportCode::Progress));
+  EXPECT_EQ(1u, window.Count(CalcReportCode::End));
 }
 
 TEST_F(RunsTest, TechnicalSortWithoutItsColumnRecordOnlyEnds) {

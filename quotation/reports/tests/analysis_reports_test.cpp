@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/tests/support.h"
@@ -292,6 +293,38 @@ TEST(AnalysisClose, ARunningReportStaysUntilItsWindowGoes) {
   EXPECT_EQ(nullptr, window->GetGridTable());
   delete window;
   platform::test::SetMessageBoxHandler(nullptr);
+}
+
+}  // namespace analysistests
+
+namespace analysistests {
+
+// The indicator ranking's picker asks the formula library for a technical
+// indicator to replace or to add, its choice going to the report's frame.
+TEST(IndicatorPicker, TheRequestAsksToReplaceOrToAddAndAnswersTheReportsFrame) {
+  TestLook look;
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "分析"));
+  // the grid deletes itself with its window
+  CGridTechSortResult& report = *new CGridTechSortResult;
+  ASSERT_NE(0u, report.Create(CRect(0, 0, 300, 200), frame, 0));
+  struct Case {
+    UINT code;
+    WORD request;
+    const char* caption;
+  } cases[] = {{analysisreports::RankingReplace, 1825, "请选择技术指标"},
+               {analysisreports::RankingAdd, 1841, "请选择添加技术指标"}};
+  for (const Case& c : cases) {
+    ExpressRequest request;
+    ASSERT_TRUE(MakeIndicatorPickerRequest(&report, c.code, &request)) << c.code;
+    EXPECT_EQ(c.request, request.m_wCode);
+    EXPECT_STREQ(c.caption, static_cast<const char*>(request.m_pFirst));
+    EXPECT_EQ(static_cast<int>(platform::IdOf(frame->GetSafeHwnd())), request.m_nValues[1]);
+  }
+  ExpressRequest other;
+  EXPECT_FALSE(MakeIndicatorPickerRequest(&report, analysisreports::StrengthCode, &other));
+  EXPECT_FALSE(OpenIndicatorPicker(&report, analysisreports::StrengthCode));
+  frame->DestroyWindow();
 }
 
 }  // namespace analysistests

@@ -167,6 +167,47 @@ TEST_F(TabStrip, EqualTabsNeverScrollAndTheScrollButtonsMoveTheFirstTab) {
   EXPECT_EQ(0, strip->GetFirstVisible());
 }
 
+// The push buttons: the scroll buttons tell what they do; the mobile and
+// settings buttons keep their values of "TAB添加按钮" when the value has
+// three parts at least.
+TEST_F(TabStrip, ThePushButtonsHaveTheirTipsAndKeepTheirProfileValues) {
+  TempProgramFolder folder;
+  const CString profile = folder.SettingFile("Orionel.ini");
+  mkdir(platform::NativePath(GetSystemPath(FolderKind::Setting).GetString()).c_str(), 0755);
+  const CString saved = ProfileFileName;
+  ProfileFileName = profile;
+  ::WritePrivateProfileString("TAB添加按钮", "1206", "手机;http://m;7;x", profile);
+  ::WritePrivateProfileString("TAB添加按钮", "1208", "设置;only two", profile);
+  Make(cooltab::ProgramColors | cooltab::LeftScroll | cooltab::RightScroll | cooltab::MobileButton |
+           cooltab::SettingsButton | cooltab::PageButton,
+       3);
+  ProfileFileName = saved;
+  struct Case {
+    UINT id;
+    const char* tip;
+  } tips[] = {{cooltab::LeftScrollId, "左移页签..."}, {cooltab::RightScrollId, "右移页签..."}};
+  for (const Case& c : tips) {
+    auto* button = dynamic_cast<CExtButtonTab*>(strip->GetPushButton(c.id));
+    ASSERT_NE(nullptr, button) << c.id;
+    CString tip;
+    button->Tooltip().GetText(tip, button);
+    EXPECT_EQ(CString(c.tip), tip) << c.id;
+  }
+  auto* mobile = dynamic_cast<CExtButtonTab*>(strip->GetPushButton(cooltab::MobileId));
+  ASSERT_NE(nullptr, mobile);
+  EXPECT_EQ(CString("手机"), mobile->First());
+  EXPECT_EQ(CString("http://m"), mobile->Second());
+  EXPECT_EQ(7, mobile->Number());
+  auto* settings = dynamic_cast<CExtButtonTab*>(strip->GetPushButton(cooltab::SettingsId));
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ(-1, settings->Number()) << "two parts are no value";
+  EXPECT_TRUE(settings->First().IsEmpty());
+  auto* page = dynamic_cast<CExtButtonTab*>(strip->GetPushButton(cooltab::PageId));
+  ASSERT_NE(nullptr, page);
+  EXPECT_TRUE(page->IsPageButton());
+  EXPECT_FALSE(settings->IsPageButton());
+}
+
 // The block wizard command runs the program's wizard with the current tab
 // as the block to maintain; a strip without a wizard does nothing.
 TEST_F(TabStrip, TheBlockWizardCommandRunsTheWizardOnTheCurrentTab) {

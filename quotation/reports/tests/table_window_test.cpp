@@ -248,6 +248,24 @@ TEST(ReportClasses, PagesMakeTheWindowAndItsTableByClassName) {
   EXPECT_TRUE(CRuntimeClass::FromName("CGridTableReport")->IsDerivedFrom(RUNTIME_CLASS(CQVGridTable)));
 }
 
+// The share and bond categories of Shanghai and Shenzhen have the
+// exchange's title; any other category keeps the title it was given.
+TEST(MarketQuoteTable, TheExchangesCategoriesHaveTheirOwnTitles) {
+  struct Case {
+    uint16_t type;
+    const char* title;
+  } cases[] = {{0x1101, "上海Ａ股报价表"}, {0x1102, "上海Ｂ股报价表"}, {0x1103, "上海国债报价表"},
+               {0x1201, "深圳Ａ股报价表"}, {0x1202, "深圳Ｂ股报价表"}, {0x1203, "深圳国债报价表"},
+               {0x1100, "现货"},           {0x1104, "现货"},           {0x8100, "现货"}};
+  CGridTableReport table;
+  EXPECT_EQ(CString("[报价分析报表]"), table.GetHelpID());
+  for (const Case& c : cases) {
+    table.SetStock(Record(130, 0x8100, c.type));
+    table.SetTitle("现货");
+    EXPECT_EQ(CString(c.title), table.GetTitle()) << std::hex << c.type;
+  }
+}
+
 TEST_F(TableWindow, TitlesFollowTheListKind) {
   CTableBaseWnd window;
   struct Case {

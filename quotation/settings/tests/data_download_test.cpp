@@ -90,9 +90,16 @@ TEST(DataDownloadRules, PackedMinuteDatesAndMarketNames) {
   const struct {
     uint16_t type;
     const char* name;
-  } names[] = {{0x5210, "外盘-伦敦金属"}, {0x1101, "国内股票-上证证券"},
-               {0x8300, "外汇-期汇"},     {0x6301, "黄金-国际市场"},
-               {0x7123, "7123"},          {0x0001, "1"}};
+  } names[] = {{0x5210, "外盘-伦敦金属"},
+               {0x1101, "国内股票-上证证券"},
+               {0x8300, "外汇-期汇"},
+               {0x6301, "黄金-国际市场"},
+               {0x7123, "7123"},
+               {0x0001, "1"},
+               // the named sub-markets keep their market's folder
+               {0x4610, "期货-自定义"},
+               {0x5250, "外盘-伦敦金属"},
+               {0x5F20, "5f20"}};
   for (const auto& n : names) {
     char buffer[64] = {};
     EXPECT_STREQ(n.name, GetMarketName(static_cast<short>(n.type), buffer, sizeof buffer)) << std::hex << n.type;

@@ -849,7 +849,8 @@ TEST_F(FrameTest, TheCaptionsMenuBarShowsTheMainMenuAndItsCommandsReachThePage) 
   ASSERT_TRUE(::IsWindow(bar.GetSafeHwnd()));
   std::vector<std::string> items;
   for (int i = 0; i < bar.ItemCount(); ++i) items.emplace_back(bar.Item(i)->m_text);
-  EXPECT_EQ(items, (std::vector<std::string>{"系统(&S)", "即时(&R)", "技术(&T)", "数据(&D)", "窗口(&W)", "帮助(&H)"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"系统(&S)", "即时(&R)", "技术(&T)", "数据(&D)", "系统工具(&S)", "窗口(&W)",
+                                             "帮助(&H)"}));
   CRect buttons, client;
   frame_->GetTitleBar()->m_sysButtons.m_close.GetWindowRect(&buttons);
   frame_->ScreenToClient(&buttons);

@@ -755,7 +755,7 @@ TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   // The caption's menu bar shows the main menu.
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8(
-                "Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 数据(&D) 窗口(&W) 帮助(&H)\n")))
+                "Quotation: the menu bar shows 系统(&S) 即时(&R) 技术(&T) 数据(&D) 系统工具(&S) 窗口(&W) 帮助(&H)\n")))
       << out;
   // The exit prompt is on by default; the demonstration answers it. The
   // open pages' layouts are saved before the program closes in order.

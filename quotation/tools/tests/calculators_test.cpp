@@ -153,6 +153,21 @@ TEST_F(Calculators, TheFuturesCalculatorComputesTheTradesOfTheExamples) {
   EXPECT_TRUE(told.empty());
 }
 
+// A text that is not a number stops the exchange with the class library's
+// prompt; the calculation keeps what was read, and the edits show the
+// numbers again.
+TEST_F(Calculators, TheFuturesCalculatorAsksForANumberAndPutsTheLastOneBack) {
+  RunFutures(false, 0, [&](CDlgFuturesCalc& d) {
+    d.SetDlgItemText(CDlgFuturesCalc::OpenPrice, "301");
+    d.SetDlgItemText(CDlgFuturesCalc::ClosePrice, "abc");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Strings{"请输入一个数。"}, told);
+    EXPECT_FLOAT_EQ(301, d.m_fOpenPrice);
+    EXPECT_EQ("310", Shown(d, CDlgFuturesCalc::ClosePrice));
+    EXPECT_FLOAT_EQ(602000, d.m_fOpenAmount);
+  });
+}
+
 // Deleting the only contract stores -1 and the recomputation fails; the
 // fee dialog refuses a bad lot unit and changes nothing, not even the
 // margin typed before it.

@@ -576,6 +576,39 @@ TEST_F(IndexPaneTest, TheCursorsMinuteGoesToTheInformationBox) {
 // 0x705, whose value is the rising minus the falling stocks; an ADL answer
 // (0x704) repeats the value before for 0; a push two minutes on gives the
 // skipped minute 0 and the pushed one its difference.
+// The indicator pane's title: the index, "分时", "成交量" and the third
+// figure's own title, each in its line's colour; nothing without an index.
+TEST_F(IndexPaneTest, TheIndicatorPanesTitleNamesItsThirdFigure) {
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  struct Case {
+    int kind;
+    const char* title;
+    int colourItem;
+  } cases[] = {{21, "ADL 指标", 28}, {30, "ADL 指标", 28}, {22, "多空指标", 29}, {32, "买卖力道", 27}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CCutMajorIndexADLBBI pane(StockOf(ShanghaiIndexType, "1A0001"), &view, c.kind);
+    PlatformTakeRecords(dc.m_hDC);
+    EXPECT_GT(pane.DrawTitleLine(&dc, pane.Slots()[0].price), 0);
+    auto texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, "1A0001 ");
+    EXPECT_EQ(texts[0].textColor, ChartColour(4, 0) ^ 0xFFFFFFu);
+    EXPECT_EQ(texts[1].text, "分时 ");
+    EXPECT_EQ(texts[1].textColor, ChartColour(30, 0));
+    EXPECT_EQ(texts[2].text, "成交量 ");
+    EXPECT_EQ(texts[2].textColor, ChartColour(25, 0));
+    EXPECT_EQ(texts[3].text, c.title);
+    EXPECT_EQ(texts[3].textColor, ChartColour(c.colourItem, 0));
+  }
+  CCutMajorIndexADLBBI none(nullptr, &view, 21);
+  PlatformTakeRecords(dc.m_hDC);
+  EXPECT_EQ(none.DrawTitleLine(&dc, none.Slots()[0].price), 0);
+  EXPECT_TRUE(PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut").empty());
+  DeleteDC(dc.Detach());
+}
+
 TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushes) {
   CCutMajorIndexADLBBI bbi(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
   ASSERT_NE(bbi.LineFigure(), nullptr);

@@ -2,10 +2,12 @@
 // client ended after the question, and an installation that is whole or
 // rolled back.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ class RecordingView : public UpdateView {
   void AppendText(const std::string& text) override { texts.push_back(text); }
   void SetButtonState(int state) override { states.push_back(state); }
   void SetFileText(const std::string&) override {}
-  void FileProgress(long long, long long) override {}
+  void FileProgress(long long received, long long total) override {
+    if (onProgress) onProgress(received, total);
+  }
   void FileDone(bool ok) override { done.push_back(ok); }
   bool WaitForRetry() override {
     ++retries;
@@ -50,6 +54,7 @@ class RecordingView : public UpdateView {
   int retries = 0, questions = 0;
   bool answer = true;
   std::function<void()> beforeRetry;
+  std::function<void(long long, long long)> onProgress;
 };
 
 class Job : public Version2Install {
@@ -210,6 +215,57 @@ TEST_F(Job, AListNamingTheSettingsFilesInstallsNothing) {
   EXPECT_TRUE(view.done.empty());
   EXPECT_EQ(localIni, ReadFile(install.File("update.ini")));
   EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+  ExpectVersion1();
+}
+
+// A body that stops short tells the user why before the retry is offered:
+// the server closed the connection, or receiving failed.
+TEST_F(Job, ABodyCutShortSaysWhetherTheServerClosedOrReceivingFailed) {
+  struct Case {
+    const char* what;
+    bool reset;
+    const char* error;
+  } cases[] = {
+      {"closed by the server", false, "服务器已经关闭连接"},
+      {"connection reset", true, "接收数据超时!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::promise<void> halfSeen;
+    std::future<void> half = halfSeen.get_future();
+    testsupport::LoopbackServer peer([&](int fd) {
+      std::string request;
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        std::string byte = testsupport::RecvFd(fd, 1, 10000);
+        if (byte.empty()) return;
+        request += byte;
+      }
+      testsupport::SendAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'));
+      if (!c.reset) return;  // closed in order after the half
+      half.wait();           // the client has the half: reset the connection
+      linger hard{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    });
+    ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://127.0.0.1:" + std::to_string(peer.Port()) +
+                                  "/up/\r\nAppName=Corvane.exe\r\n"));
+    RecordingView seen;
+    bool signalled = false;
+    seen.onProgress = [&](long long received, long long) {
+      if (received == 50 && !signalled) {
+        signalled = true;
+        halfSeen.set_value();
+      }
+    };
+    UpdateJob job(TheUpdateSettings(), seen);
+    seen.beforeRetry = [&] { job.Stop(); };
+    ASSERT_EQ(kPrepareFiles, job.Prepare());
+    job.Run();
+    EXPECT_EQ(std::vector<std::string>({c.error}), seen.errors);
+    EXPECT_EQ(std::vector<bool>({false}), seen.done);
+    EXPECT_TRUE(seen.Said("下载失败, 请重试!"));
+    EXPECT_EQ(1, seen.retries);
+    if (!signalled) halfSeen.set_value();
+  }
   ExpectVersion1();
 }
 

@@ -209,7 +209,7 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int id, CString& v) {
 
 // The number messages the user sees when a field doesn't parse.
 static const char kNeedInt[] = "请输入一个整数。";
-static const char kNeedNumber[] = "请输入一个数字。";
+static const char kNeedNumber[] = "请输入一个数。";
 
 static void failWith(CDataExchange* pDX, const char* text) {
   AfxMessageBox(text, MB_ICONEXCLAMATION);
