@@ -329,7 +329,7 @@ LRESULT CQVTabManagerView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
   return CViewCutPage::WindowProc(message, wParam, lParam);
 }
 
-CQVSplitViewBase::CQVSplitViewBase() : unitNumber_(g_unitCounter++) {}
+CQVSplitViewBase::CQVSplitViewBase() : unitNumber_(g_unitCounter++) { m_dwViewStyle = splitunit::InitialStyle; }
 
 namespace {
 const bool g_unitRegistered = RegisterViewClass(RUNTIME_CLASS(CQVSplitViewBase));

@@ -99,10 +99,43 @@ class CQVTabManagerView : public CViewCutPage {
   bool stripShown_ = false;
 };
 
+namespace splitunit {
+extern const char* const Prompt;       // "请用鼠标右键选择分析单元！"
+extern const char* const TitleFormat;  // "分析单元：%i"
+// Bits of a unit's view style.
+constexpr uint32_t NumberTitle = 256, LinkingUnit = 512, LinkSettings = 1024;
+constexpr uint32_t UnitLocked = 2048, WidthLocked = 8192, HeightLocked = 0x4000;
+constexpr uint32_t InitialStyle = 32;
+// The title strip a numbered unit draws reaches down to this y.
+constexpr int TitleStripBottom = 21;
+constexpr UINT ClosePageCommand = 40508, LinkSettingsCommand = 40509, LockUnitCommand = 40510;
+constexpr UINT LockWidthCommand = 40511, LockHeightCommand = 40512;
+// The template of the dialog that links the units of a page.
+constexpr int LinkDialogTemplate = 30850;
+}  // namespace splitunit
+
 class CQVSplitViewBase : public CQVTabManagerView {
   DECLARE_DYNCREATE(CQVSplitViewBase)
  public:
   CQVSplitViewBase();
+  // The number a new unit takes: one above its own and every other live
+  // page's number in the frame's page array.
+  int NextUnitNumber();
+  // A command of the unit menu (lock, link settings, close, a content of
+  // "插入内容"); true when the unit took it. Only a unit that is not split
+  // and holds no table or pane of its own takes commands.
+  bool OnUnitCommand(UINT id);
+  bool IsWidthLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::WidthLocked); }
+  bool IsHeightLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::HeightLocked); }
+  bool IsSizeLocked() const { return (m_dwViewStyle & (splitunit::WidthLocked | splitunit::HeightLocked)) != 0; }
+  // Empty without a hosted page; the unit's number while the units show
+  // their numbers; else the hosted page's title.
+  CString UnitTitle();
+  // The unit menu at the cursor (owned by the unit, which passes on what
+  // it does not take to its frame).
+  void ShowUnitMenu();
+  void OnDrawContent(CDC* dc) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool HasPageId(int id) override { return (id & 0xFFFF) == (unitNumber_ & 0xFFFF); }
   int GetPageId() override { return unitNumber_; }
   void SetPageId(int id) override { unitNumber_ = id; }

@@ -42,6 +42,32 @@ class CQVSplitViewBase;
 class CPageFrameState;
 class CMainFrame;
 
+namespace pagemenu {
+constexpr UINT TableMenu = 31906, PageMenu = 24600, FinanceMenu = 26030, WindowMenu = 26012;
+constexpr UINT SelfBlockCommand = 30008, BatchAddCommand = 30050, FieldsCommand = 30044;
+constexpr UINT RemoveFromBlockCommand = 30055, BlockNameCommand = 30075, ImportCommand = 30077;
+constexpr UINT AddIndicatorCommand = 29930, TimeStocksCommand = 29931, IntensityCommand = 29932;
+// Where the page menu takes the report tables' own items.
+constexpr int ReportItemsPosition = 10;
+constexpr const char* AddToBlockText = "加入到板块";
+constexpr const char* AddToSelfText = "加入到自选板块\tIns";
+constexpr const char* RemoveFromSelfText = "从自选板块删除\tIns";
+constexpr const char* BatchAddText = "批量加入板块";
+constexpr const char* ImportText = "从文件导入...";
+constexpr const char* RemoveFromBlockText = "从板块中删除";
+constexpr const char* ExportText = "导出";
+constexpr const char* FieldsText = "设置显示字段...";
+constexpr const char* IntensityText = "设定强度参数";
+constexpr const char* TimeStocksText = "时间股票设置";
+constexpr const char* ChangeIndicatorText = "更改分析指标";
+constexpr const char* AddIndicatorText = "添加分析指标";
+constexpr const char* UnitOperationsText = "单元操作";
+constexpr const char* WindowOperationsText = "窗口操作";
+// The frame's menu-id mapping: the page menus of the 100 steps load the
+// menu one higher.
+UINT MapMenuId(UINT id);
+}  // namespace pagemenu
+
 namespace cutpage {
 constexpr UINT RefreshTimer = 29804;
 constexpr uint32_t RefreshSetting = 26165;
@@ -547,6 +573,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   int ShowCutPageBox(CStringArray* values, StockUserInfo* stock, int mode, CWnd* objectWindow, int extra);
   bool IsMultiChartPage() const { return (m_dwViewStyle & cutpage::MultiChartStyles) != 0; }
   std::unique_ptr<CCutPageBox> m_pPageBox;
+  // The window operations the page menu of an embedded page borrows.
+  CMenu windowMenu_;
   // Gives the page frame's caption routine the page's caption.
   virtual void UpdateMainTitle();
   // The caption: with the fundamentals style (0x20000) "基本面分析" or the
@@ -642,7 +670,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The page's and the active pane's context menus at a client point; the
   // page shows none of its own here (the derived pages and the menu
   // commands build theirs).
-  virtual void ShowPageMenu(UINT flags, int x, int y) {}
+  virtual void ShowPageMenu(UINT flags, int x, int y);
+  // The page menu's id for the one asked (31906 for the table menu, else
+  // the page menu), after the frame's menu-id mapping.
+  UINT PageMenuId(UINT requested);
+  // Completes the loaded page menu `menuId` for what the page shows.
+  void CompletePageMenu(CMenu* popup, UINT menuId);
   // The active pane's menu at the point (client units): the menu the pane
   // names for it; the chosen command goes to the pane, else to the main
   // window (the period menu's commands).

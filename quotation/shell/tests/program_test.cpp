@@ -1600,9 +1600,10 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_EQ(0, status) << second;
   const size_t again = second.find(platform::GbkToUtf8("Quotation: last page 我的页面 opened again"));
   EXPECT_NE(std::string::npos, again) << second;
-  // its layout opens as the page file it was, the quote page shows its table
+  // its layout opens as the page file it was (its one unit numbered 2, one
+  // above the first unit's own number), the quote page shows its table
   EXPECT_NE(std::string::npos,
-            second.find(platform::GbkToUtf8("Quotation: page file lastDisplay我的页面.pgn loaded: CQVSplitViewBase#1")))
+            second.find(platform::GbkToUtf8("Quotation: page file lastDisplay我的页面.pgn loaded: CQVSplitViewBase#2")))
       << second;
   EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 6 rows")) << second;
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;

@@ -1,0 +1,183 @@
+// The analysis unit of a split page: its number, its prompt and title,
+// its menu and the unit commands (locks, link settings, content).
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/views/InsertContent.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageLists.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+
+const char* const splitunit::Prompt = "请用鼠标右键选择分析单元！";
+const char* const splitunit::TitleFormat = "分析单元：%i";
+
+namespace {
+
+bool LiveWindow(const CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
+
+// The colour of a colour-scheme item, or `fallback` without the item.
+COLORREF SchemeColour(int item, COLORREF fallback) {
+  ColorProperty* property = GetPublicData() ? GetPublicData()->GetColorItem(item) : nullptr;
+  return property ? property->GetColor() : fallback;
+}
+
+}  // namespace
+
+int CQVSplitViewBase::NextUnitNumber() {
+  int number = unitNumber_;
+  if (CPageFrameState* frame = GetFrameState())
+    for (CViewCutPage* page : frame->pages) {
+      if (page == this || !LiveWindow(page)) continue;
+      if (page->GetPageId() >= number) number = page->GetPageId();
+    }
+  return number + 1;
+}
+
+CString CQVSplitViewBase::UnitTitle() {
+  CViewCutPage* hosted = GetActivePage();
+  if (!hosted || hosted == this) return CString();
+  if (m_dwViewStyle & splitunit::NumberTitle) {
+    CString title;
+    title.Format(splitunit::TitleFormat, unitNumber_);
+    return title;
+  }
+  return hosted->PageTitleText();
+}
+
+void CQVSplitViewBase::OnDrawContent(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  CViewCutPage* hosted = GetActivePage();
+  if (!hosted || hosted == this) {
+    dc->SetTextColor(SchemeColour(pagelists::TitleTextItem, RGB(192, 192, 192)));
+    dc->SetBkMode(TRANSPARENT);
+    CString prompt = splitunit::Prompt;
+    dc->DrawText(prompt, prompt.GetLength(), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    return;
+  }
+  if (!(m_dwViewStyle & splitunit::NumberTitle)) return;
+  // the numbered title strip: tooltip colours on the unit being linked
+  const bool linking = (m_dwViewStyle & splitunit::LinkingUnit) != 0;
+  CRect strip(client.left, client.top, client.right, splitunit::TitleStripBottom);
+  dc->FillSolidRect(
+      &strip, linking ? ::GetSysColor(COLOR_INFOBK) : SchemeColour(pagelists::TitleBackgroundItem, RGB(0, 0, 128)));
+  dc->SetTextColor(linking ? ::GetSysColor(COLOR_INFOTEXT)
+                           : SchemeColour(pagelists::TitleTextItem, RGB(255, 255, 255)));
+  dc->SetBkMode(TRANSPARENT);
+  const CString title = UnitTitle();
+  dc->DrawText(title, title.GetLength(), &strip, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CQVSplitViewBase::ShowUnitMenu() {
+  BuildInsertContentMenu();
+  CMenu* menu = GetUnitMenu();
+  if (menu) TrackViewMenu(menu, this);
+}
+
+bool CQVSplitViewBase::OnUnitCommand(UINT id) {
+  using namespace splitunit;
+  if (IsSplit() || !HasNoPane()) return false;
+  CViewCutPage* hosted = GetActivePage();
+  const bool hosting = hosted && hosted != this;
+  switch (id) {
+    case ClosePageCommand:
+      m_dwViewStyle &= ~(WidthLocked | HeightLocked);
+      CloseActiveTab();
+      Invalidate(FALSE);
+      return true;
+    case LinkSettingsCommand: {
+      // every unit shows its number while the links are chosen
+      std::vector<CViewCutPage*> pages;
+      if (CPageFrameState* frame = GetFrameState()) pages = frame->pages;
+      if (std::find(pages.begin(), pages.end(), this) == pages.end()) pages.push_back(this);
+      for (CViewCutPage* page : pages)
+        if (LiveWindow(page)) {
+          page->m_dwViewStyle |= NumberTitle | LinkSettings;
+          page->Invalidate(FALSE);
+        }
+      m_dwViewStyle |= LinkingUnit;
+      if (qshell::GetMarketPageServices().runToolDialog)
+        qshell::GetMarketPageServices().runToolDialog("CDlgTableSetting", this, LinkDialogTemplate);
+      m_dwViewStyle &= ~LinkingUnit;
+      for (CViewCutPage* page : pages)
+        if (LiveWindow(page)) {
+          page->m_dwViewStyle &= ~(NumberTitle | LinkSettings);
+          page->Invalidate(FALSE);
+        }
+      return true;
+    }
+    case LockUnitCommand:
+      m_dwViewStyle ^= UnitLocked;
+      Invalidate(FALSE);
+      return true;
+    case LockWidthCommand:
+      m_dwViewStyle ^= WidthLocked;
+      return true;
+    case LockHeightCommand:
+      m_dwViewStyle ^= HeightLocked;
+      return true;
+    default:
+      break;
+  }
+  if (static_cast<int32_t>(id) < insertcontent::FirstItemId || static_cast<int32_t>(id) > insertcontent::LastItemId)
+    return false;
+  BuildInsertContentMenu();
+  const InsertContentItem* item = FindInsertContent(static_cast<int32_t>(id));
+  if (!item || item->viewClass.IsEmpty()) return true;
+  CRuntimeClass* viewClass = GetViewClass(item->viewClass);
+  if (!viewClass) return true;
+  // a new content replaces the shown one; with Ctrl it becomes another tab
+  if (hosting && !(::GetKeyState(VK_CONTROL) & 0x8000)) CloseActiveTab();
+  CViewCutPage* page = CreateTabPage(viewClass, item->text, true, -1);
+  if (!page) return true;
+  page->SetPageId(item->id);
+  page->m_dwViewStyle |= 2;
+  DisplayRequest request = item->request;
+  // a table of a market keeps its own instrument; other contents show the
+  // unit's current one
+  if (request.kind != 130 && request.kind != 17)
+    if (StockUserInfo* stock = GetCurrentStock()) request.code = stock->codeInfo;
+  page->displayRequest = request;
+  page->ShowRequest(&request, true, true, 0, false);
+  UpdateTabBar(tabs::StripVisible);
+  if (CPageFrameState* frame = GetFrameState()) RebuildPaneArray(this, &frame->pages);
+  return true;
+}
+
+LRESULT CQVSplitViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const LRESULT result = CQVTabManagerView::WindowProc(message, wParam, lParam);
+      if (result == -1) return -1;
+      unitNumber_ = NextUnitNumber();
+      return result;
+    }
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: {
+      CViewCutPage* hosted = GetActivePage();
+      if (hosted && hosted != this) break;
+      ShowUnitMenu();
+      return 0;
+    }
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 && !lParam) {
+        if (OnUnitCommand(LOWORD(wParam))) return 0;
+        // the splitter's commands (insert, delete, zoom a cell) and the
+        // others of the menu are the frame's
+        if (CWnd* frame = FindPageFrameWindow(this)) {
+          if (frame != this) return frame->SendMessage(WM_COMMAND, wParam, lParam);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return CQVTabManagerView::WindowProc(message, wParam, lParam);
+}

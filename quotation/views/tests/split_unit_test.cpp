@@ -1,0 +1,229 @@
+// The analysis units of a split page: their numbers, titles, menu, locks
+// and the contents the unit menu puts into them.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/views/InsertContent.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewQuote.h"
+
+namespace split_unit_tests {
+
+// A chart page that counts what it is asked to show; registered under the
+// chart page's name while a test needs it.
+class ProbeQuote : public ::CViewQuote {
+ public:
+  static CRuntimeClass classProbeQuote;
+  CRuntimeClass* GetRuntimeClass() const override { return &classProbeQuote; }
+  static CObject* PASCAL CreateObject() { return new ProbeQuote; }
+  int shown = 0;
+  int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override {
+    ++shown;
+    if (request) displayRequest = *request;
+    return 1;
+  }
+  void ApplyRequest() override {}
+  CString PageTitleText() override { return "探针页"; }
+};
+CRuntimeClass ProbeQuote::classProbeQuote = {"CViewQuote",
+                                             static_cast<int>(sizeof(ProbeQuote)),
+                                             0xFFFF,
+                                             ProbeQuote::CreateObject,
+                                             &::CViewQuote::classCViewQuote,
+                                             nullptr};
+
+class ProbePages {
+ public:
+  ProbePages() { RegisterViewClass(&ProbeQuote::classProbeQuote); }
+  ~ProbePages() { RegisterViewClass(&::CViewQuote::classCViewQuote); }
+};
+
+class UnitFrame : public CWnd {
+ public:
+  UnitFrame() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~UnitFrame() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  CPageFrameState state;
+};
+
+// The content items the unit menu offers.
+constexpr UINT TrendContent = 40533, DayChartContent = 40536;
+
+bool MenuHas(CMenu* menu, const char* text) {
+  if (!menu) return false;
+  for (int at = 0; at < menu->GetMenuItemCount(); ++at) {
+    CString item;
+    menu->GetMenuString(at, item, MF_BYPOSITION);
+    if (item == text) return true;
+    if (MenuHas(menu->GetSubMenu(at), text)) return true;
+  }
+  return false;
+}
+
+}  // namespace split_unit_tests
+
+using namespace split_unit_tests;
+
+TEST(SplitUnit, TakesTheNumberAboveEveryOtherUnitOfItsFrame) {
+  const struct {
+    int own;
+    std::vector<int> others;
+    int expected;
+  } cases[] = {
+      {1, {}, 2},
+      {4, {1, 2, 5}, 6},
+      {7, {1, 2, 5}, 8},
+      {3, {3}, 4},
+  };
+  for (const auto& c : cases) {
+    UnitFrame frame;
+    std::vector<std::unique_ptr<CQVSplitViewBase>> others;
+    for (int number : c.others) {
+      others.push_back(std::make_unique<CQVSplitViewBase>());
+      ASSERT_TRUE(others.back()->CreateView(&frame, CRect(0, 0, 100, 100), 1));
+      others.back()->SetPageId(number);
+      frame.state.pages.push_back(others.back().get());
+    }
+    // a page whose window is gone does not count
+    CQVSplitViewBase gone;
+    gone.SetPageId(100);
+    frame.state.pages.push_back(&gone);
+    CQVSplitViewBase unit;
+    unit.SetPageId(c.own);
+    ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 200, 200), 2));
+    EXPECT_EQ(c.expected, unit.GetPageId()) << c.own;
+    EXPECT_TRUE(unit.HasPageId(0x10000 | c.expected)) << "only the low 16 bits name a unit";
+  }
+}
+
+TEST(SplitUnit, MenuOffersTheUnitOperationsAndTheContents) {
+  BuildInsertContentMenu();
+  CMenu* menu = GetUnitMenu();
+  ASSERT_TRUE(menu && menu->GetSubMenu(0));
+  for (const char* text : {"单元操作", "关联设置...", "锁定单元", "锁定宽度", "锁定高度", "插入内容", "走势图"})
+    EXPECT_TRUE(MenuHas(menu->GetSubMenu(0), text)) << text;
+}
+
+TEST(SplitUnit, LockCommandsToggleTheirBitsAndASplitUnitReportsNoLock) {
+  UnitFrame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(splitunit::InitialStyle, unit.m_dwViewStyle & 0xFFFF);
+  EXPECT_FALSE(unit.IsSizeLocked());
+
+  unit.SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  EXPECT_TRUE(unit.IsWidthLocked());
+  EXPECT_FALSE(unit.IsHeightLocked());
+  unit.SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
+  EXPECT_TRUE(unit.IsHeightLocked());
+  unit.SendMessage(WM_COMMAND, splitunit::LockUnitCommand);
+  EXPECT_TRUE(unit.m_dwViewStyle & splitunit::UnitLocked);
+  unit.SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  EXPECT_FALSE(unit.IsWidthLocked()) << "the command toggles";
+  EXPECT_TRUE(unit.IsSizeLocked());
+
+  // a unit split into cells takes no unit commands and locks nothing
+  unit.SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  ASSERT_TRUE(unit.IsWidthLocked());
+  ASSERT_EQ(1, unit.SplitOwnerColumns(0));
+  ASSERT_TRUE(unit.IsSplit());
+  EXPECT_FALSE(unit.IsWidthLocked());
+  EXPECT_TRUE(unit.IsSizeLocked());
+  EXPECT_FALSE(unit.OnUnitCommand(splitunit::LockHeightCommand));
+}
+
+TEST(SplitUnit, ContentReplacesTheShownPageOrWithCtrlBecomesAnotherTab) {
+  ProbePages probes;
+  UnitFrame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(CString(), unit.UnitTitle()) << "an empty unit has no title";
+
+  ASSERT_TRUE(unit.OnUnitCommand(TrendContent));
+  ASSERT_EQ(1u, unit.Tabs().size());
+  auto* trend = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
+  ASSERT_TRUE(trend);
+  EXPECT_EQ(static_cast<int>(TrendContent), trend->GetPageId());
+  EXPECT_EQ(96, trend->displayRequest.kind);
+  EXPECT_EQ(1, trend->shown);
+  EXPECT_TRUE(trend->m_dwViewStyle & 2);
+  EXPECT_EQ(CString("探针页"), unit.UnitTitle());
+
+  ASSERT_TRUE(unit.OnUnitCommand(DayChartContent));
+  ASSERT_EQ(1u, unit.Tabs().size()) << "the new content took the old one's place";
+  auto* day = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
+  ASSERT_TRUE(day);
+  EXPECT_EQ(105, day->displayRequest.kind);
+
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(keys);
+  const bool added = unit.OnUnitCommand(TrendContent);
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(2u, unit.Tabs().size()) << "with Ctrl the content is a further tab";
+  EXPECT_TRUE(unit.IsStripShown());
+
+  EXPECT_FALSE(unit.OnUnitCommand(40530)) << "an id outside the contents is no unit command";
+  EXPECT_EQ(2u, unit.Tabs().size());
+}
+
+TEST(SplitUnit, LinkSettingsNumberEveryUnitOnlyWhileTheyAreChosen) {
+  ProbePages probes;
+  UnitFrame frame;
+  CQVSplitViewBase first, second;
+  ASSERT_TRUE(first.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(second.CreateView(&frame, CRect(0, 300, 400, 600), 2));
+  frame.state.pages = {&first, &second};
+  ASSERT_TRUE(first.OnUnitCommand(TrendContent));
+  ASSERT_TRUE(second.OnUnitCommand(TrendContent));
+  frame.state.pages = {&first, &second};
+
+  first.m_dwViewStyle |= splitunit::NumberTitle;
+  CString numbered;
+  numbered.Format("分析单元：%i", first.GetPageId());
+  EXPECT_EQ(numbered, first.UnitTitle());
+  first.m_dwViewStyle &= ~splitunit::NumberTitle;
+
+  // while the dialog runs every unit shows its number, the linked one in
+  // its own colours
+  const qshell::MarketPageServices saved = qshell::GetMarketPageServices();
+  qshell::MarketPageServices services = saved;
+  std::vector<CString> titles;
+  std::vector<bool> linking;
+  int dialogTemplate = 0;
+  services.runToolDialog = [&](const char* name, CWnd* parent, int argument) {
+    EXPECT_STREQ("CDlgTableSetting", name);
+    dialogTemplate = argument;
+    for (CQVSplitViewBase* unit : {&first, &second}) {
+      titles.push_back(unit->UnitTitle());
+      linking.push_back((unit->m_dwViewStyle & splitunit::LinkingUnit) != 0);
+    }
+  };
+  qshell::SetMarketPageServices(services);
+  const bool taken = first.OnUnitCommand(splitunit::LinkSettingsCommand);
+  qshell::SetMarketPageServices(saved);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(splitunit::LinkDialogTemplate, dialogTemplate);
+  CString secondNumbered;
+  secondNumbered.Format("分析单元：%i", second.GetPageId());
+  EXPECT_EQ((std::vector<CString>{numbered, secondNumbered}), titles);
+  EXPECT_EQ((std::vector<bool>{true, false}), linking);
+  for (CQVSplitViewBase* unit : {&first, &second}) {
+    EXPECT_FALSE(unit->m_dwViewStyle & (splitunit::NumberTitle | splitunit::LinkSettings | splitunit::LinkingUnit));
+    EXPECT_EQ(CString("探针页"), unit->UnitTitle());
+  }
+}
