@@ -124,6 +124,8 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
   if (auto* view = dynamic_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST)))
     frame->CMDIChildWnd::SetActiveView(view);
   frame->MDIMaximize();
+  // a page of no page record: named by the caption the program gives it
+  frame->UpdatePageCaption(Title);
   return made;
 }
 

@@ -35,6 +35,8 @@ class CChartPage : public FramePageContent {
   // open); `next` receives the page's answers after it. The frame owns the
   // content.
   static CChartPage* Open(CMDIFrameWnd* main, CWnd* next);
+  // The caption (and window tab) of the page, which has no page record.
+  static constexpr const char* Title = "走势图与K线图";
   // The chart page content of a frame; null for another frame.
   static CChartPage* Of(CWnd* frame);
   ~CChartPage() override;

@@ -1844,15 +1844,15 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(tabs.cy, 20);
   EXPECT_EQ(tabs.y + tabs.cy, panel.y);
   EXPECT_EQ(tabs.extra, 3) << out;
-  // the window tabs above the pages, 24 high, a tab for each page frame of
-  // the program's own (the chart stand-in's frame is none of them)
+  // the window tabs above the pages, 24 high, a tab for each page frame:
+  // the first page, the second and the chart page
   const Place windowTabs = place("window tabs");
   EXPECT_TRUE(windowTabs.shown) << out;
   EXPECT_EQ(windowTabs.x, column.cx);
   EXPECT_EQ(windowTabs.y, qshell::TitleBarHeight);
   EXPECT_EQ(windowTabs.x + windowTabs.cx, width);
   EXPECT_EQ(windowTabs.cy, 24);
-  EXPECT_GE(windowTabs.extra, 2) << out;
+  EXPECT_EQ(windowTabs.extra, 3) << out;
   // the pages in what is left
   EXPECT_EQ(pages.x, column.cx);
   EXPECT_EQ(pages.y, windowTabs.y + windowTabs.cy);
@@ -2502,8 +2502,10 @@ TEST_F(ProgramTest, TheFirstPagesTakeTheMenusConnectionCommandsAndFileNew) {
       "session\nQuotation: page command 30016, the page is open\n");
   ASSERT_NE(std::string::npos, closed) << out;
   EXPECT_LT(connected, closed) << out;
-  EXPECT_NE(std::string::npos,
-            out.find("Quotation: after page command 30016 the page in front \"\" shows CViewQuote display 105/"))
+  EXPECT_NE(
+      std::string::npos,
+      out.find(platform::GbkToUtf8(
+          "Quotation: after page command 30016 the page in front \"走势图与K线图\" shows CViewQuote display 105/")))
       << out;
   EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 105/196614 of AUTD\n")) << out;
   EXPECT_NE(std::string::npos,
