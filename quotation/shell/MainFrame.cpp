@@ -426,6 +426,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         if (g_settingModeToggle) g_settingModeToggle(child);
     return TRUE;
   }
+  if (pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_RETURN && !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT)) {
+    // Alt+Enter switches the full-screen mode through the page frame
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) child->SendMessage(WM_COMMAND, FullScreenCommandId);
+    return TRUE;
+  }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
     if (CMDIChildWnd* child = GetActiveChildFrame(this))
       if (CView* view = child->GetActiveView()) view->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);

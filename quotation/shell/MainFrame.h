@@ -28,6 +28,8 @@ constexpr UINT MenuToolBarResource = 26151;
 constexpr DWORD MenuToolBarControlStyle = 0x800, MenuToolBarStyle = 0x40002FB4;
 // The chart settings' state bit of the full-screen mode.
 constexpr uint64_t FullScreenState = 0x100;
+// The page frames' full-screen command, which Alt+Enter gives.
+constexpr UINT FullScreenCommandId = 30007;
 // The command of the gold quotation page, posted when the layout is not
 // restored at start.
 constexpr UINT GoldQuotationCommand = 28780;
