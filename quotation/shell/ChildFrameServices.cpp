@@ -420,4 +420,3 @@ bool CQVChildFrame::ToggleBar(UINT command) {
 void CQVChildFrame::WriteProfileString(const char* section, const char* key, const CString& value) {
   if (CWinApp* app = AfxGetApp()) app->WriteProfileString(section, key, value);
 }
-

@@ -18,6 +18,7 @@
 #include "quotation/shell/OpenModals.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/TitleButtons.h"
 
 namespace qshell {
 
@@ -146,6 +147,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(InformationRequest), OnRelayWithoutResult)
 ON_REGISTERED_MESSAGE(REGISTERED(UserSix), OnInstrumentRequest)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
+ON_REGISTERED_MESSAGE(REGISTERED(FloatToolBar), OnTitleButton)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
@@ -180,6 +182,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   menu.DestroyMenu();
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
+  if (const char* profile = AfxGetApp() ? AfxGetApp()->m_pszProfileName : nullptr)
+    CreateTitleButtons(m_wndTitleButtons, &m_wndTitleBar, this,
+                       ReadTitleButtons(profile, [](const CString& line) { WriteRunLog(line); }));
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
@@ -219,6 +224,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CRect client;
   GetClientRect(&client);
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, client.Width(), TitleBarHeight);
+  PlaceTitleButtons(m_wndTitleButtons, &m_wndTitleBar);
   if (g_frameClosing) return;
   // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
@@ -407,6 +413,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   }
   Default();
 }
+
+LRESULT CMainFrame::OnTitleButton(WPARAM command, LPARAM text) { return RunTitleButtonText(this, command, text); }
 
 LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
   if (static_cast<int>(id) == BossKeyId) OnBossKey(this);

@@ -2314,6 +2314,34 @@ TEST_F(ChildFrameTest, TheWindowFontZoomStepsByItsCommandsUpToItsLimit) {
   data->fontZoom = before;
 }
 
+// A zoom step makes the fonts of the current font scheme again at the new
+// zoom, so the charts draw with them at once.
+TEST_F(ChildFrameTest, AWindowFontZoomStepRemakesTheSchemesFonts) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=经典\r\n字体模板=大字\r\n[经典]\r\n风格ID=128\r\n");
+  WriteFileBytes(folder.Native("Setting/FontTempl.cfg"),
+                 "[大字]\r\n指数条-2001=2;2001;-20;0;0;0;700;0;0;0;134;0;0;0;0;黑体\r\n");
+  CPublicData* data = GetPublicData();
+  data->InitProperties();
+  data->LoadCurrentPageStyle();
+  FontProperty* strip = data->FindFontProperty(2001);
+  ASSERT_TRUE(strip);
+  const float before = data->fontZoom;
+  data->fontZoom = 1.0f;
+  CChildFrame* frame = AddFrame("技术分析");
+  LOGFONT font{};
+  frame->SendMessage(WM_COMMAND, 28774);
+  ASSERT_TRUE(strip->GetLogFont(font));
+  EXPECT_EQ(-22, font.lfHeight);
+  frame->SendMessage(WM_COMMAND, 28773);
+  frame->SendMessage(WM_COMMAND, 28773);
+  ASSERT_TRUE(strip->GetLogFont(font));
+  EXPECT_EQ(-18, font.lfHeight);
+  data->fontZoom = before;
+  data->InitProperties();
+}
+
 TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {
   // without a page frame a plain box; with one the frame's start-up prompt
   std::vector<std::string> prompts;
