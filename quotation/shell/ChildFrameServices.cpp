@@ -380,8 +380,9 @@ void CQVChildFrame::TogglePageSetting() {
 }
 
 void CQVChildFrame::FullScreenNotice() {
-  TimedMessageBox(MainWindow(), FullScreenNoticeText, "提示", MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0,
-                  FullScreenNoticeName);
+  CWnd* main = AfxGetMainWnd();
+  TimedMessageBox(main ? main->GetSafeHwnd() : nullptr, FullScreenNoticeText, "提示",
+                  MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, FullScreenNoticeName);
 }
 
 void CQVChildFrame::ShowFullScreen(bool on) {

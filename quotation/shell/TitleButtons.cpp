@@ -1,6 +1,12 @@
 #include "quotation/shell/TitleButtons.h"
 
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
 #include "quotation/controls/bars/FloatToolBar.h"
+#include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
