@@ -1159,6 +1159,33 @@ TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
   EXPECT_EQ(-1, qshell::FindProcessByName(""));
 }
 
+// At exit the main tool bar (the tool button column) and the status panel
+// are recorded: shown with their place, hidden with the hidden style.
+TEST_F(FrameTest, TheMainToolBarAndTheStatusPanelAreRecordedAtExit) {
+  CControlBar* tools = frame_->GetControlBar(4098);
+  ASSERT_TRUE(tools && tools->GetSafeHwnd());
+  frame_->ShowControlBar(tools, TRUE, FALSE);
+  ASSERT_TRUE(qshell::SaveMainBarState(frame_, &app_));
+  EXPECT_EQ(0x50000000u, static_cast<UINT>(app_.GetProfileInt("工具条", "主工具条", 0)) & 0x50000000u);
+  EXPECT_EQ(0, static_cast<int>(app_.GetProfileInt("工具条", "主工具条-FLOAT", -1)));
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(app_.GetProfileBinary("工具条", "主工具条-pos", &data, &bytes));
+  delete[] data;
+  EXPECT_EQ(16u, bytes);
+  const bool statusShown = frame_->GetControlBar(4099) && (frame_->GetControlBar(4099)->GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(statusShown ? 5 : 0, static_cast<int>(app_.GetProfileInt("工具条", "状态栏", -1)));
+  frame_->ShowControlBar(tools, FALSE, FALSE);
+  ASSERT_TRUE(qshell::SaveMainBarState(frame_, &app_));
+  const UINT hidden = app_.GetProfileInt("工具条", "主工具条", 0);
+  EXPECT_EQ(0x40000000u, hidden & 0x50000000u);
+  // a frame without the tool column writes nothing
+  auto* plain = new CFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(plain->Create(nullptr, "plain", WS_OVERLAPPEDWINDOW));
+  EXPECT_FALSE(qshell::SaveMainBarState(plain, &app_));
+  plain->DestroyWindow();
+}
+
 // The trading area keeps its place: an empty profile gives a hidden bar
 // docked at the bottom; shown and floating at exit it stores its style,
 // screen rectangle and floating state, and the next one floats again at
