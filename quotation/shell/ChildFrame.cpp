@@ -1,4 +1,5 @@
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/StyleTemplates.h"
 
 #include "quotation/shell/CompileData.h"
 
@@ -800,6 +801,8 @@ bool CQVChildFrame::ChangeFontZoom(int step) {
   if (!StepFontZoom(data->fontZoom, step)) return false;
   data->SaveFontZoom();
   HWND focus = ::GetFocus();
+  // the fonts of the current schemes are made again at the new zoom
+  ApplyStyleTemplates(nullptr, nullptr, ColourTemplates | FontTemplates);
   RedrawAllPanes();
   if (focus && ::IsWindow(focus)) ::SetFocus(focus);
   return true;

@@ -459,6 +459,16 @@ class CQVChildFrame : public CMDIChildWnd,
   int TrackTextPopup(const std::vector<CString>& items) override;
   bool ApplyIndicator(const CString& name, int type) override;
   bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) override;
+  // The full-screen notice with its "do not show again" choice; the main
+  // window maximised without a frame (the status panel shown) or back to
+  // normal, the bars laid out again.
+  void FullScreenNotice() override;
+  void ShowFullScreen(bool on) override;
+  // The main frame's bars by their commands (the main tool bar is its tool
+  // button column). The ticker has no window of its own: its shown state is
+  // the profile entry, flipped.
+  bool ToggleBar(UINT command) override;
+  void WriteProfileString(const char* section, const char* key, const CString& value) override;
   // QelOpenExpress 0 with the type, the title in the first field, the flags
   // in the fourth and the frame (an id of the id table) in the fifth.
   void FormulaRequest(int type, const char* title, uint32_t flags) override;

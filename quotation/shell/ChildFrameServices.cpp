@@ -11,6 +11,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/controls/dialogs/MessageBoxes.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -376,4 +377,47 @@ void CQVChildFrame::TogglePageSetting() {
   const bool was = m_bPageSetting;
   m_bPageSetting = !m_bPageSetting;
   ::MessageBoxA(GetSafeHwnd(), PageSettingText(was), "提示", MB_OK | MB_ICONINFORMATION);
+}
+
+void CQVChildFrame::FullScreenNotice() {
+  CWnd* main = AfxGetMainWnd();
+  TimedMessageBox(main ? main->GetSafeHwnd() : nullptr, FullScreenNoticeText, "提示",
+                  MB_OK | MB_ICONEXCLAMATION | QelMbShowAgain, 0, 0, FullScreenNoticeName);
+}
+
+void CQVChildFrame::ShowFullScreen(bool on) {
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  if (!main || !::IsWindow(main->GetSafeHwnd())) return;
+  main->ShowWindow(SW_SHOWNORMAL);
+  if (on) {
+    main->ModifyStyleEx(0, 1);
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+    CControlBar* status = main->GetControlBar(BarKindStatus);
+    if (status && ::IsWindow(status->GetSafeHwnd()) && !status->IsWindowVisible())
+      main->ShowControlBar(status, TRUE, FALSE);
+  }
+  // the client area follows the state bit (the frame's WM_NCCALCSIZE)
+  main->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  main->RecalcLayout();
+}
+
+bool CQVChildFrame::ToggleBar(UINT command) {
+  if (command == 29798) {
+    CWinApp* app = AfxGetApp();
+    const bool shown = app ? app->GetProfileInt("system", TickerShownKey, 5) != 0 : true;
+    return !shown;
+  }
+  auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  if (!main) return false;
+  const UINT bar = command == 29796 ? BarKindMain : command == 29800 ? BarKindStatus : BarKindPage;
+  CControlBar* control = main->GetControlBar(bar);
+  if (!control || !::IsWindow(control->GetSafeHwnd())) return false;
+  const bool show = !control->IsWindowVisible();
+  main->ShowControlBar(control, show ? TRUE : FALSE, FALSE);
+  main->RecalcLayout();
+  return show;
+}
+
+void CQVChildFrame::WriteProfileString(const char* section, const char* key, const CString& value) {
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileString(section, key, value);
 }

@@ -5,6 +5,7 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -258,6 +259,9 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
   if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {
     CControlBar* status = main->GetControlBar(4099);
     state.statusBarVisible = status && ::IsWindow(status->GetSafeHwnd()) && status->IsWindowVisible();
+    // the tool button column is the program's main tool bar
+    CControlBar* tools = main->GetControlBar(BarKindMain);
+    state.mainToolBar = tools && ::IsWindow(tools->GetSafeHwnd()) && tools->IsWindowVisible();
   }
   if (frame) {
     CControlBar* right = frame->GetControlBar(4096);

@@ -1,5 +1,6 @@
 #include "quotation/shell/DockBars.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -225,6 +226,30 @@ void LayoutMainFrameBars(CFrameWnd* frame, int top) {
       fflush(stdout);
     }
   }
+}
+
+bool SaveMainBarState(CFrameWnd* frame, CWinApp* app) {
+  if (!frame || !app) return false;
+  CControlBar* tools = frame->GetControlBar(BarKindMain);
+  if (!tools || !::IsWindow(tools->GetSafeHwnd())) return false;
+  const char* const section = "工具条";
+  DWORD style = tools->GetBarStyle();
+  if (tools->GetStyle() & WS_VISIBLE) {
+    style |= 0x50000000;
+    CRect place;
+    tools->GetWindowRect(&place);
+    if (CWnd* parent = tools->GetParent()) parent->ScreenToClient(&place);
+    int32_t v[4] = {place.left, place.top, place.right, place.bottom};
+    app->WriteProfileBinary(section, "主工具条-pos", reinterpret_cast<LPBYTE>(v), sizeof v);
+    app->WriteProfileInt(section, "主工具条-FLOAT", tools->IsFloating() ? 1 : 0);
+  } else {
+    style = (style | 0x40000000) & ~static_cast<DWORD>(WS_VISIBLE);
+  }
+  app->WriteProfileInt(section, "主工具条", static_cast<int>(style));
+  CControlBar* status = frame->GetControlBar(BarKindStatus);
+  const bool shown = status && ::IsWindow(status->GetSafeHwnd()) && (status->GetStyle() & WS_VISIBLE);
+  app->WriteProfileInt(section, "状态栏", shown ? 5 : 0);
+  return true;
 }
 
 std::string DescribeMainFrameBars(CFrameWnd* frame) {

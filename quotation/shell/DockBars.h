@@ -60,6 +60,13 @@ bool CreateMainFrameBars(CFrameWnd* frame, CWnd** statusSlot);
 // Lays out the frame's bars and the MDI client in its client area below
 // `top` pixels, and brings the page tab strip in line.
 void LayoutMainFrameBars(CFrameWnd* frame, int top);
+// The bar state written at exit into the profile's "工具条" section: the
+// main tool bar (the tool button column 4098) as "主工具条" (its bar style;
+// shown: 0x50000000 added, its rectangle in its parent in "主工具条-pos", 16
+// bytes, and "主工具条-FLOAT"; hidden: 0x40000000) and the status panel as
+// "状态栏" (5 shown, 0 hidden). Without the tool column nothing is written;
+// false then.
+bool SaveMainBarState(CFrameWnd* frame, CWinApp* app);
 // One line per bar of the frame's map and one for the MDI client, in client
 // coordinates: "bar 4099 at 0,1010 1920x46 shown".
 std::string DescribeMainFrameBars(CFrameWnd* frame);

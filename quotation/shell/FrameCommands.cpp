@@ -626,6 +626,32 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 30134:
       host.OpenSystemPage(30134, true);
       return 1;
+    case 29883:  // 交易系统评价: the analysis report page with the current contract
+      host.OpenSystemPage(26024, true);
+      return 1;
+    case 29879:  // 定制选股: the formula library's condition selection
+      host.FormulaRequest(0x900, nullptr, 0);
+      return 1;
+    case FullScreenCommand: {
+      uint64_t& flags = host.ChartFlags();
+      if (flags & FullScreenFlag) {
+        flags &= ~FullScreenFlag;
+        host.ShowFullScreen(false);
+      } else {
+        host.FullScreenNotice();
+        flags |= FullScreenFlag;
+        host.ShowFullScreen(true);
+      }
+      return 1;
+    }
+    case 29796:
+    case 29800:
+    case 29803:
+      host.ToggleBar(id);
+      return 1;
+    case 29798:
+      host.WriteProfileString("system", TickerShownKey, host.ToggleBar(id) ? "5" : "0");
+      return 1;
     case 30011:  // 系统设置 and 色彩设置...
       host.OpenSystemSettings(130);
       return 1;

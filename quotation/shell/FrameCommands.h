@@ -119,8 +119,28 @@ class FrameCommandHost {
   // fills the pop-up first (its command operation with that id and the
   // pop-up). False when the resource does not exist.
   virtual bool TrackMenuResource(UINT resource, bool keep180, UINT fillCommand) { return false; }
+  // The full-screen switch: the notice before it goes on (its "do not show
+  // again" choice kept under FullScreenNoticeName), then the main window in
+  // or out of full screen (the state bit is the dispatcher's).
+  virtual void FullScreenNotice() {}
+  virtual void ShowFullScreen(bool on) {}
+  // The main frame's bars: 29796 the main tool bar (the tool button column),
+  // 29798 the scrolling ticker, 29800 the status panel, 29803 the page tab
+  // strip; each shown or hidden. The new shown state.
+  virtual bool ToggleBar(UINT command) { return false; }
+  virtual void WriteProfileString(const char* section, const char* key, const CString& value) {}
   virtual void Log(const CString& text);
 };
+
+// The full-screen command (Alt+Enter) and the name its notice's "do not
+// show again" choice is kept under.
+constexpr UINT FullScreenCommand = 30007;
+constexpr const char* FullScreenNoticeName = "切换到全屏状态";
+constexpr const char* FullScreenNoticeText =
+    "将切换到全屏状态。\n可用Alt+Enter组合键或是单击左下角的“菜单”返回到非全屏状态!";
+constexpr uint64_t FullScreenFlag = 0x100;
+// The ticker's profile entry ("system"): 5 shown, 0 hidden.
+constexpr const char* TickerShownKey = "滚动条是否显示";
 
 // 30083: the exchange's public web site, "ExchangeWebsite" of the profile's
 // "system" section, this by default.

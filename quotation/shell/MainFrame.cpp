@@ -18,6 +18,7 @@
 #include "quotation/shell/OpenModals.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/TitleButtons.h"
 #include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
@@ -149,6 +150,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(ChangeActiveTab), OnTabChanged)
 ON_REGISTERED_MESSAGE(REGISTERED(RightButtonUpTab), OnTabRButtonUp)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
+ON_REGISTERED_MESSAGE(REGISTERED(FloatToolBar), OnTitleButton)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
@@ -183,6 +185,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   menu.DestroyMenu();
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
+  if (const char* profile = AfxGetApp() ? AfxGetApp()->m_pszProfileName : nullptr)
+    CreateTitleButtons(m_wndTitleButtons, &m_wndTitleBar, this,
+                       ReadTitleButtons(profile, [](const CString& line) { WriteRunLog(line); }));
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
@@ -228,6 +233,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   CRect client;
   GetClientRect(&client);
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, client.Width(), TitleBarHeight);
+  PlaceTitleButtons(m_wndTitleButtons, &m_wndTitleBar);
   if (g_frameClosing) return;
   // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
@@ -419,6 +425,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   Default();
 }
 
+LRESULT CMainFrame::OnTitleButton(WPARAM command, LPARAM text) { return RunTitleButtonText(this, command, text); }
+
 LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
   if (static_cast<int>(id) == BossKeyId) OnBossKey(this);
   return 0;
@@ -435,6 +443,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_RETURN)
       if (CMDIChildWnd* child = GetActiveChildFrame(this))
         if (g_settingModeToggle) g_settingModeToggle(child);
+    return TRUE;
+  }
+  if (pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_RETURN && !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT)) {
+    // Alt+Enter switches the full-screen mode through the page frame
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) child->SendMessage(WM_COMMAND, FullScreenCommandId);
     return TRUE;
   }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "quotation/controls/bars/FloatToolBar.h"
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 
@@ -28,6 +29,8 @@ constexpr UINT MenuToolBarResource = 26151;
 constexpr DWORD MenuToolBarControlStyle = 0x800, MenuToolBarStyle = 0x40002FB4;
 // The chart settings' state bit of the full-screen mode.
 constexpr uint64_t FullScreenState = 0x100;
+// The page frames' full-screen command, which Alt+Enter gives.
+constexpr UINT FullScreenCommandId = 30007;
 // The command of the gold quotation page, posted when the layout is not
 // restored at start.
 constexpr UINT GoldQuotationCommand = 28780;
@@ -134,6 +137,8 @@ class CMainFrame : public CMDIFrameWnd {
   void StopTradingWindowWatch();
   UINT_PTR TradingWatchTimerId() const { return reinterpret_cast<UINT_PTR>(this) + 5; }
   CTitleWnd* GetTitleBar() { return &m_wndTitleBar; }
+  // The title buttons of the profile (TitleButtons.h), in the title bar.
+  CFloatToolBar* GetTitleButtons() { return &m_wndTitleButtons; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
   void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
 
@@ -188,6 +193,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg LRESULT OnHotKey(WPARAM id, LPARAM keys);
   // A close requested from outside the program (CloseRequest.h).
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
+  // "FloatToolBarRegMessage" of a title button.
+  afx_msg LRESULT OnTitleButton(WPARAM command, LPARAM text);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // At least 600 by 450; maximised over the desktop's work area unless the
   // full-screen mode is on.
@@ -216,6 +223,7 @@ class CMainFrame : public CMDIFrameWnd {
   bool CloseWaitsForHandler();
 
   CTitleWnd m_wndTitleBar;
+  CFloatToolBar m_wndTitleButtons;
   CToolBarXP m_wndMenuToolBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;

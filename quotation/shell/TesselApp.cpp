@@ -614,6 +614,11 @@ BOOL CTesselApp::InitInstance() {
     m_tradeArea->tradeExeName = [folder] { return qshell::ReadTradeExeName(folder + "iconfig.ini"); };
     m_tradeArea->startClient = [] { qshell::StartTradingClientFor(nullptr); };
     qshell::SetTradeArea(m_tradeArea.get());
+    // the trading area's place and floating state are kept for the next run
+    m_frame->SetSaveBarState([frame = m_frame, area = m_tradeArea.get()] {
+      // without the main tool bar nothing is kept, not even the other bars
+      if (qshell::SaveMainBarState(frame, AfxGetApp())) area->SaveState(AfxGetApp());
+    });
     m_frame->SetCopyDataHook([area = m_tradeArea.get()](const COPYDATASTRUCT* data) { return area->OnCopyData(data); });
     m_tradingAwaited = getenv("QUOTATION_AWAIT_TRADING_WINDOW") != nullptr;
     m_tradeArea->embedded = [this] {

@@ -66,16 +66,56 @@ int FindProcessByName(const CString& name) {
   return found ? static_cast<int>(found) : -1;
 }
 
+namespace {
+// The stored rectangle of the bar: four 32-bit values, left, top, right,
+// bottom; false without one of that size.
+bool ReadPlace(CWinApp* app, CRect& place) {
+  if (!app) return false;
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  if (!app->GetProfileBinary(BarStateSection, TradeAreaPlaceKey, &data, &bytes) || !data) return false;
+  const bool whole = bytes == 4 * sizeof(int32_t);
+  if (whole) {
+    int32_t v[4];
+    memcpy(v, data, sizeof v);
+    place.SetRect(v[0], v[1], v[2], v[3]);
+  }
+  delete[] data;
+  return whole && place.Width() > 0 && place.Height() > 0;
+}
+}  // namespace
+
 bool CTradeArea::Create() {
   if (!frame_ || !frame_->GetSafeHwnd()) return false;
+  CWinApp* app = AfxGetApp();
+  CRect place;
+  const bool placed = ReadPlace(app, place);
+  const CSize size = placed ? place.Size() : CSize(200, 300);
   frame_->EnableDocking(CBRS_ALIGN_BOTTOM);
-  if (!bar_.Create(CoolBarTitle, frame_, CSize(200, 200), TRUE, CoolBarId, WS_CHILD | CBRS_BOTTOM)) return false;
+  if (!bar_.Create(CoolBarTitle, frame_, size, TRUE, CoolBarId, WS_CHILD | CBRS_BOTTOM)) return false;
   bar_.EnableDocking(CBRS_ALIGN_BOTTOM);
   frame_->DockControlBar(&bar_, AFX_IDW_DOCKBAR_BOTTOM);
+  if (placed && app && app->GetProfileInt(BarStateSection, TradeAreaFloatKey, 0) != 0)
+    frame_->FloatControlBar(&bar_, place.TopLeft(), CBRS_ALIGN_TOP);
   frame_->SubclassDockBars();
   // hidden until the client reports itself or the user asks for it
   ShowTradeArea(false);
   return true;
+}
+
+void CTradeArea::SaveState(CWinApp* app) const {
+  if (!app || !bar_.GetSafeHwnd()) return;
+  DWORD style = bar_.GetBarStyle();
+  if (IsTradeAreaVisible()) {
+    style |= ShownBarStyle;
+    CRect place;
+    bar_.GetWindowRect(&place);
+    const int32_t v[4] = {place.left, place.top, place.right, place.bottom};
+    app->WriteProfileBinary(BarStateSection, TradeAreaPlaceKey, reinterpret_cast<LPBYTE>(const_cast<int32_t*>(v)),
+                            sizeof v);
+    app->WriteProfileInt(BarStateSection, TradeAreaFloatKey, bar_.IsFloating() ? 1 : 0);
+  }
+  app->WriteProfileInt(BarStateSection, TradeAreaStyleKey, static_cast<int>(style));
 }
 
 bool CTradeArea::IsTradeAreaVisible() const { return bar_.GetSafeHwnd() && (bar_.GetStyle() & WS_VISIBLE) != 0; }

@@ -42,6 +42,12 @@ TradeMessage ParseTradeMessage(const void* data, size_t size);
 // without a name).
 int FindProcessByName(const CString& name);
 
+constexpr const char* BarStateSection = "工具条";
+constexpr const char* TradeAreaStyleKey = "交易区";
+constexpr const char* TradeAreaPlaceKey = "交易区-pos";
+constexpr const char* TradeAreaFloatKey = "交易区-FLOAT";
+constexpr DWORD ShownBarStyle = 0x50000000;
+
 class CTradeArea {
  public:
   explicit CTradeArea(CMainFrame* frame) : frame_(frame) {}
@@ -60,6 +66,14 @@ class CTradeArea {
   // One tick of the watch: once the embedded window is gone the watch
   // stops, the area is hidden and no longer embedded.
   void WatchTick();
+
+  // The bar's state in the application profile (section "工具条"): its
+  // bar style in "交易区", while shown with 0x50000000 added,
+  // its screen rectangle in "交易区-pos" (16 bytes) and whether it floats in
+  // "交易区-FLOAT". Written at exit; read by Create, which takes the size
+  // of a stored rectangle and floats the bar at its corner when it floated.
+  void SaveState(CWinApp* app) const;
+  bool Floating() const { return bar_.GetSafeHwnd() && bar_.IsFloating(); }
 
   bool Embedded() const { return embedded_; }
   HWND EmbeddedWindow() const { return window_; }

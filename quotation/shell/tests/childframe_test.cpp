@@ -1572,6 +1572,16 @@ class ChildRecordingHost : public FrameCommandHost {
         (fill ? " filled by " + std::to_string(fill) : std::string()));
     return true;
   }
+  bool barShown = true;
+  void FullScreenNotice() override { Add("notice"); }
+  void ShowFullScreen(bool on) override { Add(on ? "full screen" : "normal"); }
+  bool ToggleBar(UINT id) override {
+    Add("bar " + std::to_string(id));
+    return barShown = !barShown;
+  }
+  void WriteProfileString(const char* section, const char* key, const CString& value) override {
+    Add(std::string("write ") + section + " " + key + " " + std::string(value));
+  }
 };
 
 class CommandTableTest : public ::testing::Test {
@@ -1834,6 +1844,29 @@ TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
     DispatchFrameCommand(host_, c.id);
     EXPECT_EQ(c.calls, host_.calls) << c.id;
   }
+}
+
+// The full-screen switch tells its notice only on the way in; the ticker's
+// switch records its new state in the profile each time.
+TEST_F(CommandTableTest, FullScreenAndTheBarsSwitchBackAndForth) {
+  DispatchFrameCommand(host_, FullScreenCommand);
+  EXPECT_EQ(FullScreenFlag, host_.flags);
+  DispatchFrameCommand(host_, FullScreenCommand);
+  EXPECT_EQ(0u, host_.flags);
+  EXPECT_EQ((std::vector<std::string>{"notice", "full screen", "normal"}), host_.calls);
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 29798);
+  DispatchFrameCommand(host_, 29798);
+  DispatchFrameCommand(host_, 29803);
+  EXPECT_EQ((std::vector<std::string>{"bar 29798", "write system 滚动条是否显示 0", "bar 29798",
+                                      "write system 滚动条是否显示 5", "bar 29803"}),
+            host_.calls);
+  // the trade-system evaluation opens the analysis report page, the custom
+  // selection the formula library's selection
+  host_.calls.clear();
+  DispatchFrameCommand(host_, 29883);
+  DispatchFrameCommand(host_, 29879);
+  EXPECT_EQ((std::vector<std::string>{"system page 26024", "formula 2304"}), host_.calls);
 }
 
 TEST_F(CommandTableTest, ExRightsCycleAndSelfBlockToggle) {
@@ -2279,6 +2312,34 @@ TEST_F(ChildFrameTest, TheWindowFontZoomStepsByItsCommandsUpToItsLimit) {
   EXPECT_FALSE(larger.enabled);
   EXPECT_TRUE(smaller.enabled);
   data->fontZoom = before;
+}
+
+// A zoom step makes the fonts of the current font scheme again at the new
+// zoom, so the charts draw with them at once.
+TEST_F(ChildFrameTest, AWindowFontZoomStepRemakesTheSchemesFonts) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=经典\r\n字体模板=大字\r\n[经典]\r\n风格ID=128\r\n");
+  WriteFileBytes(folder.Native("Setting/FontTempl.cfg"),
+                 "[大字]\r\n指数条-2001=2;2001;-20;0;0;0;700;0;0;0;134;0;0;0;0;黑体\r\n");
+  CPublicData* data = GetPublicData();
+  data->InitProperties();
+  data->LoadCurrentPageStyle();
+  FontProperty* strip = data->FindFontProperty(2001);
+  ASSERT_TRUE(strip);
+  const float before = data->fontZoom;
+  data->fontZoom = 1.0f;
+  CChildFrame* frame = AddFrame("技术分析");
+  LOGFONT font{};
+  frame->SendMessage(WM_COMMAND, 28774);
+  ASSERT_TRUE(strip->GetLogFont(font));
+  EXPECT_EQ(-22, font.lfHeight);
+  frame->SendMessage(WM_COMMAND, 28773);
+  frame->SendMessage(WM_COMMAND, 28773);
+  ASSERT_TRUE(strip->GetLogFont(font));
+  EXPECT_EQ(-18, font.lfHeight);
+  data->fontZoom = before;
+  data->InitProperties();
 }
 
 TEST_F(ChildFrameTest, ErrorPromptsControlColoursAndTheInformationLibrary) {

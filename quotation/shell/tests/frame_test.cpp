@@ -1160,6 +1160,75 @@ TEST(TradeArea, TheClientsTextAndItsProgramsProcess) {
   EXPECT_EQ(-1, qshell::FindProcessByName(""));
 }
 
+// At exit the main tool bar (the tool button column) and the status panel
+// are recorded: shown with their place, hidden with the hidden style.
+TEST_F(FrameTest, TheMainToolBarAndTheStatusPanelAreRecordedAtExit) {
+  CControlBar* tools = frame_->GetControlBar(4098);
+  ASSERT_TRUE(tools && tools->GetSafeHwnd());
+  frame_->ShowControlBar(tools, TRUE, FALSE);
+  ASSERT_TRUE(qshell::SaveMainBarState(frame_, &app_));
+  EXPECT_EQ(0x50000000u, static_cast<UINT>(app_.GetProfileInt("工具条", "主工具条", 0)) & 0x50000000u);
+  EXPECT_EQ(0, static_cast<int>(app_.GetProfileInt("工具条", "主工具条-FLOAT", -1)));
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(app_.GetProfileBinary("工具条", "主工具条-pos", &data, &bytes));
+  delete[] data;
+  EXPECT_EQ(16u, bytes);
+  const bool statusShown = frame_->GetControlBar(4099) && (frame_->GetControlBar(4099)->GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(statusShown ? 5 : 0, static_cast<int>(app_.GetProfileInt("工具条", "状态栏", -1)));
+  frame_->ShowControlBar(tools, FALSE, FALSE);
+  ASSERT_TRUE(qshell::SaveMainBarState(frame_, &app_));
+  const UINT hidden = app_.GetProfileInt("工具条", "主工具条", 0);
+  EXPECT_EQ(0x40000000u, hidden & 0x50000000u);
+  // a frame without the tool column writes nothing
+  auto* plain = new CFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(plain->Create(nullptr, "plain", WS_OVERLAPPEDWINDOW));
+  EXPECT_FALSE(qshell::SaveMainBarState(plain, &app_));
+  plain->DestroyWindow();
+}
+
+// The trading area keeps its place: an empty profile gives a hidden bar
+// docked at the bottom; shown and floating at exit it stores its style,
+// screen rectangle and floating state, and the next one floats again at
+// that size.
+TEST_F(FrameTest, TheTradingAreaStoresItsPlaceAndFloatsAgainWhereItWas) {
+  char self[PATH_MAX] = {0};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const CString running = CString(strrchr(self, '/') + 1) + ".exe";
+  CRect stored;
+  {
+    qshell::CTradeArea area(frame_);
+    ASSERT_TRUE(area.Create());
+    area.tradeExeName = [&running] { return running; };
+    EXPECT_FALSE(area.IsTradeAreaVisible());
+    EXPECT_FALSE(area.Floating());
+    // hidden: only the style is written
+    area.SaveState(&app_);
+    const UINT hidden = app_.GetProfileInt("工具条", "交易区", 0x7FFFFFFF);
+    EXPECT_NE(0x7FFFFFFFu, hidden);
+    EXPECT_EQ(0u, hidden & 0x50000000u);
+    EXPECT_EQ(-1, static_cast<int>(app_.GetProfileInt("工具条", "交易区-FLOAT", -1)));
+    frame_->FloatControlBar(&area.Bar(), CPoint(140, 160), CBRS_ALIGN_TOP);
+    ASSERT_EQ(1, area.ShowTradeArea(true));
+    ASSERT_TRUE(area.Floating());
+    area.Bar().GetWindowRect(&stored);
+    area.SaveState(&app_);
+  }
+  EXPECT_EQ(1, static_cast<int>(app_.GetProfileInt("工具条", "交易区-FLOAT", 0)));
+  EXPECT_EQ(0x50000000u, static_cast<UINT>(app_.GetProfileInt("工具条", "交易区", 0)) & 0x50000000u);
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(app_.GetProfileBinary("工具条", "交易区-pos", &data, &bytes));
+  ASSERT_EQ(16u, bytes);
+  int32_t v[4];
+  memcpy(v, data, sizeof v);
+  delete[] data;
+  EXPECT_EQ(CRect(stored), CRect(v[0], v[1], v[2], v[3]));
+  qshell::CTradeArea again(frame_);
+  ASSERT_TRUE(again.Create());
+  EXPECT_TRUE(again.Floating());
+}
+
 // The trading client's codes move the trading area between absent,
 // attached, shown and embedded-hidden; the watch hides it once the client's
 // window is gone, and showing it without a running client starts one.

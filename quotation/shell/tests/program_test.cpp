@@ -937,6 +937,48 @@ TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirComman
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("区间天数5:"))) << line;
 }
 
+// The frame's menu commands on the quote page: the font zoom both ways, the
+// full-screen switch (its notice once, on the way in), the bars and the
+// ticker (its setting written), the market reports and the evaluation page.
+TEST_F(ProgramTest, TheFramesMenuCommandsWorkOnTheQuotePage) {
+  int status = 0;
+  const std::vector<unsigned> ids = {28774, 28773, 30007, 30007, 29798, 29796, 29796,
+                                     29803, 29803, 28769, 28772, 29883, 40506, 40509};
+  std::string list;
+  for (unsigned id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=" + list});
+  EXPECT_EQ(0, status) << out;
+  for (unsigned id : ids)
+    EXPECT_NE(std::string::npos, out.find("Quotation: page command " + std::to_string(id) + ", the page is open\n"))
+        << id << "\n"
+        << out;
+  const std::string notice = platform::GbkToUtf8("Quotation: [提示] ");
+  const size_t first = out.find(notice + platform::GbkToUtf8("将切换到全屏状态"));
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("将切换到全屏状态"), first + notice.size() + 1)) << out;
+  EXPECT_LT(first, out.find("Quotation: page command 30007, the page is open")) << out;
+  char value[16] = {0};
+  GetPrivateProfileStringA("system", "滚动条是否显示", "", value, sizeof value, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("0", value);
+}
+
+// On the chart page the chart's steps, the pan mode, the finance graph and
+// the feedback command come back with the page still open.
+TEST_F(ProgramTest, TheFramesMenuCommandsWorkOnTheChartPage) {
+  int status = 0;
+  const std::vector<unsigned> ids = {28782, 28783, 28784, 28785, 28786, 28787, 28788, 28789,
+                                     29992, 29869, 29812, 29812, 30648, 28793, 28912};
+  std::string list;
+  for (unsigned id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=" + list});
+  EXPECT_EQ(0, status) << out;
+  for (unsigned id : ids)
+    EXPECT_NE(std::string::npos, out.find("Quotation: page command " + std::to_string(id) + ", the page is open\n"))
+        << id << "\n"
+        << out;
+}
+
 // The page style's colour and font schemes and its shortcut keys are applied
 // at start.
 TEST_F(ProgramTest, TheStartAppliesThePageStylesColourFontAndShortcutSchemes) {
