@@ -140,6 +140,20 @@ if(SUITE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The sanitizer and fuzz trees link with lld where it is installed: their
+# programs carry the sanitizers' code and data, and the default linker spent
+# half of a warm AddressSanitizer build linking them (232 of 453
+# job-seconds; the views' test program 5.0 s, 1.7 with lld, 2.4 with gold).
+# -DSUITE_LLD=OFF keeps the compiler's default linker.
+option(SUITE_LLD "Link the sanitizer and fuzz trees with lld where it is installed" ON)
+if(SUITE_LLD AND (SUITE_ASAN OR SUITE_TSAN OR SUITE_FUZZ))
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld SUITE_HAVE_LLD)
+  if(SUITE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Every target sees the repository root, so code includes "utility/...",
 # "tradeapi/..." and so on.
 include_directories(${CMAKE_SOURCE_DIR})

@@ -209,22 +209,29 @@ static void validate(HWND h, const RECT* rc) {
   }
 }
 
-bool anyPaint(Queue& q, HWND filter, HWND* out) {
-  std::function<bool(HWND)> walk = [&](HWND h) -> bool {
-    auto w = get(h);
-    if (!w) return false;
-    if (h != desktop() && !(w->style & WS_VISIBLE)) return false;
-    if (w->tid == q.tid && (w->hasUpdate || w->internalPaint || (w->ncpaint && w->created)) && h != desktop()) {
-      if (!filter || filter == h || IsChild(filter, h)) {
-        *out = h;
-        return true;
-      }
+// The first window of the thread's queue, in z-order from the desktop down,
+// with something to paint. The walk holds the table's lock once and reads
+// each window's children in place: a test that keeps a few hundred windows
+// open asks this at every message it fetches.
+static bool findPaint(const Queue& q, HWND top, HWND filter, HWND h, HWND* out) {
+  auto w = get(h);
+  if (!w) return false;
+  if (h != top && !(w->style & WS_VISIBLE)) return false;
+  if (h != top && w->tid == q.tid && (w->hasUpdate || w->internalPaint || (w->ncpaint && w->created))) {
+    if (!filter || filter == h || IsChild(filter, h)) {
+      *out = h;
+      return true;
     }
-    for (HWND k : childrenOf(h))
-      if (walk(k)) return true;
-    return false;
-  };
-  return walk(desktop());
+  }
+  for (HWND k : w->children)
+    if (findPaint(q, top, filter, k, out)) return true;
+  return false;
+}
+
+bool anyPaint(Queue& q, HWND filter, HWND* out) {
+  const HWND top = desktop();
+  Lock l(lock());
+  return findPaint(q, top, filter, top, out);
 }
 
 static void sendNcPaint(HWND h) {

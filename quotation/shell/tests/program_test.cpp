@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,9 +165,23 @@ class Process {
   pid_t pid_ = -1;
 };
 
+// The kernel copies the file: under the sanitizers the program and its
+// libraries are a few hundred megabytes, which every test of the real
+// program copies into its own folder.
 bool CopyProgram(const std::string& from, const std::string& to) {
-  const std::string bytes = ReadFile(from);
-  return !bytes.empty() && WriteFile(to, bytes) && chmod(to.c_str(), 0755) == 0;
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  bool ok = fstat(in, &st) == 0 && st.st_size > 0;
+  const int out = ok ? open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755) : -1;
+  ok = ok && out >= 0;
+  off_t offset = 0;
+  while (ok && offset < st.st_size) {
+    if (sendfile(out, in, &offset, static_cast<size_t>(st.st_size - offset)) <= 0) ok = false;
+  }
+  if (out >= 0 && close(out) != 0) ok = false;
+  close(in);
+  return ok && chmod(to.c_str(), 0755) == 0;
 }
 
 class ProgramTest : public ::testing::Test {
