@@ -1122,55 +1122,75 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
-// The user page "多股页面" (29867) in the program folder: its record and its
-// page file, a multi-instrument page kept at AGTD.
-::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
-                  platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n"))))
-    return ::testing::AssertionFailure() << "not written";
-  // the page file: one view (the page's unit), version 2; a trend request
-  // of AGTD (0x8200), the combination page hosted, no pane, the unit's
-  // style and no strip, no unit id; then mode 512 and AGTD
-  std::string file;
-  auto u16 = [&file](unsigned v) {
-    file += static_cast<char>(v & 0xFF);
-    file += static_cast<char>(v >> 8 & 0xFF);
-  };
-  auto u32 = [&](unsigned v) {
+// The user pages the tests keep in the program folder: a page file of one
+// view, version 2 (the view's display request, no stored pane, the unit's
+// style and no strip, no unit id), then what the view stores of its own.
+namespace program_test_pages {
+struct PageBytes {
+  std::string bytes;
+  void u16(unsigned v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8 & 0xFF);
+  }
+  void u32(unsigned v) {
     u16(v & 0xFFFF);
     u16(v >> 16);
-  };
-  auto text = [&file](const std::string& t) {
-    file += static_cast<char>(t.size());
-    file += t;
-  };
-  u16(1);
-  u16(2);
-  u32(0);
-  u32(0);
-  u32(96);
-  u32(48);
-  u16(0x8200);
-  text("AGTD");
-  file += std::string(32, '\0');
-  for (int i = 0; i < 12; ++i) u16(0);
-  text("CViewMulti");
-  file += '\0';
-  u32(0);
-  u32(0);
-  file += '\0';
-  u16(0xFFFF);
-  u32(512);
-  u16(0x8200);
-  text("AGTD");
-  text("");
-  text("");
-  u32(0);
-  u32(0);
-  if (!(WriteFile(bin + platform::GbkToUtf8("SelfDir/多股页面.qte"), file)))
-    return ::testing::AssertionFailure() << "not written";
+  }
+  void text(const std::string& t) {
+    bytes += static_cast<char>(t.size());
+    bytes += t;
+  }
+};
+
+PageBytes OneViewPage(unsigned kind, unsigned flags, unsigned codeType, const std::string& code,
+                      const std::string& viewClass) {
+  PageBytes file;
+  file.u16(1);
+  file.u16(2);
+  file.u32(0);
+  file.u32(0);
+  file.u32(kind);
+  file.u32(flags);
+  file.u16(codeType);
+  file.text(code);
+  file.bytes += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) file.u16(0);
+  file.text(viewClass);
+  file.bytes += '\0';
+  file.u32(0);
+  file.u32(0);
+  file.bytes += '\0';
+  file.u16(0xFFFF);
+  return file;
+}
+
+// The page's record (the lines of the page settings, as given) and its file
+// "SelfDir/<name>.qte" (`name` in UTF-8).
+::testing::AssertionResult WriteUserPage(const std::string& bin, const std::string& record, const std::string& name,
+                                         const PageBytes& file) {
+  mkdir((bin + "SelfDir").c_str(), 0755);
+  if (!WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), record))
+    return ::testing::AssertionFailure() << "the page record is not written";
+  if (!WriteFile(bin + "SelfDir/" + name + ".qte", file.bytes))
+    return ::testing::AssertionFailure() << "the page file is not written";
   return ::testing::AssertionSuccess();
+}
+}  // namespace program_test_pages
+
+// The user page "多股页面" (29867) in the program folder: its record and its
+// page file, a multi-instrument page kept at AGTD: a trend request of AGTD
+// (0x8200), the combination page hosted; then mode 512 and AGTD.
+::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  file.u32(512);
+  file.u16(0x8200);
+  file.text("AGTD");
+  file.text("");
+  file.text("");
+  file.u32(0);
+  file.u32(0);
+  return program_test_pages::WriteUserPage(bin, platform::GbkToUtf8("[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n"),
+                                           platform::GbkToUtf8("多股页面"), file);
 }
 
 // A stored multi-instrument page opens as a grid of instruments from the
@@ -1258,43 +1278,12 @@ TEST_F(ProgramTest, TheMainMenuPageNamesItsHomePageAndLoadsNothing) {
 }
 
 // A user page "菜单页面" whose page file holds the keyboard-driven main
-// menu: one view (the page's unit), version 2, no request, the menu page
-// hosted, no pane, the unit's style and no strip, no unit id.
+// menu: one view without a request, the menu page hosted.
 namespace program_test_menu {
 bool WriteMenuPage(const std::string& bin) {
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  if (!WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n"))
-    return false;
-  std::string file;
-  auto u16 = [&file](unsigned v) {
-    file += static_cast<char>(v & 0xFF);
-    file += static_cast<char>(v >> 8 & 0xFF);
-  };
-  auto u32 = [&](unsigned v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  auto text = [&file](const std::string& t) {
-    file += static_cast<char>(t.size());
-    file += t;
-  };
-  u16(1);
-  u16(2);
-  u32(0);
-  u32(0);
-  u32(0);
-  u32(0);
-  u16(0);
-  text("");
-  file += std::string(32, '\0');
-  for (int i = 0; i < 12; ++i) u16(0);
-  text("CViewMenuPage");
-  file += '\0';
-  u32(0);
-  u32(0);
-  file += '\0';
-  u16(0xFFFF);
-  return WriteFile(bin + platform::GbkToUtf8("SelfDir/菜单页面.qte"), file);
+  return program_test_pages::WriteUserPage(bin, "[菜单页面]\r\n快键=CDYM\r\n描述=菜单\r\n",
+                                           platform::GbkToUtf8("菜单页面"),
+                                           program_test_pages::OneViewPage(0, 0, 0, "", "CViewMenuPage"));
 }
 }  // namespace program_test_menu
 
@@ -2485,41 +2474,10 @@ TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
 // page's chart commands: a moving-average group, a common indicator, the
 // indicators' toggle; the K-line pane menu's pop-ups are filled for it.
 TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
-  mkdir((bin_ + "SelfDir").c_str(), 0755);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
-                        platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n")));
-  // one view, version 2: a K-line request of AUTD (0x8100, daily), the
-  // chart page, no stored pane, no strip, no unit id
-  std::string file;
-  auto u16 = [&file](unsigned v) {
-    file += static_cast<char>(v & 0xFF);
-    file += static_cast<char>(v >> 8 & 0xFF);
-  };
-  auto u32 = [&](unsigned v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  auto text = [&file](const std::string& t) {
-    file += static_cast<char>(t.size());
-    file += t;
-  };
-  u16(1);
-  u16(2);
-  u32(0);
-  u32(0);
-  u32(105);
-  u32(0x30006);
-  u16(0x8100);
-  text("AUTD");
-  file += std::string(32, '\0');
-  for (int i = 0; i < 12; ++i) u16(0);
-  text("CViewQuote");
-  file += '\0';
-  u32(0);
-  u32(0);
-  file += '\0';
-  u16(0xFFFF);
-  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/K线页面.qte"), file));
+  // a K-line request of AUTD (0x8100, daily) on the chart page
+  ASSERT_TRUE(program_test_pages::WriteUserPage(
+      bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
+      program_test_pages::OneViewPage(105, 0x30006, 0x8100, "AUTD", "CViewQuote")));
   // an indicator-chart set of the favourites
   const std::string profile = bin_ + "Setting/Orionel.ini";
   ASSERT_TRUE(WriteFile(profile, ReadFile(profile) + "\r\n[我的收藏夹]\r\n两图=RSI;KDJ\r\n"));
