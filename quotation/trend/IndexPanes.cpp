@@ -18,6 +18,31 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
+
+// A title line drawn item by item from the left of the figure's title band,
+// each in its colour, the background left as it is.
+class IndexTitleLine {
+ public:
+  IndexTitleLine(CDC* dc, const RECT& band) : dc_(dc), top_(band.top), x_(band.left + 2) {
+    oldMode_ = dc_->SetBkMode(TRANSPARENT);
+  }
+  void operator()(const CString& text, COLORREF colour) {
+    const COLORREF old = dc_->SetTextColor(colour);
+    dc_->TextOut(x_, top_, text);
+    dc_->SetTextColor(old);
+    x_ += dc_->GetTextExtent(text).cx;
+  }
+  // The background mode back; where the line ended.
+  int End() {
+    dc_->SetBkMode(oldMode_);
+    return x_;
+  }
+
+ private:
+  CDC* dc_;
+  int top_, x_, oldMode_ = 0;
+};
+
 constexpr int CursorLineItem = 55;  // "移动光标线"
 constexpr int TitleBandHeight = 30;
 constexpr int SplitterSize = 5;
@@ -311,15 +336,7 @@ bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
 int CCutIndexGroup::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
   IndexTrendSlot* slot = SlotOfFigure(figure);
   if (!dc || !slot || slot->price != figure) return 0;
-  const RECT band = figure->GetTitleBand();
-  int x = band.left + 2;
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  auto item = [&](const CString& text, COLORREF colour) {
-    const COLORREF old = dc->SetTextColor(colour);
-    dc->TextOut(x, band.top, text);
-    dc->SetTextColor(old);
-    x += dc->GetTextExtent(text).cx;
-  };
+  IndexTitleLine item(dc, figure->GetTitleBand());
   item(slot->stock.GetName() + " ", ChartColour(IndexNameColour, RGB(255, 255, 0)));
   if (!slot->points.empty() && slot->count >= 1) {
     const int base = slot->basePrice;
@@ -333,8 +350,7 @@ int CCutIndexGroup::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
     item(value, colour);
     item(change, colour);
   }
-  dc->SetBkMode(oldMode);
-  return x;
+  return item.End();
 }
 
 void CCutIndexGroup::Draw(CDC* dc, const RECT& clip) {
@@ -947,22 +963,13 @@ const char* CCutMajorIndexADLBBI::LowerTitle() const {
 int CCutMajorIndexADLBBI::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
   IndexTrendSlot* slot = SlotOfFigure(figure);
   if (!dc || !slot || slot->price != figure || slot->stock.GetCode().IsEmpty()) return 0;
-  const RECT band = figure->GetTitleBand();
-  int x = band.left + 2;
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  auto item = [&](const CString& text, COLORREF colour) {
-    const COLORREF old = dc->SetTextColor(colour);
-    dc->TextOut(x, band.top, text);
-    dc->SetTextColor(old);
-    x += dc->GetTextExtent(text).cx;
-  };
+  IndexTitleLine item(dc, figure->GetTitleBand());
   item(slot->stock.GetName() + " ", ChartColour(TitleBackgroundStyle, RGB(0, 0, 0)) ^ 0xFFFFFF);
   item("分时 ", ChartColour(TitlePriceLineStyle, RGB(255, 255, 255)));
   item("成交量 ", ChartColour(TitleVolumeAxisStyle, RGB(192, 192, 192)));
   const int lowerStyle = power_ ? TitlePowerAxisStyle : bbi_ ? TitleBbiAxisStyle : TitleAdlAxisStyle;
   if (lower_) item(LowerTitle(), ChartColour(lowerStyle, RGB(192, 192, 192)));
-  dc->SetBkMode(oldMode);
-  return x;
+  return item.End();
 }
 
 void CCutMajorIndexADLBBI::ChangeStock(StockUserInfo* stock) {
