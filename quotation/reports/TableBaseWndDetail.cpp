@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <tuple>
+
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/QVGridTable.h"
@@ -155,8 +157,8 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
 // QUOTATION_DETAIL_BOOK: once the first table of the detail page shows its
 // rows the page turns to the buy and sell detail of the instrument, and once
 // that one shows its snapshots its menu's 选择日期 (26217) goes to the main
-// frame as the menu sends it (once each); then it counts as a pane that
-// showed its data (QUOTATION_PAGE_PANES).
+// frame as the menu sends it (once each); then it tells the program, whose
+// screenshot waits for it.
 void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
   static int step = 0;
   if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
@@ -176,16 +178,24 @@ void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
     printf("Quotation: the detail page's table window is given %u\n", kPickDateCommand);
     fflush(stdout);
     PassTableCommand(kPickDateCommand);
-    // the demonstration may wait for this before its screenshot
-    qshell::NotifyPaneData();
+    // the demonstration waits for this before its screenshot
+    qshell::NotifyDetailShown();
   }
 }
 
 int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   CQVGridTable* grid = GetGridTable();
-  const int rowsBefore = grid ? grid->GetRowCount() : 0;
+  // What the grid shows: its rows and, for a paged grid, its pages and the
+  // page shown (an answer that moves a paged grid to its last page may
+  // leave the row count as it was).
+  auto shownRows = [grid] {
+    return grid ? std::make_tuple(grid->GetRowCount(), grid->GetPageCount(), grid->GetCurrentPage())
+                : std::make_tuple(0, 0, 0);
+  };
+  const auto before = shownRows();
   const int taken = CTableBaseWnd::OnAnswerData(notification);
-  if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid->GetRowCount() == rowsBefore) return taken;
+  // an answer that made the window change its grid leaves nothing to trace
+  if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid != GetGridTable() || shownRows() == before) return taken;
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
   StockUserInfo* stock = grid->GetCurrentStock();

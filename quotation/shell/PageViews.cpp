@@ -38,6 +38,10 @@ std::function<void()>& RightViewDataHook() {
   static std::function<void()> hook;
   return hook;
 }
+std::function<void()>& DetailShownHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 }  // namespace
 
 void SetPaneDataHook(std::function<void()> hook) { PaneDataHook() = std::move(hook); }
@@ -50,6 +54,12 @@ void NotifyRightViewData() {
 
 void NotifyPaneData() {
   if (PaneDataHook()) PaneDataHook()();
+}
+
+void SetDetailShownHook(std::function<void()> hook) { DetailShownHook() = std::move(hook); }
+
+void NotifyDetailShown() {
+  if (DetailShownHook()) DetailShownHook()();
 }
 
 }  // namespace qshell

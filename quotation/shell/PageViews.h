@@ -83,5 +83,11 @@ void NotifyPaneData();
 // can wait for them).
 void SetRightViewDataHook(std::function<void()> hook);
 void NotifyRightViewData();
+// The detail page's demonstration (QUOTATION_DETAIL_BOOK) has shown the buy
+// and sell detail and given it its date command: the detail page tells the
+// program, whose screenshot waits for it (it may come before or after the
+// demonstration's page commands).
+void SetDetailShownHook(std::function<void()> hook);
+void NotifyDetailShown();
 
 }  // namespace qshell

@@ -688,6 +688,14 @@ BOOL CTesselApp::InitInstance() {
     if (m_pageCommandsRun) ShootWhenRepainted();
   });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
+  // The detail page's demonstration runs on the detail's answers, often
+  // before the page commands: the screenshot waits for it from the start.
+  m_detailAwaited = getenv("QUOTATION_DETAIL_BOOK") != nullptr;
+  qshell::SetDetailShownHook([this] {
+    if (!m_detailAwaited) return;
+    m_detailAwaited = false;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  });
   qshell::SetRightViewDataHook([this] {
     if (m_rightAnswersWaited <= 0 || --m_rightAnswersWaited > 0) return;
     ShootWhenRepainted();

@@ -122,7 +122,7 @@ class CTesselApp : public CQVControlApp {
   void OpenHistoryDemonstration(const char* text);
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
-           m_rightAnswersWaited > 0;
+           m_rightAnswersWaited > 0 || m_detailAwaited;
   }
 
  private:
@@ -162,6 +162,9 @@ class CTesselApp : public CQVControlApp {
   int m_panesWaited = 0;
   // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
   int m_rightAnswersWaited = 0;
+  // QUOTATION_DETAIL_BOOK: the detail page's demonstration has not yet given
+  // the buy and sell detail its date command.
+  bool m_detailAwaited = false;
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.

@@ -384,16 +384,27 @@ TEST_F(RunsTest, AnAllocationFailureIsLoggedAndTheRunStillEnds) {
   request.blocks = &blocks;
   request.codeMap = &codes;
   request.columns = &columns;
+  // The sort evaluates its columns at the bar of the end date: the last bar
+  // here (an end before every bar would leave the columns unevaluated).
+  request.rangeEnd = 20240310;
+  auto failures = [this] {
+    const std::string log = ReadFileBytes(folder.Native("Setting/runlog.dat"));
+    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    size_t count = 0;
+    for (size_t at = log.find("描述：分配内存错误"); at != std::string::npos;
+         at = log.find("描述：分配内存错误", at + 1))
+      count++;
+    return count;
+  };
   for (uint16_t flags : {CalcFlag::BlockReport, CalcFlag::TechSort}) {
     SCOPED_TRACE(flags);
+    const size_t logged = failures();
     window.received.clear();
     request.flags = flags;
     Run();
     EXPECT_EQ(1u, window.Count(CalcReportCode::End));
     EXPECT_EQ(0u, window.Count(CalcReportCode::Progress)) << "no half result is reported";
-    const std::string log = ReadFileBytes(folder.Native("Setting/runlog.dat"));
-    EXPECT_NE(std::string::npos, log.find("描述：分配内存错误")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Exception")) << log;
+    EXPECT_EQ(logged + 1, failures()) << "each run logs its own failure";
   }
   // the same request without the failing column runs whole
   columns.columns = {&count};

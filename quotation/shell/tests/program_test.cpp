@@ -2266,9 +2266,9 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
 // opens the date dialog.
 TEST_F(ProgramStocksTest, TheBuyAndSellDetailOfAShareShowsTheServersSnapshotsAndItsDateCommandOpensTheDateDialog) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101", "QUOTATION_CLICK_TABLE=1",
-                                        "QUOTATION_TABLE_KEY=112", "QUOTATION_DETAIL_BOOK=1",
-                                        "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_PANES=1"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101", "QUOTATION_CLICK_TABLE=1",
+                    "QUOTATION_TABLE_KEY=112", "QUOTATION_DETAIL_BOOK=1", "QUOTATION_CLOSE_MODALS=1"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the detail page's CGridTrendDetail of 600000 took answer 0x0601, "))
       << out;
