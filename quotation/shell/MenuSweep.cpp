@@ -69,7 +69,11 @@ BOOL CALLBACK FindWaitingWindow(HWND window, LPARAM param) {
 }
 
 void CloseModal(HWND modal) {
-  if (!modal || modal == g_closer.main || ::IsChild(g_closer.main, modal)) {
+  // A loop that names no dialog or menu of its own (the main frame, one of
+  // its windows, or whichever window is active or has the capture while a
+  // dialog runs its own loop) waits for the window the thread shows in front.
+  if (!modal || modal == g_closer.main || ::IsChild(g_closer.main, modal) ||
+      (ClassOf(modal) != DialogClass && ClassOf(modal) != MenuClass)) {
     modal = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), &FindWaitingWindow, reinterpret_cast<LPARAM>(&modal));
   }
