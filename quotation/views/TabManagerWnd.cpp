@@ -124,6 +124,7 @@ bool CTabManagerWnd::Attach(CWnd* frame, bool withoutLayout) {
   if (!mdi || !::IsWindow(mdi->m_hWndMDIClient)) return false;
   if (!SubclassWindow(mdi->m_hWndMDIClient)) return false;
   m_pMainFrame = mdi;
+  m_hMainFrame = mdi->GetSafeHwnd();
   m_pTabBar = new CWindowTabBar;
   if (!m_pTabBar->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), mdi,
                            static_cast<UINT>(-1))) {
@@ -139,14 +140,18 @@ bool CTabManagerWnd::Detach() {
   if (GetSafeHwnd() && m_bTimerPending) KillTimer(TimerIdOf(this));
   m_bTimerPending = 0;
   if (m_pTabBar) {
-    if (m_pTabBar->GetSafeHwnd()) m_pTabBar->DestroyWindow();
+    if (::IsWindow(m_pTabBar->GetSafeHwnd())) m_pTabBar->DestroyWindow();
     delete m_pTabBar;
     m_pTabBar = nullptr;
   }
   if (GetSafeHwnd()) UnsubclassWindow();
+  // a frame destroyed without its close (which removes the manager first)
+  // is gone with its object: only a living one lays itself out again
   CMDIFrameWnd* frame = m_pMainFrame;
+  const HWND window = m_hMainFrame;
   m_pMainFrame = nullptr;
-  if (::IsWindow(frame->GetSafeHwnd())) frame->RecalcLayout();
+  m_hMainFrame = nullptr;
+  if (::IsWindow(window) && CWnd::FromHandlePermanent(window) == frame) frame->RecalcLayout();
   return true;
 }
 

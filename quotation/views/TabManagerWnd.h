@@ -116,6 +116,8 @@ class CTabManagerWnd : public CWnd {
   static CString PageNameOf(CWnd* frame);
   CWindowTabBar* m_pTabBar = nullptr;
   CMDIFrameWnd* m_pMainFrame = nullptr;
+  // the frame's window, by which a detach tells whether the frame still lives
+  HWND m_hMainFrame = nullptr;
   int m_bTimerPending = 0;
   int m_bLocked = 0;
 };
