@@ -34,7 +34,9 @@ bool OpenIndicatorPicker(CWnd* report, UINT code) {
 bool MakeIndicatorPickerRequest(CWnd* report, UINT code, ExpressRequest* request) {
   if (!request || (code != RankingReplace && code != RankingAdd)) return false;
   request->Init(code == RankingAdd ? kPickAddRequest : kPickReplaceRequest);
-  request->m_pFirst = const_cast<char*>(code == RankingAdd ? "请选择添加技术指标" : "请选择技术指标");
+  // the library's picker reads its caption as a text object
+  static const CString addCaption("请选择添加技术指标"), replaceCaption("请选择技术指标");
+  request->m_pFirst = const_cast<CString*>(code == RankingAdd ? &addCaption : &replaceCaption);
   CFrameWnd* frame = report && report->GetSafeHwnd() ? report->GetParentFrame() : nullptr;
   request->m_nValues[1] = frame ? static_cast<int>(platform::IdOf(frame->GetSafeHwnd())) : 0;
   return true;

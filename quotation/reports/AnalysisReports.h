@@ -33,7 +33,7 @@ bool OpenIndicatorPicker(CWnd* report, UINT code);
 // choice reported to the report's page frame. False for other codes.
 bool MakeIndicatorPickerRequest(CWnd* report, UINT code, ExpressRequest* request);
 // Installs the picker that hands that request to the formula library (the
-// program does not install it yet).
+// program does at start).
 void InstallFormularyIndicatorPicker();
 
 class CGridIntensityReport : public CGridReportAnalysisBase {

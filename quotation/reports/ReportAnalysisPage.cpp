@@ -10,6 +10,7 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/reports/AnalysisReports.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
@@ -378,4 +379,6 @@ int AnalysisPagesHost::RunRangeDialog(CWnd* owner, int mode, std::vector<std::un
 void InstallAnalysisReportPages() {
   static AnalysisPagesHost host;
   InstallCompileDataHost(&host);
+  // the indicator ranking asks the formula library for its indicators
+  InstallFormularyIndicatorPicker();
 }

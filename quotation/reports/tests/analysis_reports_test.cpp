@@ -300,7 +300,8 @@ TEST(AnalysisClose, ARunningReportStaysUntilItsWindowGoes) {
 namespace analysistests {
 
 // The indicator ranking's picker asks the formula library for a technical
-// indicator to replace or to add, its choice going to the report's frame.
+// indicator to replace or to add, its choice going to the report's frame;
+// its caption is a text object, as the library reads it.
 TEST(IndicatorPicker, TheRequestAsksToReplaceOrToAddAndAnswersTheReportsFrame) {
   TestLook look;
   CFrameWnd* frame = new CFrameWnd;
@@ -318,7 +319,8 @@ TEST(IndicatorPicker, TheRequestAsksToReplaceOrToAddAndAnswersTheReportsFrame) {
     ExpressRequest request;
     ASSERT_TRUE(MakeIndicatorPickerRequest(&report, c.code, &request)) << c.code;
     EXPECT_EQ(c.request, request.m_wCode);
-    EXPECT_STREQ(c.caption, static_cast<const char*>(request.m_pFirst));
+    ASSERT_NE(nullptr, request.m_pFirst);
+    EXPECT_STREQ(c.caption, static_cast<const char*>(*static_cast<const CString*>(request.m_pFirst)));
     EXPECT_EQ(static_cast<int>(platform::IdOf(frame->GetSafeHwnd())), request.m_nValues[1]);
   }
   ExpressRequest other;

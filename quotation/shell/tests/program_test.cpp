@@ -932,6 +932,20 @@ TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
 }
 
+// The indicator ranking's "添加分析指标" (29930) on its analysis page asks the
+// formula library's picker for an indicator to add, under its caption.
+TEST_F(ProgramTest, TheIndicatorRankingsAddCommandOpensTheFormulaLibrarysPicker) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29881,29930"});
+  EXPECT_EQ(0, status) << out;
+  const size_t picker = out.find(platform::GbkToUtf8("Quotation: [请选择添加技术指标] "));
+  ASSERT_NE(std::string::npos, picker) << out;
+  EXPECT_LT(out.find("Quotation: page command 29881, the page is open"), picker) << out;
+  EXPECT_LT(picker, out.find("Quotation: page command 29930, the page is open")) << out;
+}
+
 // The parameter dialogs from where the program opens them: "多日线" (29863)
 // asks for the period's length first; on the strength report's page (29908)
 // the command 29932 opens its day counts, which start from the defaults.
