@@ -2,7 +2,7 @@
 """Draws the keyboard wizard's button images (14 x 14, 24-bit): the pin up
 (28595) and down (28594) and the close cross (140). Run it from this folder
 to rebuild the .bmp files."""
-import struct
+from bitmap import save
 
 SIZE = 14
 FACE, BLACK, GREY, WHITE, RED = (212, 208, 200), (0, 0, 0), (128, 128, 128), (255, 255, 255), (192, 0, 0)
@@ -16,20 +16,6 @@ def line(px, x0, y0, x1, y1, c):
     n = max(abs(x1 - x0), abs(y1 - y0), 1)
     for i in range(n + 1):
         px[y0 + (y1 - y0) * i // n][x0 + (x1 - x0) * i // n] = c
-
-
-def save(px, path):
-    row = (SIZE * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(SIZE - 1, -1, -1):
-        line_bytes = bytearray()
-        for r, g, b in px[y]:
-            line_bytes += bytes((b, g, r))
-        data += line_bytes + bytes(row - len(line_bytes))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def pin_up():

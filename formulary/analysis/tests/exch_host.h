@@ -17,6 +17,7 @@
 
 #include "formulary/analysis/ExchCalcMain.h"
 #include "formulary/analysis/ExchResource.h"
+#include "formulary/analysis/tests/support.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 
 namespace exch_host_support {
@@ -34,19 +35,7 @@ struct ExchStock {
   std::map<std::string, std::vector<double>> lines;  // by line name; "" the first line
 };
 
-// Handles the messages until done() holds or the bound has passed.
-inline void PumpUntil(const std::function<bool()>& done, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG msg;
-    if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  }
-}
+using kwtest::PumpUntil;
 
 class ExchTestHost : public CWnd {
  public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,10 @@ struct Instrument {
   const char* abbreviation;
 };
 
-// Waits (bounded) until the list shows the rows of a pass after `before`.
-inline void WaitForPass(CKeyboardDataList& list, int before) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (list.ShownPasses() == before && std::chrono::steady_clock::now() < deadline) {
+// Handles the thread's messages until done() holds or the bound has passed.
+inline void PumpUntil(const std::function<bool()>& done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
@@ -41,6 +42,11 @@ inline void WaitForPass(CKeyboardDataList& list, int before) {
       ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
   }
+}
+
+// Waits (bounded) until the list shows the rows of a pass after `before`.
+inline void WaitForPass(CKeyboardDataList& list, int before) {
+  PumpUntil([&] { return list.ShownPasses() != before; }, 10);
   EXPECT_NE(before, list.ShownPasses()) << "the list showed no rows in time";
 }
 
