@@ -3,6 +3,8 @@
 // (kept in the program profile), and its text export.
 #include <cstdlib>
 
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
@@ -198,8 +200,14 @@ void CQVGridTable::OnTableCommand(UINT command) {
         if (!column) continue;
         const CString title = column->GetTitle();
         if (column->text != title) column->text = title;
-        if (ColProperty* definition = column->GetProperty())
+        if (ColProperty* definition = column->GetProperty()) {
           if (definition->width > 0) SetColumnWidthById(column->columnId, definition->width, 0, 0);
+          // the column's colour item, or none for automatic
+          CPublicData* data = GetPublicData();
+          ColorProperty* colour =
+              definition->colourIndex >= 0 && data ? data->FindColorProperty(definition->colourIndex) : nullptr;
+          column->textColorRef = colour ? &colour->colour : nullptr;
+        }
       }
       Refresh();
       break;

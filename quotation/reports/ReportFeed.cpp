@@ -130,6 +130,19 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   TraceTableEnter(grid);
   TraceTabClick(table);
   PostMarketKindCommand();
+  if (const char* command = getenv("QUOTATION_TABLE_COMMAND")) {
+    // a command of the table's menus on its price column, as a right click
+    // on that column's heading leaves it; then what the column shows
+    const int column = grid->FindColumnIndex(ColumnId::Price);
+    grid->m_nMenuColumn = static_cast<short>(column);
+    printf("Quotation: the market quote table takes the command %s on its column %d\n", command, column);
+    fflush(stdout);
+    grid->OnTableCommand(static_cast<UINT>(atoi(command)));
+    ColumnItem* item = grid->GetColumnItem(column);
+    printf("Quotation: the market quote table's column %d is headed %s, %d pixels wide, its colour %s\n", column,
+           platform::GbkToUtf8(grid->GetItemText(0, column).GetString()).c_str(), grid->GetColumnWidth(column),
+           item && item->textColorRef ? "its own" : "automatic");
+  }
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
     // a function key pressed in the table once its prices are in
     printf("Quotation: the key %s goes to the market quote table\n", key);

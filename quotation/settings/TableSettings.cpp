@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/winstr.h"
+
 #include "formulary/engine/Expression.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/LibraryBinders.h"
@@ -14,8 +16,13 @@
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageInfoSetting.h"
 #include "quotation/views/PageTableHost.h"
+#include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewCutPage.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/settings/TableColSetting.h"
 
 const char* const tablesettings::RankingSection = "排名菜单项目";
 const char* const tablesettings::Sources[5] = {"股票行情字段", "股票扩展行情", "股本数据", "财务数据", "自定义"};
@@ -139,7 +146,7 @@ void tablesettings::WriteColumnGroup(const CString& name, const std::vector<int>
 // ---- the dialog
 
 CDlgTableSetting::CDlgTableSetting(CWnd* parent, UINT templateId)
-    : CQelBaseDialog(templateId, parent), mode_(templateId) {}
+    : CQelBaseDialog(templateId, parent), mode_(templateId), page_(dynamic_cast<CViewCutPage*>(parent)) {}
 
 std::vector<int> CDlgTableSetting::ChosenColumns() const {
   std::vector<int> columns;
@@ -149,8 +156,15 @@ std::vector<int> CDlgTableSetting::ChosenColumns() const {
   return columns;
 }
 
+CString CDlgTableSetting::RowText(int data) const {
+  if (mode_ != tablesettings::PageLinkTemplate) return Title(data);
+  for (const auto& page : pages_)
+    if (page.first == data) return page.second;
+  return CString();
+}
+
 bool CDlgTableSetting::Offered(int column) const {
-  if (Title(column).IsEmpty()) return false;
+  if (RowText(column).IsEmpty()) return false;
   if (mode_ == tablesettings::StarMapTemplate) return !tablesettings::IsStarMapExcluded(column);
   return true;
 }
@@ -162,6 +176,10 @@ bool CDlgTableSetting::IsChosen(int column) const {
 
 BOOL CDlgTableSetting::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
+  if (mode_ == tablesettings::PageLinkTemplate) {
+    if (!InitPageLinks()) EndDialog(IDCANCEL);
+    return TRUE;
+  }
   const int sources = mode_ == tablesettings::StarMapTemplate ? 4 : 5;
   for (int i = 0; i < sources; ++i)
     if (FindColumnGroup(tablesettings::Sources[i]))
@@ -174,7 +192,7 @@ BOOL CDlgTableSetting::OnInitDialog() {
     for (INT_PTR i = 0; i < names.GetSize(); ++i)
       SendDlgItemMessage(tablesettings::GroupCombo, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(static_cast<const char*>(names[i])));
-    for (int hidden : {tablesettings::NewFieldButton, tablesettings::DeleteFieldButton, tablesettings::PropertyButton})
+    for (int hidden : {tablesettings::NewFieldButton, tablesettings::DeleteFieldButton})
       if (CWnd* button = GetDlgItem(hidden)) button->EnableWindow(FALSE);
     SelectGroup(initialGroup);
   } else if (mode_ == tablesettings::StarMapTemplate) {
@@ -218,6 +236,10 @@ BOOL CDlgTableSetting::OnInitDialog() {
 void CDlgTableSetting::ShowSource() {
   HWND available = ::GetDlgItem(GetSafeHwnd(), tablesettings::Available);
   ::SendMessage(available, LB_RESETCONTENT, 0, 0);
+  if (mode_ == tablesettings::PageLinkTemplate) {
+    for (const auto& page : pages_) ListAdd(available, page.second + (IsChosen(page.first) ? Mark : ""), page.first);
+    return;
+  }
   CString source;
   const int at = static_cast<int>(SendDlgItemMessage(tablesettings::SourceCombo, CB_GETCURSEL, 0, 0));
   if (at >= 0) {
@@ -340,11 +362,34 @@ void CDlgTableSetting::DeleteField() {
   UpdateFieldButtons();
 }
 
+// The column format dialog on the selected available field of the source;
+// after OK both lists show the fields' new names.
+void CDlgTableSetting::ShowFieldProperties() {
+  HWND available = ::GetDlgItem(GetSafeHwnd(), tablesettings::Available);
+  const int row = static_cast<int>(::SendMessage(available, LB_GETCURSEL, 0, 0));
+  if (row < 0) return;
+  const int column = ListData(available, row);
+  CString source;
+  const int at = static_cast<int>(SendDlgItemMessage(tablesettings::SourceCombo, CB_GETCURSEL, 0, 0));
+  if (at >= 0) {
+    std::vector<char> text(256);
+    SendDlgItemMessage(tablesettings::SourceCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
+    source = text.data();
+  }
+  if (!colsetting::RunColumnFormat(this, source, Title(column), {})) return;
+  HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
+  const int chosenRow = static_cast<int>(::SendMessage(chosen, LB_GETCURSEL, 0, 0));
+  ShowChosen(ChosenColumns());
+  if (chosenRow >= 0) ::SendMessage(chosen, LB_SETCURSEL, chosenRow, 0);
+  ShowSource();
+  ::SendMessage(available, LB_SETCURSEL, row, 0);
+}
+
 void CDlgTableSetting::ShowChosen(const std::vector<int>& columns) {
   HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
   ::SendMessage(chosen, LB_RESETCONTENT, 0, 0);
   for (int column : columns)
-    if (Offered(column)) ListAdd(chosen, Title(column), column);
+    if (Offered(column)) ListAdd(chosen, RowText(column), column);
   previousRow_ = -1;
 }
 
@@ -353,7 +398,7 @@ void CDlgTableSetting::MarkAvailable(int column, bool marked) {
   const int count = static_cast<int>(::SendMessage(available, LB_GETCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) {
     if (ListData(available, row) != column) continue;
-    const CString text = Title(column) + (marked ? Mark : "");
+    const CString text = RowText(column) + (marked ? Mark : "");
     if (ListText(available, row) == text) return;
     ::SendMessage(available, LB_DELETESTRING, row, 0);
     ListAdd(available, text, column, row);
@@ -370,7 +415,7 @@ bool CDlgTableSetting::AddColumn(int column) {
   MarkAvailable(column, true);
   if (IsChosen(column)) return true;
   HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
-  const int row = ListAdd(chosen, Title(column), column);
+  const int row = ListAdd(chosen, RowText(column), column);
   ::SendMessage(chosen, LB_SETCURSEL, row, 0);
   return true;
 }
@@ -557,6 +602,9 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
       case tablesettings::NewFieldButton:
         if (mode_ == tablesettings::GroupTemplate) NewField();
         return TRUE;
+      case tablesettings::PropertyButton:
+        ShowFieldProperties();
+        return TRUE;
       case tablesettings::DeleteFieldButton:
         if (mode_ == tablesettings::GroupTemplate) DeleteField();
         return TRUE;
@@ -612,8 +660,70 @@ BOOL CDlgTableSetting::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CQelBaseDialog::OnCommand(wParam, lParam);
 }
 
+namespace tablesettings_local {
+// A page's name in the link dialog: an analysis unit's title strip (its
+// number while the links are chosen), else the page's own title.
+CString PageName(CViewCutPage* page) {
+  CString name;
+  if (auto* unit = dynamic_cast<CQVSplitViewBase*>(page)) {
+    name = unit->UnitTitle();
+    if (name.IsEmpty()) name.Format(splitunit::TitleFormat, page->GetPageId());
+    return name;
+  }
+  return page->PageTitleText();
+}
+}  // namespace tablesettings_local
+
+// The other pages of the parent page's frame, and those it is linked with
+// chosen; false when the parent is no page.
+bool CDlgTableSetting::InitPageLinks() {
+  CViewCutPage* page = page_;
+  if (!page) return false;
+  SetWindowText("请给 \"" + PageName(page) + "\" 设定关联页面");
+  pages_.clear();
+  if (CPageFrameState* frame = page->GetFrameState())
+    for (size_t i = 0; i < frame->pages.size(); ++i) {
+      CViewCutPage* other = frame->pages[i];
+      if (!other || other == page || (other->m_dwViewStyle & cutpage::NoPageIdStyle)) continue;
+      CString text;
+      text.Format("%i、%s", static_cast<int>(i) + 1, static_cast<const char*>(PageName(other)));
+      pages_.emplace_back(other->GetPageId(), text);
+    }
+  std::vector<int> linked;
+  page->GetLinkedPageIds(linked);
+  const int own = page->GetPageId();
+  linked.erase(std::remove(linked.begin(), linked.end(), own), linked.end());
+  ShowChosen(linked);
+  ShowSource();
+  return true;
+}
+
+// The chosen pages' ids, each followed by ",", and the page's own id, under
+// the page's id in its frame's page record.
+void CDlgTableSetting::StorePageLinks() {
+  CViewCutPage* page = page_;
+  if (!page) return;
+  CString value;
+  for (int id : ChosenColumns()) {
+    CString part;
+    part.Format("%i,", id);
+    value += part;
+  }
+  CString key, own;
+  key.Format("%i", page->GetPageId());
+  own.Format("%i", page->GetPageId());
+  value += own;
+  CPageFrameState* frame = page->GetFrameState();
+  GetPageInfoSetting()->WritePageKey(key, value, frame ? frame->record : nullptr);
+}
+
 void CDlgTableSetting::OnOK() {
   CWinApp* app = App();
+  if (mode_ == tablesettings::PageLinkTemplate) {
+    StorePageLinks();
+    CQelBaseDialog::OnOK();
+    return;
+  }
   if (mode_ == tablesettings::GroupTemplate) {
     if (tablesettings::IsSystemGroup(GroupName()) && ChosenColumns().empty()) {
       ::MessageBox(GetSafeHwnd(), "系统字段分组不允许为空！", "错误", MB_OK | MB_ICONEXCLAMATION);
@@ -679,6 +789,15 @@ class SettingsTableHost : public CPageTableHost {
     if (auto* table = dynamic_cast<CQVGridTable*>(grid)) dialog.initialGroup = table->GetDefaultTabTitle();
     return dialog.DoModal() == IDOK;
   }
+  // The column format of a table's column: the list shows the table's own
+  // columns.
+  bool RunColumnSettingDialog(CWnd* grid, const CString& source, const CString& field) override {
+    std::vector<int> columns;
+    if (auto* table = dynamic_cast<CQVGridTable*>(grid))
+      for (INT_PTR i = 0; i < table->m_ayColumnItem.GetSize(); ++i)
+        if (ColumnItem* item = table->m_ayColumnItem[i]) columns.push_back(item->columnId);
+    return colsetting::RunColumnFormat(AfxGetMainWnd(), source, field, columns);
+  }
 };
 
 SettingsTableHost& ProgramTableHost() {
@@ -688,11 +807,53 @@ SettingsTableHost& ProgramTableHost() {
 
 }  // namespace tablesettings_local
 
+namespace tablesettings_local {
+
+// QUOTATION_COLUMN_FORMAT=<title>,<width>: the column format dialog says
+// what it opened on, gives its field that title, width and the first
+// colour item for the cell text, and ends with OK.
+void InstallColumnFormatDemonstration() {
+  const char* demo = getenv("QUOTATION_COLUMN_FORMAT");
+  if (!demo || !*demo) return;
+  const CString text = demo;
+  const int comma = text.Find(',');
+  const CString title = comma < 0 ? text : text.Left(comma), width = comma < 0 ? CString() : text.Mid(comma + 1);
+  CDlgTableColSetting::SetOpenedHook([title, width](CDlgTableColSetting& dialog) {
+    CString caption, shown;
+    dialog.GetWindowText(caption);
+    dialog.GetDlgItemText(colsetting::TextEdit, shown);
+    printf("Quotation: the column format dialog \"%s\" opened on %s with %d fields listed\n",
+           platform::GbkToUtf8(caption.GetString()).c_str(), platform::GbkToUtf8(shown.GetString()).c_str(),
+           static_cast<int>(dialog.ListedColumns().size()));
+    fflush(stdout);
+    HWND window = dialog.GetSafeHwnd();
+    ::SetDlgItemText(window, colsetting::TextEdit, platform::Utf8ToGbk(title.GetString()).c_str());
+    ::SendMessage(window, WM_COMMAND, MAKEWPARAM(colsetting::TextEdit, EN_CHANGE),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(window, colsetting::TextEdit)));
+    if (!width.IsEmpty()) ::SetDlgItemText(window, colsetting::WidthEdit, width);
+    ::SendDlgItemMessage(window, colsetting::ColourList, CB_SETCURSEL, 1, 0);
+    ::CheckDlgButton(window, colsetting::SameColourCheck, BST_CHECKED);
+    ::PostMessage(window, WM_COMMAND, IDOK, 0);
+  });
+}
+
+}  // namespace tablesettings_local
+
 void InstallTableSettings() {
+  tablesettings_local::InstallColumnFormatDemonstration();
   InstallTableHost(&tablesettings_local::ProgramTableHost());
   qshell::MarketPageServices services = qshell::GetMarketPageServices();
   auto before = services.runToolDialog;
   services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
+    if (name && strcmp(name, "CDlgTableSetting") == 0 &&
+        argument == static_cast<int>(tablesettings::PageLinkTemplate)) {
+      // the links of a page: only a page has them
+      if (auto* page = dynamic_cast<CViewCutPage*>(parent)) {
+        CDlgTableSetting dialog(page, tablesettings::PageLinkTemplate);
+        dialog.DoModal();
+      }
+      return;
+    }
     if (name && strcmp(name, "CDlgTableSetting") == 0) {
       // the ranking menu names its template; the frame's other command is the star map
       const UINT mode = argument == static_cast<int>(tablesettings::RankingTemplate) ? tablesettings::RankingTemplate

@@ -1,6 +1,9 @@
 #pragma once
 // The two-list field chooser `CDlgTableSetting` in the modes the frames
-// open: the ranking menu's items (template 30842, command 27220; the
+// and pages open: the column groups of the quote tables (template 10002),
+// the pages linked with a page (template 30850, the analysis unit's link
+// command: the other pages of its frame, stored in the frame's page record
+// under the page's id as "id,id,...,own id"), the ranking menu's items (template 30842, command 27220; the
 // profile section "排名菜单项目", one 76-byte record per column) and the
 // star map's axis fields (template 10138, command 29232; the profile
 // sections "星空图X" and "星空图Y", at most 20 fields each). The available
@@ -15,8 +18,10 @@
 
 #include "quotation/controls/dialogs/BaseDialog.h"
 
+class CViewCutPage;
+
 namespace tablesettings {
-constexpr UINT RankingTemplate = 30842, StarMapTemplate = 10138, GroupTemplate = 10002;
+constexpr UINT RankingTemplate = 30842, StarMapTemplate = 10138, GroupTemplate = 10002, PageLinkTemplate = 30850;
 constexpr int GroupCombo = 10013, SaveButton = 10017, SaveAsButton = 10015, DeleteButton = 10016,
               PropertyButton = 10005, NewFieldButton = 10012, DeleteFieldButton = 10006;
 constexpr int SequenceColumn = 10073, MineColumn = 10075, CodeColumn = 10058, NameColumn = 10047;
@@ -99,12 +104,19 @@ class CDlgTableSetting : public CQelBaseDialog {
   void UpdateFieldButtons();
   void NewField();
   void DeleteField();
+  void ShowFieldProperties();
+  bool InitPageLinks();
+  void StorePageLinks();
+  CString RowText(int data) const;
 
   UINT mode_;
   int axis_ = -1;
   int previousRow_ = -1;
   std::vector<int> axes_[2];
   std::map<int, tablesettings::RankingRecord> records_;
+  // the page mode's rows: page id to "%i、%s", in the frame's order
+  std::vector<std::pair<int, CString>> pages_;
+  CViewCutPage* page_ = nullptr;  // the page whose links the dialog sets
 };
 
 namespace tablesettings {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
@@ -162,9 +164,19 @@ TEST_F(TableMenus, TheSettingDialogsApplyTheFieldSetAndTheColumnDefinitions) {
   EXPECT_EQ(menus.columnDialogs[0], std::string(GetColumnGroupName(ColumnId::Price)) + "/现价");
   EXPECT_GT(table->GetColumnWidth(price), before) << "the definition's new width";
   definition->width = width;
+  // the definition's colour item colours the column's cells; automatic takes it away
+  GetPublicData()->InitProperties();
+  ASSERT_FALSE(GetPublicData()->GetColorList().empty());
+  ColorProperty* colour = GetPublicData()->GetColorList().back();
+  definition->colourIndex = colour->id;
+  table->OnTableCommand(27443);
+  EXPECT_EQ(item->textColorRef, &colour->colour);
+  definition->colourIndex = -1;
+  table->OnTableCommand(27443);
+  EXPECT_EQ(item->textColorRef, nullptr);
   table->m_nMenuColumn = 40;  // no such column
   table->OnTableCommand(27443);
-  EXPECT_EQ(menus.columnDialogs.size(), 1u) << "nothing without a column item";
+  EXPECT_EQ(menus.columnDialogs.size(), 3u) << "nothing without a column item";
 }
 
 }  // namespace

@@ -13,7 +13,12 @@
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/settings/TableSettings.h"
+#include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/PageInfoSetting.h"
+#include "quotation/views/TabManagerView.h"
 
 namespace table_settings_tests {
 
@@ -244,4 +249,114 @@ TEST(ColumnGroups, NewAndDeletedCustomFields) {
   EXPECT_EQ(std::string::npos, ReadFileBytes(folder.Native("Setting/ColProperty.cfg")).find("11324="));
   EXPECT_EQ((std::vector<std::string>{"提示| 您确定要删除该列吗？ ", "提示| 您确定要删除该列吗？ "}), boxes);
   FreeColumnGroups(0);
+}
+
+namespace table_settings_tests {
+
+class LinkFrame : public CWnd {
+ public:
+  LinkFrame() {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 800, 600, nullptr, 0);
+    RegisterPageFrame(this, &state);
+  }
+  ~LinkFrame() override {
+    UnregisterPageFrame(this);
+    DestroyWindow();
+  }
+  CPageFrameState state;
+};
+
+std::vector<std::string> Rows(HWND dialog, int list) {
+  std::vector<std::string> rows;
+  HWND box = ::GetDlgItem(dialog, list);
+  for (int i = 0; i < int(::SendMessage(box, LB_GETCOUNT, 0, 0)); ++i) {
+    char text[128] = {};
+    ::SendMessage(box, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+}  // namespace table_settings_tests
+
+// The link dialog of a page lists the other pages of its frame by number
+// and name, those linked already chosen; OK stores the chosen ids and the
+// page's own under the page's id in the frame's page record, which the page
+// reads back. A window that is no page gets no dialog.
+TEST(PageLinks, TheOtherPagesOfTheFrameAreChosenAndTheLinksStoredInThePageRecord) {
+  TempProgramFolder folder;
+  CQVPageInfoSetting* store = GetPageInfoSetting();
+  const CString storeFile = store->fileName;
+  store->fileName = folder.Windows("页面设置.cfg");
+  PageInfo record;
+  record.name = "联动页";
+  WriteFileBytes(folder.Native("页面设置.cfg"), "[联动页]\r\n描述=x\r\n");
+  LinkFrame frame;
+  frame.state.record = &record;
+  CQVSplitViewBase first, second, third;
+  ASSERT_TRUE(first.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(second.CreateView(&frame, CRect(0, 300, 400, 600), 2));
+  ASSERT_TRUE(third.CreateView(&frame, CRect(400, 0, 800, 300), 3));
+  frame.state.pages = {&first, &second, &third};
+  // the second page is linked with the third already
+  WriteFileBytes(folder.Native("页面设置.cfg"), "[联动页]\r\n描述=x\r\n" + std::to_string(second.GetPageId()) + "=" +
+                                                    std::to_string(third.GetPageId()) + "," +
+                                                    std::to_string(second.GetPageId()) + "\r\n");
+  CDlgTableSetting dialog(&second, tablesettings::PageLinkTemplate);
+  std::string caption;
+  std::vector<std::string> available, chosen;
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char text[128] = {};
+    ::GetWindowText(modal, text, sizeof text);
+    caption = text;
+    available = Rows(modal, tablesettings::Available);
+    chosen = Rows(modal, tablesettings::Chosen);
+    ::SendDlgItemMessage(modal, tablesettings::Available, LB_SETCURSEL, 0, 0);
+    dialog.Add();
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  auto title = [](CQVSplitViewBase& unit) {
+    CString text;
+    text.Format("分析单元：%i", unit.GetPageId());
+    return std::string(text);
+  };
+  EXPECT_EQ("请给 \"" + title(second) + "\" 设定关联页面", caption);
+  EXPECT_EQ((std::vector<std::string>{"1、" + title(first), "3、" + title(third) + "*"}), available);
+  EXPECT_EQ((std::vector<std::string>{"3、" + title(third)}), chosen);
+  std::vector<int> linked;
+  second.GetLinkedPageIds(linked);
+  EXPECT_EQ((std::vector<int>{third.GetPageId(), first.GetPageId(), second.GetPageId()}), linked);
+  const std::string stored = ReadFileBytes(folder.Native("页面设置.cfg"));
+  EXPECT_NE(std::string::npos,
+            stored.find(std::to_string(second.GetPageId()) + "=" + std::to_string(third.GetPageId()) + "," +
+                        std::to_string(first.GetPageId()) + "," + std::to_string(second.GetPageId()) + "\r\n"))
+      << stored;
+
+  // the program's runner opens it only on a page
+  const qshell::MarketPageServices saved = qshell::GetMarketPageServices();
+  InstallTableSettings();
+  int opened = 0;
+  t::SetModalHandler([&](HWND modal) {
+    ++opened;
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  quotetests::RunInHandler([&] {
+    qshell::GetMarketPageServices().runToolDialog("CDlgTableSetting", &frame, tablesettings::PageLinkTemplate);
+    return INT_PTR(0);
+  });
+  EXPECT_EQ(0, opened) << "no page, no dialog";
+  quotetests::RunInHandler([&] {
+    qshell::GetMarketPageServices().runToolDialog("CDlgTableSetting", &first, tablesettings::PageLinkTemplate);
+    return INT_PTR(0);
+  });
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ(1, opened) << "the page's links, not the star map";
+  qshell::SetMarketPageServices(saved);
+  InstallTableHost(nullptr);
+  store->fileName = storeFile;
 }

@@ -2203,6 +2203,31 @@ TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFra
       << line;
 }
 
+// The column command of the market quote table opens the column format
+// dialog on the right-clicked column with the table's own columns; what it
+// stores there (a new heading, width and colour) shows in the table's
+// column and stays in the column file.
+TEST_F(ProgramTest, TheMarketQuoteTablesColumnCommandFormatsItsColumnInTheColumnFormatDialog) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_COMMAND=27443",
+                                        "QUOTATION_COLUMN_FORMAT=" + platform::GbkToUtf8("最新价,14")});
+  EXPECT_EQ(0, status) << out;
+  const std::string opened =
+      platform::GbkToUtf8("Quotation: the column format dialog \"设置列格式\" opened on 现价 with ");
+  const size_t at = out.find(opened);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + opened.size()), 2) << out.substr(at, 120);
+  const std::string shown = "Quotation: the market quote table's column ";
+  const size_t after = out.find(shown, at);
+  ASSERT_NE(std::string::npos, after) << out;
+  const std::string line = out.substr(after, out.find('\n', after) - after);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(" is headed 最新价, "))) << line;
+  EXPECT_NE(std::string::npos, line.find("its colour its own")) << line;
+  const std::string stored = ReadFile(bin_ + "Setting/ColProperty.cfg");
+  EXPECT_NE(std::string::npos, stored.find("10049=最新价;")) << platform::GbkToUtf8(stored);
+  EXPECT_NE(std::string::npos, stored.find(";14\r\n")) << stored;
+}
+
 // The menu command of a market kind reaches the market quote page through
 // the main frame: its table then shows that kind's contracts with the
 // server's prices.
