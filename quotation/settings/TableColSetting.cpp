@@ -188,6 +188,12 @@ BOOL CDlgTableColSetting::OnInitDialog() {
   if (!columns.empty()) {
     for (int column : columns)
       if (HasColumnDefinition(column)) tcs::ListAdd(list, GetColTitle(column), column);
+    // the column's source shown, not to be changed
+    if (!source.IsEmpty()) {
+      SendDlgItemMessage(colsetting::SourceCombo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(static_cast<const char*>(source)));
+      SendDlgItemMessage(colsetting::SourceCombo, CB_SETCURSEL, 0, 0);
+    }
     if (CWnd* combo = GetDlgItem(colsetting::SourceCombo)) combo->EnableWindow(FALSE);
   } else {
     bool listed = false;
