@@ -360,3 +360,42 @@ TEST(PageLinks, TheOtherPagesOfTheFrameAreChosenAndTheLinksStoredInThePageRecord
   InstallTableHost(nullptr);
   store->fileName = storeFile;
 }
+
+// The ranking menu's OK writes one 76-byte record per item: the column id,
+// the descending and ascending command ids, then the two 32-byte names.
+TEST(RankingItems, OKWritesEachItemAsA76ByteRecordUnderItsColumnId) {
+  TempProgramFolder folder;
+  CWinApp app("Quotation");
+  const CString profile = folder.Windows("Setting/Orionel.ini");
+  app.m_pszProfileName = profile;
+  InitColumnDefinitions();
+  CDlgTableSetting dialog(nullptr, tablesettings::RankingTemplate);
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    HWND available = ::GetDlgItem(modal, tablesettings::Available);
+    for (int i = 0; i < int(::SendMessage(available, LB_GETCOUNT, 0, 0)); ++i)
+      if (int(::SendMessage(available, LB_GETITEMDATA, i, 0)) == 10057) ::SendMessage(available, LB_SETCURSEL, i, 0);
+    dialog.Add();
+    ::SetDlgItemText(modal, tablesettings::DescendingEdit, "涨幅降");
+    ::SetDlgItemText(modal, tablesettings::AscendingEdit, "涨幅升");
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  LPBYTE data = nullptr;
+  UINT bytes = 0;
+  ASSERT_TRUE(app.GetProfileBinary(tablesettings::RankingSection, "10057", &data, &bytes));
+  ASSERT_EQ(76u, bytes);
+  int32_t words[3];
+  memcpy(words, data, sizeof words);
+  EXPECT_EQ(10057, words[0]);
+  EXPECT_EQ(27221, words[1]);
+  EXPECT_EQ(27222, words[2]);
+  EXPECT_EQ(std::string("涨幅降"), std::string(reinterpret_cast<const char*>(data + 12)));
+  EXPECT_EQ(std::string("涨幅升"), std::string(reinterpret_cast<const char*>(data + 44)));
+  EXPECT_EQ(0, data[43]) << "each name ends inside its 32 bytes";
+  delete[] data;
+  FreeColumnGroups(0);
+}
