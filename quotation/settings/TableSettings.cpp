@@ -376,11 +376,18 @@ void CDlgTableSetting::ShowFieldProperties() {
     SendDlgItemMessage(tablesettings::SourceCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()));
     source = text.data();
   }
-  if (!colsetting::RunColumnFormat(this, source, Title(column), {})) return;
   HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
   const int chosenRow = static_cast<int>(::SendMessage(chosen, LB_GETCURSEL, 0, 0));
+  if (!colsetting::RunColumnFormat(this, source, Title(column), {})) return;
+  // the ranking row's typed names go into its record before the rows are listed anew
+  const bool ranking = mode_ == tablesettings::RankingTemplate;
+  if (ranking) StoreNames(chosenRow);
   ShowChosen(ChosenColumns());
   if (chosenRow >= 0) ::SendMessage(chosen, LB_SETCURSEL, chosenRow, 0);
+  if (ranking && chosenRow >= 0) {
+    ShowNames(chosenRow);
+    previousRow_ = chosenRow;
+  }
   ShowSource();
   ::SendMessage(available, LB_SETCURSEL, row, 0);
 }

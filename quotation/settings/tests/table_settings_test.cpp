@@ -370,17 +370,36 @@ TEST(RankingItems, OKWritesEachItemAsA76ByteRecordUnderItsColumnId) {
   app.m_pszProfileName = profile;
   InitColumnDefinitions();
   CDlgTableSetting dialog(nullptr, tablesettings::RankingTemplate);
+  // the names typed for the row survive the field properties of another
+  // field, whose dialog comes up at the next idle of its own loop
+  int step = 0;
+  HWND chooser = nullptr;
   t::SetModalHandler([&](HWND modal) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    HWND available = ::GetDlgItem(modal, tablesettings::Available);
-    for (int i = 0; i < int(::SendMessage(available, LB_GETCOUNT, 0, 0)); ++i)
-      if (int(::SendMessage(available, LB_GETITEMDATA, i, 0)) == 10057) ::SendMessage(available, LB_SETCURSEL, i, 0);
-    dialog.Add();
-    ::SetDlgItemText(modal, tablesettings::DescendingEdit, "涨幅降");
-    ::SetDlgItemText(modal, tablesettings::AscendingEdit, "涨幅升");
-    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    char caption[64] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    if (std::string(caption) == "设置列格式") {
+      if (step != 1) return;
+      step = 2;
+      ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    if (step == 0) chooser = modal;
+    HWND available = ::GetDlgItem(chooser, tablesettings::Available);
+    if (step == 0) {
+      step = 1;
+      for (int i = 0; i < int(::SendMessage(available, LB_GETCOUNT, 0, 0)); ++i)
+        if (int(::SendMessage(available, LB_GETITEMDATA, i, 0)) == 10057) ::SendMessage(available, LB_SETCURSEL, i, 0);
+      dialog.Add();
+      ::SetDlgItemText(chooser, tablesettings::DescendingEdit, "涨幅降");
+      ::SetDlgItemText(chooser, tablesettings::AscendingEdit, "涨幅升");
+      ::SendMessage(available, LB_SETCURSEL, 0, 0);
+      ::PostMessage(chooser, WM_COMMAND, MAKEWPARAM(tablesettings::PropertyButton, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(chooser, tablesettings::PropertyButton)));
+      return;
+    }
+    if (step != 2) return;
+    step = 3;
+    ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
   t::SetModalHandler(nullptr);
@@ -396,6 +415,7 @@ TEST(RankingItems, OKWritesEachItemAsA76ByteRecordUnderItsColumnId) {
   EXPECT_EQ(std::string("涨幅降"), std::string(reinterpret_cast<const char*>(data + 12)));
   EXPECT_EQ(std::string("涨幅升"), std::string(reinterpret_cast<const char*>(data + 44)));
   EXPECT_EQ(0, data[43]) << "each name ends inside its 32 bytes";
+  EXPECT_EQ(3, step) << "the field properties opened and closed";
   delete[] data;
   FreeColumnGroups(0);
 }
