@@ -1904,17 +1904,26 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(tabs.cy, 20);
   EXPECT_EQ(tabs.y + tabs.cy, panel.y);
   EXPECT_EQ(tabs.extra, 3) << out;
+  // the page tab bar beside the column from the title bar down to the page
+  // tab strip, 20 wide, a tab for each page frame
+  const Place pageTabs = place("page tab bar");
+  EXPECT_TRUE(pageTabs.shown) << out;
+  EXPECT_EQ(pageTabs.x, column.cx);
+  EXPECT_EQ(pageTabs.cx, 20);
+  EXPECT_EQ(pageTabs.y, qshell::TitleBarHeight);
+  EXPECT_EQ(pageTabs.y + pageTabs.cy, tabs.y);
+  EXPECT_EQ(pageTabs.extra, 3) << out;
   // the window tabs above the pages, 24 high, a tab for each page frame:
   // the first page, the second and the chart page
   const Place windowTabs = place("window tabs");
   EXPECT_TRUE(windowTabs.shown) << out;
-  EXPECT_EQ(windowTabs.x, column.cx);
+  EXPECT_EQ(windowTabs.x, pageTabs.x + pageTabs.cx);
   EXPECT_EQ(windowTabs.y, qshell::TitleBarHeight);
   EXPECT_EQ(windowTabs.x + windowTabs.cx, width);
   EXPECT_EQ(windowTabs.cy, 24);
   EXPECT_EQ(windowTabs.extra, 3) << out;
   // the pages in what is left
-  EXPECT_EQ(pages.x, column.cx);
+  EXPECT_EQ(pages.x, pageTabs.x + pageTabs.cx);
   EXPECT_EQ(pages.y, windowTabs.y + windowTabs.cy);
   EXPECT_EQ(pages.x + pages.cx, width);
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
