@@ -1,6 +1,9 @@
 #include "quotation/views/ViewDetail.h"
 
+#include <stdio.h>
 #include <stdlib.h>
+
+#include "platform/winstr.h"
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/menus/SuperTitle.h"
@@ -71,7 +74,13 @@ void CViewDetail::UpdateCaption() {
   const DisplayRequest* shown = IsReportPage() ? m_pTableWnd->GetCurrentRequest() : nullptr;
   const CodeInfo& code = shown ? shown->code : displayRequest.code;
   // a request without an instrument names none
+  const CString before = m_pSideBar->Title();
   m_pSideBar->SetTitle(title, code.code[0] ? &code : nullptr);
+  if (getenv("QUOTATION_TRACE") && m_pSideBar->Title() != before) {
+    printf("Quotation: the detail page's caption reads \"%s\"\n",
+           platform::GbkToUtf8(static_cast<const char*>(m_pSideBar->Title())).c_str());
+    fflush(stdout);
+  }
 }
 
 void CViewDetail::PlaceTable() {
