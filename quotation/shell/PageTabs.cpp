@@ -28,11 +28,21 @@ void ActivatePage(CMDIFrameWnd* frame, CWnd* page) {
 }  // namespace
 
 CString PageTabBarTheme() {
-  const CString folder = GetProgramPath() + "res\\";
-  const CString theme = folder + "theme.ini";
-  if (::GetFileAttributes(theme) != INVALID_FILE_ATTRIBUTES) return theme;
-  const CString written = WriteTabBarTheme(folder);
-  return written.IsEmpty() ? theme : written;
+  // beside the program; where that folder cannot take it, in the temporary
+  // folder
+  char temp[MAX_PATH] = {};
+  ::GetTempPath(sizeof temp, temp);
+  CString tempFolder = temp;
+  if (!tempFolder.IsEmpty() && tempFolder.Right(1) != "\\") tempFolder += "\\";
+  const CString folders[] = {GetProgramPath() + "res\\", tempFolder.IsEmpty() ? CString() : tempFolder + "qv-tabbar\\"};
+  for (const CString& folder : folders) {
+    if (folder.IsEmpty()) continue;
+    const CString theme = folder + "theme.ini";
+    if (::GetFileAttributes(theme) != INVALID_FILE_ATTRIBUTES) return theme;
+    const CString written = WriteTabBarTheme(folder);
+    if (!written.IsEmpty()) return written;
+  }
+  return folders[0] + "theme.ini";
 }
 
 bool CreatePageTabBar(CFrameWnd* frame, CTabBar* bar) {

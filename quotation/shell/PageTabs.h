@@ -17,7 +17,8 @@ namespace qshell {
 // The theme file of the bar: "res\theme.ini" of the program's folder. A
 // folder without it gets a theme of plain pictures first, so that a tab
 // always has its pictures (a tab without them asks the user with a message
-// box at every new page).
+// box at every new page); where the program's folder cannot take one, the
+// theme is "qv-tabbar\theme.ini" of the temporary folder.
 CString PageTabBarTheme();
 // Loads the theme and makes the bar in the frame: docked at the left edge
 // with a right border, a gripper, tool tips and a dynamic size (template and

@@ -328,7 +328,8 @@ void ClickPageTab(int place) {
   CTabBar* bar = qshell::MainPageTabBar();
   CTabButton* button = bar ? bar->GetTabButton(place) : nullptr;
   if (button) button->SendMessage(BM_CLICK);
-  printf("Quotation: page tab %d %s: %s\n", place, button ? "clicked" : "not there", qshell::DescribePageTabs().c_str());
+  printf("Quotation: page tab %d %s: %s\n", place, button ? "clicked" : "not there",
+         qshell::DescribePageTabs().c_str());
   fflush(stdout);
 }
 
@@ -1142,8 +1143,7 @@ void CTesselApp::RunPageCommands() {
     qshell::SetWindowMode(static_cast<uint16_t>(strtoul(mode, nullptr, 0)));
     const HWND after = qshell::InstalledWindowTabServices().bar ? qshell::InstalledWindowTabServices().bar() : nullptr;
     printf("Quotation: window mode %u, %s window tabs show %s\n", unsigned(qshell::TestWindowMode(0xFFFF)),
-           after && after != before && !::IsWindow(before) ? "new" : "the same",
-           qshell::DescribeWindowTabs().c_str());
+           after && after != before && !::IsWindow(before) ? "new" : "the same", qshell::DescribeWindowTabs().c_str());
   }
   // QUOTATION_WINDOW_TAB_PRESS: the window tabs at these places pressed in
   // turn, as the tab bar tells the main frame of a press ("0,1")

@@ -44,7 +44,6 @@ class CGalleryPage : public CMDIChildWnd {
 };
 }  // namespace
 
-
 BOOL CGalleryFrame::CreateFrame() {
   if (!Create(nullptr, "黄金行情分析系统",
               WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,

@@ -1729,15 +1729,16 @@ TEST_F(ProgramTest, ThePageTabMenusCommandsActOnTheClickedTabsPage) {
 // still bring a tab's page to the front.
 TEST_F(ProgramTest, AWindowModeChangeMakesTheWindowTabsAgain) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=2", "QUOTATION_WINDOW_MODE=10",
-                                        "QUOTATION_WINDOW_TAB_PRESS=0"});
+  const std::string out = Run(
+      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=2", "QUOTATION_WINDOW_MODE=10", "QUOTATION_WINDOW_TAB_PRESS=0"});
   EXPECT_EQ(0, status) << out;
   const std::string first = platform::GbkToUtf8("市场报价"), second = platform::GbkToUtf8("第2页");
   // the open pages keep their tabs in the new manager, in their order
   const std::string made = "Quotation: window mode 10, new window tabs show " + first + ", " + second + "\n";
   const size_t at = out.find(made);
   ASSERT_NE(std::string::npos, at) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: window tab 0 pressed (answer 1): " + first + "*, " + second + "\n", at))
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: window tab 0 pressed (answer 1): " + first + "*, " + second + "\n", at))
       << out;
 }
 
@@ -2337,7 +2338,8 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   const std::string caption = "Quotation: the detail page's caption reads \"";
   const size_t named = out.find(caption, at);
   ASSERT_NE(std::string::npos, named) << out;
-  EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AU9999]-")) << out.substr(named, 200);
+  EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AU9999]-"))
+      << out.substr(named, 200);
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
 }
