@@ -33,6 +33,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
@@ -357,6 +358,8 @@ int CQVChildFrame::LoadPageInfo(FramePage& record) {
 int CQVChildFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
   RecordActiveChildFrame(this);
+  // the page's tab in the main frame's page tab bar, named at activation
+  AddPageTab(this);
   // Ctrl+Alt+Shift+Enter in the main frame switches the page setting.
   SetSettingModeToggle([](CMDIChildWnd* child) {
     if (auto* frame = dynamic_cast<CQVChildFrame*>(child)) frame->TogglePageSetting();
@@ -601,12 +604,14 @@ void CQVChildFrame::OnClose() {
     if (!g_frameClosing && !CanCloseFrame()) return;  // the last page stays
     UnregisterOpenPage(m_PageInfo.name);
     AskSavePage();
-    MDIDestroy();
+    // the page tab bar destroys the page with its tab
+    if (!ClosePageTab(this)) MDIDestroy();
   } catch (...) {
   }
 }
 
 void CQVChildFrame::OnDestroy() {
+  ForgetPageTab(this);
   for (INT_PTR i = 0; i < m_arSplitManager.GetSize(); ++i) delete m_arSplitManager[i];
   m_arSplitManager.RemoveAll();
   if (!g_frameClosing) {
@@ -667,6 +672,8 @@ void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactiva
     ApplyFrameMenus(0);
   }
   if (activate) UpdatePageCaption(CString());
+  // its page tab becomes current and shows the caption
+  if (activate) ShowPageTab(this);
   // the page's own window tab, while the frame lives
   if (activate && !g_frameClosing) AddPageWindowTab(this);
   // the pane that was current takes the activation again
@@ -684,7 +691,8 @@ void CQVChildFrame::UpdatePageCaption(const CString& given) {
   else if (!text.IsEmpty()) caption.Format("%s-%s", static_cast<const char*>(name), static_cast<const char*>(text));
   if (caption.IsEmpty()) return;
   SetWindowText(caption);
-  // the page's window tab, named now
+  // the page's tabs, named now
+  if (::IsWindow(m_hWnd) && GetMDIFrame() && GetMDIFrame()->MDIGetActive() == this) ShowPageTab(this);
   if (!g_frameClosing) AddPageWindowTab(this);
   // the main frame shows the caption of a maximised page in its own
   if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);

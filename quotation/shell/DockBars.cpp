@@ -287,6 +287,10 @@ std::string DescribeMainFrameBars(CFrameWnd* frame) {
     }
     line(name.c_str(), bar->m_hWnd, extra);
   }
+  // the page tab bar at the left edge, with its number of tabs
+  if (auto* main = dynamic_cast<CMainFrame*>(frame))
+    if (CTabBar* pageTabs = main->GetPageTabBar(); ::IsWindow(pageTabs->GetSafeHwnd()))
+      line("page tab bar", pageTabs->m_hWnd, pageTabs->GetTabCount());
   // the window tabs above the pages, with their number of tabs
   const WindowTabServices& windowTabs = InstalledWindowTabServices();
   if (HWND tabs = windowTabs.bar && windowTabs.ready && windowTabs.ready() ? windowTabs.bar() : nullptr) {

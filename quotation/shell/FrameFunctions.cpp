@@ -7,6 +7,7 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/WindowTabs.h"
 
 #include "platform/idtable.h"
 #include "platform/winreg.h"
@@ -28,7 +29,11 @@ BOOL CALLBACK CollectFrame(HWND window, LPARAM list) {
 }  // namespace
 
 void SetWindowMode(uint16_t flags) {
-  if (CMainFrame* frame = MainFrame()) frame->SetWindowModeFlags(flags);
+  CMainFrame* frame = MainFrame();
+  if (!frame) return;
+  frame->SetWindowModeFlags(flags);
+  // the window tabs are made again for the new mode
+  RecreateTabManager(frame);
 }
 
 uint16_t TestWindowMode(uint16_t bits) {

@@ -13,7 +13,8 @@ namespace qshell {
 // creation), 8 the alternative mode.
 constexpr uint16_t FramedWindowMode = 2;
 constexpr uint16_t AlternativeWindowMode = 8;
-// Stores the main frame's window mode; nothing without a main frame.
+// Stores the main frame's window mode and makes its window-tab manager
+// again (WindowTabs.h); nothing without a main frame.
 void SetWindowMode(uint16_t flags);
 // The main frame's window mode AND `bits`; 0 without a main frame.
 uint16_t TestWindowMode(uint16_t bits);

@@ -16,6 +16,7 @@
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/OpenModals.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/StatusWnd.h"
 #include "quotation/shell/TitleButtons.h"
@@ -134,6 +135,9 @@ ON_WM_NCHITTEST()
 ON_WM_ERASEBKGND()
 ON_COMMAND(HelpTopicsCommand, OnHelpTopics)
 ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+ON_COMMAND(TabButtonId, OnPageTabButton)
+ON_COMMAND_RANGE(PageTabFirstCommand, PageTabLastCommand, OnPageTabCommand)
+ON_UPDATE_COMMAND_UI_RANGE(PageTabFirstCommand, PageTabLastCommand, OnUpdatePageTabCommand)
 ON_REGISTERED_MESSAGE(REGISTERED(CommData), OnCommData)
 ON_REGISTERED_MESSAGE(REGISTERED(WindowDataExchange), OnWindowDataExchange)
 ON_REGISTERED_MESSAGE(REGISTERED(CompileData), OnCompileData)
@@ -209,8 +213,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   SubclassDockBars();
   // the window tabs above the pages
   RecreateTabManager(this);
+  // the page tab bar at the left edge; the frame goes on without it
+  if (!CreatePageTabBar(this, &m_wndTabBar)) TRACE("the page tab bar could not be made\n");
   return 0;
 }
+
+void CMainFrame::OnPageTabCommand(UINT id) { RunPageTabCommand(this, &m_wndTabBar, id); }
+
+void CMainFrame::OnUpdatePageTabCommand(CCmdUI* cmd) { UpdatePageTabCommand(&m_wndTabBar, cmd); }
 
 LRESULT CMainFrame::OnTabChanged(WPARAM wParam, LPARAM lParam) { return OnWindowTabChanged(this, wParam, lParam); }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "quotation/controls/bars/FloatToolBar.h"
+#include "quotation/controls/bars/TabBar.h"
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 
@@ -141,6 +142,8 @@ class CMainFrame : public CMDIFrameWnd {
   CFloatToolBar* GetTitleButtons() { return &m_wndTitleButtons; }
   uint16_t GetWindowMode() const { return m_nWindowMode; }
   void SetWindowModeFlags(uint16_t flags) { m_nWindowMode = flags; }
+  // The page tab bar at the left edge (PageTabs.h).
+  CTabBar* GetPageTabBar() { return &m_wndTabBar; }
 
   // The relayed registered messages and the instrument request.
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
@@ -212,6 +215,11 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg void OnHelpTopics();
   // Context help goes to the active page frame.
   afx_msg void OnContextHelp();
+  // The page tab bar's menu (PageTabs.h); its own close message 1937 does
+  // nothing here.
+  afx_msg void OnPageTabCommand(UINT id);
+  afx_msg void OnUpdatePageTabCommand(CCmdUI* cmd);
+  afx_msg void OnPageTabButton() {}
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -223,6 +231,7 @@ class CMainFrame : public CMDIFrameWnd {
   bool CloseWaitsForHandler();
 
   CTitleWnd m_wndTitleBar;
+  CTabBar m_wndTabBar;
   CFloatToolBar m_wndTitleButtons;
   CToolBarXP m_wndMenuToolBar;
   CString m_strTitlePrefix;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
@@ -54,5 +55,27 @@ TabManagerLock::~TabManagerLock() {
 }
 
 bool PageTabsHeld(HWND strip) { return strip && g_heldStrips.count(strip) != 0; }
+
+namespace {
+bool g_fileNewRetry = true;
+}  // namespace
+
+void SetFileNewRetry(bool on) { g_fileNewRetry = on; }
+
+bool FileNewRetry() { return g_fileNewRetry; }
+
+CMDIChildWnd* StartFileNew(CWinApp* app, CMDIFrameWnd* main, const std::function<CMDIChildWnd*()>& fileNew) {
+  if (!fileNew) return nullptr;
+  auto left = [&](CMDIChildWnd* page) -> CMDIChildWnd* {
+    if (page && ::IsWindow(page->GetSafeHwnd())) return page;
+    return main ? GetActiveChildFrame(main) : nullptr;
+  };
+  CMDIChildWnd* page = left(fileNew());
+  if (page || !g_fileNewRetry) return page;
+  // the page file the last run opened may be what failed: File New again
+  // without it
+  if (app) app->WriteProfileString("System", "LastOpenDoc", nullptr);
+  return left(fileNew());
+}
 
 }  // namespace qshell

@@ -4,6 +4,7 @@
 // Main thread only.
 #include <afxwin.h>
 
+#include <functional>
 #include <memory>
 
 #include "quotation/datalink/SiteConfig.h"
@@ -36,5 +37,14 @@ class TabManagerLock {
 };
 // Whether the strip's tabs are held.
 bool PageTabsHeld(HWND strip);
+
+// The program-wide switch of the start's second File New (on at start).
+void SetFileNewRetry(bool on);
+bool FileNewRetry();
+// The start's File New: `fileNew` is run; when it leaves no page frame in
+// `main` and the switch is on, the profile's "System"/"LastOpenDoc" is
+// deleted and it is run once more. The page frame it left (the one it
+// returned, else the active one), null when none came either time.
+CMDIChildWnd* StartFileNew(CWinApp* app, CMDIFrameWnd* main, const std::function<CMDIChildWnd*()>& fileNew);
 
 }  // namespace qshell

@@ -45,6 +45,7 @@
 #include "quotation/shell/WizardTyping.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/ShellRules.h"
@@ -319,6 +320,16 @@ void TracePageInFront(CMDIFrameWnd* main, UINT id) {
          view ? view->GetRuntimeClass()->m_lpszClassName : "no view", request ? request->kind : 0,
          request ? int(request->flags) : 0,
          request ? FixedText(request->code.code, sizeof request->code.code).GetString() : "");
+  fflush(stdout);
+}
+
+// A click on the page tab at a place; the trace tells the tabs after it.
+void ClickPageTab(int place) {
+  CTabBar* bar = qshell::MainPageTabBar();
+  CTabButton* button = bar ? bar->GetTabButton(place) : nullptr;
+  if (button) button->SendMessage(BM_CLICK);
+  printf("Quotation: page tab %d %s: %s\n", place, button ? "clicked" : "not there",
+         qshell::DescribePageTabs().c_str());
   fflush(stdout);
 }
 
@@ -712,8 +723,16 @@ BOOL CTesselApp::InitInstance() {
   // File New: the first page through its template (the market quote page,
   // or the last pages opened again: the one in front), else a page frame
   // of its own.
-  if (documents.fileNew) m_page = documents.fileNew();
-  if (documents.fileNew && !m_page) m_page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+  // When File New leaves no page, it is tried once more without the last
+  // opened page file.
+  if (documents.fileNew) {
+    bool again = false;
+    m_page = dynamic_cast<CQVChildFrame*>(qshell::StartFileNew(this, m_frame, [&]() -> CMDIChildWnd* {
+      if (m_trace && again) printf("Quotation: File New left no page, tried again without the last page file\n");
+      again = true;
+      return documents.fileNew();
+    }));
+  }
   if (m_page) {
     m_page->MDIMaximize();  // as every page frame opens
     if (m_trace) printf("Quotation: the first page opened through its template\n");
@@ -1036,6 +1055,10 @@ void CTesselApp::RunPageCommands() {
   // request leaves through the page frame's send routine and the program
   // waits for the answer before the screenshot. The commands below go to it.
   if (const char* code = getenv("QUOTATION_FINANCE_PAGE")) OpenFinanceDemonstration(code);
+  // QUOTATION_PAGE_TAB: the page tab at this place clicked as the user
+  // clicks it (its page comes to the front and it is the target of the tab
+  // menu's commands, which the page commands below may give).
+  if (const char* place = getenv("QUOTATION_PAGE_TAB")) ClickPageTab(atoi(place));
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
@@ -1067,6 +1090,7 @@ void CTesselApp::RunPageCommands() {
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
       if (m_trace) TracePageInFront(m_frame, id);
+      if (m_trace) printf("Quotation: the page tabs show %s\n", qshell::DescribePageTabs().c_str());
     }
     p = strchr(p, ',');
     if (p) ++p;
@@ -1112,6 +1136,15 @@ void CTesselApp::RunPageCommands() {
     });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  // QUOTATION_WINDOW_MODE: the main frame's window mode set as the page
+  // frames set it; the window tabs are made again
+  if (const char* mode = getenv("QUOTATION_WINDOW_MODE")) {
+    const HWND before = qshell::InstalledWindowTabServices().bar ? qshell::InstalledWindowTabServices().bar() : nullptr;
+    qshell::SetWindowMode(static_cast<uint16_t>(strtoul(mode, nullptr, 0)));
+    const HWND after = qshell::InstalledWindowTabServices().bar ? qshell::InstalledWindowTabServices().bar() : nullptr;
+    printf("Quotation: window mode %u, %s window tabs show %s\n", unsigned(qshell::TestWindowMode(0xFFFF)),
+           after && after != before && !::IsWindow(before) ? "new" : "the same", qshell::DescribeWindowTabs().c_str());
+  }
   // QUOTATION_WINDOW_TAB_PRESS: the window tabs at these places pressed in
   // turn, as the tab bar tells the main frame of a press ("0,1")
   if (const char* places = getenv("QUOTATION_WINDOW_TAB_PRESS"))

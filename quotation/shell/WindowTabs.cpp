@@ -3,9 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/winstr.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageCommands.h"
+#include "quotation/shell/PageTabs.h"
 
 namespace qshell {
 
@@ -45,7 +49,21 @@ bool RecreateTabManager(CMDIFrameWnd* frame) {
   const WindowTabServices& tabs = Services();
   if (!tabs.create || !frame || !::IsWindow(frame->GetSafeHwnd())) return false;
   if (tabs.destroy) tabs.destroy();
-  return tabs.create(frame);
+  if (!tabs.create(frame)) return false;
+  // the open pages keep their tabs in the new manager: in the order of the
+  // page tab bar, then the rest
+  std::vector<CFrameWnd*> pages;
+  auto keep = [&pages](CWnd* window) {
+    auto* page = dynamic_cast<CFrameWnd*>(window);
+    if (page && ::IsWindow(page->GetSafeHwnd()) && std::find(pages.begin(), pages.end(), page) == pages.end())
+      pages.push_back(page);
+  };
+  if (CTabBar* bar = MainPageTabBar())
+    for (int i = 0; i < bar->GetTabCount(); ++i) keep(bar->GetTabFrame(i));
+  for (HWND child = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    keep(PageFrameOf(child));
+  for (CFrameWnd* page : pages) AddPageWindowTab(page);
+  return true;
 }
 
 void DestroyTabManager() {

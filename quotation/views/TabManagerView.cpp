@@ -3,6 +3,7 @@
 #include <ctype.h>
 #include <stdio.h>
 
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/ChildFrame.h"
@@ -235,6 +236,8 @@ int CQVTabManagerView::OnTabClicked(int index, int code) {
   }
   CViewCutPage* page = GetActivePage();
   if (!page) return 1;
+  // the page's caption window becomes the program's current one
+  if (auto* caption = dynamic_cast<CSuperTitle*>(page->GetSideBar())) caption->MakeActive();
   if (StockUserInfo* stock = page->GetCurrentStock()) {
     const bool requestsOnly = IsIndexCode(stock->codeInfo.type);
     page->SyncLinkedPages(requestsOnly ? cutpage::RequestsOnlyChar : cutpage::RefreshChar, stock, true);

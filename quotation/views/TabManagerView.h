@@ -69,7 +69,8 @@ class CQVTabManagerView : public CViewCutPage {
   // the chosen command, 0 for none.
   virtual UINT TrackTabMenu(CMenu* popup);
   // A double click (-2) closes the tab unless it is the only one; other
-  // codes activate it. The shown page then asks its linked pages' data.
+  // codes activate it. The shown page's caption window becomes the current
+  // one, and the page asks its linked pages' data.
   virtual int OnTabClicked(int index, int code);
   // Passes an instrument to the hosted pages: the others (not for an
   // index) with 1 in the high word of the flags, then the active one.

@@ -1,8 +1,12 @@
 #include "quotation/views/ViewDetail.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/winstr.h"
+
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
@@ -33,6 +37,63 @@ StockUserInfo* FindTyped(const CString& text) {
 }
 }  // namespace
 
+CViewDetail::CViewDetail() { m_dwViewStyle |= baseview::SideBarAtTop; }
+
+CViewDetail::~CViewDetail() {
+  if (m_pSideBar && m_pSideBar->IsValid()) m_pSideBar->DestroyWindow();
+  delete m_pSideBar;
+}
+
+void CViewDetail::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  CreateSideBar();
+}
+
+bool CViewDetail::CreateSideBar() {
+  if (m_pSideBar && m_pSideBar->IsValid()) return true;
+  if (!::IsWindow(GetSafeHwnd())) return false;
+  delete m_pSideBar;
+  m_pSideBar = new CSuperTitle(this, IDD_DETAIL_TITLE, 1);
+  if (!m_pSideBar->IsValid()) {
+    delete m_pSideBar;
+    m_pSideBar = nullptr;
+    return false;
+  }
+  UpdateCaption();
+  RelayoutToolBar();
+  PlaceTable();
+  return true;
+}
+
+CWnd* CViewDetail::GetSideBar() { return m_pSideBar && m_pSideBar->IsValid() ? m_pSideBar : nullptr; }
+
+void CViewDetail::UpdateCaption() {
+  if (!GetSideBar()) return;
+  CString title = IsReportPage() ? m_pTableWnd->GetTableTitle() : CString();
+  title.Trim();
+  const DisplayRequest* shown = IsReportPage() ? m_pTableWnd->GetCurrentRequest() : nullptr;
+  const CodeInfo& code = shown ? shown->code : displayRequest.code;
+  // a request without an instrument names none
+  const CString before = m_pSideBar->Title();
+  m_pSideBar->SetTitle(title, code.code[0] ? &code : nullptr);
+  if (getenv("QUOTATION_TRACE") && m_pSideBar->Title() != before) {
+    printf("Quotation: the detail page's caption reads \"%s\"\n",
+           platform::GbkToUtf8(static_cast<const char*>(m_pSideBar->Title())).c_str());
+    fflush(stdout);
+  }
+}
+
+void CViewDetail::PlaceTable() {
+  if (!IsReportPage()) return;
+  CRect area;
+  GetDrawRect(area);
+  CWnd* table = m_pTableWnd->TableWindow();
+  CRect now;
+  table->GetWindowRect(&now);
+  ScreenToClient(&now);
+  if (now != area) table->MoveWindow(&area);
+}
+
 void CViewDetail::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
   g_wizardText = std::move(text);
   g_findTyped = std::move(find);
@@ -46,6 +107,8 @@ int CViewDetail::ChangeStock(const StockUserInfo* stock, uint32_t flags, const s
   displayRequest = request;
   m_pTableWnd->LoadRequest(displayRequest, true);
   m_pTableWnd->RelayoutTable();
+  PlaceTable();
+  UpdateCaption();
   // a refresh asks all the rows again
   if (LOWORD(flags) && m_pTableWnd->TableWindow()) m_pTableWnd->TableWindow()->Invalidate(FALSE);
   return 1;
@@ -85,6 +148,16 @@ int CViewDetail::OnDetailKeyDown(UINT key, LPARAM data) {
 
 LRESULT CViewDetail::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && OnDetailKeyDown(static_cast<UINT>(wParam), lParam)) return 0;
+  if (message == WM_SIZE) {
+    const LRESULT result = CViewCutPage::WindowProc(message, wParam, lParam);
+    PlaceTable();
+    return result;
+  }
+  if (message == WM_DESTROY && m_pSideBar) {
+    if (m_pSideBar->IsValid()) m_pSideBar->DestroyWindow();
+    delete m_pSideBar;
+    m_pSideBar = nullptr;
+  }
   return CViewCutPage::WindowProc(message, wParam, lParam);
 }
 
@@ -101,6 +174,10 @@ CWnd* CViewDetail::GetTableGrid() {
 int CViewDetail::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   if (!request) return 0;
   displayRequest = *request;
+  CreateSideBar();
   if (!EmbedTableInHost(this, pagetable::DetailSlot, "CTableBaseWndDetail") || !m_pTableWnd) return 0;
-  return m_pTableWnd->LoadRequest(displayRequest, true);
+  const int shown = m_pTableWnd->LoadRequest(displayRequest, true);
+  PlaceTable();
+  UpdateCaption();
+  return shown;
 }

@@ -3,17 +3,34 @@
 // detail window (the report windows' CTableBaseWndDetail, in the detail
 // slot) fills the page and shows the detail table of the request the page
 // is given (ticks, price distribution, daily bars, buy and sell snapshots,
-// index minutes); the answers that reach the page go to its window. Main
-// thread only.
+// index minutes); the answers that reach the page go to its window, which
+// lies under the page's caption window (template 30844: the instrument and
+// the table's title). Main thread only.
 #include <functional>
 #include <vector>
 
 #include "quotation/views/ViewCutPage.h"
 
+class CSuperTitle;
+
 class CViewDetail : public CViewCutPage {
   DECLARE_DYNCREATE(CViewDetail)
  public:
-  CViewDetail() = default;
+  CViewDetail();
+  ~CViewDetail() override;
+
+  // The page view's initial update, then the caption window.
+  void OnInitialUpdate() override;
+  // The caption window on template 30844 when the page has none; true when
+  // the page has one.
+  bool CreateSideBar();
+  CWnd* GetSideBar() override;
+  CSuperTitle* Caption() const { return m_pSideBar; }
+  // The caption names the request's instrument and the table's title:
+  // "name[code]-title".
+  void UpdateCaption();
+  // The detail window over the drawing area, below the caption.
+  void PlaceTable();
 
   // A detail page while its window is a window.
   bool IsReportPage() const override;
@@ -41,4 +58,7 @@ class CViewDetail : public CViewCutPage {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CSuperTitle* m_pSideBar = nullptr;
 };

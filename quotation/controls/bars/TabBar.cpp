@@ -1,6 +1,9 @@
 #include "quotation/controls/bars/TabBar.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/paths.h"
 
 #include "quotation/controls/menus/MenuToolBar.h"
 #include "quotation/foundation/helpers/Drawing.h"
@@ -23,7 +26,57 @@ void MdiSend(CWnd* frame, UINT message) {
 }
 
 bool IsZoomedFrame(CWnd* frame) { return frame && ::IsWindow(frame->m_hWnd) && ::IsZoomed(frame->m_hWnd); }
+
+// A strip of frames of one size, each filled with its colour and, for the
+// close box, crossed.
+bool WriteStrip(const CString& path, int frameWidth, int height, std::vector<COLORREF> colours, bool cross) {
+  const int width = frameWidth * int(colours.size());
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bmp = PlatformCreateBitmap32(width, height, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  for (size_t i = 0; i < colours.size(); i++) {
+    RECT r{int(i) * frameWidth, 0, int(i + 1) * frameWidth, height};
+    HBRUSH b = ::CreateSolidBrush(colours[i]);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+    if (cross) {
+      HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+      HGDIOBJ op = ::SelectObject(dc, pen);
+      ::MoveToEx(dc, r.left + 3, 3, nullptr);
+      ::LineTo(dc, r.right - 3, height - 3);
+      ::MoveToEx(dc, r.right - 3, 3, nullptr);
+      ::LineTo(dc, r.left + 3, height - 3);
+      ::SelectObject(dc, op);
+      ::DeleteObject(pen);
+    }
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  const BOOL ok = PlatformSaveBitmapPNG(bmp, nullptr, platform::NativePath(path).c_str());
+  ::DeleteObject(bmp);
+  return ok != FALSE;
+}
+
 }  // namespace
+
+CString WriteTabBarTheme(const CString& folder) {
+  ::CreateDirectory(folder, nullptr);
+  const CString theme = folder + "theme.ini";
+  bool ok = WriteStrip(folder + "tabbar_background.png", 20, 40, {RGB(40, 40, 40)}, false);
+  ok = WriteStrip(folder + "tabbar_button.png", 20, 90,
+                  {RGB(60, 60, 90), RGB(70, 70, 100), RGB(200, 100, 30), RGB(210, 110, 40)}, false) &&
+       ok;
+  ok = WriteStrip(folder + "tabbar_close.png", 14, 14, {RGB(150, 60, 20), RGB(230, 40, 40)}, true) && ok;
+  ok = WriteStrip(folder + "tabbar_icon.png", 16, 16, {RGB(200, 160, 40)}, false) && ok;
+  if (!ok) return CString();
+  const char* keys[][2] = {{"tabbar_background", "tabbar_background.png"},
+                           {"tabbar_btnbackground", "tabbar_button.png"},
+                           {"tabbar_close", "tabbar_close.png"},
+                           {"tabbar_icon", "tabbar_icon.png"}};
+  for (auto& k : keys)
+    if (!::WritePrivateProfileString(TabBarSkinSection, k[0], folder + k[1], theme)) return CString();
+  return theme;
+}
 
 CString VerticalText(const CString& text) {
   CString out;
@@ -290,20 +343,37 @@ int CTabBar::RemoveTab(HWND button, BOOL really) {
   record->pFrame = nullptr;
   MdiSend(frame, WM_MDIDESTROY);
   // the frame's closing may have removed the tab meanwhile
+  const int at = DropRecord(record);
+  return at >= 0 ? at : index;
+}
+
+int CTabBar::DropRecord(TabRecord* record) {
   auto at = std::find(m_tabs.begin(), m_tabs.end(), record);
-  if (at == m_tabs.end()) return index;
-  index = int(at - m_tabs.begin());
+  if (at == m_tabs.end()) return -1;
+  const int index = int(at - m_tabs.begin());
   if (m_pMenuButton == record->pButton) m_pMenuButton = nullptr;
   if (record->pButton) {
-    record->pButton->DestroyWindow();
+    if (record->pButton->m_hWnd) record->pButton->DestroyWindow();
     delete record->pButton;
   }
   delete record;
   m_tabs.erase(at);
+  if (!m_hWnd || !::IsWindow(m_hWnd)) return index;
   SendMessage(WM_SIZE, 0, 0);
-  if (index == m_nCurSel) SetCurSel(0);
+  if (m_tabs.empty()) m_nCurSel = 0;
+  else if (index == m_nCurSel) SetCurSel(0);
   else if (index < m_nCurSel) SetCurSel(m_nCurSel - 1);
   return index;
+}
+
+int CTabBar::ForgetFrame(CWnd* frame) {
+  if (!frame) return -1;
+  for (TabRecord* r : m_tabs)
+    if (r->pFrame == frame) {
+      r->pFrame = nullptr;
+      return DropRecord(r);
+    }
+  return -1;
 }
 
 int CTabBar::RemoveTabByFrame(CWnd* frame, BOOL really) {

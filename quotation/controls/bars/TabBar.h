@@ -18,6 +18,14 @@ constexpr UINT WM_TABBAR_SELECT = WM_USER + 1;
 constexpr UINT WM_TABBAR_CLOSE = 1937;
 constexpr UINT ID_TAB_CLOSE = 1938, ID_TAB_MAXIMIZE = 1939, ID_TAB_CLOSEOTHERS = 1940, ID_TAB_RESTORE = 1941;
 
+// The theme's section of the tab bar's pictures.
+constexpr const char* TabBarSkinSection = "tabbar";
+// Writes a theme of plain pictures of the tab bar's layout (a four-frame
+// tab strip, a two-frame close box, an icon and the bar's background) and
+// its "theme.ini" naming them into the folder (ending in a backslash); the
+// theme file, empty when a file could not be written.
+CString WriteTabBarTheme(const CString& folder);
+
 // The text with a line break after every character (GBK pairs kept whole).
 CString VerticalText(const CString& text);
 
@@ -66,6 +74,10 @@ class CTabBar : public CDialogBarBase {
   int AddTab(CWnd* frame, const CString& title);
   int RemoveTab(HWND button, BOOL really);
   int RemoveTabByFrame(CWnd* frame, BOOL really);
+  // A frame that goes by another way than its tab (destroyed with its
+  // document, or with the program) loses its tab, also the last one; the
+  // frame itself is left alone. The tab's old index, -1 without one.
+  int ForgetFrame(CWnd* frame);
   CTabButton* FindButton(CWnd* frame) const;
   CWnd* FindFrame(CTabButton* button) const;
   int SelectButton(CTabButton* button);
@@ -87,6 +99,9 @@ class CTabBar : public CDialogBarBase {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void LayoutTabs();
+  // Deletes the record and its button and lays the rest out; its index,
+  // -1 when it is not the bar's.
+  int DropRecord(TabRecord* record);
   void Paint();
 
   std::vector<TabRecord*> m_tabs;

@@ -44,56 +44,6 @@ class CGalleryPage : public CMDIChildWnd {
 };
 }  // namespace
 
-namespace {
-// A strip of frames of one size, each filled with its colour and, for the
-// close box, crossed.
-bool WriteStrip(const CString& path, int frameWidth, int height, std::vector<COLORREF> colours, bool cross) {
-  const int width = frameWidth * int(colours.size());
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP bmp = PlatformCreateBitmap32(width, height, nullptr);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  for (size_t i = 0; i < colours.size(); i++) {
-    RECT r{int(i) * frameWidth, 0, int(i + 1) * frameWidth, height};
-    HBRUSH b = ::CreateSolidBrush(colours[i]);
-    ::FillRect(dc, &r, b);
-    ::DeleteObject(b);
-    if (cross) {
-      HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
-      HGDIOBJ op = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, r.left + 3, 3, nullptr);
-      ::LineTo(dc, r.right - 3, height - 3);
-      ::MoveToEx(dc, r.right - 3, 3, nullptr);
-      ::LineTo(dc, r.left + 3, height - 3);
-      ::SelectObject(dc, op);
-      ::DeleteObject(pen);
-    }
-  }
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  const BOOL ok = PlatformSaveBitmapPNG(bmp, nullptr, platform::NativePath(path).c_str());
-  ::DeleteObject(bmp);
-  return ok != FALSE;
-}
-
-// The tab bar's theme beside the program: the pictures and "res\theme.ini".
-CString WriteTheme() {
-  const CString folder = GetProgramPath() + "res\\";
-  ::CreateDirectory(folder, nullptr);
-  const CString theme = folder + "theme.ini";
-  WriteStrip(folder + "tabbar_background.png", 20, 40, {RGB(40, 40, 40)}, false);
-  WriteStrip(folder + "tabbar_button.png", 20, 90,
-             {RGB(60, 60, 90), RGB(70, 70, 100), RGB(200, 100, 30), RGB(210, 110, 40)}, false);
-  WriteStrip(folder + "tabbar_close.png", 14, 14, {RGB(150, 60, 20), RGB(230, 40, 40)}, true);
-  WriteStrip(folder + "tabbar_icon.png", 16, 16, {RGB(200, 160, 40)}, false);
-  const char* keys[][2] = {{"tabbar_background", "tabbar_background.png"},
-                           {"tabbar_btnbackground", "tabbar_button.png"},
-                           {"tabbar_close", "tabbar_close.png"},
-                           {"tabbar_icon", "tabbar_icon.png"}};
-  for (auto& k : keys) ::WritePrivateProfileString("tabbar", k[0], folder + k[1], theme);
-  return theme;
-}
-}  // namespace
-
 BOOL CGalleryFrame::CreateFrame() {
   if (!Create(nullptr, "黄金行情分析系统",
               WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,
@@ -101,7 +51,7 @@ BOOL CGalleryFrame::CreateFrame() {
     return FALSE;
   if (!title.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, TitleBarId)) return FALSE;
   title.m_rcMargins.bottom = 0;
-  tabs.LoadSkin(WriteTheme(), "tabbar");
+  tabs.LoadSkin(WriteTabBarTheme(GetProgramPath() + "res\\"), "tabbar");
   tabs.Create(this, IDD_TABBAR, CBRS_LEFT | CBRS_BORDER_RIGHT | CBRS_TOOLTIPS, IDD_TABBAR);
   band.Create(this, 24, IDD_TOOLBAR_HOST);
   strip.SetButtonSize(100, 21);

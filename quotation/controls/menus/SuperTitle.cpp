@@ -40,6 +40,9 @@ CSuperTitle::~CSuperTitle() {
 void CSuperTitle::MakeActive() {
   if (g_pActiveTitle && g_pActiveTitle != this && g_pActiveTitle->IsValid() && g_pActiveTitle->IsWindowVisible())
     g_pActiveTitle->ShowWindow(SW_HIDE);
+  // a title hidden by another one's activation shows again when its view
+  // is activated again
+  if (IsValid() && !(GetStyle() & WS_VISIBLE)) ShowWindow(SW_SHOWNA);
   g_pActiveTitle = this;
 }
 

@@ -170,6 +170,11 @@ TEST(ViewTitle, MakingASecondTitleActiveHidesTheFirst) {
     EXPECT_FALSE(first.IsWindowVisible());
     EXPECT_TRUE(second.IsWindowVisible());
     EXPECT_EQ(ActiveTitle(), &second);
+    // back to the first view: its title shows again, the second's hides
+    first.MakeActive();
+    EXPECT_TRUE(first.IsWindowVisible());
+    EXPECT_FALSE(second.IsWindowVisible());
+    EXPECT_EQ(ActiveTitle(), &first);
   }
   EXPECT_EQ(ActiveTitle(), nullptr) << "the active title forgets itself";
 }

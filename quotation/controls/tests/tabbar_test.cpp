@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "quotation/controls/bars/TabBar.h"
+#include "quotation/foundation/helpers/Drawing.h"
 #include "support.h"
 
 namespace {
@@ -80,6 +81,8 @@ class Page : public CMDIChildWnd {
       if (bar_->RemoveTabByFrame(this, TRUE) >= 0) s_closed++;
       return 0;
     }
+    // however it goes, the frame's tab goes with it
+    if (m == WM_DESTROY) bar_->ForgetFrame(this);
     return CMDIChildWnd::WindowProc(m, w, l);
   }
   CTabBar* bar_;
@@ -196,6 +199,37 @@ TEST_F(TabBarTest, TheLastTabStaysAndTheCurrentMovesWithTheTabs) {
   EXPECT_EQ(Page::s_closed, 4);
 }
 
+TEST_F(TabBarTest, AFrameDestroyedWithoutItsTabLosesItAlsoTheLastOne) {
+  Page* a = Open("一");
+  Page* b = Open("二");
+  Page* c = Open("三");
+  bar.SelectButton(bar.FindButton(b));
+  bar.SetMenuButton(bar.FindButton(a));
+  auto destroy = [this](Page* page) { ::SendMessage(main->m_hWndMDIClient, WM_MDIDESTROY, WPARAM(page->m_hWnd), 0); };
+  // a tab above the current one: the same page stays current, the menu
+  // loses its target
+  destroy(a);
+  EXPECT_EQ(Frames(), (std::vector<CWnd*>{b, c}));
+  EXPECT_EQ(bar.GetCurSel(), 0);
+  EXPECT_TRUE(bar.FindButton(b)->m_bSelected);
+  EXPECT_EQ(bar.MenuButton(), nullptr);
+  bar.CloseMenuTab();  // no target: nothing
+  EXPECT_EQ(Frames().size(), 2u);
+  // the current one, and then the last
+  destroy(b);
+  EXPECT_EQ(Frames(), std::vector<CWnd*>{c});
+  EXPECT_TRUE(bar.FindButton(c)->m_bSelected);
+  destroy(c);
+  EXPECT_EQ(bar.GetTabCount(), 0);
+  EXPECT_EQ(bar.GetTabFrame(0), nullptr);
+  EXPECT_EQ(Page::s_closed, 0);
+  // a new page after the last went is the bar's only tab
+  Page* d = Open("四");
+  EXPECT_EQ(Frames(), std::vector<CWnd*>{d});
+  EXPECT_EQ(bar.GetCurSel(), 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(TabBarTest, AClickOnTheCloseBoxClosesTheCurrentTabElsewhereItSelects) {
   Page* a = Open("一");
   Page* b = Open("二");
@@ -239,6 +273,36 @@ TEST_F(TabBarTest, ATabShowsItsFramesAndTheCloseBoxOnlyWhenCurrent) {
     EXPECT_EQ(pic.At(5, 89), RGB(255, 255, 255)) << "the line along the bottom";
   }
   EXPECT_EQ(CRect(bar.FindButton(b)->m_rcClose), CRect(3, 73, 17, 87));
+}
+
+TEST(TabSkin, AWrittenThemeGivesEveryPictureOfTheTabsLayout) {
+  char tmpl[] = "/tmp/qv-written-theme-XXXXXX";
+  const std::string dir = ::mkdtemp(tmpl);
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  const CString folder = (platform::WindowsPath(dir) + "\\res\\").c_str();
+  const CString theme = WriteTabBarTheme(folder);
+  ASSERT_FALSE(theme.IsEmpty());
+  CTabButton button;
+  EXPECT_EQ(button.LoadSkin(theme, TabBarSkinSection), 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  // a tab strip of four frames of a tab's height, a close box of two
+  HBITMAP strip = LoadPngFile(folder + "tabbar_button.png");
+  HBITMAP close = LoadPngFile(folder + "tabbar_close.png");
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(strip && GetBitmapExtent(strip, cx, cy));
+  EXPECT_EQ(CSize(cx, cy), CSize(4 * 20, 90));
+  ASSERT_TRUE(close && GetBitmapExtent(close, cx, cy));
+  EXPECT_EQ(CSize(cx, cy), CSize(2 * 14, 14));
+  ::DeleteObject(strip);
+  ::DeleteObject(close);
+  // a folder that cannot be made gives no theme
+  EXPECT_TRUE(WriteTabBarTheme((platform::WindowsPath(dir) + "\\res\\theme.ini\\no\\").c_str()).IsEmpty());
+  platform::test::SetMessageBoxHandler(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TabSkin, TheFirstMissingPictureIsToldAndEndsTheLoad) {

@@ -821,17 +821,22 @@ TEST_F(FrameTest, TheToolColumnOfTheMainFrameTogglesWhileAPageIsActive) {
   ASSERT_TRUE(column && status);
   frame_->RecalcLayout();
   ASSERT_TRUE(column->IsShown());
+  // the page tab bar, 20 wide, lies between the column and the pages
+  CRect tabBar;
+  ASSERT_TRUE(::IsWindow(frame_->GetPageTabBar()->GetSafeHwnd()));
+  frame_->GetPageTabBar()->GetWindowRect(&tabBar);
+  ASSERT_EQ(20, tabBar.Width());
   CRect pages;
   ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
   frame_->ScreenToClient(&pages);
-  EXPECT_EQ(pages.left, 30);
+  EXPECT_EQ(pages.left, 30 + 20);
   EXPECT_TRUE(status->IsCommandChecked(BarToggleMain));
   status->OnBarCommand(BarToggleMain);
   EXPECT_FALSE(column->IsShown());
   EXPECT_FALSE(status->IsCommandChecked(BarToggleMain));
   ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
   frame_->ScreenToClient(&pages);
-  EXPECT_EQ(pages.left, 0);
+  EXPECT_EQ(pages.left, 20);
   status->OnBarCommand(BarToggleMain);
   EXPECT_TRUE(column->IsShown());
 }

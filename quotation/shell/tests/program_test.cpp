@@ -1687,6 +1687,61 @@ TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window")) << out;
 }
 
+// The page tab bar's menu on the tab clicked: maximise and restore follow
+// the page's state, "close the others" closes the other pages and is
+// disabled once one page is left, and the last page's close keeps it.
+TEST_F(ProgramTest, ThePageTabMenusCommandsActOnTheClickedTabsPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=3", "QUOTATION_PAGE_TAB=1",
+                                        "QUOTATION_PAGE_COMMANDS=1939,1941,1939,1940,1940,1938"});
+  EXPECT_EQ(0, status) << out;
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const std::string first = u("市场报价"), second = u("第2页"), third = u("第3页");
+  // each line after the one before: the tabs ("+" a maximised page, "^" the
+  // menu's target, "*" the current tab) and whether each command was enabled
+  const std::vector<std::string> lines = {
+      "Quotation: page tab bar at 30,30 20x",
+      "Quotation: page tab 1 clicked: " + first + ", " + second + "+^*, " + third + "\n",
+      "Quotation: page command 1939 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + second + "+^*, " + third + "\n",
+      "Quotation: page command 1941 is enabled\n",
+      "Quotation: the page tabs show " + first + ", " + second + "^*, " + third + "\n",
+      "Quotation: page command 1939 is enabled\n",
+      "Quotation: the page tabs show " + first + ", " + second + "+^*, " + third + "\n",
+      "Quotation: page command 1940 is enabled\n",
+      "Quotation: after page command 1940 the page in front \"" + second + "\"",
+      "Quotation: the page tabs show " + second + "+^*\n",
+      "Quotation: page command 1940 is disabled\n",
+      "Quotation: page command 1938 is enabled\n",
+      "Quotation: page command 1938, the page is open\n",
+      "Quotation: the page tabs show " + second + "+^*\n",
+      "Quotation: the window tabs show " + second + "*\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(std::string::npos, next) << line << "\n" << out.substr(at);
+    at = next + line.size();
+  }
+}
+
+// A change of the window mode makes the window tabs again; the new ones
+// still bring a tab's page to the front.
+TEST_F(ProgramTest, AWindowModeChangeMakesTheWindowTabsAgain) {
+  int status = 0;
+  const std::string out = Run(
+      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=2", "QUOTATION_WINDOW_MODE=10", "QUOTATION_WINDOW_TAB_PRESS=0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string first = platform::GbkToUtf8("市场报价"), second = platform::GbkToUtf8("第2页");
+  // the open pages keep their tabs in the new manager, in their order
+  const std::string made = "Quotation: window mode 10, new window tabs show " + first + ", " + second + "\n";
+  const size_t at = out.find(made);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: window tab 0 pressed (answer 1): " + first + "*, " + second + "\n", at))
+      << out;
+}
+
 // Every command of the program's own menus (the main frame's and the
 // pages'), given in turn as the menus give them, with the modal windows they
 // open ended with Cancel as the user does: the program survives each, also
@@ -1904,17 +1959,26 @@ TEST_F(ProgramTest, TheMainFrameDocksItsBarsBelowTheTitleBarAroundThePages) {
   EXPECT_EQ(tabs.cy, 20);
   EXPECT_EQ(tabs.y + tabs.cy, panel.y);
   EXPECT_EQ(tabs.extra, 3) << out;
+  // the page tab bar beside the column from the title bar down to the page
+  // tab strip, 20 wide, a tab for each page frame
+  const Place pageTabs = place("page tab bar");
+  EXPECT_TRUE(pageTabs.shown) << out;
+  EXPECT_EQ(pageTabs.x, column.cx);
+  EXPECT_EQ(pageTabs.cx, 20);
+  EXPECT_EQ(pageTabs.y, qshell::TitleBarHeight);
+  EXPECT_EQ(pageTabs.y + pageTabs.cy, tabs.y);
+  EXPECT_EQ(pageTabs.extra, 3) << out;
   // the window tabs above the pages, 24 high, a tab for each page frame:
   // the first page, the second and the chart page
   const Place windowTabs = place("window tabs");
   EXPECT_TRUE(windowTabs.shown) << out;
-  EXPECT_EQ(windowTabs.x, column.cx);
+  EXPECT_EQ(windowTabs.x, pageTabs.x + pageTabs.cx);
   EXPECT_EQ(windowTabs.y, qshell::TitleBarHeight);
   EXPECT_EQ(windowTabs.x + windowTabs.cx, width);
   EXPECT_EQ(windowTabs.cy, 24);
   EXPECT_EQ(windowTabs.extra, 3) << out;
   // the pages in what is left
-  EXPECT_EQ(pages.x, column.cx);
+  EXPECT_EQ(pages.x, pageTabs.x + pageTabs.cx);
   EXPECT_EQ(pages.y, windowTabs.y + windowTabs.cy);
   EXPECT_EQ(pages.x + pages.cx, width);
   EXPECT_EQ(pages.y + pages.cy, tabs.y);
@@ -2295,6 +2359,12 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   ASSERT_NE(std::string::npos, shown) << out;
   // the page of the last of the day's 241 ticks, in three column groups
   EXPECT_GT(atoi(out.c_str() + shown + taken.size()), 0) << out.substr(shown, 120);
+  // the caption window above the table names the instrument
+  const std::string caption = "Quotation: the detail page's caption reads \"";
+  const size_t named = out.find(caption, at);
+  ASSERT_NE(std::string::npos, named) << out;
+  EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AU9999]-"))
+      << out.substr(named, 200);
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
 }

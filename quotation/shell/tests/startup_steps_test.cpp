@@ -6,6 +6,7 @@
 
 #include "platform/paths.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/tests/recording_page.h"
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/TesselApp.h"
@@ -225,6 +226,129 @@ TEST(WindowTabs, TheFrameMakesHoldsAndAnswersItsWindowTabs) {
   EXPECT_EQ(0, frame->SendMessage(released, 0, 0));
   shelltest::StopMainFrame(app, frame);
   InstallWindowTabServices(WindowTabServices());
+}
+
+// What the frame's update routing says of a command.
+bool Enabled(CFrameWnd* frame, UINT id) {
+  struct Probe : CCmdUI {
+    BOOL enabled = FALSE;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int) override {}
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled != FALSE;
+}
+
+// Every page frame has its tab, named by its caption and current while
+// the page is active; the tab menu's commands act on the menu's page; a
+// page that goes another way than its tab loses it.
+TEST(PageTabs, ThePagesHaveTheirTabsAndTheTabMenuActsOnItsPage) {
+  CQVControlApp app;
+  std::vector<std::string> boxes;
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  CMainFrame* frame = shelltest::StartMainFrame(app, hooks, boxes);
+  ASSERT_NE(nullptr, frame);
+  frame->MoveWindow(0, 0, 800, 600);
+  CTabBar* bar = MainPageTabBar();
+  ASSERT_EQ(frame->GetPageTabBar(), bar);
+  std::vector<shellrecording::CRecordingPage*> pages;
+  for (const char* name : {"一", "二", "三"}) {
+    pages.push_back(new shellrecording::CRecordingPage);
+    ASSERT_TRUE(pages.back()->CreatePage(frame, name));
+  }
+  ASSERT_EQ(3, bar->GetTabCount());
+  for (int i = 0; i < 3; ++i) {
+    CString caption, shown;
+    pages[size_t(i)]->GetWindowText(caption);
+    bar->GetTabButton(i)->GetWindowText(shown);
+    EXPECT_EQ(pages[size_t(i)], bar->GetTabFrame(i));
+    EXPECT_EQ(caption, shown) << i;
+  }
+  EXPECT_EQ(2, bar->GetCurSel()) << "the last page came active";
+  EXPECT_TRUE(boxes.empty()) << "the tabs found their pictures";
+
+  // the menu on the first tab: a maximised page may be restored, not
+  // maximised again; a restored one the other way round
+  bar->SetMenuButton(bar->GetTabButton(0));
+  struct {
+    UINT command;
+    bool zoomedAfter;
+  } const steps[] = {{ID_TAB_MAXIMIZE, true}, {ID_TAB_RESTORE, false}, {ID_TAB_MAXIMIZE, true}};
+  for (const auto& step : steps) {
+    frame->SendMessage(WM_COMMAND, step.command);
+    EXPECT_EQ(pages[0], frame->MDIGetActive()) << step.command;
+    EXPECT_EQ(0, bar->GetCurSel()) << step.command;
+    EXPECT_EQ(step.zoomedAfter, pages[0]->IsZoomed() != FALSE) << step.command;
+    EXPECT_EQ(!step.zoomedAfter, Enabled(frame, ID_TAB_MAXIMIZE)) << step.command;
+    EXPECT_EQ(step.zoomedAfter, Enabled(frame, ID_TAB_RESTORE)) << step.command;
+  }
+  EXPECT_TRUE(Enabled(frame, ID_TAB_CLOSE));
+
+  // a page destroyed without its tab (with its document) loses it
+  pages[1]->MDIDestroy();
+  EXPECT_EQ(2, bar->GetTabCount());
+  EXPECT_EQ(pages[2], bar->GetTabFrame(1));
+
+  // the others close and the menu's page stays in front; then the command
+  // is disabled and the last page stays
+  ASSERT_TRUE(Enabled(frame, ID_TAB_CLOSEOTHERS));
+  const HWND other = pages[2]->GetSafeHwnd();
+  frame->SendMessage(WM_COMMAND, ID_TAB_CLOSEOTHERS);
+  EXPECT_FALSE(::IsWindow(other));
+  EXPECT_EQ(1, bar->GetTabCount());
+  EXPECT_EQ(pages[0], frame->MDIGetActive());
+  EXPECT_FALSE(Enabled(frame, ID_TAB_CLOSEOTHERS));
+  frame->SendMessage(WM_COMMAND, ID_TAB_CLOSE);
+  EXPECT_TRUE(::IsWindow(pages[0]->GetSafeHwnd()));
+  EXPECT_EQ(1, bar->GetTabCount());
+  shelltest::StopMainFrame(app, frame);
+}
+
+// The start's File New is tried once more without the last page file when
+// it left no page, unless the switch is off.
+TEST(StartupSteps, TheStartsFileNewIsTriedAgainWithoutTheLastPageFileWhenNoPageCame) {
+  CQVControlApp app;
+  std::vector<std::string> boxes;
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  CMainFrame* frame = shelltest::StartMainFrame(app, hooks, boxes);
+  ASSERT_NE(nullptr, frame);
+  struct {
+    const char* name;
+    bool retry;
+    std::vector<bool> opens;  // whether each try opens a page
+    int tries;
+    bool opened, kept;
+  } const cases[] = {
+      {"the first try opens", true, {true}, 1, true, true},
+      {"the second try opens", true, {false, true}, 2, true, false},
+      {"neither opens", true, {false, false}, 2, false, false},
+      {"the switch off", false, {false, true}, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    app.WriteProfileString("System", "LastOpenDoc", "C:\\pages\\broken.qte");
+    SetFileNewRetry(c.retry);
+    int tries = 0;
+    std::vector<CMDIChildWnd*> made;
+    CMDIChildWnd* page = StartFileNew(&app, frame, [&]() -> CMDIChildWnd* {
+      const bool open = c.opens[size_t(tries++)];
+      if (!open) return nullptr;
+      auto* added = new shellrecording::CRecordingPage;
+      EXPECT_TRUE(added->CreatePage(frame, "page"));
+      made.push_back(added);
+      return added;
+    });
+    EXPECT_EQ(c.tries, tries) << c.name;
+    EXPECT_EQ(c.opened, page != nullptr) << c.name;
+    if (c.opened) EXPECT_EQ(made.back(), page) << c.name;
+    EXPECT_EQ(c.kept, app.GetProfileString("System", "LastOpenDoc", "") == "C:\\pages\\broken.qte") << c.name;
+    for (CMDIChildWnd* one : made) one->MDIDestroy();
+  }
+  SetFileNewRetry(true);
+  shelltest::StopMainFrame(app, frame);
 }
 
 }  // namespace startup_steps_tests

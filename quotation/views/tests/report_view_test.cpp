@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -517,6 +518,87 @@ TEST_F(ReportViewTest, ATableWindowThatCannotBeMadeLeavesThePageWithoutATable) {
   EXPECT_EQ(CString("报价"), RequestNameFromTitle("  报价 "));
   EXPECT_EQ(CString(""), RequestNameFromTitle("报价-"));
   EXPECT_EQ(CString("b-c"), RequestNameFromTitle("a-b-c"));
+}
+
+namespace report_view_tests {
+// The instruments the caption names, by code.
+struct TitleStocks : ViewTitleHost {
+  std::vector<StockUserInfo*> known;
+  StockUserInfo* FindStock(const CodeInfo* code) override {
+    for (StockUserInfo* one : known)
+      if (code && one->GetCode() == code->GetCode()) return one;
+    return nullptr;
+  }
+};
+}  // namespace report_view_tests
+
+// The detail page's caption window (template 30844, one text, no tips) lies
+// across its top above the table and names the shown instrument and the
+// table's title; a typed instrument renames it; it goes with the page.
+TEST_F(ReportViewTest, TheDetailPagesCaptionNamesItsInstrumentAboveTheTable) {
+  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
+    auto* table = new FakeTable(className ? className : "(plain)");
+    tables.push_back(table);
+    return table;
+  });
+  StockUserInfo gold, silver;
+  SetFixedText(gold.codeInfo.code, sizeof gold.codeInfo.code, "AUTD");
+  SetFixedText(gold.name, sizeof gold.name, "黄金延期");
+  SetFixedText(silver.codeInfo.code, sizeof silver.codeInfo.code, "AGTD");
+  SetFixedText(silver.name, sizeof silver.name, "白银延期");
+  report_view_tests::TitleStocks stocks;
+  stocks.known = {&gold, &silver};
+  SetViewTitleHost(&stocks);
+  pagetest::PageFrame frame;
+  auto* page = new CViewDetail;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  frame.state.currentPage = page;
+  page->OnInitialUpdate();
+  CSuperTitle* caption = page->Caption();
+  ASSERT_TRUE(caption && caption->IsValid());
+  EXPECT_EQ(caption, page->GetSideBar());
+  EXPECT_NE(nullptr, caption->GetDlgItem(10206));
+  EXPECT_EQ(CString(), caption->Title()) << "no request: no title";
+
+  DisplayRequest ticks;
+  ticks.kind = 104;
+  ticks.code = gold.codeInfo;
+  ASSERT_EQ(1, page->ShowRequest(&ticks, true, true, 0, false));
+  FakeTable* table = tables.back();
+  EXPECT_EQ(CString("黄金延期[AUTD]-现货"), caption->Title());
+  // the table below the caption, over the rest of the page
+  CRect bar, area, client;
+  caption->GetWindowRect(&bar);
+  table->GetWindowRect(&area);
+  page->ScreenToClient(&bar);
+  page->ScreenToClient(&area);
+  page->GetClientRect(&client);
+  EXPECT_EQ(0, bar.top);
+  EXPECT_GT(bar.Height(), 0);
+  EXPECT_EQ(bar.bottom, area.top);
+  EXPECT_EQ(client.bottom, area.bottom);
+  // a new size keeps the table under the caption
+  page->MoveWindow(0, 0, 500, 360);
+  table->GetWindowRect(&area);
+  page->ScreenToClient(&area);
+  EXPECT_EQ(bar.bottom, area.top);
+  EXPECT_EQ(360, area.bottom);
+
+  // the instrument changes: the caption follows
+  table->current = ticks;
+  table->hasCurrent = true;
+  CViewDetail::SetWizardLookup([] { return CString("AGTD"); }, [&](const CString&) { return &silver; });
+  page->SendMessage(WM_KEYDOWN, VK_RETURN, 4096);
+  table->current = table->loaded.back();
+  page->ChangeStock(&silver, 0, nullptr);
+  EXPECT_EQ(CString("白银延期[AGTD]-现货"), caption->Title());
+  CViewDetail::SetWizardLookup(nullptr, nullptr);
+
+  const HWND window = caption->GetSafeHwnd();
+  page->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(window)) << "the caption goes with the page";
+  SetViewTitleHost(nullptr);
 }
 
 // The detail page: a typed full code replaces its window's instrument and

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "quotation/controls/dialogs/SplitWnd.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewQuote.h"
 
 using namespace cutpage;
@@ -427,6 +429,35 @@ TEST(TabContainer, PlusAndMinusWrapAndClosingActivatesTheNeighbour) {
   EXPECT_EQ(0, container.CloseActiveTab());
   EXPECT_TRUE(container.Tabs().empty());
   EXPECT_EQ(nullptr, container.GetActivePage());
+}
+
+// A clicked tab's page makes its caption window the program's current one,
+// shown over its page; the page left goes with its caption.
+TEST(TabContainer, AClickedTabsCaptionBecomesTheCurrentOne) {
+  Frame frame;
+  CQVTabManagerView container;
+  ASSERT_TRUE(container.CreateView(&frame, CRect(0, 0, 600, 400), 1));
+  for (const char* title : {"明细", "分笔"})
+    ASSERT_TRUE(container.CreateTabPage(RUNTIME_CLASS(CViewDetail), title, true, -1));
+  std::vector<CSuperTitle*> captions;
+  for (const PageTab& tab : container.Tabs()) {
+    auto* detail = dynamic_cast<CViewDetail*>(tab.page);
+    ASSERT_NE(nullptr, detail);
+    ASSERT_TRUE(detail->CreateSideBar());
+    captions.push_back(detail->Caption());
+  }
+  // shown: the window and every parent up to the container
+  auto shown = [&container](CWnd* window) {
+    for (; window && window != &container; window = window->GetParent())
+      if (!(window->GetStyle() & WS_VISIBLE)) return false;
+    return window == &container;
+  };
+  for (int tab : {0, 1, 0}) {
+    EXPECT_EQ(1, container.OnTabClicked(tab, 0));
+    EXPECT_EQ(captions[size_t(tab)], ActiveTitle()) << tab;
+    EXPECT_TRUE(shown(captions[size_t(tab)])) << tab;
+    EXPECT_FALSE(shown(captions[size_t(1 - tab)])) << tab;
+  }
 }
 
 namespace {
