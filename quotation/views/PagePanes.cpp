@@ -1,3 +1,4 @@
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/views/PagePanes.h"
 
 #include "quotation/chart/ChartBase.h"
@@ -121,6 +122,14 @@ bool PageAction(CQVView* view, const char* name, int value) {
   }
   if (action == "SplitHorizontal") return page->SplitOwnerColumns(value) != 0;
   if (action == "SplitVertical") return page->SplitOwnerRows(value) != 0;
+  // the user block commands of the page's table
+  if (action == "RemoveRowStock" || action == "ExportBlock") {
+    auto* grid = dynamic_cast<CQVGridTable*>(page->GetTableGrid());
+    if (!grid || !::IsWindow(grid->GetSafeHwnd())) return false;
+    if (action == "RemoveRowStock") grid->RemoveRowStock(1, nullptr);
+    else grid->ExportBlock();
+    return true;
+  }
   if (action == "DeletePane") {
     page->Unsplit();
     return true;

@@ -371,8 +371,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // ---- switches, messages, titles and linked pages
   // Switches this page's display in place (30035, 30049, 30087-30093,
-  // 29948-29958, 29869, 30024).
-  void SwitchDisplay(const StockUserInfo* stock, UINT command);
+  // 29948-29958, 29869, 30024); a page showing a table has the
+  // instrument's own page opened for it, and the page of a frame given
+  // (another than this page's) switches instead.
+  void SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd* frame = nullptr);
   // Command 30024: the trend page of the instrument (the page's own
   // without one); a missing page file is reported.
   void OnOpenTrendPage(const StockUserInfo* stock = nullptr);

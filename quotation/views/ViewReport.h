@@ -28,6 +28,10 @@ class CViewReport : public CViewCutPage {
   bool IsReportPage() const override;
   // The table window's grid; null without one.
   CWnd* GetTableGrid() override;
+  // The instrument of the table's current row, which the page's chart
+  // commands (technical analysis, trend, tick chart) and the frame's
+  // commands act on; else the page's own.
+  StockUserInfo* GetCurrentStock() override;
 
   // The page view's initial update, then the frame caption from the page.
   void OnInitialUpdate() override;

@@ -946,6 +946,69 @@ TEST_F(ProgramTest, TheIndicatorRankingsAddCommandOpensTheFormulaLibrarysPicker)
   EXPECT_LT(picker, out.find("Quotation: page command 29930, the page is open")) << out;
 }
 
+// The analysis report's settings commands given while another page is in
+// front bring the analysis page back first: "添加分析指标" (29930) opens
+// the formula library's picker of the indicator ranking, whose page is
+// then in front.
+TEST_F(ProgramTest, TheAnalysisSettingsCommandsBringTheAnalysisPageToTheFrontFirst) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29881,29159,29930"});
+  EXPECT_EQ(0, status) << out;
+  // the market quote page is in front when the command comes
+  const size_t quotes =
+      out.find(platform::GbkToUtf8("after page command 29159 the page in front \"市场报价\" shows CViewReport"));
+  ASSERT_NE(std::string::npos, quotes) << out;
+  const size_t picker = out.find(platform::GbkToUtf8("Quotation: [请选择添加技术指标] "), quotes);
+  ASSERT_NE(std::string::npos, picker) << out;
+  const size_t after = out.find("after page command 29930 the page in front ", picker);
+  ASSERT_NE(std::string::npos, after) << out;
+  const std::string line = out.substr(after, out.find('\n', after) - after);
+  EXPECT_NE(std::string::npos, line.find("shows CViewReportAnalysis display 134/")) << line;
+}
+
+// The chart commands of the market quote page act on the instrument of the
+// table's current row (the first row, clicked): without system pages (page
+// style 1) "技术分析" (30023) opens the technical-analysis page with its
+// K-line and "分时走势" (30024) switches that page to its trend; with the
+// default style their system pages are named and, missing, reported, and
+// the quote page stays in front.
+TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) {
+  const struct {
+    const char* style;
+    const char* after30023;
+    const char* after30024;
+    const char* message;
+  } cases[] = {
+      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
+      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n", "shows CViewQuote display 105/196614 of AU9999",
+       "shows CViewQuote display 96/54 of AU9999", nullptr},
+  };
+  size_t before = 0;
+  for (const auto& c : cases) {
+    // the default style first: the run after it brings back the pages it left
+    if (c.style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", c.style));
+    int status = 0;
+    // the runs write one output file, each after the one before
+    const std::string all = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023,30024"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    const size_t click = out.find("Quotation: a click in the market quote table made CViewReport");
+    ASSERT_NE(std::string::npos, click) << out;
+    for (const auto& [id, expected] : {std::pair<int, const char*>{30023, c.after30023}, {30024, c.after30024}}) {
+      const size_t at = out.find("after page command " + std::to_string(id) + " the page in front ", click);
+      ASSERT_NE(std::string::npos, at) << id << "\n" << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
+    }
+    if (c.message) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message))) << out;
+    else EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
+  }
+}
+
 // The parameter dialogs from where the program opens them: "多日线" (29863)
 // asks for the period's length first; on the strength report's page (29908)
 // the command 29932 opens its day counts, which start from the defaults.
