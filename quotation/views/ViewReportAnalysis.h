@@ -52,7 +52,8 @@ class CViewReportAnalysis : public CViewCutPage {
   // window. 1 when a grid shows it.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
   // The wizard's choices are not the page's: 0.
-  int OnForwardedKey(int code, const StockUserInfo* record) { return 0; }
+  int OnForwardedKey(int code, const StockUserInfo* record) override { return 0; }
+  bool TakesForwardedKeys() override { return true; }
   // The caption's text of an item (10221, 10223, 10225); nothing for an
   // item it does not have. A button shown or hidden.
   void SetCaptionText(UINT id, const CString& text);

@@ -361,6 +361,23 @@ class ProgramStocksTest : public ProgramTest {
   std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
 };
 
+// A keyboard-wizard choice goes to the page that shows it as the page's
+// own forwarded key: with one page style (style 1) a share chosen on the
+// market quote page of gold opens its chart page, which takes the choice of
+// its market and shows it.
+TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DRAG_CODE=600001"});
+  EXPECT_EQ(0, status) << out;
+  const size_t handed = out.find("Quotation: the choice 600001 handed to the page CViewQuote, its answer 1\n");
+  ASSERT_NE(std::string::npos, handed) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the dragged 600001 went to the page (answer 1), another page in front shows 600001\n",
+                     handed))
+      << out;
+}
+
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
