@@ -1026,6 +1026,23 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
   }
 }
 
+// An indicator chosen on the market quote page (the tool column's "红白圈",
+// 29254) is for a chart: the technical analysis of the table's current row
+// opens first (one page style, style 1) and is the page in front.
+TEST_F(ProgramTest, AnIndicatorChosenOnTheQuotePageOpensTheCurrentRowsTechnicalAnalysisFirst) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"红白圈", "DOTS:MA(C,5),POINTDOT;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29254"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("after page command 29254 the page in front ");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("shows CViewQuote display 105/196614 of AU9999")) << line;
+}
+
 // The parameter dialogs from where the program opens them: "多日线" (29863)
 // asks for the period's length first; on the strength report's page (29908)
 // the command 29932 opens its day counts, which start from the defaults.
