@@ -13,6 +13,7 @@
 
 class CQVChildFrame;
 class CQVView;
+class StockUserInfo;
 
 namespace qshell {
 
