@@ -1043,6 +1043,45 @@ TEST_F(ProgramTest, AnIndicatorChosenOnTheQuotePageOpensTheCurrentRowsTechnicalA
   EXPECT_NE(std::string::npos, line.find("shows CViewQuote display 105/196614 of AU9999")) << line;
 }
 
+// The market quote page's other page commands: the unit operations
+// (29993-29998) leave a page that lies in no analysis unit as it was, as do
+// the instrument data key (30025, F10 to the page) and the removal from a
+// block (30055) on a market's table; the block export (30075) and import
+// (30077) ask for their file.
+TEST_F(ProgramTest, TheQuotePagesUnitAndBlockCommandsLeaveItOrAskForTheirFile) {
+  const struct {
+    unsigned id;
+    const char* dialog;  // the dialog the command opens, or none
+  } cases[] = {{29993, nullptr}, {29994, nullptr}, {29995, nullptr}, {29996, nullptr},    {29997, nullptr},
+               {29998, nullptr}, {30025, nullptr}, {30055, nullptr}, {30075, "[另存为]"}, {30077, "[打开]"}};
+  std::string list;
+  for (const auto& c : cases) list += (list.empty() ? "" : ",") + std::to_string(c.id);
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=" + list});
+  EXPECT_EQ(0, status) << out;
+  size_t from = out.find("Quotation: the market quote table shows ");
+  ASSERT_NE(std::string::npos, from) << out;
+  for (const auto& c : cases) {
+    const std::string given = "Quotation: page command " + std::to_string(c.id) + " is enabled\n";
+    const size_t start = out.find(given, from);
+    ASSERT_NE(std::string::npos, start) << c.id << "\n" << out;
+    const std::string after = "after page command " + std::to_string(c.id) + " the page in front ";
+    const size_t end = out.find(after, start);
+    ASSERT_NE(std::string::npos, end) << c.id << "\n" << out;
+    const std::string line = out.substr(end, out.find('\n', end) - end);
+    EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("\"市场报价\" shows CViewReport display 0/0"))) << line;
+    const size_t dialog = out.find("Quotation: [", start);
+    if (c.dialog) {
+      EXPECT_LT(dialog, end) << c.id << "\n" << out.substr(start, end - start);
+      EXPECT_EQ(dialog, out.find(platform::GbkToUtf8(std::string("Quotation: ") + c.dialog), start)) << c.id;
+    } else {
+      EXPECT_TRUE(dialog == std::string::npos || dialog > end) << c.id << "\n" << out.substr(start, end - start);
+    }
+    from = end;
+  }
+}
+
 // The parameter dialogs from where the program opens them: "多日线" (29863)
 // asks for the period's length first; on the strength report's page (29908)
 // the command 29932 opens its day counts, which start from the defaults.
