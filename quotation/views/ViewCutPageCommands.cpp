@@ -450,11 +450,12 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     return;
   }
   // A page that shows a table has no chart to switch: the instrument's own
-  // page shows the display. A frame opened for the command (its system
-  // page) switches its own page.
+  // page shows the display (a report page showing a star field switches it
+  // in place). A frame opened for the command (its system page) switches
+  // its own page.
   StockUserInfo shown;
   shown.Copy(stock);  // the instrument outlives a page that opening replaces
-  if (!frame && IsReportPage()) frame = OpenInstrumentPage(&shown);
+  if (!frame && IsReportPage() && displayRequest.kind != StarFieldKind) frame = OpenInstrumentPage(&shown);
   if (frame && frame != FindPageFrameWindow(this)) {
     CViewCutPage* target = ActiveCutPageOf(frame);
     if (!target || target == this || target->IsReportPage()) return;
