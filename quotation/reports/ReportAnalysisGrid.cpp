@@ -18,6 +18,7 @@
 #include "quotation/indicators/FormulaEvaluator.h"
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/shell/MainFrame.h"
 
 IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CGridTableReport)
@@ -34,7 +35,6 @@ constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;
 constexpr int kGoldSpot = 0x8100;
-constexpr WPARAM kFirstSettingCommand = 29930, kLastSettingCommand = 29932;
 
 ColumnFunctionLookup& Lookup() {
   static ColumnFunctionLookup lookup;
@@ -499,7 +499,7 @@ LRESULT CGridReportAnalysisBase::WindowProc(UINT message, WPARAM wParam, LPARAM 
     m_barCommands.push_back(static_cast<UINT>(wParam));
     if (wParam == RangeCommand) OnRangeCommand();
     else if (wParam == kDateCommand && CheckCanChangeSettings(kDateCommand) > 0) OnDateCommand();
-    else if (wParam >= kFirstSettingCommand && wParam <= kLastSettingCommand)
+    else if (qshell::IsAnalysisSettingsCommand(static_cast<UINT>(wParam)))
       CheckCanChangeSettings(static_cast<UINT>(wParam));
     else OnBarCommand(static_cast<UINT>(wParam));
     return 1;

@@ -39,8 +39,6 @@ constexpr UINT kBarCommands[] = {10220, 10222, 10224, 10228, 10237, 10095, 10229
 
 // "区间分析报表", which this page hands to the interval ranking's dialog.
 constexpr UINT kIntervalRankingCommand = 29929;
-// The frames' settings commands of the report table.
-constexpr UINT kFirstReportSetting = 29930, kLastReportSetting = 29932;
 
 bool IsBarCommand(UINT id) {
   return std::find(std::begin(kBarCommands), std::end(kBarCommands), id) != std::end(kBarCommands);
@@ -153,7 +151,7 @@ LRESULT CReportAnalysisPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     return m_table.SendMessage(CGridReportAnalysisBase::BarCommandMessage, LOWORD(wParam), 0) ? 1 : 0;
   // the frames' report settings (an indicator added, the dates, the
   // strength report's day counts) go to the report table's own routine
-  if (message == WM_COMMAND && LOWORD(wParam) >= kFirstReportSetting && LOWORD(wParam) <= kLastReportSetting) {
+  if (message == WM_COMMAND && reportanalysis::IsSettingsCommand(LOWORD(wParam))) {
     m_table.SendMessage(CGridReportAnalysisBase::BarCommandMessage, LOWORD(wParam), 0);
     return 0;
   }

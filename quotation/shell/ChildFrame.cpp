@@ -950,6 +950,12 @@ bool CQVChildFrame::TrackMenuResource(UINT resource, bool keep180, UINT fillComm
 bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
   CExpression* formula = GetPublicData()->GetExpression(name, type);
   if (!formula) return false;
+  // a page without panes (a report table) has its current instrument's
+  // technical analysis shown first, and the formula goes to that page
+  if (auto* front = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame()))
+    if (CQVView* page = front->GetActiveCutPage(); page && !page->activePane)
+      if (StockUserInfo* stock = page->GetCurrentStock(); stock && dynamic_cast<CWnd*>(page))
+        GetTableHost().OpenTechAnalysis(dynamic_cast<CWnd*>(page), stock);
   CMDIChildWnd* active = GetActiveChildFrame();
   HWND target = active ? active->GetSafeHwnd() : m_hWnd;
   ::SendMessage(target, RegisteredMessage(MessageId::CompileDragData), 4098, reinterpret_cast<LPARAM>(formula));

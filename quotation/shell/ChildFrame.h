@@ -474,6 +474,8 @@ class CQVChildFrame : public CMDIChildWnd,
   void FormulaRequest(int type, const char* title, uint32_t flags) override;
   void OpenAlarmManager() override;
   void OpenSystemPage(int pageId, bool activate) override;
+  void CommandOnAnalysisPage(UINT id) override;
+  void TableBlockCommand(UINT id) override;
   void OpenSystemSettings(int startPage) override;
   void OpenFormulaManager() override;
   // The active page's: its pane's command, its actions, its current

@@ -2,6 +2,7 @@
 // a drag belongs to the current page or opens another one, the second hands
 // it to the frame's active page view.
 #include <afxext.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -11,7 +12,9 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FramePanes.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/ObjectDialogs.h"
@@ -23,6 +26,20 @@ namespace qshell {
 namespace {
 
 bool DragKeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// A wizard choice the page handed back (of another market): the
+// instrument's own chart page opens and its page view takes it. 1 when a
+// page took it.
+LRESULT OpenChoiceElsewhere(StockUserInfo* stock) {
+  CWnd* frame = CQVGridTable::OpenContractChart(stock, nullptr, nullptr, 0);
+  if (!frame) return 0;
+  TableHost& host = GetTableHost();
+  if (CWnd* view = host.GetActivePageView(frame)) {
+    const CArray<StockUserInfo*, StockUserInfo*> none;
+    host.ShowStock(view, stock, none, 1);
+  }
+  return 1;
+}
 
 bool IsClassNamed(const CRuntimeClass* c, const char* name) {
   for (; c; c = c->m_pBaseClass)
@@ -244,6 +261,17 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
         view->SendMessage(ViewStockMessage, ViewStockFlag, reinterpret_cast<LPARAM>(&told));
         return 0;
       }
+      // the page answers the choice itself: an instrument of another market
+      // is shown by its own page
+      if (const auto& forward = InstalledFramePanes().forwardChoice)
+        if (StockUserInfo* chosen = FindStockInfo(&request.code, false)) {
+          const int answer = forward(view, chosen);
+          if (getenv("QUOTATION_TRACE"))
+            printf("Quotation: the choice %s handed to the page %s, its answer %d\n", chosen->GetCode().GetString(),
+                   view->GetRuntimeClass()->m_lpszClassName, answer);
+          if (answer == DragAction::ShowCode) return OpenChoiceElsewhere(chosen);
+          if (answer >= 0) return answer ? 1 : 0;
+        }
       view->SendMessage(WM_KEYDOWN, VK_RETURN, DragAction::ShowCode);
       return 1;
     }

@@ -228,6 +228,24 @@ void CQVChildFrame::OpenSystemPage(int pageId, bool activate) {
   if (documents.openSystemPage) documents.openSystemPage(pageId, activate, 0);
 }
 
+void CQVChildFrame::CommandOnAnalysisPage(UINT id) {
+  // the page in front takes the command when it is the analysis page (its
+  // view routes it before the frame): here it is another page
+  const DocumentServices& documents = InstalledDocumentServices();
+  CQVChildFrame* analysis =
+      documents.openSystemPage ? documents.openSystemPage(compiledata::ReportAnalysisPage, true, 0) : nullptr;
+  if (!analysis || analysis == this || !::IsWindow(analysis->GetSafeHwnd())) return;
+  if (CView* view = analysis->CMDIChildWnd::GetActiveView()) view->SendMessage(WM_COMMAND, id);
+}
+
+void CQVChildFrame::TableBlockCommand(UINT id) {
+  if (id == ImportBlockCommand) {
+    ImportBlockFromText(this, CString(), CString());
+    return;
+  }
+  PageAction(id == RemoveRowFromBlockCommand ? "RemoveRowStock" : "ExportBlock", 0);
+}
+
 void CQVChildFrame::OnUpdateServiceTree(CCmdUI* cmd) { FillServiceTreeMenu(cmd, UserFunctionLevel(7)); }
 
 void CQVChildFrame::OnHelpTopics() {

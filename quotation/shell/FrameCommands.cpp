@@ -558,7 +558,16 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     reportRunning = false;
     return 1;
   }
+  if (IsAnalysisSettingsCommand(id)) {
+    host.CommandOnAnalysisPage(id);
+    return 1;
+  }
   switch (id) {
+    case RemoveRowFromBlockCommand:
+    case ExportTableBlockCommand:
+    case ImportBlockCommand:
+      host.TableBlockCommand(id);
+      return 1;
     case 29802:
       host.ChartFlags() ^= CrossCursorFlag;
       host.RedrawAllPanes();

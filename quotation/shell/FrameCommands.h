@@ -33,6 +33,17 @@ constexpr uint64_t ForwardMark = uint64_t(0x20000) << 32;
 constexpr uint64_t BackwardMark = uint64_t(0x40000) << 32;
 constexpr uint64_t CrossCursorFlag = 0x200;
 
+// The analysis report's settings commands ("添加分析指标" 29930, "时间股票设置"
+// 29931, "设定强度参数" / "更改分析指标" 29932, and 29946, 29947): the frame
+// brings the analysis page (26024) to the front and its report table's
+// settings routine takes them. The one list of them.
+constexpr bool IsAnalysisSettingsCommand(UINT id) { return (id >= 29930 && id <= 29932) || id == 29946 || id == 29947; }
+// The user block commands of a page's table: 30055 "从板块中删除" (the
+// current row leaves the table and its block file), 30075 (the table's
+// instruments written to a text file), 30077 "从文件导入..." (a block from
+// a text file).
+constexpr UINT RemoveRowFromBlockCommand = 30055, ExportTableBlockCommand = 30075, ImportBlockCommand = 30077;
+
 class FrameCommandHost {
  public:
   virtual ~FrameCommandHost() = default;
@@ -44,6 +55,11 @@ class FrameCommandHost {
   virtual int LastKindIndex(uint16_t marketType) { return 0; }
   virtual bool ChangeFontZoom(int step) { return false; }
   virtual void OpenSystemPage(int pageId, bool activate) {}
+  // The analysis page (26024) opened or brought to the front, and the
+  // command given to its page (which passes it to its report table).
+  virtual void CommandOnAnalysisPage(UINT id) {}
+  // 30055, 30075 on the active page's grid table; 30077 the block import.
+  virtual void TableBlockCommand(UINT id) {}
   // The settings sheet "系统设置" on the page of that id.
   virtual void OpenSystemSettings(int startPage) {}
   // WM_COMMAND to the active page view; keys to it.

@@ -13,6 +13,7 @@
 
 class CQVChildFrame;
 class CQVView;
+class StockUserInfo;
 
 namespace qshell {
 
@@ -45,6 +46,11 @@ struct FramePaneServices {
   std::function<bool(CWnd* window)> isSplitView;
   // A page's box flag.
   std::function<int(CQVView* page)> boxFlag;
+  // A keyboard-wizard choice handed to a page (with code 4096, 4097 to a
+  // report page) with the chosen instrument: the page's answer (1 taken,
+  // 4096 of another market, 0 not taken), -1 for a page that answers no
+  // choices itself (the frame gives it the wizard's Enter).
+  std::function<int(CQVView* page, const StockUserInfo* record)> forwardChoice;
 };
 void InstallFramePanes(FramePaneServices services);
 const FramePaneServices& InstalledFramePanes();

@@ -1,6 +1,7 @@
 #include "quotation/views/PagePanes.h"
 
 #include "quotation/chart/ChartBase.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/views/PageFrame.h"
@@ -10,6 +11,7 @@
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewMenuPage.h"
 #include "quotation/views/ViewMulti.h"
+#include "quotation/views/ViewReport.h"
 
 namespace {
 
@@ -121,6 +123,14 @@ bool PageAction(CQVView* view, const char* name, int value) {
   }
   if (action == "SplitHorizontal") return page->SplitOwnerColumns(value) != 0;
   if (action == "SplitVertical") return page->SplitOwnerRows(value) != 0;
+  // the user block commands of the page's table
+  if (action == "RemoveRowStock" || action == "ExportBlock") {
+    auto* grid = dynamic_cast<CQVGridTable*>(page->GetTableGrid());
+    if (!grid || !::IsWindow(grid->GetSafeHwnd())) return false;
+    if (action == "RemoveRowStock") grid->RemoveRowStock(1, nullptr);
+    else grid->ExportBlock();
+    return true;
+  }
   if (action == "DeletePane") {
     page->Unsplit();
     return true;
@@ -143,6 +153,13 @@ void InstallPagePanes() {
   services.isSplitView = [](CWnd* window) { return dynamic_cast<CQVSplitViewBase*>(window) != nullptr; };
   // the pages keep no box flag of their own yet: every page's box is on
   services.boxFlag = [](CQVView*) { return 1; };
+  // a wizard choice to the page that answers it: a report page takes it
+  // as its own (4097), the others by the market of their instrument
+  services.forwardChoice = [](CQVView* view, const StockUserInfo* record) {
+    auto* page = dynamic_cast<CViewCutPage*>(view);
+    if (!page || !page->TakesForwardedKeys()) return -1;
+    return page->OnForwardedKey(page->IsReportView() ? viewreport::ReportChoice : viewreport::WizardChoice, record);
+  };
   qshell::InstallFramePanes(services);
 }
 

@@ -308,6 +308,24 @@ int CQVTabManagerView::HandleKeyDown(UINT key) {
   return 1;
 }
 
+namespace {
+bool LivePage(CViewCutPage* page) { return page && ::IsWindow(page->GetSafeHwnd()); }
+}  // namespace
+
+int CQVTabManagerView::OnForwardedKey(int code, const StockUserInfo* record) {
+  if (IsSplit() && LivePage(m_pFirstPage) && LivePage(m_pSecondPage)) {
+    const int first = m_pFirstPage->OnForwardedKey(code, record);
+    return first ? first : m_pSecondPage->OnForwardedKey(code, record);
+  }
+  CViewCutPage* active = activeView_;
+  return LivePage(active) && active != this ? active->OnForwardedKey(code, record) : 0;
+}
+
+bool CQVTabManagerView::TakesForwardedKeys() {
+  if (IsSplit()) return true;
+  return LivePage(activeView_) && activeView_ != this && activeView_->TakesForwardedKeys();
+}
+
 LRESULT CQVTabManagerView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:

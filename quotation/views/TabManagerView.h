@@ -81,6 +81,10 @@ class CQVTabManagerView : public CViewCutPage {
   // Moves every hosted page into the other container.
   int MoveTabsTo(CQVTabManagerView* other);
   int HandleKeyDown(UINT key);
+  // A wizard choice: a split page's first half, then its second when the
+  // first does not take it; else the active page (not the container).
+  int OnForwardedKey(int code, const StockUserInfo* record) override;
+  bool TakesForwardedKeys() override;
 
   const std::vector<PageTab>& Tabs() const { return tabs_; }
   int GetCurSel() const { return curSel_; }

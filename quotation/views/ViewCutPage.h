@@ -371,8 +371,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // ---- switches, messages, titles and linked pages
   // Switches this page's display in place (30035, 30049, 30087-30093,
-  // 29948-29958, 29869, 30024).
-  void SwitchDisplay(const StockUserInfo* stock, UINT command);
+  // 29948-29958, 29869, 30024); a page showing a table has the
+  // instrument's own page opened for it, and the page of a frame given
+  // (another than this page's) switches instead.
+  void SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd* frame = nullptr);
   // Command 30024: the trend page of the instrument (the page's own
   // without one); a missing page file is reported.
   void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
@@ -622,6 +624,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData);
   // The page is a CViewReport.
   virtual bool IsReportView() const { return false; }
+  // A keyboard-wizard choice handed over by the frame (code 4096, 4097 for
+  // reports, and the chosen instrument): 1 (or the key's answer) when
+  // taken, 4096 when the instrument is of another market (the frame opens
+  // it elsewhere), 0 when the page takes no choices.
+  virtual int OnForwardedKey(int code, const StockUserInfo* record) { return 0; }
+  // Whether the page answers the frame's wizard choices itself (else the
+  // frame gives it the wizard's Enter).
+  virtual bool TakesForwardedKeys() { return false; }
   // Destroys and frees the slots' windows (the page's destructor).
   void DestroyTableWnds();
   // The slot's window of `host` shown with this page's request (the part

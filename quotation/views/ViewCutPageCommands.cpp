@@ -382,15 +382,19 @@ int CViewCutPage::SyncTechPeriods() {
 void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   if (!stock) stock = GetCurrentStock();
   if (!stock || IsDefaultCodeWithoutName(stock)) return;
+  StockUserInfo shown;
+  shown.Copy(stock);  // the instrument outlives a page that opening replaces
+  CWnd* opened = nullptr;
   CString name;
-  if (GetSystemPageFileName(&stock->codeInfo, TrendPageCommand, name, GetPublicData()->IsPageStyle(0xFFFFFFFFu))) {
+  if (GetSystemPageFileName(&shown.codeInfo, TrendPageCommand, name, CurrentPageStyle())) {
     if (!GetFrameState()) return;
-    if (!OpenPageInFrame(name, stock)) {
+    opened = OpenPageInFrame(name, &shown);
+    if (!opened) {
       ReportMissingPage(name);
       return;
     }
   }
-  SwitchDisplay(stock, TrendPageCommand);
+  SwitchDisplay(&shown, TrendPageCommand, opened);
 }
 
 bool CViewCutPage::HandlePageCommand(UINT id) {
@@ -438,13 +442,30 @@ bool CViewCutPage::OnTrendSubFigure(UINT id) {
   return true;
 }
 
-void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command) {
+void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd* frame) {
   if (!stock) stock = GetCurrentStock();
   if (IsDefaultCodeWithoutName(stock)) return;
   if (!stock) {
-    if (CWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_COMMAND, ChooseStockCommand, 0);
+    if (CWnd* active = GetActivePageFrame()) active->SendMessage(WM_COMMAND, ChooseStockCommand, 0);
     return;
   }
+  // A page that shows a table has no chart to switch: the instrument's own
+  // page shows the display (a report page showing a star field switches it
+  // in place). A frame opened for the command (its system page) switches
+  // its own page.
+  StockUserInfo shown;
+  shown.Copy(stock);  // the instrument outlives a page that opening replaces
+  if (!frame && IsReportPage() && displayRequest.kind != StarFieldKind) frame = OpenInstrumentPage(&shown);
+  if (frame && frame != FindPageFrameWindow(this)) {
+    CViewCutPage* target = ActiveCutPageOf(frame);
+    if (!target || target == this || target->IsReportPage()) return;
+    const std::vector<StockUserInfo*> paging = pagingList;
+    target->SwitchDisplay(&shown, command, frame);
+    if (!paging.empty()) target->SetPagingList(&target->displayRequest, &paging, -1);
+    if (auto* opened = dynamic_cast<CFrameWnd*>(frame)) opened->ActivateFrame();
+    return;
+  }
+  stock = &shown;
   CodeInfo code = stock->codeInfo;
   if (command == StarFieldCommand && (IsIndexCode(code.type) || GetMarketClass(code.type) != MarketClass::Stocks)) {
     if (StockUserInfo* index = FindStock(DefaultStockCode, static_cast<short>(Bourse::Shanghai), 0, 1))

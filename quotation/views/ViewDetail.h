@@ -46,7 +46,8 @@ class CViewDetail : public CViewCutPage {
   // A keyboard-wizard choice handed over by the frame (4096): of the
   // market of the view's instrument it is taken as the wizard's Enter (1),
   // of another market it is handed back (4096); 0 otherwise.
-  int OnForwardedKey(int code, const StockUserInfo* record);
+  int OnForwardedKey(int code, const StockUserInfo* record) override;
+  bool TakesForwardedKeys() override { return true; }
   // The wizard's Enter (repeat count 4096): a typed "03" to "05" is F3 to
   // F5 of the active page's table grid; a full code replaces the detail
   // window's instrument. 1 when taken here.

@@ -56,7 +56,8 @@ class CViewQuote : public CViewCutPage {
   // (HandleKeyDown with repeat 4096) and its result; one of another market
   // is not taken (4096, the frame opens it elsewhere); any other code or no
   // record: 0.
-  int OnForwardedKey(int code, const StockUserInfo* record);
+  int OnForwardedKey(int code, const StockUserInfo* record) override;
+  bool TakesForwardedKeys() override { return true; }
 
  protected:
   void OnRequestApplied() override;

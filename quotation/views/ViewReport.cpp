@@ -46,6 +46,12 @@ CWnd* CViewReport::GetTableGrid() {
   return grid && ::IsWindow(grid->GetSafeHwnd()) ? grid : nullptr;
 }
 
+StockUserInfo* CViewReport::GetCurrentStock() {
+  if (auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid()))
+    if (StockUserInfo* stock = grid->GetCurrentStock(); stock && IsQuotedCode(&stock->codeInfo)) return stock;
+  return CViewCutPage::GetCurrentStock();
+}
+
 void CViewReport::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
   UpdateMainTitle();

@@ -28,6 +28,10 @@ class CViewReport : public CViewCutPage {
   bool IsReportPage() const override;
   // The table window's grid; null without one.
   CWnd* GetTableGrid() override;
+  // The instrument of the table's current row, which the page's chart
+  // commands (technical analysis, trend, tick chart) and the frame's
+  // commands act on; else the page's own.
+  StockUserInfo* GetCurrentStock() override;
 
   // The page view's initial update, then the frame caption from the page.
   void OnInitialUpdate() override;
@@ -44,7 +48,8 @@ class CViewReport : public CViewCutPage {
   // A keyboard-wizard choice handed over by the frame (4096, 4097): 4097,
   // or 4096 of the view's market, is taken as Enter; 4096 of another
   // market is handed back (4096); anything else 0.
-  int OnForwardedKey(int code, const StockUserInfo* record);
+  int OnForwardedKey(int code, const StockUserInfo* record) override;
+  bool TakesForwardedKeys() override { return true; }
   // Two-digit wizard shortcuts 1-6 are F1-F6 of the grid, 7 and 8 are
   // swallowed; other keys go to the page view. 1 when taken here.
   int OnReportKeyDown(UINT key, LPARAM data);

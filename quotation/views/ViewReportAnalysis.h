@@ -8,6 +8,7 @@
 // window. The page takes no keyboard-wizard choices. Main thread only.
 #include <afxwin.h>
 
+#include "quotation/shell/FrameCommands.h"
 #include "quotation/views/ViewCutPage.h"
 
 class CSuperTitle;
@@ -22,9 +23,9 @@ inline bool IsTitleButton(UINT id) {
     if (button == id) return true;
   return false;
 }
-// The frames' settings commands of the report (添加分析指标, 时间股票设置,
-// 设定强度参数 and the two after them), which its table's routine takes.
-inline bool IsSettingsCommand(UINT id) { return (id >= 29930 && id <= 29932) || id == 29946 || id == 29947; }
+// The frames' settings commands of the report, which its table's routine
+// takes (the frame's list, qshell::IsAnalysisSettingsCommand).
+inline bool IsSettingsCommand(UINT id) { return qshell::IsAnalysisSettingsCommand(id); }
 }  // namespace reportanalysis
 
 class CViewReportAnalysis : public CViewCutPage {
@@ -51,7 +52,8 @@ class CViewReportAnalysis : public CViewCutPage {
   // window. 1 when a grid shows it.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
   // The wizard's choices are not the page's: 0.
-  int OnForwardedKey(int code, const StockUserInfo* record) { return 0; }
+  int OnForwardedKey(int code, const StockUserInfo* record) override { return 0; }
+  bool TakesForwardedKeys() override { return true; }
   // The caption's text of an item (10221, 10223, 10225); nothing for an
   // item it does not have. A button shown or hidden.
   void SetCaptionText(UINT id, const CString& text);

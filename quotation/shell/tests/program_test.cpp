@@ -361,6 +361,23 @@ class ProgramStocksTest : public ProgramTest {
   std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
 };
 
+// A keyboard-wizard choice goes to the page that shows it as the page's
+// own forwarded key: with one page style (style 1) a share chosen on the
+// market quote page of gold opens its chart page, which takes the choice of
+// its market and shows it.
+TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_DRAG_CODE=600001"});
+  EXPECT_EQ(0, status) << out;
+  const size_t handed = out.find("Quotation: the choice 600001 handed to the page CViewQuote, its answer 1\n");
+  ASSERT_NE(std::string::npos, handed) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the dragged 600001 went to the page (answer 1), another page in front shows 600001\n",
+                     handed))
+      << out;
+}
+
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
@@ -944,6 +961,125 @@ TEST_F(ProgramTest, TheIndicatorRankingsAddCommandOpensTheFormulaLibrarysPicker)
   ASSERT_NE(std::string::npos, picker) << out;
   EXPECT_LT(out.find("Quotation: page command 29881, the page is open"), picker) << out;
   EXPECT_LT(picker, out.find("Quotation: page command 29930, the page is open")) << out;
+}
+
+// The analysis report's settings commands given while another page is in
+// front bring the analysis page back first: "添加分析指标" (29930) opens
+// the formula library's picker of the indicator ranking, whose page is
+// then in front.
+TEST_F(ProgramTest, TheAnalysisSettingsCommandsBringTheAnalysisPageToTheFrontFirst) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29881,29159,29930"});
+  EXPECT_EQ(0, status) << out;
+  // the market quote page is in front when the command comes
+  const size_t quotes =
+      out.find(platform::GbkToUtf8("after page command 29159 the page in front \"市场报价\" shows CViewReport"));
+  ASSERT_NE(std::string::npos, quotes) << out;
+  const size_t picker = out.find(platform::GbkToUtf8("Quotation: [请选择添加技术指标] "), quotes);
+  ASSERT_NE(std::string::npos, picker) << out;
+  const size_t after = out.find("after page command 29930 the page in front ", picker);
+  ASSERT_NE(std::string::npos, after) << out;
+  const std::string line = out.substr(after, out.find('\n', after) - after);
+  EXPECT_NE(std::string::npos, line.find("shows CViewReportAnalysis display 134/")) << line;
+}
+
+// The chart commands of the market quote page act on the instrument of the
+// table's current row (the first row, clicked): without system pages (page
+// style 1) "技术分析" (30023) opens the technical-analysis page with its
+// K-line and "分时走势" (30024) switches that page to its trend; with the
+// default style their system pages are named and, missing, reported, and
+// the quote page stays in front.
+TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) {
+  const struct {
+    const char* style;
+    const char* after30023;
+    const char* after30024;
+    const char* message;
+  } cases[] = {
+      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
+      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n", "shows CViewQuote display 105/196614 of AU9999",
+       "shows CViewQuote display 96/54 of AU9999", nullptr},
+  };
+  size_t before = 0;
+  for (const auto& c : cases) {
+    // the default style first: the run after it brings back the pages it left
+    if (c.style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", c.style));
+    int status = 0;
+    // the runs write one output file, each after the one before
+    const std::string all = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023,30024"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    const size_t click = out.find("Quotation: a click in the market quote table made CViewReport");
+    ASSERT_NE(std::string::npos, click) << out;
+    for (const auto& [id, expected] : {std::pair<int, const char*>{30023, c.after30023}, {30024, c.after30024}}) {
+      const size_t at = out.find("after page command " + std::to_string(id) + " the page in front ", click);
+      ASSERT_NE(std::string::npos, at) << id << "\n" << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
+    }
+    if (c.message) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message))) << out;
+    else EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
+  }
+}
+
+// An indicator chosen on the market quote page (the tool column's "红白圈",
+// 29254) is for a chart: the technical analysis of the table's current row
+// opens first (one page style, style 1) and is the page in front.
+TEST_F(ProgramTest, AnIndicatorChosenOnTheQuotePageOpensTheCurrentRowsTechnicalAnalysisFirst) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"红白圈", "DOTS:MA(C,5),POINTDOT;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29254"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("after page command 29254 the page in front ");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("shows CViewQuote display 105/196614 of AU9999")) << line;
+}
+
+// The market quote page's other page commands: the unit operations
+// (29993-29998) leave a page that lies in no analysis unit as it was, as do
+// the instrument data key (30025, F10 to the page) and the removal from a
+// block (30055) on a market's table; the block export (30075) and import
+// (30077) ask for their file.
+TEST_F(ProgramTest, TheQuotePagesUnitAndBlockCommandsLeaveItOrAskForTheirFile) {
+  const struct {
+    unsigned id;
+    const char* dialog;  // the dialog the command opens, or none
+  } cases[] = {{29993, nullptr}, {29994, nullptr}, {29995, nullptr}, {29996, nullptr},    {29997, nullptr},
+               {29998, nullptr}, {30025, nullptr}, {30055, nullptr}, {30075, "[另存为]"}, {30077, "[打开]"}};
+  std::string list;
+  for (const auto& c : cases) list += (list.empty() ? "" : ",") + std::to_string(c.id);
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=" + list});
+  EXPECT_EQ(0, status) << out;
+  size_t from = out.find("Quotation: the market quote table shows ");
+  ASSERT_NE(std::string::npos, from) << out;
+  for (const auto& c : cases) {
+    const std::string given = "Quotation: page command " + std::to_string(c.id) + " is enabled\n";
+    const size_t start = out.find(given, from);
+    ASSERT_NE(std::string::npos, start) << c.id << "\n" << out;
+    const std::string after = "after page command " + std::to_string(c.id) + " the page in front ";
+    const size_t end = out.find(after, start);
+    ASSERT_NE(std::string::npos, end) << c.id << "\n" << out;
+    const std::string line = out.substr(end, out.find('\n', end) - end);
+    EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("\"市场报价\" shows CViewReport display 0/0"))) << line;
+    const size_t dialog = out.find("Quotation: [", start);
+    if (c.dialog) {
+      EXPECT_LT(dialog, end) << c.id << "\n" << out.substr(start, end - start);
+      EXPECT_EQ(dialog, out.find(platform::GbkToUtf8(std::string("Quotation: ") + c.dialog), start)) << c.id;
+    } else {
+      EXPECT_TRUE(dialog == std::string::npos || dialog > end) << c.id << "\n" << out.substr(start, end - start);
+    }
+    from = end;
+  }
 }
 
 // The parameter dialogs from where the program opens them: "多日线" (29863)

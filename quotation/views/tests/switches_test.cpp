@@ -1141,6 +1141,85 @@ TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
   target.pagingList.clear();
 }
 
+namespace switches_test {
+// A page that shows a table, whose instrument's own page is another frame.
+class TablePage : public TechPage {
+ public:
+  CWnd* instrumentFrame = nullptr;
+  int instrumentOpened = 0;
+  bool IsReportPage() const override { return true; }
+  CWnd* OpenInstrumentPage(const StockUserInfo*) override {
+    ++instrumentOpened;
+    return instrumentFrame;
+  }
+};
+}  // namespace switches_test
+
+// A page showing a table switches no display of its own: the trend, tick
+// chart and trend page commands show on the instrument's own page (or the
+// trend page of the page style), which takes the paging list; without such
+// a page, and for a star field the table page shows, the switch stays on
+// the page.
+TEST(DisplaySwitch, APageShowingATableHasTheInstrumentsOwnPageSwitch) {
+  SwitchFrame frame, other;
+  switches_test::TablePage page;
+  SwitchPage target;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  ASSERT_TRUE(target.CreateView(&other, CRect(0, 0, 300, 200), 1));
+  other.state.frameView = &target;
+  page.instrumentFrame = &other;
+  StockUserInfo gold, silver;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  silver.codeInfo = Code(0x6100, "AGTD");
+  page.currentStock = &gold;
+  page.pagingList = {&gold, &silver};
+  page.displayRequest.kind = 130;
+  const struct {
+    UINT command;
+    int32_t kind;
+  } cases[] = {{TickChartCommand, TickKind}, {TrendPageCommand, StockTrendKind}};
+  for (const auto& c : cases) {
+    target.displayRequest.kind = 105;
+    target.pagingList.clear();
+    const int applied = target.applied;
+    page.SwitchDisplay(nullptr, c.command);
+    EXPECT_EQ(130, page.displayRequest.kind) << c.command << ": the table page stays";
+    EXPECT_EQ(0, page.applied) << c.command;
+    EXPECT_EQ(applied + 1, target.applied) << c.command;
+    EXPECT_EQ(c.kind, target.displayRequest.kind) << c.command;
+    EXPECT_EQ("AUTD", FixedText(target.displayRequest.code.code, sizeof target.displayRequest.code.code));
+    EXPECT_EQ(2u, target.pagingList.size()) << c.command;
+  }
+  EXPECT_EQ(2, page.instrumentOpened);
+  // the trend page of the style: its frame switches, the instrument's own
+  // page is not opened
+  page.style = 0x80;
+  page.frameByName = &other;
+  target.displayRequest.kind = 105;
+  page.OnOpenTrendPage();
+  EXPECT_EQ((std::vector<CString>{"黄金分时"}), page.opened);
+  EXPECT_EQ(StockTrendKind, target.displayRequest.kind);
+  EXPECT_EQ(2, page.instrumentOpened);
+  // no instrument page to be had: the switch stays on this page
+  page.instrumentFrame = nullptr;
+  target.displayRequest.kind = 105;
+  page.SwitchDisplay(nullptr, TickChartCommand);
+  EXPECT_EQ(TickKind, page.displayRequest.kind);
+  EXPECT_EQ(1, page.applied);
+  EXPECT_EQ(105, target.displayRequest.kind);
+  // a star field shown in the table page switches in place
+  page.instrumentFrame = &other;
+  page.displayRequest.kind = StarFieldKind;
+  page.SwitchDisplay(nullptr, StarFieldCommand);
+  EXPECT_EQ(2, page.applied);
+  EXPECT_EQ(StarFieldKind, page.displayRequest.kind);
+  EXPECT_EQ(3, page.instrumentOpened);
+  page.currentStock = nullptr;
+  page.pagingList.clear();
+  target.pagingList.clear();
+}
+
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
   SwitchFrame frame;
   TechPage page;
