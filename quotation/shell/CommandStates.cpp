@@ -12,6 +12,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 
@@ -262,6 +263,7 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     // the tool button column is the program's main tool bar
     CControlBar* tools = main->GetControlBar(BarKindMain);
     state.mainToolBar = tools && ::IsWindow(tools->GetSafeHwnd()) && tools->IsWindowVisible();
+    state.lineToolBarVisible = IsLineStudyBarShown(main);
   }
   if (frame) {
     CControlBar* right = frame->GetControlBar(4096);

@@ -191,6 +191,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
+  // The line-study bar, docked on its side and shown as the profile keeps
+  // it; a frame that cannot make it is not made.
+  if (!m_wndDrawLineBar.CreateIn(this, AfxGetApp())) return -1;
   // The menus' icons: the hidden tool bar, with or without its buttons.
   if (m_wndMenuToolBar.CreateEx(this, MenuToolBarControlStyle, MenuToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) {
     m_wndMenuToolBar.LoadBar(MenuToolBarResource);

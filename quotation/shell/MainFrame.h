@@ -12,6 +12,7 @@
 #include "quotation/controls/bars/FloatToolBar.h"
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
+#include "quotation/shell/LineStudyBar.h"
 
 class CMainFrame;
 
@@ -169,6 +170,8 @@ class CMainFrame : public CMDIFrameWnd {
   // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
   // command icons from; without the resource it has no buttons.
   CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
+  // The line-study bar (LineStudyBar.h), docked and hidden until asked for.
+  qshell::CLineStudyBar* GetLineStudyBar() { return &m_wndDrawLineBar; }
   // The main menu and the toolbar a page frame asks for: the frame keeps
   // its own title-bar menu, so the menu id is kept and nothing changes (1);
   // the toolbar id is kept with its argument.
@@ -225,6 +228,7 @@ class CMainFrame : public CMDIFrameWnd {
   CTitleWnd m_wndTitleBar;
   CFloatToolBar m_wndTitleButtons;
   CToolBarXP m_wndMenuToolBar;
+  qshell::CLineStudyBar m_wndDrawLineBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;
