@@ -211,7 +211,9 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
   } else if (InRange(id, 29948, 29958)) {
     if (page.present) cmd->Enable(kind == 3 || kind == 4 || kind == 15);
   } else if (InRange(id, 30095, 30123)) {
-    if (page.present) cmd->Enable(IsChartKind(kind));
+    // a page without a page record (the chart page) is of the kind its
+    // view shows
+    if (page.present) cmd->Enable(IsChartKind(kind != 0 ? kind : page.shownKind));
   }
 }
 
