@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <cctype>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
@@ -45,6 +48,14 @@ void RegisterFrameClass() {
 }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// Whether the window is a text field (an edit or a rich edit control).
+bool TakesTypedText(HWND window) {
+  char name[64] = {};
+  if (!window || !::GetClassName(window, name, sizeof name)) return false;
+  for (char* c = name; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  return strstr(name, "edit") != nullptr;
+}
 
 // The dock bars in the order of the table of their previous procedures.
 const UINT DockBarIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
@@ -452,6 +463,16 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     // Alt+Enter switches the full-screen mode through the page frame
     if (CMDIChildWnd* child = GetActiveChildFrame(this)) child->SendMessage(WM_COMMAND, FullScreenCommandId);
     return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'X' && KeyDown(VK_CONTROL) && !KeyDown(VK_MENU) &&
+      !KeyDown(VK_SHIFT) && !TakesTypedText(pMsg->hwnd)) {
+    // Ctrl+X shows or hides the line-study bar as the window menu does;
+    // in a text field it stays the field's cut
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) {
+      child->SendMessage(WM_COMMAND, LineStudyBarCommand);
+      return TRUE;
+    }
+    return FALSE;
   }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
     if (CMDIChildWnd* child = GetActiveChildFrame(this))

@@ -225,4 +225,36 @@ TEST_F(LineStudyBarTest, TheStateAtExitIsWhatTheNextFrameMakesTheBarWith) {
   ASSERT_NE(nullptr, FindLineStudyBar(frame_));
 }
 
+// Ctrl+X of the window menu's item shows and hides the bar from the page in
+// front; in a text field it is the field's own, and X alone or with Shift
+// too is nobody's.
+TEST_F(LineStudyBarTest, CtrlXShowsAndHidesTheBarOutsideTextFields) {
+  auto* page = new shellrecording::CRecordingPage;
+  ASSERT_TRUE(page->CreatePage(frame_, "page"));
+  CEdit* edit = new CEdit;
+  ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), page, 1001));
+  struct Case {
+    std::vector<UINT> held;
+    bool inEdit, consumed, shownAfter;
+  } cases[] = {
+      {{VK_CONTROL}, false, true, true},  {{VK_CONTROL}, true, false, true},  // the edit's cut
+      {{}, false, false, true},           {{VK_CONTROL, VK_SHIFT}, false, false, true},
+      {{VK_CONTROL}, false, true, false},
+  };
+  ::SetActiveWindow(frame_->GetSafeHwnd());
+  for (const Case& c : cases) {
+    HWND target = c.inEdit ? edit->GetSafeHwnd() : page->GetSafeHwnd();
+    ::SetFocus(target);
+    for (UINT vk : c.held) platform::test::KeyDown(vk);
+    platform::test::Pump();  // the thread's key state follows the handled input
+    MSG msg{target, WM_KEYDOWN, 'X', 0, 0, {0, 0}};
+    EXPECT_EQ(c.consumed, frame_->PreTranslateMessage(&msg) != FALSE) << c.held.size() << " " << c.inEdit;
+    EXPECT_EQ(c.shownAfter, IsLineStudyBarShown(frame_)) << c.held.size() << " " << c.inEdit;
+    for (UINT vk : {VK_CONTROL, VK_SHIFT}) platform::test::KeyUp(vk);
+    platform::test::Pump();
+  }
+  edit->DestroyWindow();
+  delete edit;
+}
+
 }  // namespace linestudy_bar_tests
