@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "quotation/chart/ChartSettings.h"
@@ -196,6 +197,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   menu.DestroyMenu();
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
+  // the market picture bar after the menu bar; a frame that cannot make
+  // it is not made
+  CWnd* title = ::IsWindow(m_wndTitleBar.m_sysButtons.GetSafeHwnd()) ? static_cast<CWnd*>(&m_wndTitleBar.m_sysButtons)
+                                                                     : static_cast<CWnd*>(&m_wndTitleBar);
+  if (!m_wndMarketBar.CreateIn(title, this, GetProgramPath())) return -1;
+  PlaceMarketPictureBar();
   if (const char* profile = AfxGetApp() ? AfxGetApp()->m_pszProfileName : nullptr)
     CreateTitleButtons(m_wndTitleButtons, &m_wndTitleBar, this,
                        ReadTitleButtons(profile, [](const CString& line) { WriteRunLog(line); }));
@@ -248,6 +255,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   GetClientRect(&client);
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, client.Width(), TitleBarHeight);
   PlaceTitleButtons(m_wndTitleButtons, &m_wndTitleBar);
+  PlaceMarketPictureBar();
   if (g_frameClosing) return;
   // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
@@ -312,11 +320,12 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point) {
     CRect bar;
     m_wndTitleBar.GetWindowRect(&bar);
     if (bar.PtInRect(point)) {
-      // the menu bar and the system buttons take their own clicks
+      // the menu bar, the market picture bar and the system buttons take
+      // their own clicks
       CSysButtonDlg& sys = m_wndTitleBar.m_sysButtons;
-      for (CWnd* own : {static_cast<CWnd*>(&m_wndTitleBar.m_menuBar), static_cast<CWnd*>(&sys.m_minimize),
-                        static_cast<CWnd*>(&sys.m_maximize), static_cast<CWnd*>(&sys.m_restore),
-                        static_cast<CWnd*>(&sys.m_close)}) {
+      for (CWnd* own : {static_cast<CWnd*>(&m_wndTitleBar.m_menuBar), static_cast<CWnd*>(&m_wndMarketBar),
+                        static_cast<CWnd*>(&sys.m_minimize), static_cast<CWnd*>(&sys.m_maximize),
+                        static_cast<CWnd*>(&sys.m_restore), static_cast<CWnd*>(&sys.m_close)}) {
         CRect area;
         if (!::IsWindow(own->GetSafeHwnd()) || !own->IsWindowVisible()) continue;
         own->GetWindowRect(&area);
@@ -394,6 +403,29 @@ void CMainFrame::OnClose() {
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.DestroyWindow();
   RestoreDockBars();
   CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::PlaceMarketPictureBar() {
+  CWnd* parent = ::IsWindow(m_wndMarketBar.GetSafeHwnd()) ? m_wndMarketBar.GetParent() : nullptr;
+  if (!parent) return;
+  // just before the first shown system button, in the caption's free end
+  // (the title buttons end 130 pixels from the right edge)
+  CSysButtonDlg& sys = m_wndTitleBar.m_sysButtons;
+  int right = -1;
+  for (CWnd* button : {static_cast<CWnd*>(&sys.m_minimize), static_cast<CWnd*>(&sys.m_maximize),
+                       static_cast<CWnd*>(&sys.m_restore), static_cast<CWnd*>(&sys.m_close)}) {
+    if (!::IsWindow(button->GetSafeHwnd()) || !(button->GetStyle() & WS_VISIBLE)) continue;
+    CRect area;
+    button->GetWindowRect(&area);
+    parent->ScreenToClient(&area);
+    if (right < 0 || area.left < right) right = area.left;
+  }
+  if (right < 0) {
+    CRect area;
+    parent->GetClientRect(&area);
+    right = area.right;
+  }
+  m_wndMarketBar.Place(std::max(0, right - MarketBarGap - MarketButtonWidth));
 }
 
 int CMainFrame::SubclassDockBars() {

@@ -13,6 +13,7 @@
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 #include "quotation/shell/LineStudyBar.h"
+#include "quotation/shell/MarketPictureBar.h"
 
 class CMainFrame;
 
@@ -172,6 +173,9 @@ class CMainFrame : public CMDIFrameWnd {
   CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
   // The line-study bar (LineStudyBar.h), docked and hidden until asked for.
   qshell::CLineStudyBar* GetLineStudyBar() { return &m_wndDrawLineBar; }
+  // The market picture bar (MarketPictureBar.h) in the caption, just
+  // before the system buttons.
+  qshell::CMarketPictureBar* GetMarketPictureBar() { return &m_wndMarketBar; }
   // The main menu and the toolbar a page frame asks for: the frame keeps
   // its own title-bar menu, so the menu id is kept and nothing changes (1);
   // the toolbar id is kept with its argument.
@@ -218,6 +222,9 @@ class CMainFrame : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The market picture bar goes a few pixels before the system buttons.
+  static constexpr int MarketBarGap = 4;
+  void PlaceMarketPictureBar();
   // Sends the message being handled to the active page frame; 0 without one.
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
   // True when a close must wait for the handler below it: a tracked menu
@@ -229,6 +236,7 @@ class CMainFrame : public CMDIFrameWnd {
   CFloatToolBar m_wndTitleButtons;
   CToolBarXP m_wndMenuToolBar;
   qshell::CLineStudyBar m_wndDrawLineBar;
+  qshell::CMarketPictureBar m_wndMarketBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

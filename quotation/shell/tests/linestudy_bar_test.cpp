@@ -14,6 +14,7 @@
 #include "platform/user_test.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/CommandStates.h"
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
@@ -39,6 +40,7 @@ class LineStudyBarTest : public ::testing::Test {
   }
   void TearDown() override {
     EndFrame();
+    SetPageStateReader(nullptr);
     SetFrameSettingLookup(nullptr);
     SetFrameHooks(FrameHooks());
     RecordActiveChildFrame(nullptr);
@@ -255,6 +257,30 @@ TEST_F(LineStudyBarTest, CtrlXShowsAndHidesTheBarOutsideTextFields) {
   }
   edit->DestroyWindow();
   delete edit;
+}
+
+// The window menu's item is checked while the bar shows, on a chart page
+// (a K-line page here).
+TEST_F(LineStudyBarTest, TheMenuItemIsCheckedWhileTheBarShows) {
+  auto* page = new shellrecording::CRecordingPage;
+  ASSERT_TRUE(page->CreatePage(frame_, "page"));
+  SetPageStateReader([](CQVChildFrame*, CommandPageState& state) {
+    state.present = true;
+    state.pageKind = 4;
+  });
+  struct CheckRecorder : CCmdUI {
+    void Enable(BOOL) override {}
+    void SetCheck(int c) override { checked = c; }
+    int checked = -1;
+  };
+  for (bool shown : {true, false}) {
+    if (shown != IsLineStudyBarShown(frame_)) ToggleLineStudyBar(frame_);
+    CheckRecorder cmd;
+    cmd.m_nID = LineStudyBarCommand;
+    UpdateFrameCommand(page, &cmd);
+    EXPECT_EQ(shown ? 1 : 0, cmd.checked);
+  }
+  SetPageStateReader(nullptr);
 }
 
 }  // namespace linestudy_bar_tests
