@@ -24,6 +24,7 @@
 #include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
@@ -538,7 +539,13 @@ void CChartPage::DemonstrateLineStudy() {
   // the user's click on the page first makes it the frame's current page
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(to.x, to.y + 20));
   view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y + 20));
-  view->SendMessage(WM_COMMAND, static_cast<WPARAM>(atoi(command)), 0);
+  if (getenv("QUOTATION_LINE_STUDY_BAR")) {
+    // the user shows the line-study bar from the window menu and presses
+    // the tool's button
+    if (!PressLineStudyButton(static_cast<UINT>(atoi(command)))) return;
+  } else {
+    view->SendMessage(WM_COMMAND, static_cast<WPARAM>(atoi(command)), 0);
+  }
   view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
   for (int step = 1; step <= 4; ++step) {
     const int x = from.x + (to.x - from.x) * step / 4, y = from.y + (to.y - from.y) * step / 4;
@@ -576,6 +583,42 @@ void CChartPage::DemonstrateLineStudy() {
       static_cast<int>(study->anchors.start.index), static_cast<int>(study->anchors.end.index), drawn, path.GetString(),
       !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
   fflush(stdout);
+}
+
+bool CChartPage::PressLineStudyButton(UINT command) {
+  auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  const bool trace = getenv("QUOTATION_TRACE") != nullptr;
+  if (!main) return false;
+  if (!IsLineStudyBarShown(main)) main->SendMessage(WM_COMMAND, LineStudyBarCommand);
+  CLineStudyBar* bar = FindLineStudyBar(main);
+  const int index = bar ? bar->CommandToIndex(command) : -1;
+  if (!IsLineStudyBarShown(main) || index < 0) {
+    if (trace) printf("Quotation: the line-study bar is not shown or has no button %u\n", command);
+    fflush(stdout);
+    return false;
+  }
+  // the bar's buttons take their states from the page in front, as at idle time
+  bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  CRect button;
+  bar->GetItemRect(index, &button);
+  CRect shown;
+  bar->GetWindowRect(&shown);
+  main->ScreenToClient(&shown);
+  const bool enabled = (bar->GetToolBarCtrl().GetState(static_cast<int>(command)) & TBSTATE_ENABLED) != 0;
+  const CPoint at = button.CenterPoint();
+  bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  if (trace) {
+    printf(
+        "Quotation: the line-study bar is shown at %ld,%ld %ldx%ld with %d buttons; its button %u (%s) is %s and, "
+        "pressed, gave the K-line view the tool %d\n",
+        long(shown.left), long(shown.top), long(shown.Width()), long(shown.Height()),
+        static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT)), command, bar->GetTipText(index).GetString(),
+        enabled ? "enabled" : "disabled", m_klineHost ? m_klineHost->mouseTool : 0);
+    fflush(stdout);
+  }
+  return true;
 }
 
 void CChartPage::DemonstrateKLineCommands() {

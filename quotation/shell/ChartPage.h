@@ -89,6 +89,11 @@ class CChartPage : public FramePageContent {
   // the mouse over the price figure (press, drag, release), and what the
   // figure then holds and shows after a repaint is traced.
   void DemonstrateLineStudy();
+  // With QUOTATION_LINE_STUDY_BAR the tool comes from the line-study bar:
+  // the window menu's command shows the bar and the tool's button is
+  // pressed (what the bar and the view then hold is traced); false when
+  // the bar is not shown or lacks the button.
+  bool PressLineStudyButton(UINT command);
   // QUOTATION_KLINE_COMMANDS: the K-line page's menu commands of the list,
   // each as the page's menu sends it, then a double click and a mouse move
   // over the price figure (the crosshair and its info box).

@@ -26,6 +26,7 @@
 #include "quotation/shell/DownloadService.h"
 #include "quotation/shell/ProgressWindow.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
@@ -427,6 +428,7 @@ bool CQVChildFrame::ToggleBar(UINT command) {
   }
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   if (!main) return false;
+  if (command == LineStudyBarCommand) return ToggleLineStudyBar(main);
   const UINT bar = command == 29796 ? BarKindMain : command == 29800 ? BarKindStatus : BarKindPage;
   CControlBar* control = main->GetControlBar(bar);
   if (!control || !::IsWindow(control->GetSafeHwnd())) return false;

@@ -12,6 +12,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 
@@ -210,7 +211,9 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
   } else if (InRange(id, 29948, 29958)) {
     if (page.present) cmd->Enable(kind == 3 || kind == 4 || kind == 15);
   } else if (InRange(id, 30095, 30123)) {
-    if (page.present) cmd->Enable(IsChartKind(kind));
+    // a page without a page record (the chart page) is of the kind its
+    // view shows
+    if (page.present) cmd->Enable(IsChartKind(kind != 0 ? kind : page.shownKind));
   }
 }
 
@@ -262,6 +265,7 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     // the tool button column is the program's main tool bar
     CControlBar* tools = main->GetControlBar(BarKindMain);
     state.mainToolBar = tools && ::IsWindow(tools->GetSafeHwnd()) && tools->IsWindowVisible();
+    state.lineToolBarVisible = IsLineStudyBarShown(main);
   }
   if (frame) {
     CControlBar* right = frame->GetControlBar(4096);

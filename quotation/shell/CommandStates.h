@@ -21,6 +21,7 @@ struct CommandPageState {
   bool menuPage = false;       // a main-menu page
   bool menuPageCanReturn = false;
   int pageKind = 0;     // the base kind of what it shows (3 to 9, 15)
+  int shownKind = 0;    // the page type of the request its view shows
   int currentKind = 0;  // display kind of the current request
   int storedKind = 0;   // display kind of the stored request
   bool hasStoredRequest = false;

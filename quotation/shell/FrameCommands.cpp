@@ -654,6 +654,7 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
       return 1;
     }
     case 29796:
+    case 29797:
     case 29800:
     case 29803:
       host.ToggleBar(id);

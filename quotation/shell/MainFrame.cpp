@@ -2,6 +2,10 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
@@ -46,6 +50,14 @@ void RegisterFrameClass() {
 }
 
 bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+// Whether the window is a text field (an edit or a rich edit control).
+bool TakesTypedText(HWND window) {
+  char name[64] = {};
+  if (!window || !::GetClassName(window, name, sizeof name)) return false;
+  for (char* c = name; *c; ++c) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  return strstr(name, "edit") != nullptr;
+}
 
 // The dock bars in the order of the table of their previous procedures.
 const UINT DockBarIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
@@ -189,12 +201,21 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   menu.DestroyMenu();
   if (!m_wndTitleBar.Create(nullptr, "标题栏", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, TitleBarHeight), this, TitleBarId))
     return -1;
+  // the market picture bar after the menu bar; a frame that cannot make
+  // it is not made
+  CWnd* title = ::IsWindow(m_wndTitleBar.m_sysButtons.GetSafeHwnd()) ? static_cast<CWnd*>(&m_wndTitleBar.m_sysButtons)
+                                                                     : static_cast<CWnd*>(&m_wndTitleBar);
+  if (!m_wndMarketBar.CreateIn(title, this, GetProgramPath())) return -1;
+  PlaceMarketPictureBar();
   if (const char* profile = AfxGetApp() ? AfxGetApp()->m_pszProfileName : nullptr)
     CreateTitleButtons(m_wndTitleButtons, &m_wndTitleBar, this,
                        ReadTitleButtons(profile, [](const CString& line) { WriteRunLog(line); }));
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
+  // The line-study bar, docked on its side and shown as the profile keeps
+  // it; a frame that cannot make it is not made.
+  if (!m_wndDrawLineBar.CreateIn(this, AfxGetApp())) return -1;
   // The menus' icons: the hidden tool bar, with or without its buttons.
   if (m_wndMenuToolBar.CreateEx(this, MenuToolBarControlStyle, MenuToolBarStyle, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)) {
     m_wndMenuToolBar.LoadBar(MenuToolBarResource);
@@ -244,6 +265,7 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   GetClientRect(&client);
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.MoveWindow(0, 0, client.Width(), TitleBarHeight);
   PlaceTitleButtons(m_wndTitleButtons, &m_wndTitleBar);
+  PlaceMarketPictureBar();
   if (g_frameClosing) return;
   // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
@@ -308,11 +330,12 @@ LRESULT CMainFrame::OnNcHitTest(CPoint point) {
     CRect bar;
     m_wndTitleBar.GetWindowRect(&bar);
     if (bar.PtInRect(point)) {
-      // the menu bar and the system buttons take their own clicks
+      // the menu bar, the market picture bar and the system buttons take
+      // their own clicks
       CSysButtonDlg& sys = m_wndTitleBar.m_sysButtons;
-      for (CWnd* own : {static_cast<CWnd*>(&m_wndTitleBar.m_menuBar), static_cast<CWnd*>(&sys.m_minimize),
-                        static_cast<CWnd*>(&sys.m_maximize), static_cast<CWnd*>(&sys.m_restore),
-                        static_cast<CWnd*>(&sys.m_close)}) {
+      for (CWnd* own : {static_cast<CWnd*>(&m_wndTitleBar.m_menuBar), static_cast<CWnd*>(&m_wndMarketBar),
+                        static_cast<CWnd*>(&sys.m_minimize), static_cast<CWnd*>(&sys.m_maximize),
+                        static_cast<CWnd*>(&sys.m_restore), static_cast<CWnd*>(&sys.m_close)}) {
         CRect area;
         if (!::IsWindow(own->GetSafeHwnd()) || !own->IsWindowVisible()) continue;
         own->GetWindowRect(&area);
@@ -392,6 +415,29 @@ void CMainFrame::OnClose() {
   CMDIFrameWnd::OnClose();
 }
 
+void CMainFrame::PlaceMarketPictureBar() {
+  CWnd* parent = ::IsWindow(m_wndMarketBar.GetSafeHwnd()) ? m_wndMarketBar.GetParent() : nullptr;
+  if (!parent) return;
+  // just before the first shown system button, in the caption's free end
+  // (the title buttons end 130 pixels from the right edge)
+  CSysButtonDlg& sys = m_wndTitleBar.m_sysButtons;
+  int right = -1;
+  for (CWnd* button : {static_cast<CWnd*>(&sys.m_minimize), static_cast<CWnd*>(&sys.m_maximize),
+                       static_cast<CWnd*>(&sys.m_restore), static_cast<CWnd*>(&sys.m_close)}) {
+    if (!::IsWindow(button->GetSafeHwnd()) || !(button->GetStyle() & WS_VISIBLE)) continue;
+    CRect area;
+    button->GetWindowRect(&area);
+    parent->ScreenToClient(&area);
+    if (right < 0 || area.left < right) right = area.left;
+  }
+  if (right < 0) {
+    CRect area;
+    parent->GetClientRect(&area);
+    right = area.right;
+  }
+  m_wndMarketBar.Place(std::max(0, right - MarketBarGap - MarketButtonWidth));
+}
+
 int CMainFrame::SubclassDockBars() {
   int taken = 0;
   for (int i = 0; i < 4; ++i) {
@@ -459,6 +505,16 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     // Alt+Enter switches the full-screen mode through the page frame
     if (CMDIChildWnd* child = GetActiveChildFrame(this)) child->SendMessage(WM_COMMAND, FullScreenCommandId);
     return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'X' && KeyDown(VK_CONTROL) && !KeyDown(VK_MENU) &&
+      !KeyDown(VK_SHIFT) && !TakesTypedText(pMsg->hwnd)) {
+    // Ctrl+X shows or hides the line-study bar as the window menu does;
+    // in a text field it stays the field's cut
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) {
+      child->SendMessage(WM_COMMAND, LineStudyBarCommand);
+      return TRUE;
+    }
+    return FALSE;
   }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
     if (CMDIChildWnd* child = GetActiveChildFrame(this))

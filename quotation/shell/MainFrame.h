@@ -13,6 +13,8 @@
 #include "quotation/controls/bars/TabBar.h"
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
+#include "quotation/shell/LineStudyBar.h"
+#include "quotation/shell/MarketPictureBar.h"
 
 class CMainFrame;
 
@@ -172,6 +174,11 @@ class CMainFrame : public CMDIFrameWnd {
   // The hidden tool bar of resource 26151 (id 0xE800) the menus take their
   // command icons from; without the resource it has no buttons.
   CToolBarXP* GetMenuToolBar() { return &m_wndMenuToolBar; }
+  // The line-study bar (LineStudyBar.h), docked and hidden until asked for.
+  qshell::CLineStudyBar* GetLineStudyBar() { return &m_wndDrawLineBar; }
+  // The market picture bar (MarketPictureBar.h) in the caption, just
+  // before the system buttons.
+  qshell::CMarketPictureBar* GetMarketPictureBar() { return &m_wndMarketBar; }
   // The main menu and the toolbar a page frame asks for: the frame keeps
   // its own title-bar menu, so the menu id is kept and nothing changes (1);
   // the toolbar id is kept with its argument.
@@ -223,6 +230,9 @@ class CMainFrame : public CMDIFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The market picture bar goes a few pixels before the system buttons.
+  static constexpr int MarketBarGap = 4;
+  void PlaceMarketPictureBar();
   // Sends the message being handled to the active page frame; 0 without one.
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
   // True when a close must wait for the handler below it: a tracked menu
@@ -234,6 +244,8 @@ class CMainFrame : public CMDIFrameWnd {
   CTabBar m_wndTabBar;
   CFloatToolBar m_wndTitleButtons;
   CToolBarXP m_wndMenuToolBar;
+  qshell::CLineStudyBar m_wndDrawLineBar;
+  qshell::CMarketPictureBar m_wndMarketBar;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

@@ -39,6 +39,7 @@
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/DockBars.h"
+#include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/FormularySweep.h"
@@ -628,7 +629,9 @@ BOOL CTesselApp::InitInstance() {
     // the trading area's place and floating state are kept for the next run
     m_frame->SetSaveBarState([frame = m_frame, area = m_tradeArea.get()] {
       // without the main tool bar nothing is kept, not even the other bars
-      if (qshell::SaveMainBarState(frame, AfxGetApp())) area->SaveState(AfxGetApp());
+      if (!qshell::SaveMainBarState(frame, AfxGetApp())) return;
+      if (qshell::CLineStudyBar* bar = qshell::FindLineStudyBar(frame)) bar->SaveState(AfxGetApp());
+      area->SaveState(AfxGetApp());
     });
     m_frame->SetCopyDataHook([area = m_tradeArea.get()](const COPYDATASTRUCT* data) { return area->OnCopyData(data); });
     m_tradingAwaited = getenv("QUOTATION_AWAIT_TRADING_WINDOW") != nullptr;

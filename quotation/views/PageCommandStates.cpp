@@ -37,6 +37,7 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
   if (!page || !::IsWindow(page->GetSafeHwnd())) return;
   state.present = true;
   state.pageKind = page->pageKind;
+  state.shownKind = page->pageType;
   if (auto* menu = menupage::MenuPageOf(page)) {
     state.menuPage = true;
     state.menuPageCanReturn = menu->CanReturn();

@@ -417,6 +417,12 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     return true;
   }
   if (id >= TrendCommand::ShowVolume && id <= TrendCommand::ShowHolding) return OnTrendSubFigure(id);
+  // the line-study tools and operations of the frame (its line-study bar,
+  // its menus) act on the page as the page's own menu does
+  if (id >= baseview::FirstLineTool && id <= baseview::LastLineCommand) {
+    OnLineStudyCommand(id);
+    return true;
+  }
   // the multi-chart pages: instruments of the setting's grid, or periods
   if ((id == GridBySetting || id == GridTwoByFour) && MultiChartViewClass()) {
     OpenMultiChart(0, id);

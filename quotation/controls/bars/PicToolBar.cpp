@@ -92,8 +92,43 @@ COLORREF TopLeft(HBITMAP bitmap) {
 }  // namespace
 
 BOOL CNewToolBar::LoadToolbarBitmap(LPCSTR resource, COLORREF mask) {
-  CBitmap bitmap;
-  if (!bitmap.LoadBitmap(resource)) return FALSE;
+  CBitmap bitmap, fresh;
+  if (!bitmap.LoadBitmap(resource) || !fresh.LoadBitmap(resource)) return FALSE;
+  return AddStrips(bitmap, fresh, mask);
+}
+
+namespace {
+// A 32-bit copy of the bitmap; null when it cannot be read.
+HBITMAP CopyStrip(HBITMAP source) {
+  BITMAP info{};
+  if (!source || !::GetObject(source, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) return nullptr;
+  const int cx = info.bmWidth, cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = -cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP copy = PlatformCreateBitmap32(cx, cy, &bits);
+  if (!copy || !bits) return copy;
+  HDC screen = ::GetDC(nullptr);
+  const bool read = ::GetDIBits(screen, source, 0, UINT(cy), bits, &bi, DIB_RGB_COLORS) != 0;
+  ::ReleaseDC(nullptr, screen);
+  if (read) return copy;
+  ::DeleteObject(copy);
+  return nullptr;
+}
+}  // namespace
+
+BOOL CNewToolBar::SetToolbarBitmap(HBITMAP strip, COLORREF mask) {
+  CBitmap normal, fresh;
+  if (!normal.Attach(CopyStrip(strip)) || !fresh.Attach(CopyStrip(strip))) return FALSE;
+  return AddStrips(normal, fresh, mask);
+}
+
+BOOL CNewToolBar::AddStrips(CBitmap& bitmap, CBitmap& fresh, COLORREF mask) {
   HBITMAP h = HBITMAP(bitmap.m_hObject);
   const COLORREF normalMask = mask == MaskFromTopLeft ? TopLeft(h) : mask;
   CSize image = m_sizeImage.cx > 0 ? m_sizeImage : CSize(16, 15);
@@ -102,11 +137,10 @@ BOOL CNewToolBar::LoadToolbarBitmap(LPCSTR resource, COLORREF mask) {
   imageList.Add(&bitmap, normalMask);
   // adding with a mask blackens the mask colour in the bitmap: the disabled
   // look starts from a fresh copy, so black pixels stay visible in it
-  CBitmap fresh;
-  if (!fresh.LoadBitmap(resource)) return FALSE;
   COLORREF convertedTopLeft = 0;
   ConvertToDisabled(HBITMAP(fresh.m_hObject), ::GetSysColor(COLOR_BTNFACE), &convertedTopLeft);
-  const COLORREF disabledMask = mask == MaskFromTopLeft ? convertedTopLeft : mask;
+  const COLORREF disabledMask =
+      mask == MaskFromTopLeft ? convertedTopLeft : DisabledLook(mask, ::GetSysColor(COLOR_BTNFACE));
   disabledImageList.DeleteImageList();
   disabledImageList.Create(image.cx, image.cy, ILC_COLOR32 | ILC_MASK, 0, 10);
   disabledImageList.Add(&fresh, disabledMask);
@@ -143,6 +177,11 @@ void CNewToolBar::SetTipText(int index, const CString& text) {
   char* copy = new char[size_t(text.GetLength()) + 1];
   memcpy(copy, LPCSTR(text), size_t(text.GetLength()) + 1);
   m_tipTexts[index] = copy;
+}
+
+CString CNewToolBar::GetTipText(int index) const {
+  auto at = m_tipTexts.find(index);
+  return at == m_tipTexts.end() ? CString() : CString(at->second);
 }
 
 void CNewToolBar::DrawGripper(CDC* dc, const CRect& bar) {

@@ -41,6 +41,9 @@ class CNewToolBar : public CToolBar {
   ~CNewToolBar() override;
   BOOL LoadToolbarBitmap(LPCSTR resource, COLORREF mask);
   BOOL LoadToolbarBitmap(UINT resource, COLORREF mask) { return LoadToolbarBitmap(MAKEINTRESOURCE(resource), mask); }
+  // The same from a strip the caller made (it stays the caller's): one
+  // image of the bar's image size per button, from left to right.
+  BOOL SetToolbarBitmap(HBITMAP strip, COLORREF mask);
   virtual void DrawGripper(CDC* dc, const CRect& bar);
   virtual void DrawButton(CDC* dc, const CRect& rect, int index, BOOL disabled, BOOL hot, BOOL pressed);
   virtual void SetButtonSize(CSize size);
@@ -48,6 +51,8 @@ class CNewToolBar : public CToolBar {
   int DeleteButtonAt(int index);
   // The tooltip of a button (by index).
   void SetTipText(int index, const CString& text);
+  // The tooltip given to a button (by index); empty when none was.
+  CString GetTipText(int index) const;
 
   CImageList imageList, disabledImageList, extraImageList;
   COLORREF backColor = RGB(0x33, 0x33, 0x33);
@@ -61,6 +66,9 @@ class CNewToolBar : public CToolBar {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool BelongsToActiveWindow() const;
+  // Fills both image lists from two copies of the strip (adding with a
+  // mask changes the copy it adds).
+  BOOL AddStrips(CBitmap& normal, CBitmap& fresh, COLORREF mask);
   void PaintButtons(CDC* dc);
   std::map<int, char*> m_tipTexts;
   CSize m_pendingButton{0, 0}, m_pendingImage{0, 0};

@@ -39,6 +39,59 @@ TEST(DarkToolBar, TheTopLeftPixelMasksBothLooks) {
   }
 }
 
+// A strip the program paints itself: its mask colour is transparent in the
+// normal and in the disabled look (where it has turned grey), its black
+// stays visible, and the strip stays the caller's.
+TEST(DarkToolBar, AStripOfTheCallersMasksItsColourInBothLooks) {
+  const COLORREF mask = RGB(255, 0, 255);
+  void* bits = nullptr;
+  HBITMAP strip = PlatformCreateBitmap32(32, 15, &bits);
+  ASSERT_NE(nullptr, strip);
+  {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, strip);
+    HBRUSH fill = ::CreateSolidBrush(mask);
+    const RECT all{0, 0, 32, 15};
+    ::FillRect(dc, &all, fill);
+    ::DeleteObject(fill);
+    ::SetPixel(dc, 5, 5, RGB(255, 255, 255));
+    ::SetPixel(dc, 6, 5, RGB(0, 0, 0));
+    ::SetPixel(dc, 16 + 3, 3, RGB(255, 255, 255));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+  }
+  CNewToolBar bar;
+  EXPECT_FALSE(bar.SetToolbarBitmap(nullptr, mask));
+  ASSERT_TRUE(bar.SetToolbarBitmap(strip, mask));
+  ASSERT_EQ(bar.imageList.GetImageCount(), 2);
+  ASSERT_EQ(bar.disabledImageList.GetImageCount(), 2);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    CImageList* list;
+    int image, x, y;
+    COLORREF shown;
+  } cases[] = {{&bar.imageList, 0, 5, 5, RGB(255, 255, 255)},
+               {&bar.imageList, 0, 6, 5, RGB(0, 0, 0)},
+               {&bar.imageList, 1, 3, 3, RGB(255, 255, 255)},
+               {&bar.disabledImageList, 0, 5, 5, DisabledLook(RGB(255, 255, 255), face)},
+               {&bar.disabledImageList, 0, 6, 5, DisabledLook(0, face)},
+               {&bar.disabledImageList, 1, 3, 3, DisabledLook(RGB(255, 255, 255), face)}};
+  for (const Case& c : cases) {
+    Picture pic(16, 15, RGB(10, 20, 30));
+    ImageList_Draw(c.list->m_hImageList, c.image, pic.dc(), 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(pic.At(0, 0), RGB(10, 20, 30)) << "the mask colour is transparent, image " << c.image;
+    EXPECT_EQ(pic.At(c.x, c.y), c.shown) << c.image << " at " << c.x << "," << c.y;
+  }
+  // the caller's strip is untouched
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, strip);
+  EXPECT_EQ(::GetPixel(dc, 0, 0), mask);
+  EXPECT_EQ(::GetPixel(dc, 6, 5), RGB(0, 0, 0));
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(strip);
+}
+
 // An opaque strip of one colour.
 HBITMAP Strip(int cx, int cy, COLORREF colour) {
   void* bits = nullptr;

@@ -48,6 +48,11 @@ TEST(CommandStates, TheRulesOfTheFrameCommandsByPageKind) {
   CommandPageState trendPane = Page(3);
   trendPane.hasActivePane = true;
   trendPane.paneStyle = 0x400000;
+  // pages without a page record (the chart page) and one with a record,
+  // each showing a K-line or a trend request
+  CommandPageState shownKLine = Page(0), shownTrend = Page(0), trendShowingKLine = Page(3);
+  shownKLine.shownKind = trendShowingKLine.shownKind = 4;
+  shownTrend.shownKind = 3;
   CommandFrameState frame;
   struct Case {
     const char* name;
@@ -65,6 +70,9 @@ TEST(CommandStates, TheRulesOfTheFrameCommandsByPageKind) {
       {"line study, K-line", 30100, kline, 1, -1},
       {"line study, Gann", 30123, gann, 1, -1},
       {"line study, trend", 30095, trend, 0, -1},
+      {"line study, no record, K-line shown", 30097, shownKLine, 1, -1},
+      {"line study, no record, trend shown", 30097, shownTrend, 0, -1},
+      {"line study, trend record, K-line shown", 30097, trendShowingKLine, 0, -1},
       {"cross cursor, trend", 29802, trend, 0, -1},
       {"cross cursor, K-line", 29802, kline, 1, 0},
       {"pan, K-line", 29992, kline, 1, 0},

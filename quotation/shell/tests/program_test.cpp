@@ -303,6 +303,35 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The line-study bar in the running program: the window menu's command
+// shows it beside the pages, a press on the segment's button gives the
+// K-line view the segment tool, and the stroke that follows places the
+// study; at exit the bar is kept as shown.
+TEST_F(ProgramTest, TheLineStudyBarsButtonStartsTheSegmentToolOnTheChartPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_LINE_STUDY=30097", "QUOTATION_LINE_STUDY_BAR=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the line-study bar is shown at ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  int left = 0, top = 0, width = 0, height = 0, buttons = 0;
+  ASSERT_EQ(5, sscanf(line.c_str(), "%d,%d %dx%d with %d buttons", &left, &top, &width, &height, &buttons)) << line;
+  EXPECT_EQ(22, buttons) << line;
+  EXPECT_GT(width, 16) << line;
+  EXPECT_GT(height, width) << "a column on the left: " << line;
+  EXPECT_NE(std::string::npos,
+            line.find("its button 30097 (线段) is enabled and, pressed, gave the K-line view the tool 30097"))
+      << line;
+  const std::string drawn =
+      "Quotation: line study 30097 (线段) drawn with the mouse on the K-line figure of AUTD: 1 studies";
+  EXPECT_NE(std::string::npos, out.find(drawn)) << out;
+  const std::string profile = bin_ + "Setting/Orionel.ini";
+  const UINT style = GetPrivateProfileIntA("工具条", "画线工具条", 0, profile.c_str());
+  EXPECT_EQ(0x50000000u, style & 0x50000000u) << std::hex << style;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The K-line page's menu commands as its menu sends them to the page: the
 // bar style, an axis kind, half a page back, the indicators hidden and
 // shown again; a double click on the price figure then shows the crosshair

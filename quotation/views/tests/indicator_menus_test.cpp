@@ -315,4 +315,17 @@ TEST_F(IndicatorMenusTest, DraggedFormulasAndFavouritesReachTheKLinePane) {
   frame_.state.currentPage = nullptr;
 }
 
+// The frame's line-study commands (its line-study bar, its menus) reach the
+// page as page commands: a tool becomes the page's mouse tool for the next
+// press, and no command of the range falls through to the pane.
+TEST_F(IndicatorMenusTest, TheFramesLineStudyCommandsGiveThePageItsTool) {
+  EXPECT_TRUE(page_.OnPageCommand(30097));
+  EXPECT_EQ(30097, page_.m_nDrawMode);
+  EXPECT_TRUE(page_.OnPageCommand(30113));
+  EXPECT_EQ(30113, page_.m_nDrawMode);
+  EXPECT_TRUE(page_.OnPageCommand(30121)) << "taken, and nothing done";
+  EXPECT_EQ(30113, page_.m_nDrawMode);
+  page_.m_nDrawMode = 0;
+}
+
 }  // namespace indicator_menus_tests
