@@ -21,6 +21,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/kline/tests/kline_formula_table_guard.h"
 #include "quotation/trend/TrendFormula.h"
 
 namespace techcommands_tests {
@@ -57,6 +58,7 @@ class CommandView : public CQVView {
 class TechCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    formulas = std::make_unique<KLineFormulaTableGuard>();
     folder = std::make_unique<ChartTestFolder>();
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999", "AU9995", "AU100", "PT9995"}}});
     GetKLineHost().postRequests = [this](int, RequestList& requests, LengthList& lengths, const StockList&, uint32_t) {
@@ -73,6 +75,7 @@ class TechCommandsTest : public ::testing::Test {
     GetKLineHost().postRequests = nullptr;
     GetPublicData()->chartFlags &= ~KLineCross::Mode;
     pane.reset();
+    formulas.reset();
     folder.reset();
   }
   StockUserInfo* Stock(const char* code) {
@@ -87,6 +90,7 @@ class TechCommandsTest : public ::testing::Test {
     return pane.get();
   }
   std::unique_ptr<ChartTestFolder> folder;
+  std::unique_ptr<KLineFormulaTableGuard> formulas;
   CommandView view;
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::string> boxes;
