@@ -22,6 +22,22 @@ struct ZoomInAndOutData {
   ~ZoomInAndOutData() { delete next; }
 };
 
+// The figures' menus the view shows at a point: the view's object command
+// of the menu's id with this record (26010 and 26060) or with the point
+// alone (26006, 26009, 26080). The view checks the listed items, deletes
+// the removed ones and sends the chosen command to itself (and so to the
+// pane), or to the main frame for the period menu.
+namespace FigureMenu {
+constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, Periods = 26060, Overlay = 26080;
+}  // namespace FigureMenu
+struct FigureMenuRequest {
+  int menu = 0;
+  POINT point{};  // in the view's client units
+  std::vector<UINT> checked;
+  std::vector<UINT> removed;
+  bool toMainFrame = false;
+};
+
 // One piece of a figure's title line.
 struct TitleItem {
   CString text;
@@ -111,6 +127,17 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // title offset) to this figure's title end.
   RECT GetTitleRect() const;
   bool HitTestTitle(int x, int y) const;
+  // The value-axis band beside the plot (on the side the value axis lies),
+  // from the plot's top to its bottom; empty for a figure without one.
+  RECT GetValueAxisRect() const;
+  // Where a press lies: 14 in the value-axis band, 15 in the title band
+  // (the indicator's name), 0 elsewhere.
+  int HitTestAxisArea(int x, int y) const;
+  // The value-axis menu's marks: the scale mode's item (28744 ratio, 28745
+  // equal parts, 28746 logarithmic, 28747 golden section; a linear scale
+  // 28733 on a percentage axis, else 28732), 28736 while flipped, 28734
+  // while the prices are reciprocal; 28734 is removed unless allowed.
+  FigureMenuRequest ValueAxisMenu(POINT point, bool reciprocalAllowed, bool reciprocal) const;
   // Writes the figure's title items from its title area's left end, in
   // their colours; a title drawn before for another cursor bar is erased
   // first in the background colour. Nothing for a hidden figure or one

@@ -277,6 +277,28 @@ class CCutTechAnalysis : public CCutBase {
   // drags it); the other figures drop a selected study the press is
   // outside of. Else the base's routing.
   int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  // The release of the right button shows the menu of what lies under
+  // it: the period menu (26060) over the period label, the value-axis menu
+  // (26010, the point kept as the axis-menu point) over a figure's value
+  // axis, over a title the overlay menu (26080) of an overlay's figure,
+  // the bar-style menu (26009) of price bars, else the indicator menu
+  // (26006), whose figure becomes the active one. 1 when the view showed
+  // one; 0 lets the view show the pane's own menu (as in mode 1).
+  int OnRButtonUp(UINT flags, int x, int y, CQVView* view, int extra) override;
+  // The period label in the date band's corner under the value axis; empty
+  // in mode 1 or without the band.
+  RECT GetPeriodLabelRect() const;
+  // The period menu: the current period's item checked, 29864 removed
+  // outside minute-based instruments.
+  FigureMenuRequest PeriodMenu(POINT point) const;
+  // Removes the figure of an id: never the price figure unless mode bit 1 is set; mode
+  // bit 0 asks "您真的确定删除？" first and any answer but Yes keeps it.
+  // 2 after a removal, else 0.
+  int RemoveFigureById(int id, int mode);
+  // The smart tip of a figure's title: "NAME 智能提示" over the usage
+  // notes of the indicator's formula, through the view's tip (30021); 1
+  // when the point lies in a title whose formula has notes.
+  int ShowSmartTip(int x, int y);
   // The view's line-study commands (0 properties, 1 copy, 2 delete, 3
   // delete all, 4 the list): every visible figure is offered the command;
   // 1 when one took it.
