@@ -26,7 +26,7 @@ struct ZoomInAndOutData {
 // of the menu's id with this record (26010 and 26060) or with the point
 // alone (26006, 26009, 26080). The view checks the listed items, deletes
 // the removed ones and sends the chosen command to itself (and so to the
-// pane), or to the main frame for the period menu.
+// pane), or to the main window when the record says so.
 namespace FigureMenu {
 constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, Periods = 26060, Overlay = 26080;
 }  // namespace FigureMenu

@@ -93,11 +93,14 @@ FigureMenuRequest CCutTechAnalysis::PeriodMenu(POINT point) const {
   FigureMenuRequest request;
   request.menu = FigureMenu::Periods;
   request.point = point;
-  request.toMainFrame = true;
+  // the commands come back to the figure's view: the main frame hands its
+  // period commands to its frame's active page, which need not be the view
+  // that shows this pane (the chart page's K-line view is not); the pane
+  // takes the periods, the page its trend and tick commands
+  request.toMainFrame = false;
   if (period_ >= 1 && period_ <= 10) request.checked.push_back(PeriodItems[period_]);
-  // the 180-minute bars are the futures' and the spot markets'
-  const uint16_t market = MarketClass();
-  if (market != 0x4000 && market != 0x6000 && period_ != 10) request.removed.push_back(Period180Item);
+  // the 180-minute bars are the forex's (as in the program's other period menus)
+  if ((MarketClass() & 0xF000) != ReciprocalMarketClass && period_ != 10) request.removed.push_back(Period180Item);
   return request;
 }
 

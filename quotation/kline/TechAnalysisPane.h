@@ -61,8 +61,9 @@ constexpr UINT GoldenAxis = 28747;                                         // "�
 constexpr UINT DeleteSignals = 28750;                                      // "删除指示"
 constexpr UINT ToggleIndicators = 28751;                                   // "显隐指标"
 constexpr UINT FirstCommonIndicator = 28826, LastCommonIndicator = 28856;  // "常用指标"
-constexpr UINT ZoomIn = 30053;                                             // "放大"
-constexpr UINT ZoomOut = 30054;                                            // "缩小"
+constexpr UINT FirstPeriod = 29855, LastPeriod = 29864;  // "1分钟图" to "180分钟线", kinds 1 to 10
+constexpr UINT ZoomIn = 30053;                           // "放大"
+constexpr UINT ZoomOut = 30054;                          // "缩小"
 }  // namespace KLineCommand
 
 // The context menus the pane names: its own, the period menu of the date
@@ -164,7 +165,9 @@ class CCutTechAnalysis : public CCutBase {
   CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
   // The commands of the pane's menus (KLineCommand); 28739 "区间数据复制":
   // the main figure's indicator copies the zoom selection to the clipboard;
-  // the indicator menu's to the active figure's indicator. Other commands
+  // the indicator menu's to the active figure's indicator; the period
+  // commands (the period menu's) turn the pane to their kind and ask its
+  // records. Other commands
   // are offered to the figures. 1 when one was taken (the axis commands
   // answer 0 after the layout).
   int OnCommand(UINT command, CQVView* view) override;
@@ -289,7 +292,7 @@ class CCutTechAnalysis : public CCutBase {
   // in mode 1 or without the band.
   RECT GetPeriodLabelRect() const;
   // The period menu: the current period's item checked, 29864 removed
-  // outside minute-based instruments.
+  // for instruments other than the forex's (unless it is the period shown).
   FigureMenuRequest PeriodMenu(POINT point) const;
   // Removes the figure of an id: never the price figure unless mode bit 1 is set; mode
   // bit 0 asks "您真的确定删除？" first and any answer but Yes keeps it.

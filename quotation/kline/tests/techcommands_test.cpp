@@ -545,7 +545,7 @@ TEST_F(TechCommandsTest, ZoomingIntoTheSelectedRangeTakesTheFiguresZoomRecord) {
 }
 
 // A right release names the menu of what lies under it: the period label's
-// periods (to the main frame), a value axis's scales with their marks, a
+// periods, a value axis's scales with their marks, a
 // title's indicator, bar-style or overlay menu; elsewhere the pane's own.
 TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOrTheTitle) {
   Make();
@@ -604,7 +604,7 @@ TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOr
   ASSERT_EQ(2u, view.menus.size());
   for (const FigureMenuRequest& menu : view.menus) {
     EXPECT_EQ(FigureMenu::Periods, menu.menu);
-    EXPECT_TRUE(menu.toMainFrame);
+    EXPECT_FALSE(menu.toMainFrame) << "the periods come back to the view, whose pane takes them";
     EXPECT_EQ(std::vector<UINT>{29860}, menu.checked) << "day bars";
   }
   pane->SetPeriod(2, nullptr, 1);
@@ -633,6 +633,24 @@ TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOr
   DeleteDC(recorder);
 }
 
+// The period menu's commands, handed on to the page, turn the pane to
+// their period and ask its records; the menu then marks the new period.
+TEST_F(TechCommandsTest, ThePeriodCommandsTurnThePaneToTheirPeriod) {
+  Make();
+  for (UINT command = KLineCommand::FirstPeriod; command <= KLineCommand::LastPeriod; ++command) {
+    posts = 0;
+    EXPECT_EQ(1, pane->OnCommand(command, &view)) << command;
+    EXPECT_EQ(static_cast<int>(command - KLineCommand::FirstPeriod) + 1, pane->PeriodKind()) << command;
+    EXPECT_GE(posts, 1) << "the records of the period asked: " << command;
+    const FigureMenuRequest menu = pane->PeriodMenu(POINT{});
+    EXPECT_EQ(std::vector<UINT>{command}, menu.checked);
+    EXPECT_EQ(command == KLineCommand::LastPeriod ? std::vector<UINT>{} : std::vector<UINT>{29864}, menu.removed)
+        << "180 minutes are the forex's, or the period shown";
+  }
+  pane.reset(new CCutTechAnalysis(&view, nullptr, 3, 6, 0x24, 0));
+  EXPECT_EQ(0, pane->OnCommand(KLineCommand::FirstPeriod, &view)) << "no instrument";
+}
+
 // The forex's value axis offers the reciprocal prices, marked while shown.
 TEST_F(TechCommandsTest, TheForexValueAxisOffersAndMarksTheReciprocalPrices) {
   AddTestMarket(0x8100, {TestKind{0x8100, {"EURUSD"}}});
@@ -649,6 +667,7 @@ TEST_F(TechCommandsTest, TheForexValueAxisOffersAndMarksTheReciprocalPrices) {
     EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, (axis.left + axis.right) / 2, axis.top + 5, &view, 0));
     ASSERT_EQ(1u, view.menus.size());
     EXPECT_TRUE(view.menus[0].removed.empty());
+    EXPECT_TRUE(pane->PeriodMenu(POINT{}).removed.empty()) << "the forex has 180 minutes";
     const std::vector<UINT>& checked = view.menus[0].checked;
     EXPECT_EQ(inverse, std::find(checked.begin(), checked.end(), KLineCommand::Reciprocal) != checked.end());
   }
