@@ -256,6 +256,16 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
   int ScrollTo(CQVView* view, int first);
+  // A range selected by a right drag from x1 to x2: from the bar before the
+  // one under x1 to the one under x2 (the last drawn where there is none).
+  // Over five bars or more the zoom record becomes kind 1 (the count, the
+  // last bar) with its chained record kind 2 (the pitch and the cursor bar
+  // before the zoom), sent to the pane for code 0, 12 and 13; two to four
+  // bars change nothing (1); one or none, or bars already at the widest
+  // pitch, redraw the figure and answer 0.
+  int ZoomRange(int x1, int x2, int code, CQVView* view = nullptr);
+  // The slot of the shown bar at x (0 the first shown), -1 outside them.
+  int SlotAtX(int x) const;
   void ScrollBy(CQVView* view, int value, int code = -1);
   int ZoomCommand(const ZoomInAndOutData* record);
   int SetVertRange(double minimum, double maximum, int code = -1);
@@ -337,8 +347,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // Bars firstShown_ .. end - 1 in a bar style other than candles, through
   // the chart's plot on the value range lo (bottom) to hi (top).
   void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end);
-  // Zoom by a mouse delta (the interaction's; nothing here).
-  virtual int Zoom(int delta, int from, int to, int code) { return 0; }
+  // Zoom by a horizontal pixel delta of a right drag (codes 9 and 18) or
+  // the first move of one in pan mode (code 10, the pane's zoom stack
+  // cleared; 0). Narrower bars (a negative delta) only while bars lie
+  // beyond the page on the side the zoom uncovers. The figure's zoom record
+  // becomes kind 3 (the delta, the draw end), its chained record kind 4
+  // (the pitch, the draw end), and goes to the pane; 1 when it went.
+  virtual int Zoom(int delta, int from, int to, int code);
   float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }
   void LayoutPositions(bool fromRight);
   void RebuildDivisions();

@@ -288,6 +288,11 @@ class CCutTechAnalysis : public CCutBase {
   // (26006), whose figure becomes the active one. 1 when the view showed
   // one; 0 lets the view show the pane's own menu (as in mode 1).
   int OnRButtonUp(UINT flags, int x, int y, CQVView* view, int extra) override;
+  // A right press on a figure's plot starts a range: the release elsewhere
+  // over five bars or more zooms into it (the figure's ZoomRange), over
+  // two to four changes nothing; both then show no menu. 0: the press is
+  // the view's as before.
+  int OnRButtonDown(UINT flags, int x, int y, CQVView* view, int extra) override;
   // The period label in the date band's corner under the value axis; empty
   // in mode 1 or without the band.
   RECT GetPeriodLabelRect() const;
@@ -587,6 +592,8 @@ class CCutTechAnalysis : public CCutBase {
   int cursorMode_ = 0;  // 0 off, 1 on, -1 switched off by the user
   int crossY_ = -1;
   POINT axisPoint_{-1, -1};
+  POINT rightPress_{-1, -1};                     // a right press on a plot, for its drag
+  const CDrawTechKLine* rightFigure_ = nullptr;  // the figure of that press, checked at use
   double scale_[2] = {1.0, 1.0};
   int32_t targetDate_ = -1;
   // mode 1: the records are the static indicator's values (no recalculation)

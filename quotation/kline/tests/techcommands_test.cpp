@@ -633,6 +633,98 @@ TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOr
   DeleteDC(recorder);
 }
 
+// A right drag over a plot: five bars or more zoom into them through the
+// pane (the way back on its zoom stack, kept in the figure's one chained
+// record), two to four change nothing, a click without a drag is the menu's.
+TEST_F(TechCommandsTest, ARightDragZoomsIntoItsRangeThroughThePane) {
+  Make(200);
+  view.answer = 1;
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const RECT plot = kline->PlotRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  auto xOf = [kline](int slot) { return static_cast<int>(kline->Positions()[slot].x); };
+  ASSERT_GT(kline->ShownCount(), 30);
+  struct Case {
+    int from, to;  // slots of the press and the release
+    int answer;    // of the release
+    size_t depth;  // of the zoom stack after it
+    bool zoomed;
+  } cases[] = {
+      {5, 5, 0, 0, false},  // a click: the view's own menu
+      {5, 6, 1, 0, false},  // from the bar before 5 to 6: two bars, nothing
+      {5, 8, 1, 0, false},  // four bars: nothing
+      {30, 2, 1, 1, true},  // right to left: from the bar before 30 to 2
+  };
+  for (const Case& c : cases) {
+    const float pitch = kline->Pitch();
+    const int cursor = kline->CursorIndex();
+    const int first = kline->FirstShown();
+    view.commands.clear();
+    pane->OnRButtonDown(MK_RBUTTON, xOf(c.from), y, &view, 0);
+    EXPECT_EQ(c.answer, pane->OnRButtonUp(0, xOf(c.to), y, &view, 0)) << c.from << "-" << c.to;
+    EXPECT_TRUE(view.commands.empty()) << "no figure menu over the plot: " << c.from;
+    EXPECT_EQ(c.depth, pane->ZoomDepth()) << c.from << "-" << c.to;
+    EXPECT_EQ(c.zoomed, kline->Pitch() != pitch) << c.from << "-" << c.to;
+    if (!c.zoomed) continue;
+    // the bar before the press's and the release's, in their order
+    const int e = std::min(c.from + first - 1, c.to + first), f = std::max(c.from + first - 1, c.to + first);
+    EXPECT_EQ(1, kline->zoomRecord.kind);
+    EXPECT_EQ(f - e, kline->zoomRecord.a);
+    EXPECT_EQ(f, kline->zoomRecord.b);
+    ASSERT_NE(nullptr, kline->zoomRecord.next);
+    EXPECT_EQ(2, kline->zoomRecord.next->kind);
+    EXPECT_EQ(pitch, kline->zoomRecord.next->a);
+    EXPECT_EQ(cursor, kline->zoomRecord.next->b);
+  }
+  // a second range reuses the chained record, again the way back of its own zoom
+  const ZoomInAndOutData* chained = kline->zoomRecord.next;
+  const float pitch = kline->Pitch();
+  const int cursor = kline->CursorIndex();
+  ASSERT_GT(kline->ShownCount(), 12);
+  pane->OnRButtonDown(MK_RBUTTON, xOf(1), y, &view, 0);
+  EXPECT_EQ(1, pane->OnRButtonUp(0, xOf(10), y, &view, 0));
+  EXPECT_EQ(10, kline->zoomRecord.a);
+  EXPECT_EQ(chained, kline->zoomRecord.next);
+  EXPECT_EQ(2, chained->kind);
+  EXPECT_EQ(pitch, chained->a);
+  EXPECT_EQ(cursor, chained->b);
+  EXPECT_EQ(2u, pane->ZoomDepth());
+  EXPECT_EQ(1, pane->GoBack());
+  EXPECT_EQ(pitch, kline->Pitch()) << "back to the pitch before the second zoom";
+  // the first move of a right drag in pan mode clears the zoom stack
+  kline->ScrollBy(&view, 5, 10);
+  EXPECT_EQ(0u, pane->ZoomDepth());
+}
+
+// A zoom by a pixel delta of a right drag: wider bars always, narrower ones
+// only while bars lie beyond the page on the side the zoom uncovers.
+TEST_F(TechCommandsTest, ADeltaZoomWidensAlwaysAndNarrowsOnlyWithBarsToUncover) {
+  Make(60);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  kline->SetChartOptions(0);
+  ASSERT_EQ(kline->DataCount(), kline->DrawEnd()) << "the newest bar on the page";
+  const float pitch = kline->Pitch();
+  ASSERT_GT(pitch, 0);
+  // (without right alignment the figure zooms by the negated value)
+  kline->ScrollBy(&view, 10, 9);
+  EXPECT_EQ(pitch, kline->Pitch()) << "narrower refused: nothing beyond the page";
+  EXPECT_EQ(0, kline->zoomRecord.kind);
+  kline->ScrollBy(&view, -10, 18);
+  EXPECT_GT(kline->Pitch(), pitch) << "wider";
+  EXPECT_EQ(3, kline->zoomRecord.kind);
+  EXPECT_EQ(10, kline->zoomRecord.a);
+  ASSERT_NE(nullptr, kline->zoomRecord.next);
+  EXPECT_EQ(4, kline->zoomRecord.next->kind);
+  EXPECT_EQ(pitch, kline->zoomRecord.next->a);
+  EXPECT_EQ(0u, pane->ZoomDepth()) << "a delta zoom stacks nothing";
+  // right-aligned bars with bars before the page narrow
+  kline->SetChartOptions(KLineOption::RightAligned);
+  kline->ScrollTo(nullptr, 10);
+  const float wide = kline->Pitch();
+  kline->ScrollBy(&view, -10, 9);
+  EXPECT_LT(kline->Pitch(), wide) << "bars before the page uncovered";
+}
+
 // The period menu's commands, handed on to the page, turn the pane to
 // their period and ask its records; the menu then marks the new period.
 TEST_F(TechCommandsTest, ThePeriodCommandsTurnThePaneToTheirPeriod) {

@@ -1,6 +1,7 @@
-// The menus of the K-line figures: where a press lies on a figure (its
+// The K-line figures towards the mouse: where a press lies on a figure (its
 // value-axis band, its title), the marks of the value-axis menu and of the
-// period menu, the pane's choice of the menu at a right release, the
+// period menu, the pane's choice of the menu at a right release, the zoom
+// of a right drag (a range or a pixel delta, sent to the pane), the
 // removal of a figure with its confirmation and the smart tip of a title.
 #include <afxwin.h>
 
@@ -72,6 +73,74 @@ FigureMenuRequest CDrawTechKLine::ValueAxisMenu(POINT point, bool reciprocalAllo
   return request;
 }
 
+namespace {
+
+// The figure's pane applies a zoom record to its figures and keeps the
+// chained state on its zoom stack; false without a K-line pane.
+bool SendZoom(CDrawTechKLine& figure, const ZoomInAndOutData& record) {
+  auto* pane = dynamic_cast<CCutTechAnalysis*>(figure.GetParentCut());
+  if (!pane) return false;
+  pane->ApplyZoom(record);
+  return true;
+}
+
+}  // namespace
+
+int CDrawTechKLine::SlotAtX(int x) const {
+  if (pitch_ <= 0) return -1;
+  for (int p = 0; p < shownCount_ && p < static_cast<int>(positions_.size()); ++p)
+    if (x >= positions_[p].x - pitch_ / 2 && x < positions_[p].x + pitch_ / 2) return p;
+  return -1;
+}
+
+int CDrawTechKLine::Zoom(int delta, int, int, int code) {
+  if (code != 9 && code != 10 && code != 18) return 0;
+  // narrower bars need bars beyond the page on the side they uncover
+  const bool right = (options_ & KLineOption::RightAligned) != 0;
+  if (delta < 0 && !(right ? firstShown_ > 0 : firstShown_ + shownCount_ < dataCount_)) return 0;
+  if (code == 10) {
+    ZoomInAndOutData clear;
+    clear.kind = 5;
+    SendZoom(*this, clear);
+    return 0;
+  }
+  if (pitch_ == 0 || delta == 0) return 0;
+  zoomRecord.kind = 3;
+  zoomRecord.a = static_cast<float>(delta);
+  zoomRecord.b = static_cast<float>(DrawEnd());
+  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
+  zoomRecord.next->kind = 4;
+  zoomRecord.next->a = pitch_;
+  zoomRecord.next->b = static_cast<float>(DrawEnd());
+  return SendZoom(*this, zoomRecord) ? 1 : 0;
+}
+
+int CDrawTechKLine::ZoomRange(int x1, int x2, int code, CQVView* view) {
+  if (!view) view = GetView();
+  auto redraw = [this, view] {
+    if (view) view->RedrawObject(this);
+    return 0;
+  };
+  if (pitch_ >= TableMax() || dataCount_ <= 0) return redraw();
+  const int from = SlotAtX(x1), to = SlotAtX(x2);
+  int e = from >= 0 ? from + firstShown_ - 1 : -1;
+  int f = to >= 0 ? to + firstShown_ : DrawEnd() - 1;
+  if (f < e) std::swap(e, f);
+  const int n = f - e;
+  if (n <= 1) return redraw();
+  if (n <= 4) return 1;
+  // the chained record keeps the way back: the pitch and cursor before
+  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
+  zoomRecord.next->kind = 2;
+  zoomRecord.next->a = pitch_;
+  zoomRecord.next->b = static_cast<float>(cursor_);
+  zoomRecord.kind = 1;
+  zoomRecord.a = static_cast<float>(n);
+  zoomRecord.b = static_cast<float>(f);
+  if (code == 0 || code == 12 || code == 13) SendZoom(*this, zoomRecord);
+  return 1;
+}
+
 // ---- the pane
 
 RECT CCutTechAnalysis::GetPeriodLabelRect() const {
@@ -104,8 +173,30 @@ FigureMenuRequest CCutTechAnalysis::PeriodMenu(POINT point) const {
   return request;
 }
 
+int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CQVView*, int) {
+  rightFigure_ = nullptr;
+  rightPress_ = POINT{-1, -1};
+  for (CDrawTechKLine* figure : figures_) {
+    if (!figure->IsVisible() || figure->GetScaleFigure()) continue;
+    const RECT plot = figure->PlotRect();
+    if (!::PtInRect(&plot, POINT{x, y})) continue;
+    rightFigure_ = figure;
+    rightPress_ = POINT{x, y};
+    break;
+  }
+  return 0;
+}
+
 int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) {
   if (!view) view = ownView_;
+  // a right drag on a plot selects its range
+  const CDrawTechKLine* pressed = rightFigure_;
+  const POINT from = rightPress_;
+  rightFigure_ = nullptr;
+  rightPress_ = POINT{-1, -1};
+  if (pressed && from.x != x)
+    for (CDrawTechKLine* figure : figures_)
+      if (figure == pressed && figure->ZoomRange(from.x, x, 13, view)) return 1;
   if (!view || mode_ == 1) return 0;
   const POINT point{x, y};
   const POINT client = view->LPtoDPPoint(point);
