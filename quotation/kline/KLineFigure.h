@@ -264,6 +264,12 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // bars change nothing (1); one or none, or bars already at the widest
   // pitch, redraw the figure and answer 0.
   int ZoomRange(int x1, int x2, int code, CQVView* view = nullptr);
+  // The range the framework's drag loop selected with the right button:
+  // ZoomRange with its code (12 or 13). A left-button range (no code, the
+  // rubber band of the selection tool) is left to the line studies: 0.
+  int OnDragRange(int x0, int y0, int x1, int y1, const uint8_t* code) override {
+    return code ? ZoomRange(x0, x1, *code) : 0;
+  }
   // The slot of the shown bar at x (0 the first shown), -1 outside them.
   int SlotAtX(int x) const;
   void ScrollBy(CQVView* view, int value, int code = -1);

@@ -691,6 +691,15 @@ TEST_F(TechCommandsTest, ARightDragZoomsIntoItsRangeThroughThePane) {
   EXPECT_EQ(2u, pane->ZoomDepth());
   EXPECT_EQ(1, pane->GoBack());
   EXPECT_EQ(pitch, kline->Pitch()) << "back to the pitch before the second zoom";
+  // the framework's drag loop zooms the same way; a range it leaves alone
+  // (code 9, a pan step) is not sent
+  const uint8_t range = 12, pan = 9;
+  EXPECT_EQ(1, kline->OnDragRange(xOf(0), y, xOf(8), y, &pan));
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(0, kline->OnDragRange(xOf(0), y, xOf(8), y, nullptr)) << "a rubber band of the selection tool";
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(1, kline->OnDragRange(xOf(0), y, xOf(8), y, &range));
+  EXPECT_EQ(2u, pane->ZoomDepth());
   // the first move of a right drag in pan mode clears the zoom stack
   kline->ScrollBy(&view, 5, 10);
   EXPECT_EQ(0u, pane->ZoomDepth());
