@@ -22,6 +22,22 @@ struct ZoomInAndOutData {
   ~ZoomInAndOutData() { delete next; }
 };
 
+// The figures' menus the view shows at a point: the view's object command
+// of the menu's id with this record (26010 and 26060) or with the point
+// alone (26006, 26009, 26080). The view checks the listed items, deletes
+// the removed ones and sends the chosen command to itself (and so to the
+// pane), or to the main window when the record says so.
+namespace FigureMenu {
+constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, Periods = 26060, Overlay = 26080;
+}  // namespace FigureMenu
+struct FigureMenuRequest {
+  int menu = 0;
+  POINT point{};  // in the view's client units
+  std::vector<UINT> checked;
+  std::vector<UINT> removed;
+  bool toMainFrame = false;
+};
+
 // One piece of a figure's title line.
 struct TitleItem {
   CString text;
@@ -111,6 +127,17 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // title offset) to this figure's title end.
   RECT GetTitleRect() const;
   bool HitTestTitle(int x, int y) const;
+  // The value-axis band beside the plot (on the side the value axis lies),
+  // from the plot's top to its bottom; empty for a figure without one.
+  RECT GetValueAxisRect() const;
+  // Where a press lies: 14 in the value-axis band, 15 in the title band
+  // (the indicator's name), 0 elsewhere.
+  int HitTestAxisArea(int x, int y) const;
+  // The value-axis menu's marks: the scale mode's item (28744 ratio, 28745
+  // equal parts, 28746 logarithmic, 28747 golden section; a linear scale
+  // 28733 on a percentage axis, else 28732), 28736 while flipped, 28734
+  // while the prices are reciprocal; 28734 is removed unless allowed.
+  FigureMenuRequest ValueAxisMenu(POINT point, bool reciprocalAllowed, bool reciprocal) const;
   // Writes the figure's title items from its title area's left end, in
   // their colours; a title drawn before for another cursor bar is erased
   // first in the background colour. Nothing for a hidden figure or one
@@ -229,6 +256,22 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
   int ScrollTo(CQVView* view, int first);
+  // A range selected by a right drag from x1 to x2: from the bar before the
+  // one under x1 to the one under x2 (the last drawn where there is none).
+  // Over five bars or more the zoom record becomes kind 1 (the count, the
+  // last bar) with its chained record kind 2 (the pitch and the cursor bar
+  // before the zoom), sent to the pane for code 0, 12 and 13; two to four
+  // bars change nothing (1); one or none, or bars already at the widest
+  // pitch, redraw the figure and answer 0.
+  int ZoomRange(int x1, int x2, int code, CQVView* view = nullptr);
+  // The range the framework's drag loop selected with the right button:
+  // ZoomRange with its code (12 or 13). A left-button range (no code, the
+  // rubber band of the selection tool) is left to the line studies: 0.
+  int OnDragRange(int x0, int y0, int x1, int y1, const uint8_t* code) override {
+    return code ? ZoomRange(x0, x1, *code) : 0;
+  }
+  // The slot of the shown bar at x (0 the first shown), -1 outside them.
+  int SlotAtX(int x) const;
   void ScrollBy(CQVView* view, int value, int code = -1);
   int ZoomCommand(const ZoomInAndOutData* record);
   int SetVertRange(double minimum, double maximum, int code = -1);
@@ -310,8 +353,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // Bars firstShown_ .. end - 1 in a bar style other than candles, through
   // the chart's plot on the value range lo (bottom) to hi (top).
   void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end);
-  // Zoom by a mouse delta (the interaction's; nothing here).
-  virtual int Zoom(int delta, int from, int to, int code) { return 0; }
+  // Zoom by a horizontal pixel delta of a right drag (codes 9 and 18) or
+  // the first move of one in pan mode (code 10, the pane's zoom stack
+  // cleared; 0). Narrower bars (a negative delta) only while bars lie
+  // beyond the page on the side the zoom uncovers. The figure's zoom record
+  // becomes kind 3 (the delta, the draw end), its chained record kind 4
+  // (the pitch, the draw end), and goes to the pane; 1 when it went.
+  virtual int Zoom(int delta, int from, int to, int code);
   float TableMax() const { return (wide_ ? WideZoomTable : ZoomTable)[ZoomLevels - 1]; }
   void LayoutPositions(bool fromRight);
   void RebuildDivisions();

@@ -155,6 +155,13 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
     RecalcLayout(rect_, view, false);
     return 0;
   };
+  if (command >= FirstPeriod && command <= LastPeriod) {
+    if (!stock_ || mode_ == 1) return 0;
+    forceReload_ = 1;
+    SetPeriod(static_cast<int>(command - FirstPeriod) + 1, stock_, 1);
+    RequestData();
+    return 1;
+  }
   switch (command) {
     case CopyRangeToClipboard: {
       CTechAnalysisObj* indicator = IndicatorOf(mainFigure_);

@@ -633,6 +633,12 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
     figure->ReleaseActiveIfOutside(x, y);
   }
   if (claimed) return 1;
+  // the period label's menu, for the left button too
+  const RECT label = GetPeriodLabelRect();
+  if (view && ::PtInRect(&label, POINT{x, y})) {
+    FigureMenuRequest request = PeriodMenu(view->LPtoDPPoint(POINT{x, y}));
+    if (view->OnObjectCommand(FigureMenu::Periods, &request)) return 1;
+  }
   return CCutBase::OnLButtonDown(flags, x, y, view);
 }
 
@@ -671,7 +677,9 @@ int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT 
   if (view && !active->GetView()) active->SetView(view);
   const int hit = active->HitTestHandle(x, y, view, mode, flags);
   // hovering over the price bars' marks shows their hints
-  if (mode == 0 && !(flags & (MK_LBUTTON | MK_RBUTTON)) && active == FindFigure(KLineFigureId::KLine))
+  // and over a title the smart tip of its indicator
+  if (mode == 0 && !(flags & (MK_LBUTTON | MK_RBUTTON)) && !ShowSmartTip(x, y) &&
+      active == FindFigure(KLineFigureId::KLine))
     ShowMarkHint(active, x, y);
   // the crosshair follows the bar under the mouse
   if (hit >= 0 && cursorMode_ == 1 && (GetPublicData()->chartFlags & KLineCross::Mode) && active->DataCount() > 0 &&

@@ -61,8 +61,9 @@ constexpr UINT GoldenAxis = 28747;                                         // "�
 constexpr UINT DeleteSignals = 28750;                                      // "删除指示"
 constexpr UINT ToggleIndicators = 28751;                                   // "显隐指标"
 constexpr UINT FirstCommonIndicator = 28826, LastCommonIndicator = 28856;  // "常用指标"
-constexpr UINT ZoomIn = 30053;                                             // "放大"
-constexpr UINT ZoomOut = 30054;                                            // "缩小"
+constexpr UINT FirstPeriod = 29855, LastPeriod = 29864;  // "1分钟图" to "180分钟线", kinds 1 to 10
+constexpr UINT ZoomIn = 30053;                           // "放大"
+constexpr UINT ZoomOut = 30054;                          // "缩小"
 }  // namespace KLineCommand
 
 // The context menus the pane names: its own, the period menu of the date
@@ -164,7 +165,9 @@ class CCutTechAnalysis : public CCutBase {
   CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
   // The commands of the pane's menus (KLineCommand); 28739 "区间数据复制":
   // the main figure's indicator copies the zoom selection to the clipboard;
-  // the indicator menu's to the active figure's indicator. Other commands
+  // the indicator menu's to the active figure's indicator; the period
+  // commands (the period menu's) turn the pane to their kind and ask its
+  // records. Other commands
   // are offered to the figures. 1 when one was taken (the axis commands
   // answer 0 after the layout).
   int OnCommand(UINT command, CQVView* view) override;
@@ -277,6 +280,33 @@ class CCutTechAnalysis : public CCutBase {
   // drags it); the other figures drop a selected study the press is
   // outside of. Else the base's routing.
   int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;
+  // The release of the right button shows the menu of what lies under
+  // it: the period menu (26060) over the period label, the value-axis menu
+  // (26010, the point kept as the axis-menu point) over a figure's value
+  // axis, over a title the overlay menu (26080) of an overlay's figure,
+  // the bar-style menu (26009) of price bars, else the indicator menu
+  // (26006), whose figure becomes the active one. 1 when the view showed
+  // one; 0 lets the view show the pane's own menu (as in mode 1).
+  int OnRButtonUp(UINT flags, int x, int y, CQVView* view, int extra) override;
+  // A right press on a figure's plot starts a range: the release elsewhere
+  // over five bars or more zooms into it (the figure's ZoomRange), over
+  // two to four changes nothing; both then show no menu. 0: the press is
+  // the view's as before.
+  int OnRButtonDown(UINT flags, int x, int y, CQVView* view, int extra) override;
+  // The period label in the date band's corner under the value axis; empty
+  // in mode 1 or without the band.
+  RECT GetPeriodLabelRect() const;
+  // The period menu: the current period's item checked, 29864 removed
+  // for instruments other than the forex's (unless it is the period shown).
+  FigureMenuRequest PeriodMenu(POINT point) const;
+  // Removes the figure of an id: never the price figure unless mode bit 1 is set; mode
+  // bit 0 asks "您真的确定删除？" first and any answer but Yes keeps it.
+  // 2 after a removal, else 0.
+  int RemoveFigureById(int id, int mode);
+  // The smart tip of a figure's title: "NAME 智能提示" over the usage
+  // notes of the indicator's formula, through the view's tip (30021); 1
+  // when the point lies in a title whose formula has notes.
+  int ShowSmartTip(int x, int y);
   // The view's line-study commands (0 properties, 1 copy, 2 delete, 3
   // delete all, 4 the list): every visible figure is offered the command;
   // 1 when one took it.
@@ -562,6 +592,8 @@ class CCutTechAnalysis : public CCutBase {
   int cursorMode_ = 0;  // 0 off, 1 on, -1 switched off by the user
   int crossY_ = -1;
   POINT axisPoint_{-1, -1};
+  POINT rightPress_{-1, -1};                     // a right press on a plot, for its drag
+  const CDrawTechKLine* rightFigure_ = nullptr;  // the figure of that press, checked at use
   double scale_[2] = {1.0, 1.0};
   int32_t targetDate_ = -1;
   // mode 1: the records are the static indicator's values (no recalculation)

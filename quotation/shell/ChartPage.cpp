@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/idtable.h"
+#include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/FormulaOutput.h"
@@ -27,6 +28,7 @@
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -135,7 +137,15 @@ CChartPage* CChartPage::Of(CWnd* window) {
   return frame ? dynamic_cast<CChartPage*>(frame->PageContent()) : nullptr;
 }
 
-CChartPage::~CChartPage() { ReleasePanes(); }
+namespace {
+// The page whose figure menus wait for the message loop.
+CChartPage* g_figureMenusPage = nullptr;
+}  // namespace
+
+CChartPage::~CChartPage() {
+  if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
+  ReleasePanes();
+}
 
 void CChartPage::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
@@ -486,6 +496,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLineFormula();
     DemonstrateLineStudy();
     DemonstrateKLineCommands();
+    DemonstrateKLineFigureMenus();
     DemonstrateStarField();
   }
 
@@ -685,6 +696,67 @@ void CChartPage::DemonstrateKLineCommands() {
       figure->IsPercentAxis() ? "percentage" : "price", figure->IsFlipped() ? " flipped" : "", figure->FirstShown(),
       figure->DataCount(), regions.GetString(), (GetPublicData()->chartFlags & KLineCross::Mode) ? "on" : "off",
       kline->GetCursorIndex(), static_cast<int>(kline->InfoLines().size()), edit.GetString());
+  fflush(stdout);
+}
+
+void CChartPage::DemonstrateKLineFigureMenus() {
+  if (!getenv("QUOTATION_KLINE_MENUS") || m_figureMenusDemonstrated) return;
+  m_figureMenusDemonstrated = true;
+  // the clicks come from the message loop, as the user's do: a menu's loop
+  // inside the handler of an answer would take the answers after it
+  g_figureMenusPage = this;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CChartPage* page = g_figureMenusPage;
+    g_figureMenusPage = nullptr;
+    if (page) page->ClickKLineFigureMenus();
+  });
+}
+
+void CChartPage::ClickKLineFigureMenus() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  CWnd* main = AfxGetMainWnd();
+  if (!kline || !view || !main || !::IsWindow(view->GetSafeHwnd())) return;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure) return;
+  // each tracked menu is answered once by the keys the user would press
+  int menus = 0;
+  HWND answered = nullptr;
+  std::function<void(HWND)> keys;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    if (keys) keys(modal);
+  });
+  auto rightClick = [&](POINT logical, HWND commandWindow) {
+    const POINT at = view->LPtoDPPoint(logical);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    // the chosen command, posted by the menu to its owner
+    MSG message;
+    while (::PeekMessage(&message, commandWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  };
+  const RECT axis = figure->GetValueAxisRect();
+  const int before = menus;
+  keys = [](HWND modal) {
+    for (UINT key : {VK_DOWN, VK_DOWN, VK_RETURN}) ::PostMessage(modal, WM_KEYDOWN, key, 0);
+  };
+  rightClick(POINT{(axis.left + axis.right) / 2, (axis.top + axis.bottom) / 2}, view->GetSafeHwnd());
+  const int axisMenus = menus - before;
+  const bool percent = figure->IsPercentAxis();
+  const RECT label = kline->GetPeriodLabelRect();
+  const int periodBefore = kline->PeriodKind();
+  keys = [](HWND modal) { ::PostMessage(modal, WM_CHAR, 'w', 0); };
+  rightClick(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}, view->GetSafeHwnd());
+  const int periodMenus = menus - before - axisMenus;
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
+         ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
   fflush(stdout);
 }
 

@@ -98,6 +98,12 @@ class CChartPage : public FramePageContent {
   // each as the page's menu sends it, then a double click and a mouse move
   // over the price figure (the crosshair and its info box).
   void DemonstrateKLineCommands();
+  // QUOTATION_KLINE_MENUS: right clicks on the price figure's value axis and
+  // on the period label, each menu shown answered by the keyboard (the
+  // value axis's second item, the periods' "周线图(&W)"), the chosen
+  // commands carried out, and the figure's axis and the pane's period traced.
+  void DemonstrateKLineFigureMenus();
+  void ClickKLineFigureMenus();
   // QUOTATION_STAR_FIELD: the K-line page's star-field command (30035), the
   // page's star field then asked for its report and drawn.
   void DemonstrateStarField();
@@ -119,6 +125,7 @@ class CChartPage : public FramePageContent {
   bool m_cursorDemonstrated = false;
   bool m_studyDemonstrated = false;
   bool m_commandsDemonstrated = false;
+  bool m_figureMenusDemonstrated = false;
   bool m_starFieldDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;

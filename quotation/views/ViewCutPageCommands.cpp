@@ -940,6 +940,25 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       TrackPaneMenu(popup, point, this);
       return 1;
     }
+    case FigureMenu::ValueAxis:
+    case FigureMenu::Periods: {
+      // a K-line figure's menu with its marks; the value axis's commands
+      // come back to this page (and so to its pane), the periods' go to
+      // the main frame
+      const auto* request = static_cast<const FigureMenuRequest*>(record);
+      if (!request || request->menu != id) return 0;
+      CMenu menu;
+      if (!menu.LoadMenu(static_cast<UINT>(id))) return 0;
+      CMenu* popup = menu.GetSubMenu(0);
+      if (!popup) return 0;
+      for (UINT item : request->removed) popup->DeleteMenu(item, MF_BYCOMMAND);
+      for (UINT item : request->checked) popup->CheckMenuItem(item, MF_BYCOMMAND | MF_CHECKED);
+      CPoint point = request->point;
+      ClientToScreen(&point);
+      CWnd* owner = request->toMainFrame ? AfxGetMainWnd() : nullptr;
+      TrackPaneMenu(popup, point, owner ? owner : this);
+      return 1;
+    }
     default:
       if (id && static_cast<UINT>(id) == RegisteredMessage(MessageId::OpenDetailReport)) return record ? 1 : 0;
       return 0;

@@ -311,17 +311,23 @@ TEST(KLineFormulaObjects, OutputsWithADrawingStyleAreDrawnByThePlot) {
 TEST(KLineFormulaObjects, DrawAttributesSetTheLinesColourWidthAndStyle) {
   std::vector<KLineBar> bars(10, KLineBar{});
   for (int i = 0; i < 10; ++i) bars[i].date = 20260101 + i, bars[i].close = 1000;
+  // the line-style items as the program has them (built once, whichever
+  // test asks first), so that a line without attributes takes the first
+  GetPublicData()->InitProperties();
+  const CLineProperty* first = GetPublicData()->GetLineProperty(0);
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(first->GetColor(), RGB(255, 0, 0)) << "the order's colour must differ from the cases' own";
   struct Case {
     const char* text;
     bool drawn;
     COLORREF colour;
     int width, style;
   } cases[] = {
-      {"X:C,0,255,7;", true, RGB(255, 0, 0), 0, 0},       // style, colour, width 7: width 0
-      {"X:C,0,65280,4,12;", true, RGB(0, 255, 0), 4, 0},  // style 12: 0
-      {"X:C,-1,255,-1,3;", true, RGB(255, 0, 0), 0, 3},   // -1 keeps the width
-      {"X:C,1048576,255;", false, RGB(255, 0, 0), 0, 0},  // bit 0x100000: not drawn
-      {"X:C;", true, CLR_INVALID, 0, 0},                  // no colour, no line style: the order's colour
+      {"X:C,0,255,7;", true, RGB(255, 0, 0), 0, 0},                         // style, colour, width 7: width 0
+      {"X:C,0,65280,4,12;", true, RGB(0, 255, 0), 4, 0},                    // style 12: 0
+      {"X:C,-1,255,-1,3;", true, RGB(255, 0, 0), 0, 3},                     // -1 keeps the width
+      {"X:C,1048576,255;", false, RGB(255, 0, 0), 0, 0},                    // bit 0x100000: not drawn
+      {"X:C;", true, first->GetColor(), first->penWidth, first->penStyle},  // no colour: the order's line style
   };
   for (const Case& c : cases) {
     SetIndicatorText("ATTR", c.text);

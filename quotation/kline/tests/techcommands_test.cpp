@@ -19,8 +19,10 @@
 #include "quotation/chart/tests/support.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/kline/tests/kline_formula_table_guard.h"
 #include "quotation/trend/TrendFormula.h"
 
 namespace techcommands_tests {
@@ -48,15 +50,22 @@ class CommandView : public CQVView {
   void RedrawObject(CQVBase*) override { ++redraws; }
   int OnObjectCommand(UINT command, void* argument) override {
     commands.push_back(command);
-    return 0;
+    if ((command == FigureMenu::ValueAxis || command == FigureMenu::Periods) && argument)
+      menus.push_back(*static_cast<const FigureMenuRequest*>(argument));
+    if (command == 30021 && argument) tips.push_back(*static_cast<const DataTipInfo*>(argument));
+    return answer;
   }
   int redraws = 0;
+  int answer = 0;  // what the view's object commands answer
   std::vector<UINT> commands;
+  std::vector<FigureMenuRequest> menus;
+  std::vector<DataTipInfo> tips;
 };
 
 class TechCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    formulas = std::make_unique<KLineFormulaTableGuard>();
     folder = std::make_unique<ChartTestFolder>();
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999", "AU9995", "AU100", "PT9995"}}});
     GetKLineHost().postRequests = [this](int, RequestList& requests, LengthList& lengths, const StockList&, uint32_t) {
@@ -73,6 +82,7 @@ class TechCommandsTest : public ::testing::Test {
     GetKLineHost().postRequests = nullptr;
     GetPublicData()->chartFlags &= ~KLineCross::Mode;
     pane.reset();
+    formulas.reset();
     folder.reset();
   }
   StockUserInfo* Stock(const char* code) {
@@ -87,6 +97,7 @@ class TechCommandsTest : public ::testing::Test {
     return pane.get();
   }
   std::unique_ptr<ChartTestFolder> folder;
+  std::unique_ptr<KLineFormulaTableGuard> formulas;
   CommandView view;
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::string> boxes;
@@ -531,6 +542,292 @@ TEST_F(TechCommandsTest, ZoomingIntoTheSelectedRangeTakesTheFiguresZoomRecord) {
   EXPECT_EQ(1, pane->OnCommand(KLineCommand::ZoomSelection, &view));
   EXPECT_LT(kline->ShownCount(), shown);
   EXPECT_LE(kline->ShownCount(), 22);
+}
+
+// A right release names the menu of what lies under it: the period label's
+// periods, a value axis's scales with their marks, a
+// title's indicator, bar-style or overlay menu; elsewhere the pane's own.
+TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOrTheTitle) {
+  Make();
+  view.answer = 1;
+  // the figures' titles are laid out by drawing
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(600, 400, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  pane->Draw(&dc, RECT{0, 0, 600, 400});
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  const RECT axis = kline->GetValueAxisRect();
+  ASSERT_LT(axis.left, axis.right) << "the price figure has its value axis";
+  const POINT onAxis{(axis.left + axis.right) / 2, (axis.top + axis.bottom) / 2};
+  EXPECT_EQ(14, kline->HitTestAxisArea(onAxis.x, onAxis.y));
+  EXPECT_EQ(0, kline->HitTestAxisArea((kline->PlotRect().left + kline->PlotRect().right) / 2, onAxis.y));
+
+  // the value axis: the scale's item and the flip marked, the reciprocal
+  // prices only for the forex
+  struct Case {
+    UINT command;  // given before the menu (0: none)
+    std::vector<UINT> checked;
+  } cases[] = {
+      {0, {KLineCommand::PlainAxis}},
+      {KLineCommand::PercentAxis, {KLineCommand::PercentAxis}},
+      {KLineCommand::LogAxis, {KLineCommand::LogAxis}},
+      {KLineCommand::GoldenAxis, {KLineCommand::GoldenAxis}},
+      {KLineCommand::EqualAxis, {KLineCommand::EqualAxis}},
+      {KLineCommand::RatioAxis, {KLineCommand::RatioAxis}},
+      {KLineCommand::FlipAxis, {KLineCommand::RatioAxis, KLineCommand::FlipAxis}},
+  };
+  for (const Case& c : cases) {
+    if (c.command) pane->OnCommand(c.command, &view);
+    view.menus.clear();
+    EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, onAxis.x, onAxis.y, &view, 0)) << c.command;
+    ASSERT_EQ(1u, view.menus.size()) << c.command;
+    EXPECT_EQ(FigureMenu::ValueAxis, view.menus[0].menu);
+    EXPECT_EQ(c.checked, view.menus[0].checked) << c.command;
+    EXPECT_EQ(std::vector<UINT>{KLineCommand::Reciprocal}, view.menus[0].removed) << "gold has no reciprocal";
+    EXPECT_FALSE(view.menus[0].toMainFrame);
+  }
+  // the axis commands then change the region of the menu's point
+  const RECT volumeAxis = volume->GetValueAxisRect();
+  pane->OnRButtonUp(MK_RBUTTON, (volumeAxis.left + volumeAxis.right) / 2, volumeAxis.top + 5, &view, 0);
+  pane->OnCommand(KLineCommand::PercentAxis, &view);
+  EXPECT_TRUE(volume->IsPercentAxis());
+
+  // the period label: the periods with the current one marked, for either button
+  const RECT label = pane->GetPeriodLabelRect();
+  ASSERT_LT(label.left, label.right);
+  view.menus.clear();
+  EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, (label.left + label.right) / 2, (label.top + label.bottom) / 2, &view, 0));
+  EXPECT_EQ(1, pane->OnLButtonDown(MK_LBUTTON, (label.left + label.right) / 2, (label.top + label.bottom) / 2, &view));
+  ASSERT_EQ(2u, view.menus.size());
+  for (const FigureMenuRequest& menu : view.menus) {
+    EXPECT_EQ(FigureMenu::Periods, menu.menu);
+    EXPECT_FALSE(menu.toMainFrame) << "the periods come back to the view, whose pane takes them";
+    EXPECT_EQ(std::vector<UINT>{29860}, menu.checked) << "day bars";
+  }
+  pane->SetPeriod(2, nullptr, 1);
+  EXPECT_EQ(std::vector<UINT>{29856}, pane->PeriodMenu(POINT{}).checked) << "five minutes";
+
+  // a title: the bar styles over the price bars, the indicator menu over
+  // an indicator, whose figure becomes the active one
+  const RECT volumeTitle = volume->GetTitleRect();
+  const RECT klineTitle = kline->GetTitleRect();
+  ASSERT_LT(volumeTitle.left, volumeTitle.right);
+  ASSERT_LT(klineTitle.left, klineTitle.right);
+  view.commands.clear();
+  EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, klineTitle.left + 2, klineTitle.top + 2, &view, 0));
+  EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, volumeTitle.left + 2, volumeTitle.top + 2, &view, 0));
+  EXPECT_EQ((std::vector<UINT>{FigureMenu::BarStyle, FigureMenu::Indicator}), view.commands);
+  EXPECT_EQ(volume, pane->ActiveFigure());
+  // the plot itself leaves the menu to the view, as a view that shows none
+  view.commands.clear();
+  EXPECT_EQ(0, pane->OnRButtonUp(MK_RBUTTON, (kline->PlotRect().left + kline->PlotRect().right) / 2,
+                                 (kline->PlotRect().top + kline->PlotRect().bottom) / 2, &view, 0));
+  view.answer = 0;
+  EXPECT_EQ(0, pane->OnRButtonUp(MK_RBUTTON, onAxis.x, onAxis.y, &view, 0)) << "the view showed nothing";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  DeleteDC(recorder);
+}
+
+// A right drag over a plot: five bars or more zoom into them through the
+// pane (the way back on its zoom stack, kept in the figure's one chained
+// record), two to four change nothing, a click without a drag is the menu's.
+TEST_F(TechCommandsTest, ARightDragZoomsIntoItsRangeThroughThePane) {
+  Make(200);
+  view.answer = 1;
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const RECT plot = kline->PlotRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  auto xOf = [kline](int slot) { return static_cast<int>(kline->Positions()[slot].x); };
+  ASSERT_GT(kline->ShownCount(), 30);
+  struct Case {
+    int from, to;  // slots of the press and the release
+    int answer;    // of the release
+    size_t depth;  // of the zoom stack after it
+    bool zoomed;
+  } cases[] = {
+      {5, 5, 0, 0, false},  // a click: the view's own menu
+      {5, 6, 1, 0, false},  // from the bar before 5 to 6: two bars, nothing
+      {5, 8, 1, 0, false},  // four bars: nothing
+      {30, 2, 1, 1, true},  // right to left: from the bar before 30 to 2
+  };
+  for (const Case& c : cases) {
+    const float pitch = kline->Pitch();
+    const int cursor = kline->CursorIndex();
+    const int first = kline->FirstShown();
+    view.commands.clear();
+    pane->OnRButtonDown(MK_RBUTTON, xOf(c.from), y, &view, 0);
+    EXPECT_EQ(c.answer, pane->OnRButtonUp(0, xOf(c.to), y, &view, 0)) << c.from << "-" << c.to;
+    EXPECT_TRUE(view.commands.empty()) << "no figure menu over the plot: " << c.from;
+    EXPECT_EQ(c.depth, pane->ZoomDepth()) << c.from << "-" << c.to;
+    EXPECT_EQ(c.zoomed, kline->Pitch() != pitch) << c.from << "-" << c.to;
+    if (!c.zoomed) continue;
+    // the bar before the press's and the release's, in their order
+    const int e = std::min(c.from + first - 1, c.to + first), f = std::max(c.from + first - 1, c.to + first);
+    EXPECT_EQ(1, kline->zoomRecord.kind);
+    EXPECT_EQ(f - e, kline->zoomRecord.a);
+    EXPECT_EQ(f, kline->zoomRecord.b);
+    ASSERT_NE(nullptr, kline->zoomRecord.next);
+    EXPECT_EQ(2, kline->zoomRecord.next->kind);
+    EXPECT_EQ(pitch, kline->zoomRecord.next->a);
+    EXPECT_EQ(cursor, kline->zoomRecord.next->b);
+  }
+  // a second range reuses the chained record, again the way back of its own zoom
+  const ZoomInAndOutData* chained = kline->zoomRecord.next;
+  const float pitch = kline->Pitch();
+  const int cursor = kline->CursorIndex();
+  ASSERT_GT(kline->ShownCount(), 12);
+  pane->OnRButtonDown(MK_RBUTTON, xOf(1), y, &view, 0);
+  EXPECT_EQ(1, pane->OnRButtonUp(0, xOf(10), y, &view, 0));
+  EXPECT_EQ(10, kline->zoomRecord.a);
+  EXPECT_EQ(chained, kline->zoomRecord.next);
+  EXPECT_EQ(2, chained->kind);
+  EXPECT_EQ(pitch, chained->a);
+  EXPECT_EQ(cursor, chained->b);
+  EXPECT_EQ(2u, pane->ZoomDepth());
+  EXPECT_EQ(1, pane->GoBack());
+  EXPECT_EQ(pitch, kline->Pitch()) << "back to the pitch before the second zoom";
+  // the framework's drag loop zooms the same way; a range it leaves alone
+  // (code 9, a pan step) is not sent
+  const uint8_t range = 12, pan = 9;
+  EXPECT_EQ(1, kline->OnDragRange(xOf(0), y, xOf(8), y, &pan));
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(0, kline->OnDragRange(xOf(0), y, xOf(8), y, nullptr)) << "a rubber band of the selection tool";
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(1, kline->OnDragRange(xOf(0), y, xOf(8), y, &range));
+  EXPECT_EQ(2u, pane->ZoomDepth());
+  // the first move of a right drag in pan mode clears the zoom stack
+  kline->ScrollBy(&view, 5, 10);
+  EXPECT_EQ(0u, pane->ZoomDepth());
+}
+
+// A zoom by a pixel delta of a right drag: wider bars always, narrower ones
+// only while bars lie beyond the page on the side the zoom uncovers.
+TEST_F(TechCommandsTest, ADeltaZoomWidensAlwaysAndNarrowsOnlyWithBarsToUncover) {
+  Make(60);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  kline->SetChartOptions(0);
+  ASSERT_EQ(kline->DataCount(), kline->DrawEnd()) << "the newest bar on the page";
+  const float pitch = kline->Pitch();
+  ASSERT_GT(pitch, 0);
+  // (without right alignment the figure zooms by the negated value)
+  kline->ScrollBy(&view, 10, 9);
+  EXPECT_EQ(pitch, kline->Pitch()) << "narrower refused: nothing beyond the page";
+  EXPECT_EQ(0, kline->zoomRecord.kind);
+  kline->ScrollBy(&view, -10, 18);
+  EXPECT_GT(kline->Pitch(), pitch) << "wider";
+  EXPECT_EQ(3, kline->zoomRecord.kind);
+  EXPECT_EQ(10, kline->zoomRecord.a);
+  ASSERT_NE(nullptr, kline->zoomRecord.next);
+  EXPECT_EQ(4, kline->zoomRecord.next->kind);
+  EXPECT_EQ(pitch, kline->zoomRecord.next->a);
+  EXPECT_EQ(0u, pane->ZoomDepth()) << "a delta zoom stacks nothing";
+  // right-aligned bars with bars before the page narrow
+  kline->SetChartOptions(KLineOption::RightAligned);
+  kline->ScrollTo(nullptr, 10);
+  const float wide = kline->Pitch();
+  kline->ScrollBy(&view, -10, 9);
+  EXPECT_LT(kline->Pitch(), wide) << "bars before the page uncovered";
+}
+
+// The period menu's commands, handed on to the page, turn the pane to
+// their period and ask its records; the menu then marks the new period.
+TEST_F(TechCommandsTest, ThePeriodCommandsTurnThePaneToTheirPeriod) {
+  Make();
+  for (UINT command = KLineCommand::FirstPeriod; command <= KLineCommand::LastPeriod; ++command) {
+    posts = 0;
+    EXPECT_EQ(1, pane->OnCommand(command, &view)) << command;
+    EXPECT_EQ(static_cast<int>(command - KLineCommand::FirstPeriod) + 1, pane->PeriodKind()) << command;
+    EXPECT_GE(posts, 1) << "the records of the period asked: " << command;
+    const FigureMenuRequest menu = pane->PeriodMenu(POINT{});
+    EXPECT_EQ(std::vector<UINT>{command}, menu.checked);
+    EXPECT_EQ(command == KLineCommand::LastPeriod ? std::vector<UINT>{} : std::vector<UINT>{29864}, menu.removed)
+        << "180 minutes are the forex's, or the period shown";
+  }
+  pane.reset(new CCutTechAnalysis(&view, nullptr, 3, 6, 0x24, 0));
+  EXPECT_EQ(0, pane->OnCommand(KLineCommand::FirstPeriod, &view)) << "no instrument";
+}
+
+// The forex's value axis offers the reciprocal prices, marked while shown.
+TEST_F(TechCommandsTest, TheForexValueAxisOffersAndMarksTheReciprocalPrices) {
+  AddTestMarket(0x8100, {TestKind{0x8100, {"EURUSD"}}});
+  const CodeInfo key = MakeCode(0x8100, "EURUSD");
+  pane.reset(new CCutTechAnalysis(&view, GetStockByCodeInfo(&key, 0), 3, 6, 0x24, 0));
+  pane->SetRect(RECT{0, 0, 600, 400}, &view);
+  pane->SetKLineData(Days(60));
+  pane->RecalcLayout(RECT{0, 0, 600, 400}, &view, false);
+  view.answer = 1;
+  const RECT axis = pane->GetMainFigure()->GetValueAxisRect();
+  for (bool inverse : {false, true}) {
+    pane->SetInversePrices(inverse);
+    view.menus.clear();
+    EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, (axis.left + axis.right) / 2, axis.top + 5, &view, 0));
+    ASSERT_EQ(1u, view.menus.size());
+    EXPECT_TRUE(view.menus[0].removed.empty());
+    EXPECT_TRUE(pane->PeriodMenu(POINT{}).removed.empty()) << "the forex has 180 minutes";
+    const std::vector<UINT>& checked = view.menus[0].checked;
+    EXPECT_EQ(inverse, std::find(checked.begin(), checked.end(), KLineCommand::Reciprocal) != checked.end());
+  }
+}
+
+// Removing a figure: the price figure only when allowed, with the question
+// only when asked for, a No keeping the figure.
+TEST_F(TechCommandsTest, RemovingAFigureAsksWhenToldAndKeepsThePriceFigure) {
+  Make();
+  const uint32_t volume = pane->FindFigureByName("VOL")->GetObjectID();
+  EXPECT_EQ(0, pane->RemoveFigureById(KLineFigureId::KLine, 0));
+  EXPECT_EQ(0, pane->RemoveFigureById(-1, 0));
+  EXPECT_EQ(0, pane->RemoveFigureById(0x7777, 0));
+  EXPECT_TRUE(boxes.empty());
+  answer = IDNO;
+  EXPECT_EQ(0, pane->RemoveFigureById(static_cast<int>(volume), 1));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("您真的确定删除？", boxes[0]);
+  EXPECT_NE(nullptr, pane->FindFigure(volume));
+  answer = IDYES;
+  EXPECT_EQ(2, pane->RemoveFigureById(static_cast<int>(volume), 1));
+  EXPECT_EQ(nullptr, pane->FindFigure(volume));
+  EXPECT_EQ(2u, boxes.size());
+  const size_t figures = pane->Figures().size();
+  EXPECT_EQ(2, pane->RemoveFigureById(KLineFigureId::KLine, 2)) << "allowed, without a question";
+  EXPECT_EQ(figures - 1, pane->Figures().size());
+  EXPECT_EQ(2u, boxes.size());
+}
+
+// The title of an indicator whose formula has usage notes shows them as
+// "NAME 智能提示", once while the mouse stays.
+TEST_F(TechCommandsTest, ATitleShowsTheSmartTipOfItsFormulasNotes) {
+  Make();
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(600, 400, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  pane->Draw(&dc, RECT{0, 0, 600, 400});
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  const RECT title = volume->GetTitleRect();
+  ASSERT_LT(title.left, title.right);
+  EXPECT_EQ(0, pane->ShowSmartTip(title.left + 2, title.top + 2)) << "no formula of the settings";
+  CExpression* formula = EnsureSettingsFormula("VOL");
+  ASSERT_NE(nullptr, formula);
+  formula->SetNotes("");
+  EXPECT_EQ(0, pane->ShowSmartTip(title.left + 2, title.top + 2)) << "no notes";
+  formula->SetNotes("成交量的用法");
+  view.tips.clear();
+  EXPECT_EQ(1, pane->ShowSmartTip(title.left + 2, title.top + 2));
+  EXPECT_EQ(1, pane->ShowSmartTip(title.left + 3, title.top + 2));
+  ASSERT_EQ(1u, view.tips.size()) << "once while the mouse stays";
+  EXPECT_STREQ("VOL 智能提示", view.tips[0].title);
+  EXPECT_STREQ("成交量的用法", view.tips[0].text);
+  EXPECT_EQ(0, pane->ShowSmartTip(title.left + 2, volume->PlotRect().bottom - 2)) << "the plot";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  DeleteDC(recorder);
 }
 
 }  // namespace techcommands_tests

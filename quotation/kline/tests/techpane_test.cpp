@@ -34,6 +34,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/kline/tests/kline_formula_table_guard.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "platform/idtable.h"
 #include "platform/user_test.h"
@@ -146,7 +147,11 @@ class PaneTestView : public CQVView {
 class TechPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    formulas = std::make_unique<KLineFormulaTableGuard>();
     folder = std::make_unique<ChartTestFolder>();
+    // the local store's roots are kept once found: each test's store lies in
+    // its own folder, not in the folder of the test that first used one
+    store::ResetStoreRoots();
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999"}}});
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
     AddTestMarket(0x8100, {TestKind{ForexType, {"EURUSD"}}});
@@ -163,6 +168,8 @@ class TechPaneTest : public ::testing::Test {
     GetKLineHost().postRequests = nullptr;
     GetKLineHost().showDialog = nullptr;
     pane.reset();
+    formulas.reset();
+    store::ResetStoreRoots();
     folder.reset();
   }
   StockUserInfo* Stock(uint16_t type, const char* code) {
@@ -182,6 +189,7 @@ class TechPaneTest : public ::testing::Test {
   }
 
   std::unique_ptr<ChartTestFolder> folder;
+  std::unique_ptr<KLineFormulaTableGuard> formulas;
   PaneTestView view;
   std::unique_ptr<CCutTechAnalysis> pane;
   std::vector<std::vector<Bytes>> posted;

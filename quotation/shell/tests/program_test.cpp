@@ -365,6 +365,21 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The price figure's value axis and the period label show their menus to
+// a right click in the real program: the value axis's second item puts the
+// price figure on the percentage axis, the periods' "周线图(&W)" turns the
+// day bars to weeks.
+TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoices) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_MENUS=1", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line figure menus of AUTD: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_EQ("value axis 1 menu, percentage axis; period label 1 menu, period 6 to 7", line);
+}
+
 // The chart page's star-field command shows the star field the program's
 // factory makes: it asks the server for its report and draws its title;
 // its menu offers the profile's ten X and ten Y columns.

@@ -708,6 +708,43 @@ TEST(PaneNotices, ThePanesMenusOpenWithTheBarStyleChecked) {
   page.RemoveAllObjects();
 }
 
+// A K-line figure's value-axis and period menus open with the marks the
+// figure asks for and without the items it removes; the value axis's
+// commands come back to the page, the periods' go to the main window; a
+// record of another menu or none opens nothing.
+TEST(PaneNotices, TheKLineFiguresValueAxisAndPeriodMenusOpenWithTheirMarks) {
+  SwitchFrame frame;
+  SwitchMenuPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  CWinThread* thread = AfxGetThread();
+  CWnd* before = thread ? thread->m_pMainWnd : nullptr;
+  if (thread) thread->m_pMainWnd = &frame;
+  FigureMenuRequest axis;
+  axis.menu = FigureMenu::ValueAxis;
+  axis.point = POINT{40, 30};
+  axis.checked = {28746, 28736};
+  axis.removed = {28734};
+  EXPECT_EQ(0, page.OnObjectCommand(FigureMenu::ValueAxis, nullptr));
+  EXPECT_EQ(0, page.OnObjectCommand(FigureMenu::Periods, &axis)) << "the record of another menu";
+  EXPECT_EQ(1, page.OnObjectCommand(FigureMenu::ValueAxis, &axis));
+  EXPECT_EQ((std::vector<std::string>{"普通K线", "百分比线", "等比K线", "等分K线", "对数K线*", "黄金分割K线", "",
+                                      "坐标翻转*"}),
+            page.items);
+  EXPECT_EQ(&page, page.owner);
+  FigureMenuRequest periods;
+  periods.menu = FigureMenu::Periods;
+  periods.checked = {29861};
+  periods.toMainFrame = true;
+  EXPECT_EQ(1, page.OnObjectCommand(FigureMenu::Periods, &periods));
+  EXPECT_EQ((std::vector<std::string>{"分时走势\tF5", "分笔图(&0)", "", "1分钟图(&1)", "5分钟图(&5)", "15分钟图(&Q)",
+                                      "30分钟图(&3)", "60分钟图(&6)", "180分钟线", "日线图(&D)", "周线图(&W)*",
+                                      "月线图(&M)", "多周期图(&K)"}),
+            page.items);
+  // (a test program without a thread object has no main window: the page)
+  EXPECT_EQ(thread ? static_cast<CWnd*>(&frame) : static_cast<CWnd*>(&page), page.owner);
+  if (thread) thread->m_pMainWnd = before;
+}
+
 // The trend's sub-figures (28403-28406): the page's trend pane switches
 // and the request carries the sub-figure's code in its low word; a tick
 // chart refuses them with a message and changes nothing.

@@ -1,0 +1,257 @@
+// The K-line figures towards the mouse: where a press lies on a figure (its
+// value-axis band, its title), the marks of the value-axis menu and of the
+// period menu, the pane's choice of the menu at a right release, the zoom
+// of a right drag (a range or a pixel delta, sent to the pane), the
+// removal of a figure with its confirmation and the smart tip of a title.
+#include <afxwin.h>
+
+#include <algorithm>
+
+#include "formulary/engine/Expression.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/Plot.h"
+#include "quotation/chart/RequestBatch.h"
+#include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/kline/KLineFigure.h"
+#include "quotation/kline/KLineIndicators.h"
+#include "quotation/kline/TechAnalysisPane.h"
+
+namespace {
+
+constexpr UINT SmartTipCommand = 30021;
+constexpr uint16_t ReciprocalMarketClass = 0x8000;
+// The period menu's items by period kind 1 to 10.
+constexpr UINT PeriodItems[11] = {0, 29855, 29856, 29857, 29858, 29859, 29860, 29861, 29862, 29863, 29864};
+constexpr UINT Period180Item = 29864;
+
+bool HasArea(const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; }
+
+}  // namespace
+
+// ---- the figure
+
+RECT CDrawTechKLine::GetValueAxisRect() const {
+  const RECT bounds = GetPlotBoundsRect();
+  const CGraphics* plot = const_cast<CDrawTechKLine*>(this)->GetPlot();
+  if (!plot) return RECT{};
+  const bool right = (GetPublicData()->chartFlags & KLineCross::RightAxis) != 0;
+  RECT band = right ? RECT{plot_.right, plot_.top, bounds.right, plot_.bottom}
+                    : RECT{bounds.left, plot_.top, plot_.left, plot_.bottom};
+  if (!HasArea(band)) return RECT{};
+  return band;
+}
+
+int CDrawTechKLine::HitTestAxisArea(int x, int y) const {
+  if (!IsVisible()) return 0;
+  const RECT axis = GetValueAxisRect();
+  const POINT point{x, y};
+  if (HasArea(axis) && ::PtInRect(&axis, point)) return 14;
+  if (indicator_ && HitTestTitle(x, y)) return 15;
+  return 0;
+}
+
+FigureMenuRequest CDrawTechKLine::ValueAxisMenu(POINT point, bool reciprocalAllowed, bool reciprocal) const {
+  using namespace KLineCommand;
+  FigureMenuRequest request;
+  request.menu = FigureMenu::ValueAxis;
+  request.point = point;
+  const CGraphics* plot = const_cast<CDrawTechKLine*>(this)->GetPlot();
+  const struct {
+    int mode;
+    UINT item;
+  } scales[] = {{ScaleMode::Quarter, EqualAxis},
+                {ScaleMode::Golden, GoldenAxis},
+                {ScaleMode::NaturalLog, LogAxis},
+                {ScaleMode::CommonLog, RatioAxis}};
+  UINT scaleItem = IsPercentAxis() ? PercentAxis : PlainAxis;
+  for (const auto& scale : scales)
+    if (plot && plot->IsScaleMode(scale.mode)) scaleItem = scale.item;
+  request.checked.push_back(scaleItem);
+  if (IsFlipped()) request.checked.push_back(FlipAxis);
+  if (!reciprocalAllowed) request.removed.push_back(Reciprocal);
+  else if (reciprocal) request.checked.push_back(Reciprocal);
+  return request;
+}
+
+namespace {
+
+// The figure's pane applies a zoom record to its figures and keeps the
+// chained state on its zoom stack; false without a K-line pane.
+bool SendZoom(CDrawTechKLine& figure, const ZoomInAndOutData& record) {
+  auto* pane = dynamic_cast<CCutTechAnalysis*>(figure.GetParentCut());
+  if (!pane) return false;
+  pane->ApplyZoom(record);
+  return true;
+}
+
+}  // namespace
+
+int CDrawTechKLine::SlotAtX(int x) const {
+  if (pitch_ <= 0) return -1;
+  for (int p = 0; p < shownCount_ && p < static_cast<int>(positions_.size()); ++p)
+    if (x >= positions_[p].x - pitch_ / 2 && x < positions_[p].x + pitch_ / 2) return p;
+  return -1;
+}
+
+int CDrawTechKLine::Zoom(int delta, int, int, int code) {
+  if (code != 9 && code != 10 && code != 18) return 0;
+  // narrower bars need bars beyond the page on the side they uncover
+  const bool right = (options_ & KLineOption::RightAligned) != 0;
+  if (delta < 0 && !(right ? firstShown_ > 0 : firstShown_ + shownCount_ < dataCount_)) return 0;
+  if (code == 10) {
+    ZoomInAndOutData clear;
+    clear.kind = 5;
+    SendZoom(*this, clear);
+    return 0;
+  }
+  if (pitch_ == 0 || delta == 0) return 0;
+  zoomRecord.kind = 3;
+  zoomRecord.a = static_cast<float>(delta);
+  zoomRecord.b = static_cast<float>(DrawEnd());
+  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
+  zoomRecord.next->kind = 4;
+  zoomRecord.next->a = pitch_;
+  zoomRecord.next->b = static_cast<float>(DrawEnd());
+  return SendZoom(*this, zoomRecord) ? 1 : 0;
+}
+
+int CDrawTechKLine::ZoomRange(int x1, int x2, int code, CQVView* view) {
+  if (!view) view = GetView();
+  auto redraw = [this, view] {
+    if (view) view->RedrawObject(this);
+    return 0;
+  };
+  if (pitch_ >= TableMax() || dataCount_ <= 0) return redraw();
+  const int from = SlotAtX(x1), to = SlotAtX(x2);
+  int e = from >= 0 ? from + firstShown_ - 1 : -1;
+  int f = to >= 0 ? to + firstShown_ : DrawEnd() - 1;
+  if (f < e) std::swap(e, f);
+  const int n = f - e;
+  if (n <= 1) return redraw();
+  if (n <= 4) return 1;
+  // the chained record keeps the way back: the pitch and cursor before
+  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
+  zoomRecord.next->kind = 2;
+  zoomRecord.next->a = pitch_;
+  zoomRecord.next->b = static_cast<float>(cursor_);
+  zoomRecord.kind = 1;
+  zoomRecord.a = static_cast<float>(n);
+  zoomRecord.b = static_cast<float>(f);
+  if (code == 0 || code == 12 || code == 13) SendZoom(*this, zoomRecord);
+  return 1;
+}
+
+// ---- the pane
+
+RECT CCutTechAnalysis::GetPeriodLabelRect() const {
+  CDrawTechKLine* bottom = indicatorFigure_;
+  CGraphics* plot = bottom ? bottom->GetPlot() : nullptr;
+  if (mode_ == 1 || !plot || !bottom->IsVisible()) return RECT{};
+  RECT area{};
+  bottom->GetObjectRect(area);
+  const RECT inner = bottom->PlotRect();
+  if (inner.bottom >= area.bottom) return RECT{};
+  // as the date axis draws it
+  const bool left = (plot->m_dwStyle & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0;
+  RECT corner = left ? RECT{area.left, inner.bottom + 1, inner.left, area.bottom}
+                     : RECT{inner.right + 1, inner.bottom + 1, area.right, area.bottom};
+  return corner.right - corner.left > 2 ? corner : RECT{};
+}
+
+FigureMenuRequest CCutTechAnalysis::PeriodMenu(POINT point) const {
+  FigureMenuRequest request;
+  request.menu = FigureMenu::Periods;
+  request.point = point;
+  // the commands come back to the figure's view: the main frame hands its
+  // period commands to its frame's active page, which need not be the view
+  // that shows this pane (the chart page's K-line view is not); the pane
+  // takes the periods, the page its trend and tick commands
+  request.toMainFrame = false;
+  if (period_ >= 1 && period_ <= 10) request.checked.push_back(PeriodItems[period_]);
+  // the 180-minute bars are the forex's (as in the program's other period menus)
+  if ((MarketClass() & 0xF000) != ReciprocalMarketClass && period_ != 10) request.removed.push_back(Period180Item);
+  return request;
+}
+
+int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CQVView*, int) {
+  rightFigure_ = nullptr;
+  rightPress_ = POINT{-1, -1};
+  for (CDrawTechKLine* figure : figures_) {
+    if (!figure->IsVisible() || figure->GetScaleFigure()) continue;
+    const RECT plot = figure->PlotRect();
+    if (!::PtInRect(&plot, POINT{x, y})) continue;
+    rightFigure_ = figure;
+    rightPress_ = POINT{x, y};
+    break;
+  }
+  return 0;
+}
+
+int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) {
+  if (!view) view = ownView_;
+  // a right drag on a plot selects its range
+  const CDrawTechKLine* pressed = rightFigure_;
+  const POINT from = rightPress_;
+  rightFigure_ = nullptr;
+  rightPress_ = POINT{-1, -1};
+  if (pressed && from.x != x)
+    for (CDrawTechKLine* figure : figures_)
+      if (figure == pressed && figure->ZoomRange(from.x, x, 13, view)) return 1;
+  if (!view || mode_ == 1) return 0;
+  const POINT point{x, y};
+  const POINT client = view->LPtoDPPoint(point);
+  const RECT label = GetPeriodLabelRect();
+  if (HasArea(label) && ::PtInRect(&label, point)) {
+    FigureMenuRequest request = PeriodMenu(client);
+    return view->OnObjectCommand(FigureMenu::Periods, &request) ? 1 : 0;
+  }
+  if (CDrawTechKLine* titled = FigureOfTitleAt(point)) {
+    int menu = FigureMenu::Indicator;
+    if (ItemOf(titled) > 0) menu = FigureMenu::Overlay;
+    else if (titled->GetIndicator() && titled->GetIndicator()->IsKLine()) menu = FigureMenu::BarStyle;
+    // the indicator menu's commands go to the active figure
+    if (!titled->GetScaleFigure() || menu != FigureMenu::Overlay) activeFigure_ = titled;
+    POINT at = client;
+    return view->OnObjectCommand(static_cast<UINT>(menu), &at) ? 1 : 0;
+  }
+  for (CDrawTechKLine* figure : figures_) {
+    if (figure->GetScaleFigure() || figure->HitTestAxisArea(x, y) != 14) continue;
+    axisPoint_ = point;
+    const bool reciprocal = (MarketClass() & 0xF000) == ReciprocalMarketClass;
+    FigureMenuRequest request = figure->ValueAxisMenu(client, reciprocal, inverse_);
+    return view->OnObjectCommand(FigureMenu::ValueAxis, &request) ? 1 : 0;
+  }
+  return 0;
+}
+
+int CCutTechAnalysis::RemoveFigureById(int id, int mode) {
+  // (the indicators here keep no selected curve: -2 finds no figure)
+  CDrawTechKLine* figure = id >= 0 ? FindFigure(static_cast<uint32_t>(id)) : nullptr;
+  if (!figure) return 0;
+  if (figure == FindFigure(KLineFigureId::KLine) && !(mode & 2)) return 0;
+  if (mode & 1) {
+    CWnd* main = AfxGetMainWnd();
+    const int answer =
+        ::MessageBox(main ? main->GetSafeHwnd() : nullptr, "您真的确定删除？", "提示：", MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return 0;
+  }
+  RemoveFigure(figure);
+  RecalcLayout(rect_, ownView_, false);
+  return 2;
+}
+
+int CCutTechAnalysis::ShowSmartTip(int x, int y) {
+  CDrawTechKLine* figure = FigureOfTitleAt(POINT{x, y});
+  if (!figure || !figure->GetIndicator()) return 0;
+  const std::string name = FigureName(figure);
+  const CExpression* formula = figure->GetIndicatorExpression();
+  if (!formula && !name.empty()) formula = GetPublicData()->GetExpression(name.c_str(), 1);
+  if (!formula || formula->GetNotes().IsEmpty()) return 0;
+  DataTipInfo tip;
+  tip.title.Format("%s 智能提示", formula->GetName().GetString());
+  tip.text.Format("%s", formula->GetNotes().GetString());
+  if (tip.text == shownHint_) return 1;
+  shownHint_ = tip.text;
+  if (ownView_) ownView_->OnObjectCommand(SmartTipCommand, &tip);
+  return 1;
+}
