@@ -319,8 +319,9 @@ BOOL CCorvaneDlg::OnInitDialog() {
 void CCorvaneDlg::CreatePanels() {
   // Every page window exists before the main panel builds its layout.
   m_panels->Create(this);
-  // The quick order and the quote-driven market's lists, from their folder.
-  for (int kind : {kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
+  // The server's conditional orders, the quick order and the quote-driven
+  // market's lists, from their folder.
+  for (int kind : {kPageServerPreOrders, kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
     const PanelPageMaker maker = InstalledPanelPage(kind);
     if (!maker) continue;
     std::unique_ptr<CWnd> page(maker(this));
@@ -357,6 +358,7 @@ CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
     case kPageDeliveryQuote:
       window = FindCmdWnd(kKeyDeliveryQuotes);
       break;
+    case kPageServerPreOrders:
     case kPageQuickOrder:
     case kPageQuoteDeals:
     case kPageQuotedPrices: {

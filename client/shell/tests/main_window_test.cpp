@@ -512,7 +512,7 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
         {kPageFund, true, "资金"},
         {kPagePosition, true, "持仓"},
         {kPagePreOrder, true, "预埋单"},
-        {6, false, "服务器预埋单"},
+        {6, true, "服务器预埋单"},
         {kPageEntryFlow, true, "报单流水"},
         {kPageMatchFlow, true, "成交流水"},
         {9, true, "报价下单"},
@@ -551,7 +551,7 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
     }
     TabPageList pages;
     pages.emplace_back(nullptr, CString("stale"));
-    main.GetPagesOfKinds(pages, {kPageEntryFlow, 6, kPageMatchFlow});
+    main.GetPagesOfKinds(pages, {kPageEntryFlow, 16, kPageMatchFlow});
     EXPECT_EQ(pages.size(), 2u) << "kinds without a window are left out";
     if (pages.size() == 2) {
       EXPECT_EQ(pages[0].first, main.GetPanelWindow(kPageEntryFlow));
