@@ -72,6 +72,12 @@ constexpr char kMenuCommands[] = "menu";
 // again after the server's answer.
 enum class ServerOrders { kOff, kShow, kAwaitRows, kCancel, kAwaitCancel, kDone };
 constexpr int kMaxServerOrderSteps = 60;
+// The change of both passwords that a login answer asks for
+// (CORVANE_DEMO_NEW_PASSWORD=...): the old login password, the new one
+// twice, the old fund password (CORVANE_DEMO_FUND_PASSWORD), a new one
+// twice, then OK. The window's edits, as its template numbers them.
+constexpr int kChangeLoginOld = 2513, kChangeLoginNew = 2514, kChangeLoginConfirm = 2515;
+constexpr int kChangeFundOld = 2522, kChangeFundNew = 2523, kChangeFundConfirm = 2524;
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -101,8 +107,10 @@ struct DemoState {
   HWND modalWindow = nullptr;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
-  std::string refusedSerial;  // the verification picture of the refused login
-  std::string restLocal;      // the resting order's local number
+  std::string newPassword, fundPassword, newFundPassword;
+  HWND passwordChange = nullptr;  // the change of both passwords, once typed
+  std::string refusedSerial;      // the verification picture of the refused login
+  std::string restLocal;          // the resting order's local number
   bool modifyTyped = false;
   // Following the quotes (CORVANE_DEMO_FOLLOW=SECONDS): the main window
   // stays that long while a probe timer measures how late the UI thread
@@ -493,6 +501,26 @@ void ReportWindow(int command, HWND hwnd) {
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
 }
 
+// The change of both passwords, typed and confirmed once; true for its
+// window.
+bool HandlePasswordChange(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!platform::test::FindControl(modal, kChangeLoginOld) || !platform::test::FindControl(modal, kChangeFundOld))
+    return false;
+  if (d.passwordChange == modal || d.newPassword.empty()) return true;
+  d.passwordChange = modal;
+  TypeInto(modal, kChangeLoginOld, d.password);
+  TypeInto(modal, kChangeLoginNew, d.newPassword);
+  TypeInto(modal, kChangeLoginConfirm, d.newPassword);
+  TypeInto(modal, kChangeFundOld, d.fundPassword);
+  TypeInto(modal, kChangeFundNew, d.newFundPassword);
+  TypeInto(modal, kChangeFundConfirm, d.newFundPassword);
+  std::printf("Corvane: changing both passwords in \"%s\"\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+  std::fflush(stdout);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 // A modal window that a command of the service windows runs: reported and
 // pictured as the command's window once, then closed as the user does (the
 // lock screen by the login password, others by Cancel).
@@ -582,6 +610,8 @@ bool DriveFollow() {
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
+  // The change of both passwords runs first, as the customer meets it.
+  if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
   if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveServerOrders(main) ||
       !DriveWindows(main) || !DriveFollow())
     return;
@@ -643,6 +673,9 @@ CDemoDriver::CDemoDriver() {
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
   if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
+  g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
+  g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");
+  g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
@@ -664,7 +697,7 @@ CDemoDriver::CDemoDriver() {
     if (!g_demo) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
-    if (HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
+    if (HandlePasswordChange(modal) || HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;

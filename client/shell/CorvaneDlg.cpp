@@ -26,6 +26,7 @@
 #include "client/foundation/MyLog.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
+#include "client/shell/AccountServices.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/DockRequest.h"
 #include "client/shell/LockScreenDlg.h"
@@ -596,6 +597,9 @@ void CCorvaneDlg::ShowStartNotices() {
       if (m_popupsSuppressed) SuppressPopup(bulletins->GetSafeHwnd());
     }
   }
+  // The server asks for new passwords: both are changed at once, before
+  // the customer goes on (who may also decline and go on).
+  if (context.IsPasswordChangeDue()) RunPasswordChange(this);
 }
 
 void CCorvaneDlg::SuppressPopup(HWND popup) {
