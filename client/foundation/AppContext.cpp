@@ -107,6 +107,10 @@ std::string CAppContext::GetAcctType() const { CTX_GET(m_acctType); }
 std::string CAppContext::GetBranchName() const { CTX_GET(m_branchName); }
 std::string CAppContext::GetBranchId() const { CTX_GET(m_branchId); }
 int CAppContext::GetNoAffirmRptNum() const { CTX_GET(m_noAffirmRptNum); }
+bool CAppContext::IsPasswordChangeDue() const {
+  CVeltraGuard g(m_lock);
+  return m_needChangePwd == "1";
+}
 ArrayListMsg CAppContext::GetLoginAlmList() const { CTX_GET(m_takeManList); }
 ArrayListMsg CAppContext::GetNoReadBulletinList() const { CTX_GET(m_noReadBulletinList); }
 void CAppContext::SetDeliveryQuota(const ArrayListMsg& q) { CTX_SET(m_deliveryQuota, q); }
@@ -347,6 +351,7 @@ void CAppContext::Reset() {
   m_sysStat.clear();
   m_branchName.clear();
   m_branchId.clear();
+  m_needChangePwd.clear();
   m_takeManList = ArrayListMsg();
   m_noReadBulletinList = ArrayListMsg();
   m_deliveryQuota = ArrayListMsg();

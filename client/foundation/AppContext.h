@@ -53,6 +53,7 @@ class CAppContext {
     m_takeManList = l.alm_take_man_list;
     m_noAffirmRptNum = l.no_affirm_rpt_num;
     m_noReadBulletinList = l.alm_noread_bulletin_list;
+    m_needChangePwd = l.need_change_pwd;
   }
   void SetAuthInfo(const std::string& sessionId, const std::string& sessionKey);
   std::string GetSessionId() const;
@@ -68,6 +69,9 @@ class CAppContext {
   std::string GetBranchName() const;
   std::string GetBranchId() const;
   int GetNoAffirmRptNum() const;
+  // The login answer's "need_change_pwd" is "1": the server asks the
+  // customer to change the passwords.
+  bool IsPasswordChangeDue() const;
   ArrayListMsg GetLoginAlmList() const;
   ArrayListMsg GetNoReadBulletinList() const;
   void SetDeliveryQuota(const ArrayListMsg& quota);
@@ -185,7 +189,7 @@ class CAppContext {
   std::string m_userId, m_acctNo, m_custId, m_userName, m_acctType, m_memberNo, m_memberId, m_custAbbr, m_bankName,
       m_bankAccountNo, m_bankCode, m_openAcctType;
   int m_noAffirmRptNum = 0;
-  std::string m_exchDate, m_lastExchDate, m_sysStat, m_branchName, m_branchId;
+  std::string m_exchDate, m_lastExchDate, m_sysStat, m_branchName, m_branchId, m_needChangePwd;
   ArrayListMsg m_takeManList, m_noReadBulletinList, m_deliveryQuota;
   std::string m_loginPwd, m_sessionId, m_sessionKey, m_bankNo, m_certType, m_certNum;
   CustBaseInfo m_custBaseInfo;

@@ -18,6 +18,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ShellResource.h"
@@ -65,6 +66,18 @@ constexpr int kMaxStatementSteps = 120;
 // does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
 constexpr char kMenuCommands[] = "menu";
+// The server's conditional orders (CORVANE_DEMO_SERVER_ORDERS=1): their
+// page brought to the front of its tab panel, the refresh pressed, the
+// rows awaited and pictured, the first row cancelled and the list awaited
+// again after the server's answer.
+enum class ServerOrders { kOff, kShow, kAwaitRows, kCancel, kAwaitCancel, kDone };
+constexpr int kMaxServerOrderSteps = 60;
+// The change of both passwords that a login answer asks for
+// (CORVANE_DEMO_NEW_PASSWORD=...): the old login password, the new one
+// twice, the old fund password (CORVANE_DEMO_FUND_PASSWORD), a new one
+// twice, then OK. The window's edits, as its template numbers them.
+constexpr int kChangeLoginOld = 2513, kChangeLoginNew = 2514, kChangeLoginConfirm = 2515;
+constexpr int kChangeFundOld = 2522, kChangeFundNew = 2523, kChangeFundConfirm = 2524;
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
@@ -80,7 +93,10 @@ struct DemoState {
   Statement statement = Statement::kOff;
   int statementSteps = 0;
   HWND statementWnd = nullptr;
-  std::vector<int> windows;  // the commands of the service windows
+  ServerOrders serverOrders = ServerOrders::kOff;
+  int serverOrderSteps = 0;
+  bool serverCancelled = false;  // the cancellation's success was told
+  std::vector<int> windows;      // the commands of the service windows
   bool windowsFromMenu = false;
   size_t windowAt = 0;
   bool windowOpened = false;
@@ -91,8 +107,10 @@ struct DemoState {
   HWND modalWindow = nullptr;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
-  std::string refusedSerial;  // the verification picture of the refused login
-  std::string restLocal;      // the resting order's local number
+  std::string newPassword, fundPassword, newFundPassword;
+  HWND passwordChange = nullptr;  // the change of both passwords, once typed
+  std::string refusedSerial;      // the verification picture of the refused login
+  std::string restLocal;          // the resting order's local number
   bool modifyTyped = false;
   // Following the quotes (CORVANE_DEMO_FOLLOW=SECONDS): the main window
   // stays that long while a probe timer measures how late the UI thread
@@ -405,6 +423,62 @@ bool DriveStatement(CCorvaneDlg* main) {
   }
 }
 
+// One step of the server's conditional orders: true once it has ended.
+bool DriveServerOrders(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.serverOrders == ServerOrders::kOff || d.serverOrders == ServerOrders::kDone) return true;
+  if (++d.serverOrderSteps > kMaxServerOrderSteps) {
+    std::fprintf(stderr, "Corvane: the server's conditional orders did not come\n");
+    std::exit(5);
+  }
+  auto* panel = dynamic_cast<CServerPreOrderFlowDlg*>(main->GetPanelWindow(kPageServerPreOrders));
+  if (!panel) {
+    std::fprintf(stderr, "Corvane: the main window has no page of the server's conditional orders\n");
+    std::exit(5);
+  }
+  CMulLanListCtl& list = panel->GetList();
+  switch (d.serverOrders) {
+    case ServerOrders::kShow: {
+      ShowPage(main, kPageServerPreOrders);
+      HWND refresh = platform::test::FindControl(panel->GetSafeHwnd(), kIdSerRefresh);
+      if (!refresh || !::IsWindowVisible(panel->GetSafeHwnd())) return false;
+      std::printf("Corvane: refreshing the server's conditional orders\n");
+      std::fflush(stdout);
+      platform::test::Click(refresh);
+      d.serverOrders = ServerOrders::kAwaitRows;
+      return false;
+    }
+    case ServerOrders::kAwaitRows:
+      if (list.GetItemCount() == 0) return false;
+      std::printf("Corvane: the server's conditional orders list %d rows, the first %s\n", list.GetItemCount(),
+                  list.GetCellTextById(0, "serial_no").GetString());
+      std::fflush(stdout);
+      Shoot(main->GetSafeHwnd(), d.screenshot + ".serverorders.png", "the server's conditional orders");
+      d.serverOrders = ServerOrders::kCancel;
+      return false;
+    case ServerOrders::kCancel: {
+      CRect rect;
+      if (!list.GetItemRect(0, &rect, LVIR_BOUNDS)) return false;
+      platform::test::Click(list.GetSafeHwnd(), rect.left + 20, rect.CenterPoint().y);
+      std::printf("Corvane: cancelling the server's conditional order %s\n",
+                  list.GetCellTextById(0, "serial_no").GetString());
+      std::fflush(stdout);
+      d.serverOrders = ServerOrders::kAwaitCancel;
+      platform::test::Click(platform::test::FindControl(panel->GetSafeHwnd(), kIdSerCancel));
+      return false;
+    }
+    case ServerOrders::kAwaitCancel:
+      // The answer's notification queries the list again.
+      if (!d.serverCancelled || list.GetItemCount() == 0) return false;
+      std::printf("Corvane: the server's conditional order cancelled, the list holds %d rows\n", list.GetItemCount());
+      std::fflush(stdout);
+      d.serverOrders = ServerOrders::kDone;
+      return true;
+    default:
+      return true;
+  }
+}
+
 // The commands of a menu and its submenus, in menu order.
 void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
   const int count = ::GetMenuItemCount(menu);
@@ -425,6 +499,26 @@ void ReportWindow(int command, HWND hwnd) {
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top));
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
+}
+
+// The change of both passwords, typed and confirmed once; true for its
+// window.
+bool HandlePasswordChange(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!platform::test::FindControl(modal, kChangeLoginOld) || !platform::test::FindControl(modal, kChangeFundOld))
+    return false;
+  if (d.passwordChange == modal || d.newPassword.empty()) return true;
+  d.passwordChange = modal;
+  TypeInto(modal, kChangeLoginOld, d.password);
+  TypeInto(modal, kChangeLoginNew, d.newPassword);
+  TypeInto(modal, kChangeLoginConfirm, d.newPassword);
+  TypeInto(modal, kChangeFundOld, d.fundPassword);
+  TypeInto(modal, kChangeFundNew, d.newFundPassword);
+  TypeInto(modal, kChangeFundConfirm, d.newFundPassword);
+  std::printf("Corvane: changing both passwords in \"%s\"\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+  std::fflush(stdout);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  return true;
 }
 
 // A modal window that a command of the service windows runs: reported and
@@ -516,7 +610,10 @@ bool DriveFollow() {
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
-  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveWindows(main) || !DriveFollow())
+  // The change of both passwords runs first, as the customer meets it.
+  if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveServerOrders(main) ||
+      !DriveWindows(main) || !DriveFollow())
     return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
@@ -532,7 +629,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps + kMaxStatementSteps + int(d.windows.size()) * kMaxWindowSteps +
+  if (++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + int(d.windows.size()) * kMaxWindowSteps +
                      d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
@@ -548,6 +645,8 @@ int AnswerBox(const std::string& text, const std::string& caption, UINT type) {
   if (decline && (type & 0xF) != MB_OK) g_demo->declined = true;
   std::fprintf(stderr, "Corvane: [%s] %s%s\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str(),
                decline && (type & 0xF) != MB_OK ? " (declined)" : "");
+  if (g_demo && g_demo->serverOrders == ServerOrders::kAwaitCancel && text == "撤销成功")
+    g_demo->serverCancelled = true;
   switch (type & 0xF) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
@@ -573,6 +672,10 @@ CDemoDriver::CDemoDriver() {
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
+  if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
+  g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
+  g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");
+  g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
@@ -594,7 +697,7 @@ CDemoDriver::CDemoDriver() {
     if (!g_demo) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
-    if (HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
+    if (HandlePasswordChange(modal) || HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;

@@ -12,6 +12,7 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/ConfirmDlg.h"
@@ -591,6 +592,20 @@ BOOL CDepthQtBlockDlg::OnInitDialog() {
     m_prices[i].Create("0.00", style, CRect(0, 0, 0, 0), this, kFirstLevelId + 2 * i);
     m_lots[i].Create("0.00", style, CRect(0, 0, 0, 0), this, kFirstLevelId + 2 * i + 1);
   }
+  if (m_tip.Create(this)) {
+    CIniSection texts;
+    texts.Load(CConfigMgr::Instance().GetLanguageFilePath(), "QtDlg");
+    for (int i = 0; i < kLevelCount; ++i) {
+      // Pairs 0 to 4 are the bid levels 1 to 5, pairs 5 to 9 the ask levels.
+      const bool ask = i >= kLevelCount / 2;
+      const std::string number = std::to_string(ask ? i - kLevelCount / 2 + 1 : i + 1);
+      const std::string text =
+          ask ? texts.GetString("ask" + number, "卖" + number) : texts.GetString("bid" + number, "买" + number);
+      m_tip.AddTool(&m_prices[i], text.c_str());
+      m_tip.AddTool(&m_lots[i], text.c_str());
+    }
+  }
+  ApplyColors();
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupQuotes, m_hWnd);
   SetTimer(TimerIdOf(this), 1000, nullptr);
@@ -599,6 +614,13 @@ BOOL CDepthQtBlockDlg::OnInitDialog() {
   GetClientRect(&client);
   Layout(client.Width(), client.Height());
   return TRUE;
+}
+
+void CDepthQtBlockDlg::ApplyColors() {
+  CBoardWnd::ApplyColors();
+  if (!m_tip.GetSafeHwnd()) return;
+  m_tip.SetTipBkColor(SchemeColor("BlockBk"));
+  m_tip.SetTipTextColor(SchemeColor("clrText"));
 }
 
 void CDepthQtBlockDlg::PostNcDestroy() {
@@ -699,6 +721,7 @@ BOOL CDepthQtBlockDlg::PreTranslateMessage(MSG* msg) {
   const UINT id = msg->hwnd ? UINT(::GetDlgCtrlID(msg->hwnd)) : 0;
   const bool onLevel = ::GetParent(msg->hwnd) == m_hWnd && id >= kFirstLevelId && id < kFirstLevelId + 2 * kLevelCount;
   if (onLevel) {
+    if (msg->message == WM_MOUSEMOVE && m_tip.GetSafeHwnd()) m_tip.RelayEvent(msg);
     CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
     if (msg->message == WM_LBUTTONDBLCLK) {
       SelectLevel(id);

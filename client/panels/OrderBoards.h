@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include "client/business/QuoteCache.h"
@@ -222,6 +223,10 @@ class CDepthQtBlockDlg : public CBoardWnd {
   bool CheckLevelOrder();
   const OrderParam& GetOrder() const { return m_order; }
   int GetHoverLevel() const { return m_hoverLevel; }
+  // The tips of the level labels: "买1" to "卖5" (language section
+  // "QtDlg"), the same for a level's price and its quantity.
+  CToolTipCtrl& ToolTip() { return m_tip; }
+  void ApplyColors() override;
   // The price type of a level control (26 for none) and its side.
   static int LevelPriceType(UINT controlId);
   static int LevelSide(UINT controlId);
@@ -247,6 +252,7 @@ class CDepthQtBlockDlg : public CBoardWnd {
   int m_hoverLevel = -1;
   CRect m_priceRects[kLevelCount], m_lotRects[kLevelCount];
   CStatic m_prices[kLevelCount], m_lots[kLevelCount];
+  CToolTipCtrl m_tip;
 };
 
 // The panel of the board positions.

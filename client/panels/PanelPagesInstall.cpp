@@ -4,6 +4,7 @@
 #include "client/panels/PanelWindows.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
+#include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/PanelPages.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -27,6 +28,8 @@ CWnd* MakePage(CWnd* mainWindow, UINT templateId) {
 
 void InstallPanelPages() {
   InstallCommandWindowFactory(kPanelWindowsRank, &CreatePanelWindow);
+  InstallPanelPage(kServerPreOrderPanelKind,
+                   [](CWnd* main) { return MakePage<CServerPreOrderFlowDlg>(main, IDD_SER_PRE_ORDER); });
   InstallPanelPage(kBriskBuyPanelKind, [](CWnd* main) { return MakePage<CBriskBuyDlg>(main, IDD_BRISK_BUY); });
   InstallPanelPage(kQuoDealPanelKind,
                    [](CWnd* main) { return MakePage<CQuoDealQuotation>(main, IDD_QUO_DEAL_QUOTATION); });
@@ -35,5 +38,6 @@ void InstallPanelPages() {
 
 void UninstallPanelPages() {
   InstallCommandWindowFactory(kPanelWindowsRank, nullptr);
-  for (int kind : {kBriskBuyPanelKind, kQuoDealPanelKind, kQuoQuotationPanelKind}) UninstallPanelPage(kind);
+  for (int kind : {kServerPreOrderPanelKind, kBriskBuyPanelKind, kQuoDealPanelKind, kQuoQuotationPanelKind})
+    UninstallPanelPage(kind);
 }

@@ -1,6 +1,7 @@
 #include "client/panels/QuoteDrivenDlgs.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "client/controls/InputLimits.h"
 #include "client/business/PriceText.h"
@@ -174,6 +175,16 @@ BOOL CWindVaneDlg::OnInitDialog() {
     m_bars[i].SetStartColor(colours[i]);
     m_bars[i].SetEndColor(colours[i]);
   }
+  if (m_tip.Create(this)) {
+    m_tip.AddTool(this, "多空风向标");
+    const std::pair<int, const char*> tools[] = {{IDC_VANE_LONG_TITLE, "多仓"},
+                                                 {IDC_VANE_SHORT_TITLE, "空仓"},
+                                                 {IDC_VANE_LOOK_TITLE, "观望"},
+                                                 {IDC_VANE_LONG_DETAILS, "多仓详情"},
+                                                 {IDC_VANE_SHORT_DETAILS, "空仓详情"}};
+    for (const auto& tool : tools)
+      if (CWnd* control = GetDlgItem(tool.first)) m_tip.AddTool(control, tool.second);
+  }
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kPosiStatGroup, m_hWnd);
   ApplyColors();
@@ -187,6 +198,7 @@ void CWindVaneDlg::ApplyColors() {
 }
 
 BOOL CWindVaneDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_MOUSEMOVE && m_tip.GetSafeHwnd()) m_tip.RelayEvent(msg);
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
   return CBaseDialog::PreTranslateMessage(msg);
 }

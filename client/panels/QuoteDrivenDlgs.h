@@ -7,6 +7,7 @@
 // `CDlgWindVaneDetails` one side's details. Main thread only.
 #include <string>
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include "client/trade/TradeRecords.h"
@@ -70,6 +71,8 @@ class CWindVaneDlg : public CBaseDialog {
   void ApplyColors() override;
   const std::string& GetProduct() const { return m_prodCode; }
   CGradientProgressCtrl& Bar(int index) { return m_bars[index]; }
+  // The tips of the panel and of its row titles and detail buttons.
+  CToolTipCtrl& ToolTip() { return m_tip; }
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -84,5 +87,6 @@ class CWindVaneDlg : public CBaseDialog {
  private:
   std::string m_prodCode;
   CGradientProgressCtrl m_bars[3];
+  CToolTipCtrl m_tip;
   HWND m_registered = nullptr;
 };

@@ -144,11 +144,18 @@ BOOL CSerPreOrderCtrlDlg::OnInitDialog() {
   m_period = period < kMinRefreshSeconds ? kMinRefreshSeconds : period;
   CheckDlgButton(kIdSerAuto, autoRefresh ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemInt(kIdSerInterval, static_cast<UINT>(m_period), FALSE);
-  const std::string limit = CSystemParamMgr::Instance().GetParamValue("MaxEntrAmount", "0", false);
-  SetDlgItemText(kIdSerLimit, ("您的服务器预报单数量最多为" + limit + "条").c_str());
+  // The limit is asked when the panel is first shown (ShowLimit): the
+  // panel is made with the main window, often never to be looked at.
   ApplyCheckBox();
   m_initialised = true;
   return TRUE;
+}
+
+void CSerPreOrderCtrlDlg::ShowLimit() {
+  if (m_limitShown || !m_hWnd) return;
+  m_limitShown = true;
+  const std::string limit = CSystemParamMgr::Instance().GetParamValue("MaxEntrAmount", "0", false);
+  SetDlgItemText(kIdSerLimit, ("您的服务器预报单数量最多为" + limit + "条").c_str());
 }
 
 bool CSerPreOrderCtrlDlg::IsAutoRefresh() const { return ::IsDlgButtonChecked(m_hWnd, kIdSerAuto) == BST_CHECKED; }
@@ -236,6 +243,7 @@ ON_MESSAGE(kMsgServerCondOrders, OnRefreshRequest)
 ON_MESSAGE(kMsgServerPreOrderRefresh, OnRefreshRequest)
 ON_MESSAGE(kMsgServerPreOrderCancel, OnCancelRequest)
 ON_MESSAGE(kMsgSystemInit, OnSystemInit)
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CServerPreOrderFlowDlg::CServerPreOrderFlowDlg(CWnd* parent) : CAutoAdjustScrollCtrlBaseDlg(parent) {
@@ -323,6 +331,11 @@ LRESULT CServerPreOrderFlowDlg::OnRefreshRequest(WPARAM, LPARAM) {
 LRESULT CServerPreOrderFlowDlg::OnCancelRequest(WPARAM, LPARAM) {
   CancelSelection();
   return 1;
+}
+
+void CServerPreOrderFlowDlg::OnShowWindow(BOOL show, UINT status) {
+  CAutoAdjustScrollCtrlBaseDlg::OnShowWindow(show, status);
+  if (show && ::IsWindow(m_bar.GetSafeHwnd())) m_bar.ShowLimit();
 }
 
 LRESULT CServerPreOrderFlowDlg::OnSystemInit(WPARAM, LPARAM) {

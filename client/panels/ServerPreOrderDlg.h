@@ -44,6 +44,9 @@ class CSerPreOrderCtrlDlg : public CBaseDialog {
   int GetPeriod() const { return m_period; }
   // Switches automatic refreshing off, as too many failures do.
   void CloseAutoRefresh();
+  // The server's limit on the number of its conditional orders, asked of
+  // the server (a system parameter) the first time only.
+  void ShowLimit();
   static UINT CloseAutoRefreshMessage();
   // Whether the last query found orders (the timer refreshes only then).
   static bool& OrdersPresent();
@@ -68,6 +71,7 @@ class CSerPreOrderCtrlDlg : public CBaseDialog {
   int m_period = kMinRefreshSeconds;
   bool m_timer = false;
   bool m_initialised = false;
+  bool m_limitShown = false;
 };
 
 class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
@@ -87,6 +91,7 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
   afx_msg LRESULT OnRefreshRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnCancelRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnSystemInit(WPARAM, LPARAM);
+  afx_msg void OnShowWindow(BOOL show, UINT status);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -41,21 +41,25 @@ void CQueryCustIntegralDlg::ApplyColors() {
 BOOL CQueryCustIntegralDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   const DWORD label = WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE;
-  m_typeLabel.Create("变动类型：", label, CRect(10, 15, 80, 37), this, 2498);
-  m_type.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(85, 15, 205, 215), this,
+  // Three frames: the conditions, the flow and the points' information.
+  AddGroupBox("查询条件", CRect(4, 2, 806, 46));
+  AddGroupBox("客户积分流水", CRect(4, 48, 806, 302));
+  AddGroupBox("客户积分信息", CRect(4, 304, 806, 450));
+  m_typeLabel.Create("变动类型：", label, CRect(10, 18, 80, 40), this, 2498);
+  m_type.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(85, 18, 205, 218), this,
                 kIdType);
-  m_startLabel.Create("开始交易时间：", label, CRect(210, 15, 310, 37), this, 2499);
-  m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(315, 15, 435, 37), this, kIdStart);
-  m_endLabel.Create("交易结束时间：", label, CRect(440, 15, 540, 37), this, 2500);
-  m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(545, 15, 665, 37), this, kIdEnd);
-  m_query.Create("查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(680, 13, 750, 38), this, kIdQuery);
+  m_startLabel.Create("开始交易时间：", label, CRect(210, 18, 310, 40), this, 2499);
+  m_start.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(315, 18, 435, 40), this, kIdStart);
+  m_endLabel.Create("交易结束时间：", label, CRect(440, 18, 540, 40), this, 2500);
+  m_end.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(545, 18, 665, 40), this, kIdEnd);
+  m_query.Create("查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(680, 16, 750, 41), this, kIdQuery);
   const DWORD list = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
-  m_flow.Create(list, CRect(10, 50, 800, 300), this, kIdFlow);
-  m_balanceLabel.Create("当前积分信息：", label, CRect(10, 310, 110, 332), this, 2495);
-  m_balance.Create("***", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, CRect(115, 310, 300, 332), this,
+  m_flow.Create(list, CRect(10, 66, 800, 296), this, kIdFlow);
+  m_balanceLabel.Create("当前积分信息：", label, CRect(10, 320, 110, 342), this, 2495);
+  m_balance.Create("***", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, CRect(115, 320, 300, 342), this,
                    kIdBalance);
-  m_expiryLabel.Create("积分到期提醒信息：", label, CRect(310, 310, 440, 332), this, 2496);
-  m_expiry.Create(list, CRect(10, 340, 800, 440), this, kIdExpiry);
+  m_expiryLabel.Create("积分到期提醒信息：", label, CRect(310, 320, 440, 342), this, 2496);
+  m_expiry.Create(list, CRect(10, 346, 800, 444), this, kIdExpiry);
   SkinChildControls();
   m_type.SetCodeType("integral_change_type_id", true);
   m_type.FillItems();
@@ -164,10 +168,13 @@ void CCustIntegralTradeDlg::ApplyColors() {
 
 BOOL CCustIntegralTradeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
-  m_query.Create("查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 13, 80, 38), this, kIdQuery);
-  m_redeem.Create("兑换", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(90, 13, 160, 38), this, kIdRedeem);
+  // Two frames: the commands and the goods.
+  AddGroupBox("操作", CRect(4, 2, 806, 46));
+  AddGroupBox("可兑换标的物信息", CRect(4, 48, 806, 450));
+  m_query.Create("查询", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 16, 80, 41), this, kIdQuery);
+  m_redeem.Create("兑换", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(90, 16, 160, 41), this, kIdRedeem);
   m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
-                CRect(10, 50, 800, 440), this, kIdList);
+                CRect(10, 66, 800, 444), this, kIdList);
   SkinChildControls();
   LoadList(m_list, "CustIntegral");
   return TRUE;

@@ -117,3 +117,13 @@ bool HandleClick(WPARAM wParam, UINT id, const std::function<void()>& act) {
   act();
   return true;
 }
+
+HWND CQueryWindow::AddGroupBox(const char* caption, const CRect& rect) {
+  HWND box = ::CreateWindowEx(0, "BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, rect.left, rect.top,
+                              rect.Width(), rect.Height(), m_hWnd, nullptr, nullptr, nullptr);
+  if (!box) return nullptr;
+  ::SendMessage(box, WM_SETFONT, ::SendMessage(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+  ::SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  m_groupBoxes.SkinGroupBox(box);
+  return box;
+}

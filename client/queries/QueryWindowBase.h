@@ -56,6 +56,9 @@ class CQueryWindow : public CBaseDialog {
   // The window hears of saved column settings (`kGroupColumnSettings`)
   // from now until it is destroyed.
   void FollowColumnSettings();
+  // A skinned group box framing `rect`, under the window's other controls;
+  // its handle.
+  HWND AddGroupBox(const char* caption, const CRect& rect);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

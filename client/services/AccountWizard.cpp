@@ -3,6 +3,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/services/AcctVerifyDlg.h"
 #include "client/services/InvestExperienceDlg.h"
+#include "client/services/ModifyLoginFundsPwdDlg.h"
 #include "client/services/OpenAccountDlg.h"
 #include "client/services/QuestionnaireDlg.h"
 #include "client/services/OpenAcctFlow.h"
@@ -63,5 +64,9 @@ void InstallAccountServicesWindows() {
     RunWizardChain(steps);
   };
   runners.runPasswordReset = &RunResetLoginPassword;
+  runners.runPasswordChange = [](CWnd* mainWindow) {
+    CModifyLoginFundsPwdDlg change(mainWindow);
+    return int(change.DoModal());
+  };
   InstallAccountServices(runners);
 }

@@ -17,6 +17,10 @@ struct AccountServicesRunners {
   // Runs the forgotten-password dialog modally over the login window; its
   // result (IDOK after a reset).
   std::function<int(CWnd* loginWindow)> runPasswordReset;
+  // Runs the change of the login and the fund password together modally
+  // over the main window, which offers it after a login whose answer asks
+  // for new passwords; its result (IDOK after a change).
+  std::function<int(CWnd* mainWindow)> runPasswordChange;
 };
 
 void InstallAccountServices(const AccountServicesRunners& runners);
@@ -32,6 +36,10 @@ class CResetPwdDlg {
  private:
   CWnd* m_parent;
 };
+
+// The change of both passwords that a login answer asks for, when it is
+// installed; IDCANCEL, showing nothing, while it is not.
+int RunPasswordChange(CWnd* mainWindow);
 
 // The account-opening pages in their order: account verification, risk
 // evaluation, investment experience, fitness, risk tips, telephone

@@ -39,6 +39,11 @@ int CResetPwdDlg::DoModal() {
   return IDCANCEL;
 }
 
+int RunPasswordChange(CWnd* mainWindow) {
+  if (const auto& run = Installed().runPasswordChange) return run(mainWindow);
+  return IDCANCEL;
+}
+
 int RunAccountOpeningPage(int page, CWnd*) {
   Record& record = TheRecord();
   record.pagesRun.push_back(page);

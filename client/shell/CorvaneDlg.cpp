@@ -26,6 +26,7 @@
 #include "client/foundation/MyLog.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/foundation/TipsStore.h"
+#include "client/shell/AccountServices.h"
 #include "client/shell/CommandWindows.h"
 #include "client/shell/DockRequest.h"
 #include "client/shell/LockScreenDlg.h"
@@ -319,8 +320,9 @@ BOOL CCorvaneDlg::OnInitDialog() {
 void CCorvaneDlg::CreatePanels() {
   // Every page window exists before the main panel builds its layout.
   m_panels->Create(this);
-  // The quick order and the quote-driven market's lists, from their folder.
-  for (int kind : {kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
+  // The server's conditional orders, the quick order and the quote-driven
+  // market's lists, from their folder.
+  for (int kind : {kPageServerPreOrders, kPageQuickOrder, kPageQuoteDeals, kPageQuotedPrices}) {
     const PanelPageMaker maker = InstalledPanelPage(kind);
     if (!maker) continue;
     std::unique_ptr<CWnd> page(maker(this));
@@ -357,6 +359,7 @@ CWnd* CCorvaneDlg::ExistingPanelWindow(int kind) {
     case kPageDeliveryQuote:
       window = FindCmdWnd(kKeyDeliveryQuotes);
       break;
+    case kPageServerPreOrders:
     case kPageQuickOrder:
     case kPageQuoteDeals:
     case kPageQuotedPrices: {
@@ -594,6 +597,9 @@ void CCorvaneDlg::ShowStartNotices() {
       if (m_popupsSuppressed) SuppressPopup(bulletins->GetSafeHwnd());
     }
   }
+  // The server asks for new passwords: both are changed at once, before
+  // the customer goes on (who may also decline and go on).
+  if (context.IsPasswordChangeDue()) RunPasswordChange(this);
 }
 
 void CCorvaneDlg::SuppressPopup(HWND popup) {

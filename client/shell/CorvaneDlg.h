@@ -57,6 +57,7 @@ constexpr int kPageStore = 2;
 constexpr int kPageFund = 3;
 constexpr int kPagePosition = 4;
 constexpr int kPagePreOrder = 5;
+constexpr int kPageServerPreOrders = 6;
 constexpr int kPageEntryFlow = 7;
 constexpr int kPageMatchFlow = 8;
 constexpr int kPageOrderBoards = 9;

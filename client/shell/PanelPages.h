@@ -1,7 +1,7 @@
 #pragma once
 // The main window's page kinds whose panels live above the shell: the
-// quick order (12), the quote-driven market's deals (14) and quoted prices
-// (15). The folder that builds them installs one maker per kind at start
+// server's conditional orders (6), the quick order (12), the quote-driven
+// market's deals (14) and quoted prices (15). The folder that builds them installs one maker per kind at start
 // (InstallPanelPage); the main window makes each installed page once, as a
 // hidden child, with its other panels, lends it to the layout under its
 // kind and deletes it when it ends. A kind without a maker has no window.

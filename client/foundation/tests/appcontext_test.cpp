@@ -67,6 +67,7 @@ struct FakeLogin {
               last_exch_date = "20261214", m_sys_stat = "3", branch_name = "B", branch_id = "B01";
   ArrayListMsg alm_take_man_list, alm_noread_bulletin_list;
   int no_affirm_rpt_num = 2;
+  std::string need_change_pwd = "1";
 };
 
 TEST_F(AppContextTest, FailedCustomerQueryLeavesFieldEmptyAndIsRetried) {
@@ -108,6 +109,7 @@ TEST_F(AppContextTest, LoginAnswerAndOnceOnlyCertificate) {
   EXPECT_EQ(ctx.GetLastExchDate(), "20261214");
   EXPECT_EQ(ctx.GetStoredText(), "3");
   EXPECT_EQ(ctx.GetNoAffirmRptNum(), 2);
+  EXPECT_TRUE(ctx.IsPasswordChangeDue());
 
   ctx.SetCertInfo("1", "");
   ctx.SetCertInfo("2", "N1");
@@ -118,6 +120,13 @@ TEST_F(AppContextTest, LoginAnswerAndOnceOnlyCertificate) {
   ctx.Reset();
   EXPECT_EQ(ctx.GetUserId(), "");
   EXPECT_EQ(ctx.GetCertType(), "");
+  EXPECT_FALSE(ctx.IsPasswordChangeDue());
+  // Only "1" asks for the change.
+  for (const char* value : {"0", "", "2", "yes"}) {
+    l.need_change_pwd = value;
+    ctx.SetLoginInfo(l);
+    EXPECT_FALSE(ctx.IsPasswordChangeDue()) << value;
+  }
 }
 
 TEST_F(AppContextTest, BroadcastSettersRaceWithReaders) {

@@ -391,6 +391,47 @@ TEST_F(OrderBoardsTest, TheDepthLevelUnderThePointerIsFramedUntilThePointerLeave
   board.DestroyWindow();
 }
 
+// Each level's price and quantity label carries the level's tip, the
+// language file's text where it has one; the tip takes the board's
+// colours and shows for the level under the pointer.
+TEST_F(OrderBoardsTest, TheDepthLevelsTipsNameTheirLevelInTheBoardsColours) {
+  const std::string language = CConfigMgr::Instance().GetLanguageFilePath();
+  ::CreateDirectoryA(language.substr(0, language.find_last_of("\\/")).c_str(), nullptr);
+  ::WritePrivateProfileStringA("QtDlg", "ask2", "Ask 2", language.c_str());
+  CDepthQtBlockDlg board(InstKey("Au(T+D)"), &parent);
+  ASSERT_TRUE(board.Create(IDD_DEPTH_BLOCK, &parent));
+  parent.MoveWindow(0, 0, 400, 300);
+  board.MoveWindow(0, 0, 250, 176);
+  board.ShowWindow(SW_SHOW);
+  pt::Pump();
+  CToolTipCtrl& tip = board.ToolTip();
+  ASSERT_TRUE(::IsWindow(tip.GetSafeHwnd()));
+  EXPECT_EQ(tip.GetToolCount(), 2 * CDepthQtBlockDlg::kLevelCount);
+  const struct {
+    UINT label;
+    const char* text;
+  } levels[] = {{3001, "买1"},   {3002, "买1"}, {3010, "买5"}, {3011, "卖1"},
+                {3014, "Ask 2"}, {3019, "卖5"}, {3020, "卖5"}};
+  for (const auto& level : levels) {
+    CString text;
+    tip.GetText(text, board.GetDlgItem(level.label));
+    EXPECT_EQ(std::string(text.GetString()), level.text) << level.label;
+  }
+  EXPECT_EQ(tip.GetTipBkColor(), SchemeColor("BlockBk"));
+  EXPECT_EQ(tip.GetTipTextColor(), SchemeColor("clrText"));
+  // The pointer resting on the fourth bid's quantity brings its tip.
+  const RECT r = pt::ScreenRect(::GetDlgItem(board.m_hWnd, 3008));
+  pt::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  PumpTranslated(parent.m_hWnd);
+  for (int i = 0; i < 500 && !::IsWindowVisible(tip.GetSafeHwnd()); ++i) pt::PumpFor(10);
+  ASSERT_TRUE(::IsWindowVisible(tip.GetSafeHwnd()));
+  char shown[32] = {};
+  ::GetWindowText(tip.GetSafeHwnd(), shown, sizeof shown);
+  EXPECT_STREQ(shown, "买4");
+  board.DestroyWindow();
+  ::WritePrivateProfileStringA("QtDlg", nullptr, nullptr, language.c_str());
+}
+
 TEST_F(OrderBoardsTest, APanelSwitchesAPositionBackWithItsInstrumentAndSavesOnlyChanges) {
   const char sep[] = "∧";
   WritePanel(std::string("num=2\nwidth=250\nheight=176\nlock=0\ninst=Au(T+D)") + sep + "Au9999" + sep +

@@ -162,6 +162,22 @@ TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholeP
   EXPECT_EQ(vane.Bar(1).GetPosition(), 40);
   EXPECT_EQ(vane.Bar(2).GetPosition(), 22);
   EXPECT_EQ(QuoteDrivenText(::GetDlgItem(vane.m_hWnd, IDC_VANE_LONG_TEXT)), "37.5%");
+  // The tips: the panel's own and those of its row titles and detail buttons.
+  const struct {
+    int id;  // 0: the panel itself
+    const char* text;
+  } tips[] = {{0, "多空风向标"},
+              {IDC_VANE_LONG_TITLE, "多仓"},
+              {IDC_VANE_SHORT_TITLE, "空仓"},
+              {IDC_VANE_LOOK_TITLE, "观望"},
+              {IDC_VANE_LONG_DETAILS, "多仓详情"},
+              {IDC_VANE_SHORT_DETAILS, "空仓详情"}};
+  EXPECT_EQ(vane.ToolTip().GetToolCount(), 6);
+  for (const auto& tip : tips) {
+    CString text;
+    vane.ToolTip().GetText(text, tip.id ? vane.GetDlgItem(tip.id) : &vane);
+    EXPECT_EQ(std::string(text.GetString()), tip.text) << tip.id;
+  }
   // Details of a product without a broadcast: empty values.
   std::string value, label;
   pt::SetModalHandler([&](HWND modal) {

@@ -8,6 +8,7 @@
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/business/SystemParamMgr.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -109,6 +110,28 @@ TEST_F(ServerPreOrderTest, ThreeFailuresInARowSwitchAutomaticRefreshOff) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, kIdSerInterval)));
   EXPECT_EQ(config.ReadIniString("ServerPreOrder", "AutoRefresh", config.GetUserIniPath(), ""), "0");
   EXPECT_EQ(list().GetItemCount(), 0);
+}
+
+// The server's limit on its conditional orders is asked when a panel is
+// first shown, not when the main window makes it hidden, and only once.
+TEST_F(ServerPreOrderTest, TheLimitIsAskedWhenThePanelIsFirstShown) {
+  CSystemParamMgr::Instance().Clear();
+  server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nMaxEntrAmount|20\n@end\n");
+  const size_t before = server.Requests("9030").size();
+  CServerPreOrderFlowDlg hidden{&parent};
+  ASSERT_TRUE(hidden.Create(IDD_SER_PRE_ORDER, &parent));
+  EXPECT_EQ(server.Requests("9030").size(), before) << "nothing asked for a hidden panel";
+  HWND limit = ::GetDlgItem(hidden.Bar().GetSafeHwnd(), kIdSerLimit);
+  EXPECT_EQ(TextOf(limit), "");
+  hidden.ShowWindow(SW_SHOW);
+  ASSERT_EQ(server.Requests("9030").size(), before + 1) << server.Log();
+  EXPECT_NE(server.Requests("9030").back().find("#para_id=MaxEntrAmount#"), std::string::npos);
+  EXPECT_EQ(TextOf(limit), "您的服务器预报单数量最多为20条");
+  hidden.ShowWindow(SW_HIDE);
+  hidden.ShowWindow(SW_SHOW);
+  EXPECT_EQ(server.Requests("9030").size(), before + 1) << "asked once";
+  hidden.DestroyWindow();
+  CSystemParamMgr::Instance().Clear();
 }
 
 }  // namespace

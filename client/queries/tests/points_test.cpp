@@ -28,6 +28,27 @@ void SetDate(CWnd& dlg, int id, WORD year, WORD month, WORD day) {
 
 void Press(CWnd& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+// The window's group boxes: caption and rectangle in client coordinates.
+std::vector<std::pair<std::string, CRect>> GroupBoxes(CWnd& dlg) {
+  std::vector<std::pair<std::string, CRect>> boxes;
+  for (HWND child = ::GetWindow(dlg.m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLong(child, GWL_STYLE) & 0xF) != BS_GROUPBOX) continue;
+    CRect rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    boxes.emplace_back(platform::test::Text(child), rect);
+  }
+  return boxes;
+}
+
+// Whether the control `id` lies inside `frame`, below its caption.
+bool Framed(CWnd& dlg, int id, const CRect& frame) {
+  CRect rect;
+  ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &rect);
+  ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+  return rect.left > frame.left && rect.right < frame.right && rect.top > frame.top + 8 && rect.bottom < frame.bottom;
+}
+
 class Points : public queriestest::QueryServerTest {
  protected:
   void SetUp() override {
@@ -166,6 +187,34 @@ TEST_F(Points, ActivitiesAreAskedForTheChosenSeatAndAPageOfThem) {
   EXPECT_EQ(MessageBoxStandIn::LastText(), "查询起始日期不能小于开始日期!");
   EXPECT_EQ(server.Requests("7207").size(), 1u);
   dlg.DestroyWindow();
+}
+
+// Both windows frame their parts in skinned group boxes: the conditions,
+// the flow and the points' information; the commands and the goods.
+TEST_F(Points, TheWindowsFrameTheirPartsInGroupBoxes) {
+  CQueryCustIntegralDlg points(nullptr, false);
+  ASSERT_TRUE(points.CreateWindowNow());
+  const auto boxes = GroupBoxes(points);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(points.GetGroupBoxes().Count(), 3) << "skinned";
+  EXPECT_EQ(boxes[0].first, "查询条件");
+  EXPECT_EQ(boxes[1].first, "客户积分流水");
+  EXPECT_EQ(boxes[2].first, "客户积分信息");
+  EXPECT_TRUE(Framed(points, CQueryCustIntegralDlg::kIdQuery, boxes[0].second));
+  EXPECT_TRUE(Framed(points, CQueryCustIntegralDlg::kIdFlow, boxes[1].second));
+  EXPECT_TRUE(Framed(points, CQueryCustIntegralDlg::kIdExpiry, boxes[2].second));
+  points.DestroyWindow();
+
+  CCustIntegralTradeDlg goods(nullptr, false);
+  ASSERT_TRUE(goods.CreateWindowNow());
+  const auto frames = GroupBoxes(goods);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].first, "操作");
+  EXPECT_EQ(frames[1].first, "可兑换标的物信息");
+  EXPECT_TRUE(Framed(goods, CCustIntegralTradeDlg::kIdQuery, frames[0].second));
+  EXPECT_TRUE(Framed(goods, CCustIntegralTradeDlg::kIdRedeem, frames[0].second));
+  EXPECT_TRUE(Framed(goods, CCustIntegralTradeDlg::kIdList, frames[1].second));
+  goods.DestroyWindow();
 }
 
 }  // namespace

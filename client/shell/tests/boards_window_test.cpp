@@ -23,6 +23,7 @@
 #include "client/panels/BriskBuyDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
+#include "client/panels/ServerPreOrderDlg.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -242,6 +243,38 @@ TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsAreRealTabsOfTheLayo
     deal.lastPrice = 301.15;
     PublishQuotedDeal(deal);
     EXPECT_EQ(deals->GetList().GetCellTextById(0, "lastPrice"), "301.15");
+  });
+}
+
+// The server's conditional orders are the layout's tab of kind 6 beside
+// the local ones; its refresh button queries the server through the trade
+// handler and lists the answer.
+TEST_F(PanelPagesWindow, TheServersConditionalOrdersAreATabOfTheLayoutThatQueriesTheServer) {
+  m_server.Answer("4074",
+                  "@list alm_result\n"
+                  "SV7|a|b|0|M7|4041|Au(T+D)|280.5|2|9|0|2|281|0|0|0|09:30:05.123|x|x|x|x|x|x|x|x|x|1|ok|7|O7\n"
+                  "@end\n");
+  Run([&](CCorvaneDlg& main) {
+    auto* orders = dynamic_cast<CServerPreOrderFlowDlg*>(main.GetPanelWindow(kPageServerPreOrders));
+    ASSERT_NE(orders, nullptr) << "a real page";
+    CWnd* host = CDragMgr::Instance().FindHostOfPage(orders);
+    ASSERT_NE(host, nullptr) << "a tab of the layout";
+    EXPECT_EQ(host, CDragMgr::Instance().FindHostOfPage(main.GetPanelWindow(kPagePreOrder)))
+        << "beside the local conditional orders";
+    int kind = -1;
+    main.GetPanelKind(orders, kind);
+    EXPECT_EQ(kind, kPageServerPreOrders);
+    TabPageList pages;
+    main.GetPagesOfKinds(pages, {kPageServerPreOrders});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(std::string(pages[0].second.GetString()).rfind("服务器预埋单", 0), 0u) << pages[0].second.GetString();
+    EXPECT_TRUE(m_server.Requests("4074").empty()) << "nothing is asked before the user asks";
+    HWND refresh = ::GetDlgItem(orders->Bar().GetSafeHwnd(), kIdSerRefresh);
+    ASSERT_NE(refresh, nullptr);
+    ::SendMessage(orders->Bar().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kIdSerRefresh, BN_CLICKED), LPARAM(refresh));
+    ASSERT_EQ(m_server.Requests("4074").size(), 1u) << m_server.Log();
+    ASSERT_EQ(orders->GetList().GetItemCount(), 1);
+    EXPECT_EQ(std::string(orders->GetList().GetCellTextById(0, "serial_no").GetString()), "SV7");
   });
 }
 

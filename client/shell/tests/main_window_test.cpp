@@ -41,6 +41,7 @@
 #include "client/shell/CommandWindows.h"
 #include "client/controls/SchemeLink.h"
 #include "client/panels/MainPanelSet.h"
+#include "client/shell/AccountServices.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/InputHooks.h"
 #include "client/shell/LockScreenDlg.h"
@@ -512,7 +513,7 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
         {kPageFund, true, "资金"},
         {kPagePosition, true, "持仓"},
         {kPagePreOrder, true, "预埋单"},
-        {6, false, "服务器预埋单"},
+        {6, true, "服务器预埋单"},
         {kPageEntryFlow, true, "报单流水"},
         {kPageMatchFlow, true, "成交流水"},
         {9, true, "报价下单"},
@@ -551,7 +552,7 @@ TEST_F(MainWindow, ThePanelsExistAfterLoginAndFillTheLayoutsTabs) {
     }
     TabPageList pages;
     pages.emplace_back(nullptr, CString("stale"));
-    main.GetPagesOfKinds(pages, {kPageEntryFlow, 6, kPageMatchFlow});
+    main.GetPagesOfKinds(pages, {kPageEntryFlow, 16, kPageMatchFlow});
     EXPECT_EQ(pages.size(), 2u) << "kinds without a window are left out";
     if (pages.size() == 2) {
       EXPECT_EQ(pages[0].first, main.GetPanelWindow(kPageEntryFlow));
@@ -732,24 +733,41 @@ TEST_F(MainWindow, OpenOrdersWithStopSettingsAskByTheStopModeBeforeTheKindsQuest
 }
 
 // Timer 1000 after login: the notice of unconfirmed daily statements and
-// the list of unread bulletins, each only when there is something to show.
+// the list of unread bulletins, each only when there is something to show,
+// and the change of both passwords when the login answer asks for it.
 TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenThere) {
   struct {
     const char* name;
     const char* answer;
     bool notice;
     int bulletins;
+    const char* needChange;  // the answer's "need_change_pwd"
+    int changes;             // runs of the password change
   } rows[] = {
-      {"nothing", "no_affirm_rpt_num=0\n", false, 0},
-      {"both", "no_affirm_rpt_num=2\n@list alm_noread_bulletin_list\n1001|金价公告\n1002|休市通知\n@end\n", true, 2},
+      {"nothing", "no_affirm_rpt_num=0\n", false, 0, "0", 0},
+      {"both", "no_affirm_rpt_num=2\n@list alm_noread_bulletin_list\n1001|金价公告\n1002|休市通知\n@end\n", true, 2,
+       "1", 1},
   };
+  const AccountServicesRunners installed = InstalledAccountServices();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     shelltest::Server server;
     ASSERT_TRUE(server.Start());
     std::string answer = shelltest::DemoAnswer("8001");
     answer = answer.substr(0, answer.find("no_affirm_rpt_num"));
+    const std::string asked = "need_change_pwd=0";
+    ASSERT_NE(answer.find(asked), std::string::npos);
+    answer.replace(answer.find(asked), asked.size(), std::string("need_change_pwd=") + row.needChange);
     server.Answer("8001", answer + row.answer);
+    int changes = 0;
+    CWnd* changeParent = nullptr;
+    AccountServicesRunners runners = installed;
+    runners.runPasswordChange = [&](CWnd* mainWindow) {
+      ++changes;
+      changeParent = mainWindow;
+      return IDCANCEL;
+    };
+    InstallAccountServices(runners);
     shelltest::ClientFolder folder(server.Address());
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
@@ -787,7 +805,10 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
     main.DoModal();
     KillTimer(nullptr, tick);
     platform::test::SetModalHandler({});
+    InstallAccountServices(installed);
     EXPECT_TRUE(seen);
+    EXPECT_EQ(changes, row.changes);
+    if (row.changes) EXPECT_EQ(changeParent, &main);
   }
 }
 

@@ -214,6 +214,84 @@ TEST_F(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
   KeepPictures("window", {"1116", "1153", "1155"});
 }
 
+// A login whose answer asks for new passwords: the main window offers the
+// change of both at once, the customer types the old and new ones, and one
+// 2022 carries the four digests, the old login one being the login's.
+TEST_F(CustomerSession, ALoginAskingForNewPasswordsChangesBothAtOnce) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ServeAnswers({"2022"}));
+  ASSERT_TRUE(ChangeLoginAnswer("need_change_pwd=0", "need_change_pwd=1"));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_NEW_PASSWORD=gold2580x", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("changing both passwords"), std::string::npos) << out;
+  const std::vector<std::string> logins = PairsOf(log, "code=8001 ", "user_pwd");
+  const std::vector<std::string> oldLogin = PairsOf(log, "code=2022 ", "old_exch_pwd");
+  const std::vector<std::string> newLogin = PairsOf(log, "code=2022 ", "exch_pwd");
+  const std::vector<std::string> oldFund = PairsOf(log, "code=2022 ", "old_fund_pwd");
+  const std::vector<std::string> newFund = PairsOf(log, "code=2022 ", "fund_pwd");
+  ASSERT_EQ(logins.size(), 1u) << log;
+  ASSERT_EQ(oldLogin.size(), 1u) << log;
+  ASSERT_EQ(newLogin.size(), 1u);
+  ASSERT_EQ(oldFund.size(), 1u);
+  ASSERT_EQ(newFund.size(), 1u);
+  EXPECT_EQ(oldLogin[0], logins[0]) << "the old login password's digest";
+  for (const std::string& digest : {newLogin[0], oldFund[0], newFund[0]}) {
+    EXPECT_EQ(digest.size(), 32u) << digest;
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
+  }
+  EXPECT_NE(newLogin[0], oldLogin[0]);
+  EXPECT_NE(newFund[0], oldFund[0]);
+  EXPECT_EQ(log.find("gold2580x"), std::string::npos) << "no password in clear";
+  EXPECT_NE(out.find(u8"修改密码成功"), std::string::npos) << out;
+}
+
+// Without the request the change is not offered.
+TEST_F(CustomerSession, ALoginThatAsksNothingOffersNoPasswordChange) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_NEW_PASSWORD=gold2580x", 180);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("changing both passwords"), std::string::npos) << run.out;
+  EXPECT_TRUE(PairsOf(server.Log(), "code=2022 ", "exch_pwd").empty());
+}
+
+// The server's conditional orders in the real program: their page of the
+// main window's layout, its refresh querying today's orders (4074), the
+// rows listed and the first cancelled by its serial number, after which
+// the list is queried again.
+TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(WriteFile(dir.File("data/4074.txt"),
+                        "@code=00000000\n"
+                        "rsp_msg=处理成功\n"
+                        "@list alm_result\n"
+                        "SV1|a|b|0|M1|4041|Au(T+D)|280.5|2|9|0|2|281|0|0|0|09:30:05.123|x|x|x|x|x|x|x|x|x|1|ok|77|O9\n"
+                        "SV2|a|b|0|M2|4041|Au(T+D)|0|1|2|1|0|279|2|-3|0|09:31:00|x|x|x|x|x|x|x|x|x|1|ok\n"
+                        "@end\n"));
+  ASSERT_TRUE(WriteFile(dir.File("data/9030.txt"),
+                        "@code=00000000\n@table htm_para_info\npara_id|para_value\nMaxEntrAmount|20\n@end\n"));
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SERVER_ORDERS=1", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("the server's conditional orders list 2 rows, the first SV1"), std::string::npos) << out;
+  EXPECT_NE(out.find("the server's conditional order cancelled"), std::string::npos) << out;
+  const std::vector<std::string> flags = PairsOf(log, "code=4074 ", "oper_flag");
+  ASSERT_GE(flags.size(), 3u) << log;
+  EXPECT_EQ(flags[0], "1") << "the refresh queries";
+  EXPECT_EQ(std::count(flags.begin(), flags.end(), "4"), 1) << log;
+  EXPECT_EQ(flags.back(), "1") << "the list is queried again after the cancellation";
+  // The queries name no order; the cancellation names the first row's.
+  std::vector<std::string> serials = PairsOf(log, "code=4074 ", "serial_no");
+  serials.erase(std::remove(serials.begin(), serials.end(), std::string()), serials.end());
+  EXPECT_EQ(serials, std::vector<std::string>{"SV1"}) << log;
+  // The server's limit, asked when the page was first shown.
+  EXPECT_EQ(PairsOf(log, "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"}) << log;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.serverorders.png")).empty());
+  KeepPictures("", {"serverorders"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
