@@ -21,24 +21,43 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
-# The converted copy, refreshed file by file.
+# The converted copy, refreshed file by file: the files newer than their copy
+# (or without one) are found first, then copied a batch at a time, since a
+# process or three for each of the tree's thousands of files took most of a
+# minute of a warm run on two cores.
 src=$out/src
 mkdir -p "$src"
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
-  dest=$src/$f
-  if [ -e "$dest" ] && [ "$dest" -nt "$f" ]; then continue; fi
-  mkdir -p "$(dirname "$dest")"
+stale=()
+declare -A folders=()
+while IFS= read -r -d '' f; do
+  if [ -e "$src/$f" ] && [ "$src/$f" -nt "$f" ]; then continue; fi
+  stale+=("$f")
+  [[ "$f" == */* ]] && folders["$src/${f%/*}"]=1
+done < <(git ls-files -z --cached --others --exclude-standard)
+if [ ${#folders[@]} -gt 0 ]; then printf '%s\0' "${!folders[@]}" | xargs -0 mkdir -p; fi
+sources=() others=()
+for f in "${stale[@]}"; do
   case "$f" in
-    *.c | *.cc | *.cpp | *.h | *.hpp)
-      if LC_ALL=C grep -q '[^[:print:][:space:]]' "$f"; then
-        iconv -f UTF-8 -t GBK "$f" >"$dest"
-      else
-        cp "$f" "$dest"
-      fi
-      ;;
-    *) cp -p "$f" "$dest" ;;
+    *.c | *.cc | *.cpp | *.h | *.hpp) sources+=("$f") ;;
+    *) others+=("$f") ;;
   esac
 done
+if [ ${#others[@]} -gt 0 ]; then printf '%s\0' "${others[@]}" | xargs -0 cp -p --parents -t "$src"; fi
+if [ ${#sources[@]} -gt 0 ]; then
+  # the sources that hold non-ASCII text are converted, the others copied
+  declare -A text=()
+  while IFS= read -r -d '' f; do text["$f"]=1; done < <(printf '%s\0' "${sources[@]}" |
+    LC_ALL=C xargs -0 grep -lZ '[^[:print:][:space:]]' || true)
+  plain=()
+  for f in "${sources[@]}"; do
+    if [ -n "${text[$f]:-}" ]; then
+      iconv -f UTF-8 -t GBK "$f" >"$src/$f"
+    else
+      plain+=("$f")
+    fi
+  done
+  if [ ${#plain[@]} -gt 0 ]; then printf '%s\0' "${plain[@]}" | xargs -0 cp --parents -t "$src"; fi
+fi
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=CI -DSUITE_FUZZ=ON >/dev/null
 cmake --build "$out/build" -j "$jobs" --target suite_fuzzers

@@ -6,7 +6,8 @@
 #   suite: the whole tree built under AddressSanitizer and
 #   UndefinedBehaviorSanitizer and every test program run there (the whole
 #   suite, once); all: suite, then the ThreadSanitizer run (what CI runs).
-#   JOBS (default: cores), ASAN_EXTRA (more folders for the ASan run),
+#   JOBS (default: cores; build jobs), TEST_JOBS (test programs at a time,
+#   default one and a half times JOBS), ASAN_EXTRA (more folders for the ASan run),
 #   CMAKE_ARGS (extra configure arguments, e.g. -DSUITE_PCH=ON),
 #   ASAN_CMAKE_ARGS, TSAN_CMAKE_ARGS (more, after those, for one tree),
 #   PER_TEST (folders whose tests run one process each through CTest, or
@@ -14,7 +15,7 @@
 #
 # A sanitized program's start costs about 0.3 processor seconds or more
 # (the runtime's set-up and the loader's relocations), so each program runs
-# whole, JOBS at a time, instead of once per test; every test program passes
+# whole, TEST_JOBS at a time, instead of once per test; every test program passes
 # so, in the plain build too. A failing program's output is printed.
 # In the whole suite's run, a program outside the folders above whose tests
 # fail (an assertion, no sanitizer report) runs its failed tests once more,
@@ -26,6 +27,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 which=${1:-both}
 jobs=${JOBS:-$(nproc)}
+# The test programs wait on their servers, X servers and children about half
+# their wall time under the sanitizers, so half as many again as the cores
+# keep the cores busy.
+test_jobs=${TEST_JOBS:-$(((jobs * 3 + 1) / 2))}
 # The test programs this script runs share one runtime folder, as the
 # programs of a user's session do (the lock files of their profiles and
 # named mutexes meet there), removed when the script ends; the tests CTest
@@ -127,7 +132,7 @@ run_whole() {  # run_whole <build dir> <folders...>: each test program once
     done
     for ((i = 0; i < n; i++)); do jobs_list+=("$f:$i:$n"); done
   done
-  printf '%s\n' "${jobs_list[@]}" | DIR=$dir root=$root xargs -P "$jobs" -I{} bash -c '
+  printf '%s\n' "${jobs_list[@]}" | DIR=$dir root=$root xargs -P "$test_jobs" -I{} bash -c '
     IFS=: read -r f index total <<<"{}"
     name=$f
     [ "$total" -gt 1 ] && name=$f.$index
@@ -189,7 +194,7 @@ run() {  # run <build dir> <cmake option> <extra cmake arguments> <folders...|al
   done
   local status=0
   if [ -n "$pattern" ]; then
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern") || status=1
+    (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 900 -R "$pattern") || status=1
   fi
   if [ ${#whole[@]} -gt 0 ]; then
     run_whole "$dir" "${whole[@]}" || status=1
