@@ -55,12 +55,7 @@ function(suite_add_tests name)
     # keeps the inline checks, and a test batch compiles in about an eighth
     # less (five batches compiled side by side each way: 9 to 17 % less, the
     # client foundation's 27.5 processor-seconds against 22.7).
-    # UndefinedBehaviorSanitizer's checks in the test sources themselves
-    # (GoogleTest's expanded macros, the fixtures) were about two fifths of a
-    # test batch's compile; the libraries and programs under test keep both
-    # sanitizers, the test sources keep AddressSanitizer's, and the programs
-    # still link UndefinedBehaviorSanitizer's runtime for the code under test.
-    target_compile_options(${exe} PRIVATE -O0 -fno-sanitize=undefined
+    target_compile_options(${exe} PRIVATE -O0
                            $<$<CXX_COMPILER_ID:GNU>:--param=asan-instrumentation-with-call-threshold=0>)
   endif()
   gtest_discover_tests(${exe}
