@@ -1323,6 +1323,9 @@ TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
   ASSERT_NE(std::string::npos, second) << out;
   EXPECT_NE(std::string::npos, out.find(back, second)) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu gave command 28465 to the page CViewQuote\n")) << out;
+  // the technical-analysis page shows the index display of 上证１８０指数
+  // (kind 16) with its index
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page CViewQuote shows index display 16 of ")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
