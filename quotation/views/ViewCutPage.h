@@ -697,7 +697,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // window (the period menu's commands).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
 
-  // Shows another instrument: 1 when something was done.
+  // The star field the page shows is told the stock (its stock
+  // notification): 1 when the field selected the stock's star; 0 on any
+  // other page or for a stock the field does not hold.
+  int NotifyStarField(const StockUserInfo* stock);
+  // Shows another instrument: 1 when something was done. On a star field
+  // of a category that holds the stock, the stock's star is selected.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // The pane's new stock goes to the frame's right panel (which asks its
   // quote) while this page is the frame's current one.

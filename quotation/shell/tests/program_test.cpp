@@ -1267,6 +1267,29 @@ TEST_F(ProgramTest, AStoredPageOfTradingDaysShowsEightDaysOnOneScale) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// A user page "星空页面" whose page file shows the star field of the
+// Shanghai A shares from 600001.
+::testing::AssertionResult WriteStarFieldPage(const std::string& bin) {
+  return program_test_pages::WriteUserPage(
+      bin, platform::GbkToUtf8("[星空页面]\r\n快键=XKYM\r\n描述=星空\r\n"), platform::GbkToUtf8("星空页面"),
+      program_test_pages::OneViewPage(114, 0x8100, 0x1101, "600001", "CViewQuote"));
+}
+
+// On a page showing the star field of the Shanghai A shares, another share
+// handed to the page reaches the field as a stock notification, which the
+// field takes as its stock (its stars select it once they are made): the
+// page keeps its star field instead of turning to the share's trend.
+TEST_F(ProgramStocksTest, AShareHandedToTheStarFieldPageReachesTheFieldAsAStockNotification) {
+  ASSERT_TRUE(WriteStarFieldPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("星空页面"),
+                                        "QUOTATION_PAGE_CODES=600003"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the star field took 600003 from a stock notification, ")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: page CViewQuote shows 600003 in its trend pane")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The window tabs above the pages: each page frame shown has a tab of its
 // own named after its page, the active one chosen; a press on a tab brings
 // its page to the front, as the tab bar tells the main frame.
