@@ -451,4 +451,39 @@ TEST_F(StarFieldTest, AStockNotificationSelectsTheStarOfItsCode) {
   }
 }
 
+// Before the pane has its category and its stocks, the page's market
+// category decides: a share of its bourse (or of its kind) becomes the
+// pane's stock; a code of another market is refused.
+TEST_F(StarFieldTest, AStockNotificationBeforeTheCategoryTakesAShareOfThePagesMarket) {
+  pane.reset(new CCutStarField(&view, Stock("600001")));
+  ASSERT_TRUE(pane->Stocks().empty());
+  CutDropRecord record;
+  record.kind = DropKind::Instrument;
+  StockUserInfo foreign;
+  foreign.codeInfo = MakeCode(0x1201, "000001");
+  const struct {
+    uint16_t type;
+    StockUserInfo* stock;
+    int taken;
+  } cases[] = {{ShanghaiIndex, Stock("600002"), 1},
+               {ShanghaiA, Stock("600000"), 1},
+               {ShanghaiIndex, &foreign, 0},
+               {0x1102, Stock("600001"), 0}};
+  for (const auto& one : cases) {
+    view.displayRequest.kind = 114;
+    view.displayRequest.flags = 0x8100;
+    view.displayRequest.code = MakeCode(one.type, "");
+    const std::string before(pane->GetStock()->codeInfo.code, 6);
+    record.payload = one.stock;
+    EXPECT_EQ(one.taken, pane->OnStockNotify(&record)) << std::hex << one.type;
+    const std::string now(pane->GetStock()->codeInfo.code, 6);
+    EXPECT_EQ(one.taken ? std::string(one.stock->codeInfo.code, 6) : before, now) << std::hex << one.type;
+  }
+  // a block's page is not a market category
+  view.displayRequest.flags = 0x8200;
+  view.displayRequest.code = MakeCode(ShanghaiA, "");
+  record.payload = Stock("600002");
+  EXPECT_EQ(0, pane->OnStockNotify(&record));
+}
+
 }  // namespace starfield_tests
