@@ -115,6 +115,10 @@ int RankingLimit() {
   return close;
 }
 
+// The plot options of a trend figure's value axis on the left and on the
+// right (its margin and texts).
+constexpr uint32_t LeftAxisOptions = 0x10010, RightAxisOptions = 0x40040;
+
 // At most this many instruments are gathered from a market for paging.
 constexpr int MaximumGathered = 4096;
 
@@ -426,15 +430,21 @@ void CViewMulti::FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo
     const int row = static_cast<int>(k) / columns, col = static_cast<int>(k) % columns;
     auto* trend = dynamic_cast<CCutStockTrend*>(cells[k]->activePane);
     if (!trend) continue;
-    // the first column keeps the left axis, the last the right one
-    if (col == 0 && columns > 1) {
-      trend->AddStyle(0x10010);
-      trend->RemoveStyle(0x40040);
-    } else if (col == columns - 1 && columns > 1) {
-      trend->AddStyle(0x40040);
-      trend->RemoveStyle(0x10010);
-    } else if (columns > 1) {
-      trend->RemoveStyle(0x50050);
+    // the first column keeps the left value axis of its figures, the last
+    // the right one, the inner ones none (the plot options of the price
+    // and the volume figure, so that both plots line up)
+    for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(trend->m_pTrendFigure),
+                                     static_cast<CTrendFigureBase*>(trend->m_pVolumeFigure)}) {
+      if (!figure || columns < 2) continue;
+      if (col == 0) {
+        figure->graphicsFlags |= LeftAxisOptions;
+        figure->graphicsFlags &= ~RightAxisOptions;
+      } else if (col == columns - 1) {
+        figure->graphicsFlags |= RightAxisOptions;
+        figure->graphicsFlags &= ~LeftAxisOptions;
+      } else {
+        figure->graphicsFlags &= ~(LeftAxisOptions | RightAxisOptions);
+      }
     }
     // the last cell shows today, the first the oldest day
     const int32_t offset = col + columns * (row - rows) + 1;
