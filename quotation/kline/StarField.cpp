@@ -18,6 +18,7 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/TrendFormula.h"
 
 namespace {
 constexpr uint16_t ReportType = 0x0202, PushType = 0x0A01;
@@ -774,6 +775,39 @@ void CCutStarField::SelectStock(StockUserInfo* stock, StarFieldItem* star) {
     if (changed || star) ownView_->OnStockChanged(stock_);
     ownView_->RedrawObject(this);
   }
+}
+
+int CCutStarField::OnStockNotify(const void* notification) {
+  const auto* record = static_cast<const CutDropRecord*>(notification);
+  if (!record || record->kind != DropKind::Instrument || !record->payload) return 0;
+  const auto* stock = static_cast<const StockUserInfo*>(record->payload);
+  StarFieldItem* star = nullptr;
+  for (StarFieldItem& each : stars_)
+    if (!star && each.stock && SameCode(each.stock->codeInfo, stock->codeInfo)) star = &each;
+  // before the report made the stars, a stock of the category becomes the
+  // pane's: the stars made then select it
+  StockUserInfo* listed = star ? star->stock : nullptr;
+  if (!listed && stars_.empty())
+    for (StockUserInfo* each : stocks_)
+      if (!listed && each && SameCode(each->codeInfo, stock->codeInfo)) listed = each;
+  // a market category (the page's, while the pane has none) whose stocks
+  // are not listed yet: a stock of its kind, or of its bourse when the
+  // category is a whole bourse
+  const DisplayRequest* category = request_.kind || !ownView_ ? &request_ : ownView_->GetDisplayRequest();
+  if (!listed && stars_.empty() && stocks_.empty() && category && (category->flags & 0xF00) == 0x100) {
+    const uint16_t wanted = static_cast<uint16_t>(category->code.type),
+                   type = static_cast<uint16_t>(stock->codeInfo.type);
+    if ((wanted & 0xFF) == 0 ? (type & 0xFF00) == wanted : type == wanted)
+      listed = FindStockInfo(&stock->codeInfo, false);
+  }
+  if (!listed) return 0;
+  SelectStock(listed, star);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the star field took %s from a stock notification, %s\n",
+           static_cast<const char*>(listed->GetCode()), star ? "its star selected" : "before its stars");
+    fflush(stdout);
+  }
+  return 1;
 }
 
 int CCutStarField::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {

@@ -143,6 +143,15 @@ class CCutStarField : public CCutBase {
   // Selects the star of the stock (or the star given): the pane's and the
   // view's stock.
   void SelectStock(StockUserInfo* stock, StarFieldItem* star = nullptr);
+  // A stock notification: a record of kind 13 (CutDropRecord) that carries
+  // an instrument selects the star of that instrument's code; before the
+  // report made the stars, a stock of the category becomes the pane's, so
+  // that the stars select it when they come. 1 when taken; 0 for another
+  // record, no instrument or a code the field does not hold (nothing
+  // changes then).
+  int OnStockNotify(const void* notification);
+  // The page hands the notification through the pane's data entry.
+  int ApplyDropData(int first, const void* second) override { return OnStockNotify(second); }
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
   int OnMouseMove(UINT flags, int x, int y, CQVView* view) override;
   int OnLButtonDown(UINT flags, int x, int y, CQVView* view) override;

@@ -150,12 +150,57 @@ void SetTrendScaleMode(TrendScale* scale, int requested) {
   scale->fraction = 0;
 }
 
+// ---- the shared scale
+
+namespace sharedtrend {
+namespace {
+std::vector<CDrawTStockTrend*>& List() {
+  static std::vector<CDrawTStockTrend*> list;
+  return list;
+}
+}  // namespace
+
+void Clear() { List().clear(); }
+
+void Join(CDrawTStockTrend* figure) {
+  if (figure && !Holds(figure)) List().push_back(figure);
+}
+
+void Leave(CDrawTStockTrend* figure) {
+  std::vector<CDrawTStockTrend*>& list = List();
+  list.erase(std::remove(list.begin(), list.end(), figure), list.end());
+}
+
+bool Holds(const CDrawTStockTrend* figure) {
+  const std::vector<CDrawTStockTrend*>& list = List();
+  return figure && std::find(list.begin(), list.end(), figure) != list.end();
+}
+
+const std::vector<CDrawTStockTrend*>& Members() { return List(); }
+
+double Step() {
+  double largest = 0;
+  for (const CDrawTStockTrend* figure : List())
+    if (figure->pointCount > 0 && figure->step > largest) largest = figure->step;
+  return largest;
+}
+}  // namespace sharedtrend
+
 // ---- the price figure
 
 CDrawTStockTrend::CDrawTStockTrend(const RECT& rect, int extraFlags) : CTrendFigureBase(rect, 0) {
   graphicsFlags |= 0x4700 | static_cast<uint32_t>(extraFlags);
   SetHelpID("[分时走势]");
   SetName("分时走势");
+}
+
+CDrawTStockTrend::~CDrawTStockTrend() { sharedtrend::Leave(this); }
+
+void CDrawTStockTrend::RedrawSharingFigures(double before) {
+  if (!sharedtrend::Holds(this) || sharedtrend::Step() == before) return;
+  // the others draw with the new common step
+  for (CDrawTStockTrend* figure : sharedtrend::Members())
+    if (figure != this) figure->RedrawSelf(figure->ownView_);
 }
 
 int CDrawTStockTrend::Tick() {
@@ -204,6 +249,7 @@ void CDrawTStockTrend::UpdateSharedFraction() {
 }
 
 void CDrawTStockTrend::SetTrendData(const TrendDataRecord& record, CQVView* view) {
+  const double sharedBefore = sharedtrend::Step();
   pointCount = record.count;
   high = record.high;
   low = record.low;
@@ -216,6 +262,7 @@ void CDrawTStockTrend::SetTrendData(const TrendDataRecord& record, CQVView* view
     averages = nullptr;
     seriesMap = nullptr;
     if (scale) scale->fraction = 0;
+    RedrawSharingFigures(sharedBefore);
     return;
   }
   bool averageWidens = false;
@@ -228,6 +275,15 @@ void CDrawTStockTrend::SetTrendData(const TrendDataRecord& record, CQVView* view
   const int oldReference = reference_;
   reference_ = record.reference;
   const int first = std::max(record.first, 0);
+  // a day's answer (a history day, a multi-day or side pane) gives no high
+  // and low: the day's own prices stand for them, else the scale would
+  // collapse and the day's line lie flat on its previous close
+  if (high == 0 && low == 0 && reference_ != 0 && points && !seriesMap)
+    for (int i = 0; i < pointCount; ++i)
+      if (const int price = points[i].lPrice) {
+        high = high ? std::max(high, price) : price;
+        low = low ? std::min(low, price) : price;
+      }
   const int distance = MaxPriceDistance(points, first, pointCount, reference_);
   int half = halfRange;
   if (seriesMap) {
@@ -260,6 +316,7 @@ void CDrawTStockTrend::SetTrendData(const TrendDataRecord& record, CQVView* view
   if (reference_ == 0) step = 0;
   UpdateSharedFraction();
   RedrawSelf(view);
+  RedrawSharingFigures(sharedBefore);
 }
 
 void CDrawTStockTrend::Recalc() {
@@ -286,21 +343,24 @@ int CDrawTStockTrend::ExchangeScale(TrendScaleRecord* record, int set, CQVView* 
 
 double CDrawTStockTrend::DisplayStep() const {
   const TrendScale* scale = link_ ? link_->GetTrendScale() : nullptr;
+  if ((!scale || scale->mode == 0) && step > 0 && sharedtrend::Holds(this)) return std::max(step, sharedtrend::Step());
   if (!scale || scale->mode == 0 || HalfDivisions() == 0) return step;
   const double f = scale->fraction;
   return (reference_ + reference_ * f - (reference_ - reference_ * f)) / (HalfDivisions() * 2);
 }
 
 DoublePoint CDrawTStockTrend::PointToValue(int x, int y) {
-  topValue = static_cast<int>(HalfDivisions() * step + reference_ + 0.5);
-  bottomValue = static_cast<int>(reference_ - HalfDivisions() * step + 0.5);
+  const double used = ConversionStep();
+  topValue = static_cast<int>(HalfDivisions() * used + reference_ + 0.5);
+  bottomValue = static_cast<int>(reference_ - HalfDivisions() * used + 0.5);
   return CTrendFigureBase::PointToValue(x, y);
 }
 
 POINT CDrawTStockTrend::ValueToPoint(double index, double value) const {
   if (step == 0) return POINT{-1, -1};
-  const double top = static_cast<int>(HalfDivisions() * step + reference_ + 0.5);
-  const double bottom = static_cast<int>(reference_ - HalfDivisions() * step + 0.5);
+  const double used = ConversionStep();
+  const double top = static_cast<int>(HalfDivisions() * used + reference_ + 0.5);
+  const double bottom = static_cast<int>(reference_ - HalfDivisions() * used + 0.5);
   const int height = plotArea_.bottom - plotArea_.top;
   const int y = static_cast<int>(plotArea_.bottom - (value - bottom) * height / (top - bottom));
   return POINT{XOfIndex(static_cast<int>(index)), y};

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <vector>
+#include <vector>
 
 #include "quotation/trend/TrendFigureBase.h"
 
@@ -54,6 +55,24 @@ class ETFDataMap {
 // the own scale. Nothing for a null scale.
 void SetTrendScaleMode(TrendScale* scale, int requested);
 
+// The price figures that share one value scale (the cells of a grid of
+// trading days): while a pane keeps its own scale mode (0), each of them
+// draws with the largest step of the list about its own reference, so that
+// a price move is as tall in every cell and every day's line stays inside
+// its plot. One list for the whole program, emptied and filled by the page
+// laid out last; a figure leaves it when it is destroyed. UI thread only.
+class CDrawTStockTrend;
+namespace sharedtrend {
+void Clear();
+// Adds the figure (once); null is ignored.
+void Join(CDrawTStockTrend* figure);
+void Leave(CDrawTStockTrend* figure);
+bool Holds(const CDrawTStockTrend* figure);
+const std::vector<CDrawTStockTrend*>& Members();
+// The largest positive step of the members; 0 without one.
+double Step();
+}  // namespace sharedtrend
+
 // The scale record of ExchangeScale: step, half range, reference.
 struct TrendScaleRecord {
   double step;
@@ -64,7 +83,8 @@ struct TrendScaleRecord {
 class CDrawTStockTrend : public CTrendFigureBase {
  public:
   explicit CDrawTStockTrend(const RECT& rect, int extraFlags = 0);
-  ~CDrawTStockTrend() override = default;
+  // A figure that shares a scale leaves the shared list with its end.
+  ~CDrawTStockTrend() override;
 
   void SetTrendData(const TrendDataRecord& record, CQVView* view);
   void SetReference(int reference) { reference_ = reference; }
@@ -100,6 +120,11 @@ class CDrawTStockTrend : public CTrendFigureBase {
 
  protected:
   void UpdateSharedFraction();
+  // After the figure's step changed: the other figures of the shared scale
+  // are redrawn when the common step moved from `before`.
+  void RedrawSharingFigures(double before);
+  // The step the value conversions use: the drawn one in a shared scale.
+  double ConversionStep() const { return sharedtrend::Holds(this) ? DisplayStep() : step; }
   void DrawPrices(CDC* dc, int count, double top, double bottom, COLORREF colour, bool highlight);
 
  private:

@@ -143,6 +143,12 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   int TrendPageSize() const;
   void SetSubFigure(int choice, bool ask);
   void SetDayHead(const uint8_t* record);
+  // The pane's price figure draws on the program's shared value scale
+  // (sharedtrend) with the figures that joined it; `ClearSharedScale`
+  // empties it for the next page that lays its cells out.
+  void JoinSharedScale() { sharedtrend::Join(m_pTrendFigure); }
+  static void ClearSharedScale() { sharedtrend::Clear(); }
+  bool SharesScale() const { return sharedtrend::Holds(m_pTrendFigure); }
   void RecalcLayout(const RECT& rect, CQVView* view, int keep);
   int DayPointCount() const { return m_nDayPoints - 1; }
   // Mode 2 clears the main figure's title; another mode sets (non-zero) or

@@ -91,10 +91,13 @@ void InstallPageCommandStates() {
     CViewCutPage* page = ActivePage(frame);
     return page ? page->GetCurrentStock() : nullptr;
   };
-  // the index displays of the page menus: a menu page opens them in the
-  // technical-analysis page
+  // the index displays of the page menus: the page in front shows them or
+  // hands them to the technical-analysis page (a menu page opens that
+  // page for them)
   services.indexDisplay = [](CQVChildFrame* frame, UINT id) {
-    if (auto* menu = menupage::MenuPageOf(ActivePage(frame))) menu->OpenCommandPage(id);
+    CViewCutPage* page = ActivePage(frame);
+    if (auto* menu = menupage::MenuPageOf(page)) menu->OpenCommandPage(id);
+    else if (page) page->OnIndexDisplay(id);
   };
   services.showFinanceGraph = [](CQVChildFrame* frame) {
     if (CViewCutPage* page = ActivePage(frame)) page->ShowFinanceGraph();

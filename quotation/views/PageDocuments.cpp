@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
@@ -87,6 +88,10 @@ void TracePaneData(CViewCutPage* page) {
     if (trend->m_nCount <= 0) return;
     stock = trend->m_pStock;
     shown.Format("trend pane, %d points", trend->m_nCount);
+  } else if (auto* field = dynamic_cast<CCutStarField*>(content->activePane)) {
+    if (field->Items().empty()) return;
+    stock = field->GetStock();
+    shown.Format("star field, %d stars", static_cast<int>(field->Items().size()));
   }
   if (!stock || traced.count(content->activePane)) return;
   traced.insert(content->activePane);

@@ -15,6 +15,7 @@
 #include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
@@ -108,8 +109,21 @@ LRESULT CViewCutPage::OnAnswerData(const void* answer) {
 
 // ---- another instrument
 
+int CViewCutPage::NotifyStarField(const StockUserInfo* stock) {
+  auto* field = dynamic_cast<CCutStarField*>(activePane);
+  if (!field || !stock || displayRequest.kind != StarFieldKind) return 0;
+  CutDropRecord notification;
+  notification.kind = DropKind::Instrument;
+  notification.sender = this;
+  notification.payload = const_cast<StockUserInfo*>(stock);
+  return field->OnStockNotify(&notification);
+}
+
 int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) {
   if (IsReportPage() || !stock) return 0;
+  // the star field keeps its category: a stock it shows has its star
+  // selected (another one goes on as below)
+  if (NotifyStarField(stock)) return 1;
   const bool fit = (flags >> 16) == FitSwitch;
   const CodeInfo& code = stock->codeInfo;
   const bool index = IsIndexCode(code.type);

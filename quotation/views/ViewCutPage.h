@@ -159,6 +159,11 @@ constexpr UINT CommonIndicatorSettings = 28826, LastCommonIndicatorItem = 28856;
 constexpr int CommonIndicatorPage = 30849;
 // The moving-average groups' commands ("MA", "MA1" ... "MA9"), the item of
 // none, and the indicator-chart sets' commands.
+// The index displays of "大盘分析": 28465 (上证１８０指数) to 28483 (上证深证走势)
+// show display kinds 16 to 34; the rest of 28464-28489 does nothing.
+constexpr UINT FirstIndexDisplay = 28465, LastIndexDisplay = 28483;
+constexpr int32_t FirstIndexDisplayKind = 16;
+constexpr uint32_t IndexPageStyle = 4;
 constexpr UINT FirstMaGroup = 29233, LastMaGroup = 29242, LastMaGroupCommand = 29243, NoMaGroup = 29244;
 constexpr UINT FirstIndicatorChartCommand = 28857, FirstIndicatorChartItem = 28858, LastIndicatorChartItem = 28877;
 // The chart commands whose states the page keeps.
@@ -500,6 +505,17 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The chart commands (28713 to 28751, 30053, 30054): to the active pane;
   // 0 without one.
   int OnChartCommand(UINT id);
+  // The index display commands (28464 to 28489; 28465 to 28483 act). A
+  // page that is not a part of a page (view option 2 or 0x1000000), a
+  // report page and every page under page style 4 hand the command to
+  // the technical-analysis page when that is another frame than the
+  // active one. Otherwise the page shows the display kind of the command
+  // (16 to 34) with its index instrument and asks its data; a right-hand
+  // view takes it only with a linked page. 1 when the command was taken.
+  virtual int OnIndexDisplay(UINT id);
+  // The frame of the technical-analysis page, opened for an index
+  // display the page does not show itself.
+  virtual CWnd* OpenIndexDisplayPage();
   // With QUOTATION_TRACE, what a K-line pane shows after a command.
   void TraceKLineCommand(UINT id) const;
   // The state of a chart command (28713 to 28751) on this page: whether the
@@ -691,7 +707,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // window (the period menu's commands).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
 
-  // Shows another instrument: 1 when something was done.
+  // The star field the page shows is told the stock (its stock
+  // notification): 1 when the field selected the stock's star; 0 on any
+  // other page or for a stock the field does not hold.
+  int NotifyStarField(const StockUserInfo* stock);
+  // Shows another instrument: 1 when something was done. On a star field
+  // of a category that holds the stock, the stock's star is selected.
   virtual int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list);
   // The pane's new stock goes to the frame's right panel (which asks its
   // quote) while this page is the frame's current one.

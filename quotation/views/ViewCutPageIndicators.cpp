@@ -13,6 +13,7 @@
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/foundation/config/Favorites.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "formulary/engine/LineRecords.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -22,6 +23,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -144,6 +146,47 @@ int CViewCutPage::OnChartCommand(UINT id) {
   if (!activePane) return 0;
   activePane->OnCommand(id, this);
   TraceKLineCommand(id);
+  return 1;
+}
+
+CWnd* CViewCutPage::OpenIndexDisplayPage() { return OpenSystemPageById(pages::TechnicalAnalysisPageId); }
+
+int CViewCutPage::OnIndexDisplay(UINT id) {
+  // a command handed on reaches a page of the opened frame, which shows it
+  // itself even when that frame is not the active one yet
+  static bool handingOn = false;
+  if (!handingOn && (!IsPartView() || IsReportPage() || GetPublicData()->IsPageStyle(IndexPageStyle))) {
+    CWnd* opened = OpenIndexDisplayPage();
+    if (opened && ::IsWindow(opened->GetSafeHwnd()) && opened != GetActivePageFrame() &&
+        opened != FindPageFrameWindow(this)) {
+      handingOn = true;
+      opened->SendMessage(WM_COMMAND, id, 0);
+      handingOn = false;
+      return 1;
+    }
+  }
+  if (id < FirstIndexDisplay || id > LastIndexDisplay) return 0;
+  const int32_t kind = FirstIndexDisplayKind + static_cast<int32_t>(id - FirstIndexDisplay);
+  if (IsRightHandView() && !m_pLinkPage) return 0;
+  displayRequest.kind = kind;
+  if (StockUserInfo* index = GetMajorIndexStock(kind)) displayRequest.code = index->codeInfo;
+  if (IsRightHandView()) {
+    // the right-hand column follows the index through its linked page's
+    // frame panel
+    if (CPageFrameState* frame = GetFrameState())
+      if (StockUserInfo* index = GetMajorIndexStock(kind)) frame->NotifyRightPanel(pageKind, index);
+    Redraw(0, 0);
+    return 1;
+  }
+  DisplayRequest request = displayRequest;
+  ShowRequest(&request, true, true, 0, false);
+  if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
+  PrepareData();
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the page %s shows index display %d of %s\n", GetRuntimeClass()->m_lpszClassName,
+           static_cast<int>(displayRequest.kind), static_cast<const char*>(displayRequest.code.GetCode()));
+    fflush(stdout);
+  }
   return 1;
 }
 

@@ -92,6 +92,9 @@ class CViewMenuPage : public CViewCutPage {
   // The page that serves the command is opened and, when it did not take
   // the command with its opening, given it; the frame comes forward.
   int OpenCommandPage(UINT id);
+  // The index displays of the menu (28464-28489) are opened by the page
+  // of the command, as every other command of the menu is.
+  int OnIndexDisplay(UINT id) override { return OpenCommandPage(id); }
   // An item's command text (see menupage::PlanItemCommand); 1 when a page
   // showed its request.
   int RunItemCommand(const CString& command);

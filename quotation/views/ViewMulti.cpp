@@ -115,6 +115,10 @@ int RankingLimit() {
   return close;
 }
 
+// The plot options of a trend figure's value axis on the left and on the
+// right (its margin and texts).
+constexpr uint32_t LeftAxisOptions = 0x10010, RightAxisOptions = 0x40040;
+
 // At most this many instruments are gathered from a market for paging.
 constexpr int MaximumGathered = 4096;
 
@@ -215,6 +219,9 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
       filled = true;
       break;
     case ModeDays:
+      // the cells are days of the page's instrument
+      for (CViewCutPage* cell : cells)
+        if (auto* day = dynamic_cast<CViewMulti*>(cell)) day->m_nMode = ModeDays;
       if (!stock && !m_stocks.empty()) stock = m_stocks.front();
       if (stock) {
         FillDays(cells, stock);
@@ -275,6 +282,25 @@ void CViewMulti::TraceCellAnswer(CViewCutPage* cell, const void* answer) {
   fflush(stdout);
 }
 
+void CViewMulti::TraceDays() {
+  if (m_nMode != ModeDays || m_bDaysTraced || !IsSplit()) return;
+  // once every day has its points: their offsets, dates and scale
+  CString days;
+  int sharing = 0;
+  const std::vector<CViewCutPage*> cells = Cells();
+  for (size_t k = 0; k < cells.size(); ++k) {
+    auto* trend = dynamic_cast<CCutStockTrend*>(cells[k]->activePane);
+    if (!trend || !trend->m_pTrendFigure || trend->m_pTrendFigure->pointCount < 1) return;
+    days.AppendFormat(" %d=%s", k < m_dayOffsets.size() ? m_dayOffsets[k] : 0,
+                      static_cast<const char*>(trend->m_strDate));
+    if (trend->SharesScale() && trend->m_pTrendFigure->DisplayStep() == sharedtrend::Step()) ++sharing;
+  }
+  m_bDaysTraced = true;
+  printf("Quotation: the multi-day page's %d cells show the days%s; %d draw with the shared step %.4f\n",
+         static_cast<int>(cells.size()), static_cast<const char*>(days), sharing, sharedtrend::Step());
+  fflush(stdout);
+}
+
 void CViewMulti::ShowStocksFrom(int first) {
   const std::vector<CViewCutPage*> cells = Cells();
   const int size = static_cast<int>(m_stocks.size());
@@ -323,7 +349,7 @@ void CViewMulti::StoreGridRecord(PageFileNode& node) {
 void CViewMulti::LoadGridRecord(const PageFileNode& node) {
   m_nMode = node.gridMode;
   // the stored request, as the page's own update left it
-  if (m_nMode == ModeStocks || m_nMode == ModePeriods) {
+  if (m_nMode == ModeStocks || m_nMode == ModePeriods || m_nMode == ModeDays) {
     displayRequest = node.request;
     // the file keeps the market of the code type only: the instrument of
     // that code and market, from the page's list or the stock manager
@@ -352,10 +378,22 @@ void CViewMulti::LoadGridRecord(const PageFileNode& node) {
     case ModePeriods:
       SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
       break;
+    case ModeDays:
+      // the trading days of the stored instrument, eight of them in two
+      // rows, today last
+      ShowTradingDays();
+      break;
     default:
-      // the trading days and the tables keep their mode
+      // the tables keep their mode
       break;
   }
+}
+
+int CViewMulti::ShowTradingDays() {
+  m_bDaysGrid = true;
+  SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridTwoByFour, 0, 0);
+  m_bDaysGrid = false;
+  return m_nMode == ModeDays && IsSplit() ? 1 : 0;
 }
 
 void CViewMulti::FillPeriods(const std::vector<CViewCutPage*>& cells, StockUserInfo* stock) {
@@ -382,27 +420,40 @@ void CViewMulti::FillDays(const std::vector<CViewCutPage*>& cells, StockUserInfo
   request.kind = cutpage::StockTrendKind;
   request.flags = cutpage::TrendFlags;
   const int rows = m_pSplitter->GetRowCount(), columns = m_pSplitter->GetColumnCount();
+  // the days share one value scale: the program's shared list holds this
+  // page's figures alone
+  CCutStockTrend::ClearSharedScale();
+  m_dayOffsets.clear();
+  m_bDaysTraced = false;
   for (size_t k = 0; k < cells.size(); ++k) {
     ShowInCell(cells[k], request);
     const int row = static_cast<int>(k) / columns, col = static_cast<int>(k) % columns;
     auto* trend = dynamic_cast<CCutStockTrend*>(cells[k]->activePane);
     if (!trend) continue;
-    // the first column keeps the left axis, the last the right one
-    if (col == 0 && columns > 1) {
-      trend->AddStyle(0x10010);
-      trend->RemoveStyle(0x40040);
-    } else if (col == columns - 1 && columns > 1) {
-      trend->AddStyle(0x40040);
-      trend->RemoveStyle(0x10010);
-    } else if (columns > 1) {
-      trend->RemoveStyle(0x50050);
+    // the first column keeps the left value axis of its figures, the last
+    // the right one, the inner ones none (the plot options of the price
+    // and the volume figure, so that both plots line up)
+    for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(trend->m_pTrendFigure),
+                                     static_cast<CTrendFigureBase*>(trend->m_pVolumeFigure)}) {
+      if (!figure || columns < 2) continue;
+      if (col == 0) {
+        figure->graphicsFlags |= LeftAxisOptions;
+        figure->graphicsFlags &= ~RightAxisOptions;
+      } else if (col == columns - 1) {
+        figure->graphicsFlags |= RightAxisOptions;
+        figure->graphicsFlags &= ~LeftAxisOptions;
+      } else {
+        figure->graphicsFlags &= ~(LeftAxisOptions | RightAxisOptions);
+      }
     }
     // the last cell shows today, the first the oldest day
     const int32_t offset = col + columns * (row - rows) + 1;
+    m_dayOffsets.push_back(offset);
     uint8_t record[176] = {};
     memcpy(record, &offset, sizeof offset);
     trend->AddStyle(TrendStyle::HistoryDay);
     trend->SetDayHead(record);
+    trend->JoinSharedScale();
   }
 }
 
@@ -484,6 +535,7 @@ LRESULT CViewMulti::OnAnswerData(const void* answer) {
         cell->CViewCutPage::OnAnswerData(answer);
         if (trace) TraceCellAnswer(cell, answer);
       }
+    if (trace) TraceDays();
     return cutpage::NotTaken;
   }
   // a cell takes its answers from the page that holds it

@@ -62,7 +62,10 @@ class CViewMulti : public CViewCutPage {
   CViewMulti();
   ~CViewMulti() override;
 
-  void SetGridMode(int mode) override { m_nMode = mode; }
+  // A grid of trading days is split as the grid of periods is (2 x 4).
+  void SetGridMode(int mode) override {
+    m_nMode = m_bDaysGrid && mode == cutpage::ModeTwoByFour ? multichart::ModeDays : mode;
+  }
   int GridMode() const { return m_nMode; }
   int TestMultiMode(int mask) override { return m_nMode & mask; }
   // Fills the cells the grid made (the page's request and instrument list).
@@ -117,6 +120,10 @@ class CViewMulti : public CViewCutPage {
   // colour; the cells lie below it. Its extent as last drawn.
   void OnDrawOverlay(CDC* dc, CRect rect) override;
   CString DaysTitleText();
+  // The page becomes a grid of trading days of its instrument: 2 x 4
+  // intraday trends, the oldest day first and today last, whose price
+  // figures share one value scale. 1 when the grid was made.
+  int ShowTradingDays();
   CSize TitleExtent() const { return CSize(m_nTitleWidth, m_nTitleHeight); }
   // Refused on the ranking board.
   int ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) override;
@@ -157,6 +164,10 @@ class CViewMulti : public CViewCutPage {
   // The trace of the first answer a cell's pane takes.
   void TraceCellAnswer(CViewCutPage* cell, const void* answer);
   std::vector<CViewCutPage*> m_traced;
+  // The trace of the days once every cell of a grid of days has its points.
+  void TraceDays();
+  bool m_bDaysTraced = false;
+  std::vector<int32_t> m_dayOffsets;  // per cell, the day offset it shows
 
   int m_nRequestState = 1;
   int m_nMode = multichart::ModeNone;
@@ -165,6 +176,7 @@ class CViewMulti : public CViewCutPage {
   int m_nFirstIndex = 0;
   int m_nTitleWidth = 0, m_nTitleHeight = 20;
   int m_bWasActive = 1;
+  bool m_bDaysGrid = false;  // the grid being split is one of trading days
   StockUserInfo m_savedStock;
   std::unique_ptr<CQVSplitterWnd> m_pBoard;
   std::vector<CQelGridTableSpe*> m_tables;

@@ -19,6 +19,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/TrendFormula.h"
 
 namespace starfield_tests {
 
@@ -394,6 +395,95 @@ TEST_F(StarFieldTest, ThePaneFactoryMakesTheStarFieldForItsPages) {
   request.stock = Stock("600001");
   std::unique_ptr<CCutBase> made(CreatePane(PaneClass::StarField, request));
   EXPECT_NE(nullptr, dynamic_cast<CCutStarField*>(made.get()));
+}
+
+// A stock notification (a record of kind 13 carrying an instrument, as the
+// page hands it through the pane's data entry) selects the star of that
+// code: the pane's stock becomes it and the view is told. A code without a
+// star, another kind of record, a record without an instrument and no
+// record change nothing.
+TEST_F(StarFieldTest, AStockNotificationSelectsTheStarOfItsCode) {
+  Make();
+  // before the report: a stock of the category becomes the pane's, and
+  // the stars made then select it
+  StockUserInfo early;
+  early.Copy(Stock("600000"));
+  early.codeInfo = Stock("600000")->codeInfo;
+  CutDropRecord before;
+  before.kind = DropKind::Instrument;
+  before.payload = &early;
+  EXPECT_EQ(1, pane->OnStockNotify(&before));
+  EXPECT_EQ(0, memcmp(pane->GetStock()->codeInfo.code, "600000", 6));
+  AnswerPrices(1200, 900, 1000);
+  for (const StarFieldItem& star : pane->Items())
+    EXPECT_EQ(star.stock == Stock("600000"), (star.flags & StarFieldItem::Selected) != 0);
+  before.payload = Stock("600001");
+  ASSERT_EQ(1, pane->OnStockNotify(&before));
+  auto selected = [this] {
+    std::string codes;
+    for (const StarFieldItem& star : pane->Items())
+      if (star.flags & StarFieldItem::Selected) codes += std::string(star.stock->GetCode()) + " ";
+    return codes;
+  };
+  ASSERT_EQ("600001 ", selected());
+  // a copy of the instrument, as another page holds it
+  StockUserInfo other;
+  other.Copy(Stock("600002"));
+  other.codeInfo = Stock("600002")->codeInfo;
+  CutDropRecord record;
+  record.kind = DropKind::Instrument;
+  record.payload = &other;
+  const int redraws = view.redraws;
+  EXPECT_EQ(1, pane->ApplyDropData(0, &record));
+  EXPECT_EQ("600002 ", selected());
+  EXPECT_EQ(0, memcmp(pane->GetStock()->codeInfo.code, "600002", 6));
+  EXPECT_GT(view.redraws, redraws);
+
+  CutDropRecord index = record;
+  index.payload = Stock("1A0001", ShanghaiIndex);
+  CutDropRecord formula = record;
+  formula.kind = DropKind::Formula;
+  CutDropRecord empty = record;
+  empty.payload = nullptr;
+  for (const CutDropRecord* ignored : std::vector<const CutDropRecord*>{&index, &formula, &empty, nullptr}) {
+    EXPECT_EQ(0, pane->OnStockNotify(ignored));
+    EXPECT_EQ("600002 ", selected());
+  }
+}
+
+// Before the pane has its category and its stocks, the page's market
+// category decides: a share of its bourse (or of its kind) becomes the
+// pane's stock; a code of another market is refused.
+TEST_F(StarFieldTest, AStockNotificationBeforeTheCategoryTakesAShareOfThePagesMarket) {
+  pane.reset(new CCutStarField(&view, Stock("600001")));
+  ASSERT_TRUE(pane->Stocks().empty());
+  CutDropRecord record;
+  record.kind = DropKind::Instrument;
+  StockUserInfo foreign;
+  foreign.codeInfo = MakeCode(0x1201, "000001");
+  const struct {
+    uint16_t type;
+    StockUserInfo* stock;
+    int taken;
+  } cases[] = {{ShanghaiIndex, Stock("600002"), 1},
+               {ShanghaiA, Stock("600000"), 1},
+               {ShanghaiIndex, &foreign, 0},
+               {0x1102, Stock("600001"), 0}};
+  for (const auto& one : cases) {
+    view.displayRequest.kind = 114;
+    view.displayRequest.flags = 0x8100;
+    view.displayRequest.code = MakeCode(one.type, "");
+    const std::string before(pane->GetStock()->codeInfo.code, 6);
+    record.payload = one.stock;
+    EXPECT_EQ(one.taken, pane->OnStockNotify(&record)) << std::hex << one.type;
+    const std::string now(pane->GetStock()->codeInfo.code, 6);
+    EXPECT_EQ(one.taken ? std::string(one.stock->codeInfo.code, 6) : before, now) << std::hex << one.type;
+  }
+  // a block's page is not a market category
+  view.displayRequest.flags = 0x8200;
+  view.displayRequest.code = MakeCode(ShanghaiA, "");
+  record.payload = Stock("600002");
+  EXPECT_EQ(0, pane->OnStockNotify(&record));
 }
 
 }  // namespace starfield_tests

@@ -1406,6 +1406,70 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
   EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart cell of AGTD took answer")) << out;
 }
 
+// The user page "多日页面" in the program folder: a page of trading days
+// (mode 1024) of AGTD, kept with its trend request.
+::testing::AssertionResult WriteStoredDaysPage(const std::string& bin) {
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  file.u32(1024);
+  return program_test_pages::WriteUserPage(bin, platform::GbkToUtf8("[多日页面]\r\n页面ID=29867\r\n描述=多日\r\n"),
+                                           platform::GbkToUtf8("多日页面"), file);
+}
+
+// A stored page of trading days opens as eight intraday trends of its
+// instrument, the oldest day first and today last, which take the server's
+// days and all draw on one shared scale.
+TEST_F(ProgramTest, AStoredPageOfTradingDaysShowsEightDaysOnOneScale) {
+  ASSERT_TRUE(WriteStoredDaysPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=8",
+                                        "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多日页面")});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(
+      std::string::npos,
+      out.find("Quotation: the multi-chart page (mode 1024) shows 8 cells: AGTD AGTD AGTD AGTD AGTD AGTD AGTD AGTD\n"))
+      << out;
+  const std::string days = "Quotation: the multi-day page's 8 cells show the days -7=";
+  const size_t at = out.find(days);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  // the offsets run from the oldest day to today, each day a date of its own
+  std::vector<std::string> dates;
+  for (int offset = -7; offset <= 0; ++offset) {
+    const std::string mark = " " + std::to_string(offset) + "=";
+    const size_t day = line.find(mark);
+    ASSERT_NE(std::string::npos, day) << line;
+    dates.push_back(line.substr(day + mark.size(), 10));
+  }
+  for (size_t k = 1; k < dates.size(); ++k) EXPECT_LT(dates[k - 1], dates[k]) << line;
+  const std::string shared = "; 8 draw with the shared step ";
+  ASSERT_NE(std::string::npos, line.find(shared)) << line;
+  EXPECT_GT(atof(line.c_str() + line.find(shared) + shared.size()), 0) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// A user page "星空页面" whose page file shows the star field of the
+// Shanghai A shares from 600001.
+::testing::AssertionResult WriteStarFieldPage(const std::string& bin) {
+  return program_test_pages::WriteUserPage(
+      bin, platform::GbkToUtf8("[星空页面]\r\n快键=XKYM\r\n描述=星空\r\n"), platform::GbkToUtf8("星空页面"),
+      program_test_pages::OneViewPage(114, 0x8100, 0x1101, "600001", "CViewQuote"));
+}
+
+// On a page showing the star field of the Shanghai A shares, another share
+// handed to the page reaches the field as a stock notification, which the
+// field takes as its stock (its stars select it once they are made): the
+// page keeps its star field instead of turning to the share's trend.
+TEST_F(ProgramStocksTest, AShareHandedToTheStarFieldPageReachesTheFieldAsAStockNotification) {
+  ASSERT_TRUE(WriteStarFieldPage(bin_));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("星空页面"),
+                                        "QUOTATION_PAGE_CODES=600003"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the star field took 600003 from a stock notification, ")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: page CViewQuote shows 600003 in its trend pane")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The window tabs above the pages: each page frame shown has a tab of its
 // own named after its page, the active one chosen; a press on a tab brings
 // its page to the front, as the tab bar tells the main frame.
@@ -1503,6 +1567,9 @@ TEST_F(ProgramTest, TheKeyboardMenuPageWalksItsLevelsAndOpensTheIndexDisplay) {
   ASSERT_NE(std::string::npos, second) << out;
   EXPECT_NE(std::string::npos, out.find(back, second)) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu gave command 28465 to the page CViewQuote\n")) << out;
+  // the technical-analysis page shows the index display of 上证１８０指数
+  // (kind 16) with its index
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page CViewQuote shows index display 16 of ")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 

@@ -144,6 +144,81 @@ TEST_F(FiguresTest, TheSharedFractionIsTheLargestOfTheFiguresAndBelongsToItsPane
   EXPECT_NEAR(first.scale.fraction, 0.05, 0.001);
 }
 
+// A day's answer hands its points without a high and a low: the day's own
+// prices span the scale about the previous close (a day that never moved
+// keeps the collapsed scale), and a record that carries its high and low
+// keeps them.
+TEST_F(FiguresTest, ADaysPointsWithoutHighAndLowSpanTheScale) {
+  PriceFigure day;
+  day.Take(1000, 0, 0, {{1000, 0, 0, 0}, {1030, 0, 0, 0}, {0, 0, 0, 0}, {985, 0, 0, 0}});
+  EXPECT_EQ(1030, day.figure.high);
+  EXPECT_EQ(985, day.figure.low);
+  ASSERT_GT(day.figure.step, 0);
+  EXPECT_GE(4 * day.figure.step, 30) << "the highest price lies inside the plot";
+  const RECT plot = day.figure.GetPlotArea();
+  const POINT top = day.figure.ValueToPoint(1, 1030);
+  EXPECT_GE(top.y, plot.top);
+  EXPECT_LT(top.y, day.figure.ValueToPoint(0, 1000).y);
+  PriceFigure flat;
+  flat.Take(1000, 0, 0, {{1000, 0, 0, 0}, {1000, 0, 0, 0}});
+  EXPECT_EQ(0, flat.figure.step);
+  PriceFigure given;
+  given.Take(1000, 1100, 900, {{1010, 0, 0, 0}});
+  EXPECT_EQ(1100, given.figure.high);
+  EXPECT_EQ(900, given.figure.low);
+}
+
+// Price figures of a shared value scale (the cells of a grid of trading
+// days, each in a pane of its own): while their panes keep their own scale
+// mode, each draws and converts with the largest step of the list about
+// its own reference; a figure outside the list, a pane in another scale
+// mode and a figure without points keep their own; a destroyed figure
+// leaves the list.
+TEST_F(FiguresTest, FiguresOfASharedScaleDrawWithTheLargestStepAboutTheirOwnReference) {
+  sharedtrend::Clear();
+  ScaleLink la, lb, lc;
+  PriceFigure a(&la), b(&lb), lone(&lc);
+  sharedtrend::Join(&a.figure);
+  sharedtrend::Join(&b.figure);
+  sharedtrend::Join(&a.figure);
+  sharedtrend::Join(nullptr);
+  EXPECT_EQ(2u, sharedtrend::Members().size());
+  a.Take(1000, 1020, 990, {{1020, 0, 0, 0}});
+  b.Take(2000, 2080, 1960, {{2080, 0, 0, 0}});
+  lone.Take(1000, 1020, 990, {{1020, 0, 0, 0}});
+  const double own = a.figure.step, wide = b.figure.step;
+  ASSERT_GT(own, 0);
+  ASSERT_GT(wide, own);
+  EXPECT_EQ(wide, sharedtrend::Step());
+  EXPECT_EQ(wide, a.figure.DisplayStep()) << "the narrow day draws on the wide day's step";
+  EXPECT_EQ(wide, b.figure.DisplayStep());
+  EXPECT_EQ(own, lone.figure.DisplayStep()) << "a figure outside the list keeps its step";
+  // the conversions follow the drawn scale: the top of the plot is the
+  // reference plus half the divisions of the shared step
+  const RECT plot = a.figure.GetPlotArea();
+  const POINT top = a.figure.ValueToPoint(10, 1000 + 4 * wide);
+  EXPECT_NEAR(top.y, plot.top, 1);
+  EXPECT_NEAR(a.figure.PointToValue(top.x, top.y).y, 1000 + 4 * wide, 4 * wide / (plot.bottom - plot.top) + 1);
+  // a pane switched to the fixed scale draws on that one
+  la.scale.mode = 2;
+  la.scale.fraction = 0.1;
+  EXPECT_NE(wide, a.figure.DisplayStep());
+  la.scale.mode = 0;
+  {
+    PriceFigure widest(&lc);
+    sharedtrend::Join(&widest.figure);
+    widest.Take(1000, 1200, 800, {{1200, 0, 0, 0}});
+    EXPECT_GT(sharedtrend::Step(), wide);
+    widest.Take(1000, 1200, 800, {});
+    EXPECT_EQ(wide, sharedtrend::Step()) << "a figure without points gives no step";
+    widest.Take(1000, 1200, 800, {{1200, 0, 0, 0}});
+  }
+  EXPECT_EQ(2u, sharedtrend::Members().size()) << "the destroyed figure left the list";
+  EXPECT_EQ(wide, sharedtrend::Step());
+  sharedtrend::Clear();
+  EXPECT_EQ(own, a.figure.DisplayStep());
+}
+
 TEST_F(FiguresTest, ExchangeScaleKeepsFieldsThatHoldNoValue) {
   PriceFigure price;
   price.Take(1000, 1000, 980, {{1000, 0, 0, 0}});

@@ -328,4 +328,73 @@ TEST_F(IndicatorMenusTest, TheFramesLineStudyCommandsGiveThePageItsTool) {
   page_.m_nDrawMode = 0;
 }
 
+// A page that records the frames it opens for the index displays and
+// what it asks of its panes.
+class IndexPage : public CViewCutPage {
+ public:
+  CWnd* OpenIndexDisplayPage() override {
+    ++opened;
+    return target;
+  }
+  void PrepareData() override { ++prepared; }
+  CWnd* target = nullptr;
+  int opened = 0, prepared = 0;
+};
+
+// A frame that keeps the commands it is sent.
+class CommandFrame : public CWnd {
+ public:
+  CommandFrame() { CreateEx(0, AfxRegisterWndClass(0), "技术分析", WS_POPUP, 0, 0, 400, 300, nullptr, 0); }
+  ~CommandFrame() override { DestroyWindow(); }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<UINT> commands;
+};
+
+// The index displays: a part of a page shows the kind of the command (16
+// for 28465 up to 34 for 28483) and asks its data, the ids around them
+// change nothing; a page of its own hands the command to the
+// technical-analysis page in another frame, and shows it itself when that
+// page is its own frame or does not open.
+TEST_F(IndicatorMenusTest, TheIndexDisplaysShowTheirKindOrGoToTheTechnicalAnalysisPage) {
+  IndexPage page;
+  ASSERT_TRUE(page.CreateView(&frame_, CRect(0, 0, 400, 300), 2));
+  page.options |= 0x1000000;
+  const struct {
+    UINT id;
+    int taken;
+    int32_t kind;
+  } cases[] = {{28465, 1, 16}, {28466, 1, 17}, {28476, 1, 27}, {28483, 1, 34},
+               {28464, 0, 0},  {28484, 0, 0},  {28489, 0, 0}};
+  for (const auto& one : cases) {
+    page.displayRequest.kind = 0;
+    const int prepared = page.prepared;
+    EXPECT_EQ(one.taken, page.OnIndexDisplay(one.id)) << one.id;
+    EXPECT_EQ(one.kind, page.displayRequest.kind) << one.id;
+    EXPECT_EQ(one.taken, page.prepared - prepared) << one.id;
+  }
+  EXPECT_EQ(0, page.opened) << "a part of a page shows the index itself";
+
+  page.options &= ~0x1000000u;
+  page.options &= ~0x2u;
+  CommandFrame analysis;
+  page.target = &analysis;
+  page.displayRequest.kind = 0;
+  EXPECT_EQ(1, page.OnIndexDisplay(28470));
+  EXPECT_EQ(std::vector<UINT>{28470}, analysis.commands);
+  EXPECT_EQ(0, page.displayRequest.kind) << "the other frame's page shows it";
+  // the technical-analysis page is the page's own frame, or none opens
+  for (CWnd* target : {static_cast<CWnd*>(&frame_), static_cast<CWnd*>(nullptr)}) {
+    page.target = target;
+    page.displayRequest.kind = 0;
+    EXPECT_EQ(1, page.OnIndexDisplay(28470));
+    EXPECT_EQ(21, page.displayRequest.kind);
+  }
+  EXPECT_EQ(1u, analysis.commands.size());
+  EXPECT_EQ(3, page.opened);
+  page.DestroyWindow();
+}
+
 }  // namespace indicator_menus_tests

@@ -178,6 +178,38 @@ TEST_F(MultiChartTest, TheGridOfTradingDaysCarriesItsTitleAboveTheCells) {
   EXPECT_GE(first.top, 20) << "the cells lie below the title";
 }
 
+// A grid of trading days, as a stored page of that mode reopens: 2 x 4
+// cells of the page's instrument, each a cell of the same mode showing the
+// intraday trend; the page file keeps the mode and the instrument. (The
+// days and the shared scale of the cells' trend panes are the program
+// test's: the panes need the program's instruments.)
+TEST_F(MultiChartTest, AGridOfTradingDaysIsMadeAgainFromItsPageFile) {
+  page_->SetStockList(list_);
+  page_->displayRequest.code = list_[3]->codeInfo;
+  ASSERT_EQ(1, page_->ShowTradingDays());
+  EXPECT_EQ(multichart::ModeDays, page_->GridMode());
+  EXPECT_EQ(CString(multichart::DaysTitle), page_->PageTitleText());
+  const std::vector<CViewCutPage*> cells = page_->Cells();
+  ASSERT_EQ(8u, cells.size());
+  for (size_t k = 0; k < cells.size(); ++k) {
+    EXPECT_EQ(multichart::ModeDays, dynamic_cast<CViewMulti*>(cells[k])->GridMode()) << k;
+    EXPECT_EQ("S03", CodeOf(cells[k])) << k;
+    EXPECT_EQ(cutpage::StockTrendKind, cells[k]->displayRequest.kind) << k;
+  }
+  const std::string path = ::testing::TempDir() + "multi_chart_tests_days.qte";
+  ASSERT_TRUE(SavePageViews(path.c_str(), {page_}));
+  auto* loaded = new CViewMulti;
+  ASSERT_TRUE(loaded->CreateView(&frame_, CRect(0, 0, 600, 400), 3));
+  loaded->SetStockList(list_);
+  EXPECT_TRUE(LoadPageViews(path.c_str(), {loaded}));
+  EXPECT_EQ(multichart::ModeDays, loaded->GridMode());
+  const std::vector<CViewCutPage*> again = loaded->Cells();
+  ASSERT_EQ(8u, again.size());
+  for (CViewCutPage* cell : again) EXPECT_EQ("S03", CodeOf(cell));
+  loaded->DestroyWindow();
+  delete loaded;
+}
+
 // A stored combination page reopens as one: the page file keeps the grid
 // mode and, for the instrument grid, the first cell's instrument, from
 // which the loaded page lays out its grid again; a stored instrument
