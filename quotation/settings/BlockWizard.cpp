@@ -7,6 +7,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/settings/ListBoxRows.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/reports/CoolTab.h"
@@ -19,6 +20,11 @@ const char* const blockwizard::SelfBlock = "自选板块";
 
 namespace blockwizard_local {
 
+using listboxrows::ListAdd;
+using listboxrows::ListCount;
+using listboxrows::ListData;
+using listboxrows::ListText;
+
 constexpr int Margin = 10;
 struct Market {
   const char* name;
@@ -28,22 +34,6 @@ const Market Markets[] = {{"股票", 0x1000}, {"港股", 0x2000}, {"期货", 0x4
                           {"外盘", 0x5000}, {"外汇", 0x8000}, {"黄金", 0x6000}};
 
 CString BlockFolder() { return GetSystemPath(FolderKind::Block); }
-
-CString ListText(HWND list, int row) {
-  const int length = static_cast<int>(::SendMessage(list, LB_GETTEXTLEN, row, 0));
-  if (length < 0) return CString();
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  ::SendMessage(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-  return CString(text.data());
-}
-int ListCount(HWND list) { return static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)); }
-int ListAdd(HWND list, const CString& text, void* data, int at = -1) {
-  const int row = static_cast<int>(::SendMessage(list, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, at < 0 ? 0 : at,
-                                                 reinterpret_cast<LPARAM>(static_cast<const char*>(text))));
-  if (row >= 0) ::SendMessage(list, LB_SETITEMDATA, row, reinterpret_cast<LPARAM>(data));
-  return row;
-}
-void* ListData(HWND list, int row) { return reinterpret_cast<void*>(::SendMessage(list, LB_GETITEMDATA, row, 0)); }
 
 // The list control's rows.
 int ViewCount(HWND list) { return ListView_GetItemCount(list); }
@@ -298,7 +288,7 @@ void VPKBlockPPageT::Move(bool toChosen, bool all) {
   HWND to = ::GetDlgItem(GetSafeHwnd(), toChosen ? blockwizard::ChosenList : blockwizard::FoundList);
   auto moveRow = [&](int row) {
     const CString text = ListText(from, row);
-    void* data = ListData(from, row);
+    void* data = ListData<void*>(from, row);
     bool held = false;
     for (int r = 0; r < ListCount(to) && !held; ++r) {
       const CString other = ListText(to, r);
@@ -328,7 +318,7 @@ void VPKBlockPPageT::Shift(int step) {
   const int target = row + step;
   if (row < 0 || target < 0 || target >= ListCount(chosen)) return;
   const CString text = ListText(chosen, row);
-  void* data = ListData(chosen, row);
+  void* data = ListData<void*>(chosen, row);
   ::SendMessage(chosen, LB_DELETESTRING, row, 0);
   ListAdd(chosen, text, data, target);
   ::SendMessage(chosen, LB_SETCURSEL, target, 0);
@@ -338,7 +328,7 @@ std::vector<StockUserInfo*> VPKBlockPPageT::Chosen() const {
   std::vector<StockUserInfo*> stocks;
   HWND chosen = ::GetDlgItem(GetSafeHwnd(), blockwizard::ChosenList);
   for (int row = 0; row < ListCount(chosen); ++row)
-    stocks.push_back(static_cast<StockUserInfo*>(ListData(chosen, row)));
+    stocks.push_back(static_cast<StockUserInfo*>(ListData<void*>(chosen, row)));
   return stocks;
 }
 

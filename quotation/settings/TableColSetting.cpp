@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/settings/ListBoxRows.h"
 #include "quotation/settings/TableSettings.h"
 
 const char* const colsetting::TypeNames[8] = {"１、字符型", "２、数字或整型", "３、浮点型",   "４、日期型",
@@ -21,6 +22,11 @@ const char* const colsetting::AttributeNames[6] = {"１、自动",
 
 namespace tablecolsetting_local {
 
+using listboxrows::ListAdd;
+using listboxrows::ListCount;
+using listboxrows::ListData;
+using listboxrows::ListText;
+
 // The bits of each type entry; the first seven are also the order in
 // which a definition's type is recognised.
 constexpr DWORD TypeBits[8] = {
@@ -33,21 +39,6 @@ constexpr int MostWidth = 127;
 std::function<void(CDlgTableColSetting&)>& OpenedHook() {
   static std::function<void(CDlgTableColSetting&)> hook;
   return hook;
-}
-
-int ListData(HWND list, int row) { return static_cast<int>(::SendMessage(list, LB_GETITEMDATA, row, 0)); }
-CString ListText(HWND list, int row) {
-  const int length = static_cast<int>(::SendMessage(list, LB_GETTEXTLEN, row, 0));
-  if (length < 0) return CString();
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  ::SendMessage(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-  return CString(text.data());
-}
-int ListAdd(HWND list, const CString& text, int data, int at = -1) {
-  const int row = static_cast<int>(::SendMessage(list, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, at < 0 ? 0 : at,
-                                                 reinterpret_cast<LPARAM>(static_cast<const char*>(text))));
-  if (row >= 0) ::SendMessage(list, LB_SETITEMDATA, row, data);
-  return row;
 }
 
 // The checked button of a radio group of three (left, centre, right); -1

@@ -22,12 +22,18 @@
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/settings/ListBoxRows.h"
 #include "quotation/settings/TableColSetting.h"
 
 const char* const tablesettings::RankingSection = "排名菜单项目";
 const char* const tablesettings::Sources[5] = {"股票行情字段", "股票扩展行情", "股本数据", "财务数据", "自定义"};
 
 namespace tablesettings_local {
+
+using listboxrows::ListAdd;
+using listboxrows::ListCount;
+using listboxrows::ListData;
+using listboxrows::ListText;
 
 const char* const AxisSections[2] = {"星空图X", "星空图Y"};
 constexpr int AxisFirstKeys[2] = {29190, 29211};
@@ -47,21 +53,6 @@ void CopyName(char (&out)[32], const CString& name) {
     n += step;
   }
   memcpy(out, static_cast<const char*>(name), static_cast<size_t>(n));
-}
-
-int ListData(HWND list, int row) { return static_cast<int>(::SendMessage(list, LB_GETITEMDATA, row, 0)); }
-CString ListText(HWND list, int row) {
-  const int length = static_cast<int>(::SendMessage(list, LB_GETTEXTLEN, row, 0));
-  if (length < 0) return CString();
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  ::SendMessage(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-  return CString(text.data());
-}
-int ListAdd(HWND list, const CString& text, int data, int at = -1) {
-  const int row = static_cast<int>(::SendMessage(list, at < 0 ? LB_ADDSTRING : LB_INSERTSTRING, at < 0 ? 0 : at,
-                                                 reinterpret_cast<LPARAM>(static_cast<const char*>(text))));
-  if (row >= 0) ::SendMessage(list, LB_SETITEMDATA, row, data);
-  return row;
 }
 
 }  // namespace tablesettings_local
