@@ -49,17 +49,27 @@ CNewToolBar::~CNewToolBar() {
 
 namespace {
 // The bitmap as 32-bit pixels (top-down), converted in place and written back.
-bool ConvertToDisabled(HBITMAP bitmap, COLORREF face, COLORREF* topLeft) {
+// The bitmap's size and a header of 32-bit top-down pixels of that size;
+// false when the handle reads as no bitmap or an empty one.
+bool TopDown32(HBITMAP bitmap, int* cx, int* cy, BITMAPINFO* bi) {
   BITMAP info{};
-  if (!::GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) return false;
-  const int cx = info.bmWidth, cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = cx;
-  bi.bmiHeader.biHeight = -cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  if (!bitmap || !::GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) return false;
+  *cx = info.bmWidth;
+  *cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  *bi = BITMAPINFO{};
+  bi->bmiHeader.biSize = sizeof bi->bmiHeader;
+  bi->bmiHeader.biWidth = *cx;
+  bi->bmiHeader.biHeight = -*cy;
+  bi->bmiHeader.biPlanes = 1;
+  bi->bmiHeader.biBitCount = 32;
+  bi->bmiHeader.biCompression = BI_RGB;
+  return true;
+}
+
+bool ConvertToDisabled(HBITMAP bitmap, COLORREF face, COLORREF* topLeft) {
+  int cx = 0, cy = 0;
+  BITMAPINFO bi;
+  if (!TopDown32(bitmap, &cx, &cy, &bi)) return false;
   std::vector<DWORD> pixels(size_t(cx) * size_t(cy));
   HDC screen = ::GetDC(nullptr);
   bool ok = ::GetDIBits(screen, bitmap, 0, UINT(cy), pixels.data(), &bi, DIB_RGB_COLORS) != 0;
@@ -100,16 +110,9 @@ BOOL CNewToolBar::LoadToolbarBitmap(LPCSTR resource, COLORREF mask) {
 namespace {
 // A 32-bit copy of the bitmap; null when it cannot be read.
 HBITMAP CopyStrip(HBITMAP source) {
-  BITMAP info{};
-  if (!source || !::GetObject(source, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) return nullptr;
-  const int cx = info.bmWidth, cy = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = cx;
-  bi.bmiHeader.biHeight = -cy;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  int cx = 0, cy = 0;
+  BITMAPINFO bi;
+  if (!TopDown32(source, &cx, &cy, &bi)) return nullptr;
   void* bits = nullptr;
   HBITMAP copy = PlatformCreateBitmap32(cx, cy, &bits);
   if (!copy || !bits) return copy;
