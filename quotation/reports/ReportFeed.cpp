@@ -112,6 +112,27 @@ void TraceTableClick(CQVGridTable* grid) {
       frame && frame == GetTableHost().GetActiveChildFrame() ? "yes" : "no", ClassOf(shown));
 }
 
+// QUOTATION_TABLE_COMMAND=<id>: a command of the table's menus on its price
+// column, as a right click on that column's heading leaves it; then what the
+// column shows.
+namespace reportfeed_local {
+CQVGridTable* g_commandGrid = nullptr;
+
+void RunTableCommand(CQVGridTable* grid, const char* command) {
+  if (!command) return;
+  const int column = grid->FindColumnIndex(ColumnId::Price);
+  grid->m_nMenuColumn = static_cast<short>(column);
+  printf("Quotation: the market quote table takes the command %s on its column %d\n", command, column);
+  fflush(stdout);
+  grid->OnTableCommand(static_cast<UINT>(atoi(command)));
+  ColumnItem* item = grid->GetColumnItem(column);
+  printf("Quotation: the market quote table's column %d is headed %s, %d pixels wide, its colour %s\n", column,
+         platform::GbkToUtf8(grid->GetItemText(0, column).GetString()).c_str(), grid->GetColumnWidth(column),
+         item && item->textColorRef ? "its own" : "automatic");
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
 void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   if (*traced || !getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
@@ -130,18 +151,17 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   TraceTableEnter(grid);
   TraceTabClick(table);
   PostMarketKindCommand();
-  if (const char* command = getenv("QUOTATION_TABLE_COMMAND")) {
-    // a command of the table's menus on its price column, as a right click
-    // on that column's heading leaves it; then what the column shows
-    const int column = grid->FindColumnIndex(ColumnId::Price);
-    grid->m_nMenuColumn = static_cast<short>(column);
-    printf("Quotation: the market quote table takes the command %s on its column %d\n", command, column);
-    fflush(stdout);
-    grid->OnTableCommand(static_cast<UINT>(atoi(command)));
-    ColumnItem* item = grid->GetColumnItem(column);
-    printf("Quotation: the market quote table's column %d is headed %s, %d pixels wide, its colour %s\n", column,
-           platform::GbkToUtf8(grid->GetItemText(0, column).GetString()).c_str(), grid->GetColumnWidth(column),
-           item && item->textColorRef ? "its own" : "automatic");
+  if (getenv("QUOTATION_TABLE_COMMAND")) {
+    // from the message loop, as the user's menu choice comes: a dialog's
+    // loop inside the handler of an answer would hold the answers after it
+    reportfeed_local::g_commandGrid = grid;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      CQVGridTable* grid = reportfeed_local::g_commandGrid;
+      reportfeed_local::g_commandGrid = nullptr;
+      if (grid && ::IsWindow(grid->GetSafeHwnd()))
+        reportfeed_local::RunTableCommand(grid, getenv("QUOTATION_TABLE_COMMAND"));
+    });
   }
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
     // a function key pressed in the table once its prices are in

@@ -751,6 +751,8 @@ void CChartPage::ClickKLineFigureMenus() {
   const RECT label = kline->GetPeriodLabelRect();
   const int periodBefore = kline->PeriodKind();
   keys = [](HWND modal) { ::PostMessage(modal, WM_CHAR, 'w', 0); };
+  // the first menu is gone: its handle may come back as the second's
+  answered = nullptr;
   rightClick(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}, view->GetSafeHwnd());
   const int periodMenus = menus - before - axisMenus;
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());

@@ -87,8 +87,14 @@ int LoopBrokenOff() {
 }
 
 // The demonstration (QUOTATION_SCREENSHOT): the screenshot is taken once
-// the instrument list has arrived, or when the wait runs out.
-constexpr UINT DemonstrationWaitMs = 20000;
+// the instrument list has arrived, or when the wait runs out (20 seconds,
+// or QUOTATION_WAIT_SECONDS: a program under the sanitizers on a loaded
+// machine is a few times slower).
+UINT DemonstrationWaitMs() {
+  const char* seconds = getenv("QUOTATION_WAIT_SECONDS");
+  const int value = seconds ? atoi(seconds) : 0;
+  return value > 0 && value <= 3600 ? static_cast<UINT>(value) * 1000 : 20000;
+}
 // The program's title, the main frame's without a prefix of the profile.
 const char* const ProductTitle = "Quotation 行情分析";
 // How long start-up waits for a running copy asked to close.
@@ -197,7 +203,10 @@ void Shoot(bool listed) {
     g_exitCode = 1;
   }
   if (!listed) {
-    fprintf(stderr, "Quotation: no instrument list arrived: %s\n", app->GetQuoteLink()->Error().c_str());
+    const auto state = app->GetQuoteLink()->GetState();
+    if (state == qshell::CQuoteLink::State::Listed || state == qshell::CQuoteLink::State::Priced)
+      fprintf(stderr, "Quotation: the demonstration did not end within %u s\n", DemonstrationWaitMs() / 1000);
+    else fprintf(stderr, "Quotation: no instrument list arrived: %s\n", app->GetQuoteLink()->Error().c_str());
     g_exitCode = 1;
   }
   fflush(stdout);
@@ -1259,7 +1268,7 @@ void CTesselApp::StartDemonstration() {
   m_linkChanged = changed;
   // what came while start-up still ran (the tip of the day's own loop)
   changed();
-  ::SetTimer(nullptr, 0, DemonstrationWaitMs, &OnDemonstrationTimeout);
+  ::SetTimer(nullptr, 0, DemonstrationWaitMs(), &OnDemonstrationTimeout);
 }
 
 void CTesselApp::FeedStatusTicker() {

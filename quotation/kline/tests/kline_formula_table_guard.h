@@ -19,9 +19,13 @@ class KLineFormulaTableGuard {
     for (const std::string& key : Keys()) {
       if (kept_.count(key)) continue;
       CValue* value = nullptr;
-      // the value stays allocated: a formula's compiled state may still
-      // point at it (the tests' own removals leave theirs the same way)
-      if (table->Lookup(key.c_str(), value)) table->RemoveFromOrder(value);
+      // the value stays allocated, kept until the program ends: a formula's
+      // compiled state may still point at it (the tests' own removals leave
+      // theirs the same way)
+      if (table->Lookup(key.c_str(), value)) {
+        table->RemoveFromOrder(value);
+        Retired().push_back(value);
+      }
       table->RemoveKey(key.c_str());
     }
   }
@@ -29,6 +33,10 @@ class KLineFormulaTableGuard {
   KLineFormulaTableGuard& operator=(const KLineFormulaTableGuard&) = delete;
 
  private:
+  static std::vector<CValue*>& Retired() {
+    static std::vector<CValue*> values;
+    return values;
+  }
   static std::set<std::string> Keys() {
     std::set<std::string> keys;
     CMapVariabile* table = GetPublicData()->GetFormulaTable();

@@ -225,9 +225,12 @@ class ProgramTest : public ::testing::Test {
     TipSwitchedOffUnlessSet();
     Process program;
     const std::string out = dir_.File("quotation.out");
-    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
-                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
-                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png"),
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower)};
     env.insert(env.end(), more.begin(), more.end());
     EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
     *status = program.Wait(60 * kSlower);
