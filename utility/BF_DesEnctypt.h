@@ -35,7 +35,7 @@ class UTILITY_API CBF_DesEnctypt {
   // (NUL-terminated); returns the plain length. A malformed container
   // (shorter than its header, a header that is not a decimal number) gives
   // -100, a header larger than the data gives -101; the buffer is then
-  // unchanged.
+  // unchanged and the fault is logged to standard error, as below.
   int unencryptchar(char* buffer, int size, const char* key, size_t keyLength);
   int unencryptchar(char* buffer, int size, const char* key) {
     return unencryptchar(buffer, size, key, TextKeyLength(key));
@@ -49,7 +49,9 @@ class UTILITY_API CBF_DesEnctypt {
   // Replaces a binary container by the plain data; length becomes the
   // plain length, which is returned. -1 for a length of 8 or less, -102
   // for a header below 1, -100 for a length that is not a multiple of 8,
-  // -101 for a header larger than the data.
+  // -101 for a header larger than the data; each of the last three logs
+  // "要解密的数据长度不符[length]" (-102, -100) or
+  // "要解密的数据头[header]和数据长度[length]不符" (-101) to standard error.
   int unencrypt64(char* buffer, int& length, const char* key, size_t keyLength);
   int unencrypt64(char* buffer, int& length, const char* key) {
     return unencrypt64(buffer, length, key, TextKeyLength(key));

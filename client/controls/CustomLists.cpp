@@ -22,16 +22,26 @@ bool CCustomListCtrl::HasLayoutWindows() const { return ::IsWindow(m_hWnd) && ::
 
 bool CCustomListCtrl::IsHorzScrollHidden() const { return !(GetStyle() & WS_HSCROLL); }
 
-int CCustomListCtrl::GetExternalBarHeight() const { return m_companionInside ? 0 : m_barWidth; }
+int CCustomListCtrl::CompanionStripHeight() const {
+  return m_companionHeight > m_barWidth ? m_companionHeight : m_barWidth;
+}
+
+bool CCustomListCtrl::CompanionFitsInside() const {
+  return m_companion && (GetStyle() & WS_HSCROLL) && m_companionHeight <= m_barWidth;
+}
+
+int CCustomListCtrl::GetExternalBarHeight() const { return m_companionInside ? 0 : CompanionStripHeight(); }
 
 void CCustomListCtrl::PlaceScrollBars() {
   if (!HasLayoutWindows()) return;
   CRect client;
   GetClientRect(&client);
   const bool horizontal = (GetStyle() & WS_HSCROLL) != 0;
+  // The bar leaves its right end to a companion only while one sits there.
+  const int corner = CompanionFitsInside() ? m_companionWidth : 0;
   if (::IsWindow(m_horizontalBar.GetSafeHwnd()))
     ::SetWindowPos(m_horizontalBar.GetSafeHwnd(), HWND_TOP, client.left, client.bottom - m_barWidth,
-                   client.Width() - m_companionWidth, m_barWidth, 0);
+                   client.Width() - corner, m_barWidth, 0);
   if (::IsWindow(m_verticalBar.GetSafeHwnd())) {
     CRect header;
     m_header.GetWindowRect(&header);
@@ -45,7 +55,9 @@ void CCustomListCtrl::UpdateScrollLayout() {
   if (!HasLayoutWindows()) return;
   PlaceScrollBars();
   if (m_companion && ::IsWindow(m_companion->GetSafeHwnd())) {
-    if (GetStyle() & WS_HSCROLL) {
+    // A companion taller than the bar would be cut off in the bar's strip:
+    // it stays under the list, which keeps its whole bar.
+    if (CompanionFitsInside()) {
       CRect client;
       GetClientRect(&client);
       m_companion->SetParent(this);

@@ -3,8 +3,10 @@
 //
 // CCustomListCtrl lays its two drawn scroll bars out inside the list and
 // hosts an optional companion window (such as a page bar) at the right end
-// of the horizontal bar while that bar shows; after each layout with a
-// companion it tells its parent with message 3110. CPosiListCtl can align
+// of the horizontal bar while that bar shows and the companion fits in the
+// bar's height; a taller companion stays under the list with its own
+// height. After each layout with a companion it tells its parent with
+// message 3110. CPosiListCtl can align
 // the direction column of a position list (long side left, short side
 // right). CMulLanListCtl reads captions and widths in the client's language,
 // falling back to the Chinese ones, and in the list design mode renames a
@@ -26,18 +28,27 @@ class CCustomListCtrl : public CTreeListCtrl {
   // The companion is not owned; its width is taken from the horizontal bar.
   void SetCompanionWnd(CWnd* companion) { m_companion = companion; }
   void SetCompanionWidth(int width) { m_companionWidth = width; }
+  // The height the companion's controls need; 0 (the default) or anything
+  // up to the bar width lets it share the horizontal bar's strip.
+  void SetCompanionHeight(int height) { m_companionHeight = height; }
   CWnd* GetCompanionWnd() const { return m_companion; }
   bool IsCompanionInside() const { return m_companionInside; }
   bool IsHorzScrollHidden() const;
-  // 0 while the companion lies inside the list, else the bar width.
+  // 0 while the companion lies inside the list, else the height of the
+  // strip under the list: the bar width, or the companion's own height
+  // where that is more.
   int GetExternalBarHeight() const;
 
  private:
   bool HasLayoutWindows() const;
+  int CompanionStripHeight() const;
+  // The horizontal bar shows and a companion that fits beside it is set.
+  bool CompanionFitsInside() const;
 
   bool m_companionInside = false;
   CWnd* m_companion = nullptr;
   int m_companionWidth = 0;
+  int m_companionHeight = 0;
 };
 
 class CPosiListCtl : public CCustomListCtrl {

@@ -157,13 +157,18 @@ void CAutoAdjustScrollCtrlBaseDlg::PlaceListBesideButtons(std::initializer_list<
   }
 }
 
+bool CAutoAdjustScrollCtrlBaseDlg::BarGoesUnderList(const CWnd& bar) const {
+  if (!(m_list.GetStyle() & WS_HSCROLL)) return true;
+  return m_list.GetCompanionWnd() == &bar && !m_list.IsCompanionInside();
+}
+
 void CAutoAdjustScrollCtrlBaseDlg::PlaceListAboveBar(CWnd& bar) {
   CRect client;
   GetClientRect(&client);
   const int width = client.Width() > kButtonColumnGap ? client.Width() - kButtonColumnGap : 0;
   // No bar height while the filter bar sits inside the list.
   const int height = m_list.GetExternalBarHeight();
-  if (::IsWindow(bar.GetSafeHwnd()) && !(m_list.GetStyle() & WS_HSCROLL))
+  if (::IsWindow(bar.GetSafeHwnd()) && BarGoesUnderList(bar))
     bar.MoveWindow(0, client.Height() - height, width, height);
   m_list.MoveWindow(0, 0, width, client.Height() - height);
 }
@@ -177,7 +182,7 @@ void CAutoAdjustScrollCtrlBaseDlg::AutoAdjust() {
   int height = 0;
   if (m_companion && ::IsWindow(m_companion->GetSafeHwnd()) && listExists) {
     height = m_list.GetExternalBarHeight();
-    if (!(m_list.GetStyle() & WS_HSCROLL))
+    if (BarGoesUnderList(*m_companion))
       m_companion->MoveWindow(0, client.Height() - height, client.Width(), height, TRUE);
   }
   if (listExists) m_list.MoveWindow(0, 0, client.Width(), client.Height() - height, TRUE);

@@ -84,8 +84,8 @@ class CAutoAdjustScrollCtrlBaseDlg : public CListBaseDlg {
  public:
   explicit CAutoAdjustScrollCtrlBaseDlg(CWnd* parent);
 
-  // The companion under the list while the list shows no horizontal bar;
-  // the list above it.
+  // The companion under the list unless the list holds it beside its
+  // horizontal bar; the list above it.
   virtual void AutoAdjust();
   void SetCompanionWnd(CWnd* companion) { m_companion = companion; }
   CWnd* GetCompanionWnd() const { return m_companion; }
@@ -99,9 +99,13 @@ class CAutoAdjustScrollCtrlBaseDlg : public CListBaseDlg {
   // buttons of `ids` one under the other in equal shares (the last one
   // takes what the division leaves); nothing while the list has no window.
   void PlaceListBesideButtons(std::initializer_list<UINT> ids);
-  // The list above `bar` (at the bottom, while the list shows no horizontal
-  // bar and the bar has a window), both leaving the button column free.
+  // The list above `bar` (at the bottom, unless the list holds it beside
+  // its horizontal bar, while the bar has a window), both leaving the
+  // button column free.
   void PlaceListAboveBar(CWnd& bar);
+  // `bar` belongs under the list: the list shows no horizontal bar, or it
+  // hosts `bar` but keeps it outside (too tall for the bar's strip).
+  bool BarGoesUnderList(const CWnd& bar) const;
 
   afx_msg LRESULT OnListLayoutChanged(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()

@@ -256,6 +256,10 @@ BOOL CServerPreOrderFlowDlg::OnInitDialog() {
   if (m_bar.CreateBar(&m_list, this)) {
     m_list.SetCompanionWnd(&m_bar);
     m_list.SetCompanionWidth(kBarWidth);
+    // Its buttons need the template's height, more than the scroll bar's.
+    CRect bar;
+    m_bar.GetWindowRect(&bar);
+    m_list.SetCompanionHeight(bar.Height());
     SetCompanionWnd(&m_bar);
   }
   m_registered = m_hWnd;

@@ -6,6 +6,7 @@
 #include "client/business/CodeTexts.h"
 #include "client/business/InstMgr.h"
 #include "client/business/QuoteCache.h"
+#include "client/controls/ListStyle.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/HoldingParts.h"
@@ -48,6 +49,11 @@ void CTradeStateDlg::LoadTexts() {
   SetDlgItemText(IDC_STATE_SPOT_GROUP, SectionText("InstStateDlg", "SpotMarket", "现货市场").c_str());
   SetDlgItemText(IDC_STATE_DEFER_GROUP, SectionText("InstStateDlg", "DeferMarket", "延期（T+D）市场").c_str());
   SetDlgItemText(IDC_STATE_FORWARD_GROUP, SectionText("InstStateDlg", "ForwardMarket", "远期（T+5）市场").c_str());
+}
+
+void CTradeStateDlg::ApplyColors() {
+  for (CMulLanListCtl* list : {&m_spot, &m_deferred, &m_forward})
+    if (list->GetSafeHwnd()) ApplyListStyle(list, kRowHeight);
 }
 
 BOOL CTradeStateDlg::OnInitDialog() {

@@ -22,6 +22,8 @@ class CTradeStateDlg : public CBaseDialog {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
+  // The three lists in the scheme's list colours, header included.
+  void ApplyColors() override;
   void PostNcDestroy() override;
   afx_msg LRESULT OnInstState(WPARAM wParam, LPARAM);
   DECLARE_MESSAGE_MAP()

@@ -56,7 +56,9 @@ FilterBarOut LayoutFilterBar(int cx, const std::vector<FilterPairIn>& pairs, boo
       out.controls.push_back(RECT{0, 0, 0, 0});
       continue;
     }
-    wrap(kLabelWidth + kControlWidth, 0);
+    // The whole pair must fit, its label gap included, or its control is
+    // cut off at the window's right edge.
+    wrap(kLabelWidth + kLabelGap + kControlWidth, 0);
     // Right-aligned in its slot.
     out.labels.push_back(Rect(x + kLabelWidth - pair.label.cx, y, pair.label.cx, pair.label.cy));
     const RECT control = Rect(x + kLabelWidth + kLabelGap, y, kControlWidth, pair.controlHeight);

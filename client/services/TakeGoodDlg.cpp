@@ -158,14 +158,34 @@ BOOL CTakeGoodDlg::OnInitDialog() {
   m_showTakeDay = !flag.empty() && flag[0] == '1';
   m_list.ResetList();
   if (!m_list.LoadColumns(config.GetListIniPath(kTakeGoodList).c_str()) || m_list.GetColumnCount() == 0) {
-    static const char* const keys[kTakeColumnCount] = {
-        "local_sheet_no", "sheet_no",     "variety_id",   "app_amount",  "city_code",   "stor_id",   "stat",
-        "app_date",       "app_end_date", "take_margin",  "cancel_date", "cancel_time", "draw_type", "self_draw",
-        "trade_draw",     "take_man",     "cert_type_id", "cert_num",    "rsp_msg"};
+    // Without a column file the columns keep their keys as ids and show
+    // the captions of the page's own fields.
+    static const struct {
+      const char* key;
+      const char* caption;
+    } keys[kTakeColumnCount] = {{"local_sheet_no", "本地提货单号"},
+                                {"sheet_no", "提货单号"},
+                                {"variety_id", "提货品种"},
+                                {"app_amount", "申请重量"},
+                                {"city_code", "提货城市"},
+                                {"stor_id", "提货仓库"},
+                                {"stat", "状态"},
+                                {"app_date", "申请日期"},
+                                {"app_end_date", "申请截止日期"},
+                                {"take_margin", "提货保证金"},
+                                {"cancel_date", "撤销日期"},
+                                {"cancel_time", "撤销时间"},
+                                {"draw_type", "提货类型"},
+                                {"self_draw", "自提重量"},
+                                {"trade_draw", "交提重量"},
+                                {"take_man", "提货人"},
+                                {"cert_type_id", "证件类型"},
+                                {"cert_num", "证件编号"},
+                                {"rsp_msg", "信息"}};
     std::vector<CString> columns;
-    for (const char* key : keys) {
-      m_list.InsertColumn(int(columns.size()), key, LVCFMT_LEFT, 80);
-      columns.push_back(key);
+    for (const auto& column : keys) {
+      m_list.InsertColumn(int(columns.size()), column.caption, LVCFMT_LEFT, 80);
+      columns.push_back(column.key);
     }
     m_list.SetColumnKeys(columns);
   }

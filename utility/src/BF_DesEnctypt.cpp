@@ -134,13 +134,21 @@ int CBF_DesEnctypt::encryptchar(char* buffer, int n, const char* key, size_t key
 }
 
 int CBF_DesEnctypt::unencryptchar(char* buffer, int size, const char* key, size_t keyLength) {
-  if (buffer == nullptr || size < 8) return -100;
-  const long stated = StrictHeader(buffer);
-  if (stated < 0) return -100;
+  if (buffer == nullptr) return -100;
+  // The same log lines as the binary container's checks.
+  const long stated = size < 8 ? -1 : StrictHeader(buffer);
+  if (stated < 0) {
+    utility_console::WriteLine(stderr, "要解密的数据长度不符[" + std::to_string(size) + "]");
+    return -100;
+  }
   const size_t dataChars = static_cast<size_t>(size) - 8;
   const size_t groups = (dataChars + 15) / 16;
   // The header may not claim more bytes than the blocks give.
-  if (static_cast<size_t>(stated) > groups * 8) return -101;
+  if (static_cast<size_t>(stated) > groups * 8) {
+    utility_console::WriteLine(
+        stderr, "要解密的数据头[" + std::to_string(stated) + "]和数据长度[" + std::to_string(size) + "]不符");
+    return -101;
+  }
   std::vector<unsigned char> work;
   try {
     work.assign(groups * 8, 0);

@@ -178,20 +178,24 @@ TEST(Des, TextContainerRejectsWhatNoEncipheringProduces) {
     const char* name;
     std::string container;
     int result;
+    const char* logged;
   } cases[] = {
       // The header claims 9 bytes but one block (8 bytes) follows: reading
       // on would take stale bytes and write past the data.
-      {"header above data", "00000009" + std::string(good + 8, 16), -101},
-      {"header far above data", "99999999" + std::string(good + 8, 16), -101},
-      {"no blocks", "00000003", -101},
-      {"short header", "0000", -100},
-      {"non-digit header", "0000000x" + std::string(good + 8, 16), -100},
+      {"header above data", "00000009" + std::string(good + 8, 16), -101, "要解密的数据头[9]和数据长度[24]不符\n"},
+      {"header far above data", "99999999" + std::string(good + 8, 16), -101,
+       "要解密的数据头[99999999]和数据长度[24]不符\n"},
+      {"no blocks", "00000003", -101, "要解密的数据头[3]和数据长度[8]不符\n"},
+      {"short header", "0000", -100, "要解密的数据长度不符[4]\n"},
+      {"non-digit header", "0000000x" + std::string(good + 8, 16), -100, "要解密的数据长度不符[24]\n"},
   };
   for (const Case& c : cases) {
     std::vector<char> buf(c.container.begin(), c.container.end());
     buf.push_back('\0');
     const std::vector<char> before = buf;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(c.result, des.unencryptchar(buf.data(), static_cast<int>(c.container.size()), key)) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged) << c.name;
     EXPECT_EQ(before, buf) << c.name << ": buffer changed";
   }
   // An empty container is fine.
@@ -221,12 +225,13 @@ TEST(Des, BinaryContainer) {
     std::string header;
     int length;
     int result;
+    const char* logged;
   } cases[] = {
-      {"length 8", "00000001", 8, -1},
-      {"header 0", "00000000", 16, -102},
-      {"length 20", "00000004", 20, -100},
-      {"header above length", "00000030", 24, -101},
-      {"header above the data after it", "00000020", 24, -101},
+      {"length 8", "00000001", 8, -1, ""},
+      {"header 0", "00000000", 16, -102, "要解密的数据长度不符[16]\n"},
+      {"length 20", "00000004", 20, -100, "要解密的数据长度不符[20]\n"},
+      {"header above length", "00000030", 24, -101, "要解密的数据头[30]和数据长度[24]不符\n"},
+      {"header above the data after it", "00000020", 24, -101, "要解密的数据头[20]和数据长度[24]不符\n"},
   };
   for (const Case& c : cases) {
     char b[64] = {0};
@@ -234,7 +239,7 @@ TEST(Des, BinaryContainer) {
     int l = c.length;
     testing::internal::CaptureStderr();
     EXPECT_EQ(c.result, des.unencrypt64(b, l, key)) << c.name;
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.logged) << c.name;
     EXPECT_EQ(c.length, l) << c.name;
   }
 }

@@ -461,3 +461,51 @@ TEST(CompanionWindow, MovesIntoTheListWhileTheHorizontalBarShows) {
   EXPECT_EQ(list.GetExternalBarHeight(), CScrollListCtrl::kBarWidth);
   list.DestroyWindow();
 }
+
+// A companion taller than the bar's strip is not squeezed into it: it
+// stays with the list's parent, the strip under the list takes its height,
+// and the horizontal bar keeps the list's whole width.
+TEST(CompanionWindow, ATallerCompanionStaysUnderTheListAtItsOwnHeight) {
+  ParentWindow parent;
+  CCustomListCtrl list;
+  CreateList(list, parent, CRect(0, 0, 300, 200));
+  CStatic companion;
+  ASSERT_TRUE(companion.Create("页", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 200));
+  list.SetCompanionWnd(&companion);
+  list.SetCompanionWidth(60);
+  list.InsertColumn(0, "a", LVCFMT_LEFT, 250);
+  list.InsertColumn(1, "b", LVCFMT_LEFT, 250);
+  list.InsertItem(0, "r");
+  const struct {
+    int height;
+    bool inside;
+    int strip;
+  } cases[] = {{CScrollListCtrl::kBarWidth, true, 0},
+               {CScrollListCtrl::kBarWidth + 1, false, CScrollListCtrl::kBarWidth + 1},
+               {28, false, 28},
+               {0, true, 0}};
+  list.InitScrollBars();
+  for (const auto& c : cases) {
+    list.SetCompanionHeight(c.height);
+    parent.messages.clear();
+    list.UpdateScrollLayout();
+    ASSERT_TRUE(list.GetStyle() & WS_HSCROLL);
+    EXPECT_EQ(list.IsCompanionInside(), c.inside) << c.height;
+    EXPECT_EQ(companion.GetParent()->GetSafeHwnd(), c.inside ? list.GetSafeHwnd() : parent.GetSafeHwnd()) << c.height;
+    EXPECT_EQ(list.GetExternalBarHeight(), c.strip) << c.height;
+    CRect client, bar;
+    list.GetClientRect(&client);
+    list.GetHorizontalBar().GetWindowRect(&bar);
+    list.ScreenToClient(&bar);
+    EXPECT_EQ(bar.right, c.inside ? client.right - 60 : client.right) << c.height;
+    EXPECT_NE(std::find(parent.messages.begin(), parent.messages.end(), kMsgListLayoutChanged), parent.messages.end());
+  }
+  // Without a horizontal bar the strip is the companion's height too.
+  list.SetCompanionHeight(28);
+  list.SetColumnWidth(0, 50);
+  list.SetColumnWidth(1, 50);
+  list.UpdateScrollLayout();
+  ASSERT_FALSE(list.GetStyle() & WS_HSCROLL);
+  EXPECT_EQ(list.GetExternalBarHeight(), 28);
+  list.DestroyWindow();
+}

@@ -134,4 +134,52 @@ TEST_F(ServerPreOrderTest, TheLimitIsAskedWhenThePanelIsFirstShown) {
   CSystemParamMgr::Instance().Clear();
 }
 
+// The bar's buttons are taller than the list's scroll bar: with or without
+// a horizontal bar it sits under the list at its own height, each of its
+// controls whole, and the list keeps its whole horizontal bar.
+TEST_F(ServerPreOrderTest, TheBarSitsWholeUnderTheListWithOrWithoutAHorizontalBar) {
+  ASSERT_EQ(panel.Refresh(), 0) << server.Log();
+  auto placed = [this](CWnd& window) {
+    CRect rect;
+    window.GetWindowRect(&rect);
+    panel.ScreenToClient(&rect);
+    return rect;
+  };
+  CSerPreOrderCtrlDlg& bar = panel.Bar();
+  const int barHeight = placed(bar).Height();
+  ASSERT_GT(barHeight, CScrollListCtrl::kBarWidth);
+  const struct {
+    const char* name;
+    int width;
+    bool horizontal;
+  } cases[] = {
+      {"columns wider than the panel", 700, true}, {"every column fits", 2400, false}, {"narrow again", 600, true}};
+  for (const auto& c : cases) {
+    panel.MoveWindow(0, 0, c.width, 200);
+    platform::test::Pump();
+    ASSERT_EQ((list().GetStyle() & WS_HSCROLL) != 0, c.horizontal) << c.name;
+    EXPECT_FALSE(list().IsCompanionInside()) << c.name;
+    EXPECT_EQ(bar.GetParent(), &panel) << c.name;
+    EXPECT_EQ(placed(bar), CRect(0, 200 - barHeight, c.width, 200)) << c.name;
+    EXPECT_EQ(placed(list()), CRect(0, 0, c.width, 200 - barHeight)) << c.name;
+    CRect inside;
+    bar.GetClientRect(&inside);
+    for (UINT id : {kIdSerCancel, kIdSerRefresh, kIdSerFilter, kIdSerAuto, kIdSerInterval, kIdSerLimit}) {
+      CRect control;
+      ::GetWindowRect(::GetDlgItem(bar.m_hWnd, id), &control);
+      bar.ScreenToClient(&control);
+      CRect clipped;
+      clipped.IntersectRect(&control, &inside);
+      EXPECT_EQ(clipped, control) << c.name << ": control " << id << " cut off";
+    }
+    if (c.horizontal) {
+      CRect client, hbar;
+      list().GetClientRect(&client);
+      list().GetHorizontalBar().GetWindowRect(&hbar);
+      list().ScreenToClient(&hbar);
+      EXPECT_EQ(hbar, CRect(0, client.bottom - CScrollListCtrl::kBarWidth, client.right, client.bottom)) << c.name;
+    }
+  }
+}
+
 }  // namespace

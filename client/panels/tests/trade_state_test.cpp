@@ -7,6 +7,7 @@
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
+#include "client/foundation/ColorFontMgr.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ContractDetailsDlg.h"
@@ -88,6 +89,18 @@ TEST_F(TradeStateTest, ContractDetailsShowTicksWithTwoDecimalsAndUnitsGrouped) {
   EXPECT_EQ(Cell(list, row, "measure_unit"), "1,000");
   EXPECT_EQ(Cell(list, row, "market_id"), "延期市场");
   details.DestroyWindow();
+}
+
+// The lists take the scheme's list colours: the headers' captions show on
+// the header background, not black on black.
+TEST_F(TradeStateTest, TheListsTakeTheSchemesListColours) {
+  CColorMgr& colors = CColorMgr::Instance();
+  for (const char* market : {"00", "02", "01"}) {
+    CMulLanListCtl& list = *window.ListOfMarket(market);
+    EXPECT_EQ(list.GetListHeader().GetBkColor(), colors.GetColor("clrListHeadBk")) << market;
+    EXPECT_EQ(list.GetListHeader().GetTextColor(), colors.GetColor("clrListText")) << market;
+    EXPECT_NE(list.GetListHeader().GetBkColor(), list.GetListHeader().GetTextColor()) << market;
+  }
 }
 
 }  // namespace

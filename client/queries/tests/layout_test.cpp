@@ -26,6 +26,8 @@ TEST(FilterBar, PairsWrapWhenTheyNoLongerFitAndTheFirstOfALineNeverWraps) {
       {800, 3, {10, 10, 10}, 610, 10, 45},
       {800, 4, {10, 10, 10, 10}, 10, 50, 85},  // 810 + 90 does not fit: the button wraps
       {390, 3, {10, 10, 50}, 210, 50, 85},
+      {785, 4, {10, 10, 10, 50}, 210, 50, 85},  // the fourth control would end at 790
+      {790, 4, {10, 10, 10, 10}, 10, 50, 85},   // it ends at the edge
       {50, 2, {10, 50}, 10, 90, 125},
   };
   for (const Case& c : cases) {

@@ -255,6 +255,31 @@ TEST_F(TakeGoodPage, WithoutTakeDaysTheExchangeDateIsSentAndElevenPairsAreLaidOu
   config.WriteIniString("info", "HJ.ShowTakeSheetDate", config.GetConfigIniPath(), "1");
 }
 
+// Without a column file the sheet list keeps the keys as column ids but
+// shows captions a customer reads, not the keys.
+TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CTakeGoodDlg* page = Open(main);
+    ASSERT_NE(page, nullptr);
+    CMulLanListCtl& list = page->SheetListCtl();
+    const struct {
+      const char* key;
+      const char* caption;
+    } cases[] = {{"local_sheet_no", "本地提货单号"}, {"stat", "状态"}, {"rsp_msg", "信息"}};
+    for (const auto& c : cases) {
+      const int column = list.FindColumnById(c.key);
+      ASSERT_GE(column, 0) << c.key;
+      char text[64] = {0};
+      LVCOLUMN info{};
+      info.mask = LVCF_TEXT;
+      info.pszText = text;
+      info.cchTextMax = sizeof text;
+      ASSERT_TRUE(list.GetColumn(column, &info)) << c.key;
+      EXPECT_STREQ(text, c.caption) << c.key;
+    }
+  }));
+}
+
 TEST_F(TakeGoodPage, ASingleTakeDayIsPreselectedAndLocked) {
   m_server.Answer("5041", "@code=00000000\nrsp_msg=查询成功\nalm_take_sheet_date=" + Day(-1) + "｜∧" + Day(2) + "｜∧" +
                               Day(9) + "｜∧\n");
