@@ -641,7 +641,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
   }
   // a press in the date band under a plot pans the bars horizontally; one
   // on a plot pans them while the view is in pan mode
-  const bool panMode = view && view->ActivePaneHasStyle(PanStyle::Mode);
+  const bool panMode = IsStyle(PanStyle::Mode);
   for (CDrawTechKLine* figure : figures_) {
     if (!figure->IsVisible() || figure->GetScaleFigure() || !figure->GetView()) continue;
     RECT area{};
@@ -764,6 +764,16 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view
   // the active figure's selected line study first (Delete removes it)
   if (CDrawTechKLine* active = ActiveFigure())
     if (int answer = active->OnKeyDown(key, repeat, flags, view)) return answer;
+  // Escape ends the pan mode: every figure back to its page's range
+  if (key == VK_ESCAPE && IsStyle(PanStyle::Mode)) {
+    RemoveStyle(PanStyle::Moving | PanStyle::Started);
+    for (CDrawTechKLine* figure : figures_) figure->ScrollBy(nullptr, figure->FirstShown(), DragCode::PanEnd);
+    RemoveStyle(PanStyle::Mode);
+    if (ownView_) ownView_->RedrawObject(this);
+    return 1;
+  }
+  // Ctrl+Enter is the page view's (the overlay of the keyboard wizard's instrument)
+  if (key == VK_RETURN && ::GetKeyState(VK_CONTROL) < 0 && ownView_) return 2;
   return HandleCommand(key, 0, 0);
 }
 

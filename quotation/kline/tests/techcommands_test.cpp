@@ -912,3 +912,31 @@ TEST_F(TechCommandsTest, DragStepsPanTheFiguresWithinTheirLimitsAndMoveTheVertic
 }
 
 }  // namespace techcommands_tests
+
+namespace techcommands_tests {
+
+// Escape leaves the pan mode (every figure back to its page's range);
+// Ctrl+Enter is left to the page view, plain Enter stays the pane's.
+TEST_F(TechCommandsTest, EscapeEndsThePanModeAndCtrlEnterIsLeftToTheView) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  pane->SetView(&view);
+  EXPECT_EQ(0, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view)) << "outside the pan mode, nothing to end";
+  pane->AddStyle(PanStyle::Mode | PanStyle::Moving);
+  const uint8_t on = DragCode::PanOn;
+  kline->OnDragStep(2, 0, 0, 0, 0, &on);
+  ASSERT_NE(0, kline->Window().flag);
+  EXPECT_EQ(1, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view));
+  EXPECT_FALSE(pane->IsStyle(PanStyle::Mode | PanStyle::Moving));
+  for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(0, figure->Window().flag) << figure->GetObjectID();
+
+  platform::test::KeyDown(VK_CONTROL);
+  platform::test::Pump();
+  const int ctrlEnter = pane->OnKeyDown(VK_RETURN, 1, 0, &view);
+  platform::test::KeyUp(VK_CONTROL);
+  platform::test::Pump();
+  EXPECT_EQ(2, ctrlEnter);
+  EXPECT_NE(2, pane->OnKeyDown(VK_RETURN, 1, 0, &view));
+}
+
+}  // namespace techcommands_tests
