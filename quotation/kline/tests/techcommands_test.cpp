@@ -926,6 +926,22 @@ TEST_F(TechCommandsTest, EscapeEndsThePanModeAndCtrlEnterIsLeftToTheView) {
   const uint8_t on = DragCode::PanOn;
   kline->OnDragStep(2, 0, 0, 0, 0, &on);
   ASSERT_NE(0, kline->Window().flag);
+  // a double click puts the window back over the page, still in pan mode
+  const RECT plot = kline->PlotRect();
+  const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+  const uint8_t up = DragCode::PanStep;
+  kline->OnDragStep(2, x, y, x, y - 30, &up);
+  const float low = kline->Window().low;
+  for (CDrawTechKLine* figure : pane->Figures()) figure->ScrollTo(nullptr, figure->FirstShown() - 20);
+  const uint32_t crosshair = GetPublicData()->chartFlags & KLineCross::Mode;
+  EXPECT_EQ(1, pane->OnLButtonDblClk(0, x, y, &view));
+  EXPECT_EQ(crosshair, GetPublicData()->chartFlags & KLineCross::Mode) << "no crosshair in pan mode";
+  EXPECT_NE(0, kline->Window().flag);
+  EXPECT_NE(low, kline->Window().low);
+  double hi = 0, lo = 0;
+  ASSERT_TRUE(kline->DrawnRange(hi, lo));
+  EXPECT_NEAR(kline->max, hi, (hi - lo) / 100) << "the new page's range";
+  EXPECT_NEAR(kline->min, lo, (hi - lo) / 100);
   EXPECT_EQ(1, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view));
   EXPECT_FALSE(pane->IsStyle(PanStyle::Mode | PanStyle::Moving));
   for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(0, figure->Window().flag) << figure->GetObjectID();
