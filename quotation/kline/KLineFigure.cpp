@@ -278,6 +278,21 @@ int CDrawTechKLine::ScrollTo(CQVView* view, int first) {
   return 1;
 }
 
+void CDrawTechKLine::HoldScale(double oldMax, double oldMin) {
+  if (!indicator_ || window_.flag || !(oldMax > oldMin)) return;
+  if (max > oldMax || min < oldMin) {
+    max = std::max(max, oldMax);
+    min = std::min(min, oldMin);
+    const double r = trunc(max - min);
+    valueStep = divCount > 0 ? r / divCount / 2 : 0;
+    max = min + r;
+    return;
+  }
+  max = oldMax;
+  min = oldMin;
+  valueStep = divCount > 0 ? trunc(max - min) / divCount / 2 : 0;
+}
+
 int CDrawTechKLine::SetVertRange(double minimum, double maximum, int code) {
   const int height = plot_.bottom - plot_.top;
   if (!indicator_ || height == 0) return 0;
@@ -287,6 +302,7 @@ int CDrawTechKLine::SetVertRange(double minimum, double maximum, int code) {
   if (valueStep == 0) return 0;
   window_.flag = static_cast<int>((indicator_->GetMax() - indicator_->GetMin()) / valueStep);
   if (window_.flag == 0) return 0;
+  window_.step = valueStep;
   window_.low = static_cast<float>(minimum / valueStep);
   window_.high = window_.low + height;
   window_.value = trunc((options_ & KLineOption::PanUpper) ? window_.high : window_.low) * valueStep;
@@ -298,7 +314,9 @@ void CDrawTechKLine::ScrollBy(CQVView* view, int value, int code) {
   const int end = DrawEnd();
   switch (code) {
     case 6:
-      indicator_->CalcMaxMin(firstShown_, end);
+      // back to the page's range
+      window_ = VerticalWindow();
+      PageRange();
       break;
     case 8:
       if (window_.flag) {
@@ -621,6 +639,12 @@ bool CDrawTechKLine::DrawnRange(double& hi, double& lo) const {
   if (scaleFigure_) {
     hi = scaleFigure_->max;
     lo = scaleFigure_->min;
+  }
+  // the pan's vertical window
+  const VerticalWindow& window = scaleFigure_ ? scaleFigure_->window_ : window_;
+  if (window.flag && window.step > 0) {
+    lo = window.low * window.step;
+    hi = window.high * window.step;
   }
   if (!indicator_ && bars_) ShownBarRange(hi, lo);
   if (IsFlipped()) std::swap(hi, lo);

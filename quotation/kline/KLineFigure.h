@@ -256,6 +256,11 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // Answers how many more bars the figure could show than it has.
   int SetZoomLevel(int level, CQVView* view = nullptr, const CDrawTechKLine* source = nullptr, int shown = 0);
   int ScrollTo(CQVView* view, int first);
+  // After a push: the page's range (taken) widened to the union with the
+  // scale before (`oldMax`, `oldMin`) and made whole when it reaches
+  // beyond it, else the scale before, which never shrinks between pushes.
+  // Nothing in the pan's vertical window or without a scale before.
+  void HoldScale(double oldMax, double oldMin);
   // A range selected by a right drag from x1 to x2: from the bar before the
   // one under x1 to the one under x2 (the last drawn where there is none).
   // Over five bars or more the zoom record becomes kind 1 (the count, the
@@ -270,6 +275,15 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int OnDragRange(int x0, int y0, int x1, int y1, const uint8_t* code) override {
     return code ? ZoomRange(x0, x1, *code) : 0;
   }
+  // A step of the framework's drag loop (a pan, its start and end, a zoom
+  // by a pixel delta, the date strip's horizontal pan). Codes 5 and 6 turn
+  // the pan's vertical window on and off for every figure of the pane, 7
+  // resets it; a vertical move pans the vertical window (8, none) or zooms
+  // it (9); codes 9, 10 and 18 zoom by the horizontal delta. Otherwise the
+  // bars follow the mouse: the new first shown bar moves every figure of
+  // the pane, refused (0) when it would lie before bar 1 or leave fewer
+  // than three bars on the page. 1 when something moved.
+  int OnDragStep(int button, int x1, int y1, int x2, int y2, const uint8_t* code) override;
   // The slot of the shown bar at x (0 the first shown), -1 outside them.
   int SlotAtX(int x) const;
   void ScrollBy(CQVView* view, int value, int code = -1);
@@ -335,11 +349,14 @@ class CDrawTechKLine : public CQVMinuteFigure {
   RECT PlotRect() const { return plot_; }
   const std::vector<SlotPosition>& Positions() const { return positions_; }
   const std::vector<int>& GridY() const { return gridY_; }
-  // The vertical window of the pan.
+  // The vertical window of the pan: while its flag is set the figure draws
+  // the values from low to high (pixels of `step` value each) instead of
+  // fitting each page.
   struct VerticalWindow {
     int flag = 0;
     float low = 0, high = 0;
     double value = 0;
+    double step = 0;
   };
   const VerticalWindow& Window() const { return window_; }
   double valueStep = 0;

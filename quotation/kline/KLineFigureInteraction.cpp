@@ -93,6 +93,49 @@ int CDrawTechKLine::SlotAtX(int x) const {
   return -1;
 }
 
+int CDrawTechKLine::OnDragStep(int, int x1, int y1, int x2, int y2, const uint8_t* code) {
+  CQVView* view = GetView();
+  auto* pane = dynamic_cast<CCutTechAnalysis*>(GetParentCut());
+  std::vector<CDrawTechKLine*> figures{this};
+  if (pane && pane->HoldsFigure(this)) figures = pane->Figures();
+  const int c = code ? *code : -1;
+  auto redraw = [view, pane, this] {
+    if (!view) return;
+    if (pane) view->RedrawObject(pane);
+    else view->RedrawObject(this);
+  };
+  // the pan's vertical window on, off or back over the page's range
+  if (c == DragCode::PanOn || c == DragCode::PanEnd || c == 7) {
+    const int first = firstShown_;
+    for (CDrawTechKLine* figure : figures) figure->ScrollBy(view, first, c);
+    redraw();
+    return 1;
+  }
+  if (c != DragCode::BottomStrip && c != DragCode::BottomStripRight && y1 != y2) {
+    // the figure of the region that shows the value axis (an overlay's scale figure)
+    CDrawTechKLine* axis = this;
+    for (CDrawTechKLine* figure : figures)
+      if (figure == scaleFigure_) axis = figure;
+    axis->ScrollBy(view, y1 - y2, c == DragCode::PanStep ? 11 : 8);
+    redraw();
+  }
+  if (c == DragCode::PanStep || c == DragCode::PanStart || c == DragCode::BottomStripRight) {
+    ScrollBy(view, x1 - x2, c);
+    return 1;
+  }
+  const int h = SlotAtX(x1), g = SlotAtX(x2);
+  // a point beside the bars names no bar to follow
+  if (h < 0 || g < 0 || h == g) return 0;
+  const int first = firstShown_ + h - g;
+  if (first < 1 || first >= DrawEnd() - 2) return 0;
+  for (CDrawTechKLine* figure : figures) {
+    if (figure->GetIndicator()) figure->ScrollBy(nullptr, first, c == DragCode::BottomStrip ? c : -1);
+    else figure->ScrollTo(nullptr, first);
+  }
+  redraw();
+  return 1;
+}
+
 int CDrawTechKLine::Zoom(int delta, int, int, int code) {
   if (code != 9 && code != 10 && code != 18) return 0;
   // narrower bars need bars beyond the page on the side they uncover

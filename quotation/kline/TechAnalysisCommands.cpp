@@ -703,6 +703,11 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
   if (!figure || !::PtInRect(&plot, POINT{x, y})) return CCutBase::OnLButtonDblClk(flags, x, y, view);
   if (view && !ownView_) SetView(view);
   if (figure == FindFigure(KLineFigureId::KLine) && OnMarkDoubleClick(figure, x, y, view ? view : ownView_)) return 1;
+  // in pan mode a double click puts the vertical windows back over the page
+  if (IsStyle(PanStyle::Mode)) {
+    const uint8_t reset = 7;
+    return figure->OnDragStep(0, x, y, x, y, &reset);
+  }
   ToggleCrossCursor(view);
   if ((GetPublicData()->chartFlags & KLineCross::Mode) && figure->DataCount() > 0)
     MoveCursorTo(std::max(0, std::min(figure->IndexOfPoint(x, y, false), figure->DataCount() - 1)), y);

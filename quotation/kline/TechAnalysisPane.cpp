@@ -639,6 +639,22 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
     FigureMenuRequest request = PeriodMenu(view->LPtoDPPoint(POINT{x, y}));
     if (view->OnObjectCommand(FigureMenu::Periods, &request)) return 1;
   }
+  // a press in the date band under a plot pans the bars horizontally; one
+  // on a plot pans them while the view is in pan mode
+  const bool panMode = IsStyle(PanStyle::Mode);
+  for (CDrawTechKLine* figure : figures_) {
+    if (!figure->IsVisible() || figure->GetScaleFigure() || !figure->GetView()) continue;
+    RECT area{};
+    figure->GetObjectRect(area);
+    const RECT plot = figure->PlotRect();
+    const POINT point{x, y};
+    uint8_t code = 0;
+    if (x >= plot.left && x < plot.right && y > plot.bottom && y < area.bottom) code = DragCode::BottomStrip;
+    else if (panMode && ::PtInRect(&plot, point)) code = 1;
+    if (code == 0) continue;
+    figure->TrackDrag(1, x, y, &code);
+    return 1;
+  }
   return CCutBase::OnLButtonDown(flags, x, y, view);
 }
 
@@ -748,6 +764,16 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view
   // the active figure's selected line study first (Delete removes it)
   if (CDrawTechKLine* active = ActiveFigure())
     if (int answer = active->OnKeyDown(key, repeat, flags, view)) return answer;
+  // Escape ends the pan mode: every figure back to its page's range
+  if (key == VK_ESCAPE && IsStyle(PanStyle::Mode)) {
+    RemoveStyle(PanStyle::Moving | PanStyle::Started);
+    for (CDrawTechKLine* figure : figures_) figure->ScrollBy(nullptr, figure->FirstShown(), DragCode::PanEnd);
+    RemoveStyle(PanStyle::Mode);
+    if (ownView_) ownView_->RedrawObject(this);
+    return 1;
+  }
+  // Ctrl+Enter is the page view's (the overlay of the keyboard wizard's instrument)
+  if (key == VK_RETURN && ::GetKeyState(VK_CONTROL) < 0 && ownView_) return 2;
   return HandleCommand(key, 0, 0);
 }
 
@@ -1130,6 +1156,10 @@ void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
   const int before = static_cast<int>(working_.size());
   const bool atNewest = cursor_ < 0 || cursor_ >= before - 1;
   const int firstShown = mainFigure_ ? mainFigure_->FirstShown() : 0;
+  // a push keeps the figures' scales unless its bars reach beyond them
+  std::vector<std::pair<double, double>> scales;
+  if (keepPosition)
+    for (const CDrawTechKLine* figure : figures_) scales.emplace_back(figure->max, figure->min);
   formulabridge::ChangeSharedSourceStyle(SourceForward | SourceBackward,
                                          DataSourceExRightsBits(GetPublicData()->chartFlags));
   staticShown_ = false;
@@ -1152,9 +1182,16 @@ void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
     else if (followNewData && targetDate_ >= 0 && cursor_ >= 0) first = std::min(first, cursor_);
     // the cursor bar comes onto the page, unless the page stays
     if (!keepPosition && cursor_ >= 0 && cursor_ >= first + shown) first = cursor_ - shown + 1;
-    for (CDrawTechKLine* figure : figures_) {
+    // a pushed bar just past the page scrolls it, five positions left free at its right
+    const int count = static_cast<int>(working_.size());
+    const bool scrolls = keepPosition && before > 0 && count - first - 2 < shown && shown < count - first;
+    if (scrolls) first = count - shown + 5;
+    for (size_t i = 0; i < figures_.size(); ++i) {
+      CDrawTechKLine* figure = figures_[i];
       figure->SetCursorIndex(cursor_ >= 0 && cursor_ < figure->DataCount() ? cursor_ : figure->DataCount() - 1);
       figure->ScrollTo(nullptr, first);
+      if (keepPosition && !scrolls && before > 0 && i < scales.size())
+        figure->HoldScale(scales[i].first, scales[i].second);
     }
   }
   SyncDataSource();

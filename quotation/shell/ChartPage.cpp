@@ -138,12 +138,14 @@ CChartPage* CChartPage::Of(CWnd* window) {
 }
 
 namespace {
-// The page whose figure menus wait for the message loop.
+// The pages whose figure menus and date-band drag wait for the message loop.
 CChartPage* g_figureMenusPage = nullptr;
+CChartPage* g_panPage = nullptr;
 }  // namespace
 
 CChartPage::~CChartPage() {
   if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
+  if (g_panPage == this) g_panPage = nullptr;
   ReleasePanes();
 }
 
@@ -497,6 +499,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateLineStudy();
     DemonstrateKLineCommands();
     DemonstrateKLineFigureMenus();
+    DemonstrateKLinePan();
     DemonstrateStarField();
   }
 
@@ -759,6 +762,55 @@ void CChartPage::ClickKLineFigureMenus() {
   else platform::test::SetModalHandler({});
   printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
          ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
+  fflush(stdout);
+}
+
+void CChartPage::DemonstrateKLinePan() {
+  if (!getenv("QUOTATION_KLINE_PAN") || m_panDemonstrated) return;
+  m_panDemonstrated = true;
+  // from the message loop, as the user's drag comes
+  g_panPage = this;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CChartPage* page = g_panPage;
+    g_panPage = nullptr;
+    if (page) page->DragKLineDateBand();
+  });
+}
+
+void CChartPage::DragKLineDateBand() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  CDrawTechKLine* main = kline->GetMainFigure();
+  if (!main) return;
+  // wider bars until some lie before the page
+  for (int i = 0; i < 8 && main->FirstShown() < 10; ++i) view->SendMessage(WM_KEYDOWN, VK_UP, 0);
+  // the date band under the last figure's plot
+  CDrawTechKLine* last = nullptr;
+  for (CDrawTechKLine* figure : kline->Figures()) {
+    RECT area{};
+    figure->GetObjectRect(area);
+    if (figure->IsVisible() && !figure->GetScaleFigure() && area.bottom - figure->PlotRect().bottom > 3) last = figure;
+  }
+  const int before = main->FirstShown();
+  int after = before;
+  if (last && last->Positions().size() > 8) {
+    const RECT plot = last->PlotRect();
+    RECT area{};
+    last->GetObjectRect(area);
+    const int y = (plot.bottom + area.bottom) / 2;
+    // from the sixth bar to the second: four bars to the right, older ones come in
+    const POINT from = view->LPtoDPPoint(POINT{static_cast<int>(last->Positions()[5].x), y});
+    const POINT to = view->LPtoDPPoint(POINT{static_cast<int>(last->Positions()[9].x), y});
+    HWND window = view->GetSafeHwnd();
+    ::PostMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    ::PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    after = main->FirstShown();
+  }
+  printf("Quotation: the K-line date band of %s pans the bars from %d to %d, %d of %d shown\n", ChartInstrument, before,
+         after, main->ShownCount(), main->DataCount());
   fflush(stdout);
 }
 

@@ -104,6 +104,11 @@ class CChartPage : public FramePageContent {
   // commands carried out, and the figure's axis and the pane's period traced.
   void DemonstrateKLineFigureMenus();
   void ClickKLineFigureMenus();
+  // QUOTATION_KLINE_PAN: the bars widened by the Up key until some lie
+  // before the page, then a left drag along the date band under the last
+  // figure, and the page's first bar before and after traced.
+  void DemonstrateKLinePan();
+  void DragKLineDateBand();
   // QUOTATION_STAR_FIELD: the K-line page's star-field command (30035), the
   // page's star field then asked for its report and drawn.
   void DemonstrateStarField();
@@ -126,6 +131,7 @@ class CChartPage : public FramePageContent {
   bool m_studyDemonstrated = false;
   bool m_commandsDemonstrated = false;
   bool m_figureMenusDemonstrated = false;
+  bool m_panDemonstrated = false;
   bool m_starFieldDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;

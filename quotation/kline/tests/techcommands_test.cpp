@@ -831,3 +831,128 @@ TEST_F(TechCommandsTest, ATitleShowsTheSmartTipOfItsFormulasNotes) {
 }
 
 }  // namespace techcommands_tests
+
+namespace techcommands_tests {
+
+// A drag's steps: the bars follow the mouse on every figure of the pane,
+// refused where the page would start before bar 1 or keep fewer than three
+// bars; the pan's vertical window moves, zooms and goes back to the page.
+TEST_F(TechCommandsTest, DragStepsPanTheFiguresWithinTheirLimitsAndMoveTheVerticalWindow) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int shown = kline->ShownCount();
+  ASSERT_GT(shown, 30);
+  const RECT plot = kline->PlotRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  auto xOf = [kline](int slot) { return static_cast<int>(kline->Positions()[slot].x); };
+  auto scrollAll = [this](int first) {
+    for (CDrawTechKLine* figure : pane->Figures()) figure->ScrollTo(nullptr, first);
+  };
+  const uint8_t strip = DragCode::BottomStrip;
+  struct Case {
+    int first;     // before the step
+    int from, to;  // slots under the press and the mouse
+    int answer;
+    int after;  // the first shown bar of every figure
+  } cases[] = {
+      {100, 20, 15, 1, 105},                        // to the left: newer bars
+      {100, 15, 20, 1, 95},                         // to the right: older bars
+      {100, 12, 12, 0, 100},                        // within one bar
+      {3, 10, 12, 1, 1},                            // to bar 1
+      {3, 10, 13, 0, 3},                            // before bar 1: refused
+      {200 - shown, shown - 1, 2, 1, 197},          // three bars left on the page
+      {200 - shown, shown - 1, 1, 0, 200 - shown},  // two: refused
+  };
+  for (const Case& c : cases) {
+    scrollAll(c.first);
+    EXPECT_EQ(c.answer, kline->OnDragStep(1, xOf(c.from), y, xOf(c.to), y, &strip)) << c.first << ": " << c.from;
+    for (CDrawTechKLine* figure : pane->Figures())
+      EXPECT_EQ(c.after, figure->FirstShown()) << c.first << ": " << c.from << " -> " << c.to;
+  }
+  scrollAll(100);
+  EXPECT_EQ(0, kline->OnDragStep(1, plot.right + 5, y, xOf(3), y, &strip)) << "beside the bars";
+  EXPECT_EQ(100, kline->FirstShown());
+
+  // pan mode: the vertical window starts on the page's range and moves with the mouse
+  double hi = 0, lo = 0;
+  ASSERT_TRUE(kline->DrawnRange(hi, lo));
+  const uint8_t on = DragCode::PanOn, off = DragCode::PanEnd, zoom = DragCode::PanStep;
+  EXPECT_EQ(1, kline->OnDragStep(2, 0, 0, 0, 0, &on));
+  for (CDrawTechKLine* figure : pane->Figures())
+    if (figure->GetIndicator()) EXPECT_NE(0, figure->Window().flag) << figure->GetObjectID();
+  double panHi = 0, panLo = 0;
+  ASSERT_TRUE(kline->DrawnRange(panHi, panLo));
+  EXPECT_NEAR(hi, panHi, (hi - lo) / 100);
+  EXPECT_NEAR(lo, panLo, (hi - lo) / 100);
+  kline->SetChartOptions(0);
+  const float low = kline->Window().low, high = kline->Window().high;
+  // the mouse up by 10 pixels: lower values come into view; the bars move too
+  EXPECT_EQ(1, kline->OnDragStep(1, xOf(20), y, xOf(18), y - 10, nullptr));
+  EXPECT_EQ(low - 10, kline->Window().low);
+  EXPECT_EQ(high - 10, kline->Window().high);
+  EXPECT_EQ(102, kline->FirstShown());
+  ASSERT_TRUE(kline->DrawnRange(panHi, panLo));
+  EXPECT_LT(panLo, lo);
+  // a right drag's step zooms the window: one bound only, the lower
+  // unless the chart options name the upper
+  kline->SetChartOptions(0);
+  EXPECT_EQ(1, kline->OnDragStep(2, xOf(20), y, xOf(20), y - 4, &zoom));
+  EXPECT_EQ(low - 14, kline->Window().low);
+  EXPECT_EQ(high - 10, kline->Window().high);
+  kline->SetChartOptions(KLineOption::PanUpper);
+  EXPECT_EQ(1, kline->OnDragStep(2, xOf(20), y, xOf(20), y - 4, &zoom));
+  EXPECT_EQ(low - 14, kline->Window().low);
+  EXPECT_EQ(high - 14, kline->Window().high);
+  // the pan's end: every figure back to its page's range
+  EXPECT_EQ(1, kline->OnDragStep(2, 0, 0, 0, 0, &off));
+  for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(0, figure->Window().flag) << figure->GetObjectID();
+  ASSERT_TRUE(kline->DrawnRange(panHi, panLo));
+  EXPECT_EQ(kline->max, panHi);
+  EXPECT_EQ(kline->min, panLo);
+}
+
+}  // namespace techcommands_tests
+
+namespace techcommands_tests {
+
+// Escape leaves the pan mode (every figure back to its page's range);
+// Ctrl+Enter is left to the page view, plain Enter stays the pane's.
+TEST_F(TechCommandsTest, EscapeEndsThePanModeAndCtrlEnterIsLeftToTheView) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  pane->SetView(&view);
+  EXPECT_EQ(0, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view)) << "outside the pan mode, nothing to end";
+  pane->AddStyle(PanStyle::Mode | PanStyle::Moving);
+  const uint8_t on = DragCode::PanOn;
+  kline->OnDragStep(2, 0, 0, 0, 0, &on);
+  ASSERT_NE(0, kline->Window().flag);
+  // a double click puts the window back over the page, still in pan mode
+  const RECT plot = kline->PlotRect();
+  const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+  const uint8_t up = DragCode::PanStep;
+  kline->OnDragStep(2, x, y, x, y - 30, &up);
+  const float low = kline->Window().low;
+  for (CDrawTechKLine* figure : pane->Figures()) figure->ScrollTo(nullptr, figure->FirstShown() - 20);
+  const uint32_t crosshair = GetPublicData()->chartFlags & KLineCross::Mode;
+  EXPECT_EQ(1, pane->OnLButtonDblClk(0, x, y, &view));
+  EXPECT_EQ(crosshair, GetPublicData()->chartFlags & KLineCross::Mode) << "no crosshair in pan mode";
+  EXPECT_NE(0, kline->Window().flag);
+  EXPECT_NE(low, kline->Window().low);
+  double hi = 0, lo = 0;
+  ASSERT_TRUE(kline->DrawnRange(hi, lo));
+  EXPECT_NEAR(kline->max, hi, (hi - lo) / 100) << "the new page's range";
+  EXPECT_NEAR(kline->min, lo, (hi - lo) / 100);
+  EXPECT_EQ(1, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view));
+  EXPECT_FALSE(pane->IsStyle(PanStyle::Mode | PanStyle::Moving));
+  for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(0, figure->Window().flag) << figure->GetObjectID();
+
+  platform::test::KeyDown(VK_CONTROL);
+  platform::test::Pump();
+  const int ctrlEnter = pane->OnKeyDown(VK_RETURN, 1, 0, &view);
+  platform::test::KeyUp(VK_CONTROL);
+  platform::test::Pump();
+  EXPECT_EQ(2, ctrlEnter);
+  EXPECT_NE(2, pane->OnKeyDown(VK_RETURN, 1, 0, &view));
+}
+
+}  // namespace techcommands_tests

@@ -2171,3 +2171,53 @@ TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   pane.reset();
   SetBaseMainFrame(&view, nullptr);
 }
+
+namespace techpane_tests {
+
+// Pushes keep the scale unless the newest bar reaches beyond it; a new bar
+// just past the page scrolls it, five positions left free at its right,
+// and a new bar still on the page leaves the page.
+TEST_F(TechPaneTest, APushKeepsTheScaleUnlessItWidensAndANewBarPastThePageLeavesFiveFreePositions) {
+  Make(GoldType, "AU9999");
+  const std::vector<KLineBar> days = RisingDays(300);
+  Answer(days);
+  CDrawTechKLine* main = pane->GetMainFigure();
+  const int shown = main->ShownCount();
+  ASSERT_GT(shown, 20);
+  ASSERT_EQ(300 - shown, main->FirstShown()) << "the newest bar ends the page";
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  bourse->date = static_cast<int>(days.back().date);
+  const CodeInfo gold = pane->GetStock()->codeInfo;
+  auto push = [this](const TechQuote& quote) {
+    const Bytes bytes = PushBytes({quote});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({gold, 30, 7990, 8010, 1000})) << "the totals";
+  const double hi = main->max, lo = main->min;
+  ASSERT_GE(hi, 8010);
+  // the newest bar falls back: the page's range would narrow, the scale stays
+  ASSERT_EQ(1, push({gold, 31, 7985, 7990, 1500}));
+  EXPECT_EQ(7990, pane->Working().back().high);
+  EXPECT_EQ(hi, main->max);
+  EXPECT_EQ(lo, main->min);
+  // a higher high widens it
+  ASSERT_EQ(1, push({gold, 32, 8300, 8400, 1600}));
+  EXPECT_GE(main->max, 8400);
+  EXPECT_EQ(lo, main->min);
+  EXPECT_EQ(300 - shown, main->FirstShown());
+  // the next day's bar lies one position past the page
+  bourse->date = static_cast<int>(days.back().date + 1);
+  ASSERT_EQ(1, push({gold, 2, 8300, 8310, 1700}));
+  ASSERT_EQ(301u, pane->Working().size());
+  for (CDrawTechKLine* figure : pane->Figures())
+    if (figure->IsVisible()) EXPECT_EQ(301 - shown + 5, figure->FirstShown()) << figure->GetObjectID();
+  // another one on the page: the page stays
+  bourse->date = static_cast<int>(days.back().date + 2);
+  ASSERT_EQ(1, push({gold, 2, 8320, 8330, 1800}));
+  ASSERT_EQ(302u, pane->Working().size());
+  EXPECT_EQ(301 - shown + 5, main->FirstShown());
+  EXPECT_EQ(301, pane->GetCursorIndex()) << "the cursor follows the newest bar";
+}
+
+}  // namespace techpane_tests

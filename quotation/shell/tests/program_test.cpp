@@ -383,6 +383,21 @@ TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoi
   EXPECT_EQ("value axis 1 menu, percentage axis; period label 1 menu, period 6 to 7", line);
 }
 
+// A left drag along the date band under the K-line pane's last figure pans
+// the bars: four bars to the right bring four older ones onto the page.
+TEST_F(ProgramTest, ALeftDragAlongTheKLineDateBandPansTheBars) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PAN=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the K-line date band of AUTD pans the bars from ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  int before = -1, after = -1, shown = 0, count = 0;
+  ASSERT_EQ(4, sscanf(out.c_str() + at + head.size(), "%d to %d, %d of %d", &before, &after, &shown, &count)) << out;
+  ASSERT_GE(before, 5) << "bars before the page: " << shown << " of " << count;
+  EXPECT_EQ(before - 4, after);
+}
+
 // The chart page's star-field command shows the star field the program's
 // factory makes: it asks the server for its report and draws its title;
 // its menu offers the profile's ten X and ten Y columns.
