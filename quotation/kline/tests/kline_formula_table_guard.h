@@ -5,6 +5,7 @@
 // keys when it is made and takes out every key added since when it goes.
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formulary/engine/FormulaMaps.h"
@@ -16,13 +17,20 @@ class KLineFormulaTableGuard {
   ~KLineFormulaTableGuard() {
     CMapVariabile* table = GetPublicData()->GetFormulaTable();
     if (!table) return;
-    for (const std::string& key : Keys()) {
-      if (kept_.count(key)) continue;
+    // the keys added since, with their values as the table holds them
+    std::vector<std::pair<std::string, CValue*>> added;
+    POSITION at = table->GetStartPosition();
+    while (at) {
+      CString key;
       CValue* value = nullptr;
+      table->GetNextAssoc(at, key, value);
+      if (!kept_.count(key.GetString())) added.emplace_back(key.GetString(), value);
+    }
+    for (const auto& [key, value] : added) {
       // the value stays allocated, kept until the program ends: a formula's
       // compiled state may still point at it (the tests' own removals leave
       // theirs the same way)
-      if (table->Lookup(key.c_str(), value)) {
+      if (value) {
         table->RemoveFromOrder(value);
         Retired().push_back(value);
       }
@@ -33,9 +41,11 @@ class KLineFormulaTableGuard {
   KLineFormulaTableGuard& operator=(const KLineFormulaTableGuard&) = delete;
 
  private:
+  // never destroyed, so that the values stay reachable through the
+  // program's end (the leak check runs after the static destructors)
   static std::vector<CValue*>& Retired() {
-    static std::vector<CValue*> values;
-    return values;
+    static auto* values = new std::vector<CValue*>;
+    return *values;
   }
   static std::set<std::string> Keys() {
     std::set<std::string> keys;
