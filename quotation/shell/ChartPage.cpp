@@ -140,10 +140,13 @@ CChartPage* CChartPage::Of(CWnd* window) {
 namespace {
 // The page whose figure menus wait for the message loop.
 CChartPage* g_figureMenusPage = nullptr;
+// The page whose export waits for the message loop.
+CChartPage* g_exportPage = nullptr;
 }  // namespace
 
 CChartPage::~CChartPage() {
   if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
+  if (g_exportPage == this) g_exportPage = nullptr;
   ReleasePanes();
 }
 
@@ -498,6 +501,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLineCommands();
     DemonstrateKLineFigureMenus();
     DemonstrateStarField();
+    DemonstrateKLineExport();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -757,6 +761,52 @@ void CChartPage::ClickKLineFigureMenus() {
   else platform::test::SetModalHandler({});
   printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
          ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
+  fflush(stdout);
+}
+
+void CChartPage::DemonstrateKLineExport() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  CWnd* main = AfxGetMainWnd();
+  if (!getenv("QUOTATION_KLINE_EXPORT") || m_exportDemonstrated || !kline || !view || !main ||
+      !::IsWindow(view->GetSafeHwnd()))
+    return;
+  m_exportDemonstrated = true;
+  // the command comes from the message loop, as the user's does: the
+  // dialog's loop inside the handler of an answer would take the answers
+  // after it
+  g_exportPage = this;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CChartPage* page = g_exportPage;
+    g_exportPage = nullptr;
+    if (page) page->ExportKLinePage();
+  });
+}
+
+void CChartPage::ExportKLinePage() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CWnd* main = AfxGetMainWnd();
+  if (!kline || !main) return;
+  // the export dialog takes the file it proposes, as the user's OK does
+  platform::test::SetModalHandler([](HWND modal) {
+    if (platform::test::Text(modal) == "导出文件") ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  // from the main frame, as the menu sends it: the page frame hands it to
+  // its active page
+  main->SendMessage(WM_COMMAND, 30051);
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  const CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!getenv("QUOTATION_TRACE") || !figure) return;
+  const int first = figure->FirstShown(), end = std::min(figure->DataCount(), first + figure->ShownCount());
+  const std::vector<KLineBar>& bars = kline->Working();
+  if (first >= end || end > static_cast<int>(bars.size())) return;
+  const StockUserInfo* stock = kline->GetStock();
+  const int unit = stock ? GetPriceUnit(&stock->codeInfo) : 0;
+  printf("Quotation: the K-line page of %s exported, bars %d to %d of %d shown, the first of %u closing at %.3f\n",
+         ChartInstrument, first, end - 1, static_cast<int>(bars.size()), bars[first].date,
+         unit ? bars[first].close / static_cast<double>(unit) : 0.0);
   fflush(stdout);
 }
 
