@@ -2344,4 +2344,31 @@ TEST_F(TechPaneTest, BarTimesShowInTheFormOfThePeriod) {
     ASSERT_EQ(c.period, pane->PeriodKind());
     EXPECT_EQ(c.shown, std::string(pane->FormatTimeText(c.text).GetString())) << c.period << " " << c.text;
   }
+  // the multi-period of the profile: seconds and minutes have forms of
+  // their own, multi-days the day form
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  const struct {
+    int kind;
+    const char* text;
+    const char* shown;
+  } multi[] = {
+      {2, "1218143507", "12/18-14:35:07"},   {1, "3612181435", "2026/12/18-14:35"}, {0, "20261218", "2026/12/18,五"},
+      {1, "0xD74D83BB", "2026/12/18-14:35"},  // a hexadecimal text reads as its number
+      {0, "0115224542", "2026/12/18,五"},     // an octal one too
+  };
+  for (const auto& m : multi) {
+    app->WriteProfileInt("多日线天数", "多周期类型", m.kind);
+    Make(GoldType, "AU9999", 3, 9);
+    ASSERT_EQ(9, pane->PeriodKind());
+    EXPECT_EQ(m.shown, std::string(pane->FormatTimeText(m.text).GetString())) << m.kind << " " << m.text;
+  }
+  pane.reset();
+  app->m_pszProfileName = before;
 }
