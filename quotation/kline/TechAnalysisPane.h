@@ -256,6 +256,25 @@ class CCutTechAnalysis : public CCutBase {
   // lines; nothing for a hidden figure.
   std::vector<TitleItem> TitleItemsOf(const CDrawTechKLine* figure) const;
 
+  // ---- text export and time texts
+  // The page's export: kind 2 the base's picture; 0 (two tabs after every
+  // head and value but the date) and 1 (one tab) the text file: the head
+  // line, the column line with every figure's indicator columns (hidden
+  // figures too), one line per bar on the page with the indicators' values,
+  // then, with overlays, "以下为叠加股票行情数据" and each overlay's bars.
+  // "保存失败" and -1 without an instrument, without a main item or when the
+  // file cannot be made; -1 silently without a main frame; 1 when written.
+  int Export(const char* fileName, int kind, CWnd* window) override;
+  // The export's text (GBK, CR LF); `made` false and empty without an
+  // instrument or a main item.
+  CString ExportText(int kind, bool* made = nullptr) const;
+  // A bar time (decimal, or 0x/0 prefixed) in its display form by the
+  // period: "MM/DD-hh:mm:ss" for multi-seconds, "YYYY/MM/DD-hh:mm" for
+  // multi-minutes, "YYYY/MM/DD,W" for the day periods and
+  // "YYYY/MM/DD/hh:mm,W" for the minute periods (W the weekday character);
+  // empty for an empty text or 0; the text itself when it has no form.
+  CString FormatTimeText(const CString& text) const;
+
   // ---- periods and instruments
   int SetPeriod(int kind, StockUserInfo* stock, int force);
   void ChangeStock(StockUserInfo* stock) override { ChangeStockTo(stock); }

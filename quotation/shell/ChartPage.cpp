@@ -141,11 +141,14 @@ namespace {
 // The pages whose figure menus and date-band drag wait for the message loop.
 CChartPage* g_figureMenusPage = nullptr;
 CChartPage* g_panPage = nullptr;
+// The page whose export waits for the message loop.
+CChartPage* g_exportPage = nullptr;
 }  // namespace
 
 CChartPage::~CChartPage() {
   if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
   if (g_panPage == this) g_panPage = nullptr;
+  if (g_exportPage == this) g_exportPage = nullptr;
   ReleasePanes();
 }
 
@@ -501,6 +504,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLineFigureMenus();
     DemonstrateKLinePan();
     DemonstrateStarField();
+    DemonstrateKLineExport();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -811,6 +815,52 @@ void CChartPage::DragKLineDateBand() {
   }
   printf("Quotation: the K-line date band of %s pans the bars from %d to %d, %d of %d shown\n", ChartInstrument, before,
          after, main->ShownCount(), main->DataCount());
+  fflush(stdout);
+}
+
+void CChartPage::DemonstrateKLineExport() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  CWnd* main = AfxGetMainWnd();
+  if (!getenv("QUOTATION_KLINE_EXPORT") || m_exportDemonstrated || !kline || !view || !main ||
+      !::IsWindow(view->GetSafeHwnd()))
+    return;
+  m_exportDemonstrated = true;
+  // the command comes from the message loop, as the user's does: the
+  // dialog's loop inside the handler of an answer would take the answers
+  // after it
+  g_exportPage = this;
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CChartPage* page = g_exportPage;
+    g_exportPage = nullptr;
+    if (page) page->ExportKLinePage();
+  });
+}
+
+void CChartPage::ExportKLinePage() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CWnd* main = AfxGetMainWnd();
+  if (!kline || !main) return;
+  // the export dialog takes the file it proposes, as the user's OK does
+  platform::test::SetModalHandler([](HWND modal) {
+    if (platform::test::Text(modal) == "导出文件") ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  // from the main frame, as the menu sends it: the page frame hands it to
+  // its active page
+  main->SendMessage(WM_COMMAND, 30051);
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  const CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!getenv("QUOTATION_TRACE") || !figure) return;
+  const int first = figure->FirstShown(), end = std::min(figure->DataCount(), first + figure->ShownCount());
+  const std::vector<KLineBar>& bars = kline->Working();
+  if (first >= end || end > static_cast<int>(bars.size())) return;
+  const StockUserInfo* stock = kline->GetStock();
+  const int unit = stock ? GetPriceUnit(&stock->codeInfo) : 0;
+  printf("Quotation: the K-line page of %s exported, bars %d to %d of %d shown, the first of %u closing at %.3f\n",
+         ChartInstrument, first, end - 1, static_cast<int>(bars.size()), bars[first].date,
+         unit ? bars[first].close / static_cast<double>(unit) : 0.0);
   fflush(stdout);
 }
 

@@ -112,6 +112,11 @@ class CChartPage : public FramePageContent {
   // QUOTATION_STAR_FIELD: the K-line page's star-field command (30035), the
   // page's star field then asked for its report and drawn.
   void DemonstrateStarField();
+  // QUOTATION_KLINE_EXPORT: the K-line page's export (30051), its dialog
+  // answered with OK (the file it proposes, a text file), and the bars the
+  // page shows traced.
+  void DemonstrateKLineExport();
+  void ExportKLinePage();
   void ReleasePanes();
 
   CQVChildFrame* m_frame = nullptr;
@@ -133,6 +138,7 @@ class CChartPage : public FramePageContent {
   bool m_figureMenusDemonstrated = false;
   bool m_panDemonstrated = false;
   bool m_starFieldDemonstrated = false;
+  bool m_exportDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

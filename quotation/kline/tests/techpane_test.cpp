@@ -2221,3 +2221,204 @@ TEST_F(TechPaneTest, APushKeepsTheScaleUnlessItWidensAndANewBarPastThePageLeaves
 }
 
 }  // namespace techpane_tests
+
+namespace {
+// Three days of prices in thousandths with amounts that round.
+std::vector<KLineBar> ExportDays() {
+  std::vector<KLineBar> bars = RisingDays(3);
+  const int32_t amounts[] = {123456789, 5, 0};
+  for (int i = 0; i < 3; ++i) bars[i].amount = amounts[i];
+  bars[0].open = 250;  // prints as 0.250
+  return bars;
+}
+// The test market's instruments get names (the market has none).
+void NameExportStocks() {
+  const struct {
+    uint16_t type;
+    const char* code;
+    const char* name;
+  } names[] = {{GoldType, "AU9999", "黄金9999"}, {GoldType, "AG9999", "白银9999"}, {FuturesType, "CU2601", "沪铜2601"}};
+  for (const auto& n : names) {
+    const CodeInfo key = MakeCode(n.type, n.code);
+    if (StockUserInfo* stock = GetStockByCodeInfo(&key, 0)) SetFixedText(stock->name, sizeof stock->name, n.name);
+  }
+}
+}  // namespace
+
+// The export's text: the head and column lines, the bars with every
+// figure's indicator values (a hidden figure's too), by kind one or two
+// tabs after every cell but the date.
+TEST_F(TechPaneTest, TheTextExportWritesTheBarsAndEveryIndicatorWithTheKindsSeparators) {
+  SetIndicatorText("PAIR", "UP:C;DN:O;");
+  NameExportStocks();
+  Make(GoldType, "AU9999", 2);
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"PAIR"}});
+  Answer(ExportDays());
+  pane->FindFigureByName("PAIR")->Show(0, nullptr);
+  struct Case {
+    int kind;
+    const char* text;
+  } cases[] = {
+      {0,
+       "股票名:黄金9999\t股票代码:AU9999\r\n"
+       "日期\t\t开盘价\t\t最高价\t\t最低价\t\t收盘价\t\t成交量\t\t成交额\t\tPAIR.UP\t\tPAIR.DN\t\t\r\n"
+       "20260101\t0.250\t\t5.020\t\t4.975\t\t5.000\t\t100\t\t12345.679\t\t5.000\t\t0.250\t\t\r\n"
+       "20260102\t5.005\t\t5.030\t\t4.985\t\t5.010\t\t101\t\t0.001\t\t5.010\t\t5.005\t\t\r\n"
+       "20260103\t5.015\t\t5.040\t\t4.995\t\t5.020\t\t102\t\t0.000\t\t5.020\t\t5.015\t\t\r\n"},
+      {1,
+       "股票名:黄金9999\t股票代码:AU9999\r\n"
+       "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\tPAIR.UP\tPAIR.DN\t\r\n"
+       "20260101\t0.250\t5.020\t4.975\t5.000\t100\t12345.679\t5.000\t0.250\t\r\n"
+       "20260102\t5.005\t5.030\t4.985\t5.010\t101\t0.001\t5.010\t5.005\t\r\n"
+       "20260103\t5.015\t5.040\t4.995\t5.020\t102\t0.000\t5.020\t5.015\t\r\n"},
+  };
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  for (const Case& c : cases) {
+    const std::string path = folder->Native("kline" + std::to_string(c.kind) + ".txt");
+    EXPECT_EQ(1, pane->Export(path.c_str(), c.kind, nullptr)) << c.kind;
+    EXPECT_EQ(c.text, ReadFileBytes(path)) << c.kind;
+  }
+  SetBaseMainFrame(&view, nullptr);
+  SetIndicatorText("PAIR", nullptr);
+}
+
+// Overlays follow the main section behind the marker, each with its own
+// head, its columns without indicators and its bars aligned to the main
+// dates; an export of many bars writes only the bars on the page.
+TEST_F(TechPaneTest, TheTextExportAppendsTheOverlaysAndWritesOnlyTheBarsOnThePage) {
+  NameExportStocks();
+  Make(GoldType, "AU9999", 1);
+  pane->ApplyFigureList(false, FigureList{{"KLINE"}});
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(GoldType, "AG9999")));
+  ASSERT_NE(nullptr, pane->AddOverlay(Stock(FuturesType, "CU2601")));
+  pane->RequestData();
+  const std::vector<KLineBar> days = ExportDays();
+  Answer(days);
+  std::vector<KLineBar> silver{days[1]};
+  silver[0].open = silver[0].high = silver[0].low = silver[0].close = 7000;
+  silver[0].volume = 7;
+  silver[0].amount = 70000;
+  const CodeInfo code = MakeCode(GoldType, "AG9999");
+  const Bytes answer = KLineAnswerBytes(0x0400, pane->LastSerial(), pane->Road().Key(), code, silver);
+  ASSERT_EQ(1, pane->TakeAnswer(answer.data(), answer.size(), &view));
+  const std::string main =
+      "股票名:黄金9999\t股票代码:AU9999\r\n"
+      "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n"
+      "20260101\t0.250\t5.020\t4.975\t5.000\t100\t12345.679\t\r\n"
+      "20260102\t5.005\t5.030\t4.985\t5.010\t101\t0.001\t\r\n"
+      "20260103\t5.015\t5.040\t4.995\t5.020\t102\t0.000\t\r\n";
+  const std::string empty = "0\t0.000\t0.000\t0.000\t0.000\t0\t0.000\t\r\n";
+  EXPECT_EQ(main +
+                "\r\n以下为叠加股票行情数据"
+                "\r\n股票名:白银9999\t股票代码:AG9999\r\n"
+                "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\r\n" +
+                empty + "20260102\t7.000\t7.000\t7.000\t7.000\t7\t7.000\t\r\n" + empty +
+                "\r\n股票名:沪铜2601\t股票代码:CU2601\r\n"
+                "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\r\n" +
+                empty + empty + empty,
+            std::string(pane->ExportText(1).GetString()));
+  // without overlays no marker
+  pane->RemoveOverlay(2);
+  pane->RemoveOverlay(1);
+  ASSERT_FALSE(pane->HasOverlays());
+  EXPECT_EQ(main, std::string(pane->ExportText(1).GetString()));
+
+  // more bars than the page shows: the lines of the shown ones
+  const std::vector<KLineBar> many = RisingDays(400);
+  Answer(many);
+  const CDrawTechKLine* figure = pane->GetMainFigure();
+  const int first = figure->FirstShown(), end = std::min(figure->DataCount(), first + figure->ShownCount());
+  ASSERT_GT(first, 0);
+  ASSERT_GT(end, first);
+  const std::string text = pane->ExportText(0).GetString();
+  std::vector<std::string> lines;
+  for (size_t at = 0, next; (next = text.find("\r\n", at)) != std::string::npos; at = next + 2)
+    lines.push_back(text.substr(at, next - at));
+  ASSERT_EQ(static_cast<size_t>(2 + end - first), lines.size());
+  EXPECT_EQ(std::to_string(many[first].date) + "\t", lines[2].substr(0, 9));
+  EXPECT_EQ(std::to_string(many[end - 1].date) + "\t", lines.back().substr(0, 9));
+}
+
+// "保存失败" and -1 without an instrument's records or when the file cannot
+// be made (an existing file stays as it was); -1 without a word without a
+// main frame.
+TEST_F(TechPaneTest, TheTextExportRefusesWithoutMainFrameRecordsOrAFile) {
+  std::vector<std::string> boxes;
+  platform::test::SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  NameExportStocks();
+  Make(GoldType, "AU9999");
+  Answer(RisingDays(5));
+  const std::string path = folder->Native("kept.txt");
+  WriteFileBytes(path, "kept");
+  EXPECT_EQ(-1, pane->Export(path.c_str(), 0, nullptr)) << "no main frame";
+  EXPECT_TRUE(boxes.empty());
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  EXPECT_EQ(-1, pane->Export(folder->Native("no/such/folder/k.txt").c_str(), 1, nullptr));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("保存失败", boxes[0]);
+  EXPECT_EQ("kept", ReadFileBytes(path));
+  EXPECT_EQ(1, pane->Export(path.c_str(), 1, nullptr));
+  EXPECT_EQ(0u, ReadFileBytes(path).find("股票名:黄金9999\t")) << "an existing file is replaced";
+  // a pane without an instrument
+  CCutTechAnalysis empty(&view, nullptr, 2, 6, 0x24);
+  EXPECT_EQ(-1, empty.Export(path.c_str(), 0, nullptr));
+  EXPECT_EQ(2u, boxes.size());
+  SetBaseMainFrame(&view, nullptr);
+  platform::test::SetMessageBoxHandler(nullptr);
+}
+
+// The display form of a bar time by the period: day periods with the
+// weekday, minute periods with the time of day; nothing for 0 or no number.
+TEST_F(TechPaneTest, BarTimesShowInTheFormOfThePeriod) {
+  struct Case {
+    int period;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {6, "20261218", "2026/12/18,五"},
+      {8, "20261220", "2026/12/20,日"},
+      {1, "3612181435", "2026/12/18/14:35,五"},
+      {5, "3601050930", "2026/01/05/09:30,一"},
+      {6, "0", ""},
+      {6, "", ""},
+      {6, "day", ""},
+  };
+  Make(GoldType, "AU9999");
+  for (const Case& c : cases) {
+    pane->SetPeriod(c.period, pane->GetStock(), 1);
+    ASSERT_EQ(c.period, pane->PeriodKind());
+    EXPECT_EQ(c.shown, std::string(pane->FormatTimeText(c.text).GetString())) << c.period << " " << c.text;
+  }
+  // the multi-period of the profile: seconds and minutes have forms of
+  // their own, multi-days the day form
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  const struct {
+    int kind;
+    const char* text;
+    const char* shown;
+  } multi[] = {
+      {2, "1218143507", "12/18-14:35:07"},   {1, "3612181435", "2026/12/18-14:35"}, {0, "20261218", "2026/12/18,五"},
+      {1, "0xD74D83BB", "2026/12/18-14:35"},  // a hexadecimal text reads as its number
+      {0, "0115224542", "2026/12/18,五"},     // an octal one too
+  };
+  for (const auto& m : multi) {
+    app->WriteProfileInt("多日线天数", "多周期类型", m.kind);
+    Make(GoldType, "AU9999", 3, 9);
+    ASSERT_EQ(9, pane->PeriodKind());
+    EXPECT_EQ(m.shown, std::string(pane->FormatTimeText(m.text).GetString())) << m.kind << " " << m.text;
+  }
+  pane.reset();
+  app->m_pszProfileName = before;
+}

@@ -368,6 +368,50 @@ TEST_F(ProgramTest, TheKLinePagesMenuCommandsReachItsPaneAndADoubleClickShowsThe
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The chart page's export (30051) on its K-line page in the real program:
+// the dialog's proposed text file QV.txt of the program folder, confirmed,
+// holds AUTD's day bars on the page with the values of every indicator.
+TEST_F(ProgramTest, TheKLinePagesExportWritesTheBarsOnThePageAndTheirIndicatorsIntoATextFile) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_EXPORT=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [确认提示] 确定输出文件到："))) << out;
+  const std::string head = "Quotation: the K-line page of AUTD exported, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string told = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  int first = 0, last = 0, count = 0;
+  unsigned date = 0;
+  char close[32] = {};
+  ASSERT_EQ(5, sscanf(told.c_str(), "bars %d to %d of %d shown, the first of %u closing at %31s", &first, &last, &count,
+                      &date, close))
+      << told;
+  const std::string text = ReadFile(bin_ + "QV.txt");
+  std::vector<std::string> lines;
+  for (size_t from = 0, next; (next = text.find("\r\n", from)) != std::string::npos; from = next + 2)
+    lines.push_back(text.substr(from, next - from));
+  ASSERT_GE(lines.size(), 3u) << text;
+  EXPECT_EQ(0u, lines[0].find("股票名:")) << lines[0];
+  EXPECT_EQ(lines[0].size() - strlen("\t股票代码:AUTD"), lines[0].find("\t股票代码:AUTD")) << lines[0];
+  // two tabs after every head, the figures' indicators after the bars' own
+  EXPECT_EQ(0u, lines[1].find("日期\t\t开盘价\t\t最高价\t\t最低价\t\t收盘价\t\t成交量\t\t成交额\t\t")) << lines[1];
+  for (const char* column : {"\t\tMA.MA5\t\tMA.MA10\t\tMA.MA20\t\t", "\t\tMACD.DIFF\t\t", "\t\tKDJ.K\t\t"})
+    EXPECT_NE(std::string::npos, lines[1].find(column)) << column << ": " << lines[1];
+  EXPECT_EQ(std::string::npos, text.find("以下为叠加股票行情数据")) << "no overlays";
+  // a line per bar on the page, the date then every cell followed by two tabs
+  EXPECT_EQ(static_cast<size_t>(2 + last - first + 1), lines.size()) << told;
+  std::vector<std::string> cells;
+  for (size_t from = 0, tab; from <= lines[2].size(); from = tab + 1) {
+    tab = lines[2].find('\t', from);
+    if (tab == std::string::npos) tab = lines[2].size();
+    cells.push_back(lines[2].substr(from, tab - from));
+  }
+  ASSERT_GE(cells.size(), 10u) << lines[2];
+  EXPECT_EQ(std::to_string(date), cells[0]) << lines[2];
+  EXPECT_EQ("", cells[2]) << lines[2];
+  EXPECT_EQ(close, cells[7]) << "the close after date, open, high and low: " << lines[2];
+}
+
 // The price figure's value axis and the period label show their menus to
 // a right click in the real program: the value axis's second item puts the
 // price figure on the percentage axis, the periods' "周线图(&W)" turns the
