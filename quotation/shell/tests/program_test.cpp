@@ -1146,6 +1146,23 @@ TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirComman
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("区间天数5:"))) << line;
 }
 
+// "时间股票设置" (29931) of the strength report opens the date dialog over
+// the report's period; cancelled, the report keeps its run.
+TEST_F(ProgramTest, TheStrengthReportsPeriodCommandOpensTheDateDialog) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29908,29931"});
+  EXPECT_EQ(0, status) << out;
+  const size_t opened = out.find("Quotation: page command 29908, the page is open");
+  ASSERT_NE(std::string::npos, opened) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [设置更改] "), opened);
+  ASSERT_NE(std::string::npos, dialog) << out;
+  EXPECT_LT(dialog, out.find("Quotation: page command 29931, the page is open")) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find("closed with Cancel")) << line;
+}
+
 // The frame's menu commands on the quote page: the font zoom both ways, the
 // full-screen switch (its notice once, on the way in), the bars and the
 // ticker (its setting written), the market reports and the evaluation page.
