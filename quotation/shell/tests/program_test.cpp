@@ -2655,6 +2655,11 @@ TEST_F(ProgramStocksTest, TheBuyAndSellDetailOfAShareShowsTheServersSnapshotsAnd
   // the closer of modal windows names them in UTF-8
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [选择日期]  closed with Cancel"), given))
       << out;
+  // the page's caption names the shown day after the instrument
+  EXPECT_NE(
+      std::string::npos,
+      out.find(platform::GbkToUtf8("Quotation: the detail page's caption reads \"浦江银行[600000]-今日买卖盘明细\"")))
+      << out;
 }
 
 TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoesWithTheLibrary) {
