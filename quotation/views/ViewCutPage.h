@@ -23,8 +23,9 @@
 // the system page that serves their kind.
 //
 // The page carries out its chart commands (30023, 30024 and the display
-// switches) itself. Not built yet: the menus and the other commands of the
-// page, the right-hand panel and the activation that keeps it in step.
+// switches) itself; its menus and other commands, its right-hand panel,
+// its tabs, its split units and its report tables live in the
+// ViewCutPage*.cpp files beside this one.
 #include <functional>
 #include <memory>
 #include <vector>
