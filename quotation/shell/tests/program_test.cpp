@@ -993,6 +993,24 @@ TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
 }
 
+// "导出到..." (30051) on the finance chart page opens the export dialog of
+// the page (cancelled here: nothing is written).
+TEST_F(ProgramTest, TheFinancePagesExportCommandOpensTheExportDialog) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30051", "QUOTATION_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [导出文件] "));
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find("closed with Cancel")) << line;
+  EXPECT_LT(dialog, out.find("Quotation: page command 30051, the page is open\n")) << out;
+  const size_t after = out.find("after page command 30051 the page in front ");
+  ASSERT_NE(std::string::npos, after) << out;
+  const std::string front = out.substr(after, out.find('\n', after) - after);
+  EXPECT_NE(std::string::npos, front.find("shows CQVGraphicFinanceView")) << front;
+}
+
 // The indicator ranking's "添加分析指标" (29930) on its analysis page asks the
 // formula library's picker for an indicator to add, under its caption.
 TEST_F(ProgramTest, TheIndicatorRankingsAddCommandOpensTheFormulaLibrarysPicker) {
