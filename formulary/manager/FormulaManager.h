@@ -5,8 +5,9 @@
 // host windows, and the dispatcher of the host's formula requests. It owns
 // the library's formula windows and releases them when its window ends.
 //
-// Not here yet: the keyboard wizard (requests 0x500 and 0x600 answer 0) and
-// the analysis tools of the higher folder (their requests answer 0).
+// The keyboard wizard (requests 0x500 and 0x600) and the analysis tools
+// come from the higher folder, which installs their factories at start
+// (KeyboardWizard.h, AnalysisTools.h); without them their requests answer 0.
 #include <afxcmn.h>
 
 #include <functional>

@@ -7,6 +7,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/chart/ChartHelpers.h"
+#include "quotation/controls/menus/SuperTitle.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -15,6 +16,7 @@
 #include "quotation/panels/OrderBook.h"
 #include "quotation/panels/QuoteTableBase.h"
 #include "quotation/views/HistoryWindow.h"
+#include "quotation/views/ViewDetail.h"
 
 IMPLEMENT_DYNCREATE(CGridHisBuySellOrder, CGridTrendDetail)
 
@@ -168,6 +170,27 @@ void CGridHisBuySellOrder::RequestRealTimeData() {
   packet[2] = serial;
   m_lastRequest = packet;
   requests.PostRequestPackets(serial, {packet}, kBookRequestPriority);
+  ShowTitleInPane();
+}
+
+CString CGridHisBuySellOrder::GetTitle() {
+  if (m_shownDate <= 0 || m_shownDate == TradingDate()) return "今日买卖盘明细";
+  CString title;
+  title.Format("%d年%d月%d日买卖盘明细", m_shownDate / 10000, m_shownDate / 100 % 100, m_shownDate % 100);
+  return title;
+}
+
+void CGridHisBuySellOrder::ShowTitleInPane() {
+  if (!m_pStock) return;
+  if (auto* caption = dynamic_cast<CSuperTitle*>(m_pOwnerWnd)) {
+    if (::IsWindow(caption->GetSafeHwnd())) caption->SetTitle(GetTitle(), &m_pStock->codeInfo);
+    return;
+  }
+  for (CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr; parent; parent = parent->GetParent())
+    if (auto* page = dynamic_cast<CViewDetail*>(parent)) {
+      page->UpdateCaption();
+      return;
+    }
 }
 
 bool CGridHisBuySellOrder::ShowDate(int32_t date) {

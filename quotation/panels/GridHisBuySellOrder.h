@@ -7,7 +7,8 @@
 // pushes; another date shows the server's snapshots of that day only. The
 // date moves a day back or forward (commands 26234, 26235) or is picked in
 // the program's date dialog (26217), but never past the bourse's trading
-// date. Stocks and Hong Kong ask with 0x0602, futures
+// date; each new request hands the title of the shown date to the hosting
+// pane. Stocks and Hong Kong ask with 0x0602, futures
 // with 0x0608; other markets ask for nothing. Main thread only.
 #include <stdint.h>
 
@@ -63,6 +64,10 @@ class CGridHisBuySellOrder : public CGridTrendDetail {
   // bourse's trading date or without an instrument.
   bool ShowDate(int32_t date);
   int32_t GetShownDate() const { return m_shownDate; }
+  // "今日买卖盘明细" while the trading date (or today, unknown) is shown,
+  // else "<y>年<m>月<d>日买卖盘明细"; the detail page's caption shows it
+  // after the instrument.
+  CString GetTitle() override;
   // The trading date of the instrument's bourse (0 when unknown).
   int32_t TradingDate() const;
   // A snapshot from a real-time push entry (its code, 24-byte common part
@@ -78,6 +83,9 @@ class CGridHisBuySellOrder : public CGridTrendDetail {
 
  private:
   void AppendSnapshot(const Snapshot& snapshot);
+  // The title to the hosting pane: the caption window given as the owner,
+  // else the detail page among the parents.
+  void ShowTitleInPane();
   std::vector<Snapshot> m_snapshots;
   int32_t m_shownDate = 0;
   std::vector<uint8_t> m_lastRequest;

@@ -103,7 +103,7 @@ int CGridIntensityReport::CheckCanChangeSettings(UINT command) {
     BuildCalcColumns();
     RestartCalculation();
   } else if (command == DateCommand) {
-    RestartCalculation();
+    OnDateCommand();
   }
   return 1;
 }
@@ -168,7 +168,7 @@ void CGridPhaseReport::MarkPriceColumns() {
 
 int CGridPhaseReport::CheckCanChangeSettings(UINT command) {
   if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;
-  if (command == DateCommand) RestartCalculation();
+  if (command == DateCommand) OnDateCommand();
   return 1;
 }
 
@@ -297,7 +297,7 @@ void CGridTechSortResult::ShowIndicatorText() {
 int CGridTechSortResult::CheckCanChangeSettings(UINT command) {
   if (CGridReportAnalysisBase::CheckCanChangeSettings(command) < 0) return -1;
   if (command == AddIndicatorCommand) OpenIndicatorPicker(this, RankingAdd);
-  else if (command == DateCommand) RestartCalculation();
+  else if (command == DateCommand) OnDateCommand();
   else if (command == ReplaceOrPeriodsCommand) OpenIndicatorPicker(this, RankingReplace);
   return 0;
 }

@@ -459,9 +459,24 @@ void CGridReportAnalysisBase::OnRangeCommand() {
   RestartCalculation();
 }
 
+namespace {
+ReportDateEditor& InstalledDateEditor() {
+  static ReportDateEditor editor;
+  return editor;
+}
+}  // namespace
+
+void SetReportDateEditor(ReportDateEditor editor) { InstalledDateEditor() = std::move(editor); }
+
 void CGridReportAnalysisBase::OnDateCommand() {
-  // the date dialog of the tools is not in this program yet: the dates
-  // stay, the report runs over them again
+  if (!InstalledDateEditor()) return;
+  int32_t begin = m_request.rangeStart, end = m_request.rangeEnd;
+  // only the exact ex-rights bit is the dialog's: the others are the run's
+  uint16_t flags = m_request.flags & indicators::CalcFlag::HistoryOption;
+  if (!InstalledDateEditor()(this, begin, end, flags, m_range)) return;
+  SetDates(begin, end);
+  m_request.flags = static_cast<uint16_t>((m_request.flags & ~indicators::CalcFlag::HistoryOption) |
+                                          (flags & indicators::CalcFlag::HistoryOption));
   ShowTimeText();
   ShowAreas();
   RestartCalculation();

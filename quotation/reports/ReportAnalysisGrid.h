@@ -9,7 +9,8 @@
 // or reported ones become rows) and 5 (the end). Code 3 answers the range,
 // code 1 replaces it by copies of the areas given. WM_USER + 10 carries the
 // analysis bar's commands: "市场" (10220) runs the range dialog, whose new
-// range the page's bar shows and the report runs over at once. The report
+// range the page's bar shows and the report runs over at once; "日期"
+// (10222) runs the date dialog. The report
 // variant is the record's code type (the interval reports' command). A
 // start the channel could not run leaves the report idle. Main thread
 // only.
@@ -56,6 +57,14 @@ struct AnalysisColumn {
   CString function;
   std::vector<double> arguments;
 };
+
+// What edits a report's period, its exact ex-rights bit (0x20 of `flags`)
+// and its range (the tools' date dialog "设置更改"; the program installs
+// it). True when the user changed something, the new values in place;
+// false leaves them as they were.
+using ReportDateEditor = std::function<bool(CWnd* report, int32_t& begin, int32_t& end, uint16_t& flags,
+                                            std::vector<std::unique_ptr<StockArea>>& range)>;
+void SetReportDateEditor(ReportDateEditor editor);
 
 class CGridReportAnalysisBase : public CGridTableReport {
   DECLARE_DYNCREATE(CGridReportAnalysisBase)
@@ -176,6 +185,10 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // Writes the cells of the rows on screen.
   void FillRowTexts();
   void ShowRows();
+  // The date dialog over the report's period, exact ex-rights and range;
+  // when it changed something the new period and range are shown and run.
+  // Without a dialog, or cancelled, nothing changes.
+  void OnDateCommand();
   // The analysis bar's other commands (base: none of them acts).
   virtual void OnBarCommand(UINT) {}
   // The column ids the engine registered, in order.
@@ -193,7 +206,6 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // The range dialog over this report; on OK the new range is shown and
   // run.
   void OnRangeCommand();
-  void OnDateCommand();
   // A range chosen for this report (a market kind or a block).
   LRESULT OnRangeRecord(const DisplayRequest* record);
   // The program's trace line of a finished run (QUOTATION_TRACE).

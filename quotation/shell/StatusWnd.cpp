@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/MainFrame.h"
@@ -92,6 +93,27 @@ CRect StatusLayout::IconRect(int index) const {
   return CRect(left, top, left + IconSize, top + IconSize);
 }
 
+bool StatusIconTip(const StatusLayout& layout, CPoint point, StatusConnections* connections, CString* title,
+                   CString* text) {
+  for (int index = 0; index < 3; ++index) {
+    CRect hit = layout.IconRect(index);
+    hit.right = hit.left + IconHit;
+    if (!hit.PtInRect(point)) continue;
+    if (index == 0) {
+      *title = "连接/断开";
+      *text = connections ? connections->StateText() : CString();
+    } else if (index == 1) {
+      *title = "信息提示";
+      *text = "鼠标单击图标，打开信息提示列表。";
+    } else {
+      *title = "预警";
+      *text = "鼠标单击图标，打开当前预警信息。";
+    }
+    return true;
+  }
+  return false;
+}
+
 StatusLayout LayoutStatus(const CRect& client, int charWidth) {
   CRect r = client;
   r.top += 2;
@@ -139,6 +161,7 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
 ON_WM_DESTROY()
 ON_WM_GETDLGCODE()
 END_MESSAGE_MAP()
@@ -307,6 +330,16 @@ void CQVStatusWnd::OnPaint() {
   paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
   dc.SelectObject(oldFont);
   dc.SelectObject(oldSurface);
+}
+
+void CQVStatusWnd::OnMouseMove(UINT flags, CPoint point) {
+  CString title, text;
+  if (m_layout.icons.PtInRect(point) && StatusIconTip(m_layout, point, g_connections, &title, &text)) {
+    CPoint at(point.x, m_layout.icons.top - 3);
+    ClientToScreen(&at);
+    PopupDataTip(at.x, at.y, title, text, DTF_ATPOINT | DTF_BOTTOMALIGN, this, FALSE);
+  }
+  CWnd::OnMouseMove(flags, point);
 }
 
 void CQVStatusWnd::OnLButtonDown(UINT flags, CPoint point) {

@@ -2,7 +2,8 @@
 // The status window inside the main frame's status panel: from left to
 // right the bottom title, the icon strip (connection, information, alarm)
 // and the clock, whose background is the progress bar of data transfers.
-// A click on the connection icon opens the connection menu. The
+// A click on the connection icon opens the connection menu; the pointer
+// over an icon shows its tip. The
 // connections are counted and driven through a StatusConnections, which
 // the program installs (the quote session's). All three icons lie inside
 // the strip, left of the clock. Main thread only.
@@ -56,6 +57,14 @@ struct StatusLayout {
 };
 StatusLayout LayoutStatus(const CRect& client, int charWidth);
 
+// The tip of the icon under `point` (client coordinates; hit rectangles
+// 16 pixels wide at the icon positions): the connection icon's "连接/断开"
+// with the connections' state text, the information icon's "信息提示" and
+// the alarm icon's "预警", each with what a click on it opens. False
+// outside the icons.
+bool StatusIconTip(const StatusLayout& layout, CPoint point, StatusConnections* connections, CString* title,
+                   CString* text);
+
 // What a choice of the connection menu does: 100 disconnects every
 // connection and reconnects the market classes; 110 and 200 go to the
 // active page frame (the communication settings, 30033, and its
@@ -97,6 +106,8 @@ class CQVStatusWnd : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  // Over an icon: its tip at the pointer, 3 pixels above the icon strip.
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnDestroy();
   afx_msg UINT OnGetDlgCode() { return 0; }
   LRESULT OnStatusMessage(WPARAM wParam, LPARAM lParam);

@@ -336,6 +336,18 @@ void InstallToolDialogs() {
     dialog.DoModal();
   });
   InstallLineStudyList();
+  SetReportDateEditor([](CWnd* report, int32_t& begin, int32_t& end, uint16_t& flags, AreaList& range) {
+    ReportPeriodSettings settings;
+    settings.flags = flags;
+    settings.startDate = begin;
+    settings.endDate = end;
+    CDlgSelDatetime dialog(report, &settings, &range);
+    if (dialog.DoModal() != IDOK) return false;
+    begin = settings.startDate;
+    end = settings.endDate;
+    flags = settings.flags;
+    return true;
+  });
   history::SetDateDialog([](CWnd* parent, time_t& day) {
     CDlgHisBuySellSetDate dialog(parent);
     dialog.m_time = day;

@@ -527,3 +527,19 @@ LRESULT CQVGraphicFinanceView::WindowProc(UINT message, WPARAM wParam, LPARAM lP
   }
   return CViewCutPage::WindowProc(message, wParam, lParam);
 }
+
+void CQVGraphicFinanceView::ExportData() {
+  CString file;
+  int kind = 0;
+  if (!AskExportFile(file, kind) || file.IsEmpty()) return;
+  CFileStatus status;
+  CString question;
+  question.Format(CFile::GetStatus(file, status) ? cutpage::ExportOverwrite : cutpage::ExportToFile,
+                  static_cast<const char*>(file));
+  if (::MessageBoxA(GetSafeHwnd(), question, "确认提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (kind != cutpage::ExportPictureKind) {
+    ::MessageBoxA(GetSafeHwnd(), "对不起，不支持此种格式输出！", "提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!SaveAsBitmap(file)) ::MessageBoxA(GetSafeHwnd(), "保存失败", "提示", MB_OK | MB_ICONEXCLAMATION);
+}

@@ -10,8 +10,8 @@
 // F2 to F5 show the instrument in the technical-analysis page and hand it
 // the key; the keyboard wizard's Enter takes the instrument it chose or the
 // code typed ("03" to "05" are F3 to F5); in the program's context-help mode
-// a click shows the charts' help text. Not built here: the export of the
-// page as a picture.
+// a click shows the charts' help text. The export (30051) writes the page
+// as a picture only.
 #include <stdint.h>
 
 #include <memory>
@@ -95,6 +95,13 @@ class CQVGraphicFinanceView : public CViewCutPage {
   virtual int LayoutFigures(const CRect* rect);
   // Takes the instrument (a copy), sets the caption and requests its data.
   virtual void SetStock(const StockUserInfo* stock, int mode);
+
+  // The export dialog (option 4), the confirmation ("确认提示"), then the
+  // picture format (2) saves the page as a picture ("保存失败" when it
+  // cannot be written); any other format is refused ("对不起，不支持此种格式
+  // 输出！") and nothing is written.
+  void ExportData() override;
+  int ExportDialogOption() const override { return 4; }
 
   // The tallest line of the three fonts plus 30.
   int GetHeaderHeight();

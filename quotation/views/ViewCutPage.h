@@ -23,8 +23,9 @@
 // the system page that serves their kind.
 //
 // The page carries out its chart commands (30023, 30024 and the display
-// switches) itself. Not built yet: the menus and the other commands of the
-// page, the right-hand panel and the activation that keeps it in step.
+// switches) itself; its menus and other commands, its right-hand panel,
+// its tabs, its split units and its report tables live in the
+// ViewCutPage*.cpp files beside this one.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -565,10 +566,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Exports the page to a file the export dialog names, once the user
   // confirms ("确认提示"): a report page through its table, else kind 2 as
   // a picture of the page and other kinds through the active pane.
-  void ExportData();
-  // The export dialog (kind 7): the file and the export kind; false when
-  // it is cancelled. The settings' dialog is installed by the program.
+  virtual void ExportData();
+  // The export dialog (of ExportDialogOption, kind 7 for the pages): the
+  // file and the export kind; false when it is cancelled. The settings'
+  // dialog is installed by the program.
   virtual bool AskExportFile(CString& file, int& kind);
+  virtual int ExportDialogOption() const { return cutpage::ExportDialogKind; }
   // A report page's table export; false without a table.
   virtual bool ExportTable(const CString& file, int kind, CWnd* owner) { return false; }
   // The page box: a multi-chart page (view style 2 or 0x1000000) keeps its

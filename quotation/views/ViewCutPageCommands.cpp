@@ -575,7 +575,7 @@ CString CViewCutPage::GetPrintTitle() {
 }
 
 bool CViewCutPage::AskExportFile(CString& file, int& kind) {
-  return ExportDialog() && ExportDialog()(ExportDialogKind, file, kind);
+  return ExportDialog() && ExportDialog()(ExportDialogOption(), file, kind);
 }
 
 void CViewCutPage::ExportData() {

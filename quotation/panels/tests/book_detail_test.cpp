@@ -122,6 +122,24 @@ TEST(BookDetail, TheDateStepsByCalendarDaysButNotPastTheTradingDate) {
   EXPECT_FALSE(stock.table.ShowDate(20261215));
 }
 
+// The title names the shown date, "今日" for the trading date, and follows
+// every date the table turns to.
+TEST(BookDetail, TheTitleNamesTheShownDateOrToday) {
+  BookDetail stock(0x1101, "600000");
+  EXPECT_EQ(CString("今日买卖盘明细"), stock.table.GetTitle());
+  const struct {
+    int32_t date;
+    const char* title;
+  } cases[] = {
+      {20261201, "2026年12月1日买卖盘明细"}, {20260105, "2026年1月5日买卖盘明细"}, {20261218, "今日买卖盘明细"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(stock.table.ShowDate(c.date)) << c.date;
+    EXPECT_EQ(CString(c.title), stock.table.GetTitle()) << c.date;
+  }
+  stock.table.OnTableCommand(BookDetailCommand::DayBack);
+  EXPECT_EQ(CString("2026年12月17日买卖盘明细"), stock.table.GetTitle());
+}
+
 // 选择日期 runs the program's date dialog on the shown date: a confirmed
 // earlier day is shown, the same day, a later day than the trading date, a
 // cancel or no dialog at all change nothing.

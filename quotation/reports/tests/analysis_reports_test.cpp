@@ -190,6 +190,71 @@ TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
   EXPECT_EQ(1u, grid->Indicators().size());
 }
 
+// The period command of each report runs the installed date dialog over
+// the report's dates, its exact ex-rights bit alone and its range; a
+// cancelled dialog leaves the rows and the dates, a changed one replaces the
+// dates and the bit (no other flag of the dialog's) and empties the rows
+// for the new run.
+TEST_F(PlayedReport, ThePeriodCommandRerunsOnlyWhenTheDateDialogChangedSomething) {
+  struct Seen {
+    int32_t begin = -1, end = -1;
+    uint16_t flags = 0xffff;
+    int calls = 0;
+  } seen;
+  bool change = false;
+  SetReportDateEditor(
+      [&](CWnd* report, int32_t& begin, int32_t& end, uint16_t& flags, std::vector<std::unique_ptr<StockArea>>&) {
+        EXPECT_EQ(grid, report);
+        seen.begin = begin;
+        seen.end = end;
+        seen.flags = flags;
+        seen.calls++;
+        if (!change) return false;
+        begin = 20240105;
+        end = 20240201;
+        flags = 0x20 | 0x1000;
+        return true;
+      });
+  // every report takes its period command to the dialog
+  for (CGridReportAnalysisBase* report : std::initializer_list<CGridReportAnalysisBase*>{
+           new CGridIntensityReport, new CGridPhaseReport(static_cast<short>(29925)), new CGridTechSortResult}) {
+    Open(report, 134);
+    const int before = seen.calls;
+    grid->CheckCanChangeSettings(analysisreports::DateCommand);
+    EXPECT_EQ(before + 1, seen.calls) << report->GetRuntimeClass()->m_lpszClassName;
+    grid->ForceDestroy();
+  }
+
+  Open(new CGridTechSortResult, 134);
+  grid->SetDates(20240102, 20240301);
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  macd.m_nKind = 1;
+  Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
+  Columns({"MACD.DIF"});
+  Result("AU9999", {1.5});
+  End();
+  ASSERT_EQ(std::vector<std::string>{"AU9999"}, Rows());
+
+  grid->CheckCanChangeSettings(analysisreports::DateCommand);
+  EXPECT_EQ(20240102, seen.begin);
+  EXPECT_EQ(20240301, seen.end);
+  EXPECT_EQ(0, seen.flags) << "the run's own flags are not the dialog's";
+  EXPECT_EQ(std::vector<std::string>{"AU9999"}, Rows()) << "cancelled: the rows stay";
+  EXPECT_EQ(20240102, grid->BeginDate());
+
+  change = true;
+  grid->CheckCanChangeSettings(analysisreports::DateCommand);
+  EXPECT_TRUE(Rows().empty()) << "changed: the rows go for the new run";
+  EXPECT_EQ(20240105, grid->BeginDate());
+  EXPECT_EQ(20240201, grid->EndDate());
+
+  change = false;
+  grid->CheckCanChangeSettings(analysisreports::DateCommand);
+  EXPECT_EQ(0x20, seen.flags) << "exact ex-rights kept, the dialog's other bit not taken";
+  SetReportDateEditor(nullptr);
+}
+
 TEST_F(PlayedReport, TheStrengthReportsColumnsFollowItsPeriodsAndEveryValueIsSigned) {
   auto* strength = new CGridIntensityReport;
   Open(strength, 135);

@@ -1055,6 +1055,24 @@ TEST_F(ProgramTest, TheExRightsCommandsSwitchTheRecordsOfThePagesInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 29936, the page is open\n")) << out;
 }
 
+// "导出到..." (30051) on the finance chart page opens the export dialog of
+// the page (cancelled here: nothing is written).
+TEST_F(ProgramTest, TheFinancePagesExportCommandOpensTheExportDialog) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30051", "QUOTATION_TRACE=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [导出文件] "));
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find("closed with Cancel")) << line;
+  EXPECT_LT(dialog, out.find("Quotation: page command 30051, the page is open\n")) << out;
+  const size_t after = out.find("after page command 30051 the page in front ");
+  ASSERT_NE(std::string::npos, after) << out;
+  const std::string front = out.substr(after, out.find('\n', after) - after);
+  EXPECT_NE(std::string::npos, front.find("shows CQVGraphicFinanceView")) << front;
+}
+
 // The indicator ranking's "添加分析指标" (29930) on its analysis page asks the
 // formula library's picker for an indicator to add, under its caption.
 TEST_F(ProgramTest, TheIndicatorRankingsAddCommandOpensTheFormulaLibrarysPicker) {
@@ -1206,6 +1224,23 @@ TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirComman
   EXPECT_LT(out.find("Quotation: page command 29908, the page is open"), days) << out;
   const std::string line = out.substr(days, out.find('\n', days) - days);
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("区间天数5:"))) << line;
+}
+
+// "时间股票设置" (29931) of the strength report opens the date dialog over
+// the report's period; cancelled, the report keeps its run.
+TEST_F(ProgramTest, TheStrengthReportsPeriodCommandOpensTheDateDialog) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29908,29931"});
+  EXPECT_EQ(0, status) << out;
+  const size_t opened = out.find("Quotation: page command 29908, the page is open");
+  ASSERT_NE(std::string::npos, opened) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [设置更改] "), opened);
+  ASSERT_NE(std::string::npos, dialog) << out;
+  EXPECT_LT(dialog, out.find("Quotation: page command 29931, the page is open")) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find("closed with Cancel")) << line;
 }
 
 // The frame's menu commands on the quote page: the font zoom both ways, the
@@ -2699,6 +2734,11 @@ TEST_F(ProgramStocksTest, TheBuyAndSellDetailOfAShareShowsTheServersSnapshotsAnd
   ASSERT_NE(std::string::npos, given) << out;
   // the closer of modal windows names them in UTF-8
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [选择日期]  closed with Cancel"), given))
+      << out;
+  // the page's caption names the shown day after the instrument
+  EXPECT_NE(
+      std::string::npos,
+      out.find(platform::GbkToUtf8("Quotation: the detail page's caption reads \"浦江银行[600000]-今日买卖盘明细\"")))
       << out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -66,6 +67,55 @@ TEST(StatusWindow, AllThreeIconsLieInTheStripLeftOfTheClock) {
     EXPECT_EQ(15, icon.Width());
   }
   EXPECT_LT(layout.title.right, layout.icons.left);
+}
+
+// Each icon's 16-pixel hit rectangle gives its tip; the gaps between the
+// icons and the rest of the window give none. The pointer over an icon of
+// the window shows that tip.
+TEST(StatusWindow, TheIconsUnderThePointerGiveTheirTips) {
+  struct StatedManager : FakeManager {
+    CString StateText() override { return "已连接"; }
+  } manager;
+  const StatusLayout layout = LayoutStatus(CRect(0, 0, 1000, 46), 7);
+  const int y = layout.IconRect(0).CenterPoint().y;
+  const struct {
+    int x;
+    const char* title;  // null: no tip
+    const char* text;
+  } cases[] = {
+      {layout.IconRect(0).left, "连接/断开", "已连接"},
+      {layout.IconRect(0).left + 15, "连接/断开", "已连接"},
+      {layout.IconRect(0).left + 17, nullptr, nullptr},
+      {layout.IconRect(1).CenterPoint().x, "信息提示", "鼠标单击图标，打开信息提示列表。"},
+      {layout.IconRect(2).CenterPoint().x, "预警", "鼠标单击图标，打开当前预警信息。"},
+      {layout.clock.CenterPoint().x, nullptr, nullptr},
+      {layout.title.CenterPoint().x, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    CString title = "?", text = "?";
+    EXPECT_EQ(c.title != nullptr, StatusIconTip(layout, CPoint(c.x, y), &manager, &title, &text)) << c.x;
+    if (!c.title) continue;
+    EXPECT_EQ(CString(c.title), title) << c.x;
+    EXPECT_EQ(CString(c.text), text) << c.x;
+  }
+  CString title, text;
+  ASSERT_TRUE(StatusIconTip(layout, layout.IconRect(0).CenterPoint(), nullptr, &title, &text));
+  EXPECT_EQ(CString(), text) << "no manager, no state";
+
+  SetStatusConnections(&manager);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 60, nullptr, nullptr));
+  CQVStatusWnd status;
+  ASSERT_TRUE(status.CreateStatus(&host, 1001));
+  status.MoveWindow(0, 0, 800, 46);
+  const CPoint alarm = status.Layout().IconRect(2).CenterPoint();
+  status.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(alarm.x, alarm.y));
+  EXPECT_EQ(CString("预警"), GetDataTip()->Title());
+  EXPECT_EQ(CString("鼠标单击图标，打开当前预警信息。"), GetDataTip()->Text());
+  GetDataTip()->HideTip();
+  status.DestroyWindow();
+  host.DestroyWindow();
+  SetStatusConnections(nullptr);
 }
 
 TEST(StatusWindow, MenuChoicesDriveTheManager) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/PageRecords.h"
+// after the window layer
+#include "platform/user_test.h"
 
 using namespace finance;
 
@@ -283,6 +288,77 @@ TEST_F(FinanceViewTest, DrawingShowsTheHeaderAndThreeChartsUnderIt) {
   EXPECT_EQ(view.tips.back().Find("财务图示提示|"), 0);
   SelectObject(dc.m_hDC, old);
   DeleteObject(bitmap);
+}
+
+// The export: the dialog of option 4 names the file and the format, the
+// user confirms, and only the picture format writes the page; another
+// format is refused and writes nothing, as a cancelled dialog or a "No" do.
+TEST_F(FinanceViewTest, TheExportWritesThePageOnlyAsAPicture) {
+  struct ExportView : FinanceTestView {
+    CString file;
+    int kind = 0, option = 0;
+    bool answer = true;
+    bool AskExportFile(CString& chosen, int& chosenKind) override {
+      option = ExportDialogOption();
+      chosen = file;
+      chosenKind = kind;
+      return answer;
+    }
+  } exporter;
+  ASSERT_TRUE(exporter.CreateView(&parent, CRect(0, 0, 600, 660), 2));
+  exporter.SetStock(&stock, 1);
+  char folder[] = "/tmp/finance-export-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  std::vector<std::string> boxes;
+  int reply = IDYES;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    boxes.push_back(text);
+    return reply;
+  });
+  const struct {
+    int kind;
+    bool dialogOk;
+    int reply;
+    const char* message;  // the last message box, null for the question only
+    bool written;
+  } cases[] = {
+      {1, true, IDYES, "对不起，不支持此种格式输出！", false},
+      {3, true, IDYES, "对不起，不支持此种格式输出！", false},
+      {2, false, IDYES, nullptr, false},
+      {2, true, IDNO, nullptr, false},
+      {2, true, IDYES, nullptr, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = std::string(folder) + "/page" + std::to_string(n++) + ".bmp";
+    exporter.file = path.c_str();
+    exporter.kind = c.kind;
+    exporter.answer = c.dialogOk;
+    reply = c.reply;
+    boxes.clear();
+    exporter.ExportData();
+    EXPECT_EQ(4, exporter.option);
+    if (!c.dialogOk) {
+      EXPECT_TRUE(boxes.empty()) << "cancelled: no question";
+    } else {
+      ASSERT_FALSE(boxes.empty()) << c.kind;
+      EXPECT_EQ(std::string("确定输出文件到：") + path + "吗？", boxes[0]);
+      if (c.message) EXPECT_EQ(c.message, boxes.back()) << c.kind;
+      else EXPECT_EQ(1u, boxes.size()) << c.kind;
+    }
+    EXPECT_EQ(c.written, access(path.c_str(), F_OK) == 0) << c.kind << " " << c.reply;
+  }
+  // the written file is there: the question names it as existing
+  exporter.file = (std::string(folder) + "/page4.bmp").c_str();
+  reply = IDNO;
+  boxes.clear();
+  exporter.ExportData();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ(std::string("文件：") + folder + "/page4.bmp已存在，确定要覆盖吗？", boxes[0]);
+  platform::test::SetMessageBoxHandler(nullptr);
+  exporter.DestroyWindow();
+  std::remove((std::string(folder) + "/page4.bmp").c_str());
+  rmdir(folder);
 }
 
 }  // namespace
