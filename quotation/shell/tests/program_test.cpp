@@ -1043,8 +1043,10 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* message;
   } cases[] = {
       {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
-      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n", "shows CViewQuote display 105/196614 of AU9999",
-       "shows CViewQuote display 96/54 of AU9999", nullptr},
+      // the chart page's frame is named after the instrument
+      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
+       "\"黄金9999\" shows CViewQuote display 105/196614 of AU9999",
+       "\"黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
   };
   size_t before = 0;
   for (const auto& c : cases) {
