@@ -954,6 +954,7 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       return 1;
     }
     case FigureMenu::ValueAxis:
+    case FigureMenu::LineStudy:
     case FigureMenu::Periods: {
       // a K-line figure's menu with its marks; the value axis's commands
       // come back to this page (and so to its pane), the periods' go to
@@ -966,6 +967,7 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (!popup) return 0;
       for (UINT item : request->removed) popup->DeleteMenu(item, MF_BYCOMMAND);
       for (UINT item : request->checked) popup->CheckMenuItem(item, MF_BYCOMMAND | MF_CHECKED);
+      if (id == FigureMenu::LineStudy) popup->SetDefaultItem(baseview::StudyPropertiesCommand);
       CPoint point = request->point;
       ClientToScreen(&point);
       CWnd* owner = request->toMainFrame ? AfxGetMainWnd() : nullptr;

@@ -640,9 +640,13 @@ class SwitchMenuPage : public SwitchPage {
  public:
   std::vector<std::string> items;
   CWnd* owner = nullptr;
+  UINT defaultItem = 0;
   UINT TrackPaneMenu(CMenu* popup, CPoint, CWnd* menuOwner) override {
     items.clear();
     owner = menuOwner;
+    defaultItem = 0;
+    for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at)
+      if (popup->GetMenuState(at, MF_BYPOSITION) & MF_DEFAULT) defaultItem = popup->GetMenuItemID(at);
     for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at) {
       CString text;
       popup->GetMenuString(at, text, MF_BYPOSITION);
@@ -743,6 +747,15 @@ TEST(PaneNotices, TheKLineFiguresValueAxisAndPeriodMenusOpenWithTheirMarks) {
             page.items);
   // (a test program without a thread object has no main window: the page)
   EXPECT_EQ(thread ? static_cast<CWnd*>(&frame) : static_cast<CWnd*>(&page), page.owner);
+  // a selected line study's menu: its properties the default item, its
+  // commands the page's
+  FigureMenuRequest study;
+  study.menu = FigureMenu::LineStudy;
+  study.point = POINT{20, 20};
+  EXPECT_EQ(1, page.OnObjectCommand(FigureMenu::LineStudy, &study));
+  EXPECT_EQ((std::vector<std::string>{"属性", "删除", "全部删除"}), page.items);
+  EXPECT_EQ(30116u, page.defaultItem);
+  EXPECT_EQ(&page, page.owner);
   if (thread) thread->m_pMainWnd = before;
 }
 
