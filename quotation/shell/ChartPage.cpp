@@ -138,12 +138,14 @@ CChartPage* CChartPage::Of(CWnd* window) {
 }
 
 namespace {
-// The page whose figure menus wait for the message loop.
+// The page whose figure menus, or line-study menu, wait for the message loop.
 CChartPage* g_figureMenusPage = nullptr;
+CChartPage* g_studyMenuPage = nullptr;
 }  // namespace
 
 CChartPage::~CChartPage() {
   if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
+  if (g_studyMenuPage == this) g_studyMenuPage = nullptr;
   ReleasePanes();
 }
 
@@ -564,6 +566,16 @@ void CChartPage::DemonstrateLineStudy() {
   }
   view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   Repaint();
+  if (getenv("QUOTATION_LINE_STUDY_MENU")) {
+    // the menu's loop runs from the message loop, as the user's click does
+    g_studyMenuPage = this;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      CChartPage* page = g_studyMenuPage;
+      g_studyMenuPage = nullptr;
+      if (page) page->ClickLineStudyMenu();
+    });
+  }
   if (!getenv("QUOTATION_TRACE")) return;
   if (figure->lineStudies.empty()) {
     printf("Quotation: no line study drawn on the K-line figure of %s\n", ChartInstrument);
@@ -592,6 +604,48 @@ void CChartPage::DemonstrateLineStudy() {
       "%d, %d of 19 points of its pen shown after a repaint, study file %s %s\n",
       study->typeId, study->GetName().GetString(), ChartInstrument, static_cast<int>(figure->lineStudies.size()),
       static_cast<int>(study->anchors.start.index), static_cast<int>(study->anchors.end.index), drawn, path.GetString(),
+      !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
+  fflush(stdout);
+}
+
+void CChartPage::ClickLineStudyMenu() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  const int place = atoi(getenv("QUOTATION_LINE_STUDY_MENU"));
+  if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure || figure->lineStudies.empty()) return;
+  const int before = static_cast<int>(figure->lineStudies.size());
+  // the middle of the study placed last
+  const RECT box = figure->lineStudies.back()->GetRect();
+  const POINT at = view->LPtoDPPoint(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  int menus = 0;
+  HWND answered = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    for (int step = 0; step < place; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  const bool selected = figure->activeLine != nullptr;
+  view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  // the chosen command, posted by the menu to the view
+  MSG message;
+  while (::PeekMessage(&message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  CWnd* main = AfxGetMainWnd();
+  if (getenv("QUOTATION_CLOSE_MODALS") && main) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  Repaint();
+  const CString path = figure->GetLineStudyPath(kline->GetStock());
+  printf(
+      "Quotation: a right click on the line study of %s %s it and showed %d menu; its item %d chosen, the figure holds "
+      "%d of %d studies, study file %s\n",
+      ChartInstrument, selected ? "selected" : "did not select", menus, place,
+      static_cast<int>(figure->lineStudies.size()), before,
       !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
   fflush(stdout);
 }

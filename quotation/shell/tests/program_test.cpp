@@ -303,6 +303,27 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The line-study menu in the running program: a right click on the segment
+// just drawn selects it and shows the menu; "删除" (its second item) and
+// "全部删除" (its third) take the study away, and the instrument's study file
+// is written again.
+TEST_F(ProgramTest, ARightClickOnALineStudyShowsItsMenuWhoseItemsDeleteTheStudies) {
+  for (const char* item : {"2", "3"}) {
+    int status = 0;
+    const std::string all =
+        Run(&status, {"QUOTATION_LINE_STUDY=30097", std::string("QUOTATION_LINE_STUDY_MENU=") + item});
+    EXPECT_EQ(0, status) << all;
+    // the runs write one output file, each after the one before
+    const std::string head = "Quotation: a right click on the line study of AUTD ";
+    const size_t at = all.rfind(head);
+    ASSERT_NE(std::string::npos, at) << all;
+    const std::string line = all.substr(at, all.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("selected it and showed 1 menu; its item ") + item +
+                                           " chosen, the figure holds 0 of 1 studies, study file kept"))
+        << line;
+  }
+}
+
 // The line-study bar in the running program: the window menu's command
 // shows it beside the pages, a press on the segment's button gives the
 // K-line view the segment tool, and the stroke that follows places the
