@@ -654,7 +654,17 @@ bool CChartPage::PressLineStudyButton(UINT command) {
   auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
   const bool trace = getenv("QUOTATION_TRACE") != nullptr;
   if (!main) return false;
+  // QUOTATION_LINE_STUDY_BAR above 1: the main window that high first, as
+  // on a small screen
+  const int height = atoi(getenv("QUOTATION_LINE_STUDY_BAR"));
+  if (height > 1) {
+    CRect frame;
+    main->GetWindowRect(&frame);
+    main->ShowWindow(SW_RESTORE);
+    main->MoveWindow(frame.left, frame.top, frame.Width(), height);
+  }
   if (!IsLineStudyBarShown(main)) main->SendMessage(WM_COMMAND, LineStudyBarCommand);
+  main->RecalcLayout();
   CLineStudyBar* bar = FindLineStudyBar(main);
   const int index = bar ? bar->CommandToIndex(command) : -1;
   if (!IsLineStudyBarShown(main) || index < 0) {
@@ -669,6 +679,17 @@ bool CChartPage::PressLineStudyButton(UINT command) {
   CRect shown;
   bar->GetWindowRect(&shown);
   main->ScreenToClient(&shown);
+  // the buttons that lie inside the bar, which lies inside the frame
+  CRect inside, client;
+  bar->GetClientRect(&inside);
+  main->GetClientRect(&client);
+  const int count = static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT));
+  int whole = 0;
+  for (int i = 0; i < count && shown.bottom <= client.bottom; ++i) {
+    CRect item;
+    bar->GetItemRect(i, &item);
+    whole += item.bottom <= inside.bottom && item.right <= inside.right ? 1 : 0;
+  }
   const bool enabled = (bar->GetToolBarCtrl().GetState(static_cast<int>(command)) & TBSTATE_ENABLED) != 0;
   const CPoint at = button.CenterPoint();
   bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
@@ -677,10 +698,10 @@ bool CChartPage::PressLineStudyButton(UINT command) {
   if (trace) {
     printf(
         "Quotation: the line-study bar is shown at %ld,%ld %ldx%ld with %d buttons; its button %u (%s) is %s and, "
-        "pressed, gave the K-line view the tool %d\n",
-        long(shown.left), long(shown.top), long(shown.Width()), long(shown.Height()),
-        static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT)), command, bar->GetTipText(index).GetString(),
-        enabled ? "enabled" : "disabled", m_klineHost ? m_klineHost->mouseTool : 0);
+        "pressed, gave the K-line view the tool %d; %d columns, %d of its buttons whole in a frame %ld high\n",
+        long(shown.left), long(shown.top), long(shown.Width()), long(shown.Height()), count, command,
+        bar->GetTipText(index).GetString(), enabled ? "enabled" : "disabled", m_klineHost ? m_klineHost->mouseTool : 0,
+        bar->Columns(), whole, long(client.Height()));
     fflush(stdout);
   }
   return true;

@@ -353,6 +353,24 @@ TEST_F(ProgramTest, TheLineStudyBarsButtonStartsTheSegmentToolOnTheChartPage) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The line-study bar in a main window 600 pixels high: the bar docked on
+// the left wraps into two columns and every one of its buttons shows
+// whole; the segment's button still starts the tool.
+TEST_F(ProgramTest, InALowMainWindowTheLineStudyBarWrapsIntoTwoColumnsWithEveryButtonShown) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_LINE_STUDY=30097", "QUOTATION_LINE_STUDY_BAR=600"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the line-study bar is shown at ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("gave the K-line view the tool 30097; 2 columns, 22 of its buttons whole"))
+      << line;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: line study 30097 (线段) drawn with the mouse on the K-line figure of AUTD: 1 studies"))
+      << out;
+}
+
 // The K-line page's menu commands as its menu sends them to the page: the
 // bar style, an axis kind, half a page back, the indicators hidden and
 // shown again; a double click on the price figure then shows the crosshair
