@@ -1576,6 +1576,36 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The right panel's view on a chart page of one page style (style 1): a
+// keyboard-wizard choice of its market (the simulated server's are all of
+// one class) is taken by the view for its panels; "技术分析" (30023) given
+// to it switches the chart page in front to its K-line, the view showing
+// no display of its own.
+TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCommandToThePageInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=57613,30023",
+                    "QUOTATION_PAGE_CODES=AU9999,AUTD", "QUOTATION_RIGHT_PANEL_COMMANDS=101",
+                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the choice AGTD handed to the right view, its answer 1, it shows AGTD"))
+      << out;
+  const struct {
+    const char* command;
+    const char* shown;
+  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"}};
+  for (const auto& c : cases) {
+    const std::string head =
+        std::string("Quotation: after the right view's command ") + c.command + " the page in front ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(c.shown)) << line;
+  }
+}
+
 // The right panel of a chart page takes the width kept for the market class
 // of the instrument its page shows, and keeps it in the profile across runs:
 // the first run keeps the default 226 for the gold class, the second starts
