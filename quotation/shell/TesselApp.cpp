@@ -26,6 +26,7 @@
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FramePanes.h"
 #include "quotation/shell/FrameFunctions.h"
