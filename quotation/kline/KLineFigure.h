@@ -23,12 +23,14 @@ struct ZoomInAndOutData {
 };
 
 // The figures' menus the view shows at a point: the view's object command
-// of the menu's id with this record (26010 and 26060) or with the point
-// alone (26006, 26009, 26080). The view checks the listed items, deletes
+// of the menu's id with this record (26010, 26015 and 26060) or with the
+// point alone (26006, 26009, 26080). The line-study menu (26015) has its
+// first item, the study's properties, as its default. The view checks the listed items, deletes
 // the removed ones and sends the chosen command to itself (and so to the
 // pane), or to the main window when the record says so.
 namespace FigureMenu {
-constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, Periods = 26060, Overlay = 26080;
+constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, LineStudy = 26015, Periods = 26060,
+              Overlay = 26080;
 }  // namespace FigureMenu
 struct FigureMenuRequest {
   int menu = 0;

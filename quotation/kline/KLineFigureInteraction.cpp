@@ -216,7 +216,8 @@ FigureMenuRequest CCutTechAnalysis::PeriodMenu(POINT point) const {
   return request;
 }
 
-int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CQVView*, int) {
+int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int) {
+  if (!view) view = ownView_;
   rightFigure_ = nullptr;
   rightPress_ = POINT{-1, -1};
   for (CDrawTechKLine* figure : figures_) {
@@ -225,9 +226,23 @@ int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CQVView*, int) {
     if (!::PtInRect(&plot, POINT{x, y})) continue;
     rightFigure_ = figure;
     rightPress_ = POINT{x, y};
+    // the line study under the press becomes the selected one (or none),
+    // for the line-study menu of the release
+    if (view && !view->mouseTool && (figure->activeLine || !figure->lineStudies.empty())) {
+      figure->RedrawLineStudy(figure->activeLine, view);
+      figure->activeLine = figure->HitTestLineStudies(POINT{x, y}, view, flags);
+      figure->RedrawLineStudy(figure->activeLine, view);
+    }
     break;
   }
   return 0;
+}
+
+FigureMenuRequest CCutTechAnalysis::LineStudyMenu(POINT point) const {
+  FigureMenuRequest request;
+  request.menu = FigureMenu::LineStudy;
+  request.point = point;
+  return request;
 }
 
 int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) {
@@ -264,6 +279,14 @@ int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) 
     FigureMenuRequest request = figure->ValueAxisMenu(client, reciprocal, inverse_);
     return view->OnObjectCommand(FigureMenu::ValueAxis, &request) ? 1 : 0;
   }
+  // a selected line study: its menu, whose commands reach the studies
+  // through the view's line-study commands
+  for (CDrawTechKLine* figure : figures_)
+    if (figure->IsVisible() && figure->activeLine) {
+      view->RedrawObject(figure);
+      FigureMenuRequest request = LineStudyMenu(client);
+      return view->OnObjectCommand(FigureMenu::LineStudy, &request) ? 1 : 0;
+    }
   return 0;
 }
 

@@ -304,14 +304,18 @@ class CCutTechAnalysis : public CCutBase {
   // (26010, the point kept as the axis-menu point) over a figure's value
   // axis, over a title the overlay menu (26080) of an overlay's figure,
   // the bar-style menu (26009) of price bars, else the indicator menu
-  // (26006), whose figure becomes the active one. 1 when the view showed
-  // one; 0 lets the view show the pane's own menu (as in mode 1).
+  // (26006), whose figure becomes the active one; elsewhere, with a
+  // selected line study, the line-study menu (26015). 1 when the view
+  // showed one; 0 lets the view show the pane's own menu (as in mode 1).
   int OnRButtonUp(UINT flags, int x, int y, CQVView* view, int extra) override;
   // A right press on a figure's plot starts a range: the release elsewhere
   // over five bars or more zooms into it (the figure's ZoomRange), over
   // two to four changes nothing; both then show no menu. 0: the press is
-  // the view's as before.
+  // the view's as before. The line study under the press becomes the
+  // figure's selected study (or none).
   int OnRButtonDown(UINT flags, int x, int y, CQVView* view, int extra) override;
+  // The line-study menu's record at a point of the view's client area.
+  FigureMenuRequest LineStudyMenu(POINT point) const;
   // The period label in the date band's corner under the value axis; empty
   // in mode 1 or without the band.
   RECT GetPeriodLabelRect() const;

@@ -138,17 +138,19 @@ CChartPage* CChartPage::Of(CWnd* window) {
 }
 
 namespace {
-// The pages whose figure menus and date-band drag wait for the message loop.
+// The pages whose figure menus, date-band drag, export or line-study menu
+// wait for the message loop.
 CChartPage* g_figureMenusPage = nullptr;
 CChartPage* g_panPage = nullptr;
-// The page whose export waits for the message loop.
 CChartPage* g_exportPage = nullptr;
+CChartPage* g_studyMenuPage = nullptr;
 }  // namespace
 
 CChartPage::~CChartPage() {
   if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
   if (g_panPage == this) g_panPage = nullptr;
   if (g_exportPage == this) g_exportPage = nullptr;
+  if (g_studyMenuPage == this) g_studyMenuPage = nullptr;
   ReleasePanes();
 }
 
@@ -571,6 +573,16 @@ void CChartPage::DemonstrateLineStudy() {
   }
   view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   Repaint();
+  if (getenv("QUOTATION_LINE_STUDY_MENU")) {
+    // the menu's loop runs from the message loop, as the user's click does
+    g_studyMenuPage = this;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      CChartPage* page = g_studyMenuPage;
+      g_studyMenuPage = nullptr;
+      if (page) page->ClickLineStudyMenu();
+    });
+  }
   if (!getenv("QUOTATION_TRACE")) return;
   if (figure->lineStudies.empty()) {
     printf("Quotation: no line study drawn on the K-line figure of %s\n", ChartInstrument);
@@ -603,11 +615,63 @@ void CChartPage::DemonstrateLineStudy() {
   fflush(stdout);
 }
 
+void CChartPage::ClickLineStudyMenu() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  const int place = atoi(getenv("QUOTATION_LINE_STUDY_MENU"));
+  if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  CDrawTechKLine* figure = kline->GetMainFigure();
+  if (!figure || figure->lineStudies.empty()) return;
+  const int before = static_cast<int>(figure->lineStudies.size());
+  // the middle of the study placed last
+  const RECT box = figure->lineStudies.back()->GetRect();
+  const POINT at = view->LPtoDPPoint(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  int menus = 0;
+  HWND answered = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    for (int step = 0; step < place; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  const bool selected = figure->activeLine != nullptr;
+  view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  // the chosen command, posted by the menu to the view
+  MSG message;
+  while (::PeekMessage(&message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  CWnd* main = AfxGetMainWnd();
+  if (getenv("QUOTATION_CLOSE_MODALS") && main) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  Repaint();
+  const CString path = figure->GetLineStudyPath(kline->GetStock());
+  printf(
+      "Quotation: a right click on the line study of %s %s it and showed %d menu; its item %d chosen, the figure holds "
+      "%d of %d studies, study file %s\n",
+      ChartInstrument, selected ? "selected" : "did not select", menus, place,
+      static_cast<int>(figure->lineStudies.size()), before,
+      !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? "kept" : "missing");
+  fflush(stdout);
+}
+
 bool CChartPage::PressLineStudyButton(UINT command) {
   auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
   const bool trace = getenv("QUOTATION_TRACE") != nullptr;
   if (!main) return false;
+  // QUOTATION_LINE_STUDY_BAR above 1: the main window that high first, as
+  // on a small screen
+  const int height = atoi(getenv("QUOTATION_LINE_STUDY_BAR"));
+  if (height > 1) {
+    CRect frame;
+    main->GetWindowRect(&frame);
+    main->ShowWindow(SW_RESTORE);
+    main->MoveWindow(frame.left, frame.top, frame.Width(), height);
+  }
   if (!IsLineStudyBarShown(main)) main->SendMessage(WM_COMMAND, LineStudyBarCommand);
+  main->RecalcLayout();
   CLineStudyBar* bar = FindLineStudyBar(main);
   const int index = bar ? bar->CommandToIndex(command) : -1;
   if (!IsLineStudyBarShown(main) || index < 0) {
@@ -622,6 +686,17 @@ bool CChartPage::PressLineStudyButton(UINT command) {
   CRect shown;
   bar->GetWindowRect(&shown);
   main->ScreenToClient(&shown);
+  // the buttons that lie inside the bar, which lies inside the frame
+  CRect inside, client;
+  bar->GetClientRect(&inside);
+  main->GetClientRect(&client);
+  const int count = static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT));
+  int whole = 0;
+  for (int i = 0; i < count && shown.bottom <= client.bottom; ++i) {
+    CRect item;
+    bar->GetItemRect(i, &item);
+    whole += item.bottom <= inside.bottom && item.right <= inside.right ? 1 : 0;
+  }
   const bool enabled = (bar->GetToolBarCtrl().GetState(static_cast<int>(command)) & TBSTATE_ENABLED) != 0;
   const CPoint at = button.CenterPoint();
   bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
@@ -630,10 +705,10 @@ bool CChartPage::PressLineStudyButton(UINT command) {
   if (trace) {
     printf(
         "Quotation: the line-study bar is shown at %ld,%ld %ldx%ld with %d buttons; its button %u (%s) is %s and, "
-        "pressed, gave the K-line view the tool %d\n",
-        long(shown.left), long(shown.top), long(shown.Width()), long(shown.Height()),
-        static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT)), command, bar->GetTipText(index).GetString(),
-        enabled ? "enabled" : "disabled", m_klineHost ? m_klineHost->mouseTool : 0);
+        "pressed, gave the K-line view the tool %d; %d columns, %d of its buttons whole in a frame %ld high\n",
+        long(shown.left), long(shown.top), long(shown.Width()), long(shown.Height()), count, command,
+        bar->GetTipText(index).GetString(), enabled ? "enabled" : "disabled", m_klineHost ? m_klineHost->mouseTool : 0,
+        bar->Columns(), whole, long(client.Height()));
     fflush(stdout);
   }
   return true;

@@ -94,6 +94,11 @@ class CChartPage : public FramePageContent {
   // pressed (what the bar and the view then hold is traced); false when
   // the bar is not shown or lacks the button.
   bool PressLineStudyButton(UINT command);
+  // QUOTATION_LINE_STUDY_MENU names an item of the line-study menu by its
+  // place (1 the first): after the stroke, from the message loop, a right
+  // click on the study placed shows the menu, the keyboard chooses the
+  // item, and the studies the figure then holds are traced.
+  void ClickLineStudyMenu();
   // QUOTATION_KLINE_COMMANDS: the K-line page's menu commands of the list,
   // each as the page's menu sends it, then a double click and a mouse move
   // over the price figure (the crosshair and its info box).

@@ -253,6 +253,42 @@ bool CLineStudyBar::CreateIn(CFrameWnd* frame, CWinApp* app) {
   return true;
 }
 
+int LineStudyBarColumns(int buttons, int buttonHeight, int borders, int room) {
+  if (buttons <= 1 || buttonHeight <= 0 || room <= 0) return 1;
+  int columns = 1;
+  while (columns < buttons && ((buttons + columns - 1) / columns) * buttonHeight + borders > room) ++columns;
+  return columns;
+}
+
+CSize CLineStudyBar::CalcDynamicLayout(int length, DWORD mode) {
+  if ((mode & LM_VERTDOCK) && !(mode & LM_HORZDOCK) && !IsFloating() && GetSafeHwnd()) {
+    // the height the dock bar on the frame's side is given now
+    auto* dock = dynamic_cast<CDockBar*>(GetParent());
+    const int room = dock ? dock->m_rectLayout.Height() : 0;
+    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+    CRect first(0, 0, 0, 0);
+    if (count > 0) GetItemRect(0, &first);
+    CRect inside(0, 0, 0, 0);
+    CalcInsideRect(inside, FALSE);
+    WrapIntoColumns(LineStudyBarColumns(count, first.Height(), -inside.Height(), room));
+  }
+  return CNewToolBar::CalcDynamicLayout(length, mode);
+}
+
+void CLineStudyBar::WrapIntoColumns(int columns) {
+  const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+  m_columns = columns;
+  for (int i = 0; i < count; ++i) {
+    const UINT id = GetItemID(i);
+    const int state = static_cast<int>(SendMessage(TB_GETSTATE, id, 0));
+    if (state < 0) continue;
+    // the last of each row, and the last button, ends its row
+    const bool wrap = (i + 1) % columns == 0 || i + 1 == count;
+    const int wanted = wrap ? (state | TBSTATE_WRAP) : (state & ~TBSTATE_WRAP);
+    if (wanted != state) SendMessage(TB_SETSTATE, id, MAKELONG(wanted, 0));
+  }
+}
+
 DWORD CLineStudyBar::StateStyle() const {
   const DWORD bar = GetBarStyle();
   return (GetStyle() & WS_VISIBLE) ? bar | 0x50000000 : bar | 0x40000000;

@@ -54,6 +54,12 @@ HBITMAP PaintLineStudyGlyphs();
 // without an alignment it is aligned left.
 DWORD LineStudyBarStyle(DWORD stored);
 
+// The columns a bar docked upright needs for `buttons` buttons of
+// `buttonHeight` pixels with `borders` pixels above and below them in
+// `room` pixels of height: as few as let every button show (at least one,
+// one per button at most); one when the room is not known (0 or less).
+int LineStudyBarColumns(int buttons, int buttonHeight, int borders, int room);
+
 class CLineStudyBar : public CNewToolBar {
   DECLARE_DYNAMIC(CLineStudyBar)
  public:
@@ -68,6 +74,16 @@ class CLineStudyBar : public CNewToolBar {
   // its rectangle in its dock bar (16 bytes: left, top, right, bottom) and
   // whether it floats.
   void SaveState(CWinApp* app) const;
+  // Docked upright, the bar wraps its buttons into as many columns as the
+  // height its dock bar is given needs (LineStudyBarColumns), the buttons
+  // row by row; otherwise the tool bar's layout.
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+  // The number of columns of the last upright layout.
+  int Columns() const { return m_columns; }
+
+ private:
+  void WrapIntoColumns(int columns);
+  int m_columns = 1;
 };
 
 // The main frame's line-study bar, null when it has none.

@@ -26,7 +26,9 @@
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/kline/GannAnalysis.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FramePanes.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/CloseRequest.h"
@@ -368,6 +370,40 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
     CWnd* focus = CWnd::GetFocus();
     printf("Quotation: after key %u in the right panel the focus is on %s\n", key,
            focus ? focus->GetRuntimeClass()->m_lpszClassName : "nothing");
+  }
+  // QUOTATION_RIGHT_VIEW_CHOICE=CODE: the keyboard wizard's choice of that
+  // instrument handed to the panel's view as the frame hands it to a page
+  auto* view = dynamic_cast<CQVView*>(content);
+  if (const char* code = getenv("QUOTATION_RIGHT_VIEW_CHOICE"); code && view) {
+    StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+    const auto& forward = qshell::InstalledFramePanes().forwardChoice;
+    // the frame notes the choice as the wizard's current instrument first
+    if (stock) CopyDragData(&stock->codeInfo);
+    const int answer = stock && forward ? forward(view, stock) : -1;
+    StockUserInfo* shown = view->GetCurrentStock();
+    printf("Quotation: the choice %s handed to the right view, its answer %d, it shows %s\n", code, answer,
+           shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+  }
+  // QUOTATION_RIGHT_VIEW_COMMANDS: commands given to the panel's view as its
+  // menu gives them ("30024")
+  for (const char* p = getenv("QUOTATION_RIGHT_VIEW_COMMANDS"); panel && p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    // the panel's view of now: a page shown anew may have made another
+    view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId));
+    if (!view) break;
+    CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
+    const int kindBefore = page && page->GetDisplayRequest() ? page->GetDisplayRequest()->kind : 0;
+    view->SendMessage(WM_COMMAND, id, 0);
+    page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
+    const DisplayRequest* request = page ? page->GetDisplayRequest() : nullptr;
+    const DisplayRequest* own = view->GetDisplayRequest();
+    printf(
+        "Quotation: after the right view's command %u the page in front (display %d before) shows %s display %d "
+        "of %s, the right view display %d\n",
+        id, kindBefore, page ? page->GetRuntimeClass()->m_lpszClassName : "no view", request ? request->kind : 0,
+        request ? FixedText(request->code.code, sizeof request->code.code).GetString() : "", own ? own->kind : 0);
+    p = strchr(p, ',');
+    if (p) ++p;
   }
   fflush(stdout);
 }

@@ -343,6 +343,8 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
     target->SetPagingList(&request, &paging, -1);
     if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
     if (CPageFrameState* state = FindPageFrame(opened)) state->SetCurrentCutPage(target, true);
+    // the frame opened for the instrument is named after it
+    target->UpdateMainTitle();
     return;
   }
   displayRequest.code = shown.codeInfo;
@@ -351,6 +353,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
   ApplyRequest();
   if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  UpdateMainTitle();
 }
 
 void CViewCutPage::ShowFinanceGraph() {
@@ -386,7 +389,9 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   shown.Copy(stock);  // the instrument outlives a page that opening replaces
   CWnd* opened = nullptr;
   CString name;
-  if (GetSystemPageFileName(&shown.codeInfo, TrendPageCommand, name, CurrentPageStyle())) {
+  // the right-hand view's switch hands the command to the page in front,
+  // which opens the trend page itself
+  if (!IsRightHandView() && GetSystemPageFileName(&shown.codeInfo, TrendPageCommand, name, CurrentPageStyle())) {
     if (!GetFrameState()) return;
     opened = OpenPageInFrame(name, &shown);
     if (!opened) {
@@ -449,6 +454,13 @@ bool CViewCutPage::OnTrendSubFigure(UINT id) {
 }
 
 void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd* frame) {
+  // the right-hand view has no display of its own: the page in front of its
+  // frame shows the trend
+  if (IsRightHandView()) {
+    CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+    if (active && active != this) active->OnOpenTrendPage();
+    return;
+  }
   if (!stock) stock = GetCurrentStock();
   if (IsDefaultCodeWithoutName(stock)) return;
   if (!stock) {
@@ -505,6 +517,7 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   }
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  UpdateMainTitle();
 }
 
 // ---- messages
@@ -941,6 +954,7 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       return 1;
     }
     case FigureMenu::ValueAxis:
+    case FigureMenu::LineStudy:
     case FigureMenu::Periods: {
       // a K-line figure's menu with its marks; the value axis's commands
       // come back to this page (and so to its pane), the periods' go to
@@ -953,6 +967,7 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       if (!popup) return 0;
       for (UINT item : request->removed) popup->DeleteMenu(item, MF_BYCOMMAND);
       for (UINT item : request->checked) popup->CheckMenuItem(item, MF_BYCOMMAND | MF_CHECKED);
+      if (id == FigureMenu::LineStudy) popup->SetDefaultItem(baseview::StudyPropertiesCommand);
       CPoint point = request->point;
       ClientToScreen(&point);
       CWnd* owner = request->toMainFrame ? AfxGetMainWnd() : nullptr;

@@ -22,7 +22,7 @@ bool CViewReportAnalysis::CreateSideBar() {
   if (m_pSideBar && m_pSideBar->IsValid()) return true;
   if (!::IsWindow(GetSafeHwnd())) return false;
   delete m_pSideBar;
-  m_pSideBar = new CSuperTitle(this, IDD_ANALYSIS_TITLE, 0);
+  m_pSideBar = new CSuperTitle(this, IDD_ANALYSIS_TITLE, 1);
   if (!m_pSideBar->IsValid()) {
     delete m_pSideBar;
     m_pSideBar = nullptr;

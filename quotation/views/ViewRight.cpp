@@ -17,6 +17,9 @@
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/PageDocuments.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/views/BaseView.h"
 
 namespace {
 // The code type a notification gives when the page shows no instrument.
@@ -35,6 +38,23 @@ constexpr COLORREF ChosenText = RGB(255, 255, 0);
 RightTabWindows& TabWindows() {
   static RightTabWindows windows;
   return windows;
+}
+
+constexpr int WizardChoice = 4096;
+std::function<CString()> g_wizardText;
+std::function<StockUserInfo*(const CString&)> g_findTyped;
+
+CString TypedText() { return g_wizardText ? g_wizardText() : CString(baseview::GetTypedInput().text); }
+
+// The instrument of a typed code: the wizard's choice, else the code by
+// its letters, else by its name or code.
+StockUserInfo* FindTyped(const CString& text) {
+  if (g_findTyped) return g_findTyped(text);
+  StockUserInfo* found = FindStockInfo(nullptr, false);
+  if (!found) found = FindStock(text, 0, FindFlag::Pyjc, 0);
+  if (!found) found = FindStock(text, 0, FindFlag::Name, 0);
+  if (!found) found = FindStock(text, 0, FindFlag::Code, 0);
+  return found;
 }
 
 bool IsPanelKind(int kind) {
@@ -276,6 +296,33 @@ void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
   StockUserInfo* stock = page && page != this ? page->GetCurrentStock() : nullptr;
   if (stock && static_cast<uint16_t>(stock->codeInfo.type) == static_cast<uint16_t>(m_codeType))
     ShowManagerFor(stock, pageKind);
+}
+
+void CViewRight::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
+  g_wizardText = std::move(text);
+  g_findTyped = std::move(find);
+}
+
+int CViewRight::OnForwardedKey(int code, const StockUserInfo* record) {
+  if (code != WizardChoice || !record) return 0;
+  // the market of the instrument shown (the page's type noted where the
+  // manager shows none yet)
+  StockUserInfo* mine = GetCurrentStock();
+  short type = displayRequest.code.type;
+  if (mine) type = mine->codeInfo.type;
+  else ShownType(type);
+  if (GetMarketClass(type) != GetMarketClass(record->codeInfo.type)) return WizardChoice;
+  return HandleKeyDown(VK_RETURN, WizardChoice, 0);
+}
+
+BOOL CViewRight::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_RETURN || repeat != WizardChoice) return CViewCutPage::HandleKeyDown(key, repeat, flags);
+  const CString text = TypedText();
+  if (text.GetLength() == 1 || text.GetLength() == 2) return CViewCutPage::HandleKeyDown(key, repeat, flags);
+  StockUserInfo* found = FindTyped(text);
+  // an index has no panels of its own
+  if (found && !IsIndexCode(found->codeInfo.type)) ShowManagerFor(found, m_pageKind);
+  return TRUE;
 }
 
 bool CViewRight::ShownType(short& type) const {

@@ -121,6 +121,22 @@ class CViewRight : public CViewCutPage {
   // The client area less the strip.
   void GetDrawRect(CRect& rect) override;
 
+  // ---- the keyboard wizard
+  // A wizard choice the frame hands over (4096 and the chosen instrument):
+  // of the market of the instrument the view shows, it is the wizard's
+  // Enter (the key's answer); of another market 4096, the frame opens it
+  // elsewhere; any other code or no record 0.
+  int OnForwardedKey(int code, const StockUserInfo* record) override;
+  bool TakesForwardedKeys() override { return true; }
+  // The wizard's Enter (repeat 4096): a typed text of one or two
+  // characters is the page view's shortcut; otherwise the typed
+  // instrument, unless an index, goes to the manager (1). Other keys are
+  // the page view's.
+  BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The wizard's typed text and its instrument, replaced by tests (null:
+  // the program's own).
+  static void SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find);
+
  protected:
   void OnDrawOverlay(CDC* dc, CRect rect) override;
   // The answers the frame hands the right view go to its own objects only:

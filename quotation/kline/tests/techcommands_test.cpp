@@ -21,6 +21,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/LineStudies.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/kline/tests/kline_formula_table_guard.h"
 #include "quotation/trend/TrendFormula.h"
@@ -50,7 +51,8 @@ class CommandView : public CQVView {
   void RedrawObject(CQVBase*) override { ++redraws; }
   int OnObjectCommand(UINT command, void* argument) override {
     commands.push_back(command);
-    if ((command == FigureMenu::ValueAxis || command == FigureMenu::Periods) && argument)
+    if ((command == FigureMenu::ValueAxis || command == FigureMenu::Periods || command == FigureMenu::LineStudy) &&
+        argument)
       menus.push_back(*static_cast<const FigureMenuRequest*>(argument));
     if (command == 30021 && argument) tips.push_back(*static_cast<const DataTipInfo*>(argument));
     return answer;
@@ -631,6 +633,53 @@ TEST_F(TechCommandsTest, ARightReleaseShowsTheMenuOfTheValueAxisThePeriodLabelOr
   DeleteObject(bitmap);
   dc.Detach();
   DeleteDC(recorder);
+}
+
+// A right click on a line study selects it and its release shows the
+// line-study menu at the point; the menu's commands (as the view hands
+// them to the pane) delete the selected study or all of them. A right
+// click beside the studies selects none and leaves the menu to the view.
+TEST_F(TechCommandsTest, ARightClickOnALineStudySelectsItAndShowsTheLineStudyMenu) {
+  InstallLineStudies();
+  Make();
+  view.answer = 1;
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  ASSERT_TRUE(kline);
+  const RECT plot = kline->PlotRect();
+  const int midY = (plot.top + plot.bottom) / 2;
+  auto place = [&](int left) {
+    CLineStudy* study = kline->CreateLineStudy(30097, RECT{left, midY - 20, left + 60, midY + 20});
+    EXPECT_TRUE(study);
+    if (study) kline->lineStudies.push_back(study);
+    return study;
+  };
+  CLineStudy* first = place(plot.left + 20);
+  CLineStudy* second = place(plot.left + 200);
+  ASSERT_TRUE(first && second);
+  // beside them: nothing selected, no line-study menu
+  const POINT beside{plot.left + 150, plot.top + 5};
+  EXPECT_EQ(0, pane->OnRButtonDown(MK_RBUTTON, beside.x, beside.y, &view, 0));
+  EXPECT_EQ(0, pane->OnRButtonUp(MK_RBUTTON, beside.x, beside.y, &view, 0));
+  EXPECT_EQ(nullptr, kline->activeLine);
+  EXPECT_TRUE(view.menus.empty());
+  // on the second study's middle: selected, its menu at the point
+  const RECT box = second->GetRect();
+  const POINT on{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  pane->OnRButtonDown(MK_RBUTTON, on.x, on.y, &view, 0);
+  EXPECT_EQ(second, kline->activeLine);
+  EXPECT_EQ(1, pane->OnRButtonUp(MK_RBUTTON, on.x, on.y, &view, 0));
+  ASSERT_EQ(1u, view.menus.size());
+  EXPECT_EQ(FigureMenu::LineStudy, view.menus[0].menu);
+  EXPECT_EQ(on.x, view.menus[0].point.x);
+  EXPECT_EQ(on.y, view.menus[0].point.y);
+  // "删除" (the pane's operation 2) removes the selected one only, "全部删除"
+  // (operation 3, forced) the rest
+  EXPECT_EQ(1, pane->OnPaneCommand(&view, 2, 0));
+  ASSERT_EQ(1u, kline->lineStudies.size());
+  EXPECT_EQ(first, kline->lineStudies[0]);
+  EXPECT_EQ(1, pane->OnPaneCommand(&view, 3, 1));
+  EXPECT_TRUE(kline->lineStudies.empty());
+  SetLineStudyFactory(nullptr);
 }
 
 // A right drag over a plot: five bars or more zoom into them through the

@@ -283,4 +283,55 @@ TEST_F(LineStudyBarTest, TheMenuItemIsCheckedWhileTheBarShows) {
   SetPageStateReader(nullptr);
 }
 
+TEST(LineStudyBarColumns, AsFewColumnsAsLetEveryButtonShow) {
+  const struct {
+    int buttons, height, borders, room, columns;
+  } cases[] = {
+      {22, 22, 4, 0, 1},    // no room known yet
+      {22, 22, 4, 488, 1},  // exactly one column's height
+      {22, 22, 4, 487, 2},  // a pixel less
+      {22, 22, 4, 246, 2},  // eleven rows
+      {22, 22, 4, 245, 3},  // eight rows
+      {22, 22, 4, 10, 22},  // never more columns than buttons
+      {1, 22, 4, 10, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.columns, LineStudyBarColumns(c.buttons, c.height, c.borders, c.room)) << c.room;
+}
+
+// In a frame too low for the bar's column the bar docked on the left wraps
+// into a second column, every button inside the bar and the bar inside the
+// frame; made higher again it is one column.
+TEST_F(LineStudyBarTest, InALowFrameTheBarWrapsIntoASecondColumnAndEveryButtonShows) {
+  ASSERT_TRUE(ToggleLineStudyBar(frame_));
+  CLineStudyBar* bar = FindLineStudyBar(frame_);
+  ASSERT_NE(nullptr, bar);
+  const struct {
+    int height;
+    int columns;
+  } cases[] = {{600, 2}, {720, 1}, {420, 2}};
+  for (const auto& c : cases) {
+    frame_->MoveWindow(0, 0, 900, c.height);
+    frame_->RecalcLayout();
+    EXPECT_EQ(c.columns, bar->Columns()) << c.height;
+    CRect shown, client;
+    bar->GetWindowRect(&shown);
+    frame_->ScreenToClient(&shown);
+    frame_->GetClientRect(&client);
+    EXPECT_LE(shown.bottom, client.bottom) << c.height;
+    CRect inside;
+    bar->GetClientRect(&inside);
+    std::set<int> lefts;
+    for (int i = 0; i < 22; ++i) {
+      CRect button;
+      bar->GetItemRect(i, &button);
+      lefts.insert(button.left);
+      EXPECT_LE(button.bottom, inside.bottom) << c.height << ": button " << i;
+      EXPECT_LE(button.right, inside.right) << c.height << ": button " << i;
+    }
+    EXPECT_EQ(static_cast<size_t>(c.columns), lefts.size()) << c.height;
+    EXPECT_GT(shown.Height(), shown.Width()) << c.height << ": still a column on the left";
+  }
+}
+
 }  // namespace linestudy_bar_tests

@@ -306,6 +306,27 @@ TEST_F(ProgramTest, ASegmentDrawnWithTheMouseOnTheKLinePageIsShownAndKept) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The line-study menu in the running program: a right click on the segment
+// just drawn selects it and shows the menu; "删除" (its second item) and
+// "全部删除" (its third) take the study away, and the instrument's study file
+// is written again.
+TEST_F(ProgramTest, ARightClickOnALineStudyShowsItsMenuWhoseItemsDeleteTheStudies) {
+  for (const char* item : {"2", "3"}) {
+    int status = 0;
+    const std::string all =
+        Run(&status, {"QUOTATION_LINE_STUDY=30097", std::string("QUOTATION_LINE_STUDY_MENU=") + item});
+    EXPECT_EQ(0, status) << all;
+    // the runs write one output file, each after the one before
+    const std::string head = "Quotation: a right click on the line study of AUTD ";
+    const size_t at = all.rfind(head);
+    ASSERT_NE(std::string::npos, at) << all;
+    const std::string line = all.substr(at, all.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("selected it and showed 1 menu; its item ") + item +
+                                           " chosen, the figure holds 0 of 1 studies, study file kept"))
+        << line;
+  }
+}
+
 // The line-study bar in the running program: the window menu's command
 // shows it beside the pages, a press on the segment's button gives the
 // K-line view the segment tool, and the stroke that follows places the
@@ -333,6 +354,24 @@ TEST_F(ProgramTest, TheLineStudyBarsButtonStartsTheSegmentToolOnTheChartPage) {
   const UINT style = GetPrivateProfileIntA("工具条", "画线工具条", 0, profile.c_str());
   EXPECT_EQ(0x50000000u, style & 0x50000000u) << std::hex << style;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The line-study bar in a main window 600 pixels high: the bar docked on
+// the left wraps into two columns and every one of its buttons shows
+// whole; the segment's button still starts the tool.
+TEST_F(ProgramTest, InALowMainWindowTheLineStudyBarWrapsIntoTwoColumnsWithEveryButtonShown) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_LINE_STUDY=30097", "QUOTATION_LINE_STUDY_BAR=600"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the line-study bar is shown at ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("gave the K-line view the tool 30097; 2 columns, 22 of its buttons whole"))
+      << line;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: line study 30097 (线段) drawn with the mouse on the K-line figure of AUTD: 1 studies"))
+      << out;
 }
 
 // The K-line page's menu commands as its menu sends them to the page: the
@@ -1123,8 +1162,10 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* message;
   } cases[] = {
       {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
-      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n", "shows CViewQuote display 105/196614 of AU9999",
-       "shows CViewQuote display 96/54 of AU9999", nullptr},
+      // the chart page's frame is named after the instrument
+      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
+       "\"黄金9999\" shows CViewQuote display 105/196614 of AU9999",
+       "\"黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
   };
   size_t before = 0;
   for (const auto& c : cases) {
@@ -1697,6 +1738,36 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
   EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
       << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The right panel's view on a chart page of one page style (style 1): a
+// keyboard-wizard choice of its market (the simulated server's are all of
+// one class) is taken by the view for its panels; "技术分析" (30023) given
+// to it switches the chart page in front to its K-line, the view showing
+// no display of its own.
+TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCommandToThePageInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=57613,30023",
+                    "QUOTATION_PAGE_CODES=AU9999,AUTD", "QUOTATION_RIGHT_PANEL_COMMANDS=101",
+                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the choice AGTD handed to the right view, its answer 1, it shows AGTD"))
+      << out;
+  const struct {
+    const char* command;
+    const char* shown;
+  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"}};
+  for (const auto& c : cases) {
+    const std::string head =
+        std::string("Quotation: after the right view's command ") + c.command + " the page in front ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(c.shown)) << line;
+  }
 }
 
 // The right panel of a chart page takes the width kept for the market class

@@ -77,6 +77,8 @@ TEST_F(ReportAnalysisViewTest, TheTableFillsThePageUnderTheCaptionAndTakesItsCom
   CSuperTitle* caption = page->Caption();
   ASSERT_TRUE(caption && caption->IsValid());
   EXPECT_EQ(caption, page->GetSideBar());
+  // made with the flags value 1, as the detail page's caption is
+  EXPECT_EQ(1, caption->m_flags);
   for (UINT id : reportanalysis::TitleButtons) {
     CWnd* button = caption->GetDlgItem(static_cast<int>(id));
     ASSERT_NE(nullptr, button) << id;

@@ -3,6 +3,8 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
 
 #include "platform/idtable.h"
@@ -56,6 +58,57 @@ TEST(RightView, TheFramesAnswerReachesTheRightViewsObjectsAndNotThePagesAgain) {
   made.reset();
   page.DestroyWindow();
   platform::ReleaseId(answer);
+}
+
+// A wizard choice the frame hands the right-hand view: of the market it
+// shows, the typed instrument goes to its panels (an index does not, a
+// one- or two-character shortcut is not an instrument); of another market
+// it is handed back.
+TEST(RightView, AWizardChoiceOfItsMarketGoesToItsPanelsAndAnotherMarketIsHandedBack) {
+  pagetest::PageFrame frame;
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&frame, 2));
+  auto* right = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(right, nullptr);
+  auto code = [](short type, const char* text) {
+    StockUserInfo stock;
+    stock.codeInfo.type = type;
+    strncpy(stock.codeInfo.code, text, sizeof stock.codeInfo.code);
+    return stock;
+  };
+  StockUserInfo share = code(0x1101, "600000"), other = code(0x1101, "600001"), gold = code(0x6100, "AUTD");
+  StockUserInfo index = code(0x1100, "000001");
+  right->currentStock = &share;
+  CString typed;
+  StockUserInfo* found = nullptr;
+  CViewRight::SetWizardLookup([&] { return typed; }, [&](const CString&) { return found; });
+  EXPECT_TRUE(right->TakesForwardedKeys());
+  const struct {
+    int code;
+    const StockUserInfo* record;
+    const char* typed;
+    StockUserInfo* found;
+    int answer;
+    const char* shown;  // the code the view's request names after it
+  } cases[] = {
+      {4096, &gold, "AUTD", &gold, 4096, "600000"},   // another market
+      {4097, &other, "600001", &other, 0, "600000"},  // not a wizard choice
+      {4096, nullptr, "600001", &other, 0, "600000"},
+      {4096, &other, "03", &other, 0, "600000"},  // a shortcut: the page view's key
+      {4096, &index, "000001", &index, 1, "600000"},
+      {4096, &other, "XXXX", nullptr, 1, "600000"},  // nothing found
+      {4096, &other, "600001", &other, 1, "600001"},
+  };
+  for (const auto& c : cases) {
+    typed = c.typed;
+    found = c.found;
+    right->displayRequest.code = share.codeInfo;
+    EXPECT_EQ(c.answer, right->OnForwardedKey(c.code, c.record)) << c.typed;
+    CString shown(right->displayRequest.code.code, 6);
+    EXPECT_STREQ(c.shown, shown.Trim().GetString()) << c.typed;
+  }
+  CViewRight::SetWizardLookup(nullptr, nullptr);
+  right->currentStock = nullptr;
+  made->DestroyWindow();
 }
 
 }  // namespace

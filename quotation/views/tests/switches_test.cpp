@@ -35,6 +35,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageLists.h"
 #include "quotation/views/TabManagerView.h"
+#include "quotation/views/ViewRight.h"
 
 #include "platform/user_test.h"
 #include "platform/wingdi_print.h"
@@ -639,9 +640,13 @@ class SwitchMenuPage : public SwitchPage {
  public:
   std::vector<std::string> items;
   CWnd* owner = nullptr;
+  UINT defaultItem = 0;
   UINT TrackPaneMenu(CMenu* popup, CPoint, CWnd* menuOwner) override {
     items.clear();
     owner = menuOwner;
+    defaultItem = 0;
+    for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at)
+      if (popup->GetMenuState(at, MF_BYPOSITION) & MF_DEFAULT) defaultItem = popup->GetMenuItemID(at);
     for (int at = 0; at < static_cast<int>(popup->GetMenuItemCount()); ++at) {
       CString text;
       popup->GetMenuString(at, text, MF_BYPOSITION);
@@ -742,6 +747,15 @@ TEST(PaneNotices, TheKLineFiguresValueAxisAndPeriodMenusOpenWithTheirMarks) {
             page.items);
   // (a test program without a thread object has no main window: the page)
   EXPECT_EQ(thread ? static_cast<CWnd*>(&frame) : static_cast<CWnd*>(&page), page.owner);
+  // a selected line study's menu: its properties the default item, its
+  // commands the page's
+  FigureMenuRequest study;
+  study.menu = FigureMenu::LineStudy;
+  study.point = POINT{20, 20};
+  EXPECT_EQ(1, page.OnObjectCommand(FigureMenu::LineStudy, &study));
+  EXPECT_EQ((std::vector<std::string>{"属性", "删除", "全部删除"}), page.items);
+  EXPECT_EQ(30116u, page.defaultItem);
+  EXPECT_EQ(&page, page.owner);
   if (thread) thread->m_pMainWnd = before;
 }
 
@@ -1255,6 +1269,43 @@ TEST(DisplaySwitch, APageShowingATableHasTheInstrumentsOwnPageSwitch) {
   page.currentStock = nullptr;
   page.pagingList.clear();
   target.pagingList.clear();
+}
+
+// The right-hand view has no display of its own: its trend command goes to
+// the page in front of its frame, which switches; the view itself keeps
+// what it shows, and in front of its frame itself nothing switches.
+TEST(DisplaySwitch, TheRightHandViewsTrendCommandSwitchesThePageInFront) {
+  SwitchFrame frame;
+  TechPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  frame.state.frameView = &page;
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&frame, 2));
+  auto* right = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(nullptr, right);
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  page.currentStock = &gold;
+  right->currentStock = &gold;
+  page.displayRequest.kind = 105;
+  const int32_t shown = right->displayRequest.kind;
+  right->SendMessage(WM_COMMAND, TrendPageCommand, 0);
+  EXPECT_EQ(StockTrendKind, page.displayRequest.kind);
+  EXPECT_EQ(1, page.applied);
+  EXPECT_EQ(shown, right->displayRequest.kind);
+  EXPECT_EQ(&page, frame.state.currentPage);
+  // the view in front of its frame: no page to hand it to
+  frame.state.currentPage = right;
+  page.displayRequest.kind = 105;
+  right->SwitchDisplay(nullptr, TrendPageCommand);
+  EXPECT_EQ(105, page.displayRequest.kind);
+  EXPECT_EQ(1, page.applied);
+  EXPECT_EQ(shown, right->displayRequest.kind);
+  frame.state.currentPage = nullptr;
+  frame.state.frameView = nullptr;
+  right->currentStock = nullptr;
+  page.currentStock = nullptr;
+  made->DestroyWindow();
 }
 
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
