@@ -7,6 +7,7 @@
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/controls/menus/SuperTitle.h"
+#include "quotation/views/SideBarCaption.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
@@ -39,10 +40,7 @@ StockUserInfo* FindTyped(const CString& text) {
 
 CViewDetail::CViewDetail() { m_dwViewStyle |= baseview::SideBarAtTop; }
 
-CViewDetail::~CViewDetail() {
-  if (m_pSideBar && m_pSideBar->IsValid()) m_pSideBar->DestroyWindow();
-  delete m_pSideBar;
-}
+CViewDetail::~CViewDetail() { sidebarcaption::Destroy(m_pSideBar); }
 
 void CViewDetail::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
@@ -51,14 +49,7 @@ void CViewDetail::OnInitialUpdate() {
 
 bool CViewDetail::CreateSideBar() {
   if (m_pSideBar && m_pSideBar->IsValid()) return true;
-  if (!::IsWindow(GetSafeHwnd())) return false;
-  delete m_pSideBar;
-  m_pSideBar = new CSuperTitle(this, IDD_DETAIL_TITLE, 1);
-  if (!m_pSideBar->IsValid()) {
-    delete m_pSideBar;
-    m_pSideBar = nullptr;
-    return false;
-  }
+  if (!sidebarcaption::Make(this, m_pSideBar, IDD_DETAIL_TITLE)) return false;
   UpdateCaption();
   RelayoutToolBar();
   PlaceTable();

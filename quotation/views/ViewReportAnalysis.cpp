@@ -1,6 +1,7 @@
 #include "quotation/views/ViewReportAnalysis.h"
 
 #include "quotation/controls/menus/SuperTitle.h"
+#include "quotation/views/SideBarCaption.h"
 #include "quotation/views/BaseView.h"
 #include "quotation/views/PageTable.h"
 
@@ -8,10 +9,7 @@ IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewCutPage)
 
 CViewReportAnalysis::CViewReportAnalysis() { m_dwViewStyle |= baseview::SideBarAtTop; }
 
-CViewReportAnalysis::~CViewReportAnalysis() {
-  if (m_pSideBar && m_pSideBar->IsValid()) m_pSideBar->DestroyWindow();
-  delete m_pSideBar;
-}
+CViewReportAnalysis::~CViewReportAnalysis() { sidebarcaption::Destroy(m_pSideBar); }
 
 void CViewReportAnalysis::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
@@ -20,14 +18,7 @@ void CViewReportAnalysis::OnInitialUpdate() {
 
 bool CViewReportAnalysis::CreateSideBar() {
   if (m_pSideBar && m_pSideBar->IsValid()) return true;
-  if (!::IsWindow(GetSafeHwnd())) return false;
-  delete m_pSideBar;
-  m_pSideBar = new CSuperTitle(this, IDD_ANALYSIS_TITLE, 1);
-  if (!m_pSideBar->IsValid()) {
-    delete m_pSideBar;
-    m_pSideBar = nullptr;
-    return false;
-  }
+  if (!sidebarcaption::Make(this, m_pSideBar, IDD_ANALYSIS_TITLE)) return false;
   RelayoutToolBar();
   PlaceTable();
   return true;
