@@ -31,6 +31,7 @@
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
+#include "quotation/shell/TesselApp.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace qshell {
@@ -814,6 +815,8 @@ void CChartPage::ClickKLineFigureMenus() {
     ++menus;
     if (keys) keys(modal);
   });
+  // the program's end waits for the answers: a close ends the menu in front
+  HoldDemonstrationEnd();
   auto rightClick = [&](POINT logical, HWND commandWindow) {
     const POINT at = view->LPtoDPPoint(logical);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
@@ -842,6 +845,7 @@ void CChartPage::ClickKLineFigureMenus() {
   printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
          ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
   fflush(stdout);
+  ReleaseDemonstrationEnd();
 }
 
 void CChartPage::DemonstrateKLinePan() {

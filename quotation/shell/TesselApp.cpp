@@ -123,6 +123,8 @@ bool g_shot = false;
 // the exit after it) waits too.
 bool g_alarmWaiting = false;
 bool g_shotDeferred = false;
+// The demonstrations that hold the shot while their menus are tracked.
+int g_endHolds = 0;
 
 // The trace's line of the status clock: the time it shows beside the time of
 // day in UTC, so that the zone it shows can be told.
@@ -157,7 +159,7 @@ std::string RightViewWindows(CWnd* content) {
 
 void Shoot(bool listed) {
   auto* app = static_cast<CTesselApp*>(AfxGetApp());
-  if (g_alarmWaiting) {
+  if (g_alarmWaiting || (listed && g_endHolds > 0)) {
     g_shotDeferred = true;
     return;
   }
@@ -437,6 +439,13 @@ void RunMenuSweep(CMDIFrameWnd* main) {
 }  // namespace
 
 void SetRunLogFile(const CString& path) { g_logFile = path; }
+
+void HoldDemonstrationEnd() { ++g_endHolds; }
+
+void ReleaseDemonstrationEnd() {
+  if (g_endHolds <= 0 || --g_endHolds > 0) return;
+  if (g_shotDeferred && !g_alarmWaiting) Shoot(true);
+}
 
 const char* StartupStepName(StartupStep step) {
   const int i = static_cast<int>(step) - 1;

@@ -51,6 +51,14 @@ const char* StartupStepName(StartupStep step);
 // loop ("Setting/Quotation.log" once the program folder is known).
 void SetRunLogFile(const CString& path);
 
+// A demonstration that runs from the message loop and tracks menus holds
+// the demonstration's end while it runs: the screenshot and the close after
+// it wait for the last release (a close ends the menu being tracked, which
+// would take the demonstration's answer with it). The wait limit's end
+// does not wait.
+void HoldDemonstrationEnd();
+void ReleaseDemonstrationEnd();
+
 class CQVControlApp : public CWinApp {
  public:
   CQVControlApp();
