@@ -165,14 +165,14 @@ std::vector<CString> ColourSchemeNames() {
 }
 
 void FillColourSchemeItems(CCmdUI* cmd) {
-  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstColourSchemeItem ||
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < ColourSchemePlaceholder ||
       cmd->m_nID > LastColourSchemeItem)
     return;
   CMenu* menu = cmd->m_pMenu;
   const UINT index = cmd->m_nIndex;
   for (int at = menu->GetMenuItemCount() - 1; at >= 0; --at) {
     const UINT id = menu->GetMenuItemID(at);
-    if (id >= FirstColourSchemeItem && id < LastColourSchemeItem)
+    if (id >= ColourSchemePlaceholder && id < LastColourSchemeItem)
       menu->DeleteMenu(static_cast<UINT>(at), MF_BYPOSITION);
   }
   CString current, font, keys;
@@ -449,6 +449,91 @@ int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
     }
   }
   cmd->m_nIndex = index > 0 ? index - 1 : 0;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  return made;
+}
+
+namespace {
+// The first item of `menu` whose trimmed text equals `title` or contains it
+// (without case); -1 when none.
+int FindTreeTitle(HMENU menu, const CString& title) {
+  CString wanted = title;
+  wanted.MakeLower();
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    CString text;
+    CMenu::FromHandle(menu)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    text.Trim();
+    text.MakeLower();
+    if (!text.IsEmpty() && (text == wanted || text.Find(wanted) >= 0)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
+  if (!cmd || !cmd->m_pMenu) return 0;
+  CMenu* menu = cmd->m_pMenu;
+  const HMENU own = menu->GetSafeHmenu();
+  const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");
+  CStringArray all;
+  ReadIniKeys(nullptr, all, path);
+  std::vector<CString> sections;
+  for (int s = 0; s < all.GetSize(); ++s) {
+    CString trimmed = all[s];
+    trimmed.Trim();
+    if (trimmed.Find("添加主菜单") == 0) sections.push_back(all[s]);
+  }
+  if (sections.empty()) return 0;
+  menu->DeleteMenu(InfoTreePlaceholder, MF_BYCOMMAND);
+  UINT index = cmd->m_nIndex > 0 ? cmd->m_nIndex - 1 : 0;
+  UINT next = FirstInfoTreeCommand;
+  int made = 0;
+  for (const CString& section : sections) {
+    CStringArray keys;
+    if (!ReadIniKeys(section, keys, path) || keys.GetSize() == 0) continue;
+    // the path of titles after the marker
+    std::vector<CString> titles;
+    int start = 0;
+    bool marker = true;
+    for (CString part = section.Tokenize("-", start); !part.IsEmpty(); part = section.Tokenize("-", start)) {
+      if (marker) {
+        marker = false;
+        continue;
+      }
+      part.Trim();
+      titles.push_back(part);
+    }
+    HMENU reached = own;
+    CString missing;
+    for (const CString& title : titles) {
+      const int at = FindTreeTitle(reached, title);
+      const HMENU sub = at >= 0 ? ::GetSubMenu(reached, at) : nullptr;
+      if (!sub) {
+        missing = title;
+        break;
+      }
+      reached = sub;
+    }
+    const HMENU target = missing.IsEmpty() ? reached : ::CreatePopupMenu();
+    for (int k = 0; k < keys.GetSize(); ++k) {
+      // the value is the item's payload, read with it
+      CString value;
+      ReadIniString(section, keys[k], value, path);
+      if (keys[k] == SeparatorKey) {
+        ::AppendMenu(target, MF_SEPARATOR, 0, nullptr);
+      } else {
+        ::AppendMenu(target, MF_STRING, next++, keys[k]);
+        ++made;
+      }
+      if (target == own) ++index;
+    }
+    if (!missing.IsEmpty()) {
+      ::InsertMenu(reached, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(target), missing);
+      if (reached == own) ++index;
+    }
+  }
+  cmd->m_nIndex = index;
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
   return made;
 }

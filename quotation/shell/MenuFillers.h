@@ -25,6 +25,19 @@ namespace qshell {
 constexpr UINT InfoConfigPlaceholder = 28513;
 constexpr UINT FirstInfoConfigCommand = 28514;
 int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath = nullptr);
+// 28573 ("无定义"): the information menu of InfoTree.ini (the Setting
+// folder's unless a file is given). Only the sections whose trimmed name
+// begins with "添加主菜单" count; without one the placeholder stays. The
+// placeholder goes and each such section with keys adds them, numbered from
+// 28574 in the order of sections and keys ("菜单分割条": a separator): to
+// the menu itself for "添加主菜单", else to the popup the further parts of
+// its name give ("添加主菜单-资讯-公告": 公告 inside 资讯, each title looked
+// up among the items of the menu reached, equal or contained without case).
+// The first title not found names a new popup, inserted at the top of the
+// last menu reached; the parts after it are ignored. The number of items.
+constexpr UINT InfoTreePlaceholder = 28573;
+constexpr UINT FirstInfoTreeCommand = 28574;
+int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath = nullptr);
 
 constexpr UINT FuturesKindPlaceholder = 30047;
 constexpr UINT WindowListPlaceholder = 29157;
@@ -74,9 +87,11 @@ constexpr UINT FirstKindsPopupPlaceholder = 28762;
 constexpr UINT LastKindsPopupPlaceholder = 28767;
 void FillKindsPopup(CCmdUI* cmd);
 
-// The colour scheme items 28880 to 28888: in place of the items there were,
-// the names of the colour schemes (at most nine, without duplicates), the
-// current one checked. ColourSchemeNames gives those names.
+// The colour scheme items 28880 to 28888: in place of the items there were
+// (and of the menu's placeholder "无", 28879), the names of the colour
+// schemes (at most nine, without duplicates), the current one checked.
+// ColourSchemeNames gives those names.
+constexpr UINT ColourSchemePlaceholder = 28879;
 constexpr UINT FirstColourSchemeItem = 28880;
 constexpr UINT LastColourSchemeItem = 28889;
 std::vector<CString> ColourSchemeNames();

@@ -208,4 +208,60 @@ TEST(InfoConfigMenu, TheSectionsOfTheFileBuildItemsInThePlaceholdersMenu) {
   EXPECT_EQ(1, plain.GetMenuItemCount()) << "without the file the placeholder goes";
 }
 
+// InfoTree.ini: only the sections of "添加主菜单" count; their keys replace
+// the placeholder (numbered from 28574 across the sections, "菜单分割条" a
+// separator), a path's titles are found among the items (equal or
+// contained, without case), the first missing title is a new popup at the
+// top of the last menu reached and the rest of the path is ignored; without
+// such a section, or with sections without keys, the placeholder stays.
+TEST(InfoTreeMenu, TheMainMenuSectionsOfTheFileReplaceThePlaceholder) {
+  const struct {
+    const char* name;
+    std::string text;
+    int made;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"items and a separator",
+       "[添加主菜单]\nA=1\n菜单分割条=\nB=2\n",
+       2,
+       {"> 资讯", "  100 公告板", "28574 A", "-", "28575 B"}},
+      {"a new popup inside an existing one",
+       "[添加主菜单-资讯-公告]\nC=1\n",
+       1,
+       {"> 资讯", "  > 公告", "    28574 C", "  100 公告板"}},
+      {"a title found by what it contains", "[添加主菜单-讯]\nD=1\n", 1, {"> 资讯", "  100 公告板", "  28574 D"}},
+      {"a missing first title, the rest ignored",
+       "[ 添加主菜单-X-Y ]\nE=1\nF=2\n[其他]\nG=3\n[添加主菜单]\nH=4\n",
+       3,
+       {"> X", "  28574 E", "  28575 F", "> 资讯", "  100 公告板", "28576 H"}},
+      {"no section of the main menu", "[其他]\nA=1\n", 0, {"> 资讯", "  100 公告板", "28573 无定义"}},
+      {"a section without keys", "[添加主菜单-Z]\n", 0, {"> 资讯", "  100 公告板"}},
+  };
+  for (const auto& c : cases) {
+    char path[] = "/tmp/infotreeXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(c.text.size()), write(fd, c.text.data(), c.text.size()));
+    close(fd);
+    CMenu menu, news;
+    menu.CreatePopupMenu();
+    news.CreatePopupMenu();
+    news.AppendMenu(MF_STRING, 100, "公告板");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(news.Detach()), "资讯");
+    menu.AppendMenu(MF_STRING, qshell::InfoTreePlaceholder, "无定义");
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = qshell::InfoTreePlaceholder;
+    cmd.m_nIndex = 1;
+    cmd.m_nIndexMax = 2;
+    EXPECT_EQ(c.made, qshell::BuildInfoTreeMenu(&cmd, path)) << c.name;
+    std::vector<std::string> lines;
+    ListMenu(&menu, "", lines);
+    EXPECT_EQ(c.expected, lines) << c.name;
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax) << c.name;
+    EXPECT_LT(cmd.m_nIndex, cmd.m_nIndexMax) << c.name;
+    unlink(path);
+  }
+}
+
 }  // namespace menu_info_config_tests
