@@ -383,7 +383,8 @@ CMenu* FindTitle(CMenu* menu, const CString& title, CMenu*& owner, int& at, int 
 }  // namespace
 
 int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
-  if (!cmd || !cmd->m_pMenu) return 0;
+  // the update of the popup's own item in its parent menu builds nothing
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return 0;
   CMenu* menu = cmd->m_pMenu;
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTreeConfig.ini");
   CStringArray sections;
@@ -472,7 +473,8 @@ int FindTreeTitle(HMENU menu, const CString& title) {
 }  // namespace
 
 int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
-  if (!cmd || !cmd->m_pMenu) return 0;
+  // the update of the popup's own item in its parent menu builds nothing
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return 0;
   CMenu* menu = cmd->m_pMenu;
   const HMENU own = menu->GetSafeHmenu();
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");

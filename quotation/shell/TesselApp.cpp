@@ -389,6 +389,42 @@ void RunMenuSweep(CMDIFrameWnd* main) {
   printf("Quotation: the menu sweep gave %d of %d commands\n", given, int(commands.size()));
   fflush(stdout);
 }
+
+// The tree of a popup after the main frame was told it opens, as its menu
+// loop tells it; its popups are opened after it, as the user opens them.
+void OpenMainMenuPopup(CWnd* main, CMenu* menu, int position, const std::string& indent, std::string& tree) {
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->GetSafeHmenu()), MAKELPARAM(position, FALSE));
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    if (CMenu* sub = menu->GetSubMenu(i)) {
+      tree += indent + "> " + text.GetString() + "\n";
+      OpenMainMenuPopup(main, sub, i, indent + "  ", tree);
+    } else if (menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
+      tree += indent + "-\n";
+    } else {
+      tree += indent + std::to_string(menu->GetMenuItemID(i)) + " " + text.GetString() + "\n";
+    }
+  }
+}
+
+// QUOTATION_MAIN_MENU: every popup of the main menu opened in turn; the
+// trace gives what each shows once its placeholders are filled.
+void RunMainMenuOpening(CMDIFrameWnd* main) {
+  CMenu menu;
+  if (!menu.LoadMenu(qshell::MainMenuId)) return;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CMenu* popup = menu.GetSubMenu(i);
+    if (!popup) continue;
+    CString title;
+    menu.GetMenuString(static_cast<UINT>(i), title, MF_BYPOSITION);
+    std::string tree;
+    OpenMainMenuPopup(main, popup, i, "  ", tree);
+    printf("Quotation: the main menu's popup %s shows\n%s", title.GetString(), tree.c_str());
+  }
+  printf("Quotation: the main menu's popups were opened\n");
+  fflush(stdout);
+}
 }  // namespace
 
 void SetRunLogFile(const CString& path) { g_logFile = path; }
@@ -1159,6 +1195,7 @@ void CTesselApp::RunPageCommands() {
       p = strchr(p, ',');
       if (p) ++p;
     }
+  if (getenv("QUOTATION_MAIN_MENU")) RunMainMenuOpening(m_frame);
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
   // QUOTATION_FORMULARY_SWEEP: the formula library's windows, their buttons
   // and menus, with the formula files of the sweep in the named folder
