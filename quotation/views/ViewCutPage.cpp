@@ -507,12 +507,14 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
 }
 
 int CViewCutPage::PaneMenuId(int paneMenu) const {
+  const int pageKind = MenuUnitKind();
   // the index pages show their index displays whatever the pane names
   if (pageKind >= 6 && pageKind <= 9) return IndexAnalysisMenu;
   // the right-hand panel's pane menu is the panel's own unless its pane
   // names another
   if (IsRightHandView() && pageKind == 15) return RightPanelMenu;
-  if (IsRightHandView() && paneMenu == -1 && (pageKind == 3 || pageKind == 4)) return RightPanelMenu;
+  // (a panel not yet told the kind of the page it serves counts as a chart's)
+  if (IsRightHandView() && paneMenu == -1 && (pageKind == 3 || pageKind == 4 || pageKind <= 0)) return RightPanelMenu;
   return paneMenu;
 }
 

@@ -709,10 +709,13 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // names for it; the chosen command goes to the pane, else to the main
   // window (the period menu's commands).
   // The menu of the unit kind: 26036 on the index pages (6 to 9), the
-  // right-hand panel's 26007 on a right-hand view of kind 15, or of kind 3
-  // or 4 whose pane names none (-1); else the pane's own (-1: none).
+  // right-hand panel's 26007 on a right-hand view of kind 15, or of kind 3,
+  // 4 or none yet whose pane names none (-1); else the pane's own (-1:
+  // none).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
   int PaneMenuId(int paneMenu) const;
+  // The unit kind that chooses the pane menu: the page's own kind.
+  virtual int MenuUnitKind() const { return pageKind; }
 
   // The star field the page shows is told the stock (its stock
   // notification): 1 when the field selected the stock's star; 0 on any

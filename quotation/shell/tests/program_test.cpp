@@ -1183,6 +1183,18 @@ TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFil
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu's popups were opened\n")) << out;
 }
 
+// A right click on the right panel of a chart page opens the panel's menu,
+// which its own pane does not name.
+TEST_F(ProgramTest, ARightClickOnTheRightPanelOfAChartPageOpensThePanelsMenu) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AU9999", "QUOTATION_RIGHT_PANEL_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a right click on the right panel's CViewRight opened 1 menu\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // The frame's menu commands on the quote page: the font zoom both ways, the
 // full-screen switch (its notice once, on the way in), the bars and the
 // ticker (its setting written), the market reports and the evaluation page.

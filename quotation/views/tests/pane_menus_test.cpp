@@ -26,8 +26,9 @@ std::vector<UINT> ItemIds(UINT menuId) {
 }
 
 // The index pages show 大盘分析 whatever their pane names; a right-hand view
-// shows its panel's menu on kind 15, and on kinds 3 and 4 where its pane
-// names none; everything else keeps the pane's own (-1: none).
+// shows its panel's menu on kind 15, and on kinds 3 and 4 (or before it
+// knows the kind of the page it serves) where its pane names none;
+// everything else keeps the pane's own (-1: none).
 TEST(PaneMenus, TheUnitKindChoosesThePanesMenu) {
   const struct {
     int kind;
@@ -38,6 +39,7 @@ TEST(PaneMenus, TheUnitKindChoosesThePanesMenu) {
       {6, false, -1, 26036},     {9, false, 24400, 26036}, {7, true, -1, 26036},     {15, true, 26039, 26007},
       {15, false, 26039, 26039}, {3, true, -1, 26007},     {3, true, 26006, 26006},  {4, true, -1, 26007},
       {5, true, -1, -1},         {3, false, -1, -1},       {4, false, 24400, 24400}, {17, true, -1, -1},
+      {0, true, -1, 26007},      {0, false, -1, -1},
   };
   for (const auto& c : cases) {
     KindPage page;
