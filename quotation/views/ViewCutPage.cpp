@@ -506,6 +506,33 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, chosen);
 }
 
+int CViewCutPage::MenuUnitKind() const {
+  // an index display shown on a page is a unit of its index kind
+  switch (displayRequest.kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+      return 6;
+    case 18:
+    case 27:
+      return 9;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return 7;
+    default:
+      return pageKind;
+  }
+}
+
 int CViewCutPage::PaneMenuId(int paneMenu) const {
   const int pageKind = MenuUnitKind();
   // the index pages show their index displays whatever the pane names

@@ -714,8 +714,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // none).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
   int PaneMenuId(int paneMenu) const;
-  // The unit kind that chooses the pane menu: the page's own kind.
-  virtual int MenuUnitKind() const { return pageKind; }
+  // The unit kind that chooses the pane menu: 6, 7 or 9 for the index
+  // displays of those units, else the page's own kind.
+  virtual int MenuUnitKind() const;
 
   // The star field the page shows is told the stock (its stock
   // notification): 1 when the field selected the stock's star; 0 on any

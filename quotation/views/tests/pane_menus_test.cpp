@@ -49,6 +49,22 @@ TEST(PaneMenus, TheUnitKindChoosesThePanesMenu) {
   }
 }
 
+// An index display shown on a chart page makes it a unit of that index's
+// kind: the index menu, but not for the displays of no unit (24, 33, 34).
+TEST(PaneMenus, AnIndexDisplayShownOnAChartPageGivesTheIndexMenu) {
+  const struct {
+    int32_t display;
+    int unit;
+  } cases[] = {{16, 6}, {18, 9}, {21, 7}, {27, 9}, {29, 6}, {32, 7}, {24, 4}, {33, 4}, {34, 4}, {105, 4}};
+  for (const auto& c : cases) {
+    KindPage page;
+    page.pageKind = 4;
+    page.displayRequest.kind = c.display;
+    EXPECT_EQ(c.unit, page.MenuUnitKind()) << c.display;
+    EXPECT_EQ(c.unit == 4 ? 24400 : 26036, page.PaneMenuId(24400)) << c.display;
+  }
+}
+
 // The right-hand panel's sub-pages in their order, and the nineteen index
 // displays whose checks the index pages set (28449 + the display kind).
 TEST(PaneMenus, ThePanelAndIndexMenusHoldTheirCommands) {
