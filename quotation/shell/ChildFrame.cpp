@@ -965,6 +965,10 @@ bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
 
 void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
   if (!cmd) return;
+  if (cmd->m_nID == FirstExternalProgramItem && cmd->m_pMenu && !cmd->m_pSubMenu) {
+    FillExternalProgramMenu(cmd, [this](const char* key) { return ProfileString(ExternalProgramSection, key); });
+    return;
+  }
   if (cmd->m_nID == PageSaveCommand) {
     const PageServices& pages = GetPageServices();
     cmd->Enable(!(pages.isSystemPage && pages.isSystemPage(m_PageInfo.name)));

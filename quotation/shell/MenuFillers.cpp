@@ -540,4 +540,37 @@ int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
   return made;
 }
 
+int FillExternalProgramMenu(CCmdUI* cmd, const std::function<CString(const char* key)>& profile) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || !profile) return 0;
+  CMenu* menu = cmd->m_pMenu;
+  std::vector<std::pair<UINT, CString>> entries;
+  for (UINT id = FirstExternalProgramItem; id <= LastExternalProgramItem; ++id) {
+    CString key;
+    key.Format("%u", id);
+    const CString value = profile(key);
+    ExternalEntry entry;
+    if (!ParseExternalEntry(value, &entry)) continue;
+    // the sixth field holds the flags; 0x2 keeps the entry out of the menu
+    int at = 0;
+    for (int n = 0; n < 5 && at >= 0; ++n) {
+      at = value.Find(';', at);
+      if (at >= 0) ++at;
+    }
+    CString flags = at >= 0 ? value.Mid(at) : CString();
+    if (flags.Find(';') >= 0) flags = flags.Left(flags.Find(';'));
+    flags.Trim();
+    if (strtoul(flags, nullptr, 10) & 0x2) continue;
+    entries.emplace_back(id, entry.name);
+  }
+  if (entries.empty()) return 0;
+  for (UINT id = FirstExternalProgramItem; id <= LastExternalProgramItem; ++id)
+    while (menu->DeleteMenu(id, MF_BYCOMMAND)) {
+    }
+  for (const auto& entry : entries) menu->AppendMenu(MF_STRING, entry.first, entry.second);
+  // the loop goes on behind the entries
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  cmd->m_nIndex = cmd->m_nIndexMax - 1;
+  return static_cast<int>(entries.size());
+}
+
 }  // namespace qshell

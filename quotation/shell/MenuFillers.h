@@ -7,6 +7,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 class StockUserInfo;
@@ -96,6 +97,15 @@ constexpr UINT FirstColourSchemeItem = 28880;
 constexpr UINT LastColourSchemeItem = 28889;
 std::vector<CString> ColourSchemeNames();
 void FillColourSchemeItems(CCmdUI* cmd);
+
+// 28902 ("无"): the external programs of the profile's section "外部程序"
+// (keys "28902" to "28911", "name;path;text;number;folder;flags"; an entry
+// without a name or path, or with the flag 0x2, is not shown): the items
+// 28902 to 28911 go and the entries follow at the end of the menu with
+// their names. Without an entry the placeholder stays. `profile` reads a
+// key of the section. The number of items.
+constexpr UINT FirstExternalProgramItem = 28902, LastExternalProgramItem = 28911;
+int FillExternalProgramMenu(CCmdUI* cmd, const std::function<CString(const char* key)>& profile);
 
 constexpr UINT HKIndexPlaceholder = 40822;
 constexpr UINT FirstHKIndexCommand = 40831;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <map>
 #include <vector>
 
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -262,6 +263,51 @@ TEST(InfoTreeMenu, TheMainMenuSectionsOfTheFileReplaceThePlaceholder) {
     EXPECT_LT(cmd.m_nIndex, cmd.m_nIndexMax) << c.name;
     unlink(path);
   }
+}
+
+// The external programs of the profile replace the menu's placeholder and
+// the entries of the last opening, in the order of their ids; an entry
+// without a name or path, or marked hidden (0x2 of the sixth field, also
+// after empty fields), is left out; without any entry the placeholder
+// stays.
+TEST(ExternalProgramMenu, TheProfilesEntriesReplaceThePlaceholder) {
+  std::map<std::string, std::string> profile = {
+      {"28902", "记事本;/usr/bin/editor"},
+      {"28903", "隐藏;/bin/x;;;;2"},
+      {"28904", ";/bin/y"},
+      {"28905", "无名;无"},
+      {"28907", "计算;/bin/calc;-a;3;/bin;1"},
+      {"28911", "最后;/bin/last;;;;"},
+  };
+  auto read = [&](const char* key) {
+    auto found = profile.find(key);
+    return found == profile.end() ? CString() : CString(found->second.c_str());
+  };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, qshell::FirstExternalProgramItem, "无");
+  for (int opening = 0; opening < 2; ++opening) {
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = qshell::FirstExternalProgramItem;
+    cmd.m_nIndex = 0;
+    cmd.m_nIndexMax = UINT(menu.GetMenuItemCount());
+    EXPECT_EQ(3, qshell::FillExternalProgramMenu(&cmd, read));
+    std::vector<std::string> lines;
+    ListMenu(&menu, "", lines);
+    EXPECT_EQ((std::vector<std::string>{"28902 记事本", "28907 计算", "28911 最后"}), lines) << opening;
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+  }
+  profile.clear();
+  CMenu empty;
+  empty.CreatePopupMenu();
+  empty.AppendMenu(MF_STRING, qshell::FirstExternalProgramItem, "无");
+  CCmdUI none;
+  none.m_pMenu = &empty;
+  none.m_nID = qshell::FirstExternalProgramItem;
+  none.m_nIndexMax = 1;
+  EXPECT_EQ(0, qshell::FillExternalProgramMenu(&none, read));
+  EXPECT_EQ(1, empty.GetMenuItemCount());
 }
 
 }  // namespace menu_info_config_tests

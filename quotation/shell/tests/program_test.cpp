@@ -1149,16 +1149,21 @@ TEST_F(ProgramTest, TheMultiPeriodAndStrengthDayCountsDialogsOpenFromTheirComman
 // The main menu's placeholders, opened as the user opens their popups: the
 // information menu of InfoTree.ini (its main-menu items in the menu, a path
 // section as a new popup at its top), the configured information of
-// InfoTreeConfig.ini after a separator, the service menu's login item and
-// the colour schemes in place of their placeholder.
+// InfoTreeConfig.ini after a separator, the service menu's login item, the
+// external programs of the profile and the colour schemes in place of their
+// placeholders.
 TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFilesWhenOpened) {
   ASSERT_TRUE(WriteFile(
       bin_ + "Setting/InfoTree.ini",
       "[添加主菜单]\r\n今日要闻=1\r\n菜单分割条=\r\n[添加主菜单-公告]\r\n沪市公告=2\r\n[其他]\r\n不用=3\r\n"));
   ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTreeConfig.ini", "[添加资料子菜单]\r\n公司资料=4\r\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/Orionel.ini", "[外部程序]\r\n28903=编辑器;/bin/true\r\n28904=隐藏;/bin/true;;;;2\r\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
   EXPECT_EQ(0, status) << out;
+  // the external programs of the profile in place of their placeholder
+  EXPECT_NE(std::string::npos, out.find("  > 外部程序\n    28903 编辑器\n  28912 ")) << out;
   const std::string head = std::string("Quotation: the main menu's popup 系统工具(&S) shows\n");
   const size_t at = out.find(head);
   ASSERT_NE(std::string::npos, at) << out;
