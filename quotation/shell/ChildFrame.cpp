@@ -283,10 +283,11 @@ ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
 ON_COMMAND(26106, OnWriteFileVersions)
 ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
-ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceTree)
+ON_UPDATE_COMMAND_UI_RANGE(41122, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(InfoConfigPlaceholder, InfoConfigPlaceholder, OnUpdateCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(InfoTreePlaceholder, InfoTreePlaceholder, OnUpdateCommandRange)
 ON_COMMAND_RANGE(26201, 28401, OnMarketCommand)
 ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateMarketCommand)
 ON_COMMAND_RANGE(30648, 30654, OnFinanceGraphCommand)
@@ -964,6 +965,10 @@ bool CQVChildFrame::ApplyIndicator(const CString& name, int type) {
 
 void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
   if (!cmd) return;
+  if (cmd->m_nID == FirstExternalProgramItem && cmd->m_pMenu && !cmd->m_pSubMenu) {
+    FillExternalProgramMenu(cmd, [this](const char* key) { return ProfileString(ExternalProgramSection, key); });
+    return;
+  }
   if (cmd->m_nID == PageSaveCommand) {
     const PageServices& pages = GetPageServices();
     cmd->Enable(!(pages.isSystemPage && pages.isSystemPage(m_PageInfo.name)));
@@ -979,7 +984,7 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!FontZoomAtLimit(GetPublicData()->fontZoom, cmd->m_nID == 28773 ? -1 : 1));
     return;
   }
-  if (cmd->m_nID >= FirstColourSchemeItem && cmd->m_nID <= LastColourSchemeItem) {
+  if (cmd->m_nID >= ColourSchemePlaceholder && cmd->m_nID <= LastColourSchemeItem) {
     FillColourSchemeItems(cmd);
     return;
   }
@@ -1017,6 +1022,7 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
   }
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
   if (cmd && cmd->m_nID == InfoConfigPlaceholder) BuildInfoConfigMenu(cmd);
+  if (cmd && cmd->m_nID == InfoTreePlaceholder) BuildInfoTreeMenu(cmd);
 }
 
 BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

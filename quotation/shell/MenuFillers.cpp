@@ -165,14 +165,14 @@ std::vector<CString> ColourSchemeNames() {
 }
 
 void FillColourSchemeItems(CCmdUI* cmd) {
-  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < FirstColourSchemeItem ||
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || cmd->m_nID < ColourSchemePlaceholder ||
       cmd->m_nID > LastColourSchemeItem)
     return;
   CMenu* menu = cmd->m_pMenu;
   const UINT index = cmd->m_nIndex;
   for (int at = menu->GetMenuItemCount() - 1; at >= 0; --at) {
     const UINT id = menu->GetMenuItemID(at);
-    if (id >= FirstColourSchemeItem && id < LastColourSchemeItem)
+    if (id >= ColourSchemePlaceholder && id < LastColourSchemeItem)
       menu->DeleteMenu(static_cast<UINT>(at), MF_BYPOSITION);
   }
   CString current, font, keys;
@@ -383,7 +383,8 @@ CMenu* FindTitle(CMenu* menu, const CString& title, CMenu*& owner, int& at, int 
 }  // namespace
 
 int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
-  if (!cmd || !cmd->m_pMenu) return 0;
+  // the update of the popup's own item in its parent menu builds nothing
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return 0;
   CMenu* menu = cmd->m_pMenu;
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTreeConfig.ini");
   CStringArray sections;
@@ -451,6 +452,125 @@ int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
   cmd->m_nIndex = index > 0 ? index - 1 : 0;
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
   return made;
+}
+
+namespace {
+// The first item of `menu` whose trimmed text equals `title` or contains it
+// (without case); -1 when none.
+int FindTreeTitle(HMENU menu, const CString& title) {
+  CString wanted = title;
+  wanted.MakeLower();
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    CString text;
+    CMenu::FromHandle(menu)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    text.Trim();
+    text.MakeLower();
+    if (!text.IsEmpty() && (text == wanted || text.Find(wanted) >= 0)) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
+  // the update of the popup's own item in its parent menu builds nothing
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return 0;
+  CMenu* menu = cmd->m_pMenu;
+  const HMENU own = menu->GetSafeHmenu();
+  const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");
+  CStringArray all;
+  ReadIniKeys(nullptr, all, path);
+  std::vector<CString> sections;
+  for (int s = 0; s < all.GetSize(); ++s) {
+    CString trimmed = all[s];
+    trimmed.Trim();
+    if (trimmed.Find("添加主菜单") == 0) sections.push_back(all[s]);
+  }
+  if (sections.empty()) return 0;
+  menu->DeleteMenu(InfoTreePlaceholder, MF_BYCOMMAND);
+  UINT index = cmd->m_nIndex > 0 ? cmd->m_nIndex - 1 : 0;
+  UINT next = FirstInfoTreeCommand;
+  int made = 0;
+  for (const CString& section : sections) {
+    CStringArray keys;
+    if (!ReadIniKeys(section, keys, path) || keys.GetSize() == 0) continue;
+    // the path of titles after the marker
+    std::vector<CString> titles;
+    int start = 0;
+    bool marker = true;
+    for (CString part = section.Tokenize("-", start); !part.IsEmpty(); part = section.Tokenize("-", start)) {
+      if (marker) {
+        marker = false;
+        continue;
+      }
+      part.Trim();
+      titles.push_back(part);
+    }
+    HMENU reached = own;
+    CString missing;
+    for (const CString& title : titles) {
+      const int at = FindTreeTitle(reached, title);
+      const HMENU sub = at >= 0 ? ::GetSubMenu(reached, at) : nullptr;
+      if (!sub) {
+        missing = title;
+        break;
+      }
+      reached = sub;
+    }
+    const HMENU target = missing.IsEmpty() ? reached : ::CreatePopupMenu();
+    for (int k = 0; k < keys.GetSize(); ++k) {
+      // the value is the item's payload, read with it
+      CString value;
+      ReadIniString(section, keys[k], value, path);
+      if (keys[k] == SeparatorKey) {
+        ::AppendMenu(target, MF_SEPARATOR, 0, nullptr);
+      } else {
+        ::AppendMenu(target, MF_STRING, next++, keys[k]);
+        ++made;
+      }
+      if (target == own) ++index;
+    }
+    if (!missing.IsEmpty()) {
+      ::InsertMenu(reached, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(target), missing);
+      if (reached == own) ++index;
+    }
+  }
+  cmd->m_nIndex = index;
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  return made;
+}
+
+int FillExternalProgramMenu(CCmdUI* cmd, const std::function<CString(const char* key)>& profile) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || !profile) return 0;
+  CMenu* menu = cmd->m_pMenu;
+  std::vector<std::pair<UINT, CString>> entries;
+  for (UINT id = FirstExternalProgramItem; id <= LastExternalProgramItem; ++id) {
+    CString key;
+    key.Format("%u", id);
+    const CString value = profile(key);
+    ExternalEntry entry;
+    if (!ParseExternalEntry(value, &entry)) continue;
+    // the sixth field holds the flags; 0x2 keeps the entry out of the menu
+    int at = 0;
+    for (int n = 0; n < 5 && at >= 0; ++n) {
+      at = value.Find(';', at);
+      if (at >= 0) ++at;
+    }
+    CString flags = at >= 0 ? value.Mid(at) : CString();
+    if (flags.Find(';') >= 0) flags = flags.Left(flags.Find(';'));
+    flags.Trim();
+    if (strtoul(flags, nullptr, 10) & 0x2) continue;
+    entries.emplace_back(id, entry.name);
+  }
+  if (entries.empty()) return 0;
+  for (UINT id = FirstExternalProgramItem; id <= LastExternalProgramItem; ++id)
+    while (menu->DeleteMenu(id, MF_BYCOMMAND)) {
+    }
+  for (const auto& entry : entries) menu->AppendMenu(MF_STRING, entry.first, entry.second);
+  // the loop goes on behind the entries
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  cmd->m_nIndex = cmd->m_nIndexMax - 1;
+  return static_cast<int>(entries.size());
 }
 
 }  // namespace qshell

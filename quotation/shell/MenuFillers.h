@@ -7,6 +7,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 class StockUserInfo;
@@ -25,6 +26,19 @@ namespace qshell {
 constexpr UINT InfoConfigPlaceholder = 28513;
 constexpr UINT FirstInfoConfigCommand = 28514;
 int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath = nullptr);
+// 28573 ("无定义"): the information menu of InfoTree.ini (the Setting
+// folder's unless a file is given). Only the sections whose trimmed name
+// begins with "添加主菜单" count; without one the placeholder stays. The
+// placeholder goes and each such section with keys adds them, numbered from
+// 28574 in the order of sections and keys ("菜单分割条": a separator): to
+// the menu itself for "添加主菜单", else to the popup the further parts of
+// its name give ("添加主菜单-资讯-公告": 公告 inside 资讯, each title looked
+// up among the items of the menu reached, equal or contained without case).
+// The first title not found names a new popup, inserted at the top of the
+// last menu reached; the parts after it are ignored. The number of items.
+constexpr UINT InfoTreePlaceholder = 28573;
+constexpr UINT FirstInfoTreeCommand = 28574;
+int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath = nullptr);
 
 constexpr UINT FuturesKindPlaceholder = 30047;
 constexpr UINT WindowListPlaceholder = 29157;
@@ -74,13 +88,24 @@ constexpr UINT FirstKindsPopupPlaceholder = 28762;
 constexpr UINT LastKindsPopupPlaceholder = 28767;
 void FillKindsPopup(CCmdUI* cmd);
 
-// The colour scheme items 28880 to 28888: in place of the items there were,
-// the names of the colour schemes (at most nine, without duplicates), the
-// current one checked. ColourSchemeNames gives those names.
+// The colour scheme items 28880 to 28888: in place of the items there were
+// (and of the menu's placeholder "无", 28879), the names of the colour
+// schemes (at most nine, without duplicates), the current one checked.
+// ColourSchemeNames gives those names.
+constexpr UINT ColourSchemePlaceholder = 28879;
 constexpr UINT FirstColourSchemeItem = 28880;
 constexpr UINT LastColourSchemeItem = 28889;
 std::vector<CString> ColourSchemeNames();
 void FillColourSchemeItems(CCmdUI* cmd);
+
+// 28902 ("无"): the external programs of the profile's section "外部程序"
+// (keys "28902" to "28911", "name;path;text;number;folder;flags"; an entry
+// without a name or path, or with the flag 0x2, is not shown): the items
+// 28902 to 28911 go and the entries follow at the end of the menu with
+// their names. Without an entry the placeholder stays. `profile` reads a
+// key of the section. The number of items.
+constexpr UINT FirstExternalProgramItem = 28902, LastExternalProgramItem = 28911;
+int FillExternalProgramMenu(CCmdUI* cmd, const std::function<CString(const char* key)>& profile);
 
 constexpr UINT HKIndexPlaceholder = 40822;
 constexpr UINT FirstHKIndexCommand = 40831;

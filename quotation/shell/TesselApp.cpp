@@ -347,6 +347,51 @@ void ClickPageTab(int place) {
   fflush(stdout);
 }
 
+// QUOTATION_RIGHT_PANEL_MENU: a right click in the middle of the right
+// panel's page view, as the user gives it; the menus it tracks are closed
+// with Escape and counted, with the view that took the click.
+void RightClickRightPanel(CMDIFrameWnd* main) {
+  CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
+  CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
+  if (!panel || !panel->IsWindowVisible()) {
+    printf("Quotation: no right panel to click\n");
+    fflush(stdout);
+    return;
+  }
+  // the innermost window under the panel's middle, a little below its top
+  CRect area;
+  panel->GetWindowRect(&area);
+  POINT at = {area.CenterPoint().x, area.top + area.Height() * 3 / 4};
+  HWND target = panel->GetSafeHwnd();
+  for (;;) {
+    POINT client = at;
+    ::ScreenToClient(target, &client);
+    HWND child = ::ChildWindowFromPointEx(target, client, CWP_SKIPINVISIBLE);
+    if (!child || child == target) break;
+    target = child;
+  }
+  CWnd* view = CWnd::FromHandlePermanent(target);
+  int menus = 0;
+  HWND answered = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  POINT client = at;
+  ::ScreenToClient(target, &client);
+  ::SendMessage(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
+  ::SendMessage(target, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  printf("Quotation: a right click on the right panel's %s opened %d menu\n",
+         view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus);
+  fflush(stdout);
+}
+
 // QUOTATION_RIGHT_PANEL_COMMANDS: commands of the right panel's menu the
 // demonstration gives the active page's panel in turn ("100,101"); the trace
 // tells its width and whether it shows after each.
@@ -434,6 +479,42 @@ void RunMenuSweep(CMDIFrameWnd* main) {
                                 : "the page closed");
   }
   printf("Quotation: the menu sweep gave %d of %d commands\n", given, int(commands.size()));
+  fflush(stdout);
+}
+
+// The tree of a popup after the main frame was told it opens, as its menu
+// loop tells it; its popups are opened after it, as the user opens them.
+void OpenMainMenuPopup(CWnd* main, CMenu* menu, int position, const std::string& indent, std::string& tree) {
+  main->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->GetSafeHmenu()), MAKELPARAM(position, FALSE));
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    if (CMenu* sub = menu->GetSubMenu(i)) {
+      tree += indent + "> " + text.GetString() + "\n";
+      OpenMainMenuPopup(main, sub, i, indent + "  ", tree);
+    } else if (menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
+      tree += indent + "-\n";
+    } else {
+      tree += indent + std::to_string(menu->GetMenuItemID(i)) + " " + text.GetString() + "\n";
+    }
+  }
+}
+
+// QUOTATION_MAIN_MENU: every popup of the main menu opened in turn; the
+// trace gives what each shows once its placeholders are filled.
+void RunMainMenuOpening(CMDIFrameWnd* main) {
+  CMenu menu;
+  if (!menu.LoadMenu(qshell::MainMenuId)) return;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CMenu* popup = menu.GetSubMenu(i);
+    if (!popup) continue;
+    CString title;
+    menu.GetMenuString(static_cast<UINT>(i), title, MF_BYPOSITION);
+    std::string tree;
+    OpenMainMenuPopup(main, popup, i, "  ", tree);
+    printf("Quotation: the main menu's popup %s shows\n%s", title.GetString(), tree.c_str());
+  }
+  printf("Quotation: the main menu's popups were opened\n");
   fflush(stdout);
 }
 }  // namespace
@@ -1193,6 +1274,7 @@ void CTesselApp::RunPageCommands() {
     });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
+  if (getenv("QUOTATION_RIGHT_PANEL_MENU")) RightClickRightPanel(m_frame);
   // QUOTATION_WINDOW_MODE: the main frame's window mode set as the page
   // frames set it; the window tabs are made again
   if (const char* mode = getenv("QUOTATION_WINDOW_MODE")) {
@@ -1213,6 +1295,7 @@ void CTesselApp::RunPageCommands() {
       p = strchr(p, ',');
       if (p) ++p;
     }
+  if (getenv("QUOTATION_MAIN_MENU")) RunMainMenuOpening(m_frame);
   if (getenv("QUOTATION_MENU_SWEEP")) RunMenuSweep(m_frame);
   // QUOTATION_FORMULARY_SWEEP: the formula library's windows, their buttons
   // and menus, with the formula files of the sweep in the named folder

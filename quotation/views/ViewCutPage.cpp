@@ -441,7 +441,15 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
     else LeaveContextHelp();
     return;
   }
-  if ((m_dwViewStyle & OwnRightButtonStyle) || IsRightHandView()) return;
+  if (m_dwViewStyle & OwnRightButtonStyle) return;
+  if (IsRightHandView()) {
+    // the panel's pane takes the release, else the panel's menu shows
+    if (!activePane) return;
+    const CPoint logical = DeviceToLogical(point);
+    if (activePane->OnRButtonUp(flags, logical.x, logical.y, this, 0)) return;
+    ShowPaneMenu(flags, point.x, point.y);
+    return;
+  }
   if (!activePane && !IsReportPage()) {
     ShowPageMenu(flags, point.x, point.y);
     return;
@@ -465,23 +473,76 @@ void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
 void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   if (!activePane) return;
   const CPoint logical = DeviceToLogical(CPoint(x, y));
-  const int id = activePane->GetContextMenuId(flags, logical.x, logical.y);
+  const int paneMenu = activePane->GetContextMenuId(flags, logical.x, logical.y);
+  const int id = PaneMenuId(paneMenu);
   CMenu menu;
   if (id <= 0 || !menu.LoadMenu(static_cast<UINT>(id))) return;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return;
-  // a K-line page's menu gets its indicator pop-ups; every chart menu its
-  // commands' states
-  if (pageKind == 4 || pageKind == 5 || dynamic_cast<CCutTechAnalysis*>(activePane)) FillIndicatorMenus(popup, 1);
-  else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
-  ApplyChartCommandStates(popup);
+  if (id == IndexAnalysisMenu) {
+    // the index display the page shows
+    const UINT shown = IndexAnalysisCheckBase + LOWORD(static_cast<uint32_t>(displayRequest.kind));
+    popup->CheckMenuItem(shown, MF_BYCOMMAND | MF_CHECKED);
+  } else if (id != RightPanelMenu || paneMenu == RightPanelMenu) {
+    // a K-line page's menu gets its indicator pop-ups; every chart menu
+    // its commands' states
+    if (pageKind == 4 || pageKind == 5 || dynamic_cast<CCutTechAnalysis*>(activePane)) FillIndicatorMenus(popup, 1);
+    else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(popup);
+    ApplyChartCommandStates(popup);
+  } else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) {
+    pane->InitMenu(popup);
+  }
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const UINT chosen = static_cast<UINT>(
       popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
   if (!chosen || !activePane) return;
   if (activePane->OnCommand(chosen, this)) return;
+  // the index displays are the page's own; the rest goes to the main window
+  if (chosen >= FirstIndexDisplay && chosen <= LastIndexDisplay) {
+    OnIndexDisplay(chosen);
+    return;
+  }
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, chosen);
+}
+
+int CViewCutPage::MenuUnitKind() const {
+  // an index display shown on a page is a unit of its index kind
+  switch (displayRequest.kind) {
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+      return 6;
+    case 18:
+    case 27:
+      return 9;
+    case 21:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+      return 7;
+    default:
+      return pageKind;
+  }
+}
+
+int CViewCutPage::PaneMenuId(int paneMenu) const {
+  const int pageKind = MenuUnitKind();
+  // the index pages show their index displays whatever the pane names
+  if (pageKind >= 6 && pageKind <= 9) return IndexAnalysisMenu;
+  // the right-hand panel's pane menu is the panel's own unless its pane
+  // names another
+  if (IsRightHandView() && pageKind == 15) return RightPanelMenu;
+  // (a panel not yet told the kind of the page it serves counts as a chart's)
+  if (IsRightHandView() && paneMenu == -1 && (pageKind == 3 || pageKind == 4 || pageKind <= 0)) return RightPanelMenu;
+  return paneMenu;
 }
 
 LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {

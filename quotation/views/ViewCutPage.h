@@ -163,6 +163,9 @@ constexpr int CommonIndicatorPage = 30849;
 // The index displays of "大盘分析": 28465 (上证１８０指数) to 28483 (上证深证走势)
 // show display kinds 16 to 34; the rest of 28464-28489 does nothing.
 constexpr UINT FirstIndexDisplay = 28465, LastIndexDisplay = 28483;
+// The index pages' menu "大盘分析" (the display of kind k checked as
+// 28449 + k) and the right-hand panel's menu of its sub-pages.
+constexpr UINT IndexAnalysisMenu = 26036, IndexAnalysisCheckBase = 28449, RightPanelMenu = 26007;
 constexpr int32_t FirstIndexDisplayKind = 16;
 constexpr uint32_t IndexPageStyle = 4;
 constexpr UINT FirstMaGroup = 29233, LastMaGroup = 29242, LastMaGroupCommand = 29243, NoMaGroup = 29244;
@@ -708,7 +711,15 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The active pane's menu at the point (client units): the menu the pane
   // names for it; the chosen command goes to the pane, else to the main
   // window (the period menu's commands).
+  // The menu of the unit kind: 26036 on the index pages (6 to 9), the
+  // right-hand panel's 26007 on a right-hand view of kind 15, or of kind 3,
+  // 4 or none yet whose pane names none (-1); else the pane's own (-1:
+  // none).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
+  int PaneMenuId(int paneMenu) const;
+  // The unit kind that chooses the pane menu: 6, 7 or 9 for the index
+  // displays of those units, else the page's own kind.
+  virtual int MenuUnitKind() const;
 
   // The star field the page shows is told the stock (its stock
   // notification): 1 when the field selected the stock's star; 0 on any

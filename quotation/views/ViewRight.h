@@ -91,6 +91,11 @@ class CViewRight : public CViewCutPage {
   // The code type of the instrument it shows; false for none.
   bool ShownType(short& type) const;
   int NotedPageKind() const { return m_pageKind; }
+  // The menu of the panel follows the kind of the page it serves while it
+  // has no kind of its own.
+  int MenuUnitKind() const override {
+    return pageKind > 0 ? pageKind : m_pageKind > 0 ? m_pageKind : CViewCutPage::MenuUnitKind();
+  }
 
   // ---- the strip
   // The user's choice of a tab: the strip marks it, the manager and the

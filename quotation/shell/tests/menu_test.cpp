@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <map>
 #include <vector>
 
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -206,6 +207,107 @@ TEST(InfoConfigMenu, TheSectionsOfTheFileBuildItemsInThePlaceholdersMenu) {
   none.m_nIndexMax = 2;
   EXPECT_EQ(0, qshell::BuildInfoConfigMenu(&none, path));
   EXPECT_EQ(1, plain.GetMenuItemCount()) << "without the file the placeholder goes";
+}
+
+// InfoTree.ini: only the sections of "添加主菜单" count; their keys replace
+// the placeholder (numbered from 28574 across the sections, "菜单分割条" a
+// separator), a path's titles are found among the items (equal or
+// contained, without case), the first missing title is a new popup at the
+// top of the last menu reached and the rest of the path is ignored; without
+// such a section, or with sections without keys, the placeholder stays.
+TEST(InfoTreeMenu, TheMainMenuSectionsOfTheFileReplaceThePlaceholder) {
+  const struct {
+    const char* name;
+    std::string text;
+    int made;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"items and a separator",
+       "[添加主菜单]\nA=1\n菜单分割条=\nB=2\n",
+       2,
+       {"> 资讯", "  100 公告板", "28574 A", "-", "28575 B"}},
+      {"a new popup inside an existing one",
+       "[添加主菜单-资讯-公告]\nC=1\n",
+       1,
+       {"> 资讯", "  > 公告", "    28574 C", "  100 公告板"}},
+      {"a title found by what it contains", "[添加主菜单-讯]\nD=1\n", 1, {"> 资讯", "  100 公告板", "  28574 D"}},
+      {"a missing first title, the rest ignored",
+       "[ 添加主菜单-X-Y ]\nE=1\nF=2\n[其他]\nG=3\n[添加主菜单]\nH=4\n",
+       3,
+       {"> X", "  28574 E", "  28575 F", "> 资讯", "  100 公告板", "28576 H"}},
+      {"no section of the main menu", "[其他]\nA=1\n", 0, {"> 资讯", "  100 公告板", "28573 无定义"}},
+      {"a section without keys", "[添加主菜单-Z]\n", 0, {"> 资讯", "  100 公告板"}},
+  };
+  for (const auto& c : cases) {
+    char path[] = "/tmp/infotreeXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(c.text.size()), write(fd, c.text.data(), c.text.size()));
+    close(fd);
+    CMenu menu, news;
+    menu.CreatePopupMenu();
+    news.CreatePopupMenu();
+    news.AppendMenu(MF_STRING, 100, "公告板");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(news.Detach()), "资讯");
+    menu.AppendMenu(MF_STRING, qshell::InfoTreePlaceholder, "无定义");
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = qshell::InfoTreePlaceholder;
+    cmd.m_nIndex = 1;
+    cmd.m_nIndexMax = 2;
+    EXPECT_EQ(c.made, qshell::BuildInfoTreeMenu(&cmd, path)) << c.name;
+    std::vector<std::string> lines;
+    ListMenu(&menu, "", lines);
+    EXPECT_EQ(c.expected, lines) << c.name;
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax) << c.name;
+    EXPECT_LT(cmd.m_nIndex, cmd.m_nIndexMax) << c.name;
+    unlink(path);
+  }
+}
+
+// The external programs of the profile replace the menu's placeholder and
+// the entries of the last opening, in the order of their ids; an entry
+// without a name or path, or marked hidden (0x2 of the sixth field, also
+// after empty fields), is left out; without any entry the placeholder
+// stays.
+TEST(ExternalProgramMenu, TheProfilesEntriesReplaceThePlaceholder) {
+  std::map<std::string, std::string> profile = {
+      {"28902", "记事本;/usr/bin/editor"},
+      {"28903", "隐藏;/bin/x;;;;2"},
+      {"28904", ";/bin/y"},
+      {"28905", "无名;无"},
+      {"28907", "计算;/bin/calc;-a;3;/bin;1"},
+      {"28911", "最后;/bin/last;;;;"},
+  };
+  auto read = [&](const char* key) {
+    auto found = profile.find(key);
+    return found == profile.end() ? CString() : CString(found->second.c_str());
+  };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, qshell::FirstExternalProgramItem, "无");
+  for (int opening = 0; opening < 2; ++opening) {
+    CCmdUI cmd;
+    cmd.m_pMenu = &menu;
+    cmd.m_nID = qshell::FirstExternalProgramItem;
+    cmd.m_nIndex = 0;
+    cmd.m_nIndexMax = UINT(menu.GetMenuItemCount());
+    EXPECT_EQ(3, qshell::FillExternalProgramMenu(&cmd, read));
+    std::vector<std::string> lines;
+    ListMenu(&menu, "", lines);
+    EXPECT_EQ((std::vector<std::string>{"28902 记事本", "28907 计算", "28911 最后"}), lines) << opening;
+    EXPECT_EQ(UINT(menu.GetMenuItemCount()), cmd.m_nIndexMax);
+  }
+  profile.clear();
+  CMenu empty;
+  empty.CreatePopupMenu();
+  empty.AppendMenu(MF_STRING, qshell::FirstExternalProgramItem, "无");
+  CCmdUI none;
+  none.m_pMenu = &empty;
+  none.m_nID = qshell::FirstExternalProgramItem;
+  none.m_nIndexMax = 1;
+  EXPECT_EQ(0, qshell::FillExternalProgramMenu(&none, read));
+  EXPECT_EQ(1, empty.GetMenuItemCount());
 }
 
 }  // namespace menu_info_config_tests

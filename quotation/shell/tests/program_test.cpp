@@ -1284,6 +1284,60 @@ TEST_F(ProgramTest, TheStrengthReportsPeriodCommandOpensTheDateDialog) {
   EXPECT_NE(std::string::npos, line.find("closed with Cancel")) << line;
 }
 
+// The main menu's placeholders, opened as the user opens their popups: the
+// information menu of InfoTree.ini (its main-menu items in the menu, a path
+// section as a new popup at its top), the configured information of
+// InfoTreeConfig.ini after a separator, the service menu's login item, the
+// external programs of the profile and the colour schemes in place of their
+// placeholders.
+TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFilesWhenOpened) {
+  ASSERT_TRUE(WriteFile(
+      bin_ + "Setting/InfoTree.ini",
+      "[添加主菜单]\r\n今日要闻=1\r\n菜单分割条=\r\n[添加主菜单-公告]\r\n沪市公告=2\r\n[其他]\r\n不用=3\r\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTreeConfig.ini", "[添加资料子菜单]\r\n公司资料=4\r\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/Orionel.ini", "[外部程序]\r\n28903=编辑器;/bin/true\r\n28904=隐藏;/bin/true;;;;2\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  // the external programs of the profile in place of their placeholder
+  EXPECT_NE(std::string::npos, out.find("  > 外部程序\n    28903 编辑器\n  28912 ")) << out;
+  const std::string head = std::string("Quotation: the main menu's popup 系统工具(&S) shows\n");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const size_t end = out.find("Quotation: ", at + head.size());
+  const std::string tree = out.substr(at + head.size(), end - at - head.size());
+  EXPECT_NE(std::string::npos, tree.find(std::string("  > 资讯(&I)\n"
+                                                     "    > 公告\n"
+                                                     "      28575 沪市公告\n"
+                                                     "    > 定制资讯\n"
+                                                     "      -\n"
+                                                     "      28514 公司资料\n"
+                                                     "    28574 今日要闻\n"
+                                                     "    -\n"
+                                                     "  > 服务(&V)\n"
+                                                     "    41122 请登陆!用户功能限制\n")))
+      << tree;
+  const size_t window = out.find(std::string("Quotation: the main menu's popup 窗口(&W) shows\n"));
+  ASSERT_NE(std::string::npos, window) << out;
+  const std::string windows = out.substr(window, out.find("Quotation: ", window + 1) - window);
+  EXPECT_NE(std::string::npos, windows.find(std::string("  > 配色方案\n"))) << windows;
+  EXPECT_EQ(std::string::npos, windows.find("28879 ")) << "the placeholder gave way\n" << windows;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the main menu's popups were opened\n")) << out;
+}
+
+// A right click on the right panel of a chart page opens the panel's menu,
+// which its own pane does not name.
+TEST_F(ProgramTest, ARightClickOnTheRightPanelOfAChartPageOpensThePanelsMenu) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AU9999", "QUOTATION_RIGHT_PANEL_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a right click on the right panel's CViewRight opened 1 menu\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // The frame's menu commands on the quote page: the font zoom both ways, the
 // full-screen switch (its notice once, on the way in), the bars and the
 // ticker (its setting written), the market reports and the evaluation page.

@@ -532,6 +532,31 @@ TEST(CutPageMouse, AnEmbeddedPageTakesOverItsSplitFrameAndTheHostWindowTakesTheF
   UnregisterPageFrame(&parent);
 }
 
+// A right-hand panel's release goes to its pane; a pane that does not take
+// it gets the pane menu at the release's point, never the page menu.
+TEST(CutPageMouse, TheRightHandPanelsReleaseOpensThePaneMenu) {
+  Parent parent;
+  CPageFrameState state;
+  RegisterPageFrame(&parent, &state);
+  MenuPage page;
+  page.right = true;
+  ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  const LPARAM at = MAKELPARAM(30, 40);
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(page.menus.empty()) << "no pane, no menu";
+  MousePane pane;
+  page.activePane = &pane;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_EQ(1u, pane.calls.size());
+  EXPECT_EQ(std::vector<std::string>{"pane 0 30,40"}, page.menus);
+  page.menus.clear();
+  pane.takes = 1;
+  page.SendMessage(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(page.menus.empty());
+  page.activePane = nullptr;
+  UnregisterPageFrame(&parent);
+}
+
 TEST(CutPageMouse, TheRightButtonPansAndOpensThePageAndPaneMenus) {
   Parent parent;
   CPageFrameState state;
