@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/idtable.h"
 #include "platform/user_test.h"
@@ -141,18 +142,28 @@ CChartPage* CChartPage::Of(CWnd* window) {
 namespace {
 // The pages whose figure menus, date-band drag, export or line-study menu
 // wait for the message loop.
-CChartPage* g_figureMenusPage = nullptr;
-CChartPage* g_panPage = nullptr;
-CChartPage* g_exportPage = nullptr;
-CChartPage* g_studyMenuPage = nullptr;
+struct PendingStep {
+  CChartPage* page;
+  void (CChartPage::*step)();
+};
+std::vector<PendingStep> g_pendingSteps;
 }  // namespace
 
 CChartPage::~CChartPage() {
-  if (g_figureMenusPage == this) g_figureMenusPage = nullptr;
-  if (g_panPage == this) g_panPage = nullptr;
-  if (g_exportPage == this) g_exportPage = nullptr;
-  if (g_studyMenuPage == this) g_studyMenuPage = nullptr;
+  for (PendingStep& pending : g_pendingSteps)
+    if (pending.page == this) pending.page = nullptr;
   ReleasePanes();
+}
+
+void CChartPage::RunFromMessageLoop(void (CChartPage::*step)()) {
+  g_pendingSteps.push_back({this, step});
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    if (g_pendingSteps.empty()) return;
+    const PendingStep pending = g_pendingSteps.front();
+    g_pendingSteps.erase(g_pendingSteps.begin());
+    if (pending.page) (pending.page->*pending.step)();
+  });
 }
 
 void CChartPage::ReleasePanes() {
@@ -576,13 +587,7 @@ void CChartPage::DemonstrateLineStudy() {
   Repaint();
   if (getenv("QUOTATION_LINE_STUDY_MENU")) {
     // the menu's loop runs from the message loop, as the user's click does
-    g_studyMenuPage = this;
-    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-      ::KillTimer(nullptr, id);
-      CChartPage* page = g_studyMenuPage;
-      g_studyMenuPage = nullptr;
-      if (page) page->ClickLineStudyMenu();
-    });
+    RunFromMessageLoop(&CChartPage::ClickLineStudyMenu);
   }
   if (!getenv("QUOTATION_TRACE")) return;
   if (figure->lineStudies.empty()) {
@@ -787,13 +792,7 @@ void CChartPage::DemonstrateKLineFigureMenus() {
   m_figureMenusDemonstrated = true;
   // the clicks come from the message loop, as the user's do: a menu's loop
   // inside the handler of an answer would take the answers after it
-  g_figureMenusPage = this;
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    CChartPage* page = g_figureMenusPage;
-    g_figureMenusPage = nullptr;
-    if (page) page->ClickKLineFigureMenus();
-  });
+  RunFromMessageLoop(&CChartPage::ClickKLineFigureMenus);
 }
 
 void CChartPage::ClickKLineFigureMenus() {
@@ -852,13 +851,7 @@ void CChartPage::DemonstrateKLinePan() {
   if (!getenv("QUOTATION_KLINE_PAN") || m_panDemonstrated) return;
   m_panDemonstrated = true;
   // from the message loop, as the user's drag comes
-  g_panPage = this;
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    CChartPage* page = g_panPage;
-    g_panPage = nullptr;
-    if (page) page->DragKLineDateBand();
-  });
+  RunFromMessageLoop(&CChartPage::DragKLineDateBand);
 }
 
 void CChartPage::DragKLineDateBand() {
@@ -908,13 +901,7 @@ void CChartPage::DemonstrateKLineExport() {
   // the command comes from the message loop, as the user's does: the
   // dialog's loop inside the handler of an answer would take the answers
   // after it
-  g_exportPage = this;
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    CChartPage* page = g_exportPage;
-    g_exportPage = nullptr;
-    if (page) page->ExportKLinePage();
-  });
+  RunFromMessageLoop(&CChartPage::ExportKLinePage);
 }
 
 void CChartPage::ExportKLinePage() {

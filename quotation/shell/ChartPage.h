@@ -57,6 +57,10 @@ class CChartPage : public FramePageContent {
   void AskKLineAgain();
 
  private:
+  // Runs the step from the message loop, as the user's input comes: a
+  // menu's or dialog's loop inside the handler of an answer would take the
+  // answers after it. A page destroyed first runs nothing.
+  void RunFromMessageLoop(void (CChartPage::*step)());
   CChartPage() = default;
   void TakeNotification(LPARAM lParam);
   // Redraws the panes' views at once.
