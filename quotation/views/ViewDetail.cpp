@@ -13,6 +13,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/views/BaseView.h"
+#include "quotation/views/WizardLookup.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageTable.h"
 
@@ -21,21 +22,8 @@ IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
 namespace {
 constexpr LPARAM WizardKey = 4096;
 constexpr int WizardChoice = 4096;
-std::function<CString()> g_wizardText;
-std::function<StockUserInfo*(const CString&)> g_findTyped;
-
-CString TypedText() { return g_wizardText ? g_wizardText() : CString(baseview::GetTypedInput().text); }
-
-// The instrument of a typed code: the wizard's choice, else the code by
-// its letters, else by its code.
-StockUserInfo* FindTyped(const CString& text) {
-  if (g_findTyped) return g_findTyped(text);
-  StockUserInfo* found = FindStockInfo(nullptr, false);
-  if (!found) found = FindStock(text, 0, FindFlag::Pyjc, 0);
-  if (!found) found = FindStock(text, 0, FindFlag::Name, 0);
-  if (!found) found = FindStock(text, 0, FindFlag::Code, 0);
-  return found;
-}
+using wizardlookup::FindTyped;
+using wizardlookup::TypedText;
 }  // namespace
 
 CViewDetail::CViewDetail() { m_dwViewStyle |= baseview::SideBarAtTop; }
@@ -86,8 +74,7 @@ void CViewDetail::PlaceTable() {
 }
 
 void CViewDetail::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
-  g_wizardText = std::move(text);
-  g_findTyped = std::move(find);
+  wizardlookup::Set(std::move(text), std::move(find));
 }
 
 int CViewDetail::ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>*) {

@@ -20,6 +20,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/views/BaseView.h"
+#include "quotation/views/WizardLookup.h"
 
 namespace {
 // The code type a notification gives when the page shows no instrument.
@@ -41,21 +42,8 @@ RightTabWindows& TabWindows() {
 }
 
 constexpr int WizardChoice = 4096;
-std::function<CString()> g_wizardText;
-std::function<StockUserInfo*(const CString&)> g_findTyped;
-
-CString TypedText() { return g_wizardText ? g_wizardText() : CString(baseview::GetTypedInput().text); }
-
-// The instrument of a typed code: the wizard's choice, else the code by
-// its letters, else by its name or code.
-StockUserInfo* FindTyped(const CString& text) {
-  if (g_findTyped) return g_findTyped(text);
-  StockUserInfo* found = FindStockInfo(nullptr, false);
-  if (!found) found = FindStock(text, 0, FindFlag::Pyjc, 0);
-  if (!found) found = FindStock(text, 0, FindFlag::Name, 0);
-  if (!found) found = FindStock(text, 0, FindFlag::Code, 0);
-  return found;
-}
+using wizardlookup::FindTyped;
+using wizardlookup::TypedText;
 
 bool IsPanelKind(int kind) {
   return std::find(std::begin(PanelKinds), std::end(PanelKinds), kind) != std::end(PanelKinds);
@@ -299,8 +287,7 @@ void CViewRight::NotePage(BOOL, int pageKind, int codeType) {
 }
 
 void CViewRight::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
-  g_wizardText = std::move(text);
-  g_findTyped = std::move(find);
+  wizardlookup::Set(std::move(text), std::move(find));
 }
 
 int CViewRight::OnForwardedKey(int code, const StockUserInfo* record) {

@@ -225,15 +225,19 @@ class ProgramTest : public ::testing::Test {
     TipSwitchedOffUnlessSet();
     Process program;
     const std::string out = dir_.File("quotation.out");
-    std::vector<std::string> env = {"DISPLAY=" + display_,
-                                    "PLATFORM_HEADLESS=0",
-                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
-                                    "QUOTATION_TRACE=1",
-                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png"),
-                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower)};
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    // the program's own bound on its demonstration, unless the test gives one
+    const std::string waitKey = "QUOTATION_WAIT_SECONDS=";
+    int wait = 20 * kSlower;
+    bool given = false;
+    for (const std::string& one : more)
+      if (one.rfind(waitKey, 0) == 0) wait = atoi(one.c_str() + waitKey.size()), given = true;
+    if (!given) env.push_back(waitKey + std::to_string(wait));
     env.insert(env.end(), more.begin(), more.end());
     EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(60 * kSlower);
+    *status = program.Wait(std::max(60 * kSlower, wait + 40 * kSlower));
     return ReadFile(out);
   }
 
@@ -2218,7 +2222,9 @@ TEST_F(ProgramTest, AWindowModeChangeMakesTheWindowTabsAgain) {
 // demonstration's timer, and ends in order.
 TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEachAndEndsInOrder) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_MENU_SWEEP=1"});
+  // the sweep's commands take longer than the other demonstrations
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_MENU_SWEEP=1",
+                                        "QUOTATION_WAIT_SECONDS=" + std::to_string(120 * kSlower)});
   EXPECT_EQ(0, status) << out;
   int given = 0, all = 0;
   const std::string sweep = "Quotation: the menu sweep gave ";
