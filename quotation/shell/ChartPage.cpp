@@ -156,6 +156,9 @@ CChartPage::~CChartPage() {
 }
 
 void CChartPage::RunFromMessageLoop(void (CChartPage::*step)()) {
+  // the program's end waits for the step: its close would end the step's
+  // menu or dialog before it is answered
+  HoldDemonstrationEnd();
   g_pendingSteps.push_back({this, step});
   ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
@@ -163,6 +166,7 @@ void CChartPage::RunFromMessageLoop(void (CChartPage::*step)()) {
     const PendingStep pending = g_pendingSteps.front();
     g_pendingSteps.erase(g_pendingSteps.begin());
     if (pending.page) (pending.page->*pending.step)();
+    ReleaseDemonstrationEnd();
   });
 }
 
@@ -814,8 +818,6 @@ void CChartPage::ClickKLineFigureMenus() {
     ++menus;
     if (keys) keys(modal);
   });
-  // the program's end waits for the answers: a close ends the menu in front
-  HoldDemonstrationEnd();
   auto rightClick = [&](POINT logical, HWND commandWindow) {
     const POINT at = view->LPtoDPPoint(logical);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
@@ -844,7 +846,6 @@ void CChartPage::ClickKLineFigureMenus() {
   printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
          ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
   fflush(stdout);
-  ReleaseDemonstrationEnd();
 }
 
 void CChartPage::DemonstrateKLinePan() {
