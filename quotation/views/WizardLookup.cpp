@@ -1,5 +1,6 @@
 #include "quotation/views/WizardLookup.h"
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/views/BaseView.h"
 
