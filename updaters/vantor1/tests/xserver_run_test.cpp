@@ -106,8 +106,11 @@ class XserverRun : public Version2Install {
     // Vantor1 ends and removes its working folder.
     EXPECT_TRUE(xtest::WaitFor([&] { return access(install.File("TempUpdate").c_str(), F_OK) != 0; },
                                [] { usleep(kStepMs * 1000); }, kWindowWaitMs));
-    std::string log = ReadFile(install.File("Update.log"));
-    EXPECT_NE(std::string::npos, log.find("Vantor1.exe 退出!")) << log;
+    // its last log line may come after the folder went
+    EXPECT_TRUE(xtest::WaitFor(
+        [&] { return ReadFile(install.File("Update.log")).find("Vantor1.exe 退出!") != std::string::npos; },
+        [] { usleep(kStepMs * 1000); }, kWindowWaitMs))
+        << ReadFile(install.File("Update.log"));
   }
   std::string Log() { return ReadFile(install.File("Update.log")); }
   ClientNotes notes;
