@@ -419,17 +419,26 @@ TEST(ImageColumns, CellsShowTheImageTheirTextNames) {
   EXPECT_EQ(list.GetColumnFormat(0), kCellLeft);
 }
 
-TEST(CompanionWindow, MovesIntoTheListWhileTheHorizontalBarShows) {
-  ParentWindow parent;
-  CCustomListCtrl list;
+namespace column_list_tests {
+// A list of two columns wider than itself, one row, and a companion
+// window 60 pixels wide beside its horizontal bar.
+bool WideListWithCompanion(CCustomListCtrl& list, CWnd& parent, CStatic& companion) {
   CreateList(list, parent, CRect(0, 0, 300, 200));
-  CStatic companion;
-  ASSERT_TRUE(companion.Create("页", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 200));
+  if (!companion.Create("页", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 200)) return false;
   list.SetCompanionWnd(&companion);
   list.SetCompanionWidth(60);
   list.InsertColumn(0, "a", LVCFMT_LEFT, 250);
   list.InsertColumn(1, "b", LVCFMT_LEFT, 250);
   list.InsertItem(0, "r");
+  return true;
+}
+}  // namespace column_list_tests
+
+TEST(CompanionWindow, MovesIntoTheListWhileTheHorizontalBarShows) {
+  ParentWindow parent;
+  CCustomListCtrl list;
+  CStatic companion;
+  ASSERT_TRUE(column_list_tests::WideListWithCompanion(list, parent, companion));
   parent.messages.clear();
   list.InitScrollBars();
   ASSERT_TRUE(list.GetStyle() & WS_HSCROLL);
@@ -468,14 +477,8 @@ TEST(CompanionWindow, MovesIntoTheListWhileTheHorizontalBarShows) {
 TEST(CompanionWindow, ATallerCompanionStaysUnderTheListAtItsOwnHeight) {
   ParentWindow parent;
   CCustomListCtrl list;
-  CreateList(list, parent, CRect(0, 0, 300, 200));
   CStatic companion;
-  ASSERT_TRUE(companion.Create("页", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 200));
-  list.SetCompanionWnd(&companion);
-  list.SetCompanionWidth(60);
-  list.InsertColumn(0, "a", LVCFMT_LEFT, 250);
-  list.InsertColumn(1, "b", LVCFMT_LEFT, 250);
-  list.InsertItem(0, "r");
+  ASSERT_TRUE(column_list_tests::WideListWithCompanion(list, parent, companion));
   const struct {
     int height;
     bool inside;
