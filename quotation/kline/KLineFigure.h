@@ -105,6 +105,8 @@ constexpr int ZoomLevels = 17;
 extern const float ZoomTable[ZoomLevels];
 extern const float WideZoomTable[ZoomLevels];
 
+struct DataTipInfo;
+
 class CDrawTechKLine : public CQVMinuteFigure {
  public:
   // Moving-cost figure.
@@ -321,6 +323,19 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // from the bar of `start` (or the nearest earlier one) to the bar of
   // `end` (or the nearest earlier one); 0 without either.
   int CountBarsBetween(uint32_t start, uint32_t end) const;
+  // The data tip of bar `index` at a point of the view: the first figure of
+  // this figure's region (in the pane, visible, with records past the
+  // index) whose indicator passes the point fills the title and text (the
+  // price bars their prices, volume, amount or holding, change and
+  // turnover; a line its value; a trading system its signal; a selection
+  // or coloured bars the formula's notes), and the time text (extra1)
+  // becomes the bar's date ("%u") when the last figure visited has the
+  // bar. 1 after the visit; 0 for a negative index, a time-axis figure or
+  // a figure outside a pane.
+  virtual int GetDataTip(DataTipInfo& tip, int index, POINT point);
+  // The texts of that tip for this figure's indicator at bar `index` (the
+  // line `line` for a line hit, -1 for the bar); false when it writes none.
+  bool FillDataTip(DataTipInfo& tip, int index, int line) const;
   // The figure's commands: 28739 copies the range the last right drag
   // selected, the indicator menu's commands go to its indicator; 0 for
   // others and without an indicator.

@@ -692,11 +692,9 @@ int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT 
   if (!active) return 0;
   if (view && !active->GetView()) active->SetView(view);
   const int hit = active->HitTestHandle(x, y, view, mode, flags);
-  // hovering over the price bars' marks shows their hints
-  // and over a title the smart tip of its indicator
-  if (mode == 0 && !(flags & (MK_LBUTTON | MK_RBUTTON)) && !ShowSmartTip(x, y) &&
-      active == FindFigure(KLineFigureId::KLine))
-    ShowMarkHint(active, x, y);
+  // hovering over a title shows the smart tip of its indicator, over the
+  // price bars' marks their hints, over a bar its data tip
+  if (mode == 0 && !(flags & (MK_LBUTTON | MK_RBUTTON)) && !ShowSmartTip(x, y)) ShowHoverTip(active, x, y);
   // the crosshair follows the bar under the mouse
   if (hit >= 0 && cursorMode_ == 1 && (GetPublicData()->chartFlags & KLineCross::Mode) && active->DataCount() > 0 &&
       (!view || !(view->showFlags & 0x10000))) {

@@ -388,6 +388,17 @@ class CCutTechAnalysis : public CCutBase {
   // the item's received records and are prepared as an answer's (ex-rights,
   // period, the main dates). 1 when the store had records.
   int ReadOverlayHistory(size_t item);
+  // What a figure's data tip reads of the pane: the visible figures of its
+  // region, first figure first (none for a figure of another pane), the
+  // code of the instrument it draws and the main instrument's tradable
+  // shares from its finance data (0 when unknown).
+  std::vector<CDrawTechKLine*> RegionFiguresOf(const CDrawTechKLine* figure) const;
+  CodeInfo CodeOf(const CDrawTechKLine* figure) const;
+  double TradableShares() const;
+  // Hovering: the mark's hint over the price bars' marks, else the data
+  // tip of the bar under the mouse (its time text in display form), through
+  // the view's tip (30021), once while the text stays the same.
+  void ShowHoverTip(CDrawTechKLine* figure, int x, int y);
   // Hovering: the hint of the mark under the mouse, through the view's tip
   // (30021), once while the mouse stays over it.
   void ShowMarkHint(const CDrawTechKLine* figure, int x, int y);
