@@ -523,6 +523,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLinePan();
     DemonstrateStarField();
     DemonstrateKLineExport();
+    DemonstrateKLineTip();
   }
 
   // once the server's bars are there (a push may have started one before)

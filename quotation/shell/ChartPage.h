@@ -126,6 +126,11 @@ class CChartPage : public FramePageContent {
   // page shows traced.
   void DemonstrateKLineExport();
   void ExportKLinePage();
+  // QUOTATION_KLINE_TIP: from the message loop, the mouse over the body of a
+  // bar of the price figure, and the data tip it shows traced (a value other
+  // than 1 is the path of a picture of the tip).
+  void DemonstrateKLineTip();
+  void HoverKLineBar();
   void ReleasePanes();
 
   CQVChildFrame* m_frame = nullptr;
@@ -148,6 +153,7 @@ class CChartPage : public FramePageContent {
   bool m_panDemonstrated = false;
   bool m_starFieldDemonstrated = false;
   bool m_exportDemonstrated = false;
+  bool m_tipDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

@@ -14,6 +14,7 @@
 
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/datalink/tests/live_quote.h"
 #include "quotation/datalink/CommManager.h"
@@ -61,7 +62,7 @@ std::vector<ServerDay> ServerDays(const std::string& folder, const char* code) {
 class LiveKLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
+    ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), ServerArguments())) << live.why;
     AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
     const CodeInfo key = MakeCode(0x8200, "AUTD");
     gold = GetStockByCodeInfo(&key, 0);
@@ -80,8 +81,9 @@ class LiveKLine : public ::testing::Test {
     pane.reset();
     if (viewWindow) DestroyWindow(viewWindow);
   }
-  CCutTechAnalysis* MakePane() {
-    pane = std::make_unique<CCutTechAnalysis>(&view, gold, 3, 6, 0, 0);
+  virtual std::vector<std::string> ServerArguments() const { return {"--seed", "20260105"}; }
+  CCutTechAnalysis* MakePane(StockUserInfo* stock = nullptr) {
+    pane = std::make_unique<CCutTechAnalysis>(&view, stock ? stock : gold, 3, 6, 0, 0);
     pane->SetRect(RECT{0, 0, 600, 400}, &view);
     g_pane = pane.get();
     g_view = &view;
@@ -192,6 +194,44 @@ TEST_F(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServ
   EXPECT_EQ(0, joins) << "no line joins the marks";
 
   SetIndicatorText("MACD", nullptr);
+}
+
+// The server with its Shanghai shares as well.
+class LiveStockKLine : public LiveKLine {
+ protected:
+  std::vector<std::string> ServerArguments() const override { return {"--seed", "20260105", "--stocks"}; }
+};
+
+// The data tip of a server's day under the mouse: its date and its volume
+// for a share; the forex-class gold contract's volumes are not kept (0).
+TEST_F(LiveStockKLine, TheDataTipOfABarShowsTheServersDay) {
+  AddTestMarket(0x1100, {TestKind{0x1101, {"600000"}}});
+  const CodeInfo key = MakeCode(0x1101, "600000");
+  struct Case {
+    StockUserInfo* stock;
+    const char* code;
+    bool volumes;
+  } cases[] = {{GetStockByCodeInfo(&key, 0), "600000", true}, {gold, "AUTD", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.stock) << c.code;
+    CCutTechAnalysis* p = MakePane(c.stock);
+    p->RequestData();
+    const size_t asked = p->Road().Params().count;
+    ASSERT_TRUE(livequote::Pump([p, asked] { return asked > 0 && p->Working().size() >= asked; }, 20))
+        << live.ServerLog();
+    CDrawTechKLine* kline = p->FindFigure(KLineFigureId::KLine);
+    ASSERT_TRUE(kline);
+    const int bar = kline->DrawEnd() - 2;
+    const KLineBar& record = kline->Bars()[bar];
+    ASSERT_EQ(c.volumes, record.volume > 0) << c.code;
+    DataTipInfo tip;
+    ASSERT_EQ(1, kline->GetDataTip(tip, bar, kline->PointOfValue(bar, (record.open + record.close) / 2.0)));
+    const std::string text = tip.text.GetString();
+    EXPECT_EQ(0u, text.find("日   期:  " + std::to_string(record.date) + " \r\n")) << text;
+    const std::string volume = "\r\n成交量: " + std::to_string(record.volume) + "  \r\n";
+    EXPECT_NE(std::string::npos, text.find(volume)) << c.code << ": " << text;
+    EXPECT_EQ(std::to_string(record.date), std::string(tip.extra1)) << c.code;
+  }
 }
 
 }  // namespace

@@ -470,6 +470,26 @@ TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoi
   EXPECT_EQ("value axis 1 menu, percentage axis; period label 1 menu, period 6 to 7", line);
 }
 
+// The mouse resting on a bar of the price figure shows the bar's data tip
+// in the real program: the bar's date, prices, volume, amount, change and
+// turnover (the server's AUTD is of the forex class: no kilograms).
+TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
+  int status = 0;
+  const std::string picture = dir_.File("tip.png");
+  const std::string out = Run(&status, {"QUOTATION_KLINE_TIP=" + picture});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the K-line data tip of AUTD over bar ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": shown, \"KLINE\" | \"日   期:  "))) << line;
+  for (const char* part : {" / 开   盘: ", " / 最   高: ", " / 最   低: ", " / 收   盘: ", " / 成交量: ",
+                           " / 成交额(万): ", " / 涨跌幅: ", " / 换手率: "})
+    EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(part))) << line;
+  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("公斤"))) << line;
+  EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line data tip: " + picture)) << out;
+}
+
 // A left drag along the date band under the K-line pane's last figure pans
 // the bars: four bars to the right bring four older ones onto the page.
 TEST_F(ProgramTest, ALeftDragAlongTheKLineDateBandPansTheBars) {
