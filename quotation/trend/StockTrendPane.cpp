@@ -16,6 +16,9 @@
 
 namespace {
 constexpr int DefaultDayPoints = 241;
+// The view kind of the history trend view and the help id of its trend.
+constexpr int HistoryTrendViewKind = 2;
+const char* const HistoryTrendHelpId = "[历史分时走势]";
 constexpr int SplitterHeight = 5;
 constexpr int HoldingGap = 20;
 constexpr int HoldingOverlap = 3;
@@ -89,6 +92,7 @@ void CCutStockTrend::CreateFigures(StockUserInfo* stock, CQVView* view) {
   }
   m_pMainFigure = m_pTrendFigure;
   m_pLowerFigure = m_pVolumeFigure;
+  if (view->viewMode == HistoryTrendViewKind) m_pMainFigure->SetHelpID(HistoryTrendHelpId);
   // the plot options of the price and volume figures by the pane's mode
   uint32_t& main = m_pTrendFigure->graphicsFlags;
   uint32_t& volume = m_pVolumeFigure->graphicsFlags;

@@ -570,6 +570,16 @@ TEST_F(FiguresTest, HelpIdsOfThePriceFigure) {
   EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[分笔图]"));
 }
 
+// In the history trend view (view kind 2) the price figure's help id is
+// the history trend's; the other figures keep theirs.
+TEST_F(FiguresTest, TheHistoryTrendViewsPriceFigureHasItsOwnHelpId) {
+  view.viewMode = 2;
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  EXPECT_EQ(p->m_pTrendFigure->GetHelpID(), CString("[历史分时走势]"));
+  EXPECT_NE(p->m_pVolumeFigure->GetHelpID(), CString("[历史分时走势]"));
+  view.viewMode = 1;
+}
+
 // A formula of the test: one line, the close of every record in the
 // records' price unit; it counts its calculations.
 class CloseFormula : public TrendIndicator {
