@@ -138,7 +138,7 @@ bool CDrawTechKLine::FillDataTip(DataTipInfo& tip, int index, int line) const {
     else FormatLongValue(0, 0, 100, 2, change, FormatFlag::Percent);
     part.Format("%s%s  \r\n", "涨跌幅: ", change);
     text += part;
-    const double shares = pane ? pane->TradableShares() : 0;
+    const double shares = pane ? pane->TradableShares(code) : 0;
     CString turnover;
     if (shares != 0) turnover.Format("%.3f%%", bar.volume / shares * 100.0);
     part.Format("%s%s  \r\n", "换手率: ", turnover.GetString());
@@ -205,11 +205,10 @@ CodeInfo CCutTechAnalysis::CodeOf(const CDrawTechKLine* figure) const {
   return stock_ ? stock_->codeInfo : CodeInfo{};
 }
 
-double CCutTechAnalysis::TradableShares() const {
-  if (!stock_) return 0;
-  const HisFinanceData* finance = FindHisFinanceData(&stock_->codeInfo);
+double CCutTechAnalysis::TradableShares(const CodeInfo& code) const {
+  const HisFinanceData* finance = FindHisFinanceData(&code);
   if (!finance) return 0;
-  const double shares = finance->GetTradableShares(&stock_->codeInfo);
+  const double shares = finance->GetTradableShares(&code);
   // the finance table's and the bars' markers of a missing value
   if (shares == static_cast<double>(InvalidQuoteValue) || shares == kline_datatip::NoValue || shares <= 0) return 0;
   return shares;

@@ -390,11 +390,11 @@ class CCutTechAnalysis : public CCutBase {
   int ReadOverlayHistory(size_t item);
   // What a figure's data tip reads of the pane: the visible figures of its
   // region, first figure first (none for a figure of another pane), the
-  // code of the instrument it draws and the main instrument's tradable
-  // shares from its finance data (0 when unknown).
+  // code of the instrument it draws (an overlay's own) and an instrument's
+  // tradable shares from its finance data (0 when unknown).
   std::vector<CDrawTechKLine*> RegionFiguresOf(const CDrawTechKLine* figure) const;
   CodeInfo CodeOf(const CDrawTechKLine* figure) const;
-  double TradableShares() const;
+  double TradableShares(const CodeInfo& code) const;
   // Hovering: the mark's hint over the price bars' marks, else the data
   // tip of the bar under the mouse (its time text in display form), through
   // the view's tip (30021), once while the text stays the same.

@@ -77,14 +77,17 @@ class TipView : public CQVView {
   std::vector<std::string> tips, times;
 };
 
-// Writes the finance file of the Setting folder with one record (the
+// Writes the finance file of the Setting folder with a record per code (the
 // tradable shares' column 11157 in hundreds) and loads it.
-void LoadTradableShares(const char* code, float hundreds) {
-  std::string bytes(8 + 166, '\0');
-  memcpy(&bytes[8 + 4], code, strlen(code));
-  memcpy(&bytes[8 + 10 + 8 + 4 * (11157 - 11151)], &hundreds, 4);
+void LoadTradableShares(const std::vector<std::pair<const char*, float>>& codes) {
+  constexpr size_t Record = 166;
+  std::string bytes(8 + Record * codes.size(), '\0');
+  for (size_t k = 0; k < codes.size(); ++k) {
+    memcpy(&bytes[8 + Record * k + 4], codes[k].first, strlen(codes[k].first));
+    memcpy(&bytes[8 + Record * k + 10 + 8 + 4 * (11157 - 11151)], &codes[k].second, 4);
+  }
   std::ofstream(platform::NativePath(GetSettingFilePath("curfinance.fin")), std::ios::binary) << bytes;
-  ASSERT_EQ(1, LoadCurFinanceFile(""));
+  ASSERT_EQ(static_cast<int>(codes.size()), LoadCurFinanceFile(""));
 }
 
 // Price lines of a bar with the figure's decimals.
@@ -117,7 +120,7 @@ class DataTipTest : public ::testing::Test {
     folder = std::make_unique<ChartTestFolder>();
     AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999", "AG9999", "AUTD"}}});
     AddTestMarket(0x4100, {TestKind{FuturesType, {"CU2601"}}});
-    AddTestMarket(0x1100, {TestKind{StockType, {"600000"}}});
+    AddTestMarket(0x1100, {TestKind{StockType, {"600000", "600001"}}});
     GetKLineHost().postRequests = [](int, RequestList&, LengthList&, const StockList&, uint32_t) {};
   }
   void TearDown() override {
@@ -153,7 +156,7 @@ class DataTipTest : public ::testing::Test {
 // volume and amount; then the change against the bar before and the
 // turnover, empty without tradable shares.
 TEST_F(DataTipTest, ThePriceBarsReadOutTheirBarByMarketKind) {
-  LoadTradableShares("600000", 20.0f);  // 2000 shares
+  LoadTradableShares({{"600000", 20.0f}});  // 2000 shares
   const std::vector<KLineBar> bars = Days(12);
   struct Case {
     uint16_t type;
@@ -183,6 +186,29 @@ TEST_F(DataTipTest, ThePriceBarsReadOutTheirBarByMarketKind) {
         << c.code;
     EXPECT_EQ("20260110", std::string(tip.extra1)) << c.code;
   }
+}
+
+// An overlaid share's bars give its own volume against its own tradable
+// shares, not the main instrument's.
+TEST_F(DataTipTest, AnOverlaysTurnoverIsOfItsOwnShares) {
+  LoadTradableShares({{"600000", 20.0f}, {"600001", 5.0f}});  // 2000 and 500 shares
+  const std::vector<KLineBar> bars = Days(12);
+  Make(StockType, "600000", bars);
+  const CodeInfo other = MakeCode(StockType, "600001");
+  CDrawTechKLine* overlay = pane->AddOverlay(GetStockByCodeInfo(&other, 0));
+  ASSERT_TRUE(overlay);
+  std::vector<KLineBar> theirs = bars;
+  for (KLineBar& bar : theirs) bar.volume *= 2;
+  const Bytes answer = AnswerBytes(pane->LastSerial(), pane->Road().Key(), other, theirs);
+  ASSERT_EQ(1, pane->TakeAnswer(answer.data(), answer.size(), &view));
+  ASSERT_EQ(210u, overlay->Bars()[5].volume);
+  DataTipInfo tip;
+  ASSERT_TRUE(overlay->FillDataTip(tip, 5, -1));
+  const std::string text = tip.text.GetString();
+  EXPECT_NE(std::string::npos, text.find("\r\n成交量: 210  \r\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\r\n换手率: 42.000%  ")) << text;
+  ASSERT_TRUE(pane->GetMainFigure()->FillDataTip(tip, 5, -1));
+  EXPECT_NE(std::string::npos, std::string(tip.text).find("\r\n换手率: 5.250%  ")) << tip.text.GetString();
 }
 
 // The change: a falling bar with its sign, the first bar (no bar before)
