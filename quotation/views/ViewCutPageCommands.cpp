@@ -417,6 +417,11 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     OnOpenTrendPage();
     return true;
   }
+  // "参数设置..." of the Gann views is the shown Gann pane's, no display of its own
+  if (id == LastGannCommand) {
+    if (activePane) activePane->OnCommand(id, this);
+    return true;
+  }
   if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
     SwitchDisplay(nullptr, id);
     return true;
