@@ -958,12 +958,13 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       TrackPaneMenu(popup, point, this);
       return 1;
     }
+    case FigureMenu::Range:
     case FigureMenu::ValueAxis:
     case FigureMenu::LineStudy:
     case FigureMenu::Periods: {
-      // a K-line figure's menu with its marks; the value axis's commands
-      // come back to this page (and so to its pane), the periods' go to
-      // the main frame
+      // a K-line figure's menu with its marks; the range's and the value
+      // axis's commands come back to this page (and so to its pane), the
+      // periods' go to the main frame
       const auto* request = static_cast<const FigureMenuRequest*>(record);
       if (!request || request->menu != id) return 0;
       CMenu menu;
