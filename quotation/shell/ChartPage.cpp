@@ -523,6 +523,8 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLinePan();
     DemonstrateStarField();
     DemonstrateKLineExport();
+    DemonstrateKLineRange();
+    DemonstrateGannViews();
   }
 
   // once the server's bars are there (a push may have started one before)

@@ -914,10 +914,11 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       IntervalStatistics shown;
       shown.stock = GetCurrentStock();
       shown.range = &range;
-      if (pageKind == 4 || pageKind == 5) {
-        // the K-line's first bar, and whether its period counts in days
+      if (bars || pageKind == 4 || pageKind == 5) {
+        // the K-line's first bar, and whether its period counts in days (a
+        // K-line pane that asks on a page of another kind is the K-line too)
         shown.templateId = FullStatisticsTemplate;
-        auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
+        auto* kline = bars ? bars : dynamic_cast<CCutTechAnalysis*>(activePane);
         if (!kline) kline = dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
         if (kline && !kline->Working().empty()) {
           shown.firstBar = &kline->Working().front();
