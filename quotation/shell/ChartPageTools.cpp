@@ -14,6 +14,8 @@
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartPage.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/MenuSweep.h"
 
 namespace qshell {
@@ -111,20 +113,44 @@ void CChartPage::DriveGannViews() {
     view->UpdateWindow();
     return dynamic_cast<CCutGannAnalysis*>(view->GetActivePane());
   };
-  // a right click on the view's centre: the menu shown, its "参数设置..."
-  // chosen (the fifth item) and its dialog answered
-  auto editParams = [&](std::function<void(HWND)> dialog) {
+  // a right click on the view's centre: the menu shown, its item of the
+  // place given chosen with the keys (separators are skipped)
+  auto choose = [&](int place) {
     RECT client{};
     view->GetClientRect(&client);
     const LPARAM at = MAKELPARAM((client.left + client.right) / 2, (client.top + client.bottom) / 2);
     answers.Next();
-    answers.menuKeys = [](HWND menu) { PostKeys(menu, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); };
-    answers.dialog = std::move(dialog);
+    answers.menuKeys = [place](HWND menu) {
+      for (int i = 0; i < place; ++i) ::PostMessage(menu, WM_KEYDOWN, VK_DOWN, 0);
+      ::PostMessage(menu, WM_KEYDOWN, VK_RETURN, 0);
+    };
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, at);
     view->SendMessage(WM_RBUTTONUP, 0, at);
     TakeCommands(view->GetSafeHwnd());
     TakeCommands(main->GetSafeHwnd());
   };
+  // "参数设置..." (the fifth item) with its dialog answered
+  auto editParams = [&](std::function<void(HWND)> dialog) {
+    answers.dialog = std::move(dialog);
+    choose(5);
+  };
+  // what the view shows: "square", "hexagon", "K-line" or "other"
+  auto shownIn = [](CQVView* page) -> std::string {
+    CQVBase* active = page ? page->GetActivePane() : nullptr;
+    if (auto* gannPane = dynamic_cast<CCutGannAnalysis*>(active)) {
+      if (dynamic_cast<CDrawGannSquare*>(gannPane->GetTool())) return "square";
+      if (dynamic_cast<CDrawGannHexagon*>(gannPane->GetTool())) return "hexagon";
+    }
+    return dynamic_cast<CCutTechAnalysis*>(active) ? "K-line" : "other";
+  };
+  auto shown = [&] { return shownIn(view); };
+  // the page in front (the technical analysis may open in a page of its own)
+  auto inFront = [&] {
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+    CQVView* page = frame ? FindFramePageView(GetActiveChildFrame(frame)) : nullptr;
+    return shownIn(page ? page : view);
+  };
+  std::string switched;
   CString square = "none", hexagon = "none", edited = "none";
   answers.menuName = "gann_square_menu";
   int squareCells = 0, gridAfter = 0, squareMenu = 0, hexagonMenu = 0;
@@ -145,6 +171,11 @@ void CChartPage::DriveGannViews() {
       gridAfter = tool->columns;
       edited = tool->GetTitle();
       SavePicture(view, "gann_square_edited");
+      // the menu's other tool (the third item), then the main menu's square again
+      choose(3);
+      switched = shown();
+      open(gann::SquareId);
+      switched += ", " + shown();
     }
   }
   if (CCutGannAnalysis* pane = open(gann::HexagonId)) {
@@ -157,14 +188,17 @@ void CChartPage::DriveGannViews() {
         SavePictureOfDialog(dialog, "gann_hexagon_dialog");
         ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       });
+      // "技术分析" (the second item): the page in front
+      choose(2);
+      switched += ", " + inFront();
     }
   }
   printf(
       "Quotation: the Gann square of %s shows %d cells, menu %d (%s); its parameters: grid %d (%s); the hexagon: "
-      "menu %d (%s); %d menus, dialogs %s\n",
+      "menu %d (%s); %d menus, dialogs %s; menus and main menu switched to %s\n",
       CodeOf(m_stock.get()).c_str(), squareCells, squareMenu, platform::GbkToUtf8(square.GetString()).c_str(),
       gridAfter, platform::GbkToUtf8(edited.GetString()).c_str(), hexagonMenu,
-      platform::GbkToUtf8(hexagon.GetString()).c_str(), answers.menus, answers.captions.c_str());
+      platform::GbkToUtf8(hexagon.GetString()).c_str(), answers.menus, answers.captions.c_str(), switched.c_str());
   fflush(stdout);
 }
 

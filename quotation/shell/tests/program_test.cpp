@@ -474,7 +474,8 @@ TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoi
 // page of the instrument; each tool's menu at a right click offers
 // "参数设置...", whose dialog is the tool's: an eleven-cell grid chosen in
 // the square's dialog lays the square out anew, Cancel in the hexagon's
-// changes nothing.
+// changes nothing; the tools' menus switch to the other tool and ask for
+// the technical analysis.
 TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParameters) {
   int status = 0;
   const std::string out =
@@ -489,8 +490,13 @@ TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParamet
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("grid 11 (江恩正方   起始价格:"))) << line;
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("格数:11   阻力位   逆时针螺旋排列   显示编号)"))) << line;
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("the hexagon: menu 26090 (江恩六角  起始时间:"))) << line;
-  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("; 2 menus, dialogs 江恩正方参数设置|江恩六角参数设置")))
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("; 4 menus, dialogs 江恩正方参数设置|江恩六角参数设置;")))
       << line;
+  // the square's menu to the hexagon, the main menu back to the square;
+  // the hexagon's "技术分析" asks the page for the technical-analysis page,
+  // which this installation lacks (the page stays and the user is told)
+  EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, hexagon")) << line;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [外汇技术] 不存在,请重新建立！"))) << out;
 }
 
 // A right drag with Shift over twelve bars of the price figure shows the
