@@ -208,6 +208,12 @@ TEST(DisplaySwitch, KindsFlagsAndPaneStyles) {
   page.SwitchDisplay(&stock, 30088);
   EXPECT_EQ(116, page.displayRequest.kind);
   EXPECT_EQ(113u, page.displayRequest.flags & 0xFFFF);
+  // "参数设置..." of the Gann views goes to the pane shown; the display stays
+  pane.commands.clear();
+  page.SendMessage(WM_COMMAND, 30093, 0);
+  EXPECT_EQ(std::vector<UINT>{30093}, pane.commands);
+  EXPECT_EQ(116, page.displayRequest.kind);
+  EXPECT_EQ(113u, page.displayRequest.flags & 0xFFFF);
 
   // "000001" without a name is ignored.
   StockUserInfo unnamed;
