@@ -2,6 +2,21 @@
 
 #include "quotation/chart/ChartBase.h"
 
+namespace {
+ToolParamsEditor& InstalledToolParamsEditor() {
+  static ToolParamsEditor editor;
+  return editor;
+}
+}  // namespace
+
+void SetToolParamsEditor(ToolParamsEditor editor) { InstalledToolParamsEditor() = std::move(editor); }
+
+int CQVView::EditToolParams(int kind, void* record) {
+  const ToolParamsEditor& editor = InstalledToolParamsEditor();
+  if (!editor || !record) return 0;
+  return editor(GetSafeHwnd() ? this : nullptr, kind, record) ? 1 : 0;
+}
+
 void CQVView::RedrawObject(CQVBase* object) {
   if (!GetSafeHwnd()) return;
   if (!object) {

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -98,6 +99,12 @@ class StockListRebuild {
   StockListRebuild& operator=(const StockListRebuild&) = delete;
 };
 
+// The editor of the tools' parameter records (CQVView::EditToolParams),
+// installed by the program's dialogs at start: parent window, kind, record;
+// 1 when the user confirmed.
+using ToolParamsEditor = std::function<int(CWnd* parent, int kind, void* record)>;
+void SetToolParamsEditor(ToolParamsEditor editor);
+
 class CQVView : public CKeyManager, public CWnd, public StockListHolder {
  public:
   // A view is known to StockListRebuild from its construction to its end.
@@ -162,6 +169,12 @@ class CQVView : public CKeyManager, public CWnd, public StockListHolder {
   // The property sheet of a line study over its items (ended by a null
   // address); the base has none and answers 0.
   virtual int ShowLineStudyProperties(const LineStudyItem* items) { return 0; }
+  // Lets the user edit the parameter record of a drawing tool of the kind
+  // (the Gann tools: 112 the square, 113 the hexagon) with the editor the
+  // program installed (SetToolParamsEditor), over this view's window; 1
+  // when the user confirmed and the record holds the values, else 0 and
+  // the record as it was (also without an editor).
+  virtual int EditToolParams(int kind, void* record);
   // The given bits of the view's style word (0x200000 leaves out the
   // level labels of line studies); the base has none.
   virtual uint32_t TestViewStyle(uint32_t bits) const { return 0; }

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -315,6 +316,39 @@ void CDrawGannSquare::Draw(CDC* dc, const RECT& clip) {
   dc->SetBkMode(oldMode);
 }
 
+int CDrawGannSquare::EditParams() {
+  if (!ownView_) return 0;
+  GannSquareParams params;
+  params.startPrice = startPrice;
+  params.step = step;
+  params.gridSize = columns;
+  params.arrangement = arrangement;
+  params.algorithm = algorithm;
+  params.showNumbers = showNumbers;
+  if (!ownView_->EditToolParams(gann::SquareKind, &params)) return 0;
+  bool changed = false;
+  auto take = [&changed](auto& field, auto value) {
+    if (field == value) return;
+    field = value;
+    changed = true;
+  };
+  // an editor's value out of its range keeps the tool's own
+  if (std::isfinite(params.startPrice) && params.startPrice >= 0)
+    take(startPrice, static_cast<float>(params.startPrice));
+  if (std::isfinite(params.step) && params.step > 0) take(step, static_cast<float>(params.step));
+  if (gann::IsGridSize(params.gridSize) && params.gridSize != columns) {
+    columns = rows = params.gridSize;
+    changed = true;
+  }
+  if (params.arrangement == 0 || params.arrangement == 1) take(arrangement, static_cast<uint8_t>(params.arrangement));
+  if (params.algorithm == 0 || params.algorithm == 1) take(algorithm, static_cast<uint8_t>(params.algorithm));
+  take(showNumbers, params.showNumbers ? 1 : 0);
+  if (!changed) return 0;
+  layoutValid = false;
+  ownView_->RedrawObject(this);
+  return 1;
+}
+
 // ---- the hexagon
 
 CDrawGannHexagon::CDrawGannHexagon() {
@@ -327,6 +361,35 @@ CString CDrawGannHexagon::GetTitle() const {
   format.Format("江恩六角  起始时间:%%d   起始价格:%%.%df   变换系数:%%.3f", decimals);
   title.Format(format, startDate, static_cast<double>(startPrice), static_cast<double>(step));
   return title;
+}
+
+int CDrawGannHexagon::EditParams() {
+  if (!ownView_) return 0;
+  GannHexagonParams params;
+  params.startPrice = startPrice;
+  params.step = step;
+  params.startDate = startDate;
+  if (!ownView_->EditToolParams(gann::HexagonKind, &params)) return 0;
+  bool changed = false;
+  if (std::isfinite(params.startPrice) && params.startPrice >= 0 &&
+      static_cast<float>(params.startPrice) != startPrice) {
+    startPrice = static_cast<float>(params.startPrice);
+    changed = true;
+  }
+  if (std::isfinite(params.step) && params.step > 0 && static_cast<float>(params.step) != step) {
+    step = static_cast<float>(params.step);
+    changed = true;
+  }
+  // a date the calendar knows: month 1 to 12, day 1 to 31
+  const int month = params.startDate % 10000 / 100, day = params.startDate % 100;
+  if (params.startDate > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && params.startDate != startDate) {
+    startDate = params.startDate;
+    changed = true;
+  }
+  if (!changed) return 0;
+  layoutValid = false;
+  ownView_->RedrawObject(this);
+  return 1;
 }
 
 void CDrawGannHexagon::DoLayout() {
@@ -596,6 +659,16 @@ int CCutGannAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
 int CCutGannAnalysis::OnMouseMove(UINT flags, int x, int y, CQVView* view) {
   CCutBase::OnMouseMove(flags, x, y, view);
   return tool_ ? tool_->OnMouseMove(flags, x, y, view) : 1;
+}
+
+int CCutGannAnalysis::GetContextMenuId(UINT, int, int) {
+  return tool_ && tool_->IsVisible() ? tool_->GetContextMenuId() : -1;
+}
+
+int CCutGannAnalysis::OnCommand(UINT command, CQVView*) {
+  if (command != gann::ParamsCommand || !tool_) return 0;
+  tool_->EditParams();
+  return 1;
 }
 
 int CCutGannAnalysis::ShowTip(POINT point) {

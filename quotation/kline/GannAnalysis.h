@@ -25,7 +25,32 @@ constexpr int32_t SquareKind = 112, HexagonKind = 113;
 constexpr uint32_t SquareId = 30087, HexagonId = 30088;
 constexpr int TitleHeight = 20;
 constexpr int MinZoom = 5, MaxZoom = 20, DefaultZoom = 10;
+// The tools' menus and their parameter command ("参数设置...").
+constexpr int HexagonMenu = 26090, SquareMenu = 26091;
+constexpr UINT ParamsCommand = 30093;
+// The square's grid sizes: odd, 7 to 25.
+constexpr int MinGrid = 7, MaxGrid = 25;
+inline bool IsGridSize(int size) { return size >= MinGrid && size <= MaxGrid && size % 2 == 1; }
 }  // namespace gann
+
+// The parameter records the tools hand the view's editor
+// (CQVView::EditToolParams) with their kind: the square's (112) and the
+// hexagon's (113). The editor fills them with what the user confirmed.
+struct GannSquareParams {
+  double startPrice = 0;
+  double step = 0;
+  int32_t gridSize = 0;
+  int32_t arrangement = 0;  // 0 counter-clockwise spiral, 1 column by column
+  int32_t algorithm = 0;    // 0 resistance, 1 support
+  int32_t showNumbers = 0;
+};
+static_assert(sizeof(GannSquareParams) == 32, "the square's parameter record");
+struct GannHexagonParams {
+  double startPrice = 0;
+  double step = 0;
+  int32_t startDate = 0;  // YYYYMMDD
+};
+static_assert(sizeof(GannHexagonParams) == 24, "the hexagon's parameter record");
 
 class CDrawGannBase : public CQVDrawObj {
  public:
@@ -54,7 +79,10 @@ class CDrawGannBase : public CQVDrawObj {
   int OnMouseMove(UINT flags, int x, int y, CQVView* view) override;
   int OnLButtonUp(UINT flags, int x, int y, CQVView* view) override;
   int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
-  // No view of this program edits the tools' parameters: 0, nothing changes.
+  // Asks the view to edit the tool's parameters (CQVView::EditToolParams
+  // with the tool's kind); what changed is taken, the layout made again and
+  // the tool redrawn: 1 when something changed, else 0 (also when the view
+  // answers 0). Values out of their range keep the tool's own.
   virtual int EditParams() { return 0; }
 
   int zoom = gann::DefaultZoom;
@@ -88,8 +116,9 @@ class CDrawGannSquare : public CDrawGannBase {
   CString GetTitle() const override;
   int SelectCellAt(int flag, int x, int y) override;
   int GetDataTip(DataTipInfo& tip, POINT point) override;
-  int GetContextMenuId() const override { return 26091; }
+  int GetContextMenuId() const override { return gann::SquareMenu; }
   CString GetHelpID() const override { return "[江恩正方]"; }
+  int EditParams() override;
   void Draw(CDC* dc, const RECT& clip) override;
   // The number of the cell under a point (of the view), or 0.
   int NumberAt(int x, int y) const;
@@ -137,8 +166,9 @@ class CDrawGannHexagon : public CDrawGannBase {
   // rising -> framed falling -> 0; 1 when there was one.
   int SelectCellAt(int flag, int x, int y) override;
   int GetDataTip(DataTipInfo&, POINT) override { return 0; }
-  int GetContextMenuId() const override { return 26090; }
+  int GetContextMenuId() const override { return gann::HexagonMenu; }
   CString GetHelpID() const override { return "[江恩六角]"; }
+  int EditParams() override;
   void Draw(CDC* dc, const RECT& clip) override;
   POINT Centre() const { return POINT{centre_.x + scrollX, centre_.y + scrollY}; }
   const Ring& RingAt(int i) const { return rings_[i]; }
@@ -187,6 +217,12 @@ class CCutGannAnalysis : public CCutBase {
   int OnLButtonUp(UINT flags, int x, int y, CQVView* view) override;
   int OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) override;
   int OnMouseMove(UINT flags, int x, int y, CQVView* view) override;
+  // The menu of the tool shown (26091 the square's, 26090 the hexagon's),
+  // -1 without one.
+  int GetContextMenuId(UINT flags, int x, int y) override;
+  // "参数设置..." (30093) edits the tool's parameters and is taken (1) even
+  // when nothing changed; other commands are not the pane's (0).
+  int OnCommand(UINT command, CQVView* view) override;
   // The tool's tip for the point, shown by the view (command 30021).
   int ShowTip(POINT point);
   CString GetHelpID() const override;

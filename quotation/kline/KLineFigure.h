@@ -29,8 +29,10 @@ struct ZoomInAndOutData {
 // the removed ones and sends the chosen command to itself (and so to the
 // pane), or to the main window when the record says so.
 namespace FigureMenu {
-constexpr int Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, LineStudy = 26015, Periods = 26060,
+constexpr int Range = 26005, Indicator = 26006, BarStyle = 26009, ValueAxis = 26010, LineStudy = 26015, Periods = 26060,
               Overlay = 26080;
+// The range menu's items: its zoom, its statistics, its copy.
+constexpr UINT RangeZoomItem = 28714, RangeStatisticsItem = 28716, RangeCopyItem = 28739;
 }  // namespace FigureMenu
 struct FigureMenuRequest {
   int menu = 0;
@@ -273,6 +275,13 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // bars change nothing (1); one or none, or bars already at the widest
   // pitch, redraw the figure and answer 0.
   int ZoomRange(int x1, int x2, int code, CQVView* view = nullptr);
+  // A range selected without a zoom, for the range menu: the bars from the
+  // one under x1 to the one under x2 (in either order; beside the bars the
+  // first or last drawn one). From two bars on the zoom record becomes
+  // kind 1 (the count, the last bar) with its chained record kind 2, as a
+  // zoom into it would leave them; the count of its bars, or 0 (the figure
+  // redrawn) for one bar or none.
+  int SelectRange(int x1, int x2, CQVView* view = nullptr);
   // The range the framework's drag loop selected with the right button:
   // ZoomRange with its code (12 or 13). A left-button range (no code, the
   // rubber band of the selection tool) is left to the line studies: 0.

@@ -158,6 +158,32 @@ int CDrawTechKLine::Zoom(int delta, int, int, int code) {
   return SendZoom(*this, zoomRecord) ? 1 : 0;
 }
 
+int CDrawTechKLine::SelectRange(int x1, int x2, CQVView* view) {
+  if (!view) view = GetView();
+  if (dataCount_ <= 0) return 0;
+  // the bars under the press and the release and those between, in either
+  // direction; beside the bars the first or the last drawn one
+  const int from = SlotAtX(x1), to = SlotAtX(x2);
+  const int last = DrawEnd() - 1;
+  int e = from >= 0 ? from + firstShown_ : (x1 < x2 ? firstShown_ : last);
+  int f = to >= 0 ? to + firstShown_ : (x2 > x1 ? last : firstShown_);
+  if (f < e) std::swap(e, f);
+  e = std::max(e, 0);
+  const int n = f - e + 1;
+  if (n <= 1) {
+    if (view) view->RedrawObject(this);
+    return 0;
+  }
+  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
+  zoomRecord.next->kind = 2;
+  zoomRecord.next->a = pitch_;
+  zoomRecord.next->b = static_cast<float>(cursor_);
+  zoomRecord.kind = 1;
+  zoomRecord.a = static_cast<float>(n);
+  zoomRecord.b = static_cast<float>(f);
+  return n;
+}
+
 int CDrawTechKLine::ZoomRange(int x1, int x2, int code, CQVView* view) {
   if (!view) view = GetView();
   auto redraw = [this, view] {
@@ -238,6 +264,15 @@ int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int
   return 0;
 }
 
+FigureMenuRequest CCutTechAnalysis::RangeMenu(POINT point, int bars) const {
+  FigureMenuRequest request;
+  request.menu = FigureMenu::Range;
+  request.point = point;
+  // a zoom into fewer than five bars is refused
+  if (bars < 5) request.removed.push_back(FigureMenu::RangeZoomItem);
+  return request;
+}
+
 FigureMenuRequest CCutTechAnalysis::LineStudyMenu(POINT point) const {
   FigureMenuRequest request;
   request.menu = FigureMenu::LineStudy;
@@ -252,9 +287,25 @@ int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) 
   const POINT from = rightPress_;
   rightFigure_ = nullptr;
   rightPress_ = POINT{-1, -1};
+  const bool rangeMenu = (flags & MK_SHIFT) != 0 && view && mode_ != 1;
   if (pressed && from.x != x)
-    for (CDrawTechKLine* figure : figures_)
-      if (figure == pressed && figure->ZoomRange(from.x, x, 13, view)) return 1;
+    for (CDrawTechKLine* figure : figures_) {
+      if (figure != pressed) continue;
+      if (!rangeMenu) {
+        if (figure->ZoomRange(from.x, x, 13, view)) return 1;
+        break;
+      }
+      // with Shift the range is kept for the range menu
+      const int bars = figure->SelectRange(from.x, x, view);
+      if (!bars) break;
+      activeFigure_ = figure;
+      // the statistics and the copy read the price bars' range: the same bars
+      CDrawTechKLine* prices = FindFigure(KLineFigureId::KLine);
+      if (prices && prices != figure) prices->SelectRange(from.x, x, view);
+      FigureMenuRequest request = RangeMenu(view->LPtoDPPoint(POINT{x, y}), bars);
+      view->OnObjectCommand(FigureMenu::Range, &request);
+      return 1;
+    }
   if (!view || mode_ == 1) return 0;
   const POINT point{x, y};
   const POINT client = view->LPtoDPPoint(point);

@@ -427,15 +427,17 @@ int CTechAnalysisObj::CopyAllToClipboard(const KLineBar* bars, int count) const 
 
 bool CTechAnalysisObj::RangeOfSelection(const CDrawTechKLine* figure, int& first, int& count) {
   if (!figure) return false;
+  // the record holds the count and the last bar, as a range zoom shows
+  // them: the bars last - count + 1 to last, those shown
   count = static_cast<int>(figure->zoomRecord.a);
-  int end = static_cast<int>(figure->zoomRecord.b + 2);
+  int last = static_cast<int>(figure->zoomRecord.b);
   const int shownEnd = std::min(figure->DataCount(), figure->FirstShown() + figure->ShownCount());
   if (count - 1 < 0) return false;
-  first = end - count;
+  first = last - count + 1;
   if (first >= shownEnd) return false;
   if (first < 0) first = 0;
-  if (end >= shownEnd) end = shownEnd - 1;
-  const int held = end - first + 1;
+  if (last >= shownEnd) last = shownEnd - 1;
+  const int held = last - first + 1;
   if (count > held) count = std::min(held, figure->DrawEnd());
   return count > 0;
 }

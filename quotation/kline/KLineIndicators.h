@@ -141,7 +141,9 @@ class CTechAnalysisObj : public KLineIndicator {
   // "已复制%d至%d数据到剪贴板上!" names the first and the last date), 0
   // for no figure, an empty selection, no bars or a busy clipboard.
   int CopyRangeToClipboard(const CDrawTechKLine* figure) const;
-  // The selection's first bar and count; false when it is empty.
+  // The selection's first bar and count: the zoom record's count of bars
+  // ending at its last bar, within the shown bars (the bars a zoom into the
+  // record shows); false when it is empty.
   static bool RangeOfSelection(const CDrawTechKLine* figure, int& first, int& count);
   std::string RangeClipboardText(const CDrawTechKLine* figure, int first, int count) const;
 

@@ -310,12 +310,18 @@ class CCutTechAnalysis : public CCutBase {
   int OnRButtonUp(UINT flags, int x, int y, CQVView* view, int extra) override;
   // A right press on a figure's plot starts a range: the release elsewhere
   // over five bars or more zooms into it (the figure's ZoomRange), over
-  // two to four changes nothing; both then show no menu. 0: the press is
+  // two to four changes nothing; both then show no menu. A release with
+  // Shift keeps the range of two bars or more (SelectRange) and shows the
+  // range menu (26005): "放大" (28714) zooms into it, "阶段统计" (28716) its
+  // statistics, "区间数据复制" (28739) copies its bars. 0: the press is
   // the view's as before. The line study under the press becomes the
   // figure's selected study (or none).
   int OnRButtonDown(UINT flags, int x, int y, CQVView* view, int extra) override;
   // The line-study menu's record at a point of the view's client area.
   FigureMenuRequest LineStudyMenu(POINT point) const;
+  // The range menu (26005) of a range of `bars` bars a right drag with
+  // Shift selected; "放大" only from five bars on.
+  FigureMenuRequest RangeMenu(POINT point, int bars) const;
   // The period label in the date band's corner under the value axis; empty
   // in mode 1 or without the band.
   RECT GetPeriodLabelRect() const;

@@ -4,6 +4,7 @@
 #include "quotation/settings/DataDialogs.h"
 #include "quotation/settings/DataDownload.h"
 #include "quotation/settings/DataJobs.h"
+#include "quotation/settings/GannParamDialogs.h"
 #include "quotation/settings/IndexStripDialog.h"
 #include "quotation/settings/TableSettings.h"
 #include "quotation/settings/ParamDialogs.h"
@@ -13,6 +14,6 @@ namespace {
 
 const bool g_settingsInstalled =
     (InstallDataDialogs(), InstallBlockWizard(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(),
-     InstallTableSettings(), InstallParamDialogs(), InstallSystemSettings(), true);
+     InstallTableSettings(), InstallParamDialogs(), InstallGannParamDialogs(), InstallSystemSettings(), true);
 
 }  // namespace

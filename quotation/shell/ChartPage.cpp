@@ -524,6 +524,8 @@ void CChartPage::TraceDrawn() {
     DemonstrateStarField();
     DemonstrateKLineExport();
     DemonstrateKLineTip();
+    DemonstrateKLineRange();
+    DemonstrateGannViews();
   }
 
   // once the server's bars are there (a push may have started one before)

@@ -125,6 +125,21 @@ class CChartPage : public FramePageContent {
   // answered with OK (the file it proposes, a text file), and the bars the
   // page shows traced.
   void DemonstrateKLineExport();
+  // QUOTATION_GANN: the main menu's "江恩正方" and "江恩六角" shown in the
+  // K-line view, each tool's menu at a right click with "参数设置..."
+  // chosen and its dialog answered (the square's with an eleven-cell grid,
+  // the hexagon's with Cancel), what the tools then show traced. With
+  // QUOTATION_PICTURES (a folder) the views and dialogs are saved as PNG.
+  void DemonstrateGannViews();
+  void DriveGannViews();
+  // QUOTATION_KLINE_RANGE: right drags with Shift over twelve bars of the
+  // price figure, the range menu answered with "阶段统计" (its dialog
+  // closed), "区间数据复制" (its message answered, the clipboard's lines
+  // traced) and "放大" (the bars then shown traced).
+  void DemonstrateKLineRange();
+  void DragKLineRange();
+  // With QUOTATION_PICTURES the dialog's picture, NAME.png in that folder.
+  static void SavePictureOfDialog(HWND dialog, const char* name);
   void ExportKLinePage();
   // QUOTATION_KLINE_TIP: from the message loop, the mouse over the body of a
   // bar of the price figure, and the data tip it shows traced (a value other
@@ -152,6 +167,8 @@ class CChartPage : public FramePageContent {
   bool m_figureMenusDemonstrated = false;
   bool m_panDemonstrated = false;
   bool m_starFieldDemonstrated = false;
+  bool m_gannDemonstrated = false;
+  bool m_rangeDemonstrated = false;
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before

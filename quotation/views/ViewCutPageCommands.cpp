@@ -417,6 +417,11 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     OnOpenTrendPage();
     return true;
   }
+  // "参数设置..." of the Gann views is the shown Gann pane's, no display of its own
+  if (id == LastGannCommand) {
+    if (activePane) activePane->OnCommand(id, this);
+    return true;
+  }
   if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
     SwitchDisplay(nullptr, id);
     return true;
@@ -909,10 +914,11 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       IntervalStatistics shown;
       shown.stock = GetCurrentStock();
       shown.range = &range;
-      if (pageKind == 4 || pageKind == 5) {
-        // the K-line's first bar, and whether its period counts in days
+      if (bars || pageKind == 4 || pageKind == 5) {
+        // the K-line's first bar, and whether its period counts in days (a
+        // K-line pane that asks on a page of another kind is the K-line too)
         shown.templateId = FullStatisticsTemplate;
-        auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
+        auto* kline = bars ? bars : dynamic_cast<CCutTechAnalysis*>(activePane);
         if (!kline) kline = dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
         if (kline && !kline->Working().empty()) {
           shown.firstBar = &kline->Working().front();
@@ -953,12 +959,13 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
       TrackPaneMenu(popup, point, this);
       return 1;
     }
+    case FigureMenu::Range:
     case FigureMenu::ValueAxis:
     case FigureMenu::LineStudy:
     case FigureMenu::Periods: {
-      // a K-line figure's menu with its marks; the value axis's commands
-      // come back to this page (and so to its pane), the periods' go to
-      // the main frame
+      // a K-line figure's menu with its marks; the range's and the value
+      // axis's commands come back to this page (and so to its pane), the
+      // periods' go to the main frame
       const auto* request = static_cast<const FigureMenuRequest*>(record);
       if (!request || request->menu != id) return 0;
       CMenu menu;

@@ -202,3 +202,133 @@ TEST(GannHexagon, RingsTheMarkedNumberTheDateOffsetAndTheFramesOfAClickedNumber)
   dc.Detach();
   ::DeleteDC(recorder);
 }
+
+namespace gann_params_edit_tests {
+
+// A view whose tool editor answers with the record the test gives it.
+class EditingView : public CQVView {
+ public:
+  int answer = 1;
+  std::vector<int> kinds;
+  GannSquareParams square;
+  GannHexagonParams hexagon;
+  GannSquareParams squareShown;
+  GannHexagonParams hexagonShown;
+  int redraws = 0;
+  void RedrawObject(CQVBase*) override { ++redraws; }
+  int EditToolParams(int kind, void* record) override {
+    kinds.push_back(kind);
+    if (kind == gann::SquareKind) {
+      squareShown = *static_cast<GannSquareParams*>(record);
+      if (answer) *static_cast<GannSquareParams*>(record) = square;
+    } else if (kind == gann::HexagonKind) {
+      hexagonShown = *static_cast<GannHexagonParams*>(record);
+      if (answer) *static_cast<GannHexagonParams*>(record) = hexagon;
+    }
+    return answer;
+  }
+};
+
+// The pane shown with a tool of the kind for the stock.
+void Show(CCutGannAnalysis& pane, CQVView& view, StockUserInfo& stock, int32_t kind) {
+  DisplayRequest request;
+  request.kind = 116;
+  request.flags = kind;
+  pane.ChangeRequest(request);
+  pane.SetUpPane(&stock, &view);
+  pane.SetRect(RECT{0, 0, 600, 620}, &view);
+  pane.Draw(nullptr, RECT{0, 0, 600, 620});
+}
+
+}  // namespace gann_params_edit_tests
+
+// The pane names its tool's menu; "参数设置..." hands the tool's record to
+// the view's editor and takes what it answers: a change lays the tool out
+// anew, a refusal, an unchanged record or values out of range change nothing.
+TEST(GannPane, TheMenuAndTheParameterCommandEditTheToolThroughTheView) {
+  using gann_params_edit_tests::EditingView;
+  GetPublicData()->InitProperties();
+  EditingView view;
+  StockUserInfo stock;
+  stock.prevClose = 12500;
+  CCutGannAnalysis pane(&view, &stock);
+  EXPECT_EQ(pane.GetContextMenuId(0, 10, 10), -1) << "no tool yet";
+  EXPECT_EQ(pane.OnCommand(gann::ParamsCommand, &view), 0) << "no tool yet";
+  gann_params_edit_tests::Show(pane, view, stock, gann::SquareKind);
+  auto* square = dynamic_cast<CDrawGannSquare*>(pane.GetTool());
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(pane.GetContextMenuId(0, 10, 10), 26091);
+  EXPECT_EQ(pane.OnCommand(30023, &view), 0) << "the other commands are the page's";
+
+  // the record shown is the tool's
+  view.answer = 0;
+  CDrawGannSquare::showNumbers = 0;
+  EXPECT_EQ(pane.OnCommand(gann::ParamsCommand, &view), 1) << "taken, though refused";
+  EXPECT_DOUBLE_EQ(view.squareShown.startPrice, 12.5);
+  EXPECT_FLOAT_EQ(static_cast<float>(view.squareShown.step), 0.1f);
+  EXPECT_EQ(view.squareShown.gridSize, 9);
+  EXPECT_TRUE(square->layoutValid);
+
+  // a new record: every value taken, the layout made anew
+  view.answer = 1;
+  view.square = GannSquareParams{100, 1, 11, 1, 1, 0};
+  const int redraws = view.redraws;
+  EXPECT_EQ(square->EditParams(), 1);
+  EXPECT_FALSE(square->layoutValid);
+  EXPECT_GT(view.redraws, redraws);
+  pane.Draw(nullptr, RECT{0, 0, 600, 620});
+  EXPECT_EQ(square->columns, 11);
+  EXPECT_EQ(square->rows, 11);
+  ASSERT_EQ(square->Cells().size(), 121u);
+  EXPECT_EQ(square->NumberOfCell(0, 10), 1) << "column by column from the bottom left";
+  EXPECT_STREQ(square->Cells()[4].priceText, "96.000") << "support";
+  // the same record again changes nothing
+  EXPECT_EQ(square->EditParams(), 0);
+  EXPECT_TRUE(square->layoutValid);
+  // values out of their ranges keep the tool's own
+  struct Case {
+    GannSquareParams record;
+    int columns;
+    float start, step;
+  } cases[] = {
+      {{100, 1, 8, 1, 1, 0}, 11, 100, 1},   // an even grid size
+      {{100, 1, 27, 1, 1, 0}, 11, 100, 1},  // beyond 25
+      {{100, 0, 11, 1, 1, 0}, 11, 100, 1},  // no step
+      {{-5, -1, 5, 1, 1, 0}, 11, 100, 1},   // a negative price and step
+      {{100, 1, 25, 1, 1, 0}, 25, 100, 1},  // the largest grid
+      {{0, 10, 7, 1, 1, 0}, 7, 0, 10},      // the smallest, start 0
+  };
+  for (const Case& c : cases) {
+    view.square = c.record;
+    square->EditParams();
+    EXPECT_EQ(square->columns, c.columns) << c.record.gridSize;
+    EXPECT_EQ(square->rows, c.columns) << c.record.gridSize;
+    EXPECT_FLOAT_EQ(square->startPrice, c.start) << c.record.startPrice;
+    EXPECT_FLOAT_EQ(square->step, c.step) << c.record.step;
+  }
+  view.square = GannSquareParams{0, 10, 7, 1, 1, 1};
+  EXPECT_EQ(square->EditParams(), 1) << "the numbers shown";
+  EXPECT_EQ(CDrawGannSquare::showNumbers, 1);
+  CDrawGannSquare::showNumbers = 0;
+
+  // the hexagon: its menu, its record, a date of the calendar
+  gann_params_edit_tests::Show(pane, view, stock, gann::HexagonKind);
+  auto* hexagon = dynamic_cast<CDrawGannHexagon*>(pane.GetTool());
+  ASSERT_NE(hexagon, nullptr);
+  EXPECT_EQ(pane.GetContextMenuId(0, 10, 10), 26090);
+  view.hexagon = GannHexagonParams{12.5, 2, 20261221};
+  EXPECT_EQ(pane.OnCommand(gann::ParamsCommand, &view), 1);
+  EXPECT_EQ(view.kinds.back(), gann::HexagonKind);
+  EXPECT_DOUBLE_EQ(view.hexagonShown.startPrice, 12.5);
+  pane.Draw(nullptr, RECT{0, 0, 600, 620});
+  EXPECT_EQ(hexagon->DateOffset(), 270);
+  EXPECT_EQ(hexagon->MarkedNumber(), 25);
+  view.hexagon = GannHexagonParams{12.5, 2, 20261341};  // no such day
+  EXPECT_EQ(hexagon->EditParams(), 0);
+  EXPECT_EQ(hexagon->startDate, 20261221);
+  // a double click in the title edits the parameters too
+  const size_t asked = view.kinds.size();
+  const RECT title = hexagon->TitleRect();
+  hexagon->OnLButtonDblClk(0, title.left + 5, title.top + 5, &view);
+  EXPECT_EQ(view.kinds.size(), asked + 1);
+}

@@ -51,7 +51,8 @@ class CommandView : public CQVView {
   void RedrawObject(CQVBase*) override { ++redraws; }
   int OnObjectCommand(UINT command, void* argument) override {
     commands.push_back(command);
-    if ((command == FigureMenu::ValueAxis || command == FigureMenu::Periods || command == FigureMenu::LineStudy) &&
+    if ((command == FigureMenu::ValueAxis || command == FigureMenu::Periods || command == FigureMenu::LineStudy ||
+         command == FigureMenu::Range) &&
         argument)
       menus.push_back(*static_cast<const FigureMenuRequest*>(argument));
     if (command == 30021 && argument) tips.push_back(*static_cast<const DataTipInfo*>(argument));
@@ -752,6 +753,67 @@ TEST_F(TechCommandsTest, ARightDragZoomsIntoItsRangeThroughThePane) {
   // the first move of a right drag in pan mode clears the zoom stack
   kline->ScrollBy(&view, 5, 10);
   EXPECT_EQ(0u, pane->ZoomDepth());
+}
+
+// A right drag released with Shift keeps its range for the range menu
+// instead of zooming: the menu offers "放大" from five bars on, its zoom
+// takes the range, its statistics go to the view with the pane, and its
+// copy holds the bars the drag went over.
+TEST_F(TechCommandsTest, AShiftedRightDragShowsTheRangeMenuOfItsBars) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const RECT plot = kline->PlotRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  auto xOf = [kline](int slot) { return static_cast<int>(kline->Positions()[slot].x); };
+  ASSERT_GT(kline->ShownCount(), 30);
+  const int first = kline->FirstShown();
+  struct Case {
+    int from, to;  // slots of the press and the release
+    int answer;    // of the release
+    bool menu, zoomItem;
+  } cases[] = {
+      {5, 5, 0, false, false},  // a click: the view's own menu
+      {5, 6, 1, true, false},   // two bars: no zoom into them
+      {20, 9, 1, true, true},   // right to left, twelve bars
+  };
+  for (const Case& c : cases) {
+    const float pitch = kline->Pitch();
+    view.commands.clear();
+    view.menus.clear();
+    pane->OnRButtonDown(MK_RBUTTON, xOf(c.from), y, &view, 0);
+    EXPECT_EQ(c.answer, pane->OnRButtonUp(MK_SHIFT, xOf(c.to), y, &view, 0)) << c.from << "-" << c.to;
+    EXPECT_EQ(0u, pane->ZoomDepth()) << "no zoom: " << c.from;
+    EXPECT_EQ(pitch, kline->Pitch());
+    ASSERT_EQ(c.menu ? 1u : 0u, view.menus.size()) << c.from;
+    if (!c.menu) continue;
+    EXPECT_EQ(FigureMenu::Range, view.menus[0].menu);
+    EXPECT_EQ(c.zoomItem ? 0u : 1u, view.menus[0].removed.size()) << c.from;
+    // the bars from the press's to the release's
+    int start = -1, count = -1;
+    ASSERT_TRUE(CTechAnalysisObj::RangeOfSelection(kline, start, count));
+    EXPECT_EQ(std::min(c.from, c.to) + first, start) << c.from << "-" << c.to;
+    EXPECT_EQ(std::abs(c.to - c.from) + 1, count) << c.from << "-" << c.to;
+  }
+  // the menu's commands: the statistics to the view, the copy, the zoom
+  view.commands.clear();
+  EXPECT_EQ(1, pane->OnCommand(FigureMenu::RangeStatisticsItem, &view));
+  EXPECT_EQ(std::vector<UINT>{FigureMenu::RangeStatisticsItem}, view.commands);
+  TrendRangeStats stats;
+  stats.startDate = stats.endDate = -1;
+  ASSERT_EQ(1, pane->FillRangeStatistics(stats));
+  EXPECT_EQ(12, stats.count);
+  EXPECT_EQ(static_cast<int32_t>(kline->Bars()[first + 9].date), stats.startDate);
+  boxes.clear();
+  answer = IDOK;
+  EXPECT_EQ(1, pane->OnCommand(FigureMenu::RangeCopyItem, &view));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("已复制" + std::to_string(kline->Bars()[first + 9].date) + "至" +
+                std::to_string(kline->Bars()[first + 20].date) + "数据到剪贴板上!",
+            boxes[0]);
+  EXPECT_EQ(1, pane->OnCommand(FigureMenu::RangeZoomItem, &view));
+  EXPECT_EQ(1u, pane->ZoomDepth());
+  EXPECT_EQ(first + 9, kline->FirstShown()) << "the range's bars fill the page";
+  EXPECT_EQ(12, kline->ShownCount());
 }
 
 // A zoom by a pixel delta of a right drag: wider bars always, narrower ones

@@ -816,8 +816,8 @@ TEST_F(TechPaneTest, TheZoomSelectionIsCopiedWithItsPricesAndLines) {
     bool copied;
     int first, count;
   } cases[] = {
-      {"three bars ending at the selection", 3, static_cast<float>(end - 3), true, end - 4, 3},
-      {"a selection past the shown bars ends at the last shown bar", 5, static_cast<float>(end - 1), true, end - 4, 4},
+      {"three bars ending at the selection", 3, static_cast<float>(end - 2), true, end - 4, 3},
+      {"a selection past the shown bars ends at the last shown bar", 5, static_cast<float>(end), true, end - 4, 4},
       {"no selection", 0, 0, false, 0, 0},
       {"a selection beyond the shown bars", 2, static_cast<float>(end + 40), false, 0, 0},
   };
@@ -834,7 +834,7 @@ TEST_F(TechPaneTest, TheZoomSelectionIsCopiedWithItsPricesAndLines) {
     EXPECT_EQ(c.count, count) << c.name;
   }
   main->zoomRecord.a = 3;
-  main->zoomRecord.b = static_cast<float>(end - 3);
+  main->zoomRecord.b = static_cast<float>(end - 2);
   boxes.clear();
   ASSERT_EQ(1, indicator->CopyRangeToClipboard(main));
   ASSERT_EQ(1u, boxes.size());

@@ -490,6 +490,54 @@ TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line data tip: " + picture)) << out;
 }
 
+// The main menu's "江恩正方" and "江恩六角" show the Gann tools in the
+// page of the instrument; each tool's menu at a right click offers
+// "参数设置...", whose dialog is the tool's: an eleven-cell grid chosen in
+// the square's dialog lays the square out anew, Cancel in the hexagon's
+// changes nothing; the tools' menus switch to the other tool and ask for
+// the technical analysis.
+TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParameters) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_GANN=1", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PICTURES=" + dir_.Path()});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the Gann square of AUTD shows ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_EQ(0u, line.find("81 cells, menu 26091 (")) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("格数:9   阻力位   逆时针螺旋排列"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("grid 11 (江恩正方   起始价格:"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("格数:11   阻力位   逆时针螺旋排列   显示编号)"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("the hexagon: menu 26090 (江恩六角  起始时间:"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("; 4 menus, dialogs 江恩正方参数设置|江恩六角参数设置;")))
+      << line;
+  // the square's menu to the hexagon, the main menu back to the square;
+  // the hexagon's "技术分析" asks the page for the technical-analysis page,
+  // which this installation lacks (the page stays and the user is told)
+  EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, hexagon")) << line;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [外汇技术] 不存在,请重新建立！"))) << out;
+}
+
+// A right drag with Shift over twelve bars of the price figure shows the
+// range menu: "阶段统计" opens the statistics of the range, "区间数据复制"
+// puts its twelve bars on the clipboard from the press's bar, "放大"
+// zooms into them.
+TEST_F(ProgramTest, TheKLineRangeMenuShowsCopiesAndZoomsTheDraggedBars) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_KLINE_RANGE=1", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PICTURES=" + dir_.Path()});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the K-line range menu of AUTD: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  EXPECT_EQ(
+      platform::GbkToUtf8("3 menus, dialogs 黄金延期 区间统计; 13 lines copied, the first the press's bar; zoomed to "
+                          "12 bars from 5"),
+      line);
+}
+
 // A left drag along the date band under the K-line pane's last figure pans
 // the bars: four bars to the right bring four older ones onto the page.
 TEST_F(ProgramTest, ALeftDragAlongTheKLineDateBandPansTheBars) {

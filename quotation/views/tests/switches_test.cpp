@@ -208,6 +208,12 @@ TEST(DisplaySwitch, KindsFlagsAndPaneStyles) {
   page.SwitchDisplay(&stock, 30088);
   EXPECT_EQ(116, page.displayRequest.kind);
   EXPECT_EQ(113u, page.displayRequest.flags & 0xFFFF);
+  // "参数设置..." of the Gann views goes to the pane shown; the display stays
+  pane.commands.clear();
+  page.SendMessage(WM_COMMAND, 30093, 0);
+  EXPECT_EQ(std::vector<UINT>{30093}, pane.commands);
+  EXPECT_EQ(116, page.displayRequest.kind);
+  EXPECT_EQ(113u, page.displayRequest.flags & 0xFFFF);
 
   // "000001" without a name is ignored.
   StockUserInfo unnamed;
@@ -859,6 +865,23 @@ TEST(PaneNotices, IntervalStatisticsTakeTheDialogOfThePageKind) {
   CCutTechAnalysis kline(&page, &gold, 3, 3, 0);
   EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, static_cast<CCutBase*>(&kline)));
   EXPECT_TRUE(shown.empty());
+  // a K-line pane with bars has its K-line statistics on a page of any kind
+  std::vector<KLineBar> days(40);
+  for (size_t i = 0; i < days.size(); ++i) {
+    days[i].date = static_cast<uint32_t>(20260101 + i);
+    days[i].open = days[i].close = days[i].high = days[i].low = 39000 + static_cast<int32_t>(i);
+  }
+  CCutTechAnalysis asking(&page, &gold, 3, 6, 0);
+  asking.SetRect(RECT{0, 0, 600, 400}, &page);
+  asking.SetKLineData(days);
+  asking.RecalcLayout(RECT{0, 0, 600, 400}, &page, false);
+  page.pageKind = 3;
+  EXPECT_EQ(0, page.OnObjectCommand(RangeStatisticsNotify, static_cast<CCutBase*>(&asking)));
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(FullStatisticsTemplate, shown[0].templateId);
+  EXPECT_TRUE(shown[0].dayBased);
+  EXPECT_EQ(static_cast<int>(days.size()), shown[0].barCount);
+  EXPECT_GT(counts[0], 0);
   AfxGetApp()->WriteProfileInt("多日线天数", "多周期类型", 0);
   SetStatisticsDialog(nullptr);
 }
