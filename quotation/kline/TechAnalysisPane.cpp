@@ -690,7 +690,11 @@ int CCutTechAnalysis::SelectCurveAt(int x, int y, CQVView* view) {
     if (before >= 0 && view) view->RedrawObject(figure);
   }
   // the indicator menu's commands go to the figure of the selected line
-  if (selected) activeFigure_ = selected;
+  if (selected) {
+    activeFigure_ = selected;
+    for (CDrawTechKLine* figure : figures_)
+      if (figure->IsActiveShown() != (figure == selected)) figure->SetActive(figure == selected ? 1 : 0);
+  }
   return selected ? hit : -1;
 }
 

@@ -509,10 +509,17 @@ TEST_F(FigureInputTest, APressOnADrawnLineSelectsIt) {
   EXPECT_EQ(-1, figure->SelectedCurve());
   EXPECT_GE(marked - fills(), 5) << "about ten squares along the line";
 
-  // the right press selects too, for the menu's indicator commands
+  // the right press selects too: the menu's indicator commands go to the
+  // line's figure (the active one is the price figure's before)
+  pane->OnLButtonDown(MK_LBUTTON, x, far, &view);
+  pane->FindFigure(KLineFigureId::KLine)->SetActive(1);
   pane->OnRButtonDown(MK_RBUTTON, x, yOf(0), &view, 0);
   EXPECT_GE(figure->SelectedCurve(), 0);
   pane->OnRButtonUp(0, x, yOf(0), &view, 0);
+  ParamsFrame frame;
+  EXPECT_EQ(1, pane->OnCommand(CTechAnalysisObj::AdjustParamsCommand, &view));
+  ASSERT_EQ(1u, frame.calls.size());
+  EXPECT_EQ("28721 KDJ", frame.calls.front());
   // a press on the price figure's bars selects no line
   CDrawTechKLine* kline = pane->GetMainFigure();
   const int priceBar = kline->FirstShown() + 3;

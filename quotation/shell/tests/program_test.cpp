@@ -485,10 +485,11 @@ TEST_F(ProgramTest, TheKLineFiguresTakeClicksRecompiledFormulasScrollsAndTheirCl
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   int selected = -9, figures = 0, left = 0, cursor = -1, first = -1, shown = 0;
   char name[32] = {}, before[128] = {}, after[128] = {}, restored[128] = {}, fate[8] = {};
-  ASSERT_EQ(11, sscanf(line.c_str(),
-                       "line %d of %31s selected, its figure active; recompiled lines %127[^,], then %127[^,], restored "
-                       "%127[^;]; quick scroll to bar %d, page from %d of %d shown; closed: %d figures to %d, %*s %7s",
-                       &selected, name, before, after, restored, &cursor, &first, &shown, &figures, &left, fate))
+  ASSERT_EQ(11,
+            sscanf(line.c_str(),
+                   "line %d of %31s selected, its figure active; recompiled lines %127[^,], then %127[^,], restored "
+                   "%127[^;]; quick scroll to bar %d, page from %d of %d shown; closed: %d figures to %d, %*s %7s",
+                   &selected, name, before, after, restored, &cursor, &first, &shown, &figures, &left, fate))
       << line;
   EXPECT_EQ(0, selected) << line;
   EXPECT_STREQ("RECOMPILED", after) << line;
