@@ -1397,6 +1397,8 @@ CDrawTechKLine* CCutTechAnalysis::AddOverlay(StockUserInfo* stock) {
     return nullptr;
   }
   figureItems_[figure] = item;
+  // its title names its instrument
+  figure->SetText("");
   MoveFigureToRegion(figure, mainFigure_);
   RecalcLayout(rect_, ownView_, false);
   // what the local store holds shows until the server answers

@@ -298,9 +298,11 @@ TEST_F(FigureInputTest, ThePriceBarsTextIsTheirsOrTheirInstrumentsName) {
   ASSERT_EQ(0, pane->AddOverlay(Stock("AG9999"), KLineFigureId::KLine, "KLINE"));
   CDrawTechKLine* overlay = pane->Figures().back();
   ASSERT_EQ(1u, pane->ItemOf(overlay));
-  overlay->SetText("");
   auto* bars = dynamic_cast<CTechAnalysisKLine*>(overlay->GetIndicator());
   ASSERT_TRUE(bars);
+  EXPECT_STREQ("白银T+D", bars->titleText) << "an overlay is named when it is added";
+  bars->titleText.Empty();
+  overlay->SetText("");
   EXPECT_EQ(0x500u, bars->referenceFlags);
   EXPECT_STREQ("白银T+D", bars->titleText);
   bool titled = false;
