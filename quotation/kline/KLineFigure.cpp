@@ -828,6 +828,7 @@ void CDrawTechKLine::DrawMagnified(CDC* dc, int bar, const RECT& rect) {
 
 void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   DrawContent(dc, clip);
+  if (dc && !magnified_) DrawTitleButtons(dc);
   // the user's line studies over the bars and lines
   if (dc && mode_ != KLineMode::MoveCost && !magnified_ && !lineStudies.empty()) DrawLineStudies(dc, clip);
 }

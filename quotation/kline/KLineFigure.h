@@ -369,6 +369,11 @@ class CDrawTechKLine : public CQVMinuteFigure {
   float BodyWidth() const { return body_; }
   int CursorIndex() const { return cursor_; }
   void SetCursorIndex(int index) { cursor_ = index; }
+  // The cursor bar brought onto the page: one at or past the page's end
+  // becomes its last bar, one before the page its first; a negative index
+  // scrolls nothing. With a device context and a figure of some height the
+  // title is written again at once (through the pane's title of the bar).
+  void SetCursorIndex(int index, CQVView* view, CDC* dc);
   int DrawEnd() const { return std::min(dataCount_, firstShown_ + shownCount_); }
   // The highest high and lowest low of the bars shown (-1e300, 1e300 for none).
   void ShownBarRange(double& hi, double& lo) const;
@@ -386,6 +391,84 @@ class CDrawTechKLine : public CQVMinuteFigure {
   };
   const VerticalWindow& Window() const { return window_; }
   double valueStep = 0;
+
+  // ---- what the panes hand the figure
+  // A new indicator (owned; null refused, 0): the figure's title is its
+  // name, the indicator's figure this one; it is calculated over the bars
+  // (by the figure's pane when a K-line pane holds it), its range over the
+  // page (every bar in the pan's vertical window) made whole; 1.
+  int SetTechObj(KLineIndicator* indicator, CQVView* view);
+  // A formula dropped on the figure: the figure's own formula again takes
+  // its indicator away; another replaces it by an indicator bound to the
+  // formula's name and kind (without a formula: to `name`, a technical
+  // formula, or the price bars of a bar-style name). 1 when the figure has
+  // an indicator afterwards.
+  int SetIndicatorByName(const char* name, const CExpression* formula);
+  // What a pane hands over: a kind (RealTimeKind marks an update of the
+  // newest bars), the count of bars, the first one changed and the bars.
+  static constexpr uint16_t RealTimeKind = 0x0A01;
+  struct DataRecord {
+    uint16_t kind = 0;
+    int count = 0;
+    int first = 0;
+    const KLineBar* records = nullptr;
+  };
+  // An intraday pane's bars for the figure's indicator (type 2 resizes it
+  // even for the same count): the figure takes the bars, its indicator is
+  // calculated and, for an update, ranged over the page; nothing without
+  // an indicator or bars (0). 1 when taken.
+  int SetTrendData(const DataRecord& record, CQVView* view, int type);
+  // The title text of price bars: the text, or the name of the figure's
+  // instrument for an empty one (the pane's item of the figure), written
+  // after the bars' name; other indicators keep theirs. Without an
+  // indicator the base's title.
+  void SetText(const char* text);
+  // With the line-study handle (-32000) and a selected study, the study's
+  // properties; otherwise the indicator's parameter dialog, after which the
+  // indicator is calculated again over every bar and ranged over the page.
+  void ShowProperties(int hit, CQVView* view) override;
+  // The formulas were compiled again ("Compile Data", "Compile Update
+  // Data": the message ids), or the settings changed (another id: with
+  // `remeasure` the plot's texts are measured again on the view's window,
+  // and the indicator binds its formula of the same name and kind anew).
+  // The indicator is calculated again over every bar and ranged; 1 when it
+  // was, 0 without an indicator, a formula or bars, or when the binding
+  // fails.
+  int OnCompileNotify(int remeasure, UINT message, const CExpression* formula);
+
+  // ---- the buttons of the title band (right-aligned, one line high):
+  // 64 removes the figure from its pane, 512 does nothing, the others go to
+  // the view as its command 28741 with the button's value (32 the indicator
+  // list menu)
+  static constexpr int CloseButton = 64, IdleButton = 512, IndicatorMenuButton = 32;
+  static constexpr UINT TitleButtonCommand = 28741;
+  static constexpr int TitleButtonBand = 14;
+  struct TitleButton {
+    int value;
+    RECT rect;
+  };
+  // The figure's buttons: an indicator figure of a K-line pane other than
+  // the price figure and its overlays shows the indicator menu and the
+  // close button; none when hidden, without an indicator or a title band.
+  virtual std::vector<TitleButton> TitleButtons() const;
+  // The value of the button under the point, -1 for none.
+  int HitTestTitleButtons(int x, int y) const;
+  // A press on a button: `code` becomes 19 (512 gives it back its value);
+  // 64 removes the figure from its pane (0 without one), others are the
+  // view's command 28741. 1 when a button took the press.
+  int PressTitleButton(int x, int y, uint8_t* code);
+  void DrawTitleButtons(CDC* dc);
+
+  // ---- the selected curve of the indicator: with chart option 0x1000 a
+  // press on a drawn line selects it (drawn with small squares along it,
+  // and the indicator's commands go to it); a press beside the lines
+  // selects none. The index of the bar hit (from the first shown), -1.
+  static constexpr uint32_t CurveSelectionOption = 0x1000;
+  int SelectCurveAt(int x, int y, CQVView* view);
+  // The line selected, -1 for none.
+  int SelectedCurve() const;
+  void ClearSelectedCurve();
+
   // The figure's own zoom record: after a range zoom the bar count (a) and
   // the end index of the selection (b).
   ZoomInAndOutData zoomRecord;
@@ -417,6 +500,12 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // The values of the axis from `lo` (plot bottom) to `hi` (plot top) at
   // the grid's divisions, in the margin.
   void DrawValueAxis(CDC* dc, double hi, double lo);
+  // The indicator calculated over every bar: by the pane that holds the
+  // figure, else by itself over the figure's bars.
+  void CalculateIndicator();
+  // The indicator's range over the page (every bar in the pan's vertical
+  // window) becomes the figure's, made whole.
+  void TakeIndicatorRange();
 
   uint16_t mode_ = KLineMode::KLine;
   uint8_t mainKLine_ = 0;

@@ -259,6 +259,9 @@ int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int
       figure->activeLine = figure->HitTestLineStudies(POINT{x, y}, view, flags);
       figure->RedrawLineStudy(figure->activeLine, view);
     }
+    // else a drawn line under the press is selected, and the indicator
+    // commands of the menu that follows go to its figure
+    if (view && !view->mouseTool && !figure->activeLine) SelectCurveAt(x, y, view);
     break;
   }
   return 0;
@@ -370,5 +373,117 @@ int CCutTechAnalysis::ShowSmartTip(int x, int y) {
   if (tip.text == shownHint_) return 1;
   shownHint_ = tip.text;
   if (ownView_) ownView_->OnObjectCommand(SmartTipCommand, &tip);
+  return 1;
+}
+
+// ---- the title band's buttons
+
+std::vector<CDrawTechKLine::TitleButton> CDrawTechKLine::TitleButtons() const {
+  std::vector<TitleButton> buttons;
+  if (!IsVisible() || !indicator_ || indicator_->IsKLine() || scaleFigure_ || mode_ != KLineMode::KLine) return buttons;
+  auto* pane = dynamic_cast<CCutTechAnalysis*>(const_cast<CDrawTechKLine*>(this)->GetParentCut());
+  if (!pane || !pane->HoldsFigure(this) || pane->ItemOf(this) > 0) return buttons;
+  const int top = std::max<int>(rect_.top + 1, plot_.top - TitleButtonBand);
+  const int size = std::min<int>(plot_.top - top, TitleButtonBand) - 2;
+  if (size < 6) return buttons;
+  // from the plot's right end leftwards: close, then the indicator list
+  int right = plot_.right - 2;
+  for (int value : {CloseButton, IndicatorMenuButton}) {
+    const RECT rect{right - size, top + 1, right, top + 1 + size};
+    if (rect.left <= plot_.left) break;
+    buttons.push_back(TitleButton{value, rect});
+    right = rect.left - 2;
+  }
+  return buttons;
+}
+
+int CDrawTechKLine::HitTestTitleButtons(int x, int y) const {
+  for (const TitleButton& button : TitleButtons())
+    if (::PtInRect(&button.rect, POINT{x, y})) return button.value;
+  return -1;
+}
+
+int CDrawTechKLine::PressTitleButton(int x, int y, uint8_t* code) {
+  if (!indicator_) return 0;
+  const int value = HitTestTitleButtons(x, y);
+  if (value < 0) return 0;
+  const uint8_t before = code ? *code : 0;
+  if (code) *code = 19;
+  switch (value) {
+    case CloseButton: {
+      auto* pane = dynamic_cast<CCutTechAnalysis*>(GetParentCut());
+      // the figure is gone afterwards
+      return pane ? pane->CloseFigure(this) : 0;
+    }
+    case IdleButton:
+      if (code) *code = before;
+      return 1;
+    default: {
+      CQVView* view = GetView();
+      int32_t argument = value;
+      if (view) view->OnObjectCommand(TitleButtonCommand, &argument);
+      return 1;
+    }
+  }
+}
+
+void CDrawTechKLine::DrawTitleButtons(CDC* dc) {
+  if (!dc) return;
+  // frames and fills only: no line of the button reaches the plot's lines
+  CBrush frame(RGB(128, 128, 128)), mark(RGB(192, 192, 192));
+  for (const TitleButton& button : TitleButtons()) {
+    const RECT& r = button.rect;
+    dc->FrameRect(&r, &frame);
+    const int size = r.right - r.left;
+    if (button.value == CloseButton) {
+      // a cross, pixel by pixel
+      for (int i = 2; i < size - 2; ++i) {
+        const RECT down{r.left + i, r.top + i, r.left + i + 1, r.top + i + 1};
+        const RECT up{r.right - 1 - i, r.top + i, r.right - i, r.top + i + 1};
+        dc->FillRect(&down, &mark);
+        dc->FillRect(&up, &mark);
+      }
+    } else {
+      // a small triangle pointing down
+      for (int row = 0; 3 + 2 * row < size - 3; ++row) {
+        const RECT line{r.left + 3 + row, r.top + 3 + row, r.right - 3 - row, r.top + 4 + row};
+        dc->FillRect(&line, &mark);
+      }
+    }
+  }
+}
+
+// ---- the selected curve
+
+int CDrawTechKLine::SelectCurveAt(int x, int y, CQVView* view) {
+  auto* object = dynamic_cast<CTechAnalysisObj*>(indicator_);
+  if (!object || firstShown_ < 0 || dataCount_ <= 0) return -1;
+  const int count = std::min(dataCount_ - firstShown_, shownCount_);
+  int line = -1;
+  const int hit = count > 0 ? object->HitTest(*this, x, y, firstShown_, count, 0, &line) : -1;
+  const int before = object->selectedLine;
+  // a bar of the price bars selects no line
+  object->selectedLine = hit >= 0 ? line : -1;
+  if (view && before != object->selectedLine) view->RedrawObject(this);
+  return hit;
+}
+
+int CDrawTechKLine::SelectedCurve() const {
+  auto* object = dynamic_cast<CTechAnalysisObj*>(indicator_);
+  return object ? object->selectedLine : -1;
+}
+
+void CDrawTechKLine::ClearSelectedCurve() {
+  if (auto* object = dynamic_cast<CTechAnalysisObj*>(indicator_)) object->selectedLine = -1;
+}
+
+// ---- the pane
+
+int CCutTechAnalysis::CloseFigure(CDrawTechKLine* figure) {
+  // the price figure stays
+  if (!HoldsFigure(figure) || figure == FindFigure(KLineFigureId::KLine) || ItemOf(figure) > 0) return 0;
+  RemoveFigure(figure);
+  RecalcLayout(rect_, ownView_, false);
+  if (ownView_) ownView_->RedrawObject(this);
   return 1;
 }

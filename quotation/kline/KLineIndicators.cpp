@@ -328,6 +328,29 @@ void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double h
       drawing = true;
     }
     dc->SelectObject(old);
+    if (static_cast<int>(k) == selectedLine) DrawSelectionMarks(dc, figure, line, hi, lo);
+  }
+}
+
+void CTechAnalysisObj::DrawSelectionMarks(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& line, double hi,
+                                          double lo) const {
+  const std::vector<SlotPosition>& positions = figure.Positions();
+  const int first = figure.FirstShown();
+  const int end =
+      std::min({figure.DrawEnd(), static_cast<int>(line.values.size()), first + static_cast<int>(positions.size())});
+  if (first < 0 || end <= first) return;
+  const RECT plot = figure.PlotRect();
+  // about ten squares over the page, at least SelectionMarkGap pixels apart
+  const float pitch = std::max(figure.Pitch(), 1.0f);
+  const int step = std::max({1, (end - first) / 10, static_cast<int>(SelectionMarkGap / pitch)});
+  CBrush brush(line.colour != CLR_INVALID ? line.colour : LineColour(selectedLine));
+  for (int i = first; i < end; i += step) {
+    const int32_t v = line.values[i];
+    if (v == INT32_MAX) continue;
+    const int x = static_cast<int>(positions[i - first].x);
+    const int y = std::max<int>(plot.top, std::min<int>(plot.bottom, figure.YOfValue(v, hi, lo)));
+    RECT mark{x - 2, y - 2, x + 3, y + 3};
+    dc->FillRect(&mark, &brush);
   }
 }
 

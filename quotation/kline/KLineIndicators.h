@@ -56,6 +56,13 @@ class CTechAnalysisObj : public KLineIndicator {
   // Reference values of the figure's plot (REFLINE lines).
   std::vector<double>& ReferenceValues() { return references_; }
   std::vector<int32_t>& Params() { return params_; }
+  // The line the user selected on the figure (-1: none); it is drawn with
+  // small squares along it.
+  int selectedLine = -1;
+  // The text written after the name in the title (price bars: the
+  // instrument's name, set by the figure's SetText), and its flags.
+  CString titleText;
+  uint32_t referenceFlags = 0;
 
   void CalcMaxMin(int first, int end) override { CalcRange(first, end, 1); }
   virtual void CalcRange(int first, int end, int reset);
@@ -67,6 +74,9 @@ class CTechAnalysisObj : public KLineIndicator {
   // each bar's direction, "MACD" as bars from zero.
   void DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) override;
   static COLORREF LineColour(int index);
+  // The squares along the selected line over the page.
+  static constexpr int SelectionMarkGap = 12;
+  void DrawSelectionMarks(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& line, double hi, double lo) const;
   // The mouse over the figure's bars first .. first + count - 1: the index
   // (from the first shown bar) of the value near which a drawn line passes,
   // the first line in line order that passes there; `line` gets that line's

@@ -268,11 +268,8 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
       for (CDrawTechKLine* figure : figures_) {
         const int first = figure->FirstShown();
         const int to = command == ScrollLeft ? first - quarter : first + figure->ShownCount() + quarter;
-        const int bar = std::max(0, std::min(to, figure->DataCount() - 1));
-        figure->SetCursorIndex(bar);
-        if (bar < figure->FirstShown()) figure->ScrollTo(nullptr, bar);
-        else if (bar >= figure->FirstShown() + figure->ShownCount())
-          figure->ScrollTo(nullptr, bar - figure->ShownCount() + 1);
+        // the bar is scrolled onto the page
+        figure->SetCursorIndex(std::max(0, std::min(to, figure->DataCount() - 1)), nullptr, nullptr);
       }
       if (main) cursor_ = main->CursorIndex();
       if (view) view->RedrawObject(this);
@@ -1001,14 +998,20 @@ void CCutTechAnalysis::ShowBarInfo() {
 
 // ---- formulas compiled again, the snapshot, small lookups
 
-void CCutTechAnalysis::Refresh(CQVView* view, UINT code, LPARAM) {
+void CCutTechAnalysis::Refresh(CQVView* view, UINT code, LPARAM extra) {
   if (!view) view = ownView_;
   const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
-  if (stock_ && !road_.Items().empty() && (code == update || code + 1 == update)) {
-    for (CDrawTechKLine* figure : figures_)
-      if (KLineIndicator* indicator = figure->GetIndicator()) indicator->OnSettingsChange(0, 0, nullptr);
-    PrepareMainData(false, true);
+  const bool compiled = code == update || code + 1 == update;
+  // after a compilation every figure hears of it: its formula is read anew
+  // and calculated (the message's formula is only passed on); other codes
+  // only redraw
+  const auto* formula = reinterpret_cast<const CExpression*>(extra);
+  for (CDrawTechKLine* figure : figures_) {
+    if (!compiled || figure->OnCompileNotify(0, code, formula)) continue;
+    if (KLineIndicator* indicator = figure->GetIndicator()) indicator->OnSettingsChange(0, 0, nullptr);
   }
+  // the records are prepared again (the ex-rights data may have changed too)
+  if (stock_ && !road_.Items().empty() && compiled) PrepareMainData(false, true);
   if (view) view->RedrawObject(this);
 }
 

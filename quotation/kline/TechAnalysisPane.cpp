@@ -441,6 +441,13 @@ std::vector<TitleItem> CCutTechAnalysis::TitleItemsOf(const CDrawTechKLine* figu
   if (region < 0 || !figure->IsVisible()) return items;
   if (region == 0 && regions_[0].figures.front() == figure) items.push_back(TitleItem{periodName_, RGB(192, 192, 192)});
   CTechAnalysisObj* indicator = IndicatorOf(figure);
+  // price bars: the text given them (an overlay's instrument)
+  if (indicator && indicator->IsKLine() && !indicator->titleText.IsEmpty()) {
+    const std::vector<IndicatorLine>& lines = indicator->Lines();
+    const COLORREF colour =
+        !lines.empty() && lines.front().colour != CLR_INVALID ? lines.front().colour : RGB(192, 192, 192);
+    items.push_back(TitleItem{indicator->titleText, colour});
+  }
   if (!indicator || indicator->IsKLine()) return items;
   CString name(FigureName(figure).c_str());
   if (auto* formula = dynamic_cast<const CTechAnalysisFormula*>(indicator)) name += formula->ParamText().c_str();
@@ -633,6 +640,14 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
     figure->ReleaseActiveIfOutside(x, y);
   }
   if (claimed) return 1;
+  // a button of a figure's title band (a figure closed is gone at once)
+  for (CDrawTechKLine* figure : figures_) {
+    uint8_t code = 255;
+    if (figure->IsVisible() && figure->HitTestTitleButtons(x, y) >= 0) return figure->PressTitleButton(x, y, &code);
+  }
+  // a press on a drawn line selects it (with the chart option, outside the
+  // drawing tools and the pan mode); one beside them selects none
+  if (view && !view->mouseTool && !IsStyle(PanStyle::Mode) && SelectCurveAt(x, y, view) >= 0) return 1;
   // the period label's menu, for the left button too
   const RECT label = GetPeriodLabelRect();
   if (view && ::PtInRect(&label, POINT{x, y})) {
@@ -656,6 +671,31 @@ int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
     return 1;
   }
   return CCutBase::OnLButtonDown(flags, x, y, view);
+}
+
+int CCutTechAnalysis::SelectCurveAt(int x, int y, CQVView* view) {
+  const bool allowed = (GetPublicData()->chartFlags & CDrawTechKLine::CurveSelectionOption) != 0;
+  CDrawTechKLine* selected = nullptr;
+  int hit = -1;
+  for (CDrawTechKLine* figure : figures_) {
+    const RECT plot = figure->PlotRect();
+    const bool under = allowed && !selected && figure->IsVisible() && ::PtInRect(&plot, POINT{x, y});
+    const int before = figure->SelectedCurve();
+    if (under && (hit = figure->SelectCurveAt(x, y, view)) >= 0 && figure->SelectedCurve() >= 0) {
+      selected = figure;
+      continue;
+    }
+    if (under) hit = -1;
+    figure->ClearSelectedCurve();
+    if (before >= 0 && view) view->RedrawObject(figure);
+  }
+  // the indicator menu's commands go to the figure of the selected line
+  if (selected) {
+    activeFigure_ = selected;
+    for (CDrawTechKLine* figure : figures_)
+      if (figure->IsActiveShown() != (figure == selected)) figure->SetActive(figure == selected ? 1 : 0);
+  }
+  return selected ? hit : -1;
 }
 
 CQVMinuteFigure* CCutTechAnalysis::GetLineStudyFigure() const {
@@ -1284,15 +1324,29 @@ void CCutTechAnalysis::HandFigures() {
     const int count = static_cast<int>(records.size());
     figure->SetChartOptions(options);
     figure->SetCirculatingCapital(capital);
-    if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(figure->GetIndicator())) {
-      const double scale = SameName(names_[i], "VOL") ? 1.0 / volumeUnit_ : priceUnit_;
-      formula->Calculate(bars, count, priceUnit_, scale);
-    } else if (auto* object = IndicatorOf(figure)) {
-      object->SetDataCount(count);
-    }
+    CalculateFigure(figure);
     figure->SetPeriodKind(period_);
     figure->SetKLineData(bars, count);
   }
+}
+
+void CCutTechAnalysis::CalculateFigure(CDrawTechKLine* figure) {
+  const auto at = std::find(figures_.begin(), figures_.end(), figure);
+  if (at == figures_.end()) return;
+  const std::vector<KLineBar>& records = WorkingOf(ItemOf(figure));
+  const KLineBar* bars = records.empty() ? nullptr : records.data();
+  const int count = static_cast<int>(records.size());
+  if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(figure->GetIndicator())) {
+    const double scale = SameName(names_[at - figures_.begin()], "VOL") ? 1.0 / volumeUnit_ : priceUnit_;
+    formula->Calculate(bars, count, priceUnit_, scale);
+  } else if (auto* object = IndicatorOf(figure)) {
+    object->SetDataCount(count);
+  }
+}
+
+void CCutTechAnalysis::RenameFigure(const CDrawTechKLine* figure, const std::string& name) {
+  for (size_t i = 0; i < figures_.size(); ++i)
+    if (figures_[i] == figure) names_[i] = name;
 }
 
 void CCutTechAnalysis::RefreshFigures() {
@@ -1341,6 +1395,8 @@ CDrawTechKLine* CCutTechAnalysis::AddOverlay(StockUserInfo* stock) {
     return nullptr;
   }
   figureItems_[figure] = item;
+  // its title names its instrument
+  figure->SetText("");
   MoveFigureToRegion(figure, mainFigure_);
   RecalcLayout(rect_, ownView_, false);
   // what the local store holds shows until the server answers

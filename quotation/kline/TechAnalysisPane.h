@@ -162,6 +162,18 @@ class CCutTechAnalysis : public CCutBase {
   // The figure showing the named indicator (case ignored), or null.
   CDrawTechKLine* FindFigureByName(const char* name) const;
   std::string FigureName(const CDrawTechKLine* figure) const;
+  // A figure's indicator calculated over its item's working records, as
+  // every preparation of the records does; the figure's new indicator name.
+  void CalculateFigure(CDrawTechKLine* figure);
+  void RenameFigure(const CDrawTechKLine* figure, const std::string& name);
+  // The close button of a figure's title: the figure goes (never the price
+  // figure or an overlay's), the regions laid out again; 1 when it went.
+  int CloseFigure(CDrawTechKLine* figure);
+  // The drawn line under a press of the view becomes its figure's selected
+  // curve (chart option 0x1000) and that figure the active one; every other
+  // figure's selection is cleared. The bar hit (from the first shown), -1
+  // when no line lies there.
+  int SelectCurveAt(int x, int y, CQVView* view);
   CTechAnalysisObj* IndicatorOf(const CDrawTechKLine* figure) const;
   // The commands of the pane's menus (KLineCommand); 28739 "区间数据复制":
   // the main figure's indicator copies the zoom selection to the clipboard;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
 #include "platform/idtable.h"
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
@@ -526,6 +527,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLineTip();
     DemonstrateKLineRange();
     DemonstrateGannViews();
+    DemonstrateKLineFigureInput();
   }
 
   // once the server's bars are there (a push may have started one before)
@@ -848,6 +850,94 @@ void CChartPage::ClickKLineFigureMenus() {
   else platform::test::SetModalHandler({});
   printf("Quotation: K-line figure menus of %s: value axis %d menu, %s axis; period label %d menu, period %d to %d\n",
          ChartInstrument, axisMenus, percent ? "percentage" : "price", periodMenus, periodBefore, kline->PeriodKind());
+  fflush(stdout);
+}
+
+void CChartPage::DemonstrateKLineFigureInput() {
+  if (!getenv("QUOTATION_KLINE_FIGURE_INPUT") || m_figureInputDemonstrated) return;
+  m_figureInputDemonstrated = true;
+  RunFromMessageLoop(&CChartPage::ClickKLineFigureInput);
+}
+
+void CChartPage::ClickKLineFigureInput() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  CWnd* main = AfxGetMainWnd();
+  if (!kline || !view || !main || !::IsWindow(view->GetSafeHwnd())) return;
+  // the last figure with title buttons (an indicator figure of its own region)
+  CDrawTechKLine* figure = nullptr;
+  for (CDrawTechKLine* each : kline->Figures())
+    if (!each->TitleButtons().empty() && kline->IndicatorOf(each) && !kline->IndicatorOf(each)->Lines().empty())
+      figure = each;
+  if (!figure) {
+    printf("Quotation: K-line figure input of %s: no indicator figure with buttons\n", ChartInstrument);
+    fflush(stdout);
+    return;
+  }
+  const std::string name = kline->FigureName(figure);
+  HWND window = view->GetSafeHwnd();
+  auto click = [&](POINT logical) {
+    const POINT at = view->LPtoDPPoint(logical);
+    // the release waits in the queue for a drag loop the press may start
+    ::PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    MSG message;
+    while (::PeekMessage(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) ::DispatchMessage(&message);
+  };
+  auto lineNames = [&] {
+    CString names;
+    if (CTechAnalysisObj* object = kline->IndicatorOf(figure))
+      for (const IndicatorLine& line : object->Lines())
+        names += (names.IsEmpty() ? "" : "/") + CString(line.name.c_str());
+    return names;
+  };
+  // a click on the first line at the middle bar of the page
+  CTechAnalysisObj* object = kline->IndicatorOf(figure);
+  int selected = -2;
+  const int bar = figure->FirstShown() + figure->ShownCount() / 2;
+  double hi = 0, lo = 0;
+  if (bar < figure->DrawEnd() && figure->DrawnRange(hi, lo) &&
+      bar < static_cast<int>(object->Lines()[0].values.size()) && object->Lines()[0].values[bar] != INT32_MAX) {
+    click(POINT{static_cast<int>(figure->XOfBar(bar)), figure->YOfValue(object->Lines()[0].values[bar], hi, lo)});
+    selected = figure->SelectedCurve();
+  }
+  const bool active = kline->ActiveFigure() == figure;
+  // the figure's formula changed and compiled again, as the formula manager saves it
+  const CString before = lineNames();
+  CString after = "none";
+  // (a common indicator's own text enters the settings' table first, as the
+  // formula library enters its formulas)
+  if (CExpression* formula = EnsureSettingsFormula(name.c_str())) {
+    const CString text = formula->GetText();
+    if (formula->SetText("RECOMPILED:C;") == 0) {
+      main->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 0, reinterpret_cast<LPARAM>(formula));
+      after = lineNames();
+      formula->SetText(text);
+      main->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 0, reinterpret_cast<LPARAM>(formula));
+    }
+  }
+  const CString restored = lineNames();
+  // the quick scroll to the right
+  CDrawTechKLine* price = kline->GetMainFigure();
+  // wider bars until some lie beyond the page, then the page from bar 0
+  for (int i = 0; i < 8 && price && price->ShownCount() * 2 > price->DataCount(); ++i)
+    view->SendMessage(WM_KEYDOWN, VK_UP, 0);
+  for (CDrawTechKLine* each : kline->Figures()) each->ScrollTo(nullptr, 0);
+  view->SendMessage(WM_COMMAND, KLineCommand::ScrollRight, 0);
+  const int cursor = price ? price->CursorIndex() : -1;
+  const int first = price ? price->FirstShown() : -1, shown = price ? price->ShownCount() : 0;
+  // the close button
+  const size_t figures = kline->Figures().size();
+  const std::vector<CDrawTechKLine::TitleButton> buttons = figure->TitleButtons();
+  for (const CDrawTechKLine::TitleButton& button : buttons)
+    if (button.value == CDrawTechKLine::CloseButton)
+      click(POINT{(button.rect.left + button.rect.right) / 2, (button.rect.top + button.rect.bottom) / 2});
+  printf(
+      "Quotation: K-line figure input of %s: line %d of %s selected%s; recompiled lines %s, then %s, restored %s; "
+      "quick scroll to bar %d, page from %d of %d shown; closed: %d figures to %d, %s %s\n",
+      ChartInstrument, selected, name.c_str(), active ? ", its figure active" : "", before.GetString(),
+      after.GetString(), restored.GetString(), cursor, first, shown, static_cast<int>(figures),
+      static_cast<int>(kline->Figures().size()), name.c_str(), kline->FindFigureByName(name.c_str()) ? "kept" : "gone");
   fflush(stdout);
 }
 

@@ -146,6 +146,15 @@ class CChartPage : public FramePageContent {
   // than 1 is the path of a picture of the tip).
   void DemonstrateKLineTip();
   void HoverKLineBar();
+  // QUOTATION_KLINE_FIGURE_INPUT: from the message loop, a click on a
+  // drawn line of the last indicator figure (its line selected), the
+  // figure's formula changed and compiled again as the formula manager
+  // does ("Compile Update Data" to the main frame with the formula; its
+  // lines traced before and after, then the text restored), the quick
+  // scroll to the right (28743: the cursor and the page's first bar), and
+  // a click on the figure's close button (the figures before and after).
+  void DemonstrateKLineFigureInput();
+  void ClickKLineFigureInput();
   void ReleasePanes();
 
   CQVChildFrame* m_frame = nullptr;
@@ -171,6 +180,7 @@ class CChartPage : public FramePageContent {
   bool m_rangeDemonstrated = false;
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
+  bool m_figureInputDemonstrated = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

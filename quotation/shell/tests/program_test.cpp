@@ -538,6 +538,38 @@ TEST_F(ProgramTest, TheKLineRangeMenuShowsCopiesAndZoomsTheDraggedBars) {
       line);
 }
 
+// In the real program a click on a drawn line of the K-line pane's last
+// indicator figure selects that line and makes its figure the active one;
+// its formula changed and compiled again reaches the figure's lines, and
+// back; the quick scroll to the right brings its bar onto the page; the
+// figure's close button removes it.
+TEST_F(ProgramTest, TheKLineFiguresTakeClicksRecompiledFormulasScrollsAndTheirCloseButton) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_FIGURE_INPUT=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line figure input of AUTD: ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  int selected = -9, figures = 0, left = 0, cursor = -1, first = -1, shown = 0;
+  char name[32] = {}, before[128] = {}, after[128] = {}, restored[128] = {}, fate[8] = {};
+  ASSERT_EQ(11,
+            sscanf(line.c_str(),
+                   "line %d of %31s selected, its figure active; recompiled lines %127[^,], then %127[^,], restored "
+                   "%127[^;]; quick scroll to bar %d, page from %d of %d shown; closed: %d figures to %d, %*s %7s",
+                   &selected, name, before, after, restored, &cursor, &first, &shown, &figures, &left, fate))
+      << line;
+  EXPECT_EQ(0, selected) << line;
+  EXPECT_STREQ("RECOMPILED", after) << line;
+  EXPECT_STRNE("RECOMPILED", restored) << line;
+  EXPECT_EQ(std::string(before).substr(0, std::string(restored).size()), restored) << line;
+  // the cursor a quarter page beyond the page that began at bar 0, the last shown bar
+  EXPECT_EQ(shown + shown / 4, cursor) << line;
+  EXPECT_EQ(cursor - shown + 1, first) << line;
+  EXPECT_EQ(figures - 1, left) << line;
+  EXPECT_STREQ("gone", fate) << line;
+}
+
 // A left drag along the date band under the K-line pane's last figure pans
 // the bars: four bars to the right bring four older ones onto the page.
 TEST_F(ProgramTest, ALeftDragAlongTheKLineDateBandPansTheBars) {
