@@ -24,6 +24,7 @@
 #include "quotation/kline/LineStudies.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/kline/tests/kline_formula_table_guard.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendFormula.h"
 
 namespace techcommands_tests {
