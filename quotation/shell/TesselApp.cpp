@@ -457,8 +457,11 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
 
 // QUOTATION_MENU_SWEEP: every command of the program's menus in turn, to the
 // main frame as the menus send them, with or without a page in front; each
-// is named before it is given, so that a run that breaks off names it.
+// is named before it is given, so that a run that breaks off names it. With
+// QUOTATION_MENU_SWEEP_PICTURES=<folder> the main frame is pictured after
+// each command (command-<id>.png) and each dialog as the closer meets it.
 void RunMenuSweep(CMDIFrameWnd* main) {
+  const char* pictures = getenv("QUOTATION_MENU_SWEEP_PICTURES");
   const std::vector<UINT> commands = qshell::ProgramMenuCommands();
   int given = 0;
   for (UINT id : commands) {
@@ -473,6 +476,9 @@ void RunMenuSweep(CMDIFrameWnd* main) {
     fflush(stdout);
     main->SendMessage(WM_COMMAND, id);
     ++given;
+    if (pictures && ::IsWindow(main->GetSafeHwnd()))
+      platform::test::SaveWindowPNG(main->GetSafeHwnd(),
+                                    (std::string(pictures) + "/command-" + std::to_string(id) + ".png").c_str());
     printf("Quotation: menu command %u given, %s\n", id,
            !window              ? "no page was open"
            : ::IsWindow(window) ? "the page is open"
@@ -750,6 +756,7 @@ BOOL CTesselApp::InitInstance() {
   m_pMainWnd = m_frame;
   // QUOTATION_CLOSE_MODALS: the demonstration ends the modal windows the
   // commands open with Cancel, as the user does with Escape
+  if (const char* pictures = getenv("QUOTATION_MENU_SWEEP_PICTURES")) qshell::PictureModalsIn(pictures);
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(m_frame->GetSafeHwnd());
   // the clock as the status window was made, before the libraries load
   if (m_trace) TraceStatusClock(m_frame);
