@@ -3047,6 +3047,24 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
 }
 
+// The analysis page an interval report opens is named on its tabs: the page
+// tab shows the page's caption once the report named it, and the page has a
+// window tab of its name.
+TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  const std::string first = platform::GbkToUtf8("市场报价");
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page tabs show " + first + ", " +
+                                        platform::GbkToUtf8("报表分析-区间分析-涨跌幅度") + "+*\n"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the window tabs show " + first + ", " + platform::GbkToUtf8("报表分析") + "*\n"))
+      << out;
+}
+
 // The help menu's tip of the day opens also while a page frame is in front
 // (the page frame's command range takes the command first).
 TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
