@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -3027,6 +3028,25 @@ TEST_F(ProgramTest, TheIntervalStatisticsCommandOpensTheTickStatisticsOnAPageWit
   const std::string line = out.substr(shown, out.find('\n', shown) - shown);
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("大单阀值 closed with Cancel"))) << line;
   EXPECT_LT(shown, out.find("Quotation: page command 30076, the page is open")) << out;
+}
+
+// The interval statistics over the chart page's K-line: the dialog's face of
+// the bars shows the figures of the server's bars in its frames.
+TEST_F(ProgramTest, TheIntervalStatisticsOfTheChartPagesKLineShowTheFiguresOfItsBars) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30076"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find(platform::GbkToUtf8("Quotation: [黄金延期 区间统计] 起始时间 终止时间 起始价 "));
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  const std::string price = "[0-9]+\\.[0-9]{2}";
+  EXPECT_TRUE(std::regex_search(
+      line, std::regex(platform::GbkToUtf8("起始价 ") + price + platform::GbkToUtf8(" 最高价 ") + price +
+                       platform::GbkToUtf8(" 最低价 ") + price + platform::GbkToUtf8(" 终止价 ") + price)))
+      << line;
+  EXPECT_TRUE(
+      std::regex_search(line, std::regex(platform::GbkToUtf8("区间涨幅 -?") + price + "\\(-?" + price + "%\\)")))
+      << line;
 }
 
 // "区间分析报表" over the interval report of the analysis page: the
