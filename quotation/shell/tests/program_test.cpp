@@ -2267,6 +2267,37 @@ TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEa
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The sweep with pictures: a picture of the main frame for every command
+// given, one of each dialog the closer met, named in the run's output, and
+// one of the modeless tool a command left shown.
+TEST_F(ProgramTest, TheMenuSweepPicturesEveryCommandAndEveryDialogItMeets) {
+  const std::string folder = dir_.File("pictures");
+  mkdir(folder.c_str(), 0755);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_MENU_SWEEP=1", "QUOTATION_MENU_SWEEP_PICTURES=" + folder,
+                    "QUOTATION_WAIT_SECONDS=" + std::to_string(120 * kSlower)});
+  EXPECT_EQ(0, status) << out;
+  auto isPicture = [](const std::string& path) { return ReadFile(path).compare(0, 4, "\x89PNG") == 0; };
+  int commands = 0, dialogs = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0;
+    if (sscanf(line.c_str(), "Quotation: menu command %u", &id) == 1 && line.find(" given, ") != std::string::npos) {
+      ++commands;
+      EXPECT_TRUE(isPicture(folder + "/command-" + std::to_string(id) + ".png")) << id;
+    }
+    const size_t at = line.find(" pictured in dialog-");
+    if (at != std::string::npos) {
+      ++dialogs;
+      EXPECT_TRUE(isPicture(folder + "/" + line.substr(at + strlen(" pictured in ")))) << line;
+    }
+  }
+  EXPECT_GE(commands, 60) << out;
+  EXPECT_GE(dialogs, 20) << out;
+  EXPECT_TRUE(isPicture(folder + "/command-29815-1.png")) << "the spot calculator stays shown";
+}
+
 // The formula library's windows in the real program: the manager the page
 // frame's command opens, each of its buttons and of the windows they open
 // pressed, every command of the formula editor's menu given, the export
