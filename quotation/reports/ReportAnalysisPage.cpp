@@ -16,7 +16,9 @@
 #include "quotation/reports/TablePage.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewReportAnalysis.h"
@@ -200,6 +202,10 @@ class ViewAnalysisSite : public AnalysisPageSite {
     CString caption = kPageName;
     if (!text.IsEmpty()) caption.Format("%s-%s", kPageName, static_cast<const char*>(text));
     frame->SetWindowText(caption);
+    // the page tab of the page in front shows the caption now (another
+    // page's takes it when that page comes to the front)
+    auto* mdi = dynamic_cast<CMDIChildWnd*>(frame);
+    if (mdi && mdi->GetMDIFrame() && mdi->GetMDIFrame()->MDIGetActive() == mdi) qshell::ShowPageTab(frame);
     if (auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) main->OnUpdateFrameTitle(TRUE);
   }
 
@@ -275,6 +281,9 @@ CWnd* OpenAnalysisSystemPage(CMDIFrameWnd* mdi) {
     record.name = GetSystemPageName(pages::ReportAnalysisPageId);
     record.pageId = pages::ReportAnalysisPageId;
     frame->ApplyPageInfo(record, true);
+    // named only now: its window tab, which its activation could not make
+    // without a name
+    qshell::AddPageWindowTab(frame);
   }
   return frame;
 }

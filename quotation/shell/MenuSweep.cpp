@@ -54,6 +54,8 @@ struct ModalCloser {
   HWND last = nullptr;
   int tries = 0;
   std::function<bool(HWND)> answer;
+  std::string pictures;  // the folder of the dialogs' pictures, or empty
+  int pictured = 0;
 };
 ModalCloser g_closer;
 
@@ -89,6 +91,12 @@ void CloseModal(HWND modal) {
   if (modal != g_closer.last) {
     g_closer.last = modal;
     g_closer.tries = 0;
+    if (!g_closer.pictures.empty()) {
+      char name[32];
+      snprintf(name, sizeof name, "dialog-%03d.png", ++g_closer.pictured);
+      if (platform::test::SaveWindowPNG(modal, (g_closer.pictures + "/" + name).c_str()))
+        printf("Quotation: [%s] pictured in %s\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str(), name);
+    }
     if (g_closer.answer && g_closer.answer(modal)) return;
   }
   // Cancel first; a box of the program's own that has no Cancel takes
@@ -131,10 +139,12 @@ const char* MenuSweepLeavesOut(UINT id) {
 }
 
 void CloseModalsWithCancel(HWND main) {
-  g_closer = ModalCloser{main, nullptr, 0, std::move(g_closer.answer)};
+  g_closer = ModalCloser{main, nullptr, 0, std::move(g_closer.answer), std::move(g_closer.pictures), g_closer.pictured};
   if (main) platform::test::SetModalHandler(&CloseModal);
   else platform::test::SetModalHandler({});
 }
+
+void PictureModalsIn(const std::string& folder) { g_closer.pictures = folder; }
 
 void SetModalAnswer(std::function<bool(HWND dialog)> answer) { g_closer.answer = std::move(answer); }
 

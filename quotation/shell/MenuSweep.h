@@ -29,6 +29,11 @@ const char* MenuSweepLeavesOut(UINT id);
 // told once. A null window removes the closer.
 void CloseModalsWithCancel(HWND main);
 
+// The closer writes a picture of each dialog it meets into `folder`
+// (dialog-001.png, ...) before it ends it, named in its report; an empty
+// folder takes none.
+void PictureModalsIn(const std::string& folder);
+
 // An answer the closer tries first on each dialog it meets: true when the
 // answer ended (or is ending) the dialog, false to leave it to Cancel. An
 // empty function removes it.

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/idtable.h"
@@ -455,10 +456,26 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
   fflush(stdout);
 }
 
+// The shown top-level windows of the thread.
+BOOL CALLBACK AddSweepShown(HWND window, LPARAM shown) {
+  if (::IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(shown)->insert(window);
+  return TRUE;
+}
+std::set<HWND> SweepShownWindows() {
+  std::set<HWND> shown;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &AddSweepShown, reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
 // QUOTATION_MENU_SWEEP: every command of the program's menus in turn, to the
 // main frame as the menus send them, with or without a page in front; each
-// is named before it is given, so that a run that breaks off names it.
+// is named before it is given, so that a run that breaks off names it. With
+// QUOTATION_MENU_SWEEP_PICTURES=<folder> the main frame is pictured after
+// each command (command-<id>.png), with the windows of their own the command
+// left shown (command-<id>-1.png, ...), and each dialog as the closer meets
+// it.
 void RunMenuSweep(CMDIFrameWnd* main) {
+  const char* pictures = getenv("QUOTATION_MENU_SWEEP_PICTURES");
   const std::vector<UINT> commands = qshell::ProgramMenuCommands();
   int given = 0;
   for (UINT id : commands) {
@@ -471,8 +488,18 @@ void RunMenuSweep(CMDIFrameWnd* main) {
     HWND window = page ? page->GetSafeHwnd() : nullptr;
     printf("Quotation: menu command %u\n", id);
     fflush(stdout);
+    const std::set<HWND> before = pictures ? SweepShownWindows() : std::set<HWND>();
     main->SendMessage(WM_COMMAND, id);
     ++given;
+    if (pictures && ::IsWindow(main->GetSafeHwnd())) {
+      const std::string name = std::string(pictures) + "/command-" + std::to_string(id);
+      platform::test::SaveWindowPNG(main->GetSafeHwnd(), (name + ".png").c_str());
+      // the windows of their own the command left shown (a modeless tool)
+      int other = 0;
+      for (HWND shown : SweepShownWindows())
+        if (!before.count(shown) && shown != main->GetSafeHwnd())
+          platform::test::SaveWindowPNG(shown, (name + "-" + std::to_string(++other) + ".png").c_str());
+    }
     printf("Quotation: menu command %u given, %s\n", id,
            !window              ? "no page was open"
            : ::IsWindow(window) ? "the page is open"
@@ -750,6 +777,7 @@ BOOL CTesselApp::InitInstance() {
   m_pMainWnd = m_frame;
   // QUOTATION_CLOSE_MODALS: the demonstration ends the modal windows the
   // commands open with Cancel, as the user does with Escape
+  if (const char* pictures = getenv("QUOTATION_MENU_SWEEP_PICTURES")) qshell::PictureModalsIn(pictures);
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(m_frame->GetSafeHwnd());
   // the clock as the status window was made, before the libraries load
   if (m_trace) TraceStatusClock(m_frame);

@@ -548,15 +548,15 @@ void CAreaStatisticsDlg::FillBigList() {
   m_refill = false;
 }
 
-void CAreaStatisticsDlg::DrawInFrame(CDC& dc, UINT id, const CString& text) {
+// The frames are windows above the dialog's own painting: a value goes into
+// its frame as the frame's text (right-aligned and centred by the template),
+// set only when it changed so that the painting does not paint again.
+void CAreaStatisticsDlg::ShowInFrame(UINT id, const CString& text) {
   CWnd* frame = GetDlgItem(id);
-  if (!frame || text.IsEmpty()) return;
-  CRect rect;
-  frame->GetWindowRect(&rect);
-  ScreenToClient(&rect);
-  const CSize size = dc.GetTextExtent("188%");
-  CRect line(rect.left, rect.CenterPoint().y - size.cy / 2, rect.right - 3, rect.CenterPoint().y + size.cy / 2 + 1);
-  dc.DrawText(text, &line, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+  if (!frame) return;
+  CString shown;
+  frame->GetWindowText(shown);
+  if (shown != text) frame->SetWindowText(text);
 }
 
 void CAreaStatisticsDlg::Paint(CDC& dc) {
@@ -568,7 +568,7 @@ void CAreaStatisticsDlg::Paint(CDC& dc) {
     if (m_kline.shown) {
       const bool index = IsIndexCode(m_stock.codeInfo.type);
       for (int i = 0; i < 10; ++i)
-        if (!(index && (i == 6 || i == 9))) DrawInFrame(dc, FirstFrame + static_cast<UINT>(i), m_kline.texts[i]);
+        ShowInFrame(FirstFrame + static_cast<UINT>(i), index && (i == 6 || i == 9) ? CString() : m_kline.texts[i]);
       CString count;
       count.Format("%d个", m_kline.count);
       SetDlgItemText(CountText, count);
@@ -577,12 +577,12 @@ void CAreaStatisticsDlg::Paint(CDC& dc) {
         for (UINT id : {StartDate, EndDate}) {
           const uint32_t date = (id == StartDate ? m_first : m_last) % 100000000;
           text.Format("%02d/%02d %02d:%02d", date / 1000000, date / 10000 % 100, date / 100 % 100, date % 100);
-          DrawInFrame(dc, id, text);
+          ShowInFrame(id, text);
         }
       }
     }
   } else if (m_tick.shown && !m_list.IsWindowVisible()) {
-    for (int i = 0; i < 18; ++i) DrawInFrame(dc, FirstFrame + static_cast<UINT>(i), m_tick.texts[i]);
+    for (int i = 0; i < 18; ++i) ShowInFrame(FirstFrame + static_cast<UINT>(i), m_tick.texts[i]);
     CWnd* legend = GetDlgItem(LegendFrame);
     CWnd* pie = GetDlgItem(PieFrame);
     if (legend && pie) {

@@ -110,7 +110,7 @@ class CAreaStatisticsDlg : public CQelBaseDialog {
 
  private:
   void Paint(CDC& dc);
-  void DrawInFrame(CDC& dc, UINT id, const CString& text);
+  void ShowInFrame(UINT id, const CString& text);
   void FillBigList();
   void OnPickerChanged(UINT id);
 

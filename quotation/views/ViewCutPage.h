@@ -359,7 +359,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual void LoadGridRecord(const PageFileNode&) {}
   // The content page of a class: this page when it is of the class,
   // else a new hosted page (tabbed views), else none. The chart page's
-  // class, whose view is not built, is a plain page that keeps the name.
+  // class, while no view class of that name is registered, is a plain page
+  // that keeps the name.
   virtual CViewCutPage* CreateFromClassName(const CString& className, int flag, bool* self);
   // The class name a page file gives this page as content: the name it was
   // loaded under when it stands in for another class, else its own.

@@ -159,6 +159,40 @@ TEST(ViewTitle, ACaptionTextShowsWholeInTheTipWhereTheTemplateHasOne) {
   EXPECT_EQ(v.frames.tips.size(), 1u) << "the detail title has no tip controls";
 }
 
+// The analysis caption's time text of two dates fits its field on one line
+// (a static that wraps shows only its first line), and no caption or button
+// covers another once the view shows them all.
+TEST(ViewTitle, TheAnalysisCaptionHoldsTheTimeOfTwoDatesBesideItsButtons) {
+  View v;
+  CSuperTitle analysis(&v.view, IDD_ANALYSIS_TITLE, 1);
+  const char* const time = "时间：从2026年11月20日 到 2026年12月18日";
+  analysis.SetItemText(10223, time);
+  CWnd* field = analysis.GetDlgItem(10223);
+  ASSERT_TRUE(field);
+  CClientDC dc(field);
+  CFont* font = field->GetFont();
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
+  const CSize size = dc.GetTextExtent(time, static_cast<int>(strlen(time)));
+  if (old) dc.SelectObject(old);
+  CRect client;
+  field->GetClientRect(&client);
+  EXPECT_LE(size.cx, client.Width());
+  const UINT ids[] = {10221, 10223, 10225, 10220, 10222, 10224, 10228, 10229, 10237, 10095};
+  std::vector<CRect> places;
+  for (UINT id : ids) {
+    analysis.ShowItem(id, SW_SHOW);
+    CRect r;
+    ASSERT_TRUE(analysis.GetDlgItem(id)) << id;
+    analysis.GetDlgItem(id)->GetWindowRect(&r);
+    places.push_back(r);
+  }
+  for (size_t i = 0; i < places.size(); ++i)
+    for (size_t j = i + 1; j < places.size(); ++j) {
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(&places[i], &places[j])) << ids[i] << " and " << ids[j];
+    }
+}
+
 TEST(ViewTitle, MakingASecondTitleActiveHidesTheFirst) {
   View v;
   {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -2366,6 +2367,37 @@ TEST_F(ProgramTest, EveryCommandOfTheProgramsMenusIsGivenAndTheProgramSurvivesEa
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The sweep with pictures: a picture of the main frame for every command
+// given, one of each dialog the closer met, named in the run's output, and
+// one of the modeless tool a command left shown.
+TEST_F(ProgramTest, TheMenuSweepPicturesEveryCommandAndEveryDialogItMeets) {
+  const std::string folder = dir_.File("pictures");
+  mkdir(folder.c_str(), 0755);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_MENU_SWEEP=1", "QUOTATION_MENU_SWEEP_PICTURES=" + folder,
+                    "QUOTATION_WAIT_SECONDS=" + std::to_string(120 * kSlower)});
+  EXPECT_EQ(0, status) << out;
+  auto isPicture = [](const std::string& path) { return ReadFile(path).compare(0, 4, "\x89PNG") == 0; };
+  int commands = 0, dialogs = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0;
+    if (sscanf(line.c_str(), "Quotation: menu command %u", &id) == 1 && line.find(" given, ") != std::string::npos) {
+      ++commands;
+      EXPECT_TRUE(isPicture(folder + "/command-" + std::to_string(id) + ".png")) << id;
+    }
+    const size_t at = line.find(" pictured in dialog-");
+    if (at != std::string::npos) {
+      ++dialogs;
+      EXPECT_TRUE(isPicture(folder + "/" + line.substr(at + strlen(" pictured in ")))) << line;
+    }
+  }
+  EXPECT_GE(commands, 60) << out;
+  EXPECT_GE(dialogs, 20) << out;
+  EXPECT_TRUE(isPicture(folder + "/command-29815-1.png")) << "the spot calculator stays shown";
+}
+
 // The formula library's windows in the real program: the manager the page
 // frame's command opens, each of its buttons and of the windows they open
 // pressed, every command of the formula editor's menu given, the export
@@ -3129,6 +3161,25 @@ TEST_F(ProgramTest, TheIntervalStatisticsCommandOpensTheTickStatisticsOnAPageWit
   EXPECT_LT(shown, out.find("Quotation: page command 30076, the page is open")) << out;
 }
 
+// The interval statistics over the chart page's K-line: the dialog's face of
+// the bars shows the figures of the server's bars in its frames.
+TEST_F(ProgramTest, TheIntervalStatisticsOfTheChartPagesKLineShowTheFiguresOfItsBars) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30076"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find(platform::GbkToUtf8("Quotation: [黄金延期 区间统计] 起始时间 终止时间 起始价 "));
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  const std::string price = "[0-9]+\\.[0-9]{2}";
+  EXPECT_TRUE(std::regex_search(
+      line, std::regex(platform::GbkToUtf8("起始价 ") + price + platform::GbkToUtf8(" 最高价 ") + price +
+                       platform::GbkToUtf8(" 最低价 ") + price + platform::GbkToUtf8(" 终止价 ") + price)))
+      << line;
+  EXPECT_TRUE(
+      std::regex_search(line, std::regex(platform::GbkToUtf8("区间涨幅 -?") + price + "\\(-?" + price + "%\\)")))
+      << line;
+}
+
 // "区间分析报表" over the interval report of the analysis page: the
 // interval ranking's dialog starts from the report's range (the gold spot
 // kind), not from an empty one.
@@ -3145,6 +3196,24 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   ASSERT_NE(std::string::npos, dialog) << out;
   const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+}
+
+// The analysis page an interval report opens is named on its tabs: the page
+// tab shows the page's caption once the report named it, and the page has a
+// window tab of its name.
+TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=8100"});
+  EXPECT_EQ(0, status) << out;
+  const std::string first = platform::GbkToUtf8("市场报价");
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page tabs show " + first + ", " +
+                                        platform::GbkToUtf8("报表分析-区间分析-涨跌幅度") + "+*\n"))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the window tabs show " + first + ", " + platform::GbkToUtf8("报表分析") + "*\n"))
+      << out;
 }
 
 // The help menu's tip of the day opens also while a page frame is in front

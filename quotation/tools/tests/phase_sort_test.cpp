@@ -100,4 +100,32 @@ TEST_F(PhaseSort, AnUnpickedIndicatorRestoresTheSortType) {
                      });
 }
 
+// Both dates show whole, the day's "日" too, beside the picker's button.
+TEST_F(PhaseSort, TheDatesShowWhole) {
+  CPhaseSortItem dialog(nullptr);
+  dialog.m_startDate = 20261128;
+  dialog.m_endDate = 20261231;
+  tooltest::RunModal(
+      [&] { return dialog.DoModal(); }, "阶段排序",
+      [&](HWND box) {
+        for (UINT id : {CPhaseSortItem::StartPicker, CPhaseSortItem::EndPicker}) {
+          HWND picker = ::GetDlgItem(box, id);
+          ASSERT_TRUE(picker) << id;
+          const CString shown = Text(dialog, id);
+          EXPECT_EQ(14, shown.GetLength()) << shown.GetString();
+          EXPECT_EQ("日", std::string(shown.Right(2))) << shown.GetString();
+          HDC dc = ::GetDC(picker);
+          HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(picker, WM_GETFONT, 0, 0)));
+          SIZE size{};
+          ::GetTextExtentPoint32(dc, shown, shown.GetLength(), &size);
+          ::SelectObject(dc, old);
+          ::ReleaseDC(picker, dc);
+          RECT client{};
+          ::GetClientRect(picker, &client);
+          EXPECT_LE(2 + size.cx, client.right - ::GetSystemMetrics(SM_CXVSCROLL)) << id << " " << shown.GetString();
+        }
+        ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+      });
+}
+
 }  // namespace phase_sort_tests

@@ -207,6 +207,8 @@ TEST_F(IndicatorMenusTest, ThePaneMenusPopupsAreFilledAndTheirCommandsAct) {
   EXPECT_EQ(29235u, groups[0].id);
   std::vector<Item> common = popupItems("常用指标");
   ASSERT_EQ(2u, common.size());
+  EXPECT_EQ(28826u, common[0].id);
+  EXPECT_EQ("设置常用指标...", common[0].text) << "the item that opens the settings page of the list";
   EXPECT_EQ(28827u, common[1].id);
   EXPECT_EQ("KDJ 均线", common[1].text);
   std::vector<Item> charts = popupItems("指标图选择");
