@@ -867,7 +867,23 @@ CString CCutRBottom::GetHelpIDAt(POINT point) const {
   return content ? content->GetHelpID() : CCutBase::GetHelpID();
 }
 
+bool CCutRBottom::IsMenuSubPage(int tab) {
+  // the sub-pages of the panel's menu (26007), in its order
+  static const int items[] = {RTab::Ticks,  RTab::Ladder,  RTab::Trend,   RTab::Index,
+                              RTab::ChartValue, RTab::Finance, RTab::Placing, RTab::Cost};
+  for (int item : items)
+    if (item == tab) return true;
+  return false;
+}
+
 int CCutRBottom::OnCommand(UINT command, CQVView* view) {
+  // the menu's item of the sub-page shown switches its option: the content
+  // takes the quote form's place, or gives it back (as a double click)
+  const int tab = static_cast<int>(command);
+  if (IsMenuSubPage(tab) && tab == m_nSubPage) {
+    FlipFormFlag(tab);
+    return 1;
+  }
   if (command < ChineseBrokerNames) return 0;
   const PanelTables& tables = GetPanelTables();
   auto names = [&](CQVDrawObj* table, int style, CQVDrawObj* from) {

@@ -435,7 +435,11 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
   // menu gives them ("30024")
   for (const char* p = getenv("QUOTATION_RIGHT_VIEW_COMMANDS"); panel && p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
-    // the panel's view of now: a page shown anew may have made another
+    // the panel of the page in front now, as the user reaches it: a command
+    // may have brought another page frame to the front, and a page shown
+    // anew may have made another view
+    if (CMDIChildWnd* front = qshell::GetActiveChildFrame(main))
+      if (CDlgToolBarBase* shown = FindDockBar(front, BarKindRight)) panel = shown;
     view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId));
     if (!view) break;
     CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));

@@ -492,6 +492,7 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   } else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) {
     pane->InitMenu(popup);
   }
+  if (id == RightPanelMenu) ApplySidePanelStates(popup);
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const UINT chosen = static_cast<UINT>(
@@ -503,7 +504,22 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
     OnIndexDisplay(chosen);
     return;
   }
+  // and so are the right-hand panel's
+  if (chosen >= FirstSidePanelCommand && chosen <= LastSidePanelCommand) {
+    OnSidePanelCommand(chosen);
+    return;
+  }
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, chosen);
+}
+
+void CViewCutPage::ApplySidePanelStates(CMenu* popup) {
+  for (int at = 0, count = popup->GetMenuItemCount(); at < count; ++at) {
+    const UINT id = popup->GetMenuItemID(at);
+    bool enabled = true, checked = false;
+    if (id < FirstSidePanelCommand || id > LastSidePanelCommand || !SidePanelState(id, enabled, checked)) continue;
+    popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    popup->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  }
 }
 
 int CViewCutPage::MenuUnitKind() const {

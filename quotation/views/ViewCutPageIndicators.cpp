@@ -190,6 +190,43 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   return 1;
 }
 
+CViewCutPage* CViewCutPage::SidePanelPartner() {
+  CViewCutPage* partner = m_pLinkPage;
+  if (!partner && IsRightHandView()) partner = this;
+  if (!partner)
+    if (CPageFrameState* frame = GetFrameState()) partner = frame->RightPanelPage();
+  if (partner == this || !partner || !::IsWindow(partner->GetSafeHwnd())) return nullptr;
+  return partner;
+}
+
+int CViewCutPage::OnSidePanel(UINT id) {
+  CViewCutPage* partner = SidePanelPartner();
+  if (!partner) return 0;
+  if (id != CostDistributionTab) {
+    partner->SendMessage(WM_COMMAND, id, 0);
+    return 1;
+  }
+  CPublicData* settings = GetPublicData();
+  const bool hidden = (settings->chartFlags & HidesCostDistribution) != 0;
+  if (!hidden && partner->AcceptsSidePanelCommand(id) >= 0) {
+    partner->SendMessage(WM_COMMAND, id, 0);
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(GetKLinePane(PageType::KLine))) kline->UpdateDataWindow(-1);
+  }
+  settings->chartFlags |= CostDistributionChosen;
+  if (hidden) Redraw(0, 0);
+  return 1;
+}
+
+bool CViewCutPage::SidePanelState(UINT id, bool& enabled, bool& checked) {
+  if (m_dwViewStyle & 0x2) return false;
+  // the right-hand view answers for itself, a page for the panel it serves
+  const CViewCutPage* panel = IsRightHandView() ? this : SidePanelPartner();
+  if (!panel || !panel->IsRightHandView()) return false;
+  enabled = panel->HasSidePanelTab(id);
+  checked = panel->ShownSidePanelTab() == static_cast<int>(id);
+  return true;
+}
+
 void CViewCutPage::TraceKLineCommand(UINT id) const {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(activePane);
   if (!kline || !getenv("QUOTATION_TRACE")) return;

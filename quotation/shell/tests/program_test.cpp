@@ -1809,7 +1809,7 @@ TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCom
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=57613,30023",
                     "QUOTATION_PAGE_CODES=AU9999,AUTD", "QUOTATION_RIGHT_PANEL_COMMANDS=101",
-                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023"});
+                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023,30024"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the choice AGTD handed to the right view, its answer 1, it shows AGTD"))
@@ -1817,7 +1817,8 @@ TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCom
   const struct {
     const char* command;
     const char* shown;
-  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"}};
+  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"},
+               {"30024", "(display 105 before) shows CViewQuote display 96 of AUTD, the right view display 0"}};
   for (const auto& c : cases) {
     const std::string head =
         std::string("Quotation: after the right view's command ") + c.command + " the page in front ";
