@@ -1,5 +1,7 @@
 #include "quotation/panels/RightBottom.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -882,6 +884,11 @@ int CCutRBottom::OnCommand(UINT command, CQVView* view) {
   const int tab = static_cast<int>(command);
   if (IsMenuSubPage(tab) && tab == m_nSubPage) {
     FlipFormFlag(tab);
+    if (getenv("QUOTATION_TRACE")) {
+      printf("Quotation: the right-bottom pane's tab %d has its quote form %s\n", tab,
+             IsFormHidden(tab) ? "hidden" : "shown");
+      fflush(stdout);
+    }
     return 1;
   }
   if (command < ChineseBrokerNames) return 0;

@@ -349,8 +349,11 @@ void ClickPageTab(int place) {
 
 // QUOTATION_RIGHT_PANEL_MENU: a right click in the middle of the right
 // panel's page view, as the user gives it; the menus it tracks are closed
-// with Escape and counted, with the view that took the click.
-void RightClickRightPanel(CMDIFrameWnd* main) {
+// with Escape and counted, with the view that took the click. With
+// QUOTATION_RIGHT_PANEL_PICKS ("2,1") a right click for each entry, whose
+// menu the user walks down that many of the items that can be chosen and
+// takes with Enter.
+void RightClickRightPanel(CMDIFrameWnd* main, int pick = 0) {
   CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
   CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
   if (!panel || !panel->IsWindowVisible()) {
@@ -379,7 +382,8 @@ void RightClickRightPanel(CMDIFrameWnd* main) {
     if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
     answered = modal;
     ++menus;
-    ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
   });
   POINT client = at;
   ::ScreenToClient(target, &client);
@@ -387,8 +391,12 @@ void RightClickRightPanel(CMDIFrameWnd* main) {
   ::SendMessage(target, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
   else platform::test::SetModalHandler({});
-  printf("Quotation: a right click on the right panel's %s opened %d menu\n",
-         view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus);
+  if (pick > 0)
+    printf("Quotation: a right click on the right panel's %s opened %d menu, item %d taken\n",
+           view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus, pick);
+  else
+    printf("Quotation: a right click on the right panel's %s opened %d menu\n",
+           view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus);
   fflush(stdout);
 }
 
@@ -1279,6 +1287,11 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_RIGHT_PANEL_MENU")) RightClickRightPanel(m_frame);
+  for (const char* p = getenv("QUOTATION_RIGHT_PANEL_PICKS"); p && *p;) {
+    RightClickRightPanel(m_frame, atoi(p));
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
   // QUOTATION_WINDOW_MODE: the main frame's window mode set as the page
   // frames set it; the window tabs are made again
   if (const char* mode = getenv("QUOTATION_WINDOW_MODE")) {

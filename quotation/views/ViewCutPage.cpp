@@ -2,6 +2,7 @@
 
 #include "quotation/views/PageToolStrip.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -513,12 +514,21 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
 }
 
 void CViewCutPage::ApplySidePanelStates(CMenu* popup) {
+  CString states;
   for (int at = 0, count = popup->GetMenuItemCount(); at < count; ++at) {
     const UINT id = popup->GetMenuItemID(at);
     bool enabled = true, checked = false;
     if (id < FirstSidePanelCommand || id > LastSidePanelCommand || !SidePanelState(id, enabled, checked)) continue;
     popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     popup->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CString one;
+    one.Format("%s%u%s%s", states.IsEmpty() ? "" : ", ", id, enabled ? "" : " grayed", checked ? " checked" : "");
+    states += one;
+  }
+  if (getenv("QUOTATION_TRACE") && !states.IsEmpty()) {
+    printf("Quotation: the right panel's menu on %s: %s\n", GetRuntimeClass()->m_lpszClassName,
+           static_cast<const char*>(states));
+    fflush(stdout);
   }
 }
 

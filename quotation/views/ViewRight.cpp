@@ -144,6 +144,10 @@ void CViewRight::SelectRightPane(int id) {
     }
   OnTabChosen(id);
   if (GetSafeHwnd()) Invalidate(FALSE);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the right view selected panel %d, its pane shows tab %d\n", id, ShownSidePanelTab());
+    fflush(stdout);
+  }
 }
 
 int CViewRight::AcceptsSidePanelCommand(UINT id) {

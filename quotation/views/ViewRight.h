@@ -109,7 +109,12 @@ class CViewRight : public CViewCutPage {
   void SelectRightPane(int id);
   void OnSidePanelCommand(UINT id) override { SelectRightPane(static_cast<int>(id)); }
   int AcceptsSidePanelCommand(UINT id) override;
-  bool HasSidePanelTab(UINT id) const override { return m_strip.FindTabByPanel(static_cast<int>(id)) >= 0; }
+  // The strip has the tab; the price ladder (40002), which the pane shows
+  // for every market and no strip offers, is always there.
+  bool HasSidePanelTab(UINT id) const override {
+    return id == kLadderTab || m_strip.FindTabByPanel(static_cast<int>(id)) >= 0;
+  }
+  static constexpr UINT kLadderTab = 40002;
   int ShownSidePanelTab() const override;
   // Marks the tab in the strip without passing it on (the pane's own
   // choice of its first tab).
