@@ -400,6 +400,40 @@ void RightClickRightPanel(CMDIFrameWnd* main, int pick = 0) {
   fflush(stdout);
 }
 
+// QUOTATION_PAGE_MENU: a right click in the middle of the page view in
+// front, as the user gives it; the menus it tracks are closed with Escape
+// and counted.
+void RightClickPage(CMDIFrameWnd* main) {
+  CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
+  if (!page || !::IsWindow(page->GetSafeHwnd())) {
+    printf("Quotation: no page to click\n");
+    fflush(stdout);
+    return;
+  }
+  int menus = 0;
+  HWND answered = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  CRect client;
+  page->GetClientRect(&client);
+  const CPoint at = client.CenterPoint();
+  CPoint screen = at;
+  page->ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  page->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  page->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  printf("Quotation: a right click on the page %s opened %d menu\n", page->GetRuntimeClass()->m_lpszClassName, menus);
+  fflush(stdout);
+}
+
 // QUOTATION_RIGHT_PANEL_COMMANDS: commands of the right panel's menu the
 // demonstration gives the active page's panel in turn ("100,101"); the trace
 // tells its width and whether it shows after each.
@@ -1287,6 +1321,7 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_RIGHT_PANEL_MENU")) RightClickRightPanel(m_frame);
+  if (getenv("QUOTATION_PAGE_MENU")) RightClickPage(m_frame);
   for (const char* p = getenv("QUOTATION_RIGHT_PANEL_PICKS"); p && *p;) {
     RightClickRightPanel(m_frame, atoi(p));
     p = strchr(p, ',');

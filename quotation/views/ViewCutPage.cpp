@@ -494,6 +494,14 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
     pane->InitMenu(popup);
   }
   if (id == RightPanelMenu) ApplySidePanelStates(popup);
+  if (getenv("QUOTATION_TRACE")) {
+    CString checked;
+    for (int at = 0, count = popup->GetMenuItemCount(); at < count; ++at)
+      if (popup->GetMenuState(at, MF_BYPOSITION) & MF_CHECKED) checked.Format("%u", popup->GetMenuItemID(at));
+    printf("Quotation: the page %s shows its pane menu %d%s%s\n", GetRuntimeClass()->m_lpszClassName, id,
+           checked.IsEmpty() ? "" : ", checked ", static_cast<const char*>(checked));
+    fflush(stdout);
+  }
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const UINT chosen = static_cast<UINT>(

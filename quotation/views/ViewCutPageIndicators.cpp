@@ -156,9 +156,12 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   // itself even when that frame is not the active one yet
   static bool handingOn = false;
   if (!handingOn && (!IsPartView() || IsReportPage() || GetPublicData()->IsPageStyle(IndexPageStyle))) {
+    // the frame in front before the opening: the technical-analysis page
+    // opened in another frame comes to the front and shows the display
+    // (its page, not this one now behind it, has the index panes)
+    CWnd* before = GetActivePageFrame();
     CWnd* opened = OpenIndexDisplayPage();
-    if (opened && ::IsWindow(opened->GetSafeHwnd()) && opened != GetActivePageFrame() &&
-        opened != FindPageFrameWindow(this)) {
+    if (opened && ::IsWindow(opened->GetSafeHwnd()) && opened != before && opened != FindPageFrameWindow(this)) {
       handingOn = true;
       opened->SendMessage(WM_COMMAND, id, 0);
       handingOn = false;
@@ -178,6 +181,10 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
     Redraw(0, 0);
     return 1;
   }
+  // a page that has shown nothing yet (the technical-analysis page opened
+  // for the command) finds its frame first, as a request applied does;
+  // without it the view services make no panes
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
   DisplayRequest request = displayRequest;
   ShowRequest(&request, true, true, 0, false);
   if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);

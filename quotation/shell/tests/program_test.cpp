@@ -3186,3 +3186,19 @@ TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnl
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
+
+// The index pages' menu (大盘分析): the index display given to the chart
+// page is shown by the technical-analysis page it opens in front, whose
+// panes are made for it; a right click on that page opens the menu with the
+// display shown checked.
+TEST_F(ProgramTest, ARightClickOnAnIndexDisplayOpensTheIndexMenuWithTheDisplayShownChecked) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613,28466", "QUOTATION_PAGE_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the page CViewQuote shows its pane menu 26036, checked 28466\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a right click on the page CViewQuote opened 1 menu\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
