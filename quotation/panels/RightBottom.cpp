@@ -871,7 +871,7 @@ CString CCutRBottom::GetHelpIDAt(POINT point) const {
 
 bool CCutRBottom::IsMenuSubPage(int tab) {
   // the sub-pages of the panel's menu (26007), in its order
-  static const int items[] = {RTab::Ticks,  RTab::Ladder,  RTab::Trend,   RTab::Index,
+  static const int items[] = {RTab::Ticks,      RTab::Ladder,  RTab::Trend,   RTab::Index,
                               RTab::ChartValue, RTab::Finance, RTab::Placing, RTab::Cost};
   for (int item : items)
     if (item == tab) return true;
