@@ -3170,8 +3170,9 @@ TEST_F(ProgramStocksTest, TheRightPanelsMenuSwitchesThePanelsLowerPageToTheChose
 // so the third item taken is the trend.
 TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnly) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
-                                        "QUOTATION_PAGE_CODES=AU9999", "QUOTATION_RIGHT_PANEL_PICKS=2,3"});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_PAGE_CODES=AU9999",
+                    "QUOTATION_RIGHT_PANEL_PICKS=2,3", "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
   using program_test_side_panel::LinesOf;
   EXPECT_EQ((std::vector<std::string>{"40001 checked, 40002, 40003, 40004 grayed, 40034 grayed, 40030 grayed, "
@@ -3184,6 +3185,9 @@ TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnl
             LinesOf(out, "Quotation: the right view selected panel "))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+  // the price ladder asks the server for the day's ticks
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0601")) << log;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
