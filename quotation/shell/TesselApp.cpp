@@ -400,10 +400,11 @@ void RightClickRightPanel(CMDIFrameWnd* main, int pick = 0) {
   fflush(stdout);
 }
 
-// QUOTATION_PAGE_MENU: a right click in the middle of the page view in
-// front, as the user gives it; the menus it tracks are closed with Escape
-// and counted.
-void RightClickPage(CMDIFrameWnd* main) {
+// QUOTATION_PAGE_MENU ("0,3,0"): a right click in the middle of the page
+// view in front for each entry, as the user gives it; the menus it tracks
+// are counted, and closed with Escape for 0, else the user walks down that
+// many of the items that can be chosen and takes the last with Enter.
+void RightClickPage(CMDIFrameWnd* main, int pick) {
   CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
   if (!page || !::IsWindow(page->GetSafeHwnd())) {
     printf("Quotation: no page to click\n");
@@ -418,7 +419,8 @@ void RightClickPage(CMDIFrameWnd* main) {
     if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
     answered = modal;
     ++menus;
-    ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
   });
   CRect client;
   page->GetClientRect(&client);
@@ -430,7 +432,10 @@ void RightClickPage(CMDIFrameWnd* main) {
   page->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
   else platform::test::SetModalHandler({});
-  printf("Quotation: a right click on the page %s opened %d menu\n", page->GetRuntimeClass()->m_lpszClassName, menus);
+  const DisplayRequest* request = page->GetDisplayRequest();
+  printf("Quotation: a right click on the page %s opened %d menu, %s; it shows display %d\n",
+         page->GetRuntimeClass()->m_lpszClassName, menus, pick > 0 ? "an item taken" : "closed",
+         request ? request->kind : 0);
   fflush(stdout);
 }
 
@@ -1321,7 +1326,11 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_RIGHT_PANEL_MENU")) RightClickRightPanel(m_frame);
-  if (getenv("QUOTATION_PAGE_MENU")) RightClickPage(m_frame);
+  for (const char* p = getenv("QUOTATION_PAGE_MENU"); p && *p;) {
+    RightClickPage(m_frame, atoi(p));
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
   for (const char* p = getenv("QUOTATION_RIGHT_PANEL_PICKS"); p && *p;) {
     RightClickRightPanel(m_frame, atoi(p));
     p = strchr(p, ',');

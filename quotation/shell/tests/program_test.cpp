@@ -3194,15 +3194,25 @@ TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnl
 // The index pages' menu (大盘分析): the index display given to the chart
 // page is shown by the technical-analysis page it opens in front, whose
 // panes are made for it; a right click on that page opens the menu with the
-// display shown checked.
+// display shown checked, and an item taken there shows its display.
 TEST_F(ProgramTest, ARightClickOnAnIndexDisplayOpensTheIndexMenuWithTheDisplayShownChecked) {
   int status = 0;
   const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613,28466", "QUOTATION_PAGE_MENU=1"});
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613,28466", "QUOTATION_PAGE_MENU=0,3,0"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the page CViewQuote shows its pane menu 26036, checked 28466\n"))
+  using program_test_side_panel::LinesOf;
+  // 上证走势 (kind 17) checked; the third item, 上证领先指标, shows kind 18
+  EXPECT_EQ((std::vector<std::string>{"26036, checked 28466", "26036, checked 28466", "26036, checked 28467"}),
+            LinesOf(out, "Quotation: the page CViewQuote shows its pane menu "))
       << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: a right click on the page CViewQuote opened 1 menu\n")) << out;
+  // (the display the item chose is shown once the page has taken its
+  // command, by the next click)
+  const std::vector<std::string> clicks =
+      LinesOf(out, "Quotation: a right click on the page CViewQuote opened 1 menu, ");
+  ASSERT_EQ(3u, clicks.size()) << out;
+  EXPECT_EQ("closed; it shows display 17", clicks[0]);
+  EXPECT_EQ(0u, clicks[1].find("an item taken")) << clicks[1];
+  EXPECT_EQ("closed; it shows display 18", clicks[2]);
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
