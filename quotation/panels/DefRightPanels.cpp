@@ -10,6 +10,7 @@
 #include "quotation/panels/GridFinance.h"
 #include "quotation/panels/MassData.h"
 #include "quotation/panels/OrderBook.h"
+#include "quotation/panels/RightBottom.h"
 #include "quotation/views/ViewRight.h"
 
 namespace {
@@ -107,6 +108,11 @@ void InstallRightPanelTabs() {
   windows.rightTab = [](CCutBase* manager, int tabId) {
     auto* right = dynamic_cast<CCutRMainManager*>(manager);
     return right ? right->OnRightTab(tabId) : 0;
+  };
+  windows.shownTab = [](CCutBase* manager) {
+    auto* right = dynamic_cast<CCutRMainManager*>(manager);
+    CCutRBottom* pane = right ? right->GetDefaultCut() : nullptr;
+    return pane ? pane->GetSubPage() : -1;
   };
   InstallRightTabWindows(std::move(windows));
 }

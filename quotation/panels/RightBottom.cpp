@@ -1,5 +1,7 @@
 #include "quotation/panels/RightBottom.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -867,7 +869,28 @@ CString CCutRBottom::GetHelpIDAt(POINT point) const {
   return content ? content->GetHelpID() : CCutBase::GetHelpID();
 }
 
+bool CCutRBottom::IsMenuSubPage(int tab) {
+  // the sub-pages of the panel's menu (26007), in its order
+  static const int items[] = {RTab::Ticks,      RTab::Ladder,  RTab::Trend,   RTab::Index,
+                              RTab::ChartValue, RTab::Finance, RTab::Placing, RTab::Cost};
+  for (int item : items)
+    if (item == tab) return true;
+  return false;
+}
+
 int CCutRBottom::OnCommand(UINT command, CQVView* view) {
+  // the menu's item of the sub-page shown switches its option: the content
+  // takes the quote form's place, or gives it back (as a double click)
+  const int tab = static_cast<int>(command);
+  if (IsMenuSubPage(tab) && tab == m_nSubPage) {
+    FlipFormFlag(tab);
+    if (getenv("QUOTATION_TRACE")) {
+      printf("Quotation: the right-bottom pane's tab %d has its quote form %s\n", tab,
+             IsFormHidden(tab) ? "hidden" : "shown");
+      fflush(stdout);
+    }
+    return 1;
+  }
   if (command < ChineseBrokerNames) return 0;
   const PanelTables& tables = GetPanelTables();
   auto names = [&](CQVDrawObj* table, int style, CQVDrawObj* from) {

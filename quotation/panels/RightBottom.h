@@ -95,6 +95,9 @@ class CCutRBottom : public CCutBase {
   CString GetHelpID() const override;
   // The help id at a point (the quote form's, the content's, or the pane's).
   CString GetHelpIDAt(POINT point) const;
+  // The menu's item of the sub-page shown (IsMenuSubPage) flips the tab's
+  // hidden-form flag as a double click does (1); another sub-page is the
+  // host view's to choose (0). The Hong Kong broker name styles.
   int OnCommand(UINT command, CQVView* view) override;
   int AttachToView(CQVView* view, int addSelf) override;
   void DetachFromView(bool skip, bool removeSelf) override;
@@ -120,6 +123,9 @@ class CCutRBottom : public CCutBase {
   const std::vector<CQVDrawObj*>& GetObjects() const { return m_objects; }
   // Whether the quote form gives its place to the tab's content.
   bool IsFormHidden(int tab) const;
+  // The sub-pages the panel's menu (26007) offers: 40001, 40002, 40003,
+  // 40004, 40034, 40030, 40032, 40008.
+  static bool IsMenuSubPage(int tab);
   RECT GetContentRect() const { return m_content; }
 
  private:

@@ -2,6 +2,7 @@
 #include "quotation/shell/StyleTemplates.h"
 
 #include "quotation/shell/CompileData.h"
+#include "quotation/shell/FramePanes.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -681,16 +682,18 @@ void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactiva
   if (activate && !g_frameClosing) ActivateCurrentPane();
 }
 
-void CQVChildFrame::UpdatePageCaption(const CString& given) {
-  CString current;
-  GetWindowText(current);
-  if (!current.IsEmpty()) return;
-  const CString text = given.IsEmpty() ? PageCaptionText() : given;
+void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
+  // the caption follows what the page shows now: built anew at every call
+  const CString text = given.IsEmpty() && !keep ? PageCaptionText() : given;
   const CString& name = m_PageInfo.name;
   CString caption = name;
   if (name.IsEmpty()) caption = text;
-  else if (!text.IsEmpty()) caption.Format("%s-%s", static_cast<const char*>(name), static_cast<const char*>(text));
+  else if (m_PageInfo.pageId != qshell::SplitPageId && !text.IsEmpty())
+    caption.Format("%s-%s", static_cast<const char*>(name), static_cast<const char*>(text));
   if (caption.IsEmpty()) return;
+  CString current;
+  GetWindowText(current);
+  if (caption == current) return;
   SetWindowText(caption);
   // the page's tabs, named now
   if (::IsWindow(m_hWnd) && GetMDIFrame() && GetMDIFrame()->MDIGetActive() == this) ShowPageTab(this);

@@ -294,10 +294,14 @@ class CQVChildFrame : public CMDIChildWnd,
   // The caption text the page reports (its table's title or its
   // instrument's name); empty when it reports none.
   virtual CString PageCaptionText() { return CString(); }
-  // At every activation: a page without a caption takes the page name,
-  // "name-text" with the text (`text` empty: the page's own caption text),
-  // or the text alone without a name. A caption it has is kept.
-  void UpdatePageCaption(const CString& text);
+  // At every activation and when the page's instrument changes: the
+  // caption becomes the page name, "name-text" with the text (`text` empty
+  // and not `keep`: the page's own caption text; the composed analysis page
+  // 26043 keeps its name alone), or the text alone without a name; an
+  // empty result leaves the caption. The page record's tab name and open
+  // code stay as the page was opened (the last page set and the
+  // technical-analysis page find their instrument by them).
+  void UpdatePageCaption(const CString& text, bool keep = false);
   // The market connections through the frame's own commands: connect
   // (30057) and disconnect (30016).
   void ConnectAll() { SendMessage(WM_COMMAND, qshell::ConnectCommand); }

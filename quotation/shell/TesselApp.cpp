@@ -350,8 +350,11 @@ void ClickPageTab(int place) {
 
 // QUOTATION_RIGHT_PANEL_MENU: a right click in the middle of the right
 // panel's page view, as the user gives it; the menus it tracks are closed
-// with Escape and counted, with the view that took the click.
-void RightClickRightPanel(CMDIFrameWnd* main) {
+// with Escape and counted, with the view that took the click. With
+// QUOTATION_RIGHT_PANEL_PICKS ("2,1") a right click for each entry, whose
+// menu the user walks down that many of the items that can be chosen and
+// takes with Enter.
+void RightClickRightPanel(CMDIFrameWnd* main, int pick = 0) {
   CMDIChildWnd* frame = qshell::GetActiveChildFrame(main);
   CDlgToolBarBase* panel = frame ? FindDockBar(frame, BarKindRight) : nullptr;
   if (!panel || !panel->IsWindowVisible()) {
@@ -380,7 +383,8 @@ void RightClickRightPanel(CMDIFrameWnd* main) {
     if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
     answered = modal;
     ++menus;
-    ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
   });
   POINT client = at;
   ::ScreenToClient(target, &client);
@@ -388,8 +392,51 @@ void RightClickRightPanel(CMDIFrameWnd* main) {
   ::SendMessage(target, WM_RBUTTONUP, 0, MAKELPARAM(client.x, client.y));
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
   else platform::test::SetModalHandler({});
-  printf("Quotation: a right click on the right panel's %s opened %d menu\n",
-         view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus);
+  if (pick > 0)
+    printf("Quotation: a right click on the right panel's %s opened %d menu, item %d taken\n",
+           view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus, pick);
+  else
+    printf("Quotation: a right click on the right panel's %s opened %d menu\n",
+           view ? view->GetRuntimeClass()->m_lpszClassName : "window", menus);
+  fflush(stdout);
+}
+
+// QUOTATION_PAGE_MENU ("0,3,0"): a right click in the middle of the page
+// view in front for each entry, as the user gives it; the menus it tracks
+// are counted, and closed with Escape for 0, else the user walks down that
+// many of the items that can be chosen and takes the last with Enter.
+void RightClickPage(CMDIFrameWnd* main, int pick) {
+  CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
+  if (!page || !::IsWindow(page->GetSafeHwnd())) {
+    printf("Quotation: no page to click\n");
+    fflush(stdout);
+    return;
+  }
+  int menus = 0;
+  HWND answered = nullptr;
+  platform::test::SetModalHandler([&](HWND modal) {
+    char kind[16] = {};
+    ::GetClassName(modal, kind, sizeof kind);
+    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
+    answered = modal;
+    ++menus;
+    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
+  });
+  CRect client;
+  page->GetClientRect(&client);
+  const CPoint at = client.CenterPoint();
+  CPoint screen = at;
+  page->ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);
+  page->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  page->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
+  else platform::test::SetModalHandler({});
+  const DisplayRequest* request = page->GetDisplayRequest();
+  printf("Quotation: a right click on the page %s opened %d menu, %s; it shows display %d\n",
+         page->GetRuntimeClass()->m_lpszClassName, menus, pick > 0 ? "an item taken" : "closed",
+         request ? request->kind : 0);
   fflush(stdout);
 }
 
@@ -436,7 +483,11 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
   // menu gives them ("30024")
   for (const char* p = getenv("QUOTATION_RIGHT_VIEW_COMMANDS"); panel && p && *p;) {
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
-    // the panel's view of now: a page shown anew may have made another
+    // the panel of the page in front now, as the user reaches it: a command
+    // may have brought another page frame to the front, and a page shown
+    // anew may have made another view
+    if (CMDIChildWnd* front = qshell::GetActiveChildFrame(main))
+      if (CDlgToolBarBase* shown = FindDockBar(front, BarKindRight)) panel = shown;
     view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId));
     if (!view) break;
     CQVView* page = qshell::FindFramePageView(qshell::GetActiveChildFrame(main));
@@ -1303,6 +1354,16 @@ void CTesselApp::RunPageCommands() {
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);
   if (getenv("QUOTATION_RIGHT_PANEL_MENU")) RightClickRightPanel(m_frame);
+  for (const char* p = getenv("QUOTATION_PAGE_MENU"); p && *p;) {
+    RightClickPage(m_frame, atoi(p));
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+  for (const char* p = getenv("QUOTATION_RIGHT_PANEL_PICKS"); p && *p;) {
+    RightClickRightPanel(m_frame, atoi(p));
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
   // QUOTATION_WINDOW_MODE: the main frame's window mode set as the page
   // frames set it; the window tabs are made again
   if (const char* mode = getenv("QUOTATION_WINDOW_MODE")) {

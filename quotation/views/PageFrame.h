@@ -32,6 +32,8 @@ class CPageFrameState {
   // shows `stock` (null: none): the panel's view is told, and the panel
   // takes the width kept for the instrument's market class.
   virtual void NotifyRightPanel(int kind, StockUserInfo* stock) {}
+  // The page view of the frame's right information panel; null without one.
+  virtual CViewCutPage* RightPanelPage() { return nullptr; }
   // The index of the frame's current split view when the frame is a split
   // page frame (its own slot); null for other frames.
   virtual int16_t* SplitViewIndex() { return nullptr; }

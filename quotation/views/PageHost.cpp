@@ -74,6 +74,12 @@ void CPageHost::NotifyRightPanel(int kind, StockUserInfo* stock) {
   panel->SetKindExtent(stock ? stock->codeInfo.type : 0);
 }
 
+CViewCutPage* CPageHost::RightPanelPage() {
+  CDlgToolBarBase* panel = frame_ ? FindDockBar(frame_, BarKindRight) : nullptr;
+  CWnd* view = panel ? panel->GetDlgItem(RightViewId) : nullptr;
+  return view ? dynamic_cast<CViewCutPage*>(view) : nullptr;
+}
+
 int16_t* CPageHost::SplitViewIndex() {
   auto* split = dynamic_cast<CChildFrameSplit*>(frame_);
   return split ? &split->m_nCurrentView : nullptr;

@@ -31,6 +31,7 @@ class CPageHost : public CPageFrameState {
   CCutPageBox* PageBox(bool make) override;
   // The frame's right panel (bar 4096), when it has one.
   void NotifyRightPanel(int kind, StockUserInfo* stock) override;
+  CViewCutPage* RightPanelPage() override;
   // A split page frame's index of its current split view.
   int16_t* SplitViewIndex() override;
   ~CPageHost() override;

@@ -2,6 +2,7 @@
 
 #include "quotation/views/PageToolStrip.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -492,6 +493,15 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
   } else if (auto* pane = dynamic_cast<CCutBase*>(activePane)) {
     pane->InitMenu(popup);
   }
+  if (id == RightPanelMenu) ApplySidePanelStates(popup);
+  if (getenv("QUOTATION_TRACE")) {
+    CString checked;
+    for (int at = 0, count = popup->GetMenuItemCount(); at < count; ++at)
+      if (popup->GetMenuState(at, MF_BYPOSITION) & MF_CHECKED) checked.Format("%u", popup->GetMenuItemID(at));
+    printf("Quotation: the page %s shows its pane menu %d%s%s\n", GetRuntimeClass()->m_lpszClassName, id,
+           checked.IsEmpty() ? "" : ", checked ", static_cast<const char*>(checked));
+    fflush(stdout);
+  }
   CPoint screen(x, y);
   ClientToScreen(&screen);
   const UINT chosen = static_cast<UINT>(
@@ -503,7 +513,31 @@ void CViewCutPage::ShowPaneMenu(UINT flags, int x, int y) {
     OnIndexDisplay(chosen);
     return;
   }
+  // and so are the right-hand panel's
+  if (chosen >= FirstSidePanelCommand && chosen <= LastSidePanelCommand) {
+    OnSidePanelCommand(chosen);
+    return;
+  }
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, chosen);
+}
+
+void CViewCutPage::ApplySidePanelStates(CMenu* popup) {
+  CString states;
+  for (int at = 0, count = popup->GetMenuItemCount(); at < count; ++at) {
+    const UINT id = popup->GetMenuItemID(at);
+    bool enabled = true, checked = false;
+    if (id < FirstSidePanelCommand || id > LastSidePanelCommand || !SidePanelState(id, enabled, checked)) continue;
+    popup->EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    popup->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CString one;
+    one.Format("%s%u%s%s", states.IsEmpty() ? "" : ", ", id, enabled ? "" : " grayed", checked ? " checked" : "");
+    states += one;
+  }
+  if (getenv("QUOTATION_TRACE") && !states.IsEmpty()) {
+    printf("Quotation: the right panel's menu on %s: %s\n", GetRuntimeClass()->m_lpszClassName,
+           static_cast<const char*>(states));
+    fflush(stdout);
+  }
 }
 
 int CViewCutPage::MenuUnitKind() const {

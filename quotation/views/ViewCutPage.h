@@ -191,6 +191,11 @@ struct IntervalStatistics {
 // The statistics dialog the program installs; none: nothing is shown.
 void SetStatisticsDialog(std::function<void(const IntervalStatistics&)> dialog);
 constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
+// The right-hand panel's commands (its tab ids), the cost distribution's,
+// and the chart settings' bits that hide the cost distribution and mark it
+// chosen from the panel's menu.
+constexpr UINT FirstSidePanelCommand = 40000, LastSidePanelCommand = 40040, CostDistributionTab = 40008;
+constexpr uint64_t HidesCostDistribution = 0x200000, CostDistributionChosen = 0x400000;
 }  // namespace cutpage
 
 // The page file that serves a chart command for an instrument by the
@@ -518,6 +523,32 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // (16 to 34) with its index instrument and asks its data; a right-hand
   // view takes it only with a linked page. 1 when the command was taken.
   virtual int OnIndexDisplay(UINT id);
+  // ---- the right-hand panel's commands (40000 to 40040, menu 26007)
+  // The page that takes them: the linked page, else the page itself when
+  // it is a right-hand view, else the frame's right panel page; null when
+  // that is this page or there is none.
+  CViewCutPage* SidePanelPartner();
+  // A command of the right-hand panel: 40008 (cost distribution) is given
+  // to the partner when it takes it (unless the chart settings hide the
+  // cost distribution), the page's K-line pane then shows its data window
+  // for the cursor bar, and the chart settings mark the cost distribution
+  // chosen (0x400000); any other id is the partner's WM_COMMAND. 1 when the
+  // command reached a partner.
+  int OnSidePanel(UINT id);
+  // The right-hand panel commands the page's command routing takes: a page
+  // hands them on (OnSidePanel), the right-hand view shows their panel.
+  virtual void OnSidePanelCommand(UINT id) { OnSidePanel(id); }
+  // Whether the page (a right-hand view) takes a side-panel command of
+  // another page: 40008 selects its tab (40008); -1 for every other.
+  virtual int AcceptsSidePanelCommand(UINT id) { return -1; }
+  // The menu state of a side-panel command: enabled when the panel's strip
+  // has its tab, checked when the panel's pane shows it. False (the item
+  // left as loaded) for a view of style 2 or without a right-hand panel.
+  bool SidePanelState(UINT id, bool& enabled, bool& checked);
+  // The strip's tab of an id exists, and the tab the panel's pane shows
+  // (-1: none); the right-hand view answers them.
+  virtual bool HasSidePanelTab(UINT id) const { return false; }
+  virtual int ShownSidePanelTab() const { return -1; }
   // The frame of the technical-analysis page, opened for an index
   // display the page does not show itself.
   virtual CWnd* OpenIndexDisplayPage();
@@ -718,6 +749,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // none).
   virtual void ShowPaneMenu(UINT flags, int x, int y);
   int PaneMenuId(int paneMenu) const;
+  // The right-hand panel's menu items take their states (SidePanelState).
+  void ApplySidePanelStates(CMenu* popup);
   // The unit kind that chooses the pane menu: 6, 7 or 9 for the index
   // displays of those units, else the page's own kind.
   virtual int MenuUnitKind() const;
@@ -732,6 +765,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // The pane's new stock goes to the frame's right panel (which asks its
   // quote) while this page is the frame's current one.
   void OnStockChanged(StockUserInfo* stock) override;
+  // The frame's right panel follows the page's current instrument (the
+  // chart switches' page selection).
+  void FollowInRightPanel();
   // Applies the page's request again (the panes of its kind, its instrument:
   // the view services make them; not on a report page, the right-hand view
   // or outside a page frame).

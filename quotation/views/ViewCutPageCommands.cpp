@@ -343,6 +343,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
     target->SetPagingList(&request, &paging, -1);
     if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
     if (CPageFrameState* state = FindPageFrame(opened)) state->SetCurrentCutPage(target, true);
+    target->FollowInRightPanel();
     // the frame opened for the instrument is named after it
     target->UpdateMainTitle();
     return;
@@ -353,6 +354,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
   ApplyRequest();
   if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  FollowInRightPanel();
   UpdateMainTitle();
 }
 
@@ -427,6 +429,10 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     return true;
   }
   if (id >= TrendCommand::ShowVolume && id <= TrendCommand::ShowHolding) return OnTrendSubFigure(id);
+  if (id >= FirstSidePanelCommand && id <= LastSidePanelCommand) {
+    OnSidePanelCommand(id);
+    return true;
+  }
   // the line-study tools and operations of the frame (its line-study bar,
   // its menus) act on the page as the page's own menu does
   if (id >= baseview::FirstLineTool && id <= baseview::LastLineCommand) {
@@ -522,7 +528,15 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   }
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  FollowInRightPanel();
   UpdateMainTitle();
+}
+
+void CViewCutPage::FollowInRightPanel() {
+  // the page the frame selects brings its right panel in line, also when
+  // it was the frame's current page already (the panel then still shows
+  // what the page showed before, or nothing in a frame opened for it)
+  if (StockUserInfo* stock = GetCurrentStock()) OnStockChanged(stock);
 }
 
 // ---- messages

@@ -156,9 +156,12 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   // itself even when that frame is not the active one yet
   static bool handingOn = false;
   if (!handingOn && (!IsPartView() || IsReportPage() || GetPublicData()->IsPageStyle(IndexPageStyle))) {
+    // the frame in front before the opening: the technical-analysis page
+    // opened in another frame comes to the front and shows the display
+    // (its page, not this one now behind it, has the index panes)
+    CWnd* before = GetActivePageFrame();
     CWnd* opened = OpenIndexDisplayPage();
-    if (opened && ::IsWindow(opened->GetSafeHwnd()) && opened != GetActivePageFrame() &&
-        opened != FindPageFrameWindow(this)) {
+    if (opened && ::IsWindow(opened->GetSafeHwnd()) && opened != before && opened != FindPageFrameWindow(this)) {
       handingOn = true;
       opened->SendMessage(WM_COMMAND, id, 0);
       handingOn = false;
@@ -178,6 +181,10 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
     Redraw(0, 0);
     return 1;
   }
+  // a page that has shown nothing yet (the technical-analysis page opened
+  // for the command) finds its frame first, as a request applied does;
+  // without it the view services make no panes
+  if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
   DisplayRequest request = displayRequest;
   ShowRequest(&request, true, true, 0, false);
   if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
@@ -188,6 +195,43 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
     fflush(stdout);
   }
   return 1;
+}
+
+CViewCutPage* CViewCutPage::SidePanelPartner() {
+  CViewCutPage* partner = m_pLinkPage;
+  if (!partner && IsRightHandView()) partner = this;
+  if (!partner)
+    if (CPageFrameState* frame = GetFrameState()) partner = frame->RightPanelPage();
+  if (partner == this || !partner || !::IsWindow(partner->GetSafeHwnd())) return nullptr;
+  return partner;
+}
+
+int CViewCutPage::OnSidePanel(UINT id) {
+  CViewCutPage* partner = SidePanelPartner();
+  if (!partner) return 0;
+  if (id != CostDistributionTab) {
+    partner->SendMessage(WM_COMMAND, id, 0);
+    return 1;
+  }
+  CPublicData* settings = GetPublicData();
+  const bool hidden = (settings->chartFlags & HidesCostDistribution) != 0;
+  if (!hidden && partner->AcceptsSidePanelCommand(id) >= 0) {
+    partner->SendMessage(WM_COMMAND, id, 0);
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(GetKLinePane(PageType::KLine))) kline->UpdateDataWindow(-1);
+  }
+  settings->chartFlags |= CostDistributionChosen;
+  if (hidden) Redraw(0, 0);
+  return 1;
+}
+
+bool CViewCutPage::SidePanelState(UINT id, bool& enabled, bool& checked) {
+  if (m_dwViewStyle & 0x2) return false;
+  // the right-hand view answers for itself, a page for the panel it serves
+  const CViewCutPage* panel = IsRightHandView() ? this : SidePanelPartner();
+  if (!panel || !panel->IsRightHandView()) return false;
+  enabled = panel->HasSidePanelTab(id);
+  checked = panel->ShownSidePanelTab() == static_cast<int>(id);
+  return true;
 }
 
 void CViewCutPage::TraceKLineCommand(UINT id) const {

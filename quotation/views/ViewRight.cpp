@@ -26,6 +26,8 @@ namespace {
 // The code type a notification gives when the page shows no instrument.
 constexpr int NoInstrumentType = 4096;
 constexpr int RightPageKind = 10;
+// The small tabs whose windows the panels make.
+constexpr int kFirstTabWindow = 40030, kLastTabWindow = 40034;
 // The panel kinds the manager takes from the page.
 constexpr int PanelKinds[] = {3, 4, 5, 6, 7, 9, 15, 17};
 constexpr COLORREF StripBackground = RGB(0, 0, 0);
@@ -130,6 +132,34 @@ void CViewRight::OnTabChosen(int tabId) {
   }
   SelectTab(tabId, GetRightManager() ? GetRightManager()->GetStock() : nullptr);
   if (GetSafeHwnd()) InvalidateRect(StripRect(), FALSE);
+}
+
+void CViewRight::SelectRightPane(int id) {
+  if (id < cutpage::FirstSidePanelCommand || id > cutpage::LastSidePanelCommand) return;
+  // the small tabs' windows are made on their first choice
+  if (id >= kFirstTabWindow && id <= kLastTabWindow && !FindTabWindow(id) && TabWindows().make && GetSafeHwnd())
+    if (CWnd* window = TabWindows().make(this, id)) {
+      window->ShowWindow(SW_HIDE);
+      m_tabs.emplace_back(id, window);
+    }
+  OnTabChosen(id);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  if (getenv("QUOTATION_TRACE")) {
+    printf("Quotation: the right view selected panel %d, its pane shows tab %d\n", id, ShownSidePanelTab());
+    fflush(stdout);
+  }
+}
+
+int CViewRight::AcceptsSidePanelCommand(UINT id) {
+  if (id != cutpage::CostDistributionTab) return -1;
+  SelectRightPane(static_cast<int>(id));
+  return static_cast<int>(id);
+}
+
+int CViewRight::ShownSidePanelTab() const {
+  CCutBase* manager = GetRightManager();
+  if (manager && TabWindows().shownTab) return TabWindows().shownTab(manager);
+  return -1;
 }
 
 int CViewRight::ShowManagerFor(StockUserInfo* stock, int panelKind) {

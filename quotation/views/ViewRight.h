@@ -42,12 +42,13 @@ struct RightTabQuery {
 // What the detail panels give the right-hand view: the definition window of
 // a small tab, made as a child of `host` with the tab id as its control id
 // (null for a tab they do not make), the instrument a tab is chosen with,
-// and the manager's choice of a tab. The panels install it at start; until
-// then the view makes no tab.
+// the manager's choice of a tab and the tab its default pane shows (-1:
+// none). The panels install it at start; until then the view makes no tab.
 struct RightTabWindows {
   std::function<CWnd*(CWnd* host, int tabId)> make;
   std::function<void(CWnd* window, int tabId, StockUserInfo* stock)> select;
   std::function<int(CCutBase* manager, int tabId)> rightTab;
+  std::function<int(CCutBase* manager)> shownTab;
 };
 void InstallRightTabWindows(RightTabWindows windows);
 
@@ -101,6 +102,20 @@ class CViewRight : public CViewCutPage {
   // The user's choice of a tab: the strip marks it, the manager and the
   // tab's window take it.
   void OnTabChosen(int tabId);
+  // A panel chosen by its command (the panel's menu, a page's side-panel
+  // command): it becomes the current one, its tab is marked when the strip
+  // has one, the window of a small tab (40030 to 40034) is made when
+  // missing, and the manager's pane shows it.
+  void SelectRightPane(int id);
+  void OnSidePanelCommand(UINT id) override { SelectRightPane(static_cast<int>(id)); }
+  int AcceptsSidePanelCommand(UINT id) override;
+  // The strip has the tab; the price ladder (40002), which the pane shows
+  // for every market and no strip offers, is always there.
+  bool HasSidePanelTab(UINT id) const override {
+    return id == kLadderTab || m_strip.FindTabByPanel(static_cast<int>(id)) >= 0;
+  }
+  static constexpr UINT kLadderTab = 40002;
+  int ShownSidePanelTab() const override;
   // Marks the tab in the strip without passing it on (the pane's own
   // choice of its first tab).
   void ChooseTab(int tabId) {

@@ -273,6 +273,41 @@ TEST_F(RightSide, TheTickTabLaysOutTitleFormAndTicksAndADoubleClickGivesTheForms
   EXPECT_FALSE(pane.IsFormHidden(RTab::Ticks));
 }
 
+// The panel's menu (26007): the item of the sub-page shown switches the
+// sub-page's quote form as a double click does; an item of another
+// sub-page, or a tab the menu does not offer, is left to the host view.
+TEST_F(RightSide, TheMenuItemOfTheSubPageShownSwitchesItsQuoteFormAndOtherItemsAreTheViews) {
+  StockUserInfo gold = Instrument(0x6101, "AU9999");
+  CCutRBottom pane(RECT{}, &gold, &view);
+  pane.SetKind(3);
+  pane.SetRect(RECT{0, 0, 220, 500}, &view);
+  ASSERT_EQ(pane.GetSubPage(), RTab::Ticks);
+  const struct {
+    UINT command;
+    int taken;
+    bool hidden;  // the ticks' form after it
+  } cases[] = {
+      {RTab::Ladder, 0, false},  // another sub-page of the menu
+      {RTab::Ticks, 1, true},
+      {RTab::Ticks, 1, false},
+      {RTab::Quote, 0, false},  // a tab without a menu item
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pane.OnCommand(c.command, &view), c.taken) << c.command;
+    EXPECT_EQ(pane.IsFormHidden(RTab::Ticks), c.hidden) << c.command;
+    EXPECT_EQ(pane.GetMainForm()->IsVisible(), !c.hidden) << c.command;
+    EXPECT_EQ(pane.GetSubPage(), RTab::Ticks) << "the pane chooses no sub-page itself";
+  }
+  // the other sub-pages' options stay
+  for (int tab : {RTab::Ladder, RTab::Trend, RTab::Index, RTab::Finance, RTab::Cost, RTab::Placing, RTab::ChartValue})
+    EXPECT_FALSE(pane.IsFormHidden(tab)) << tab;
+  // a page of a past day keeps its form
+  view.options |= 0x800000;
+  EXPECT_EQ(pane.OnCommand(RTab::Ticks, &view), 1);
+  view.options &= ~0x800000u;
+  EXPECT_FALSE(pane.IsFormHidden(RTab::Ticks));
+}
+
 TEST_F(RightSide, TheTickRequestAsksFor500TicksAndAPushForHongKong) {
   StockUserInfo gold = Instrument(0x6101, "AU9999");
   CCutRBottom pane(RECT{}, &gold, &view);

@@ -932,6 +932,47 @@ TEST_F(FrameTest, APageWithoutACaptionTakesItsNameAndTheTextItsPageReports) {
   EXPECT_NE(std::string::npos, std::string(caption).find("[page-黄金报价]")) << caption.GetString();
 }
 
+// The caption follows what the page shows: a page that shows another
+// instrument has it replaced by its next activation or the text its page
+// gives; the composed analysis page (26043) keeps its name alone, a kept
+// empty text gives the name alone, and an empty result keeps the caption.
+TEST_F(FrameTest, ThePageCaptionIsBuiltAnewFromTheNameAndTheTextThePageGives) {
+  frame_->ShowWindow(SW_SHOW);
+  shellrecording::CRecordingPage* named = AddPage();
+  frame_->MDIActivate(named);
+  auto* unnamed = new shellrecording::CRecordingPage;
+  ASSERT_TRUE(unnamed->CreatePage(frame_, ""));
+  auto captionOf = [](CWnd* page) {
+    CString caption;
+    page->GetWindowText(caption);
+    return std::string(caption);
+  };
+  named->SetWindowText("page-AU9999");  // what it showed before
+  frame_->MDIActivate(unnamed);
+  frame_->MDIActivate(named);
+  EXPECT_EQ("page-黄金报价", captionOf(named)) << "the activation builds it anew";
+  const struct {
+    const char* text;
+    bool keep;
+    const char* caption;
+  } cases[] = {
+      {"AUTD", false, "page-AUTD"},
+      {"", true, "page"},
+      {"", false, "page-黄金报价"},
+  };
+  for (const auto& c : cases) {
+    named->UpdatePageCaption(c.text, c.keep);
+    EXPECT_EQ(c.caption, captionOf(named)) << c.text << c.keep;
+  }
+  unnamed->UpdatePageCaption("", true);
+  EXPECT_EQ("黄金报价", captionOf(unnamed)) << "nothing to show keeps the caption";
+  qshell::FramePage record = named->GetPageRecord();
+  record.pageId = 26043;
+  named->ApplyPageInfo(record, false);
+  named->UpdatePageCaption("AUTD");
+  EXPECT_EQ("page", captionOf(named));
+}
+
 namespace {
 
 // A page frame's view that records the answers its frame hands it.

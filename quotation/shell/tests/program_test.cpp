@@ -1910,7 +1910,7 @@ TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCom
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=57613,30023",
                     "QUOTATION_PAGE_CODES=AU9999,AUTD", "QUOTATION_RIGHT_PANEL_COMMANDS=101",
-                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023"});
+                    "QUOTATION_RIGHT_VIEW_CHOICE=AGTD", "QUOTATION_RIGHT_VIEW_COMMANDS=30023,30024"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the choice AGTD handed to the right view, its answer 1, it shows AGTD"))
@@ -1918,7 +1918,8 @@ TEST_F(ProgramTest, TheRightViewTakesAWizardChoiceOfItsMarketAndHandsItsChartCom
   const struct {
     const char* command;
     const char* shown;
-  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"}};
+  } cases[] = {{"30023", "(display 96 before) shows CViewQuote display 105 of AUTD, the right view display 0"},
+               {"30024", "(display 105 before) shows CViewQuote display 96 of AUTD, the right view display 0"}};
   for (const auto& c : cases) {
     const std::string head =
         std::string("Quotation: after the right view's command ") + c.command + " the page in front ";
@@ -3289,4 +3290,98 @@ TEST_F(ProgramTest, TheFirstPagesTakeTheMenusConnectionCommandsAndFileNew) {
   const size_t again = out.find("Quotation: page command 30015 is enabled\n");
   ASSERT_NE(std::string::npos, again) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: connecting to 127.0.0.1:", again)) << out;
+}
+
+namespace program_test_side_panel {
+
+// The lines of a run's output that begin with `head`.
+std::vector<std::string> LinesOf(const std::string& out, const std::string& head) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, head.size(), head) == 0) lines.push_back(line.substr(head.size()));
+  return lines;
+}
+
+}  // namespace program_test_side_panel
+
+// The right panel's menu of a share's chart page: each right click opens it
+// with the items the panel offers for the share's market enabled and the
+// sub-page shown checked; an item taken shows its table or chart in the
+// panel's lower page, and taking the item shown again gives its content the
+// quote form's place.
+TEST_F(ProgramStocksTest, TheRightPanelsMenuSwitchesThePanelsLowerPageToTheChosenTableOrChart) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=600000", "QUOTATION_RIGHT_PANEL_PICKS=2,3,3"});
+  EXPECT_EQ(0, status) << out;
+  using program_test_side_panel::LinesOf;
+  // a share's panel offers every sub-page of the menu; the ticks first
+  EXPECT_EQ((std::vector<std::string>{"40001 checked, 40002, 40003, 40004, 40034, 40030, 40032, 40008",
+                                      "40001, 40002 checked, 40003, 40004, 40034, 40030, 40032, 40008",
+                                      "40001, 40002, 40003 checked, 40004, 40034, 40030, 40032, 40008"}),
+            LinesOf(out, "Quotation: the right panel's menu on CViewRight: "))
+      << out;
+  // 分价图, then 走势图; 走势图 again switches its quote form instead
+  EXPECT_EQ((std::vector<std::string>{"40002, its pane shows tab 40002", "40003, its pane shows tab 40003"}),
+            LinesOf(out, "Quotation: the right view selected panel "))
+      << out;
+  EXPECT_EQ((std::vector<std::string>{"40003 has its quote form hidden"}),
+            LinesOf(out, "Quotation: the right-bottom pane's tab "))
+      << out;
+  EXPECT_EQ(3u, LinesOf(out, "Quotation: a right click on the right panel's CViewRight opened 1 menu, item ").size())
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// A gold instrument's panel offers the ticks, the price ladder and the
+// trend only: the other items of its menu are grayed and cannot be taken,
+// so the third item taken is the trend.
+TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnly) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_PAGE_CODES=AU9999",
+                    "QUOTATION_RIGHT_PANEL_PICKS=2,3", "QUOTATION_RIGHT_ANSWERS=3"});
+  EXPECT_EQ(0, status) << out;
+  using program_test_side_panel::LinesOf;
+  EXPECT_EQ((std::vector<std::string>{"40001 checked, 40002, 40003, 40004 grayed, 40034 grayed, 40030 grayed, "
+                                      "40032 grayed, 40008 grayed",
+                                      "40001, 40002 checked, 40003, 40004 grayed, 40034 grayed, 40030 grayed, "
+                                      "40032 grayed, 40008 grayed"}),
+            LinesOf(out, "Quotation: the right panel's menu on CViewRight: "))
+      << out;
+  EXPECT_EQ((std::vector<std::string>{"40002, its pane shows tab 40002", "40003, its pane shows tab 40003"}),
+            LinesOf(out, "Quotation: the right view selected panel "))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+  // the price ladder asks the server for the day's ticks
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0601")) << log;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The index pages' menu (大盘分析): the index display given to the chart
+// page is shown by the technical-analysis page it opens in front, whose
+// panes are made for it; a right click on that page opens the menu with the
+// display shown checked, and an item taken there shows its display.
+TEST_F(ProgramTest, ARightClickOnAnIndexDisplayOpensTheIndexMenuWithTheDisplayShownChecked) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613,28466", "QUOTATION_PAGE_MENU=0,3,0"});
+  EXPECT_EQ(0, status) << out;
+  using program_test_side_panel::LinesOf;
+  // 上证走势 (kind 17) checked; the third item, 上证领先指标, shows kind 18
+  EXPECT_EQ((std::vector<std::string>{"26036, checked 28466", "26036, checked 28466", "26036, checked 28467"}),
+            LinesOf(out, "Quotation: the page CViewQuote shows its pane menu "))
+      << out;
+  // (the display the item chose is shown once the page has taken its
+  // command, by the next click)
+  const std::vector<std::string> clicks =
+      LinesOf(out, "Quotation: a right click on the page CViewQuote opened 1 menu, ");
+  ASSERT_EQ(3u, clicks.size()) << out;
+  EXPECT_EQ("closed; it shows display 17", clicks[0]);
+  EXPECT_EQ(0u, clicks[1].find("an item taken")) << clicks[1];
+  EXPECT_EQ("closed; it shows display 18", clicks[2]);
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }

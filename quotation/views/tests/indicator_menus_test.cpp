@@ -336,8 +336,12 @@ class IndexPage : public CViewCutPage {
  public:
   CWnd* OpenIndexDisplayPage() override {
     ++opened;
+    // the opening brings the page it opens to the front, as the document
+    // manager does
+    if (target && bringsToFront) SetActivePageFrame(target);
     return target;
   }
+  bool bringsToFront = false;
   void PrepareData() override { ++prepared; }
   CWnd* target = nullptr;
   int opened = 0, prepared = 0;
@@ -358,8 +362,9 @@ class CommandFrame : public CWnd {
 // The index displays: a part of a page shows the kind of the command (16
 // for 28465 up to 34 for 28483) and asks its data, the ids around them
 // change nothing; a page of its own hands the command to the
-// technical-analysis page in another frame, and shows it itself when that
-// page is its own frame or does not open.
+// technical-analysis page in another frame (also when the opening brings
+// that frame to the front), and shows it itself when that page is its own
+// frame or does not open.
 TEST_F(IndicatorMenusTest, TheIndexDisplaysShowTheirKindOrGoToTheTechnicalAnalysisPage) {
   IndexPage page;
   ASSERT_TRUE(page.CreateView(&frame_, CRect(0, 0, 400, 300), 2));
@@ -396,6 +401,16 @@ TEST_F(IndicatorMenusTest, TheIndexDisplaysShowTheirKindOrGoToTheTechnicalAnalys
   }
   EXPECT_EQ(1u, analysis.commands.size());
   EXPECT_EQ(3, page.opened);
+  // the technical-analysis page opened in front of this page's frame shows
+  // the display: this page, now behind it, does not
+  SetActivePageFrame(&frame_);
+  page.target = &analysis;
+  page.bringsToFront = true;
+  page.displayRequest.kind = 0;
+  EXPECT_EQ(1, page.OnIndexDisplay(28466));
+  EXPECT_EQ((std::vector<UINT>{28470, 28466}), analysis.commands);
+  EXPECT_EQ(0, page.displayRequest.kind);
+  SetActivePageFrame(nullptr);
   page.DestroyWindow();
 }
 

@@ -1,5 +1,6 @@
 // The right-hand view in a page frame: the answers the frame hands it
-// reach its own objects, not the frame's pages a second time.
+// reach its own objects, not the frame's pages a second time; the
+// right-hand panel's commands reach it from the frame's pages.
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -112,3 +114,71 @@ TEST(RightView, AWizardChoiceOfItsMarketGoesToItsPanelsAndAnotherMarketIsHandedB
 }
 
 }  // namespace
+
+namespace right_view_tests {
+
+// A page frame whose right information panel holds a right-hand view.
+struct PanelFrameState : CPageFrameState {
+  CViewCutPage* RightPanelPage() override { return right; }
+  CViewCutPage* right = nullptr;
+};
+
+// The right-hand panel's commands (menu 26007) given to a page of the frame
+// (as the frame routes them) choose the panel of the frame's right view;
+// the cost distribution's only while the chart settings show it, and it is
+// marked chosen either way. Given to the right view itself it chooses its
+// own panel; a frame without a right panel takes none.
+TEST(RightView, ThePanelCommandsOfAPageChooseTheFramesRightPanelAndTheCostDistributionMarksItsSetting) {
+  PanelFrameState state;
+  pagetest::PageFrame frame(&state);
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 300), 1));
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&frame, 2));
+  auto* right = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(right, nullptr);
+  state.right = right;
+  CPublicData* settings = GetPublicData();
+  const uint64_t kept = settings->chartFlags;
+  const struct {
+    CViewCutPage* to;
+    UINT command;
+    uint64_t hidesCost;
+    int current;  // the right view's panel after it
+    bool costChosen;
+  } cases[] = {
+      {&page, 40004, 0, 40004, false},       {&page, 40002, 0, 40002, false},  // the price ladder, which no strip has
+      {&page, 40008, 0x200000, 40002, true},                                   // hidden: not chosen, but marked
+      {&page, 40008, 0, 40008, true},        {right, 40003, 0, 40003, false}, {right, 40039, 0, 40039, false},
+  };
+  for (const auto& c : cases) {
+    settings->chartFlags = (kept & ~uint64_t(0x600000)) | c.hidesCost;
+    c.to->SendMessage(WM_COMMAND, c.command, 0);
+    EXPECT_EQ(right->CurrentTab(), c.current) << c.command;
+    EXPECT_EQ((settings->chartFlags & 0x400000) != 0, c.costChosen) << c.command;
+  }
+  // the strip marks a panel it has
+  right->SendMessage(WM_COMMAND, 40001, 0);
+  EXPECT_EQ(right->Strip().CurrentPanel(), 40001);
+
+  // the menu's states on the page: enabled for the strip's tabs and the
+  // ladder; nothing shown without the manager's pane
+  for (const auto& [id, enabled] : {std::pair<UINT, bool>{40001, true}, {40002, true}, {40003, false}, {40034, true}}) {
+    bool on = false, checked = true;
+    ASSERT_TRUE(page.SidePanelState(id, on, checked)) << id;
+    EXPECT_EQ(on, enabled) << id;
+    EXPECT_FALSE(checked) << id;
+  }
+
+  // no right panel: the command goes nowhere, the page's state is untold
+  state.right = nullptr;
+  EXPECT_EQ(page.OnSidePanel(40004), 0);
+  EXPECT_EQ(right->CurrentTab(), 40001);
+  bool on = false, checked = false;
+  EXPECT_FALSE(page.SidePanelState(40001, on, checked));
+
+  settings->chartFlags = kept;
+  made->DestroyWindow();
+  page.DestroyWindow();
+}
+
+}  // namespace right_view_tests
