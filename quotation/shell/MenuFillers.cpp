@@ -51,7 +51,7 @@ void FillFuturesKindMenu(CCmdUI* cmd) {
                                  nullptr);
   const int kinds = market->kindCount < KindSlotCount ? market->kindCount : KindSlotCount;
   int toDelete = static_cast<int>(categories.GetSize());
-  if (static_cast<UINT>(toDelete) > menu->GetMenuItemCount()) toDelete = static_cast<int>(menu->GetMenuItemCount());
+  if (toDelete > menu->GetMenuItemCount()) toDelete = menu->GetMenuItemCount();
   toDelete += kinds;
   for (int i = 0; i < toDelete; ++i)
     if (!menu->DeleteMenu(cmd->m_nID + static_cast<UINT>(i), MF_BYCOMMAND) && i == 0) break;
