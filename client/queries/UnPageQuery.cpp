@@ -78,7 +78,7 @@ std::vector<std::pair<UINT, std::string>> CUnPageQuery::ContextMenuItems() {
   menu.CreatePopupMenu();
   AppendMenuItems(menu);
   std::vector<std::pair<UINT, std::string>> items;
-  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
     char text[128] = {};
     menu.GetMenuString(i, text, sizeof text, MF_BYPOSITION);
     items.emplace_back(menu.GetMenuItemID(static_cast<int>(i)), text);

@@ -287,7 +287,7 @@ void CQelGridTableSpe::OnContextMenu(int, int) {
   CMenu* popup = menu.GetSubMenu(0);
   CWnd* frame = GetTableHost().GetActiveChildFrame();
   if (!popup || !frame) return;
-  for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
     CString text;
     popup->GetMenuString(i, text, MF_BYPOSITION);
     CMenu* blocks = popup->GetSubMenu(static_cast<int>(i));

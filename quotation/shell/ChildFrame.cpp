@@ -991,6 +991,10 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     FillColourSchemeItems(cmd);
     return;
   }
+  if (cmd->m_nID == FontSchemePlaceholder || (cmd->m_nID >= FirstFontSchemeItem && cmd->m_nID <= LastFontSchemeItem)) {
+    FillFontSchemeItems(cmd);
+    return;
+  }
   if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
     // enabled with an instrument in a chart mode (the command asks more)
     CQVView* page = GetActiveQuoteView();

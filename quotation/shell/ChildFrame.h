@@ -490,6 +490,9 @@ class CQVChildFrame : public CMDIChildWnd,
   // A colour scheme of the list other than the current one is applied, the
   // main window shown again in its colours (the focus back where it was).
   void ChooseColourScheme(int number) override;
+  // The font scheme at the font zoom of 1, the colours of the current scheme
+  // made again with it.
+  void ChooseFontScheme(int number) override;
   // The chart steps' page: the active page view when it holds a named
   // instrument other than "000001" and is in a chart mode (4 or 5) with an
   // active pane; null otherwise.

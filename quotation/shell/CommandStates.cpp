@@ -228,8 +228,10 @@ void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
   CMenu* menu = cmd->m_pMenu;
   const UINT index = cmd->m_nIndex, indexMax = cmd->m_nIndexMax;
-  if (index >= menu->GetMenuItemCount() || menu->GetMenuItemID(static_cast<int>(index)) != cmd->m_nID) return;
-  while (menu->GetMenuItemCount() > index + 1)
+  const int items = menu->GetMenuItemCount();
+  if (items <= 0 || index >= static_cast<UINT>(items) || menu->GetMenuItemID(static_cast<int>(index)) != cmd->m_nID)
+    return;
+  while (menu->GetMenuItemCount() > static_cast<int>(index) + 1)
     if (!menu->DeleteMenu(static_cast<UINT>(menu->GetMenuItemCount() - 1), MF_BYPOSITION)) break;
   if (ChartMenuFiller() && frame) ChartMenuFiller()(frame, menu);
   cmd->m_nIndex = index;

@@ -429,6 +429,10 @@ int DispatchMenuCommand(FrameCommandHost& host, UINT id) {
     host.ChooseColourScheme(static_cast<int>(id) - 28880);
     return 1;
   }
+  if (id >= 28890 && id <= 28900) {
+    host.ChooseFontScheme(static_cast<int>(id) - 28890);
+    return 1;
+  }
   if (id >= 28782 && id <= 28789) {
     host.StepChart(static_cast<int>(id - 28782));
     return 1;

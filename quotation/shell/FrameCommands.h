@@ -72,6 +72,9 @@ class FrameCommandHost {
   // 28879-28889: the colour scheme of that number of the colour scheme list
   // (28880 the first).
   virtual void ChooseColourScheme(int number) {}
+  // 28890-28900: the font scheme of that number of the font scheme list
+  // (28890 the first).
+  virtual void ChooseFontScheme(int number) {}
   // Opens an address that IsOpenableLink accepted.
   virtual void OpenLink(const CString& address) {}
   virtual CString ProfileString(const char* section, const char* key) { return CString(); }

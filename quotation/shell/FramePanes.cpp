@@ -292,6 +292,22 @@ void CQVChildFrame::ChooseColourScheme(int number) {
   }
 }
 
+void CQVChildFrame::ChooseFontScheme(int number) {
+  const std::vector<CString> names = FontSchemeNames();
+  if (number < 0 || number >= static_cast<int>(names.size())) return;
+  CString colour, current, keys;
+  GetPublicData()->GetStyleTemplates(colour, current, keys);
+  const CString& chosen = names[static_cast<size_t>(number)];
+  if (chosen.CompareNoCase(current) == 0) return;
+  CPublicData* data = GetPublicData();
+  data->fontZoom = 1.0f;
+  data->SaveFontZoom();
+  HWND focus = ::GetFocus();
+  ApplyStyleTemplates(nullptr, chosen, ColourTemplates | FontTemplates);
+  RedrawAllPanes();
+  if (focus && ::IsWindow(focus)) ::SetFocus(focus);
+}
+
 void CQVChildFrame::PageAction(const char* name, int value) {
   if (name && strcmp(name, "UserBlock") == 0) return ShowUserBlock(value);
   CQVView* page = GetActiveCutPage();

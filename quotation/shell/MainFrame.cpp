@@ -36,6 +36,7 @@ SettingLookup g_settingLookup;
 // gone (a frame deletes itself with its window) before anybody forgets it.
 HWND g_lastActiveChild = nullptr;
 ChildHook g_settingModeToggle;
+std::function<void(UINT)> g_keyCommandWatch;
 const char* const MainFrameClass = "CQVMainFrame";
 
 void RegisterFrameClass() {
@@ -179,7 +180,10 @@ CMainFrame::~CMainFrame() {
 BOOL CMainFrame::CreateMainFrame(const CString& defaultTitle) {
   m_strTitlePrefix = AfxGetApp()->GetProfileString("CLIENT_TITLE", "PREFIX_TITLE", "");
   if (m_strTitlePrefix.IsEmpty()) m_strTitlePrefix = defaultTitle;
-  return Create(MainFrameClass, m_strTitlePrefix, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE);
+  if (!Create(MainFrameClass, m_strTitlePrefix, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+  // the keys of the menus (a program without the table still runs)
+  LoadAccelTable(MAKEINTRESOURCE(MainFrameResource));
+  return TRUE;
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
@@ -491,7 +495,13 @@ LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
 BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) { return m_copyData ? m_copyData(data) != 0 : FALSE; }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
-  if (CMDIFrameWnd::PreTranslateMessage(pMsg)) return TRUE;
+  if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
+  // the page frame in front, when the message is not already its own
+  // (those went through it on their way here)
+  if (CMDIChildWnd* active = MDIGetActive()) {
+    const HWND child = active->GetSafeHwnd();
+    if (pMsg->hwnd != child && !::IsChild(child, pMsg->hwnd) && active->PreTranslateMessage(pMsg)) return TRUE;
+  }
   if (pMsg->message < WM_KEYDOWN || pMsg->message > 0x109) return FALSE;
   const bool allThree = KeyDown(VK_CONTROL) && KeyDown(VK_MENU) && KeyDown(VK_SHIFT);
   if (allThree && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_BACK)) {
@@ -501,27 +511,36 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         if (g_settingModeToggle) g_settingModeToggle(child);
     return TRUE;
   }
-  if (pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_RETURN && !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT)) {
-    // Alt+Enter switches the full-screen mode through the page frame
-    if (CMDIChildWnd* child = GetActiveChildFrame(this)) child->SendMessage(WM_COMMAND, FullScreenCommandId);
-    return TRUE;
-  }
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == 'X' && KeyDown(VK_CONTROL) && !KeyDown(VK_MENU) &&
-      !KeyDown(VK_SHIFT) && !TakesTypedText(pMsg->hwnd)) {
-    // Ctrl+X shows or hides the line-study bar as the window menu does;
-    // in a text field it stays the field's cut
-    if (CMDIChildWnd* child = GetActiveChildFrame(this)) {
-      child->SendMessage(WM_COMMAND, LineStudyBarCommand);
-      return TRUE;
-    }
-    return FALSE;
-  }
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) {
     if (CMDIChildWnd* child = GetActiveChildFrame(this))
       if (CView* view = child->GetActiveView()) view->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
     return TRUE;
   }
+  if (TranslateFrameKeys(pMsg)) return TRUE;
+  // the page frames' own keys (Ctrl+F6, Ctrl+Tab) while no view stands in
+  // for them
+  if (!GetActiveView() && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN))
+    if (m_hWndMDIClient && ::TranslateMDISysAccel(m_hWndMDIClient, pMsg)) return TRUE;
   return FALSE;
+}
+
+BOOL CMainFrame::TranslateFrameKeys(MSG* pMsg) {
+  if (!m_hAccelTable) return FALSE;
+  // Ctrl with a letter or digit in a text field is the field's (cut, copy,
+  // paste, undo, select all)
+  const bool letterOrDigit =
+      (pMsg->wParam >= 'A' && pMsg->wParam <= 'Z') || (pMsg->wParam >= '0' && pMsg->wParam <= '9');
+  if (pMsg->message == WM_KEYDOWN && letterOrDigit && KeyDown(VK_CONTROL) && !KeyDown(VK_MENU) &&
+      TakesTypedText(pMsg->hwnd))
+    return FALSE;
+  return ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg) != 0;
+}
+
+void qshell::SetKeyCommandWatch(std::function<void(UINT id)> watch) { g_keyCommandWatch = std::move(watch); }
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == 1 && lParam == 0 && g_keyCommandWatch) g_keyCommandWatch(LOWORD(wParam));
+  return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 
 LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {

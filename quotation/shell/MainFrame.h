@@ -23,6 +23,8 @@ namespace qshell {
 // The frame's title bar (child id 1033) and its main menu.
 using ::TitleBarId;
 constexpr UINT MainMenuId = 24101;
+// The frame's resource number: its accelerator table (the menus' keys).
+constexpr UINT MainFrameResource = 128;
 constexpr int TitleBarHeight = 30;
 constexpr int MinTrackWidth = 600;
 constexpr int MinTrackHeight = 450;
@@ -76,6 +78,9 @@ extern bool g_frameClosing;
 // MDI child when it is a window, else the last one recorded as active;
 // null when the frame is not a window. `frame` null: the main window.
 CMDIChildWnd* GetActiveChildFrame(CFrameWnd* frame = nullptr);
+// Sees each command a key gives the main frame through its accelerator
+// table, before the command goes its way (null: nobody).
+void SetKeyCommandWatch(std::function<void(UINT id)> watch);
 // What the page frames record as they activate (null when one goes).
 void RecordActiveChildFrame(CMDIChildWnd* child);
 
@@ -104,6 +109,7 @@ class CMainFrame : public CMDIFrameWnd {
 
   // Creates the frame window (class "CQVMainFrame", no caption) with the
   // title prefix of the profile or `defaultTitle`.
+  // Its accelerator table is the resource MainFrameResource's.
   BOOL CreateMainFrame(const CString& defaultTitle);
   CString GetTitlePrefix() const { return m_strTitlePrefix; }
   // The active page frame connects or disconnects the market connections;
@@ -160,7 +166,16 @@ class CMainFrame : public CMDIFrameWnd {
   virtual LRESULT OnTabRButtonUp(WPARAM wParam, LPARAM lParam);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Keys before the window they go to: the page frame in front first, then
+  // the frame's own keys, then its accelerator table (a key of a letter or
+  // digit with Ctrl stays a text field's), then the page frames' keys.
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Whether the frame's accelerator table took the key message (it then
+  // sent the frame the command of the key).
+  BOOL TranslateFrameKeys(MSG* pMsg);
+  // A command of a key (its accelerator) is told to the watch of
+  // SetKeyCommandWatch before it goes its usual way.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The docking bars and the pages share the client area below the title bar.
   void RecalcLayout(BOOL bNotify = TRUE) override;
   // The status panel's status window (null while there is none).

@@ -51,7 +51,7 @@ void FillFuturesKindMenu(CCmdUI* cmd) {
                                  nullptr);
   const int kinds = market->kindCount < KindSlotCount ? market->kindCount : KindSlotCount;
   int toDelete = static_cast<int>(categories.GetSize());
-  if (static_cast<UINT>(toDelete) > menu->GetMenuItemCount()) toDelete = static_cast<int>(menu->GetMenuItemCount());
+  if (toDelete > menu->GetMenuItemCount()) toDelete = menu->GetMenuItemCount();
   toDelete += kinds;
   for (int i = 0; i < toDelete; ++i)
     if (!menu->DeleteMenu(cmd->m_nID + static_cast<UINT>(i), MF_BYCOMMAND) && i == 0) break;
@@ -185,6 +185,37 @@ void FillColourSchemeItems(CCmdUI* cmd) {
   }
   cmd->m_nIndex = at - 1;  // the loop goes on after the names
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+}
+
+std::vector<CString> FontSchemeNames() {
+  CStringArray all;
+  GetTemplateNames(all, FontTemplates);
+  std::vector<CString> names;
+  for (INT_PTR i = 0; i < all.GetSize() && names.size() < MostFontSchemes; ++i)
+    if (std::find(names.begin(), names.end(), all[i]) == names.end()) names.push_back(all[i]);
+  return names;
+}
+
+void FillFontSchemeItems(CCmdUI* cmd) {
+  if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu) return;
+  if (cmd->m_nID != FontSchemePlaceholder && (cmd->m_nID < FirstFontSchemeItem || cmd->m_nID > LastFontSchemeItem))
+    return;
+  const std::vector<CString> names = FontSchemeNames();
+  // without a scheme the placeholder (or the last list) stays as it is
+  if (names.empty()) return;
+  CMenu* menu = cmd->m_pMenu;
+  const UINT index = cmd->m_nIndex;
+  for (int at = menu->GetMenuItemCount() - 1; at >= static_cast<int>(index); --at)
+    menu->DeleteMenu(static_cast<UINT>(at), MF_BYPOSITION);
+  CString colour, current, keys;
+  GetPublicData()->GetStyleTemplates(colour, current, keys);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const UINT checked = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0;
+    menu->AppendMenu(MF_STRING | checked, FirstFontSchemeItem + static_cast<UINT>(i), names[i]);
+  }
+  // the loop goes on after the names, which end the menu
+  cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+  cmd->m_nIndex = cmd->m_nIndexMax - 1;
 }
 
 void FillHKIndexMenu(CCmdUI* cmd) {

@@ -98,6 +98,19 @@ constexpr UINT LastColourSchemeItem = 28889;
 std::vector<CString> ColourSchemeNames();
 void FillColourSchemeItems(CCmdUI* cmd);
 
+// The font scheme items 28890 to 28899: in place of the items from the
+// update's place to the menu's end (the menu's placeholder "无", 28878,
+// among them), the names of the font schemes (at most ten, without
+// duplicates), the current one checked; without a scheme the placeholder
+// stays. FontSchemeNames gives those names; the commands 28890 to 28900
+// choose the scheme of that number (28890 the first).
+constexpr UINT FontSchemePlaceholder = 28878;
+constexpr UINT FirstFontSchemeItem = 28890;
+constexpr UINT LastFontSchemeItem = 28900;
+constexpr size_t MostFontSchemes = 10;
+std::vector<CString> FontSchemeNames();
+void FillFontSchemeItems(CCmdUI* cmd);
+
 // 28902 ("无"): the external programs of the profile's section "外部程序"
 // (keys "28902" to "28911", "name;path;text;number;folder;flags"; an entry
 // without a name or path, or with the flag 0x2, is not shown): the items

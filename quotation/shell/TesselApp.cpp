@@ -46,6 +46,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/FormularySweep.h"
+#include "quotation/shell/KeyPresses.h"
 #include "quotation/shell/WizardTyping.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
@@ -645,6 +646,7 @@ int CQVControlApp::Run() {
 }
 
 BOOL CQVControlApp::PreTranslateMessage(MSG* pMsg) {
+  qshell::NoteLoopMessage(pMsg);
   if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_F12) return TRUE;
   return CWinApp::PreTranslateMessage(pMsg);
 }
@@ -1349,6 +1351,14 @@ void CTesselApp::RunPageCommands() {
     m_wizardTyping = true;
     qshell::StartWizardTyping(m_frame, code, [this] {
       m_wizardTyping = false;
+      ShootWhenRepainted();
+    });
+  }
+  // QUOTATION_KEYS: the menus' keys pressed on the page in front
+  if (const char* keys = getenv("QUOTATION_KEYS")) {
+    m_keysPressing = true;
+    qshell::StartKeyPresses(m_frame, keys, [this] {
+      m_keysPressing = false;
       ShootWhenRepainted();
     });
   }

@@ -129,7 +129,7 @@ class CTesselApp : public CQVControlApp {
   // The history day window of an instrument ("CODE,YYYYMMDD").
   void OpenHistoryDemonstration(const char* text);
   bool WaitsForPageAnswer() const {
-    return m_financeWaiting || m_wizardTyping || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
+    return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
            m_rightAnswersWaited > 0 || m_detailAwaited;
   }
 
@@ -180,6 +180,8 @@ class CTesselApp : public CQVControlApp {
   bool m_financeWaiting = false;
   // QUOTATION_WIZARD_TYPE: the typing on the page has not ended yet.
   bool m_wizardTyping = false;
+  // QUOTATION_KEYS: the keys have not all been pressed yet.
+  bool m_keysPressing = false;
   // The ends of report runs the demonstration still waits for
   // (QUOTATION_REPORT_RUNS), and whether its page commands have run.
   int m_reportRunsAwaited = 0;

@@ -258,7 +258,7 @@ TEST_F(ManagerLists, TheLinkedAnalysisMenuHoldsTheHostsTexts) {
   texts.SetAt(11223, &a);
   texts.SetAt(11265, &other);
   ASSERT_TRUE(BuildLinkedAnalysisMenu(&strings, menu));
-  ASSERT_EQ(2u, menu.GetMenuItemCount());
+  ASSERT_EQ(2, menu.GetMenuItemCount());
   CString label;
   menu.GetMenuString(0, label, MF_BYPOSITION);
   EXPECT_EQ("A股", std::string(label.GetString()));

@@ -96,7 +96,7 @@ class TreeCommands : public OwnLibraryTest {
       CMenu* menu = CQelMenu::TrackingMenu();
       if (!menu || seen) return;
       seen = true;
-      for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+      for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
         UINT id = menu->GetMenuItemID((int)i);
         CString text;
         if (id) menu->GetMenuString(id, text, MF_BYCOMMAND);

@@ -230,6 +230,16 @@ TEST_F(SdiTest, MenuItemsTakeTheirStatesFromUpdateHandlers) {
   Frame()->m_bAutoMenuEnable = TRUE;
   Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)edit, MAKELPARAM(1, TRUE));
   EXPECT_FALSE(state(ID_NOTE_NOHANDLER) & MF_GRAYED);
+  // a handle that is no menu (any more) counts -1 items, as on Windows, and
+  // its pop-up update asks nobody
+  HMENU gone = ::CreatePopupMenu();
+  ::DestroyMenu(gone);
+  CMenu none;
+  none.m_hMenu = gone;
+  EXPECT_EQ(-1, none.GetMenuItemCount());
+  EXPECT_EQ(-1, CMenu().GetMenuItemCount());
+  Frame()->SendMessage(WM_INITMENUPOPUP, (WPARAM)gone, MAKELPARAM(0, FALSE));
+  none.m_hMenu = nullptr;
 }
 
 TEST_F(SdiTest, RecentFilesReplaceTheirMenuItem) {

@@ -240,11 +240,20 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   EXPECT_EQ(g_printLog, (std::vector<std::string>{"prepare preview", "begin printing", "print 1"}));
   EXPECT_FALSE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_PREV)));
   EXPECT_TRUE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_NEXT)));
+  // the bar tells the pages shown with the page description's lines
+  char told[64] = {};
+  ::GetWindowText(FindControl(bar, AFX_ID_PREVIEW_PAGEDESC), told, sizeof told);
+  EXPECT_STREQ(told, "第 1 页");
   Click(FindControl(bar, AFX_ID_PREVIEW_NEXT));
+  EXPECT_EQ(pv->GetPageDescription(), CString("第 2 页"));
   Click(FindControl(bar, AFX_ID_PREVIEW_NUMPAGE));  // pages 2 and 3 side by side
   Pump();
   EXPECT_EQ(pv->GetCurrentPage(), 2u);
   EXPECT_FALSE(IsWindowEnabled(FindControl(bar, AFX_ID_PREVIEW_NEXT)));  // 3 is the last
+  ::GetWindowText(FindControl(bar, AFX_ID_PREVIEW_PAGEDESC), told, sizeof told);
+  EXPECT_STREQ(told, "第 2-3 页");
+  Click(FindControl(bar, AFX_ID_PREVIEW_NEXT));
+  EXPECT_EQ(pv->GetPageDescription(), CString("第 2-3 页")) << "no page after the last";
   // the page area is white inside a black outline, on the grey background
   CRect page = pv->GetPageRect(1);
   CPoint inside(page.left + page.Width() / 2, page.top + 3), outside(page.left - 5, page.top + 5);

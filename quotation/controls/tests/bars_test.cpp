@@ -170,6 +170,10 @@ TEST(NewsPreview, ItsBarEditsTheMarginsAtOnceAndEscapeClosesThePrintWindow) {
   ::SendMessage(bar->m_hWnd, WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_NEXT, BN_CLICKED),
                 LPARAM(::GetDlgItem(bar->m_hWnd, AFX_ID_PREVIEW_NEXT)));
   EXPECT_EQ(pv->GetCurrentPage(), 2u) << "the page buttons of the bar reach the preview";
+  // the program's page description tells the page shown, in the bar too
+  EXPECT_EQ(pv->GetPageDescription(), CString("第 2 页 "));
+  bar->GetDlgItemText(AFX_ID_PREVIEW_PAGEDESC, text);
+  EXPECT_EQ(text, "第 2 页 ");
 
   pv->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(xWaitClosed(frame));

@@ -66,7 +66,7 @@ TEST_F(FieldSets, TheMenuListsTwentySetsWithTheirFirstColumns) {
   CMenu menu;
   ASSERT_TRUE(menu.CreatePopupMenu());
   table->AppendFieldSetMenu(&menu);
-  ASSERT_EQ(menu.GetMenuItemCount(), 20u) << "the 21st and later sets get no entry";
+  ASSERT_EQ(menu.GetMenuItemCount(), 20) << "the 21st and later sets get no entry";
   EXPECT_EQ(menu.GetMenuItemID(0), 27448u);
   EXPECT_EQ(menu.GetMenuItemID(19), 27467u);
   CString text;

@@ -19,7 +19,7 @@ namespace {
 // The entries of a popup, "id text" each, submenus as "[text: ...]".
 std::string Entries(CMenu* popup) {
   std::string out;
-  for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
     CString text;
     popup->GetMenuString(i, text, MF_BYPOSITION);
     if (CMenu* sub = popup->GetSubMenu(static_cast<int>(i))) out += "[" + std::string(text) + ": " + Entries(sub) + "]";

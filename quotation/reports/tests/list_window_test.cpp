@@ -461,7 +461,7 @@ class Menus : public ::testing::Test {
     ProfileFileName = profile;
     reportmenus::InstallMenuTracker([this](CMenu* popup, CPoint, CWnd*) -> UINT {
       shown.clear();
-      for (UINT i = 0; i < popup->GetMenuItemCount(); ++i) {
+      for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
         CString text;
         popup->GetMenuString(i, text, MF_BYPOSITION);
         shown.push_back(text.GetString());
@@ -525,7 +525,7 @@ TEST_F(Menus, AMarketWithoutExchangesGivesNothingAndAllIndicesOnlyTheirCategorie
   CMenu menu;
   menu.CreatePopupMenu();
   EXPECT_EQ(0, reportmenus::AppendMarketCategories(&menu, 0x3000, false, true, false));
-  ASSERT_EQ(1u, menu.GetMenuItemCount());
+  ASSERT_EQ(1, menu.GetMenuItemCount());
   CString text;
   menu.GetMenuString(0, text, MF_BYPOSITION);
   EXPECT_EQ(CString("无"), text);
@@ -543,14 +543,14 @@ TEST_F(Menus, AMarketWithoutExchangesGivesNothingAndAllIndicesOnlyTheirCategorie
   CMenu indices;
   indices.CreatePopupMenu();
   EXPECT_TRUE(reportmenus::AppendCategories(&indices, 0x1140, 0x21, {}));
-  ASSERT_EQ(6u, indices.GetMenuItemCount());
+  ASSERT_EQ(6, indices.GetMenuItemCount());
   EXPECT_EQ(27030u, indices.GetMenuItemID(0));
   EXPECT_EQ(27035u, indices.GetMenuItemID(5));
   EXPECT_NE(0u, indices.GetMenuState(27033, MF_BYCOMMAND) & MF_CHECKED) << "its low byte is the marked type";
   CMenu all;
   all.CreatePopupMenu();
   EXPECT_TRUE(reportmenus::AppendCategories(&all, 0x1100, 0, {0x1100, 0x1101}));
-  EXPECT_EQ(38u, all.GetMenuItemCount()) << "the excluded code types are left out";
+  EXPECT_EQ(38, all.GetMenuItemCount()) << "the excluded code types are left out";
 }
 
 }  // namespace listtests

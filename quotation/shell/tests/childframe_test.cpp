@@ -2555,6 +2555,61 @@ TEST_F(ChildFrameTest, TheColourSchemeItemsListTheSchemesAndApplyTheChosenOne) {
   *background = kept;
 }
 
+// The font scheme items list the first ten schemes once each, the current
+// one checked, after the items before the placeholder; a menu update on the
+// list lists them again; choosing another applies its fonts at the zoom of
+// 1, the current one or a number beyond the list nothing. Without a scheme
+// the placeholder stays.
+TEST_F(ChildFrameTest, TheFontSchemeItemsListTenSchemesAndApplyTheChosenOne) {
+  WriteFileBytes(folder_.Native("Setting/windowstyle.ini"),
+                 "[页面风格]\r\n当前风格=经典\r\n字体模板=F2\r\n[经典]\r\n风格ID=1\r\n");
+  GetPublicData()->LoadCurrentPageStyle();
+  CChildFrame* frame = AddFrame("字体");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28773, "窗口字体缩小");
+  menu.AppendMenu(MF_STRING, FontSchemePlaceholder, "无");
+  CCmdUI none = MenuUpdate(menu, FontSchemePlaceholder, 1);
+  frame->OnUpdateMenuCommand(&none);
+  EXPECT_EQ((std::vector<std::string>{"28773 窗口字体缩小", "28878 无"}), MenuItems(menu)) << "no scheme file";
+  std::string schemes;
+  for (int i = 1; i <= 11; ++i)
+    schemes += "[F" + std::to_string(i) + "]\r\n指数条-2001=2;2001;-" + std::to_string(8 + i) +
+               ";0;0;0;400;0;0;0;134;0;0;0;0;宋体\r\n";
+  schemes += "[F3]\r\n指数条-2001=2;2001;-30;0;0;0;400;0;0;0;134;0;0;0;0;宋体\r\n";
+  WriteFileBytes(folder_.Native("Setting/FontTempl.cfg"), schemes);
+  CPublicData& data = *GetPublicData();
+  data.InitProperties();
+  FontProperty* strip = data.FindFontProperty(2001);
+  ASSERT_NE(nullptr, strip);
+  LOGFONT kept{};
+  const bool hadFont = strip->GetLogFont(kept);
+  std::vector<std::string> listed = {"28773 窗口字体缩小"};
+  for (int i = 1; i <= 10; ++i)
+    listed.push_back(std::to_string(FirstFontSchemeItem + i - 1) + " F" + std::to_string(i) +
+                     (i == 2 ? " checked" : ""));
+  for (UINT first : {FontSchemePlaceholder, FirstFontSchemeItem}) {
+    CCmdUI cmd = MenuUpdate(menu, first, 1);
+    frame->OnUpdateMenuCommand(&cmd);
+    EXPECT_EQ(listed, MenuItems(menu)) << first;
+    EXPECT_EQ(cmd.m_nIndexMax, cmd.m_nIndex + 1) << "the loop ends after the names";
+  }
+  data.fontZoom = 1.5f;
+  frame->SendMessage(WM_COMMAND, FirstFontSchemeItem + 1);
+  EXPECT_EQ(1.5f, data.fontZoom) << "the current scheme";
+  frame->SendMessage(WM_COMMAND, FirstFontSchemeItem + 10);
+  EXPECT_EQ(1.5f, data.fontZoom) << "the eleventh is not listed";
+  frame->SendMessage(WM_COMMAND, FirstFontSchemeItem + 4);
+  EXPECT_EQ(1.0f, data.fontZoom);
+  LOGFONT description{};
+  ASSERT_TRUE(strip->GetLogFont(description));
+  EXPECT_EQ(-13, description.lfHeight) << "the fifth scheme";
+  if (hadFont) {
+    strip->font->DeleteObject();
+    strip->font->CreateFontIndirect(&kept);
+  }
+}
+
 // A page view that records the chart steps it is sent.
 class ChartStepProbe : public CQVView {
  public:

@@ -34,6 +34,7 @@
 #include "quotation/shell/BossKey.h"
 #include "quotation/shell/CloseRequest.h"
 #include "quotation/shell/FrameFunctions.h"
+#include "quotation/shell/KeyPresses.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/MainToolBar.h"
@@ -315,6 +316,129 @@ TEST_F(FrameTest, KeysThatTheFrameTakesBeforeThePage) {
     platform::test::Pump();
   }
   SetSettingModeToggle(nullptr);
+}
+
+namespace frame_keys_tests {
+// The items of a menu and its popups that name a key after a tab.
+void KeyedItems(CMenu* menu, std::vector<std::pair<CString, UINT>>* items) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* popup = menu->GetSubMenu(i)) {
+      KeyedItems(popup, items);
+      continue;
+    }
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    const int tab = text.Find('\t');
+    if (tab >= 0) items->push_back({text.Mid(tab + 1), menu->GetMenuItemID(i)});
+  }
+}
+}  // namespace frame_keys_tests
+
+// Every key the main menu names gives its item's command through the main
+// frame's table, except the keys a page takes itself, which the table must
+// not see first.
+TEST_F(FrameTest, TheMainMenusKeysAreTheFramesAcceleratorTable) {
+  ASSERT_NE(nullptr, frame_->m_hAccelTable);
+  std::vector<ACCEL> table(static_cast<size_t>(::CopyAcceleratorTable(frame_->m_hAccelTable, nullptr, 0)));
+  ASSERT_FALSE(table.empty());
+  ::CopyAcceleratorTable(frame_->m_hAccelTable, table.data(), static_cast<int>(table.size()));
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(MainMenuId));
+  std::vector<std::pair<CString, UINT>> items;
+  frame_keys_tests::KeyedItems(&menu, &items);
+  ASSERT_GE(items.size(), 8u);
+  const std::vector<BYTE> pageKeys = {VK_F5, VK_F10};
+  for (const auto& item : items) {
+    std::vector<BYTE> held;
+    BYTE key = 0;
+    if (item.first == "Esc") continue;  // the page's return
+    ASSERT_TRUE(ParseKeyName(item.first, &held, &key)) << item.first.GetString();
+    BYTE flags = FVIRTKEY;
+    for (BYTE m : held) flags |= m == VK_CONTROL ? FCONTROL : m == VK_MENU ? FALT : FSHIFT;
+    const bool page = held.empty() && std::find(pageKeys.begin(), pageKeys.end(), key) != pageKeys.end();
+    int found = 0;
+    for (const ACCEL& a : table)
+      if (a.key == key && (a.fVirt & ~0x80) == flags) {
+        ++found;
+        EXPECT_EQ(item.second, a.cmd) << item.first.GetString();
+      }
+    EXPECT_EQ(page ? 0 : 1, found) << item.first.GetString();
+  }
+}
+
+// A key of the table gives its command to the page in front before the
+// window it goes to sees it, also where the page frames' own keys (Ctrl+F6,
+// Ctrl+F4) would take it (Ctrl+F4 closes the page in front as its item
+// does, not the last one); in a text field Ctrl with a letter stays the
+// field's; the page's keys, a key up and other modifiers are not the
+// table's.
+TEST_F(FrameTest, TheTablesKeysGiveTheirCommandsBeforeThePageSeesThem) {
+  shellrecording::CRecordingPage* page = AddPage();
+  shellrecording::CRecordingPage* second = AddPage();
+  ASSERT_EQ(second, frame_->MDIGetActive());
+  CEdit* edit = new CEdit;
+  ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), second, 1001));
+  std::vector<UINT> given;
+  SetKeyCommandWatch([&given](UINT id) { given.push_back(id); });
+  struct Case {
+    const char* key;
+    UINT message;
+    bool inEdit;
+    UINT command;  // 0: none, and the message is not consumed
+  } cases[] = {
+      {"Ctrl+P", WM_KEYDOWN, false, 26233},
+      {"Ctrl+F6", WM_KEYDOWN, false, 27332},
+      {"Shift+F1", WM_KEYDOWN, false, 57669},
+      {"Alt+1", WM_SYSKEYDOWN, false, 29869},
+      {"Ctrl+Alt+Shift+F11", WM_KEYDOWN, false, 26106},
+      {"Ctrl+F5", WM_KEYDOWN, true, 30648},
+      {"Ctrl+Z", WM_KEYDOWN, false, 30009},
+      {"Ctrl+Z", WM_KEYDOWN, true, 0},
+      {"Ctrl+P", WM_KEYDOWN, true, 0},
+      {"Ctrl+P", WM_KEYUP, false, 0},
+      {"Ctrl+Shift+P", WM_KEYDOWN, false, 0},
+      {"F5", WM_KEYDOWN, false, 0},
+      {"F1", WM_KEYDOWN, false, 0},
+      {"Ctrl+F1", WM_KEYDOWN, false, 0},
+      {"P", WM_KEYDOWN, false, 0},
+  };
+  frame_->ShowWindow(SW_SHOW);
+  ::SetActiveWindow(hwnd());
+  for (const Case& c : cases) {
+    std::vector<BYTE> held;
+    BYTE key = 0;
+    ASSERT_TRUE(ParseKeyName(c.key, &held, &key)) << c.key;
+    HWND target = c.inEdit ? edit->GetSafeHwnd() : second->GetSafeHwnd();
+    ::SetFocus(target);
+    for (BYTE vk : held) platform::test::KeyDown(vk);
+    platform::test::Pump();  // the thread's key state follows the handled input
+    given.clear();
+    MSG msg{target, c.message, key, 0, 0, {0, 0}};
+    EXPECT_EQ(c.command != 0, frame_->PreTranslateMessage(&msg) != FALSE) << c.key << " " << c.inEdit;
+    EXPECT_EQ(c.command ? std::vector<UINT>{c.command} : std::vector<UINT>{}, given) << c.key << " " << c.inEdit;
+    for (UINT vk : {VK_CONTROL, VK_MENU, VK_SHIFT}) platform::test::KeyUp(vk);
+    platform::test::Pump();
+    EXPECT_EQ(second, frame_->MDIGetActive()) << c.key << " left the page in front";
+    ASSERT_TRUE(::IsWindow(second->GetSafeHwnd())) << c.key << " closed the page";
+  }
+  edit->DestroyWindow();
+  delete edit;
+  for (int closes = 0; closes < 2; ++closes) {
+    CMDIChildWnd* front = frame_->MDIGetActive();
+    ::SetFocus(front->GetSafeHwnd());
+    platform::test::KeyDown(VK_CONTROL);
+    platform::test::Pump();
+    given.clear();
+    MSG msg{front->GetSafeHwnd(), WM_KEYDOWN, VK_F4, 0, 0, {0, 0}};
+    EXPECT_TRUE(frame_->PreTranslateMessage(&msg));
+    EXPECT_EQ(std::vector<UINT>{40507}, given);
+    platform::test::KeyUp(VK_CONTROL);
+    platform::test::Pump();
+  }
+  EXPECT_FALSE(::IsWindow(second->GetSafeHwnd())) << "the page in front closed";
+  EXPECT_TRUE(::IsWindow(page->GetSafeHwnd())) << "the last page stays";
+  EXPECT_EQ(page, frame_->MDIGetActive());
+  SetKeyCommandWatch(nullptr);
 }
 
 TEST_F(FrameTest, TheApplicationAnswersItsOutsideRequestAndSwallowsF12) {

@@ -19,7 +19,7 @@ namespace {
 // "text/id" per entry, a sub-menu's entries in brackets after it.
 std::string Describe(CMenu* menu) {
   std::string out;
-  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
     CString text;
     menu->GetMenuString(i, text, MF_BYPOSITION);
     UINT id = menu->GetMenuItemID(static_cast<int>(i));

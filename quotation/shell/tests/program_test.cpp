@@ -1402,6 +1402,9 @@ TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFil
   ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTreeConfig.ini", "[添加资料子菜单]\r\n公司资料=4\r\n"));
   ASSERT_TRUE(
       WriteFile(bin_ + "Setting/Orionel.ini", "[外部程序]\r\n28903=编辑器;/bin/true\r\n28904=隐藏;/bin/true;;;;2\r\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/FontTempl.cfg",
+                        "[大字]\r\n指数条-2001=2;2001;-16;0;0;0;700;0;0;0;134;0;0;0;0;黑体\r\n"
+                        "[小字]\r\n指数条-2001=2;2001;-9;0;0;0;400;0;0;0;134;0;0;0;0;宋体\r\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
   EXPECT_EQ(0, status) << out;
@@ -1428,6 +1431,8 @@ TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFil
   const std::string windows = out.substr(window, out.find("Quotation: ", window + 1) - window);
   EXPECT_NE(std::string::npos, windows.find(std::string("  > 配色方案\n"))) << windows;
   EXPECT_EQ(std::string::npos, windows.find("28879 ")) << "the placeholder gave way\n" << windows;
+  // the font schemes of the setting folder in place of theirs
+  EXPECT_NE(std::string::npos, windows.find("  > 字体方案\n    28890 大字\n    28891 小字\n")) << windows;
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu's popups were opened\n")) << out;
 }
 
@@ -3384,4 +3389,34 @@ TEST_F(ProgramTest, ARightClickOnAnIndexDisplayOpensTheIndexMenuWithTheDisplaySh
   EXPECT_EQ("closed; it shows display 18", clicks[2]);
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The menus' keys in the real program: each gives the main window the
+// command of its menu item, which the page in front carries out; the keys a
+// page takes itself give no command.
+TEST_F(ProgramTest, TheMenusKeysGiveTheirItemsCommands) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_KEYS=Ctrl+X,Shift+F1,Shift+F1,Ctrl+F6,Ctrl+F6,Ctrl+P,F5,Ctrl+X"});
+  EXPECT_EQ(0, status) << out;
+  const char* const told[] = {
+      "the key Ctrl+X gave the main window the command 29797 checked, the line-study bar shows, context help off",
+      "the key Shift+F1 gave the main window the command 57669, the line-study bar shows, context help on",
+      "the key Shift+F1 gave the main window the command 57669, the line-study bar shows, context help off",
+      "the key Ctrl+F6 gave the main window the command 27332 checked,",
+      "the key Ctrl+F6 gave the main window the command 27332,",
+      "the key Ctrl+P gave the main window the command 26233,",
+      "the key F5 gave the main window no command,",
+      "the key Ctrl+X gave the main window the command 29797, the line-study bar hidden",
+  };
+  size_t at = 0;
+  for (const char* line : told) {
+    const size_t found = out.find(std::string("Quotation: ") + line, at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found + 1;
+  }
+  // the buy and sell detail of the table's row is what the page shows then
+  const size_t detail = out.find("Quotation: the key Ctrl+P");
+  const std::string line = out.substr(detail, out.find('\n', detail) - detail);
+  EXPECT_NE(std::string::npos, line.find("the page displays 104")) << line;
 }

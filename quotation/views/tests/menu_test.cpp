@@ -73,7 +73,7 @@ TEST(InsertContent, TheMenuListsEachIdOnceButTheSharedInformationEntries) {
   for (const OutMenuInfo& entry : list)
     if (entry.id != -1) ++uses[entry.id];
   // The content pop-up's own entries, in order.
-  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
     CString text;
     menu->GetMenuString(i, text, MF_BYPOSITION);
     top.push_back(std::string(text));

@@ -380,7 +380,7 @@ TEST_F(ReportViewTest, BlockAndMarketKindCommandsShowTheirReportsInThePage) {
   CMenu menu;
   ASSERT_TRUE(menu.CreatePopupMenu());
   EXPECT_EQ(2, BuildBlockMenu(&menu, blockmenu::UserBlocks));
-  ASSERT_EQ(3u, menu.GetMenuItemCount());
+  ASSERT_EQ(3, menu.GetMenuItemCount());
   EXPECT_EQ(0u, menu.GetMenuItemID(0)) << "a separator first";
   EXPECT_EQ(26237u, menu.GetMenuItemID(1));
   EXPECT_EQ(26238u, menu.GetMenuItemID(2));
@@ -396,7 +396,7 @@ TEST_F(ReportViewTest, BlockAndMarketKindCommandsShowTheirReportsInThePage) {
   CMenu system;
   ASSERT_TRUE(system.CreatePopupMenu());
   EXPECT_EQ(24, BuildBlockMenu(&system, blockmenu::SystemBlocks));
-  ASSERT_EQ(5u, system.GetMenuItemCount()) << "a separator and four sections, the user's left out";
+  ASSERT_EQ(5, system.GetMenuItemCount()) << "a separator and four sections, the user's left out";
   CMenu* trades = system.GetSubMenu(1);
   ASSERT_NE(nullptr, trades);
   EXPECT_EQ(26265u, trades->GetMenuItemID(0));
@@ -415,7 +415,7 @@ TEST_F(ReportViewTest, BlockAndMarketKindCommandsShowTheirReportsInThePage) {
   CMenu other;
   ASSERT_TRUE(other.CreatePopupMenu());
   EXPECT_EQ(0, BuildBlockMenu(&other, 26300));
-  EXPECT_EQ(0u, other.GetMenuItemCount());
+  EXPECT_EQ(0, other.GetMenuItemCount());
 
   auto* page = new CViewReport;
   page->SetAutoDelete(true);

@@ -484,7 +484,7 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
     menu->InsertMenu(pCmdUI->m_nIndex++, MF_STRING | MF_BYPOSITION, pCmdUI->m_nID++, text);
   }
   pCmdUI->m_nIndex--;  // the last item added
-  pCmdUI->m_nIndexMax = menu->GetMenuItemCount();
+  pCmdUI->m_nIndexMax = (UINT)menu->GetMenuItemCount();
   pCmdUI->m_bEnableChanged = TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include "mfc/ui/ctrlbar.h"
 #include "mfc/ui/doctempl.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -422,7 +423,9 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
   if (bSysMenu || !pMenu) return;
   CCmdUI state;
   state.m_pMenu = pMenu;
-  state.m_nIndexMax = pMenu->GetMenuItemCount();
+  const int items = pMenu->GetMenuItemCount();
+  if (items <= 0) return;
+  state.m_nIndexMax = (UINT)items;
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
     state.m_nID = pMenu->GetMenuItemID((int)state.m_nIndex);
     if (state.m_nID == 0) continue;  // separator
@@ -437,7 +440,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu) {
       state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
     }
     // an update handler may have removed or added items
-    UINT count = pMenu->GetMenuItemCount();
+    UINT count = (UINT)std::max(0, pMenu->GetMenuItemCount());
     if (count < state.m_nIndexMax) {
       state.m_nIndex -= (state.m_nIndexMax - count);
       while (state.m_nIndex < count && pMenu->GetMenuItemID((int)state.m_nIndex) == state.m_nID) state.m_nIndex++;

@@ -15,7 +15,7 @@ CPrintInfo::CPrintInfo() {
   SetMaxPage(0xFFFF);
   m_pPD->m_pd.nFromPage = 1;
   m_pPD->m_pd.nToPage = 0xFFFF;
-  m_strPageDesc = "第 %u 页\n第 %u-%u 页\n";
+  if (!AfxLoadString(AFX_IDS_PREVIEWPAGEDESC, m_strPageDesc)) m_strPageDesc = "第 %u 页\n第 %u-%u 页\n";
 }
 
 CPrintInfo::~CPrintInfo() {
@@ -170,6 +170,10 @@ CPreviewBar* createBar(CFrameWnd* frame) {
     ::SendMessage(h, WM_SETFONT, (WPARAM)font, FALSE);
     x += b.width + 4;
   }
+  // the pages shown, after the buttons
+  HWND label = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_LEFT, x + 8, 8, 160, 16, bar->m_hWnd,
+                                (HMENU)(UINT_PTR)AFX_ID_PREVIEW_PAGEDESC, nullptr, nullptr);
+  ::SendMessage(label, WM_SETFONT, (WPARAM)font, FALSE);
   return bar;
 }
 
@@ -336,6 +340,49 @@ void CPreviewView::UpdateBar() {
   ::EnableWindow(::GetDlgItem(bar, AFX_ID_PREVIEW_ZOOMOUT), m_nZoomState != ZOOM_OUT);
   ::EnableWindow(::GetDlgItem(bar, AFX_ID_PREVIEW_NUMPAGE), m_nZoomState == ZOOM_OUT);
   ::SetWindowText(::GetDlgItem(bar, AFX_ID_PREVIEW_NUMPAGE), m_nPages == 1 ? "两页(&T)" : "一页(&O)");
+  UINT shown = std::min(last, m_pPreviewInfo->GetMaxPage()) - m_nCurrentPage + 1;
+  OnDisplayPageNumber(m_nCurrentPage, std::max(shown, 1u));
+}
+
+void CPreviewView::OnDisplayPageNumber(UINT nPage, UINT nPagesDisplayed) {
+  if (!m_pPreviewInfo) return;
+  // the line of the description for one page or for two
+  const CString& desc = m_pPreviewInfo->m_strPageDesc;
+  const int line = nPagesDisplayed > 1 ? 1 : 0;
+  int start = 0;
+  for (int i = 0; i < line && start >= 0; i++) {
+    start = desc.Find('\n', start);
+    if (start >= 0) start++;
+  }
+  CString format;
+  if (start >= 0) {
+    int end = desc.Find('\n', start);
+    format = end < 0 ? desc.Mid(start) : desc.Mid(start, end - start);
+  }
+  // only the numbers the description asks for, as unsigned figures: a %
+  // sign of any other kind is shown as it stands
+  CString text;
+  const UINT numbers[2] = {nPage, nPage + nPagesDisplayed - 1};
+  int used = 0;
+  for (int i = 0; i < format.GetLength(); i++) {
+    if (format[i] == '%' && i + 1 < format.GetLength() && format[i + 1] == 'u') {
+      CString figure;
+      figure.Format("%u", used < 2 ? numbers[used] : numbers[1]);
+      ++used;
+      text += figure;
+      i++;
+    } else if (format[i] == '%' && i + 1 < format.GetLength() && format[i + 1] == '%') {
+      text += '%';
+      i++;
+    } else {
+      text += format[i];
+    }
+  }
+  m_strPageText = text;
+  if (m_pToolBar && m_pToolBar->m_hWnd)
+    if (HWND label = ::GetDlgItem(m_pToolBar->m_hWnd, AFX_ID_PREVIEW_PAGEDESC)) ::SetWindowText(label, text);
+  if (CFrameWnd* frame = GetParentFrame())
+    if (CWnd* bar = frame->GetMessageBar()) ::SetWindowText(bar->m_hWnd, text);
 }
 
 void CPreviewView::SetZoomState(UINT nNewState, UINT, CPoint) {

@@ -18,6 +18,10 @@
 #define AFX_ID_PREVIEW_PRINT 0xE304
 #define AFX_ID_PREVIEW_ZOOMIN 0xE305
 #define AFX_ID_PREVIEW_ZOOMOUT 0xE306
+// the text of the preview bar that tells the pages shown
+#define AFX_ID_PREVIEW_PAGEDESC 0xE307
+// the page description of the preview: "one page\ntwo pages\n", %u each
+#define AFX_IDS_PREVIEWPAGEDESC 61508
 
 struct CPrintInfo {
   CPrintInfo();
@@ -29,6 +33,9 @@ struct CPrintInfo {
   BOOL m_bContinuePrinting = TRUE;
   UINT m_nCurPage = 1;
   UINT m_nNumPreviewPages = 1;  // 1 or 2 pages side by side in the preview
+  // The preview's page description: its first line for one page shown
+  // (the page number), its second for two (the first and the last);
+  // string AFX_IDS_PREVIEWPAGEDESC of the program when it has one.
   CString m_strPageDesc;
   LPVOID m_lpUserData = nullptr;
   CRect m_rectDraw;  // the printable page in logical units
@@ -76,6 +83,12 @@ class CPreviewView : public CScrollView {
   void OnPreviewPrint();
   // The screen rectangle of page slot i (0 or 1) in client coordinates.
   CRect GetPageRect(int i) const;
+  // Tells which pages show: the page description's line for the number of
+  // pages shown, filled with the first page (and the last), goes into the
+  // preview bar's AFX_ID_PREVIEW_PAGEDESC and the frame's message bar.
+  virtual void OnDisplayPageNumber(UINT nPage, UINT nPagesDisplayed);
+  // What OnDisplayPageNumber told last (empty before).
+  const CString& GetPageDescription() const { return m_strPageText; }
 
   void OnDraw(CDC* pDC) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
@@ -93,6 +106,7 @@ class CPreviewView : public CScrollView {
   CSize m_sizePrinterPPI;
 
  protected:
+  CString m_strPageText;
   void LayoutPages();
   void UpdateBar();
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,0 +1,196 @@
+#include "quotation/shell/KeyPresses.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/DisplayRequest.h"
+#include "quotation/shell/LineStudyBar.h"
+#include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
+
+namespace qshell {
+namespace keypresses {
+
+constexpr UINT StepMs = 50;
+// About ten seconds for a key to come through the loop.
+constexpr int MostSteps = 200;
+constexpr uint64_t ContextHelpState = 0x10000000;
+
+struct Press {
+  CString name;
+  std::vector<BYTE> modifiers;
+  BYTE key = 0;
+};
+
+struct Presses {
+  CMDIFrameWnd* main = nullptr;
+  std::vector<Press> keys;
+  size_t next = 0;
+  bool pressed = false;  // the current key was pressed, its release not yet seen
+  bool released = false;
+  int steps = 0;
+  std::vector<UINT> commands;
+  std::function<void()> done;
+  bool running = false;
+};
+Presses g_presses;
+
+CString PageDisplay() {
+  CQVView* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
+  CString text("nothing");
+  if (request) text.Format("%d", request->kind);
+  return text;
+}
+
+// The state the menus give a command's item now.
+struct ItemState : CCmdUI {
+  void Enable(BOOL on) override { enabled = on != FALSE; }
+  void SetCheck(int check) override { checked = check != 0; }
+  bool enabled = true, checked = false;
+};
+
+CString ItemStateOf(UINT id) {
+  ItemState state;
+  state.m_nID = id;
+  g_presses.main->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+  return CString(state.enabled ? "" : " disabled") + (state.checked ? " checked" : "");
+}
+
+void Tell(const Press& press) {
+  CString commands;
+  for (UINT id : g_presses.commands) {
+    CString one;
+    one.Format("%s%u%s", commands.IsEmpty() ? "" : " ", id, ItemStateOf(id).GetString());
+    commands += one;
+  }
+  const bool bar = IsLineStudyBarShown(g_presses.main);
+  const bool help = (GetPublicData()->chartFlags & ContextHelpState) != 0;
+  printf(
+      "Quotation: the key %s gave the main window %s%s, the line-study bar %s, context help %s, the page displays %s\n",
+      press.name.GetString(), commands.IsEmpty() ? "no command" : "the command ", commands.GetString(),
+      bar ? "shows" : "hidden", help ? "on" : "off", PageDisplay().GetString());
+  fflush(stdout);
+}
+
+void Finish() {
+  SetKeyCommandWatch(nullptr);
+  std::function<void()> done = std::move(g_presses.done);
+  g_presses = Presses();
+  if (done) done();
+}
+
+void PressNow(const Press& press) {
+  // the key goes to the page in front, as a click on it leaves it
+  CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main);
+  CWnd* view = FindFramePageView(frame);
+  if (CWnd* focus = view ? view : frame) focus->SetFocus();
+  g_presses.commands.clear();
+  g_presses.released = false;
+  g_presses.pressed = true;
+  for (BYTE m : press.modifiers) keybd_event(m, 0, 0, 0);
+  keybd_event(press.key, 0, 0, 0);
+  keybd_event(press.key, 0, KEYEVENTF_KEYUP, 0);
+  for (auto m = press.modifiers.rbegin(); m != press.modifiers.rend(); ++m) keybd_event(*m, 0, KEYEVENTF_KEYUP, 0);
+}
+
+void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_presses.running) return;
+  if (g_presses.pressed && !g_presses.released) {
+    if (++g_presses.steps <= MostSteps) return;
+    ::KillTimer(nullptr, id);
+    printf("Quotation: the key %s did not come through the message loop\n",
+           g_presses.keys[g_presses.next - 1].name.GetString());
+    fflush(stdout);
+    Finish();
+    return;
+  }
+  if (g_presses.pressed) {
+    g_presses.pressed = false;
+    Tell(g_presses.keys[g_presses.next - 1]);
+  }
+  if (g_presses.next >= g_presses.keys.size()) {
+    ::KillTimer(nullptr, id);
+    Finish();
+    return;
+  }
+  g_presses.steps = 0;
+  PressNow(g_presses.keys[g_presses.next++]);
+}
+
+}  // namespace keypresses
+
+bool ParseKeyName(const CString& name, std::vector<BYTE>* modifiers, BYTE* key) {
+  static const struct {
+    const char* prefix;
+    BYTE vk;
+  } held[] = {{"CTRL+", VK_CONTROL}, {"ALT+", VK_MENU}, {"SHIFT+", VK_SHIFT}};
+  CString rest = name;
+  rest.Trim();
+  rest.MakeUpper();
+  modifiers->clear();
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& h : held)
+      if (rest.Find(h.prefix) == 0) {
+        modifiers->push_back(h.vk);
+        rest = rest.Mid(static_cast<int>(strlen(h.prefix)));
+        found = true;
+      }
+  }
+  if (rest.GetLength() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
+    *key = static_cast<BYTE>(rest[0]);
+    return true;
+  }
+  if (rest == "ENTER") {
+    *key = VK_RETURN;
+    return true;
+  }
+  if (rest.GetLength() >= 2 && rest[0] == 'F') {
+    const int number = atoi(rest.Mid(1));
+    CString again;
+    again.Format("F%d", number);
+    if (again == rest && number >= 1 && number <= 12) {
+      *key = static_cast<BYTE>(VK_F1 + number - 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+void StartKeyPresses(CMDIFrameWnd* main, const CString& keys, std::function<void()> done) {
+  keypresses::g_presses = keypresses::Presses();
+  keypresses::g_presses.main = main;
+  keypresses::g_presses.done = std::move(done);
+  int at = 0;
+  for (CString name = keys.Tokenize(",", at); at >= 0; name = keys.Tokenize(",", at)) {
+    keypresses::Press press;
+    press.name = name;
+    press.name.Trim();
+    if (!ParseKeyName(press.name, &press.modifiers, &press.key)) {
+      printf("Quotation: the key %s is not known\n", press.name.GetString());
+      continue;
+    }
+    keypresses::g_presses.keys.push_back(press);
+  }
+  fflush(stdout);
+  keypresses::g_presses.running = true;
+  SetKeyCommandWatch([](UINT id) {
+    if (keypresses::g_presses.pressed) keypresses::g_presses.commands.push_back(id);
+  });
+  ::SetTimer(nullptr, 0, keypresses::StepMs, &keypresses::OnStep);
+}
+
+void NoteLoopMessage(const MSG* msg) {
+  if (!keypresses::g_presses.running || !keypresses::g_presses.pressed || !msg || keypresses::g_presses.next == 0)
+    return;
+  const keypresses::Press& press = keypresses::g_presses.keys[keypresses::g_presses.next - 1];
+  // the last release: the first modifier's, or the key's without one
+  const BYTE last = press.modifiers.empty() ? press.key : press.modifiers.front();
+  if ((msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) && msg->wParam == last)
+    keypresses::g_presses.released = true;
+}
+
+}  // namespace qshell
