@@ -44,8 +44,11 @@ HIMAGELIST FormulaTabImages() {
 
 HCURSOR FormulaDragOutCursor() {
   static HCURSOR cursor = [] {
-    HCURSOR loaded = ::LoadCursor(FormularyModule(), MAKEINTRESOURCE(kTreeDragOutCursor));
-    if (!loaded && FormularyModule()) loaded = ::LoadCursor(nullptr, MAKEINTRESOURCE(kTreeDragOutCursor));
+    // the library's own resources, else those of the program it is linked into
+    HINSTANCE own = FormularyModule() ? FormularyModule() : ::GetModuleHandle(nullptr);
+    HCURSOR loaded = ::LoadCursor(own, MAKEINTRESOURCE(kTreeDragOutCursor));
+    if (!loaded && FormularyModule())
+      loaded = ::LoadCursor(::GetModuleHandle(nullptr), MAKEINTRESOURCE(kTreeDragOutCursor));
     return loaded;
   }();
   return cursor;
