@@ -695,6 +695,23 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
   EXPECT_TRUE(Shows("技术指标/KD"));
 }
 
+TEST_F(TreeCommands, CopiesOfTheKindTreesLeaveTheRecycleBinOut) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  CFormulaKindTree all("", 0);
+  manager->CopyTreesInto(all, 0x10000);
+  std::vector<std::string> paths;
+  for (const TreeNodeRecord& node : all.Nodes()) {
+    std::string path = node.text.GetString();
+    for (int up = node.parent; up >= 0; up = all.Nodes()[(size_t)up].parent)
+      path = std::string(all.Nodes()[(size_t)up].text.GetString()) + "/" + path;
+    paths.push_back(path);
+  }
+  EXPECT_EQ((std::vector<std::string>{"技术指标", "技术指标/KDJ", "技术指标/G1", "技术指标/G1/MA", "交易系统",
+                                      "条件选股", "五彩Ｋ线"}),
+            paths);
+}
+
 TEST_F(TreeCommands, AFormulaDraggedOntoAGroupMovesThereAndOutOfTheTreeGoesToTheHost) {
   FillRecycleBin();
   ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
