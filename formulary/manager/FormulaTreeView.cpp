@@ -453,9 +453,19 @@ int CFormulaTreeView::GetCheck(HTREEITEM item) const {
 bool CFormulaTreeView::ToggleCheck(HTREEITEM item) {
   const int node = NodeIndex(item);
   if (!m_pTicks || node < 0 || &m_pTicks->tree != m_pTree) return false;
+  const bool ticking = m_pTicks->GetTick(node) != TICK_ALL;
   CExpression* formula = FormulaOfNode(m_pTree->Nodes()[(size_t)node]);
-  if (formula && m_pTicks->GetTick(node) != TICK_ALL && !AskFormulaPassword(this, formula)) return false;
+  if (ticking && formula && !AskFormulaPassword(this, formula)) return false;
+  // Ticking a branch asks for the password of each kept formula in it not
+  // ticked yet; one refused stays unticked.
+  std::vector<int> refused;
+  if (ticking && !formula)
+    for (int below : m_pTree->Subtree(node)) {
+      CExpression* kept = FormulaOfNode(m_pTree->Nodes()[(size_t)below]);
+      if (kept && m_pTicks->GetTick(below) != TICK_ALL && !AskFormulaPassword(this, kept)) refused.push_back(below);
+    }
   m_pTicks->Toggle(node);
+  for (int below : refused) m_pTicks->Toggle(below);
   ShowChecks();
   return true;
 }

@@ -960,9 +960,11 @@ TEST_F(TreeCommands, APressOnACheckBoxTicksTheBranchAndSelectsNothing) {
     int ma, pw, root;  // ticks after the press: 0 none, 1 all, 2 part
     int asks;
   } steps[] = {
+      // the root's tick asks for the kept formula of its branch: refused, it
+      // stays unticked
       {"MA", true, "", 1, 0, 2, 0},  {"PW", true, "", 1, 0, 2, 1}, {"PW", true, "abc", 1, 1, 2, 2},
-      {"", true, "", 1, 1, 1, 2},    {"", true, "", 0, 0, 0, 2},   {"PW", true, "", 0, 0, 0, 3},
-      {"MA", false, "", 0, 0, 0, 3},
+      {"", true, "", 1, 1, 1, 2},    {"", true, "", 0, 0, 0, 2},   {"", true, "", 1, 0, 2, 3},
+      {"", true, "abc", 1, 1, 1, 4}, {"PW", true, "", 1, 0, 2, 4}, {"MA", false, "", 1, 0, 2, 4},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "press on '" << s.item << "' " << (s.box ? "box" : "icon"));
