@@ -791,11 +791,16 @@ void CFormulaTreeView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 
 void CFormulaTreeView::ShowDragFeedback(const CPoint& screen) {
   if (m_hDragImage) {
+    // Drawn over the tree's top-level window, in its window coordinates.
+    HWND lock = ::GetAncestor(m_hWnd, GA_ROOT);
+    CRect place;
+    ::GetWindowRect(lock, &place);
+    const CPoint at = screen - place.TopLeft();
     if (!m_bDragStarted) {
       ImageList_BeginDrag(m_hDragImage, 0, m_dragHotspot.x, m_dragHotspot.y);
-      ImageList_DragEnter(nullptr, screen.x, screen.y);
+      ImageList_DragEnter(lock, at.x, at.y);
     } else {
-      ImageList_DragMove(screen.x, screen.y);
+      ImageList_DragMove(at.x, at.y);
     }
   }
   HCURSOR outside = m_dragWindow.PtInRect(screen) ? nullptr : FormulaDragOutCursor();
@@ -814,10 +819,16 @@ void CFormulaTreeView::OnDragMove(WPARAM wParam) {
   if (m_nMode != kTreeModeKind && m_nMode != kTreeModeHost) return;
   HTREEITEM target = HitTest(client);
   const TreeNodeRecord* over = NodeOfItem(target);
+  // The picture goes while the tree repaints, and comes back over it.
+  if (m_hDragImage) ImageList_DragShowNolock(FALSE);
   SelectDropTarget(over && over->type == TREE_NODE_GROUP ? target : nullptr);
   HTREEITEM next = target ? GetNextVisibleItem(target) : nullptr;
   if (HTREEITEM shown = client.y > m_lastDrag.y && next ? next : GetFirstVisibleItem()) EnsureVisible(shown);
   m_lastDrag = client;
+  if (m_hDragImage) {
+    UpdateWindow();
+    ImageList_DragShowNolock(TRUE);
+  }
 }
 
 void CFormulaTreeView::EndDrag(bool drop) {
@@ -827,7 +838,7 @@ void CFormulaTreeView::EndDrag(bool drop) {
   m_bDragStarted = false;
   if (m_hDragImage) {
     if (started) {
-      ImageList_DragLeave(nullptr);
+      ImageList_DragLeave(::GetAncestor(m_hWnd, GA_ROOT));
       ImageList_EndDrag();
     }
     ImageList_Destroy(m_hDragImage);

@@ -792,20 +792,33 @@ TEST_F(TreeCommands, ADraggedItemShowsItsPictureUnderThePointerAndTheCarryOutCur
   pt::Pump();
   HIMAGELIST picture = ImageList_GetDragImage(&pos, &hot);
   ASSERT_NE(nullptr, picture);
-  EXPECT_EQ(inside.x, pos.x);
-  EXPECT_EQ(inside.y, pos.y);
+  // over the manager's window, in its window coordinates
+  RECT frame{};
+  manager->GetWindowRect(&frame);
+  EXPECT_EQ(inside.x - frame.left, pos.x);
+  EXPECT_EQ(inside.y - frame.top, pos.y);
   int cx = 0, cy = 0;
   ASSERT_TRUE(ImageList_GetIconSize(picture, &cx, &cy));
   EXPECT_EQ(label.bottom - label.top, cy);
   EXPECT_GT(cx, label.right - label.left) << "the icon and the label";
   EXPECT_EQ((label.top + label.bottom) / 2 - label.top, hot.y) << "the press point stays under the pointer";
+  // the picture's icon stands over the tree until the drag ends
+  const POINT shownAt{pos.x - hot.x, pos.y - hot.y};
+  auto iconPixels = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        pixels.push_back(pt::WindowPixel(manager->GetSafeHwnd(), shownAt.x + x, shownAt.y + y));
+    return pixels;
+  };
+  const std::vector<COLORREF> during = iconPixels();
   EXPECT_NE(FormulaDragOutCursor(), GetCursor());
 
   pt::MouseMove(outside.x, outside.y);
   pt::Pump();
   ASSERT_NE(nullptr, ImageList_GetDragImage(&pos, &hot));
-  EXPECT_EQ(outside.x, pos.x);
-  EXPECT_EQ(outside.y, pos.y);
+  EXPECT_EQ(outside.x - frame.left, pos.x);
+  EXPECT_EQ(outside.y - frame.top, pos.y);
   EXPECT_EQ(FormulaDragOutCursor(), GetCursor());
   pt::MouseMove(inside.x, inside.y);
   pt::Pump();
@@ -814,6 +827,7 @@ TEST_F(TreeCommands, ADraggedItemShowsItsPictureUnderThePointerAndTheCarryOutCur
   pt::Key(VK_ESCAPE);
   pt::Pump();
   EXPECT_EQ(nullptr, ImageList_GetDragImage(&pos, &hot)) << "the drag's end takes the picture away";
+  EXPECT_NE(during, iconPixels()) << "the picture was drawn, and is gone";
   EXPECT_NE(FormulaDragOutCursor(), GetCursor());
   pt::MouseUp(inside.x, inside.y);
   pt::Pump();
