@@ -51,6 +51,16 @@ class FinanceStatementTable {
   ~FinanceStatementTable();
   StatementBlock& Statements() { return m_statements; }
   const StatementBlock& Statements() const { return m_statements; }
+  // Whether at least one whole record is loaded; the number of whole
+  // records; record i, null outside them (a tail shorter than a record is
+  // never handed out).
+  bool HasData() const { return m_statements.Count() > 0; }
+  int GetCount() const { return m_statements.Count(); }
+  const BYTE* GetRecord(int i) const { return m_statements.GetRecord(i); }
+  // Whether the table cannot serve code: nothing loaded, a first record of
+  // another instrument (an empty code matches any), or a first report date
+  // before 19710101.
+  bool IsUnusable(const char* code) const { return m_statements.NeedsLoad(code); }
   // Stores kind, parameter and the name (cut to 31 bytes), making the key
   // when there is none.
   void SetKey(int kind, int parameter, const char* name);

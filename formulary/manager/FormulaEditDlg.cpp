@@ -29,8 +29,8 @@ constexpr char kEmptySourceMessage[] = "必须至少有一个表达式，请重�
 const char* const kGridHeadings[kParamColumns + 1] = {"", "参数名", "最小", "最大", "当前值", "步长"};
 constexpr int kGridColumnWidth = 60;
 // Picking modes of the insertion tree (message 1127).
-constexpr WPARAM kPickFunction = 4;
-constexpr WPARAM kPickFormula = 5;
+constexpr WPARAM kPickFunction = kTreePickFunctionLabel;
+constexpr WPARAM kPickFormula = kTreePickFormulaValue;
 // The finance-output and protected bits the menu toggles.
 constexpr DWORD kFinanceStyle = 0x10000000;
 constexpr DWORD kProtectedStyle = 0x20000000;
@@ -429,6 +429,7 @@ void CDlgFormulaEdit::OpenFunctionChooser() {
 
 LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
   if (!lParam) return 0;
+  bool inserted = false;
   if (mode == kPickFunction) {
     CString label = *reinterpret_cast<const CString*>(lParam);
     int dash = label.Find('-');
@@ -439,6 +440,7 @@ LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
     if (Library().functions && Library().functions->Lookup(name, entry) && FunctionInsertText(entry, text, caret)) {
       InsertTextRecord record{(WORD)caret, text.GetString()};
       m_pEditor->SendMessage(kMsgInsertText, 0, reinterpret_cast<LPARAM>(&record));
+      inserted = true;
     }
   } else if (mode == kPickFormula) {
     CExpValue* value = AsFormulaValue(reinterpret_cast<CValue*>(lParam));
@@ -446,8 +448,11 @@ LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
     if (formula) {
       InsertTextRecord record{0, formula};
       m_pEditor->SendMessage(kMsgInsertText, kInsertFormulaBody, reinterpret_cast<LPARAM>(&record));
+      inserted = true;
     }
   }
+  // a pick from the insertion tree closes it
+  if (inserted && m_insertTree.GetSafeHwnd() && m_insertTree.IsWindowVisible()) m_insertTree.ShowWindow(SW_HIDE);
   return 0;
 }
 
@@ -486,35 +491,11 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
       m_pManager->CopyTreesInto(m_insertData, 0);
     }
     m_insertMode = mode;
+    m_insertTree.SetMode(functions ? kTreeModeFunctions : kTreeModeFormulas);
     m_insertTree.ShowTree(&m_insertData);
   }
   m_insertTree.ShowWindow(SW_SHOW);
   m_insertTree.SetFocus();
-}
-
-void CDlgFormulaEdit::PickInsertItem() {
-  const TreeNodeRecord* node = m_insertTree.NodeOfItem(m_insertTree.GetSelectedItem());
-  if (!node || node->type != TREE_NODE_FORMULA || !node->value) return;
-  if (m_insertMode == kPickFunction) {
-    CString label = node->text;
-    SendMessage(kMsgInsertText, kPickFunction, reinterpret_cast<LPARAM>(&label));
-  } else {
-    SendMessage(kMsgInsertText, kPickFormula, reinterpret_cast<LPARAM>(node->value));
-  }
-  m_insertTree.ShowWindow(SW_HIDE);
-}
-
-BOOL CDlgFormulaEdit::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (header && m_insertTree.GetSafeHwnd() && header->hwndFrom == m_insertTree.GetSafeHwnd()) {
-    bool enter = header->code == TVN_KEYDOWN && reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_RETURN;
-    if (header->code == NM_DBLCLK || enter) PickInsertItem();
-    if (enter) {
-      *result = 1;
-      return TRUE;
-    }
-  }
-  return CQelBaseDialog::OnNotify(wParam, lParam, result);
 }
 
 // ---- commands and messages

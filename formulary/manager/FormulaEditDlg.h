@@ -81,7 +81,6 @@ class CDlgFormulaEdit : public CQelBaseDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override;
   void OnCancel() override;
@@ -101,7 +100,6 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   LRESULT OnInsertFromTree(WPARAM mode, LPARAM lParam);
   // Shows the insertion tree with the functions (or the formulas).
   void ShowInsertTree(bool functions);
-  void PickInsertItem();
 
   CDlgFormulaMan* m_pManager;
   EditSession m_session;

@@ -51,12 +51,18 @@ CSize ButtonSize(CWnd* dialog, UINT id) {
   return rect.Size();
 }
 
-// Appends the nodes of from below the top level of into.
+// Appends the nodes of from below the top level of into, without the
+// recycle bin: what was deleted is offered nowhere else.
 void AppendTree(CFormulaKindTree& into, const CFormulaKindTree& from) {
-  int base = (int)into.Nodes().size();
-  for (const TreeNodeRecord& node : from.Nodes()) {
+  const auto& nodes = from.Nodes();
+  std::vector<int> copied(nodes.size(), -1);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const TreeNodeRecord& node = nodes[i];
+    if (node.parent < 0 && node.text == kRecycleBinName) continue;
+    if (node.parent >= 0 && (node.parent >= (int)i || copied[(size_t)node.parent] < 0)) continue;
     TreeNodeRecord copy = node;
-    into.AddNode(node.parent >= 0 ? node.parent + base : -1, copy);
+    copy.parent = -1;
+    copied[i] = into.AddNode(node.parent >= 0 ? copied[(size_t)node.parent] : -1, copy);
   }
 }
 }  // namespace

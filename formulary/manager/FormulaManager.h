@@ -85,7 +85,8 @@ class CDlgFormulaMan : public CQelBaseDialog {
   void RecalcLayout();
   // With Ctrl held, Left and Right step through the tabs round; 0 without.
   int SwitchTabByKey(UINT key);
-  // Fills into with the nodes of the four kind trees.
+  // Fills into with the nodes of the four kind trees (not their recycle
+  // bins).
   void CopyTreesInto(CFormulaKindTree& into, DWORD style);
 
   // ---- the editor and the notes

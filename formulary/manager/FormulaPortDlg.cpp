@@ -189,6 +189,7 @@ BOOL CDlgFormulaImportExport::OnInitDialog() {
     if (ReadFileBytes(m_strPath, image)) m_set.LoadArchive(image, m_wOptions);
   }
   m_view.ShowTree(&m_set.Ticks().tree);
+  m_view.SetTicks(&m_set.Ticks());
   // Formulas the library has under the same kind and name stand out.
   if (m_nMode == IMPORT)
     for (const TreeNodeRecord& node : m_set.Ticks().tree.Nodes())
@@ -197,27 +198,9 @@ BOOL CDlgFormulaImportExport::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgFormulaImportExport::ShowTicks() {
-  const auto& nodes = m_set.Ticks().tree.Nodes();
-  for (size_t i = 0; i < nodes.size(); ++i)
-    if (HTREEITEM item = m_view.FindNodeItem(static_cast<int>(i)))
-      m_view.SetItemState(item,
-                          INDEXTOSTATEIMAGEMASK(m_set.Ticks().GetTick(static_cast<int>(i)) == TICK_ALL    ? 2
-                                                : m_set.Ticks().GetTick(static_cast<int>(i)) == TICK_PART ? 3
-                                                                                                          : 1),
-                          TVIS_STATEIMAGEMASK);
-}
+void CDlgFormulaImportExport::ShowTicks() { m_view.ShowChecks(); }
 
-bool CDlgFormulaImportExport::ToggleItem(HTREEITEM item) {
-  const TreeNodeRecord* node = m_view.NodeOfItem(item);
-  if (!node) return false;
-  const int index = static_cast<int>(node - m_set.Ticks().tree.Nodes().data());
-  CExpression* formula = FormulaOfNode(*node);
-  if (formula && m_set.Ticks().GetTick(index) != TICK_ALL && !AskFormulaPassword(this, formula)) return false;
-  m_set.Ticks().Toggle(index);
-  ShowTicks();
-  return true;
-}
+bool CDlgFormulaImportExport::ToggleItem(HTREEITEM item) { return m_view.ToggleCheck(item); }
 
 CExpression* CDlgFormulaImportExport::SelectedFormula() const { return m_view.GetSelectedFormula(); }
 
@@ -255,21 +238,8 @@ BOOL CDlgFormulaImportExport::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CDlgFormulaImportExport::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
   if (header && header->idFrom == IDC_PORT_TREE) {
-    if (header->code == NM_CLICK) {
-      // A click on a tick box ticks the branch here, not in the control.
-      DWORD at = ::GetMessagePos();
-      CPoint point(static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
-      m_view.ScreenToClient(&point);
-      UINT flags = 0;
-      HTREEITEM item = m_view.HitTest(point, &flags);
-      if (item && (flags & TVHT_ONITEMSTATEICON)) {
-        ToggleItem(item);
-        *result = 1;
-        return TRUE;
-      }
-    } else if (header->code == TVN_SELCHANGED) {
-      ShowSelection();
-    }
+    // a press on a tick box ticks in the tree itself
+    if (header->code == TVN_SELCHANGED) ShowSelection();
   }
   return CQelBaseDialog::OnNotify(wParam, lParam, result);
 }

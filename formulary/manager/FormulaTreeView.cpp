@@ -8,6 +8,7 @@
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaEditView.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/InputPassDlg.h"
 #include "formulary/manager/ManagerLists.h"
@@ -39,6 +40,18 @@ HIMAGELIST FormulaStateImages() {
 HIMAGELIST FormulaTabImages() {
   static HIMAGELIST own = LoadLibraryStrip(kTabIconsBitmap, 0x0000FF);
   return own;
+}
+
+HCURSOR FormulaDragOutCursor() {
+  static HCURSOR cursor = [] {
+    // the library's own resources, else those of the program it is linked into
+    HINSTANCE own = FormularyModule() ? FormularyModule() : ::GetModuleHandle(nullptr);
+    HCURSOR loaded = ::LoadCursor(own, MAKEINTRESOURCE(kTreeDragOutCursor));
+    if (!loaded && FormularyModule())
+      loaded = ::LoadCursor(::GetModuleHandle(nullptr), MAKEINTRESOURCE(kTreeDragOutCursor));
+    return loaded;
+  }();
+  return cursor;
 }
 
 BOOL CFormulaTreeView::CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -403,13 +416,109 @@ void CFormulaTreeView::OnLButtonDblClk(WPARAM wParam, LPARAM lParam) {
     }
     if (Library().hostWindow) ::SetFocus(Library().hostWindow);
   } else if (item && (m_nMode == kTreeModeFunctions || m_nMode == kTreeModeFormulas || m_nMode == kTreeModeTicks)) {
+    // the control's double click has run the default action already
     SelectItem(item);
-    if (m_nMode == kTreeModeTicks && !NodeOfItem(item) && GetParent()) GetParent()->SendMessage(kMsgInsertText, 0, 0);
   }
 }
 
 void CFormulaTreeView::PerformDefaultAction() {
-  if (m_nMode == kTreeModeKind) OnModifyFormula();
+  if (m_nMode == kTreeModeKind) {
+    OnModifyFormula();
+    return;
+  }
+  HTREEITEM item = GetSelectedItem();
+  CWnd* parent = GetParent();
+  if (!item || !parent || !parent->GetSafeHwnd()) return;
+  const TreeNodeRecord* node = NodeOfItem(item);
+  if (m_nMode == kTreeModeFunctions) {
+    CString label = GetItemText(item);
+    if (!label.IsEmpty()) parent->SendMessage(kMsgInsertText, kTreePickFunctionLabel, reinterpret_cast<LPARAM>(&label));
+  } else if (m_nMode == kTreeModeFormulas) {
+    if (node && FormulaOfNode(*node))
+      parent->SendMessage(kMsgInsertText, kTreePickFormulaValue, reinterpret_cast<LPARAM>(node->value));
+  } else if (m_nMode == kTreeModeTicks) {
+    if (!node) parent->SendMessage(kMsgInsertText, 0, 0);
+  }
+}
+
+// ---- the check boxes
+
+int CFormulaTreeView::GetCheck(HTREEITEM item) const {
+  const int node = NodeIndex(item);
+  if (!m_pTicks || node < 0) return 0;
+  const int tick = m_pTicks->GetTick(node);
+  return tick == TICK_ALL ? 1 : tick == TICK_PART ? 2 : 0;
+}
+
+bool CFormulaTreeView::ToggleCheck(HTREEITEM item) {
+  const int node = NodeIndex(item);
+  if (!m_pTicks || node < 0 || &m_pTicks->tree != m_pTree) return false;
+  const bool ticking = m_pTicks->GetTick(node) != TICK_ALL;
+  CExpression* formula = FormulaOfNode(m_pTree->Nodes()[(size_t)node]);
+  if (ticking && formula && !AskFormulaPassword(this, formula)) return false;
+  // Ticking a branch asks for the password of each kept formula in it not
+  // ticked yet; one refused stays unticked.
+  std::vector<int> refused;
+  if (ticking && !formula)
+    for (int below : m_pTree->Subtree(node)) {
+      CExpression* kept = FormulaOfNode(m_pTree->Nodes()[(size_t)below]);
+      if (kept && m_pTicks->GetTick(below) != TICK_ALL && !AskFormulaPassword(this, kept)) refused.push_back(below);
+    }
+  m_pTicks->Toggle(node);
+  for (int below : refused) m_pTicks->Toggle(below);
+  ShowChecks();
+  return true;
+}
+
+void CFormulaTreeView::ShowChecks() {
+  if (!m_pTree) return;
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    if (!m_items[i]) continue;
+    const int tick = m_pTicks ? m_pTicks->GetTick((int)i) : TICK_NONE;
+    const UINT image = tick == TICK_ALL ? 2 : tick == TICK_PART ? 3 : 1;
+    SetItemState(m_items[i], INDEXTOSTATEIMAGEMASK(image), TVIS_STATEIMAGEMASK);
+  }
+}
+
+// ---- drags of other windows over the tree
+
+namespace {
+DROPEFFECT DropEffectOfKeys(DWORD keys) { return (keys & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY; }
+}  // namespace
+
+DROPEFFECT CTreeDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD keys, CPoint) { return DropEffectOfKeys(keys); }
+
+DROPEFFECT CTreeDropTarget::OnDragOver(CWnd* wnd, COleDataObject*, DWORD keys, CPoint point) {
+  auto* tree = dynamic_cast<CTreeCtrl*>(wnd);
+  if (!tree || !tree->GetSafeHwnd()) return DropEffectOfKeys(keys);
+  if (HTREEITEM item = tree->HitTest(point)) {
+    tree->Expand(item, TVE_EXPAND);
+    tree->SelectDropTarget(item);
+  }
+  CRect client;
+  tree->GetClientRect(&client);
+  if (point.y >= client.bottom - kScrollMargin) tree->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  else if (point.y < client.top + kScrollMargin) tree->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+  if (point.x < client.left + kScrollMargin) tree->SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+  else if (point.x >= client.right - kScrollMargin) tree->SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  return DropEffectOfKeys(keys);
+}
+
+BOOL CTreeDropTarget::OnDrop(CWnd* wnd, COleDataObject*, DROPEFFECT, CPoint) {
+  // Such a drag carries no item of a tree: nothing is done, and the source
+  // learns so.
+  OnDragLeave(wnd);
+  return FALSE;
+}
+
+void CTreeDropTarget::OnDragLeave(CWnd* wnd) {
+  auto* tree = dynamic_cast<CTreeCtrl*>(wnd);
+  if (tree && tree->GetSafeHwnd()) tree->SelectDropTarget(nullptr);
+}
+
+void CFormulaTreeView::PreSubclassWindow() {
+  CTreeCtrl::PreSubclassWindow();
+  m_dropTarget.Register(this);
 }
 
 bool CFormulaTreeView::OnShiftCtrlDelete() {
@@ -499,6 +608,13 @@ LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
       }
       if (OnKeyDown((UINT)wParam, lParam)) return 0;
+      break;
+    case WM_KILLFOCUS:
+      if (m_nMode == kTreeModeFunctions || m_nMode == kTreeModeFormulas) ShowWindow(SW_HIDE);
+      break;
+    case WM_DESTROY:
+      if (m_hDragItem) EndDrag(false);
+      m_dropTarget.Revoke();
       break;
     case kMsgShowEditName:
       if (CEdit* edit = GetEditControl()) {
@@ -640,7 +756,13 @@ void CFormulaTreeView::OnEndLabelEdit(const NMTVDISPINFO& info) {
 
 void CFormulaTreeView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-  HTREEITEM item = HitTest(point);
+  UINT flags = 0;
+  HTREEITEM item = HitTest(point, &flags);
+  if ((m_nMode == kTreeModeTicks || m_pTicks) && item && (flags & TVHT_ONITEMSTATEICON)) {
+    // the press ticks, and neither selects nor reaches the control
+    ToggleCheck(item);
+    return;
+  }
   CTreeCtrl::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
   if (!GetSafeHwnd() || m_nMode == kTreeModeTicks || !item) return;
   // In the trees that move items a group stays, and the press must be on
@@ -656,7 +778,33 @@ void CFormulaTreeView::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   m_bDragStarted = false;
   GetWindowRect(&m_dragWindow);
   m_lastDrag = point;
+  if (within) {
+    // The picture ends where the label does; the press point stays under
+    // the pointer.
+    m_hDragImage = reinterpret_cast<HIMAGELIST>(SendMessage(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(item)));
+    int cx = 0, cy = 0;
+    if (m_hDragImage && ImageList_GetIconSize(m_hDragImage, &cx, &cy))
+      m_dragHotspot = CPoint(point.x - (label.right - cx), point.y - label.top);
+  }
   if (GetCapture() != this) SetCapture();
+}
+
+void CFormulaTreeView::ShowDragFeedback(const CPoint& screen) {
+  if (m_hDragImage) {
+    // Drawn over the tree's top-level window, in its window coordinates.
+    HWND lock = ::GetAncestor(m_hWnd, GA_ROOT);
+    CRect place;
+    ::GetWindowRect(lock, &place);
+    const CPoint at = screen - place.TopLeft();
+    if (!m_bDragStarted) {
+      ImageList_BeginDrag(m_hDragImage, 0, m_dragHotspot.x, m_dragHotspot.y);
+      ImageList_DragEnter(lock, at.x, at.y);
+    } else {
+      ImageList_DragMove(at.x, at.y);
+    }
+  }
+  HCURSOR outside = m_dragWindow.PtInRect(screen) ? nullptr : FormulaDragOutCursor();
+  ::SetCursor(outside ? outside : ::LoadCursor(nullptr, IDC_ARROW));
 }
 
 void CFormulaTreeView::OnDragMove(WPARAM wParam) {
@@ -666,14 +814,21 @@ void CFormulaTreeView::OnDragMove(WPARAM wParam) {
   CPoint client = at;
   ScreenToClient(&client);
   if (!m_bDragStarted && m_dragLabel.PtInRect(client)) return;
+  ShowDragFeedback(at);
   m_bDragStarted = true;
   if (m_nMode != kTreeModeKind && m_nMode != kTreeModeHost) return;
   HTREEITEM target = HitTest(client);
   const TreeNodeRecord* over = NodeOfItem(target);
+  // The picture goes while the tree repaints, and comes back over it.
+  if (m_hDragImage) ImageList_DragShowNolock(FALSE);
   SelectDropTarget(over && over->type == TREE_NODE_GROUP ? target : nullptr);
   HTREEITEM next = target ? GetNextVisibleItem(target) : nullptr;
   if (HTREEITEM shown = client.y > m_lastDrag.y && next ? next : GetFirstVisibleItem()) EnsureVisible(shown);
   m_lastDrag = client;
+  if (m_hDragImage) {
+    UpdateWindow();
+    ImageList_DragShowNolock(TRUE);
+  }
 }
 
 void CFormulaTreeView::EndDrag(bool drop) {
@@ -681,6 +836,15 @@ void CFormulaTreeView::EndDrag(bool drop) {
   const bool started = m_bDragStarted;
   m_hDragItem = nullptr;
   m_bDragStarted = false;
+  if (m_hDragImage) {
+    if (started) {
+      ImageList_DragLeave(::GetAncestor(m_hWnd, GA_ROOT));
+      ImageList_EndDrag();
+    }
+    ImageList_Destroy(m_hDragImage);
+    m_hDragImage = nullptr;
+  }
+  if (started) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   if (GetCapture() == this) ReleaseCapture();
   SelectDropTarget(nullptr);
   if (!drop || !started || !item) return;

@@ -24,13 +24,25 @@
 // 1128 and wParam 0 the formula it may act on (a formula under an editable
 // kind root), or 0. The check-box tree (mode 6) tells its parent with 1127
 // and wParam 0 the selected item's node record, after the password of a
-// kept formula (refused: the old item is selected again), and 1127 (0, 0)
-// on a double click on an item without a record.
+// kept formula (refused: the old item is selected again). In a tree lent a
+// tick tree (the import and export dialog's, whatever its mode) and in mode
+// 6, a press on an item's check box ticks or unticks its branch (with the
+// password of a kept formula before it is ticked) and selects nothing.
 //
-// Not here yet: the parent messages of the editor's pop-up trees (1127 with
-// 4 and 5), the check-box click of mode 6, the drag image and the
-// drop-outside cursor, and the OLE drop target.
+// The default action (a double click, Enter) tells the parent what was
+// picked with 1127: the editor's tree of functions (mode 4) the item's
+// label (wParam 4), its tree of formulas (mode 5) the formula's value
+// (wParam 5), the check-box tree (0, 0) for an item without a record. The
+// editor's trees hide themselves when they lose the focus.
+//
+// An item dragged in a kind or host tree shows its picture under the
+// pointer; out of the tree's window the pointer is the carry-out cursor.
+// Every tree takes drags of other windows over it (shift: move, else
+// copy), opening and marking the item under the pointer and scrolling near
+// its edges; such a drop names no item of a tree, so it changes nothing and
+// is refused.
 #include <afxcmn.h>
+#include <afxole.h>
 
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/manager/FormularyResource.h"
@@ -47,6 +59,27 @@ HIMAGELIST FormulaStateImages();
 HIMAGELIST FormulaTabImages();
 constexpr UINT kTreeStatesBitmap = 311;
 constexpr UINT kTabIconsBitmap = 264;
+
+// The cursor of an item carried out of a tree's window.
+constexpr UINT kTreeDragOutCursor = 28548;
+HCURSOR FormulaDragOutCursor();
+
+class CFormulaTickTree;
+
+// What the default action of the editor's trees tells their parent (1127).
+constexpr WPARAM kTreePickFunctionLabel = 4;
+constexpr WPARAM kTreePickFormulaValue = 5;
+
+// The drop target of a formula tree: drags of other windows over the tree.
+class CTreeDropTarget : public COleDropTarget {
+ public:
+  DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject* data, DWORD keys, CPoint point) override;
+  DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject* data, DWORD keys, CPoint point) override;
+  BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+  void OnDragLeave(CWnd* wnd) override;
+  // Pixels from an edge of the client area within which a drag scrolls.
+  static constexpr int kScrollMargin = 10;
+};
 
 // How a tree behaves, set by its creator.
 enum FormulaTreeMode : int {
@@ -121,8 +154,22 @@ class CFormulaTreeView : public CTreeCtrl {
   // whether it stands under an editable kind root; other modes: none).
   std::vector<UINT> MenuEntries(HTREEITEM item) const;
   // What a double click (and Enter, outside mode 3) does to the selected
-  // item: in mode 2 the 修改公式 command.
+  // item: in mode 2 the 修改公式 command; in modes 4, 5 and 6 the parent's
+  // 1127 (see above).
   void PerformDefaultAction();
+
+  // ---- the check boxes of mode 6, kept by the tick tree the creator lends
+  // (the tree shows its ticks: state image 1 unticked, 2 ticked, 3 partly).
+  void SetTicks(CFormulaTickTree* ticks) { m_pTicks = ticks; }
+  // 0 unticked, 1 ticked, 2 partly ticked (0 without a tick tree).
+  int GetCheck(HTREEITEM item) const;
+  // Ticks the item's branch, or unticks it when it is ticked; a kept
+  // formula asks its password before it is ticked. False when nothing
+  // changed.
+  bool ToggleCheck(HTREEITEM item);
+  // Shows the ticks of every item.
+  void ShowChecks();
+  COleDropTarget* GetDropTarget() { return &m_dropTarget; }
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -130,6 +177,8 @@ class CFormulaTreeView : public CTreeCtrl {
   // While dragging, the keys are the drag's (before any dialog sees Esc).
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // Registers the drop target.
+  void PreSubclassWindow() override;
 
  private:
   // Label editing: roots are never edited, groups are, formulas in a kind
@@ -183,16 +232,23 @@ class CFormulaTreeView : public CTreeCtrl {
   int m_nMode = 0;
   CWnd* m_pOwner = nullptr;
   bool m_bReselecting = false;
-  // The drag: the item pressed, its label's place, whether the pointer has
-  // left the label yet, the window's place and the last point.
   struct FreedValue {
     const CValue* value;
     const CExpression* formula;
   };
   std::vector<FreedValue> m_freed;
+  CFormulaTickTree* m_pTicks = nullptr;
+  CTreeDropTarget m_dropTarget;
+  // The drag: the item pressed, its label's place, whether the pointer has
+  // left the label yet, the window's place and the last point; the item's
+  // picture (kind and host trees) with the press point in it.
   HTREEITEM m_hDragItem = nullptr;
   CRect m_dragLabel;
   bool m_bDragStarted = false;
   CRect m_dragWindow;
   CPoint m_lastDrag;
+  HIMAGELIST m_hDragImage = nullptr;
+  CPoint m_dragHotspot;
+  // Shows the drag's picture and cursor at the screen point.
+  void ShowDragFeedback(const CPoint& screen);
 };

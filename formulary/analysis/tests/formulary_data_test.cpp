@@ -122,6 +122,43 @@ void* CountingFree(void* block, int) {
   return nullptr;
 }
 
+TEST(StatementTable, RecordsCountAndWhetherTheTableServesAnInstrument) {
+  FinanceStatementTable table;
+  EXPECT_FALSE(table.HasData());
+  EXPECT_EQ(0, table.GetCount());
+  EXPECT_EQ(nullptr, table.GetRecord(0));
+  EXPECT_TRUE(table.IsUnusable("")) << "nothing loaded";
+
+  // two whole records of 000001 and a tail shorter than a record
+  StatementBlock& block = table.Statements();
+  block.Resize(2 * kStatementSize + 100);
+  for (int i = 0; i < 2; ++i) {
+    BYTE* record = block.m_pData + size_t(i) * kStatementSize;
+    memcpy(record, "000001", 6);
+    const int date = 19710101 + i * 10000;
+    memcpy(record + 6, &date, sizeof date);
+  }
+  EXPECT_TRUE(table.HasData());
+  EXPECT_EQ(2, table.GetCount());
+  EXPECT_EQ(block.m_pData, table.GetRecord(0));
+  EXPECT_EQ(block.m_pData + kStatementSize, table.GetRecord(1));
+  for (int outside : {-1, 2, 3, 1 << 30})
+    EXPECT_EQ(nullptr, table.GetRecord(outside)) << "record " << outside << " (the tail is no record)";
+
+  struct Case {
+    int firstDate;
+    const char* code;
+    bool unusable;
+  } cases[] = {
+      {19710101, "000001", false}, {19710101, "", false}, {19710101, nullptr, false},  {19710101, "600000", true},
+      {19700101, "000001", true},  {19700101, "", true},  {20240331, "000001", false}, {0, "000001", true},
+  };
+  for (const Case& c : cases) {
+    memcpy(block.m_pData + 6, &c.firstDate, sizeof c.firstDate);
+    EXPECT_EQ(c.unusable, table.IsUnusable(c.code)) << c.firstDate << " " << (c.code ? c.code : "(null)");
+  }
+}
+
 TEST(StatementTableKey, TheKeyMatchesItsParameterAndItsNameOnly) {
   FinanceStatementTable table;
   EXPECT_FALSE(table.IsKey(0, "")) << "no key yet";

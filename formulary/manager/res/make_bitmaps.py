@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the formula library's small image strips (16-pixel cells) as 24-bit
 bitmaps: the list images, the kind tab icons, the tree check states and the
-tree item icons. Run it from this folder to rebuild the .bmp files."""
+tree item icons; and the cursor of a formula dragged out of a tree. Run it
+from this folder to rebuild the .bmp and .cur files."""
 import struct
 
 CELL = 16
@@ -80,6 +81,47 @@ def box(s, cell, state):
         s.rect(cell, 5, 5, 10, 10, GREY, GREY)
 
 
+def drag_out_cursor(path):
+    """A 32-pixel monochrome cursor: the arrow (hotspot at its tip) with a
+    small formula page and a plus below it, the item being carried out."""
+    size = 32
+    # 0 transparent, 1 black, 2 white
+    px = [[0] * size for _ in range(size)]
+    for y in range(17):
+        for x in range(y // 2 + 1 if y < 12 else 0):
+            if y < 12:
+                px[y][x] = 2 if 0 < x < y // 2 and y < 11 else 1
+    for y in range(11):
+        px[y][0] = 1
+    for x in range(6):
+        px[11][x] = 1
+    for y in range(16, 29):
+        for x in range(10, 24):
+            edge = y in (16, 28) or x in (10, 23)
+            px[y][x] = 1 if edge else 2
+    for x in range(13, 21):
+        px[19][x] = px[22][x] = px[25][x] = 1
+    for y in range(19, 30):
+        px[y][27] = px[y][28] = 1
+    for x in range(24, 32):
+        px[24][x] = px[25][x] = 1
+    xor = bytearray()
+    mask = bytearray()
+    for y in reversed(range(size)):
+        row_x = row_m = 0
+        for x in range(size):
+            row_x = (row_x << 1) | (1 if px[y][x] == 2 else 0)
+            row_m = (row_m << 1) | (1 if px[y][x] == 0 else 0)
+        xor += struct.pack(">I", row_x)
+        mask += struct.pack(">I", row_m)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    palette = bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    image = info + palette + bytes(xor) + bytes(mask)
+    head = struct.pack("<HHH", 0, 2, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 0, 0, len(image), 22)
+    with open(path, "wb") as f:
+        f.write(head + image)
+
+
 def main():
     # Report list images: a line of a list, an error mark, a formula, a function.
     lists = Strip(4, 0x808000)
@@ -117,6 +159,8 @@ def main():
         else:
             chart(items, cell, c)
     items.save("tree_items.bmp")
+
+    drag_out_cursor("drag_out.cur")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/FormulaEditDlg.h"
 #include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
@@ -694,6 +695,23 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
   EXPECT_TRUE(Shows("技术指标/KD"));
 }
 
+TEST_F(TreeCommands, CopiesOfTheKindTreesLeaveTheRecycleBinOut) {
+  FillRecycleBin();
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  CFormulaKindTree all("", 0);
+  manager->CopyTreesInto(all, 0x10000);
+  std::vector<std::string> paths;
+  for (const TreeNodeRecord& node : all.Nodes()) {
+    std::string path = node.text.GetString();
+    for (int up = node.parent; up >= 0; up = all.Nodes()[(size_t)up].parent)
+      path = std::string(all.Nodes()[(size_t)up].text.GetString()) + "/" + path;
+    paths.push_back(path);
+  }
+  EXPECT_EQ((std::vector<std::string>{"技术指标", "技术指标/KDJ", "技术指标/G1", "技术指标/G1/MA", "交易系统",
+                                      "条件选股", "五彩Ｋ线"}),
+            paths);
+}
+
 TEST_F(TreeCommands, AFormulaDraggedOntoAGroupMovesThereAndOutOfTheTreeGoesToTheHost) {
   FillRecycleBin();
   ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
@@ -746,6 +764,342 @@ TEST_F(TreeCommands, AFormulaDraggedOntoAGroupMovesThereAndOutOfTheTreeGoesToThe
   EXPECT_EQ(0x1006u, host.drags[1].first);
   EXPECT_EQ(before, Paths());
   Library().hostWindow = nullptr;
+}
+
+TEST_F(TreeCommands, ADraggedItemShowsItsPictureUnderThePointerAndTheCarryOutCursorOutsideTheTree) {
+  ASSERT_NE(nullptr, FormulaDragOutCursor()) << "the library carries the cursor";
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  pt::Pump();
+  RECT client{};
+  view->GetClientRect(&client);
+  pt::Click(view->GetSafeHwnd(), client.right - 2, client.bottom - 2);
+  const std::vector<std::string> before = Paths();
+  POINT from = LabelPoint("技术指标/KDJ");
+  RECT label{};
+  view->GetItemRect(view->GetSelectedItem(), &label, TRUE);
+  view->SelectItem(nullptr);
+  RECT find{};
+  GetWindowRect(manager->GetDlgItem(IDC_MAN_FIND)->GetSafeHwnd(), &find);
+  const POINT outside{(find.left + find.right) / 2, (find.top + find.bottom) / 2};
+  POINT pos{}, hot{};
+
+  pt::MouseDown(from.x, from.y);
+  pt::Pump();
+  EXPECT_EQ(nullptr, ImageList_GetDragImage(&pos, &hot)) << "no picture before the pointer leaves the label";
+  const POINT inside{from.x, from.y + 20};
+  pt::MouseMove(inside.x, inside.y);
+  pt::Pump();
+  HIMAGELIST picture = ImageList_GetDragImage(&pos, &hot);
+  ASSERT_NE(nullptr, picture);
+  // over the manager's window, in its window coordinates
+  RECT frame{};
+  manager->GetWindowRect(&frame);
+  EXPECT_EQ(inside.x - frame.left, pos.x);
+  EXPECT_EQ(inside.y - frame.top, pos.y);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(picture, &cx, &cy));
+  EXPECT_EQ(label.bottom - label.top, cy);
+  EXPECT_GT(cx, label.right - label.left) << "the icon and the label";
+  EXPECT_EQ((label.top + label.bottom) / 2 - label.top, hot.y) << "the press point stays under the pointer";
+  // the picture's icon stands over the tree until the drag ends
+  const POINT shownAt{pos.x - hot.x, pos.y - hot.y};
+  auto iconPixels = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        pixels.push_back(pt::WindowPixel(manager->GetSafeHwnd(), shownAt.x + x, shownAt.y + y));
+    return pixels;
+  };
+  const std::vector<COLORREF> during = iconPixels();
+  EXPECT_NE(FormulaDragOutCursor(), GetCursor());
+
+  pt::MouseMove(outside.x, outside.y);
+  pt::Pump();
+  ASSERT_NE(nullptr, ImageList_GetDragImage(&pos, &hot));
+  EXPECT_EQ(outside.x - frame.left, pos.x);
+  EXPECT_EQ(outside.y - frame.top, pos.y);
+  EXPECT_EQ(FormulaDragOutCursor(), GetCursor());
+  pt::MouseMove(inside.x, inside.y);
+  pt::Pump();
+  EXPECT_NE(FormulaDragOutCursor(), GetCursor()) << "back over the tree";
+
+  pt::Key(VK_ESCAPE);
+  pt::Pump();
+  EXPECT_EQ(nullptr, ImageList_GetDragImage(&pos, &hot)) << "the drag's end takes the picture away";
+  EXPECT_NE(during, iconPixels()) << "the picture was drawn, and is gone";
+  EXPECT_NE(FormulaDragOutCursor(), GetCursor());
+  pt::MouseUp(inside.x, inside.y);
+  pt::Pump();
+  EXPECT_EQ(before, Paths());
+}
+
+// The parent of a free-standing tree: what it was told with 1127, the label
+// of a mode-4 pick read at once.
+class PickParent : public CWnd {
+ public:
+  struct Told {
+    WPARAM wParam;
+    LPARAM lParam;
+    std::string label;
+  };
+  std::vector<Told> told;
+  PickParent() {
+    CreateEx(0, AfxRegisterWndClass(0), "picks", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr);
+  }
+  ~PickParent() override { DestroyWindow(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMsgInsertText) {
+      std::string label =
+          wParam == kTreePickFunctionLabel && lParam ? reinterpret_cast<const CString*>(lParam)->GetString() : "";
+      told.push_back({wParam, lParam, label});
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(TreeCommands, TheEditorsTreesTellTheirParentTheLabelOrTheFormulaPicked) {
+  PickParent parent;
+  CFormulaTreeView picks;
+  ASSERT_TRUE(picks.CreateView(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 300), &parent, 1002));
+  picks.ShowTree(tree);
+  auto itemOf = [&](const char* name) {
+    if (!*name) return picks.GetRootItem();
+    for (HTREEITEM at = picks.GetChildItem(picks.GetRootItem()); at; at = picks.GetNextSiblingItem(at))
+      if (picks.GetItemText(at).Find(name) == 0) return at;
+    return (HTREEITEM) nullptr;
+  };
+  const std::string maLabel = picks.GetItemText(itemOf("MA")).GetString();
+  struct Case {
+    int mode;
+    const char* item;  // "" the kind root
+    bool told;
+    WPARAM wParam;
+    LPARAM lParam;  // 1 for the label
+    std::string label;
+  } cases[] = {
+      {kTreeModeFunctions, "MA", true, kTreePickFunctionLabel, 1, maLabel},
+      {kTreeModeFunctions, "", true, kTreePickFunctionLabel, 1, "技术指标"},
+      {kTreeModeFormulas, "MA", true, kTreePickFormulaValue, reinterpret_cast<LPARAM>(ma), ""},
+      {kTreeModeFormulas, "", false, 0, 0, ""},
+      {kTreeModeTicks, "MA", false, 0, 0, ""},
+      {kTreeModeKinds, "MA", false, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " item '" << c.item << "'");
+    picks.SetMode(c.mode);
+    ASSERT_NE(nullptr, itemOf(c.item));
+    picks.SelectItem(itemOf(c.item));
+    parent.told.clear();
+    picks.SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_EQ(c.told ? 1u : 0u, parent.told.size());
+    if (!c.told) continue;
+    EXPECT_EQ(c.wParam, parent.told[0].wParam);
+    if (c.lParam == 1) EXPECT_EQ(c.label, parent.told[0].label);
+    else EXPECT_EQ(c.lParam, parent.told[0].lParam);
+  }
+
+  // A double click picks once; the pick trees hide when the focus goes.
+  picks.SetMode(kTreeModeFormulas);
+  RECT rect{};
+  picks.GetItemRect(itemOf("MA"), &rect, TRUE);
+  parent.told.clear();
+  pt::DoubleClick(picks.GetSafeHwnd(), (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  pt::Pump();
+  ASSERT_EQ(1u, parent.told.size());
+  EXPECT_EQ(reinterpret_cast<LPARAM>(ma), parent.told[0].lParam);
+  for (int mode : {kTreeModeFunctions, kTreeModeFormulas, kTreeModeTicks}) {
+    picks.SetMode(mode);
+    picks.ShowWindow(SW_SHOW);
+    picks.SetFocus();
+    parent.SetFocus();
+    EXPECT_EQ(mode != kTreeModeTicks, !picks.IsWindowVisible()) << "mode " << mode;
+  }
+  picks.DestroyWindow();
+}
+
+TEST_F(TreeCommands, APressOnACheckBoxTicksTheBranchAndSelectsNothing) {
+  AddFormula("PW", "abc");
+  manager->LoadKindTrees();
+  TicksParent parent;
+  parent.ShowWindow(SW_SHOW);
+  CFormulaTickTree ticks;
+  manager->CopyTreesInto(ticks.tree, 0x10000);
+  ticks.Reset();
+  CFormulaTreeView view6;
+  ASSERT_TRUE(view6.CreateView(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 300, 300), &parent, 1003));
+  ASSERT_NE(nullptr, FormulaStateImages());
+  view6.SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, (LPARAM)FormulaStateImages());
+  view6.SetMode(kTreeModeTicks);
+  view6.ShowTree(&ticks.tree);
+  view6.SetTicks(&ticks);
+  view6.ShowChecks();
+  HTREEITEM root = view6.GetRootItem();
+  auto itemOf = [&](const char* name) {
+    for (HTREEITEM at = view6.GetChildItem(root); at; at = view6.GetNextSiblingItem(at))
+      if (view6.GetItemText(at).Find(name) == 0) return at;
+    return (HTREEITEM) nullptr;
+  };
+  ASSERT_NE(nullptr, itemOf("MA"));
+  ASSERT_NE(nullptr, itemOf("PW"));
+  std::string password;
+  int asks = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+    ++asks;
+    if (!password.empty()) SetDlgItemText(modal, IDC_ENTRY, password.c_str());
+    PostMessage(modal, WM_COMMAND, password.empty() ? IDCANCEL : IDOK, 0);
+  });
+  // A press on the check box, or (box false) on the item's icon.
+  auto press = [&](HTREEITEM item, bool box) {
+    RECT label{};
+    view6.GetItemRect(item, &label, TRUE);
+    POINT at{box ? label.left - 27 : label.left - 8, (label.top + label.bottom) / 2};
+    UINT flags = 0;
+    view6.HitTest(at, &flags);
+    EXPECT_NE(0u, flags & (box ? TVHT_ONITEMSTATEICON : TVHT_ONITEMICON)) << "the layout of an item";
+    // a click below the items first, so that the press is no double click
+    pt::Click(view6.GetSafeHwnd(), 290, 290);
+    pt::Click(view6.GetSafeHwnd(), at.x, at.y);
+    pt::Pump();
+  };
+  auto shown = [&](HTREEITEM item) { return (int)(view6.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12); };
+  struct Step {
+    const char* item;  // "" the root
+    bool box;
+    std::string password;
+    int ma, pw, root;  // ticks after the press: 0 none, 1 all, 2 part
+    int asks;
+  } steps[] = {
+      // the root's tick asks for the kept formula of its branch: refused, it
+      // stays unticked
+      {"MA", true, "", 1, 0, 2, 0},  {"PW", true, "", 1, 0, 2, 1}, {"PW", true, "abc", 1, 1, 2, 2},
+      {"", true, "", 1, 1, 1, 2},    {"", true, "", 0, 0, 0, 2},   {"", true, "", 1, 0, 2, 3},
+      {"", true, "abc", 1, 1, 1, 4}, {"PW", true, "", 1, 0, 2, 4}, {"MA", false, "", 1, 0, 2, 4},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "press on '" << s.item << "' " << (s.box ? "box" : "icon"));
+    password = s.password;
+    const size_t told = parent.told.size();
+    HTREEITEM selected = view6.GetSelectedItem();
+    press(*s.item ? itemOf(s.item) : root, s.box);
+    EXPECT_EQ(s.ma, view6.GetCheck(itemOf("MA")));
+    EXPECT_EQ(s.pw, view6.GetCheck(itemOf("PW")));
+    EXPECT_EQ(s.root, view6.GetCheck(root));
+    EXPECT_EQ(s.asks, asks);
+    const int images[] = {1, 2, 3};
+    EXPECT_EQ(images[s.root], shown(root)) << "the root shows its tick";
+    if (s.box) {
+      EXPECT_EQ(selected, view6.GetSelectedItem()) << "a tick selects nothing";
+      EXPECT_EQ(told, parent.told.size());
+    } else {
+      EXPECT_EQ(itemOf(s.item), view6.GetSelectedItem());
+    }
+  }
+  pt::SetModalHandler({});
+  view6.DestroyWindow();
+}
+
+// A window that starts a drag of a text when pressed.
+class TextSource : public CWnd {
+ public:
+  DROPEFFECT result = 12345;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_LBUTTONDOWN) return CWnd::WindowProc(message, wParam, lParam);
+    COleDataSource data;
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 8);
+    memcpy(GlobalLock(text), "MA(C,5)", 8);
+    GlobalUnlock(text);
+    data.CacheGlobalData(CF_TEXT, text);
+    result = data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    return 0;
+  }
+};
+
+TEST_F(TreeCommands, DragsOfOtherWindowsOpenAndMarkTheItemUnderThePointerAndDropNothing) {
+  ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));
+  manager->RefreshTreeViews();
+  manager->ShowWindow(SW_SHOW);
+  manager->ShowTree(0);
+  pt::Pump();
+  HWND found = nullptr;
+  ASSERT_EQ(view->GetDropTarget(), COleDropTarget::FindTarget(view->GetSafeHwnd(), &found));
+  EXPECT_EQ(view->GetSafeHwnd(), found);
+  COleDropTarget* target = view->GetDropTarget();
+  COleDataObject data;
+  for (DWORD keys : {DWORD(0), DWORD(MK_CONTROL), DWORD(MK_SHIFT), DWORD(MK_SHIFT | MK_CONTROL)}) {
+    const DROPEFFECT wanted = (keys & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    EXPECT_EQ(wanted, target->OnDragEnter(view, &data, keys, CPoint(1, 1))) << keys;
+    EXPECT_EQ(wanted, target->OnDragOver(view, &data, keys, CPoint(200, 200))) << keys;
+  }
+
+  // Over a collapsed group: it opens and is marked; leaving clears the mark.
+  Select("技术指标/G1");
+  HTREEITEM group = view->GetSelectedItem();
+  view->Expand(group, TVE_COLLAPSE);
+  RECT rect{};
+  view->GetItemRect(group, &rect, TRUE);
+  const CPoint over((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  target->OnDragOver(view, &data, 0, over);
+  EXPECT_EQ(group, view->GetDropHilightItem());
+  EXPECT_TRUE(view->GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
+  target->OnDragLeave(view);
+  EXPECT_EQ(nullptr, view->GetDropHilightItem());
+
+  // Near the bottom edge the tree scrolls down a line, near the top back up.
+  view->ExpandBranch(nullptr, TVE_EXPAND);
+  CRect client;
+  view->GetClientRect(&client);
+  view->MoveWindow(0, 0, client.Width(), 3 * (rect.bottom - rect.top));
+  view->GetClientRect(&client);
+  view->SelectSetFirstVisible(view->GetRootItem());
+  target->OnDragOver(view, &data, 0, CPoint(client.Width() / 2, client.bottom - 3));
+  EXPECT_EQ(view->GetNextVisibleItem(view->GetRootItem()), view->GetFirstVisibleItem());
+  target->OnDragOver(view, &data, 0, CPoint(client.Width() / 2, client.top + 3));
+  EXPECT_EQ(view->GetRootItem(), view->GetFirstVisibleItem());
+  target->OnDragLeave(view);
+  manager->ShowTree(0);
+  pt::Pump();
+
+  // A real drag of text from another window onto the group: it opens on
+  // the way, and the drop does nothing.
+  const std::vector<std::string> before = Paths();
+  view->Expand(group, TVE_COLLAPSE);
+  view->GetItemRect(group, &rect, TRUE);
+  POINT onto{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  view->ClientToScreen(&onto);
+  CRect managerRect;
+  manager->GetWindowRect(&managerRect);
+  TextSource source;
+  ASSERT_TRUE(source.CreateEx(0, AfxRegisterWndClass(0), "source", WS_POPUP | WS_VISIBLE, managerRect.right + 20,
+                              managerRect.top, 100, 100, nullptr, nullptr));
+  pt::Pump();
+  static POINT s_onto;
+  static bool s_done;
+  s_onto = onto;
+  s_done = false;
+  pt::SetModalHandler([](HWND) {
+    if (s_done) return;
+    s_done = true;
+    pt::MouseMove(s_onto.x + 200, s_onto.y);
+    pt::MouseMove(s_onto.x, s_onto.y);
+    pt::MouseMove(s_onto.x + 1, s_onto.y);
+    pt::MouseUp(s_onto.x + 1, s_onto.y);
+  });
+  pt::MouseDown(managerRect.right + 40, managerRect.top + 40);
+  pt::Pump();
+  pt::SetModalHandler({});
+  const DROPEFFECT result = source.result;
+  source.DestroyWindow();
+  EXPECT_EQ((DROPEFFECT)DROPEFFECT_NONE, result) << "the drop is refused";
+  EXPECT_TRUE(view->GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED) << "the group opened on the way";
+  EXPECT_EQ(nullptr, view->GetDropHilightItem());
+  EXPECT_EQ(before, Paths());
 }
 
 }  // namespace

@@ -1415,6 +1415,44 @@ LRESULT onGetItemRect(HWND h, Tree* t, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+// The picture of an item for a drag: its icon and its label on the tree's
+// background, which is the mask; the image ends where the label does. The
+// caller destroys the list.
+LRESULT onCreateDragImage(HWND h, Tree* t, LPARAM lp) {
+  Item* it = valid(t, lp);
+  if (!it) return 0;
+  const Parts p = parts(h, t, it);
+  const int ih = itemHeight(h, t), w = p.right - p.icon;
+  if (w <= 0 || ih <= 0) return 0;
+  HDC wdc = GetDC(h);
+  HDC dc = CreateCompatibleDC(wdc);
+  HBITMAP bmp = CreateCompatibleBitmap(wdc, w, ih);
+  ReleaseDC(h, wdc);
+  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  const COLORREF back = bkColor(t);
+  RECT all{0, 0, w, ih};
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  if (t->il) drawImage(t->il, dispImage(h, it, false), dc, 0, (ih - imageSize(t->il).cy) / 2, ILD_TRANSPARENT);
+  HGDIOBJ oldFont = SelectObject(dc, itemFont(t, it));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, fgColor(t));
+  const std::string text = dispText(h, it);
+  RECT tr{p.label - p.icon + 2, 0, w - 2, ih};
+  DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBmp);
+  DeleteDC(dc);
+  HIMAGELIST list = ImageList_Create(w, ih, ILC_COLOR24 | ILC_MASK, 1, 1);
+  if (list && ImageList_AddMasked(list, bmp, back) < 0) {
+    ImageList_Destroy(list);
+    list = nullptr;
+  }
+  DeleteObject(bmp);
+  return (LRESULT)list;
+}
+
 LRESULT onSetIndent(HWND h, Tree* t, WPARAM wp) {
   t->indent = std::max<int>(5, (int)wp);
   relayout(h, t);
@@ -1656,7 +1694,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TVM_HITTEST:
       return onHitTest(h, t, lp);
     case TVM_CREATEDRAGIMAGE:
-      return 0;
+      return onCreateDragImage(h, t, lp);
     case TVM_SORTCHILDREN:
       return onSortChildren(h, t, wp, lp);
     case TVM_SORTCHILDRENCB:

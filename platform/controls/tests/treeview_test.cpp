@@ -677,6 +677,48 @@ TEST_F(TreeTest, ImagesMoveTheLabelAndFollowTheSelection) {
   ImageList_Destroy(il);
 }
 
+TEST_F(TreeTest, TheDragPictureHoldsTheItemsIconAndLabel) {
+  fill(TVS_HASBUTTONS | TVS_LINESATROOT);
+  EXPECT_EQ(nullptr, (HIMAGELIST)SendMessage(tv, TVM_CREATEDRAGIMAGE, 0, 0));
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+  HBITMAP bm = solid(RGB(255, 0, 0), 16, 16);
+  ImageList_Add(il, bm, nullptr);
+  DeleteObject(bm);
+  TreeView_SetImageList(tv, il, TVSIL_NORMAL);
+  TVITEM v{};
+  v.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  v.hItem = a;
+  TreeView_SetItem(tv, &v);
+  RECT label;
+  ASSERT_TRUE(TreeView_GetItemRect(tv, a, &label, TRUE));
+  HIMAGELIST picture = (HIMAGELIST)SendMessage(tv, TVM_CREATEDRAGIMAGE, 0, (LPARAM)a);
+  ASSERT_NE(nullptr, picture);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(picture, &cx, &cy));
+  EXPECT_EQ(label.right - label.left + 16 + 3, cx) << "the icon, its gap and the label";
+  EXPECT_EQ(label.bottom - label.top, cy);
+  EXPECT_EQ(1, ImageList_GetImageCount(picture));
+  // drawn onto white: the icon's red at the left, the background masked out
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, cx, cy);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  RECT all{0, 0, cx, cy};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  ImageList_Draw(picture, 0, dc, 0, 0, ILD_TRANSPARENT);
+  EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 8, cy / 2));
+  EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, cx - 1, 0));
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+  ImageList_Destroy(picture);
+  TreeView_SetImageList(tv, nullptr, TVSIL_NORMAL);
+  ImageList_Destroy(il);
+}
+
 TEST_F(TreeTest, PictureOfATree) {
   tv = tree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES, 220, 180);
   HTREEITEM r1 = add(tv, TVI_ROOT, "沪深行情");
