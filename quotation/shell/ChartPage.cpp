@@ -323,10 +323,11 @@ void CChartPage::TracePaging() {
   if (CDlgToolBarBase* panel = FindDockBar(m_frame, BarKindRight))
     if (auto* view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId))) right = view->GetCurrentStock();
   StockUserInfo* page = KLineView()->GetCurrentStock();
-  printf("Quotation: paged to %s: the K-line pane %d bars, the trend pane %d points, the page view %s, the right "
-         "panel %s\n",
-         m_stock->GetCode().GetString(), static_cast<int>(kline->Working().size()), trend->m_nCount,
-         page ? page->GetCode().GetString() : "nothing", right ? right->GetCode().GetString() : "nothing");
+  printf(
+      "Quotation: paged to %s: the K-line pane %d bars, the trend pane %d points, the page view %s, the right "
+      "panel %s\n",
+      m_stock->GetCode().GetString(), static_cast<int>(kline->Working().size()), trend->m_nCount,
+      page ? page->GetCode().GetString() : "nothing", right ? right->GetCode().GetString() : "nothing");
   fflush(stdout);
   ReleaseDemonstrationEnd();
 }
