@@ -239,6 +239,7 @@ void CChartPage::TakeNotification(LPARAM lParam) {
   if (!m_kline && !m_trend) return;
   if (m_kline) m_kline->OnAnswerData(note, KLineView());
   if (m_trend) m_trend->OnAnswerData(note, TrendView());
+  FollowPanesInstrument();
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   Repaint();
   TraceDrawn();
@@ -250,6 +251,86 @@ void CChartPage::Repaint() {
     view->Invalidate(FALSE);
     view->UpdateWindow();
   }
+}
+
+namespace {
+bool SameInstrument(const StockUserInfo* a, const StockUserInfo* b) {
+  return a && b && memcmp(&a->codeInfo, &b->codeInfo, sizeof(CodeInfo)) == 0;
+}
+}  // namespace
+
+void CChartPage::FollowPanesInstrument() {
+  if (!m_stock || !m_kline || !m_trend) return;
+  StockUserInfo* kline = m_kline->GetStock();
+  StockUserInfo* trend = m_trend->GetStock();
+  // the pane that left the page's instrument leads, the other follows
+  StockUserInfo* moved = nullptr;
+  CCutBase* follower = nullptr;
+  CQVView* followerView = nullptr;
+  if (kline && !SameInstrument(kline, m_stock.get())) {
+    moved = kline;
+    follower = m_trend;
+    followerView = TrendView();
+  } else if (trend && !SameInstrument(trend, m_stock.get())) {
+    moved = trend;
+    follower = m_kline;
+    followerView = KLineView();
+  }
+  if (!moved) return;
+  m_stock->Copy(moved);
+  if (!SameInstrument(follower->GetStock(), m_stock.get())) {
+    if (auto* pane = dynamic_cast<CCutStockTrend*>(follower)) pane->ChangeStockTo(m_stock.get());
+    else if (auto* pane = dynamic_cast<CCutTechAnalysis*>(follower)) pane->ChangeStockTo(m_stock.get());
+    follower->RequestData();
+    if (followerView && ::IsWindow(followerView->GetSafeHwnd())) followerView->Invalidate(FALSE);
+  }
+  // the right panel shows the page view's instrument, now the new one
+  const PageViewServices& views = InstalledPageViews();
+  if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
+    if (CWnd* right = panel->GetDlgItem(RightViewId); right && ::IsWindow(right->GetSafeHwnd()))
+      views.rightViewNotify(right, FALSE, KLineView()->pageType, static_cast<uint16_t>(m_stock->codeInfo.type));
+  if (getenv("QUOTATION_TRACE"))
+    printf("Quotation: the chart page follows its %s pane to %s\n", moved == kline ? "K-line" : "trend",
+           m_stock->GetCode().GetString());
+}
+
+void CChartPage::DemonstratePaging() {
+  const char* key = getenv("QUOTATION_CHART_PAGING");
+  if (!key || m_pagingDemonstrated) return;
+  m_pagingDemonstrated = m_pagingAwaited = true;
+  // the end waits for the panes to show the instrument paged to
+  HoldDemonstrationEnd();
+  RunFromMessageLoop(&CChartPage::PressPagingKey);
+}
+
+void CChartPage::PressPagingKey() {
+  const UINT key = static_cast<UINT>(atoi(getenv("QUOTATION_CHART_PAGING")));
+  printf("Quotation: the key %u goes to the chart page's K-line view\n", key);
+  fflush(stdout);
+  KLineView()->SetFocus();
+  KLineView()->SendMessage(WM_KEYDOWN, key, 1);
+  KLineView()->SendMessage(WM_KEYUP, key, 1);
+}
+
+void CChartPage::TracePaging() {
+  if (!m_pagingAwaited || !m_stock) return;
+  auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  if (!trend || !kline || m_stock->GetCode() == CString(ChartInstrument)) return;
+  if (!SameInstrument(trend->GetStock(), m_stock.get()) || trend->m_nCount <= 0) return;
+  if (!SameInstrument(kline->GetStock(), m_stock.get()) || kline->Working().empty()) return;
+  m_pagingAwaited = false;
+  StockUserInfo* right = nullptr;
+  if (CDlgToolBarBase* panel = FindDockBar(m_frame, BarKindRight))
+    if (auto* view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId))) right = view->GetCurrentStock();
+  StockUserInfo* page = KLineView()->GetCurrentStock();
+  printf(
+      "Quotation: paged to %s: the K-line pane %d bars, the trend pane %d points, the page view %s, the right "
+      "panel %s\n",
+      m_stock->GetCode().GetString(), static_cast<int>(kline->Working().size()), trend->m_nCount,
+      page ? page->GetCode().GetString() : "nothing", right ? right->GetCode().GetString() : "nothing");
+  fflush(stdout);
+  ReleaseDemonstrationEnd();
 }
 
 void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std::string& name, int previousClose) {
@@ -528,7 +609,9 @@ void CChartPage::TraceDrawn() {
     DemonstrateKLineRange();
     DemonstrateGannViews();
     DemonstrateKLineFigureInput();
+    DemonstratePaging();
   }
+  TracePaging();
 
   // once the server's bars are there (a push may have started one before)
   auto fromServer = [](CCutTechAnalysis& pane) {

@@ -155,6 +155,16 @@ class CChartPage : public FramePageContent {
   // a click on the figure's close button (the figures before and after).
   void DemonstrateKLineFigureInput();
   void ClickKLineFigureInput();
+  // A pane paged to another instrument (Page Up or Down, the keyboard
+  // wizard's choice) takes the page with it: the other pane turns to it and
+  // asks for its data, and the right panel follows.
+  void FollowPanesInstrument();
+  // QUOTATION_CHART_PAGING names a key code (33 Page Up, 34 Page Down):
+  // once the day bars are drawn the key goes to the K-line view, and what
+  // both panes and the right panel then show is traced.
+  void DemonstratePaging();
+  void PressPagingKey();
+  void TracePaging();
   void ReleasePanes();
 
   CQVChildFrame* m_frame = nullptr;
@@ -181,6 +191,7 @@ class CChartPage : public FramePageContent {
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
   bool m_figureInputDemonstrated = false;
+  bool m_pagingDemonstrated = false, m_pagingAwaited = false;
   int m_klinePeriod = 0;  // the period demonstrated, 0 before
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before

@@ -947,6 +947,33 @@ TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   EXPECT_GE(trends, 3) << "the page's two and the wizard's" << log;
 }
 
+// Page Down and Page Up in the chart page's K-line view turn the whole page:
+// the K-line pane pages to the neighbouring instrument, the trend pane and
+// the right panel follow it and each shows the server's data of it.
+TEST_F(ProgramTest, PagingTheChartPagesKLineTurnsItsTrendAndRightPanelToTheSameInstrument) {
+  for (const char* key : {"34", "33"}) {
+    int status = 0;
+    const std::string out = Run(&status, {std::string("QUOTATION_CHART_PAGING=") + key});
+    EXPECT_EQ(0, status) << out;
+    const std::string followed = "Quotation: the chart page follows its K-line pane to ";
+    const size_t at = out.find(followed);
+    ASSERT_NE(std::string::npos, at) << key << out;
+    const std::string code = out.substr(at + followed.size(), out.find('\n', at) - at - followed.size());
+    EXPECT_NE("AUTD", code) << key;
+    const std::string paged = "Quotation: paged to " + code + ": the K-line pane ";
+    const size_t shown = out.find(paged);
+    ASSERT_NE(std::string::npos, shown) << key << out;
+    const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+    EXPECT_NE(std::string::npos, line.find("the page view " + code + ", the right panel " + code)) << line;
+    EXPECT_EQ(std::string::npos, line.find(" 0 points")) << line;
+    // the trend of the new instrument was asked for: the page's and its own
+    int trends = 0;
+    const std::string log = ReadFile(dir_.File("quotesrv.log"));
+    for (size_t p = log.find("REQ 0x0301"); p != std::string::npos; p = log.find("REQ 0x0301", p + 1)) ++trends;
+    EXPECT_GE(trends, 2) << log;
+  }
+}
+
 // The keyboard wizard as the user meets it: an instrument's code typed key
 // by key on a page opens the formula library's wizard with the first key,
 // the wizard's list follows the typing, Enter picks the instrument and the
