@@ -39,6 +39,12 @@ void ApplyStyle(CListCtlEx* list, int rowHeight, const ListKeys& k) {
   list->SetBkColor(colors.GetColor(k.bk));
   list->SetGridLineColor(colors.GetColor(k.splitter));
   list->SetScrollBarColors(colors.GetColor("ScrollBarSpin"), colors.GetColor("ScrollBarBk"));
+  // A list in the scheme's look scrolls by its drawn bars alone: the native
+  // ones go out of sight instead of showing greyed beside them.
+  if (!list->HasOwnScrollBars()) {
+    list->SetOwnScrollBars();
+    list->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   CListHeaderCtrl& header = list->GetListHeader();
   header.SetTextColor(colors.GetColor(k.headText));
   header.SetBkColor(colors.GetColor(k.headBk));

@@ -383,11 +383,15 @@ void CScrollListCtrl::InvalidateBars() {
 
 void CScrollListCtrl::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
   if (!(GetStyle() & WS_CLIPCHILDREN)) ModifyStyle(0, WS_CLIPCHILDREN);
-  if (calcValidRects && m_ownBars && params) {
-    params->rgrc[0].right += m_barWidth;
-    params->rgrc[0].bottom += m_barWidth;
-  }
   Default();
+  // The client area takes back exactly what the native bars took, so they
+  // lie outside it while the border stays and no row or column of the
+  // client lies beyond the window's edge.
+  if (calcValidRects && m_ownBars && params) {
+    const DWORD style = GetStyle();
+    if (style & WS_VSCROLL) params->rgrc[0].right += ::GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) params->rgrc[0].bottom += ::GetSystemMetrics(SM_CYHSCROLL);
+  }
 }
 
 BOOL CScrollListCtrl::OnEraseBkgnd(CDC*) {

@@ -113,6 +113,7 @@ class CScrollListCtrl : public CListControl {
   // From the next frame calculation on, the client area covers the native
   // scroll bars.
   void SetOwnScrollBars() { m_ownBars = true; }
+  bool HasOwnScrollBars() const { return m_ownBars; }
   CScrollBarEx& GetHorizontalBar() { return m_horizontalBar; }
   CScrollBarEx& GetVerticalBar() { return m_verticalBar; }
 

@@ -30,7 +30,9 @@
   FIELD(Text, otp_Oper_Flag)
 WIRE_RECORD(ReqOpenAccountService, REQ_OPEN_ACCOUNT_SERVICE_FIELDS);
 
-// The answer carries no oper_flag.
+// The answer carries no oper_flag. The risk evaluation's answer (service 2)
+// may add the questionnaire's total score and the name of the level
+// reached; a server that leaves them out leaves them empty.
 #define RSP_OPEN_ACCOUNT_SERVICE_FIELDS(FIELD) \
   FIELD(Text, cust_id)                         \
   FIELD(Text, cust_name)                       \
@@ -38,7 +40,9 @@ WIRE_RECORD(ReqOpenAccountService, REQ_OPEN_ACCOUNT_SERVICE_FIELDS);
   FIELD(Text, ecif_client_no)                  \
   FIELD(Text, branch_id)                       \
   FIELD(Text, open_fare)                       \
-  FIELD(Text, isAdv)
+  FIELD(Text, isAdv)                           \
+  FIELD(Text, risk_score)                      \
+  FIELD(Text, risk_level)
 WIRE_RESPONSE(RspOpenAccountService, RSP_OPEN_ACCOUNT_SERVICE_FIELDS);
 
 // oper_flag: 1 authenticate, 2 open the account.

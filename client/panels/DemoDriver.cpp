@@ -66,6 +66,10 @@ constexpr int kMaxStatementSteps = 120;
 // does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
 constexpr char kMenuCommands[] = "menu";
+// Every page of the main window's layout (CORVANE_DEMO_PAGES=1): each page
+// that a tab panel holds brought to its front, reported and pictured with
+// the main window ("<file>.page<kind>.png"). The delivery quotes are made
+// only when asked for, so they are left out.
 // The server's conditional orders (CORVANE_DEMO_SERVER_ORDERS=1): their
 // page brought to the front of its tab panel, the refresh pressed, the
 // rows awaited and pictured, the first row cancelled and the list awaited
@@ -98,6 +102,8 @@ struct DemoState {
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
   bool windowsFromMenu = false;
+  int pageKind = -1;  // the page shown last; -1 while the pages are not walked
+  bool pageShown = false;
   size_t windowAt = 0;
   bool windowOpened = false;
   // While a command opens, its questions are declined; a modal window it
@@ -572,6 +578,33 @@ bool DriveWindows(CCorvaneDlg* main) {
   return false;
 }
 
+// True once every page of the layout was shown and pictured.
+bool DrivePages(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.pageKind < 0) return true;
+  if (d.pageShown) {
+    // Painted in the step between: the picture shows the page in front.
+    d.pageShown = false;
+    CWnd* page = main->GetPanelWindow(d.pageKind);
+    const bool front = page && ::IsWindowVisible(page->GetSafeHwnd());
+    std::printf("Corvane: page %d \"%s\"%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
+                front ? "" : " not in front");
+    std::fflush(stdout);
+    Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
+    ++d.pageKind;
+  }
+  for (; d.pageKind < kPageKindCount; ++d.pageKind) {
+    if (d.pageKind == kPageDeliveryQuote) continue;
+    CWnd* page = main->GetPanelWindow(d.pageKind);
+    if (!page || !dynamic_cast<CMyTabCtrl*>(page->GetParent())) continue;
+    ShowPage(main, d.pageKind);
+    d.pageShown = true;
+    return false;
+  }
+  d.pageKind = -1;
+  return true;
+}
+
 constexpr UINT kProbeMs = 10;
 
 void CALLBACK OnProbe(HWND, UINT, UINT_PTR, DWORD) {
@@ -613,7 +646,7 @@ void DriveMain(CCorvaneDlg* main) {
   // The change of both passwords runs first, as the customer meets it.
   if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
   if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveServerOrders(main) ||
-      !DriveWindows(main) || !DriveFollow())
+      !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
     return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
@@ -630,7 +663,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   if (d.busy) return;
   d.busy = true;
   if (++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + int(d.windows.size()) * kMaxWindowSteps +
-                     d.followSeconds * 1000 / int(kStepMs)) {
+                     2 * kPageKindCount + d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -677,6 +710,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");
   g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
+  if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);

@@ -124,6 +124,7 @@ void DescribeExportColumns(ListExportSheet& sheet, CMulLanListCtl& list, const s
 }
 
 void CreateResultList(CWnd* parent, CMulLanListCtl& list) {
+  list.SetOwnScrollBars();
   list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0),
               parent, kIdResultList);
 }

@@ -1,5 +1,6 @@
 #include "client/services/OpenAcctFlow.h"
 
+#include "client/services/RiskResultDlg.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -84,6 +85,13 @@ int VerifyCard(const CardInput& in, const std::string& certTypeId, const std::st
 }
 
 int SubmitRiskAnswers(const std::string& answer, std::string& message) {
+  RiskEvalResult result;
+  bool scored = false;
+  return SubmitRiskAnswers(answer, message, result, scored);
+}
+
+int SubmitRiskAnswers(const std::string& answer, std::string& message, RiskEvalResult& result, bool& scored) {
+  scored = false;
   ReqOpenAccountService req;
   req.oper_flag = 2;
   req.cert_type_id = OpenAcctField("cert_type_id");
@@ -97,6 +105,10 @@ int SubmitRiskAnswers(const std::string& answer, std::string& message) {
     return -1;
   }
   message = rsp.rsp_msg;
+  scored = ReadRiskScore(rsp.risk_score, result.score);
+  result.levelName = rsp.risk_level;
+  result.certType = req.cert_type_id;
+  result.certNum = req.cert_num;
   return 0;
 }
 

@@ -24,8 +24,11 @@ int QueryTradingTime(bool& outside);
 int VerifyCard(const CardInput& in, const std::string& certTypeId, const std::string& certTypeName,
                std::string& message);
 // K001 service 2 with the identity of the field map; on success `message`
-// is the server's evaluation.
+// is the server's evaluation, and `scored` tells whether the answer gave a
+// score, which `result` then holds with the level and the certificate.
+struct RiskEvalResult;
 int SubmitRiskAnswers(const std::string& answer, std::string& message);
+int SubmitRiskAnswers(const std::string& answer, std::string& message, RiskEvalResult& result, bool& scored);
 // K001 service 3, "GET" and "VERIFY".
 int RequestSmsCode(std::string& message);
 int VerifySmsCode(const std::string& code, std::string& message);

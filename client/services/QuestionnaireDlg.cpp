@@ -10,6 +10,7 @@
 #include "client/services/AccountWizard.h"
 #include "client/services/OpenAcctChecks.h"
 #include "client/services/OpenAcctFlow.h"
+#include "client/services/RiskResultDlg.h"
 #include "client/services/ServicesResource.h"
 #include "client/services/WizardTexts.h"
 #include "client/trade/BroadcastHandler.h"
@@ -99,6 +100,11 @@ std::vector<char> CQuestionnairePage::ChosenTags() const {
   return tags;
 }
 
+void CQuestionnairePage::ClearAnswers() {
+  for (const Question& q : m_questions)
+    for (CButton* b : q.options) b->SetCheck(BST_UNCHECKED);
+}
+
 std::vector<std::string> CQuestionnairePage::ChosenTexts() const {
   std::vector<std::string> texts;
   for (const Question& q : m_questions) {
@@ -182,13 +188,32 @@ void CRiskEvaluateDlg::OnNext() {
     return;
   }
   std::string message;
-  if (SubmitRiskAnswers(answer, message) != 0) {
+  RiskEvalResult result;
+  bool scored = false;
+  if (SubmitRiskAnswers(answer, message, result, scored) != 0) {
     CAppContext::Instance().ShowMessageBox(message, "风险评估提示", this, MB_OK);
     return;
   }
-  CAppContext::Instance().ShowMessageBox(message, "风险评估提示", this, MB_OK);
-  m_passed = true;
-  EndDialog(IDOK);
+  if (!scored) {
+    CAppContext::Instance().ShowMessageBox(message, "风险评估提示", this, MB_OK);
+    m_passed = true;
+    EndDialog(IDOK);
+    return;
+  }
+  // A scored evaluation shows its result window: confirmed, the page has
+  // passed; below the threshold the customer answers again from the first
+  // question; closed without confirming, the answers stay for another try.
+  CRiskResult window(this, result);
+  const INT_PTR outcome = window.DoModal();
+  if (outcome == IDOK) {
+    m_passed = true;
+    EndDialog(IDOK);
+    return;
+  }
+  if (result.score < CRiskResult::kThreshold) {
+    ClearAnswers();
+    ScrollToQuestion(0);
+  }
 }
 
 LRESULT CRiskEvaluateDlg::OnForcedLogout(WPARAM, LPARAM) {

@@ -24,6 +24,8 @@ class CQuestionnairePage : public CBaseDialogEx {
   std::vector<char> ChosenTags() const;
   // The text of the chosen option per question (empty when unanswered).
   std::vector<std::string> ChosenTexts() const;
+  // Every option unchosen.
+  void ClearAnswers();
 
  protected:
   // Builds the questions of the file below the page's title.

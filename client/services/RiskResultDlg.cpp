@@ -1,6 +1,7 @@
 #include "client/services/RiskResultDlg.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
@@ -11,7 +12,19 @@
 
 namespace {
 const char kRedoCaption[] = "重做风险承受能力测评";
+constexpr size_t kMaxScoreDigits = 9;
 }  // namespace
+
+bool ReadRiskScore(const std::string& text, int& score) {
+  size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  const size_t digits = text.size() - at;
+  if (digits == 0 || digits > kMaxScoreDigits) return false;
+  for (size_t i = at; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  score = std::atoi(text.c_str());
+  return true;
+}
 
 BEGIN_MESSAGE_MAP(CRiskResult, CBaseDialog)
 ON_BN_CLICKED(IDOK, OnBnClickedOk)
@@ -78,8 +91,8 @@ void CRiskResult::OnBnClickedOk() {
   ReqCheckRiskEvaluationValid req;
   req.oper_flag = 1;
   req.Cust_id = context.GetUserId();
-  req.Cert_type = context.GetCertType();
-  req.Cert_num = context.GetCertNum();
+  req.Cert_type = m_result.certType.empty() ? context.GetCertType() : m_result.certType;
+  req.Cert_num = m_result.certNum.empty() ? context.GetCertNum() : m_result.certNum;
   RspCheckRiskEvaluationValid rsp;
   if (CTradeHandler::Instance().CheckRiskEvaluationValid(rsp, req, "风险测评生效", kShowFailures) != 0) return;
   context.ShowMessage(IsRiskEvaluationValid(rsp) ? "风险测评已生效" : "风险测评未生效");

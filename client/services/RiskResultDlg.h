@@ -2,7 +2,8 @@
 // The outcome of the risk tolerance questionnaire: below the threshold the
 // customer is offered the questionnaire again; at or above it the customer
 // signs the declaration and the server says whether the evaluation is in
-// force (3053).
+// force (3053). The account opening's risk evaluation page shows it when
+// the server's evaluation carries a score.
 #include <string>
 
 #include "client/controls/BaseDialog.h"
@@ -10,7 +11,13 @@
 struct RiskEvalResult {
   int score = 0;
   std::string levelName;
+  // The certificate the evaluation is for; empty: the logged-in customer's.
+  std::string certType, certNum;
 };
+
+// The whole number of a score text (an optional sign and at most nine
+// digits); false for anything else, `score` then unchanged.
+bool ReadRiskScore(const std::string& text, int& score);
 
 class CRiskResult : public CBaseDialog {
  public:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "client/foundation/LanguageMgr.h"
+#include "client/trade/TradeServices.h"
 
 namespace {
 
@@ -36,6 +37,15 @@ const RouteRow kRoutes[] = {
 };
 
 std::string NetworkErrorText() { return CLanguageMgr::Instance().GetTipsText("NetworkErrow", "网络异常"); }
+
+// The risk evaluation's check is also sent by the account opening, before
+// anyone is authenticated: without a session the trade interface cannot
+// carry it, so it goes over the authentication interface as the opening's
+// own services do.
+const char kRiskEvaluationCheck[] = "3053";
+bool GoesUnauthenticated(const std::string& code) {
+  return code == kRiskEvaluationCheck && CTradeSession::Instance().GetSessionId().empty();
+}
 
 }  // namespace
 
@@ -93,7 +103,8 @@ int CCommHandler::CallInitApi(std::string& out, const PACKET_INFO& info) {
 }
 
 int CCommHandler::CallExchange(std::string& out, const std::string& req, const PACKET_INFO& info) {
-  switch (ApiCallOfCode(info.m_sApiName)) {
+  const int call = GoesUnauthenticated(info.m_sApiName) ? 1 : ApiCallOfCode(info.m_sApiName);
+  switch (call) {
     case 1:
       return m_api ? m_api->Authenticate(out, req, info) : Authenticate(out, req, info);
     case 2:
@@ -106,7 +117,7 @@ int CCommHandler::CallExchange(std::string& out, const std::string& req, const P
 int CCommHandler::SendAndReceive(CRspPacket& reply, CReqPacket& request, PACKET_INFO& info) {
   static const char* kTag = "CCommHandler::SendAndReceive";
   const std::string& code = info.m_sApiName;
-  info.m_nInterface = static_cast<short>(GetRouteKind(code));
+  info.m_nInterface = static_cast<short>(GoesUnauthenticated(code) ? 1 : GetRouteKind(code));
   int result;
   if (info.m_nInterface == 0) {
     // Nothing would carry it: fail here, naming the code, instead of

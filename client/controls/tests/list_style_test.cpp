@@ -47,6 +47,32 @@ TEST_F(StylingTest, ListAndPriceTableColoursByKey) {
   }
 }
 
+// A styled list that scrolls shows its drawn bars only: its client area
+// reaches over the native bars, which lie outside the window.
+TEST_F(StylingTest, AStyledListPushesTheNativeBarsOutOfSight) {
+  CListCtlEx list;
+  ASSERT_TRUE(MakeList(list));
+  list.InsertColumn(0, "a", LVCFMT_LEFT, 400);
+  for (int i = 0; i < 50; ++i) list.InsertItem(i, "row");
+  list.InitScrollBars();
+  ASSERT_TRUE(list.GetStyle() & WS_VSCROLL);
+  ASSERT_TRUE(list.GetStyle() & WS_HSCROLL);
+  CRect window, client;
+  list.GetWindowRect(&window);
+  list.GetClientRect(&client);
+  ASSERT_LT(client.Width(), window.Width());
+  ApplyListStyle(&list, 24);
+  list.GetClientRect(&client);
+  EXPECT_GE(client.Width(), window.Width());
+  EXPECT_GE(client.Height(), window.Height());
+  // Styling again changes nothing more.
+  ApplyListStyle(&list, 24);
+  CRect again;
+  list.GetClientRect(&again);
+  EXPECT_EQ(again, client);
+  list.DestroyWindow();
+}
+
 TEST_F(StylingTest, ListWithoutWindowIsLeftAlone) {
   CListCtlEx list;
   ApplyListStyle(nullptr, 20);

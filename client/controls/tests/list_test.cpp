@@ -669,8 +669,8 @@ TEST_F(TenThousandRows, OwnBarsPushTheNativeOnesOutOfSight) {
   list.SetOwnScrollBars();
   list.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   list.GetClientRect(&client);
-  EXPECT_GE(client.Width(), window.Width());                                 // by the bar width over the native bar
-  EXPECT_EQ(client.Height(), window.Height() + CScrollListCtrl::kBarWidth);  // no native bar below
+  EXPECT_EQ(client.Width(), window.Width());    // over the native bar, to the window's edge
+  EXPECT_EQ(client.Height(), window.Height());  // no native bar below, nothing beyond the edge
   EXPECT_TRUE(list.GetStyle() & WS_CLIPCHILDREN);
   // The drawn bar still sits at the right edge of what shows.
   CRect bar;

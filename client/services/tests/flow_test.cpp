@@ -27,6 +27,8 @@
 #include "client/trade/TradeHandler.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/services/AgreementDlg.h"
+#include "client/services/MoneyResource.h"
+#include "client/services/RiskResultDlg.h"
 #include "client/services/ScrollMath.h"
 #include <unistd.h>
 #include "platform/user_test.h"
@@ -352,14 +354,15 @@ void Press(HWND dialog, int id) {
 
 // The login window of the real program runs the installed wizard, and a
 // customer walks every page against the simulated server: card check,
-// risk evaluation, experience, suitability, disclosure, SMS code, data
-// entry and the result page.
+// risk evaluation with its scored result, experience, suitability,
+// disclosure, SMS code, data entry and the result page.
 TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
   shelltest::ClientFolder folder(m_server.Address());
   CopyWizardSettings(folder);
   m_server.Answer("K010", shelltest::DemoAnswer("K010"));
   m_server.Answer("1001", FlowSimAnswer("1001"));
   m_server.Answer("K006", FlowSimAnswer("K006"));
+  m_server.Answer("3053", FlowSimAnswer("3053"));
   InstallAccountServicesWindows();
   std::vector<std::string> pages;
   bool openPosted = false, loginCancelled = false;
@@ -413,7 +416,18 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
       EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "当前有未完成的题目，请全部完成再提交！");
       Choose(m, 1007);
       Choose(m, 1014);
-      Press(m, IDC_RISK_NEXT);
+      // Posted: the result window runs its own loop, outside this call.
+      ::PostMessage(m, WM_COMMAND, MAKEWPARAM(IDC_RISK_NEXT, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(FindControl(m, IDC_RISK_NEXT)));
+    } else if (caption == "测评结果") {
+      // The server's score of 42 meets the requirement: signed, then confirmed.
+      EXPECT_EQ(platform::test::Text(FindControl(m, IDC_RR_OPINION)),
+                "评估意见：您的风险承受能力评级属于： 稳健 型\r\n\r\n您的贵金属交易风险承受能力符合投资要求。");
+      EXPECT_FALSE(::IsWindowEnabled(FindControl(m, IDOK)));
+      ::SendMessage(FindControl(m, IDC_RR_DECLARATION), BM_SETCHECK, BST_CHECKED, 0);
+      Press(m, IDC_RR_DECLARATION);
+      Press(m, IDOK);
+      EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "风险测评已生效");
     } else if (caption == "投资经验调查") {
       Choose(m, 1316);
       Press(m, IDOK);
@@ -460,8 +474,14 @@ TEST_F(OpenAccount, LoginWindowRunsTheWholeWizard) {
   KillTimer(nullptr, tick);
   platform::test::SetModalHandler({});
   UninstallAccountServices();
-  EXPECT_EQ(pages, (std::vector<std::string>{"卡信息和证件校验", "风险评估调查", "投资经验调查", "适合度调查",
-                                             "风险提示", "手机动态码验证", "开户信息录入", "开户成功"}));
+  EXPECT_EQ(pages, (std::vector<std::string>{"卡信息和证件校验", "风险评估调查", "测评结果", "投资经验调查",
+                                             "适合度调查", "风险提示", "手机动态码验证", "开户信息录入", "开户成功"}));
+  // The evaluation put in force is the certificate's of the card check.
+  const auto checks = m_server.Requests("3053");
+  ASSERT_EQ(checks.size(), 1u) << m_server.Log();
+  EXPECT_TRUE(Sent(checks[0], "oper_flag", "1") && Sent(checks[0], "Cert_type", "1") &&
+              Sent(checks[0], "Cert_num", "110101199001011234"))
+      << checks[0];
   EXPECT_EQ(code, "1020000001");
   const auto k001 = m_server.Requests("K001");
   ASSERT_EQ(k001.size(), 5u) << m_server.Log();
@@ -694,6 +714,185 @@ TEST_F(OpenAccount, RiskPageScrollsToTheFirstUnansweredQuestion) {
   EXPECT_EQ(afterWheelUp.y, afterNext.y + 60) << "three steps back up";
   EXPECT_EQ(g_flowBoxes.empty() ? "" : g_flowBoxes.back().text, "当前有未完成的题目，请全部完成再提交！");
   EXPECT_TRUE(m_server.Requests("K001").empty() || !Sent(m_server.Requests("K001").back(), "oper_flag", "2"));
+}
+
+// The result window run modally, the step given the window once it is up.
+int RunRiskResult(const RiskEvalResult& result, const std::function<void(CRiskResult&)>& step) {
+  CRiskResult dialog(nullptr, result);
+  bool ran = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (ran || modal != dialog.GetSafeHwnd()) return;
+    ran = true;
+    step(dialog);
+  });
+  const int answer = int(dialog.DoModal());
+  platform::test::SetModalHandler({});
+  EXPECT_TRUE(ran);
+  return answer;
+}
+
+std::string ItemText(CWnd& dialog, int id) { return platform::test::Text(dialog.GetDlgItem(id)->m_hWnd); }
+
+// The result window before anyone is logged in, as the account opening
+// shows it: the certificate of the evaluation, or else the context's, goes
+// with the check.
+TEST_F(OpenAccount, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven) {
+  StartApi();
+  CAppContext::Instance().SetCertInfo("2", "E12345678");
+  m_server.Answer("3053", FlowSimAnswer("3053"));
+  const int below = RunRiskResult({36, "稳健"}, [&](CRiskResult& dialog) {
+    EXPECT_EQ(ItemText(dialog, IDC_RR_OPINION),
+              "评估意见：您的风险承受能力评级属于： 稳健 型\r\n\r\n您的贵金属交易风险承受能力不符合贵金属投资要求。");
+    EXPECT_EQ(ItemText(dialog, IDOK), "重做风险承受能力测评");
+    EXPECT_TRUE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(dialog.GetDlgItem(IDC_RR_DECLARATION)->m_hWnd));
+    CRect rect;
+    dialog.GetDlgItem(IDOK)->GetWindowRect(&rect);
+    EXPECT_GT(rect.Width(), 100);  // widened by the caption's width
+    Press(dialog.m_hWnd, IDOK);
+  });
+  EXPECT_EQ(below, IDCANCEL);
+  EXPECT_TRUE(m_server.Requests("3053").empty());
+
+  const int enough = RunRiskResult({37, "积极"}, [&](CRiskResult& dialog) {
+    EXPECT_EQ(ItemText(dialog, IDOK), "确定");
+    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(dialog.GetDlgItem(IDC_RR_DECLARATION)->m_hWnd));
+    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
+    Press(dialog.m_hWnd, IDC_RR_DECLARATION);
+    EXPECT_TRUE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
+    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_UNCHECKED);
+    Press(dialog.m_hWnd, IDC_RR_DECLARATION);
+    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
+    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
+    Press(dialog.m_hWnd, IDC_RR_DECLARATION);
+    g_flowBoxes.clear();
+    Press(dialog.m_hWnd, IDOK);
+    ASSERT_FALSE(g_flowBoxes.empty());
+    EXPECT_EQ(g_flowBoxes.back().text, "风险测评已生效");
+  });
+  EXPECT_EQ(enough, IDOK);
+  auto sent = m_server.Requests("3053");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Sent(sent[0], "oper_flag", "1") && Sent(sent[0], "Cust_id", CAppContext::Instance().GetUserId()) &&
+              Sent(sent[0], "Cert_type", "2") && Sent(sent[0], "Cert_num", "E12345678"))
+      << sent[0];
+
+  // An evaluation not in force says so; the evaluation's own certificate goes.
+  m_server.Answer("3053", "@code=00000000\nrsp_msg=查询成功\nIs_avail=0\n");
+  RunRiskResult({40, "积极", "1", "110101199001011234"}, [&](CRiskResult& dialog) {
+    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
+    Press(dialog.m_hWnd, IDC_RR_DECLARATION);
+    Press(dialog.m_hWnd, IDOK);
+    EXPECT_EQ(g_flowBoxes.back().text, "风险测评未生效");
+  });
+  sent = m_server.Requests("3053");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Sent(sent[1], "Cert_type", "1") && Sent(sent[1], "Cert_num", "110101199001011234")) << sent[1];
+
+  // A refused check keeps the window open.
+  m_server.Answer("3053", "@code=HJ9999\nrsp_msg=系统繁忙\n");
+  bool stillOpen = false;
+  platform::test::SetModalHandler({});
+  RunRiskResult({40, "积极"}, [&](CRiskResult& dialog) {
+    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
+    Press(dialog.m_hWnd, IDC_RR_DECLARATION);
+    Press(dialog.m_hWnd, IDOK);
+    stillOpen = ::IsWindowVisible(dialog.m_hWnd) != FALSE;
+    ::EndDialog(dialog.m_hWnd, IDABORT);
+  });
+  EXPECT_TRUE(stillOpen);
+}
+
+TEST(RiskScoreText, OnlyAWholeNumberIsAScore) {
+  struct Case {
+    const char* text;
+    bool read;
+    int score;
+  } cases[] = {{"42", true, 42}, {"0", true, 0},  {"-3", true, -3}, {"+7", true, 7},   {"999999999", true, 999999999},
+               {"", false, 5},   {"-", false, 5}, {"4x", false, 5}, {" 42", false, 5}, {"1234567890", false, 5},
+               {"4.5", false, 5}};
+  for (const Case& c : cases) {
+    int score = 5;
+    EXPECT_EQ(ReadRiskScore(c.text, score), c.read) << c.text;
+    EXPECT_EQ(score, c.score) << c.text;
+  }
+}
+
+// The risk evaluation page with the server's scored answers: a score below
+// the threshold shows the result window, whose redo clears every answer; a
+// result window closed at a sufficient score keeps them; an answer without
+// a readable score shows the verdict and passes.
+TEST_F(OpenAccount, RiskPageShowsTheScoredResultAndRedoesBelowTheThreshold) {
+  shelltest::ClientFolder folder(m_server.Address());
+  CopyWizardSettings(folder);
+  StartApi();
+  struct Case {
+    const char* name;
+    const char* extra;  // pairs of the K001 answer beside its verdict
+    bool window;        // the result window opens
+    bool redo;          // its OK is pressed (else it is closed)
+    bool passed;
+    bool answersKept;
+  } cases[] = {
+      {"below the threshold", "risk_score=36\nrisk_level=保守\n", true, true, false, false},
+      {"closed at a sufficient score", "risk_score=45\nrisk_level=积极\n", true, false, false, true},
+      {"no readable score", "risk_score=4x\nrisk_level=积极\n", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_server.Answer("K001", std::string("@code=00000000\nrsp_msg=评估完成\n") + c.extra);
+    g_flowBoxes.clear();
+    CRiskEvaluateDlg page;
+    bool answered = false, windowSeen = false, afterWindow = false;
+    std::string opinion;
+    std::vector<char> tagsAfter;
+    int idles = 0;
+    platform::test::SetModalHandler([&](HWND modal) {
+      if (modal != page.GetSafeHwnd()) {
+        if (windowSeen) return;
+        windowSeen = true;
+        opinion = platform::test::Text(FindControl(modal, IDC_RR_OPINION));
+        if (c.redo) Press(modal, IDOK);
+        else ::EndDialog(modal, IDCANCEL);
+        return;
+      }
+      if (!answered) {
+        answered = true;
+        for (int id : {1000, 1005, 1007, 1013, 1014}) Choose(modal, id);
+        // Posted: the result window runs its own loop, outside this call.
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_RISK_NEXT, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(FindControl(modal, IDC_RISK_NEXT)));
+        return;
+      }
+      if (windowSeen && !afterWindow) {
+        // Back on the page after the result window: as the customer finds it.
+        afterWindow = true;
+        tagsAfter = page.ChosenTags();
+        ::EndDialog(modal, IDABORT);
+      } else if (++idles == 100) {
+        ::EndDialog(modal, IDABORT);
+      }
+    });
+    // A tick keeps the loops turning while the windows wait.
+    const UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+    const INT_PTR result = page.DoModal();
+    KillTimer(nullptr, tick);
+    platform::test::SetModalHandler({});
+    EXPECT_EQ(windowSeen, c.window);
+    EXPECT_EQ(page.IsPassed(), c.passed);
+    EXPECT_EQ(result, c.passed ? IDOK : IDABORT);
+    if (c.window) {
+      EXPECT_NE(opinion.find(c.redo ? "保守" : "积极"), std::string::npos) << opinion;
+      const std::vector<char> kept = {'A', 'C', 'B', 'D', 'A'}, cleared(5, 0);
+      EXPECT_EQ(tagsAfter, c.answersKept ? kept : cleared);
+    } else {
+      ASSERT_FALSE(g_flowBoxes.empty());
+      EXPECT_EQ(g_flowBoxes.back().text, "评估完成");
+      EXPECT_EQ(g_flowBoxes.back().caption, "风险评估提示");
+    }
+    EXPECT_TRUE(m_server.Requests("3053").empty()) << "nothing was put in force";
+  }
 }
 
 // The data page filled as a customer would; `fundPwd2` the confirmation.

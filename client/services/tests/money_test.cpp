@@ -54,6 +54,13 @@ std::string MoneySimAnswer(const std::string& code) {
   return testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/" + code + ".txt");
 }
 
+// The controls of the transfer window's layouts that must never cover one
+// another while both show.
+const std::vector<int> kTransferLayoutIds = {IDC_TF_PAY_WAY,  IDC_TF_TIP,          IDC_TF_AMOUNT,      IDC_TF_CAPITAL,
+                                             IDC_TF_CODE,     IDC_TF_GET_CODE,     IDC_TF_PASSWORD,    IDC_TF_DEPOSIT,
+                                             IDC_TF_WITHDRAW, IDC_TF_REFRESH_FUND, IDC_TF_BALANCE,     IDC_TF_AVAIL,
+                                             IDC_TF_CAN_GET,  IDC_TF_SHOW_FLOW,    IDC_TF_REFRESH_FLOW};
+
 const char kMoneyRefused[] = "@code=HJ9999\nrsp_msg=银行系统繁忙\n";
 
 class TransferWindow : public ::testing::Test {
@@ -104,6 +111,24 @@ class TransferWindow : public ::testing::Test {
   }
   static bool Enabled(CWnd* dialog, int id) { return ::IsWindowEnabled(dialog->GetDlgItem(id)->m_hWnd) != FALSE; }
   static std::string Text(CWnd* dialog, int id) { return platform::test::Text(dialog->GetDlgItem(id)->m_hWnd); }
+  // The visible controls of the list that overlap another of them, as
+  // "a/b" pairs of ids.
+  static std::vector<std::string> Overlapping(CWnd* dialog, const std::vector<int>& ids) {
+    std::vector<std::string> found;
+    auto rectOf = [&](int id) {
+      CRect rect;
+      dialog->GetDlgItem(id)->GetWindowRect(&rect);
+      return rect;
+    };
+    for (size_t a = 0; a < ids.size(); ++a)
+      for (size_t b = a + 1; b < ids.size(); ++b) {
+        if (!Visible(dialog, ids[a]) || !Visible(dialog, ids[b])) continue;
+        CRect both;
+        if (both.IntersectRect(rectOf(ids[a]), rectOf(ids[b])))
+          found.push_back(std::to_string(ids[a]) + "/" + std::to_string(ids[b]));
+      }
+    return found;
+  }
   static int Top(CWnd* dialog, int id) {
     CRect rect;
     dialog->GetDlgItem(id)->GetWindowRect(&rect);
@@ -142,7 +167,8 @@ TEST_F(TransferWindow, TheCardAnswerChoosesTheLayout) {
       {{"1:银行卡"}, "1", false, false, true, false, true, 0},
       {{"1:银行卡", "2:短信验证"}, "2", false, false, true, false, true, 0},
       {{}, "1", true, true, false, false, false, 0},
-      {{"1:银行卡", "2:短信验证", "3:柜台"}, "1", true, true, true, false, true, 0},
+      // Three ways change nothing: the template offers no choice and hides the tip.
+      {{"1:银行卡", "2:短信验证", "3:柜台"}, "1", false, false, true, false, true, 0},
   };
   Run([&](CCorvaneDlg& main) {
     int templateTop = 0;
@@ -162,6 +188,7 @@ TEST_F(TransferWindow, TheCardAnswerChoosesTheLayout) {
       EXPECT_EQ(Enabled(window.get(), IDC_TF_DEPOSIT), c.transfer);
       EXPECT_EQ(Enabled(window.get(), IDC_TF_WITHDRAW), c.transfer);
       EXPECT_EQ(Text(window.get(), IDC_TF_TIP), "请核对卡号");
+      EXPECT_EQ(Overlapping(window.get(), kTransferLayoutIds), std::vector<std::string>{});
       if (c.shift != 0) {
         EXPECT_EQ(dynamic_cast<CTransferFundDlg*>(window.get())->SelectedPayWay(), "2");
         templateTop = 0;
@@ -178,6 +205,11 @@ TEST_F(TransferWindow, TheCardAnswerChoosesTheLayout) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(Visible(window, IDC_TF_CODE));
     EXPECT_TRUE(Enabled(window, IDC_TF_DEPOSIT));
+    // No choice of account, and the tip box (over the amount row) stays hidden.
+    EXPECT_FALSE(Visible(window, IDC_TF_PAY_WAY));
+    EXPECT_FALSE(Visible(window, IDC_TF_L_PAY_WAY));
+    EXPECT_FALSE(Visible(window, IDC_TF_TIP));
+    EXPECT_EQ(Overlapping(window, kTransferLayoutIds), std::vector<std::string>{});
     ASSERT_FALSE(g_moneyBoxes.empty());
     EXPECT_EQ(g_moneyBoxes.back().text, "查询客户开户信息失败，失败信息：银行系统繁忙");
   });

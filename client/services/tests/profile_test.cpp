@@ -16,7 +16,6 @@
 #include "client/services/MoneyInstall.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
-#include "client/services/RiskResultDlg.h"
 #include "client/services/UserInfoDlg.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
@@ -264,71 +263,6 @@ TEST_F(ProfileWindows, AContactsPhoneChangeSendsTheWholeListAndAReloadForgetsThe
     EXPECT_EQ(RequestField(changes()[2], "almCorpContact"), RequestField(changes()[1], "almCorpContact"));
     made->DestroyWindow();
   }));
-}
-
-// The result window run modally, the step given the window once it is up.
-int RunRiskResult(const RiskEvalResult& result, const std::function<void(CRiskResult&)>& step) {
-  CRiskResult dialog(nullptr, result);
-  bool ran = false;
-  platform::test::SetModalHandler([&](HWND modal) {
-    if (ran || modal != dialog.GetSafeHwnd()) return;
-    ran = true;
-    step(dialog);
-  });
-  const int answer = int(dialog.DoModal());
-  platform::test::SetModalHandler({});
-  EXPECT_TRUE(ran);
-  return answer;
-}
-
-TEST_F(ProfileWindows, TheRiskResultOffersTheQuestionnaireAgainBelowThirtySeven) {
-  m_server.Answer("3053", testsupport::ReadFile(suitepaths::SourceDir() + "/sim/tradesrv/data/3053.txt"));
-  const int below = RunRiskResult({36, "稳健"}, [&](CRiskResult& dialog) {
-    EXPECT_EQ(Text(&dialog, IDC_RR_OPINION),
-              "评估意见：您的风险承受能力评级属于： 稳健 型\r\n\r\n您的贵金属交易风险承受能力不符合贵金属投资要求。");
-    EXPECT_EQ(Text(&dialog, IDOK), "重做风险承受能力测评");
-    EXPECT_TRUE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
-    EXPECT_FALSE(::IsWindowVisible(dialog.GetDlgItem(IDC_RR_DECLARATION)->m_hWnd));
-    CRect rect;
-    dialog.GetDlgItem(IDOK)->GetWindowRect(&rect);
-    EXPECT_GT(rect.Width(), 100);  // widened by the caption's width
-    Click(&dialog, IDOK);
-  });
-  EXPECT_EQ(below, IDCANCEL);
-  EXPECT_TRUE(m_server.Requests("3053").empty());
-
-  const int enough = RunRiskResult({37, "积极"}, [&](CRiskResult& dialog) {
-    EXPECT_EQ(Text(&dialog, IDOK), "确定");
-    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
-    EXPECT_TRUE(::IsWindowVisible(dialog.GetDlgItem(IDC_RR_DECLARATION)->m_hWnd));
-    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
-    Click(&dialog, IDC_RR_DECLARATION);
-    EXPECT_TRUE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
-    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_UNCHECKED);
-    Click(&dialog, IDC_RR_DECLARATION);
-    EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(IDOK)->m_hWnd));
-    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
-    Click(&dialog, IDC_RR_DECLARATION);
-    g_profileBoxes.clear();
-    Click(&dialog, IDOK);
-    ASSERT_FALSE(g_profileBoxes.empty());
-    EXPECT_EQ(g_profileBoxes.back().text, "风险测评已生效");
-  });
-  EXPECT_EQ(enough, IDOK);
-  const auto sent = m_server.Requests("3053");
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(RequestField(sent[0], "Cust_id"), CAppContext::Instance().GetUserId());
-  EXPECT_EQ(RequestField(sent[0], "Cert_type"), "2");
-  EXPECT_EQ(RequestField(sent[0], "Cert_num"), "E12345678");
-
-  // An evaluation not in force says so.
-  m_server.Answer("3053", "@code=00000000\nrsp_msg=查询成功\nIs_avail=0\n");
-  RunRiskResult({40, "积极"}, [&](CRiskResult& dialog) {
-    dialog.CheckDlgButton(IDC_RR_DECLARATION, BST_CHECKED);
-    Click(&dialog, IDC_RR_DECLARATION);
-    Click(&dialog, IDOK);
-    EXPECT_EQ(g_profileBoxes.back().text, "风险测评未生效");
-  });
 }
 
 TEST_F(ProfileWindows, TheCustomerInformationShowsCodeNamesAndAgainAfterAModification) {

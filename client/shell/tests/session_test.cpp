@@ -335,4 +335,24 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   KeepPictures("menu", pictures);
 }
 
+// Every page of the main window's tab panels in the real program, as a
+// customer brings each to the front after an order: each shows in front of
+// its panel and is pictured.
+TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_PAGES=1", 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  std::vector<std::string> pages;
+  for (std::size_t at = out.find("Corvane: page "); at != std::string::npos; at = out.find("Corvane: page ", at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.find("not in front"), std::string::npos) << line;
+    pages.push_back("page" + std::to_string(std::atoi(out.c_str() + at + 14)));
+  }
+  // The default layout's pages: quotes, orders, holdings, funds, flows and the rest.
+  EXPECT_GE(pages.size(), 8u) << out;
+  for (const std::string& page : pages) EXPECT_FALSE(ReadFile(dir.File("main.png." + page + ".png")).empty()) << page;
+  KeepPictures("", pages);
+}
+
 }  // namespace

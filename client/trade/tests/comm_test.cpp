@@ -80,6 +80,31 @@ TEST_F(CommTest, RouteTableSendsEachCodeToItsInterfaceAndCall) {
   EXPECT_EQ(k4, 2);
 }
 
+// The risk evaluation's check before any session (the account opening's
+// result step) goes over the authentication interface; with a session,
+// over the trade interface its route names.
+TEST_F(CommTest, TheRiskEvaluationCheckGoesUnauthenticatedOnlyWithoutASession) {
+  struct {
+    const char* sessionId;
+    int kind;
+    const char* op;
+  } cases[] = {{"", 1, "Authenticate"}, {"S0001", 2, "HandleReqAndRsp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sessionId);
+    CTradeSession::Instance().SetSessionInfo(c.sessionId, "KEY");
+    api.calls.clear();
+    RspHeader rsp;
+    ReqOperFlag req;
+    comm().DoTransaction(Transaction<ReqOperFlag, RspHeader>{"3053", "t", &kReqOperFlag, &kRspHeader}, rsp, req, "3053",
+                         0);
+    ASSERT_EQ(api.calls.size(), 1u);
+    EXPECT_EQ(api.calls[0].kind, c.kind);
+    EXPECT_EQ(api.calls[0].op, c.op);
+    EXPECT_EQ(comm().GetRouteKind("3053"), 2) << "the table keeps its route";
+  }
+  CTradeSession::Instance().Reset();
+}
+
 // Every code the handler sends either has a route or fails here, naming it.
 TEST_F(CommTest, EveryHandlerCodeHasARouteOrAClearLocalFailure) {
   const char* codes[] = {"1001", "1001_1", "1002", "1004", "1005", "1006", "1007", "1011", "1012", "1013",   "1014",

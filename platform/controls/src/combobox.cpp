@@ -496,6 +496,17 @@ LRESULT onGetDlgCode(Cb* c) {
   return r;
 }
 
+// A drop-down combo moved to a height keeps the height of its selection
+// field; what the height gives beyond the field is the dropped list's.
+LRESULT onWindowPosChanging(HWND h, Cb* c, WINDOWPOS* pos) {
+  if (pos && kind(h) != CBS_SIMPLE && !(pos->flags & SWP_NOSIZE)) {
+    const int field = fieldHeight(h, c);
+    if (pos->cy > field) c->listHeight = std::max(pos->cy - field, 40);
+    pos->cy = field;
+  }
+  return 0;
+}
+
 LRESULT onSize(HWND h, Cb* c) {
   layout(h, c);
   return 0;
@@ -654,6 +665,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
+    case WM_WINDOWPOSCHANGING:
+      return onWindowPosChanging(h, c, (WINDOWPOS*)lp);
     case WM_SIZE:
       return onSize(h, c);
     case WM_SETFONT:

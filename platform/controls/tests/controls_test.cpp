@@ -326,6 +326,12 @@ TEST_F(ControlsTest, DropDownListComboByKeyboardAndMouse) {
   RECT r;
   GetWindowRect(c, &r);
   EXPECT_LT(r.bottom - r.top, 40);  // the field, not the list
+  const int field = r.bottom - r.top;
+  // Moved to a taller rectangle it keeps the field's height too.
+  MoveWindow(c, 10, 10, 140, 100, TRUE);
+  GetWindowRect(c, &r);
+  EXPECT_EQ(r.bottom - r.top, field);
+  EXPECT_EQ(r.right - r.left, 140);
   EXPECT_FALSE(GetWindowLong(c, GWL_STYLE) & WS_VSCROLL);
   SetFocus(c);
   g_notes.clear();

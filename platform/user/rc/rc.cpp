@@ -1050,10 +1050,11 @@ struct Parser {
         if (a != atoms.end()) it.clsAtom = a->second;
         else it.cls = c;
         expect(",");
-        unsigned s = 0;
+        // WS_CHILD | WS_VISIBLE by default; NOT WS_VISIBLE and similar in
+        // the statement remove those bits
+        unsigned s = 0x50000000;
         styleExpr(s);
-        it.style = 0x50000000 | s;
-        // NOT WS_VISIBLE and similar in a CONTROL statement remove default bits
+        it.style = s;
         expect(",");
         readBox();
         if (accept(",")) readExtended();

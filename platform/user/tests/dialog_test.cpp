@@ -205,6 +205,9 @@ TEST_F(DialogTest, ModelessDialogAndDialogUnits) {
   EXPECT_EQ(c.right, want.right);
   EXPECT_EQ(c.bottom, want.bottom);
   HWND ok = GetDlgItem(dlg, IDOK);
+  // a generic control is a visible child unless its statement says NOT WS_VISIBLE
+  EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, IDC_BUY), GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+  EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, IDC_HIDDEN_TIP), GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD);
   EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
   EXPECT_TRUE(SendMessage(ok, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
   // focus on another push button makes it the default one for the moment

@@ -9,6 +9,7 @@
 #define IDC_SELL 1007
 #define IDC_HISTORY 1008
 #define IDC_NOTE 1009
+#define IDC_HIDDEN_TIP 1010
 #define IDR_MAIN 200
 #define ID_FILE_OPEN 40001
 #define ID_FILE_EXIT 40002
