@@ -423,6 +423,8 @@ TEST_F(FrameTest, TheTablesKeysGiveTheirCommandsBeforeThePageSeesThem) {
   }
   edit->DestroyWindow();
   delete edit;
+  // the page closed below deletes itself with its window
+  const HWND secondWindow = second->GetSafeHwnd();
   for (int closes = 0; closes < 2; ++closes) {
     CMDIChildWnd* front = frame_->MDIGetActive();
     ::SetFocus(front->GetSafeHwnd());
@@ -435,7 +437,7 @@ TEST_F(FrameTest, TheTablesKeysGiveTheirCommandsBeforeThePageSeesThem) {
     platform::test::KeyUp(VK_CONTROL);
     platform::test::Pump();
   }
-  EXPECT_FALSE(::IsWindow(second->GetSafeHwnd())) << "the page in front closed";
+  EXPECT_FALSE(::IsWindow(secondWindow)) << "the page in front closed";
   EXPECT_TRUE(::IsWindow(page->GetSafeHwnd())) << "the last page stays";
   EXPECT_EQ(page, frame_->MDIGetActive());
   SetKeyCommandWatch(nullptr);
