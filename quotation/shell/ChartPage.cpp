@@ -725,16 +725,7 @@ void CChartPage::ClickLineStudyMenu() {
   const RECT box = figure->lineStudies.back()->GetRect();
   const POINT at = view->LPtoDPPoint(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
   int menus = 0;
-  HWND answered = nullptr;
-  platform::test::SetModalHandler([&](HWND modal) {
-    char kind[16] = {};
-    ::GetClassName(modal, kind, sizeof kind);
-    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
-    answered = modal;
-    ++menus;
-    for (int step = 0; step < place; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessage(modal, WM_KEYDOWN, VK_RETURN, 0);
-  });
+  qshell::AnswerTrackedMenus(&menus, [place](HWND menu) { qshell::PostMenuKeys(menu, place, true); });
   view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   const bool selected = figure->activeLine != nullptr;
   view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -896,16 +887,11 @@ void CChartPage::ClickKLineFigureMenus() {
   if (!figure) return;
   // each tracked menu is answered once by the keys the user would press
   int menus = 0;
-  HWND answered = nullptr;
   std::function<void(HWND)> keys;
-  platform::test::SetModalHandler([&](HWND modal) {
-    char kind[16] = {};
-    ::GetClassName(modal, kind, sizeof kind);
-    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
-    answered = modal;
-    ++menus;
-    if (keys) keys(modal);
-  });
+  auto answerWithKeys = [&keys](HWND menu) {
+    if (keys) keys(menu);
+  };
+  qshell::AnswerTrackedMenus(&menus, answerWithKeys);
   auto rightClick = [&](POINT logical, HWND commandWindow) {
     const POINT at = view->LPtoDPPoint(logical);
     view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
@@ -926,7 +912,7 @@ void CChartPage::ClickKLineFigureMenus() {
   const int periodBefore = kline->PeriodKind();
   keys = [](HWND modal) { ::PostMessage(modal, WM_CHAR, 'w', 0); };
   // the first menu is gone: its handle may come back as the second's
-  answered = nullptr;
+  qshell::AnswerTrackedMenus(&menus, answerWithKeys);
   rightClick(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}, view->GetSafeHwnd());
   const int periodMenus = menus - before - axisMenus;
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());

@@ -1,8 +1,10 @@
 #include "quotation/shell/MenuSweep.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -147,5 +149,22 @@ void CloseModalsWithCancel(HWND main) {
 void PictureModalsIn(const std::string& folder) { g_closer.pictures = folder; }
 
 void SetModalAnswer(std::function<bool(HWND dialog)> answer) { g_closer.answer = std::move(answer); }
+
+void AnswerTrackedMenus(int* menus, std::function<void(HWND menu)> keys) {
+  auto answered = std::make_shared<HWND>(nullptr);
+  platform::test::SetModalHandler([menus, keys = std::move(keys), answered](HWND modal) {
+    char kind[16] = {};
+    if (!modal || modal == *answered || !::GetClassName(modal, kind, sizeof kind) || strcmp(kind, "#32768") != 0)
+      return;
+    *answered = modal;
+    ++*menus;
+    if (keys) keys(modal);
+  });
+}
+
+void PostMenuKeys(HWND menu, int downs, bool take) {
+  for (int step = 0; step < downs; ++step) ::PostMessage(menu, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessage(menu, WM_KEYDOWN, take ? VK_RETURN : VK_ESCAPE, 0);
+}
 
 }  // namespace qshell

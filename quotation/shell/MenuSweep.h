@@ -29,6 +29,14 @@ const char* MenuSweepLeavesOut(UINT id);
 // told once. A null window removes the closer.
 void CloseModalsWithCancel(HWND main);
 
+// From now on each tracked menu that opens is counted once in `*menus` and
+// given to `keys` (the keys a user would press in it, e.g. PostMenuKeys);
+// CloseModalsWithCancel or an empty modal handler ends this.
+void AnswerTrackedMenus(int* menus, std::function<void(HWND menu)> keys);
+// Walks `downs` items down the menu and takes the last with Enter, or
+// closes the menu with Escape when `take` is false.
+void PostMenuKeys(HWND menu, int downs, bool take);
+
 // The closer writes a picture of each dialog it meets into `folder`
 // (dialog-001.png, ...) before it ends it, named in its report; an empty
 // folder takes none.

@@ -377,16 +377,7 @@ void RightClickRightPanel(CMDIFrameWnd* main, int pick = 0) {
   }
   CWnd* view = CWnd::FromHandlePermanent(target);
   int menus = 0;
-  HWND answered = nullptr;
-  platform::test::SetModalHandler([&](HWND modal) {
-    char kind[16] = {};
-    ::GetClassName(modal, kind, sizeof kind);
-    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
-    answered = modal;
-    ++menus;
-    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
-  });
+  qshell::AnswerTrackedMenus(&menus, [pick](HWND menu) { qshell::PostMenuKeys(menu, pick, pick > 0); });
   POINT client = at;
   ::ScreenToClient(target, &client);
   ::SendMessage(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(client.x, client.y));
@@ -414,16 +405,7 @@ void RightClickPage(CMDIFrameWnd* main, int pick) {
     return;
   }
   int menus = 0;
-  HWND answered = nullptr;
-  platform::test::SetModalHandler([&](HWND modal) {
-    char kind[16] = {};
-    ::GetClassName(modal, kind, sizeof kind);
-    if (!modal || modal == answered || strcmp(kind, "#32768") != 0) return;
-    answered = modal;
-    ++menus;
-    for (int step = 0; step < pick; ++step) ::PostMessage(modal, WM_KEYDOWN, VK_DOWN, 0);
-    ::PostMessage(modal, WM_KEYDOWN, pick > 0 ? VK_RETURN : VK_ESCAPE, 0);
-  });
+  qshell::AnswerTrackedMenus(&menus, [pick](HWND menu) { qshell::PostMenuKeys(menu, pick, pick > 0); });
   CRect client;
   page->GetClientRect(&client);
   const CPoint at = client.CenterPoint();
