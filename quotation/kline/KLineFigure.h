@@ -282,6 +282,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // zoom into it would leave them; the count of its bars, or 0 (the figure
   // redrawn) for one bar or none.
   int SelectRange(int x1, int x2, CQVView* view = nullptr);
+  // The zoom record of a range of `count` bars ending at bar `last` (kind 1)
+  // with its chained way back (kind 2: the pitch and the cursor bar now).
+  void RecordRangeZoom(int count, int last);
   // The range the framework's drag loop selected with the right button:
   // ZoomRange with its code (12 or 13). A left-button range (no code, the
   // rubber band of the selection tool) is left to the line studies: 0.

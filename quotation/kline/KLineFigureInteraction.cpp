@@ -174,14 +174,19 @@ int CDrawTechKLine::SelectRange(int x1, int x2, CQVView* view) {
     if (view) view->RedrawObject(this);
     return 0;
   }
+  RecordRangeZoom(n, f);
+  return n;
+}
+
+void CDrawTechKLine::RecordRangeZoom(int count, int last) {
+  // the chained record keeps the way back: the pitch and cursor before
   if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
   zoomRecord.next->kind = 2;
   zoomRecord.next->a = pitch_;
   zoomRecord.next->b = static_cast<float>(cursor_);
   zoomRecord.kind = 1;
-  zoomRecord.a = static_cast<float>(n);
-  zoomRecord.b = static_cast<float>(f);
-  return n;
+  zoomRecord.a = static_cast<float>(count);
+  zoomRecord.b = static_cast<float>(last);
 }
 
 int CDrawTechKLine::ZoomRange(int x1, int x2, int code, CQVView* view) {
@@ -198,14 +203,7 @@ int CDrawTechKLine::ZoomRange(int x1, int x2, int code, CQVView* view) {
   const int n = f - e;
   if (n <= 1) return redraw();
   if (n <= 4) return 1;
-  // the chained record keeps the way back: the pitch and cursor before
-  if (!zoomRecord.next) zoomRecord.next = new ZoomInAndOutData;
-  zoomRecord.next->kind = 2;
-  zoomRecord.next->a = pitch_;
-  zoomRecord.next->b = static_cast<float>(cursor_);
-  zoomRecord.kind = 1;
-  zoomRecord.a = static_cast<float>(n);
-  zoomRecord.b = static_cast<float>(f);
+  RecordRangeZoom(n, f);
   if (code == 0 || code == 12 || code == 13) SendZoom(*this, zoomRecord);
   return 1;
 }
