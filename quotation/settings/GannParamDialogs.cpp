@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "quotation/chart/ChartView.h"
+#include "quotation/tools/DateDialogs.h"
 
 using namespace gannparams;
 
@@ -75,21 +76,6 @@ CString StepText(CWnd* dialog, int id) {
   dialog->SendDlgItemMessage(id, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.GetBuffer(length + 1)));
   text.ReleaseBuffer();
   return text;
-}
-
-void SetPickerDate(CWnd* picker, int32_t date) {
-  if (!picker || date <= 0) return;
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(date / 10000);
-  time.wMonth = static_cast<WORD>(date / 100 % 100);
-  time.wDay = static_cast<WORD>(date % 100);
-  picker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-}
-
-int32_t PickerDate(CWnd* picker) {
-  SYSTEMTIME time{};
-  if (!picker || picker->SendMessage(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return 0;
-  return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
 }
 
 // The start price and step typed in, each checked; a bad one is named.
@@ -170,7 +156,7 @@ CGannHexagonParamDlg::CGannHexagonParamDlg(CWnd* parent, GannHexagonParams* para
 BOOL CGannHexagonParamDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   const GannHexagonParams shown = m_pParams ? *m_pParams : GannHexagonParams{};
-  SetPickerDate(GetDlgItem(DatePicker), shown.startDate);
+  CDlgSelDatetime::SetPickerDate(GetDlgItem(DatePicker), shown.startDate);
   SetDlgItemText(HexagonPriceEdit, NumberText(shown.startPrice));
   ShowStep(this, HexagonStepList, shown.step);
   return TRUE;
@@ -182,7 +168,7 @@ void CGannHexagonParamDlg::OnOK() {
   if (m_pParams) {
     m_pParams->startPrice = price;
     m_pParams->step = step;
-    if (const int32_t date = PickerDate(GetDlgItem(DatePicker))) m_pParams->startDate = date;
+    if (const int32_t date = CDlgSelDatetime::PickerDate(GetDlgItem(DatePicker))) m_pParams->startDate = date;
   }
   CQelBaseDialog::OnOK();
 }
