@@ -719,29 +719,22 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
     const int top = kline->PlotRect().top + 1, low = indicatorFigure_->PlotRect().bottom;
     y = std::max(top, std::min(y, std::max(top, low)));
   }
-  CDC* dc = nullptr;
-  CClientDC* client = nullptr;
-  if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) {
-    client = new CClientDC(ownView_);
-    const POINT origin = ownView_->LPtoDPPoint(POINT{0, 0});
-    client->SetViewportOrg(origin.x, origin.y);
-    dc = client;
-  }
+  // The crosshair is drawn by the pane's painting: where it was and where
+  // it goes are repainted. Inverting it straight onto the window left
+  // trails wherever a repaint came between its drawing and its erasing.
   if (index == cursor_ && index >= 0) {
     if (y != crossY_) {
-      if (dc) DrawCrossCursor(dc);
+      InvalidateCrossCursor();
       crossY_ = y;
-      if (dc) DrawCrossCursor(dc);
+      InvalidateCrossCursor();
       ShowBarInfo();
       PlaceAxisTips(index, y);
     }
-    delete client;
     return;
   }
-  if (dc) DrawCrossCursor(dc);
+  InvalidateCrossCursor();
   if (ownView_ && (ownView_->showFlags & NoCursorState)) {
     ownView_->showFlags &= ~NoCursorState;
-    delete client;
     return;
   }
   if (index >= 0) cursorMode_ = 1;
@@ -749,11 +742,43 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
   crossY_ = y;
   if (index >= 0) {
     for (CDrawTechKLine* figure : figures_) figure->SetCursorIndex(std::min(index, figure->DataCount() - 1));
-    if (dc) DrawCrossCursor(dc);
+    // the figures' titles show the new bar's values too: the whole pane
+    if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) {
+      const POINT origin = ownView_->LPtoDPPoint(POINT{0, 0});
+      RECT whole = rect_;
+      ::OffsetRect(&whole, origin.x, origin.y);
+      ownView_->InvalidateRect(&whole, FALSE);
+    }
+    InvalidateCrossCursor();
     ShowBarInfo();
     PlaceAxisTips(index, y);
   }
-  delete client;
+}
+
+bool CCutTechAnalysis::CrossCursorLines(RECT& across, RECT& down) const {
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  if (cursorMode_ != 1 || cursor_ < 0 || !kline || !indicatorFigure_ || mode_ == 1 || mode_ == 2 || crossY_ == -1 ||
+      !(GetPublicData()->chartFlags & KLineCross::Mode))
+    return false;
+  RECT last{};
+  indicatorFigure_->GetObjectRect(last);
+  const RECT lastPlot = indicatorFigure_->PlotRect();
+  const int right = rect_.right - (last.right - lastPlot.right);
+  across = RECT{kline->PlotRect().left + 1, crossY_, right, crossY_ + 1};
+  const int x = static_cast<int>(kline->XOfBar(cursor_));
+  down = RECT{x, kline->PlotRect().top + 1, x + 1, lastPlot.bottom};
+  return true;
+}
+
+void CCutTechAnalysis::InvalidateCrossCursor() {
+  RECT across{}, down{};
+  if (!ownView_ || !::IsWindow(ownView_->GetSafeHwnd()) || !CrossCursorLines(across, down)) return;
+  const POINT origin = ownView_->LPtoDPPoint(POINT{0, 0});
+  for (RECT line : {across, down}) {
+    ::OffsetRect(&line, origin.x, origin.y);
+    ::InflateRect(&line, 1, 1);
+    ownView_->InvalidateRect(&line, FALSE);
+  }
 }
 
 CString CCutTechAnalysis::BarTimeText(int index) const {
@@ -812,23 +837,16 @@ void CCutTechAnalysis::PlaceAxisTips(int index, int y) {
 }
 
 void CCutTechAnalysis::DrawCrossCursor(CDC* dc) {
-  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
-  if (!dc || cursorMode_ != 1 || cursor_ < 0 || !kline || !indicatorFigure_ || mode_ == 1 || mode_ == 2 ||
-      crossY_ == -1 || !(GetPublicData()->chartFlags & KLineCross::Mode))
-    return;
+  RECT across{}, down{};
+  if (!dc || !CrossCursorLines(across, down)) return;
   const ColorProperty* colour = GetPublicData()->GetColorItem(CrossColourItem);
   CPen pen(PS_SOLID, 1, colour ? colour->colour : RGB(255, 255, 255));
   CPen* old = dc->SelectObject(&pen);
   const int oldRop = dc->SetROP2(R2_XORPEN);
-  RECT last{};
-  indicatorFigure_->GetObjectRect(last);
-  const RECT lastPlot = indicatorFigure_->PlotRect();
-  const int right = rect_.right - (last.right - lastPlot.right);
-  dc->MoveTo(kline->PlotRect().left + 1, crossY_);
-  dc->LineTo(right, crossY_);
-  const int x = static_cast<int>(kline->XOfBar(cursor_));
-  dc->MoveTo(x, kline->PlotRect().top + 1);
-  dc->LineTo(x, lastPlot.bottom);
+  dc->MoveTo(across.left, across.top);
+  dc->LineTo(across.right, across.top);
+  dc->MoveTo(down.left, down.top);
+  dc->LineTo(down.left, down.bottom);
   dc->SetROP2(oldRop);
   dc->SelectObject(old);
 }

@@ -371,8 +371,14 @@ class CCutTechAnalysis : public CCutBase {
   // line moves. Every figure's cursor follows a new bar.
   void MoveCursorTo(int index, int y = -1);
   // The crosshair in the inverting pen of colour item 55: drawn twice, it
-  // is gone.
+  // is gone. The pane's painting draws it; a move repaints the lines where
+  // it was and where it goes (`InvalidateCrossCursor`).
   void DrawCrossCursor(CDC* dc);
+  // The crosshair's horizontal and vertical line, one pixel thick, in the
+  // view's logical units; false when no crosshair shows.
+  bool CrossCursorLines(RECT& across, RECT& down) const;
+  // Has the view repaint the crosshair's lines where they are now.
+  void InvalidateCrossCursor();
   int CursorMode() const { return cursorMode_; }
   // The pane's two tips beside the crosshair: the cursor bar's time in the
   // date band under the last region from the crosshair's x, the value at

@@ -508,6 +508,8 @@ void CTableBaseWnd::OnLButtonDown(UINT flags, CPoint point) {
     SetCapture();
     return;
   }
+  // the prompt a window without a table shows asks for this click
+  if (!IsTableValid() && LoadPageTable()) return;
   CWnd::OnLButtonDown(flags, point);
 }
 

@@ -83,6 +83,11 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // program lists it) as soon as the markets are there; after the table's
   // own first real-time answer the pushes of its rows are subscribed.
   int TakeNotification(const void* notification) override;
+  // Shows the page's table when the window has none: the page's request
+  // when it names a table kind this window loads, else (a page that names
+  // no table) the first listed market's quote table, whose rows then ask
+  // for their data. Whether a grid is shown afterwards.
+  bool LoadPageTable();
 
   // Remembers the parent and creates the window (WS_CHILD | WS_VISIBLE, the
   // page views pass id 101).

@@ -53,6 +53,20 @@ void CTableBaseWnd::RelayoutTable() {
   Relayout();
 }
 
+bool CTableBaseWnd::LoadPageTable() {
+  if (IsTableValid()) return true;
+  if (LoadsKind(m_pageRequest.kind)) {
+    LoadRequest(m_pageRequest, false);
+  } else if (m_pageRequest.kind == 0) {
+    // a page that names no table: the first market's quotes, once listed
+    const short market = ChooseReportMarket();
+    if (!market) return false;
+    const DisplayRequest record = MarketReportRecord(market);
+    if (LoadRequest(record, false)) TraceOpenedTable(this, market);
+  }
+  return IsTableValid() != 0;
+}
+
 CWnd* CTableBaseWnd::GetTableGrid() { return IsTableValid() ? m_pGrid : nullptr; }
 
 int CTableBaseWnd::TakeNotification(const void* notification) {
@@ -62,16 +76,8 @@ int CTableBaseWnd::TakeNotification(const void* notification) {
   if (!m_pFeed) m_pFeed = std::make_unique<ReportQuoteFeed>();
   if (!m_pFeed->Bind(note->session)) return 0;
   if (!IsTableValid()) {
-    if (!m_bRequestLoaded && LoadsKind(m_pageRequest.kind)) {
-      LoadRequest(m_pageRequest, false);
-    } else if (m_pageRequest.kind == 0) {
-      // a page that names no table: the first market's quotes, once listed
-      const short market = ChooseReportMarket();
-      if (!market) return 0;
-      DisplayRequest record = MarketReportRecord(market);
-      if (LoadRequest(record, false)) TraceOpenedTable(this, market);
-    }
-    if (!IsTableValid()) return 0;
+    if (m_bRequestLoaded && LoadsKind(m_pageRequest.kind)) return 0;  // tried once: a click tries again
+    if (!LoadPageTable()) return 0;
   }
   if (!OnAnswerData(note)) return 0;
   TraceFilledTable(this, &m_bTraced);

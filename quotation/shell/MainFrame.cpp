@@ -496,6 +496,18 @@ BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) { return m_copyData ? m
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
+  // The pages hand the focus to the main window after their clicks, so the
+  // wheel, which goes to the focus window, rarely reaches the page it turns
+  // over: it goes to the window under the cursor (the page views take it,
+  // or pass it up to their parents).
+  if (pMsg->message == WM_MOUSEWHEEL) {
+    const POINT at{GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam)};
+    const HWND under = ::WindowFromPoint(at);
+    if (under && under != pMsg->hwnd && ::IsChild(m_hWnd, under)) {
+      ::SendMessage(under, WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+      return TRUE;
+    }
+  }
   // the page frame in front, when the message is not already its own
   // (those went through it on their way here)
   if (CMDIChildWnd* active = MDIGetActive()) {

@@ -310,7 +310,10 @@ int CViewCutPage::OnMouseWheel(UINT flags, short delta, CPoint screenPoint) {
   }
   if (IsRightHandView()) return 0;
   const int notches = delta / WheelNotch;
-  if (pageSubKind != 2 && ((pageKind >= 3 && pageKind <= 9) || pageKind == 17)) {
+  // the kind of what the page shows (a page opened from no page file keeps
+  // no kind of its own)
+  const int kind = pageKind ? pageKind : GetPageTypeOf(nullptr);
+  if (pageSubKind != 2 && ((kind >= 3 && kind <= 9) || kind == 17)) {
     for (int i = 0; i < std::abs(notches); ++i) PostMessage(WM_KEYDOWN, notches > 0 ? VK_PRIOR : VK_NEXT, 0);
   } else if (IsReportPage()) {
     // a report page moves its table's selection

@@ -401,6 +401,76 @@ TEST_F(TechCommandsTest, TheCrosshairIsAnInvertedPairOfLinesThatMovesWithTheCurs
   EXPECT_EQ(-1, pane->CursorMode());
 }
 
+// A view window that paints as the page views do: the whole pane into a
+// picture, copied into the part to be painted.
+class PaintedView : public CQVView {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message != WM_PAINT) return CQVView::WindowProc(message, wParam, lParam);
+    CPaintDC paint(this);
+    CDC memory;
+    memory.CreateCompatibleDC(&paint);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&paint, 600, 400);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, 600, 400, RGB(0, 0, 0));
+    if (pane) pane->Draw(&memory, RECT{0, 0, 600, 400});
+    paint.BitBlt(0, 0, 600, 400, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+    return 0;
+  }
+  // What the window shows now.
+  std::vector<COLORREF> Pixels() {
+    CClientDC dc(this);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 600; ++x) pixels.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+    return pixels;
+  }
+  CCutTechAnalysis* pane = nullptr;
+};
+
+// The crosshair moved over the bars, across bars and along one bar, with
+// the view painting in between as the tips and the info box ask it to:
+// what the window shows afterwards is what a whole repaint shows, one
+// crosshair and no lines left where it was.
+TEST_F(TechCommandsTest, AMovedCrosshairLeavesNoLinesWhereItWas) {
+  PaintedView window;
+  ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, 0));
+  CCutTechAnalysis shown(&window, Stock("AU9999"), 3, 6, 0x24, 0);
+  shown.SetRect(RECT{0, 0, 600, 400}, &window);
+  shown.SetKLineData(Days(60));
+  shown.RecalcLayout(RECT{0, 0, 600, 400}, &window, false);
+  window.pane = &shown;
+  window.UpdateWindow();
+  ASSERT_EQ(1, shown.ToggleCrossCursor(&window));
+  window.UpdateWindow();
+  const RECT plot = shown.GetMainFigure()->PlotRect();
+  const int middle = (plot.top + plot.bottom) / 2;
+  const struct {
+    int bar, y;
+  } moves[] = {{10, middle}, {20, middle + 30}, {20, middle - 20}, {35, middle + 10}, {34, middle + 10}};
+  for (const auto& move : moves) {
+    shown.MoveCursorTo(move.bar, move.y);
+    window.UpdateWindow();
+  }
+  ASSERT_EQ(34, shown.GetCursorIndex());
+  const std::vector<COLORREF> after = window.Pixels();
+  window.Invalidate(FALSE);
+  window.UpdateWindow();
+  const std::vector<COLORREF> repainted = window.Pixels();
+  int differing = 0;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != repainted[i]) ++differing;
+  EXPECT_EQ(0, differing) << "pixels that differ from a whole repaint";
+  // the crosshair is there: its vertical line at the cursor bar
+  const int x = static_cast<int>(shown.GetMainFigure()->XOfBar(34));
+  EXPECT_NE(RGB(0, 0, 0), repainted[static_cast<size_t>(middle + 40) * 600 + static_cast<size_t>(x)]);
+  window.pane = nullptr;
+  window.DestroyWindow();
+}
+
 TEST_F(TechCommandsTest, TheInfoBoxLinesOfABarAndTheirRowSet) {
   Make();
   uint32_t word = 0;

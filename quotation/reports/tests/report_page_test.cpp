@@ -89,4 +89,41 @@ TEST_F(ReportPage, APageWithoutATableShowsTheGoldSpotMarketOnceASessionAnswers) 
   EXPECT_EQ(0x8100u, MarketReportRecord(0x8100).flags);
 }
 
+// The prompt of a page without a table asks for a click: the click shows
+// the page's table, the listed gold spot market's for a page that names no
+// table; a page whose request is of a kind this window does not show stays
+// on its prompt.
+TEST_F(ReportPage, AClickOnThePromptOfAPageWithoutATableShowsItsQuotes) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    const char* grid;
+    int rows;
+  };
+  const Case cases[] = {
+      {"a page that names no table", 0, "CGridTableReport", 3},
+      {"a page of the gold spot market", 130, "CGridTableReport", 3},
+      {"a page of the detail table", 104, "none", 0},
+  };
+  for (const Case& c : cases) {
+    auto* page = new CViewReport;
+    page->SetAutoDelete(true);
+    ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1)) << c.name;
+    if (c.kind) {
+      DisplayRequest request;
+      request.kind = c.kind;
+      request.flags = 0x8100;
+      request.code.type = static_cast<short>(0x8100);
+      page->m_pTableWnd->SetTableRequest(request, 0);
+    }
+    CWnd* table = page->m_pTableWnd->TableWindow();
+    ASSERT_EQ(nullptr, page->GetTableGrid()) << c.name;
+    table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
+    table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(250, 150));
+    EXPECT_STREQ(c.grid, ClassOf(page->GetTableGrid())) << c.name;
+    EXPECT_EQ(c.rows, page->GetTableGrid() ? reportpage::GridRows(page->GetTableGrid()) : 0) << c.name;
+    page->DestroyWindow();
+  }
+}
+
 }  // namespace

@@ -233,6 +233,27 @@ TEST_F(CutPageTest, TheWheelIsPassedOnOnceAndPagesTrendPages) {
   EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
 }
 
+// A page opened from no page file keeps no kind of its own: the kind of
+// what it shows decides, so a K-line page (page type 4) pages with the wheel
+// and a page showing nothing of a chart kind does not.
+TEST_F(CutPageTest, APageOfNoKindOfItsOwnPagesByTheKindItShows) {
+  const struct {
+    int shown;
+    std::vector<std::string> posted;
+  } cases[] = {{4, {"PgDn"}}, {3, {"PgDn"}}, {0, {}}, {10, {}}};
+  for (const auto& c : cases) {
+    one.pageKind = 0;
+    one.SetPageType(c.shown);
+    one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(c.posted, Posted(one.GetSafeHwnd())) << "page type " << c.shown;
+  }
+  // a kind of its own still comes first
+  one.pageKind = 1;
+  one.SetPageType(4);
+  one.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_TRUE(Posted(one.GetSafeHwnd()).empty());
+}
+
 // The right-hand view hands a first-hand wheel to the page it follows and
 // pages nothing itself; a table inside the right-hand view hands the wheel
 // to that view; a report page turns notches into Up and Down for its table.
