@@ -2967,10 +2967,9 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
 // A click on the market quote table's first row and a real Enter, which the
 // message loop hands to the focused window as a user's key comes: the
 // instrument's page opens and its trend pane shows the server's minutes.
-// The key sent straight to the table draws them (the test above); through
-// the loop the new page's trend pane stays empty, its right panel filled.
-// Disabled until the page opened so takes its trend.
-TEST_F(ProgramTest, DISABLED_ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTrend) {
+// The page's pane asks for them itself: the pushes, which filled it when the
+// key came early, have ended by then.
+TEST_F(ProgramTest, ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTrend) {
   int status = 0;
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1"});
