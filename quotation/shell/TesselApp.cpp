@@ -1341,7 +1341,8 @@ void CTesselApp::RunPageCommands() {
     m_keysPressing = true;
     qshell::StartKeyPresses(m_frame, keys, [this] {
       m_keysPressing = false;
-      ShootWhenRepainted();
+      // the panes a key opened may still wait for the server's data
+      if (!WaitsForPageAnswer()) ShootWhenRepainted();
     });
   }
   if (const char* ids = getenv("QUOTATION_RIGHT_PANEL_COMMANDS")) RunRightPanelCommands(m_frame, ids);

@@ -233,6 +233,11 @@ void CPageTableHost::ShowStock(CWnd* pageView, StockUserInfo* stock, const CArra
   for (INT_PTR i = 0; i < list.GetSize(); ++i)
     if (list[i]) paging.push_back(list[i]);
   page->ChangeStock(stock, static_cast<uint32_t>(mode), &paging);
+  // the pane of the instrument asks the server for its data: without it
+  // the pane has only what pushes bring
+  if (page->IsReportPage() || !page->activePane) return;
+  page->PrepareData();
+  page->activePane->RequestData();
 }
 
 void CPageTableHost::ShowTrend(CWnd* pageView, StockUserInfo* stock) {

@@ -2964,6 +2964,24 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 6 to page through", line) << out;
 }
 
+// A click on the market quote table's first row and a real Enter, which the
+// message loop hands to the focused window as a user's key comes: the
+// instrument's page opens and its trend pane shows the server's minutes.
+// The page's pane asks for them itself: the pushes, which filled it when the
+// key came early, have ended by then.
+TEST_F(ProgramTest, ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTrend) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
+  ASSERT_NE(std::string::npos, pressed) << out;
+  const std::string shown = "Quotation: page CViewQuote shows AU9999 in its trend pane, ";
+  const size_t at = out.find(shown);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << out.substr(at, 100);
+}
+
 // F6 in the market quote table shows the user's own block in the market
 // quote page: its table then holds the block's contracts with the
 // server's prices.
