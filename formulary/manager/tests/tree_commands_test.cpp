@@ -26,6 +26,17 @@ struct Box {
   UINT type;
 };
 
+// Each password prompt from now on is counted in *asks and answered with
+// *password (OK), or cancelled while *password is empty.
+void AnswerPasswordPrompts(const std::string* password, int* asks) {
+  pt::SetModalHandler([password, asks](HWND modal) {
+    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
+    ++*asks;
+    if (!password->empty()) SetDlgItemText(modal, IDC_ENTRY, password->c_str());
+    PostMessage(modal, WM_COMMAND, password->empty() ? IDCANCEL : IDOK, 0);
+  });
+}
+
 class TreeCommands : public OwnLibraryTest {
  protected:
   void SetUp() override {
@@ -460,12 +471,7 @@ TEST_F(TreeCommands, TheTickTreeTellsItsParentTheSelectionAfterThePasswordOfAKep
   ticks.ShowTree(tree);
   std::string password;
   int asks = 0;
-  pt::SetModalHandler([&](HWND modal) {
-    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
-    ++asks;
-    if (!password.empty()) SetDlgItemText(modal, IDC_ENTRY, password.c_str());
-    PostMessage(modal, WM_COMMAND, password.empty() ? IDCANCEL : IDOK, 0);
-  });
+  AnswerPasswordPrompts(&password, &asks);
   auto item = [&](const char* name) {
     HTREEITEM root = ticks.GetRootItem();
     for (HTREEITEM at = ticks.GetChildItem(root); at; at = ticks.GetNextSiblingItem(at))
@@ -947,12 +953,7 @@ TEST_F(TreeCommands, APressOnACheckBoxTicksTheBranchAndSelectsNothing) {
   ASSERT_NE(nullptr, itemOf("PW"));
   std::string password;
   int asks = 0;
-  pt::SetModalHandler([&](HWND modal) {
-    if (!modal || !GetDlgItem(modal, IDC_ENTRY)) return;
-    ++asks;
-    if (!password.empty()) SetDlgItemText(modal, IDC_ENTRY, password.c_str());
-    PostMessage(modal, WM_COMMAND, password.empty() ? IDCANCEL : IDOK, 0);
-  });
+  AnswerPasswordPrompts(&password, &asks);
   // A press on the check box, or (box false) on the item's icon.
   auto press = [&](HTREEITEM item, bool box) {
     RECT label{};
