@@ -744,9 +744,7 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
     for (CDrawTechKLine* figure : figures_) figure->SetCursorIndex(std::min(index, figure->DataCount() - 1));
     // the figures' titles show the new bar's values too: the whole pane
     if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) {
-      const POINT origin = ownView_->LPtoDPPoint(POINT{0, 0});
-      RECT whole = rect_;
-      ::OffsetRect(&whole, origin.x, origin.y);
+      const RECT whole = ownView_->LPtoDPRect(rect_);
       ownView_->InvalidateRect(&whole, FALSE);
     }
     InvalidateCrossCursor();
@@ -773,9 +771,8 @@ bool CCutTechAnalysis::CrossCursorLines(RECT& across, RECT& down) const {
 void CCutTechAnalysis::InvalidateCrossCursor() {
   RECT across{}, down{};
   if (!ownView_ || !::IsWindow(ownView_->GetSafeHwnd()) || !CrossCursorLines(across, down)) return;
-  const POINT origin = ownView_->LPtoDPPoint(POINT{0, 0});
   for (RECT line : {across, down}) {
-    ::OffsetRect(&line, origin.x, origin.y);
+    line = ownView_->LPtoDPRect(line);
     ::InflateRect(&line, 1, 1);
     ownView_->InvalidateRect(&line, FALSE);
   }
