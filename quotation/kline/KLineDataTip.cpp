@@ -28,11 +28,7 @@ constexpr UINT ShowTipCommand = 30021;
 // The spot contracts of the gold bourse whose amount field is an amount
 // (the others' holds the open interest).
 bool AmountIsTurnover(const CodeInfo& code) {
-  if (GetMarketBourse(code.type) == Bourse::InternationalGold) return true;
-  if (memcmp(code.code, "AG999\0", 6) == 0) return true;
-  for (const char* prefix : {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"})
-    if (strncmp(code.code, prefix, strlen(prefix)) == 0) return true;
-  return false;
+  return GetMarketBourse(code.type) == Bourse::InternationalGold || IsListedSpotCode(code);
 }
 
 // "%%s:%%-10.%dlf " and the like with the decimals: a format for a name

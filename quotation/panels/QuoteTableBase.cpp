@@ -805,16 +805,6 @@ const char* OpenCloseText(int volumeChange, int interestChange, int activeBuy) {
   return activeBuy ? "多开" : "空开";
 }
 
-bool IsListedSpotCode(const CodeInfo& code) {
-  char text[7] = {};
-  memcpy(text, code.code, 6);
-  if (strcmp(text, "AG999") == 0) return true;
-  static const char* const prefixes[] = {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"};
-  for (const char* prefix : prefixes)
-    if (strncmp(text, prefix, strlen(prefix)) == 0) return true;
-  return false;
-}
-
 bool HasFuturesLayout(const CodeInfo& code) {
   const uint16_t market = GetMarketClass(code.type), bourse = GetMarketBourse(code.type);
   if (market == MarketClass::Futures) return true;

@@ -343,8 +343,5 @@ int32_t TrendPaneDay(CQVView* view);
 // The open/close kind of a futures trade ("双开", "多平", ...).
 const char* OpenCloseText(int volumeChange, int interestChange, int activeBuy);
 
-// Whether a code is one of the listed spot contracts of the gold classes
-// that carry the stock layout of the real-time record.
-bool IsListedSpotCode(const CodeInfo& code);
 // Whether the instrument's real-time record has the futures layout (164 bytes).
 bool HasFuturesLayout(const CodeInfo& code);

@@ -53,16 +53,6 @@ bool IsQuoteTab(int tab) {
 
 bool IsTickTab(int tab) { return tab == RTab::Ticks || tab == RTab::TicksInForm || tab == RTab::FuturesTicks; }
 
-// The spot contracts of the gold class that show the stock form.
-bool IsListedSpotCode(const char* code) {
-  char text[7] = {};
-  memcpy(text, code, 6);
-  if (memcmp(text, "AG999", 6) == 0) return true;
-  for (const char* prefix : {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"})
-    if (strncmp(text, prefix, strlen(prefix)) == 0) return true;
-  return false;
-}
-
 bool HasCode(const StockUserInfo* stock) { return stock && (stock->codeInfo.type != 0 || stock->codeInfo.code[0]); }
 
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
@@ -372,7 +362,7 @@ void CCutRBottom::ChooseForms() {
       futuresTicks();
     }
   } else if (marketClass == MarketClass::Gold) {
-    if (IsListedSpotCode(own->codeInfo.code)) {
+    if (IsListedSpotCode(own->codeInfo)) {
       m_pMainForm = Table(PanelTableKind::StockForm1);
       m_pTick = Table(PanelTableKind::Tick0);
     } else {

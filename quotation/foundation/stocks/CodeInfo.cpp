@@ -19,16 +19,21 @@ bool IsAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 // The spot contracts whose real-time records have the shorter body.
 bool HasSpotBody(const CodeInfo& key) {
-  static const char* const prefixes[] = {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"};
-  CString code = key.GetCode();
-  if (code == "AG999") return true;
-  for (const char* prefix : prefixes)
-    if (strncmp(key.code, prefix, strlen(prefix)) == 0) return true;
+  if (IsListedSpotCode(key)) return true;
   uint16_t bourse = GetMarketBourse(key.type);
   return bourse == Bourse::InternationalGold || bourse == Bourse::ForeignWhole;
 }
 
 }  // namespace
+
+bool IsListedSpotCode(const CodeInfo& code) {
+  char text[7] = {};
+  memcpy(text, code.code, 6);
+  if (strcmp(text, "AG999") == 0) return true;
+  for (const char* prefix : {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"})
+    if (strncmp(text, prefix, strlen(prefix)) == 0) return true;
+  return false;
+}
 
 void SetFixedText(char* field, int size, const char* text) {
   memset(field, 0, size);

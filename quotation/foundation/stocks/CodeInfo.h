@@ -45,6 +45,10 @@ bool IsSameBourse(short a, short b);
 // Domestic class, exchange bits set, kind 0 or 14.
 bool IsIndexCode(short type);
 bool IsStockKindNine(short type);
+// One of the listed spot contracts of the gold classes ("AG999", or a code
+// beginning AG9999, AU100, AU50, AU9995, AU9999 or PT9995), which carry the
+// stock layout of the real-time record and whose amount is a turnover.
+bool IsListedSpotCode(const CodeInfo& code);
 // A class of 0x1000, 0x4000, 0x5000, 0x6000 or 0x8000 and a code of letters
 // and digits (NUL allowed from the fourth byte on).
 bool IsValidCode(const CodeInfo* key);
