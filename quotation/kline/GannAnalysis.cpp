@@ -16,7 +16,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
-constexpr int GannBackgroundItem = 4, TextItem = 5, LineItem = 18;
+constexpr int GannBackgroundItem = 4, GannTextItem = 5, LineItem = 18;
 constexpr int NumberFont = 2010, TitleFont = 2013;
 constexpr COLORREF CrossColour = 0xC8C800, DiagonalColour = 0xC80000, CentreColour = 0x0000C8,
                    SelectionColour = 0xFF64C8;
@@ -46,7 +46,7 @@ bool FontOf(int id, LOGFONT& font) {
 // ---- the tool base
 
 CDrawGannBase::CDrawGannBase()
-    : textColour(ItemColour(TextItem, RGB(255, 255, 255))),
+    : textColour(ItemColour(GannTextItem, RGB(255, 255, 255))),
       background(ItemColour(GannBackgroundItem, RGB(0, 0, 0))),
       lineColour(ItemColour(LineItem, RGB(128, 0, 0))) {
   startDate = static_cast<int>(GetTodayNumber());

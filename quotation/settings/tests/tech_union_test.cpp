@@ -22,7 +22,6 @@
 namespace {
 
 namespace t = platform::test;
-using techunion::DeleteButton;
 using techunion::SaveButton;
 using techunion::Section;
 
@@ -134,7 +133,8 @@ TEST_F(TechUnion, AFirstStartWritesTheDefaultCombinationWhichStaysFixed) {
     rows = Texts(page.Rows());
     page.Rows().SetCurSel(0);
     page.UpdateButtons();
-    for (int id : {SaveButton, DeleteButton, techunion::AddButton, techunion::DownButton, techunion::RemoveButton})
+    for (int id :
+         {SaveButton, techunion::DeleteButton, techunion::AddButton, techunion::DownButton, techunion::RemoveButton})
       enabled.push_back(Enabled(page, id));
     page.DeleteCombination();
   });
