@@ -244,25 +244,6 @@ void CViewReport::ApplyRequest() {
   if (IsReportPage()) m_pTableWnd->LoadRequest(displayRequest, true);
 }
 
-int CViewReport::OnTableMenuCommand(UINT id) {
-  auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid());
-  if (!grid) return 0;
-  switch (id) {
-    case 30038:  // 停止自动滚动
-    case 30039:  // 自动上滚
-    case 30040:  // 自动下滚
-    case 30042:  // 自动上翻页
-    case 30043:  // 自动下翻页
-      grid->SetAutoScroll(id == 30038 ? -1 : id == 30039 ? 0 : id == 30040 ? 1 : id == 30042 ? 2 : 3);
-      return 1;
-    case 30044:  // 设置显示字段: the table's own field dialog
-      grid->SendMessage(WM_COMMAND, 27442, 0);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 LRESULT CViewReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
@@ -280,9 +261,6 @@ LRESULT CViewReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_pTableWnd->RelayoutTable();
         return result;
       }
-      break;
-    case WM_COMMAND:
-      if (HIWORD(wParam) == 0 && !lParam && OnTableMenuCommand(LOWORD(wParam))) return 0;
       break;
     case WM_SETFOCUS:
       if (GetTableGrid()) {

@@ -39,11 +39,6 @@ class CViewReport : public CViewCutPage {
   void SetDefaultFocus();
   // Sends a message to the table's grid; 0 without one.
   LRESULT SendToTableGrid(UINT message, WPARAM wParam, LPARAM lParam);
-  // The table menu's commands the frame hands on: 30038 stops the table's
-  // automatic scrolling, 30039, 30040, 30042 and 30043 start it by line up,
-  // line down, page up and page down; 30044 opens the table's field dialog.
-  // 1 when taken, 0 for other commands or without a table.
-  int OnTableMenuCommand(UINT id);
   // The page's request without its name, as a market report (kind 130):
   // with `reload` 1 the table loads it and asks all its rows again, else
   // the page opens it through its own request step. 0.
