@@ -162,6 +162,7 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual int HandlesKey(UINT, UINT, UINT) { return 1; }
   // 1 when the window receiving dropped rows is set and exists.
   int HasDropTarget() const { return m_pDropTargetWnd && ::IsWindow(m_pDropTargetWnd->GetSafeHwnd()); }
+  void SetDropTarget(CWnd* window) { m_pDropTargetWnd = window; }
   CWnd* m_pDropTargetWnd = nullptr;
   ColumnItem* GetColumnItem(int col);
   CMap<long, long, CString, const CString&>& ColumnTitles() { return m_ColumnTitles; }

@@ -134,6 +134,7 @@ int CQVGridTable::ApplyFieldSet(const CString& requested) {
   RebuildColumnMap();
   RedrawFixedRows();
   if (PAGEINFO* page = GetCurRowData()) FillPageRows(*page);
+  else if (m_nSectionCount <= 1) SetDataRows(m_nRowCount, 1);  // the rows' names and codes in the new columns
   RequestRealTimeData();
   if (GetSafeHwnd()) {
     CClientDC dc(this);

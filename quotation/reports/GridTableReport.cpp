@@ -1,11 +1,13 @@
 #include "quotation/reports/GridTableReport.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/TableHost.h"
 
 IMPLEMENT_DYNCREATE(CGridTableReport, CQVGridTable)
 
@@ -14,12 +16,26 @@ constexpr uint32_t kReportListMask = 0xF00;
 constexpr uint32_t kMarketCategory = 0x100;
 constexpr int kOpened = 1;
 constexpr int kReportNothingListed = 3;
+constexpr const char* kDefaultSet = "缺省";
 }  // namespace
 
-// 代码 名称 现价 涨跌 开盘 最高 最低 昨收
-const int CGridTableReport::DefaultColumns[] = {ColumnId::Code, ColumnId::Name, ColumnId::Price, ColumnId::Change,
-                                                ColumnId::Open, 10053,          10054,           ColumnId::PrevClose};
-const int CGridTableReport::DefaultColumnCount = sizeof DefaultColumns / sizeof *DefaultColumns;
+const std::vector<int>& CGridTableReport::StockColumns() {
+  static const std::vector<int> columns = {10075, 10058, 10047, 10076, 10048, 10049, 10050, 10051, 10052, 10053,
+                                           10054, 10055, 10056, 10057, 10067, 10122, 10070, 10059, 10060};
+  return columns;
+}
+
+const std::vector<int>& CGridTableReport::FuturesColumns() {
+  static const std::vector<int> columns = {10075, 10058, 10047, 10076, 10048, 10049, 10050, 10175, 10171, 10172, 10173,
+                                           10180, 10053, 10054, 10055, 10103, 10056, 10113, 10057, 10070, 10059};
+  return columns;
+}
+
+const std::vector<int>& CGridTableReport::ForexColumns() {
+  static const std::vector<int> columns = {10075, 10058, 10047, 10076, 10048, 10049, 10050,
+                                           10053, 10054, 10055, 10056, 10057, 10070, 10059};
+  return columns;
+}
 
 CGridTableReport::CGridTableReport() { SetHelpID("[报价分析报表]"); }
 
@@ -55,10 +71,39 @@ CString CGridTableReport::LoadHeaderStyle(const CString& defaultName) {
 
 void CGridTableReport::BuildColumns() {
   if (m_columnsBuilt) return;
-  for (int id : DefaultColumns) AddColumn(id);
+  // the columns of the tab's column set
   GridTableInit setup;
   InitTable(setup);
   m_columnsBuilt = true;
+}
+
+void CGridTableReport::ResetColumnMap(const CString& requested) {
+  int sortedId = -1;
+  if (m_nSortColumn >= 0)
+    if (ColumnItem* item = GetColumnDef(m_nSortColumn)) sortedId = item->columnId;
+  DeleteColumns(-1, -1);
+  CString name = requested;
+  if (name.IsEmpty()) LoadTabTitle(&name, kDefaultSet);
+  m_columnSet = name;
+  std::vector<int> ids;
+  if (name == "外汇") {
+    ids = ForexColumns();
+  } else if (!name.IsEmpty() && name != "期货" && name != "黄金" && name != kDefaultSet) {
+    std::vector<FieldSetEntry> entries;
+    if (GetTableHost().FindFieldSet(name, &entries) > 0)
+      for (const FieldSetEntry& entry : entries)
+        if (!entry.empty()) ids.push_back(atoi(entry[0]));
+  }
+  const bool builtIn = ids.empty();
+  if (builtIn) ids = name.IsEmpty() || name == "期货" || name == "黄金" ? FuturesColumns() : StockColumns();
+  if (builtIn || name == "外汇") SaveTabTitle(kDefaultSet);
+  for (int id : ids) AddColumn(id);
+  if (sortedId >= 0) {
+    int at = FindColumnIndex(sortedId);
+    if (at < 0) at = InsertColumnById(sortedId, m_nFixedColCount);
+    m_nSortColumn = static_cast<short>(at);
+  }
+  CQVGridTable::ResetColumnMap(name);
 }
 
 int CGridTableReport::OpenReport(const DisplayRequest* record, int) {

@@ -6,6 +6,8 @@
 // offers the field sets).
 #include <afxwin.h>
 
+#include <vector>
+
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/grid/QVGridTable.h"
 
@@ -20,7 +22,12 @@ class CGridTableReport : public CQVGridTable {
   // Keeps the 80-byte record (also as the table setting).
   void SetStock(const DisplayRequest& record);
   const DisplayRequest& GetStock() const { return m_record; }
-  void SetTitle(const CString& title) { m_title = title; }
+  // The tab's title: the table's title and the key of its stored column
+  // set (section "报表TAB对应的抬头").
+  void SetTitle(const CString& title) {
+    m_title = title;
+    m_strTabTitle = title;
+  }
   // The exchange's own title of the Shanghai and Shenzhen share and bond
   // categories ("上海Ａ股报价表" ...); any other category the title set.
   CString GetTitle() override;
@@ -35,14 +42,24 @@ class CGridTableReport : public CQVGridTable {
   virtual int OpenReport(const DisplayRequest* record, int mode);
   // Repaints the rows and asks for their data again.
   virtual void RefreshView();
+  // The columns of a column set (an empty name: the tab's stored set, else
+  // the market's): a set of the column-group file by its name; "外汇" the
+  // foreign exchange columns; an empty name, "期货" and "黄金" the futures
+  // and gold columns; any other name the stock columns, the last three
+  // stored as "缺省" for the tab. A sorted column stays, as the first
+  // column after the fixed ones when the set lacks it. Then the base.
+  void ResetColumnMap(const CString& name) override;
+  const CString& GetColumnSetName() const { return m_columnSet; }
 
-  // The columns every quote table starts with.
-  static const int DefaultColumns[];
-  static const int DefaultColumnCount;
+  // The built-in column sets.
+  static const std::vector<int>& StockColumns();
+  static const std::vector<int>& FuturesColumns();
+  static const std::vector<int>& ForexColumns();
 
  private:
   void BuildColumns();
   DisplayRequest m_record;
   CString m_title;
+  CString m_columnSet;
   bool m_columnsBuilt = false;
 };

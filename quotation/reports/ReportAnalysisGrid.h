@@ -82,6 +82,9 @@ class CGridReportAnalysisBase : public CGridTableReport {
   static constexpr UINT RangeCommand = 10220;
 
   short Variant() const { return m_variant; }
+  // The reports lay out their own columns before they set up the grid: not
+  // the quote table's column sets.
+  void ResetColumnMap(const CString& layout) override { CQVGridTable::ResetColumnMap(layout); }
   // The command that starts this report's run: 29881 the indicator
   // ranking, 29908 the strength report, else the interval report's code
   // type (29924 to 29927), 29928 for another.

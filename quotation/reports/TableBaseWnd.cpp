@@ -244,6 +244,12 @@ int CTableBaseWnd::DeleteSelectedFromBlock() {
 
 CWnd* CTableBaseWnd::SetParentView(CWnd* window) {
   if (!GetSafeHwnd()) return nullptr;
+  // The grid's page view takes its dropped rows, shows the menu of a right
+  // click on its rows and lets the server's sorted pages in.
+  if (window && m_pGrid) {
+    CRuntimeClass* page = CRuntimeClass::FromName("CViewCutPage");
+    m_pGrid->SetDropTarget(page && window->IsKindOf(page) ? window : nullptr);
+  }
   CWnd* previous = GetParent();
   if (window == previous) return nullptr;
   SetParent(window);

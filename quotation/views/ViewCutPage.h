@@ -598,6 +598,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // printing, 57609 the print preview, and the chart commands the page
   // carries out itself (HandlePageCommand); false for others.
   bool OnPageCommand(UINT id);
+  // The table menu's commands the frame hands on, for the page's table
+  // grid (GetTableGrid): 30038 stops its automatic scrolling, 30039, 30040,
+  // 30042 and 30043 start it by line up, line down, page up and page down;
+  // 30044 opens its field dialog. 1 when taken, 0 for other commands or
+  // without a table grid.
+  int OnTableMenuCommand(UINT id);
   // Exports the page to a file the export dialog names, once the user
   // confirms ("确认提示"): a report page through its table, else kind 2 as
   // a picture of the page and other kinds through the active pane.

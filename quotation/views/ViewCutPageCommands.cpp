@@ -18,6 +18,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -404,7 +405,28 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   SwitchDisplay(&shown, TrendPageCommand, opened);
 }
 
+int CViewCutPage::OnTableMenuCommand(UINT id) {
+  if (id < 30038 || id > 30044) return 0;
+  auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid());
+  if (!grid) return 0;
+  switch (id) {
+    case 30038:  // 停止自动滚动
+    case 30039:  // 自动上滚
+    case 30040:  // 自动下滚
+    case 30042:  // 自动上翻页
+    case 30043:  // 自动下翻页
+      grid->SetAutoScroll(id == 30038 ? -1 : id == 30039 ? 0 : id == 30040 ? 1 : id == 30042 ? 2 : 3);
+      return 1;
+    case 30044:  // 设置显示字段: the table's own field dialog
+      grid->SendMessage(WM_COMMAND, 27442, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 bool CViewCutPage::HandlePageCommand(UINT id) {
+  if (OnTableMenuCommand(id)) return true;
   // the indicator pop-ups of the chart menus
   if (id >= CommonIndicatorSettings && id <= LastCommonIndicatorItem) return OnCommonIndicator(id) != 0;
   if (id >= FirstIndicatorChartCommand && id <= LastIndicatorChartItem) return OnIndicatorChart(id), true;

@@ -9,7 +9,9 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/QVGridCtrl.h"
 #include "quotation/reports/ReportFeed.h"
+#include "quotation/reports/TableBaseWnd.h"
 #include "quotation/views/ViewReport.h"
 
 namespace reportpage {
@@ -62,6 +64,32 @@ TEST_F(ReportPage, TheReportPageShowsItsRequestInTheReportWindowItMade) {
   CRect rect;
   page->m_pTableWnd->TableWindow()->GetClientRect(&rect);
   EXPECT_EQ(CRect(0, 0, 500, 300), rect);
+  page->DestroyWindow();
+}
+
+// The report window tells its grid the page view it lies in: the page takes
+// the rows dragged out of the grid and shows the menu of a right click on
+// its rows, and the server's sorted pages reach the grid; a window moved
+// out of a page view leaves the grid without one.
+TEST_F(ReportPage, TheReportTablesGridKnowsItsPageView) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1));
+  DisplayRequest request;
+  request.kind = 130;
+  request.flags = 0x8100;
+  request.code.type = static_cast<short>(0x8100);
+  ASSERT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
+  auto* grid = dynamic_cast<CQVGridCtrl*>(page->GetTableGrid());
+  ASSERT_NE(nullptr, grid);
+  EXPECT_TRUE(grid->HasDropTarget());
+  EXPECT_EQ(page, grid->m_pDropTargetWnd);
+  auto* window = dynamic_cast<CTableBaseWnd*>(page->m_pTableWnd->TableWindow());
+  ASSERT_NE(nullptr, window);
+  EXPECT_EQ(page, window->SetParentView(&parent)) << "the previous parent";
+  EXPECT_FALSE(grid->HasDropTarget()) << "the test's window is no page view";
+  window->SetParentView(page);
+  EXPECT_EQ(page, grid->m_pDropTargetWnd);
   page->DestroyWindow();
 }
 

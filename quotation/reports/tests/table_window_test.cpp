@@ -4,14 +4,18 @@
 // page record of the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/idtable.h"
+#include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/tests/support.h"
 #include "quotation/reports/GridTableReport.h"
@@ -172,6 +176,91 @@ TEST_F(TableWindow, TheMarketQuoteTableIsAReportTableWithTheFieldSetMenu) {
   DisplayRequest empty = Record(130, 0x8100, 0x4100);
   EXPECT_EQ(3, table->OpenReport(&empty, 0));
   EXPECT_EQ(0, table->OpenReport(nullptr, 0));
+}
+
+namespace table_window_tests {
+// The column ids of a grid table, in order.
+std::vector<int> ColumnIds(CQVGridTable* grid) {
+  std::vector<int> ids;
+  for (int i = 0; i < grid->GetColumnItemCount(); ++i)
+    if (ColumnItem* item = grid->GetColumnDef(i)) ids.push_back(item->columnId);
+  return ids;
+}
+bool Has(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+}  // namespace table_window_tests
+
+// The market quote table shows the column set of its tab: the set stored
+// for the tab or the market's own, a set of the column-group file by its
+// name, the built-in sets by theirs; a switch of the set keeps the rows'
+// names and codes.
+TEST_F(TableWindow, TheMarketQuoteTableShowsTheColumnSetOfItsTab) {
+  using table_window_tests::ColumnIds;
+  using table_window_tests::Has;
+  CWinApp application;  // the program's profile, for this test only
+  const CString profile = folder.path + "program.ini";
+  application.m_pszProfileName = profile.GetString();
+  {
+    std::ofstream sets(platform::NativePath(GetSettingFilePath("TableColGroup.cfg")), std::ios::binary);
+    sets << "[三列]\r\n1=10047\r\n2=10049\r\n3=10057\r\n";
+  }
+  CTableBaseWnd window;
+  Open(&window);
+  auto* grid = dynamic_cast<CGridTableReport*>(window.GetGridTable());
+  ASSERT_NE(nullptr, grid);
+  // the gold spot contracts of the forex types: the market's set
+  std::vector<int> ids = ColumnIds(grid);
+  EXPECT_EQ(CString("外汇"), grid->GetColumnSetName());
+  EXPECT_TRUE(Has(ids, 10055) && Has(ids, 10056) && Has(ids, 10070)) << "买入, 卖出, 振幅";
+  EXPECT_FALSE(Has(ids, 10171));
+  EXPECT_EQ(CString("缺省"), application.GetProfileString("报表TAB对应的抬头", "现货", "-"));
+  // the first row's instrument, as its name cell holds it
+  const int row = grid->GetFixedRowCount();
+  auto named = [grid, row] {
+    CGridCell* cell = grid->GetCell(row, grid->FindColumnIndex(ColumnId::Name));
+    return cell ? cell->data : 0;
+  };
+  const DWORD_PTR name = named();
+  ASSERT_NE(0u, name);
+  EXPECT_EQ(reinterpret_cast<DWORD_PTR>(grid->GetRowStock(row)), name);
+
+  // the built-in sets, by the name the grid sets up its columns with
+  const struct {
+    const char* set;
+    std::vector<int> present, absent;
+  } cases[] = {
+      {"黄金", {10171, 10172, 10173, 10180, 10103, 10113}, {10051}},
+      {"期货", {10171, 10175}, {10067}},
+      {"外汇", {10055, 10056}, {10171, 10051}},
+      {"没有", {10051, 10052, 10067, 10122, 10060}, {10171}},
+  };
+  for (const auto& c : cases) {
+    GridTableInit setup;
+    setup.rows = grid->GetRowCount();
+    setup.fixedRows = grid->GetFixedRowCount();
+    setup.layout = c.set;
+    grid->InitTable(setup);
+    ids = ColumnIds(grid);
+    for (int id : c.present) EXPECT_TRUE(Has(ids, id)) << c.set << " " << id;
+    for (int id : c.absent) EXPECT_FALSE(Has(ids, id)) << c.set << " " << id;
+    EXPECT_TRUE(Has(ids, ColumnId::Name) && Has(ids, ColumnId::Code)) << c.set;
+    EXPECT_EQ(CString("缺省"), application.GetProfileString("报表TAB对应的抬头", "现货", "-")) << c.set;
+  }
+  // the switch to the table's own set keeps the rows' instruments
+  ASSERT_EQ(1, grid->ApplyFieldSet("缺省"));
+  EXPECT_TRUE(Has(ColumnIds(grid), 10051)) << "the stock set";
+  EXPECT_EQ(name, named());
+  // a set of the file: its columns in its order, kept for the tab
+  ASSERT_EQ(1, grid->ApplyFieldSet("三列"));
+  EXPECT_EQ((std::vector<int>{ColumnId::Name, ColumnId::Price, 10057}), ColumnIds(grid));
+  EXPECT_EQ(CString("三列"), application.GetProfileString("报表TAB对应的抬头", "现货", "-"));
+  EXPECT_EQ(name, named());
+  // a sorted column stays in a set that lacks it
+  ASSERT_EQ(1, grid->ApplyFieldSet("三列"));
+  grid->SetSortColumn(grid->FindColumnIndex(10057), TRUE);
+  grid->ResetColumnMap("外汇");
+  ASSERT_GE(grid->GetSortColumn(), 0);
+  EXPECT_EQ(10057, grid->GetColumnDef(grid->GetSortColumn())->columnId);
+  application.m_pszProfileName = nullptr;
 }
 
 // A real-time answer of the window's table, each value byte 0x05, handed

@@ -366,6 +366,40 @@ TEST_F(FrameTest, TheMainMenusKeysAreTheFramesAcceleratorTable) {
   }
 }
 
+namespace frame_menu_ids_tests {
+// The command ids of a menu tree, with the texts of their items.
+void CollectIds(CMenu* menu, std::multimap<UINT, CString>* ids) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* sub = menu->GetSubMenu(i)) {
+      CollectIds(sub, ids);
+      continue;
+    }
+    const UINT id = menu->GetMenuItemID(i);
+    if (id == 0) continue;  // a separator
+    CString text;
+    menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+    ids->emplace(id, text);
+  }
+}
+}  // namespace frame_menu_ids_tests
+
+// Each command of the main menu has one item: two items of one command
+// would show the user two names for one dialog.
+TEST_F(FrameTest, EachCommandOfTheMainMenuHasOneItem) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(MainMenuId));
+  std::multimap<UINT, CString> ids;
+  frame_menu_ids_tests::CollectIds(&menu, &ids);
+  ASSERT_GE(ids.size(), 20u);
+  for (auto it = ids.begin(); it != ids.end(); it = ids.upper_bound(it->first)) {
+    std::string texts;
+    for (auto one = ids.lower_bound(it->first); one != ids.upper_bound(it->first); ++one)
+      texts += std::string(one->second) + ";";
+    EXPECT_EQ(1u, ids.count(it->first)) << it->first << ": " << texts;
+  }
+  EXPECT_EQ(1u, ids.count(29876)) << "条件选股";
+}
+
 // A key of the table gives its command to the page in front before the
 // window it goes to sees it, also where the page frames' own keys (Ctrl+F6,
 // Ctrl+F4) would take it (Ctrl+F4 closes the page in front as its item

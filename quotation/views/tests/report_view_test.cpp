@@ -503,6 +503,48 @@ TEST_F(ReportViewTest, TheDetailCommandShowsTheCurrentRowInTheDetailPage) {
   page->DestroyWindow();
 }
 
+// The table menu's commands that the frame hands to the page reach the
+// page's grid: the automatic scrolling modes and, through the grid's own
+// command route, its field dialog; other commands and a page without a
+// grid are left alone.
+TEST_F(ReportViewTest, TheTableMenusScrollModesAndFieldCommandReachThePagesGrid) {
+  class Grid : public CQVGridTable {
+   public:
+    void OnTableCommand(UINT command) override { commands.push_back(command); }
+    std::vector<UINT> commands;
+  };
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  EXPECT_EQ(0, page->OnTableMenuCommand(30039)) << "the fake table's window is no grid table";
+  auto* grid = new Grid;  // deletes itself with its window
+  ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), page, 103));
+  tables[0]->gridInstead = grid;
+  const struct {
+    UINT command;
+    int mode;
+  } cases[] = {{30039, 0}, {30040, 1}, {30042, 2}, {30043, 3}, {30038, -1}};
+  for (const auto& one : cases) {
+    page->SendMessage(WM_COMMAND, one.command, 0);
+    EXPECT_EQ(one.mode, grid->GetAutoScrollMode()) << one.command;
+  }
+  page->SendMessage(WM_COMMAND, 30044, 0);
+  EXPECT_EQ(grid->commands, std::vector<UINT>{27442}) << "the field dialog's command through the grid's messages";
+  EXPECT_EQ(0, page->OnTableMenuCommand(30041)) << "not a command of the table menu";
+  grid->commands.clear();
+  const struct {
+    UINT command;
+    bool taken;
+  } routed[] = {{27431, false}, {27432, true}, {27443, true}, {27474, true}, {27475, false}};
+  for (const auto& one : routed) {
+    grid->SendMessage(WM_COMMAND, one.command, 0);
+    EXPECT_EQ(one.taken, !grid->commands.empty() && grid->commands.back() == one.command) << one.command;
+  }
+  tables[0]->gridInstead = nullptr;
+  grid->DestroyWindow();
+  page->DestroyWindow();
+}
+
 TEST_F(ReportViewTest, ATableWindowThatCannotBeMadeLeavesThePageWithoutATable) {
   FakeTable::failCreate = true;
   auto* page = new CViewReport;
