@@ -239,6 +239,11 @@ void CChartPage::TakeNotification(LPARAM lParam) {
   if (!m_kline && !m_trend) return;
   if (m_kline) m_kline->OnAnswerData(note, KLineView());
   if (m_trend) m_trend->OnAnswerData(note, TrendView());
+  // a view that turned to another display (F5, F8) shows a pane of its own
+  for (CQVView* view : {KLineView(), TrendView()}) {
+    auto* shown = view && ::IsWindow(view->GetSafeHwnd()) ? dynamic_cast<CCutBase*>(view->GetActivePane()) : nullptr;
+    if (shown && shown != m_kline && shown != m_trend) shown->OnAnswerData(note, view);
+  }
   FollowPanesInstrument();
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   Repaint();

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
@@ -42,6 +43,9 @@ CString PageDisplay() {
   const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
   CString text("nothing");
   if (request) text.Format("%d", request->kind);
+  // a K-line names its period
+  if (request && (request->kind == 105 || request->kind == 36))
+    text.AppendFormat(" of period %u", request->flags & 0xFF);
   return text;
 }
 
@@ -68,10 +72,14 @@ void Tell(const Press& press) {
   }
   const bool bar = IsLineStudyBarShown(g_presses.main);
   const bool help = (GetPublicData()->chartFlags & ContextHelpState) != 0;
+  CString caption;
+  if (CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main)) frame->GetWindowText(caption);
   printf(
-      "Quotation: the key %s gave the main window %s%s, the line-study bar %s, context help %s, the page displays %s\n",
+      "Quotation: the key %s gave the main window %s%s, the line-study bar %s, context help %s, the page displays "
+      "%s, in front \"%s\"\n",
       press.name.GetString(), commands.IsEmpty() ? "no command" : "the command ", commands.GetString(),
-      bar ? "shows" : "hidden", help ? "on" : "off", PageDisplay().GetString());
+      bar ? "shows" : "hidden", help ? "on" : "off", PageDisplay().GetString(),
+      platform::GbkToUtf8(static_cast<const char*>(caption)).c_str());
   fflush(stdout);
 }
 
@@ -144,10 +152,17 @@ bool ParseKeyName(const CString& name, std::vector<BYTE>* modifiers, BYTE* key) 
     *key = static_cast<BYTE>(rest[0]);
     return true;
   }
-  if (rest == "ENTER") {
-    *key = VK_RETURN;
-    return true;
-  }
+  static const struct {
+    const char* name;
+    BYTE vk;
+  } named[] = {{"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},
+               {"HOME", VK_HOME},    {"END", VK_END},       {"PAGEUP", VK_PRIOR},  {"PAGEDOWN", VK_NEXT},
+               {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},         {"DOWN", VK_DOWN}};
+  for (const auto& n : named)
+    if (rest == n.name) {
+      *key = n.vk;
+      return true;
+    }
   if (rest.GetLength() >= 2 && rest[0] == 'F') {
     const int number = atoi(rest.Mid(1));
     CString again;
