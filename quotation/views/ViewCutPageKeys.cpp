@@ -100,15 +100,17 @@ int CViewCutPage::OnKeyToggleChart() {
 
 int CViewCutPage::OnKeyStepPeriod(bool next, UINT first, UINT second) {
   DisplayRequest& request = displayRequest;
-  if (next && request.kind == KeyTrendKind) return OnKeyToggleChart();
   const uint32_t low = request.flags & 0xFFFF, high = request.flags >> 16;
   int period = 0;
   // a period handed over whole: F7's two arguments equal, F8's first the
-  // number of the parent message (the frame's period commands)
+  // number of the parent message (the frame's period commands, which a
+  // trend takes as a K-line of that period too)
   if (!next && second != 0 && first == second) period = static_cast<int>(second);
   else if (next && second != 0 && first == (RegisteredMessage(MessageId::ParentMsg) & 0xFFFF))
     period = static_cast<int>(second);
-  if (period < 1 || period > 10) {
+  if (period > 10) period = 0;
+  if (next && period == 0 && request.kind == KeyTrendKind) return OnKeyToggleChart();
+  if (period < 1) {
     if (request.kind == KeyTrendKind) period = 1;  // F7 on a trend: the first period
     else
       period = next ? NextKLinePeriod(static_cast<int>(low & 0xFF)) : PreviousKLinePeriod(static_cast<int>(low & 0xFF));
