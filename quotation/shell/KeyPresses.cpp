@@ -1,6 +1,7 @@
 #include "quotation/shell/KeyPresses.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/winstr.h"
@@ -35,6 +36,7 @@ struct Presses {
   std::vector<UINT> commands;
   std::function<void()> done;
   bool running = false;
+  bool clicked = false;
 };
 Presses g_presses;
 
@@ -90,11 +92,39 @@ void Finish() {
   if (done) done();
 }
 
+// QUOTATION_KEYS_CLICK: before the first key the user clicks the middle of
+// the page in front, and the keys go wherever that click left the focus.
+bool ClickFirst() { return getenv("QUOTATION_KEYS_CLICK") != nullptr; }
+
+void ClickPageView() {
+  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  if (!view || !::IsWindow(view->GetSafeHwnd())) return;
+  CRect area;
+  view->GetClientRect(&area);
+  CPoint middle = area.CenterPoint();
+  view->ClientToScreen(&middle);
+  ::SetCursorPos(middle.x, middle.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+void TellFocus() {
+  CWnd* focus = CWnd::GetFocus();
+  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  printf("Quotation: the click on the page view %s left the focus in %s%s\n",
+         view ? view->GetRuntimeClass()->m_lpszClassName : "none",
+         focus ? focus->GetRuntimeClass()->m_lpszClassName : "no window",
+         focus && focus == view ? " (the page view)" : "");
+  fflush(stdout);
+}
+
 void PressNow(const Press& press) {
-  // the key goes to the page in front, as a click on it leaves it
+  // the key goes to the page in front, as a click on it leaves it (or where
+  // the demonstration's own click left the focus)
   CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main);
   CWnd* view = FindFramePageView(frame);
-  if (CWnd* focus = view ? view : frame) focus->SetFocus();
+  if (ClickFirst() && g_presses.next == 1) TellFocus();
+  if (CWnd* focus = view ? view : frame; !ClickFirst()) focus->SetFocus();
   g_presses.commands.clear();
   g_presses.released = false;
   g_presses.pressed = true;
@@ -122,6 +152,12 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   if (g_presses.next >= g_presses.keys.size()) {
     ::KillTimer(nullptr, id);
     Finish();
+    return;
+  }
+  if (ClickFirst() && g_presses.next == 0 && !g_presses.clicked) {
+    // the click first, its messages taken by the loop before the first key
+    g_presses.clicked = true;
+    ClickPageView();
     return;
   }
   g_presses.steps = 0;
