@@ -18,6 +18,7 @@
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/StyleTemplates.h"

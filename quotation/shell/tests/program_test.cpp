@@ -3466,15 +3466,19 @@ TEST_F(ProgramTest, TheMenusKeysGiveTheirItemsCommands) {
   EXPECT_NE(std::string::npos, line.find("the page displays 104")) << line;
 }
 
-// Real keys on the chart page, which the message loop hands to the K-line
-// view in focus: F5 turns the view to the instrument's trend (the server's
+// Real keys on the chart page after a click in its K-line view, which
+// leaves the focus there, so that the message loop hands the keys to it: F5
+// turns the view to the instrument's trend (the server's
 // minutes fill it) and back to the day K-line, F8 steps the K-line to the
 // week (the server's weekly bars), and Escape, which nothing of the page
 // takes, brings the next page, the market quote page, to the front.
 TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscapeBringsTheNextPage) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_KEYS=F5,F5,F8,Escape"});
+  const std::string out = Run(&status, {"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F5,F5,F8,Escape"});
   EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the click on the page view CViewQuote left the focus in CViewQuote (the page view)"))
+      << out;
   const std::string chart = "in front \"" + platform::GbkToUtf8("走势图与K线图") + "\"";
   const std::string quotes = "in front \"" + platform::GbkToUtf8("市场报价") + "\"";
   const std::string told[] = {
