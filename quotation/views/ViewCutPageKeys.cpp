@@ -164,10 +164,13 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
   // a report page's table sees its keys first (its window procedure)
   if (!panning && !IsRightHandView() && !IsReportPage()) {
     CViewCutPage* target = KeyTargetPage();
+    const DisplayRequest own = displayRequest;
     const int answer = RunKeyTable(key, repeat, flags);
     if (answer == KeyDone || answer == -1) return TRUE;
     if (answer != 0) {
       ShowKeyRequest(target);
+      // a page that only passed the key on keeps showing what it showed
+      if (target != this && ::IsWindow(GetSafeHwnd())) displayRequest = own;
       return TRUE;
     }
   }

@@ -194,6 +194,7 @@ TEST_F(PageKeysTest, AKeyRequestIsShownByTheFramesCurrentPageAndInsertAndFTwelve
   ASSERT_EQ(1u, other.shown.size());
   EXPECT_EQ(105, other.shown[0].kind);
   EXPECT_EQ(1, other.prepared);
+  EXPECT_EQ(96, page.displayRequest.kind) << "the page that passed the key on keeps its request";
   // Insert and F12 are commands of the page's frame, which the pane never sees
   pane.keys.clear();
   Key(VK_INSERT);
