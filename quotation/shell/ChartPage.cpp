@@ -239,6 +239,11 @@ void CChartPage::TakeNotification(LPARAM lParam) {
   if (!m_kline && !m_trend) return;
   if (m_kline) m_kline->OnAnswerData(note, KLineView());
   if (m_trend) m_trend->OnAnswerData(note, TrendView());
+  // a view that turned to another display (F5, F8) shows a pane of its own
+  for (CQVView* view : {KLineView(), TrendView()}) {
+    auto* shown = view && ::IsWindow(view->GetSafeHwnd()) ? dynamic_cast<CCutBase*>(view->GetActivePane()) : nullptr;
+    if (shown && shown != m_kline && shown != m_trend) shown->OnAnswerData(note, view);
+  }
   FollowPanesInstrument();
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   Repaint();
@@ -594,6 +599,7 @@ void CChartPage::TraceDrawn() {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (kline && !m_klineTraced && !kline->Working().empty()) {
     m_klineTraced = true;
+    m_tracedPeriod = kline->PeriodKind();
     const CString figures = DrawnLines(*kline);
     printf("Quotation: K-line chart of %s drawn, %d bars, lines of%s\n", ChartInstrument,
            static_cast<int>(kline->Working().size()), figures.GetString());
@@ -620,6 +626,22 @@ void CChartPage::TraceDrawn() {
       if (!(bar.flags & BarFromPush)) return true;
     return false;
   };
+  // a period the page's keys or period commands turned the pane to
+  if (kline && m_klineTraced && !m_klinePeriod && kline->PeriodKind() != m_tracedPeriod && fromServer(*kline)) {
+    m_tracedPeriod = kline->PeriodKind();
+    printf("Quotation: K-line chart of %s drawn in period %d, %d bars from %u to %u\n", ChartInstrument, m_tracedPeriod,
+           static_cast<int>(kline->Working().size()), kline->Working().front().date, kline->Working().back().date);
+  }
+  // the K-line view turned to a trend of its own (F5)
+  CQVView* view = KLineView();
+  CQVBase* shown = view && ::IsWindow(view->GetSafeHwnd()) ? view->GetActivePane() : nullptr;
+  if (shown == m_kline) m_viewPaneTraced = nullptr;
+  auto* viewTrend = dynamic_cast<CCutStockTrend*>(shown);
+  if (viewTrend && viewTrend != m_trend && shown != m_viewPaneTraced && viewTrend->m_nCount > 0) {
+    m_viewPaneTraced = shown;
+    printf("Quotation: the chart page's K-line view shows the trend of %s, %d points\n",
+           viewTrend->m_pStock ? viewTrend->m_pStock->GetCode().GetString() : "", viewTrend->m_nCount);
+  }
   if (kline && m_klinePeriod && !m_klinePeriodTraced && kline->PeriodKind() == m_klinePeriod && fromServer(*kline)) {
     m_klinePeriodTraced = true;
     const CString figures = DrawnLines(*kline);

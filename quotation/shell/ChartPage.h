@@ -192,7 +192,9 @@ class CChartPage : public FramePageContent {
   bool m_tipDemonstrated = false;
   bool m_figureInputDemonstrated = false;
   bool m_pagingDemonstrated = false, m_pagingAwaited = false;
-  int m_klinePeriod = 0;  // the period demonstrated, 0 before
+  int m_klinePeriod = 0;                   // the period demonstrated, 0 before
+  int m_tracedPeriod = 0;                  // the K-line pane's period last traced as drawn
+  const void* m_viewPaneTraced = nullptr;  // the K-line view's own trend traced
   bool m_klinePeriodTraced = false;
   std::string m_klineFormula;  // the formula placed, empty before
 };

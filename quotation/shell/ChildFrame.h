@@ -446,6 +446,20 @@ class CQVChildFrame : public CMDIChildWnd,
   void RememberKindCommand(uint16_t marketClass, int commandId) override;
   int LastKindIndex(uint16_t marketType) override;
   void ForwardToPage(UINT id) override;
+  // The period commands: the current contract's page opened
+  // (OpenPageForCurrentContract); when that opens no other frame, this
+  // frame's page that shows a K-line (its page in front turned to the
+  // contract's technical analysis when none does). That page becomes its
+  // frame's current page and takes F8 with the period in the key data's
+  // high word and the low word of "QEL_PARENT_MSG" in its low word.
+  void ShowContractPeriod(int period) override;
+  // Opens the default page of the current contract of `page` (null: the
+  // active page) and shows the contract's technical analysis there; that
+  // frame's page, or null when no frame opened or it is this frame.
+  CQVView* OpenPageForCurrentContract(CQVView* page);
+  // This frame's page that shows a K-line: the active page, then the other
+  // pages of the frame and its document view; the active page when none does.
+  CQVView* KLinePageInFront();
   // Through the service channel, for the main frame.
   int CompileDataService(int code, int argument) override;
   void SendKeyToPage(UINT key, LPARAM lParam) override;

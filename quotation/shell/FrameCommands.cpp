@@ -562,6 +562,12 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     reportRunning = false;
     return 1;
   }
+  // the periods: set on the K-line of the current contract's page (the
+  // multi-period's length was asked before the command came here)
+  if (id >= FirstPeriodCommand && id <= LastPeriodCommand) {
+    host.ShowContractPeriod(static_cast<int>(id - FirstPeriodCommand) + 1);
+    return 1;
+  }
   if (IsAnalysisSettingsCommand(id)) {
     host.CommandOnAnalysisPage(id);
     return 1;

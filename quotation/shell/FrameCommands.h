@@ -105,6 +105,9 @@ class FrameCommandHost {
   virtual bool OnMultiChartPage() { return false; }
   virtual void MultiChartCommand(UINT id) {}
   virtual void RedrawAllPanes() {}
+  // A K-line period command (period 1 to 10 of 29855 to 29864): the K-line
+  // pane of the current contract's page takes that period.
+  virtual void ShowContractPeriod(int period) {}
   // The current contract of the active page; the self-selected block.
   virtual StockUserInfo* CurrentContract() { return nullptr; }
   virtual bool InSelfBlock(const StockUserInfo* stock) { return false; }
@@ -171,6 +174,8 @@ constexpr UINT ButtonPeriodPopupMenu = 26033;
 constexpr UINT MainIndicatorPopupMenu = 110;
 constexpr UINT SubIndicatorPopupMenu = 111;
 constexpr UINT Period180Command = 29864;
+// The K-line period commands, "1分钟图(&1)" to "180分钟线" (periods 1 to 10).
+constexpr UINT FirstPeriodCommand = 29855, LastPeriodCommand = 29864;
 // Loads the first pop-up of a menu resource into `popup` (a new pop-up
 // owning copies of its items), without 29864 unless `keep180`; false when
 // the resource has no pop-up.

@@ -18,9 +18,11 @@
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/StyleTemplates.h"
+#include "quotation/grid/TableHost.h"
 
 namespace qshell {
 
@@ -493,4 +495,67 @@ void CQVChildFrame::ShowUserBlock(int index) {
   page->ShowRequest(&request, true, true, 0, false);
   if (request.kind != 80) frame->RefreshData();
   frame->RecalcLayout();
+}
+
+// ---- the K-line period commands
+
+namespace {
+bool ShowsKLine(CQVView* page) {
+  const DisplayRequest* request = Live(page) ? page->GetDisplayRequest() : nullptr;
+  return request && (request->kind == 105 || request->kind == 36);
+}
+}  // namespace
+
+CQVView* CQVChildFrame::OpenPageForCurrentContract(CQVView* page) {
+  if (!Live(page)) page = GetActiveCutPage();
+  StockUserInfo* current = page ? page->GetCurrentStock() : nullptr;
+  if (!current) return nullptr;
+  StockUserInfo contract;
+  contract.Copy(current);  // the page that shows it may go with the opening
+  const std::weak_ptr<const bool> alive = m_liveness;
+  // the page's technical analysis opens the contract's page (by the page
+  // style's page file, else the contract's own page) and shows it there
+  GetTableHost().OpenTechAnalysis(page, &contract);
+  auto* front = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+  if (!front || !Live(front) || (!alive.expired() && front == this)) return nullptr;
+  return front->KLinePageInFront();
+}
+
+CQVView* CQVChildFrame::KLinePageInFront() {
+  CQVView* active = GetActiveCutPage();
+  std::vector<CQVView*> pages;
+  if (active) pages.push_back(active);
+  for (CQVView* pane : PanePages(active)) pages.push_back(pane);
+  if (auto* view = dynamic_cast<CQVView*>(CMDIChildWnd::GetActiveView());
+      Live(view) && Services().isPageView && Services().isPageView(view))
+    pages.push_back(view);
+  for (CQVView* page : pages)
+    if (ShowsKLine(page)) return page;
+  return active;
+}
+
+void CQVChildFrame::ShowContractPeriod(int period) {
+  if (period < 1 || period > 10) return;
+  const std::weak_ptr<const bool> alive = m_liveness;
+  CQVChildFrame* frame = this;
+  // a chart of the contract in front (a K-line first) takes the period in
+  // place: another page of the same contract would only repeat it
+  CQVView* target = KLinePageInFront();
+  if (!target || !target->activePane) {
+    // a page without a chart (a table): the contract's page with its
+    // technical analysis, else this frame's page turned to it; nothing
+    // when neither shows a K-line (the page file the style names missing)
+    target = OpenPageForCurrentContract(target);
+    if (target) {
+      frame = dynamic_cast<CQVChildFrame*>(GetActiveChildFrame());
+    } else if (!alive.expired()) {
+      target = KLinePageInFront();
+    }
+    if (!ShowsKLine(target)) return;
+  }
+  if (!Live(target) || !frame || !Live(frame)) return;
+  // the page the key acts on is its frame's current page
+  frame->SetActivePane(target);
+  const UINT parent = RegisteredMessage(MessageId::ParentMsg);
+  target->SendMessage(WM_KEYDOWN, VK_F8, MAKELPARAM(parent & 0xFFFF, period));
 }

@@ -1,8 +1,10 @@
 #include "quotation/shell/KeyPresses.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
@@ -34,6 +36,7 @@ struct Presses {
   std::vector<UINT> commands;
   std::function<void()> done;
   bool running = false;
+  bool clicked = false;
 };
 Presses g_presses;
 
@@ -42,6 +45,9 @@ CString PageDisplay() {
   const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
   CString text("nothing");
   if (request) text.Format("%d", request->kind);
+  // a K-line names its period
+  if (request && (request->kind == 105 || request->kind == 36))
+    text.AppendFormat(" of period %u", request->flags & 0xFF);
   return text;
 }
 
@@ -68,10 +74,14 @@ void Tell(const Press& press) {
   }
   const bool bar = IsLineStudyBarShown(g_presses.main);
   const bool help = (GetPublicData()->chartFlags & ContextHelpState) != 0;
+  CString caption;
+  if (CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main)) frame->GetWindowText(caption);
   printf(
-      "Quotation: the key %s gave the main window %s%s, the line-study bar %s, context help %s, the page displays %s\n",
+      "Quotation: the key %s gave the main window %s%s, the line-study bar %s, context help %s, the page displays "
+      "%s, in front \"%s\"\n",
       press.name.GetString(), commands.IsEmpty() ? "no command" : "the command ", commands.GetString(),
-      bar ? "shows" : "hidden", help ? "on" : "off", PageDisplay().GetString());
+      bar ? "shows" : "hidden", help ? "on" : "off", PageDisplay().GetString(),
+      platform::GbkToUtf8(static_cast<const char*>(caption)).c_str());
   fflush(stdout);
 }
 
@@ -82,11 +92,39 @@ void Finish() {
   if (done) done();
 }
 
+// QUOTATION_KEYS_CLICK: before the first key the user clicks the middle of
+// the page in front, and the keys go wherever that click left the focus.
+bool ClickFirst() { return getenv("QUOTATION_KEYS_CLICK") != nullptr; }
+
+void ClickPageView() {
+  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  if (!view || !::IsWindow(view->GetSafeHwnd())) return;
+  CRect area;
+  view->GetClientRect(&area);
+  CPoint middle = area.CenterPoint();
+  view->ClientToScreen(&middle);
+  ::SetCursorPos(middle.x, middle.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+void TellFocus() {
+  CWnd* focus = CWnd::GetFocus();
+  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  printf("Quotation: the click on the page view %s left the focus in %s%s\n",
+         view ? view->GetRuntimeClass()->m_lpszClassName : "none",
+         focus ? focus->GetRuntimeClass()->m_lpszClassName : "no window",
+         focus && focus == view ? " (the page view)" : "");
+  fflush(stdout);
+}
+
 void PressNow(const Press& press) {
-  // the key goes to the page in front, as a click on it leaves it
+  // the key goes to the page in front, as a click on it leaves it (or where
+  // the demonstration's own click left the focus)
   CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main);
   CWnd* view = FindFramePageView(frame);
-  if (CWnd* focus = view ? view : frame) focus->SetFocus();
+  if (ClickFirst() && g_presses.next == 1) TellFocus();
+  if (CWnd* focus = view ? view : frame; !ClickFirst()) focus->SetFocus();
   g_presses.commands.clear();
   g_presses.released = false;
   g_presses.pressed = true;
@@ -114,6 +152,12 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   if (g_presses.next >= g_presses.keys.size()) {
     ::KillTimer(nullptr, id);
     Finish();
+    return;
+  }
+  if (ClickFirst() && g_presses.next == 0 && !g_presses.clicked) {
+    // the click first, its messages taken by the loop before the first key
+    g_presses.clicked = true;
+    ClickPageView();
     return;
   }
   g_presses.steps = 0;
@@ -144,10 +188,17 @@ bool ParseKeyName(const CString& name, std::vector<BYTE>* modifiers, BYTE* key) 
     *key = static_cast<BYTE>(rest[0]);
     return true;
   }
-  if (rest == "ENTER") {
-    *key = VK_RETURN;
-    return true;
-  }
+  static const struct {
+    const char* name;
+    BYTE vk;
+  } named[] = {{"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},
+               {"HOME", VK_HOME},    {"END", VK_END},       {"PAGEUP", VK_PRIOR},  {"PAGEDOWN", VK_NEXT},
+               {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},         {"DOWN", VK_DOWN}};
+  for (const auto& n : named)
+    if (rest == n.name) {
+      *key = n.vk;
+      return true;
+    }
   if (rest.GetLength() >= 2 && rest[0] == 'F') {
     const int number = atoi(rest.Mid(1));
     CString again;

@@ -438,9 +438,10 @@ void RunRightPanelCommands(CMDIFrameWnd* main, const char* list) {
     if (p) ++p;
   }
   // a key typed while the panel's view has the focus goes to the page view,
-  // Up and Down stay with the panel
+  // Up and Down stay with the panel (F5 twice: the page turns to its other
+  // chart and back)
   CWnd* content = panel ? panel->GetDlgItem(RightViewId) : nullptr;
-  for (UINT key : {UINT(VK_F5), UINT(VK_UP)}) {
+  for (UINT key : {UINT(VK_F5), UINT(VK_F5), UINT(VK_UP)}) {
     if (!content) break;
     content->SetFocus();
     MSG typed{content->GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, {0, 0}};

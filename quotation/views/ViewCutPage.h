@@ -196,6 +196,10 @@ constexpr uint64_t SidePanelSwitch = 0x80, SidePanelAllowed = 0x20000000;
 // chosen from the panel's menu.
 constexpr UINT FirstSidePanelCommand = 40000, LastSidePanelCommand = 40040, CostDistributionTab = 40008;
 constexpr uint64_t HidesCostDistribution = 0x200000, CostDistributionChosen = 0x400000;
+// The K-line periods F8 and F7 step through: 1 to 5, 6 to 9 and back to
+// 1; any other period goes to 6 (the day).
+int NextKLinePeriod(int period);
+int PreviousKLinePeriod(int period);
 }  // namespace cutpage
 
 // The page file that serves a chart command for an instrument by the
@@ -620,9 +624,36 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // ShowPageBox(0). GetPageBox: the box in use, or null.
   int ShowPageBox(int flag);
   CCutPageBox* GetPageBox();
-  // The cancel key no object took, unless the active pane pans: the key
-  // fallback, then the base's handling.
+  // The page's keys (ViewCutPageKeys.cpp), unless the active pane pans or
+  // the page is a report page or the right-hand view: the key table first
+  // (F5, F7, F8 change the page's request, which the page the key acts on,
+  // its frame's current page, then shows and asks data for; Insert and F12
+  // are the frame's commands 30008 and 28912); the cancel key no object
+  // took goes to the key fallback; every other key to the base's handling.
   BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The key table's answer: 0 nothing done, 1 the request changed, 1024
+  // carried out, -1 carried out by a page command.
+  int RunKeyTable(UINT key, UINT repeat, UINT flags);
+  // F5: trend and K-line in turn (an index display and its index K-line,
+  // a ranking report of style 0x100 its trend page); 0 for the kinds that
+  // stay.
+  int OnKeyToggleChart();
+  // F7 (`next` false) and F8: the previous or next K-line period; F8 on a
+  // trend is F5. A period comes whole with F7's two arguments equal, or
+  // with F8's first the low word of "QEL_PARENT_MSG" and its second the
+  // period (1 to 10). F8 without a current instrument does nothing.
+  int OnKeyStepPeriod(bool next, UINT first, UINT second);
+  // The page a key acts on: the frame's current page, else this one.
+  CViewCutPage* KeyTargetPage();
+  // The request this page's key made, shown by `target`, laid out and
+  // asked for; this page takes the target's paging list.
+  void ShowKeyRequest(CViewCutPage* target);
+  void CopyCurrentCode();
+  // Escape that nothing of the page took: the main window's next page
+  // frame comes to the front (the MDI client's next child) and its page
+  // lays out its panes; false when this page's frame is not the one in
+  // front or no other frame came.
+  bool TurnToNextPageFrame();
   // The page's answer to a key nothing took: a visible page box is hidden
   // (1). The program has no top-level main window to hand it to, and the
   // rest (the view services', the split view's, the table's and the next

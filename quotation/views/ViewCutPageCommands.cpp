@@ -744,14 +744,6 @@ int CViewCutPage::ShowCutPageBox(CStringArray* values, StockUserInfo* stock, int
   return 0;
 }
 
-BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
-  if (key != VK_ESCAPE || (activePane && (activePane->GetStyle() & PanPaneStyle)))
-    return CQVBaseView::HandleKeyDown(key, repeat, flags);
-  if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
-  if (OnKeyFallback(1)) return TRUE;
-  return PassKeyToPage(key);
-}
-
 int CViewCutPage::OnKeyFallback(int) {
   CCutPageBox* box = GetPageBox();
   if (box && ::IsWindow(box->GetSafeHwnd()) && box->IsWindowVisible()) {

@@ -1523,6 +1523,7 @@ class ChildRecordingHost : public FrameCommandHost {
   void ForwardToPage(UINT id) override { Add("page " + std::to_string(id)); }
   void SendKeyToPage(UINT key, LPARAM) override { Add("key " + std::to_string(key)); }
   void ForwardToPane(UINT id) override { Add("pane " + std::to_string(id)); }
+  void ShowContractPeriod(int period) override { Add("period " + std::to_string(period)); }
   void OpenLink(const CString& a) override { Add("link " + std::string(a)); }
   CString ProfileString(const char*, const char* key) override {
     if (CString(key) == "OWNERWEBSITE") return ownerSite;
@@ -1838,6 +1839,11 @@ TEST_F(CommandTableTest, FrameCommandsReachTheirServices) {
       {29795, {}},
       {30029, {}},
       {30200, {"page 30200"}},
+      // the periods go to the contract's K-line, not to the active view
+      {29855, {"period 1"}},
+      {29861, {"period 7"}},
+      {29863, {"period 9"}},
+      {29864, {"period 10"}},
   };
   for (const Case& c : cases) {
     host_.calls.clear();

@@ -3465,3 +3465,105 @@ TEST_F(ProgramTest, TheMenusKeysGiveTheirItemsCommands) {
   const std::string line = out.substr(detail, out.find('\n', detail) - detail);
   EXPECT_NE(std::string::npos, line.find("the page displays 104")) << line;
 }
+
+// Real keys on the chart page after a click in its K-line view, which
+// leaves the focus there, so that the message loop hands the keys to it: F5
+// turns the view to the instrument's trend (the server's
+// minutes fill it) and back to the day K-line, F8 steps the K-line to the
+// week (the server's weekly bars), and Escape, which nothing of the page
+// takes, brings the next page, the market quote page, to the front.
+TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscapeBringsTheNextPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F5,F5,F8,Escape"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the click on the page view CViewQuote left the focus in CViewQuote (the page view)"))
+      << out;
+  const std::string chart = "in front \"" + platform::GbkToUtf8("走势图与K线图") + "\"";
+  const std::string quotes = "in front \"" + platform::GbkToUtf8("市场报价") + "\"";
+  const std::string told[] = {
+      "the key F5 gave the main window no command, the line-study bar hidden, context help off, the page displays "
+      "96, " +
+          chart,
+      "the key F5 gave the main window no command, the line-study bar hidden, context help off, the page displays 105 "
+      "of period 6, " +
+          chart,
+      "the key F8 gave the main window no command, the line-study bar hidden, context help off, the page displays 105 "
+      "of period 7, " +
+          chart,
+      "the key Escape gave the main window no command, the line-study bar hidden, context help off, the page "
+      "displays ",
+  };
+  size_t at = 0;
+  for (const std::string& line : told) {
+    const size_t found = out.find("Quotation: " + line, at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found + 1;
+  }
+  const std::string escaped = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, escaped.find(quotes)) << escaped;
+  // what the K-line view showed on the way
+  const std::string trend = "Quotation: the chart page's K-line view shows the trend of AUTD, ";
+  const size_t shown = out.find(trend);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atoi(out.c_str() + shown + trend.size()), 0) << out.substr(shown, 100);
+  const std::string week = "Quotation: K-line chart of AUTD drawn in period 7, ";
+  const size_t weekly = out.find(week);
+  ASSERT_NE(std::string::npos, weekly) << out;
+  EXPECT_GT(atoi(out.c_str() + weekly + week.size()), 0) << out.substr(weekly, 100);
+}
+
+// The period commands of the menus set their period on the K-line of the
+// page in front: on the chart page its K-line view takes it in place (no
+// page opens); from the market quote table the current row's technical
+// analysis opens first (in its page of the page style) and then takes it,
+// and the next command sets its period there.
+TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
+  const struct {
+    std::vector<std::string> env;
+    const char* style;
+    const char* after29861;
+    const char* after29855;
+    const char* tabs;
+    const char* drawn;  // the chart page's trace of the bars of the last period
+  } cases[] = {
+      {{"QUOTATION_PAGE_COMMANDS=29861,29855"},
+       nullptr,
+       "\"走势图与K线图\" shows CViewQuote display 105/196615 of AUTD",
+       "\"走势图与K线图\" shows CViewQuote display 105/196609 of AUTD",
+       "市场报价, 走势图与K线图+*",
+       "Quotation: K-line chart of AUTD drawn in period 1, "},
+      {{"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+        "QUOTATION_PAGE_COMMANDS=29861,29855"},
+       "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
+       "\"黄金9999\" shows CViewQuote display 105/196615 of AU9999",
+       "\"黄金9999\" shows CViewQuote display 105/196609 of AU9999",
+       "市场报价, 黄金9999+*",
+       nullptr},
+  };
+  size_t before = 0;
+  for (const auto& c : cases) {
+    if (c.style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", c.style));
+    int status = 0;
+    // the runs write one output file, each after the one before
+    const std::string all = Run(&status, c.env);
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    size_t at = 0;
+    for (const auto& [id, expected] : {std::pair<int, const char*>{29861, c.after29861}, {29855, c.after29855}}) {
+      at = out.find("after page command " + std::to_string(id) + " the page in front ", at);
+      ASSERT_NE(std::string::npos, at) << id << "\n" << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
+      const size_t tabs = out.find("Quotation: the page tabs show ", at);
+      ASSERT_NE(std::string::npos, tabs) << out;
+      EXPECT_EQ("Quotation: the page tabs show " + platform::GbkToUtf8(c.tabs),
+                out.substr(tabs, out.find('\n', tabs) - tabs));
+    }
+    if (!c.drawn) continue;
+    const size_t drawn = out.find(c.drawn);
+    ASSERT_NE(std::string::npos, drawn) << out;
+    EXPECT_GT(atoi(out.c_str() + drawn + strlen(c.drawn)), 30) << out.substr(drawn, 100);
+  }
+}

@@ -1,0 +1,196 @@
+// A page's key table: the keys that change what a page shows (F5 between
+// trend and K-line, F7 and F8 through the periods), the keys the page frame
+// carries out (Insert, F12), and the request a key made shown by the page
+// the key acts on (its frame's current page).
+#include <algorithm>
+#include <vector>
+
+#include "quotation/chart/ChartItems.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/views/PageFrame.h"
+#include "quotation/views/ViewCutPage.h"
+
+using namespace cutpage;
+
+namespace cutpagekeys {
+constexpr int32_t KeyIndexKLineKind = 36, KeyTrendKind = 96, KeyKLineKind = 105, KeyRankingKind = 272;
+constexpr uint32_t OpensTrendPageStyle = 0x100;
+constexpr UINT SelfBlockCommand = 30008, OrderEntryCommand = 28912;
+// The answer of a key that was carried out and wants nothing more.
+constexpr int KeyDone = 1024;
+
+bool Between(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+// The low byte of a half word replaced.
+uint32_t WithLowByte(uint32_t half, uint32_t low) { return (half & 0xFF00u) | (low & 0xFFu); }
+
+// The page a frame shows now: its current page, else its own page.
+CViewCutPage* CurrentPageOf(CWnd* frameWindow) {
+  CPageFrameState* frame = frameWindow ? FindPageFrame(frameWindow) : nullptr;
+  if (!frame) return nullptr;
+  if (frame->currentPage && ::IsWindow(frame->currentPage->GetSafeHwnd())) return frame->currentPage;
+  auto* page = dynamic_cast<CViewCutPage*>(frame->frameView);
+  return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
+}
+}  // namespace cutpagekeys
+
+using namespace cutpagekeys;
+
+namespace cutpage {
+int NextKLinePeriod(int period) {
+  if (Between(period, 1, 3) || Between(period, 6, 8)) return period + 1;
+  if (period == 4) return 5;
+  if (period == 9) return 1;
+  return 6;
+}
+
+int PreviousKLinePeriod(int period) {
+  if (period == 1) return 9;
+  if (Between(period, 2, 6) || period == 8 || period == 9) return period - 1;
+  return 6;
+}
+}  // namespace cutpage
+
+CViewCutPage* CViewCutPage::KeyTargetPage() {
+  CViewCutPage* target = CurrentPageOf(FindPageFrameWindow(this));
+  return target ? target : this;
+}
+
+void CViewCutPage::CopyCurrentCode() {
+  if (StockUserInfo* stock = GetCurrentStock()) displayRequest.code = stock->codeInfo;
+}
+
+int CViewCutPage::OnKeyToggleChart() {
+  DisplayRequest& request = displayRequest;
+  const uint32_t low = request.flags & 0xFFFF, high = request.flags >> 16;
+  const int32_t kind = request.kind;
+  if (kind == KeyRankingKind) {
+    if (!(m_dwViewStyle & OpensTrendPageStyle)) return 0;
+    OnOpenTrendPage();
+    return -1;
+  }
+  if ((Between(kind, 16, 23) || Between(kind, 25, 32) || kind == 40)) {
+    request.kind = KeyIndexKLineKind;
+    request.flags = (high & 0xFF00u) << 16 | WithLowByte(low, 6);
+    CopyCurrentCode();
+    return 1;
+  }
+  if (kind == KeyIndexKLineKind) {
+    CopyCurrentCode();
+    request.kind = GetIndexId(&request.code);
+    request.flags = (high & 0xFF00u) << 16 | (low & 0xFF00u);
+    return 1;
+  }
+  if (kind == 80 || kind == KeyKLineKind || kind == 114 || kind == 116) {
+    request.kind = KeyTrendKind;
+    request.flags = ((high & 0xFF00u) << 16 | (low & 0xFF00u)) | TrendFlags;
+    CopyCurrentCode();
+    return 1;
+  }
+  if (kind == KeyTrendKind) {
+    request.kind = KeyKLineKind;
+    const uint32_t newHigh = (m_dwViewStyle & MultiChartStyles) ? 2 : (high & 0xFF00u);
+    request.flags = newHigh << 16 | WithLowByte(low, 6);
+    CopyCurrentCode();
+    return 1;
+  }
+  return 0;  // 24, 33, 34, 35 and the other kinds stay
+}
+
+int CViewCutPage::OnKeyStepPeriod(bool next, UINT first, UINT second) {
+  DisplayRequest& request = displayRequest;
+  const uint32_t low = request.flags & 0xFFFF, high = request.flags >> 16;
+  int period = 0;
+  // a period handed over whole: F7's two arguments equal, F8's first the
+  // number of the parent message (the frame's period commands, which a
+  // trend takes as a K-line of that period too)
+  if (!next && second != 0 && first == second) period = static_cast<int>(second);
+  else if (next && second != 0 && first == (RegisteredMessage(MessageId::ParentMsg) & 0xFFFF))
+    period = static_cast<int>(second);
+  if (period > 10) period = 0;
+  if (next && period == 0 && request.kind == KeyTrendKind) return OnKeyToggleChart();
+  if (period < 1) {
+    if (request.kind == KeyTrendKind) period = 1;  // F7 on a trend: the first period
+    else
+      period = next ? NextKLinePeriod(static_cast<int>(low & 0xFF)) : PreviousKLinePeriod(static_cast<int>(low & 0xFF));
+  }
+  StockUserInfo* stock = GetCurrentStock();
+  if (next && !stock) return 0;
+  const uint32_t periodStyle = (m_dwViewStyle & MultiChartStyles) ? 1 : WithLowByte(high, 3);
+  request.kind = KeyKLineKind;
+  request.flags = periodStyle << 16 | static_cast<uint32_t>(period);
+  if (stock) request.code = stock->codeInfo;
+  return 1;
+}
+
+int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
+  switch (key) {
+    case VK_INSERT:
+    case VK_F12:
+      if (CWnd* frame = FindPageFrameWindow(this))
+        frame->SendMessage(WM_COMMAND, key == VK_INSERT ? SelfBlockCommand : OrderEntryCommand);
+      return KeyDone;
+    case VK_F5:
+      return OnKeyToggleChart();
+    case VK_F7:
+      return OnKeyStepPeriod(false, repeat, flags);
+    case VK_F8:
+      return OnKeyStepPeriod(true, repeat, flags);
+    default:
+      return 0;
+  }
+}
+
+void CViewCutPage::ShowKeyRequest(CViewCutPage* target) {
+  if (!target || !::IsWindow(target->GetSafeHwnd()) || target->IsRightHandView()) return;
+  const std::vector<StockUserInfo*> paging = target->pagingList;
+  DisplayRequest request = displayRequest;
+  target->displayRequest = request;
+  target->ShowRequest(&request, true, true, 0, false);
+  target->LayoutPanes(CRect());
+  if (!(m_dwViewStyle & MultiChartStyles)) {
+    target->PrepareData();
+    // the pane shown asks the server for its instrument in the new display
+    if (target->activePane) target->activePane->RequestData();
+  }
+  target->Invalidate(FALSE);
+  if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
+}
+
+BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  // a panning pane keeps every key (its Escape ends the pan)
+  const bool panning = activePane && (activePane->GetStyle() & PanPaneStyle);
+  // a report page's table sees its keys first (its window procedure)
+  if (!panning && !IsRightHandView() && !IsReportPage()) {
+    CViewCutPage* target = KeyTargetPage();
+    const DisplayRequest own = displayRequest;
+    const int answer = RunKeyTable(key, repeat, flags);
+    if (answer == KeyDone || answer == -1) return TRUE;
+    if (answer != 0) {
+      ShowKeyRequest(target);
+      // a page that only passed the key on keeps showing what it showed
+      if (target != this && ::IsWindow(GetSafeHwnd())) displayRequest = own;
+      return TRUE;
+    }
+  }
+  if (key != VK_ESCAPE || panning) return CQVBaseView::HandleKeyDown(key, repeat, flags);
+  if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
+  if (OnKeyFallback(1)) return TRUE;
+  // nothing of the page took it: the next page frame comes to the front
+  if (!IsRightHandView() && !IsReportPage() && TurnToNextPageFrame()) return TRUE;
+  return PassKeyToPage(key);
+}
+
+bool CViewCutPage::TurnToNextPageFrame() {
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  if (!main || !::IsWindow(main->m_hWndMDIClient)) return false;
+  CMDIChildWnd* before = main->MDIGetActive();
+  if (!before || FindPageFrameWindow(this) != before) return false;
+  main->MDINext();
+  CMDIChildWnd* after = main->MDIGetActive();
+  if (!after || after == before) return false;
+  // the page in front now lays its panes out again
+  if (auto* page = dynamic_cast<CViewCutPage*>(after->GetActiveView())) page->LayoutPanes(CRect());
+  return true;
+}
