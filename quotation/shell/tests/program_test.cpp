@@ -2178,6 +2178,32 @@ TEST_F(ProgramTest, TheAlarmSettingsWatchAnInstrumentAndItsQuotesRaiseAnAlarm) {
   EXPECT_NE(std::string::npos, settings.find("AUTD")) << out;
 }
 
+// The profit-and-loss calculator of the menu (30070) prices a buy of AUTD
+// at 1.00 with the server's latest price: the floating result of the 100
+// bought is what the price above 1.00 makes, in yuan as the chart shows
+// the price (the server counts gold prices in hundredths).
+TEST_F(ProgramTest, TheProfitCalculatorPricesABuyWithTheServersLatestPrice) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30070", "QUOTATION_PROFIT_DEMO=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  const std::string trend = "Quotation: trend of AUTD, ";
+  const size_t shown = out.find(trend);
+  ASSERT_NE(std::string::npos, shown) << out;
+  int points = 0, last = 0;
+  ASSERT_EQ(2, sscanf(out.c_str() + shown + trend.size(), "%d points, last %d", &points, &last)) << out;
+  const std::string head = "Quotation: the profit calculator took the price: AUTD|";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  const size_t result = line.find(", result 0.00/");
+  ASSERT_NE(std::string::npos, result) << line;
+  const double floating = atof(line.c_str() + result + strlen(", result 0.00/"));
+  // pushes may move the price a little between the trend and the answer
+  EXPECT_NEAR((last / 100.0 - 1) * 100, floating, last * 0.01) << line;
+  EXPECT_NE(std::string::npos, line.find("|1.00|100|0.00|0|")) << line;
+  EXPECT_NE(std::string::npos, line.find("|0.00|")) << "no sale, no realised result: " << line;
+}
+
 // The data download window of the menu connects to the program's server
 // with a session of its own, lists the server's markets and downloads the
 // day history of the first one into the store's files.
