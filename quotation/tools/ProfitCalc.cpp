@@ -212,14 +212,8 @@ void CWmrYKCalcDlg::FillList() {
 }
 
 void CWmrYKCalcDlg::FitColumns() {
-  // a column keeps its width unless its title or a text of its lines needs
-  // more (a gold contract's results run to seven digits and more)
-  const int count = m_list.GetHeaderCtrl() ? m_list.GetHeaderCtrl()->GetItemCount() : 0;
-  for (int column = 0; column < count; ++column) {
-    const int width = m_list.GetColumnWidth(column);
-    m_list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
-    if (m_list.GetColumnWidth(column) < width) m_list.SetColumnWidth(column, width);
-  }
+  // a gold contract's results run to seven digits and more
+  tools::WidenColumnsToTexts(m_list);
 }
 
 void CWmrYKCalcDlg::UpdateRow(const tagYkInfo& row, int index) {
