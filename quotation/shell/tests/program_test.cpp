@@ -884,6 +884,23 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   }
 }
 
+// A selection over the range a first run offers (the Shanghai and Shenzhen
+// A shares, which this server does not list) is not started: the dialog
+// says so rather than doing nothing, and no result block is written.
+TEST_F(ProgramTest, ASelectionOverARangeWithoutListedInstrumentsSaysItDidNotStart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_SELECTION=MYSEL"});
+  EXPECT_EQ(0, status) << out;
+  const size_t executes = out.find("Quotation: the selection executes\n");
+  ASSERT_NE(std::string::npos, executes) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("[选股] 选股没有开始："), executes)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the selection did not start\n", executes)) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("the block 条件选股 holds -1 instruments"))) << out;
+}
+
 TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayBars) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
