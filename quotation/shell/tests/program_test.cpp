@@ -3292,6 +3292,21 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
 }
 
+// "阶段排序" from the market quote page, which has no instrument of its
+// own: the range is the two default markets, named although this server
+// lists neither.
+TEST_F(ProgramTest, ThePhaseSortFromTheQuotePageNamesItsDefaultRange) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29906"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "));
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 上证Ａ股,深证Ａ股 closed with Cancel")))
+      << line;
+}
+
 // The analysis page an interval report opens is named on its tabs: the page
 // tab shows the page's caption once the report named it, and the page has a
 // window tab of its name.
