@@ -93,8 +93,10 @@ void RunProfitDemonstration(CWmrYKCalcDlg& dialog, const CString& code) {
     line += (column ? "|" : "") + std::string(list.GetItemText(0, column).GetString());
   CString result;
   dialog.GetDlgItemText(CWmrYKCalcDlg::ResultText, result);
-  printf("Quotation: the profit calculator %s the price: %s, result %s\n", priced() ? "took" : "did not take",
-         platform::GbkToUtf8(line).c_str(), result.GetString());
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+  printf("Quotation: the profit calculator %s the price: %s, result %s (price unit %d)\n",
+         priced() ? "took" : "did not take", platform::GbkToUtf8(line).c_str(), result.GetString(),
+         stock ? GetPriceUnit(&stock->codeInfo) : 0);
   // the modal loop shows the dialog once it is idle, which the wait above
   // kept it from being
   dialog.ShowWindow(SW_SHOW);

@@ -2198,7 +2198,8 @@ TEST_F(ProgramTest, TheAlarmSettingsWatchAnInstrumentAndItsQuotesRaiseAnAlarm) {
 // The profit-and-loss calculator of the menu (30070) prices a buy of AUTD
 // at 1.00 with the server's latest price: the floating result of the 100
 // bought is what the price above 1.00 makes, in yuan as the chart shows
-// the price (the server counts gold prices in hundredths).
+// the price (the server counts gold prices in hundredths, not in the
+// thousandths of a share's).
 TEST_F(ProgramTest, TheProfitCalculatorPricesABuyWithTheServersLatestPrice) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30070", "QUOTATION_PROFIT_DEMO=AUTD"});
@@ -2214,9 +2215,12 @@ TEST_F(ProgramTest, TheProfitCalculatorPricesABuyWithTheServersLatestPrice) {
   const std::string line = out.substr(at, out.find('\n', at) - at);
   const size_t result = line.find(", result 0.00/");
   ASSERT_NE(std::string::npos, result) << line;
-  const double floating = atof(line.c_str() + result + strlen(", result 0.00/"));
+  double floating = 0;
+  int unit = 0;
+  ASSERT_EQ(2, sscanf(line.c_str() + result, ", result 0.00/%lf (price unit %d)", &floating, &unit)) << line;
+  ASSERT_GT(unit, 1) << line;
   // pushes may move the price a little between the trend and the answer
-  EXPECT_NEAR((last / 100.0 - 1) * 100, floating, last * 0.01) << line;
+  EXPECT_NEAR((static_cast<double>(last) / unit - 1) * 100, floating, last * 100.0 / unit * 0.01) << line;
   EXPECT_NE(std::string::npos, line.find("|1.00|100|0.00|0|")) << line;
   EXPECT_NE(std::string::npos, line.find("|0.00|")) << "no sale, no realised result: " << line;
 }
