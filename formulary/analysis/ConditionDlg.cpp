@@ -422,7 +422,9 @@ void CDlgCondition::OnExecute() {
     SetDlgItemText(IDOK, kStopText);
     SetBusy(true);
   } else {
+    // the press would otherwise do nothing visible
     m_progress.ShowWindow(SW_HIDE);
+    MessageBox(kSelectionNotStarted, "选股", MB_ICONINFORMATION);
   }
 }
 

@@ -388,7 +388,12 @@ void CDlgIndicatorSelStock::OnExecute() {
   if (request.m_nEndDate == 0) request.m_nEndDate = TodayNumber();
   request.m_nReserved = 0;
   if (IsDlgButtonChecked(IDC_EXACT) == BST_CHECKED) request.m_wFlags |= ConditionCalcRequest::kExactExRights;
-  Send(SelectionCode::kIndicatorSelect, (LPARAM)&request);
+  // a selection the program did not start keeps the dialog and its
+  // conditions, and says why
+  if (!Send(SelectionCode::kIndicatorSelect, (LPARAM)&request)) {
+    MessageBox(kSelectionNotStarted, "提示", MB_ICONINFORMATION);
+    return;
+  }
   EndDialog(IDOK);
 }
 

@@ -10,6 +10,8 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 
 const char* const kSelectionSection = "选股-时间-股票范围-选项";
+const char* const kSelectionNotStarted =
+    "选股没有开始：选股范围内没有行情中的品种，或者另一项计算尚未结束。\n请用“设置”选择选股范围后再执行。";
 
 namespace {
 

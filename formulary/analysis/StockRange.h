@@ -13,6 +13,10 @@
 #include "quotation/controls/dialogs/BaseDialog.h"
 
 extern const char* const kSelectionSection;  // "选股-时间-股票范围-选项"
+// What a selection says when the program did not start it: no instrument
+// of its range is listed (the default range names the Shanghai and
+// Shenzhen A shares), or another calculation still runs.
+extern const char* const kSelectionNotStarted;
 constexpr int kDefaultSelectionOptions = 0x0040;
 
 // What the profile holds of the selections.

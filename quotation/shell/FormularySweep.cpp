@@ -478,6 +478,10 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
           status.rfind(platform::GbkToUtf8("选股中止!"), 0) == 0) {
         printf("Quotation: the selection ended: %s\n", status.c_str());
         ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      } else if (TitleOf(::GetDlgItem(modal, IDOK)).rfind(platform::GbkToUtf8("执行"), 0) == 0) {
+        // idle again without an end: the program did not start the run
+        printf("Quotation: the selection did not start\n");
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
       }
     }
     fflush(stdout);

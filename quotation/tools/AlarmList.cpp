@@ -3,8 +3,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "formulary/engine/LineRecords.h"
 #include "platform/idtable.h"
+#include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -88,6 +91,8 @@ void CDlgHQAlarmList::AddRow(const HqAlarmData& alarm, bool fresh) {
   text.Format("%d", alarm.volume);
   m_list.SetItemText(row, 4, text);
   m_list.SetItemText(row, 5, alarm.reason);
+  // prices and the joined reasons are shown whole
+  tools::WidenColumnsToTexts(m_list);
 }
 
 void CDlgHQAlarmList::FillList(bool append) {
@@ -205,6 +210,11 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         if (hqalarm::PopUpFlag()) {
           FillList(true);
           if (!IsWindowVisible()) ShowWindow(SW_SHOW);
+          // the demonstration's picture of the list as it popped up
+          if (const char* folder = getenv("QUOTATION_PICTURES")) {
+            UpdateWindow();
+            platform::test::SaveWindowPNG(m_hWnd, (std::string(folder) + "/alarm-list.png").c_str());
+          }
         } else {
           if (IsWindowVisible()) FillList(true);
           // the page frame blinks the status bar's alarm sign

@@ -1,5 +1,7 @@
 #include "quotation/tools/PhaseSort.h"
 
+#include <utility>
+
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
 #include "quotation/chart/ChartSettings.h"
@@ -73,9 +75,12 @@ BOOL CPhaseSortItem::OnInitDialog() {
       area->kind = stock->codeInfo.type;
       ranges.push_back(std::move(area));
     } else if (page) {
-      for (int32_t type : {0x1101, 0x1201}) {
+      // named as the selections name them, so that a server that lists
+      // neither market still shows what the range holds
+      for (const auto& [type, name] : {std::pair<int32_t, const char*>{0x1101, "上证Ａ股"}, {0x1201, "深证Ａ股"}}) {
         auto area = std::make_unique<StockArea>();
         area->kind = type;
+        area->name = name;
         ranges.push_back(std::move(area));
       }
     }

@@ -21,6 +21,12 @@ constexpr char RateKey[] = "税率";
 constexpr char Filter[] = "计算历史文件 (*.ykh)|*.ykh||";
 constexpr char Title[] = "浮动盈亏计算器";
 int g_requests = 0;
+constexpr UINT OpenedMessage = WM_APP + 0x52;
+
+std::function<void(CWmrYKCalcDlg&)>& OpenedHook() {
+  static std::function<void(CWmrYKCalcDlg&)> hook;
+  return hook;
+}
 
 CString ProfilePath() { return GetSystemPath(FolderKind::Setting) + "Orionel.ini"; }
 
@@ -69,7 +75,8 @@ float RealisedResult(const tagYkInfo& row, float rate) {
   float result = static_cast<float>((s - b) * q);
   result = static_cast<float>(result - s * q * rate / 1000);
   result = static_cast<float>(result - b * q * rate / 1000);
-  return result;
+  // no sold quantity gives 0, not the -0.00 a product with a loss shows
+  return result == 0 ? 0.0f : result;
 }
 
 CString FloatText(double value, int digits) {
@@ -141,6 +148,8 @@ CWmrYKCalcDlg::CWmrYKCalcDlg(CWnd* parent) : CQelBaseDialog(TemplateId, parent) 
 
 int CWmrYKCalcDlg::RequestsSent() { return g_requests; }
 
+void CWmrYKCalcDlg::SetOpenedHook(std::function<void(CWmrYKCalcDlg&)> hook) { OpenedHook() = std::move(hook); }
+
 BOOL CWmrYKCalcDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   m_list.SubclassDlgItem(ListId, this);
@@ -158,6 +167,7 @@ BOOL CWmrYKCalcDlg::OnInitDialog() {
   ShowValues();
   // the answers to its price requests reach it whichever page is in front
   qshell::AddCommDataReceiver(m_hWnd);
+  if (OpenedHook()) PostMessage(OpenedMessage);
   return TRUE;
 }
 
@@ -198,6 +208,12 @@ void CWmrYKCalcDlg::FillList() {
   int index = 0;
   for (const auto& column : columns) m_list.InsertColumn(index++, column.title, LVCFMT_LEFT, column.width);
   for (size_t i = 0; i < m_rows.size(); ++i) UpdateRow(m_rows[i], -1);
+  FitColumns();
+}
+
+void CWmrYKCalcDlg::FitColumns() {
+  // a gold contract's results run to seven digits and more
+  tools::WidenColumnsToTexts(m_list);
 }
 
 void CWmrYKCalcDlg::UpdateRow(const tagYkInfo& row, int index) {
@@ -219,6 +235,7 @@ void CWmrYKCalcDlg::UpdateRow(const tagYkInfo& row, int index) {
   m_list.SetItemText(index, 7, text);
   text.Format("%.2f", static_cast<double>(row.floating));
   m_list.SetItemText(index, 8, text);
+  FitColumns();
 }
 
 int CWmrYKCalcDlg::FindRow(const CString& codeText) const {
@@ -344,10 +361,16 @@ void CWmrYKCalcDlg::ApplyQuotes(const uint8_t* answer, int length) {
     if (size < 16 || at + 32 + size > length) break;
     int32_t price = 0;
     memcpy(&price, answer + at + 32 + 12, 4);
+    // the record's price counts in its market's price unit (a thousandth of
+    // a share's price, a hundredth of a gold contract's); thousandths where
+    // the market is not known
+    const int unit = GetKindInfo(code.type) ? GetKindPriceUnit(code.type) : 1000;
     for (size_t r = 0; r < m_rows.size(); ++r) {
       tagYkInfo& row = m_rows[r];
       if (memcmp(row.code.code, code.code, sizeof code.code) != 0) continue;
-      row.floating = static_cast<float>((price / 1000.0 - row.buyPrice) * (row.buyQuantity - row.sellQuantity));
+      const float floating =
+          static_cast<float>((static_cast<double>(price) / unit - row.buyPrice) * (row.buyQuantity - row.sellQuantity));
+      row.floating = floating == 0 ? 0.0f : floating;
       UpdateRow(row, static_cast<int>(r));
     }
     at += 32 + size;
@@ -635,6 +658,13 @@ LRESULT CWmrYKCalcDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_code = tools::RecordCode(*record);
     AddInstrument(GetStockByCodeInfo(&m_code, 1));
     m_combo.SetFocus();
+    return 0;
+  }
+  if (message == OpenedMessage) {
+    // once: the hook lets go of itself first
+    std::function<void(CWmrYKCalcDlg&)> hook = std::move(OpenedHook());
+    OpenedHook() = nullptr;
+    if (hook) hook(*this);
     return 0;
   }
   if (message == WM_DESTROY) {

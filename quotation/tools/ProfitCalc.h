@@ -18,6 +18,7 @@
 #include <afxwin.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
@@ -116,6 +117,9 @@ class CWmrYKCalcDlg : public CQelBaseDialog {
   const CString& CurrentPath() const { return m_path; }
   // The requests sent, for the tests (without a page frame they go nowhere).
   static int RequestsSent();
+  // For the program's demonstration: called once, from the message loop,
+  // when the next calculator has opened.
+  static void SetOpenedHook(std::function<void(CWmrYKCalcDlg&)> hook);
 
   void Serialize(CArchive& archive) override;
   BOOL OnInitDialog() override;
@@ -130,6 +134,7 @@ class CWmrYKCalcDlg : public CQelBaseDialog {
  private:
   void ReadValues();
   void ShowValues();
+  void FitColumns();
   void ComputeFunds();
   void SetTitleFromCombo();
   void ChooseComboForRow(int row);

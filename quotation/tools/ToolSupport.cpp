@@ -107,4 +107,15 @@ CString LeftBytes(const CString& text, int bytes) {
   return text.Left(at);
 }
 
+void WidenColumnsToTexts(CListCtrl& list) {
+  if (!::IsWindow(list.GetSafeHwnd())) return;
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  const int count = header ? header->GetItemCount() : 0;
+  for (int column = 0; column < count; ++column) {
+    const int width = list.GetColumnWidth(column);
+    list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    if (list.GetColumnWidth(column) < width) list.SetColumnWidth(column, width);
+  }
+}
+
 }  // namespace tools

@@ -49,5 +49,8 @@ std::vector<CodeInfo> BlockFileCodes(const char* block);
 bool BlockHolds(const std::vector<CodeInfo>& codes, const CodeInfo& code);
 // The first `bytes` bytes of a GBK text, never cutting a character in two.
 CString LeftBytes(const CString& text, int bytes);
+// Widens each column of a report list whose title or texts need more room
+// than it has; no column gets narrower.
+void WidenColumnsToTexts(CListCtrl& list);
 
 }  // namespace tools

@@ -7,11 +7,13 @@
 
 #include "formulary/engine/LineRecords.h"
 #include "platform/user_test.h"
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/tools/AlarmSettings.h"
 #include "quotation/tools/BlockManager.h"
+#include "quotation/tools/ProfitCalc.h"
 #include "quotation/tools/PublicInput.h"
 #include "quotation/tools/ToolSupport.h"
 
@@ -63,9 +65,57 @@ void RunAlarmSettingsDemonstration(CHQAlarmSetSheet& sheet, const CString& code)
   sheet.SendMessage(WM_COMMAND, IDOK, 0);
 }
 
+// The profit calculator buys 100 of the instrument at 1.00 and totals up;
+// once the server's price has given the floating result (bounded wait) it
+// prints the row as the list shows it and the result line, then ends.
+void RunProfitDemonstration(CWmrYKCalcDlg& dialog, const CString& code) {
+  if (StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0)) {
+    CompileDragData record;
+    tools::MakeCodeRecord(record, stock->codeInfo);
+    dialog.SendMessage(tools::CompileDragDataMessage(), 4096, reinterpret_cast<LPARAM>(&record));
+  }
+  dialog.CheckDlgButton(CWmrYKCalcDlg::BuyRadio, BST_CHECKED);
+  dialog.SetDlgItemText(CWmrYKCalcDlg::PriceEdit, "1");
+  dialog.SetDlgItemText(CWmrYKCalcDlg::QuantityEdit, "100");
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CWmrYKCalcDlg::AddButton, BN_CLICKED), 0);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CWmrYKCalcDlg::TotalButton, BN_CLICKED), 0);
+  const DWORD until = ::GetTickCount() + 20000;
+  auto priced = [&dialog] { return !dialog.Rows().empty() && dialog.Rows()[0].floating != 0; };
+  while (!priced() && static_cast<int>(until - ::GetTickCount()) > 0) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    platform::test::Pump();
+  }
+  // the result line after a total over the answered price
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CWmrYKCalcDlg::TotalButton, BN_CLICKED), 0);
+  std::string line;
+  CListCtrl& list = dialog.List();
+  for (int column = 0; list.GetItemCount() > 0 && column < 9; ++column)
+    line += (column ? "|" : "") + std::string(list.GetItemText(0, column).GetString());
+  CString result;
+  dialog.GetDlgItemText(CWmrYKCalcDlg::ResultText, result);
+  StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
+  printf("Quotation: the profit calculator %s the price: %s, result %s (price unit %d)\n",
+         priced() ? "took" : "did not take", platform::GbkToUtf8(line).c_str(), result.GetString(),
+         stock ? GetPriceUnit(&stock->codeInfo) : 0);
+  // the modal loop shows the dialog once it is idle, which the wait above
+  // kept it from being
+  dialog.ShowWindow(SW_SHOW);
+  dialog.UpdateWindow();
+  if (const char* folder = getenv("QUOTATION_PICTURES"))
+    platform::test::SaveWindowPNG(dialog.GetSafeHwnd(), (std::string(folder) + "/profit-calculator.png").c_str());
+  fflush(stdout);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CWmrYKCalcDlg::ExitButton, BN_CLICKED), 0);
+}
+
 }  // namespace
 
 void InstallToolDemonstration() {
+  // QUOTATION_PROFIT_DEMO=CODE: the profit calculator, once open, prices a
+  // buy of CODE with the server's quote
+  if (const char* profit = getenv("QUOTATION_PROFIT_DEMO"); profit && *profit) {
+    const CString code = profit;
+    CWmrYKCalcDlg::SetOpenedHook([code](CWmrYKCalcDlg& dialog) { RunProfitDemonstration(dialog, code); });
+  }
   if (const char* alarm = getenv("QUOTATION_ALARM_DEMO"); alarm && *alarm) {
     const CString code = alarm;
     CHQAlarmSetSheet::SetOpenedHook([code](CHQAlarmSetSheet& sheet) { RunAlarmSettingsDemonstration(sheet, code); });

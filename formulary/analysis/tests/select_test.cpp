@@ -132,6 +132,7 @@ class SelectionHost : public CWnd {
     switch (wParam) {
       case SelectionCode::kSelect:
       case SelectionCode::kBatch:
+      case SelectionCode::kIndicatorSelect:
         return startAnswer;
       case SelectionCode::kStockOfCode: {
         const auto* code = reinterpret_cast<const CodeInfo*>(lParam);
@@ -786,6 +787,49 @@ TEST_F(SelectionTest, AStoppedSelectionWithoutResultsStaysOpenAndWritesNoBlock) 
   EXPECT_TRUE(host.drags.empty());
 }
 
+// A selection the program does not start (no listed instrument in its
+// range, or another calculation running) says so: the condition dialog
+// stays idle, the indicator dialog stays open with its condition.
+TEST_F(SelectionTest, ASelectionTheProgramDoesNotStartSaysSoAndKeepsTheDialog) {
+  Add("XG", KIND_SELECTION, "C>O;");
+  Add("MACD", KIND_TECHNICAL, "DIF:C-O;DEA:O;");
+  manager->LoadKindTrees();
+  host.startAnswer = 0;
+  {
+    CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "XG");
+    std::string button;
+    bool settings = false;
+    Steps({[&](HWND h) {
+      Press(h, IDOK);
+      button = WindowText(GetDlgItem(h, IDOK));
+      settings = IsWindowEnabled(GetDlgItem(h, CDlgCondition::IDC_SETTINGS));
+      Press(h, IDCANCEL);
+    }});
+    dialog.DoModal();
+    EXPECT_EQ(1, host.Count(SelectionCode::kSelect));
+    EXPECT_EQ("执行选股&Z", button);
+    EXPECT_TRUE(settings) << "idle, its range can be set";
+  }
+  {
+    CDlgIndicatorSelStock dialog(manager);
+    bool open = false;
+    std::string line;
+    Steps({[&](HWND h) {
+      SelectItem(h, "MACD");
+      Press(h, IDOK);
+      open = IsWindow(h) && IsWindowVisible(h);
+      line = dialog.Settings().m_single.m_strLine.GetString();
+      Press(h, IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    EXPECT_EQ(1, host.Count(SelectionCode::kIndicatorSelect));
+    EXPECT_TRUE(open);
+    EXPECT_EQ("DEA", line);
+  }
+  ASSERT_EQ(2u, boxes.size());
+  for (const std::string& box : boxes) EXPECT_EQ(std::string(kSelectionNotStarted), box);
+}
+
 TEST_F(SelectionTest, AStoredCombinedConditionIsSentAsCombinedAndTheUnionRootAloneIsRefused) {
   auto stored = NewUnion("A_B", {NewCondition("A", 1, "", COMPARE_GREATER, "0")}, 1);
   ASSERT_TRUE(SaveUnionFile(UnionFilePath(), {stored.get()}));
@@ -802,7 +846,8 @@ TEST_F(SelectionTest, AStoredCombinedConditionIsSentAsCombinedAndTheUnionRootAlo
     Press(h, IDCANCEL);
   }});
   dialog.DoModal();
-  EXPECT_EQ((std::vector<std::string>{"请设置合理的条件!"}), boxes);
+  EXPECT_EQ((std::vector<std::string>{"请设置合理的条件!", kSelectionNotStarted}), boxes)
+      << "the refused start says so";
   ASSERT_EQ(1, host.Count(SelectionCode::kSelect));
   EXPECT_EQ(ConditionCalcRequest::kCombined, host.Last(SelectionCode::kSelect)->flags &
                                                  (ConditionCalcRequest::kSingle | ConditionCalcRequest::kCombined));

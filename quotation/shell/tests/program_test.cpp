@@ -884,6 +884,23 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   }
 }
 
+// A selection over the range a first run offers (the Shanghai and Shenzhen
+// A shares, which this server does not list) is not started: the dialog
+// says so rather than doing nothing, and no result block is written.
+TEST_F(ProgramTest, ASelectionOverARangeWithoutListedInstrumentsSaysItDidNotStart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_SELECTION=MYSEL"});
+  EXPECT_EQ(0, status) << out;
+  const size_t executes = out.find("Quotation: the selection executes\n");
+  ASSERT_NE(std::string::npos, executes) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("[选股] 选股没有开始："), executes)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the selection did not start\n", executes)) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("the block 条件选股 holds -1 instruments"))) << out;
+}
+
 TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayBars) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
@@ -2178,6 +2195,36 @@ TEST_F(ProgramTest, TheAlarmSettingsWatchAnInstrumentAndItsQuotesRaiseAnAlarm) {
   EXPECT_NE(std::string::npos, settings.find("AUTD")) << out;
 }
 
+// The profit-and-loss calculator of the menu (30070) prices a buy of AUTD
+// at 1.00 with the server's latest price: the floating result of the 100
+// bought is what the price above 1.00 makes, in yuan as the chart shows
+// the price (the server counts gold prices in hundredths, not in the
+// thousandths of a share's).
+TEST_F(ProgramTest, TheProfitCalculatorPricesABuyWithTheServersLatestPrice) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30070", "QUOTATION_PROFIT_DEMO=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  const std::string trend = "Quotation: trend of AUTD, ";
+  const size_t shown = out.find(trend);
+  ASSERT_NE(std::string::npos, shown) << out;
+  int points = 0, last = 0;
+  ASSERT_EQ(2, sscanf(out.c_str() + shown + trend.size(), "%d points, last %d", &points, &last)) << out;
+  const std::string head = "Quotation: the profit calculator took the price: AUTD|";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  const size_t result = line.find(", result 0.00/");
+  ASSERT_NE(std::string::npos, result) << line;
+  double floating = 0;
+  int unit = 0;
+  ASSERT_EQ(2, sscanf(line.c_str() + result, ", result 0.00/%lf (price unit %d)", &floating, &unit)) << line;
+  ASSERT_GT(unit, 1) << line;
+  // pushes may move the price a little between the trend and the answer
+  EXPECT_NEAR((static_cast<double>(last) / unit - 1) * 100, floating, last * 100.0 / unit * 0.01) << line;
+  EXPECT_NE(std::string::npos, line.find("|1.00|100|0.00|0|")) << line;
+  EXPECT_NE(std::string::npos, line.find("|0.00|")) << "no sale, no realised result: " << line;
+}
+
 // The data download window of the menu connects to the program's server
 // with a session of its own, lists the server's markets and downloads the
 // day history of the first one into the store's files.
@@ -3247,6 +3294,21 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   ASSERT_NE(std::string::npos, dialog) << out;
   const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+}
+
+// "阶段排序" from the market quote page, which has no instrument of its
+// own: the range is the two default markets, named although this server
+// lists neither.
+TEST_F(ProgramTest, ThePhaseSortFromTheQuotePageNamesItsDefaultRange) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29906"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "));
+  ASSERT_NE(std::string::npos, dialog) << out;
+  const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 上证Ａ股,深证Ａ股 closed with Cancel")))
+      << line;
 }
 
 // The analysis page an interval report opens is named on its tabs: the page

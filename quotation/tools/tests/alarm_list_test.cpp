@@ -61,6 +61,28 @@ TEST(AlarmList, ServicesAndRows) {
   EXPECT_EQ(nullptr, CDlgHQAlarmList::Get(false));
 }
 
+// A gold contract's price and the reasons of one alarm joined by "|" are
+// shown whole: their columns grow to their texts, the others keep theirs.
+TEST(AlarmList, PricesAndJoinedReasonsShowWhole) {
+  tooltest::ProgramFolder folder;
+  tooltest::Market gold{0x8101, {"AU9999"}};
+  CDlgHQAlarmList* list = CDlgHQAlarmList::Get(true);
+  ASSERT_NE(nullptr, list);
+  HqAlarmData* alarm = Fired("AU9999", 1500);
+  alarm->price = 598.25;
+  alarm->reason = "冲破上破价预警|大笔限值预警|大笔份额预警|创新低预警";
+  list->Alarms().fired.emplace_back(alarm);
+  list->FillList(false);
+  CListCtrl& rows = list->List();
+  EXPECT_EQ(50, rows.GetColumnWidth(2)) << "the time fits as it is";
+  for (int column : {3, 5}) {
+    SCOPED_TRACE(column);
+    const CString text = rows.GetItemText(0, column);
+    EXPECT_LT(rows.GetStringWidth(text), rows.GetColumnWidth(column) - 8) << text.GetString();
+  }
+  list->DestroyWindow();
+}
+
 TEST(AlarmParam, ThePriceTexts) {
   EXPECT_TRUE(CDlgHQAlarmParam::IsPriceText("-1"));
   EXPECT_TRUE(CDlgHQAlarmParam::IsPriceText(""));

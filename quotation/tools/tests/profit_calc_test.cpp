@@ -209,4 +209,58 @@ TEST_F(ProfitCalc, HistoryFilesKeepTheRows) {
   });
 }
 
+// The answer's price counts in the price unit of the instrument's market:
+// the same floating result from a market of thousandths and from one of
+// hundredths (the gold contracts); a row without sales and a sold-out row
+// show 0.00, not -0.00.
+TEST_F(ProfitCalc, TheAnswersPriceCountsInItsMarketsPriceUnit) {
+  struct Case {
+    int unit;
+    int32_t price;
+  } cases[] = {{1000, 12500}, {100, 1250}};
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.unit);
+    GetKindInfo(static_cast<short>(market.kind))->priceUnit = static_cast<uint16_t>(one.unit);
+    Run([&](Dlg& dialog) {
+      Choose(dialog, "AU9999");
+      Enter(dialog, 0, "11", "200", true);
+      EXPECT_EQ((std::vector<std::string>{"0.00"}), tooltest::Rows(dialog.List(), 7)) << "nothing sold yet";
+      std::string answer = Answer({{"AU9999", one.price}});
+      EXPECT_EQ(1, Notify(dialog, answer));
+      EXPECT_EQ((std::vector<std::string>{"300.00"}), tooltest::Rows(dialog.List(), 8));
+      Enter(dialog, 1, "12.5", "200", true);
+      EXPECT_EQ(1, Notify(dialog, answer));
+      EXPECT_EQ((std::vector<std::string>{"0.00"}), tooltest::Rows(dialog.List(), 8)) << "nothing open";
+    });
+  }
+}
+
+// Every title and every text of the list shows whole: a gold contract's
+// floating result of seven digits widens its column, the other columns keep
+// their widths.
+TEST_F(ProfitCalc, TheListShowsItsTitlesAndResultsWhole) {
+  GetKindInfo(static_cast<short>(market.kind))->priceUnit = 100;
+  Run([&](Dlg& dialog) {
+    Choose(dialog, "AU9999");
+    Enter(dialog, 0, "1", "2000", true);
+    std::string answer = Answer({{"AU9999", 59825}});
+    EXPECT_EQ(1, Notify(dialog, answer));
+    CListCtrl& list = dialog.List();
+    ASSERT_EQ("1194500.00", tooltest::Rows(list, 8).at(0));
+    EXPECT_EQ(60, list.GetColumnWidth(0));
+    for (int column = 0; column < 9; ++column) {
+      SCOPED_TRACE(column);
+      char title[64] = {};
+      LVCOLUMNA item{};
+      item.mask = LVCF_TEXT;
+      item.pszText = title;
+      item.cchTextMax = sizeof title;
+      ASSERT_TRUE(list.GetColumn(column, &item));
+      const int width = list.GetColumnWidth(column);
+      EXPECT_LT(list.GetStringWidth(title), width - 8) << title;
+      EXPECT_LT(list.GetStringWidth(list.GetItemText(0, column)), width - 8) << list.GetItemText(0, column).GetString();
+    }
+  });
+}
+
 }  // namespace profit_calc_tests
