@@ -532,3 +532,56 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control's rectangle in the dialog's client coordinates.
+RECT EditClientRect(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(pt::FindControl(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The source pane is the dialog's working area: at the smallest size it
+// holds several lines below the fields and the parameter grid without
+// overlapping them, and it takes every pixel the dialog grows by.
+TEST_F(EditDialog, TheSourcePaneTakesTheRoomTheFieldsAndTheGridLeave) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  constexpr int kGrid = 1025, kStatus = 1090;
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const RECT grid = EditClientRect(dialog, kGrid), editor = EditClientRect(dialog, kEditor);
+  const RECT status = EditClientRect(dialog, kStatus);
+  for (int field : {kName, kPassword, 1075, 7019, 1006, 7056})
+    EXPECT_LE(EditClientRect(dialog, field).bottom, grid.top) << field;
+  EXPECT_LE(grid.bottom, editor.top);
+  EXPECT_EQ(client.bottom - 40, editor.bottom);
+  EXPECT_EQ(client.right, editor.right);
+  EXPECT_EQ(editor.bottom + 1, status.top);
+  EXPECT_LE(status.bottom, client.bottom);
+  // six lines of the editor's text at the least, and more room than the grid
+  HDC dc = GetDC(EditorOf(dialog));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(EditorOf(dialog), WM_GETFONT, 0, 0)));
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(EditorOf(dialog), dc);
+  ASSERT_GT(metrics.tmHeight, 0);
+  EXPECT_GE(editor.bottom - editor.top, 6 * metrics.tmHeight);
+  EXPECT_GT(editor.bottom - editor.top, grid.bottom - grid.top);
+
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 120,
+               SWP_NOMOVE | SWP_NOZORDER);
+  pt::Pump();
+  const RECT grown = EditClientRect(dialog, kEditor), gridAfter = EditClientRect(dialog, kGrid);
+  EXPECT_EQ(editor.bottom - editor.top + 120, grown.bottom - grown.top);
+  EXPECT_EQ(editor.right - editor.left + 100, grown.right - grown.left);
+  EXPECT_EQ(grid.top, gridAfter.top);
+  EXPECT_EQ(grid.bottom, gridAfter.bottom);
+}
+
+}  // namespace
