@@ -581,11 +581,18 @@ LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
       OnLButtonDown(wParam, lParam);
       return 0;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
       // The drag takes the moves (the control would start its own).
-      if (!m_hDragItem) break;
-      OnDragMove(wParam);
-      return 0;
+      if (m_hDragItem) {
+        OnDragMove(wParam);
+        return 0;
+      }
+      // A tree shown in a host window keeps the arrow over it, whatever
+      // cursor the host's own window set.
+      const LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
+      if (m_nMode == kTreeModeHost && IsWindowVisible()) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+      return result;
+    }
     case WM_LBUTTONUP:
       if (m_hDragItem && m_bDragStarted) {
         EndDrag(true);
