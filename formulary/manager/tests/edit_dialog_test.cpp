@@ -38,6 +38,7 @@ class EditDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     EditRemoveSettingFiles();
+    ASSERT_TRUE(MarkProgramSettingFolderStarted());
     ASSERT_TRUE(lib.Load());
     host = std::make_unique<FakeHost>();
     ma = host->Add("MA", "MA(CLOSE,5);");

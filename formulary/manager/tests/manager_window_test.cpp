@@ -38,6 +38,7 @@ class ManagerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveSettingFiles();
+    ASSERT_TRUE(MarkProgramSettingFolderStarted());
     ASSERT_TRUE(lib.Load());
     host = std::make_unique<FakeHost>();
     ma = host->Add("MA", "MA(CLOSE,5);");
