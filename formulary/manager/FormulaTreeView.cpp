@@ -70,9 +70,14 @@ void CFormulaTreeView::ShowTree(CFormulaKindTree* tree) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const TreeNodeRecord& node = nodes[i];
     HTREEITEM parent = node.parent >= 0 && node.parent < (int)i ? m_items[node.parent] : TVI_ROOT;
-    HTREEITEM item = InsertItem(node.text, node.image, node.selectedImage, parent ? parent : TVI_ROOT, TVI_LAST);
-    SetItemData(item, (DWORD_PTR)(i + 1));
+    // A formula's item names it with its description ("NAME  description");
+    // a node whose text is a label of its own already (a copy's) keeps it.
     CExpression* formula = FormulaOfNode(node);
+    CString label = node.text;
+    if (formula && !formula->GetDescription().IsEmpty() && label == formula->GetName())
+      label.Format("%s  %s", formula->GetName().GetString(), formula->GetDescription().GetString());
+    HTREEITEM item = InsertItem(label, node.image, node.selectedImage, parent ? parent : TVI_ROOT, TVI_LAST);
+    SetItemData(item, (DWORD_PTR)(i + 1));
     if (formula && formula->IsStyle(STYLE_FAVOURITE)) SetItemState(item, TVIS_BOLD, TVIS_BOLD);
     m_items[i] = item;
   }

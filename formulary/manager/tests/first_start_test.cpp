@@ -79,7 +79,7 @@ TEST_F(FirstStart, AFreshFolderStartsWithTheIndicatorsOfTheChartsKeptInItsTreeFi
     ASSERT_NE(nullptr, formula) << set[i].name;
     if (formula == own) continue;
     entered.push_back(set[i].name);
-    expected.push_back(std::string("技术指标/") + set[i].name);
+    expected.push_back(std::string("技术指标/") + set[i].name + "  " + set[i].description);
     EXPECT_EQ(set[i].source, std::string(formula->GetText())) << set[i].name;
     EXPECT_TRUE(formula->IsStyle(STYLE_FAVOURITE)) << set[i].name;
     EXPECT_TRUE(formula->IsStyle(STYLE_OWN_PANE)) << set[i].name << " has a chart of its own";
@@ -120,9 +120,10 @@ TEST_F(FirstStart, ALaterStartReadsThemBackAndAnnouncesTheFrequentlyUsedOnes) {
   ASSERT_NE(nullptr, manager);
   EXPECT_EQ(5, host.formulas.GetCount()) << "nothing entered twice";
   EXPECT_EQ((std::vector<std::string>{"MA", "VOL", "MACD", "OPI"}), Announced(host));
-  EXPECT_EQ((std::vector<std::string>{"技术指标", "技术指标/MA", "技术指标/VOL", "技术指标/MACD", "技术指标/KDJ",
-                                      "技术指标/OPI", "回收站"}),
-            formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
+  EXPECT_EQ(
+      (std::vector<std::string>{"技术指标", "技术指标/MA  均线", "技术指标/VOL  成交量", "技术指标/MACD  平滑异同平均",
+                                "技术指标/KDJ  随机指标", "技术指标/OPI  持仓量", "回收站"}),
+      formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
 }
 
 // Any tree file marks a folder the library has started in: its formulas are
