@@ -586,3 +586,32 @@ TEST_F(EditDialog, TheSourcePaneTakesTheRoomTheFieldsAndTheGridLeave) {
 }
 
 }  // namespace
+namespace {
+
+// The error lines stand where the user reads them: the first row of the
+// band under the editor shows its text from its left edge on.
+TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SetDlgItemText(dialog, kName, "BAD");
+  SetSource(dialog, "X:MA(CLOSE,;");
+  PressF7(dialog);
+  HWND list = pt::FindControl(dialog, kErrorList);
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(IsWindowVisible(list));
+  ASSERT_FALSE(ListLines(list).empty());
+  RECT row{}, client{};
+  row.left = LVIR_LABEL;  // the text's cell, right of the line's icon
+  ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, 0, (LPARAM)&row));
+  GetClientRect(list, &client);
+  ASSERT_LT(row.top, client.bottom);
+  const COLORREF back = pt::WindowPixel(list, client.right - 2, row.top + 1);
+  int inked = 0;
+  // (the picture is the window's: its border's pixels stay out)
+  for (int y = std::max<LONG>(row.top, 0) + 2; y < std::min(row.bottom, client.bottom); ++y)
+    for (int x = std::max<LONG>(row.left, 0) + 2; x < client.right / 2; ++x)
+      if (pt::WindowPixel(list, x, y) != back) ++inked;
+  EXPECT_GT(inked, 100) << "the line's text in the left half of the band";
+}
+
+}  // namespace
