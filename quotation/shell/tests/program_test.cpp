@@ -2484,6 +2484,9 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
   // about the names they share with the library; 删除, last, asked and
   // moved the formula to the recycle bin
   EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
+  // the export dialog's caption names that file as a path of this system
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [ 输出公式 - \" ") + files + "/sweep.EXP \"]"))
+      << out;
   // the tools' picker gave back the formula picked in it on its OK
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: [选择指标!] answered with OK\nQuotation: the picker gave")))
