@@ -518,6 +518,17 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
   EXPECT_EQ("所有/" + std::string(all[0].text), paths[1]);
   EXPECT_EQ(11, std::count_if(paths.begin(), paths.end(),
                               [](const std::string& p) { return p.find('/') == std::string::npos; }));
+  // a category shows the group icon, a function the function icon
+  auto imageOf = [&](HTREEITEM item) {
+    TVITEM data{};
+    data.mask = TVIF_IMAGE | TVIF_HANDLE;
+    data.hItem = item;
+    SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&data);
+    return data.iImage;
+  };
+  HTREEITEM category = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  EXPECT_EQ(2, imageOf(category));
+  EXPECT_EQ(4, imageOf((HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)category)));
   ASSERT_TRUE(pick(tree, std::string(all[0].text)));
   CString expected;
   int caret = 0;
