@@ -23,7 +23,9 @@ BOOL CDlgError::OnInitDialog() {
   m_list.SubclassDlgItem(IDC_ERROR_LIST, this);
   CString title;
   title.Format("aa%i", 0);
-  m_list.InsertColumn(0, title, LVCFMT_CENTER, kErrorColumnWidth);
+  // The first column of a list stands at the left whatever it asks for:
+  // centred in its 10000 pixels a line would lie far off the band.
+  m_list.InsertColumn(0, title, LVCFMT_LEFT, kErrorColumnWidth);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   return TRUE;
 }

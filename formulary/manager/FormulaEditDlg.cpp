@@ -37,6 +37,9 @@ constexpr DWORD kProtectedStyle = 0x20000000;
 constexpr UINT kDragApplyToHost = 4099;
 constexpr int kInsertTreeWidth = 300;
 constexpr int kInsertTreeHeight = 200;
+// The item icons of the insertion tree's function groups and functions.
+constexpr int kFunctionGroupImage = 2;
+constexpr int kFunctionItemImage = 4;
 // The insertion tree offers the first eleven function categories.
 constexpr int kInsertCategoryCount = 11;
 
@@ -478,12 +481,14 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
         TreeNodeRecord group;
         group.text = kFunctionCategoryNames[category];
         group.type = TREE_NODE_ROOT;
+        group.image = group.selectedImage = kFunctionGroupImage;
         int parent = m_insertData.AddNode(-1, group);
         for (const FunctionRow& row : FunctionRowsOfCategory(Library().functions, category)) {
           TreeNodeRecord item;
           item.text = row.text;
           item.type = TREE_NODE_FORMULA;
           item.value = row.function;
+          item.image = item.selectedImage = kFunctionItemImage;
           m_insertData.AddNode(parent, item);
         }
       }

@@ -12,6 +12,7 @@
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/ManagerLists.h"
 #include "formulary/manager/NotesDlg.h"
+#include "formulary/manager/SystemFormulas.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -163,6 +164,10 @@ CFormulaKindTree* CDlgFormulaMan::FindTreeByName(const CString& name) {
 void CDlgFormulaMan::LoadKindTrees() {
   CMapVariabile* formulas = Library().formulas;
   CString folder = SettingFolder();
+  // A folder without tree files has never seen the library: it starts with
+  // the indicators the charts need, kept in its tree files from now on.
+  const bool first = formulas && IsFirstStart(folder);
+  if (first) EnterSystemFormulas(formulas, folder);
   for (auto& tree : m_trees) {
     tree->Clear();
     // A file goes to the tree its header names, whichever tree reads it.
@@ -180,6 +185,7 @@ void CDlgFormulaMan::LoadKindTrees() {
       tree->AddNode(-1, record);
     }
   }
+  if (first) SaveKindTrees();
 }
 
 void CDlgFormulaMan::SaveKindTrees() {

@@ -6,6 +6,7 @@
 #include "formulary/manager/FormularyResource.h"
 #include "formulary/manager/FormularyState.h"
 #include "formulary/manager/InputPassDlg.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -177,7 +178,10 @@ BOOL CDlgFormulaImportExport::OnInitDialog() {
   if (HIMAGELIST states = FormulaStateImages()) m_view.SendMessage(TVM_SETIMAGELIST, TVSIL_STATE, (LPARAM)states);
   if (CWnd* same = GetDlgItem(IDC_PORT_SAME_NAME)) same->ShowWindow(SW_HIDE);
   if (m_nMode == EXPORT) {
-    if (!m_strPath.IsEmpty()) SetWindowText(" 输出公式 - \" " + m_strPath + " \"");
+    // the path as a user of this system writes it ('/' between its parts),
+    // whatever form the file dialog handed over
+    if (!m_strPath.IsEmpty())
+      SetWindowText(" 输出公式 - \" " + CString(platform::NativePath(m_strPath).c_str()) + " \"");
     if (m_pManager) m_pManager->CopyTreesInto(m_set.Ticks().tree, 0x10000);
     m_set.Ticks().Reset();
     SetDlgItemText(IDC_PORT_STATUS, kExportHint);

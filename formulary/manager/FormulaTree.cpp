@@ -4,6 +4,7 @@
 
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/FormulaBlob.h"
+#include "formulary/manager/FormularyState.h"
 #include "platform/paths.h"
 
 const char* const kRecycleBinName = "回收站";
@@ -388,6 +389,11 @@ int ReadTreeImage(const std::string& image, const TreeResolver& resolve, CMapVar
       if (value && (flags & kTreeReadTemporary) && value->GetExpression())
         value->GetExpression()->AddStyle(STYLE_TEMPORARY);
       node.value = JoinMap(value, formulas);
+      // A frequently used formula read into the library's map joins the
+      // host's common indicators, with the value the map keeps.
+      if (CExpression* formula = FormulaOfNode(node))
+        if (formulas && formulas == Library().formulas && formula->IsStyle(STYLE_FAVOURITE))
+          NotifyHostFormulaChange(formula, '+');
       if (node.type == TREE_NODE_ROOT) {
         int existing = tree->FindRoot(node.text);
         root = parent = existing >= 0 ? existing : tree->AddNode(-1, node);

@@ -70,9 +70,14 @@ void CFormulaTreeView::ShowTree(CFormulaKindTree* tree) {
   for (size_t i = 0; i < nodes.size(); ++i) {
     const TreeNodeRecord& node = nodes[i];
     HTREEITEM parent = node.parent >= 0 && node.parent < (int)i ? m_items[node.parent] : TVI_ROOT;
-    HTREEITEM item = InsertItem(node.text, node.image, node.selectedImage, parent ? parent : TVI_ROOT, TVI_LAST);
-    SetItemData(item, (DWORD_PTR)(i + 1));
+    // A formula's item names it with its description ("NAME  description");
+    // a node whose text is a label of its own already (a copy's) keeps it.
     CExpression* formula = FormulaOfNode(node);
+    CString label = node.text;
+    if (formula && !formula->GetDescription().IsEmpty() && label == formula->GetName())
+      label.Format("%s  %s", formula->GetName().GetString(), formula->GetDescription().GetString());
+    HTREEITEM item = InsertItem(label, node.image, node.selectedImage, parent ? parent : TVI_ROOT, TVI_LAST);
+    SetItemData(item, (DWORD_PTR)(i + 1));
     if (formula && formula->IsStyle(STYLE_FAVOURITE)) SetItemState(item, TVIS_BOLD, TVIS_BOLD);
     m_items[i] = item;
   }
@@ -581,11 +586,18 @@ LRESULT CFormulaTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
       OnLButtonDown(wParam, lParam);
       return 0;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
       // The drag takes the moves (the control would start its own).
-      if (!m_hDragItem) break;
-      OnDragMove(wParam);
-      return 0;
+      if (m_hDragItem) {
+        OnDragMove(wParam);
+        return 0;
+      }
+      // A tree shown in a host window keeps the arrow over it, whatever
+      // cursor the host's own window set.
+      const LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
+      if (m_nMode == kTreeModeHost && IsWindowVisible()) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+      return result;
+    }
     case WM_LBUTTONUP:
       if (m_hDragItem && m_bDragStarted) {
         EndDrag(true);

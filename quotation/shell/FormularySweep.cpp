@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -136,8 +137,29 @@ class Sweep {
     ::SetWindowText(source, NewFormulaSource);
   }
 
-  // A manager's tree selects its first formula, so that the buttons that
-  // act on the selection have one.
+  // The item of the sweep's own formula under item, depth first, or null.
+  static HTREEITEM FindOwnFormula(HWND tree, HTREEITEM item) {
+    for (; item; item = reinterpret_cast<HTREEITEM>(
+                     ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+      char text[128] = {};
+      TVITEMA data{};
+      data.mask = TVIF_TEXT;
+      data.hItem = item;
+      data.pszText = text;
+      data.cchTextMax = sizeof text;
+      ::SendMessage(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+      const size_t length = strlen(NewFormulaName);
+      if (strncmp(text, NewFormulaName, length) == 0 && (text[length] == 0 || text[length] == ' ')) return item;
+      HTREEITEM child =
+          reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+      if (HTREEITEM found = FindOwnFormula(tree, child)) return found;
+    }
+    return nullptr;
+  }
+
+  // A manager's tree selects the sweep's own formula, else its first one,
+  // so that the buttons that act on the selection have one (and 删除 takes
+  // the sweep's formula, not one of the program's).
   void SelectFirstFormula(HWND window) {
     HWND tree = nullptr;
     for (HWND child = ::GetWindow(window, GW_CHILD); child && !tree; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -147,6 +169,10 @@ class Sweep {
     }
     if (!tree) return;
     HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    if (HTREEITEM own = FindOwnFormula(tree, item)) {
+      ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(own));
+      return;
+    }
     while (item) {
       HTREEITEM child =
           reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));

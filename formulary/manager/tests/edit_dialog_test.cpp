@@ -38,6 +38,7 @@ class EditDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     EditRemoveSettingFiles();
+    ASSERT_TRUE(MarkProgramSettingFolderStarted());
     ASSERT_TRUE(lib.Load());
     host = std::make_unique<FakeHost>();
     ma = host->Add("MA", "MA(CLOSE,5);");
@@ -517,6 +518,17 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
   EXPECT_EQ("所有/" + std::string(all[0].text), paths[1]);
   EXPECT_EQ(11, std::count_if(paths.begin(), paths.end(),
                               [](const std::string& p) { return p.find('/') == std::string::npos; }));
+  // a category shows the group icon, a function the function icon
+  auto imageOf = [&](HTREEITEM item) {
+    TVITEM data{};
+    data.mask = TVIF_IMAGE | TVIF_HANDLE;
+    data.hItem = item;
+    SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&data);
+    return data.iImage;
+  };
+  HTREEITEM category = (HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  EXPECT_EQ(2, imageOf(category));
+  EXPECT_EQ(4, imageOf((HTREEITEM)SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)category)));
   ASSERT_TRUE(pick(tree, std::string(all[0].text)));
   CString expected;
   int caret = 0;
@@ -529,6 +541,88 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
   EXPECT_TRUE(IsWindowVisible(tree));
   ASSERT_TRUE(pick(tree, "MA"));
   EXPECT_EQ("\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n", Source(dialog));
+}
+
+}  // namespace
+
+namespace {
+
+// A control's rectangle in the dialog's client coordinates.
+RECT EditClientRect(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(pt::FindControl(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The source pane is the dialog's working area: at the smallest size it
+// holds several lines below the fields and the parameter grid without
+// overlapping them, and it takes every pixel the dialog grows by.
+TEST_F(EditDialog, TheSourcePaneTakesTheRoomTheFieldsAndTheGridLeave) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  constexpr int kGrid = 1025, kStatus = 1090;
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const RECT grid = EditClientRect(dialog, kGrid), editor = EditClientRect(dialog, kEditor);
+  const RECT status = EditClientRect(dialog, kStatus);
+  for (int field : {kName, kPassword, 1075, 7019, 1006, 7056})
+    EXPECT_LE(EditClientRect(dialog, field).bottom, grid.top) << field;
+  EXPECT_LE(grid.bottom, editor.top);
+  EXPECT_EQ(client.bottom - 40, editor.bottom);
+  EXPECT_EQ(client.right, editor.right);
+  EXPECT_EQ(editor.bottom + 1, status.top);
+  EXPECT_LE(status.bottom, client.bottom);
+  // six lines of the editor's text at the least, and more room than the grid
+  HDC dc = GetDC(EditorOf(dialog));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(EditorOf(dialog), WM_GETFONT, 0, 0)));
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(EditorOf(dialog), dc);
+  ASSERT_GT(metrics.tmHeight, 0);
+  EXPECT_GE(editor.bottom - editor.top, 6 * metrics.tmHeight);
+  EXPECT_GT(editor.bottom - editor.top, grid.bottom - grid.top);
+
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 120,
+               SWP_NOMOVE | SWP_NOZORDER);
+  pt::Pump();
+  const RECT grown = EditClientRect(dialog, kEditor), gridAfter = EditClientRect(dialog, kGrid);
+  EXPECT_EQ(editor.bottom - editor.top + 120, grown.bottom - grown.top);
+  EXPECT_EQ(editor.right - editor.left + 100, grown.right - grown.left);
+  EXPECT_EQ(grid.top, gridAfter.top);
+  EXPECT_EQ(grid.bottom, gridAfter.bottom);
+}
+
+}  // namespace
+namespace {
+
+// The error lines stand where the user reads them: the first row of the
+// band under the editor shows its text from its left edge on.
+TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SetDlgItemText(dialog, kName, "BAD");
+  SetSource(dialog, "X:MA(CLOSE,;");
+  PressF7(dialog);
+  HWND list = pt::FindControl(dialog, kErrorList);
+  ASSERT_NE(nullptr, list);
+  ASSERT_TRUE(IsWindowVisible(list));
+  ASSERT_FALSE(ListLines(list).empty());
+  RECT row{}, client{};
+  row.left = LVIR_LABEL;  // the text's cell, right of the line's icon
+  ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, 0, (LPARAM)&row));
+  GetClientRect(list, &client);
+  ASSERT_LT(row.top, client.bottom);
+  const COLORREF back = pt::WindowPixel(list, client.right - 2, row.top + 1);
+  int inked = 0;
+  // (the picture is the window's: its border's pixels stay out)
+  for (int y = std::max<LONG>(row.top, 0) + 2; y < std::min(row.bottom, client.bottom); ++y)
+    for (int x = std::max<LONG>(row.left, 0) + 2; x < client.right / 2; ++x)
+      if (pt::WindowPixel(list, x, y) != back) ++inked;
+  EXPECT_GT(inked, 100) << "the line's text in the left half of the band";
 }
 
 }  // namespace

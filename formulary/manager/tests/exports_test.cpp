@@ -30,6 +30,7 @@ namespace {
 TEST(FormularyByName, HandshakeOpenSaveAndReload) {
   SettingFolderLock settingLock;
   remove(SettingFile("技术指标.exp").c_str());
+  ASSERT_TRUE(MarkProgramSettingFolderStarted());
   FakeHost host;
   host.Add("EMA", "EMA(CLOSE,12);");
   host.Add("MA", "MA(CLOSE,5);");
@@ -125,6 +126,7 @@ class ExportsTest : public ::testing::Test {
   void SetUp() override {
     folder_ = UseScratchSettingFolder("exports");
     ASSERT_FALSE(folder_.empty());
+    ASSERT_TRUE(MarkSettingFolderStarted(folder_ + "/"));
     g_changes.clear();
   }
   void TearDown() override {

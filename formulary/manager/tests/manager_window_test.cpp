@@ -38,6 +38,7 @@ class ManagerWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveSettingFiles();
+    ASSERT_TRUE(MarkProgramSettingFolderStarted());
     ASSERT_TRUE(lib.Load());
     host = std::make_unique<FakeHost>();
     ma = host->Add("MA", "MA(CLOSE,5);");
@@ -200,6 +201,45 @@ TEST_F(ManagerWindow, TreesInsideHostWindowsTakeTheKindsAsked) {
 }  // namespace
 
 namespace {
+
+// A host pane that shows its own cursor over itself and its children, as a
+// chart does with its cross.
+LRESULT CALLBACK CrossCursorPane(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETCURSOR) {
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    return TRUE;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(ManagerWindow, ATreeInsideAHostWindowShowsTheArrowOverItself) {
+  static WNDCLASSA paneClass = {};
+  if (!paneClass.lpszClassName) {
+    paneClass.lpfnWndProc = CrossCursorPane;
+    paneClass.lpszClassName = "FormularyCrossCursorPane";
+    RegisterClass(&paneClass);
+  }
+  ShowWindow(host->window, SW_SHOW);
+  HWND pane = CreateWindowEx(0, "FormularyCrossCursorPane", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, host->window,
+                             nullptr, nullptr, nullptr);
+  ExpressRequest request;
+  request.m_wCode = 0x400;
+  request.m_pSecond = pane;
+  ASSERT_NE(0, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND tree = GetWindow(pane, GW_CHILD);
+  ASSERT_NE(nullptr, tree);
+  RECT rect{};
+  GetWindowRect(tree, &rect);
+  pt::MouseMove((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  pt::Pump();
+  EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), GetCursor()) << "the host's cursor does not stand over the tree";
+  // a hidden tree leaves the cursor to its host
+  ShowWindow(tree, SW_HIDE);
+  SetCursor(LoadCursor(nullptr, IDC_CROSS));
+  SendMessage(tree, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(LoadCursor(nullptr, IDC_CROSS), GetCursor());
+  DestroyWindow(pane);
+}
 
 TEST_F(ManagerWindow, TabsTreesAndTickTreesShowTheLibrarysOwnImages) {
   HIMAGELIST tabIcons = (HIMAGELIST)SendMessage(tabs, TCM_GETIMAGELIST, 0, 0);

@@ -18,6 +18,7 @@ class OwnLibraryTest : public ::testing::Test {
   void OpenOwnLibrary(const char* tag) {
     folder_ = UseScratchSettingFolder(tag);
     ASSERT_FALSE(folder_.empty());
+    ASSERT_TRUE(MarkSettingFolderStarted(folder_ + "/"));
     QelOpenCompile(0, 0, 2);  // no host table: maps of the library's own
     manager = Library().manager;
     ASSERT_NE(nullptr, manager);

@@ -14,6 +14,7 @@
 #include "formulary/manager/tests/foreign_files.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
+#include "platform/paths.h"
 
 namespace {
 namespace pt = platform::test;
@@ -97,6 +98,28 @@ TEST_F(PortDialog, ExportWritesOnlyTheTickedFormulasWithTheirGroups) {
   for (const TreeNodeRecord& node : read.Nodes()) texts.push_back(std::string(node.text));
   EXPECT_EQ((std::vector<std::string>{"技术指标", "自编", "KEEP"}), texts);
   ClearMap(&map, FALSE);
+}
+
+// The caption names the export file as a path of this system, in whichever
+// form the file dialog gave it.
+TEST_F(PortDialog, TheExportCaptionShowsTheFileAsThisSystemWritesItsPath) {
+  Add("KEEP", "C;", "自编");
+  const std::string native = Path("Out.exp");
+  for (const std::string& given : {native, platform::WindowsPath(native)}) {
+    std::string caption;
+    pt::SetModalHandler([&](HWND modal) {
+      if (!PortOf(modal)) return;
+      char text[300] = {};
+      ::GetWindowText(modal, text, sizeof text);
+      caption = text;
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    });
+    CDlgFormulaImportExport port(manager, CDlgFormulaImportExport::EXPORT, 0, given.c_str());
+    port.DoModal();
+    EXPECT_EQ(" 输出公式 - \" " + native + " \"", caption) << given;
+    EXPECT_EQ(std::string::npos, caption.find('\\')) << given;
+  }
+  pt::SetModalHandler({});
 }
 
 TEST_F(PortDialog, AClickOnAnItemsTickBoxTicksItsBranch) {

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -109,6 +110,21 @@ inline std::string UseScratchSettingFolder(const char* tag) {
   if (!mkdtemp(pattern.data())) return std::string();
   Library().settingFolder = (pattern + "/").c_str();
   return pattern;
+}
+// Makes folder (with its trailing separator) one the library has started in
+// before: a tree file is there ("五彩Ｋ线.exp", empty, so that it gives no
+// tree and every kind tree fills from the formula map). The library then
+// starts there without the formulas of a first start.
+inline bool MarkSettingFolderStarted(const std::string& folder) {
+  FILE* file = fopen(platform::NativePath((folder + "五彩Ｋ线.exp").c_str()).c_str(), "wb");
+  return file && fclose(file) == 0;
+}
+// The same for the program's Setting folder, which the library loaded by
+// name takes.
+inline bool MarkProgramSettingFolderStarted() {
+  std::string folder = SettingFile("");
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return MarkSettingFolderStarted(folder);
 }
 inline void RemoveScratchFolder(const std::string& folder) { system(("rm -rf '" + folder + "'").c_str()); }
 

@@ -665,7 +665,7 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
     const char* field;
     const char* label;
   } cases[] = {
-      {"技术指标/G1/MA", "ema", "MA", "EMA  均线"},
+      {"技术指标/G1/MA  均线", "ema", "MA", "EMA  均线"},
       {"技术指标/G1/EMA  均线", "kdj", "EMA", "EMA  均线"},  // a name the map has
       {"技术指标/G1/EMA  均线", "", "EMA", "EMA  均线"},
       {"技术指标/G1/EMA  均线", nullptr, "EMA", "EMA  均线"},
@@ -697,8 +697,8 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
   manager->SaveKindTrees();
   manager->LoadKindTrees();
   manager->RefreshTreeViews();
-  EXPECT_TRUE(Shows("技术指标/GRP/EMA")) << testing::PrintToString(Paths());
-  EXPECT_TRUE(Shows("技术指标/KD"));
+  EXPECT_TRUE(Shows("技术指标/GRP/EMA  均线")) << testing::PrintToString(Paths());
+  EXPECT_TRUE(Shows("技术指标/KD")) << "a formula without a description shows its name alone";
 }
 
 TEST_F(TreeCommands, CopiesOfTheKindTreesLeaveTheRecycleBinOut) {

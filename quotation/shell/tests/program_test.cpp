@@ -2531,6 +2531,9 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
   // about the names they share with the library; 删除, last, asked and
   // moved the formula to the recycle bin
   EXPECT_FALSE(ReadFile(files + "/sweep.EXP").empty()) << out;
+  // the export dialog's caption names that file as a path of this system
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [ 输出公式 - \" ") + files + "/sweep.EXP \"]"))
+      << out;
   // the tools' picker gave back the formula picked in it on its OK
   EXPECT_NE(std::string::npos,
             out.find(platform::GbkToUtf8("Quotation: [选择指标!] answered with OK\nQuotation: the picker gave")))
@@ -2774,7 +2777,9 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   // root and the recycle bin). It works on the program's maps: the first
   // page frame registered the shared objects that the main frame's answer
   // to "Compile Data" 0 hands over, the formula table first. The table
-  // starts empty and a fresh Setting folder has no tree files.
+  // starts empty and a fresh Setting folder has no tree files: the library
+  // enters the chart's five indicators (MA, VOL, MACD, KDJ, OPI) and keeps
+  // them in the tree files it writes there.
   const size_t at = out.find("Formulary: manager ");
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at, out.find('\n', at) - at);
@@ -2785,13 +2790,15 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   ASSERT_NE(std::string::npos, maps) << line;
   EXPECT_EQ(std::string::npos, line.find("library's own")) << line;
   const char* count = line.c_str() + maps + strlen(" over the host's maps, ");
-  EXPECT_EQ(0, atoi(count)) << line;
+  EXPECT_EQ(5, atoi(count)) << line;
   EXPECT_EQ(0, strncmp(strchr(count, ' '), " formulas, tabs", 15)) << line;
   for (const char* tab : {"技术指标", "交易系统", "条件选股", "五彩Ｋ线"}) {
     size_t name = line.find(std::string(tab) + ":");
     if (name == std::string::npos) name = line.find(platform::GbkToUtf8(tab) + ":");
     ASSERT_NE(std::string::npos, name) << tab << " in " << line;
-    EXPECT_GE(atoi(line.c_str() + line.find(':', name) + 1), 2) << tab << " in " << line;
+    EXPECT_GE(atoi(line.c_str() + line.find(':', name) + 1), std::string(tab) == "技术指标" ? 7 : 2)
+        << tab << " in " << line;
+    EXPECT_FALSE(ReadFile(bin_ + "Setting/" + platform::GbkToUtf8(tab) + ".exp").empty()) << tab;
   }
   // The trees show their icons from the program's image list.
   const size_t icons = line.find(", icons ");
@@ -3108,10 +3115,12 @@ TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoes
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1", "FORMULARY_TRACE_FIND=MA"});
   // The window comes from the library's own templates, its worker searches
-  // the program's (empty) formula table, and the window still open when the
-  // program ends is closed, its worker joined, before the library goes.
+  // the program's formula table (the five indicators of a first start, four
+  // of which hold "MA": MA, MACD, VOL's MA(VOL,5), KDJ's SMA), and the
+  // window still open when the program ends is closed, its worker joined,
+  // before the library goes.
   EXPECT_EQ(0, status) << out;
-  const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 0 个对象, 0 rows";
+  const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 4 个对象, 4 rows";
   EXPECT_TRUE(out.find(found) != std::string::npos || out.find(platform::GbkToUtf8(found)) != std::string::npos) << out;
 }
 
@@ -3369,6 +3378,30 @@ TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
             out.find(platform::GbkToUtf8(
                          "Quotation: the K-line pane took command 28751: KLINE,MA,净值 | RSI | KDJ, 0 hidden\n"),
                      hidden))
+      << out;
+}
+
+// A first start in an empty folder: the formula library enters the chart's
+// indicators as the common ones, in their order (MA, VOL, MACD, KDJ, OPI),
+// and the K-line page's common indicator commands show them.
+TEST_F(ProgramTest, AFirstStartGivesTheKLinePageTheCommonIndicatorsOfTheChart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(program_test_pages::WriteUserPage(
+      bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
+      program_test_pages::OneViewPage(105, 0x30006, 0x8100, "AUTD", "CViewQuote")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面"),
+                                        "QUOTATION_PAGE_COMMANDS=28830,28832,28828"});
+  EXPECT_EQ(0, status) << out;
+  // 28830 is the fourth common indicator (KDJ), 28832 lies beyond the five
+  // and changes nothing, 28828 is the second (VOL)
+  const std::string head = "Quotation: the K-line pane took command ";
+  const size_t kdj = out.find(platform::GbkToUtf8(head + "28830: KLINE,MA,净值 | KDJ | MACD, 1 hidden\n"));
+  ASSERT_NE(std::string::npos, kdj) << out;
+  const size_t beyond = out.find(platform::GbkToUtf8(head + "28832: KLINE,MA,净值 | KDJ | MACD, 1 hidden\n"), kdj);
+  ASSERT_NE(std::string::npos, beyond) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8(head + "28828: KLINE,MA,净值 | VOL | MACD, 1 hidden\n"), beyond))
       << out;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The technical indicators a fresh program folder starts with: the K-line
+// page's figures (MA over the prices, VOL, MACD, KDJ, and OPI of the open
+// interest) with the sources the chart draws them by. They are entered on
+// the first start only, when the Setting folder holds none of the kind tree
+// files yet; afterwards the tree files hold them like any other formula.
+#include <afx.h>
+
+class CMapVariabile;
+
+struct SystemFormula {
+  const char* name;
+  const char* description;
+  const char* source;
+  DWORD style;  // the chart placement; each is also a frequently used formula
+};
+
+// The set, in the order it goes into the tree and the common indicators.
+const SystemFormula* SystemFormulas(int* count);
+
+// True when folder (with its trailing separator) holds none of the four
+// kind tree files: the program's first start there.
+bool IsFirstStart(const CString& folder);
+
+// Enters the set into formulas, each under its key unless a formula of that
+// kind and name is held already (the user's own stays as it is), tells the
+// host of each new one as frequently used, and writes its source to the
+// default store of the folder, so that "恢复缺省" brings it back. Returns
+// the number entered.
+int EnterSystemFormulas(CMapVariabile* formulas, const CString& folder);

@@ -1,0 +1,146 @@
+// A program folder the library has never started in: the technical
+// indicators the charts need are entered, shown in the technical tree,
+// announced to the host as frequently used and kept in the tree files; a
+// later start reads them back like any formula, and a folder that holds
+// tree files gets nothing new.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formulary/engine/Expression.h"
+#include "formulary/manager/FormulaDefaults.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormulaTree.h"
+#include "formulary/manager/Formulary.h"
+#include "formulary/manager/SystemFormulas.h"
+#include "formulary/manager/tests/support.h"
+
+namespace first_start_tests {
+
+class FirstStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = UseScratchSettingFolder("first");
+    ASSERT_FALSE(folder_.empty());
+    g_changes.clear();
+  }
+  void TearDown() override {
+    Close();
+    RemoveScratchFolder(folder_);
+  }
+  CDlgFormulaMan* Open(FakeHost& host) {
+    QelOpenCompile(reinterpret_cast<intptr_t>(host.window), 0, 2);
+    return Library().manager;
+  }
+  void Close() {
+    QelCloseCompile(0);
+    PublishSharedMaps(nullptr, nullptr, nullptr);
+    Library() = FormularyLibrary();
+    Library().settingFolder = (folder_ + "/").c_str();
+  }
+  static CExpression* Held(FakeHost& host, const char* key) {
+    CValue* value = nullptr;
+    return host.formulas.Lookup(key, value) ? AsFormulaValue(value)->GetExpression() : nullptr;
+  }
+  // The names the host heard added ('+') to its common indicators, with
+  // the value its map holds.
+  static std::vector<std::string> Announced(FakeHost& host) {
+    std::vector<std::string> names;
+    for (const ChangeCall& call : g_changes) {
+      if (call.op != '+') continue;
+      CExpValue* value = AsFormulaValue(static_cast<CValue*>(call.item));
+      CValue* held = nullptr;
+      if (!value || !value->GetExpression() || !host.formulas.Lookup(value->GetMapKey(), held) || held != value)
+        names.push_back("?");
+      else names.push_back(std::string(value->GetExpression()->GetName()));
+    }
+    return names;
+  }
+  std::string File(const char* name) const { return folder_ + "/" + name; }
+  std::string folder_;
+};
+
+TEST_F(FirstStart, AFreshFolderStartsWithTheIndicatorsOfTheChartsKeptInItsTreeFiles) {
+  FakeHost host;
+  // the user's own MA, brought by the host, stays as it is
+  CExpression* own = host.Add("MA", "MA(CLOSE,7);");
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+
+  int count = 0;
+  const SystemFormula* set = SystemFormulas(&count);
+  ASSERT_EQ(5, count);
+  std::vector<std::string> expected{"技术指标", "技术指标/MA"};
+  std::vector<std::string> entered;
+  for (int i = 0; i < count; ++i) {
+    CExpression* formula = Held(host, (std::string("1") + set[i].name).c_str());
+    ASSERT_NE(nullptr, formula) << set[i].name;
+    if (formula == own) continue;
+    entered.push_back(set[i].name);
+    expected.push_back(std::string("技术指标/") + set[i].name + "  " + set[i].description);
+    EXPECT_EQ(set[i].source, std::string(formula->GetText())) << set[i].name;
+    EXPECT_TRUE(formula->IsStyle(STYLE_FAVOURITE)) << set[i].name;
+    EXPECT_TRUE(formula->IsStyle(STYLE_OWN_PANE)) << set[i].name << " has a chart of its own";
+    // the source compiles with the library's functions
+    CExpression check;
+    EXPECT_EQ(0, check.SetText(set[i].source)) << set[i].name;
+  }
+  expected.push_back("回收站");
+  EXPECT_EQ((std::vector<std::string>{"VOL", "MACD", "KDJ", "OPI"}), entered);
+  EXPECT_EQ("MA(CLOSE,7);", std::string(own->GetText()));
+  EXPECT_FALSE(own->IsStyle(STYLE_FAVOURITE));
+  EXPECT_EQ(entered, Announced(host)) << "each new one joins the host's common indicators";
+  EXPECT_EQ(expected, formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
+
+  // the tree files are written at once, and "恢复缺省" has the sources
+  for (const char* tree : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"}) {
+    std::string image;
+    EXPECT_TRUE(ReadFileBytes(File(tree).c_str(), image)) << tree;
+  }
+  EXPECT_FALSE(IsFirstStart((folder_ + "/").c_str()));
+  FormulaDefaultStore defaults(File("FomulaDefault.cfg").c_str());
+  EXPECT_EQ(set[2].source, std::string(defaults.Read("1MACD", "")));
+  EXPECT_EQ("", std::string(defaults.Read("1MA", ""))) << "the user's own formula has no default of ours";
+}
+
+TEST_F(FirstStart, ALaterStartReadsThemBackAndAnnouncesTheFrequentlyUsedOnes) {
+  {
+    FakeHost host;
+    ASSERT_NE(nullptr, Open(host));
+    ASSERT_NE(nullptr, Held(host, "1KDJ"));
+    // the user drops KDJ from the common indicators before the end
+    Held(host, "1KDJ")->RemoveStyle(STYLE_FAVOURITE);
+    Close();
+  }
+  g_changes.clear();
+  FakeHost host;
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ(5, host.formulas.GetCount()) << "nothing entered twice";
+  EXPECT_EQ((std::vector<std::string>{"MA", "VOL", "MACD", "OPI"}), Announced(host));
+  EXPECT_EQ(
+      (std::vector<std::string>{"技术指标", "技术指标/MA  均线", "技术指标/VOL  成交量", "技术指标/MACD  平滑异同平均",
+                                "技术指标/KDJ  随机指标", "技术指标/OPI  持仓量", "回收站"}),
+      formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
+}
+
+// Any tree file marks a folder the library has started in: its formulas are
+// the user's, however few.
+TEST_F(FirstStart, AFolderWithATreeFileOfAnyKindGetsNoFormulasOfItsOwn) {
+  for (const char* name : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"}) {
+    FILE* file = fopen(platform::NativePath(File(name).c_str()).c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fclose(file);
+    FakeHost host;
+    ASSERT_NE(nullptr, Open(host));
+    EXPECT_EQ(0, host.formulas.GetCount()) << name;
+    EXPECT_TRUE(Announced(host).empty()) << name;
+    Close();
+    for (const char* made : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"})
+      remove(platform::NativePath(File(made).c_str()).c_str());
+  }
+}
+
+}  // namespace first_start_tests
