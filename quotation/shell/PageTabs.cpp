@@ -2,6 +2,7 @@
 
 #include "platform/winstr.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -66,8 +67,10 @@ void ShowPageTab(CFrameWnd* page) {
   if (!bar || g_frameClosing) return;
   CTabButton* button = bar->FindButton(page);
   if (!button) return;
+  // a page frame names its tab itself; another frame by its caption
   CString caption;
-  page->GetWindowText(caption);
+  if (auto* frame = dynamic_cast<CQVChildFrame*>(page)) caption = frame->PageTabText();
+  else page->GetWindowText(caption);
   if (!caption.IsEmpty()) {
     CString shown;
     button->GetWindowText(shown);
