@@ -31,6 +31,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/MenuSweep.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/TesselApp.h"
@@ -278,6 +279,8 @@ void CChartPage::FollowPanesInstrument() {
   }
   if (!moved) return;
   m_stock->Copy(moved);
+  // the caption and the tab name the new instrument
+  m_frame->UpdatePageCaption(CString());
   if (!SameInstrument(follower->GetStock(), m_stock.get())) {
     if (auto* pane = dynamic_cast<CCutStockTrend*>(follower)) pane->ChangeStockTo(m_stock.get());
     else if (auto* pane = dynamic_cast<CCutTechAnalysis*>(follower)) pane->ChangeStockTo(m_stock.get());
@@ -382,6 +385,8 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   // the K-line view is the page the frame's commands go to
   const PageViewServices& views = InstalledPageViews();
   if (views.makeCurrentPage) views.makeCurrentPage(KLineView());
+  // the page's tab shows the instrument's code
+  NamePageTab(m_frame);
   // the right panel shows the page's instrument
   if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
     if (CWnd* right = panel->GetDlgItem(RightViewId))

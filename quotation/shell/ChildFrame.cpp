@@ -696,6 +696,7 @@ void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
   GetWindowText(current);
   if (caption != current) SetWindowText(caption);
   // the page's tabs, named now (the page tab shows the page's instrument)
+  NamePageTab(this);
   if (::IsWindow(m_hWnd) && GetMDIFrame() && GetMDIFrame()->MDIGetActive() == this) ShowPageTab(this);
   if (caption == current) return;
   if (!g_frameClosing) AddPageWindowTab(this);

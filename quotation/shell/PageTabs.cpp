@@ -62,20 +62,27 @@ void AddPageTab(CFrameWnd* page) {
   if (CTabBar* bar = BarOf(page)) bar->AddTab(page, "ab");
 }
 
-void ShowPageTab(CFrameWnd* page) {
+void NamePageTab(CFrameWnd* page) {
   CTabBar* bar = BarOf(page);
   if (!bar || g_frameClosing) return;
   CTabButton* button = bar->FindButton(page);
   if (!button) return;
   // a page frame names its tab itself; another frame by its caption
-  CString caption;
-  if (auto* frame = dynamic_cast<CQVChildFrame*>(page)) caption = frame->PageTabText();
-  else page->GetWindowText(caption);
-  if (!caption.IsEmpty()) {
-    CString shown;
-    button->GetWindowText(shown);
-    if (shown != caption) bar->SetTabText(page, caption);
-  }
+  CString text;
+  if (auto* frame = dynamic_cast<CQVChildFrame*>(page)) text = frame->PageTabText();
+  else page->GetWindowText(text);
+  if (text.IsEmpty()) return;
+  CString shown;
+  button->GetWindowText(shown);
+  if (shown != text) bar->SetTabText(page, text);
+}
+
+void ShowPageTab(CFrameWnd* page) {
+  CTabBar* bar = BarOf(page);
+  if (!bar || g_frameClosing) return;
+  CTabButton* button = bar->FindButton(page);
+  if (!button) return;
+  NamePageTab(page);
   if (g_showing || (button->m_bSelected && bar->GetTabButton(bar->GetCurSel()) == button)) return;
   g_showing = true;
   bar->SelectButton(button);
