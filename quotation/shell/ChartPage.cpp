@@ -131,7 +131,7 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
   if (auto* view = dynamic_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST)))
     frame->CMDIChildWnd::SetActiveView(view);
   frame->MDIMaximize();
-  // a page of no page record: named by the caption the program gives it
+  // a technical-analysis page, first captioned with the program's text
   frame->UpdatePageCaption(Title);
   return made;
 }

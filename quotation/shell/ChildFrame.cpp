@@ -726,9 +726,13 @@ CString CQVChildFrame::PageTabText() {
     }
     text = text.Left(6);
   }
-  if (text.IsEmpty()) text = m_PageInfo.name == qshell::TechnicalAnalysisPage ? m_PageInfo.openCode : m_PageInfo.name;
-  if (text.IsEmpty()) GetWindowText(text);
-  return text;
+  if (!text.IsEmpty()) return text;
+  // a caption the page's text named is the tab's; else the page name
+  CString caption;
+  GetWindowText(caption);
+  if (!caption.IsEmpty() && caption != m_PageInfo.name) return caption;
+  text = m_PageInfo.name == qshell::TechnicalAnalysisPage ? m_PageInfo.openCode : m_PageInfo.name;
+  return text.IsEmpty() ? caption : text;
 }
 
 void CQVChildFrame::ShowStartupPrompt(const CString& text) {
@@ -1167,7 +1171,8 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
   // A frame of a known page kind takes its record (the chart page
   // template's pages are technical-analysis pages, "技术分析"); the page
   // of another template gets its record when it opens.
-  if (row || TakesRightPanel(context)) LoadPageInfo(m_PageInfo);
+  const bool chartPage = (row && row->pageId == -1) || (!row && TakesRightPanel(context));
+  if (row || chartPage) LoadPageInfo(m_PageInfo);
   else m_PageInfo.pageId = m_nPageId;
   if (m_nPageId != -1) return CQVChildFrame::OnCreateClient(cs, context);
   // a quote view, or a view class of no row: the frame makes the view
@@ -1175,8 +1180,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
   if (!m_pMainView) return FALSE;
   // the quote view carries the right panel; a class of no row when the
   // page views say so
-  if (!FindDockBar(this, BarKindRight) && ((row && row->pageId == -1) || TakesRightPanel(context)))
-    CreateDockBar(this, BarKindRight);
+  if (!FindDockBar(this, BarKindRight) && chartPage) CreateDockBar(this, BarKindRight);
   return TRUE;
 }
 

@@ -31,7 +31,7 @@ CTabBar* MainPageTabBar();
 void AddPageTab(CFrameWnd* page);
 // The tab of a page frame shows its text: a page frame's own
 // (`CQVChildFrame::PageTabText`: a chart page its instrument's code, another
-// page its page name), another frame's caption.
+// page its caption or page name), another frame's caption.
 void NamePageTab(CFrameWnd* page);
 // The tab of an activated (or renamed) page frame becomes current and shows
 // its text.

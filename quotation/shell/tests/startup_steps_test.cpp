@@ -241,7 +241,7 @@ bool Enabled(CFrameWnd* frame, UINT id) {
   return probe.enabled != FALSE;
 }
 
-// Every page frame has its tab, named by its page name and current while
+// Every page frame has its tab, named by its caption and current while
 // the page is active; the tab menu's commands act on the menu's page; a
 // page that goes another way than its tab loses it.
 TEST(PageTabs, ThePagesHaveTheirTabsAndTheTabMenuActsOnItsPage) {
@@ -265,9 +265,7 @@ TEST(PageTabs, ThePagesHaveTheirTabsAndTheTabMenuActsOnItsPage) {
     pages[size_t(i)]->GetWindowText(caption);
     bar->GetTabButton(i)->GetWindowText(shown);
     EXPECT_EQ(pages[size_t(i)], bar->GetTabFrame(i));
-    // the tab names the page; its caption adds what the page shows
-    EXPECT_EQ(pages[size_t(i)]->GetPageRecord().name, shown) << i;
-    EXPECT_EQ(shown + "-黄金报价", caption) << i;
+    EXPECT_EQ(caption, shown) << i;
   }
   EXPECT_EQ(2, bar->GetCurSel()) << "the last page came active";
   EXPECT_TRUE(boxes.empty()) << "the tabs found their pictures";
@@ -278,7 +276,7 @@ TEST(PageTabs, ThePagesHaveTheirTabsAndTheTabMenuActsOnItsPage) {
   pages[0]->UpdatePageCaption(CString());
   CString shown;
   bar->GetTabButton(0)->GetWindowText(shown);
-  EXPECT_EQ(CString("甲"), shown);
+  EXPECT_EQ(CString("甲-黄金报价"), shown);
   EXPECT_EQ(2, bar->GetCurSel());
 
   // the menu on the first tab: a maximised page may be restored, not
