@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "quotation/grid/TableHost.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
+#include "quotation/controls/bars/TabBar.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
@@ -193,20 +196,50 @@ void TraceTabClick(CTableBaseWnd* table) {
          grid ? grid->GetRowStockCount() - grid->GetFixedRowCount() : 0);
 }
 
+namespace reportfeed_local {
+// The main window's title and the page tabs ("*" the current one).
+void TracePagesInFront() {
+  CString title;
+  if (CWnd* main = AfxGetMainWnd()) main->GetWindowText(title);
+  printf("Quotation: the page tabs show %s; the main window's title \"%s\"\n", qshell::DescribePageTabs().c_str(),
+         platform::GbkToUtf8(title.GetString()).c_str());
+}
+}  // namespace reportfeed_local
+
 void TraceTableEnter(CQVGridTable* grid) {
-  if (!getenv("QUOTATION_ENTER_TABLE") || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
-  grid->SetFocusCell(grid->GetFixedRowCount(), grid->GetFixedColumnCount());
-  StockUserInfo* chosen = grid->GetCurrentStock();
-  CWnd* before = GetTableHost().GetActiveChildFrame();
-  grid->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-  CWnd* frame = GetTableHost().GetActiveChildFrame();
-  CWnd* view = frame ? GetTableHost().GetActivePageView(frame) : nullptr;
-  StockUserInfo* shown = view ? GetTableHost().GetPageStock(view) : nullptr;
-  auto* chart = dynamic_cast<CViewCutPage*>(view);
-  printf("Quotation: Enter on %s in the market quote table opened %s (%s) whose %s shows %s of %d to page through\n",
-         chosen ? chosen->GetCode().GetString() : "?", ClassOf(frame),
-         frame == before ? "the table's frame" : "another frame", ClassOf(view),
-         shown ? shown->GetCode().GetString() : "nothing", chart ? static_cast<int>(chart->pagingList.size()) : 0);
+  const char* times = getenv("QUOTATION_ENTER_TABLE");
+  if (!times || !grid || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
+  const HWND table = grid->GetSafeHwnd();
+  CWnd* tableFrame = grid->GetChildFrame();
+  CWnd* opened = nullptr;
+  // QUOTATION_ENTER_TABLE=N: N times Enter on the first row, the table's
+  // page brought to the front by its page tab before each one after the
+  // first, as the user goes back to the table
+  for (int time = 0; time < std::max(1, atoi(times)) && ::IsWindow(table); ++time) {
+    if (time > 0) {
+      CTabBar* bar = qshell::MainPageTabBar();
+      CTabButton* button = bar && tableFrame ? bar->FindButton(tableFrame) : nullptr;
+      if (!button) break;
+      button->SendMessage(BM_CLICK);
+      printf("Quotation: the table's page tab clicked: ");
+      reportfeed_local::TracePagesInFront();
+    }
+    grid->SetFocusCell(grid->GetFixedRowCount(), grid->GetFixedColumnCount());
+    StockUserInfo* chosen = grid->GetCurrentStock();
+    CWnd* before = GetTableHost().GetActiveChildFrame();
+    grid->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    CWnd* frame = GetTableHost().GetActiveChildFrame();
+    CWnd* view = frame ? GetTableHost().GetActivePageView(frame) : nullptr;
+    StockUserInfo* shown = view ? GetTableHost().GetPageStock(view) : nullptr;
+    auto* chart = dynamic_cast<CViewCutPage*>(view);
+    const char* which = frame == before ? "the table's frame" : "another frame";
+    if (time > 0) which = frame == opened ? "the frame the first Enter opened" : "another frame";
+    if (time == 0) opened = frame;
+    printf("Quotation: Enter on %s in the market quote table opened %s (%s) whose %s shows %s of %d to page through\n",
+           chosen ? chosen->GetCode().GetString() : "?", ClassOf(frame), which, ClassOf(view),
+           shown ? shown->GetCode().GetString() : "nothing", chart ? static_cast<int>(chart->pagingList.size()) : 0);
+    reportfeed_local::TracePagesInFront();
+  }
 }
 
 void PostMarketKindCommand() {

@@ -51,8 +51,10 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
 // With QUOTATION_CLICK_TABLE also: a click in the table's first data row,
 // and the pane it made current in the table's page frame.
 void TraceTableClick(CQVGridTable* grid);
-// With QUOTATION_ENTER_TABLE also: Enter on the table's first data row, and
-// the page frame and page that then show the instrument.
+// With QUOTATION_ENTER_TABLE=N also: N times Enter on the table's first data
+// row (the table's page brought back by its page tab before each one after
+// the first), and each time the page frame and page that then show the
+// instrument, the page tabs and the main window's title.
 void TraceTableEnter(CQVGridTable* grid);
 // QUOTATION_CLICK_TAB=<tab text>: the window's strip lists its tabs and
 // that tab is clicked, once the table's prices are in.

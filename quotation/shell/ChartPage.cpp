@@ -31,6 +31,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/MenuSweep.h"
+#include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/TesselApp.h"
@@ -130,7 +131,7 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
   if (auto* view = dynamic_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST)))
     frame->CMDIChildWnd::SetActiveView(view);
   frame->MDIMaximize();
-  // a page of no page record: named by the caption the program gives it
+  // a technical-analysis page, first captioned with the program's text
   frame->UpdatePageCaption(Title);
   return made;
 }
@@ -283,6 +284,8 @@ void CChartPage::FollowPanesInstrument() {
   }
   if (!moved) return;
   m_stock->Copy(moved);
+  // the caption and the tab name the new instrument
+  m_frame->UpdatePageCaption(CString());
   if (!SameInstrument(follower->GetStock(), m_stock.get())) {
     if (auto* pane = dynamic_cast<CCutStockTrend*>(follower)) pane->ChangeStockTo(m_stock.get());
     else if (auto* pane = dynamic_cast<CCutTechAnalysis*>(follower)) pane->ChangeStockTo(m_stock.get());
@@ -387,6 +390,8 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   // the K-line view is the page the frame's commands go to
   const PageViewServices& views = InstalledPageViews();
   if (views.makeCurrentPage) views.makeCurrentPage(KLineView());
+  // the page's tab shows the instrument's code
+  NamePageTab(m_frame);
   // the right panel shows the page's instrument
   if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
     if (CWnd* right = panel->GetDlgItem(RightViewId))

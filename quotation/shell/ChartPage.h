@@ -35,7 +35,7 @@ class CChartPage : public FramePageContent {
   // open); `next` receives the page's answers after it. The frame owns the
   // content.
   static CChartPage* Open(CMDIFrameWnd* main, CWnd* next);
-  // The caption (and window tab) of the page, which has no page record.
+  // The text of the page's first caption ("技术分析-" and it).
   static constexpr const char* Title = "走势图与K线图";
   // The chart page content of a frame; null for another frame.
   static CChartPage* Of(CWnd* frame);

@@ -34,6 +34,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageTabs.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/MenuFillers.h"
@@ -693,13 +694,45 @@ void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
   if (caption.IsEmpty()) return;
   CString current;
   GetWindowText(current);
-  if (caption == current) return;
-  SetWindowText(caption);
-  // the page's tabs, named now
+  if (caption != current) SetWindowText(caption);
+  // the page's tabs, named now (the page tab shows the page's instrument)
+  NamePageTab(this);
   if (::IsWindow(m_hWnd) && GetMDIFrame() && GetMDIFrame()->MDIGetActive() == this) ShowPageTab(this);
+  if (caption == current) return;
   if (!g_frameClosing) AddPageWindowTab(this);
   // the main frame shows the caption of a maximised page in its own
   if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
+}
+
+namespace {
+bool IsQuoteView(const CWnd* view) {
+  for (const CRuntimeClass* c = view ? view->GetRuntimeClass() : nullptr; c; c = c->m_pBaseClass)
+    if (c->m_lpszClassName && strcmp(c->m_lpszClassName, QuoteViewClass) == 0) return true;
+  return false;
+}
+}  // namespace
+
+CString CQVChildFrame::PageTabText() {
+  CString text;
+  CQVView* view = FindFramePageView(this);
+  if (IsQuoteView(view)) {
+    // the instrument the page shows, else the one its request names
+    if (StockUserInfo* stock = PageViewStock()) {
+      text = stock->GetCode();
+    } else {
+      const DisplayRequest* request = view->GetDisplayRequest();
+      if (request)
+        text = CString(request->code.code, static_cast<int>(strnlen(request->code.code, sizeof request->code.code)));
+    }
+    text = text.Left(6);
+  }
+  if (!text.IsEmpty()) return text;
+  // a caption the page's text named is the tab's; else the page name
+  CString caption;
+  GetWindowText(caption);
+  if (!caption.IsEmpty() && caption != m_PageInfo.name) return caption;
+  text = m_PageInfo.name == qshell::TechnicalAnalysisPage ? m_PageInfo.openCode : m_PageInfo.name;
+  return text.IsEmpty() ? caption : text;
 }
 
 void CQVChildFrame::ShowStartupPrompt(const CString& text) {
@@ -1092,11 +1125,18 @@ void CChildFrame::ApplyFrameMenus(int) {
   main->SetPageToolBar(m_PageInfo.toolBarId ? UINT(m_PageInfo.toolBarId) : UINT(m_nToolBarId), 0);
 }
 
+CString CChildFrame::PageCaptionText() {
+  const PageViewServices& views = InstalledPageViews();
+  return views.captionText ? views.captionText(this) : CString();
+}
+
 void CChildFrame::OnUpdateFrameTitle(BOOL addToTitle) {
-  // the main frame's title, then the frame's own text from its document
-  // (the page captions build on it)
-  CQVChildFrame::OnUpdateFrameTitle(addToTitle);
+  // the main frame's title; the frame's own text is the caption of its
+  // page, which the document's title does not replace (a frame of no page
+  // name yet shows its document's title)
   CMDIFrameWnd* main = GetMDIFrame();
+  if (m_PageInfo.name.IsEmpty()) CQVChildFrame::OnUpdateFrameTitle(addToTitle);
+  else if (main) main->OnUpdateFrameTitle(addToTitle);
   if (!(GetStyle() & FWS_ADDTOTITLE) || !addToTitle) return;
   CDocument* document = GetActiveDocument();
   CString text = document ? document->GetTitle() : GetTitle();
@@ -1128,15 +1168,19 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) {
   } else {
     m_nPageId = -1;
   }
-  LoadPageInfo(m_PageInfo);
+  // A frame of a known page kind takes its record (the chart page
+  // template's pages are technical-analysis pages, "技术分析"); the page
+  // of another template gets its record when it opens.
+  const bool chartPage = (row && row->pageId == -1) || (!row && TakesRightPanel(context));
+  if (row || chartPage) LoadPageInfo(m_PageInfo);
+  else m_PageInfo.pageId = m_nPageId;
   if (m_nPageId != -1) return CQVChildFrame::OnCreateClient(cs, context);
   // a quote view, or a view class of no row: the frame makes the view
   m_pMainView = CreateView(context, AFX_IDW_PANE_FIRST);
   if (!m_pMainView) return FALSE;
   // the quote view carries the right panel; a class of no row when the
   // page views say so
-  if (!FindDockBar(this, BarKindRight) && ((row && row->pageId == -1) || TakesRightPanel(context)))
-    CreateDockBar(this, BarKindRight);
+  if (!FindDockBar(this, BarKindRight) && chartPage) CreateDockBar(this, BarKindRight);
   return TRUE;
 }
 

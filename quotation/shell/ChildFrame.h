@@ -302,6 +302,12 @@ class CQVChildFrame : public CMDIChildWnd,
   // code stay as the page was opened (the last page set and the
   // technical-analysis page find their instrument by them).
   void UpdatePageCaption(const CString& text, bool keep = false);
+  // The text of the page's tab: a chart page (a CViewQuote in front) its
+  // instrument's code, at most six characters; another page its caption
+  // when the page's text named it, else its page name (the
+  // technical-analysis page, "技术分析", its open code); the caption where
+  // that is empty.
+  CString PageTabText();
   // The market connections through the frame's own commands: connect
   // (30057) and disconnect (30016).
   void ConnectAll() { SendMessage(WM_COMMAND, qshell::ConnectCommand); }
@@ -694,13 +700,15 @@ class CChildFrame : public CQVChildFrame {
   BOOL LoadFrame(UINT resource, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                  CWnd* parent = nullptr, CCreateContext* context = nullptr) override;
   void ActivateFrame(int show = -1) override;
+  // The caption text the page views report for the frame's page.
+  CString PageCaptionText() override;
   // The page's main menu (26028 when the record names none) and toolbar
   // (the view class's when the record names none) to the main frame;
   // nothing while the program closes.
   void ApplyFrameMenus(int reserved = 0) override;
-  // The main frame's title and the frame's text; then, for a frame that
-  // adds to the title, the main window's text is recorded in the registry as
-  // the program's main window.
+  // The main frame's title (the frame's own text, its caption, stays);
+  // then, for a frame that adds to the title, the main window's text is
+  // recorded in the registry as the program's main window.
   void OnUpdateFrameTitle(BOOL addToTitle) override;
   void Serialize(CArchive& archive) override;
   void SerializeFrame(CArchive& archive) override { Serialize(archive); }

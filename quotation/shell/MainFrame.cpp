@@ -243,6 +243,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
+void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+  CMDIFrameWnd::OnUpdateFrameTitle(addToTitle);
+  // the title bar paints the window's text: again, with the caption of the
+  // page now in front
+  CSysButtonDlg& title = m_wndTitleBar.m_sysButtons;
+  if (::IsWindow(title.GetSafeHwnd())) title.Invalidate(FALSE);
+}
+
 void CMainFrame::OnPageTabCommand(UINT id) { RunPageTabCommand(this, &m_wndTabBar, id); }
 
 void CMainFrame::OnUpdatePageTabCommand(CCmdUI* cmd) { UpdatePageTabCommand(&m_wndTabBar, cmd); }

@@ -166,6 +166,9 @@ class CMainFrame : public CMDIFrameWnd {
   virtual LRESULT OnTabRButtonUp(WPARAM wParam, LPARAM lParam);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The frame's title (with the caption of a maximised page in front), and
+  // the title bar painted again with it.
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
   // Keys before the window they go to: the page frame in front first, then
   // the frame's own keys, then its accelerator table (a key of a letter or
   // digit with Ctrl stays a text field's), then the page frames' keys.

@@ -2,6 +2,7 @@
 
 #include "platform/winstr.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace qshell {
@@ -61,18 +62,27 @@ void AddPageTab(CFrameWnd* page) {
   if (CTabBar* bar = BarOf(page)) bar->AddTab(page, "ab");
 }
 
+void NamePageTab(CFrameWnd* page) {
+  CTabBar* bar = BarOf(page);
+  if (!bar || g_frameClosing) return;
+  CTabButton* button = bar->FindButton(page);
+  if (!button) return;
+  // a page frame names its tab itself; another frame by its caption
+  CString text;
+  if (auto* frame = dynamic_cast<CQVChildFrame*>(page)) text = frame->PageTabText();
+  else page->GetWindowText(text);
+  if (text.IsEmpty()) return;
+  CString shown;
+  button->GetWindowText(shown);
+  if (shown != text) bar->SetTabText(page, text);
+}
+
 void ShowPageTab(CFrameWnd* page) {
   CTabBar* bar = BarOf(page);
   if (!bar || g_frameClosing) return;
   CTabButton* button = bar->FindButton(page);
   if (!button) return;
-  CString caption;
-  page->GetWindowText(caption);
-  if (!caption.IsEmpty()) {
-    CString shown;
-    button->GetWindowText(shown);
-    if (shown != caption) bar->SetTabText(page, caption);
-  }
+  NamePageTab(page);
   if (g_showing || (button->m_bSelected && bar->GetTabButton(bar->GetCurSel()) == button)) return;
   g_showing = true;
   bar->SelectButton(button);

@@ -29,8 +29,12 @@ CTabBar* MainPageTabBar();
 
 // A page frame being created gets its tab with the provisional title "ab".
 void AddPageTab(CFrameWnd* page);
+// The tab of a page frame shows its text: a page frame's own
+// (`CQVChildFrame::PageTabText`: a chart page its instrument's code, another
+// page its caption or page name), another frame's caption.
+void NamePageTab(CFrameWnd* page);
 // The tab of an activated (or renamed) page frame becomes current and shows
-// the frame's caption.
+// its text.
 void ShowPageTab(CFrameWnd* page);
 // A page frame that closes: the bar removes its tab and destroys the frame
 // (true); false when the bar does not hold it or holds only its tab, or the

@@ -41,6 +41,9 @@ struct PageViewServices {
   std::function<void(CWnd* view)> makeCurrentPage;
   // Whether a page view is part of a split page.
   std::function<bool(CWnd* view)> inSplitPage;
+  // The caption text a page frame's page reports (its instrument's name);
+  // empty for none.
+  std::function<CString(CWnd* frame)> captionText;
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();

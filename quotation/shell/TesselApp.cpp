@@ -339,6 +339,14 @@ void TracePageInFront(CMDIFrameWnd* main, UINT id) {
   fflush(stdout);
 }
 
+// The main window's title, as its title bar shows it.
+void TraceMainTitle(CMDIFrameWnd* main) {
+  CString title;
+  main->GetWindowText(title);
+  printf("Quotation: the main window's title \"%s\"\n", platform::GbkToUtf8(static_cast<const char*>(title)).c_str());
+  fflush(stdout);
+}
+
 // A click on the page tab at a place; the trace tells the tabs after it.
 void ClickPageTab(int place) {
   CTabBar* bar = qshell::MainPageTabBar();
@@ -346,6 +354,7 @@ void ClickPageTab(int place) {
   if (button) button->SendMessage(BM_CLICK);
   printf("Quotation: page tab %d %s: %s\n", place, button ? "clicked" : "not there",
          qshell::DescribePageTabs().c_str());
+  if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd())) TraceMainTitle(main);
   fflush(stdout);
 }
 
@@ -1293,6 +1302,7 @@ void CTesselApp::RunPageCommands() {
       else printf("Quotation: page command %u, the page closed\n", id);
       if (m_trace) TracePageInFront(m_frame, id);
       if (m_trace) printf("Quotation: the page tabs show %s\n", qshell::DescribePageTabs().c_str());
+      if (m_trace) TraceMainTitle(m_frame);
     }
     p = strchr(p, ',');
     if (p) ++p;

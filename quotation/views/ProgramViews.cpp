@@ -126,6 +126,7 @@ void InstallProgramViews() {
     auto* page = dynamic_cast<CQVBaseView*>(view);
     return page && page->IsInSplitView();
   };
+  views.captionText = &FrameCaptionText;
   qshell::InstallPageViews(views);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);
@@ -156,6 +157,9 @@ void InstallProgramViews() {
     return PageTemplate()->OpenPageRecord(&record);
   };
   pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
+  // a frame of a page kind takes that kind's system page name ("技术分析"
+  // for the chart pages), by which the page openers find it again
+  pages.systemPageName = [](int pageId) { return GetSystemPageName(pageId); };
   pages.pageExists = [](const CString& name) {
     PageInfo record;
     return IsSystemPageName(name) || ReadUserPage(name, record);

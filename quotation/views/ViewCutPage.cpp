@@ -160,9 +160,12 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   if (flags & 0xFFFF) PrepareData();
   if (list) SetPagingList(&request, list, 0);
   // the frame's right panel follows the page the user works in
+  // and the frame's caption names the instrument of the page in front
   if (CPageFrameState* frame = GetFrameState(); taken && frame && !IsRightHandView())
-    if (!frame->currentPage || frame->currentPage == this)
+    if (!frame->currentPage || frame->currentPage == this) {
       frame->NotifyRightPanel(pageKind, const_cast<StockUserInfo*>(stock));
+      UpdateMainTitle();
+    }
   return 1;
 }
 

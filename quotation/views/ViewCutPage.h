@@ -900,6 +900,11 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 // a split goes and when that page goes.
 extern CViewCutPage* g_pCurCutPage;
 
+// The caption text a page frame's page reports (the frame's caption routine
+// builds "name-text" of it): the caption of the page it shows now (its
+// current page, else its own), empty for a report page and without a page.
+CString FrameCaptionText(CWnd* frameWindow);
+
 // The last value of the minute series of the trend pane that took an answer
 // last (0 without data), in price units; the detail panels read it.
 int32_t GetLatestTrendValue();

@@ -34,6 +34,7 @@
 #include "quotation/views/PageLists.h"
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewReport.h"
 
 using namespace cutpage;
 
@@ -769,6 +770,13 @@ CString CViewCutPage::MainTitleText() {
   CViewCutPage* current = ActiveCutPageOf(FindPageFrameWindow(this));
   StockUserInfo* stock = current ? current->GetCurrentStock() : nullptr;
   return stock && !stock->GetName().IsEmpty() ? stock->GetName() : CString(FundamentalsTitle);
+}
+
+CString FrameCaptionText(CWnd* frameWindow) {
+  CViewCutPage* page = ActiveCutPageOf(frameWindow);
+  // a report page's caption stays its page name
+  if (!page || page->IsKindOf(RUNTIME_CLASS(CViewReport))) return CString();
+  return page->MainTitleText();
 }
 
 void CViewCutPage::UpdateMainTitle() {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -1131,6 +1132,41 @@ TEST_F(FrameTest, ThePageCaptionIsBuiltAnewFromTheNameAndTheTextThePageGives) {
   named->ApplyPageInfo(record, false);
   named->UpdatePageCaption("AUTD");
   EXPECT_EQ("page", captionOf(named));
+}
+
+// The title bar paints the main window's title, which names the maximised
+// page in front: bringing another page to the front, captioning the page in
+// front anew and closing it each leave the title bar to be painted again
+// with the new title.
+TEST_F(FrameTest, TheTitleBarIsPaintedAgainWithTheTitleOfThePageInFront) {
+  frame_->ShowWindow(SW_SHOW);
+  auto* first = new shellrecording::CRecordingPage;
+  ASSERT_TRUE(first->CreatePage(frame_, "甲页"));
+  auto* second = new shellrecording::CRecordingPage;
+  ASSERT_TRUE(second->CreatePage(frame_, "乙页"));
+  CWnd& title = frame_->GetTitleBar()->m_sysButtons;
+  ASSERT_TRUE(::IsWindow(title.GetSafeHwnd()));
+  auto titleText = [this] {
+    CString text;
+    frame_->GetWindowText(text);
+    return std::string(text);
+  };
+  const struct {
+    const char* step;
+    std::function<void()> run;
+    const char* shown;
+  } steps[] = {
+      {"activate", [&] { frame_->MDIActivate(first); }, "[甲页-黄金报价]"},
+      {"caption", [&] { first->UpdatePageCaption("AUTD"); }, "[甲页-AUTD]"},
+      {"close", [&] { first->SendMessage(WM_CLOSE); }, "[乙页-黄金报价]"},
+  };
+  for (const auto& step : steps) {
+    title.UpdateWindow();
+    ASSERT_FALSE(::GetUpdateRect(title.GetSafeHwnd(), nullptr, FALSE)) << step.step;
+    step.run();
+    EXPECT_NE(std::string::npos, titleText().find(step.shown)) << step.step << ": " << titleText();
+    EXPECT_TRUE(::GetUpdateRect(title.GetSafeHwnd(), nullptr, FALSE)) << step.step;
+  }
 }
 
 namespace {

@@ -1311,10 +1311,11 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* message;
   } cases[] = {
       {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
-      // the chart page's frame is named after the instrument
+      // the chart page's frame, a technical-analysis page, is captioned
+      // with the instrument's name
       {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
-       "\"黄金9999\" shows CViewQuote display 105/196614 of AU9999",
-       "\"黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
+       "\"技术分析-黄金9999\" shows CViewQuote display 105/196614 of AU9999",
+       "\"技术分析-黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
   };
   size_t before = 0;
   for (const auto& c : cases) {
@@ -1625,7 +1626,10 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
   EXPECT_EQ(0, status) << out;
   // the command reached the application from the page; the new page is in front
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 57613, the page is open\n")) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"\" shows CTesselDoc in CPageDocView\n")) << out;
+  // the new page is a technical-analysis page
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: the active page \"技术分析\" shows CTesselDoc in CPageDocView\n")))
+      << out;
   // the new page is a chart page: it carries the right panel with its view
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the active page's right panel is 226 wide, shown, with CViewRight\n"))
@@ -3018,6 +3022,69 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 6 to page through", line) << out;
 }
 
+// Enter on the same row of the market quote table, the table's page brought
+// back by its page tab in between, reaches the page the first Enter opened:
+// one page per instrument. The page tabs and the main window's title follow
+// the page in front: the chart page's tab shows its instrument's code, its
+// caption the page name and the instrument's name.
+TEST_F(ProgramTest, EnterTwiceOnARowOfTheMarketQuoteTableReachesOnePageWhoseTabAndTitleFollowIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=2"});
+  EXPECT_EQ(0, status) << out;
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const std::string market = u("市场报价"), chart = u("技术分析-黄金9999");
+  const std::string entered = "Quotation: Enter on AU9999 in the market quote table opened CChildFrame ";
+  const std::vector<std::string> lines = {
+      entered + "(another frame) whose CViewQuote shows AU9999 of 6 to page through\n",
+      "Quotation: the page tabs show " + market + ", AU9999+*; the main window's title \"Quotation " + u("行情分析") +
+          " - [" + chart + "]\"\n",
+      "Quotation: the table's page tab clicked: Quotation: the page tabs show " + market +
+          "+^*, AU9999; the main window's title \"Quotation " + u("行情分析") + " - [" + market + "]\"\n",
+      entered + "(the frame the first Enter opened) whose CViewQuote shows AU9999 of 6 to page through\n",
+      "Quotation: the page tabs show " + market + "^, AU9999+*; the main window's title \"Quotation " + u("行情分析") +
+          " - [" + chart + "]\"\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(std::string::npos, next) << line << "\n" << out.substr(at);
+    at = next + line.size();
+  }
+}
+
+// A new window (57613) is another technical-analysis page in front, its tab
+// and the main window's title named by the page; closing the pages brings
+// the one behind to the front with its tab and title.
+TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePageInFront) {
+  int status = 0;
+  const std::string out = Run(
+      &status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=1", "QUOTATION_PAGE_COMMANDS=57613,40507,40507,40507"});
+  EXPECT_EQ(0, status) << out;
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const std::string market = u("市场报价"), title = "Quotation: the main window's title \"Quotation " + u("行情分析");
+  const std::vector<std::string> lines = {
+      "Quotation: after page command 57613 the page in front \"" + u("技术分析") + "\" shows CViewQuote",
+      "Quotation: the page tabs show " + market + ", AU9999, " + u("技术分析") + "+*\n",
+      title + " - [" + u("技术分析") + "]\"\n",
+      "Quotation: page command 40507, the page closed\n",
+      "Quotation: the page tabs show " + market + ", AU9999+*\n",
+      title + " - [" + u("技术分析-黄金9999") + "]\"\n",
+      "Quotation: page command 40507, the page closed\n",
+      "Quotation: the page tabs show " + market + "+*\n",
+      title + " - [" + market + "]\"\n",
+      // the last page stays
+      "Quotation: page command 40507, the page is open\n",
+      "Quotation: the page tabs show " + market + "+*\n",
+      title + " - [" + market + "]\"\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(std::string::npos, next) << line << "\n" << out.substr(at);
+    at = next + line.size();
+  }
+}
+
 // A click on the market quote table's first row and a real Enter, which the
 // message loop hands to the focused window as a user's key comes: the
 // instrument's page opens and its trend pane shows the server's minutes.
@@ -3421,10 +3488,9 @@ TEST_F(ProgramTest, TheFirstPagesTakeTheMenusConnectionCommandsAndFileNew) {
       "session\nQuotation: page command 30016, the page is open\n");
   ASSERT_NE(std::string::npos, closed) << out;
   EXPECT_LT(connected, closed) << out;
-  EXPECT_NE(
-      std::string::npos,
-      out.find(platform::GbkToUtf8(
-          "Quotation: after page command 30016 the page in front \"走势图与K线图\" shows CViewQuote display 105/")))
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: after page command 30016 the page in front "
+                                         "\"技术分析-走势图与K线图\" shows CViewQuote display 105/")))
       << out;
   EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 105/196614 of AUTD\n")) << out;
   EXPECT_NE(std::string::npos,

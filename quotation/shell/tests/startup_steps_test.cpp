@@ -269,6 +269,15 @@ TEST(PageTabs, ThePagesHaveTheirTabsAndTheTabMenuActsOnItsPage) {
   }
   EXPECT_EQ(2, bar->GetCurSel()) << "the last page came active";
   EXPECT_TRUE(boxes.empty()) << "the tabs found their pictures";
+  // a page behind renamed: its tab follows, the current tab stays
+  FramePage renamed = pages[0]->GetPageRecord();
+  renamed.name = "甲";
+  pages[0]->ApplyPageInfo(renamed, false);
+  pages[0]->UpdatePageCaption(CString());
+  CString shown;
+  bar->GetTabButton(0)->GetWindowText(shown);
+  EXPECT_EQ(CString("甲-黄金报价"), shown);
+  EXPECT_EQ(2, bar->GetCurSel());
 
   // the menu on the first tab: a maximised page may be restored, not
   // maximised again; a restored one the other way round

@@ -3,6 +3,8 @@
 // quoted path opening with the page file template, the page openers
 // reusing the frame of a system page, and a page document that writes its
 // page file when its frame closes but never closes the last page.
+#include <string.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -513,6 +515,50 @@ TEST_F(DocManagerTest, ANewTechnicalAnalysisPageRunsItsCommandOrTheTrendPage) {
 }  // namespace
 
 namespace {
+
+// A page of the chart page template is a technical-analysis page: the
+// opener by instrument finds it again by its code and makes another page
+// for another code; its tab shows the code its page shows (else its open
+// code), its caption the page name and the text, and the main window's
+// title the caption of the page in front.
+TEST_F(ProgramViewsTest, AChartPageIsFoundAgainByItsInstrumentAndItsTabAndTitleFollowIt) {
+  CQVChildFrame* market = qshell::InstalledDocumentServices().fileNew();
+  ASSERT_NE(nullptr, market);
+  const auto& open = qshell::InstalledDocumentServices().openPageForCode;
+  CQVChildFrame* chart = open("AUTD", -1, true, 0);
+  ASSERT_TRUE(chart && chart != market);
+  EXPECT_EQ(CString("技术分析"), chart->GetPageRecord().name);
+  EXPECT_EQ(CString("AUTD"), chart->GetPageRecord().openCode);
+  market->MDIActivate();
+  EXPECT_EQ(chart, open("AUTD", -1, true, 0)) << "the page of the instrument again";
+  EXPECT_EQ(chart, qshell::GetActiveChildFrame(frame_));
+  EXPECT_EQ(2, PageFrames());
+  CQVChildFrame* other = open("AGTD", -1, true, 0);
+  ASSERT_TRUE(other && other != chart);
+  EXPECT_EQ(3, PageFrames());
+  auto* page = dynamic_cast<CViewCutPage*>(qshell::FindFramePageView(other));
+  ASSERT_NE(nullptr, page);
+  const struct {
+    const char* shown;  // the code the page shows
+    const char* tab;
+  } cases[] = {{"", "AGTD"}, {"AG9999", "AG9999"}};
+  for (const auto& c : cases) {
+    memset(page->displayRequest.code.code, 0, sizeof page->displayRequest.code.code);
+    strncpy(page->displayRequest.code.code, c.shown, sizeof page->displayRequest.code.code);
+    EXPECT_EQ(CString(c.tab), other->PageTabText()) << c.shown;
+  }
+  EXPECT_EQ(CString("市场报价"), market->PageTabText());
+  other->MDIMaximize();
+  other->UpdatePageCaption("白银延期");
+  CString caption, title;
+  other->GetWindowText(caption);
+  EXPECT_EQ(CString("技术分析-白银延期"), caption);
+  frame_->GetWindowText(title);
+  EXPECT_EQ(CString("Quotation - [技术分析-白银延期]"), title);
+  market->MDIActivate();
+  frame_->GetWindowText(title);
+  EXPECT_EQ(CString("Quotation - [市场报价]"), title);
+}
 
 TEST_F(ProgramViewsTest, AChartPageCarriesTheRightPanelWithItsViewAndAMarketPageNone) {
   CQVChildFrame* market = qshell::InstalledDocumentServices().fileNew();
