@@ -632,6 +632,16 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     EXPECT_EQ(1, I32(push, 20 + 32 + 164 + 32 + 104));
   }
 
+  // so do the trend pushes: the day's volume up to their minute
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A06, {{0x6101, "AUTD"}}))));
+  for (int n = 0; n < 2; ++n) {
+    std::string push;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
+    ASSERT_EQ(20u + 36, push.size());
+    EXPECT_EQ(10 + n, U16(push, 20 + 12));
+    EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n).volume, I32(push, 20 + 20)) << n;
+  }
+
   // the trend carries the day's volume so far, as a stock's does
   const std::string trend = Ask(0x0301, 0x6101, "AUTD");
   ASSERT_EQ(208u + 10 * 8, trend.size());
