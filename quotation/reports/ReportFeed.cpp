@@ -21,7 +21,7 @@
 namespace {
 constexpr int32_t kMarketQuoteKind = 130;
 constexpr uint32_t kMarketCategoryFlags = 0x8100;
-constexpr short kGoldSpot = static_cast<short>(0x8100);
+constexpr short kGoldSpot = static_cast<short>(0x6100);
 }  // namespace
 
 ReportQuoteFeed::~ReportQuoteFeed() {
