@@ -61,8 +61,9 @@ short ChooseReportMarket() {
     if (!market || market->GetStockCount() <= 0) continue;
     StockUserInfo* stock = market->GetStock(0);
     if (!stock) continue;
-    const short type = static_cast<short>(stock->codeInfo.type & 0xFF00);
-    if (type == kGoldSpot) return type;
+    // the kind of the market's first instrument, whose name titles the table
+    const short type = stock->codeInfo.type;
+    if (static_cast<short>(type & 0xFF00) == kGoldSpot) return type;
     if (!first) first = type;
   }
   return first;

@@ -863,8 +863,8 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
                         TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
-  // the range: both gold markets whole
-  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "33024,黄金现货;33280,黄金延期;",
+  // the range: the gold kind whole
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
                                          (bin_ + "Setting/Formulary.INI").c_str()));
   for (const char* selection : {"QUOTATION_SELECTION=MYSEL", "QUOTATION_INDICATOR_SELECTION=MYSEL"}) {
     SCOPED_TRACE(selection);
@@ -902,7 +902,7 @@ TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayB
   i32(1), i32(0), i32(0), i32(0), i32(0), f32(20), f32(10), f32(4), i16(4), i16(4), i16(10), i16(20);  // close
   i32(1), i16(30), i32(1), i16(10), i32(1), i32(0), f64(100000);  // the stock-by-stock model
   text(""), i32(int32_t(0x80000000)), i16(64), text(""), cfg += char(255), text(""), text("");
-  i32(1), text(std::string("AUTD\0\0", 6)), i16(int16_t(0x8200)), f64(0.0003);  // AUTD, the fee
+  i32(1), text(std::string("AUTD\0\0", 6)), i16(int16_t(0x6101)), f64(0.0003);  // AUTD, the fee
   i32(0), i32(0), text("");                                                     // no optimisation
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str()), cfg));
   int status = 0;
@@ -1559,8 +1559,8 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   if (formulary) {
     EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
   }
-  // the server's two bourses went to the stock manager on the main thread
-  EXPECT_EQ(1, count("Quotation: initial data applied: 2 markets, 8 contracts\n")) << out;
+  // the server's gold bourse went to the stock manager on the main thread
+  EXPECT_EQ(1, count("Quotation: initial data applied: 1 markets, 8 contracts\n")) << out;
   EXPECT_EQ(1, count("Quotation: the frame timer refreshed the page\n")) << out;
   EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
   EXPECT_EQ(1, count("Quotation: page command 40614, the page is open\n")) << out;
@@ -1570,10 +1570,8 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   // the keyboard order lists the kinds of the server's markets under the style
   if (formulary) {
     char kind[32] = {0};
-    GetPrivateProfileStringA("经典", "8100", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
-    EXPECT_STREQ("现货", kind);
-    GetPrivateProfileStringA("经典", "8200", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
-    EXPECT_STREQ("延期", kind);
+    GetPrivateProfileStringA("经典", "6101", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
+    EXPECT_STREQ("上海黄金", kind);
   }
   // the page's trend was asked for again by the refresh
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
@@ -1702,11 +1700,11 @@ PageBytes OneViewPage(unsigned kind, unsigned flags, unsigned codeType, const st
 
 // The user page "多股页面" (29867) in the program folder: its record and its
 // page file, a multi-instrument page kept at AGTD: a trend request of AGTD
-// (0x8200), the combination page hosted; then mode 512 and AGTD.
+// (0x6101), the combination page hosted; then mode 512 and AGTD.
 ::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
-  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x6101, "AGTD", "CViewMulti");
   file.u32(512);
-  file.u16(0x8200);
+  file.u16(0x6101);
   file.text("AGTD");
   file.text("");
   file.text("");
@@ -1738,7 +1736,7 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
 // The user page "多日页面" in the program folder: a page of trading days
 // (mode 1024) of AGTD, kept with its trend request.
 ::testing::AssertionResult WriteStoredDaysPage(const std::string& bin) {
-  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x6101, "AGTD", "CViewMulti");
   file.u32(1024);
   return program_test_pages::WriteUserPage(bin, platform::GbkToUtf8("[多日页面]\r\n页面ID=29867\r\n描述=多日\r\n"),
                                            platform::GbkToUtf8("多日页面"), file);
@@ -1989,17 +1987,17 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: after key 38 in the right panel the focus is on CViewRight\n"))
       << out;
   int32_t kept[2] = {0, 0};
-  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
   EXPECT_EQ(226, kept[0]);
 
   const int32_t wider[2] = {300, kept[1]};
-  ASSERT_TRUE(siteconfig::WriteIniBinary(section, "32768", wider, sizeof wider, profile.c_str()));
+  ASSERT_TRUE(siteconfig::WriteIniBinary(section, "24576", wider, sizeof wider, profile.c_str()));
   out = Run(&status, demo);
   EXPECT_EQ(0, status) << out;
   // both gold instruments are of one class: the panel keeps its width
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 300 wide\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 300 wide\n")) << out;
-  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0);
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
   EXPECT_EQ(300, kept[0]);
 }
 
@@ -2103,7 +2101,7 @@ TEST_F(ProgramTest, TheDataSheetsInstallAndExportJobsRunOnThePageFramesWorker) {
   put(head, sizeof head);
   const int32_t marker = -1, days = 3;
   put(&marker, 4);
-  const uint8_t code[8] = {0x00, 0x82, 'A', 'G', 'T', 'D', 0, 0};
+  const uint8_t code[8] = {0x01, 0x61, 'A', 'G', 'T', 'D', 0, 0};
   put(code, sizeof code);
   put(std::string(12, '\0').data(), 12);
   const int32_t length = days * 30;
@@ -2218,10 +2216,10 @@ TEST_F(ProgramTest, TheStrengthReportRunsOverAMarketKindAndListsItsContracts) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=8100"});
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 8100\n")) << out;
-  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"现货\" ended with ");
+  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 6101\n")) << out;
+  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"上海黄金\" ended with ");
   const size_t at = out.find(ended);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + ended.size()), 0) << out.substr(at, 200);
@@ -2272,7 +2270,7 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_NE(std::string::npos,
             second.find(platform::GbkToUtf8("Quotation: page file lastDisplay我的页面.pgn loaded: CQVSplitViewBase#2")))
       << second;
-  EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 6 rows")) << second;
+  EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 8 rows")) << second;
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
@@ -2754,7 +2752,7 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
 }
 
 // An alarm condition as the formula library's alarm manager stores it
-// (AlarmCondition.dat): 金价 watches AUTD (code type 0x8200) with the
+// (AlarmCondition.dat): 金价 watches AUTD (code type 0x6101) with the
 // technical formula ALARMX, its line A above 0, monitored, kept after an
 // alarm, computed every second.
 std::string AlarmConditionFile() {
@@ -2764,7 +2762,7 @@ std::string AlarmConditionFile() {
   const std::string single =
       text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
   const std::string condition = text("金价") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("") + le32(1) +
-                                text("AUTD") + le16(0x8200) + le32(1) + le32(1) + single;
+                                text("AUTD") + le16(0x6101) + le32(1) + le32(1) + single;
   return le32(1) + condition;
 }
 
@@ -2828,13 +2826,13 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   EXPECT_EQ(0, status) << out;
   // File New's market quote page: its report view's window hosts the
   // market quote table of the gold spot market
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
-                                        " (8100) in CTableBaseWnd of CViewReport with CGridTableReport, 6 rows\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("上海黄金") +
+                                        " (6101) in CTableBaseWnd of CViewReport with CGridTableReport, 8 rows\n"))
       << out;
   // its real-time request went to the server, whose answer filled the rows
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0201")) << log;
-  const std::string filled = "Quotation: the market quote table shows 6 rows, AU9999 at ";
+  const std::string filled = "Quotation: the market quote table shows 8 rows, AU9999 at ";
   const size_t at = out.find(filled);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atof(out.c_str() + at + filled.size()), 100.0) << out.substr(at, 80);
@@ -2848,20 +2846,22 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
 // the page's market, and a click on another tab lists that tab's contracts
 // with the server's prices.
 TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabListsItsContracts) {
-  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
-  ASSERT_TRUE(
-      WriteFile(bin_ + "Setting/ReportTabUsr.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
+  // the gold kind's tab and one of the whole bourse
+  const std::string tabs = "[黄金市场]\r\n上海黄金=82;8100;6101;\r\n黄金全部=82;8100;6100;\r\n";
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", tabs));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTabUsr.ini", tabs));
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("延期")});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("黄金全部")});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
-                                        " (8100) in CTableBaseWndList of CViewReport with CGridTableReport, 6 rows\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("上海黄金") +
+                                        " (6101) in CTableBaseWndList of CViewReport with CGridTableReport, 8 rows\n"))
       << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 现货,延期; "
-                                         "the tab 延期 is clicked\n")))
+            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 上海黄金,黄金全部; "
+                                         "the tab 黄金全部 is clicked\n")))
       << out;
-  const std::string listed = "Quotation: the tab's table 8200 lists ";
+  const std::string listed = "Quotation: the tab's table 6100 lists ";
   const size_t at = out.find(listed);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + listed.size()), 0) << out.substr(at, 80);
@@ -2875,7 +2875,7 @@ TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabLists
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
   const std::string line = out.substr(shown + changed.size(), out.find('\n', shown) - shown - changed.size());
-  ASSERT_NE(std::string::npos, line.find(", AUTD at ")) << line;
+  ASSERT_NE(std::string::npos, line.find(", AU9999 at ")) << line;
   EXPECT_GT(atof(line.c_str() + line.find(" at ") + 4), 100.0) << line;
 }
 
@@ -2896,7 +2896,7 @@ TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFra
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string clicked =
       "Quotation: a click in the market quote table made CViewReport the active pane of its frame ";
   const size_t at = out.find(clicked);
@@ -2939,7 +2939,7 @@ TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=8200"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string sent = "Quotation: the command ";
   const size_t at = out.find(sent);
   ASSERT_NE(std::string::npos, at) << out;
@@ -2952,7 +2952,7 @@ TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
 
 // Enter on a row of the market quote table opens the instrument's page in
 // a frame of its own, whose page shows that instrument and pages through the
-// table's six instruments.
+// table's eight instruments.
 TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=1"});
@@ -3084,13 +3084,13 @@ TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
     snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
     return std::string(text);
   };
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
-  // after its answer the page subscribes the pushes of its six rows, and
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
+  // after its answer the page subscribes the pushes of its eight rows, and
   // the server's pushes from then on change the rows
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   const size_t asked = log.find("REQ 0x0201");
   ASSERT_NE(std::string::npos, asked) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 6 * 8), asked)) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 8 * 8), asked)) << log;
   // the newest change of the first row is the last push's price
   const std::string pushed = "Quotation: the market quote table changed by 0a01, AU9999 at ";
   const size_t newest = out.rfind("Quotation: the market quote table changed by ");
@@ -3238,15 +3238,15 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
-                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=8100"});
+                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
   const size_t report =
-      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"现货\" ended"));
+      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"上海黄金\" ended"));
   ASSERT_NE(std::string::npos, report) << out;
   const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "), report);
   ASSERT_NE(std::string::npos, dialog) << out;
   const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
-  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 上海黄金 closed with Cancel"))) << line;
 }
 
 // The analysis page an interval report opens is named on its tabs: the page
@@ -3256,7 +3256,7 @@ TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) 
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
-                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=8100"});
+                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
   const std::string first = platform::GbkToUtf8("市场报价");
   EXPECT_NE(std::string::npos, out.find("Quotation: the page tabs show " + first + ", " +
@@ -3283,10 +3283,10 @@ TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
 // page's chart commands: a moving-average group, a common indicator, the
 // indicators' toggle; the K-line pane menu's pop-ups are filled for it.
 TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
-  // a K-line request of AUTD (0x8100, daily) on the chart page
+  // a K-line request of AUTD (0x6101, daily) on the chart page
   ASSERT_TRUE(program_test_pages::WriteUserPage(
       bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
-      program_test_pages::OneViewPage(105, 0x30006, 0x8100, "AUTD", "CViewQuote")));
+      program_test_pages::OneViewPage(105, 0x30006, 0x6101, "AUTD", "CViewQuote")));
   // an indicator-chart set of the favourites
   const std::string profile = bin_ + "Setting/Orionel.ini";
   ASSERT_TRUE(WriteFile(profile, ReadFile(profile) + "\r\n[我的收藏夹]\r\n两图=RSI;KDJ\r\n"));
