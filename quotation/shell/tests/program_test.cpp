@@ -271,7 +271,7 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
   const std::string line = out.substr(kline, out.find('\n', kline) - kline);
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
   const int bars = atoi(line.c_str() + strlen("Quotation: K-line chart of AUTD drawn, "));
   EXPECT_GE(bars, 80) << line;
   EXPECT_LE(bars, 120) << line;
@@ -439,7 +439,8 @@ TEST_F(ProgramTest, TheKLinePagesExportWritesTheBarsOnThePageAndTheirIndicatorsI
   EXPECT_EQ(lines[0].size() - strlen("\t股票代码:AUTD"), lines[0].find("\t股票代码:AUTD")) << lines[0];
   // two tabs after every head, the figures' indicators after the bars' own
   EXPECT_EQ(0u, lines[1].find("日期\t\t开盘价\t\t最高价\t\t最低价\t\t收盘价\t\t成交量\t\t成交额\t\t")) << lines[1];
-  for (const char* column : {"\t\tMA.MA5\t\tMA.MA10\t\tMA.MA20\t\t", "\t\tMACD.DIFF\t\t", "\t\tKDJ.K\t\t"})
+  // the gold contract's volumes show in a volume region
+  for (const char* column : {"\t\tMA.MA5\t\tMA.MA10\t\tMA.MA20\t\t", "\t\tMACD.DIFF\t\t", "\t\tVOL.VOLUME\t\t"})
     EXPECT_NE(std::string::npos, lines[1].find(column)) << column << ": " << lines[1];
   EXPECT_EQ(std::string::npos, text.find("以下为叠加股票行情数据")) << "no overlays";
   // a line per bar on the page, the date then every cell followed by two tabs
@@ -473,7 +474,8 @@ TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoi
 
 // The mouse resting on a bar of the price figure shows the bar's data tip
 // in the real program: the bar's date, prices, volume, amount, change and
-// turnover (the server's AUTD is of the forex class: no kilograms).
+// turnover (the server's AUTD, a deferred contract of the gold spot bourse,
+// shows its volume in kilograms and its open interest in place of the amount).
 TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   int status = 0;
   const std::string picture = dir_.File("tip.png");
@@ -484,10 +486,10 @@ TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": shown, \"KLINE\" | \"日   期:  "))) << line;
-  for (const char* part : {" / 开   盘: ", " / 最   高: ", " / 最   低: ", " / 收   盘: ", " / 成交量: ",
-                           " / 成交额(万): ", " / 涨跌幅: ", " / 换手率: "})
+  for (const char* part : {" / 开   盘: ", " / 最   高: ", " / 最   低: ", " / 收   盘: ", " / 成交量(公斤): ",
+                           " / 持仓量: ", " / 涨跌幅: ", " / 换手率: "})
     EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(part))) << line;
-  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("公斤"))) << line;
+  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("成交额"))) << line;
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line data tip: " + picture)) << out;
 }
 
@@ -517,7 +519,7 @@ TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParamet
   // the hexagon's "技术分析" asks the page for the technical-analysis page,
   // which this installation lacks (the page stays and the user is told)
   EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, hexagon")) << line;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [外汇技术] 不存在,请重新建立！"))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [期货技术] 不存在,请重新建立！"))) << out;
 }
 
 // A right drag with Shift over twelve bars of the price figure shows the
@@ -632,7 +634,7 @@ TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghai
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 16 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 2 markets, 16 contracts")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the star field of the page shows 上证A股 (")) << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
 }
@@ -650,7 +652,7 @@ TEST_F(ProgramHongKongTest, TheRightPanelOfAHongKongStockShowsTheHongKongQuoteFo
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
                                         "QUOTATION_PAGE_CODES=00168", "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 9 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 2 markets, 9 contracts")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows 00168, its right panel is ")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRHKForm took answer 0x0201\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0A06\n")) << out;
@@ -677,28 +679,29 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
   // (year - 1990) * 10^8 + MMDDhhmm: above the signed 32-bit range in 2026
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
 }
 
 // The trend pane's cursor fills the pane's information box in the running
 // program: the box maker the panels install makes it in the pane's view,
-// and the cursor point's texts fill it (the listed AUTD is of market class
-// 0x8000: layout 64, date, time, price, change and volume).
+// and the cursor point's texts fill it (the listed AUTD is a deferred gold
+// contract: layout 256, date, time, price, change, average and volume).
 TEST_F(ProgramTest, TheTrendPanesCursorFillsItsInformationBox) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_TREND_CURSOR=1"});
   EXPECT_EQ(0, status) << out;
-  const std::string head = "Quotation: the trend pane's cursor at point 240 filled its information box of layout 64:";
+  const std::string head = "Quotation: the trend pane's cursor at point 240 filled its information box of layout 256:";
   const size_t at = out.find(head);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   std::istringstream words(line);
   std::vector<std::string> texts;
   for (std::string word; words >> word;) texts.push_back(word);
-  ASSERT_EQ(5u, texts.size()) << line;
+  ASSERT_EQ(6u, texts.size()) << line;
   EXPECT_EQ("+15:00", texts[1]) << line;
+  EXPECT_GT(atoi(texts[5].c_str()), 0) << "the minute's volume: " << line;
 }
 
 // Fifteen-minute bars: the pane asks for the server's five-minute records
@@ -743,7 +746,7 @@ TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMin
   EXPECT_LE(bars, 50) << line;
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
 }
 
 // With the quote link closed, as "断开所有" closes it, the K-line pane's
@@ -796,11 +799,14 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   ASSERT_NE(std::string::npos, first) << out;
   EXPECT_GE(atoi(out.c_str() + first + drawn.size()), 200) << out;
   // each push of the minutes 200 to 240 adds its point; the newest bar
-  // closes at the newest price
+  // closes at the newest price from the second push on (the first one of a
+  // contract with volumes gives the K-line pane the day's totals so far)
   for (int minute : {200, 220, 240}) {
-    const std::string line = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
-                             " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
-                             "; newest bar close " + std::to_string(prices[static_cast<size_t>(minute)]) + "\n";
+    const std::string point = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
+                              " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
+                              "; newest bar close ";
+    const std::string line =
+        point + (minute == 200 ? std::string() : std::to_string(prices[static_cast<size_t>(minute)]) + "\n");
     EXPECT_NE(std::string::npos, out.find(line)) << line << out;
   }
   // the page's list shows the pushed price
@@ -1293,7 +1299,7 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* after30024;
     const char* message;
   } cases[] = {
-      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
+      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [期货技术] 不存在"},
       // the chart page's frame is named after the instrument
       {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
        "\"黄金9999\" shows CViewQuote display 105/196614 of AU9999",
@@ -1843,7 +1849,7 @@ TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswe
   const std::string out =
       Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x8200 shows 9 tables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x6100 shows 9 tables\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
@@ -2029,16 +2035,19 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
     EXPECT_NE(std::string::npos, held.find("CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030"))
         << held;
   }
-  // two tabs: a third place chooses nothing; AUTD keeps them
-  EXPECT_EQ((std::vector<int>{0, 40003, 40001, 40003, 40001, 0}), chosen) << out;
+  // the spot contract's three tabs (its third place 40024), then AUTD's
+  // two: a third place chooses nothing
+  EXPECT_EQ((std::vector<int>{40024, 40003, 40001, 40003, 40001, 0}), chosen) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 226 wide\n")) << out;
   // the tick table's request and the trend chart's
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0603 36")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0603\n")) << out;
-  // the quote form of the gold instruments (class 0x8000) takes its answer
-  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRForeignForm took answer 0x0201\n")) << out;
+  // the quote forms of the gold contracts take their answers: the stock
+  // form of the spot AU9999, the futures form of the deferred AUTD
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockForm took answer 0x0201\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRFuturesForm took answer 0x0201\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
@@ -2858,7 +2867,7 @@ TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabLists
                                         " (6101) in CTableBaseWndList of CViewReport with CGridTableReport, 8 rows\n"))
       << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 上海黄金,黄金全部; "
+            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 黄金全部,上海黄金; "
                                          "the tab 黄金全部 is clicked\n")))
       << out;
   const std::string listed = "Quotation: the tab's table 6100 lists ";
@@ -2937,17 +2946,36 @@ TEST_F(ProgramTest, TheMarketQuoteTablesColumnCommandFormatsItsColumnInTheColumn
 // server's prices.
 TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=8200"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=6101"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string sent = "Quotation: the command ";
   const size_t at = out.find(sent);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GE(atoi(out.c_str() + at + sent.size()), 26637) << out.substr(at, 80);
-  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const std::string changed = "Quotation: the market quote table changed by 0201, AU9999 at ";
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
   EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+}
+
+// "黄金报价" (28780) shows the report of the gold spot bourse's first kind:
+// the market quote table lists the server's eight gold contracts, spot and
+// deferred, with the server's prices.
+TEST_F(ProgramTest, TheGoldQuoteCommandListsTheGoldContractsInTheMarketQuoteTable) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=28780"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: page command 28780, the page is open\n");
+  ASSERT_NE(std::string::npos, at) << out;
+  // the market quote page in front shows the market category's report
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: after page command 28780 the page in front \"市场报价\" shows "
+                                         "CViewReport display 130/33024"),
+                     at))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // Enter on a row of the market quote table opens the instrument's page in
@@ -2961,7 +2989,7 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   const size_t at = out.find(entered);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + entered.size(), out.find('\n', at) - at - entered.size());
-  EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 6 to page through", line) << out;
+  EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 8 to page through", line) << out;
 }
 
 // A click on the market quote table's first row and a real Enter, which the
@@ -2988,8 +3016,8 @@ TEST_F(ProgramTest, ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTre
 TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
   mkdir((bin_ + "Block").c_str(), 0755);
   std::string block("\x78\x03\x00\x00", 4);  // 888
-  block += std::string("\x00\x82", 2) + std::string("AUTD\0\0", 6);
-  block += std::string("\x00\x82", 2) + std::string("AGTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AGTD\0\0", 6);
   ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEY=117"});
