@@ -2941,22 +2941,22 @@ TEST_F(ProgramTest, TheMarketQuoteTablesColumnCommandFormatsItsColumnInTheColumn
   EXPECT_NE(std::string::npos, stored.find(";14\r\n")) << stored;
 }
 
-// The menu command of a market kind reaches the market quote page through
-// the main frame: its table then shows that kind's contracts with the
-// server's prices.
-TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
+// The menu command of a market kind (the Shanghai A shares beside the gold
+// kind first shown) reaches the market quote page through the main frame:
+// its table then shows that kind's contracts with the server's prices.
+TEST_F(ProgramStocksTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=6101"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string sent = "Quotation: the command ";
   const size_t at = out.find(sent);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GE(atoi(out.c_str() + at + sent.size()), 26637) << out.substr(at, 80);
-  const std::string changed = "Quotation: the market quote table changed by 0201, AU9999 at ";
+  const std::string changed = "Quotation: the market quote table changed by 0201, 600000 at ";
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
-  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 1.0) << out.substr(shown, 80);
 }
 
 // "黄金报价" (28780) shows the report of the gold spot bourse's first kind:
@@ -3024,10 +3024,14 @@ TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
   EXPECT_EQ(0, status) << out;
   const size_t at = out.find("Quotation: the key 117 goes to the market quote table");
   ASSERT_NE(std::string::npos, at) << out;
-  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
-  const size_t shown = out.find(changed, at);
+  // the block's first row shows the server's price, from the table's
+  // answer or from the pushes the market's table subscribed for all eight
+  const std::string changed = "Quotation: the market quote table changed by ";
+  size_t shown = out.find(changed, at);
+  while (shown != std::string::npos && out.compare(shown + changed.size() + 4, 9, ", AUTD at") != 0)
+    shown = out.find(changed, shown + 1);
   ASSERT_NE(std::string::npos, shown) << out;
-  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+  EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
 }
 
 // F1 in the market quote table opens the detail page of the current row's
