@@ -1298,12 +1298,15 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* after30023;
     const char* after30024;
     const char* message;
+    const char* message30024;
   } cases[] = {
-      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [期货技术] 不存在"},
+      // the gold contract's system pages: 期货技术 and 黄金分时
+      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [期货技术] 不存在",
+       "页面文件 [黄金分时] 不存在"},
       // the chart page's frame is named after the instrument
       {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
        "\"黄金9999\" shows CViewQuote display 105/196614 of AU9999",
-       "\"黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
+       "\"黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr, nullptr},
   };
   size_t before = 0;
   for (const auto& c : cases) {
@@ -1325,6 +1328,7 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
       EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
     }
     if (c.message) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message))) << out;
+    if (c.message30024) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message30024))) << out;
     else EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
   }
 }
