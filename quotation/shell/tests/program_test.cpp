@@ -2979,6 +2979,9 @@ TEST_F(ProgramTest, TheGoldQuoteCommandListsTheGoldContractsInTheMarketQuoteTabl
                      at))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
+  // the command found the gold spot bourse: no fault of the frame logged
+  const std::string log = ReadFile(bin_ + "Setting/runlog.dat");
+  EXPECT_EQ(std::string::npos, log.find("文件：QVChildFrame 行：")) << platform::GbkToUtf8(log);
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
