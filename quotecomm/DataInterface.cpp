@@ -56,7 +56,8 @@ std::string InterfaceFormat(const char* format, int a, int b = 0) {
 // The stocks of a code type's kind, in list order.
 void StocksOfKind(short type, std::vector<StockUserInfo*>& out, std::string& status) {
   if (static_cast<uint16_t>(type) == 0xFFFF) return;
-  CQVBourseInfo* bourse = GetBourseInfo(type);
+  // the bourse of the kind's type (a kind such as 0x1101 lives in 0x1100)
+  CQVBourseInfo* bourse = GetBourseInfoOfType(type);
   if (!bourse) {
     status = InterfaceFormat("没有市场:%i,%i", type, static_cast<int>(AllBourseInfo().size()));
     return;

@@ -15,6 +15,7 @@
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -280,18 +281,9 @@ int CQVView::TrendModeFor(const StockUserInfo* stock, int mode) {
   uint16_t marketClass = type & 0xF000, bourse = type & 0xFF00;
   bool night = marketClass == 0x4000 || (marketClass == 0x5000 && bourse != 0x5100);
   if (marketClass == 0x6000) {
-    // The spot contracts trade by day: "AG999" with its terminating zero,
-    // the others by their first characters.
-    struct Listed {
-      const char* code;
-      size_t length;
-    } listed[] = {{"AG999", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4}, {"AU9995", 6}, {"AU9999", 6}, {"PT9995", 6}};
-    char code[7] = {};
-    memcpy(code, stock->codeInfo.code, 6);
-    bool spot = bourse == 0x6300;
-    for (const Listed& entry : listed)
-      if (memcmp(code, entry.code, entry.length) == 0) spot = true;
-    night = !spot;
+    // The listed spot contracts trade by day ("AG999" exactly, the others
+    // by their first characters), as does the international gold bourse.
+    night = !(bourse == 0x6300 || IsListedSpotCode(stock->codeInfo));
   }
   if (night) return TrendModeNight;
   return mode == TrendModeNight ? TrendModeDefault : mode;

@@ -5,6 +5,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
@@ -58,10 +59,6 @@ CodeInfo DollarCode() {
 
 bool IsSortedLocally(int id) {
   return id == ColumnId::Name || id == ColumnId::Code || (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199);
-}
-
-bool StartsWith(const CodeInfo& code, const char* prefix, size_t count) {
-  return std::strncmp(code.code, prefix, count) == 0;
 }
 
 // Calls `each` for every whole item of valid code; false from `each` stops.
@@ -362,10 +359,7 @@ void CQVGridTable::FillRowFromRecord(int row, StockUserInfo* stock, long unit, i
   const CodeInfo& code = stock->codeInfo;
   const uint16_t market = GetMarketClass(code.type);
   if (market == MarketClass::Futures || market == MarketClass::Foreign || market == MarketClass::Gold) {
-    const bool spot = (std::strncmp(code.code, "AG999", 6) == 0 && code.code[5] == 0) ||
-                      StartsWith(code, "AG9999", 6) || StartsWith(code, "AU100", 5) || StartsWith(code, "AU50", 4) ||
-                      StartsWith(code, "AU9995", 6) || StartsWith(code, "AU9999", 6) || StartsWith(code, "PT9995", 6) ||
-                      GetMarketBourse(code.type) == Bourse::InternationalGold ||
+    const bool spot = IsListedSpotCode(code) || GetMarketBourse(code.type) == Bourse::InternationalGold ||
                       GetMarketBourse(code.type) == Bourse::ForeignWhole;
     if (spot) FillStockRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);
     else FillFuturesRow(row, stock, unit, decimals, reference, record, extra, cellExtra, cellFlags);

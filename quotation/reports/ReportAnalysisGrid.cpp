@@ -34,7 +34,7 @@ constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, k
 constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;
-constexpr int kGoldSpot = 0x8100;
+constexpr int kGoldSpot = 0x6100;
 
 ColumnFunctionLookup& Lookup() {
   static ColumnFunctionLookup lookup;

@@ -24,7 +24,7 @@
 namespace {
 constexpr int32_t kMarketQuoteKind = 130;
 constexpr uint32_t kMarketCategoryFlags = 0x8100;
-constexpr short kGoldSpot = static_cast<short>(0x8100);
+constexpr short kGoldSpot = static_cast<short>(0x6100);
 }  // namespace
 
 ReportQuoteFeed::~ReportQuoteFeed() {
@@ -64,8 +64,9 @@ short ChooseReportMarket() {
     if (!market || market->GetStockCount() <= 0) continue;
     StockUserInfo* stock = market->GetStock(0);
     if (!stock) continue;
-    const short type = static_cast<short>(stock->codeInfo.type & 0xFF00);
-    if (type == kGoldSpot) return type;
+    // the kind of the market's first instrument, whose name titles the table
+    const short type = stock->codeInfo.type;
+    if (static_cast<short>(type & 0xFF00) == kGoldSpot) return type;
     if (!first) first = type;
   }
   return first;

@@ -37,8 +37,9 @@ class ReportQuoteFeed {
   binders::CApiCommunication m_api;
 };
 
-// The market a page without a table shows: 0x8100 when the program lists
-// it, else the first market with instruments; 0 when none is listed yet.
+// The market kind a page without a table shows: the kind of the first
+// instrument of the gold spot bourse 0x6100 when the program lists it, else
+// of the first market with instruments; 0 when none is listed yet.
 short ChooseReportMarket();
 // The market quote record of a code type: kind 130, the market category.
 DisplayRequest MarketReportRecord(short codeType);

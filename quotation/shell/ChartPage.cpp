@@ -457,8 +457,8 @@ void CChartPage::DemonstrateWizardChoice() {
   CodeInfo chosen{};
   chosen.type = m_stock->codeInfo.type;
   strncpy(chosen.code, code, sizeof chosen.code);
-  // the listed instrument's own code type
-  for (uint16_t type : {uint16_t(0x8100), uint16_t(0x8200)}) {
+  // the listed instrument's own code type (the gold contracts' kind)
+  for (uint16_t type : {uint16_t(0x6101)}) {
     CodeInfo probe = chosen;
     probe.type = static_cast<short>(type);
     if (GetStockByCodeInfo(&probe, 0)) chosen = probe;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace qshell {
@@ -18,8 +19,6 @@ std::unique_ptr<std::vector<DrawIndexInfo>> g_ticker;
 std::vector<StockUserInfo> g_indexSet;
 bool g_setChanged = false;
 MajorIndexFigures g_majorIndices[2];  // 18, 27
-
-constexpr const char* const SpotCodes[] = {"AG9999", "AU100", "AU50", "AU9995", "AU9999", "PT9995"};
 
 bool SameCode(const StockUserInfo& a, const StockUserInfo& b) {
   return a.codeInfo.type == b.codeInfo.type && a.GetCode() == b.GetCode();
@@ -66,9 +65,7 @@ void InitIndexTicker() {
 
 long TickerReference(const StockUserInfo& code) {
   const uint16_t type = static_cast<uint16_t>(code.codeInfo.type);
-  const CString text = code.GetCode();
-  bool spot = text == "AG999";
-  for (const char* prefix : SpotCodes) spot = spot || strncmp(text, prefix, strlen(prefix)) == 0;
+  const bool spot = IsListedSpotCode(code.codeInfo);
   if ((type & 0xF000) == 0x6000 && !spot && (type & 0xFF00) != 0x6300 && code.reserved != 0) return code.reserved;
   return code.prevClose;
 }

@@ -11,6 +11,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/IndexPanes.h"
 
@@ -121,17 +122,7 @@ void CCutStockTrend::CreateFigures(StockUserInfo* stock, CQVView* view) {
 
 uint16_t CCutStockTrend::MarketClassOf() const { return m_pStock ? GetMarketClass(m_pStock->codeInfo.type) : 0; }
 
-bool CCutStockTrend::IsListedSpot() const {
-  if (!m_pStock) return false;
-  static const struct {
-    const char* code;
-    size_t length;
-  } spots[] = {{"AG999", 6}, {"AG9999", 6}, {"AU100", 5}, {"AU50", 4}, {"AU9995", 6}, {"AU9999", 6}, {"PT9995", 6}};
-  for (const auto& spot : spots)
-    if (strncmp(m_pStock->codeInfo.code, spot.code, std::min<size_t>(spot.length, sizeof m_pStock->codeInfo.code)) == 0)
-      return true;
-  return false;
-}
+bool CCutStockTrend::IsListedSpot() const { return m_pStock && IsListedSpotCode(m_pStock->codeInfo); }
 
 bool CCutStockTrend::HasNoAmount() const {
   return m_pStock && (MarketClassOf() == MarketClass::Forex ||

@@ -126,13 +126,13 @@ int main(int argc, char** argv) {
   memset(request, 0, sizeof request);
   request[0] = 0x01;
   request[1] = 0x01;
-  request[9] = 0x81;
+  request[9] = 0x61;
   if (QelSendData_(session, request, sizeof request) != 1) FAIL("QelSendData");
   if (!CHostPumpUntil(32, 20000)) FAIL("no answer in the host's loop");
   uint8_t answer[256];
   int length = CHostAnswer(answer, sizeof answer);
   if (length < 32 || answer[0] != 0x01 || answer[1] != 0x01) FAIL("not the instrument list");
-  if (length < 160 || answer[16] != 2 || memcmp(answer + 154, "AU9999", 6) != 0) FAIL("not the two markets");
+  if (length < 160 || answer[16] != 1 || memcmp(answer + 154, "AU9999", 6) != 0) FAIL("not the gold market");
   if (QelSendFile_(session, 0) != 0 || QelGetConnectStatus_(session, 0) != -1) FAIL("release");
   printf("OK\n");
   return 0;

@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> request(20, 0);  // the instrument list of the gold market
   request[0] = static_cast<uint8_t>(InstrumentList);
   request[1] = static_cast<uint8_t>(InstrumentList >> 8);
-  request[9] = 0x81;
+  request[9] = 0x61;
   if (sendData(session, request.data(), static_cast<int>(request.size())) != 1) return Fail("QelSendData");
   if (!LoopUntil([] { return !g_answers.empty(); })) return Fail("no answer in the host's loop");
   const std::vector<uint8_t>& answer = g_answers.front();
   if (answer.size() < 32 || (answer[0] | (answer[1] << 8)) != InstrumentList) return Fail("not the instrument list");
-  if (answer.size() < 160 || answer[16] != 2 || memcmp(answer.data() + 154, "AU9999", 6) != 0)
-    return Fail("not the two markets");
+  if (answer.size() < 160 || answer[16] != 1 || memcmp(answer.data() + 154, "AU9999", 6) != 0)
+    return Fail("not the gold market");
 
   release(session, 0);
   DestroyWindow(host);

@@ -57,8 +57,8 @@ TEST_F(Ready, LogsInSendsRequestsAndReceivesAnswers) {
   Bytes answer = host.Answers()[0];
   ASSERT_EQ(TypeOf(answer), 0x0101) << "packed answers arrive inflated with flag 0x4000";
   ASSERT_GT(answer.size(), 160u);
-  EXPECT_EQ(answer[16], 2) << "two markets";
-  EXPECT_EQ(answer[132], 6) << "six spot contracts";
+  EXPECT_EQ(answer[16], 1) << "the gold bourse";
+  EXPECT_EQ(answer[132], 8) << "its one kind's eight contracts";
   EXPECT_EQ(std::string(reinterpret_cast<char*>(answer.data()) + 154, 6), "AU9999");
 
   auto container = quotepackets::BuildContainer({Request(0x0301), Request(0x0400), Request(0x0A02, "AU9999")});

@@ -95,10 +95,8 @@ Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t peri
 // The market display texts of the bourses the server serves.
 const char* MarketText(uint16_t bourse) {
   switch (bourse) {
-    case 0x8100:
+    case 0x6100:
       return "\xbb\xc6\xbd\xf0-\xc9\xcf\xba\xa3\xcf\xd6\xbb\xf5";  // 黄金-上海现货
-    case 0x8200:
-      return "\xbb\xc6\xbd\xf0-\xc9\xcf\xba\xa3\xc6\xda\xbb\xf5";  // 黄金-上海期货
     default:
       return nullptr;
   }

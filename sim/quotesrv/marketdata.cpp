@@ -33,6 +33,19 @@ const struct {
   const char* id;
 } SharedInstruments[] = {{"AUTD", "Au(T+D)"}, {"AGTD", "Ag(T+D)"}, {"AU9999", "Au99.99"}, {"AU9995", "Au99.95"}};
 
+// The contracts of the server's own market, all of the one kind of the
+// Shanghai gold spot bourse (its spot and deferred contracts alike).
+const char* const GoldCodes[] = {"AU9999", "AU9995", "AU100", "AU50", "AG9999", "PT9995", "AUTD", "AGTD"};
+
+// The code types an older server gave them: 0x8100 for the spot contracts
+// and 0x8200 for the deferred ones.
+bool IsOlderGoldType(uint16_t type, const std::string& code) {
+  if (type != 0x8100 && type != 0x8200) return false;
+  for (const char* gold : GoldCodes)
+    if (code == gold) return true;
+  return false;
+}
+
 // Scales a day history so that its last close is `close`: every price by
 // the same factor, rounded half up. The walk keeps its shape (its moves in
 // percent), the order of each day's open, high, low and close (the scaling
@@ -100,10 +113,10 @@ void MarketData::Generate() {
     const char* name;
     int32_t close;
   } seeds[] = {
-      {0x8100, "AU9999", "黄金9999", 39050}, {0x8100, "AU9995", "黄金9995", 39010},
-      {0x8100, "AU100", "黄金100克", 39120}, {0x8100, "AU50", "黄金50克", 39100},
-      {0x8100, "AG9999", "白银9999", 5320},  {0x8100, "PT9995", "铂金9995", 21500},
-      {0x8200, "AUTD", "黄金延期", 39030},   {0x8200, "AGTD", "白银延期", 5310},
+      {GoldKind, "AU9999", "黄金9999", 39050}, {GoldKind, "AU9995", "黄金9995", 39010},
+      {GoldKind, "AU100", "黄金100克", 39120}, {GoldKind, "AU50", "黄金50克", 39100},
+      {GoldKind, "AG9999", "白银9999", 5320},  {GoldKind, "PT9995", "铂金9995", 21500},
+      {GoldKind, "AUTD", "黄金延期", 39030},   {GoldKind, "AGTD", "白银延期", 5310},
   };
   Generator g{Seed};
   m_instruments.clear();
@@ -270,6 +283,7 @@ bool MarketData::Read(const std::string& folder, std::string& error) {
       error = "bad line in instruments.txt: " + line;
       return false;
     }
+    if (IsOlderGoldType(in.codeType, in.code)) in.codeType = GoldKind;
     std::ifstream trend(folder + "/trend-" + in.code + ".txt");
     while (std::getline(trend, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -286,7 +300,8 @@ bool MarketData::Read(const std::string& folder, std::string& error) {
     }
     m_instruments.push_back(in);
   }
-  // A folder of an older server holds the shared instruments' walk from the
+  // A folder of an older server holds its gold contracts under the types it
+  // gave them (served under the gold kind, above), the shared instruments' walk from the
   // seed closes (far from the market's previous close), the seed closes as
   // the other instruments' previous closes and days from a fixed date; one
   // written on an earlier day ends before yesterday. They are served as this

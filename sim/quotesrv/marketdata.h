@@ -14,6 +14,10 @@
 
 namespace quotesrv {
 
+// The kind of the Shanghai gold spot bourse (0x6100) that holds every
+// contract of the server's own market, spot and deferred.
+constexpr uint16_t GoldKind = 0x6101;
+
 struct TrendPoint {
   int32_t price;
   int32_t volume;

@@ -149,11 +149,6 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
   return out;
 }
 
-// The real-time answer: per requested instrument of the foreign-exchange
-// class (the class of the simulated contracts) its code, 24 zero bytes and
-// the 24-byte record of open, high, low, last, bid and ask, taken from the
-// first `minutes` of its trend (all of them for -1; none: the previous
-// close). Instruments of other classes or unknown codes are left out.
 // Open, high, low and last of an instrument's first minutes (the previous
 // close for all four before its first minute).
 struct DayQuote {
@@ -181,29 +176,132 @@ static void PutForexRecord(Bytes& out, size_t at, const DayQuote& q) {
   for (int f = 0; f < 6; ++f) PutI32(out, at + 4 * static_cast<size_t>(f), fields[f]);
 }
 
-// The real-time item of a foreign-exchange class instrument: its code, 24
-// zero bytes and its record.
-// A stock or Hong Kong instrument (served on request) has its own record
-// and the minute index and current volume in the summary.
+// The size of an instrument's real-time record after its code and summary,
+// by its code type, as the market program sizes it: 24 bytes for the
+// foreign-exchange class, 112 for stocks and the listed spot contracts of
+// the gold class, 80 for indices, 108 for Hong Kong, 164 for other contracts
+// (the deferred gold contracts among them).
+static size_t RealTimeBodySize(const Instrument& in) {
+  const uint16_t type = in.codeType;
+  switch (type & 0xF000) {
+    case 0x8000:
+      return 24;
+    case 0x1000: {
+      const uint16_t kind = type & 0x000F;
+      return (type & 0x0F00) != 0 && (kind == 0 || kind == 14) ? 80 : 112;
+    }
+    case 0x2000:
+      return 108;
+    case 0x4000:
+    case 0x5000:
+    case 0x6000:
+      return IsSpotContract(in) || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x5100 ? 112 : 164;
+    default:
+      return 0;
+  }
+}
+
+// The turnover of a contract of the Shanghai gold spot bourse in units of
+// 10,000 yuan, as its real-time records carry it: price (in 0.01 yuan a
+// gram) x lots x grams per lot, over the first `minutes` of the trend.
+static int32_t GoldAmount(const Instrument& in, int minutes) {
+  int64_t grams = 1000;  // a kilogram a lot, but for the smaller contracts
+  if (in.code.rfind("AU100", 0) == 0 || in.code.rfind("AU9999", 0) == 0) grams = 100;
+  else if (in.code.rfind("AU50", 0) == 0) grams = 50;
+  else if (in.code.rfind("AG9999", 0) == 0) grams = 15;
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int64_t hundredths = 0;
+  for (size_t i = 0; i < n; ++i) hundredths += int64_t(in.trend[i].price) * in.trend[i].volume * grams;
+  return static_cast<int32_t>(std::min<int64_t>(hundredths / 1000000, INT32_MAX));
+}
+
+// The 164-byte futures record of a deferred gold contract: open, high, low,
+// last, the cumulative volume, the open interest (10000 plus the volume),
+// the previous settlement (the previous close), the average price (in
+// hundredths of the price unit), the
+// limits (the previous close plus and minus 10 percent) at 44 and 48, the
+// lot 1 at 52, the previous open interest 10000 at 56, the amount at 80 and
+// five bid levels from 84 and five ask levels from 124 as price and volume,
+// one price unit apart below and above the last. `extra` (the 24 bytes
+// before the record, or -1) gets the minute index and the last minute's
+// volume.
+static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const int32_t volume = static_cast<int32_t>(std::min<int64_t>(q.volume, INT32_MAX - 10000));
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int64_t priced = 0;
+  for (size_t i = 0; i < n; ++i) priced += int64_t(in.trend[i].price) * in.trend[i].volume;
+  // the average in hundredths of the price unit, as the futures forms read it
+  const int32_t average =
+      q.volume > 0 ? static_cast<int32_t>(priced * 100 / q.volume) : static_cast<int32_t>(in.previousClose * 100);
+  const int32_t fields[] = {q.open, q.high, q.low, q.last, volume, 10000 + volume, in.previousClose, average};
+  for (size_t f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
+  PutI32(out, at + 44, int32_t(int64_t(in.previousClose) * 11 / 10));
+  PutI32(out, at + 48, int32_t(int64_t(in.previousClose) * 9 / 10));
+  PutI32(out, at + 52, 1);
+  PutI32(out, at + 56, 10000);
+  PutI32(out, at + 80, GoldAmount(in, minutes));
+  const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
+  for (int32_t k = 0; k < 5; ++k) {
+    PutI32(out, at + 84 + 8 * size_t(k), std::max(bid - k, 1));
+    PutI32(out, at + 88 + 8 * size_t(k), 10 * (k + 1));
+    PutI32(out, at + 124 + 8 * size_t(k), ask + k);
+    PutI32(out, at + 128 + 8 * size_t(k), 20 * (k + 1));
+  }
+  if (extra >= 0) {
+    const size_t e = static_cast<size_t>(extra);
+    const int shown = minutes < 0 ? static_cast<int>(in.trend.size()) : minutes;
+    PutI32(out, e, std::max(shown - 1, 0));
+    PutI32(out, e + 4, q.current);
+  }
+}
+
+// The record of a gold class contract after its summary: the futures record
+// for those that carry it, else the stock record (its amount the turnover
+// in 10,000 yuan).
+static void PutGoldRecord(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
+  if (RealTimeBodySize(in) == 164) {
+    PutFuturesRecord(out, at, extra, in, minutes);
+    return;
+  }
+  PutRequestedBody(out, at, extra, in, minutes);
+  PutI32(out, at + 20, GoldAmount(in, minutes));
+}
+
+// The classes of the server's own market: the gold class and the foreign
+// exchange class (which an edited data folder may hold).
+static bool IsOwnMarketClass(const Instrument& in) {
+  const uint16_t market = in.codeType & 0xF000;
+  return market == 0x6000 || market == 0x8000;
+}
+
+// The real-time item of an instrument: its code, the 24-byte summary and
+// its record. A foreign-exchange class instrument has a zero summary and its
+// 24-byte record; a gold contract, a stock or a Hong Kong instrument has its
+// own record and the minute index and current volume in the summary.
 static Bytes RealTimeItem(const Instrument& in, int minutes) {
-  const bool requested = IsRequestedMarket(in);
-  const size_t body = !requested ? 24 : (in.codeType & 0xF000) == 0x2000 ? 108 : 112;
+  const size_t body = RealTimeBodySize(in);
   Bytes item(8 + 24 + body, 0);
   PutU16(item, 0, in.codeType);
   memcpy(item.data() + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
-  if (requested) PutRequestedBody(item, 32, 8, in, minutes);
+  if (IsRequestedMarket(in)) PutRequestedBody(item, 32, 8, in, minutes);
+  else if ((in.codeType & 0xF000) == 0x6000) PutGoldRecord(item, 32, 8, in, minutes);
   else PutForexRecord(item, 32, QuoteOf(in, minutes));
   return item;
 }
 
+// The real-time answer: per requested instrument of the gold or foreign-
+// exchange class, or of a market served on request, its real-time item,
+// taken from the first `minutes` of its trend (all of them for -1; none: the
+// previous close). Instruments of other classes or unknown codes are left
+// out.
 Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(HeadLength, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
   uint16_t count = 0;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
     const Instrument* in = market.Find(reinterpret_cast<const char*>(request.data() + at + 2));
-    if (!in || ((in->codeType & 0xF000) != 0x8000 && !IsRequestedMarket(*in)) ||
-        U16(request.data() + at) != in->codeType)
+    if (!in || (!IsOwnMarketClass(*in) && !IsRequestedMarket(*in)) || U16(request.data() + at) != in->codeType)
       continue;
     Bytes item = RealTimeItem(*in, minutes);
     out.insert(out.end(), item.begin(), item.end());
@@ -218,7 +316,7 @@ Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes
 // descending byte, 0, column id (i32) at 28, listed count at 32, 0, and for
 // class 0x800 the listed codes from 36; other classes are a code type (a
 // bourse when its low byte is 0) whose instruments are sorted. The set is
-// the foreign-exchange class instruments among them, sorted by the column
+// the gold and foreign-exchange class instruments among them, sorted by the column
 // (开盘 10048, 最高 10053, 最低 10054, 涨跌 10050, 涨幅 10057, anything
 // else 现价) and then by code; the answer has the head with the record count
 // at 16 and the set's total at 18, then the page's real-time items.
@@ -232,8 +330,7 @@ Bytes SortedPageAnswer(const Bytes& request, const MarketData& market, int minut
   const int32_t column = I32(request.data() + 28);
   std::vector<const Instrument*> set;
   auto add = [&](const Instrument* in) {
-    if (in && (in->codeType & 0xF000) == 0x8000 && std::find(set.begin(), set.end(), in) == set.end())
-      set.push_back(in);
+    if (in && IsOwnMarketClass(*in) && std::find(set.begin(), set.end(), in) == set.end()) set.push_back(in);
   };
   if (requestClass == 0x800) {
     const size_t listed = U16(request.data() + 32);
@@ -705,6 +802,20 @@ Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int
   return out;
 }
 
+// The names of the bourses the server serves (null for another).
+static const char* BourseName(uint16_t bourse) {
+  switch (bourse) {
+    case 0x6100:
+      return "黄金-上海现货";
+    case 0x1100:
+      return "上海证券";
+    case 0x2100:
+      return "香港联交所";
+    default:
+      return nullptr;
+  }
+}
+
 // The initial-data answer: the request's head with the market count (int16)
 // at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00) a 32-byte head (name,
 // code type, kind count, date, check value), its 80-byte kinds (one per code
@@ -728,10 +839,9 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
       if ((in.codeType & 0xFF00) == bourse && std::find(kinds.begin(), kinds.end(), in.codeType) == kinds.end())
         kinds.push_back(in.codeType);
     Bytes head(32, 0);
-    const char* name = bourse == 0x8200   ? "\xbb\xc6\xbd\xf0\xd1\xd3\xc6\xda"
-                       : bourse == 0x1100 ? "上海证券"
-                       : bourse == 0x2100 ? "香港联交所"
-                                          : "\xbb\xc6\xbd\xf0\xcf\xd6\xbb\xf5";
+    char name[21] = {};
+    if (const char* known = BourseName(bourse)) strncpy(name, known, 20);
+    else snprintf(name, sizeof name, "%04x", bourse);
     memcpy(head.data(), name, strlen(name));
     PutU16(head, 20, bourse);
     PutU16(head, 22, uint16_t(kinds.size()));
@@ -740,10 +850,10 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
     int first = 0;
     for (uint16_t type : kinds) {
       Bytes kind(80, 0);
-      const char* kindName = (type & 0xFF00) == 0x8200 ? "\xd1\xd3\xc6\xda"
-                             : type == 0x1101          ? "上证A股"
-                             : type == 0x2101          ? "港股主板"
-                                                       : "\xcf\xd6\xbb\xf5";
+      const char* kindName = type == GoldKind ? "上海黄金"
+                             : type == 0x1101 ? "上证A股"
+                             : type == 0x2101 ? "港股主板"
+                                              : "";
       memcpy(kind.data(), kindName, strlen(kindName));
       int count = 0;
       for (const Instrument& in : list)
@@ -944,30 +1054,6 @@ Bytes Server::AnswerRequest(const Bytes& request) {
   return AnswerWithHead(request, payload);
 }
 
-// The size of an instrument's real-time record after its code and summary,
-// by its code type, as the market program sizes it: 24 bytes for the
-// foreign-exchange class (the simulated contracts), 112 for stocks and spot
-// contracts, 80 for indices, 108 for Hong Kong, 164 for other contracts.
-static size_t RealTimeBodySize(const Instrument& in) {
-  const uint16_t type = in.codeType;
-  switch (type & 0xF000) {
-    case 0x8000:
-      return 24;
-    case 0x1000: {
-      const uint16_t kind = type & 0x000F;
-      return (type & 0x0F00) != 0 && (kind == 0 || kind == 14) ? 80 : 112;
-    }
-    case 0x2000:
-      return 108;
-    case 0x4000:
-    case 0x5000:
-    case 0x6000:
-      return IsSpotContract(in) || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x5100 ? 112 : 164;
-    default:
-      return 0;
-  }
-}
-
 // The real-time push 0x0A01: the request's first 16 head bytes, the entry
 // count (int32) at 16 and the entries from 20. An entry is the code, the
 // 24-byte summary (minute index since the open, seconds of the quote time)
@@ -1000,11 +1086,13 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
       PutForexRecord(entry, EntryHead, q);
     } else if ((in->codeType & 0xF000) == 0x2000) {
       PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
+    } else if ((in->codeType & 0xF000) == 0x6000) {
+      PutGoldRecord(entry, EntryHead, -1, *in, at + 1);
     } else {
       const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
       for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
+      if (body >= 4 * 27) PutI32(entry, EntryHead + 4 * 26, 1);
     }
-    if (body >= 4 * 27 && (in->codeType & 0xF000) != 0x2000) PutI32(entry, EntryHead + 4 * 26, 1);
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;
   }

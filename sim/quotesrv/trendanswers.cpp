@@ -1,6 +1,7 @@
 #include "sim/quotesrv/trendanswers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace quotesrv {
@@ -181,7 +182,12 @@ Bytes TrendPush(const Bytes& request, const std::vector<const Instrument*>& chos
     PutI32(entry, 8, 1);
     PutI16(entry, 12, static_cast<int16_t>(minute));
     PutI32(entry, 16, in->trend[minute].price);
-    PutI32(entry, 20, in->trend[minute].volume);
+    // a gold contract's push carries the day's volume so far (as its trend
+    // answers do), the others the minute's own
+    int64_t volume = in->trend[minute].volume;
+    if ((in->codeType & 0xF000) == 0x6000)
+      for (int i = 0; i < minute; ++i) volume += in->trend[i].volume;
+    PutI32(entry, 20, static_cast<int32_t>(std::min<int64_t>(volume, INT32_MAX)));
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;
   }

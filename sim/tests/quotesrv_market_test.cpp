@@ -177,10 +177,10 @@ TEST_F(QuoteServerMarket, TheSharedInstrumentsDaysEndAtThePreviousCloseTheServer
     Day walkFirst;
     int walkLastClose;
   } cases[] = {
-      {0x8200, "AUTD", 59850, {20260105, 39104, 39226, 38951, 38996, 63252}, 39974},
-      {0x8200, "AGTD", 7450, {20260105, 5316, 5341, 5296, 5323, 24181}, 5182},
-      {0x8100, "AU9999", 59880, {20260105, 39025, 39162, 38808, 38965, 16405}, 40406},
-      {0x8100, "AU9995", 59820, {20260105, 39023, 39208, 39015, 39128, 37871}, 41823},
+      {0x6101, "AUTD", 59850, {20260105, 39104, 39226, 38951, 38996, 63252}, 39974},
+      {0x6101, "AGTD", 7450, {20260105, 5316, 5341, 5296, 5323, 24181}, 5182},
+      {0x6101, "AU9999", 59880, {20260105, 39025, 39162, 38808, 38965, 16405}, 40406},
+      {0x6101, "AU9995", 59820, {20260105, 39023, 39208, 39015, 39128, 37871}, 41823},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -237,8 +237,8 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastClo
     const std::vector<Day> parsed = ParseDays(days);
     ASSERT_EQ(120u, parsed.size());
     EXPECT_EQ(c.lastClose, parsed.back().close);
-    EXPECT_TRUE(ServedDays(0x8100, c.code) == parsed);
-    const std::string trend = Ask(0x0301, 0x8100, c.code);
+    EXPECT_TRUE(ServedDays(0x6101, c.code) == parsed);
+    const std::string trend = Ask(0x0301, 0x6101, c.code);
     ASSERT_GE(trend.size(), 212u);
     EXPECT_EQ(c.lastClose, I32(trend, 44)) << "the trend's previous close";
     EXPECT_LT(std::abs(I32(trend, 208) - c.lastClose) * 100, c.lastClose) << "today opens next to it";
@@ -251,14 +251,14 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastClo
 // A folder written on an earlier day is served on the new dates.
 TEST_F(QuoteServerMarket, TheDaysEndOnTheWeekdayBeforeTheServersToday) {
   Start();
-  const std::vector<Day> reference = ServedDays(0x8200, "AUTD");
+  const std::vector<Day> reference = ServedDays(0x6101, "AUTD");
   ASSERT_EQ(120u, reference.size());
   EXPECT_EQ(20260105, reference.front().date);
   EXPECT_EQ(20260619, reference.back().date);
   const std::string written = ReadFile(data_ + "/day-AUTD.txt");
   auto served = [&](const char* code, int today) {
     SCOPED_TRACE(code);
-    const std::vector<Day> days = ServedDays(0x8200, code);
+    const std::vector<Day> days = ServedDays(0x6101, code);
     EXPECT_EQ(120u, days.size());
     const std::string initial = Ask(0x0101, 0, "");
     EXPECT_GE(initial.size(), 48u);
@@ -304,11 +304,11 @@ TEST_F(QuoteServerMarket, TheDaysEndOnTheWeekdayBeforeTheServersToday) {
   // a past day's trend is dated on the history's day that many days back
   data_ = dir_ / "data-20261201";
   Restart("20261201");  // a Tuesday
-  const std::vector<Day> december = ServedDays(0x8200, "AUTD");
+  const std::vector<Day> december = ServedDays(0x6101, "AUTD");
   ASSERT_EQ(120u, december.size());
   for (int back : {0, -1, -2, -6}) {
     std::string head(32, '\0');
-    head[0] = 0x04, head[1] = 0x03, head[8] = 0x00, head[9] = static_cast<char>(0x82);
+    head[0] = 0x04, head[1] = 0x03, head[8] = 0x01, head[9] = 0x61;
     memcpy(&head[10], "AUTD", 4);
     for (int i = 0; i < 4; ++i) head[28 + i] = static_cast<char>(static_cast<uint32_t>(back) >> (8 * i) & 0xFF);
     std::string answer;
@@ -321,7 +321,7 @@ TEST_F(QuoteServerMarket, TheDaysEndOnTheWeekdayBeforeTheServersToday) {
   data_ = dir_ / "data-clock";
   const int before = LocalToday();
   Restart("");
-  const std::vector<Day> days = ServedDays(0x8100, "AU100");
+  const std::vector<Day> days = ServedDays(0x6101, "AU100");
   const int after = LocalToday();
   ASSERT_EQ(120u, days.size());
   EXPECT_TRUE(days.back().date == WeekdayBefore(before) || days.back().date == WeekdayBefore(after))
@@ -348,7 +348,7 @@ TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayB
   WriteFile(data_ + "/day-AU50.txt", au50);
   WriteFile(data_ + "/trend-AU50.txt", au50Trend);
   Start("20261221");  // a Monday
-  const std::vector<Day> gold = ServedDays(0x8200, "AUTD");
+  const std::vector<Day> gold = ServedDays(0x6101, "AUTD");
   const std::vector<Day> expected = {{20261216, 59889, 60188, 59589, 60039, 10},
                                      {20261217, 60039, 60338, 59739, 60114, 20},
                                      {20261218, 60084, 60379, 59754, 59850, 35483}};
@@ -357,14 +357,21 @@ TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayB
   EXPECT_EQ(59850, gold.back().close);
   std::vector<Day> silver = ParseDays(au50);
   silver[0].date = 20261217, silver[1].date = 20261218;
-  EXPECT_TRUE(ServedDays(0x8100, "AU50") == silver);
-  const std::string trend = Ask(0x0301, 0x8100, "AU50");
+  EXPECT_TRUE(ServedDays(0x6101, "AU50") == silver);
+  const std::string trend = Ask(0x0301, 0x6101, "AU50");
   ASSERT_EQ(208u + 3 * 8, trend.size());
   EXPECT_EQ(39300, I32(trend, 44)) << "the previous close is the last day's close";
   // 39100, 39200, 38900 by 39300 / 39100, rounded half up
   EXPECT_EQ(39300, I32(trend, 208));
   EXPECT_EQ(39401, I32(trend, 216));
   EXPECT_EQ(39099, I32(trend, 224));
+  // the older server's types (0x8200, 0x8100) are served as the gold kind
+  const std::string initial = Ask(0x0101, 0, "");
+  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 2 * 32);
+  EXPECT_EQ(0x6100, I32(initial, 20 + 20) & 0xFFFF);
+  const size_t contracts = 20 + 32 + 80 + 4;
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(0x6101, I32(initial, contracts + 32 * i + 16) & 0xFFFF) << initial.substr(contracts + 32 * i + 18, 4);
   EXPECT_EQ(autd, ReadFile(data_ + "/day-AUTD.txt"));
   EXPECT_EQ(au50, ReadFile(data_ + "/day-AU50.txt"));
   EXPECT_EQ(au50Trend, ReadFile(data_ + "/trend-AU50.txt"));
@@ -459,7 +466,15 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
 // The foreign-exchange class record, in the real-time answer and in every
 // real-time push alike: open, high, low, last, then the bid one unit below
 // the last and the ask one above, never the day's volume.
+// The server's own market has no currency pair: a folder edited to hold one
+// serves it so.
 TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastRate) {
+  ::mkdir(data_.c_str(), 0700);
+  WriteFile(data_ + "/instruments.txt", "# code type, code, name (GBK), previous close\n33024 EURUSD eur 10850\n");
+  std::string trend;
+  for (int i = 0; i < 14; ++i) trend += std::to_string(10850 + (i % 3) - 1) + " 7\n";
+  WriteFile(data_ + "/trend-EURUSD.txt", trend);
+  WriteFile(data_ + "/day-EURUSD.txt", "20260619 10800 10900 10700 10850 5\n");
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "3"});
   auto request = [](uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
     std::string r(20, '\0');
@@ -482,24 +497,168 @@ TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastR
     EXPECT_EQ(I32(b, at + 16), std::max(last - 1, 1)) << "bid";
     EXPECT_EQ(I32(b, at + 20), last + 1) << "ask";
   };
-  const std::vector<std::pair<uint16_t, std::string>> codes{{0x8100, "AU9999"}, {0x8200, "AGTD"}};
+  const std::vector<std::pair<uint16_t, std::string>> codes{{0x8100, "EURUSD"}};
   std::string answer;
   ASSERT_TRUE(SendAll(fd_, Frame(request(0x0201, codes))) && ReadQuoteFrame(fd_, 5000, &answer));
-  ASSERT_GE(answer.size(), 20u + 2 * 56);
-  EXPECT_EQ(2, answer[16]);
-  expectRecord(answer, 20 + 32, "0x0201 AU9999");
-  expectRecord(answer, 20 + 56 + 32, "0x0201 AGTD");
+  ASSERT_EQ(20u + 56, answer.size());
+  EXPECT_EQ(1, answer[16]);
+  expectRecord(answer, 20 + 32, "0x0201 EURUSD");
+  EXPECT_EQ(10849, I32(answer, 20 + 32 + 12)) << "the tenth minute's rate";
 
-  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0A01, {{0x8100, "AU9999"}}))));
+  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0A01, {{0x8100, "EURUSD"}}))));
   for (int n = 0; n < 3; ++n) {
     std::string push;
     ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << "push " << n;
-    ASSERT_GE(push.size(), 20u + 56);
+    ASSERT_EQ(20u + 56, push.size());
     EXPECT_EQ(0x0A01, static_cast<unsigned char>(push[0]) | static_cast<unsigned char>(push[1]) << 8);
     EXPECT_EQ(1, I32(push, 16));
     EXPECT_EQ(10 + n, I32(push, 20 + 8)) << "minute index";
     expectRecord(push, 20 + 32, "push " + std::to_string(n));
   }
+}
+
+namespace quotesrv_gold_market {
+
+std::string CodeRequest(uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
+  std::string r(20, '\0');
+  r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
+  for (const auto& [codeType, code] : codes) {
+    std::string entry(8, '\0');
+    entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
+    memcpy(&entry[2], code.data(), code.size());
+    r += entry;
+  }
+  return r;
+}
+int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
+std::string Text(const std::string& b, size_t at, size_t n) { return b.substr(at, strnlen(b.data() + at, n)); }
+
+// The first `minutes` points of a trend file: cumulative volume, the last
+// price and the sum of price x volume.
+struct Served {
+  int64_t volume = 0, priced = 0;
+  int last = 0;
+};
+Served FirstMinutes(const std::string& trendFile, int minutes) {
+  Served s;
+  std::istringstream lines(trendFile);
+  int n = 0;
+  for (std::string line; n < minutes && std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int price = 0, volume = 0;
+    if (!(f >> price >> volume)) continue;
+    s.volume += volume, s.priced += int64_t(price) * volume, s.last = price, ++n;
+  }
+  return s;
+}
+
+}  // namespace quotesrv_gold_market
+
+// The gold contracts are the one kind 0x6101 of the Shanghai gold spot
+// bourse 0x6100, the listed spot contracts with the stock record (112
+// bytes) and the deferred ones with the futures record (164 bytes: open
+// interest and previous settlement), in the answer and in every push alike,
+// with their volumes and the turnover in 10,000 yuan.
+TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFuturesRecords) {
+  using namespace quotesrv_gold_market;
+  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "2"});
+  const std::string initial = Ask(0x0101, 0, "");
+  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 8 * 32);
+  EXPECT_EQ(1, U16(initial, 16));
+  EXPECT_EQ("黄金-上海现货", Text(initial, 20, 20));
+  EXPECT_EQ(0x6100, U16(initial, 40));
+  EXPECT_EQ(1, U16(initial, 42)) << "one kind";
+  const size_t kind = 52;
+  EXPECT_EQ("上海黄金", Text(initial, kind, 20));
+  EXPECT_EQ(0x6101, U16(initial, kind + 20));
+  EXPECT_EQ(8, U16(initial, kind + 22));
+  EXPECT_EQ(240, U16(initial, kind + 28));
+  EXPECT_EQ((std::vector<int>{570, 690, 780, 900}),
+            (std::vector<int>{U16(initial, kind + 32), U16(initial, kind + 34), U16(initial, kind + 36),
+                              U16(initial, kind + 38)}));
+  EXPECT_EQ(0xFFFF, U16(initial, kind + 40)) << "the sections end";
+  EXPECT_EQ(2, U16(initial, kind + 78)) << "decimals";
+  ASSERT_EQ(8, I32(initial, kind + 80));
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(0x6101, U16(initial, kind + 84 + 32 * i + 16)) << i;
+
+  const std::map<std::string, int> previous = PreviousCloses(ReadFile(data_ + "/instruments.txt"));
+  const Served au = FirstMinutes(ReadFile(data_ + "/trend-AU9999.txt"), 10);
+  const Served autd = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 10);
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0201, {{0x6101, "AU9999"}, {0x6101, "AUTD"}}))) &&
+              ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_EQ(20u + 32 + 112 + 32 + 164, answer.size());
+  EXPECT_EQ(2, U16(answer, 16));
+  const size_t spot = 20 + 32;
+  EXPECT_EQ(9, I32(answer, spot - 24)) << "minute index";
+  EXPECT_EQ(au.last, I32(answer, spot + 12));
+  EXPECT_EQ(au.volume, I32(answer, spot + 16)) << "the day's volume";
+  EXPECT_EQ(au.priced * 100 / 1000000, I32(answer, spot + 20)) << "turnover of 100 g lots in 10,000 yuan";
+  EXPECT_EQ(au.last - 1, I32(answer, spot + 24)) << "best bid";
+  EXPECT_EQ(au.last + 1, I32(answer, spot + 64)) << "best ask";
+  EXPECT_EQ(1, I32(answer, spot + 104)) << "lot";
+  const size_t deferred = spot + 112 + 32;
+  EXPECT_EQ("AUTD", answer.substr(deferred - 30, 4));
+  EXPECT_EQ(autd.last, I32(answer, deferred + 12));
+  EXPECT_EQ(autd.volume, I32(answer, deferred + 16));
+  EXPECT_EQ(10000 + autd.volume, I32(answer, deferred + 20)) << "open interest";
+  EXPECT_EQ(previous.at("AUTD"), I32(answer, deferred + 24)) << "previous settlement";
+  EXPECT_EQ(autd.priced * 100 / autd.volume, I32(answer, deferred + 28)) << "average, in hundredths of the unit";
+  EXPECT_EQ(previous.at("AUTD") * 11 / 10, I32(answer, deferred + 44));
+  EXPECT_EQ(previous.at("AUTD") * 9 / 10, I32(answer, deferred + 48));
+  EXPECT_EQ(autd.priced * 1000 / 1000000, I32(answer, deferred + 80)) << "turnover of 1 kg lots";
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(autd.last - 1 - k, I32(answer, deferred + 84 + 8 * k)) << "bid " << k;
+    EXPECT_EQ(10 * (k + 1), I32(answer, deferred + 88 + 8 * k));
+    EXPECT_EQ(autd.last + 1 + k, I32(answer, deferred + 124 + 8 * k)) << "ask " << k;
+  }
+
+  // the pushes carry the same records as of the next minutes
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A01, {{0x6101, "AUTD"}, {0x6101, "AU9999"}}))));
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n);
+    std::string push;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
+    ASSERT_EQ(20u + 32 + 164 + 32 + 112, push.size());
+    EXPECT_EQ(2, I32(push, 16));
+    const Served now = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n);
+    EXPECT_EQ(10 + n, I32(push, 20 + 8));
+    EXPECT_EQ(now.volume, I32(push, 20 + 32 + 16));
+    EXPECT_EQ(10000 + now.volume, I32(push, 20 + 32 + 20));
+    EXPECT_EQ(30, I32(push, 20 + 32 + 104)) << "the third bid's volume";
+    const Served spotNow = FirstMinutes(ReadFile(data_ + "/trend-AU9999.txt"), 11 + n);
+    EXPECT_EQ(spotNow.volume, I32(push, 20 + 32 + 164 + 32 + 16));
+    EXPECT_EQ(1, I32(push, 20 + 32 + 164 + 32 + 104));
+  }
+
+  // so do the trend pushes: the day's volume up to their minute
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A06, {{0x6101, "AUTD"}}))));
+  for (int n = 0; n < 2; ++n) {
+    std::string push;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
+    ASSERT_EQ(20u + 36, push.size());
+    EXPECT_EQ(10 + n, U16(push, 20 + 12));
+    EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n).volume, I32(push, 20 + 20)) << n;
+  }
+
+  // the trend carries the day's volume so far, as a stock's does
+  const std::string trend = Ask(0x0301, 0x6101, "AUTD");
+  ASSERT_EQ(208u + 10 * 8, trend.size());
+  EXPECT_EQ(autd.volume, I32(trend, 44 + 16));
+  EXPECT_EQ(autd.volume, I32(trend, 208 + 9 * 8 + 4));
+  EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 1).volume, I32(trend, 208 + 4));
+
+  // the bourse's sorted page holds all eight
+  std::string page(20 + 16, '\0');
+  page[0] = 0x03, page[1] = 0x02;
+  page[20] = 0x00, page[21] = 0x61;  // the bourse 0x6100
+  page[24] = 20;                     // page size
+  ASSERT_TRUE(SendAll(fd_, Frame(page)) && ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_GE(answer.size(), 20u);
+  EXPECT_EQ(8, U16(answer, 16));
+  EXPECT_EQ(8, U16(answer, 18));
+  EXPECT_EQ(20u + 6 * (32 + 112) + 2 * (32 + 164), answer.size());
 }
 
 namespace quotesrv_requested_markets {
@@ -543,7 +702,7 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1"});
   const std::string plain = Ask(0x0101, 0, "");
   ASSERT_GE(plain.size(), 20u);
-  EXPECT_EQ(2, U16(plain, 16)) << "the two gold bourses";
+  EXPECT_EQ(1, U16(plain, 16)) << "the gold bourse";
   std::string echo;
   ASSERT_TRUE(SendAll(fd_, Frame(Report(8, 0, 0x1101, "", 0))) && ReadQuoteFrame(fd_, 5000, &echo));
   EXPECT_EQ(20u, echo.size()) << "an echo of the head";
@@ -554,16 +713,16 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1", "--stocks", "--hong-kong"});
   const std::string initial = Ask(0x0101, 0, "");
   ASSERT_GE(initial.size(), 20u);
-  ASSERT_EQ(4, U16(initial, 16));
+  ASSERT_EQ(3, U16(initial, 16));
   // the bourses in order: their heads name them by code type
   std::vector<uint16_t> bourses;
-  for (size_t at = 20, b = 0; b < 4 && at + 32 <= initial.size(); ++b) {
+  for (size_t at = 20, b = 0; b < 3 && at + 32 <= initial.size(); ++b) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));
   }
-  EXPECT_EQ((std::vector<uint16_t>{0x8100, 0x8200, 0x1100, 0x2100}), bourses);
+  EXPECT_EQ((std::vector<uint16_t>{0x6100, 0x1100, 0x2100}), bourses);
   // the gold files of the folder hold no instrument of the requested markets
   EXPECT_EQ(std::string::npos, ReadFile(data_ + "/instruments.txt").find("600000"));
 

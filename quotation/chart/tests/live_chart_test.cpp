@@ -119,9 +119,9 @@ TEST(LiveChartTest, BatchedRequestsReachTheServerAndEachAnswerOnlyItsRequester) 
   ASSERT_GE(silver.size(), 30u);
 
   StockUserInfo au, ag, unknown;
-  au.codeInfo = MakeCode(0x8100, "AU9999");
-  ag.codeInfo = MakeCode(0x8100, "AG9999");
-  unknown.codeInfo = MakeCode(0x8100, "ZZ9999");
+  au.codeInfo = MakeCode(0x6101, "AU9999");
+  ag.codeInfo = MakeCode(0x6101, "AG9999");
+  unknown.codeInfo = MakeCode(0x6101, "ZZ9999");
   HWND viewWindow = livequote::MakeWindow("LiveChartView", ViewWindow);
   live.session->AddCommDataReceiver(viewWindow);
   SessionFrame frame(*live.session);
@@ -253,8 +253,8 @@ TEST(LiveChartTest, TheServersDaysFillDayBuffersThatAlignAndInvert) {
   ASSERT_GE(silver.size(), 30u);
 
   StockUserInfo au, ag;
-  au.codeInfo = MakeCode(0x8100, "AU9999");
-  ag.codeInfo = MakeCode(0x8100, "AG9999");
+  au.codeInfo = MakeCode(0x6101, "AU9999");
+  ag.codeInfo = MakeCode(0x6101, "AG9999");
   HWND window = livequote::MakeWindow("LiveHistoryView", HistoryWindow);
   live.session->AddCommDataReceiver(window);
   SessionFrame frame(*live.session);

@@ -143,8 +143,8 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   EXPECT_EQ(holder->coverage, 0x0200) << "the login's flags are the coverage mask";
 
   // the trend of an instrument goes to the store as it arrives
-  const CodeInfo code = MakeCode(0x8100, "AU9999");
-  CQVBourseInfo* market = AddMarket(0x8100, 20240102, {code}, {{570, 690}, {780, 900}});
+  const CodeInfo code = MakeCode(0x6101, "AU9999");
+  CQVBourseInfo* market = AddMarket(0x6100, 20240102, {code}, {{570, 690}, {780, 900}});
   market->AddStockKeys("AU9999", "AU9999", "AU9999", 0);
   market->trendFile = new CQVTrendFile(market, 0);
   store::TrendFileHead head{store::TrendFileMagic, 20240102, store::TrendFileMark, 0};

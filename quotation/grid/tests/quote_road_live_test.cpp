@@ -110,7 +110,7 @@ bool Pump(Done done, std::chrono::steady_clock::time_point deadline) {
   return done();
 }
 
-// The server with gold and silver of the foreign-exchange class, a session
+// The server with gold and silver of the Shanghai gold spot bourse, a session
 // logged in to it and a table frame that hears the session's answers.
 class QuoteRoadLive : public ::testing::Test {
  protected:
@@ -119,7 +119,7 @@ class QuoteRoadLive : public ::testing::Test {
     // Gold with three minutes of its day, silver with none (its prices are
     // the previous close).
     ASSERT_TRUE(testsupport::WriteFile(serverDir.File("instruments.txt"),
-                                       "33024 AU9999 gold 39000\n33024 AG9999 silver 5320\n"));
+                                       "24833 AU9999 gold 39000\n24833 AG9999 silver 5320\n"));
     ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
     ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
                               serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
@@ -149,7 +149,7 @@ class QuoteRoadLive : public ::testing::Test {
     session->AddCommDataReceiver(tableFrame);
 
     CodeInfo gold{};
-    gold.type = static_cast<short>(0x8100);
+    gold.type = static_cast<short>(0x6101);
     std::memcpy(gold.code, "AU9999", 6);
     CodeInfo silver = gold;
     std::memcpy(silver.code, "AG9999", 6);
@@ -207,7 +207,7 @@ class QuoteRoadLive : public ::testing::Test {
   TestLook look;
   TempProgramFolder folder;
   HostWindow host;
-  TestMarket market{0x8100, {"AU9999", "AG9999"}};
+  TestMarket market{0x6101, {"AU9999", "AG9999"}};
   testsupport::TempDir serverDir;
   testsupport::Child server;
   HWND route = nullptr;
@@ -287,7 +287,7 @@ TEST_F(QuoteRoadLive, TheRankingTablesShowTheServersRankings) {
     ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 215), &host, 0));
     GridTableInit setup;
     table->InitTable(setup);
-    table->SetSettingCategory(static_cast<short>(0x8100));
+    table->SetSettingCategory(static_cast<short>(0x6100));
   }
   rise->SetBlock(&g_CompositeRankingBlocks[0]);  // 今日涨幅排名, 0x001
   fall->SetBlock(&g_CompositeRankingBlocks[3]);  // 今日跌幅排名, 0x002

@@ -63,8 +63,8 @@ class LiveKLine : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(live.Start(folder.Native("Communication.ini"), ServerArguments())) << live.why;
-    AddTestMarket(0x8200, {TestKind{0x8200, {"AUTD"}}});
-    const CodeInfo key = MakeCode(0x8200, "AUTD");
+    AddTestMarket(0x6100, {TestKind{0x6101, {"AUTD"}}});
+    const CodeInfo key = MakeCode(0x6101, "AUTD");
     gold = GetStockByCodeInfo(&key, 0);
     ASSERT_TRUE(gold);
     viewWindow = livequote::MakeWindow("LiveKLineView", ViewWindow);
@@ -202,16 +202,16 @@ class LiveStockKLine : public LiveKLine {
   std::vector<std::string> ServerArguments() const override { return {"--seed", "20260105", "--stocks"}; }
 };
 
-// The data tip of a server's day under the mouse: its date and its volume
-// for a share; the forex-class gold contract's volumes are not kept (0).
+// The data tip of a server's day under the mouse: its date and its volume,
+// for the gold contract in kilograms (a kilogram a lot of AUTD).
 TEST_F(LiveStockKLine, TheDataTipOfABarShowsTheServersDay) {
   AddTestMarket(0x1100, {TestKind{0x1101, {"600000"}}});
   const CodeInfo key = MakeCode(0x1101, "600000");
   struct Case {
     StockUserInfo* stock;
     const char* code;
-    bool volumes;
-  } cases[] = {{GetStockByCodeInfo(&key, 0), "600000", true}, {gold, "AUTD", false}};
+    const char* volumeLabel;
+  } cases[] = {{GetStockByCodeInfo(&key, 0), "600000", "成交量: "}, {gold, "AUTD", "成交量(公斤): "}};
   for (const Case& c : cases) {
     ASSERT_TRUE(c.stock) << c.code;
     CCutTechAnalysis* p = MakePane(c.stock);
@@ -223,12 +223,12 @@ TEST_F(LiveStockKLine, TheDataTipOfABarShowsTheServersDay) {
     ASSERT_TRUE(kline);
     const int bar = kline->DrawEnd() - 2;
     const KLineBar& record = kline->Bars()[bar];
-    ASSERT_EQ(c.volumes, record.volume > 0) << c.code;
+    ASSERT_GT(record.volume, 0u) << c.code;
     DataTipInfo tip;
     ASSERT_EQ(1, kline->GetDataTip(tip, bar, kline->PointOfValue(bar, (record.open + record.close) / 2.0)));
     const std::string text = tip.text.GetString();
     EXPECT_EQ(0u, text.find("日   期:  " + std::to_string(record.date) + " \r\n")) << text;
-    const std::string volume = "\r\n成交量: " + std::to_string(record.volume) + "  \r\n";
+    const std::string volume = "\r\n" + std::string(c.volumeLabel) + std::to_string(record.volume) + "  \r\n";
     EXPECT_NE(std::string::npos, text.find(volume)) << c.code << ": " << text;
     EXPECT_EQ(std::to_string(record.date), std::string(tip.extra1)) << c.code;
   }

@@ -27,7 +27,7 @@ double Value(const CString& text) { return text.GetLength() > 1 ? std::atof(text
 TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
   PanelsProgramFolder folder;
   HostWindow host;
-  TestMarket market{0x8100, {"AU9999", "AG9999"}, 100};
+  TestMarket market{0x6101, {"AU9999", "AG9999"}, 100};
   LiveQuotes quotes;
   std::string why;
   ASSERT_TRUE(
@@ -38,7 +38,7 @@ TEST(ChartValueLive, TheTabShowsTheServersLimitsAndStatistics) {
                    3, &why))
       << why;
   CodeInfo code{};
-  code.type = static_cast<short>(0x8100);
+  code.type = static_cast<short>(0x6101);
   std::memcpy(code.code, "AU9999", 6);
   StockUserInfo* gold = GetStockByCodeInfo(&code, 0);
   ASSERT_NE(gold, nullptr);

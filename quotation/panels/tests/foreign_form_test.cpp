@@ -190,17 +190,17 @@ LRESULT CALLBACK LivePage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 // The form's own real-time request goes to the simulated server on
-// loopback, and its answer, the 24-byte record of a gold instrument of the
-// foreign-exchange class, fills the form; so does the server's real-time
-// push of that instrument.
-TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAGoldInstrumentOfTheForeignExchangeClass) {
+// loopback, and its answer, the 24-byte record of a currency pair of the
+// foreign-exchange class (the server's folder holds one of its own), fills
+// the form; so does the server's real-time push of that instrument.
+TEST(ForeignFormLive, TheFormShowsTheServersQuoteOfAnInstrumentOfTheForeignExchangeClass) {
   PanelsProgramFolder folder;
-  ForeignFixture fixture(0x8100);
+  ForeignFixture fixture(0x8100, false, "EURUSD");
   ASSERT_NE(fixture.form, nullptr);
   livequote::LiveQuote live;
   ASSERT_EQ(system(("mkdir -p " + live.serverDir.File("data")).c_str()), 0);
-  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "33024 AU9999 gold 10000\n"));
-  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/trend-AU9999.txt"),
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "33024 EURUSD pair 10000\n"));
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/trend-EURUSD.txt"),
                                      "10100 5\n10600 3\n9900 7\n10500 2\n10400 4\n"));
   ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {"--trend-points", "4", "--pushes", "1"})) << live.why;
   g_liveForm = fixture.form.get();

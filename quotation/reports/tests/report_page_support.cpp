@@ -15,10 +15,10 @@ std::shared_ptr<void> ListGoldMarket() {
     TempProgramFolder folder;
     CQVBaseMainFrame mainFrame;  // names the kinds
     TestLook look;
-    TestMarket market{0x8100, {"AU9999", "AU9995", "AG9999"}};
+    TestMarket market{0x6100, {"AU9999", "AU9995", "AG9999"}};
   };
   auto listed = std::make_shared<Listed>();
-  if (CQVBourseInfo* gold = GetBourseInfoOfType(static_cast<short>(0x8100))) strcpy(gold->kinds[0].name, "现货");
+  if (CQVBourseInfo* gold = GetBourseInfoOfType(static_cast<short>(0x6100))) strcpy(gold->kinds[0].name, "现货");
   return listed;
 }
 

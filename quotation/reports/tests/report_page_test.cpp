@@ -55,7 +55,7 @@ TEST_F(ReportPage, TheReportPageShowsItsRequestInTheReportWindowItMade) {
   DisplayRequest request;
   request.kind = 130;
   request.flags = 0x8100;
-  request.code.type = static_cast<short>(0x8100);
+  request.code.type = static_cast<short>(0x6100);
   EXPECT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
   EXPECT_STREQ("CGridTableReport", ClassOf(page->GetTableGrid()));
   EXPECT_EQ(3, reportpage::GridRows(page->GetTableGrid()));
@@ -112,7 +112,7 @@ TEST_F(ReportPage, APageWithoutATableShowsTheGoldSpotMarketOnceASessionAnswers) 
   EXPECT_EQ(CString("现货"), page->GetPageTitle());
   platform::ReleaseId(&answer[0]);
   page->DestroyWindow();
-  EXPECT_EQ(short(0x8100), ChooseReportMarket());
+  EXPECT_EQ(short(0x6100), ChooseReportMarket());
   EXPECT_EQ(130, MarketReportRecord(0x8100).kind);
   EXPECT_EQ(0x8100u, MarketReportRecord(0x8100).flags);
 }
@@ -141,7 +141,7 @@ TEST_F(ReportPage, AClickOnThePromptOfAPageWithoutATableShowsItsQuotes) {
       DisplayRequest request;
       request.kind = c.kind;
       request.flags = 0x8100;
-      request.code.type = static_cast<short>(0x8100);
+      request.code.type = static_cast<short>(0x6100);
       page->m_pTableWnd->SetTableRequest(request, 0);
     }
     CWnd* table = page->m_pTableWnd->TableWindow();

@@ -271,7 +271,7 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   const size_t kline = out.find("Quotation: K-line chart of AUTD drawn, ");
   ASSERT_NE(std::string::npos, kline) << out;
   const std::string line = out.substr(kline, out.find('\n', kline) - kline);
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
   const int bars = atoi(line.c_str() + strlen("Quotation: K-line chart of AUTD drawn, "));
   EXPECT_GE(bars, 80) << line;
   EXPECT_LE(bars, 120) << line;
@@ -439,7 +439,8 @@ TEST_F(ProgramTest, TheKLinePagesExportWritesTheBarsOnThePageAndTheirIndicatorsI
   EXPECT_EQ(lines[0].size() - strlen("\t股票代码:AUTD"), lines[0].find("\t股票代码:AUTD")) << lines[0];
   // two tabs after every head, the figures' indicators after the bars' own
   EXPECT_EQ(0u, lines[1].find("日期\t\t开盘价\t\t最高价\t\t最低价\t\t收盘价\t\t成交量\t\t成交额\t\t")) << lines[1];
-  for (const char* column : {"\t\tMA.MA5\t\tMA.MA10\t\tMA.MA20\t\t", "\t\tMACD.DIFF\t\t", "\t\tKDJ.K\t\t"})
+  // the gold contract's volumes show in a volume region
+  for (const char* column : {"\t\tMA.MA5\t\tMA.MA10\t\tMA.MA20\t\t", "\t\tMACD.DIFF\t\t", "\t\tVOL.VOLUME\t\t"})
     EXPECT_NE(std::string::npos, lines[1].find(column)) << column << ": " << lines[1];
   EXPECT_EQ(std::string::npos, text.find("以下为叠加股票行情数据")) << "no overlays";
   // a line per bar on the page, the date then every cell followed by two tabs
@@ -473,7 +474,8 @@ TEST_F(ProgramTest, TheKLineFiguresValueAxisAndPeriodLabelMenusCarryOutTheirChoi
 
 // The mouse resting on a bar of the price figure shows the bar's data tip
 // in the real program: the bar's date, prices, volume, amount, change and
-// turnover (the server's AUTD is of the forex class: no kilograms).
+// turnover (the server's AUTD, a deferred contract of the gold spot bourse,
+// shows its volume in kilograms and its open interest in place of the amount).
 TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   int status = 0;
   const std::string picture = dir_.File("tip.png");
@@ -484,10 +486,10 @@ TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": shown, \"KLINE\" | \"日   期:  "))) << line;
-  for (const char* part : {" / 开   盘: ", " / 最   高: ", " / 最   低: ", " / 收   盘: ", " / 成交量: ",
-                           " / 成交额(万): ", " / 涨跌幅: ", " / 换手率: "})
+  for (const char* part : {" / 开   盘: ", " / 最   高: ", " / 最   低: ", " / 收   盘: ", " / 成交量(公斤): ",
+                           " / 持仓量: ", " / 涨跌幅: ", " / 换手率: "})
     EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(part))) << line;
-  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("公斤"))) << line;
+  EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("成交额"))) << line;
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line data tip: " + picture)) << out;
 }
 
@@ -517,7 +519,7 @@ TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParamet
   // the hexagon's "技术分析" asks the page for the technical-analysis page,
   // which this installation lacks (the page stays and the user is told)
   EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, hexagon")) << line;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [外汇技术] 不存在,请重新建立！"))) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [期货技术] 不存在,请重新建立！"))) << out;
 }
 
 // A right drag with Shift over twelve bars of the price figure shows the
@@ -632,7 +634,7 @@ TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghai
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 16 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 2 markets, 16 contracts")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the star field of the page shows 上证A股 (")) << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
 }
@@ -650,7 +652,7 @@ TEST_F(ProgramHongKongTest, TheRightPanelOfAHongKongStockShowsTheHongKongQuoteFo
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
                                         "QUOTATION_PAGE_CODES=00168", "QUOTATION_RIGHT_ANSWERS=3"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 9 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 2 markets, 9 contracts")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows 00168, its right panel is ")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRHKForm took answer 0x0201\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0A06\n")) << out;
@@ -677,28 +679,29 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
   // (year - 1990) * 10^8 + MMDDhhmm: above the signed 32-bit range in 2026
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
 }
 
 // The trend pane's cursor fills the pane's information box in the running
 // program: the box maker the panels install makes it in the pane's view,
-// and the cursor point's texts fill it (the listed AUTD is of market class
-// 0x8000: layout 64, date, time, price, change and volume).
+// and the cursor point's texts fill it (the listed AUTD is a deferred gold
+// contract: layout 256, date, time, price, change, average and volume).
 TEST_F(ProgramTest, TheTrendPanesCursorFillsItsInformationBox) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_TREND_CURSOR=1"});
   EXPECT_EQ(0, status) << out;
-  const std::string head = "Quotation: the trend pane's cursor at point 240 filled its information box of layout 64:";
+  const std::string head = "Quotation: the trend pane's cursor at point 240 filled its information box of layout 256:";
   const size_t at = out.find(head);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   std::istringstream words(line);
   std::vector<std::string> texts;
   for (std::string word; words >> word;) texts.push_back(word);
-  ASSERT_EQ(5u, texts.size()) << line;
+  ASSERT_EQ(6u, texts.size()) << line;
   EXPECT_EQ("+15:00", texts[1]) << line;
+  EXPECT_GT(atoi(texts[5].c_str()), 0) << "the minute's volume: " << line;
 }
 
 // Fifteen-minute bars: the pane asks for the server's five-minute records
@@ -743,7 +746,7 @@ TEST_F(ProgramTest, TheMultiPeriodOfTheProfileDrawsFiveMinuteBarsOfTheServersMin
   EXPECT_LE(bars, 50) << line;
   EXPECT_GT(first, 3600000000u) << line;
   EXPECT_LT(first, last) << line;
-  EXPECT_NE(std::string::npos, line.find("lines of MA MACD")) << line;
+  EXPECT_NE(std::string::npos, line.find("lines of MA VOL MACD")) << line;
 }
 
 // With the quote link closed, as "断开所有" closes it, the K-line pane's
@@ -796,11 +799,14 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   ASSERT_NE(std::string::npos, first) << out;
   EXPECT_GE(atoi(out.c_str() + first + drawn.size()), 200) << out;
   // each push of the minutes 200 to 240 adds its point; the newest bar
-  // closes at the newest price
+  // closes at the newest price from the second push on (the first one of a
+  // contract with volumes gives the K-line pane the day's totals so far)
   for (int minute : {200, 220, 240}) {
-    const std::string line = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
-                             " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
-                             "; newest bar close " + std::to_string(prices[static_cast<size_t>(minute)]) + "\n";
+    const std::string point = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
+                              " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
+                              "; newest bar close ";
+    const std::string line =
+        point + (minute == 200 ? std::string() : std::to_string(prices[static_cast<size_t>(minute)]) + "\n");
     EXPECT_NE(std::string::npos, out.find(line)) << line << out;
   }
   // the page's list shows the pushed price
@@ -863,8 +869,8 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
                         TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
-  // the range: both gold markets whole
-  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "33024,黄金现货;33280,黄金延期;",
+  // the range: the gold kind whole
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
                                          (bin_ + "Setting/Formulary.INI").c_str()));
   for (const char* selection : {"QUOTATION_SELECTION=MYSEL", "QUOTATION_INDICATOR_SELECTION=MYSEL"}) {
     SCOPED_TRACE(selection);
@@ -919,7 +925,7 @@ TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayB
   i32(1), i32(0), i32(0), i32(0), i32(0), f32(20), f32(10), f32(4), i16(4), i16(4), i16(10), i16(20);  // close
   i32(1), i16(30), i32(1), i16(10), i32(1), i32(0), f64(100000);  // the stock-by-stock model
   text(""), i32(int32_t(0x80000000)), i16(64), text(""), cfg += char(255), text(""), text("");
-  i32(1), text(std::string("AUTD\0\0", 6)), i16(int16_t(0x8200)), f64(0.0003);  // AUTD, the fee
+  i32(1), text(std::string("AUTD\0\0", 6)), i16(int16_t(0x6101)), f64(0.0003);  // AUTD, the fee
   i32(0), i32(0), text("");                                                     // no optimisation
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str()), cfg));
   int status = 0;
@@ -1309,13 +1315,16 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
     const char* after30023;
     const char* after30024;
     const char* message;
+    const char* message30024;
   } cases[] = {
-      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [外汇技术] 不存在"},
+      // the gold contract's system pages: 期货技术 and 黄金分时
+      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [期货技术] 不存在",
+       "页面文件 [黄金分时] 不存在"},
       // the chart page's frame, a technical-analysis page, is captioned
       // with the instrument's name
       {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
        "\"技术分析-黄金9999\" shows CViewQuote display 105/196614 of AU9999",
-       "\"技术分析-黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr},
+       "\"技术分析-黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr, nullptr},
   };
   size_t before = 0;
   for (const auto& c : cases) {
@@ -1337,6 +1346,7 @@ TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) 
       EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
     }
     if (c.message) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message))) << out;
+    if (c.message30024) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message30024))) << out;
     else EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
   }
 }
@@ -1577,8 +1587,8 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   if (formulary) {
     EXPECT_EQ(1, count("Quotation: Formulary loaded by the start request\n")) << out;
   }
-  // the server's two bourses went to the stock manager on the main thread
-  EXPECT_EQ(1, count("Quotation: initial data applied: 2 markets, 8 contracts\n")) << out;
+  // the server's gold bourse went to the stock manager on the main thread
+  EXPECT_EQ(1, count("Quotation: initial data applied: 1 markets, 8 contracts\n")) << out;
   EXPECT_EQ(1, count("Quotation: the frame timer refreshed the page\n")) << out;
   EXPECT_EQ(1, count("Quotation: page command 40507, the page is open\n")) << out;
   EXPECT_EQ(1, count("Quotation: page command 40614, the page is open\n")) << out;
@@ -1588,10 +1598,8 @@ TEST_F(ProgramTest, TheFirstPageFrameStartsOnceAppliesTheInitialDataAndTakesPage
   // the keyboard order lists the kinds of the server's markets under the style
   if (formulary) {
     char kind[32] = {0};
-    GetPrivateProfileStringA("经典", "8100", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
-    EXPECT_STREQ("现货", kind);
-    GetPrivateProfileStringA("经典", "8200", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
-    EXPECT_STREQ("延期", kind);
+    GetPrivateProfileStringA("经典", "6101", "", kind, sizeof kind, (bin_ + "Setting/KeyboardOrder.ini").c_str());
+    EXPECT_STREQ("上海黄金", kind);
   }
   // the page's trend was asked for again by the refresh
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
@@ -1723,11 +1731,11 @@ PageBytes OneViewPage(unsigned kind, unsigned flags, unsigned codeType, const st
 
 // The user page "多股页面" (29867) in the program folder: its record and its
 // page file, a multi-instrument page kept at AGTD: a trend request of AGTD
-// (0x8200), the combination page hosted; then mode 512 and AGTD.
+// (0x6101), the combination page hosted; then mode 512 and AGTD.
 ::testing::AssertionResult WriteStoredMultiPage(const std::string& bin) {
-  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x6101, "AGTD", "CViewMulti");
   file.u32(512);
-  file.u16(0x8200);
+  file.u16(0x6101);
   file.text("AGTD");
   file.text("");
   file.text("");
@@ -1759,7 +1767,7 @@ TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) 
 // The user page "多日页面" in the program folder: a page of trading days
 // (mode 1024) of AGTD, kept with its trend request.
 ::testing::AssertionResult WriteStoredDaysPage(const std::string& bin) {
-  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x8200, "AGTD", "CViewMulti");
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(96, 48, 0x6101, "AGTD", "CViewMulti");
   file.u32(1024);
   return program_test_pages::WriteUserPage(bin, platform::GbkToUtf8("[多日页面]\r\n页面ID=29867\r\n描述=多日\r\n"),
                                            platform::GbkToUtf8("多日页面"), file);
@@ -1866,7 +1874,7 @@ TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswe
   const std::string out =
       Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x8200 shows 9 tables\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x6100 shows 9 tables\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
@@ -2010,17 +2018,17 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: after key 38 in the right panel the focus is on CViewRight\n"))
       << out;
   int32_t kept[2] = {0, 0};
-  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0) << ReadFile(profile);
   EXPECT_EQ(226, kept[0]);
 
   const int32_t wider[2] = {300, kept[1]};
-  ASSERT_TRUE(siteconfig::WriteIniBinary(section, "32768", wider, sizeof wider, profile.c_str()));
+  ASSERT_TRUE(siteconfig::WriteIniBinary(section, "24576", wider, sizeof wider, profile.c_str()));
   out = Run(&status, demo);
   EXPECT_EQ(0, status) << out;
   // both gold instruments are of one class: the panel keeps its width
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 300 wide\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 300 wide\n")) << out;
-  ASSERT_GT(siteconfig::ReadIniBinary(section, "32768", kept, sizeof kept, profile.c_str()), 0);
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
   EXPECT_EQ(300, kept[0]);
 }
 
@@ -2052,16 +2060,19 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
     EXPECT_NE(std::string::npos, held.find("CDefRightChartValue 40034, CDefRightPlacing 40032, CDefFinance 40030"))
         << held;
   }
-  // two tabs: a third place chooses nothing; AUTD keeps them
-  EXPECT_EQ((std::vector<int>{0, 40003, 40001, 40003, 40001, 0}), chosen) << out;
+  // the spot contract's three tabs (its third place 40024), then AUTD's
+  // two: a third place chooses nothing
+  EXPECT_EQ((std::vector<int>{40024, 40003, 40001, 40003, 40001, 0}), chosen) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 226 wide\n")) << out;
   // the tick table's request and the trend chart's
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0603 36")) << log;
   EXPECT_NE(std::string::npos, log.find("REQ 0x0304 36")) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockTick took answer 0x0603\n")) << out;
-  // the quote form of the gold instruments (class 0x8000) takes its answer
-  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRForeignForm took answer 0x0201\n")) << out;
+  // the quote forms of the gold contracts take their answers: the stock
+  // form of the spot AU9999, the futures form of the deferred AUTD
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRStockForm took answer 0x0201\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRFuturesForm took answer 0x0201\n")) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
@@ -2124,7 +2135,7 @@ TEST_F(ProgramTest, TheDataSheetsInstallAndExportJobsRunOnThePageFramesWorker) {
   put(head, sizeof head);
   const int32_t marker = -1, days = 3;
   put(&marker, 4);
-  const uint8_t code[8] = {0x00, 0x82, 'A', 'G', 'T', 'D', 0, 0};
+  const uint8_t code[8] = {0x01, 0x61, 'A', 'G', 'T', 'D', 0, 0};
   put(code, sizeof code);
   put(std::string(12, '\0').data(), 12);
   const int32_t length = days * 30;
@@ -2269,10 +2280,10 @@ TEST_F(ProgramTest, TheStrengthReportRunsOverAMarketKindAndListsItsContracts) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=8100"});
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 8100\n")) << out;
-  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"现货\" ended with ");
+  EXPECT_NE(std::string::npos, out.find("Quotation: the analysis report runs over the kind 6101\n")) << out;
+  const std::string ended = platform::GbkToUtf8("Quotation: the report \"强弱报表分析\" over \"上海黄金\" ended with ");
   const size_t at = out.find(ended);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + ended.size()), 0) << out.substr(at, 200);
@@ -2323,7 +2334,7 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_NE(std::string::npos,
             second.find(platform::GbkToUtf8("Quotation: page file lastDisplay我的页面.pgn loaded: CQVSplitViewBase#2")))
       << second;
-  EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 6 rows")) << second;
+  EXPECT_NE(std::string::npos, second.find("Quotation: the market quote table shows 8 rows")) << second;
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
@@ -2812,7 +2823,7 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
 }
 
 // An alarm condition as the formula library's alarm manager stores it
-// (AlarmCondition.dat): 金价 watches AUTD (code type 0x8200) with the
+// (AlarmCondition.dat): 金价 watches AUTD (code type 0x6101) with the
 // technical formula ALARMX, its line A above 0, monitored, kept after an
 // alarm, computed every second.
 std::string AlarmConditionFile() {
@@ -2822,7 +2833,7 @@ std::string AlarmConditionFile() {
   const std::string single =
       text("ALARMX") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
   const std::string condition = text("金价") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("") + le32(1) +
-                                text("AUTD") + le16(0x8200) + le32(1) + le32(1) + single;
+                                text("AUTD") + le16(0x6101) + le32(1) + le32(1) + single;
   return le32(1) + condition;
 }
 
@@ -2886,13 +2897,13 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   EXPECT_EQ(0, status) << out;
   // File New's market quote page: its report view's window hosts the
   // market quote table of the gold spot market
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
-                                        " (8100) in CTableBaseWnd of CViewReport with CGridTableReport, 6 rows\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("上海黄金") +
+                                        " (6101) in CTableBaseWnd of CViewReport with CGridTableReport, 8 rows\n"))
       << out;
   // its real-time request went to the server, whose answer filled the rows
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0201")) << log;
-  const std::string filled = "Quotation: the market quote table shows 6 rows, AU9999 at ";
+  const std::string filled = "Quotation: the market quote table shows 8 rows, AU9999 at ";
   const size_t at = out.find(filled);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atof(out.c_str() + at + filled.size()), 100.0) << out.substr(at, 80);
@@ -2906,20 +2917,22 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
 // the page's market, and a click on another tab lists that tab's contracts
 // with the server's prices.
 TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabListsItsContracts) {
-  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
-  ASSERT_TRUE(
-      WriteFile(bin_ + "Setting/ReportTabUsr.ini", "[黄金市场]\r\n现货=82;8100;8100;\r\n延期=82;8100;8200;\r\n"));
+  // the gold kind's tab and one of the whole bourse
+  const std::string tabs = "[黄金市场]\r\n上海黄金=82;8100;6101;\r\n黄金全部=82;8100;6100;\r\n";
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTab.ini", tabs));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/ReportTabUsr.ini", tabs));
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("延期")});
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TAB=" + platform::GbkToUtf8("黄金全部")});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("现货") +
-                                        " (8100) in CTableBaseWndList of CViewReport with CGridTableReport, 6 rows\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote page opened " + platform::GbkToUtf8("上海黄金") +
+                                        " (6101) in CTableBaseWndList of CViewReport with CGridTableReport, 8 rows\n"))
       << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 现货,延期; "
-                                         "the tab 延期 is clicked\n")))
+            out.find(platform::GbkToUtf8("Quotation: the CTableBaseWndList shows the tabs 黄金全部,上海黄金; "
+                                         "the tab 黄金全部 is clicked\n")))
       << out;
-  const std::string listed = "Quotation: the tab's table 8200 lists ";
+  const std::string listed = "Quotation: the tab's table 6100 lists ";
   const size_t at = out.find(listed);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + listed.size()), 0) << out.substr(at, 80);
@@ -2933,7 +2946,7 @@ TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabLists
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
   const std::string line = out.substr(shown + changed.size(), out.find('\n', shown) - shown - changed.size());
-  ASSERT_NE(std::string::npos, line.find(", AUTD at ")) << line;
+  ASSERT_NE(std::string::npos, line.find(", AU9999 at ")) << line;
   EXPECT_GT(atof(line.c_str() + line.find(" at ") + 4), 100.0) << line;
 }
 
@@ -2954,7 +2967,7 @@ TEST_F(ProgramTest, AClickInTheMarketQuoteTableMakesItsPageTheActivePaneOfItsFra
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string clicked =
       "Quotation: a click in the market quote table made CViewReport the active pane of its frame ";
   const size_t at = out.find(clicked);
@@ -2990,27 +3003,49 @@ TEST_F(ProgramTest, TheMarketQuoteTablesColumnCommandFormatsItsColumnInTheColumn
   EXPECT_NE(std::string::npos, stored.find(";14\r\n")) << stored;
 }
 
-// The menu command of a market kind reaches the market quote page through
-// the main frame: its table then shows that kind's contracts with the
-// server's prices.
-TEST_F(ProgramTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
+// The menu command of a market kind (the Shanghai A shares beside the gold
+// kind first shown) reaches the market quote page through the main frame:
+// its table then shows that kind's contracts with the server's prices.
+TEST_F(ProgramStocksTest, AMarketKindsMenuCommandShowsThatKindInTheMarketQuoteTable) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=8200"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
   const std::string sent = "Quotation: the command ";
   const size_t at = out.find(sent);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GE(atoi(out.c_str() + at + sent.size()), 26637) << out.substr(at, 80);
-  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
+  const std::string changed = "Quotation: the market quote table changed by 0201, 600000 at ";
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
-  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 1.0) << out.substr(shown, 80);
+}
+
+// "黄金报价" (28780) shows the report of the gold spot bourse's first kind:
+// the market quote table lists the server's eight gold contracts, spot and
+// deferred, with the server's prices.
+TEST_F(ProgramTest, TheGoldQuoteCommandListsTheGoldContractsInTheMarketQuoteTable) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=28780"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: page command 28780, the page is open\n");
+  ASSERT_NE(std::string::npos, at) << out;
+  // the market quote page in front shows the market category's report
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: after page command 28780 the page in front \"市场报价\" shows "
+                                         "CViewReport display 130/33024"),
+                     at))
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
+  // the command found the gold spot bourse: no fault of the frame logged
+  const std::string log = ReadFile(bin_ + "Setting/runlog.dat");
+  EXPECT_EQ(std::string::npos, log.find("文件：QVChildFrame 行：")) << platform::GbkToUtf8(log);
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
 // Enter on a row of the market quote table opens the instrument's page in
 // a frame of its own, whose page shows that instrument and pages through the
-// table's six instruments.
+// table's eight instruments.
 TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=1"});
@@ -3019,7 +3054,7 @@ TEST_F(ProgramTest, EnterInTheMarketQuoteTableOpensTheInstrumentsPageShowingIt) 
   const size_t at = out.find(entered);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at + entered.size(), out.find('\n', at) - at - entered.size());
-  EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 6 to page through", line) << out;
+  EXPECT_EQ("CChildFrame (another frame) whose CViewQuote shows AU9999 of 8 to page through", line) << out;
 }
 
 // Enter on the same row of the market quote table, the table's page brought
@@ -3109,18 +3144,22 @@ TEST_F(ProgramTest, ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTre
 TEST_F(ProgramTest, FSixInTheMarketQuoteTableShowsTheUsersOwnBlock) {
   mkdir((bin_ + "Block").c_str(), 0755);
   std::string block("\x78\x03\x00\x00", 4);  // 888
-  block += std::string("\x00\x82", 2) + std::string("AUTD\0\0", 6);
-  block += std::string("\x00\x82", 2) + std::string("AGTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AGTD\0\0", 6);
   ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEY=117"});
   EXPECT_EQ(0, status) << out;
   const size_t at = out.find("Quotation: the key 117 goes to the market quote table");
   ASSERT_NE(std::string::npos, at) << out;
-  const std::string changed = "Quotation: the market quote table changed by 0201, AUTD at ";
-  const size_t shown = out.find(changed, at);
+  // the block's first row shows the server's price, from the table's
+  // answer or from the pushes the market's table subscribed for all eight
+  const std::string changed = "Quotation: the market quote table changed by ";
+  size_t shown = out.find(changed, at);
+  while (shown != std::string::npos && out.compare(shown + changed.size() + 4, 9, ", AUTD at") != 0)
+    shown = out.find(changed, shown + 1);
   ASSERT_NE(std::string::npos, shown) << out;
-  EXPECT_GT(atof(out.c_str() + shown + changed.size()), 100.0) << out.substr(shown, 80);
+  EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
 }
 
 // F1 in the market quote table opens the detail page of the current row's
@@ -3207,13 +3246,13 @@ TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
     snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
     return std::string(text);
   };
-  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 6 rows, AU9999 at ")) << out;
-  // after its answer the page subscribes the pushes of its six rows, and
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table shows 8 rows, AU9999 at ")) << out;
+  // after its answer the page subscribes the pushes of its eight rows, and
   // the server's pushes from then on change the rows
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   const size_t asked = log.find("REQ 0x0201");
   ASSERT_NE(std::string::npos, asked) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 6 * 8), asked)) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 8 * 8), asked)) << log;
   // the newest change of the first row is the last push's price
   const std::string pushed = "Quotation: the market quote table changed by 0a01, AU9999 at ";
   const size_t newest = out.rfind("Quotation: the market quote table changed by ");
@@ -3361,15 +3400,15 @@ TEST_F(ProgramTest, TheIntervalRankingDialogStartsFromTheIntervalReportsRange) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
-                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=8100"});
+                                        "QUOTATION_PAGE_COMMANDS=29924,29929", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
   const size_t report =
-      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"现货\" ended"));
+      out.find(platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"上海黄金\" ended"));
   ASSERT_NE(std::string::npos, report) << out;
   const size_t dialog = out.find(platform::GbkToUtf8("Quotation: [阶段排序] "), report);
   ASSERT_NE(std::string::npos, dialog) << out;
   const std::string line = out.substr(dialog, out.find('\n', dialog) - dialog);
-  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 现货 closed with Cancel"))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("选择范围: 上海黄金 closed with Cancel"))) << line;
 }
 
 // "阶段排序" from the market quote page, which has no instrument of its
@@ -3394,7 +3433,7 @@ TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) 
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
-                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=8100"});
+                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=6101"});
   EXPECT_EQ(0, status) << out;
   const std::string first = platform::GbkToUtf8("市场报价");
   EXPECT_NE(std::string::npos, out.find("Quotation: the page tabs show " + first + ", " +
@@ -3421,10 +3460,10 @@ TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
 // page's chart commands: a moving-average group, a common indicator, the
 // indicators' toggle; the K-line pane menu's pop-ups are filled for it.
 TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
-  // a K-line request of AUTD (0x8100, daily) on the chart page
+  // a K-line request of AUTD (0x6101, daily) on the chart page
   ASSERT_TRUE(program_test_pages::WriteUserPage(
       bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
-      program_test_pages::OneViewPage(105, 0x30006, 0x8100, "AUTD", "CViewQuote")));
+      program_test_pages::OneViewPage(105, 0x30006, 0x6101, "AUTD", "CViewQuote")));
   // an indicator-chart set of the favourites
   const std::string profile = bin_ + "Setting/Orionel.ini";
   ASSERT_TRUE(WriteFile(profile, ReadFile(profile) + "\r\n[我的收藏夹]\r\n两图=RSI;KDJ\r\n"));

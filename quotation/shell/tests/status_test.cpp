@@ -244,6 +244,16 @@ TEST(StatusTicker, TheIndicesOfTheSetShowTheirPriceChangeAndAmountInTheirBlocks)
             (std::vector<std::string>{Entry(11), Entry(12), Entry(13)}));
   EXPECT_EQ(290 * pu, TickerReference(spot));
   EXPECT_EQ(300 * gu, TickerReference(deferred));
+  // the listed spot contracts ("AG999" exactly, the others as prefixes) and
+  // the international bourse keep the previous close
+  const struct {
+    uint16_t type;
+    const char* code;
+    int expected;
+  } references[] = {{0x6101, "AG999", 1}, {0x6101, "AG9990", 2}, {0x6101, "AG9999", 1}, {0x6101, "AU50X", 1},
+                    {0x6101, "AGTD", 2},  {0x6301, "AUTD", 1},   {0x4101, "AU9999", 1}, {0x4101, "CU2701", 1}};
+  for (const auto& c : references)
+    EXPECT_EQ(c.expected, TickerReference(Index(c.type, c.code, "", 1, 2))) << c.code << " " << std::hex << c.type;
   // no price: no change
   EXPECT_TRUE(UpdateIndexTicker(shanghai, 0, 0.0));
   EXPECT_EQ("=0.00", Entry(2));

@@ -2,6 +2,7 @@
 // the day's trend through the quote communication library, takes the answer
 // and then follows the minutes the server pushes, until it holds the day.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -63,6 +64,9 @@ int PreviousClose(const std::string& folder, const char* code) {
 // The instrument of code in a market of its own, as the server lists it
 // (with the server's previous close).
 StockUserInfo* ServersInstrument(const std::string& data, uint16_t market, const char* code) {
+  // the fixture's gold markets hold the server's codes under types of their
+  // own: the server's bourse takes their place
+  FreeAllBourseInfo();
   AddTrendMarket(market, {code});
   StockUserInfo* stock = StockOf(market, code);
   stock->prevClose = PreviousClose(data, code);
@@ -90,9 +94,11 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   commlink::QuoteSession& session = *live.session;
   auto pump = livequote::Pump;
 
-  StockUserInfo* gold = ServersInstrument(data, 0x8100, "AU9999");
+  StockUserInfo* gold = ServersInstrument(data, 0x6101, "AU9999");
   const std::vector<int> prices = livequote::ServerPrices(data, "AU9999");
   ASSERT_EQ(prices.size(), 241u);
+  const std::vector<int> volumes = ServerVolumes(data, "AU9999");
+  ASSERT_EQ(volumes.size(), 241u);
 
   HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
   session.AddCommDataReceiver(viewWindow);
@@ -103,13 +109,13 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   p->RequestData();
   ASSERT_TRUE(pump([p] { return p->m_nCount >= 200; }, 20)) << live.ServerLog();
   EXPECT_EQ(p->m_nCount, 200) << "the answer carries the first 200 minutes";
-  // the answer's real-time record is the foreign-exchange one: its last
-  // rate, then the bid and ask around it (the class has no volume)
-  int32_t rates[3] = {};
-  memcpy(rates, p->m_dayHead + 8 + 12, sizeof rates);
-  EXPECT_EQ(rates[0], prices[199]);
-  EXPECT_EQ(rates[1], prices[199] - 1) << "bid";
-  EXPECT_EQ(rates[2], prices[199] + 1) << "ask";
+  // the answer's quote holds the last price and the day's volume so far
+  int32_t quote[2] = {};
+  memcpy(quote, p->m_dayHead + 8 + 12, sizeof quote);
+  EXPECT_EQ(quote[0], prices[199]);
+  int32_t total = 0;
+  for (int i = 0; i < 200; ++i) total += volumes[i];
+  EXPECT_EQ(quote[1], total) << "volume";
 
   // the following minutes come as trend pushes
   std::vector<uint8_t> subscribe(28, 0);
@@ -121,9 +127,8 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
   ASSERT_TRUE(pump([p] { return p->m_nCount >= 241; }, 20)) << live.ServerLog();
   for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
-  // a code of class 0x8000 shows each minute's own volume, from the answer and from the pushes
-  const std::vector<int> volumes = ServerVolumes(data, "AU9999");
-  ASSERT_EQ(volumes.size(), 241u);
+  // a gold contract shows each minute's own volume, from the answer's and
+  // the pushes' running totals
   for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pVolume[i], volumes[i]) << "minute " << i;
   EXPECT_EQ(p->m_pTrendFigure->pointCount, 241);
   EXPECT_EQ(p->m_lRefPrice, gold->prevClose);
@@ -158,7 +163,7 @@ TEST_F(LiveTrendTest, APaneTakesItsAnswerThoughAnotherPageAskedMeanwhile) {
   livequote::LiveQuote live;
   ASSERT_TRUE(live.Start(folder->Native("Communication.ini"), {"--seed", "20260105"})) << live.why;
   commlink::QuoteSession& session = *live.session;
-  StockUserInfo* deferred = ServersInstrument(live.data, 0x8200, "AUTD");
+  StockUserInfo* deferred = ServersInstrument(live.data, 0x6101, "AUTD");
   const std::vector<int> prices = livequote::ServerPrices(live.data, "AUTD");
   ASSERT_EQ(prices.size(), 241u);
   HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
@@ -176,6 +181,18 @@ TEST_F(LiveTrendTest, APaneTakesItsAnswerThoughAnotherPageAskedMeanwhile) {
   DestroyWindow(viewWindow);
 }
 
+// A server folder holding a currency pair of its own (the server's market
+// has none): a rate that holds for two minutes at a time.
+void WriteCurrencyPair(testsupport::TempDir& serverDir) {
+  const std::string data = serverDir.File("data");
+  ::mkdir(data.c_str(), 0700);
+  ASSERT_TRUE(testsupport::WriteFile(data + "/instruments.txt", "33024 EURUSD pair 10850\n"));
+  std::string trend;
+  for (int i = 0; i < 241; ++i) trend += std::to_string(10850 + (i / 2) % 5 - 2) + " 7\n";
+  ASSERT_TRUE(testsupport::WriteFile(data + "/trend-EURUSD.txt", trend));
+  ASSERT_TRUE(testsupport::WriteFile(data + "/day-EURUSD.txt", "20260102 10800 10900 10700 10850 5\n"));
+}
+
 // The server's real-time pushes of a foreign-exchange class instrument carry
 // its bid and ask where other classes have the day's volume: the minute mode
 // counts a price change as a minute's volume, and the tick mode makes a tick
@@ -184,17 +201,18 @@ TEST_F(LiveTrendTest, AForeignExchangePaneTakesTheServersRealTimePushesInBothMod
   for (const bool tick : {false, true}) {
     SCOPED_TRACE(tick ? "tick mode" : "minute mode");
     livequote::LiveQuote live;
+    WriteCurrencyPair(live.serverDir);
     ASSERT_TRUE(live.Start(folder->Native("Communication.ini"),
                            {"--seed", "20260105", "--trend-points", "200", "--pushes", "6"}))
         << live.why;
     commlink::QuoteSession& session = *live.session;
-    StockUserInfo* gold = ServersInstrument(live.data, 0x8100, "AU9999");
-    const std::vector<int> prices = livequote::ServerPrices(live.data, "AU9999");
+    StockUserInfo* pair = ServersInstrument(live.data, 0x8100, "EURUSD");
+    const std::vector<int> prices = livequote::ServerPrices(live.data, "EURUSD");
     ASSERT_EQ(prices.size(), 241u);
     HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
     session.AddCommDataReceiver(viewWindow);
     SendRequestsTo(session);
-    CCutStockTrend* p = MakePane(gold, 0x3000 | (tick ? TrendStyle::Tick : 0));
+    CCutStockTrend* p = MakePane(pair, 0x3000 | (tick ? TrendStyle::Tick : 0));
     g_pane = p;
     g_view = &view;
     p->RequestData();
@@ -209,9 +227,9 @@ TEST_F(LiveTrendTest, AForeignExchangePaneTakesTheServersRealTimePushesInBothMod
     std::vector<uint8_t> subscribe(28, 0);
     subscribe[0] = 0x01;
     subscribe[1] = 0x0A;
-    memcpy(subscribe.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+    memcpy(subscribe.data() + 8, &pair->codeInfo, sizeof(CodeInfo));
     subscribe[16] = 1;
-    memcpy(subscribe.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
+    memcpy(subscribe.data() + 20, &pair->codeInfo, sizeof(CodeInfo));
     ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
     // the last push is taken once the head holds its bid
     ASSERT_TRUE(livequote::Pump(

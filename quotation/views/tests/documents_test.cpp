@@ -232,7 +232,7 @@ TEST_F(DocumentsTest, TheFramesPageCommandsReachTheCurrentPage) {
   ASSERT_TRUE(view && view->Page());
   CViewCutPage* page = view->Page();
   StockUserInfo gold;
-  gold.codeInfo.type = static_cast<short>(0x8200);
+  gold.codeInfo.type = static_cast<short>(0x6101);
   memcpy(gold.codeInfo.code, "AUTD", 4);
   strcpy(gold.name, "黄金延期");
   page->currentStock = &gold;

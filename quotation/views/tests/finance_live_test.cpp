@@ -34,7 +34,7 @@ TEST(LiveFinance, TheViewChartsTheLastReportOfEachYearTheServerAnswers) {
   live.session->AddCommDataReceiver(view.GetSafeHwnd());
 
   StockUserInfo gold;
-  gold.codeInfo.type = static_cast<short>(0x8200);
+  gold.codeInfo.type = static_cast<short>(0x6101);
   memcpy(gold.codeInfo.code, "AUTD", 4);
   strcpy(gold.name, "黄金延期");
   view.SetStock(&gold, 1);

@@ -36,7 +36,7 @@ bool WriteChartPageFile(const char* path) {
     leaf->pageKind = kind == 105 ? 4 : 3;
     leaf->request.kind = kind;
     leaf->request.flags = flags;
-    leaf->request.code.type = static_cast<short>(0x8200);
+    leaf->request.code.type = static_cast<short>(0x6101);
     SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
     leaf->hostedClass = "CViewQuote";
     leaf->contentId = -1;
@@ -105,7 +105,7 @@ bool WriteKLinePageFile(const char* path) {
       page->pageKind = 4;
       page->displayRequest.kind = 105;
       page->displayRequest.flags = 6 | 2 << 16;  // day bars in two regions
-      page->displayRequest.code.type = static_cast<short>(0x8200);
+      page->displayRequest.code.type = static_cast<short>(0x6101);
       SetFixedText(page->displayRequest.code.code, sizeof page->displayRequest.code.code, "AUTD");
       CCutTechAnalysis pane;
       pane.ApplyFigureList(false, {{"KLINE", "MA"}, {"KDJ"}});

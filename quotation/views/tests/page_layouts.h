@@ -24,6 +24,6 @@ std::string WithoutSizes(const std::string& layout);
 std::string PageShape(const std::string& layout);
 
 // Writes a page file of the page file template's view holding a page view
-// that shows the day K-line of AUTD (code type 0x8200), whose pane holds the
+// that shows the day K-line of AUTD (code type 0x6101), whose pane holds the
 // regions KLINE with MA, then KDJ; false when it cannot be made or written.
 bool WriteKLinePageFile(const char* path);

@@ -583,9 +583,9 @@ TEST_F(PageTableHostTest, EnterInATableOfAnInPlacePageGivesThePageTheTrendComman
   page->SetAutoDelete(true);
   ASSERT_TRUE(page->CreateView(&outside, CRect(0, 0, 400, 300), 1));
   page->options |= 0x1000000;
-  StockUserInfo shown = HostMakeStock(0x8200, "AUTD", "黄金延期");
+  StockUserInfo shown = HostMakeStock(0x6101, "AUTD", "黄金延期");
   page->currentStock = &shown;
-  std::vector<StockUserInfo> stocks = {HostMakeStock(0x8100, "AU9999", "黄金9999")};
+  std::vector<StockUserInfo> stocks = {HostMakeStock(0x6101, "AU9999", "黄金9999")};
   CQVGridTable* table = Table(page, stocks);
   table->SetFocusCell(1, 1);
   std::vector<CString> opened;

@@ -479,8 +479,8 @@ TEST_F(ReportViewTest, TheDetailCommandShowsTheCurrentRowInTheDetailPage) {
   page->SetAutoDelete(true);
   ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 400, 300), 1));
   StockUserInfo rows[2];
-  rows[0].codeInfo = MakeKey(0x8100, "AU9999");
-  rows[1].codeInfo = MakeKey(0x8200, "AUTD");
+  rows[0].codeInfo = MakeKey(0x6101, "AU9999");
+  rows[1].codeInfo = MakeKey(0x6101, "AUTD");
   auto* grid = new CQVGridTable;  // deletes itself with its window
   ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), page, 103));
   grid->SetRowCount(3);
@@ -660,9 +660,9 @@ TEST_F(ReportViewTest, TheDetailPageTakesATypedCodeAndTheShortcutsOfItsGrid) {
   frame.state.currentPage = page;
   StockUserInfo gold, silver, share;
   SetFixedText(gold.codeInfo.code, sizeof gold.codeInfo.code, "AUTD");
-  gold.codeInfo.type = static_cast<short>(0x8200);
+  gold.codeInfo.type = static_cast<short>(0x6101);
   SetFixedText(silver.codeInfo.code, sizeof silver.codeInfo.code, "AGTD");
-  silver.codeInfo.type = static_cast<short>(0x8200);
+  silver.codeInfo.type = static_cast<short>(0x6101);
   SetFixedText(share.codeInfo.code, sizeof share.codeInfo.code, "600000");
   share.codeInfo.type = 0x1101;
   DisplayRequest ticks;

@@ -631,7 +631,7 @@ TEST(LinkedPages, ActivatingAPageMovesTheFramesCurrentPage) {
   ASSERT_EQ(1u, frame.panels.rightPanel.size());
   EXPECT_EQ(5, frame.panels.rightPanel[0].first);
   StockUserInfo gold;
-  gold.codeInfo = Code(0x8100, "AU9999");
+  gold.codeInfo = Code(0x6101, "AU9999");
   EXPECT_EQ(1, one.ChangeStock(&gold, 0, nullptr));
   EXPECT_EQ(1u, frame.panels.rightPanel.size()) << "the page is not the current one";
   EXPECT_EQ(1, two.ChangeStock(&gold, 0, nullptr));
