@@ -498,12 +498,40 @@ void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
   }
 }
 
+// Reports each shown label of the window (and of the pages it holds)
+// whose text, in its own font and wrapped as the label wraps it, does not
+// fit the label.
+void ReportCutLabels(int command, HWND parent) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    char cls[32] = {};
+    ::GetClassName(child, cls, sizeof cls);
+    if (std::string(cls) == "#32770") ReportCutLabels(command, child);
+    const std::string text = platform::test::Text(child);
+    const LONG type = ::GetWindowLong(child, GWL_STYLE) & SS_TYPEMASK;
+    if (std::string(cls) != "Static" || text.empty() || (type > SS_RIGHT && type != SS_LEFTNOWORDWRAP)) continue;
+    RECT client, needed;
+    ::GetClientRect(child, &client);
+    needed = client;
+    HDC dc = ::GetDC(child);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
+    ::DrawText(dc, text.c_str(), -1, &needed, DT_CALCRECT | (type == SS_LEFTNOWORDWRAP ? 0 : DT_WORDBREAK));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(child, dc);
+    if (needed.right > client.right || needed.bottom > client.bottom)
+      std::printf("Corvane: command %d label %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels)\n", command,
+                  ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(), static_cast<long>(client.right),
+                  static_cast<long>(client.bottom), static_cast<long>(needed.right), static_cast<long>(needed.bottom));
+  }
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
   std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top));
+  ReportCutLabels(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
 }
 
@@ -591,6 +619,15 @@ bool DrivePages(CCorvaneDlg* main) {
                 front ? "" : " not in front");
     std::fflush(stdout);
     Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
+    // The server's limit that the page of the server's conditional orders
+    // asks when it first shows.
+    if (HWND limit = page && d.pageKind == kPageServerPreOrders
+                         ? platform::test::FindControl(page->GetSafeHwnd(), kIdSerLimit)
+                         : nullptr) {
+      std::printf("Corvane: page %d says \"%s\"\n", d.pageKind,
+                  platform::GbkToUtf8(platform::test::Text(limit)).c_str());
+      std::fflush(stdout);
+    }
     ++d.pageKind;
   }
   for (; d.pageKind < kPageKindCount; ++d.pageKind) {

@@ -365,6 +365,41 @@ TEST_F(PledgeWindow, TheDetailListStartsBelowTheFormsLastRow) {
   });
 }
 
+// Every label of the windows the menu opens shows its whole text on one
+// line, in its own font, at the window's size.
+TEST_F(PledgeWindow, EveryLabelOfTheWindowsShowsItsWholeText) {
+  Run([&](CCorvaneDlg& main) {
+    for (int command : {kImpawnCommand, kLendCommand, kImpawnCancelCommand, kLendReturnCommand, kLendTakeSheetsCommand,
+                        kEtfTradeCommand, kEtfBindCommand}) {
+      main.SendMessage(WM_COMMAND, command, 0);
+      CWnd* window = main.FindCmdWnd(command);
+      if (!window) continue;  // a window the customer's menu does not offer
+      platform::test::Pump();
+      int labels = 0;
+      for (HWND child = ::GetWindow(window->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        ::GetClassName(child, cls, sizeof cls);
+        const std::string text = platform::test::Text(child);
+        if (!::IsWindowVisible(child) || std::string(cls) != "Static" || text.empty()) continue;
+        ++labels;
+        HDC dc = ::GetDC(child);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        ::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(child, dc);
+        RECT client;
+        ::GetClientRect(child, &client);
+        EXPECT_LE(size.cx, client.right) << command << ": label " << ::GetDlgCtrlID(child) << " \""
+                                         << platform::GbkToUtf8(text) << "\"";
+      }
+      EXPECT_GT(labels, 0) << command;
+      window->SendMessage(WM_CLOSE);
+      platform::test::Pump();
+    }
+  });
+}
+
 TEST_F(PledgeWindow, lending_MenuOpensQuerySelectApplyNewAndDelete) {
   Run([&](CCorvaneDlg& main) {
     ASSERT_NE(CMenuMgr::GetInstance().GetMenuItem(kLendCommand), nullptr);

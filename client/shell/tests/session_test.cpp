@@ -328,6 +328,8 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
     EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
   for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
+  // Every label of the windows shows its whole text.
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
@@ -352,6 +354,9 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   // The default layout's pages: quotes, orders, holdings, funds, flows and the rest.
   EXPECT_GE(pages.size(), 8u) << out;
   for (const std::string& page : pages) EXPECT_FALSE(ReadFile(dir.File("main.png." + page + ".png")).empty()) << page;
+  // The server conditional orders page shows the limit the server answers.
+  EXPECT_EQ(PairsOf(server.Log(), "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"});
+  EXPECT_NE(out.find(u8"page 6 says \"您的服务器预报单数量最多为50条\""), std::string::npos) << out;
   KeepPictures("", pages);
 }
 
