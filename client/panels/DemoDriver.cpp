@@ -615,8 +615,15 @@ bool DrivePages(CCorvaneDlg* main) {
     d.pageShown = false;
     CWnd* page = main->GetPanelWindow(d.pageKind);
     const bool front = page && ::IsWindowVisible(page->GetSafeHwnd());
-    std::printf("Corvane: page %d \"%s\"%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
-                front ? "" : " not in front");
+    // Its tab shows whole on the strip.
+    bool tabWhole = false;
+    if (auto* tabs = page ? dynamic_cast<CMyTabCtrl*>(page->GetParent()) : nullptr) {
+      CRect strip, tab = tabs->GetTabRect(tabs->IndexOfWindow(page));
+      tabs->GetClientRect(&strip);
+      tabWhole = !tab.IsRectEmpty() && tab.left >= strip.left && tab.right <= strip.right;
+    }
+    std::printf("Corvane: page %d \"%s\"%s%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
+                front ? "" : " not in front", tabWhole ? "" : ", its tab cut off");
     std::fflush(stdout);
     Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
     // The server's limit that the page of the server's conditional orders

@@ -349,6 +349,7 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   for (std::size_t at = out.find("Corvane: page "); at != std::string::npos; at = out.find("Corvane: page ", at + 1)) {
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_EQ(line.find("not in front"), std::string::npos) << line;
+    EXPECT_EQ(line.find("its tab cut off"), std::string::npos) << line;
     pages.push_back("page" + std::to_string(std::atoi(out.c_str() + at + 14)));
   }
   // The default layout's pages: quotes, orders, holdings, funds, flows and the rest.
