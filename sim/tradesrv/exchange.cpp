@@ -310,12 +310,16 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
     double& avg = buy ? p.longPrice : p.shortPrice;
     avg = (avg * amt + price * lots) / (amt + lots);
     amt += lots;
+    (buy ? p.longToday : p.shortToday) += lots;
   } else if (o.kind == 4) {
     int& amt = buy ? p.shortAmt : p.longAmt;
     int& froz = buy ? p.shortFroz : p.longFroz;
     const double avg = buy ? p.shortPrice : p.longPrice;
     amt -= lots;
     froz -= lots;
+    // The lots held since before today are closed first.
+    int& today = buy ? p.shortToday : p.longToday;
+    today = std::min(today, amt);
     // The closed lots' gain or loss is settled into the balance.
     c.balance += (buy ? avg - price : price - avg) * lots * inst.unit;
   } else if (o.kind == 1) {
@@ -500,9 +504,10 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     if (!p.longAmt && !p.shortAmt) continue;
     const simmarket::Instrument& inst = *market_.FindInstrument(kv.first);
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
-      << p.shortAmt - p.shortFroz << "|0|0|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
-      << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|" << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|"
-      << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "\n";
+      << p.shortAmt - p.shortFroz << "|" << p.longToday << "|" << p.shortToday << "|" << Money(p.longPrice) << "|"
+      << Money(p.shortPrice) << "|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
+      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt))
+      << "\n";
   }
   a << "@end\n@endif\n";
   a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"

@@ -76,6 +76,7 @@ class Exchange {
     int longAmt = 0, shortAmt = 0;
     double longPrice = 0, shortPrice = 0;  // average open price
     int longFroz = 0, shortFroz = 0;       // lots held by working close orders
+    int longToday = 0, shortToday = 0;     // lots of the position opened today
   };
   struct Customer {
     CustomerSetting setting;
