@@ -508,20 +508,28 @@ void ReportCutLabels(int command, HWND parent) {
     ::GetClassName(child, cls, sizeof cls);
     if (std::string(cls) == "#32770") ReportCutLabels(command, child);
     const std::string text = platform::test::Text(child);
-    const LONG type = ::GetWindowLong(child, GWL_STYLE) & SS_TYPEMASK;
-    if (std::string(cls) != "Static" || text.empty() || (type > SS_RIGHT && type != SS_LEFTNOWORDWRAP)) continue;
+    const LONG style = ::GetWindowLong(child, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
     RECT client, needed;
     ::GetClientRect(child, &client);
+    // A drop-down list shows its choice beside its button.
+    const bool choice = std::string(cls) == "ComboBox" && (style & 3) == CBS_DROPDOWNLIST;
+    if (choice) client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2;
+    if ((!choice && std::string(cls) != "Static") || text.empty() ||
+        (!choice && type > SS_RIGHT && type != SS_LEFTNOWORDWRAP))
+      continue;
     needed = client;
     HDC dc = ::GetDC(child);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
-    ::DrawText(dc, text.c_str(), -1, &needed, DT_CALCRECT | (type == SS_LEFTNOWORDWRAP ? 0 : DT_WORDBREAK));
+    ::DrawText(dc, text.c_str(), -1, &needed,
+               DT_CALCRECT | (choice || type == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK));
     ::SelectObject(dc, old);
     ::ReleaseDC(child, dc);
-    if (needed.right > client.right || needed.bottom > client.bottom)
-      std::printf("Corvane: command %d label %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels)\n", command,
-                  ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(), static_cast<long>(client.right),
-                  static_cast<long>(client.bottom), static_cast<long>(needed.right), static_cast<long>(needed.bottom));
+    if (needed.right > client.right || (!choice && needed.bottom > client.bottom))
+      std::printf("Corvane: command %d %s %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels)\n", command,
+                  choice ? "choice" : "label", ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(),
+                  static_cast<long>(client.right), static_cast<long>(client.bottom), static_cast<long>(needed.right),
+                  static_cast<long>(needed.bottom));
   }
 }
 
