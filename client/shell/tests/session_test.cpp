@@ -330,6 +330,10 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
   // Every label of the windows shows its whole text.
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  // The transfer window has the bank's card and ways of payment, the
+  // delivery window today's take-delivery day.
+  EXPECT_EQ(out.find(u8"查询客户开户信息失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"当前不是提货日"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
