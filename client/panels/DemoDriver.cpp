@@ -66,6 +66,10 @@ constexpr int kMaxStatementSteps = 120;
 // does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
 constexpr char kMenuCommands[] = "menu";
+// With CORVANE_DEMO_QUERY=1 each query window among them is queried too
+// (its query button pressed), and its rows awaited and pictured
+// ("<file>.<command>.query.png").
+constexpr int kQueryButton = 999;
 // Every page of the main window's layout (CORVANE_DEMO_PAGES=1): each page
 // that a tab panel holds brought to its front, reported and pictured with
 // the main window ("<file>.page<kind>.png"). The delivery quotes are made
@@ -106,6 +110,8 @@ struct DemoState {
   bool pageShown = false;
   size_t windowAt = 0;
   bool windowOpened = false;
+  bool queryWindows = false;  // the query windows among them are queried
+  HWND queryList = nullptr;   // the list of the query pressed
   // While a command opens, its questions are declined; a modal window it
   // runs is its window, reported, pictured and closed.
   bool declining = false;
@@ -569,6 +575,8 @@ bool HandlePasswordChange(HWND modal) {
 bool HandleCommandModal(HWND modal) {
   DemoState& d = *g_demo;
   if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
+  // What a pressed query shows while it waits for its answer is left alone.
+  if (d.queryList) return true;
   if (d.modalWindow == modal) return true;
   d.modalWindow = modal;
   ReportWindow(d.windows[d.windowAt], modal);
@@ -604,10 +612,29 @@ bool DriveWindows(CCorvaneDlg* main) {
   }
   CWnd* window = main->FindCmdWnd(command);
   HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
-  // A command whose question was declined opens nothing more.
-  if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
-  if (hwnd) ReportWindow(command, hwnd);
-  else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+  if (d.queryList) {
+    // The query pressed: its rows are awaited, counted and pictured.
+    const int rows = int(::SendMessage(d.queryList, LVM_GETITEMCOUNT, 0, 0));
+    if (rows == 0 && ::IsWindow(d.queryList) && ++d.windowSteps < kMaxWindowSteps) return false;
+    std::printf("Corvane: command %d lists %d rows\n", command, rows);
+    if (hwnd) Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".query.png", "the query");
+    d.queryList = nullptr;
+  } else {
+    // A command whose question was declined opens nothing more.
+    if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
+    if (hwnd) ReportWindow(command, hwnd);
+    else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+    // A query window (its query button beside its list) is queried as
+    // the customer does, when asked for.
+    HWND query = hwnd && d.queryWindows ? ::GetDlgItem(hwnd, kQueryButton) : nullptr;
+    HWND list = hwnd ? ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr) : nullptr;
+    if (query && list && ::IsWindowEnabled(query)) {
+      d.queryList = list;
+      d.windowSteps = 0;
+      platform::test::Click(query);
+      return false;
+    }
+  }
   std::fflush(stdout);
   ++d.windowAt;
   d.windowOpened = false;
@@ -763,6 +790,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
+  g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);

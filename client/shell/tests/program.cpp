@@ -108,12 +108,22 @@ bool MakeProgramFolder(const std::string& bin, const std::string& certs) {
   mkdir((bin + "Setting").c_str(), 0755);
   mkdir((bin + "cert").c_str(), 0755);
   mkdir((bin + "Chinese").c_str(), 0755);
+  mkdir((bin + "List").c_str(), 0755);
   for (const char* program :
        {"Corvane", "Vantor2", "libUtility.so", "libVeltraApi.so", "libcomctl32.so", "libriched20.so"})
     if (!Copy(ProgramFolder() + program, bin + program)) return false;
   for (const char* file : {"Setting/Menu.xml", "Setting/LoginType.ini", "Setting/Layout.ini", "Setting/Color.ini",
                            "Setting/SGEOptional.ini", "Chinese/Common.ini", "config.ini"})
     if (!WriteFile(bin + file, ReadFile(kDemo + file))) return false;
+  // The column files of the query lists.
+  if (DIR* lists = opendir((kDemo + "List").c_str())) {
+    while (dirent* e = readdir(lists)) {
+      const std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0)
+        WriteFile(bin + "List/" + name, ReadFile(kDemo + "List/" + name));
+    }
+    closedir(lists);
+  }
   for (const char* file : {"client.pfx", "server.crt"})
     if (!WriteFile(bin + "cert/" + file, ReadFile(certs + file))) return false;
   return true;

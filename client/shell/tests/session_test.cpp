@@ -58,7 +58,8 @@ struct ClientRun {
   int status = -2;
   std::string out;
 };
-ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::string& setting, int seconds) {
+ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::vector<std::string>& settings,
+                    int seconds) {
   ClientRun run;
   if (!shelltest::PointAt(bin, port, dir.File("serverlist.out"))) {
     ADD_FAILURE() << ReadFile(dir.File("serverlist.out"));
@@ -70,16 +71,23 @@ ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const 
     return run;
   }
   shelltest::Process client;
-  if (!client.Start({bin + "Corvane"},
-                    {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0", "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
-                     "CORVANE_DEMO_USER=demo01", "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", setting},
-                    dir.File("corvane.out"))) {
+  std::vector<std::string> env = {"DISPLAY=" + x.Display(),
+                                  "PLATFORM_HEADLESS=0",
+                                  "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
+                                  "CORVANE_DEMO_USER=demo01",
+                                  "CORVANE_DEMO_PASSWORD=demo1234",
+                                  "CORVANE_DEMO_CODE=8341"};
+  env.insert(env.end(), settings.begin(), settings.end());
+  if (!client.Start({bin + "Corvane"}, env, dir.File("corvane.out"))) {
     ADD_FAILURE() << "Corvane did not start";
     return run;
   }
   run.status = client.Wait(seconds);
   run.out = ReadFile(dir.File("corvane.out"));
   return run;
+}
+ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::string& setting, int seconds) {
+  return RunClient(dir, bin, port, std::vector<std::string>{setting}, seconds);
 }
 
 // A session's program folder of the client, with the certificates of the
@@ -290,6 +298,30 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
   EXPECT_EQ(PairsOf(log, "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"}) << log;
   EXPECT_FALSE(ReadFile(dir.File("main.png.serverorders.png")).empty());
   KeepPictures("", {"serverorders"});
+}
+
+// Today's queries in the real program after an order has matched: the
+// entry flow and the match flow, each queried from its window as the
+// customer does, list the order and its match in the columns of the
+// program folder's column files, page sizes offered by the login's code
+// tables.
+TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1041,1042", "CORVANE_DEMO_QUERY=1"}, 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1041 lists 1 rows"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1042 lists 1 rows"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"请选择每页数量"), std::string::npos) << out;
+  const std::vector<std::string> pages = PairsOf(server.Log(), "code=6002 ", "paginal_num");
+  EXPECT_EQ(pages, (std::vector<std::string>{"10", "10"})) << "the first page size of the code table";
+  EXPECT_EQ(PairsOf(server.Log(), "code=6002 ", "query_id"),
+            (std::vector<std::string>{"AcctEntrFlow", "AcctMatchFlow"}));
+  for (const char* command : {"1041", "1042"})
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
+  KeepPictures("query", {"1041.query", "1042.query"});
 }
 
 // The commands of the menus that open no window of their own: the logout
