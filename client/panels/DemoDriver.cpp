@@ -70,6 +70,8 @@ constexpr char kMenuCommands[] = "menu";
 // (its query button pressed), and its rows awaited and pictured
 // ("<file>.<command>.query.png").
 constexpr int kQueryButton = 999;
+// With CORVANE_DEMO_TOPICS=1 a window with a tree of pages (the options)
+// has each topic of the tree shown in turn.
 // Every page of the main window's layout (CORVANE_DEMO_PAGES=1): each page
 // that a tab panel holds brought to its front, reported and pictured with
 // the main window ("<file>.page<kind>.png"). The delivery quotes are made
@@ -111,6 +113,7 @@ struct DemoState {
   size_t windowAt = 0;
   bool windowOpened = false;
   bool queryWindows = false;  // the query windows among them are queried
+  bool walkTopics = false;    // the topics of a window's tree of pages are walked
   HWND queryList = nullptr;   // the list of the query pressed
   // While a command opens, its questions are declined; a modal window it
   // runs is its window, reported, pictured and closed.
@@ -539,6 +542,42 @@ void ReportCutLabels(int command, HWND parent) {
   }
 }
 
+// The topics of a window's tree of pages (the options), each leaf
+// selected in turn as the user clicks it: its page reported, checked for
+// labels cut off and pictured ("<file>.<command>.topic<N>.png").
+void WalkTopics(int command, HWND hwnd, HWND tree) {
+  std::vector<HTREEITEM> leaves, stack;
+  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) stack.push_back(item);
+  std::reverse(stack.begin(), stack.end());
+  while (!stack.empty()) {
+    HTREEITEM item = stack.back();
+    stack.pop_back();
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetNextSibling(tree, child))
+      children.push_back(child);
+    if (children.empty()) leaves.push_back(item);
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  int topic = 0;
+  for (HTREEITEM item : leaves) {
+    char text[128] = {};
+    TVITEM tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    TreeView_GetItem(tree, &tv);
+    TreeView_SelectItem(tree, item);
+    platform::test::Pump();
+    ++topic;
+    std::printf("Corvane: command %d topic %d \"%s\"\n", command, topic, platform::GbkToUtf8(text).c_str());
+    ReportCutLabels(command, hwnd);
+    Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".topic" + std::to_string(topic) + ".png",
+          "the topic");
+  }
+  if (!leaves.empty()) TreeView_SelectItem(tree, leaves.front());
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
@@ -547,6 +586,8 @@ void ReportWindow(int command, HWND hwnd) {
               static_cast<long>(rect.bottom - rect.top));
   ReportCutLabels(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
+  if (g_demo->walkTopics)
+    if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
 }
 
 // The change of both passwords, typed and confirmed once; true for its
@@ -791,6 +832,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
+  g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);

@@ -324,6 +324,29 @@ TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
   KeepPictures("query", {"1041.query", "1042.query"});
 }
 
+// The options in the real program, every topic of their tree clicked in
+// turn: each shows its page whole, and a list page without a column file
+// does not hold the options on it.
+TEST_F(CustomerSession, EveryTopicOfTheOptionsShowsItsPage) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1054", "CORVANE_DEMO_TOPICS=1"}, 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  std::vector<std::string> topics;
+  for (std::size_t at = out.find("command 1054 topic "); at != std::string::npos;
+       at = out.find("command 1054 topic ", at + 1))
+    topics.push_back("1054.topic" + std::to_string(std::atoi(out.c_str() + at + 19)));
+  // The system, order, flow, quote, own-instrument and tips pages and the
+  // list pages of the main window and of the queries.
+  EXPECT_GE(topics.size(), 20u) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"请至少选中一项"), std::string::npos) << out;
+  for (const std::string& topic : topics)
+    EXPECT_FALSE(ReadFile(dir.File("main.png." + topic + ".png")).empty()) << topic;
+  KeepPictures("", topics);
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
