@@ -647,7 +647,17 @@ bool DriveWindows(CCorvaneDlg* main) {
     d.modalWindow = nullptr;
     d.declined = false;
     d.declining = true;
-    main->SendMessage(WM_COMMAND, command, 0);
+    if (command < 0) {
+      // A button of the order panel, pressed as the user does after
+      // typing one lot.
+      ShowPage(main, kPageTrade);
+      TypeIntoSpin(main->GetTradePanel().GetSafeHwnd(), IDC_TRADE_AMOUNT, "1");
+      HWND button = platform::test::FindControl(main->GetTradePanel().GetSafeHwnd(), -command);
+      std::printf("Corvane: pressing %d of the order panel%s\n", -command, button ? "" : ", which it does not hold");
+      if (button) platform::test::Click(button);
+    } else {
+      main->SendMessage(WM_COMMAND, command, 0);
+    }
     d.declining = false;
     return false;
   }
@@ -833,6 +843,16 @@ CDemoDriver::CDemoDriver() {
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
   g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
+  // CORVANE_DEMO_PANEL=ID,...: buttons of the order panel pressed in turn,
+  // each modal window they open reported, pictured and closed as a
+  // command's window is.
+  for (const char* at = getenv("CORVANE_DEMO_PANEL"); at && *at;) {
+    char* end = nullptr;
+    const long id = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (id > 0) g_demo->windows.push_back(-int(id));
+    at = *end == ',' ? end + 1 : end;
+  }
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);

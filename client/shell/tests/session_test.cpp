@@ -347,6 +347,19 @@ TEST_F(CustomerSession, EveryTopicOfTheOptionsShowsItsPage) {
   KeepPictures("", topics);
 }
 
+// The order panel's conditional order button in the real program, pressed
+// after one lot is typed: its dialog opens whole over the order.
+TEST_F(CustomerSession, TheOrderPanelsConditionalOrderButtonOpensItsDialog) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_PANEL=1007", 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find(u8"command -1007 window \"预埋单\""), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.-1007.png")).empty());
+  KeepPictures("panel", {"-1007"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
