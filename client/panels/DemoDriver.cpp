@@ -112,9 +112,12 @@ struct DemoState {
   bool pageShown = false;
   size_t windowAt = 0;
   bool windowOpened = false;
-  bool queryWindows = false;  // the query windows among them are queried
-  bool walkTopics = false;    // the topics of a window's tree of pages are walked
-  HWND queryList = nullptr;   // the list of the query pressed
+  bool queryWindows = false;      // the query windows among them are queried
+  std::vector<int> loginButtons;  // buttons of the login window pressed before the login
+  size_t loginButtonAt = 0;
+  bool loginModal = false;   // the window a login button runs is up
+  bool walkTopics = false;   // the topics of a window's tree of pages are walked
+  HWND queryList = nullptr;  // the list of the query pressed
   // While a command opens, its questions are declined; a modal window it
   // runs is its window, reported, pictured and closed.
   bool declining = false;
@@ -161,6 +164,26 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
 void DriveLogin(CLoginDlg* login) {
   DemoState& d = *g_demo;
   HWND dialog = login->GetSafeHwnd();
+  // Buttons of the login window first (CORVANE_DEMO_LOGIN_BUTTONS): each
+  // pressed, the modal window it runs reported, pictured and cancelled.
+  if (d.loginButtonAt < d.loginButtons.size() || d.loginModal) {
+    // Its window is still up, or is awaited a few steps.
+    if (d.loginModal && ++d.windowSteps < kMaxWindowSteps) return;
+    if (d.loginModal) {
+      std::printf("Corvane: login button %d opened no window\n", d.loginButtons[d.loginButtonAt - 1]);
+      d.loginModal = false;
+    }
+    if (d.loginButtonAt >= d.loginButtons.size()) return;
+    d.windowSteps = 0;
+    const int id = d.loginButtons[d.loginButtonAt];
+    HWND button = platform::test::FindControl(dialog, id);
+    std::printf("Corvane: pressing %d of the login window%s\n", id, button ? "" : ", which it does not hold");
+    std::fflush(stdout);
+    d.loginModal = button != nullptr;
+    ++d.loginButtonAt;
+    if (button) platform::test::Click(button);
+    return;
+  }
   if (d.typed || login->GetSerialNo().empty()) return;  // the verification picture is still on its way
   // After a refusal the login waits for its new verification picture.
   if (!d.refusedSerial.empty() && login->GetSerialNo() == d.refusedSerial) return;
@@ -590,6 +613,24 @@ void ReportWindow(int command, HWND hwnd) {
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
 }
 
+// The modal window a button of the login window runs: reported as that
+// button's window, checked for labels cut off, pictured and cancelled.
+bool HandleLoginModal(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!d.loginModal) return false;
+  d.loginModal = false;
+  const int id = d.loginButtons[d.loginButtonAt - 1];
+  RECT rect;
+  ::GetWindowRect(modal, &rect);
+  std::printf("Corvane: login button %d window \"%s\" %ldx%ld\n", id,
+              platform::GbkToUtf8(platform::test::Text(modal)).c_str(), static_cast<long>(rect.right - rect.left),
+              static_cast<long>(rect.bottom - rect.top));
+  ReportCutLabels(-id, modal);
+  Shoot(modal, d.screenshot + ".login" + std::to_string(id) + ".png", "the window");
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  return true;
+}
+
 // The change of both passwords, typed and confirmed once; true for its
 // window.
 bool HandlePasswordChange(HWND modal) {
@@ -843,6 +884,13 @@ CDemoDriver::CDemoDriver() {
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
   g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
+  for (const char* at = getenv("CORVANE_DEMO_LOGIN_BUTTONS"); at && *at;) {
+    char* end = nullptr;
+    const long id = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (id > 0) g_demo->loginButtons.push_back(int(id));
+    at = *end == ',' ? end + 1 : end;
+  }
   // CORVANE_DEMO_PANEL=ID,...: buttons of the order panel pressed in turn,
   // each modal window they open reported, pictured and closed as a
   // command's window is.
@@ -873,7 +921,9 @@ CDemoDriver::CDemoDriver() {
     if (!g_demo) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
-    if (HandlePasswordChange(modal) || HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
+    if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
+        g_demo->trade == Trade::kNone)
+      return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;
