@@ -5,6 +5,7 @@
 // detail lines go through the detail editor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -366,7 +367,8 @@ TEST_F(PledgeWindow, TheDetailListStartsBelowTheFormsLastRow) {
 }
 
 // Every label of the windows the menu opens shows its whole text on one
-// line, in its own font, at the window's size.
+// line, in its own font, at the window's size, and every column header of
+// their lists its whole caption.
 TEST_F(PledgeWindow, EveryLabelOfTheWindowsShowsItsWholeText) {
   Run([&](CCorvaneDlg& main) {
     for (int command : {kImpawnCommand, kLendCommand, kImpawnCancelCommand, kLendReturnCommand, kLendTakeSheetsCommand,
@@ -394,6 +396,24 @@ TEST_F(PledgeWindow, EveryLabelOfTheWindowsShowsItsWholeText) {
                                          << platform::GbkToUtf8(text) << "\"";
       }
       EXPECT_GT(labels, 0) << command;
+      // So does each column header of its lists.
+      for (HWND list = ::FindWindowEx(window->m_hWnd, nullptr, WC_LISTVIEW, nullptr); list;
+           list = ::FindWindowEx(window->m_hWnd, list, WC_LISTVIEW, nullptr)) {
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(list, WM_GETFONT, 0, 0)));
+        char caption[128];
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = caption;
+        column.cchTextMax = sizeof caption;
+        for (int at = 0; ::SendMessage(list, LVM_GETCOLUMN, at, reinterpret_cast<LPARAM>(&column)); ++at) {
+          SIZE size{};
+          ::GetTextExtentPoint32(dc, caption, int(std::strlen(caption)), &size);
+          EXPECT_LE(size.cx + 12, column.cx) << command << ": column \"" << platform::GbkToUtf8(caption) << "\"";
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+      }
       window->SendMessage(WM_CLOSE);
       platform::test::Pump();
     }
