@@ -544,24 +544,32 @@ void ReportCutLabels(int command, HWND parent) {
     const LONG type = style & SS_TYPEMASK;
     RECT client, needed;
     ::GetClientRect(child, &client);
-    // A drop-down list shows its choice beside its button.
+    // A drop-down list shows its choice beside its button; a push button
+    // its caption inside its frame.
     const bool choice = std::string(cls) == "ComboBox" && (style & 3) == CBS_DROPDOWNLIST;
+    const LONG buttonType = style & BS_TYPEMASK;
+    const bool push = std::string(cls) == "Button" &&
+                      (buttonType == BS_PUSHBUTTON || buttonType == BS_DEFPUSHBUTTON || buttonType == BS_OWNERDRAW);
     if (choice) client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2;
-    if ((!choice && std::string(cls) != "Static") || text.empty() ||
-        (!choice && type > SS_RIGHT && type != SS_LEFTNOWORDWRAP))
+    if (push) client.right -= 4;
+    const bool single = choice || push;
+    if ((!single && std::string(cls) != "Static") || text.empty() ||
+        (!single && type > SS_RIGHT && type != SS_LEFTNOWORDWRAP))
       continue;
     needed = client;
     HDC dc = ::GetDC(child);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
     ::DrawText(dc, text.c_str(), -1, &needed,
-               DT_CALCRECT | (choice || type == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK));
+               DT_CALCRECT | (single || type == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK));
     ::SelectObject(dc, old);
     ::ReleaseDC(child, dc);
-    if (needed.right > client.right || (!choice && needed.bottom > client.bottom))
+    if (needed.right > client.right || (!single && needed.bottom > client.bottom))
       std::printf("Corvane: command %d %s %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels)\n", command,
-                  choice ? "choice" : "label", ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(),
-                  static_cast<long>(client.right), static_cast<long>(client.bottom), static_cast<long>(needed.right),
-                  static_cast<long>(needed.bottom));
+                  push     ? "button"
+                  : choice ? "choice"
+                           : "label",
+                  ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(), static_cast<long>(client.right),
+                  static_cast<long>(client.bottom), static_cast<long>(needed.right), static_cast<long>(needed.bottom));
   }
 }
 
