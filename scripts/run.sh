@@ -153,6 +153,11 @@ mkdir -p "$bin/Chinese"
 for f in Setting/Menu.xml Setting/LoginType.ini Setting/Layout.ini Setting/Color.ini Setting/SGEOptional.ini Chinese/Common.ini config.ini; do
   [ -e "$bin/$f" ] || cp "$demo/$f" "$bin/$f"
 done
+# The column files of the query lists.
+mkdir -p "$bin/List"
+for f in "$demo"/List/*.ini; do
+  [ -e "$bin/List/$(basename "$f")" ] || cp "$f" "$bin/List/"
+done
 # The account opening's questionnaires, agreements and certificate types.
 for f in "$root"/client/services/Setting/*.ini; do
   [ -e "$bin/Setting/$(basename "$f")" ] || cp "$f" "$bin/Setting/"

@@ -317,6 +317,16 @@ void CMyTabCtrl::LayoutTabs() {
     m_tabRects.push_back(tab);
     x = tab.right;
   }
+  // Tabs wider than the strip scroll it so that the selected tab shows
+  // whole; the strip scrolls no further than its last tab needs.
+  if (m_selected >= 0 && m_selected < int(m_tabRects.size())) {
+    const CRect& selected = m_tabRects[m_selected];
+    if (selected.right - m_stripScroll > m_stripRect.right) m_stripScroll = selected.right - m_stripRect.right;
+    if (selected.left - m_stripScroll < m_stripRect.left) m_stripScroll = selected.left - m_stripRect.left;
+  }
+  m_stripScroll = std::max(0, std::min(m_stripScroll, int(x - m_stripRect.right)));
+  for (CRect& tab : m_tabRects) tab.OffsetRect(-m_stripScroll, 0);
+  x -= m_stripScroll;
   m_buttonsRect.SetRect(m_stripRect.left, m_stripRect.top, x, m_stripRect.bottom);
   // Only the selected page shows, over the page area.
   for (int index = 0; index < GetTabCount(); ++index) {

@@ -156,6 +156,8 @@ class CMyTabCtrl : public CWnd {
   int m_stripHeight = kTabStripHeight;
   int m_stripPosition = kStripTop;
   CRect m_stripRect;
+  // How far the tabs are scrolled left, when they are wider than the strip.
+  int m_stripScroll = 0;
   CRect m_buttonsRect;
   CRect m_pageRect;
   COLORREF m_colors[kTabColorSlots];

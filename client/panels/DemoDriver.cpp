@@ -66,6 +66,12 @@ constexpr int kMaxStatementSteps = 120;
 // does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
 constexpr char kMenuCommands[] = "menu";
+// With CORVANE_DEMO_QUERY=1 each query window among them is queried too
+// (its query button pressed), and its rows awaited and pictured
+// ("<file>.<command>.query.png").
+constexpr int kQueryButton = 999;
+// With CORVANE_DEMO_TOPICS=1 a window with a tree of pages (the options)
+// has each topic of the tree shown in turn.
 // Every page of the main window's layout (CORVANE_DEMO_PAGES=1): each page
 // that a tab panel holds brought to its front, reported and pictured with
 // the main window ("<file>.page<kind>.png"). The delivery quotes are made
@@ -106,6 +112,12 @@ struct DemoState {
   bool pageShown = false;
   size_t windowAt = 0;
   bool windowOpened = false;
+  bool queryWindows = false;      // the query windows among them are queried
+  std::vector<int> loginButtons;  // buttons of the login window pressed before the login
+  size_t loginButtonAt = 0;
+  bool loginModal = false;   // the window a login button runs is up
+  bool walkTopics = false;   // the topics of a window's tree of pages are walked
+  HWND queryList = nullptr;  // the list of the query pressed
   // While a command opens, its questions are declined; a modal window it
   // runs is its window, reported, pictured and closed.
   bool declining = false;
@@ -152,6 +164,26 @@ void TypeInto(HWND dialog, int id, const std::string& text) {
 void DriveLogin(CLoginDlg* login) {
   DemoState& d = *g_demo;
   HWND dialog = login->GetSafeHwnd();
+  // Buttons of the login window first (CORVANE_DEMO_LOGIN_BUTTONS): each
+  // pressed, the modal window it runs reported, pictured and cancelled.
+  if (d.loginButtonAt < d.loginButtons.size() || d.loginModal) {
+    // Its window is still up, or is awaited a few steps.
+    if (d.loginModal && ++d.windowSteps < kMaxWindowSteps) return;
+    if (d.loginModal) {
+      std::printf("Corvane: login button %d opened no window\n", d.loginButtons[d.loginButtonAt - 1]);
+      d.loginModal = false;
+    }
+    if (d.loginButtonAt >= d.loginButtons.size()) return;
+    d.windowSteps = 0;
+    const int id = d.loginButtons[d.loginButtonAt];
+    HWND button = platform::test::FindControl(dialog, id);
+    std::printf("Corvane: pressing %d of the login window%s\n", id, button ? "" : ", which it does not hold");
+    std::fflush(stdout);
+    d.loginModal = button != nullptr;
+    ++d.loginButtonAt;
+    if (button) platform::test::Click(button);
+    return;
+  }
   if (d.typed || login->GetSerialNo().empty()) return;  // the verification picture is still on its way
   // After a refusal the login waits for its new verification picture.
   if (!d.refusedSerial.empty() && login->GetSerialNo() == d.refusedSerial) return;
@@ -498,13 +530,113 @@ void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
   }
 }
 
+// Reports each shown label of the window (and of the pages it holds)
+// whose text, in its own font and wrapped as the label wraps it, does not
+// fit the label.
+void ReportCutLabels(int command, HWND parent) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    char cls[32] = {};
+    ::GetClassName(child, cls, sizeof cls);
+    if (std::string(cls) == "#32770") ReportCutLabels(command, child);
+    const std::string text = platform::test::Text(child);
+    const LONG style = ::GetWindowLong(child, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
+    RECT client, needed;
+    ::GetClientRect(child, &client);
+    // A drop-down list shows its choice beside its button; a push button
+    // its caption inside its frame.
+    const bool choice = std::string(cls) == "ComboBox" && (style & 3) == CBS_DROPDOWNLIST;
+    const LONG buttonType = style & BS_TYPEMASK;
+    const bool push = std::string(cls) == "Button" &&
+                      (buttonType == BS_PUSHBUTTON || buttonType == BS_DEFPUSHBUTTON || buttonType == BS_OWNERDRAW);
+    if (choice) client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2;
+    if (push) client.right -= 4;
+    const bool single = choice || push;
+    if ((!single && std::string(cls) != "Static") || text.empty() ||
+        (!single && type > SS_RIGHT && type != SS_LEFTNOWORDWRAP))
+      continue;
+    needed = client;
+    HDC dc = ::GetDC(child);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
+    ::DrawText(dc, text.c_str(), -1, &needed,
+               DT_CALCRECT | (single || type == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(child, dc);
+    if (needed.right > client.right || (!single && needed.bottom > client.bottom))
+      std::printf("Corvane: command %d %s %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels)\n", command,
+                  push     ? "button"
+                  : choice ? "choice"
+                           : "label",
+                  ::GetDlgCtrlID(child), platform::GbkToUtf8(text).c_str(), static_cast<long>(client.right),
+                  static_cast<long>(client.bottom), static_cast<long>(needed.right), static_cast<long>(needed.bottom));
+  }
+}
+
+// The topics of a window's tree of pages (the options), each leaf
+// selected in turn as the user clicks it: its page reported, checked for
+// labels cut off and pictured ("<file>.<command>.topic<N>.png").
+void WalkTopics(int command, HWND hwnd, HWND tree) {
+  std::vector<HTREEITEM> leaves, stack;
+  for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) stack.push_back(item);
+  std::reverse(stack.begin(), stack.end());
+  while (!stack.empty()) {
+    HTREEITEM item = stack.back();
+    stack.pop_back();
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetNextSibling(tree, child))
+      children.push_back(child);
+    if (children.empty()) leaves.push_back(item);
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  int topic = 0;
+  for (HTREEITEM item : leaves) {
+    char text[128] = {};
+    TVITEM tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    TreeView_GetItem(tree, &tv);
+    TreeView_SelectItem(tree, item);
+    platform::test::Pump();
+    ++topic;
+    std::printf("Corvane: command %d topic %d \"%s\"\n", command, topic, platform::GbkToUtf8(text).c_str());
+    ReportCutLabels(command, hwnd);
+    Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".topic" + std::to_string(topic) + ".png",
+          "the topic");
+  }
+  if (!leaves.empty()) TreeView_SelectItem(tree, leaves.front());
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
   std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top));
+  ReportCutLabels(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
+  if (g_demo->walkTopics)
+    if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
+}
+
+// The modal window a button of the login window runs: reported as that
+// button's window, checked for labels cut off, pictured and cancelled.
+bool HandleLoginModal(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!d.loginModal) return false;
+  d.loginModal = false;
+  const int id = d.loginButtons[d.loginButtonAt - 1];
+  RECT rect;
+  ::GetWindowRect(modal, &rect);
+  std::printf("Corvane: login button %d window \"%s\" %ldx%ld\n", id,
+              platform::GbkToUtf8(platform::test::Text(modal)).c_str(), static_cast<long>(rect.right - rect.left),
+              static_cast<long>(rect.bottom - rect.top));
+  ReportCutLabels(-id, modal);
+  Shoot(modal, d.screenshot + ".login" + std::to_string(id) + ".png", "the window");
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  return true;
 }
 
 // The change of both passwords, typed and confirmed once; true for its
@@ -533,6 +665,8 @@ bool HandlePasswordChange(HWND modal) {
 bool HandleCommandModal(HWND modal) {
   DemoState& d = *g_demo;
   if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
+  // What a pressed query shows while it waits for its answer is left alone.
+  if (d.queryList) return true;
   if (d.modalWindow == modal) return true;
   d.modalWindow = modal;
   ReportWindow(d.windows[d.windowAt], modal);
@@ -562,16 +696,45 @@ bool DriveWindows(CCorvaneDlg* main) {
     d.modalWindow = nullptr;
     d.declined = false;
     d.declining = true;
-    main->SendMessage(WM_COMMAND, command, 0);
+    if (command < 0) {
+      // A button of the order panel, pressed as the user does after
+      // typing one lot.
+      ShowPage(main, kPageTrade);
+      TypeIntoSpin(main->GetTradePanel().GetSafeHwnd(), IDC_TRADE_AMOUNT, "1");
+      HWND button = platform::test::FindControl(main->GetTradePanel().GetSafeHwnd(), -command);
+      std::printf("Corvane: pressing %d of the order panel%s\n", -command, button ? "" : ", which it does not hold");
+      if (button) platform::test::Click(button);
+    } else {
+      main->SendMessage(WM_COMMAND, command, 0);
+    }
     d.declining = false;
     return false;
   }
   CWnd* window = main->FindCmdWnd(command);
   HWND hwnd = window ? window->GetSafeHwnd() : nullptr;
-  // A command whose question was declined opens nothing more.
-  if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
-  if (hwnd) ReportWindow(command, hwnd);
-  else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+  if (d.queryList) {
+    // The query pressed: its rows are awaited, counted and pictured.
+    const int rows = int(::SendMessage(d.queryList, LVM_GETITEMCOUNT, 0, 0));
+    if (rows == 0 && ::IsWindow(d.queryList) && ++d.windowSteps < kMaxWindowSteps) return false;
+    std::printf("Corvane: command %d lists %d rows\n", command, rows);
+    if (hwnd) Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".query.png", "the query");
+    d.queryList = nullptr;
+  } else {
+    // A command whose question was declined opens nothing more.
+    if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
+    if (hwnd) ReportWindow(command, hwnd);
+    else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+    // A query window (its query button beside its list) is queried as
+    // the customer does, when asked for.
+    HWND query = hwnd && d.queryWindows ? ::GetDlgItem(hwnd, kQueryButton) : nullptr;
+    HWND list = hwnd ? ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr) : nullptr;
+    if (query && list && ::IsWindowEnabled(query)) {
+      d.queryList = list;
+      d.windowSteps = 0;
+      platform::test::Click(query);
+      return false;
+    }
+  }
   std::fflush(stdout);
   ++d.windowAt;
   d.windowOpened = false;
@@ -587,10 +750,26 @@ bool DrivePages(CCorvaneDlg* main) {
     d.pageShown = false;
     CWnd* page = main->GetPanelWindow(d.pageKind);
     const bool front = page && ::IsWindowVisible(page->GetSafeHwnd());
-    std::printf("Corvane: page %d \"%s\"%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
-                front ? "" : " not in front");
+    // Its tab shows whole on the strip.
+    bool tabWhole = false;
+    if (auto* tabs = page ? dynamic_cast<CMyTabCtrl*>(page->GetParent()) : nullptr) {
+      CRect strip, tab = tabs->GetTabRect(tabs->IndexOfWindow(page));
+      tabs->GetClientRect(&strip);
+      tabWhole = !tab.IsRectEmpty() && tab.left >= strip.left && tab.right <= strip.right;
+    }
+    std::printf("Corvane: page %d \"%s\"%s%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
+                front ? "" : " not in front", tabWhole ? "" : ", its tab cut off");
     std::fflush(stdout);
     Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
+    // The server's limit that the page of the server's conditional orders
+    // asks when it first shows.
+    if (HWND limit = page && d.pageKind == kPageServerPreOrders
+                         ? platform::test::FindControl(page->GetSafeHwnd(), kIdSerLimit)
+                         : nullptr) {
+      std::printf("Corvane: page %d says \"%s\"\n", d.pageKind,
+                  platform::GbkToUtf8(platform::test::Text(limit)).c_str());
+      std::fflush(stdout);
+    }
     ++d.pageKind;
   }
   for (; d.pageKind < kPageKindCount; ++d.pageKind) {
@@ -711,6 +890,25 @@ CDemoDriver::CDemoDriver() {
   g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
+  g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
+  g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
+  for (const char* at = getenv("CORVANE_DEMO_LOGIN_BUTTONS"); at && *at;) {
+    char* end = nullptr;
+    const long id = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (id > 0) g_demo->loginButtons.push_back(int(id));
+    at = *end == ',' ? end + 1 : end;
+  }
+  // CORVANE_DEMO_PANEL=ID,...: buttons of the order panel pressed in turn,
+  // each modal window they open reported, pictured and closed as a
+  // command's window is.
+  for (const char* at = getenv("CORVANE_DEMO_PANEL"); at && *at;) {
+    char* end = nullptr;
+    const long id = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (id > 0) g_demo->windows.push_back(-int(id));
+    at = *end == ',' ? end + 1 : end;
+  }
   for (const char* at = getenv("CORVANE_DEMO_WINDOWS"); at && *at && !g_demo->windowsFromMenu;) {
     char* end = nullptr;
     const long command = std::strtol(at, &end, 10);
@@ -731,7 +929,9 @@ CDemoDriver::CDemoDriver() {
     if (!g_demo) return;
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
-    if (HandlePasswordChange(modal) || HandleCommandModal(modal) || g_demo->trade == Trade::kNone) return;
+    if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
+        g_demo->trade == Trade::kNone)
+      return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;

@@ -1,5 +1,6 @@
 #include "client/pledge/PledgeLists.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/business/CodeTableMgr.h"
@@ -45,17 +46,29 @@ std::string FormatCell(const ListColumn& column, const std::string& value) {
   return value;
 }
 
+namespace {
+constexpr int kPledgeColumnWidth = 100;
+// Room beside a caption for the header's own margins.
+constexpr int kPledgeCaptionMargin = 16;
+}  // namespace
+
 void PrepareList(CMulLanListCtl& list, const std::string& listName, const std::vector<ListColumn>& columns) {
   list.SetSortable(false);
   list.SetOwnItemData(false);
   list.ResetList();
   ApplyListStyle(&list, 24);
   if (list.LoadColumns(CConfigMgr::Instance().GetListIniPath(listName).c_str()) && list.GetColumnCount() > 0) return;
+  // Without a column file each column is wide enough for its caption.
+  CClientDC dc(&list);
+  CFont* font = list.GetFont();
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
   std::vector<CString> keys;
   for (const ListColumn& column : columns) {
-    list.InsertColumn(int(keys.size()), column.caption, LVCFMT_LEFT, 100);
+    const int width = std::max(kPledgeColumnWidth, int(dc.GetTextExtent(column.caption).cx) + kPledgeCaptionMargin);
+    list.InsertColumn(int(keys.size()), column.caption, LVCFMT_LEFT, width);
     keys.push_back(column.key);
   }
+  if (old) dc.SelectObject(old);
   list.SetColumnKeys(keys);
 }
 

@@ -420,6 +420,12 @@ void CQueryMonthlyStatementDlg::ColorDropButton() {
   const COLORREF back = SchemeColor("clrbk");
   m_drop.SetColor(CMyButton::kFocusFrame, back, FALSE);
   m_drop.SetColor(CMyButton::kGradientTop, back, FALSE);
+  // The face takes the dialog's background, so the arrow takes the
+  // dialog's text colour: the buttons' own text colour is meant for their
+  // grey face and may be the background itself (white on white).
+  const COLORREF text = SchemeColor("clrText");
+  m_drop.SetColor(CMyButton::kText, text, FALSE);
+  m_drop.SetColor(CMyButton::kFocusText, text, FALSE);
   m_drop.SetColor(CMyButton::kGradientBottom, back);
 }
 

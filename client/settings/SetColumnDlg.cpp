@@ -117,6 +117,10 @@ bool CSetColumnDlg::IsMandatory(int column) const {
 void CSetColumnDlg::ShowTip(const std::string& text) { CAppContext::Instance().ShowMessage(text, this); }
 
 bool CSetColumnDlg::CheckInput() {
+  // A list without a column file offers nothing to choose: refusing it
+  // would hold the options on this page, and OK with them, until Cancel
+  // threw every other page's changes away.
+  if (m_list.GetCount() == 0) return true;
   for (int item = 0; item < m_list.GetCount(); ++item)
     if (m_list.GetCheck(item) == BST_CHECKED) return true;
   ShowTip("请至少选中一项！");

@@ -194,6 +194,22 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   Reply info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}, {"qry_defer", "1"}});
   EXPECT_EQ(info.pairs["f_can_use_bal"], Field(after, "can_use"));
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)"), std::string::npos);
+  // The day's matches page as the orders do, with the match's own values.
+  {
+    const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+    Reply flow = Ask("6002", "demo01",
+                     {{"query_id", "AcctMatchFlow"},
+                      {"paginal_num", "10"},
+                      {"curr_page", "1"},
+                      {"alm_view_field", "match_no" + end + "local_order_no" + end + "prod_code" + end + "match_price" +
+                                             end + "match_amount" + end + "exch_code" + end + "offset_flag" + end}});
+    ASSERT_EQ(flow.code, "00000000") << flow.pairs["rsp_msg"];
+    EXPECT_EQ(flow.pairs["page_count"], "1");
+    EXPECT_EQ(flow.pairs["alm_result"], match["matchNo"] + item + local + item + "Au(T+D)" + item + ask + item + "1" +
+                                            item + "4041" + item + "0" + item + end);
+  }
+  // Of the three long lots, the one bought now is today's.
+  EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ3ˇ0ˇ3ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
   EXPECT_EQ(info.pairs.count("f_curr_bal"), 1u);
   EXPECT_EQ(info.pairs.count("c_cust_abbr"), 0u) << "groups the request does not ask for stay out";
   EXPECT_NEAR(std::atof(risk["risk_degree1"].c_str()),
@@ -208,6 +224,16 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   EXPECT_NE(Ask("1020", "demo02", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
   EXPECT_NE(Ask("4041", "demo02", Order("4041", "b", "0", ask, 1)).code, "00000000");
   EXPECT_EQ(Field(srv_.Cmd("state demo01"), "orders"), "1");
+
+  // Closing two lots at a limit far below the bid closes the lots held
+  // since before today first: the one left is today's.
+  r = Ask("4043", "demo01", Order("4043", "s", "1", "540.00", 2));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["volume"], "2");
+  info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_defer", "1"}});
+  EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ1ˇ0ˇ1ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
 }
 
 TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {

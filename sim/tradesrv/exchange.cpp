@@ -215,6 +215,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = DayOrders(user, req);
     return true;
   }
+  if (code == "6002" && Get(req, "query_id") == "AcctMatchFlow" && customers_.count(user)) {
+    *answer = DayMatches(user, req);
+    return true;
+  }
   return false;
 }
 
@@ -310,12 +314,16 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
     double& avg = buy ? p.longPrice : p.shortPrice;
     avg = (avg * amt + price * lots) / (amt + lots);
     amt += lots;
+    (buy ? p.longToday : p.shortToday) += lots;
   } else if (o.kind == 4) {
     int& amt = buy ? p.shortAmt : p.longAmt;
     int& froz = buy ? p.shortFroz : p.longFroz;
     const double avg = buy ? p.shortPrice : p.longPrice;
     amt -= lots;
     froz -= lots;
+    // The lots held since before today are closed first.
+    int& today = buy ? p.shortToday : p.longToday;
+    today = std::min(today, amt);
     // The closed lots' gain or loss is settled into the balance.
     c.balance += (buy ? avg - price : price - avg) * lots * inst.unit;
   } else if (o.kind == 1) {
@@ -500,9 +508,10 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     if (!p.longAmt && !p.shortAmt) continue;
     const simmarket::Instrument& inst = *market_.FindInstrument(kv.first);
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
-      << p.shortAmt - p.shortFroz << "|0|0|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
-      << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|" << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|"
-      << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "\n";
+      << p.shortAmt - p.shortFroz << "|" << p.longToday << "|" << p.shortToday << "|" << Money(p.longPrice) << "|"
+      << Money(p.shortPrice) << "|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
+      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt))
+      << "\n";
   }
   a << "@end\n@endif\n";
   a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"
@@ -512,7 +521,10 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   return a.str();
 }
 
-std::string Exchange::DayOrders(const std::string& user, const std::map<std::string, std::string>& req) {
+// One page of a paged query (6002): of every row's values, the fields the
+// request asks for (`alm_view_field`) in their order.
+static std::string PagedAnswer(const std::vector<std::map<std::string, std::string>>& all,
+                               const std::map<std::string, std::string>& req) {
   // The asked fields: a list of texts, each element closed by its separator.
   std::vector<std::string> fields;
   const std::string list = Get(req, "alm_view_field");
@@ -526,38 +538,69 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
     if (end > from) fields.push_back(list.substr(from, end - from));
     from = end + width;
   }
-  std::vector<const Order*> mine;
-  for (const Order& o : orders_)
-    if (o.user == user) mine.push_back(&o);
   const int size = std::max(1, std::atoi(Get(req, "paginal_num").c_str()));
   const int page = std::max(1, std::atoi(Get(req, "curr_page").c_str()));
-  const int pages = std::max(1, (static_cast<int>(mine.size()) + size - 1) / size);
+  const int pages = std::max(1, (static_cast<int>(all.size()) + size - 1) / size);
   std::string rows;
-  for (std::size_t i = static_cast<std::size_t>(page - 1) * size; i < mine.size() && i < std::size_t(page) * size;
-       ++i) {
-    const Order& o = *mine[i];
-    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
-    const std::map<std::string, std::string> values = {{"prod_code", o.instId},
-                                                       {"bs", o.bs},
-                                                       {"entr_price", PriceText(inst, o.price)},
-                                                       {"entr_amount", std::to_string(o.amount)},
-                                                       {"remain_amount", std::to_string(o.remain)},
-                                                       {"exch_date", o.exchDate},
-                                                       {"e_exch_time", o.exchTime},
-                                                       {"local_order_no", o.localNo},
-                                                       {"order_no", o.orderNo},
-                                                       {"entr_stat", o.status},
-                                                       {"exch_code", o.code},
-                                                       {"offset_flag", o.offset},
-                                                       {"order_type", o.orderType},
-                                                       {"market_id", o.marketId}};
-    for (const std::string& f : fields) rows += Get(values, f) + kSep[1];
+  for (std::size_t i = static_cast<std::size_t>(page - 1) * size; i < all.size() && i < std::size_t(page) * size; ++i) {
+    for (const std::string& f : fields) rows += Get(all[i], f) + kSep[1];
     rows += kSep[0];
   }
   std::ostringstream a;
   a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\npaginal_num=" << size << "\ncurr_page=" << page
     << "\npage_count=" << pages << "\nalm_result=" << rows << "\n";
   return a.str();
+}
+
+std::string Exchange::DayOrders(const std::string& user, const std::map<std::string, std::string>& req) {
+  std::vector<std::map<std::string, std::string>> all;
+  for (const Order& o : orders_) {
+    if (o.user != user) continue;
+    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+    all.push_back({{"prod_code", o.instId},
+                   {"bs", o.bs},
+                   {"entr_price", PriceText(inst, o.price)},
+                   {"entr_amount", std::to_string(o.amount)},
+                   {"remain_amount", std::to_string(o.remain)},
+                   {"exch_date", o.exchDate},
+                   {"e_exch_time", o.exchTime},
+                   {"local_order_no", o.localNo},
+                   {"order_no", o.orderNo},
+                   {"entr_stat", o.status},
+                   {"exch_code", o.code},
+                   {"offset_flag", o.offset},
+                   {"order_type", o.orderType},
+                   {"market_id", o.marketId}});
+  }
+  return PagedAnswer(all, req);
+}
+
+std::string Exchange::DayMatches(const std::string& user, const std::map<std::string, std::string>& req) {
+  std::vector<std::map<std::string, std::string>> all;
+  for (const Match& m : matches_) {
+    if (m.user != user) continue;
+    const Order* order = nullptr;
+    for (const Order& o : orders_)
+      if (o.orderNo == m.orderNo) order = &o;
+    const simmarket::Instrument& inst = *market_.FindInstrument(m.instId);
+    std::string time = m.time;
+    time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
+    all.push_back({{"match_no", m.matchNo},
+                   {"order_no", m.orderNo},
+                   {"local_order_no", m.localNo},
+                   {"prod_code", m.instId},
+                   {"bs", m.bs},
+                   {"offset_flag", m.offset},
+                   {"match_price", PriceText(inst, m.price)},
+                   {"match_amount", std::to_string(m.amount)},
+                   {"exch_bal", Money(m.price * m.amount * inst.unit)},
+                   {"exch_fare", Money(FeeOf(inst, m.price, m.amount))},
+                   {"exch_date", order ? order->exchDate : Clock(0, "%Y%m%d")},
+                   {"exch_time", time},
+                   {"exch_code", order ? order->code : ""},
+                   {"market_id", order ? order->marketId : ""}});
+  }
+  return PagedAnswer(all, req);
 }
 
 std::string Exchange::State(const std::string& user) {

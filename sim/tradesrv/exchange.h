@@ -76,6 +76,7 @@ class Exchange {
     int longAmt = 0, shortAmt = 0;
     double longPrice = 0, shortPrice = 0;  // average open price
     int longFroz = 0, shortFroz = 0;       // lots held by working close orders
+    int longToday = 0, shortToday = 0;     // lots of the position opened today
   };
   struct Customer {
     CustomerSetting setting;
@@ -107,6 +108,7 @@ class Exchange {
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);
+  std::string DayMatches(const std::string& user, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;

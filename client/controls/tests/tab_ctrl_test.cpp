@@ -170,3 +170,31 @@ TEST(TabPopupBase, TheFrameMovesSizesAndIgnoresTheRest) {
   EXPECT_FALSE(page.IsZoomed());
   page.DestroyWindow();
 }
+
+// Tabs wider than the strip: the selected tab always shows whole, the strip
+// scrolling no further than its last tab needs, and back for the first.
+TEST_F(TabFixture, TabsWiderThanTheStripScrollItToShowTheSelectedTabWhole) {
+  tabs.MoveWindow(0, 0, 150, 300);
+  tabs.InsertTab(0, "报单流水(F5)", &pages[0]);
+  tabs.InsertTab(1, "成交流水(F11)", &pages[1]);
+  tabs.InsertTab(2, "服务器预埋单(F10)", &pages[2]);
+  tabs.Relayout();
+  ASSERT_GT(tabs.GetTabRect(2).right, 150) << "the tabs are wider than the strip";
+  const int width = tabs.GetTabRect(2).right - tabs.GetTabRect(0).left;
+  for (int index : {2, 1, 0, 2}) {
+    SCOPED_TRACE(index);
+    tabs.ActivateTab(&pages[index]);
+    const CRect tab = tabs.GetTabRect(index);
+    EXPECT_GE(tab.left, 0);
+    EXPECT_LE(tab.right, 150);
+    EXPECT_EQ(tabs.TabIndexAtPoint(tab.CenterPoint().x, tab.CenterPoint().y), index);
+    EXPECT_EQ(tabs.GetTabRect(2).right - tabs.GetTabRect(0).left, width) << "the tabs keep their widths";
+  }
+  EXPECT_EQ(tabs.GetTabRect(2).right, 150) << "no further than the last tab needs";
+  tabs.ActivateTab(&pages[0]);
+  EXPECT_EQ(tabs.GetTabRect(0).left, 0);
+  // A strip wide enough for every tab is not scrolled.
+  tabs.ActivateTab(&pages[2]);
+  tabs.MoveWindow(0, 0, 400, 300);
+  EXPECT_EQ(tabs.GetTabRect(0).left, 0);
+}

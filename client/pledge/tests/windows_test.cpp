@@ -5,6 +5,7 @@
 // detail lines go through the detail editor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -361,6 +362,60 @@ TEST_F(PledgeWindow, TheDetailListStartsBelowTheFormsLastRow) {
             << command << ": control " << id << " \"" << platform::test::Text(child) << "\" covers the detail list";
       }
       Click(window, IDC_FLOW_CLOSE);
+    }
+  });
+}
+
+// Every label of the windows the menu opens shows its whole text on one
+// line, in its own font, at the window's size, and every column header of
+// their lists its whole caption.
+TEST_F(PledgeWindow, EveryLabelOfTheWindowsShowsItsWholeText) {
+  Run([&](CCorvaneDlg& main) {
+    for (int command : {kImpawnCommand, kLendCommand, kImpawnCancelCommand, kLendReturnCommand, kLendTakeSheetsCommand,
+                        kEtfTradeCommand, kEtfBindCommand}) {
+      main.SendMessage(WM_COMMAND, command, 0);
+      CWnd* window = main.FindCmdWnd(command);
+      if (!window) continue;  // a window the customer's menu does not offer
+      platform::test::Pump();
+      int labels = 0;
+      for (HWND child = ::GetWindow(window->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        ::GetClassName(child, cls, sizeof cls);
+        const std::string text = platform::test::Text(child);
+        if (!::IsWindowVisible(child) || std::string(cls) != "Static" || text.empty()) continue;
+        ++labels;
+        HDC dc = ::GetDC(child);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(child, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        ::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(child, dc);
+        RECT client;
+        ::GetClientRect(child, &client);
+        EXPECT_LE(size.cx, client.right) << command << ": label " << ::GetDlgCtrlID(child) << " \""
+                                         << platform::GbkToUtf8(text) << "\"";
+      }
+      EXPECT_GT(labels, 0) << command;
+      // So does each column header of its lists.
+      for (HWND list = ::FindWindowEx(window->m_hWnd, nullptr, WC_LISTVIEW, nullptr); list;
+           list = ::FindWindowEx(window->m_hWnd, list, WC_LISTVIEW, nullptr)) {
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(list, WM_GETFONT, 0, 0)));
+        char caption[128];
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = caption;
+        column.cchTextMax = sizeof caption;
+        for (int at = 0; ::SendMessage(list, LVM_GETCOLUMN, at, reinterpret_cast<LPARAM>(&column)); ++at) {
+          SIZE size{};
+          ::GetTextExtentPoint32(dc, caption, int(std::strlen(caption)), &size);
+          EXPECT_LE(size.cx + 12, column.cx) << command << ": column \"" << platform::GbkToUtf8(caption) << "\"";
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+      }
+      window->SendMessage(WM_CLOSE);
+      platform::test::Pump();
     }
   });
 }

@@ -427,21 +427,38 @@ TEST(ReportViewHeight, TheFirstPagesBottomIsPostedToTheParentOnce) {
 }
 
 // After a scheme change the month's drop button takes the background colour
-// again in its face and focus frame; its text follows the scheme.
+// again in its face and focus frame; its arrow follows the scheme's text
+// colour of the dialog, and shows on the face also where the buttons' own
+// text colour is the background (white on white in the shipped schemes).
 TEST_F(Statements, TheMonthlyDropButtonTakesTheBackgroundAgainAfterASchemeChange) {
-  SchemeColors scheme({{"clrbk", RGB(1, 2, 3)}, {"BtnText", RGB(40, 50, 60)}, {"BtnStartBk", RGB(200, 0, 0)}});
+  SchemeColors scheme({{"clrbk", RGB(1, 2, 3)},
+                       {"BtnText", RGB(1, 2, 3)},
+                       {"clrText", RGB(40, 50, 60)},
+                       {"BtnStartBk", RGB(200, 0, 0)}});
   monthly.reset(new CQueryMonthlyStatementDlg(nullptr, false));
   ASSERT_TRUE(monthly->CreateWindowNow());
   CMyButton& drop = monthly->GetDropButton();
   for (COLORREF back : {RGB(1, 2, 3), RGB(9, 8, 7)}) {
+    const COLORREF text = back == RGB(1, 2, 3) ? RGB(40, 50, 60) : RGB(70, 80, 90);
     if (back != RGB(1, 2, 3)) {
       scheme.Set("clrbk", back);
-      scheme.Set("BtnText", RGB(70, 80, 90));
+      scheme.Set("BtnText", back);
+      scheme.Set("clrText", text);
       CMsgNotifyMgr::Instance().Notify(kGroupColorScheme, kMsgColorSchemeChanged, 0, 0);
     }
     for (int slot : {CMyButton::kFocusFrame, CMyButton::kGradientTop, CMyButton::kGradientBottom})
       EXPECT_EQ(drop.GetColor(slot), back) << "slot " << slot;
-    EXPECT_EQ(drop.GetColor(CMyButton::kText), back == RGB(1, 2, 3) ? RGB(40, 50, 60) : RGB(70, 80, 90));
+    EXPECT_EQ(drop.GetColor(CMyButton::kText), text);
+    // The painted face holds the arrow in the text colour.
+    monthly->ShowWindow(SW_SHOW);
+    drop.RedrawWindow();
+    platform::test::Pump();
+    CRect face;
+    drop.GetClientRect(&face);
+    int arrow = 0;
+    for (int y = 1; y < face.bottom - 1; ++y)
+      for (int x = 1; x < face.right - 1; ++x) arrow += platform::test::WindowPixel(drop.m_hWnd, x, y) == text;
+    EXPECT_GT(arrow, 3) << "scheme background " << back;
   }
 }
 

@@ -260,6 +260,20 @@ TEST_F(options_ColumnPage, WithoutUserIndexesAllColumnsAreUncheckedAndTheSaveWri
   EXPECT_EQ(Only(m_log, 3036).size(), 1u);
 }
 
+// A list whose column file names no column offers nothing to choose: the
+// page lets the options go on to other pages and to OK, and its save
+// writes nothing.
+TEST_F(options_ColumnPage, AListWithoutColumnsHoldsNothingBack) {
+  CSetColumnDlg& page = Open("UserColumnIndexs=0∧\n");
+  EXPECT_EQ(page.GetList().GetCount(), 0);
+  EXPECT_TRUE(page.CheckInput());
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "");
+  const std::string before = m_folder.Read("List/Posi.ini");
+  page.Save();
+  EXPECT_EQ(m_folder.Read("List/Posi.ini"), before);
+  EXPECT_TRUE(Only(m_log, 3036).empty());
+}
+
 TEST_F(options_ColumnPage, StoredTextWithoutTheTrailingSeparatorIsWrittenOnceInThePagesForm) {
   CSetColumnDlg& page = Open("AllColumnNames=c0∧c1∧c2∧\nUserColumnIndexs=2∧0\n");
   EXPECT_EQ(Items(), "c2+ c0+ c1- ");

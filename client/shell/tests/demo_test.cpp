@@ -150,6 +150,12 @@ TEST(DemonstrationRun, AfterLoginEveryQueryIsAnsweredAndTheOrderPanelHasItsData)
   std::vector<std::string> ids;
   for (const InstKey& key : own) ids.push_back(key.instId);
   EXPECT_EQ(ids, (std::vector<std::string>{"Au(T+D)", "mAu(T+D)", "Ag(T+D)", "Au99.99", "Au99.95"}));
+  // The contract details name each instrument's variety type.
+  for (const InstKey& key : own) {
+    const InstInfo* info = CInstMgr::Instance().FindInst(key);
+    ASSERT_NE(info, nullptr) << key.instId;
+    EXPECT_NE(GetVarietyTypeName(info->varietyType), GetVarietyTypeCode(info->varietyType)) << key.instId;
+  }
 
   RspHeader out;
   ReqLogout bye;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/base/tests/suite_paths.h"
 #include "platform/base/tests/x_server_end.h"
@@ -108,12 +109,26 @@ bool MakeProgramFolder(const std::string& bin, const std::string& certs) {
   mkdir((bin + "Setting").c_str(), 0755);
   mkdir((bin + "cert").c_str(), 0755);
   mkdir((bin + "Chinese").c_str(), 0755);
+  mkdir((bin + "List").c_str(), 0755);
   for (const char* program :
        {"Corvane", "Vantor2", "libUtility.so", "libVeltraApi.so", "libcomctl32.so", "libriched20.so"})
     if (!Copy(ProgramFolder() + program, bin + program)) return false;
   for (const char* file : {"Setting/Menu.xml", "Setting/LoginType.ini", "Setting/Layout.ini", "Setting/Color.ini",
                            "Setting/SGEOptional.ini", "Chinese/Common.ini", "config.ini"})
     if (!WriteFile(bin + file, ReadFile(kDemo + file))) return false;
+  // The column files of the query lists, and the account opening's
+  // questionnaires, agreements and certificate types, as run.sh lays them.
+  const std::string services = suitepaths::SourceDir() + "/client/services/Setting/";
+  for (const auto& [from, to] :
+       {std::make_pair(kDemo + "List/", bin + "List/"), std::make_pair(services, bin + "Setting/")})
+    if (DIR* files = opendir(from.c_str())) {
+      while (dirent* e = readdir(files)) {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ini") == 0)
+          WriteFile(to + name, ReadFile(from + name));
+      }
+      closedir(files);
+    }
   for (const char* file : {"client.pfx", "server.crt"})
     if (!WriteFile(bin + "cert/" + file, ReadFile(certs + file))) return false;
   return true;

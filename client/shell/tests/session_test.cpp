@@ -58,7 +58,8 @@ struct ClientRun {
   int status = -2;
   std::string out;
 };
-ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::string& setting, int seconds) {
+ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::vector<std::string>& settings,
+                    int seconds) {
   ClientRun run;
   if (!shelltest::PointAt(bin, port, dir.File("serverlist.out"))) {
     ADD_FAILURE() << ReadFile(dir.File("serverlist.out"));
@@ -70,16 +71,23 @@ ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const 
     return run;
   }
   shelltest::Process client;
-  if (!client.Start({bin + "Corvane"},
-                    {"DISPLAY=" + x.Display(), "PLATFORM_HEADLESS=0", "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
-                     "CORVANE_DEMO_USER=demo01", "CORVANE_DEMO_PASSWORD=demo1234", "CORVANE_DEMO_CODE=8341", setting},
-                    dir.File("corvane.out"))) {
+  std::vector<std::string> env = {"DISPLAY=" + x.Display(),
+                                  "PLATFORM_HEADLESS=0",
+                                  "CORVANE_DEMO_SCREENSHOT=" + dir.File("main.png"),
+                                  "CORVANE_DEMO_USER=demo01",
+                                  "CORVANE_DEMO_PASSWORD=demo1234",
+                                  "CORVANE_DEMO_CODE=8341"};
+  env.insert(env.end(), settings.begin(), settings.end());
+  if (!client.Start({bin + "Corvane"}, env, dir.File("corvane.out"))) {
     ADD_FAILURE() << "Corvane did not start";
     return run;
   }
   run.status = client.Wait(seconds);
   run.out = ReadFile(dir.File("corvane.out"));
   return run;
+}
+ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const std::string& setting, int seconds) {
+  return RunClient(dir, bin, port, std::vector<std::string>{setting}, seconds);
 }
 
 // A session's program folder of the client, with the certificates of the
@@ -292,6 +300,85 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
   KeepPictures("", {"serverorders"});
 }
 
+// Today's queries in the real program after an order has matched: the
+// entry flow and the match flow, each queried from its window as the
+// customer does, list the order and its match in the columns of the
+// program folder's column files, page sizes offered by the login's code
+// tables.
+TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1041,1042", "CORVANE_DEMO_QUERY=1"}, 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1041 lists 1 rows"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1042 lists 1 rows"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"请选择每页数量"), std::string::npos) << out;
+  const std::vector<std::string> pages = PairsOf(server.Log(), "code=6002 ", "paginal_num");
+  EXPECT_EQ(pages, (std::vector<std::string>{"10", "10"})) << "the first page size of the code table";
+  EXPECT_EQ(PairsOf(server.Log(), "code=6002 ", "query_id"),
+            (std::vector<std::string>{"AcctEntrFlow", "AcctMatchFlow"}));
+  for (const char* command : {"1041", "1042"})
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
+  KeepPictures("query", {"1041.query", "1042.query"});
+}
+
+// The options in the real program, every topic of their tree clicked in
+// turn: each shows its page whole, and a list page without a column file
+// does not hold the options on it.
+TEST_F(CustomerSession, EveryTopicOfTheOptionsShowsItsPage) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1054", "CORVANE_DEMO_TOPICS=1"}, 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  std::vector<std::string> topics;
+  for (std::size_t at = out.find("command 1054 topic "); at != std::string::npos;
+       at = out.find("command 1054 topic ", at + 1))
+    topics.push_back("1054.topic" + std::to_string(std::atoi(out.c_str() + at + 19)));
+  // The system, order, flow, quote, own-instrument and tips pages and the
+  // list pages of the main window and of the queries.
+  EXPECT_GE(topics.size(), 20u) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"请至少选中一项"), std::string::npos) << out;
+  for (const std::string& topic : topics)
+    EXPECT_FALSE(ReadFile(dir.File("main.png." + topic + ".png")).empty()) << topic;
+  KeepPictures("", topics);
+}
+
+// The order panel's conditional order button in the real program, pressed
+// after one lot is typed: its dialog opens whole over the order.
+TEST_F(CustomerSession, TheOrderPanelsConditionalOrderButtonOpensItsDialog) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_PANEL=1007", 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find(u8"command -1007 window \"预埋单\""), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.-1007.png")).empty());
+  KeepPictures("panel", {"-1007"});
+}
+
+// The login window's account opening and password reset in the real
+// program, pressed before the login: the opening's first page asks the
+// trading time and the banks and shows them without a failure, the reset
+// opens its window, and the login goes on after both are cancelled.
+TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_LOGIN_BUTTONS=1419,2671", 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find(u8"login button 1419 window \"卡信息和证件校验\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"login button 2671 window \"登录密码重置\""), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_NE(out.find("logging in as demo01"), std::string::npos) << out;
+  const std::string log = server.Log();
+  EXPECT_EQ(PairsOf(log, "code=1001 ", "code_type"), std::vector<std::string>{"bank_list_info"}) << log;
+  KeepPictures("", {"login1419", "login2671"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
@@ -328,6 +415,12 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
     EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
   for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
+  // Every label of the windows shows its whole text.
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  // The transfer window has the bank's card and ways of payment, the
+  // delivery window today's take-delivery day.
+  EXPECT_EQ(out.find(u8"查询客户开户信息失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"当前不是提货日"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
@@ -347,11 +440,15 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   for (std::size_t at = out.find("Corvane: page "); at != std::string::npos; at = out.find("Corvane: page ", at + 1)) {
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_EQ(line.find("not in front"), std::string::npos) << line;
+    EXPECT_EQ(line.find("its tab cut off"), std::string::npos) << line;
     pages.push_back("page" + std::to_string(std::atoi(out.c_str() + at + 14)));
   }
   // The default layout's pages: quotes, orders, holdings, funds, flows and the rest.
   EXPECT_GE(pages.size(), 8u) << out;
   for (const std::string& page : pages) EXPECT_FALSE(ReadFile(dir.File("main.png." + page + ".png")).empty()) << page;
+  // The server conditional orders page shows the limit the server answers.
+  EXPECT_EQ(PairsOf(server.Log(), "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"});
+  EXPECT_NE(out.find(u8"page 6 says \"您的服务器预报单数量最多为50条\""), std::string::npos) << out;
   KeepPictures("", pages);
 }
 
