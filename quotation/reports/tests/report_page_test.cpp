@@ -78,7 +78,7 @@ TEST_F(ReportPage, TheReportTablesGridKnowsItsPageView) {
   DisplayRequest request;
   request.kind = 130;
   request.flags = 0x8100;
-  request.code.type = static_cast<short>(0x8100);
+  request.code.type = static_cast<short>(0x6100);
   ASSERT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
   auto* grid = dynamic_cast<CQVGridCtrl*>(page->GetTableGrid());
   ASSERT_NE(nullptr, grid);

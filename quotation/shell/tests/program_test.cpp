@@ -3070,12 +3070,12 @@ TEST_F(ProgramTest, EnterTwiceOnARowOfTheMarketQuoteTableReachesOnePageWhoseTabA
   const std::string market = u("市场报价"), chart = u("技术分析-黄金9999");
   const std::string entered = "Quotation: Enter on AU9999 in the market quote table opened CChildFrame ";
   const std::vector<std::string> lines = {
-      entered + "(another frame) whose CViewQuote shows AU9999 of 6 to page through\n",
+      entered + "(another frame) whose CViewQuote shows AU9999 of 8 to page through\n",
       "Quotation: the page tabs show " + market + ", AU9999+*; the main window's title \"Quotation " + u("行情分析") +
           " - [" + chart + "]\"\n",
       "Quotation: the table's page tab clicked: Quotation: the page tabs show " + market +
           "+^*, AU9999; the main window's title \"Quotation " + u("行情分析") + " - [" + market + "]\"\n",
-      entered + "(the frame the first Enter opened) whose CViewQuote shows AU9999 of 6 to page through\n",
+      entered + "(the frame the first Enter opened) whose CViewQuote shows AU9999 of 8 to page through\n",
       "Quotation: the page tabs show " + market + "^, AU9999+*; the main window's title \"Quotation " + u("行情分析") +
           " - [" + chart + "]\"\n",
   };
@@ -3494,7 +3494,7 @@ TEST_F(ProgramTest, AFirstStartGivesTheKLinePageTheCommonIndicatorsOfTheChart) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   ASSERT_TRUE(program_test_pages::WriteUserPage(
       bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
-      program_test_pages::OneViewPage(105, 0x30006, 0x8100, "AUTD", "CViewQuote")));
+      program_test_pages::OneViewPage(105, 0x30006, 0x6101, "AUTD", "CViewQuote")));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面"),
                                         "QUOTATION_PAGE_COMMANDS=28830,28832,28828"});
@@ -3679,7 +3679,7 @@ TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscape
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the click on the page view CViewQuote left the focus in CViewQuote (the page view)"))
       << out;
-  const std::string chart = "in front \"" + platform::GbkToUtf8("走势图与K线图") + "\"";
+  const std::string chart = "in front \"" + platform::GbkToUtf8("技术分析-走势图与K线图") + "\"";
   const std::string quotes = "in front \"" + platform::GbkToUtf8("市场报价") + "\"";
   const std::string told[] = {
       "the key F5 gave the main window no command, the line-study bar hidden, context help off, the page displays "
@@ -3729,16 +3729,16 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
   } cases[] = {
       {{"QUOTATION_PAGE_COMMANDS=29861,29855"},
        nullptr,
-       "\"走势图与K线图\" shows CViewQuote display 105/196615 of AUTD",
-       "\"走势图与K线图\" shows CViewQuote display 105/196609 of AUTD",
-       "市场报价, 走势图与K线图+*",
+       "\"技术分析-走势图与K线图\" shows CViewQuote display 105/196615 of AUTD",
+       "\"技术分析-走势图与K线图\" shows CViewQuote display 105/196609 of AUTD",
+       "市场报价, AUTD+*",
        "Quotation: K-line chart of AUTD drawn in period 1, "},
       {{"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
         "QUOTATION_PAGE_COMMANDS=29861,29855"},
        "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
-       "\"黄金9999\" shows CViewQuote display 105/196615 of AU9999",
-       "\"黄金9999\" shows CViewQuote display 105/196609 of AU9999",
-       "市场报价, 黄金9999+*",
+       "\"技术分析-黄金9999\" shows CViewQuote display 105/196615 of AU9999",
+       "\"技术分析-黄金9999\" shows CViewQuote display 105/196609 of AU9999",
+       "市场报价, AU9999+*",
        nullptr},
   };
   size_t before = 0;
