@@ -84,6 +84,13 @@ function(suite_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} suite_test_runtime suite_test_paths benchmark::benchmark
                                         benchmark::benchmark_main Threads::Threads)
+  if(SUITE_ASAN)
+    # The sanitizer tree compiles them only to keep them building (their
+    # figures mean nothing there): unoptimised, as the test programs' own
+    # sources, in about half the time.
+    target_compile_options(${name} PRIVATE -O0
+                           $<$<CXX_COMPILER_ID:GNU>:--param=asan-instrumentation-with-call-threshold=0>)
+  endif()
 endfunction()
 
 # suite_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folder of seed inputs>])

@@ -154,6 +154,21 @@ if(SUITE_LLD AND (SUITE_ASAN OR SUITE_TSAN OR SUITE_FUZZ))
   endif()
 endif()
 
+# GCC collects its garbage each time its heap has grown by its own measure
+# (a few hundred megabytes on this machine); a sanitizer batch allocates two
+# gigabytes and more, and collecting took about a tenth of its compile. With
+# SUITE_GCC_HEAP_MB set (megabytes, 0 leaves GCC's own), GCC collects only
+# above that heap: four sanitizer batches compiled side by side took 12 %
+# fewer processor-seconds with 4096 (twice over: 196 against 174, 171
+# against 150), each compile using up to 1.9 GB instead of 1.2. CI sets it
+# where it runs few build jobs (.ci/run); it changes no object's code.
+set(SUITE_GCC_HEAP_MB 0 CACHE STRING "GCC's heap in megabytes before it collects garbage (0: GCC's own)")
+if(SUITE_GCC_HEAP_MB GREATER 0)
+  math(EXPR _suite_gcc_heap_kb "${SUITE_GCC_HEAP_MB} * 1024")
+  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:--param=ggc-min-heapsize=${_suite_gcc_heap_kb}>"
+                      "$<$<AND:$<COMPILE_LANGUAGE:C>,$<C_COMPILER_ID:GNU>>:--param=ggc-min-heapsize=${_suite_gcc_heap_kb}>")
+endif()
+
 # Every target sees the repository root, so code includes "utility/...",
 # "tradeapi/..." and so on.
 include_directories(${CMAKE_SOURCE_DIR})
