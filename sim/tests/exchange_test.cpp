@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,28 @@ class ExchangeTest : public ::testing::Test {
     return r;
   }
   // The customer's broadcast link; the quotes it is sent at login go to
-  // *quotes, the customer's risk degree that ends them (after the
+  // *quotes, the delivery quotes of the deferred instruments to
+  // *deliveries, the customer's risk degree that ends them (after the
   // instruments' trading states) to *risk.
-  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr, Pairs* risk = nullptr) {
+  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr, Pairs* risk = nullptr,
+           std::map<std::string, Pairs>* deliveries = nullptr) {
     int fd = Dial(srv_.port());
     SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#"));
     std::string f;
     EXPECT_TRUE(ReadFrame(fd, 3000, &f));
     EXPECT_EQ(FramePairs(f)["RspCode"], "0000");
     const std::size_t n = simmarket::DemoInstruments().size();
+    std::size_t deferred = 0, delivered = 0;
+    for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
     std::size_t trading = 0;
-    for (std::size_t i = 0; i < 2 * n + 1; ++i) {
+    for (std::size_t i = 0; i < 2 * n + deferred + 1; ++i) {
       EXPECT_TRUE(ReadFrame(fd, 3000, &f));
       Pairs q = FramePairs(f);
+      if (q["ApiName"] == "onRecvDeferDeliveryQuotation") {
+        ++delivered;
+        if (deliveries) (*deliveries)[q["instID"]] = q;
+        continue;
+      }
       if (quotes && q["ApiName"].find("Quotation") != std::string::npos) (*quotes)[q["instID"]] = q;
       if (q["ApiName"].find("InstStateUpdate") != std::string::npos && q["tradeState"] == simmarket::kStateTrading)
         ++trading;
@@ -84,6 +94,7 @@ class ExchangeTest : public ::testing::Test {
     }
     // The market is open all day.
     EXPECT_EQ(trading, n) << "the instruments' states at login";
+    EXPECT_EQ(delivered, deferred) << "the delivery quotes at login";
     links_.push_back(fd);
     return fd;
   }
@@ -298,6 +309,99 @@ TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
   // A close of what is held works; its lots are no longer free to close.
   EXPECT_EQ(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 2)).code, "00000000");
   EXPECT_NE(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 1)).code, "00000000");
+}
+
+// A quote carries the book's ten levels a side, a tick apart outward from
+// the bid and the ask, and the ask's first level is what a buy matches at.
+TEST_F(ExchangeTest, QuotesCarryTheBooksDepth) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  ASSERT_EQ(quotes.size(), simmarket::DemoInstruments().size());
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) {
+    SCOPED_TRACE(inst.id);
+    Pairs& q = quotes[inst.id];
+    const double bid = std::atof(q["bid1"].c_str()), ask = std::atof(q["ask1"].c_str());
+    EXPECT_NEAR(ask - bid, 2 * inst.tick, 1e-9);
+    for (int level = 1; level <= simmarket::kDepthLevels; ++level) {
+      const std::string n = std::to_string(level);
+      SCOPED_TRACE("level " + n);
+      EXPECT_NEAR(std::atof(q["bid" + n].c_str()), bid - (level - 1) * inst.tick, 1e-9);
+      EXPECT_NEAR(std::atof(q["ask" + n].c_str()), ask + (level - 1) * inst.tick, 1e-9);
+      for (const std::string& lots : {q["bidLot" + n], q["askLot" + n]}) {
+        ASSERT_FALSE(lots.empty());
+        EXPECT_GE(std::atoi(lots.c_str()), 1);
+        EXPECT_LE(std::atoi(lots.c_str()), 20);
+      }
+    }
+    // No eleventh level.
+    EXPECT_EQ(q.count("bid11"), 0u);
+  }
+  Reply r = Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask3"], 1));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["price"], quotes["Au(T+D)"]["ask1"]);
+}
+
+// The delivery quotes: every link gets those of the deferred instruments at
+// its login; a delivery or middle application placed or cancelled sends the
+// instrument's lots again to every link, the customer's working applications
+// added to the market's.
+TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
+  std::map<std::string, Pairs> start;
+  const int mine = Link("demo01", nullptr, nullptr, &start);
+  const int other = Link("demo02");
+  std::set<std::string> deferred;
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.marketId == "02") deferred.insert(inst.id);
+  ASSERT_EQ(start.size(), deferred.size());
+  for (auto& [id, q] : start) {
+    EXPECT_EQ(deferred.count(id), 1u) << id;
+    for (const char* key : {"bidLot", "askLot", "midBidLot", "midAskLot"}) {
+      ASSERT_FALSE(q[key].empty()) << id << " " << key;
+      EXPECT_GE(std::atoi(q[key].c_str()), 0) << id << " " << key;
+    }
+  }
+  const auto lotsOf = [](Pairs& q, const char* key) { return std::atoi(q[key].c_str()); };
+  const struct {
+    const char* code;
+    const char* bs;
+    int amount;
+    const char* raised;  // the key that grows by the amount
+  } applications[] = {
+      {"4045", "b", 3, "bidLot"},
+      {"4046", "s", 2, "askLot"},
+      {"4047", "b", 4, "midBidLot"},
+      {"4048", "s", 5, "midAskLot"},
+  };
+  Pairs now = start["Au(T+D)"];
+  std::vector<std::string> placed;
+  for (const auto& a : applications) {
+    SCOPED_TRACE(a.code);
+    Reply r = Ask(a.code, "demo01", Order(a.code, a.bs, "", "0", a.amount));
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    placed.push_back(r.pairs["order_no"]);
+    for (int fd : {mine, other}) {
+      std::vector<Pairs> got = ReadUntil(fd, "onRecvDeferDeliveryQuotation");
+      ASSERT_FALSE(got.empty());
+      Pairs q = got.back();
+      EXPECT_EQ(q["instID"], "Au(T+D)");
+      for (const char* key : {"bidLot", "askLot", "midBidLot", "midAskLot"})
+        EXPECT_EQ(lotsOf(q, key), lotsOf(now, key) + (std::string(key) == a.raised ? a.amount : 0)) << key;
+      if (fd == other) now = q;
+    }
+  }
+  // Cancelling the middle sell takes its lots off again.
+  ASSERT_EQ(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", placed.back()}}).code, "00000000");
+  std::vector<Pairs> got = ReadUntil(other, "onRecvDeferDeliveryQuotation");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(lotsOf(got.back(), "midAskLot"), lotsOf(start["Au(T+D)"], "midAskLot"));
+  EXPECT_EQ(lotsOf(got.back(), "bidLot"), lotsOf(start["Au(T+D)"], "bidLot") + 3);
+  // A new link sees the applications that still work.
+  std::map<std::string, Pairs> later;
+  Link("demo02", nullptr, nullptr, &later);
+  EXPECT_EQ(later["Au(T+D)"]["midBidLot"], std::to_string(lotsOf(start["Au(T+D)"], "midBidLot") + 4));
+  EXPECT_EQ(later["mAu(T+D)"], start["mAu(T+D)"]);
 }
 
 // The paged query of the day's orders answers the customer's own orders,

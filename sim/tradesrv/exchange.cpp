@@ -72,6 +72,33 @@ std::string Refusal(const char* code, const std::string& msg) {
   return std::string("@code=") + code + "\noper_flag=1\nrsp_msg=" + msg + "\n";
 }
 
+// The delivery and middle applications (buy, sell, middle buy, middle sell)
+// of the market's other members, by the instrument's place in the list.
+constexpr int kMarketDeliveryLots[4][4] = {{120, 86, 40, 55}, {36, 51, 12, 9}, {210, 178, 64, 70}, {18, 25, 6, 4}};
+
+std::size_t InstrumentIndex(const simmarket::Market& market, const std::string& id) {
+  const std::vector<simmarket::Instrument>& insts = market.Instruments();
+  for (std::size_t i = 0; i < insts.size(); ++i)
+    if (insts[i].id == id) return i;
+  return 0;
+}
+
+// The book's levels a side, "#bid1=...#bidLot1=...": a level beyond the
+// day's limits goes as price 0 with no lots.
+std::string DepthPairs(const simmarket::Instrument& inst, const simmarket::Book& b) {
+  std::string pairs;
+  for (const char* side : {"bid", "ask"})
+    for (int level = 0; level < simmarket::kDepthLevels; ++level) {
+      const bool bid = side[0] == 'b';
+      const double price = bid ? b.bids[level] : b.asks[level];
+      const int lots = bid ? b.bidLots[level] : b.askLots[level];
+      const std::string n = std::to_string(level + 1);
+      pairs += "#" + std::string(side) + n + "=" + (price > 0 ? PriceText(inst, price) : std::string("0")) + "#" +
+               side + "Lot" + n + "=" + std::to_string(lots);
+    }
+  return pairs;
+}
+
 }  // namespace
 
 bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out) {
@@ -287,6 +314,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   orders_.push_back(o);
   Order& placed = orders_.back();
   pushes->push_back({user, OrderPush(placed, "委托成功")});
+  if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
   if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
   return std::string("@code=") + kOk +
          "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
@@ -377,6 +405,7 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
     }
     o.status = "d";
     pushes->push_back({o.user, CancelPush(o)});
+    if (o.kind >= 8) pushes->push_back({"", DeliveryPush(inst, InstrumentIndex(market_, o.instId))});
     return std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=撤单成功\n";
   }
   return Refusal(kRefused, "委托不存在:" + no);
@@ -406,6 +435,26 @@ void Exchange::States(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
   const char* state = simmarket::TradingState(sections_, minute);
   for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+}
+
+void Exchange::Deliveries(std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  const std::vector<simmarket::Instrument>& insts = market_.Instruments();
+  for (std::size_t i = 0; i < insts.size(); ++i)
+    if (insts[i].marketId == "02") pushes->push_back({"", DeliveryPush(insts[i], i)});
+}
+
+std::string Exchange::DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const {
+  // The other members' applications of the day stand still; the customers'
+  // working ones add to them.
+  int lots[4] = {kMarketDeliveryLots[index % 4][0], kMarketDeliveryLots[index % 4][1],
+                 kMarketDeliveryLots[index % 4][2], kMarketDeliveryLots[index % 4][3]};
+  for (const Order& o : orders_)
+    if (o.instId == inst.id && o.kind >= 8 && (o.status == "o" || o.status == "p"))
+      lots[(o.kind == 9 ? 2 : 0) + (o.bs == "s" ? 1 : 0)] += o.remain;
+  return "#ApiName=onRecvDeferDeliveryQuotation#instID=" + inst.id + "#bidLot=" + std::to_string(lots[0]) +
+         "#askLot=" + std::to_string(lots[1]) + "#midBidLot=" + std::to_string(lots[2]) +
+         "#midAskLot=" + std::to_string(lots[3]) + "#";
 }
 
 void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {
@@ -443,9 +492,7 @@ std::string Exchange::QuotePush(const simmarket::Book& b) const {
   return std::string("#ApiName=") + (inst.marketId == "00" ? "onRecvSpotQuotation" : "onRecvDeferQuotation") +
          "#instID=" + b.id + "#name=" + inst.name + "#lastClose=" + PriceText(inst, b.lastClose) +
          "#open=" + PriceText(inst, b.open) + "#high=" + PriceText(inst, b.high) + "#low=" + PriceText(inst, b.low) +
-         "#last=" + PriceText(inst, b.last) + "#bid1=" + PriceText(inst, b.bid) +
-         "#bidLot1=" + std::to_string(b.bidLot) + "#ask1=" + PriceText(inst, b.ask) +
-         "#askLot1=" + std::to_string(b.askLot) + "#highLimit=" + PriceText(inst, b.upper) +
+         "#last=" + PriceText(inst, b.last) + DepthPairs(inst, b) + "#highLimit=" + PriceText(inst, b.upper) +
          "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
          "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
          "#sequenceNo=" + std::to_string(b.sequence) + "#";
