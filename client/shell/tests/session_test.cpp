@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <sstream>
 
 #include "platform/base/tests/suite_paths.h"
 #include "peers.h"
@@ -449,6 +451,23 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   // The server conditional orders page shows the limit the server answers.
   EXPECT_EQ(PairsOf(server.Log(), "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"});
   EXPECT_NE(out.find(u8"page 6 says \"您的服务器预报单数量最多为50条\""), std::string::npos) << out;
+  // The depth ladder shows the server's levels below the first: lots on
+  // every one of the six levels of each side.
+  for (const char* side : {"page 10 bid lots", "page 10 ask lots"}) {
+    const std::size_t at = out.find(std::string("Corvane: ") + side);
+    ASSERT_NE(at, std::string::npos) << side << "\n" << out;
+    std::istringstream lots(out.substr(at + 9 + std::strlen(side), out.find('\n', at) - at - 9 - std::strlen(side)));
+    int count = 0;
+    for (long lot = 0; lots >> lot; ++count) EXPECT_GT(lot, 0) << side << " level " << count + 1;
+    EXPECT_EQ(count, 6) << side;
+  }
+  // The delivery quotes, opened by their command, list the deferred
+  // instruments with the lots the server pushed at login.
+  EXPECT_NE(out.find(u8"Corvane: page 11 \"交收行情(F12)\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"Corvane: page 11 lists 3 rows, the first \"Ag(T+D)|白银延期|210|178|64|70\""), std::string::npos)
+      << out;
+  pages.push_back("page11");
+  EXPECT_FALSE(ReadFile(dir.File("main.png.page11.png")).empty());
   KeepPictures("", pages);
 }
 
