@@ -404,6 +404,93 @@ TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   EXPECT_EQ(later["mAu(T+D)"], start["mAu(T+D)"]);
 }
 
+// The position details of today and the past day's positions, storage and
+// funds (the customers' opening holdings), each row the asked fields; the
+// queries of what the exchange keeps no history of answer empty pages.
+TEST_F(ExchangeTest, PositionDetailsAndThePastDayAreQueried) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask1"], 1)).code, "00000000");
+  ASSERT_FALSE(ReadUntil(mine, "onRecvRtnDeferMatch").empty());
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const auto fieldsOf = [&end](std::initializer_list<const char*> names) {
+    std::string list;
+    for (const char* name : names) list += name + end;
+    return list;
+  };
+  const auto rowOf = [&item, &end](std::initializer_list<std::string> cells) {
+    std::string row;
+    for (const std::string& cell : cells) row += cell + item;
+    return row + end;
+  };
+  std::time_t then = std::time(nullptr) - 24 * 60 * 60, now = std::time(nullptr);
+  char yesterday[16], today[16];
+  std::strftime(yesterday, sizeof yesterday, "%Y%m%d", std::localtime(&then));
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  const struct {
+    const char* user;
+    const char* query;
+    Pairs conditions;
+    std::string fields;
+    std::string rows;  // the answer's rows; for today's lots the time is left off
+  } cases[] = {
+      // The lots held from before today, then today's.
+      {"demo01", "AcctDeferPosiDetail", {}, fieldsOf({"prod_code", "long_short", "stor_amount", "stor_date"}),
+       rowOf({"Au(T+D)", "l", "2", yesterday}) + rowOf({"Au(T+D)", "l", "1", today})},
+      {"demo01", "AcctDeferPosiDetail", {{"long_short", "s"}}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctDeferPosiDetail", {{"prod_code", "mAu(T+D)"}}, fieldsOf({"prod_code"}), ""},
+      {"demo02", "AcctDeferPosiDetail", {}, fieldsOf({"prod_code"}), ""},
+      // The past day within the range, nothing outside it.
+      {"demo01", "AcctDeferPosiHis", {{"start_date", yesterday}, {"end_date", yesterday}},
+       fieldsOf({"exch_date", "prod_code", "long_amt", "short_amt", "long_posi_avg_price"}),
+       rowOf({yesterday, "Au(T+D)", "2", "0", "598.50"})},
+      {"demo01", "AcctDeferPosiHis", {{"start_date", today}, {"end_date", today}}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctStorageHis", {{"start_date", "20000101"}, {"end_date", today}},
+       fieldsOf({"variety_id", "curr_amt", "nosuch"}), rowOf({"Au", "2000", ""})},
+      {"demo02", "AcctStorageHis", {{"variety_id", "Au"}}, fieldsOf({"variety_id"}), ""},
+      {"demo02", "AcctStorageHis", {{"variety_id", "Ag"}}, fieldsOf({"variety_id", "can_use_amt"}),
+       rowOf({"Ag", "30000"})},
+      // Two lots' margin at yesterday's close held of the balance.
+      {"demo01", "AcctFundHis", {}, fieldsOf({"last_bal", "curr_can_use", "real_margin"}),
+       rowOf({"500000.00", "380300.00", "119700.00"})},
+      {"demo01", "AcctEntrFlowHis", {{"start_date", "20000101"}, {"end_date", today}}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctMatchFlowHis", {}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctFundAutoInOutFlow", {}, fieldsOf({"exch_bal"}), ""},
+      {"demo01", "AcctFundFlow", {}, fieldsOf({"exch_bal"}), ""},
+      {"demo01", "AcctFareDetail", {}, fieldsOf({"fee_value"}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + c.query);
+    Pairs request = c.conditions;
+    request.insert({{"query_id", c.query}, {"paginal_num", "10"}, {"curr_page", "1"}, {"alm_view_field", c.fields}});
+    Reply r = Ask("6002", c.user, request);
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    EXPECT_EQ(r.pairs["page_count"], "1");
+    EXPECT_EQ(r.pairs["alm_result"], c.rows);
+  }
+  // Today's lots carry the time of the match that opened them.
+  Reply r = Ask("6002", "demo01",
+                {{"query_id", "AcctDeferPosiDetail"},
+                 {"paginal_num", "10"},
+                 {"curr_page", "2"},
+                 {"alm_view_field", fieldsOf({"stor_time"})}});
+  EXPECT_EQ(r.pairs["alm_result"], "") << "one page only";
+  r = Ask("6002", "demo01",
+          {{"query_id", "AcctDeferPosiDetail"},
+           {"paginal_num", "1"},
+           {"curr_page", "2"},
+           {"alm_view_field", fieldsOf({"stor_price", "stor_time"})}});
+  EXPECT_EQ(r.pairs["page_count"], "2");
+  const std::string& row = r.pairs["alm_result"];
+  ASSERT_GE(row.size(), 6u + 2 * item.size() + end.size()) << row;
+  const std::string time = row.substr(row.size() - item.size() - end.size() - 6, 6);
+  for (char ch : time) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(ch))) << row;
+  // Both rows carry the position's average price.
+  const double average = std::atof(row.substr(0, row.find(item)).c_str());
+  EXPECT_GE(average, 598.50) << row;
+  EXPECT_LE(average, std::atof(quotes["Au(T+D)"]["ask1"].c_str())) << row;
+}
+
 // The paged query of the day's orders answers the customer's own orders,
 // page by page, each row the asked fields in their order.
 TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {

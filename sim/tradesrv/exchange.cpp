@@ -68,6 +68,17 @@ std::string Clock(int minute, const char* form) {
   return buf;
 }
 
+// The day before today, YYYYMMDD: the day whose close the customers'
+// opening holdings are.
+std::string PreviousDay() {
+  std::time_t then = std::time(nullptr) - 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&then, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
 std::string Refusal(const char* code, const std::string& msg) {
   return std::string("@code=") + code + "\noper_flag=1\nrsp_msg=" + msg + "\n";
 }
@@ -100,6 +111,9 @@ std::string DepthPairs(const simmarket::Instrument& inst, const simmarket::Book&
 }
 
 }  // namespace
+
+static std::string PagedAnswer(const std::vector<std::map<std::string, std::string>>& all,
+                               const std::map<std::string, std::string>& req);
 
 bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out) {
   std::vector<CustomerSetting> list;
@@ -244,6 +258,19 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "6002" && Get(req, "query_id") == "AcctMatchFlow" && customers_.count(user)) {
     *answer = DayMatches(user, req);
+    return true;
+  }
+  if (code == "6002" && customers_.count(user)) {
+    const std::string query = Get(req, "query_id");
+    if (query == "AcctDeferPosiDetail") *answer = PositionDetails(user, req);
+    else if (query == "AcctDeferPosiHis" || query == "AcctStorageHis" || query == "AcctFundHis")
+      *answer = PastDay(user, query, req);
+    // Transfers, fee details and the orders, matches and fund changes of
+    // earlier days: the exchange keeps none, so every page is empty.
+    else if (query == "AcctFundAutoInOutFlow" || query == "AcctEntrFlowHis" || query == "AcctMatchFlowHis" ||
+             query == "AcctFundFlow" || query == "AcctFareDetail")
+      *answer = PagedAnswer({}, req);
+    else return false;
     return true;
   }
   return false;
@@ -618,6 +645,95 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
                    {"offset_flag", o.offset},
                    {"order_type", o.orderType},
                    {"market_id", o.marketId}});
+  }
+  return PagedAnswer(all, req);
+}
+
+std::string Exchange::PositionDetails(const std::string& user, const std::map<std::string, std::string>& req) {
+  const std::string inst = Get(req, "prod_code"), side = Get(req, "long_short");
+  const std::string today = Clock(0, "%Y%m%d"), before = PreviousDay();
+  std::vector<std::map<std::string, std::string>> all;
+  for (const auto& [id, p] : customers_[user].positions) {
+    if (!inst.empty() && id != inst) continue;
+    const simmarket::Instrument& info = *market_.FindInstrument(id);
+    for (const char* ls : {"l", "s"}) {
+      if (!side.empty() && side != ls) continue;
+      const bool isLong = ls[0] == 'l';
+      const int amount = isLong ? p.longAmt : p.shortAmt, opened = isLong ? p.longToday : p.shortToday;
+      const std::string price = PriceText(info, isLong ? p.longPrice : p.shortPrice);
+      // The lots held from before today first, then those opened today at
+      // the time of the last match that opened them.
+      if (amount > opened)
+        all.push_back({{"prod_code", id},
+                       {"long_short", ls},
+                       {"stor_amount", std::to_string(amount - opened)},
+                       {"stor_price", price},
+                       {"stor_date", before},
+                       {"stor_time", "153000"}});
+      if (opened > 0) {
+        std::string time;
+        for (const Match& m : matches_)
+          if (m.user == user && m.instId == id && m.offset == "0" && (m.bs == "b") == isLong) time = m.time;
+        time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
+        all.push_back({{"prod_code", id},
+                       {"long_short", ls},
+                       {"stor_amount", std::to_string(opened)},
+                       {"stor_price", price},
+                       {"stor_date", today},
+                       {"stor_time", time}});
+      }
+    }
+  }
+  return PagedAnswer(all, req);
+}
+
+std::string Exchange::PastDay(const std::string& user, const std::string& query,
+                              const std::map<std::string, std::string>& req) {
+  // The exchange knows one earlier day: the close its customers' opening
+  // holdings come from. A range that leaves it out finds nothing.
+  const std::string day = PreviousDay(), from = Get(req, "start_date"), to = Get(req, "end_date");
+  std::vector<std::map<std::string, std::string>> all;
+  if ((!from.empty() && day < from) || (!to.empty() && day > to)) return PagedAnswer(all, req);
+  const CustomerSetting& s = customers_[user].setting;
+  if (query == "AcctDeferPosiHis") {
+    for (const auto& [id, lots] : s.longs) {
+      const simmarket::Instrument* inst = market_.FindInstrument(id);
+      if (!inst || (!Get(req, "prod_code").empty() && Get(req, "prod_code") != id)) continue;
+      const std::string price = Money(inst->lastClose);
+      all.push_back({{"exch_date", day},
+                     {"prod_code", id},
+                     {"long_amt", std::to_string(lots)},
+                     {"short_amt", "0"},
+                     {"long_open_avg_price", price},
+                     {"short_open_avg_price", "0.00"},
+                     {"long_posi_avg_price", price},
+                     {"short_posi_avg_price", "0.00"},
+                     {"last_settle_price", price},
+                     {"day_settle_price", price}});
+    }
+  } else if (query == "AcctStorageHis") {
+    for (const auto& [variety, grams] : s.storage) {
+      if (!Get(req, "variety_id").empty() && Get(req, "variety_id") != variety) continue;
+      all.push_back({{"exch_date", day},
+                     {"variety_id", variety},
+                     {"curr_amt", std::to_string(grams)},
+                     {"can_use_amt", std::to_string(grams)},
+                     {"storage_cost", "0.00"}});
+    }
+  } else {
+    double margin = 0;
+    for (const auto& [id, lots] : s.longs)
+      if (const simmarket::Instrument* inst = market_.FindInstrument(id)) margin += MarginOf(*inst, inst->lastClose, lots);
+    all.push_back({{"exch_date", day},
+                   {"last_bal", Money(s.funds)},
+                   {"curr_bal", Money(s.funds)},
+                   {"curr_can_use", Money(s.funds - margin)},
+                   {"curr_can_get", Money(s.funds - margin)},
+                   {"in_bal", "0.00"},
+                   {"out_bal", "0.00"},
+                   {"real_margin", Money(margin)},
+                   {"real_exch_fare", "0.00"},
+                   {"float_surplus", "0.00"}});
   }
   return PagedAnswer(all, req);
 }

@@ -115,6 +115,12 @@ class Exchange {
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string DayMatches(const std::string& user, const std::map<std::string, std::string>& req);
+  // The customer's deferred positions of today by the day their lots were
+  // opened (paged query "AcctDeferPosiDetail").
+  std::string PositionDetails(const std::string& user, const std::map<std::string, std::string>& req);
+  // The history queries of positions, storage and funds: the day before
+  // today, the customer's opening holdings.
+  std::string PastDay(const std::string& user, const std::string& query, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;
