@@ -723,7 +723,8 @@ std::string Exchange::PastDay(const std::string& user, const std::string& query,
   } else {
     double margin = 0;
     for (const auto& [id, lots] : s.longs)
-      if (const simmarket::Instrument* inst = market_.FindInstrument(id)) margin += MarginOf(*inst, inst->lastClose, lots);
+      if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+        margin += MarginOf(*inst, inst->lastClose, lots);
     all.push_back({{"exch_date", day},
                    {"last_bal", Money(s.funds)},
                    {"curr_bal", Money(s.funds)},

@@ -326,6 +326,41 @@ TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
   KeepPictures("query", {"1041.query", "1042.query"});
 }
 
+// The other query windows of today and of past days in the real program,
+// each queried from its window as the customer does: every one lists in the
+// columns of its column file what the exchange answers (the position
+// details today's lots, the past day's positions, storage and funds only
+// when the range holds that day, the rest no rows).
+TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052",
+                 "CORVANE_DEMO_QUERY=1"},
+                240);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  // Two lots from before today and the one just bought.
+  EXPECT_NE(out.find("command 1044 lists 2 rows"), std::string::npos) << out;
+  const std::vector<std::string> queries = PairsOf(server.Log(), "code=6002 ", "query_id");
+  EXPECT_EQ(queries, (std::vector<std::string>{"AcctDeferPosiDetail", "AcctFundAutoInOutFlow", "AcctEntrFlowHis",
+                                               "AcctMatchFlowHis", "AcctDeferPosiHis", "AcctStorageHis", "AcctFundFlow",
+                                               "AcctFundHis", "AcctFareDetail"}))
+      << server.Log();
+  // Every query asked its column file's fields and was answered.
+  for (const std::string& fields : PairsOf(server.Log(), "code=6002 ", "alm_view_field"))
+    EXPECT_FALSE(fields.empty()) << server.Log();
+  EXPECT_EQ(server.Log().find("code=6002 wrap=plain bytes=0"), std::string::npos);
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  std::vector<std::string> pictures;
+  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052"}) {
+    EXPECT_NE(out.find(std::string("command ") + command + " lists "), std::string::npos) << command << "\n" << out;
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
+    pictures.push_back(std::string(command) + ".query");
+  }
+  KeepPictures("query", pictures);
+}
+
 // The options in the real program, every topic of their tree clicked in
 // turn: each shows its page whole, and a list page without a column file
 // does not hold the options on it.
@@ -464,7 +499,8 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   // The delivery quotes, opened by their command, list the deferred
   // instruments with the lots the server pushed at login.
   EXPECT_NE(out.find(u8"Corvane: page 11 \"交收行情(F12)\"\n"), std::string::npos) << out;
-  EXPECT_NE(out.find(u8"Corvane: page 11 lists 3 rows, the first \"Ag(T+D)|白银延期|210|178|64|70\""), std::string::npos)
+  EXPECT_NE(out.find(u8"Corvane: page 11 lists 3 rows, the first \"Ag(T+D)|白银延期|210|178|64|70\""),
+            std::string::npos)
       << out;
   pages.push_back("page11");
   EXPECT_FALSE(ReadFile(dir.File("main.png.page11.png")).empty());
