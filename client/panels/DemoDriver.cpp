@@ -14,9 +14,11 @@
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
 #include "client/panels/MainPanelSet.h"
+#include "client/panels/MultiQtDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/CorvaneDlg.h"
@@ -65,6 +67,11 @@ constexpr int kMaxStatementSteps = 120;
 // window in turn, its window reported and pictured; a command whose window
 // does not come within this many steps is reported as such.
 constexpr int kMaxWindowSteps = 20;
+// The delivery quotes' menu command; the depth ladder's levels reported
+// (those its default layout shows) and the field numbers of bid and ask 6.
+constexpr UINT kCmdDeliveryQuotes = 1031;
+constexpr int kDemoDepthLevels = 6;
+constexpr int kDeeperBid = 39, kDeeperAsk = 49;
 constexpr char kMenuCommands[] = "menu";
 // With CORVANE_DEMO_QUERY=1 each query window among them is queried too
 // (its query button pressed), and its rows awaited and pictured
@@ -110,6 +117,10 @@ struct DemoState {
   bool windowsFromMenu = false;
   int pageKind = -1;  // the page shown last; -1 while the pages are not walked
   bool pageShown = false;
+  // After the pages the delivery quotes are opened by their command, their
+  // rows awaited, reported and pictured.
+  bool deliveryOpened = false;
+  int deliverySteps = 0;
   size_t windowAt = 0;
   bool windowOpened = false;
   bool queryWindows = false;      // the query windows among them are queried
@@ -741,6 +752,60 @@ bool DriveWindows(CCorvaneDlg* main) {
   return false;
 }
 
+// What a page shows, for the report: the rows of its list (the first
+// row's cells), or the depth ladder's lots of each level.
+void ReportPageContent(int kind, CWnd* page) {
+  if (auto* ladder = dynamic_cast<CMultiQtDlg*>(page)) {
+    const QuoteRecord& quote = ladder->GetQuote();
+    // Levels 1 to 5 are fields 8.. (bids) and 18.. (asks), levels 6 to 10
+    // fields 39.. and 49.., each a price and its lots.
+    const auto lotsAt = [&quote](bool bid, int level) {
+      const int base = level <= 5 ? (bid ? QuoteRecord::kBid1 : QuoteRecord::kAsk1) + 2 * (level - 1)
+                                  : (bid ? kDeeperBid : kDeeperAsk) + 2 * (level - 6);
+      return static_cast<long>(quote.GetField(base + 1));
+    };
+    for (bool bid : {true, false}) {
+      std::printf("Corvane: page %d %s lots", kind, bid ? "bid" : "ask");
+      for (int level = 1; level <= kDemoDepthLevels; ++level) std::printf(" %ld", lotsAt(bid, level));
+      std::printf("\n");
+    }
+  } else if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) {
+    CMulLanListCtl& list = lists->GetList();
+    std::printf("Corvane: page %d lists %d rows", kind, list.GetItemCount());
+    if (list.GetItemCount() > 0) {
+      std::string cells;
+      for (int column = 0; column < list.GetColumnCount(); ++column)
+        cells += (column ? "|" : "") + std::string(list.GetItemText(0, column).GetString());
+      std::printf(", the first \"%s\"", platform::GbkToUtf8(cells).c_str());
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
+// The delivery quotes, opened from their command once the pages are done:
+// true once they were reported and pictured (or could not be opened).
+bool DriveDeliveryQuotes(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (!d.deliveryOpened) {
+    d.deliveryOpened = true;
+    main->SendMessage(WM_COMMAND, kCmdDeliveryQuotes, 0);
+    return false;
+  }
+  CWnd* quotes = main->GetPanelWindow(kPageDeliveryQuote);
+  auto* lists = quotes ? dynamic_cast<CListBaseDlg*>(quotes) : nullptr;
+  if (!lists) return true;
+  if (lists->GetList().GetItemCount() == 0 && ++d.deliverySteps < kMaxWindowSteps) return false;
+  std::printf("Corvane: page %d \"%s\"%s\n", kPageDeliveryQuote,
+              platform::GbkToUtf8(PageKindTitle(kPageDeliveryQuote)).c_str(),
+              ::IsWindowVisible(quotes->GetSafeHwnd()) ? "" : " not shown");
+  ReportPageContent(kPageDeliveryQuote, quotes);
+  const bool docked = dynamic_cast<CMyTabCtrl*>(quotes->GetParent()) != nullptr;
+  Shoot(docked ? main->GetSafeHwnd() : quotes->GetSafeHwnd(),
+        d.screenshot + ".page" + std::to_string(kPageDeliveryQuote) + ".png", "the delivery quotes");
+  return true;
+}
+
 // True once every page of the layout was shown and pictured.
 bool DrivePages(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
@@ -760,6 +825,7 @@ bool DrivePages(CCorvaneDlg* main) {
     std::printf("Corvane: page %d \"%s\"%s%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
                 front ? "" : " not in front", tabWhole ? "" : ", its tab cut off");
     std::fflush(stdout);
+    ReportPageContent(d.pageKind, page);
     Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
     // The server's limit that the page of the server's conditional orders
     // asks when it first shows.
@@ -780,6 +846,7 @@ bool DrivePages(CCorvaneDlg* main) {
     d.pageShown = true;
     return false;
   }
+  if (!DriveDeliveryQuotes(main)) return false;
   d.pageKind = -1;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace simmarket {
@@ -10,6 +11,18 @@ namespace {
 constexpr int kMaxStepTicks = 2;
 constexpr int kMinLots = 1, kMaxLots = 20;
 constexpr int kMinutesPerDay = 24 * 60;
+
+// The lots of a deeper level: a mix of the instrument, the step, the level
+// and the side, spread over the book's range of volumes.
+int DepthLots(std::size_t instrument, long sequence, int level, bool bid) {
+  std::uint64_t x = (std::uint64_t(instrument) << 48) ^ (std::uint64_t(sequence) << 8) ^ (std::uint64_t(level) << 1) ^
+                    (bid ? 1u : 0u);
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return kMinLots + int(x % std::uint64_t(kMaxLots - kMinLots + 1));
+}
 }  // namespace
 
 const std::vector<Instrument>& DemoInstruments() {
@@ -114,6 +127,17 @@ Book Market::MakeBook(std::size_t i) const {
   b.sequence = s.sequence;
   b.upper = inst.upper;
   b.lower = inst.lower;
+  for (int level = 0; level < kDepthLevels; ++level) {
+    const long bidTicks = s.last - 1 - level, askTicks = s.last + 1 + level;
+    if (bidTicks >= s.lower) {
+      b.bids[level] = Price(inst, bidTicks);
+      b.bidLots[level] = level == 0 ? s.bidLot : DepthLots(i, s.sequence, level, true);
+    }
+    if (askTicks <= s.upper) {
+      b.asks[level] = Price(inst, askTicks);
+      b.askLots[level] = level == 0 ? s.askLot : DepthLots(i, s.sequence, level, false);
+    }
+  }
   return b;
 }
 

@@ -44,6 +44,10 @@ const char* TradingState(const std::vector<Section>& sections, int minuteOfDay);
 // The sections of the demonstration's exchange day.
 const char* DefaultSections();
 
+// The levels a side the book shows: the first is bid/ask with their lots;
+// the deeper ones stand a tick further out each, with volumes of their own.
+constexpr int kDepthLevels = 10;
+
 struct Book {
   std::string id;
   double lastClose = 0, open = 0, high = 0, low = 0, last = 0;
@@ -53,6 +57,10 @@ struct Book {
   double turnover = 0;  // money matched today
   long sequence = 0;    // steps taken
   double upper = 0, lower = 0;
+  // Level i of each side (0 = bid/ask); a level beyond the day's limits
+  // holds price 0 and no lots.
+  double bids[kDepthLevels] = {}, asks[kDepthLevels] = {};
+  int bidLots[kDepthLevels] = {}, askLots[kDepthLevels] = {};
 };
 
 class Market {
@@ -60,15 +68,18 @@ class Market {
   explicit Market(std::uint64_t seed, std::vector<Instrument> instruments = DemoInstruments());
   // One step of the walk for every instrument: the last price moves by up
   // to two ticks, stays within the limits, and the book is set around it
-  // with fresh volumes.
+  // with fresh volumes. The deeper levels' volumes follow from the step and
+  // the instrument alone, so that they draw nothing from the walk: a seed
+  // gives the same day with or without them being looked at.
   void Step();
   std::vector<Book> Books() const;
   bool FindBook(const std::string& id, Book* out) const;
   const Instrument* FindInstrument(const std::string& id) const;
   const std::vector<Instrument>& Instruments() const { return m_instruments; }
   // An order of `amount` lots at the limit price against the book: when it
-  // crosses the opposite side it takes what that side holds, up to the
-  // amount, at that side's price. Returns the lots taken (0 when it does
+  // crosses the opposite side it takes what that side's first level holds,
+  // up to the amount, at that level's price (the deeper levels are shown,
+  // not taken). Returns the lots taken (0 when it does
   // not cross) and the price in *price.
   int Take(const std::string& id, bool buy, double limit, int amount, double* price);
 

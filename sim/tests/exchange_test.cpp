@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -64,19 +65,28 @@ class ExchangeTest : public ::testing::Test {
     return r;
   }
   // The customer's broadcast link; the quotes it is sent at login go to
-  // *quotes, the customer's risk degree that ends them (after the
+  // *quotes, the delivery quotes of the deferred instruments to
+  // *deliveries, the customer's risk degree that ends them (after the
   // instruments' trading states) to *risk.
-  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr, Pairs* risk = nullptr) {
+  int Link(const std::string& user, std::map<std::string, Pairs>* quotes = nullptr, Pairs* risk = nullptr,
+           std::map<std::string, Pairs>* deliveries = nullptr) {
     int fd = Dial(srv_.port());
     SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#"));
     std::string f;
     EXPECT_TRUE(ReadFrame(fd, 3000, &f));
     EXPECT_EQ(FramePairs(f)["RspCode"], "0000");
     const std::size_t n = simmarket::DemoInstruments().size();
+    std::size_t deferred = 0, delivered = 0;
+    for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
     std::size_t trading = 0;
-    for (std::size_t i = 0; i < 2 * n + 1; ++i) {
+    for (std::size_t i = 0; i < 2 * n + deferred + 1; ++i) {
       EXPECT_TRUE(ReadFrame(fd, 3000, &f));
       Pairs q = FramePairs(f);
+      if (q["ApiName"] == "onRecvDeferDeliveryQuotation") {
+        ++delivered;
+        if (deliveries) (*deliveries)[q["instID"]] = q;
+        continue;
+      }
       if (quotes && q["ApiName"].find("Quotation") != std::string::npos) (*quotes)[q["instID"]] = q;
       if (q["ApiName"].find("InstStateUpdate") != std::string::npos && q["tradeState"] == simmarket::kStateTrading)
         ++trading;
@@ -84,6 +94,7 @@ class ExchangeTest : public ::testing::Test {
     }
     // The market is open all day.
     EXPECT_EQ(trading, n) << "the instruments' states at login";
+    EXPECT_EQ(delivered, deferred) << "the delivery quotes at login";
     links_.push_back(fd);
     return fd;
   }
@@ -298,6 +309,200 @@ TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
   // A close of what is held works; its lots are no longer free to close.
   EXPECT_EQ(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 2)).code, "00000000");
   EXPECT_NE(Ask("4043", "demo01", Order("4043", "s", "1", "660.00", 1)).code, "00000000");
+}
+
+// A quote carries the book's ten levels a side, a tick apart outward from
+// the bid and the ask, and the ask's first level is what a buy matches at.
+TEST_F(ExchangeTest, QuotesCarryTheBooksDepth) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  ASSERT_EQ(quotes.size(), simmarket::DemoInstruments().size());
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) {
+    SCOPED_TRACE(inst.id);
+    Pairs& q = quotes[inst.id];
+    const double bid = std::atof(q["bid1"].c_str()), ask = std::atof(q["ask1"].c_str());
+    EXPECT_NEAR(ask - bid, 2 * inst.tick, 1e-9);
+    for (int level = 1; level <= simmarket::kDepthLevels; ++level) {
+      const std::string n = std::to_string(level);
+      SCOPED_TRACE("level " + n);
+      EXPECT_NEAR(std::atof(q["bid" + n].c_str()), bid - (level - 1) * inst.tick, 1e-9);
+      EXPECT_NEAR(std::atof(q["ask" + n].c_str()), ask + (level - 1) * inst.tick, 1e-9);
+      for (const std::string& lots : {q["bidLot" + n], q["askLot" + n]}) {
+        ASSERT_FALSE(lots.empty());
+        EXPECT_GE(std::atoi(lots.c_str()), 1);
+        EXPECT_LE(std::atoi(lots.c_str()), 20);
+      }
+    }
+    // No eleventh level.
+    EXPECT_EQ(q.count("bid11"), 0u);
+  }
+  Reply r = Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask3"], 1));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["price"], quotes["Au(T+D)"]["ask1"]);
+}
+
+// The delivery quotes: every link gets those of the deferred instruments at
+// its login; a delivery or middle application placed or cancelled sends the
+// instrument's lots again to every link, the customer's working applications
+// added to the market's.
+TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
+  std::map<std::string, Pairs> start;
+  const int mine = Link("demo01", nullptr, nullptr, &start);
+  const int other = Link("demo02");
+  std::set<std::string> deferred;
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.marketId == "02") deferred.insert(inst.id);
+  ASSERT_EQ(start.size(), deferred.size());
+  for (auto& [id, q] : start) {
+    EXPECT_EQ(deferred.count(id), 1u) << id;
+    for (const char* key : {"bidLot", "askLot", "midBidLot", "midAskLot"}) {
+      ASSERT_FALSE(q[key].empty()) << id << " " << key;
+      EXPECT_GE(std::atoi(q[key].c_str()), 0) << id << " " << key;
+    }
+  }
+  const auto lotsOf = [](Pairs& q, const char* key) { return std::atoi(q[key].c_str()); };
+  const struct {
+    const char* code;
+    const char* bs;
+    int amount;
+    const char* raised;  // the key that grows by the amount
+  } applications[] = {
+      {"4045", "b", 3, "bidLot"},
+      {"4046", "s", 2, "askLot"},
+      {"4047", "b", 4, "midBidLot"},
+      {"4048", "s", 5, "midAskLot"},
+  };
+  Pairs now = start["Au(T+D)"];
+  std::vector<std::string> placed;
+  for (const auto& a : applications) {
+    SCOPED_TRACE(a.code);
+    Reply r = Ask(a.code, "demo01", Order(a.code, a.bs, "", "0", a.amount));
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    placed.push_back(r.pairs["order_no"]);
+    for (int fd : {mine, other}) {
+      std::vector<Pairs> got = ReadUntil(fd, "onRecvDeferDeliveryQuotation");
+      ASSERT_FALSE(got.empty());
+      Pairs q = got.back();
+      EXPECT_EQ(q["instID"], "Au(T+D)");
+      for (const char* key : {"bidLot", "askLot", "midBidLot", "midAskLot"})
+        EXPECT_EQ(lotsOf(q, key), lotsOf(now, key) + (std::string(key) == a.raised ? a.amount : 0)) << key;
+      if (fd == other) now = q;
+    }
+  }
+  // Cancelling the middle sell takes its lots off again.
+  ASSERT_EQ(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", placed.back()}}).code, "00000000");
+  std::vector<Pairs> got = ReadUntil(other, "onRecvDeferDeliveryQuotation");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(lotsOf(got.back(), "midAskLot"), lotsOf(start["Au(T+D)"], "midAskLot"));
+  EXPECT_EQ(lotsOf(got.back(), "bidLot"), lotsOf(start["Au(T+D)"], "bidLot") + 3);
+  // A new link sees the applications that still work.
+  std::map<std::string, Pairs> later;
+  Link("demo02", nullptr, nullptr, &later);
+  EXPECT_EQ(later["Au(T+D)"]["midBidLot"], std::to_string(lotsOf(start["Au(T+D)"], "midBidLot") + 4));
+  EXPECT_EQ(later["mAu(T+D)"], start["mAu(T+D)"]);
+}
+
+// The position details of today and the past day's positions, storage and
+// funds (the customers' opening holdings), each row the asked fields; the
+// queries of what the exchange keeps no history of answer empty pages.
+TEST_F(ExchangeTest, PositionDetailsAndThePastDayAreQueried) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask1"], 1)).code, "00000000");
+  ASSERT_FALSE(ReadUntil(mine, "onRecvRtnDeferMatch").empty());
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const auto fieldsOf = [&end](std::initializer_list<const char*> names) {
+    std::string list;
+    for (const char* name : names) list += name + end;
+    return list;
+  };
+  const auto rowOf = [&item, &end](std::initializer_list<std::string> cells) {
+    std::string row;
+    for (const std::string& cell : cells) row += cell + item;
+    return row + end;
+  };
+  std::time_t then = std::time(nullptr) - 24 * 60 * 60, now = std::time(nullptr);
+  char yesterday[16], today[16];
+  std::strftime(yesterday, sizeof yesterday, "%Y%m%d", std::localtime(&then));
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  const struct {
+    const char* user;
+    const char* query;
+    Pairs conditions;
+    std::string fields;
+    std::string rows;  // the answer's rows; for today's lots the time is left off
+  } cases[] = {
+      // The lots held from before today, then today's.
+      {"demo01",
+       "AcctDeferPosiDetail",
+       {},
+       fieldsOf({"prod_code", "long_short", "stor_amount", "stor_date"}),
+       rowOf({"Au(T+D)", "l", "2", yesterday}) + rowOf({"Au(T+D)", "l", "1", today})},
+      {"demo01", "AcctDeferPosiDetail", {{"long_short", "s"}}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctDeferPosiDetail", {{"prod_code", "mAu(T+D)"}}, fieldsOf({"prod_code"}), ""},
+      {"demo02", "AcctDeferPosiDetail", {}, fieldsOf({"prod_code"}), ""},
+      // The past day within the range, nothing outside it.
+      {"demo01",
+       "AcctDeferPosiHis",
+       {{"start_date", yesterday}, {"end_date", yesterday}},
+       fieldsOf({"exch_date", "prod_code", "long_amt", "short_amt", "long_posi_avg_price"}),
+       rowOf({yesterday, "Au(T+D)", "2", "0", "598.50"})},
+      {"demo01", "AcctDeferPosiHis", {{"start_date", today}, {"end_date", today}}, fieldsOf({"prod_code"}), ""},
+      {"demo01",
+       "AcctStorageHis",
+       {{"start_date", "20000101"}, {"end_date", today}},
+       fieldsOf({"variety_id", "curr_amt", "nosuch"}),
+       rowOf({"Au", "2000", ""})},
+      {"demo02", "AcctStorageHis", {{"variety_id", "Au"}}, fieldsOf({"variety_id"}), ""},
+      {"demo02",
+       "AcctStorageHis",
+       {{"variety_id", "Ag"}},
+       fieldsOf({"variety_id", "can_use_amt"}),
+       rowOf({"Ag", "30000"})},
+      // Two lots' margin at yesterday's close held of the balance.
+      {"demo01",
+       "AcctFundHis",
+       {},
+       fieldsOf({"last_bal", "curr_can_use", "real_margin"}),
+       rowOf({"500000.00", "380300.00", "119700.00"})},
+      {"demo01", "AcctEntrFlowHis", {{"start_date", "20000101"}, {"end_date", today}}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctMatchFlowHis", {}, fieldsOf({"prod_code"}), ""},
+      {"demo01", "AcctFundAutoInOutFlow", {}, fieldsOf({"exch_bal"}), ""},
+      {"demo01", "AcctFundFlow", {}, fieldsOf({"exch_bal"}), ""},
+      {"demo01", "AcctFareDetail", {}, fieldsOf({"fee_value"}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + c.query);
+    Pairs request = c.conditions;
+    request.insert({{"query_id", c.query}, {"paginal_num", "10"}, {"curr_page", "1"}, {"alm_view_field", c.fields}});
+    Reply r = Ask("6002", c.user, request);
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    EXPECT_EQ(r.pairs["page_count"], "1");
+    EXPECT_EQ(r.pairs["alm_result"], c.rows);
+  }
+  // Today's lots carry the time of the match that opened them.
+  Reply r = Ask("6002", "demo01",
+                {{"query_id", "AcctDeferPosiDetail"},
+                 {"paginal_num", "10"},
+                 {"curr_page", "2"},
+                 {"alm_view_field", fieldsOf({"stor_time"})}});
+  EXPECT_EQ(r.pairs["alm_result"], "") << "one page only";
+  r = Ask("6002", "demo01",
+          {{"query_id", "AcctDeferPosiDetail"},
+           {"paginal_num", "1"},
+           {"curr_page", "2"},
+           {"alm_view_field", fieldsOf({"stor_price", "stor_time"})}});
+  EXPECT_EQ(r.pairs["page_count"], "2");
+  const std::string& row = r.pairs["alm_result"];
+  ASSERT_GE(row.size(), 6u + 2 * item.size() + end.size()) << row;
+  const std::string time = row.substr(row.size() - item.size() - end.size() - 6, 6);
+  for (char ch : time) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(ch))) << row;
+  // Both rows carry the position's average price.
+  const double average = std::atof(row.substr(0, row.find(item)).c_str());
+  EXPECT_GE(average, 598.50) << row;
+  EXPECT_LE(average, std::atof(quotes["Au(T+D)"]["ask1"].c_str())) << row;
 }
 
 // The paged query of the day's orders answers the customer's own orders,

@@ -56,6 +56,53 @@ TEST(Market, PricesStayWithinTheLimitsOnWholeTicksWithTheBookAroundThem) {
   EXPECT_TRUE(atUpper && atLower) << "the walk never reached the limits";
 }
 
+// The book's deeper levels: a tick further out each, their lots in the
+// book's range and the same for the same step, none beyond the day's
+// limits; the first level is the bid and the ask that orders take from.
+TEST(Market, TheDepthStepsOutwardTickByTickAndStopsAtTheLimits) {
+  Instrument narrow = DemoInstruments()[0];
+  narrow.upper = 598.56;
+  narrow.lower = 598.44;
+  Market m(5, {narrow, DemoInstruments()[2]}), again(5, {narrow, DemoInstruments()[2]});
+  bool emptyLevel = false;
+  for (int i = 0; i < 300; ++i) {
+    m.Step();
+    again.Step();
+    const std::vector<Book> books = m.Books(), same = again.Books();
+    for (std::size_t n = 0; n < books.size(); ++n) {
+      const Book& b = books[n];
+      const Instrument& inst = *m.FindInstrument(b.id);
+      EXPECT_DOUBLE_EQ(b.bids[0], b.bid);
+      EXPECT_DOUBLE_EQ(b.asks[0], b.ask);
+      EXPECT_EQ(b.bidLots[0], b.bidLot);
+      EXPECT_EQ(b.askLots[0], b.askLot);
+      for (int level = 0; level < kDepthLevels; ++level) {
+        const double bid = b.bid - level * inst.tick, ask = b.ask + level * inst.tick;
+        if (bid < inst.lower - 1e-9) {
+          EXPECT_EQ(b.bids[level], 0) << b.id << " level " << level;
+          EXPECT_EQ(b.bidLots[level], 0);
+          emptyLevel = true;
+        } else {
+          EXPECT_NEAR(b.bids[level], bid, 1e-9) << b.id << " level " << level;
+          EXPECT_GE(b.bidLots[level], 1);
+          EXPECT_LE(b.bidLots[level], 20);
+        }
+        if (ask > inst.upper + 1e-9) {
+          EXPECT_EQ(b.asks[level], 0) << b.id << " level " << level;
+          EXPECT_EQ(b.askLots[level], 0);
+        } else {
+          EXPECT_NEAR(b.asks[level], ask, 1e-9) << b.id << " level " << level;
+          EXPECT_GE(b.askLots[level], 1);
+          EXPECT_LE(b.askLots[level], 20);
+        }
+        EXPECT_EQ(b.bidLots[level], same[n].bidLots[level]);
+        EXPECT_EQ(b.askLots[level], same[n].askLots[level]);
+      }
+    }
+  }
+  EXPECT_TRUE(emptyLevel) << "the narrow day never left a level beyond its limits";
+}
+
 TEST(Market, AnOrderTakesWhatTheOppositeSideHoldsOnlyWhenItCrosses) {
   Market m(11);
   Book b;

@@ -68,11 +68,52 @@ std::string Clock(int minute, const char* form) {
   return buf;
 }
 
+// The day before today, YYYYMMDD: the day whose close the customers'
+// opening holdings are.
+std::string PreviousDay() {
+  std::time_t then = std::time(nullptr) - 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&then, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
 std::string Refusal(const char* code, const std::string& msg) {
   return std::string("@code=") + code + "\noper_flag=1\nrsp_msg=" + msg + "\n";
 }
 
+// The delivery and middle applications (buy, sell, middle buy, middle sell)
+// of the market's other members, by the instrument's place in the list.
+constexpr int kMarketDeliveryLots[4][4] = {{120, 86, 40, 55}, {36, 51, 12, 9}, {210, 178, 64, 70}, {18, 25, 6, 4}};
+
+std::size_t InstrumentIndex(const simmarket::Market& market, const std::string& id) {
+  const std::vector<simmarket::Instrument>& insts = market.Instruments();
+  for (std::size_t i = 0; i < insts.size(); ++i)
+    if (insts[i].id == id) return i;
+  return 0;
+}
+
+// The book's levels a side, "#bid1=...#bidLot1=...": a level beyond the
+// day's limits goes as price 0 with no lots.
+std::string DepthPairs(const simmarket::Instrument& inst, const simmarket::Book& b) {
+  std::string pairs;
+  for (const char* side : {"bid", "ask"})
+    for (int level = 0; level < simmarket::kDepthLevels; ++level) {
+      const bool bid = side[0] == 'b';
+      const double price = bid ? b.bids[level] : b.asks[level];
+      const int lots = bid ? b.bidLots[level] : b.askLots[level];
+      const std::string n = std::to_string(level + 1);
+      pairs += "#" + std::string(side) + n + "=" + (price > 0 ? PriceText(inst, price) : std::string("0")) + "#" +
+               side + "Lot" + n + "=" + std::to_string(lots);
+    }
+  return pairs;
+}
+
 }  // namespace
+
+static std::string PagedAnswer(const std::vector<std::map<std::string, std::string>>& all,
+                               const std::map<std::string, std::string>& req);
 
 bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out) {
   std::vector<CustomerSetting> list;
@@ -219,6 +260,19 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = DayMatches(user, req);
     return true;
   }
+  if (code == "6002" && customers_.count(user)) {
+    const std::string query = Get(req, "query_id");
+    if (query == "AcctDeferPosiDetail") *answer = PositionDetails(user, req);
+    else if (query == "AcctDeferPosiHis" || query == "AcctStorageHis" || query == "AcctFundHis")
+      *answer = PastDay(user, query, req);
+    // Transfers, fee details and the orders, matches and fund changes of
+    // earlier days: the exchange keeps none, so every page is empty.
+    else if (query == "AcctFundAutoInOutFlow" || query == "AcctEntrFlowHis" || query == "AcctMatchFlowHis" ||
+             query == "AcctFundFlow" || query == "AcctFareDetail")
+      *answer = PagedAnswer({}, req);
+    else return false;
+    return true;
+  }
   return false;
 }
 
@@ -287,6 +341,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   orders_.push_back(o);
   Order& placed = orders_.back();
   pushes->push_back({user, OrderPush(placed, "委托成功")});
+  if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
   if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
   return std::string("@code=") + kOk +
          "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
@@ -377,6 +432,7 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
     }
     o.status = "d";
     pushes->push_back({o.user, CancelPush(o)});
+    if (o.kind >= 8) pushes->push_back({"", DeliveryPush(inst, InstrumentIndex(market_, o.instId))});
     return std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=撤单成功\n";
   }
   return Refusal(kRefused, "委托不存在:" + no);
@@ -406,6 +462,26 @@ void Exchange::States(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
   const char* state = simmarket::TradingState(sections_, minute);
   for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+}
+
+void Exchange::Deliveries(std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  const std::vector<simmarket::Instrument>& insts = market_.Instruments();
+  for (std::size_t i = 0; i < insts.size(); ++i)
+    if (insts[i].marketId == "02") pushes->push_back({"", DeliveryPush(insts[i], i)});
+}
+
+std::string Exchange::DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const {
+  // The other members' applications of the day stand still; the customers'
+  // working ones add to them.
+  int lots[4] = {kMarketDeliveryLots[index % 4][0], kMarketDeliveryLots[index % 4][1],
+                 kMarketDeliveryLots[index % 4][2], kMarketDeliveryLots[index % 4][3]};
+  for (const Order& o : orders_)
+    if (o.instId == inst.id && o.kind >= 8 && (o.status == "o" || o.status == "p"))
+      lots[(o.kind == 9 ? 2 : 0) + (o.bs == "s" ? 1 : 0)] += o.remain;
+  return "#ApiName=onRecvDeferDeliveryQuotation#instID=" + inst.id + "#bidLot=" + std::to_string(lots[0]) +
+         "#askLot=" + std::to_string(lots[1]) + "#midBidLot=" + std::to_string(lots[2]) +
+         "#midAskLot=" + std::to_string(lots[3]) + "#";
 }
 
 void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {
@@ -443,9 +519,7 @@ std::string Exchange::QuotePush(const simmarket::Book& b) const {
   return std::string("#ApiName=") + (inst.marketId == "00" ? "onRecvSpotQuotation" : "onRecvDeferQuotation") +
          "#instID=" + b.id + "#name=" + inst.name + "#lastClose=" + PriceText(inst, b.lastClose) +
          "#open=" + PriceText(inst, b.open) + "#high=" + PriceText(inst, b.high) + "#low=" + PriceText(inst, b.low) +
-         "#last=" + PriceText(inst, b.last) + "#bid1=" + PriceText(inst, b.bid) +
-         "#bidLot1=" + std::to_string(b.bidLot) + "#ask1=" + PriceText(inst, b.ask) +
-         "#askLot1=" + std::to_string(b.askLot) + "#highLimit=" + PriceText(inst, b.upper) +
+         "#last=" + PriceText(inst, b.last) + DepthPairs(inst, b) + "#highLimit=" + PriceText(inst, b.upper) +
          "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
          "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
          "#sequenceNo=" + std::to_string(b.sequence) + "#";
@@ -571,6 +645,96 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
                    {"offset_flag", o.offset},
                    {"order_type", o.orderType},
                    {"market_id", o.marketId}});
+  }
+  return PagedAnswer(all, req);
+}
+
+std::string Exchange::PositionDetails(const std::string& user, const std::map<std::string, std::string>& req) {
+  const std::string inst = Get(req, "prod_code"), side = Get(req, "long_short");
+  const std::string today = Clock(0, "%Y%m%d"), before = PreviousDay();
+  std::vector<std::map<std::string, std::string>> all;
+  for (const auto& [id, p] : customers_[user].positions) {
+    if (!inst.empty() && id != inst) continue;
+    const simmarket::Instrument& info = *market_.FindInstrument(id);
+    for (const char* ls : {"l", "s"}) {
+      if (!side.empty() && side != ls) continue;
+      const bool isLong = ls[0] == 'l';
+      const int amount = isLong ? p.longAmt : p.shortAmt, opened = isLong ? p.longToday : p.shortToday;
+      const std::string price = PriceText(info, isLong ? p.longPrice : p.shortPrice);
+      // The lots held from before today first, then those opened today at
+      // the time of the last match that opened them.
+      if (amount > opened)
+        all.push_back({{"prod_code", id},
+                       {"long_short", ls},
+                       {"stor_amount", std::to_string(amount - opened)},
+                       {"stor_price", price},
+                       {"stor_date", before},
+                       {"stor_time", "153000"}});
+      if (opened > 0) {
+        std::string time;
+        for (const Match& m : matches_)
+          if (m.user == user && m.instId == id && m.offset == "0" && (m.bs == "b") == isLong) time = m.time;
+        time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
+        all.push_back({{"prod_code", id},
+                       {"long_short", ls},
+                       {"stor_amount", std::to_string(opened)},
+                       {"stor_price", price},
+                       {"stor_date", today},
+                       {"stor_time", time}});
+      }
+    }
+  }
+  return PagedAnswer(all, req);
+}
+
+std::string Exchange::PastDay(const std::string& user, const std::string& query,
+                              const std::map<std::string, std::string>& req) {
+  // The exchange knows one earlier day: the close its customers' opening
+  // holdings come from. A range that leaves it out finds nothing.
+  const std::string day = PreviousDay(), from = Get(req, "start_date"), to = Get(req, "end_date");
+  std::vector<std::map<std::string, std::string>> all;
+  if ((!from.empty() && day < from) || (!to.empty() && day > to)) return PagedAnswer(all, req);
+  const CustomerSetting& s = customers_[user].setting;
+  if (query == "AcctDeferPosiHis") {
+    for (const auto& [id, lots] : s.longs) {
+      const simmarket::Instrument* inst = market_.FindInstrument(id);
+      if (!inst || (!Get(req, "prod_code").empty() && Get(req, "prod_code") != id)) continue;
+      const std::string price = Money(inst->lastClose);
+      all.push_back({{"exch_date", day},
+                     {"prod_code", id},
+                     {"long_amt", std::to_string(lots)},
+                     {"short_amt", "0"},
+                     {"long_open_avg_price", price},
+                     {"short_open_avg_price", "0.00"},
+                     {"long_posi_avg_price", price},
+                     {"short_posi_avg_price", "0.00"},
+                     {"last_settle_price", price},
+                     {"day_settle_price", price}});
+    }
+  } else if (query == "AcctStorageHis") {
+    for (const auto& [variety, grams] : s.storage) {
+      if (!Get(req, "variety_id").empty() && Get(req, "variety_id") != variety) continue;
+      all.push_back({{"exch_date", day},
+                     {"variety_id", variety},
+                     {"curr_amt", std::to_string(grams)},
+                     {"can_use_amt", std::to_string(grams)},
+                     {"storage_cost", "0.00"}});
+    }
+  } else {
+    double margin = 0;
+    for (const auto& [id, lots] : s.longs)
+      if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+        margin += MarginOf(*inst, inst->lastClose, lots);
+    all.push_back({{"exch_date", day},
+                   {"last_bal", Money(s.funds)},
+                   {"curr_bal", Money(s.funds)},
+                   {"curr_can_use", Money(s.funds - margin)},
+                   {"curr_can_get", Money(s.funds - margin)},
+                   {"in_bal", "0.00"},
+                   {"out_bal", "0.00"},
+                   {"real_margin", Money(margin)},
+                   {"real_exch_fare", "0.00"},
+                   {"float_surplus", "0.00"}});
   }
   return PagedAnswer(all, req);
 }

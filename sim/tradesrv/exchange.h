@@ -60,6 +60,12 @@ class Exchange {
   // login, after the quotes). A step that finds the state changed sends the
   // new one to every link.
   void States(int minute, std::vector<Push>* pushes);
+  // The delivery quotes of every deferred instrument (to every link, after
+  // the quotes at a link's login and again for an instrument whenever a
+  // delivery or middle application of it is placed or cancelled): the lots
+  // applied for on each side, the rest of the market's fixed applications
+  // and the customers' working ones.
+  void Deliveries(std::vector<Push>* pushes);
   // The customer's risk degree (a notice for its links only), sent after its
   // login and after each of its matches.
   void Risk(const std::string& user, std::vector<Push>* pushes);
@@ -109,6 +115,12 @@ class Exchange {
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string DayMatches(const std::string& user, const std::map<std::string, std::string>& req);
+  // The customer's deferred positions of today by the day their lots were
+  // opened (paged query "AcctDeferPosiDetail").
+  std::string PositionDetails(const std::string& user, const std::map<std::string, std::string>& req);
+  // The history queries of positions, storage and funds: the day before
+  // today, the customer's opening holdings.
+  std::string PastDay(const std::string& user, const std::string& query, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;
@@ -118,6 +130,7 @@ class Exchange {
   std::string QuotePush(const simmarket::Book& b) const;
   std::string StatePush(const simmarket::Instrument& inst, const char* state);
   std::string RiskPush(const std::string& user, const Customer& c) const;
+  std::string DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const;
   std::string OrderPush(const Order& o, const std::string& msg) const;
   std::string CancelPush(const Order& o) const;
   std::string MatchPush(const Order& o, const Match& m) const;

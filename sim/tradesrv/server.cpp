@@ -656,11 +656,13 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
     std::string msg = ok ? "登录成功" : (complete ? "用户无权订阅广播" : "认证报文不完整");
     const bool sent =
         SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
-    // A new link of the exchange sees the market as it stands: the quotes,
+    // A new link of the exchange sees the market as it stands: the quotes and
+    // the delivery quotes,
     // then the instruments' trading states, then its customer's risk degree.
     if (sent && ok && exchange_) {
       std::vector<Push> market;
       exchange_->Quotes(&market);
+      exchange_->Deliveries(&market);
       exchange_->States(MinuteOfDay(), &market);
       exchange_->Risk(c->user, &market);
       Deliver(market, c);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <sstream>
 
 #include "platform/base/tests/suite_paths.h"
 #include "peers.h"
@@ -324,6 +326,41 @@ TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
   KeepPictures("query", {"1041.query", "1042.query"});
 }
 
+// The other query windows of today and of past days in the real program,
+// each queried from its window as the customer does: every one lists in the
+// columns of its column file what the exchange answers (the position
+// details today's lots, the past day's positions, storage and funds only
+// when the range holds that day, the rest no rows).
+TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052",
+                 "CORVANE_DEMO_QUERY=1"},
+                240);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  // Two lots from before today and the one just bought.
+  EXPECT_NE(out.find("command 1044 lists 2 rows"), std::string::npos) << out;
+  const std::vector<std::string> queries = PairsOf(server.Log(), "code=6002 ", "query_id");
+  EXPECT_EQ(queries, (std::vector<std::string>{"AcctDeferPosiDetail", "AcctFundAutoInOutFlow", "AcctEntrFlowHis",
+                                               "AcctMatchFlowHis", "AcctDeferPosiHis", "AcctStorageHis", "AcctFundFlow",
+                                               "AcctFundHis", "AcctFareDetail"}))
+      << server.Log();
+  // Every query asked its column file's fields and was answered.
+  for (const std::string& fields : PairsOf(server.Log(), "code=6002 ", "alm_view_field"))
+    EXPECT_FALSE(fields.empty()) << server.Log();
+  EXPECT_EQ(server.Log().find("code=6002 wrap=plain bytes=0"), std::string::npos);
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  std::vector<std::string> pictures;
+  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052"}) {
+    EXPECT_NE(out.find(std::string("command ") + command + " lists "), std::string::npos) << command << "\n" << out;
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
+    pictures.push_back(std::string(command) + ".query");
+  }
+  KeepPictures("query", pictures);
+}
+
 // The options in the real program, every topic of their tree clicked in
 // turn: each shows its page whole, and a list page without a column file
 // does not hold the options on it.
@@ -449,6 +486,24 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   // The server conditional orders page shows the limit the server answers.
   EXPECT_EQ(PairsOf(server.Log(), "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"});
   EXPECT_NE(out.find(u8"page 6 says \"您的服务器预报单数量最多为50条\""), std::string::npos) << out;
+  // The depth ladder shows the server's levels below the first: lots on
+  // every one of the six levels of each side.
+  for (const char* side : {"page 10 bid lots", "page 10 ask lots"}) {
+    const std::size_t at = out.find(std::string("Corvane: ") + side);
+    ASSERT_NE(at, std::string::npos) << side << "\n" << out;
+    std::istringstream lots(out.substr(at + 9 + std::strlen(side), out.find('\n', at) - at - 9 - std::strlen(side)));
+    int count = 0;
+    for (long lot = 0; lots >> lot; ++count) EXPECT_GT(lot, 0) << side << " level " << count + 1;
+    EXPECT_EQ(count, 6) << side;
+  }
+  // The delivery quotes, opened by their command, list the deferred
+  // instruments with the lots the server pushed at login.
+  EXPECT_NE(out.find(u8"Corvane: page 11 \"交收行情(F12)\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"Corvane: page 11 lists 3 rows, the first \"Ag(T+D)|白银延期|210|178|64|70\""),
+            std::string::npos)
+      << out;
+  pages.push_back("page11");
+  EXPECT_FALSE(ReadFile(dir.File("main.png.page11.png")).empty());
   KeepPictures("", pages);
 }
 
