@@ -3767,3 +3767,53 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
     EXPECT_GT(atoi(out.c_str() + drawn + strlen(c.drawn)), 30) << out.substr(drawn, 100);
   }
 }
+
+// Page style 1 opens no chart page of its own: 技术分析 (30023) on the market
+// quote table's current row opens the instrument's technical-analysis page,
+// whose K-line pane asks the server for its bars and shows them.
+TEST_F(ProgramTest, TheTechnicalAnalysisOfTheQuoteTablesRowAsksTheServerForItsBars) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t opened = out.find("after page command 30023 the page in front ");
+  ASSERT_NE(std::string::npos, opened) << out;
+  const std::string shown = "Quotation: page CViewQuote shows AU9999 in its K-line pane, ";
+  const size_t at = out.find(shown, opened);
+  ASSERT_NE(std::string::npos, at) << out;
+  int count = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(out.c_str() + at + shown.size(), "%d bars from %u to %u", &count, &first, &last))
+      << out.substr(at, 120);
+  EXPECT_GE(count, 80) << out.substr(at, 120);
+  EXPECT_LT(first, last) << out.substr(at, 120);
+  // the bars are the server's answer to the pane's own request
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
+}
+
+// A page opened for an instrument while the chart page is open but not in
+// front (a new window in front), or after the chart page was closed, asks
+// for its own data on the pages' road and shows the server's minutes.
+TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData) {
+  const struct {
+    const char* commands;
+    const char* why;
+  } cases[] = {{"QUOTATION_PAGE_COMMANDS=57613", "a new window in front of the chart page"},
+               {"QUOTATION_PAGE_COMMANDS=40507", "the chart page closed"}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string all = Run(&status, {c.commands, "QUOTATION_DRAG_CODE=AGTD", "QUOTATION_PAGE_PANES=1"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << c.why << "\n" << out;
+    const size_t dragged = out.find("Quotation: the dragged AGTD went to the page (answer 1), another page in front");
+    ASSERT_NE(std::string::npos, dragged) << c.why << "\n" << out;
+    const std::string shown = "Quotation: page CViewQuote shows AGTD in its trend pane, ";
+    const size_t at = out.find(shown, dragged);
+    ASSERT_NE(std::string::npos, at) << c.why << "\n" << out;
+    EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << c.why << "\n" << out.substr(at, 100);
+  }
+}
