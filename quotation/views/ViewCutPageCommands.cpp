@@ -553,6 +553,8 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   }
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  // the trend the page turned to asks for the instrument's minutes
+  if (command == TrendPageCommand) AskPaneData();
   FollowInRightPanel();
   UpdateMainTitle();
 }
