@@ -33,6 +33,7 @@
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/PaneRoute.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/TesselApp.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -170,6 +171,34 @@ void CChartPage::RunFromMessageLoop(void (CChartPage::*step)()) {
     if (pending.page) (pending.page->*pending.step)();
     ReleaseDemonstrationEnd();
   });
+}
+
+std::vector<uint32_t> CChartPage::OwnRequesters() const {
+  // the objects of the page's two views, as they are when a batch leaves
+  // (the K-line view makes its pane again for another display)
+  std::vector<uint32_t> keys;
+  for (CQVView* view : {m_klineHost, m_trendHost}) {
+    if (!view || !::IsWindow(view->GetSafeHwnd())) continue;
+    for (CQVBase* object : view->objects) {
+      if (!object) continue;
+      keys.push_back(object->GetRequestKey());
+      if (auto* kline = dynamic_cast<CCutTechAnalysis*>(object)) keys.push_back(kline->Road().Key());
+    }
+  }
+  for (CCutBase* pane : {m_kline, m_trend}) {
+    if (!pane) continue;
+    keys.push_back(pane->GetRequestKey());
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(pane)) keys.push_back(kline->Road().Key());
+  }
+  return keys;
+}
+
+void CChartPage::InstallPaneRoute() {
+  auto send = [this](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags) {
+    PostPaneBatch(OwnRequesters(), serial, requests, lengths, stocks, flags);
+  };
+  GetTrendHost().postRequests = send;
+  GetKLineHost().postRequests = send;
 }
 
 void CChartPage::ReleasePanes() {
@@ -349,14 +378,11 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   strncpy(m_stock->name, name.c_str(), sizeof m_stock->name);
   m_stock->prevClose = previousClose;
   // The panes' batches leave on the page frames' road: the chart library's
-  // batch, at once, through the send routine of the page frame in front
-  // (the program's quote session). The batch subscribes nothing: the page
-  // subscribes its instrument after the panes' data.
-  auto send = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags) {
-    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
-  };
-  GetTrendHost().postRequests = send;
-  GetKLineHost().postRequests = send;
+  // batch through the send routine of the page frame in front (the
+  // program's quote session). This page's own batches go at once and
+  // subscribe nothing (the page subscribes its instrument after the panes'
+  // data); the panes of other pages keep the road their requests ask for.
+  InstallPaneRoute();
   // Enter takes the instrument the keyboard wizard chose last
   GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
   // The K-line pane: the document view shows a K-line request of the
@@ -1126,11 +1152,11 @@ void CChartPage::DemonstrateStarField() {
   m_starFieldDemonstrated = true;
   // the page's pane goes to the star field: the K-line pane stays the view's
   int posted = 0;
-  GetKLineHost().postRequests = [&posted](int serial, RequestList& requests, LengthList& lengths,
-                                          const StockList& stocks, uint32_t flags) {
+  GetKLineHost().postRequests = [this, &posted](int serial, RequestList& requests, LengthList& lengths,
+                                                const StockList& stocks, uint32_t flags) {
     for (size_t i = 0; i < requests.size(); ++i)
       if (lengths[i] >= 2 && (requests[i][0] | requests[i][1] << 8) == 0x0202) ++posted;
-    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
+    PostPaneBatch(OwnRequesters(), serial, requests, lengths, stocks, flags);
   };
   view->SendMessage(WM_COMMAND, 30035, 0);
   auto* field = dynamic_cast<CCutStarField*>(view->GetActivePane());
@@ -1159,10 +1185,7 @@ void CChartPage::DemonstrateStarField() {
     printf("Quotation: no star field on the page\n");
   }
   fflush(stdout);
-  GetKLineHost().postRequests = [](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks,
-                                   uint32_t flags) {
-    PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow | BatchFlag::NoPushNoReset);
-  };
+  InstallPaneRoute();
 }
 
 void CChartPage::DemonstrateKLinePeriod() {

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/datalink/LibraryBinders.h"
@@ -62,6 +63,11 @@ class CChartPage : public FramePageContent {
   // answers after it. A page destroyed first runs nothing.
   void RunFromMessageLoop(void (CChartPage::*step)());
   CChartPage() = default;
+  // The requester keys of the page's own panes and objects.
+  std::vector<uint32_t> OwnRequesters() const;
+  // The panes' send routine: this page's batches at once, without
+  // subscriptions; those of other pages' panes on their own road.
+  void InstallPaneRoute();
   void TakeNotification(LPARAM lParam);
   // Redraws the panes' views at once.
   void Repaint();

@@ -202,6 +202,11 @@ void CViewCutPage::RefreshDisplay() {
   PrepareData();
 }
 
+void CViewCutPage::AskPaneData() {
+  PrepareData();
+  if (activePane && !IsReportPage()) activePane->RequestData();
+}
+
 void CViewCutPage::Redraw(int, int) {
   if (IsReportPage() && m_pTableWnd) m_pTableWnd->RedrawTable();
   else if (activePane) activePane->Redraw(this);

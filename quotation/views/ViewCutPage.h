@@ -823,6 +823,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   static void ReadMultiPeriod(DisplayRequest& request);
   // The page's own request again, its panes laid out, its data prepared.
   void RefreshDisplay();
+  // A page that shows a new display asks the server for it: the data is
+  // prepared and the active pane sends its requests (a pane made for the
+  // page has nothing but what pushes bring until it asks).
+  void AskPaneData();
   // A report page's table redraws whole, else the active pane redraws;
   // then the visible tool bar, splitter and page box.
   void Redraw(int a, int b);

@@ -345,6 +345,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
     target->SetPagingList(&request, &paging, -1);
     if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
     if (CPageFrameState* state = FindPageFrame(opened)) state->SetCurrentCutPage(target, true);
+    target->AskPaneData();
     target->FollowInRightPanel();
     // the frame opened for the instrument is named after it
     target->UpdateMainTitle();
@@ -356,6 +357,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
   ApplyRequest();
   if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  AskPaneData();
   FollowInRightPanel();
   UpdateMainTitle();
 }
@@ -551,6 +553,8 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   }
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  // the trend the page turned to asks for the instrument's minutes
+  if (command == TrendPageCommand) AskPaneData();
   FollowInRightPanel();
   UpdateMainTitle();
 }

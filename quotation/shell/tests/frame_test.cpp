@@ -37,6 +37,7 @@
 #include "quotation/shell/FrameFunctions.h"
 #include "quotation/shell/KeyPresses.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/PaneRoute.h"
 #include "quotation/shell/TradeArea.h"
 #include "quotation/shell/MainToolBar.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -1272,6 +1273,111 @@ TEST_F(FrameTest, APagesRequestsLeaveThroughItsFrameAndItsAnswersComeBackToItsVi
   SetFrameHooks(FrameHooks());
   page->SendRequestPacket(routed.data(), int(routed.size()), 0, 1);
   frame_->SetCommDataHook(nullptr);
+  page->DestroyWindow();
+}
+
+namespace frame_pane_route_tests {
+// Holds the batches back until the test sends them.
+struct HeldTimer : BatchTimer {
+  std::vector<uintptr_t> started;
+  bool Start(uintptr_t id, unsigned) override {
+    started.push_back(id);
+    return true;
+  }
+  void Stop(uintptr_t) override {}
+};
+
+// A request of the requester `key`: 28 bytes, type 0x0402.
+RequestList OneRequest(uint32_t key, LengthList* lengths) {
+  auto* request = new uint8_t[28]();
+  request[0] = 0x02;
+  request[1] = 0x04;
+  memcpy(request + 4, &key, sizeof key);
+  memcpy(request + 10, "AUTD", 4);
+  *lengths = {28};
+  return {request};
+}
+
+// The types of a container's members.
+std::vector<int> MemberTypes(const std::vector<uint8_t>& bytes) {
+  std::vector<int> types;
+  const int members = bytes[16] | bytes[17] << 8;
+  size_t at = 18 + 2 * size_t(members);
+  for (int i = 0; i < members; ++i) {
+    const size_t size = bytes[18 + 2 * i] | bytes[19 + 2 * i] << 8;
+    if (at + 2 <= bytes.size()) types.push_back(bytes[at] | bytes[at + 1] << 8);
+    at += size;
+  }
+  return types;
+}
+}  // namespace frame_pane_route_tests
+
+// The chart page's own panes send their batches at once without touching
+// the subscriptions; the batch of a pane of another page takes the chart
+// library's road with the flags it gave: the subscriptions reset at once,
+// the batch held for its delay, then sent with the frame's subscriptions.
+TEST_F(FrameTest, TheChartPagesBatchesGoAtOnceAndOtherPanesKeepTheirRoad) {
+  using namespace frame_pane_route_tests;
+  std::vector<SentRequest> sent;
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  hooks.sendRequest = [&](const void* packet, int length, int flags, int market) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    sent.push_back({std::vector<uint8_t>(bytes, bytes + length), flags, market});
+    return length;
+  };
+  SetFrameHooks(hooks);
+  auto* page = new CChildFrame;
+  FramePage record;
+  record.name = "page";
+  ASSERT_TRUE(page->CreatePageFrame(frame_, record));
+  auto* view = new AnswerRecordingView;
+  ASSERT_TRUE(
+      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), page, AFX_IDW_PANE_FIRST, nullptr));
+  page->CMDIChildWnd::SetActiveView(view);
+  HeldTimer timer;
+  SetBatchTimer(&timer);
+  const std::vector<uint32_t> own = {0x51, 0x52};
+  const struct {
+    uint32_t key;
+    // what leaves before the timer: the containers' member types
+    std::vector<std::vector<int>> atOnce;
+    int flagsAtOnce;
+    // what the timer sends, and with which flags
+    std::vector<std::vector<int>> onTimer;
+    int flagsOnTimer;
+  } cases[] = {
+      {0x52, {{0x0402}}, int(1 | BatchFlag::SendNow | BatchFlag::NoPushNoReset), {}, 0},
+      {0x77, {{0x0A01, 0x0A0A}}, 0, {{0x0402, 0x0A01, 0x0A0A}}, 1},
+  };
+  for (const auto& c : cases) {
+    sent.clear();
+    timer.started.clear();
+    LengthList lengths;
+    RequestList requests = OneRequest(c.key, &lengths);
+    EXPECT_EQ(c.key, BatchRequester(requests, lengths));
+    PostPaneBatch(own, 9, requests, lengths, StockList(), 1);
+    // the batch took the request
+    EXPECT_EQ(nullptr, requests[0]);
+    std::vector<std::vector<int>> atOnce;
+    for (const SentRequest& one : sent) atOnce.push_back(MemberTypes(one.bytes));
+    EXPECT_EQ(c.atOnce, atOnce) << std::hex << c.key;
+    if (!sent.empty()) EXPECT_EQ(c.flagsAtOnce, sent.back().flags) << std::hex << c.key;
+    ASSERT_EQ(c.onTimer.empty() ? 0u : 1u, timer.started.size()) << std::hex << c.key;
+    if (c.onTimer.empty()) continue;
+    sent.clear();
+    SendBatchOnTimer(timer.started[0]);
+    std::vector<std::vector<int>> later;
+    for (const SentRequest& one : sent) later.push_back(MemberTypes(one.bytes));
+    EXPECT_EQ(c.onTimer, later) << std::hex << c.key;
+    if (!sent.empty()) EXPECT_EQ(c.flagsOnTimer, sent.back().flags);
+  }
+  // a batch whose records are all empty names no requester
+  LengthList none{0};
+  RequestList empty{nullptr};
+  EXPECT_EQ(0u, BatchRequester(empty, none));
+  SetBatchTimer(nullptr);
+  SetFrameHooks(FrameHooks());
   page->DestroyWindow();
 }
 

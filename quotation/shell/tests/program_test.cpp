@@ -3767,3 +3767,69 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
     EXPECT_GT(atoi(out.c_str() + drawn + strlen(c.drawn)), 30) << out.substr(drawn, 100);
   }
 }
+
+// Page style 1 opens no chart page of its own: 技术分析 (30023) and 分时走势
+// (30024) on the market quote table's current row open the instrument's
+// page, whose K-line or trend pane asks the server for its data and shows
+// it.
+TEST_F(ProgramTest, TheChartCommandsOfTheQuoteTablesRowAskTheServerForThePanesData) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  const struct {
+    const char* command;
+    const char* pane;
+    const char* request;  // the pane's own request in the server's log
+    int least;            // bars or minutes at least
+  } cases[] = {{"30023", "K-line pane, ", "REQ 0x0402 44", 80}, {"30024", "trend pane, ", "REQ 0x0301 28", 1}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string all =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                      std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << c.command << "\n" << out;
+    const size_t opened = out.find(std::string("after page command ") + c.command + " the page in front ");
+    ASSERT_NE(std::string::npos, opened) << c.command << "\n" << out;
+    const std::string shown = std::string("Quotation: page CViewQuote shows AU9999 in its ") + c.pane;
+    const size_t at = out.find(shown, opened);
+    ASSERT_NE(std::string::npos, at) << c.command << "\n" << out;
+    EXPECT_GE(atoi(out.c_str() + at + shown.size()), c.least) << out.substr(at, 120);
+    if (c.least > 1) {
+      int count = 0;
+      unsigned first = 0, last = 0;
+      ASSERT_EQ(3, sscanf(out.c_str() + at + shown.size(), "%d bars from %u to %u", &count, &first, &last))
+          << out.substr(at, 120);
+      EXPECT_LT(first, last) << out.substr(at, 120);
+    }
+    const std::string log = ReadFile(dir_.File("quotesrv.log"));
+    EXPECT_NE(std::string::npos, log.find(c.request)) << c.command << "\n" << log;
+  }
+}
+
+// A page opened for an instrument while the chart page is open but not in
+// front (a new window in front), or after the chart page was closed, asks
+// for its own data on the pages' road and shows the server's minutes.
+TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData) {
+  const struct {
+    const char* commands;
+    const char* why;
+  } cases[] = {{"QUOTATION_PAGE_COMMANDS=57613", "a new window in front of the chart page"},
+               {"QUOTATION_PAGE_COMMANDS=40507", "the chart page closed"}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string all = Run(&status, {c.commands, "QUOTATION_DRAG_CODE=AGTD", "QUOTATION_PAGE_PANES=1"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << c.why << "\n" << out;
+    const size_t dragged = out.find("Quotation: the dragged AGTD went to the page (answer ");
+    ASSERT_NE(std::string::npos, dragged) << c.why << "\n" << out;
+    const std::string line = out.substr(dragged, out.find('\n', dragged) - dragged);
+    EXPECT_NE(std::string::npos, line.find("page in front shows AGTD")) << c.why << "\n" << line;
+    const std::string shown = "Quotation: page CViewQuote shows AGTD in its trend pane, ";
+    const size_t at = out.find(shown, dragged);
+    ASSERT_NE(std::string::npos, at) << c.why << "\n" << out;
+    EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << c.why << "\n" << out.substr(at, 100);
+  }
+}

@@ -1331,6 +1331,66 @@ TEST(DisplaySwitch, TheRightHandViewsTrendCommandSwitchesThePageInFront) {
   made->DestroyWindow();
 }
 
+namespace switches_test {
+// A pane that counts the times it was asked to request its data.
+class AskingPane : public SwitchPane {
+ public:
+  int asked = 0;
+  void RequestData() override { ++asked; }
+};
+// A page whose applied request shows the asking pane.
+class AskingPage : public TechPage {
+ public:
+  AskingPane pane;
+  void ApplyRequest() override {
+    TechPage::ApplyRequest();
+    activePane = &pane;
+  }
+};
+}  // namespace switches_test
+
+// The chart a page turns to for 技术分析 or 分时走势 asks the server for its
+// data once, in place or on the page of the frame opened for it; a star
+// field shown in place asks nothing more than the pane itself does.
+TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
+  using switches_test::AskingPage;
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  const struct {
+    const char* what;
+    std::function<void(AskingPage&)> command;
+    int asked;
+  } cases[] = {
+      {"技术分析", [&](AskingPage& page) { page.OpenTechAnalysis(&gold); }, 1},
+      {"分时走势", [&](AskingPage& page) { page.OnOpenTrendPage(&gold); }, 1},
+      {"星空图", [&](AskingPage& page) { page.SwitchDisplay(&gold, StarFieldCommand, nullptr); }, 0},
+  };
+  for (const auto& c : cases) {
+    SwitchFrame frame;
+    AskingPage page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.currentStock = &gold;
+    c.command(page);
+    EXPECT_EQ(1, page.applied) << c.what;
+    EXPECT_EQ(c.asked, page.pane.asked) << c.what;
+    page.activePane = nullptr;
+    page.currentStock = nullptr;
+  }
+  // the frame opened by name: its page asks, this one stays as it was
+  SwitchFrame frame, other;
+  AskingPage page, target;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+  ASSERT_TRUE(target.CreateView(&other, CRect(0, 0, 300, 200), 1));
+  other.state.frameView = &target;
+  page.style = 0x80;
+  page.frameByName = &other;
+  page.OpenTechAnalysis(&gold);
+  EXPECT_EQ(0, page.pane.asked);
+  EXPECT_EQ(1, target.pane.asked);
+  target.activePane = nullptr;
+}
+
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
   SwitchFrame frame;
   TechPage page;
