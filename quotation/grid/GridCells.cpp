@@ -602,6 +602,14 @@ void CQVGridCtrl::ExpandColumnsToFit() {
 // ---- sorting ----
 
 int CQVGridCtrl::CompareItems(const CString& a, const CString& b) {
+  if (m_nSortCompareId == ColumnId::Code) {
+    // Codes are texts: letter codes (gold's "AU9999") read as no number at
+    // all. They run as the table's own sort of the code column runs (the
+    // sort-key cache): with ascending set from the lowest byte up, which
+    // keeps the numeric codes of equal length in their numeric order.
+    const int result = std::strcmp(a, b);
+    return result < 0 ? 1 : result > 0 ? -1 : 0;
+  }
   if (!(m_dwSortCompareFlags & (ColumnAttr::TypeNumber | ColumnAttr::TypeFloat))) {
     const int result = std::strcmp(a, b);  // GBK bytes as unsigned values
     return result < 0 ? -1 : result > 0 ? 1 : 0;
@@ -669,6 +677,7 @@ int CQVGridCtrl::SortItems(int col, int ascending, int redraw) {
   ColumnItem* item = GetColumnItem(col);
   if (!item || !GetSafeHwnd() || !IsWindowVisible()) return 0;
   m_dwSortCompareFlags = item->Attributes();
+  m_nSortCompareId = item->columnId;
   if (m_dwSortCompareFlags & ColumnAttr::NotSortable) return 0;
   ClearSelection();
   const CCellID focus = m_FocusCell;

@@ -577,6 +577,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
   DWORD m_dwSortCompareFlags = 0;
+  // The column id of the column being sorted (-1 none): the code column
+  // compares its texts whatever its attributes say (see CompareItems).
+  int m_nSortCompareId = -1;
   SortKeyCache m_SortKeyCache;
   short m_nSectionCount = 1;
   BOOL m_bPaging = FALSE;

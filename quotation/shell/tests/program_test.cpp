@@ -2394,6 +2394,38 @@ TEST_F(ProgramTest, ThePageTabMenusCommandsActOnTheClickedTabsPage) {
   }
 }
 
+// Once the menu's tab has closed the menu has no target: the commands that
+// act on it are disabled (and leave the pages as they are) until a tab is
+// clicked again; closing stays enabled.
+TEST_F(ProgramTest, ThePageTabMenusCommandsAreDisabledOnceItsTabHasClosed) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=3", "QUOTATION_PAGE_TAB=1",
+                                        "QUOTATION_PAGE_COMMANDS=1938,1939,1940,1941,1938"});
+  EXPECT_EQ(0, status) << out;
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const std::string first = u("市场报价"), third = u("第3页");
+  const std::vector<std::string> lines = {
+      "Quotation: page tab 1 clicked: ",
+      "Quotation: page command 1938 is enabled\n",
+      "Quotation: page command 1938, the page closed\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1939 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1940 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1941 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1938 is enabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(std::string::npos, next) << line << "\n" << out.substr(at);
+    at = next + line.size();
+  }
+}
+
 // A change of the window mode makes the window tabs again; the new ones
 // still bring a tab's page to the front.
 TEST_F(ProgramTest, AWindowModeChangeMakesTheWindowTabsAgain) {
