@@ -727,19 +727,19 @@ int CQVGridCtrl::SortTextItems(int col, int ascending, int low, int high) {
   if (col < 0 || col >= m_nColCount) return 0;
   if (high == -1) high = m_nRowCount - 1;
   if (low < 0 || low >= high || high >= m_nRowCount) return 0;
-  const CString pivot = GetItemText((low + high) / 2, col);
+  const CString pivot = GetSortText((low + high) / 2, col);
   int i = low;
   int j = high;
   while (i <= j) {
     if (ascending) {
-      while (i < high && CompareItems(GetItemText(i, col), pivot) > 0) ++i;
-      while (j > low && CompareItems(GetItemText(j, col), pivot) < 0) --j;
+      while (i < high && CompareItems(GetSortText(i, col), pivot) > 0) ++i;
+      while (j > low && CompareItems(GetSortText(j, col), pivot) < 0) --j;
     } else {
-      while (i < high && CompareItems(GetItemText(i, col), pivot) < 0) ++i;
-      while (j > low && CompareItems(GetItemText(j, col), pivot) > 0) --j;
+      while (i < high && CompareItems(GetSortText(i, col), pivot) < 0) ++i;
+      while (j > low && CompareItems(GetSortText(j, col), pivot) > 0) --j;
     }
     if (i <= j) {
-      if (CompareItems(GetItemText(i, col), GetItemText(j, col)) != 0) {
+      if (CompareItems(GetSortText(i, col), GetSortText(j, col)) != 0) {
         GRID_ROW* rowI = m_Rows[i];
         GRID_ROW* rowJ = m_Rows[j];
         for (int c = 0; c < m_nColCount; ++c) {

@@ -2944,6 +2944,34 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+// A click on the code column's heading of the gold market's table sorts its
+// letter codes by their bytes, a second click turns the order round.
+TEST_F(ProgramTest, TheCodeHeadingOfTheGoldMarketsTableSortsItsLetterCodes) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10058,2"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: a click on the market quote table's heading 10058 sorted it ";
+  const size_t first = out.find(head + "ascending: ");
+  ASSERT_NE(std::string::npos, first) << out;
+  const size_t second = out.find(head + "descending: ", first);
+  ASSERT_NE(std::string::npos, second) << out;
+  auto codes = [&](size_t at, const char* kind) {
+    const size_t from = at + head.size() + strlen(kind);
+    std::vector<std::string> list;
+    std::string rest = out.substr(from, out.find('\n', from) - from);
+    for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2))
+      list.push_back(rest.substr(0, comma));
+    list.push_back(rest);
+    return list;
+  };
+  std::vector<std::string> up = codes(first, "ascending: "), down = codes(second, "descending: ");
+  ASSERT_EQ(8u, up.size()) << out.substr(first, 200);
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end())) << out.substr(first, 200);
+  EXPECT_NE(std::find(up.begin(), up.end(), "AU9999"), up.end());
+  std::vector<std::string> reversed(up.rbegin(), up.rend());
+  EXPECT_EQ(reversed, down);
+}
+
 // With tabs of the gold market chosen by the user, the market quote page
 // shows them in the list window: its first table is the configured tab of
 // the page's market, and a click on another tab lists that tab's contracts
