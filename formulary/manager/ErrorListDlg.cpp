@@ -9,6 +9,18 @@ namespace {
 constexpr int kErrorImage = 0;
 constexpr int kPassImage = 1;
 constexpr int kErrorColumnWidth = 10000;
+constexpr UINT kErrorImagesBitmap = 134;
+
+// The error and success marks (16 pixels, olive as the mask), from the
+// library's resources or else those of the program it is linked into. Each
+// list takes its own: the list destroys its images with itself.
+HIMAGELIST LoadErrorImages() {
+  HIMAGELIST loaded =
+      ImageList_LoadBitmap(FormularyModule(), MAKEINTRESOURCE(kErrorImagesBitmap), 16, 1, RGB(128, 128, 0));
+  if (!loaded && FormularyModule())
+    loaded = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(kErrorImagesBitmap), 16, 1, RGB(128, 128, 0));
+  return loaded;
+}
 }  // namespace
 
 // ---- the compile-error list
@@ -21,12 +33,17 @@ CDlgError::CDlgError(CWnd* parent, CFormulaEditView* editor)
 BOOL CDlgError::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   m_list.SubclassDlgItem(IDC_ERROR_LIST, this);
+  if (HIMAGELIST images = LoadErrorImages()) ListView_SetImageList(m_list.GetSafeHwnd(), images, LVSIL_SMALL);
   CString title;
   title.Format("aa%i", 0);
   // The first column of a list stands at the left whatever it asks for:
   // centred in its 10000 pixels a line would lie far off the band.
   m_list.InsertColumn(0, title, LVCFMT_LEFT, kErrorColumnWidth);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  // the wide column would ask for a horizontal bar: a line that runs past
+  // the window is cut, and the rows scroll up and down only
+  m_list.ShowScrollBar(SB_HORZ, FALSE);
+  m_list.ShowScrollBar(SB_VERT, TRUE);
   return TRUE;
 }
 

@@ -602,6 +602,14 @@ void CQVGridCtrl::ExpandColumnsToFit() {
 // ---- sorting ----
 
 int CQVGridCtrl::CompareItems(const CString& a, const CString& b) {
+  if (m_nSortCompareId == ColumnId::Code) {
+    // Codes are texts: letter codes (gold's "AU9999") read as no number at
+    // all. They run as the table's own sort of the code column runs (the
+    // sort-key cache): with ascending set from the lowest byte up, which
+    // keeps the numeric codes of equal length in their numeric order.
+    const int result = std::strcmp(a, b);
+    return result < 0 ? 1 : result > 0 ? -1 : 0;
+  }
   if (!(m_dwSortCompareFlags & (ColumnAttr::TypeNumber | ColumnAttr::TypeFloat))) {
     const int result = std::strcmp(a, b);  // GBK bytes as unsigned values
     return result < 0 ? -1 : result > 0 ? 1 : 0;
@@ -669,6 +677,7 @@ int CQVGridCtrl::SortItems(int col, int ascending, int redraw) {
   ColumnItem* item = GetColumnItem(col);
   if (!item || !GetSafeHwnd() || !IsWindowVisible()) return 0;
   m_dwSortCompareFlags = item->Attributes();
+  m_nSortCompareId = item->columnId;
   if (m_dwSortCompareFlags & ColumnAttr::NotSortable) return 0;
   ClearSelection();
   const CCellID focus = m_FocusCell;
@@ -718,19 +727,19 @@ int CQVGridCtrl::SortTextItems(int col, int ascending, int low, int high) {
   if (col < 0 || col >= m_nColCount) return 0;
   if (high == -1) high = m_nRowCount - 1;
   if (low < 0 || low >= high || high >= m_nRowCount) return 0;
-  const CString pivot = GetItemText((low + high) / 2, col);
+  const CString pivot = GetSortText((low + high) / 2, col);
   int i = low;
   int j = high;
   while (i <= j) {
     if (ascending) {
-      while (i < high && CompareItems(GetItemText(i, col), pivot) > 0) ++i;
-      while (j > low && CompareItems(GetItemText(j, col), pivot) < 0) --j;
+      while (i < high && CompareItems(GetSortText(i, col), pivot) > 0) ++i;
+      while (j > low && CompareItems(GetSortText(j, col), pivot) < 0) --j;
     } else {
-      while (i < high && CompareItems(GetItemText(i, col), pivot) < 0) ++i;
-      while (j > low && CompareItems(GetItemText(j, col), pivot) > 0) --j;
+      while (i < high && CompareItems(GetSortText(i, col), pivot) < 0) ++i;
+      while (j > low && CompareItems(GetSortText(j, col), pivot) > 0) --j;
     }
     if (i <= j) {
-      if (CompareItems(GetItemText(i, col), GetItemText(j, col)) != 0) {
+      if (CompareItems(GetSortText(i, col), GetSortText(j, col)) != 0) {
         GRID_ROW* rowI = m_Rows[i];
         GRID_ROW* rowJ = m_Rows[j];
         for (int c = 0; c < m_nColCount; ++c) {

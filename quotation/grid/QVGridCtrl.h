@@ -445,6 +445,8 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   virtual CellRange* GetVisibleRange(CellRange* out, RECT* area = nullptr);
   virtual int SortTextItems(int col, int ascending, int low, int high = -1);
   virtual int CompareItems(const CString& a, const CString& b);
+  // The text a row is sorted by in a column: the cell's text here.
+  virtual CString GetSortText(int row, int col) { return GetItemText(row, col); }
   virtual void OnDraw(CDC* dc);
   virtual void DrawSection(CDC* dc, int xOffset, int section);
   virtual int DrawTitleRow(CDC* dc, int left, int top, int right, int bottom, CFont* font);
@@ -577,6 +579,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   BYTE m_bSortAscending = 0;
   short m_nSortColumn = -1;
   DWORD m_dwSortCompareFlags = 0;
+  // The column id of the column being sorted (-1 none): the code column
+  // compares its texts whatever its attributes say (see CompareItems).
+  int m_nSortCompareId = -1;
   SortKeyCache m_SortKeyCache;
   short m_nSectionCount = 1;
   BOOL m_bPaging = FALSE;

@@ -135,6 +135,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   // ---- row list ----
   virtual StockUserInfo* GetRowStockByIndex(int index);
   virtual StockUserInfo* GetRowStock(int row);
+  // The code column sorts by its rows' codes (as the table's own sort of the
+  // column does), not by the contract names its cells may show.
+  CString GetSortText(int row, int col) override;
   StockUserInfo* GetCurrentStock() override;
   virtual void AddRowStock(StockUserInfo* stock);
   virtual void ClearRowStocks();

@@ -221,3 +221,9 @@ void CQVGridTable::UpdateRowNumbers() {
   RestoreColWidth(GetColumnDef(col));
   ResetColumnWidth(col);
 }
+
+CString CQVGridTable::GetSortText(int row, int col) {
+  ColumnItem* item = GetColumnItem(col);
+  StockUserInfo* stock = item && item->columnId == ColumnId::Code ? GetRowStock(row) : nullptr;
+  return stock ? stock->codeInfo.GetCode() : CQVGridCtrl::GetSortText(row, col);
+}

@@ -116,6 +116,40 @@ void TraceTableClick(CQVGridTable* grid) {
       frame && frame == GetTableHost().GetActiveChildFrame() ? "yes" : "no", ClassOf(shown));
 }
 
+// QUOTATION_TABLE_SORT=<column id>[,<clicks>]: that column's heading clicked
+// as the user clicks it (once, or that many times), then the codes of the
+// rows in their new order.
+namespace reportfeed_local {
+void TraceTableSort(CQVGridTable* grid) {
+  const char* wanted = getenv("QUOTATION_TABLE_SORT");
+  if (!wanted || !grid) return;
+  const int id = atoi(wanted);
+  const char* comma = strchr(wanted, ',');
+  const int clicks = comma ? atoi(comma + 1) : 1;
+  const int column = grid->FindColumnIndex(id);
+  if (column < 0) {
+    printf("Quotation: the market quote table has no column %d\n", id);
+    return;
+  }
+  for (int click = 0; click < clicks; ++click) {
+    CRect cell;
+    grid->GetCellRect(0, column, &cell);
+    const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+    grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid->SendMessage(WM_LBUTTONUP, 0, at);
+    std::string codes;
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+      StockUserInfo* stock = grid->GetRowStock(row);
+      if (row > grid->GetFixedRowCount()) codes += ", ";
+      codes += stock ? stock->GetCode().GetString() : "?";
+    }
+    printf("Quotation: a click on the market quote table's heading %d sorted it %s: %s\n", id,
+           grid->IsSortAscending() ? "ascending" : "descending", codes.c_str());
+  }
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
 // QUOTATION_TABLE_COMMAND=<id>: a command of the table's menus on its price
 // column, as a right click on that column's heading leaves it; then what the
 // column shows.
@@ -152,6 +186,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
   TraceTableClick(grid);
+  reportfeed_local::TraceTableSort(grid);
   TraceTableEnter(grid);
   TraceTabClick(table);
   PostMarketKindCommand();

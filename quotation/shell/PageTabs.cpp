@@ -131,15 +131,19 @@ void RunPageTabCommand(CMDIFrameWnd* frame, CTabBar* bar, UINT id) {
 void UpdatePageTabCommand(CTabBar* bar, CCmdUI* cmd) {
   if (!cmd) return;
   const bool ready = bar && ::IsWindow(bar->GetSafeHwnd());
+  // the commands that act on the menu's tab need it to be there still: a
+  // tab that closed (or a menu never opened) leaves the bar without a
+  // target, and maximising or keeping it would do nothing
+  const bool target = ready && bar->MenuButton() && bar->FindFrame(bar->MenuButton());
   switch (cmd->m_nID) {
     case ID_TAB_CLOSE:
       cmd->Enable(TRUE);
       break;
     case ID_TAB_MAXIMIZE:
-      cmd->Enable(!(ready && bar->IsMenuTabZoomed()));
+      cmd->Enable(target && !bar->IsMenuTabZoomed());
       break;
     case ID_TAB_CLOSEOTHERS:
-      cmd->Enable(ready && bar->GetTabCount() > 1);
+      cmd->Enable(target && bar->GetTabCount() > 1);
       break;
     case ID_TAB_RESTORE:
       cmd->Enable(ready && bar->IsMenuTabZoomed());

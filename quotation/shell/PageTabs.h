@@ -46,8 +46,9 @@ void ForgetPageTab(CFrameWnd* page);
 // The tab menu's commands in the main frame (`bar` may be null: nothing).
 constexpr UINT PageTabFirstCommand = ID_TAB_CLOSE, PageTabLastCommand = ID_TAB_RESTORE;
 void RunPageTabCommand(CMDIFrameWnd* frame, CTabBar* bar, UINT id);
-// 1938 always; 1939 while the target page is not maximised; 1940 with more
-// than one tab; 1941 while the target page is maximised.
+// 1938 always; 1939 while the target page is there and not maximised; 1940
+// while the target page is there and the bar has more than one tab; 1941
+// while the target page is maximised. A target whose tab closed is none.
 void UpdatePageTabCommand(CTabBar* bar, CCmdUI* cmd);
 
 // The tabs in one line for the program's trace: "市场报价, 第2页*" (the

@@ -133,6 +133,18 @@ def main():
     page(lists, 3, PALETTE[3])
     lists.save("list_images.bmp")
 
+    # Compile-error list images: an error (a red cross), a passed compile (a
+    # green tick).
+    errors = Strip(2, 0x808000)
+    errors.rect(0, 2, 2, 13, 13, PALETTE[1], PALETTE[1])
+    for d in (0, 1):
+        errors.line(0, 4 + d, 4, 11 + d, 11, WHITE)
+        errors.line(0, 11 + d, 4, 4 + d, 11, WHITE)
+    for d in (0, 1):
+        errors.line(1, 2, 8 + d, 6, 12 + d, PALETTE[2])
+        errors.line(1, 6, 12 + d, 13, 4 + d, PALETTE[2])
+    errors.save("error_images.bmp")
+
     # Kind tab icons: indicators, trading systems, selection, coloured bars.
     tabs = Strip(4, 0x0000FF)
     chart(tabs, 0, PALETTE[0])

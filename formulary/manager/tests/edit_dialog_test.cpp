@@ -599,6 +599,49 @@ TEST_F(EditDialog, TheSourcePaneTakesTheRoomTheFieldsAndTheGridLeave) {
 }  // namespace
 namespace {
 
+// The list under the editor scrolls its lines up and down only: the bar for
+// its wide column stays hidden through compiles, resizes and new lines, and
+// each line carries its mark (an error, a passed compile) from the list's
+// own images.
+TEST_F(EditDialog, TheCompileErrorListShowsNoHorizontalBarAndMarksItsLines) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  HWND list = pt::FindControl(dialog, kErrorList);
+  ASSERT_NE(nullptr, list);
+  HIMAGELIST images = ListView_GetImageList(list, LVSIL_SMALL);
+  ASSERT_NE(nullptr, images) << "the list has its marks";
+  EXPECT_EQ(2, ImageList_GetImageCount(images));
+  auto horizontal = [&] { return (GetWindowLong(list, GWL_STYLE) & WS_HSCROLL) != 0; };
+  auto firstImage = [&] {
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    return ListView_GetItem(list, &item) ? item.iImage : -1;
+  };
+  EXPECT_FALSE(horizontal()) << "when the dialog opens";
+  struct Step {
+    const char* name;
+    const char* source;
+    int image;  // of the first line
+  } steps[] = {
+      {"errors", "X:MA(CLOSE,;", 0},
+      {"more errors", "X:MA(CLOSE,;Y:(;Z:)", 0},
+      {"a passed compile", "MA(CLOSE,8);", 1},
+  };
+  SetDlgItemText(dialog, kName, "MARKS");
+  for (const Step& step : steps) {
+    SetSource(dialog, step.source);
+    PressF7(dialog);
+    ASSERT_FALSE(ListLines(list).empty()) << step.name;
+    EXPECT_EQ(step.image, firstImage()) << step.name;
+    EXPECT_FALSE(horizontal()) << step.name;
+    RECT place{};
+    GetWindowRect(list, &place);
+    SetWindowPos(list, nullptr, 0, 0, place.right - place.left - 20, place.bottom - place.top + 10,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_FALSE(horizontal()) << step.name << ", resized";
+  }
+}
+
 // The error lines stand where the user reads them: the first row of the
 // band under the editor shows its text from its left edge on.
 TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {

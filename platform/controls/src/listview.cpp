@@ -51,6 +51,11 @@ struct Lv {
   bool textBkSet = false;  // until LVM_SETTEXTBKCOLOR, text sits on the list's colour
   bool layoutPending = false;
   bool framePending = false;  // the scroll bars wait for WM_NCPAINT
+  // The bars as the last layout left them, and the bars that the owner hid
+  // since (ShowScrollBar or the style): those the list does not show again
+  // until the owner shows them itself.
+  bool barsLaidOut = false, laidV = false, laidH = false;
+  bool ownerHidV = false, ownerHidH = false;
   // mouse
   int downItem = -1;
   POINT downPt{0, 0};
@@ -349,12 +354,18 @@ void placeHeader(HWND h, Lv* l) {
 void layout(HWND h, Lv* l) {
   if (l->inLayout) return;
   l->inLayout = true;
+  if (l->barsLaidOut) {
+    // a bar that changed since the last layout was changed by the owner
+    const bool hasV = (style(h) & WS_VSCROLL) != 0, hasH = (style(h) & WS_HSCROLL) != 0;
+    if (hasV != l->laidV) l->ownerHidV = !hasV;
+    if (hasH != l->laidH) l->ownerHidH = !hasH;
+  }
   if (!(st(h) & LVS_NOSCROLL)) {
     for (int pass = 0; pass < 2; ++pass) {
       placeHeader(h, l);
       RECT c = clientRect(h);
-      bool needV = count(h, l) > perPage(h, l) && c.bottom > 0;
-      bool needH = report(h) && totalWidth(h, l) > c.right;
+      bool needV = !l->ownerHidV && count(h, l) > perPage(h, l) && c.bottom > 0;
+      bool needH = !l->ownerHidH && report(h) && totalWidth(h, l) > c.right;
       bool hasV = (style(h) & WS_VSCROLL) != 0, hasH = (style(h) & WS_HSCROLL) != 0;
       if (needV != hasV) ShowScrollBar(h, SB_VERT, needV);
       if (needH != hasH) ShowScrollBar(h, SB_HORZ, needH);
@@ -365,6 +376,9 @@ void layout(HWND h, Lv* l) {
   l->scrollX = std::max(0, std::min(l->scrollX, maxScrollX(h, l)));
   placeHeader(h, l);
   updateScrollBars(h, l);
+  l->barsLaidOut = true;
+  l->laidV = (style(h) & WS_VSCROLL) != 0;
+  l->laidH = (style(h) & WS_HSCROLL) != 0;
   l->inLayout = false;
 }
 
@@ -375,8 +389,8 @@ void itemsChanged(HWND h, Lv* l) {
     l->layoutPending = true;
     return;
   }
-  bool needV = count(h, l) > perPage(h, l) && clientRect(h).bottom > 0;
   bool hasV = (style(h) & WS_VSCROLL) != 0;
+  bool needV = !(l->ownerHidV && !hasV) && count(h, l) > perPage(h, l) && clientRect(h).bottom > 0;
   if ((st(h) & LVS_NOSCROLL) || needV == hasV) {
     l->top = std::max(0, std::min(l->top, maxTop(h, l)));
     updateScrollBars(h, l);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace platform::test;
@@ -156,6 +157,38 @@ class Printed {
   HBITMAP surface_;
   HDC dc_;
 };
+
+// A bar the owner hid stays hidden through what makes the list lay itself
+// out again (items, sizes, column widths), until the owner shows it; the
+// other bar keeps coming and going as the rows need it.
+TEST_F(ListFixture, AScrollBarTheOwnerHidStaysHidden) {
+  make(0, 200, 120);
+  columns({{"wide", 10000}});
+  auto bars = [&] {
+    const LONG style = GetWindowLong(lv, GWL_STYLE);
+    return std::string(style & WS_HSCROLL ? "H" : "-") + (style & WS_VSCROLL ? "V" : "-");
+  };
+  fill(2);
+  ASSERT_EQ("H-", bars()) << "the wide column needs the horizontal bar";
+  ShowScrollBar(lv, SB_HORZ, FALSE);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* bars;
+  } steps[] = {
+      {"the owner hid it", [] {}, "--"},
+      {"rows come", [&] { fill(30); }, "-V"},
+      {"the list is resized", [&] { SetWindowPos(lv, nullptr, 0, 0, 180, 100, SWP_NOMOVE | SWP_NOZORDER); }, "-V"},
+      {"the column is widened", [&] { ListView_SetColumnWidth(lv, 0, 12000); }, "-V"},
+      {"the rows go", [&] { ListView_DeleteAllItems(lv); }, "--"},
+      {"the owner shows it again", [&] { ShowScrollBar(lv, SB_HORZ, TRUE); }, "H-"},
+      {"and the list keeps it as it needs it", [&] { fill(3); }, "H-"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(step.bars, bars()) << step.name;
+  }
+}
 
 TEST_F(ListFixture, ColumnsItemsSubItemsAndData) {
   make(0);

@@ -302,4 +302,53 @@ TEST(GridSort, ColumnKindsChooseTheComparison) {
   EXPECT_EQ(-1, table->GetSortColumn());
 }
 
+// The code column counts as numbers by its attributes, but its texts are
+// codes: gold's letter codes and the share codes sort by their bytes, in the
+// order the table's own sort of the column gives its next page.
+TEST(GridSort, TheCodeColumnSortsLetterCodesByTheirBytes) {
+  TestLook look;
+  HostWindow host;
+  CQVGridTable* table = new CQVGridTable;
+  for (int id : {ColumnId::Name, ColumnId::Code, ColumnId::Price}) table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
+  GridTableInit setup;
+  setup.rows = 6;
+  table->InitTable(setup);
+  const int code = table->GetColumnIndex(ColumnId::Code), name = table->GetColumnIndex(ColumnId::Name);
+  ASSERT_GE(code, 0);
+  ASSERT_GE(name, 0);
+  ASSERT_TRUE(table->GetColumnItem(code)->Attributes() & ColumnAttr::TypeNumber) << "a numeric column by its kind";
+  struct Case {
+    const char* name;
+    int ascending;
+    const char* order;
+  } cases[] = {
+      {"ascending from the lowest byte up", 1, "600000|600009|AG9999|AU9995|AU9999|"},
+      {"descending from the highest byte down", 0, "AU9999|AU9995|AG9999|600009|600000|"},
+  };
+  for (const Case& c : cases) {
+    const char* texts[] = {"AU9999", "600009", "AG9999", "AU9995", "600000"};
+    for (int row = 1; row < 6; ++row) {
+      table->SetItemText(row, code, texts[row - 1]);
+      table->SetItemText(row, name, CString("name of ") + texts[row - 1]);
+    }
+    ASSERT_EQ(1, table->SortItems(code, c.ascending, 1)) << c.name;
+    CString order;
+    for (int row = 1; row < 6; ++row) {
+      order += table->GetItemText(row, code) + "|";
+      EXPECT_EQ(CString("name of ") + table->GetItemText(row, code), table->GetItemText(row, name))
+          << "rows move whole";
+    }
+    EXPECT_STREQ(c.order, order) << c.name;
+  }
+  // a numeric column sorted after it compares numbers again
+  const int price = table->GetColumnIndex(ColumnId::Price);
+  const char* prices[] = {"10", "9", "100", "1.5", "20"};
+  for (int row = 1; row < 6; ++row) table->SetItemText(row, price, prices[row - 1]);
+  ASSERT_EQ(1, table->SortItems(price, 1, 1));
+  CString order;
+  for (int row = 1; row < 6; ++row) order += table->GetItemText(row, price) + "|";
+  EXPECT_STREQ("1.5|9|10|20|100|", order);
+}
+
 }  // namespace

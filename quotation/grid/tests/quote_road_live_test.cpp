@@ -167,10 +167,11 @@ class QuoteRoadLive : public ::testing::Test {
     if (route) DestroyWindow(route);
   }
   // A table of gold and silver (in this order) with 名称, 现价, 开盘, 最高
-  // and 最低.
-  CQVGridTable* MakeTable(bool paged) {
+  // and 最低 (with 代码 after 名称 when asked).
+  CQVGridTable* MakeTable(bool paged, bool code = false) {
     CQVGridTable* table = new CQVGridTable;
     table->AddColumn(ColumnId::Name);
+    if (code) table->AddColumn(ColumnId::Code);
     table->AddColumn(ColumnId::Price);
     for (int id : {10048, 10053, 10054}) table->AddColumn(id);
     table->SetPaging(paged);
@@ -261,6 +262,36 @@ TEST_F(QuoteRoadLive, ATableSortedByTheServerShowsItsPageInTheServersOrder) {
   EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode());
   EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
   table->m_pDropTargetWnd = nullptr;
+}
+
+// A click on the code column's heading orders gold's letter codes at once,
+// and the table's next request (which sorts the column itself) keeps that
+// order when the server's answer fills the rows.
+TEST_F(QuoteRoadLive, TheCodeColumnsHeadingSortsTheLetterCodesAndTheAnswerKeepsTheOrder) {
+  CQVGridTable* table = MakeTable(true, true);
+  const int code = table->FindColumnIndex(ColumnId::Code);
+  ASSERT_GE(code, 0);
+  table->ShowWindow(SW_SHOW);
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"the first click: ascending", "AG9999", "AU9999"},
+      {"the second click: descending", "AU9999", "AG9999"},
+  };
+  for (const Case& c : cases) {
+    table->OnFixedRowClick(CCellID(0, code));
+    ASSERT_NE(nullptr, table->GetRowStock(1)) << c.name;
+    EXPECT_STREQ(c.first, table->GetItemText(1, code)) << c.name;
+    EXPECT_STREQ(c.second, table->GetItemText(2, code)) << c.name;
+    g_answers = 0;
+    table->RequestRealTimeData();
+    EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+    EXPECT_STREQ(c.first, table->GetRowStock(1)->GetCode()) << c.name;
+    EXPECT_STREQ(c.second, table->GetRowStock(2)->GetCode()) << c.name;
+    EXPECT_STREQ(c.first, table->GetItemText(1, code)) << c.name;
+  }
 }
 
 // The part of a composite ranking answer for one block, as the ranking

@@ -2394,6 +2394,38 @@ TEST_F(ProgramTest, ThePageTabMenusCommandsActOnTheClickedTabsPage) {
   }
 }
 
+// Once the menu's tab has closed the menu has no target: the commands that
+// act on it are disabled (and leave the pages as they are) until a tab is
+// clicked again; closing stays enabled.
+TEST_F(ProgramTest, ThePageTabMenusCommandsAreDisabledOnceItsTabHasClosed) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGES=3", "QUOTATION_PAGE_TAB=1",
+                                        "QUOTATION_PAGE_COMMANDS=1938,1939,1940,1941,1938"});
+  EXPECT_EQ(0, status) << out;
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const std::string first = u("市场报价"), third = u("第3页");
+  const std::vector<std::string> lines = {
+      "Quotation: page tab 1 clicked: ",
+      "Quotation: page command 1938 is enabled\n",
+      "Quotation: page command 1938, the page closed\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1939 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1940 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1941 is disabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+      "Quotation: page command 1938 is enabled\n",
+      "Quotation: the page tabs show " + first + ", " + third + "+*\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t next = out.find(line, at);
+    ASSERT_NE(std::string::npos, next) << line << "\n" << out.substr(at);
+    at = next + line.size();
+  }
+}
+
 // A change of the window mode makes the window tabs again; the new ones
 // still bring a tab's page to the front.
 TEST_F(ProgramTest, AWindowModeChangeMakesTheWindowTabsAgain) {
@@ -2910,6 +2942,34 @@ TEST_F(ProgramTest, TheMarketQuotePageShowsTheServersQuotesInAReportWindow) {
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   // the page behind it still got the session's notifications
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
+}
+
+// A click on the code column's heading of the gold market's table sorts its
+// letter codes by their bytes, a second click turns the order round.
+TEST_F(ProgramTest, TheCodeHeadingOfTheGoldMarketsTableSortsItsLetterCodes) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10058,2"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: a click on the market quote table's heading 10058 sorted it ";
+  const size_t first = out.find(head + "ascending: ");
+  ASSERT_NE(std::string::npos, first) << out;
+  const size_t second = out.find(head + "descending: ", first);
+  ASSERT_NE(std::string::npos, second) << out;
+  auto codes = [&](size_t at, const char* kind) {
+    const size_t from = at + head.size() + strlen(kind);
+    std::vector<std::string> list;
+    std::string rest = out.substr(from, out.find('\n', from) - from);
+    for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2))
+      list.push_back(rest.substr(0, comma));
+    list.push_back(rest);
+    return list;
+  };
+  std::vector<std::string> up = codes(first, "ascending: "), down = codes(second, "descending: ");
+  ASSERT_EQ(8u, up.size()) << out.substr(first, 200);
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end())) << out.substr(first, 200);
+  EXPECT_NE(std::find(up.begin(), up.end(), "AU9999"), up.end());
+  std::vector<std::string> reversed(up.rbegin(), up.rend());
+  EXPECT_EQ(reversed, down);
 }
 
 // With tabs of the gold market chosen by the user, the market quote page
