@@ -367,9 +367,9 @@ TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayB
   EXPECT_EQ(39099, I32(trend, 224));
   // the older server's types (0x8200, 0x8100) are served as the gold kind
   const std::string initial = Ask(0x0101, 0, "");
-  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 2 * 32);
+  ASSERT_GE(initial.size(), 20u + 32 + 2 * 80 + 4 + 2 * 32);
   EXPECT_EQ(0x6100, I32(initial, 20 + 20) & 0xFFFF);
-  const size_t contracts = 20 + 32 + 80 + 4;
+  const size_t contracts = 20 + 32 + 2 * 80 + 4;
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(0x6101, I32(initial, contracts + 32 * i + 16) & 0xFFFF) << initial.substr(contracts + 32 * i + 18, 4);
   EXPECT_EQ(autd, ReadFile(data_ + "/day-AUTD.txt"));
@@ -564,12 +564,19 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   using namespace quotesrv_gold_market;
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "2"});
   const std::string initial = Ask(0x0101, 0, "");
-  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 8 * 32);
+  ASSERT_GE(initial.size(), 20u + 32 + 2 * 80 + 4 + 8 * 32);
   EXPECT_EQ(1, U16(initial, 16));
   EXPECT_EQ("黄金-上海现货", Text(initial, 20, 20));
   EXPECT_EQ(0x6100, U16(initial, 40));
-  EXPECT_EQ(1, U16(initial, 42)) << "one kind";
-  const size_t kind = 52;
+  // the kind sits in the slot of its code type's low digit; slot 0 is the
+  // whole bourse under its own type, with the same trading day
+  ASSERT_EQ(2, U16(initial, 42)) << "the slots 0 and 1";
+  const size_t whole = 52, kind = 52 + 80;
+  EXPECT_EQ("黄金全部", Text(initial, whole, 20));
+  EXPECT_EQ(0x6100, U16(initial, whole + 20));
+  EXPECT_EQ(8, U16(initial, whole + 22));
+  EXPECT_EQ(0, U16(initial, whole + 24));
+  EXPECT_EQ(initial.substr(whole + 26, 54), initial.substr(kind + 26, 54)) << "unit, minutes, sections, decimals";
   EXPECT_EQ("上海黄金", Text(initial, kind, 20));
   EXPECT_EQ(0x6101, U16(initial, kind + 20));
   EXPECT_EQ(8, U16(initial, kind + 22));
@@ -623,7 +630,10 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     ASSERT_EQ(20u + 32 + 164 + 32 + 112, push.size());
     EXPECT_EQ(2, I32(push, 16));
     const Served now = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n);
-    EXPECT_EQ(10 + n, I32(push, 20 + 8));
+    EXPECT_EQ(10 + n, U16(push, 20 + 8));
+    EXPECT_EQ(0, push[20 + 10]) << "the seconds of the minute's quote";
+    const Served before = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 10 + n);
+    EXPECT_EQ(now.volume - before.volume, I32(push, 20 + 12)) << "现手: the minute's volume";
     EXPECT_EQ(now.volume, I32(push, 20 + 32 + 16));
     EXPECT_EQ(10000 + now.volume, I32(push, 20 + 32 + 20));
     EXPECT_EQ(30, I32(push, 20 + 32 + 104)) << "the third bid's volume";
@@ -719,6 +729,16 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   for (size_t at = 20, b = 0; b < 3 && at + 32 <= initial.size(); ++b) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
+    // each bourse's one kind x1 in slot 1, where the program looks it up;
+    // the shares' and Hong Kong's slot 0 is blank but for the trading day
+    EXPECT_EQ(2u, kinds) << bourses.back();
+    if (kinds == 2 && bourses.back() != 0x6100) {
+      EXPECT_EQ(0, U16(initial, at + 32 + 20)) << "a blank slot 0";
+      EXPECT_EQ(0, U16(initial, at + 32 + 22));
+      EXPECT_EQ(240, U16(initial, at + 32 + 28));
+      EXPECT_EQ(bourses.back() | 1, U16(initial, at + 32 + 80 + 20));
+      EXPECT_EQ(0, U16(initial, at + 32 + 80 + 24)) << "the first index";
+    }
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));
   }
