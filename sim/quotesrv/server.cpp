@@ -89,9 +89,6 @@ bool IsSpotContract(const Instrument& in) {
 // The day history answer (of the request's type): the head with the
 // day count at 16, then per day the store's 32-byte record: date, open,
 // high, low, close, amount, volume and value.
-// The minute of the day of trend point i: 09:30 to 11:30, then 13:01 to 15:00.
-int TrendMinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i - 120); }
-
 // K-line records: the payload holds multiplier (i16), stored count (i16),
 // start (i32: records the client holds), count (u16), base type (u16:
 // 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
@@ -125,7 +122,7 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
         close = in.trend[k].price;
         volume += in.trend[k].volume;
       }
-      records.push_back({packed(TrendMinuteOfDay(static_cast<int>(end - 1))), open, high, low, close, 0, volume, 0});
+      records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low, close, 0, volume, 0});
     }
   } else {
     for (const DayBar& d : in.days) records.push_back({d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0});
@@ -814,18 +811,6 @@ static const char* BourseName(uint16_t bourse) {
     default:
       return nullptr;
   }
-}
-
-// The trading day of a bourse's kinds: its minutes and its sections
-// (opening and closing minute of the day, in trading order).
-struct TradingDay {
-  int minutes;
-  std::vector<std::pair<int, int>> sections;
-};
-static const TradingDay& TradingDayOf(uint16_t bourse) {
-  static const TradingDay stocks{240, {{570, 690}, {780, 900}}};
-  (void)bourse;
-  return stocks;
 }
 
 // The slot of a kind record inside its bourse, where the market program

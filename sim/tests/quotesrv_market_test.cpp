@@ -233,7 +233,15 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastClo
     EXPECT_EQ(c.lastClose, previous.at(c.code));
     const std::string days = ReadFile(data_ + "/day-" + c.code + ".txt");
     EXPECT_EQ(c.days, Fnv1a(days));
-    EXPECT_EQ(c.trend, Fnv1a(ReadFile(data_ + "/trend-" + c.code + ".txt")));
+    // the walk's first 241 minutes as the seed has always made them, then
+    // the rest of the gold day's 660 minutes
+    const std::string trendFile = ReadFile(data_ + "/trend-" + c.code + ".txt");
+    size_t firstMinutes = 0;
+    for (int line = 0; line < 1 + 241 && firstMinutes != std::string::npos; ++line)
+      firstMinutes = trendFile.find('\n', firstMinutes + (line ? 1 : 0));
+    ASSERT_NE(std::string::npos, firstMinutes);
+    EXPECT_EQ(c.trend, Fnv1a(trendFile.substr(0, firstMinutes + 1)));
+    EXPECT_EQ(1 + 661, std::count(trendFile.begin(), trendFile.end(), '\n')) << "the heading and 661 points";
     const std::vector<Day> parsed = ParseDays(days);
     ASSERT_EQ(120u, parsed.size());
     EXPECT_EQ(c.lastClose, parsed.back().close);
@@ -580,11 +588,13 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ("上海黄金", Text(initial, kind, 20));
   EXPECT_EQ(0x6101, U16(initial, kind + 20));
   EXPECT_EQ(8, U16(initial, kind + 22));
-  EXPECT_EQ(240, U16(initial, kind + 28));
-  EXPECT_EQ((std::vector<int>{570, 690, 780, 900}),
-            (std::vector<int>{U16(initial, kind + 32), U16(initial, kind + 34), U16(initial, kind + 36),
-                              U16(initial, kind + 38)}));
-  EXPECT_EQ(0xFFFF, U16(initial, kind + 40)) << "the sections end";
+  // the day of the exchange: the night session from 20:00 over midnight to
+  // 2:30 (cut at midnight), the morning to 11:30 and the afternoon from 13:30
+  EXPECT_EQ(660, U16(initial, kind + 28));
+  std::vector<int> sections;
+  for (size_t at = kind + 32; at < kind + 76 && U16(initial, at) != 0xFFFF; at += 2)
+    sections.push_back(U16(initial, at));
+  EXPECT_EQ((std::vector<int>{1200, 1440, 0, 150, 540, 690, 810, 930}), sections) << "then -1: the sections end";
   EXPECT_EQ(2, U16(initial, kind + 78)) << "decimals";
   ASSERT_EQ(8, I32(initial, kind + 80));
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(0x6101, U16(initial, kind + 84 + 32 * i + 16)) << i;
@@ -821,4 +831,66 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
   ASSERT_EQ(20u + 32 + 108, push.size());
   EXPECT_EQ(500, I32(push, 20 + 32 + 104));
+}
+
+namespace quotesrv_trading_day {
+
+int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
+
+// A K-line request 0x0402 of the whole day's minute bars of a base type
+// (192 one minute, 48 five minutes).
+std::string MinuteBars(uint16_t baseType, uint16_t codeType, const std::string& code) {
+  std::string r(20 + 24, '\0');
+  r[0] = 0x02, r[1] = 0x04;
+  r[8] = static_cast<char>(codeType & 0xFF), r[9] = static_cast<char>(codeType >> 8);
+  memcpy(&r[10], code.data(), code.size());
+  r[20] = 1;
+  r[30] = static_cast<char>(baseType & 0xFF), r[31] = static_cast<char>(baseType >> 8);
+  r[32] = r[8], r[33] = r[9];
+  memcpy(&r[34], code.data(), code.size());
+  return r;
+}
+
+}  // namespace quotesrv_trading_day
+
+// The trend and the minute bars follow the trading day of the bourse: the
+// gold contracts' 661 points from the night's opening at 20:00 to the
+// afternoon's close at 15:30, each bar dated by the clock time it ends
+// (the server's today, the night's bars too), the shares' 241 points from
+// 9:30 to 15:00.
+TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
+  using namespace quotesrv_trading_day;
+  Start(OldLastDayAfter, {"--stocks"});
+  const std::string gold = Ask(0x0301, 0x6101, "AUTD");
+  ASSERT_GE(gold.size(), 20u);
+  EXPECT_EQ(661, U16(gold, 16));
+  EXPECT_EQ(208u + 661 * 8, gold.size());
+  const std::string share = Ask(0x0301, 0x1101, "600000");
+  ASSERT_GE(share.size(), 20u);
+  EXPECT_EQ(241, U16(share, 16));
+
+  const struct {
+    uint16_t baseType, codeType;
+    const char* code;
+    size_t bars;
+    std::vector<std::pair<size_t, int>> times;  // bar, hhmm
+  } cases[] = {
+      {192, 0x6101, "AUTD", 660,
+       {{0, 2001}, {238, 2359}, {239, 0}, {240, 1}, {389, 230}, {390, 901}, {539, 1130}, {540, 1331}, {659, 1530}}},
+      {48, 0x6101, "AU9999", 132, {{0, 2005}, {47, 0}, {77, 230}, {78, 905}, {107, 1130}, {108, 1335}, {131, 1530}}},
+      {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.baseType));
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(c.baseType, c.codeType, c.code))) &&
+                ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_EQ(20 + 32 * c.bars, answer.size());
+    EXPECT_EQ(static_cast<int>(c.bars), U16(answer, 16));
+    for (const auto& [bar, hhmm] : c.times) {
+      const uint32_t date = static_cast<uint32_t>(I32(answer, 20 + 32 * bar));  // a packed minute date
+      EXPECT_EQ(static_cast<uint32_t>(hhmm), date % 10000) << "bar " << bar;
+      EXPECT_EQ(622u, date / 10000 % 10000) << "the server's today, June 22";
+    }
+  }
 }
