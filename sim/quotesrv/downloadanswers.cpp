@@ -44,7 +44,13 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
   const size_t step = period == 48 ? 5 : 1;
   for (size_t i = 1; i < in.trend.size(); i += step) {
     const size_t end = std::min(in.trend.size(), i + step);
-    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), in.trend[i - 1].price, 0, 0, 0, 0, 0};
+    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
+            in.trend[i - 1].price,
+            0,
+            0,
+            0,
+            0,
+            0};
     bar.high = bar.low = bar.close = bar.open;
     for (size_t k = i; k < end; ++k) {
       bar.high = std::max(bar.high, in.trend[k].price);

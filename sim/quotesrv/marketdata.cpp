@@ -145,10 +145,17 @@ TradingDay DayOfSections(const char* text) {
 
 }  // namespace
 
+namespace {
+bool g_goldTradesExchangeDay = false;
+}  // namespace
+
+void SetGoldTradesExchangeDay(bool on) { g_goldTradesExchangeDay = on; }
+
 const TradingDay& TradingDayOf(uint16_t codeType) {
   static const TradingDay gold = DayOfSections(simmarket::DefaultSections());
   static const TradingDay others{{{570, 690}, {780, 900}}, 240};
-  return (codeType & 0xFF00) == (GoldKind & 0xFF00) && gold.minutes > 0 ? gold : others;
+  const bool exchange = g_goldTradesExchangeDay && (codeType & 0xFF00) == (GoldKind & 0xFF00);
+  return exchange && gold.minutes > 0 ? gold : others;
 }
 
 void MarketData::Generate() {

@@ -29,10 +29,11 @@ struct TradingDay {
   // 0 to 1439; a point past the day's end gives the day's close.
   int MinuteOfPoint(int i) const;
 };
-// The gold bourse 0x6100 trades the day of the simulated exchange the
-// trading server runs: its night session from 20:00 first, over midnight,
-// then the morning and the afternoon. Every other bourse trades 9:30-11:30
-// and 13:00-15:00.
+// The bourses trade 9:30-11:30 and 13:00-15:00. Set before the market is
+// opened, the gold bourse 0x6100 trades the day of the simulated exchange
+// the trading server runs instead: its night session from 20:00 first, over
+// midnight, then the morning and the afternoon.
+void SetGoldTradesExchangeDay(bool on);
 const TradingDay& TradingDayOf(uint16_t codeType);
 
 struct TrendPoint {

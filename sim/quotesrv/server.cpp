@@ -122,7 +122,8 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
         close = in.trend[k].price;
         volume += in.trend[k].volume;
       }
-      records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low, close, 0, volume, 0});
+      records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low,
+                         close, 0, volume, 0});
     }
   } else {
     for (const DayBar& d : in.days) records.push_back({d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0});

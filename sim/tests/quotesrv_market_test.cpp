@@ -233,15 +233,7 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastClo
     EXPECT_EQ(c.lastClose, previous.at(c.code));
     const std::string days = ReadFile(data_ + "/day-" + c.code + ".txt");
     EXPECT_EQ(c.days, Fnv1a(days));
-    // the walk's first 241 minutes as the seed has always made them, then
-    // the rest of the gold day's 660 minutes
-    const std::string trendFile = ReadFile(data_ + "/trend-" + c.code + ".txt");
-    size_t firstMinutes = 0;
-    for (int line = 0; line < 1 + 241 && firstMinutes != std::string::npos; ++line)
-      firstMinutes = trendFile.find('\n', firstMinutes + (line ? 1 : 0));
-    ASSERT_NE(std::string::npos, firstMinutes);
-    EXPECT_EQ(c.trend, Fnv1a(trendFile.substr(0, firstMinutes + 1)));
-    EXPECT_EQ(1 + 661, std::count(trendFile.begin(), trendFile.end(), '\n')) << "the heading and 661 points";
+    EXPECT_EQ(c.trend, Fnv1a(ReadFile(data_ + "/trend-" + c.code + ".txt")));
     const std::vector<Day> parsed = ParseDays(days);
     ASSERT_EQ(120u, parsed.size());
     EXPECT_EQ(c.lastClose, parsed.back().close);
@@ -588,13 +580,11 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ("上海黄金", Text(initial, kind, 20));
   EXPECT_EQ(0x6101, U16(initial, kind + 20));
   EXPECT_EQ(8, U16(initial, kind + 22));
-  // the day of the exchange: the night session from 20:00 over midnight to
-  // 2:30 (cut at midnight), the morning to 11:30 and the afternoon from 13:30
-  EXPECT_EQ(660, U16(initial, kind + 28));
-  std::vector<int> sections;
-  for (size_t at = kind + 32; at < kind + 76 && U16(initial, at) != 0xFFFF; at += 2)
-    sections.push_back(U16(initial, at));
-  EXPECT_EQ((std::vector<int>{1200, 1440, 0, 150, 540, 690, 810, 930}), sections) << "then -1: the sections end";
+  EXPECT_EQ(240, U16(initial, kind + 28));
+  EXPECT_EQ((std::vector<int>{570, 690, 780, 900}),
+            (std::vector<int>{U16(initial, kind + 32), U16(initial, kind + 34), U16(initial, kind + 36),
+                              U16(initial, kind + 38)}));
+  EXPECT_EQ(0xFFFF, U16(initial, kind + 40)) << "the sections end";
   EXPECT_EQ(2, U16(initial, kind + 78)) << "decimals";
   ASSERT_EQ(8, I32(initial, kind + 80));
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(0x6101, U16(initial, kind + 84 + 32 * i + 16)) << i;
@@ -853,44 +843,79 @@ std::string MinuteBars(uint16_t baseType, uint16_t codeType, const std::string& 
 
 }  // namespace quotesrv_trading_day
 
-// The trend and the minute bars follow the trading day of the bourse: the
-// gold contracts' 661 points from the night's opening at 20:00 to the
-// afternoon's close at 15:30, each bar dated by the clock time it ends
-// (the server's today, the night's bars too), the shares' 241 points from
-// 9:30 to 15:00.
+// The trend and the minute bars follow the trading day of the bourse, each
+// bar dated by the clock time it ends (on the server's today, a night bar
+// too): by default every bourse trades 9:30-11:30 and 13:00-15:00 (241
+// points); with the exchange's day the gold contracts have 661 points from
+// the night's opening at 20:00 to the afternoon's close at 15:30 and their
+// kind records carry those sections, while the shares keep theirs.
 TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
   using namespace quotesrv_trading_day;
-  Start(OldLastDayAfter, {"--stocks"});
-  const std::string gold = Ask(0x0301, 0x6101, "AUTD");
-  ASSERT_GE(gold.size(), 20u);
-  EXPECT_EQ(661, U16(gold, 16));
-  EXPECT_EQ(208u + 661 * 8, gold.size());
-  const std::string share = Ask(0x0301, 0x1101, "600000");
-  ASSERT_GE(share.size(), 20u);
-  EXPECT_EQ(241, U16(share, 16));
-
-  const struct {
+  struct Case {
     uint16_t baseType, codeType;
     const char* code;
     size_t bars;
     std::vector<std::pair<size_t, int>> times;  // bar, hhmm
-  } cases[] = {
-      {192, 0x6101, "AUTD", 660,
-       {{0, 2001}, {238, 2359}, {239, 0}, {240, 1}, {389, 230}, {390, 901}, {539, 1130}, {540, 1331}, {659, 1530}}},
-      {48, 0x6101, "AU9999", 132, {{0, 2005}, {47, 0}, {77, 230}, {78, 905}, {107, 1130}, {108, 1335}, {131, 1530}}},
-      {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.baseType));
-    std::string answer;
-    ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(c.baseType, c.codeType, c.code))) &&
-                ReadQuoteFrame(fd_, 5000, &answer));
-    ASSERT_EQ(20 + 32 * c.bars, answer.size());
-    EXPECT_EQ(static_cast<int>(c.bars), U16(answer, 16));
-    for (const auto& [bar, hhmm] : c.times) {
-      const uint32_t date = static_cast<uint32_t>(I32(answer, 20 + 32 * bar));  // a packed minute date
-      EXPECT_EQ(static_cast<uint32_t>(hhmm), date % 10000) << "bar " << bar;
-      EXPECT_EQ(622u, date / 10000 % 10000) << "the server's today, June 22";
+  const struct {
+    bool exchangeDay;
+    int goldMinutes;
+    std::vector<int> goldSections;
+    std::vector<Case> cases;
+  } days[] = {
+      {false,
+       240,
+       {570, 690, 780, 900},
+       {{192, 0x6101, "AUTD", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}},
+        {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}}}},
+      {true,
+       660,
+       {1200, 1440, 0, 150, 540, 690, 810, 930},
+       {{192,
+         0x6101,
+         "AUTD",
+         660,
+         {{0, 2001}, {238, 2359}, {239, 0}, {240, 1}, {389, 230}, {390, 901}, {539, 1130}, {540, 1331}, {659, 1530}}},
+        {48, 0x6101, "AU9999", 132, {{0, 2005}, {47, 0}, {77, 230}, {78, 905}, {107, 1130}, {108, 1335}, {131, 1530}}},
+        {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}}}},
+  };
+  for (const auto& day : days) {
+    SCOPED_TRACE(day.exchangeDay ? "the exchange's day" : "the default day");
+    data_ = dir_ / (day.exchangeDay ? "data-exchange-day" : "data-default-day");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    srv_.Stop();
+    std::vector<std::string> options{"--stocks"};
+    if (day.exchangeDay) options.push_back("--exchange-day");
+    Start(OldLastDayAfter, options);
+    const std::string initial = Ask(0x0101, 0, "");
+    ASSERT_GE(initial.size(), 20u + 32 + 2 * 80);
+    const size_t kind = 20 + 32 + 80;  // the gold kind in slot 1, the first bourse
+    EXPECT_EQ(0x6101, U16(initial, kind + 20));
+    EXPECT_EQ(day.goldMinutes, U16(initial, kind + 28));
+    std::vector<int> sections;
+    for (size_t at = kind + 32; at < kind + 76 && U16(initial, at) != 0xFFFF; at += 2)
+      sections.push_back(U16(initial, at));
+    EXPECT_EQ(day.goldSections, sections) << "then -1: the sections end";
+    const std::string gold = Ask(0x0301, 0x6101, "AUTD");
+    ASSERT_GE(gold.size(), 20u);
+    EXPECT_EQ(day.goldMinutes + 1, U16(gold, 16));
+    EXPECT_EQ(208u + size_t(day.goldMinutes + 1) * 8, gold.size());
+    const std::string share = Ask(0x0301, 0x1101, "600000");
+    ASSERT_GE(share.size(), 20u);
+    EXPECT_EQ(241, U16(share, 16));
+    for (const Case& c : day.cases) {
+      SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.baseType));
+      std::string answer;
+      ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(c.baseType, c.codeType, c.code))) &&
+                  ReadQuoteFrame(fd_, 5000, &answer));
+      ASSERT_EQ(20 + 32 * c.bars, answer.size());
+      EXPECT_EQ(static_cast<int>(c.bars), U16(answer, 16));
+      for (const auto& [bar, hhmm] : c.times) {
+        const uint32_t date = static_cast<uint32_t>(I32(answer, 20 + 32 * bar));  // a packed minute date
+        EXPECT_EQ(static_cast<uint32_t>(hhmm), date % 10000) << "bar " << bar;
+        EXPECT_EQ(622u, date / 10000 % 10000) << "the server's today, June 22";
+      }
     }
   }
 }

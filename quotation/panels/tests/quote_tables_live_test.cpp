@@ -132,7 +132,6 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   DestroyWindow(page);
 }
 
-
 // The futures form of a deferred gold contract on loopback: 现手 is the last
 // deal's volume of the summary before the record, in the real-time answer
 // and in every push after it (the pushes' seconds sit beside the minute
@@ -147,7 +146,7 @@ TEST(QuoteTablesLive, TheFuturesFormShowsTheLastMinutesVolumeAsCurrentAfterEvery
   gold->prevClose = 39000;
 
   livequote::LiveQuote live;
-  const std::vector<std::pair<int, int>> minutes = {{39010, 5}, {39020, 3}, {38990, 7}, {39030, 2}, {39040, 4},
+  const std::vector<std::pair<int, int>> minutes = {{39010, 5}, {39020, 3},  {38990, 7}, {39030, 2}, {39040, 4},
                                                     {39050, 6}, {39000, 11}, {38980, 8}, {39060, 2}, {39070, 9}};
   ASSERT_EQ(system(("mkdir -p " + live.serverDir.File("data")).c_str()), 0);
   ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "24833 AUTD goldTD 39000\n"));
