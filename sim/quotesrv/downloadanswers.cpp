@@ -17,9 +17,6 @@ constexpr size_t BarSize = 40, MarketEntrySize = 66, MarketTextSize = 64;
 // An answer never lists more entries than a packet of the client's limit holds.
 constexpr uint32_t MaximumEntries = 10000;
 
-// The minute of the day of trend point i: 09:30 to 11:30, then 13:01 to 15:00.
-int MinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i - 120); }
-
 // The packed minute date of the server's today: (year - 1990), month, day,
 // hour and minute as two digits each.
 uint32_t PackedMinute(int today, int minuteOfDay) {
@@ -47,7 +44,13 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
   const size_t step = period == 48 ? 5 : 1;
   for (size_t i = 1; i < in.trend.size(); i += step) {
     const size_t end = std::min(in.trend.size(), i + step);
-    Bar bar{PackedMinute(today, MinuteOfDay(static_cast<int>(end - 1))), in.trend[i - 1].price, 0, 0, 0, 0, 0};
+    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
+            in.trend[i - 1].price,
+            0,
+            0,
+            0,
+            0,
+            0};
     bar.high = bar.low = bar.close = bar.open;
     for (size_t k = i; k < end; ++k) {
       bar.high = std::max(bar.high, in.trend[k].price);

@@ -44,6 +44,9 @@ void Usage(FILE* out) {
                "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101) and\n"
                "                       answer report requests (0x0202) of them\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
+               "  --exchange-day       the gold bourse trades the simulated exchange's day: the night from\n"
+               "                       20:00 to 2:30, 9:00-11:30 and 13:30-15:30, 661 trend points (9:30-11:30\n"
+               "                       and 13:00-15:00, 241)\n"
                "  --today YYYYMMDD     the trading date of the answers; the day history ends on the weekday\n"
                "                       before it (the local date at the start)\n"
                "\n"
@@ -68,6 +71,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--login-files") {
       config.loginFiles = true;
+      continue;
+    }
+    if (a == "--exchange-day") {
+      quotesrv::SetGoldTradesExchangeDay(true);
       continue;
     }
     if (a == "--stocks") {

@@ -14,7 +14,10 @@ namespace quotesrv {
 
 namespace {
 
-constexpr int TrendPoints = 241;  // one point per trading minute and the opening
+// Points of the trend the walks made before the gold bourse traded its
+// whole day: the first ones of every walk, kept as they were; the gold
+// contracts' later points follow from a walk of their own.
+constexpr int FirstTrendPoints = 241;
 constexpr int HistoryDays = 120;
 constexpr uint32_t Seed = 20101215;
 
@@ -106,6 +109,55 @@ int WeekdayBefore(int date) {
   return DateOf(t);
 }
 
+int TradingDay::MinuteOfPoint(int i) const {
+  if (sections.empty()) return 0;
+  int passed = 0;
+  for (const auto& [open, close] : sections) {
+    if (i <= passed + close - open) return (open + i - passed) % 1440;
+    passed += close - open;
+  }
+  return sections.back().second % 1440;
+}
+
+namespace {
+
+// The sections of a text "HHMM-HHMM,..." of the simulated exchange in
+// trading order: the one that runs over midnight (the night session)
+// first, cut at midnight, then the others as the day goes.
+TradingDay DayOfSections(const char* text) {
+  std::vector<simmarket::Section> parsed;
+  TradingDay day;
+  if (!simmarket::ParseSections(text, &parsed)) return day;
+  std::stable_sort(parsed.begin(), parsed.end(), [](const simmarket::Section& a, const simmarket::Section& b) {
+    return (a.to < a.from) > (b.to < b.from);
+  });
+  for (const simmarket::Section& s : parsed) {
+    if (s.to < s.from) {
+      day.sections.push_back({s.from, 1440});
+      if (s.to > 0) day.sections.push_back({0, s.to});
+    } else {
+      day.sections.push_back({s.from, s.to});
+    }
+  }
+  for (const auto& [open, close] : day.sections) day.minutes += close - open;
+  return day;
+}
+
+}  // namespace
+
+namespace {
+bool g_goldTradesExchangeDay = false;
+}  // namespace
+
+void SetGoldTradesExchangeDay(bool on) { g_goldTradesExchangeDay = on; }
+
+const TradingDay& TradingDayOf(uint16_t codeType) {
+  static const TradingDay gold = DayOfSections(simmarket::DefaultSections());
+  static const TradingDay others{{{570, 690}, {780, 900}}, 240};
+  const bool exchange = g_goldTradesExchangeDay && (codeType & 0xFF00) == (GoldKind & 0xFF00);
+  return exchange && gold.minutes > 0 ? gold : others;
+}
+
 void MarketData::Generate() {
   struct Seedling {
     uint16_t codeType;
@@ -128,7 +180,7 @@ void MarketData::Generate() {
     in.previousClose = s.close;
     int price = s.close;
     int step = s.close / 500 + 1;
-    for (int i = 0; i < TrendPoints; ++i) {
+    for (int i = 0; i < FirstTrendPoints; ++i) {
       price += g.Next(2 * step + 1) - step;
       in.trend.push_back({price, 10 + g.Next(500)});
     }
@@ -143,12 +195,23 @@ void MarketData::Generate() {
     }
     m_instruments.push_back(in);
   }
+  // the rest of the gold day, walked on from each contract's last point
+  Generator later{Seed + 1};
+  const int points = TradingDayOf(GoldKind).minutes + 1;
+  for (Instrument& in : m_instruments) {
+    const int step = in.previousClose / 500 + 1;
+    int price = in.trend.back().price;
+    while (static_cast<int>(in.trend.size()) < points) {
+      price += later.Next(2 * step + 1) - step;
+      in.trend.push_back({price, 10 + later.Next(500)});
+    }
+  }
   // The instruments the trading server trades follow the simulated
   // market's day: its first step is the trend's first minute, and their
   // walk of days ends at its previous close.
   simmarket::Market market(m_seed);
   std::vector<std::vector<simmarket::Book>> day;
-  for (int i = 0; i < TrendPoints; ++i) {
+  for (int i = 0; i < points; ++i) {
     market.Step();
     day.push_back(market.Books());
   }
@@ -157,7 +220,7 @@ void MarketData::Generate() {
     for (Instrument& in : m_instruments) {
       if (in.code != pair.code || !inst) continue;
       in.previousClose = static_cast<int32_t>(simmarket::Market::Ticks(*inst, inst->lastClose));
-      for (int i = 0; i < TrendPoints; ++i) {
+      for (size_t i = 0; i < in.trend.size() && i < day.size(); ++i) {
         for (const simmarket::Book& b : day[i]) {
           if (b.id != pair.id) continue;
           const int lots = b.bidLot + b.askLot;
@@ -191,7 +254,8 @@ void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {
     }
     in.previousClose = close;
     int price = close;
-    for (int i = 0; i < TrendPoints; ++i) {
+    const int points = TradingDayOf(s.codeType).minutes + 1;
+    for (int i = 0; i < points; ++i) {
       price = std::max(1, price + g.Next(2 * step + 1) - step);
       in.trend.push_back({price, 10 + g.Next(500)});
     }

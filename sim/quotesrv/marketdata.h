@@ -18,6 +18,24 @@ namespace quotesrv {
 // contract of the server's own market, spot and deferred.
 constexpr uint16_t GoldKind = 0x6101;
 
+// The trading day of a bourse's kinds: its sections in trading order, each
+// the opening and closing minute of the day (a section never runs over
+// midnight: a night session is cut there), and their minutes in all. A
+// trend has one point per trading minute and one for the opening.
+struct TradingDay {
+  std::vector<std::pair<int, int>> sections;
+  int minutes = 0;
+  // The minute of the day that trend point i ends (point 0: the opening),
+  // 0 to 1439; a point past the day's end gives the day's close.
+  int MinuteOfPoint(int i) const;
+};
+// The bourses trade 9:30-11:30 and 13:00-15:00. Set before the market is
+// opened, the gold bourse 0x6100 trades the day of the simulated exchange
+// the trading server runs instead: its night session from 20:00 first, over
+// midnight, then the morning and the afternoon.
+void SetGoldTradesExchangeDay(bool on);
+const TradingDay& TradingDayOf(uint16_t codeType);
+
 struct TrendPoint {
   int32_t price;
   int32_t volume;

@@ -89,9 +89,6 @@ bool IsSpotContract(const Instrument& in) {
 // The day history answer (of the request's type): the head with the
 // day count at 16, then per day the store's 32-byte record: date, open,
 // high, low, close, amount, volume and value.
-// The minute of the day of trend point i: 09:30 to 11:30, then 13:01 to 15:00.
-int TrendMinuteOfDay(int i) { return i <= 120 ? 9 * 60 + 30 + i : 13 * 60 + (i - 120); }
-
 // K-line records: the payload holds multiplier (i16), stored count (i16),
 // start (i32: records the client holds), count (u16), base type (u16:
 // 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
@@ -125,7 +122,8 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
         close = in.trend[k].price;
         volume += in.trend[k].volume;
       }
-      records.push_back({packed(TrendMinuteOfDay(static_cast<int>(end - 1))), open, high, low, close, 0, volume, 0});
+      records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low,
+                         close, 0, volume, 0});
     }
   } else {
     for (const DayBar& d : in.days) records.push_back({d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0});
@@ -816,13 +814,39 @@ static const char* BourseName(uint16_t bourse) {
   }
 }
 
+// The slot of a kind record inside its bourse, where the market program
+// looks a code type's kind up: the low byte for the foreign bourse 0x5100,
+// else the low digit.
+static size_t KindSlot(uint16_t type) { return (type & 0xFF00) == 0x5100 ? (type & 0x00FF) : (type & 0x000F); }
+
+// The name of a kind the server serves ("" for another).
+static const char* KindName(uint16_t type) {
+  switch (type) {
+    case GoldKind:
+      return "上海黄金";
+    case GoldKind & 0xFF00:
+      return "黄金全部";
+    case 0x1101:
+      return "上证A股";
+    case 0x2101:
+      return "港股主板";
+    default:
+      return "";
+  }
+}
+
 // The initial-data answer: the request's head with the market count (int16)
-// at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00) a 32-byte head (name,
-// code type, kind count, date, check value), its 80-byte kinds (one per code
-// type: name, type, contract count, first index, price unit 100, 240
-// minutes, sections 9:30-11:30 and 13:00-15:00, two decimals), the contract
-// count in a 4-byte word and the 32-byte contracts (name, code type and
-// code, previous close, five-day volume).
+// at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00)
+// a 32-byte head (name, code type, kind count, date, check value), its
+// 80-byte kinds, the contract count in a 4-byte word and the 32-byte
+// contracts (name, code type and code, previous close, five-day volume).
+// Each kind sits in its code type's slot (`KindSlot`), the slots before it
+// filled: every kind record has the name, type, contract count, first index,
+// price unit 100, the minutes and sections of the bourse's trading day and
+// two decimals. A slot of no served kind is blank but for the trading day,
+// so a lookup that lands there still finds the bourse's day; the gold
+// bourse's slot 0 is its whole list under the bourse's own type ("黄金全部",
+// the kind its quote command opens).
 static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& list, int date) {
   std::vector<uint16_t> bourses;
   for (const Instrument& in : list)
@@ -833,45 +857,61 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
   PutU16(out, 16, uint16_t(bourses.size()));
   PutU16(out, 18, 0);
   for (uint16_t bourse : bourses) {
-    std::vector<const Instrument*> contracts;
+    // the bourse's contracts in the order of their kinds' slots
     std::vector<uint16_t> kinds;
     for (const Instrument& in : list)
       if ((in.codeType & 0xFF00) == bourse && std::find(kinds.begin(), kinds.end(), in.codeType) == kinds.end())
         kinds.push_back(in.codeType);
-    Bytes head(32, 0);
-    char name[21] = {};
-    if (const char* known = BourseName(bourse)) strncpy(name, known, 20);
-    else snprintf(name, sizeof name, "%04x", bourse);
-    memcpy(head.data(), name, strlen(name));
-    PutU16(head, 20, bourse);
-    PutU16(head, 22, uint16_t(kinds.size()));
-    PutI32(head, 24, date);
-    out.insert(out.end(), head.begin(), head.end());
-    int first = 0;
-    for (uint16_t type : kinds) {
+    std::sort(kinds.begin(), kinds.end(), [](uint16_t a, uint16_t b) { return KindSlot(a) < KindSlot(b); });
+    std::vector<const Instrument*> contracts;
+    std::vector<Bytes> slots;
+    const TradingDay& day = TradingDayOf(bourse);
+    auto blank = [&]() {
       Bytes kind(80, 0);
-      const char* kindName = type == GoldKind ? "上海黄金"
-                             : type == 0x1101 ? "上证A股"
-                             : type == 0x2101 ? "港股主板"
-                                              : "";
-      memcpy(kind.data(), kindName, strlen(kindName));
+      PutU16(kind, 26, 100);
+      PutU16(kind, 28, uint16_t(day.minutes));
+      for (size_t i = 0; i < 11; ++i) {
+        const bool used = i < day.sections.size();
+        PutU16(kind, 32 + 4 * i, uint16_t(used ? day.sections[i].first : -1));
+        PutU16(kind, 34 + 4 * i, uint16_t(used ? day.sections[i].second : -1));
+      }
+      PutU16(kind, 78, 2);
+      return kind;
+    };
+    auto name = [](Bytes& kind, uint16_t type) {
+      const char* text = KindName(type);
+      memcpy(kind.data(), text, std::min<size_t>(20, strlen(text)));
+    };
+    for (uint16_t type : kinds) {
+      const size_t slot = KindSlot(type);
+      while (slots.size() <= slot) slots.push_back(blank());
+      Bytes& kind = slots[slot];
       int count = 0;
       for (const Instrument& in : list)
         if (in.codeType == type) {
           contracts.push_back(&in);
           ++count;
         }
+      name(kind, type);
       PutU16(kind, 20, type);
       PutU16(kind, 22, uint16_t(count));
-      PutU16(kind, 24, uint16_t(first));
-      PutU16(kind, 26, 100);
-      PutU16(kind, 28, 240);
-      const int16_t sections[] = {570, 690, 780, 900, -1, -1};
-      for (int i = 0; i < 6; ++i) PutU16(kind, size_t(32 + 2 * i), uint16_t(sections[i]));
-      PutU16(kind, 78, 2);
-      first += count;
-      out.insert(out.end(), kind.begin(), kind.end());
+      PutU16(kind, 24, uint16_t(contracts.size() - size_t(count)));
     }
+    if (bourse == (GoldKind & 0xFF00) && !slots.empty() && U16(slots[0].data() + 20) == 0) {
+      name(slots[0], bourse);
+      PutU16(slots[0], 20, bourse);
+      PutU16(slots[0], 22, uint16_t(contracts.size()));
+    }
+    Bytes head(32, 0);
+    char text[21] = {};
+    if (const char* known = BourseName(bourse)) strncpy(text, known, 20);
+    else snprintf(text, sizeof text, "%04x", bourse);
+    memcpy(head.data(), text, strlen(text));
+    PutU16(head, 20, bourse);
+    PutU16(head, 22, uint16_t(slots.size()));
+    PutI32(head, 24, date);
+    out.insert(out.end(), head.begin(), head.end());
+    for (const Bytes& kind : slots) out.insert(out.end(), kind.begin(), kind.end());
     Bytes count(4, 0);
     PutI32(count, 0, int32_t(contracts.size()));
     out.insert(out.end(), count.begin(), count.end());
@@ -1056,8 +1096,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
 
 // The real-time push 0x0A01: the request's first 16 head bytes, the entry
 // count (int32) at 16 and the entries from 20. An entry is the code, the
-// 24-byte summary (minute index since the open, seconds of the quote time)
-// and the quote block from 32 (open, high, low, newest, the cumulative
+// 24-byte summary (the minute index since the open in 16 bits, the seconds
+// of the quote time in the byte after it, the minute's volume at 4) and the
+// quote block from 32 (open, high, low, newest, the cumulative
 // volume at 48, the holding as int32 at 52, the lot size as field 26 where
 // the block holds it), sized by the code type; the foreign-exchange class
 // has its 24-byte record there (bid and ask at 48 and 52, no volume). The quote is the
@@ -1080,8 +1121,12 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
     Bytes entry(EntryHead + body, 0);
     PutU16(entry, 0, in->codeType);
     memcpy(entry.data() + 2, in->code.data(), std::min<size_t>(6, in->code.size()));
-    PutI32(entry, 8, at);
-    PutI32(entry, 12, at * 60);
+    // the summary: the minute index (16 bits), the quote's seconds (a byte:
+    // a minute's quote is the one at its start) and the minute's volume, the
+    // last deal's (现手); the foreign-exchange class has no volume
+    PutU16(entry, 8, static_cast<uint16_t>(at));
+    entry[10] = 0;
+    if ((in->codeType & 0xF000) != 0x8000) PutI32(entry, 12, in->trend[static_cast<size_t>(at)].volume);
     if ((in->codeType & 0xF000) == 0x8000) {
       PutForexRecord(entry, EntryHead, q);
     } else if ((in->codeType & 0xF000) == 0x2000) {

@@ -367,9 +367,9 @@ TEST_F(QuoteServerMarket, AnOlderFolderIsServedEndingAtThePreviousCloseOnTheDayB
   EXPECT_EQ(39099, I32(trend, 224));
   // the older server's types (0x8200, 0x8100) are served as the gold kind
   const std::string initial = Ask(0x0101, 0, "");
-  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 2 * 32);
+  ASSERT_GE(initial.size(), 20u + 32 + 2 * 80 + 4 + 2 * 32);
   EXPECT_EQ(0x6100, I32(initial, 20 + 20) & 0xFFFF);
-  const size_t contracts = 20 + 32 + 80 + 4;
+  const size_t contracts = 20 + 32 + 2 * 80 + 4;
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(0x6101, I32(initial, contracts + 32 * i + 16) & 0xFFFF) << initial.substr(contracts + 32 * i + 18, 4);
   EXPECT_EQ(autd, ReadFile(data_ + "/day-AUTD.txt"));
@@ -564,12 +564,19 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   using namespace quotesrv_gold_market;
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "2"});
   const std::string initial = Ask(0x0101, 0, "");
-  ASSERT_GE(initial.size(), 20u + 32 + 80 + 4 + 8 * 32);
+  ASSERT_GE(initial.size(), 20u + 32 + 2 * 80 + 4 + 8 * 32);
   EXPECT_EQ(1, U16(initial, 16));
   EXPECT_EQ("黄金-上海现货", Text(initial, 20, 20));
   EXPECT_EQ(0x6100, U16(initial, 40));
-  EXPECT_EQ(1, U16(initial, 42)) << "one kind";
-  const size_t kind = 52;
+  // the kind sits in the slot of its code type's low digit; slot 0 is the
+  // whole bourse under its own type, with the same trading day
+  ASSERT_EQ(2, U16(initial, 42)) << "the slots 0 and 1";
+  const size_t whole = 52, kind = 52 + 80;
+  EXPECT_EQ("黄金全部", Text(initial, whole, 20));
+  EXPECT_EQ(0x6100, U16(initial, whole + 20));
+  EXPECT_EQ(8, U16(initial, whole + 22));
+  EXPECT_EQ(0, U16(initial, whole + 24));
+  EXPECT_EQ(initial.substr(whole + 26, 54), initial.substr(kind + 26, 54)) << "unit, minutes, sections, decimals";
   EXPECT_EQ("上海黄金", Text(initial, kind, 20));
   EXPECT_EQ(0x6101, U16(initial, kind + 20));
   EXPECT_EQ(8, U16(initial, kind + 22));
@@ -623,7 +630,10 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     ASSERT_EQ(20u + 32 + 164 + 32 + 112, push.size());
     EXPECT_EQ(2, I32(push, 16));
     const Served now = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n);
-    EXPECT_EQ(10 + n, I32(push, 20 + 8));
+    EXPECT_EQ(10 + n, U16(push, 20 + 8));
+    EXPECT_EQ(0, push[20 + 10]) << "the seconds of the minute's quote";
+    const Served before = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 10 + n);
+    EXPECT_EQ(now.volume - before.volume, I32(push, 20 + 12)) << "现手: the minute's volume";
     EXPECT_EQ(now.volume, I32(push, 20 + 32 + 16));
     EXPECT_EQ(10000 + now.volume, I32(push, 20 + 32 + 20));
     EXPECT_EQ(30, I32(push, 20 + 32 + 104)) << "the third bid's volume";
@@ -719,6 +729,16 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   for (size_t at = 20, b = 0; b < 3 && at + 32 <= initial.size(); ++b) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
+    // each bourse's one kind x1 in slot 1, where the program looks it up;
+    // the shares' and Hong Kong's slot 0 is blank but for the trading day
+    EXPECT_EQ(2u, kinds) << bourses.back();
+    if (kinds == 2 && bourses.back() != 0x6100) {
+      EXPECT_EQ(0, U16(initial, at + 32 + 20)) << "a blank slot 0";
+      EXPECT_EQ(0, U16(initial, at + 32 + 22));
+      EXPECT_EQ(240, U16(initial, at + 32 + 28));
+      EXPECT_EQ(bourses.back() | 1, U16(initial, at + 32 + 80 + 20));
+      EXPECT_EQ(0, U16(initial, at + 32 + 80 + 24)) << "the first index";
+    }
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));
   }
@@ -801,4 +821,101 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
   ASSERT_EQ(20u + 32 + 108, push.size());
   EXPECT_EQ(500, I32(push, 20 + 32 + 104));
+}
+
+namespace quotesrv_trading_day {
+
+int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
+
+// A K-line request 0x0402 of the whole day's minute bars of a base type
+// (192 one minute, 48 five minutes).
+std::string MinuteBars(uint16_t baseType, uint16_t codeType, const std::string& code) {
+  std::string r(20 + 24, '\0');
+  r[0] = 0x02, r[1] = 0x04;
+  r[8] = static_cast<char>(codeType & 0xFF), r[9] = static_cast<char>(codeType >> 8);
+  memcpy(&r[10], code.data(), code.size());
+  r[20] = 1;
+  r[30] = static_cast<char>(baseType & 0xFF), r[31] = static_cast<char>(baseType >> 8);
+  r[32] = r[8], r[33] = r[9];
+  memcpy(&r[34], code.data(), code.size());
+  return r;
+}
+
+}  // namespace quotesrv_trading_day
+
+// The trend and the minute bars follow the trading day of the bourse, each
+// bar dated by the clock time it ends (on the server's today, a night bar
+// too): by default every bourse trades 9:30-11:30 and 13:00-15:00 (241
+// points); with the exchange's day the gold contracts have 661 points from
+// the night's opening at 20:00 to the afternoon's close at 15:30 and their
+// kind records carry those sections, while the shares keep theirs.
+TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
+  using namespace quotesrv_trading_day;
+  struct Case {
+    uint16_t baseType, codeType;
+    const char* code;
+    size_t bars;
+    std::vector<std::pair<size_t, int>> times;  // bar, hhmm
+  };
+  const struct {
+    bool exchangeDay;
+    int goldMinutes;
+    std::vector<int> goldSections;
+    std::vector<Case> cases;
+  } days[] = {
+      {false,
+       240,
+       {570, 690, 780, 900},
+       {{192, 0x6101, "AUTD", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}},
+        {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}}}},
+      {true,
+       660,
+       {1200, 1440, 0, 150, 540, 690, 810, 930},
+       {{192,
+         0x6101,
+         "AUTD",
+         660,
+         {{0, 2001}, {238, 2359}, {239, 0}, {240, 1}, {389, 230}, {390, 901}, {539, 1130}, {540, 1331}, {659, 1530}}},
+        {48, 0x6101, "AU9999", 132, {{0, 2005}, {47, 0}, {77, 230}, {78, 905}, {107, 1130}, {108, 1335}, {131, 1530}}},
+        {192, 0x1101, "600000", 240, {{0, 931}, {119, 1130}, {120, 1301}, {239, 1500}}}}},
+  };
+  for (const auto& day : days) {
+    SCOPED_TRACE(day.exchangeDay ? "the exchange's day" : "the default day");
+    data_ = dir_ / (day.exchangeDay ? "data-exchange-day" : "data-default-day");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    srv_.Stop();
+    std::vector<std::string> options{"--stocks"};
+    if (day.exchangeDay) options.push_back("--exchange-day");
+    Start(OldLastDayAfter, options);
+    const std::string initial = Ask(0x0101, 0, "");
+    ASSERT_GE(initial.size(), 20u + 32 + 2 * 80);
+    const size_t kind = 20 + 32 + 80;  // the gold kind in slot 1, the first bourse
+    EXPECT_EQ(0x6101, U16(initial, kind + 20));
+    EXPECT_EQ(day.goldMinutes, U16(initial, kind + 28));
+    std::vector<int> sections;
+    for (size_t at = kind + 32; at < kind + 76 && U16(initial, at) != 0xFFFF; at += 2)
+      sections.push_back(U16(initial, at));
+    EXPECT_EQ(day.goldSections, sections) << "then -1: the sections end";
+    const std::string gold = Ask(0x0301, 0x6101, "AUTD");
+    ASSERT_GE(gold.size(), 20u);
+    EXPECT_EQ(day.goldMinutes + 1, U16(gold, 16));
+    EXPECT_EQ(208u + size_t(day.goldMinutes + 1) * 8, gold.size());
+    const std::string share = Ask(0x0301, 0x1101, "600000");
+    ASSERT_GE(share.size(), 20u);
+    EXPECT_EQ(241, U16(share, 16));
+    for (const Case& c : day.cases) {
+      SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.baseType));
+      std::string answer;
+      ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(c.baseType, c.codeType, c.code))) &&
+                  ReadQuoteFrame(fd_, 5000, &answer));
+      ASSERT_EQ(20 + 32 * c.bars, answer.size());
+      EXPECT_EQ(static_cast<int>(c.bars), U16(answer, 16));
+      for (const auto& [bar, hhmm] : c.times) {
+        const uint32_t date = static_cast<uint32_t>(I32(answer, 20 + 32 * bar));  // a packed minute date
+        EXPECT_EQ(static_cast<uint32_t>(hhmm), date % 10000) << "bar " << bar;
+        EXPECT_EQ(622u, date / 10000 % 10000) << "the server's today, June 22";
+      }
+    }
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "quotation/datalink/tests/live_quote.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/panels/FuturesForm.h"
 #include "quotation/panels/PriceLadder.h"
 #include "quotation/panels/QuoteForm.h"
 #include "quotation/panels/QuoteTables.h"
@@ -125,6 +126,59 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   for (const SpreadLevel& level : ladder->Levels()) folded += level.bidVolume + level.askVolume;
   EXPECT_EQ(folded, asked + 2 * (6 / 2) + 0 + 2 * (8 / 2) + 2 * (2 / 2) + 2 * (9 / 2));
   EXPECT_EQ(ladder->Levels().front().price, 39070) << "the highest price first";
+
+  live.session->RemoveCommDataReceiver(page);
+  g_tables.clear();
+  DestroyWindow(page);
+}
+
+// The futures form of a deferred gold contract on loopback: 现手 is the last
+// deal's volume of the summary before the record, in the real-time answer
+// and in every push after it (the pushes' seconds sit beside the minute
+// index, not in its place), while 总手 follows the day's volume.
+TEST(QuoteTablesLive, TheFuturesFormShowsTheLastMinutesVolumeAsCurrentAfterEveryPush) {
+  PanelsProgramFolder folder;
+  FramedView framed;
+  SessionMarket market(0x6101, {"AUTD"}, 100);
+  const CodeInfo code = Code(0x6101, "AUTD");
+  StockUserInfo* gold = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(gold, nullptr);
+  gold->prevClose = 39000;
+
+  livequote::LiveQuote live;
+  const std::vector<std::pair<int, int>> minutes = {{39010, 5}, {39020, 3},  {38990, 7}, {39030, 2}, {39040, 4},
+                                                    {39050, 6}, {39000, 11}, {38980, 8}, {39060, 2}, {39070, 9}};
+  ASSERT_EQ(system(("mkdir -p " + live.serverDir.File("data")).c_str()), 0);
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "24833 AUTD goldTD 39000\n"));
+  std::ostringstream trend;
+  for (const auto& minute : minutes) trend << minute.first << ' ' << minute.second << '\n';
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/trend-AUTD.txt"), trend.str()));
+  ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {"--trend-points", "5", "--pushes", "5"})) << live.why;
+
+  std::unique_ptr<CDrawRFuturesForm> form(static_cast<CDrawRFuturesForm*>(
+      MakeQuoteTable(QuoteTableKind::FuturesForm, 0, &framed.view, gold, RECT{0, 0, 240, 500})));
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetFilledRows(), 44) << "five levels for the gold bourse";
+  ASSERT_EQ(std::string(form->RowLines().GetAt(15)->text), "现手");
+  g_tables = {form.get()};
+  g_view = &framed.view;
+  HWND page = livequote::MakeWindow("QuoteTablesLiveFuturesPage", PageWindow);
+  live.session->AddCommDataReceiver(page);
+  auto cell = [&](int row) { return std::string(form->CellText(0, row)); };
+
+  // the real-time answer as of the fifth minute
+  std::vector<uint8_t> quote = Request(0x0201, code, 0);
+  ASSERT_GT(live.session->SendToConnection(quote.data(), static_cast<int>(quote.size()), 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([&] { return cell(11) == "+390.40"; }, 20)) << live.ServerLog();
+  EXPECT_EQ(cell(14), "+21") << "总手 of the first five minutes";
+  EXPECT_EQ(cell(15), "+4") << "现手: the fifth minute's volume";
+
+  // the pushes of the next five minutes: each its own minute's volume
+  std::vector<uint8_t> subscribe = Request(0x0A01, code, 0);
+  ASSERT_GT(live.session->SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([&] { return cell(11) == "+390.70"; }, 20)) << live.ServerLog();
+  EXPECT_EQ(cell(14), "+57") << "总手 of the day";
+  EXPECT_EQ(cell(15), "+9") << "现手: the last pushed minute's volume";
 
   live.session->RemoveCommDataReceiver(page);
   g_tables.clear();

@@ -684,6 +684,48 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
   EXPECT_NE(std::string::npos, log.find("REQ 0x0402 44")) << log;
 }
 
+// The server's gold bourse trades the exchange's whole day: the night
+// session from 20:00 over midnight to 2:30, 9:00-11:30 and 13:30-15:30.
+class ProgramExchangeDayTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--exchange-day"}; }
+};
+
+// The trend pane holds the day's 661 points, its last at the afternoon's
+// close, and the one-minute K-line bars end at 15:30 after a break from
+// 11:30 to 13:30.
+TEST_F(ProgramExchangeDayTest, TheChartPanesFollowTheNightSessionAndTheAfternoonFromHalfPastOne) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_TREND_CURSOR=1", "QUOTATION_KLINE_PERIOD=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: trend chart of AUTD drawn, 661 points\n")) << out;
+  const std::string cursor =
+      "Quotation: the trend pane's cursor at point 660 filled its information box of layout 256:";
+  const size_t at = out.find(cursor);
+  ASSERT_NE(std::string::npos, at) << out;
+  std::istringstream words(out.substr(at + cursor.size(), out.find('\n', at) - at - cursor.size()));
+  std::vector<std::string> texts;
+  for (std::string word; words >> word;) texts.push_back(word);
+  ASSERT_EQ(6u, texts.size()) << out.substr(at, 200);
+  EXPECT_EQ("+15:30", texts[1]) << "the afternoon's close";
+
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 1, ";
+  const size_t kline = out.find(head);
+  ASSERT_NE(std::string::npos, kline) << out;
+  const std::string line = out.substr(kline, out.find('\n', kline) - kline);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  // the pane shows the newest bars: the last at the afternoon's close, and
+  // from a first one of the morning on, a bar a minute but for the break
+  // from 11:30 to 13:30
+  EXPECT_EQ(1530u, last % 10000) << "the afternoon's close: " << line;
+  ASSERT_LT(first % 10000, 1130u) << line;
+  const int firstMinute = static_cast<int>(first % 10000 / 100 * 60 + first % 100);
+  EXPECT_EQ(bars - 1, 15 * 60 + 30 - firstMinute - 120) << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
 // The trend pane's cursor fills the pane's information box in the running
 // program: the box maker the panels install makes it in the pane's view,
 // and the cursor point's texts fill it (the listed AUTD is a deferred gold

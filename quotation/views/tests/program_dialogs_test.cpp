@@ -242,9 +242,10 @@ TEST(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunSho
   EXPECT_EQ(0, status) << text;
   const std::string report = "Quotation: the report \"" + platform::GbkToUtf8("强弱报表分析") + "\"";
   EXPECT_NE(std::string::npos, text.find(report + " over \"\" ended with 0 rows")) << text;
-  // the server's one gold kind holds the spot and the deferred contracts
+  // the first item, the gold bourse's whole list (the server's kind slot 0,
+  // before its one kind 上海黄金), holds the spot and the deferred contracts
   EXPECT_NE(std::string::npos,
-            text.find(report + " over \"" + platform::GbkToUtf8("上海黄金") +
+            text.find(report + " over \"" + platform::GbkToUtf8("黄金全部") +
                       "\" ended with 8 rows: AU9999= AU9995= AU100= AU50= AG9999= PT9995= AUTD= AGTD="))
       << text;
   EXPECT_NE(std::string::npos, text.find("Quotation: the report runs ended\n")) << text;
