@@ -3767,3 +3767,36 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
     EXPECT_GT(atoi(out.c_str() + drawn + strlen(c.drawn)), 30) << out.substr(drawn, 100);
   }
 }
+
+// The user's own block, which no run has written yet: Insert on the chart
+// page, and the menu's command on it, add the page's instrument to the
+// block's file, which the command makes; the user block page of the menu
+// then lists it with the server's price.
+TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhichItsPageThenLists) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  const std::string path = bin_ + platform::GbkToUtf8("Block/自选板块.blk");
+  const std::string written =
+      std::string("\x78\x03\x00\x00", 4) + std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  int status = 0;
+  std::string out = Run(&status, {"QUOTATION_KEYS=Insert"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the key Insert gave the main window")) << out;
+  EXPECT_EQ(written, ReadFile(path)) << out;
+
+  ASSERT_EQ(0, unlink(path.c_str()));
+  out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30008,29832"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(written, ReadFile(path)) << out;
+  // the user block page: the table of a block request (kind 130)
+  const size_t page = out.find("Quotation: after page command 29832 the page in front ");
+  ASSERT_NE(std::string::npos, page) << out;
+  EXPECT_NE(std::string::npos, out.find("shows CViewReport display 130/", page)) << out.substr(page, 200);
+  // its first row, the block's one contract, with the server's price
+  const std::string changed = "Quotation: the market quote table changed by ";
+  size_t shown = out.find(changed, page);
+  while (shown != std::string::npos && out.compare(shown + changed.size() + 4, 9, ", AUTD at") != 0)
+    shown = out.find(changed, shown + 1);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
+}
