@@ -3800,3 +3800,26 @@ TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhich
   ASSERT_NE(std::string::npos, shown) << out;
   EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
 }
+
+// "所属板块..." on the chart page: the window of the blocks that hold the
+// page's instrument, the user's own block first, each with the number of
+// its instruments that the market knows (a code no market lists is not
+// counted); a second command shows the same window again.
+TEST_F(ProgramTest, TheBlocksCommandShowsTheWindowOfTheBlocksThatHoldThePagesInstrument) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  auto entry = [](const char* code) { return std::string("\x01\x61", 2) + std::string(code, 6); };
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), magic + entry("AUTD\0\0")));
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/贵金属.blk"),
+                        magic + entry("AGTD\0\0") + entry("AUTD\0\0") + entry("ZZZZ\0\0")));
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/白银.blk"), magic + entry("AGTD\0\0")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30056,30056"});
+  EXPECT_EQ(0, status) << out;
+  const std::string shown =
+      platform::GbkToUtf8("Quotation: the window \"黄金延期(AUTD)所属板块\" is shown and lists 自选板块 1, 贵金属 2\n");
+  const size_t first = out.find(shown);
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_NE(std::string::npos, out.find(shown, first + 1)) << out;
+}
