@@ -3823,3 +3823,21 @@ TEST_F(ProgramTest, TheBlocksCommandShowsTheWindowOfTheBlocksThatHoldThePagesIns
   ASSERT_NE(std::string::npos, first) << out;
   EXPECT_NE(std::string::npos, out.find(shown, first + 1)) << out;
 }
+
+// "设置显示字段" of the market quote table's header menu: the field dialog
+// lists the table's fields under its group, the gold table's built-in set,
+// which the group file of a first run does not hold.
+TEST_F(ProgramTest, TheMarketQuoteTablesFieldCommandListsTheTablesFieldsInTheFieldDialog) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_COMMAND=27442", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string opened = platform::GbkToUtf8("Quotation: the field dialog opened on the group \"黄金\" with ");
+  const size_t at = out.find(opened);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + opened.size()), 10) << out.substr(at, 200);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": 信息地雷, 代码, 名称, "))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(", 现价, "))) << line;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [显示字段] "), at)) << out;
+}
