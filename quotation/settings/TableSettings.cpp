@@ -1,6 +1,7 @@
 #include "quotation/settings/TableSettings.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -186,6 +187,20 @@ BOOL CDlgTableSetting::OnInitDialog() {
     for (int hidden : {tablesettings::NewFieldButton, tablesettings::DeleteFieldButton})
       if (CWnd* button = GetDlgItem(hidden)) button->EnableWindow(FALSE);
     SelectGroup(initialGroup);
+    if (SendDlgItemMessage(tablesettings::GroupCombo, CB_GETCURSEL, 0, 0) < 0 && !tableColumns.empty()) {
+      SetDlgItemText(tablesettings::GroupCombo, initialGroup);
+      ShowChosen(tableColumns);
+      ShowSource();
+    }
+    if (getenv("QUOTATION_TRACE")) {
+      // the program's tests read what the user sees: the group and its fields
+      CString fields;
+      for (int column : ChosenColumns()) fields += (fields.IsEmpty() ? "" : ", ") + Title(column);
+      printf("Quotation: the field dialog opened on the group \"%s\" with %d fields: %s\n",
+             platform::GbkToUtf8(GroupName().GetString()).c_str(), static_cast<int>(ChosenColumns().size()),
+             platform::GbkToUtf8(fields.GetString()).c_str());
+      fflush(stdout);
+    }
   } else if (mode_ == tablesettings::StarMapTemplate) {
     for (int axis = 0; axis < 2; ++axis) {
       axes_[axis].clear();
@@ -784,7 +799,11 @@ class SettingsTableHost : public CPageTableHost {
  public:
   bool RunTableSettingDialog(CWnd* grid) override {
     CDlgTableSetting dialog(AfxGetMainWnd(), tablesettings::GroupTemplate);
-    if (auto* table = dynamic_cast<CQVGridTable*>(grid)) dialog.initialGroup = table->GetDefaultTabTitle();
+    if (auto* table = dynamic_cast<CQVGridTable*>(grid)) {
+      dialog.initialGroup = table->GetDefaultTabTitle();
+      for (INT_PTR i = 0; i < table->m_ayColumnItem.GetSize(); ++i)
+        if (ColumnItem* item = table->m_ayColumnItem[i]) dialog.tableColumns.push_back(item->columnId);
+    }
     return dialog.DoModal() == IDOK;
   }
   // The column format of a table's column: the list shows the table's own

@@ -71,8 +71,12 @@ class CDlgTableSetting : public CQelBaseDialog {
   UINT Mode() const { return mode_; }
   // The chosen rows' column ids.
   std::vector<int> ChosenColumns() const;
-  // The column group the dialog opens on (mode 10002).
+  // The column group the dialog opens on (mode 10002), and the table's own
+  // columns: the chosen list shows these when the group is none of the
+  // group file's (a table shows its built-in columns then), and OK saves
+  // them under the group's name.
   CString initialGroup;
+  std::vector<int> tableColumns;
   // The group combo's text.
   CString GroupName() const;
   void SelectGroup(const CString& name);

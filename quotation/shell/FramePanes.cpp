@@ -327,8 +327,10 @@ bool CQVChildFrame::InSelfBlock(const StockUserInfo* stock) {
 
 void CQVChildFrame::AddToSelfBlock(const StockUserInfo* stock) {
   if (!stock) return;
+  // appended as a list of one: the favourites' file is made when the user
+  // never had one (appending a single instrument leaves a missing file alone)
   const std::vector<const StockUserInfo*> one = {stock};
-  GetPublicData()->ModifyBlockFile(SelfBlockName(), 0, &one, nullptr, false);
+  GetPublicData()->ModifyBlockFile(SelfBlockName(), 1, &one, nullptr, false);
 }
 
 void CQVChildFrame::RemoveFromSelfBlock(const StockUserInfo* stock) {

@@ -21,7 +21,12 @@ namespace {
 
 ControlColorTable g_colours;
 std::unique_ptr<COutDataDll> g_infoLibrary;
-ShellDialogs g_dialogs;
+// made on first use: the tool dialogs install theirs while the program's
+// objects are constructed, which may come before this file's own objects
+ShellDialogs& Dialogs() {
+  static ShellDialogs dialogs;
+  return dialogs;
+}
 std::unique_ptr<BlockIncludeDialog> g_blockInclude;
 
 void FreeBrushes() {
@@ -81,18 +86,18 @@ CQVView* FindQuoteView(CWnd* frame, CWnd* window) {
   return nullptr;
 }
 
-void InstallShellDialogs(ShellDialogs dialogs) { g_dialogs = std::move(dialogs); }
+void InstallShellDialogs(ShellDialogs dialogs) { Dialogs() = std::move(dialogs); }
 
 CString PromptInputText(const char* title, const char* label, const char* initial, int first, int second) {
   CString text;
-  if (!g_dialogs.inputText || !g_dialogs.inputText(title, label, initial, first, second, text)) return CString();
+  if (!Dialogs().inputText || !Dialogs().inputText(title, label, initial, first, second, text)) return CString();
   return text;
 }
 
 BlockIncludeDialog* ShowBlockIncludeDialog(LPARAM value, CWnd* parent) {
   if (!g_blockInclude) {
-    if (!g_dialogs.makeBlockInclude) return nullptr;
-    g_blockInclude = g_dialogs.makeBlockInclude(value, parent);
+    if (!Dialogs().makeBlockInclude) return nullptr;
+    g_blockInclude = Dialogs().makeBlockInclude(value, parent);
     if (!g_blockInclude) return nullptr;
   } else {
     g_blockInclude->SetValue(value);

@@ -1,8 +1,13 @@
 #include "quotation/tools/BlockDialogs.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "formulary/engine/LineRecords.h"
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/QVGridTable.h"
@@ -105,6 +110,18 @@ void CBlockIncludeDlg::Show() {
   if (!::IsWindow(GetSafeHwnd())) return;
   ShowWindow(SW_SHOW);
   SetForegroundWindow();
+  if (getenv("QUOTATION_TRACE")) {
+    // the program's tests read what the user sees: the caption and the rows
+    CString caption;
+    GetWindowText(caption);
+    std::string rows;
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+      rows += std::string(row ? ", " : "") + m_list.GetItemText(row, 0).GetString() + " " +
+              m_list.GetItemText(row, 1).GetString();
+    printf("Quotation: the window \"%s\" is %s and lists %s\n", platform::GbkToUtf8(caption.GetString()).c_str(),
+           IsWindowVisible() ? "shown" : "hidden", rows.empty() ? "no block" : platform::GbkToUtf8(rows).c_str());
+    fflush(stdout);
+  }
 }
 
 void CBlockIncludeDlg::OnCancel() { ShowWindow(SW_HIDE); }

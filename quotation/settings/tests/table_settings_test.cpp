@@ -178,6 +178,52 @@ TEST(ColumnGroups, EmptyingAUserGroupDeletesItAndASystemGroupMustNotBeEmpty) {
   FreeColumnGroups(0);
 }
 
+// The dialog of a table lists the table's fields: the group's columns when
+// the group file has the group, else the table's own (its built-in set),
+// under the group's name, which OK then saves; columns no definition knows
+// are left out.
+TEST(ColumnGroups, TheChosenListShowsTheTablesGroupElseTheTablesOwnColumns) {
+  struct Case {
+    const char* file;
+    const char* group;
+    std::vector<int> table, shown;
+    const char* saved;
+  } cases[] = {
+      {"[我的]\r\n0=10058\r\n1=10057\r\n",
+       "我的",
+       {10058, 10047, 10049},
+       {10058, 10057},
+       "[我的]\r\n0=10058\r\n1=10057"},
+      {"", "黄金", {10058, 10047, 99999, 10049}, {10058, 10047, 10049}, "[黄金]\r\n0=10058\r\n1=10047\r\n2=10049"},
+      {"[股票]\r\n0=10058\r\n", "黄金", {10047}, {10047}, "[黄金]\r\n0=10047"},
+  };
+  for (const Case& c : cases) {
+    TempProgramFolder folder;
+    const std::string file = folder.Native("Setting/TableColGroup.cfg");
+    WriteFileBytes(file, c.file);
+    InitColumnDefinitions();
+    CDlgTableSetting dialog(nullptr, tablesettings::GroupTemplate);
+    dialog.initialGroup = c.group;
+    dialog.tableColumns = c.table;
+    std::vector<int> shown;
+    CString group;
+    t::SetModalHandler([&](HWND modal) {
+      static HWND done = nullptr;
+      if (done == modal) return;
+      done = modal;
+      shown = dialog.ChosenColumns();
+      group = dialog.GroupName();
+      ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog)) << c.group;
+    t::SetModalHandler(nullptr);
+    EXPECT_EQ(c.shown, shown) << c.group;
+    EXPECT_STREQ(c.group, group) << c.group;
+    EXPECT_NE(std::string::npos, ReadFileBytes(file).find(c.saved)) << ReadFileBytes(file);
+    FreeColumnGroups(0);
+  }
+}
+
 // A new field of the source "自定义" shows the picked indicator under the
 // first free custom id and is stored; deleting it asks and removes its
 // definition and stored line. Without a picker the buttons stay disabled.

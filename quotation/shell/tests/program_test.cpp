@@ -3935,3 +3935,77 @@ TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData)
     EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << c.why << "\n" << out.substr(at, 100);
   }
 }
+
+// The user's own block, which no run has written yet: Insert on the chart
+// page, and the menu's command on it, add the page's instrument to the
+// block's file, which the command makes; the user block page of the menu
+// then lists it with the server's price.
+TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhichItsPageThenLists) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  const std::string path = bin_ + platform::GbkToUtf8("Block/自选板块.blk");
+  const std::string written =
+      std::string("\x78\x03\x00\x00", 4) + std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  int status = 0;
+  std::string out = Run(&status, {"QUOTATION_KEYS=Insert"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the key Insert gave the main window")) << out;
+  EXPECT_EQ(written, ReadFile(path)) << out;
+
+  ASSERT_EQ(0, unlink(path.c_str()));
+  out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30008,29832"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(written, ReadFile(path)) << out;
+  // the user block page: the table of a block request (kind 130)
+  const size_t page = out.find("Quotation: after page command 29832 the page in front ");
+  ASSERT_NE(std::string::npos, page) << out;
+  EXPECT_NE(std::string::npos, out.find("shows CViewReport display 130/", page)) << out.substr(page, 200);
+  // its first row, the block's one contract, with the server's price
+  const std::string changed = "Quotation: the market quote table changed by ";
+  size_t shown = out.find(changed, page);
+  while (shown != std::string::npos && out.compare(shown + changed.size() + 4, 9, ", AUTD at") != 0)
+    shown = out.find(changed, shown + 1);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
+}
+
+// "所属板块..." on the chart page: the window of the blocks that hold the
+// page's instrument, the user's own block first, each with the number of
+// its instruments that the market knows (a code no market lists is not
+// counted); a second command shows the same window again.
+TEST_F(ProgramTest, TheBlocksCommandShowsTheWindowOfTheBlocksThatHoldThePagesInstrument) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  auto entry = [](const char* code) { return std::string("\x01\x61", 2) + std::string(code, 6); };
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), magic + entry("AUTD\0\0")));
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/贵金属.blk"),
+                        magic + entry("AGTD\0\0") + entry("AUTD\0\0") + entry("ZZZZ\0\0")));
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/白银.blk"), magic + entry("AGTD\0\0")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30056,30056"});
+  EXPECT_EQ(0, status) << out;
+  const std::string shown =
+      platform::GbkToUtf8("Quotation: the window \"黄金延期(AUTD)所属板块\" is shown and lists 自选板块 1, 贵金属 2\n");
+  const size_t first = out.find(shown);
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_NE(std::string::npos, out.find(shown, first + 1)) << out;
+}
+
+// "设置显示字段" of the market quote table's header menu: the field dialog
+// lists the table's fields under its group, the gold table's built-in set,
+// which the group file of a first run does not hold.
+TEST_F(ProgramTest, TheMarketQuoteTablesFieldCommandListsTheTablesFieldsInTheFieldDialog) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_COMMAND=27442", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string opened = platform::GbkToUtf8("Quotation: the field dialog opened on the group \"黄金\" with ");
+  const size_t at = out.find(opened);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + opened.size()), 10) << out.substr(at, 200);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": 信息地雷, 代码, 名称, "))) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(", 现价, "))) << line;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [显示字段] "), at)) << out;
+}

@@ -271,6 +271,18 @@ TEST_F(PagePanesTest, TheFramesCommandsReachTheActivePageAndItsInstrument) {
   EXPECT_FALSE(frame_->InSelfBlock(&rightPane_.stock));
 }
 
+// A user who never had a block of their own: the first add makes its file.
+TEST_F(PagePanesTest, TheFirstAddToTheUsersOwnBlockMakesItsFile) {
+  frame_->SetActivePane(&right_);
+  std::filesystem::create_directories(folder_.Native("Block"));
+  const std::string file = folder_.Native("Block/自选板块.blk");
+  std::filesystem::remove(file);
+  frame_->SendMessage(WM_COMMAND, 30008);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(4u + 8u, std::filesystem::file_size(file));
+  EXPECT_TRUE(frame_->InSelfBlock(&rightPane_.stock));
+}
+
 // A command opened in a frame's page: the page's request takes the dragged
 // instrument (the record is cleared), else the first major index the stock
 // manager knows; the multi-contract displays leave the request alone.
