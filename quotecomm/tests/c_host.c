@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   uint8_t answer[256];
   int length = CHostAnswer(answer, sizeof answer);
   if (length < 32 || answer[0] != 0x01 || answer[1] != 0x01) FAIL("not the instrument list");
-  if (length < 160 || answer[16] != 1 || memcmp(answer + 154, "AU9999", 6) != 0) FAIL("not the gold market");
+  if (length < 240 || answer[16] != 1 || memcmp(answer + 234, "AU9999", 6) != 0) FAIL("not the gold market");
   if (QelSendFile_(session, 0) != 0 || QelGetConnectStatus_(session, 0) != -1) FAIL("release");
   printf("OK\n");
   return 0;

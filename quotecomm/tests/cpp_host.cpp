@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   if (!LoopUntil([] { return !g_answers.empty(); })) return Fail("no answer in the host's loop");
   const std::vector<uint8_t>& answer = g_answers.front();
   if (answer.size() < 32 || (answer[0] | (answer[1] << 8)) != InstrumentList) return Fail("not the instrument list");
-  if (answer.size() < 160 || answer[16] != 1 || memcmp(answer.data() + 154, "AU9999", 6) != 0)
+  if (answer.size() < 240 || answer[16] != 1 || memcmp(answer.data() + 234, "AU9999", 6) != 0)
     return Fail("not the gold market");
 
   release(session, 0);

@@ -56,10 +56,12 @@ TEST_F(Ready, LogsInSendsRequestsAndReceivesAnswers) {
   ASSERT_TRUE(host.PumpUntil([&] { return host.Answers().size() == 1; }));
   Bytes answer = host.Answers()[0];
   ASSERT_EQ(TypeOf(answer), 0x0101) << "packed answers arrive inflated with flag 0x4000";
-  ASSERT_GT(answer.size(), 160u);
+  ASSERT_GT(answer.size(), 240u);
   EXPECT_EQ(answer[16], 1) << "the gold bourse";
-  EXPECT_EQ(answer[132], 8) << "its one kind's eight contracts";
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(answer.data()) + 154, 6), "AU9999");
+  // the bourse's kind slots 0 (the whole bourse) and 1 (its kind 0x6101)
+  EXPECT_EQ(answer[42], 2) << "two kind slots";
+  EXPECT_EQ(answer[212], 8) << "the eight contracts";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(answer.data()) + 234, 6), "AU9999");
 
   auto container = quotepackets::BuildContainer({Request(0x0301), Request(0x0400), Request(0x0A02, "AU9999")});
   ASSERT_EQ(QelSendData(host.Session(), container.data(), static_cast<int>(container.size())), 1);

@@ -163,8 +163,8 @@ TEST(QuoteServerProgram, GeneratesItsDataFilesOnceAndServesThem) {
   Bytes r = Request(0x0101, "", 0);
   ASSERT_EQ(QelSendData(host.Session(), r.data(), static_cast<int>(r.size())), 1);
   ASSERT_TRUE(host.PumpUntil([&] { return !host.Answers().empty(); }));
-  ASSERT_GT(host.Answers()[0].size(), 132u);
-  EXPECT_EQ(host.Answers()[0][132], 1) << "one instrument";
+  ASSERT_GT(host.Answers()[0].size(), 212u);
+  EXPECT_EQ(host.Answers()[0][212], 1) << "one instrument, after the bourse's two kind slots";
 }
 
 // The library makes Beijing time the process's zone when it is loaded, on
