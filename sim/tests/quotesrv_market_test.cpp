@@ -463,6 +463,21 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
 
 }  // namespace
 
+namespace quotesrv_code_request {
+// A request of the given type naming the instruments (code type and code).
+std::string CodeRequest(uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
+  std::string r(20, '\0');
+  r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
+  for (const auto& [codeType, code] : codes) {
+    std::string entry(8, '\0');
+    entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
+    memcpy(&entry[2], code.data(), code.size());
+    r += entry;
+  }
+  return r;
+}
+}  // namespace quotesrv_code_request
+
 // The foreign-exchange class record, in the real-time answer and in every
 // real-time push alike: open, high, low, last, then the bid one unit below
 // the last and the ask one above, never the day's volume.
@@ -476,17 +491,7 @@ TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastR
   WriteFile(data_ + "/trend-EURUSD.txt", trend);
   WriteFile(data_ + "/day-EURUSD.txt", "20260619 10800 10900 10700 10850 5\n");
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "3"});
-  auto request = [](uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
-    std::string r(20, '\0');
-    r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
-    for (const auto& [codeType, code] : codes) {
-      std::string entry(8, '\0');
-      entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
-      memcpy(&entry[2], code.data(), code.size());
-      r += entry;
-    }
-    return r;
-  };
+  using quotesrv_code_request::CodeRequest;
   auto expectRecord = [](const std::string& b, size_t at, const std::string& where) {
     SCOPED_TRACE(where);
     ASSERT_GE(b.size(), at + 24);
@@ -499,13 +504,13 @@ TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastR
   };
   const std::vector<std::pair<uint16_t, std::string>> codes{{0x8100, "EURUSD"}};
   std::string answer;
-  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0201, codes))) && ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0201, codes))) && ReadQuoteFrame(fd_, 5000, &answer));
   ASSERT_EQ(20u + 56, answer.size());
   EXPECT_EQ(1, answer[16]);
   expectRecord(answer, 20 + 32, "0x0201 EURUSD");
   EXPECT_EQ(10849, I32(answer, 20 + 32 + 12)) << "the tenth minute's rate";
 
-  ASSERT_TRUE(SendAll(fd_, Frame(request(0x0A01, {{0x8100, "EURUSD"}}))));
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A01, {{0x8100, "EURUSD"}}))));
   for (int n = 0; n < 3; ++n) {
     std::string push;
     ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << "push " << n;
@@ -519,17 +524,7 @@ TEST_F(QuoteServerMarket, TheForeignExchangeRecordCarriesBidAndAskAroundTheLastR
 
 namespace quotesrv_gold_market {
 
-std::string CodeRequest(uint16_t type, const std::vector<std::pair<uint16_t, std::string>>& codes) {
-  std::string r(20, '\0');
-  r[0] = static_cast<char>(type & 0xFF), r[1] = static_cast<char>(type >> 8);
-  for (const auto& [codeType, code] : codes) {
-    std::string entry(8, '\0');
-    entry[0] = static_cast<char>(codeType & 0xFF), entry[1] = static_cast<char>(codeType >> 8);
-    memcpy(&entry[2], code.data(), code.size());
-    r += entry;
-  }
-  return r;
-}
+using quotesrv_code_request::CodeRequest;
 int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
 std::string Text(const std::string& b, size_t at, size_t n) { return b.substr(at, strnlen(b.data() + at, n)); }
 
