@@ -1191,6 +1191,28 @@ struct SentRequest {
   int flags, market;
 };
 
+// A page frame of the main frame whose sent requests the frame hooks record
+// in sent, with a view that records its answers active in it.
+void OpenRecordingPage(CMainFrame* frame, std::vector<SentRequest>* sent, CChildFrame** page,
+                       AnswerRecordingView** view) {
+  FrameHooks hooks;
+  hooks.openFormulary = [](HWND) { return false; };
+  hooks.sendRequest = [sent](const void* packet, int length, int flags, int market) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    sent->push_back({std::vector<uint8_t>(bytes, bytes + length), flags, market});
+    return length;
+  };
+  SetFrameHooks(hooks);
+  *page = new CChildFrame;
+  FramePage record;
+  record.name = "page";
+  ASSERT_TRUE((*page)->CreatePageFrame(frame, record));
+  *view = new AnswerRecordingView;
+  ASSERT_TRUE((*view)->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), *page, AFX_IDW_PANE_FIRST,
+                              nullptr));
+  (*page)->CMDIChildWnd::SetActiveView(*view);
+}
+
 }  // namespace
 
 // The road of a page's requests and answers: the chart library's batch
@@ -1200,22 +1222,9 @@ struct SentRequest {
 TEST_F(FrameTest, APagesRequestsLeaveThroughItsFrameAndItsAnswersComeBackToItsView) {
   std::vector<SentRequest> sent;
   std::vector<std::string> order;
-  FrameHooks hooks;
-  hooks.openFormulary = [](HWND) { return false; };
-  hooks.sendRequest = [&](const void* packet, int length, int flags, int market) {
-    const auto* bytes = static_cast<const uint8_t*>(packet);
-    sent.push_back({std::vector<uint8_t>(bytes, bytes + length), flags, market});
-    return length;
-  };
-  SetFrameHooks(hooks);
-  auto* page = new CChildFrame;
-  FramePage record;
-  record.name = "page";
-  ASSERT_TRUE(page->CreatePageFrame(frame_, record));
-  auto* view = new AnswerRecordingView;
-  ASSERT_TRUE(
-      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), page, AFX_IDW_PANE_FIRST, nullptr));
-  page->CMDIChildWnd::SetActiveView(view);
+  CChildFrame* page = nullptr;
+  AnswerRecordingView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRecordingPage(frame_, &sent, &page, &view));
   ASSERT_EQ(static_cast<CQVBaseMainFrame*>(page), GetBaseMainFrame(nullptr));
 
   // a request of 28 bytes, sent at once in a container
@@ -1319,22 +1328,9 @@ std::vector<int> MemberTypes(const std::vector<uint8_t>& bytes) {
 TEST_F(FrameTest, TheChartPagesBatchesGoAtOnceAndOtherPanesKeepTheirRoad) {
   using namespace frame_pane_route_tests;
   std::vector<SentRequest> sent;
-  FrameHooks hooks;
-  hooks.openFormulary = [](HWND) { return false; };
-  hooks.sendRequest = [&](const void* packet, int length, int flags, int market) {
-    const auto* bytes = static_cast<const uint8_t*>(packet);
-    sent.push_back({std::vector<uint8_t>(bytes, bytes + length), flags, market});
-    return length;
-  };
-  SetFrameHooks(hooks);
-  auto* page = new CChildFrame;
-  FramePage record;
-  record.name = "page";
-  ASSERT_TRUE(page->CreatePageFrame(frame_, record));
-  auto* view = new AnswerRecordingView;
-  ASSERT_TRUE(
-      view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), page, AFX_IDW_PANE_FIRST, nullptr));
-  page->CMDIChildWnd::SetActiveView(view);
+  CChildFrame* page = nullptr;
+  AnswerRecordingView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRecordingPage(frame_, &sent, &page, &view));
   HeldTimer timer;
   SetBatchTimer(&timer);
   const std::vector<uint32_t> own = {0x51, 0x52};
