@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formulary/engine/LineRecords.h"
+#include "platform/controls_test.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/datalink/LibraryBinders.h"
@@ -141,15 +142,9 @@ class Sweep {
   static HTREEITEM FindOwnFormula(HWND tree, HTREEITEM item) {
     for (; item; item = reinterpret_cast<HTREEITEM>(
                      ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-      char text[128] = {};
-      TVITEMA data{};
-      data.mask = TVIF_TEXT;
-      data.hItem = item;
-      data.pszText = text;
-      data.cchTextMax = sizeof text;
-      ::SendMessage(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+      const std::string text = platform::test::TreeItemText(tree, item);
       const size_t length = strlen(NewFormulaName);
-      if (strncmp(text, NewFormulaName, length) == 0 && (text[length] == 0 || text[length] == ' ')) return item;
+      if (text.compare(0, length, NewFormulaName) == 0 && (text.size() == length || text[length] == ' ')) return item;
       HTREEITEM child =
           reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
       if (HTREEITEM found = FindOwnFormula(tree, child)) return found;

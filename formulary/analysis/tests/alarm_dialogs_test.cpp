@@ -18,6 +18,7 @@
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "formulary/engine/ValueNodes.h"
+#include "platform/controls_test.h"
 
 namespace {
 using namespace alarm_test;
@@ -69,16 +70,8 @@ TEST_F(AlarmDialogs, ChoosingAFormulaProposesItsNameAndATypedNameIsStored) {
     // the tree offers the condition formulas and trade systems
     HTREEITEM item = nullptr;
     for (HTREEITEM root = TreeView_GetRoot(tree); root && !item; root = TreeView_GetNextSibling(tree, root))
-      for (HTREEITEM child = TreeView_GetChild(tree, root); child; child = TreeView_GetNextSibling(tree, child)) {
-        char text[64] = {};
-        TVITEM get = {};
-        get.mask = TVIF_TEXT;
-        get.hItem = child;
-        get.pszText = text;
-        get.cchTextMax = sizeof text;
-        TreeView_GetItem(tree, &get);
-        if (std::string(text).find("XG") == 0) item = child;
-      }
+      for (HTREEITEM child = TreeView_GetChild(tree, root); child; child = TreeView_GetNextSibling(tree, child))
+        if (pt::TreeItemText(tree, child).find("XG") == 0) item = child;
     ASSERT_NE(nullptr, item);
     TreeView_SelectItem(tree, item);
     proposed = pt::Text(GetDlgItem(h, IDC_ALARM_NAME));

@@ -17,6 +17,7 @@
 #include "formulary/engine/FunctionRegistry.h"
 #include "formulary/engine/ValueNodes.h"
 #include "formulary/manager/FormularyState.h"
+#include "platform/controls_test.h"
 #include "platform/paths.h"
 #include "platform/winbase.h"
 #include "platform/winuser.h"
@@ -195,16 +196,7 @@ inline std::string TabText(HWND tab, int index) {
   return text;
 }
 
-inline std::string TreeItemText(HWND tree, HTREEITEM item) {
-  char text[256] = {};
-  TVITEMA record{};
-  record.mask = TVIF_TEXT;
-  record.hItem = item;
-  record.pszText = text;
-  record.cchTextMax = sizeof text;
-  SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&record);
-  return text;
-}
+using platform::test::TreeItemText;
 
 // Every item as "root/child/..." in tree order.
 inline void CollectTree(HWND tree, HTREEITEM item, const std::string& path, std::vector<std::string>& out) {

@@ -2,6 +2,7 @@
 // them, vetoes, hit tests, the keyboard, label editing and painting.
 #include "platform/base/tests/suite_paths.h"
 #include "notify_fixture.h"
+#include "platform/controls_test.h"
 
 using namespace platform::test;
 using ctltest::NotifyTest;
@@ -151,6 +152,34 @@ TEST_F(TreeTest, ItemFieldsStatesAndCallbacks) {
   EXPECT_NE(std::find(n.begin(), n.end(), (UINT)TVN_ITEMEXPANDING), n.end());
   // an item without children does not expand
   EXPECT_FALSE(TreeView_Expand(tv, it, TVE_EXPAND));
+}
+
+// The test interface reads an item's text whole, whatever its length and
+// wherever a buffer's end would cut a double-byte character.
+TEST_F(TreeTest, TheTestInterfaceReadsAnItemsWholeText) {
+  tv = tree(0);
+  std::string wide;
+  for (int i = 0; i < 128; ++i) wide += "中";  // 256 bytes: a 256-byte buffer cuts it at 254
+  const std::string texts[] = {"中文标签", "", wide, "a" + wide, std::string(1000, 'x') + "尾"};
+  for (const std::string& text : texts) {
+    HTREEITEM item = add(tv, TVI_ROOT, text.c_str());
+    EXPECT_EQ(text, TreeItemText(tv, item)) << text.size() << " bytes";
+  }
+  // a callback item's text is its parent's answer
+  answer() = [](UINT m, WPARAM, LPARAM lp, LRESULT*) {
+    if (m == WM_NOTIFY && ((NMHDR*)lp)->code == TVN_GETDISPINFO) {
+      auto* d = (NMTVDISPINFO*)lp;
+      if (d->item.mask & TVIF_TEXT) lstrcpyn(d->item.pszText, "回答", d->item.cchTextMax);
+    }
+    return false;
+  };
+  HTREEITEM callback = add(tv, TVI_ROOT, LPSTR_TEXTCALLBACK);
+  EXPECT_EQ("回答", TreeItemText(tv, callback));
+  // no item, or one deleted, has no text
+  HTREEITEM gone = add(tv, TVI_ROOT, "去");
+  ASSERT_TRUE(TreeView_DeleteItem(tv, gone));
+  EXPECT_EQ("", TreeItemText(tv, gone));
+  EXPECT_EQ("", TreeItemText(tv, nullptr));
 }
 
 TEST_F(TreeTest, ExpansionNotifiesVetoesAndKeepsTheCaretVisible) {

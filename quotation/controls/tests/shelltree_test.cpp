@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls_test.h"
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include "quotation/controls/dialogs/PathDialog.h"
@@ -204,16 +205,7 @@ class ScriptedChooser : public CPathDialog {
       if (Text(h) == text) return h;
     return nullptr;
   }
-  std::string Text(HTREEITEM h) {
-    char buf[MAX_PATH] = {};
-    TVITEMA it{};
-    it.mask = TVIF_HANDLE | TVIF_TEXT;
-    it.hItem = h;
-    it.pszText = buf;
-    it.cchTextMax = MAX_PATH;
-    ::SendMessage(tree(), TVM_GETITEM, 0, LPARAM(&it));
-    return buf;
-  }
+  std::string Text(HTREEITEM h) { return platform::test::TreeItemText(tree(), h); }
   UINT State(HTREEITEM h) { return UINT(::SendMessage(tree(), TVM_GETITEMSTATE, WPARAM(h), 0xFFFF)); }
   // What a user's click on the expand button tells the dialog.
   void UserExpand(HTREEITEM h) {

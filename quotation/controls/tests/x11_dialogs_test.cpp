@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mfc/ui/print.h"
+#include "platform/controls_test.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "quotation/controls/dialogs/Bars.h"
@@ -26,16 +27,8 @@ class X11Dialogs : public xtest::ServerSuite {};
 
 HTREEITEM FindItem(HWND tree, HTREEITEM parent, const char* text) {
   for (auto item = HTREEITEM(::SendMessage(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, LPARAM(parent)));
-       item; item = HTREEITEM(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
-    char buf[260] = "";
-    TVITEM tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = buf;
-    tv.cchTextMax = sizeof buf;
-    ::SendMessage(tree, TVM_GETITEM, 0, LPARAM(&tv));
-    if (std::string(buf) == text) return item;
-  }
+       item; item = HTREEITEM(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item))))
+    if (platform::test::TreeItemText(tree, item) == text) return item;
   return nullptr;
 }
 
