@@ -218,6 +218,15 @@ TEST_F(LiveTrendTest, AForeignExchangePaneTakesTheServersRealTimePushesInBothMod
     p->RequestData();
     ASSERT_TRUE(livequote::Pump([p] { return p->m_nCount >= 200; }, 20)) << live.ServerLog();
     ASSERT_EQ(p->m_nCount, 200);
+    // the trend answer's real-time record is the foreign-exchange one: its
+    // last rate, then the bid and ask around it
+    if (!tick) {
+      int32_t rates[3] = {};
+      memcpy(rates, p->m_dayHead + 8 + 12, sizeof rates);
+      EXPECT_EQ(rates[0], prices[199]);
+      EXPECT_EQ(rates[1], prices[199] - 1) << "bid";
+      EXPECT_EQ(rates[2], prices[199] + 1) << "ask";
+    }
     // the pushes carry minutes 200 to 205; a tick each where the rate moved
     int expected = 200;
     for (int m = 200; m < 206; ++m) expected += tick ? (prices[m] != prices[m - 1]) : 1;
