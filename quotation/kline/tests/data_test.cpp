@@ -345,12 +345,19 @@ TEST(KLineRoadTest, NightInstrumentsAreRedatedAndSpotVolumesCleared) {
   ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
   EXPECT_EQ(PackDate(1, 2026, 1, 14, 21, 0), road.Items()[0].received[0].date);
 
-  const CodeInfo spot = Code(0x6300, "AU9999");
-  road.SetMain(spot, 6);
-  road.BuildRequests(1, 0);
-  packet = Answer(KLineType::Records, 1, road.Key(), spot, {Bar(20260105, 10)});
-  ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
-  EXPECT_EQ(0u, road.Items()[0].received[0].volume);
+  // the international spot kind and the foreign-exchange class keep no
+  // volumes; a gold contract of the spot bourse keeps its own
+  const struct {
+    CodeInfo code;
+    uint32_t volume;
+  } days[] = {{Code(0x6300, "AU9999"), 0}, {Code(0x8100, "EURUSD"), 0}, {Code(0x6101, "AU9999"), 10}};
+  for (const auto& day : days) {
+    road.SetMain(day.code, 6);
+    road.BuildRequests(1, 0);
+    packet = Answer(KLineType::Records, 1, road.Key(), day.code, {Bar(20260105, 10)});
+    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false)) << day.code.GetCode();
+    EXPECT_EQ(day.volume, road.Items()[0].received[0].volume) << day.code.GetCode();
+  }
 }
 
 namespace {
