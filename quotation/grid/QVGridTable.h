@@ -220,6 +220,10 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
                                     std::vector<RequestPacket>* extras = nullptr);
   virtual bool GetSortRequestClass(int columnId, int* count, WORD* requestClass);
   virtual void RequestRealTimeData();
+  // Whether the table takes an answer delivered to it: pushes, answers of
+  // the program's current serial, and its own answers of the serial it last
+  // asked with, though a page that asked later has moved the serial on.
+  bool TakesAnswer(const BYTE* answer, size_t length);
   // An answer delivered to the table (kind 4 of the communication
   // notification), read within its length.
   virtual void OnCommNotify(int kind, const BYTE* answer, size_t length);
@@ -356,6 +360,7 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
  public:
   short m_nExpectedAnswerType = -1;
   int m_nRequestCount = 0;
+  int m_nAskSerial = -1;  // of the table's newest request, none yet
   CArray<StockUserInfo*, StockUserInfo*> m_ayRowStock;
   int m_nRequestFirst = 0;
   int m_nRequestEnd = 0;

@@ -199,6 +199,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
         if (floatStart + 4 * static_cast<size_t>(k) + 4 <= bodySize) std::memcpy(body + floatStart + 4 * k, &number, 4);
       }
     }
+    m_nAskSerial = serial;
     return packet;
   }
 
@@ -236,6 +237,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
   for (size_t i = 0; i < codes.size(); ++i) std::memcpy(packet.data() + kAnswerHeadSize + 8 * i, &codes[i], 8);
   m_nRequestCount = static_cast<int>(listed);
   if (extras && GetQuoteRequests().StandingPushRequests()) GetQuoteRequests().AppendPushRequests(*extras);
+  m_nAskSerial = serial;
   return packet;
 }
 
@@ -250,9 +252,14 @@ void CQVGridTable::RequestRealTimeData() {
   requests.PostRequestPackets(serial, packets, sorted ? 2 : 1);
 }
 
+bool CQVGridTable::TakesAnswer(const BYTE* answer, size_t length) {
+  if (!answer || length < kAnswerHeadSize) return false;
+  if (GetQuoteRequests().IsCurrentAnswer(answer, length)) return true;
+  return m_nAskSerial == answer[2] && IsOwnAnswer(answer, length, this);
+}
+
 void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
-  if (kind != kAnswerKind || !answer || length < kAnswerHeadSize) return;
-  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  if (kind != kAnswerKind || !TakesAnswer(answer, length)) return;
   const WORD type = ReadShort(answer);
   if (type == kPushNotice) {
     OnPushAnswer(nullptr, 0, 0);

@@ -44,8 +44,8 @@ bool ReportQuoteFeed::Bind(uint32_t session) {
   return true;
 }
 
-void ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
-  if (m_subscribed || !grid || !m_session) return;
+int ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
+  if (!grid || !m_session) return 0;
   std::vector<uint8_t> subscription = qshell::BuildPushRequest();
   const size_t head = subscription.size();
   for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
@@ -54,8 +54,12 @@ void ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
       subscription.resize(at + sizeof(CodeInfo), 0);
       memcpy(subscription.data() + at, &stock->codeInfo, sizeof(CodeInfo));
     }
-  if (subscription.size() == head) return;  // no rows: none means every instrument
-  m_subscribed = m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size())) > 0;
+  if (subscription.size() == head) return 0;  // no rows: none means every instrument
+  std::vector<uint8_t> codes(subscription.begin() + static_cast<std::ptrdiff_t>(head), subscription.end());
+  if (codes == m_subscribed) return 0;
+  if (m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size())) <= 0) return 0;
+  m_subscribed = std::move(codes);
+  return static_cast<int>(m_subscribed.size() / sizeof(CodeInfo));
 }
 
 short ChooseReportMarket() {
@@ -290,6 +294,17 @@ void PostMarketKindCommand() {
   printf("Quotation: the command %d of the market kind %04x goes to the main frame\n", id,
          static_cast<unsigned>(type & 0xFFFF));
   if (id > 0) main->PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void TraceOwnAnswer(CTableBaseWnd* table, int subscribed) {
+  if (subscribed <= 0 || !getenv("QUOTATION_TRACE")) return;
+  CQVGridTable* grid = table->GetGridTable();
+  StockUserInfo* stock =
+      grid && grid->GetRowCount() > grid->GetFixedRowCount() ? grid->GetRowStock(grid->GetFixedRowCount()) : nullptr;
+  printf(
+      "Quotation: the market quote table took its own real-time answer, first row %s, and subscribed the "
+      "pushes of %d rows\n",
+      stock ? stock->GetCode().GetString() : "none", subscribed);
 }
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {

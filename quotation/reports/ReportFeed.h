@@ -3,8 +3,11 @@
 // running program: the tables' requests leave on the session that answered
 // the program, and once a table showed its first real-time answer the
 // pushes (0x0A01) of its rows are subscribed, so the pushes that follow are
-// newer than that answer. Main thread only.
+// newer than that answer; a table that shows other rows (another block or
+// market) subscribes those after its answer. Main thread only.
 #include <stdint.h>
+
+#include <vector>
 
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/datalink/LibraryBinders.h"
@@ -25,15 +28,16 @@ class ReportQuoteFeed {
   // (when no other sender is installed). Whether a session is bound.
   bool Bind(uint32_t session);
   uint32_t Session() const { return m_session; }
-  // Subscribes the pushes of the grid's rows, once; an empty table
-  // subscribes nothing (an empty list would mean every instrument).
-  void Subscribe(CQVGridTable* grid);
-  bool Subscribed() const { return m_subscribed; }
+  // Subscribes the pushes of the grid's rows unless those rows are the ones
+  // subscribed last; an empty table subscribes nothing (an empty list would
+  // mean every instrument). The number of rows subscribed now.
+  int Subscribe(CQVGridTable* grid);
+  bool Subscribed() const { return !m_subscribed.empty(); }
 
  private:
   uint32_t m_session = 0;
   bool m_ownsSender = false;
-  bool m_subscribed = false;
+  std::vector<uint8_t> m_subscribed;  // the codes of the last subscription
   binders::CApiCommunication m_api;
 };
 
@@ -45,10 +49,14 @@ short ChooseReportMarket();
 DisplayRequest MarketReportRecord(short codeType);
 
 // The trace lines of the running program (QUOTATION_TRACE): the table that
-// opened, its first row once it has a price, and each change of that price.
+// opened, its first row once it has a price, each change of that price and
+// each own real-time answer after which it subscribed pushes.
 void TraceOpenedTable(CTableBaseWnd* table, short market);
 void TraceFilledTable(CTableBaseWnd* table, bool* traced);
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
+// A table took its own real-time answer and subscribed the pushes of that
+// many of its rows (nothing when it subscribed none).
+void TraceOwnAnswer(CTableBaseWnd* table, int subscribed);
 // With QUOTATION_CLICK_TABLE also: a click in the table's first data row,
 // and the pane it made current in the table's page frame.
 void TraceTableClick(CQVGridTable* grid);

@@ -84,8 +84,9 @@ int CTableBaseWnd::TakeNotification(const void* notification) {
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
   const int type = note->total >= 2 ? bytes[0] | bytes[1] << 8 : 0;
   TraceChangedTable(this, type, &m_shownPrice);
-  if (type == kRealTimeAnswer && IsOwnAnswer(bytes, static_cast<size_t>(note->total), m_pGrid))
-    m_pFeed->Subscribe(m_pGrid);
+  const size_t length = static_cast<size_t>(note->total);
+  if (type == kRealTimeAnswer && IsOwnAnswer(bytes, length, m_pGrid) && m_pGrid->TakesAnswer(bytes, length))
+    TraceOwnAnswer(this, m_pFeed->Subscribe(m_pGrid));
   return 1;
 }
 

@@ -241,6 +241,30 @@ TEST_F(QuoteRoad, WalksStopAtTheDollarAndAtTheBytes) {
   EXPECT_EQ("", table->Kinds()) << "foreign, stale and short answers are ignored";
 }
 
+// A page that asks after the table moves the program's serial on: the
+// table still takes the answer of its own newest request, not an older one
+// of its own nor another requester's of that serial.
+TEST_F(QuoteRoad, TheAnswerOfTheTablesNewestRequestIsTakenAfterAnotherPageAsked) {
+  Build({{0x6100, "AUTD"}});
+  PushingRequests requests;
+  const std::vector<std::string> row = {Code(0x6100, "AUTD")};
+  table->RequestRealTimeData();
+  const BYTE first = requests.AdvanceRequestSerial(0);
+  requests.AdvanceRequestSerial(1);
+  Deliver(Answer(0x0201, first, Id(), 1, row));
+  EXPECT_EQ("futures@1 ", table->Kinds());
+
+  table->fills.clear();
+  table->RequestRealTimeData();
+  const BYTE second = requests.AdvanceRequestSerial(0);
+  requests.AdvanceRequestSerial(1);
+  Deliver(Answer(0x0201, first, Id(), 1, row));
+  Deliver(Answer(0x0201, second, Id() + 1, 1, row));
+  EXPECT_EQ("", table->Kinds()) << "an older request's answer, another requester's";
+  Deliver(Answer(0x0201, second, Id(), 1, row));
+  EXPECT_EQ("futures@1 ", table->Kinds());
+}
+
 TEST_F(QuoteRoad, SortedPagesFillTheRowsInTheServersOrder) {
   TestMarket market(0x6100, {"AU9999", "AG9999", "AUTD"});
   Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}, {0x6100, "AUTD"}}, true);

@@ -3939,7 +3939,9 @@ TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData)
 // The user's own block, which no run has written yet: Insert on the chart
 // page, and the menu's command on it, add the page's instrument to the
 // block's file, which the command makes; the user block page of the menu
-// then opens on it.
+// then lists it with the server's price. The table takes its own answer
+// though its frame asked after it, and subscribes the pushes of its row, not
+// those of the market table it showed before.
 TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhichItsPageThenLists) {
   mkdir((bin_ + "Block").c_str(), 0755);
   ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
@@ -3960,6 +3962,17 @@ TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhich
   const size_t page = out.find("Quotation: after page command 29832 the page in front ");
   ASSERT_NE(std::string::npos, page) << out;
   EXPECT_NE(std::string::npos, out.find("shows CViewReport display 130/", page)) << out.substr(page, 200);
+  // its first row, the block's one contract, with the server's price
+  const std::string changed = "Quotation: the market quote table changed by ";
+  size_t shown = out.find(changed, page);
+  while (shown != std::string::npos && out.compare(shown + changed.size() + 4, 9, ", AUTD at") != 0)
+    shown = out.find(changed, shown + 1);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atof(out.c_str() + shown + changed.size() + 13), 100.0) << out.substr(shown, 80);
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table took its own real-time answer, first row "
+                                        "AUTD, and subscribed the pushes of 1 rows",
+                                        page))
+      << out.substr(page);
 }
 
 // "所属板块..." on the chart page: the window of the blocks that hold the
