@@ -496,7 +496,8 @@ TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
 // The cursor keys on the K-line view of the real program: Right starts the
 // crosshair on the first bar of the page and steps it, End and Home take it
 // to the page's ends, Left past the page scrolls it, Ctrl+Home goes to the
-// first record; the info box and the titles follow the bar.
+// first record; the info box and the titles follow the bar, and zooming out
+// and in again (Down, Up) keeps it.
 TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) {
   int status = 0;
   const std::string picture = dir_.File("cursor.png");
@@ -509,11 +510,21 @@ TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) 
                       &last))
       << out.substr(at, 200);
   ASSERT_GT(first, 0) << "older bars to the left of the widened page: " << out.substr(at, 200);
+  // -1: the bar (or the first bar) of the key before, which zooming keeps;
+  // the first page ends at the newest bar, so a page is last - first + 1 bars
   struct Key {
     const char* name;
     int bar, first;
-  } keys[] = {{"Right", first, first}, {"Right", first + 1, first},    {"End", last, first},
-              {"Home", first, first},  {"Left", first - 1, first - 1}, {"Ctrl+Home", 0, 0}};
+  } keys[] = {{"Right", first, first},
+              {"Right", first + 1, first},
+              {"End", last, first},
+              {"Home", first, first},
+              {"Left", first - 1, first - 1},
+              {"Ctrl+Home", 0, 0},
+              {"End", last - first, 0},
+              {"Down", -1, -1},
+              {"Up", -1, -1}};
+  int bar = 0, shown = 0;
   size_t from = at;
   std::string previousTitle;
   for (const Key& key : keys) {
@@ -522,17 +533,18 @@ TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) 
     ASSERT_NE(std::string::npos, from) << key.name << "\n" << out;
     const std::string line = out.substr(from, out.find('\n', from) - from);
     from += head.size();
-    int bar = 0, shown = 0, lines = 0;
+    const int barBefore = bar, firstBefore = shown;
+    int lines = 0;
     ASSERT_EQ(1, sscanf(line.c_str() + head.size(), "%d", &bar)) << line;
     ASSERT_EQ(1, sscanf(line.c_str() + line.find(", first "), ", first %d", &shown)) << line;
-    EXPECT_EQ(key.bar, bar) << line;
-    EXPECT_EQ(key.first, shown) << line;
+    EXPECT_EQ(key.bar >= 0 ? key.bar : barBefore, bar) << line;
+    EXPECT_EQ(key.first >= 0 ? key.first : firstBefore, shown) << line;
     const size_t cross = line.find("crosshair shown at ");
     ASSERT_NE(std::string::npos, cross) << line;
     ASSERT_EQ(1, sscanf(line.c_str() + cross, "crosshair shown at %*d, %d info lines", &lines)) << line;
     EXPECT_GE(lines, 8) << "the info box of the bar: " << line;
     const std::string title = line.substr(line.find("title \""));
-    EXPECT_NE(previousTitle, title) << "the last region's values at the new bar: " << line;
+    if (bar != barBefore) EXPECT_NE(previousTitle, title) << "the last region's values at the new bar: " << line;
     previousTitle = title;
   }
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line cursor: " + picture)) << out;
