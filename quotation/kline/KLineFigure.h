@@ -178,7 +178,14 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // 0x400000 and without 0x200000 a price figure of day bars hands it its
   // bars, cursor and value range, so that both share the price axis.
   static constexpr uint32_t MoveCostSideId = 40008;
-  void ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // Answers whether the side figure's bars, cursor, options or range changed.
+  bool ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // The side figure: the figure's own view's object 40008, else the one the
+  // right-hand cost pane published on the view's main frame; null for none.
+  CDrawTechKLine* MoveCostSide();
+  // The side figure takes the bars, cursor and range (ShareScaleWith); one
+  // shown in another view is drawn again there when that changed them.
+  void FeedMoveCostSide(CDrawTechKLine* side, double hi, double lo);
   // The hook of a rectangle change of the price figure; nothing here.
   virtual int SyncRect(const RECT&) { return 0; }
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }

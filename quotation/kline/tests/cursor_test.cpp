@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/user_test.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/tests/support.h"
@@ -164,6 +165,36 @@ TEST_F(CursorTest, TheViewsKeysReachTheCursorAndAStartBarComesWithTheKeyWord) {
   pane->CursorKey(VK_RIGHT, 1, 0);
   RECT across{}, down{};
   EXPECT_FALSE(pane->CrossCursorLines(across, down));
+}
+
+// The right-hand panel's cost tab, a figure of another view published on
+// the main frame, follows the cursor bar of the K-line pane's day bars.
+TEST_F(CursorTest, TheCostTabOfTheRightHandPanelFollowsTheCursorBar) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  Make(120);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  CountingView panel;
+  CDrawTechKLine side;
+  side.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  side.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  side.SetView(&panel);
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags |= KLineCross::DataWindowFollows;
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "no cost tab published";
+  frame.costDistributionFigure = &side;
+  for (int step = 0; step < 2; ++step) {
+    panel.redrawn.clear();
+    ASSERT_EQ(1, pane->CursorKey(VK_RIGHT, 1, 0));
+    EXPECT_EQ(kline->Bars(), side.Bars());
+    EXPECT_EQ(pane->GetCursorIndex(), side.CursorIndex());
+    EXPECT_EQ(kline->FirstShown() + step, side.CursorIndex());
+    EXPECT_NE(panel.redrawn.end(), std::find(panel.redrawn.begin(), panel.redrawn.end(), &side))
+        << "drawn again in its own view";
+  }
+  GetPublicData()->chartFlags = saved;
+  frame.costDistributionFigure = nullptr;
+  SetBaseMainFrame(&view, nullptr);
 }
 
 TEST_F(CursorTest, ALineThatFollowsTheCursorIsCalculatedAgainAtEveryNewCursorBar) {
