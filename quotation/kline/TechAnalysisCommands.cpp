@@ -763,7 +763,7 @@ bool CCutTechAnalysis::CrosshairShown() const {
 
 int CCutTechAnalysis::CursorKey(UINT key, UINT repeat, UINT flags) {
   CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
-  if (!kline || (mainFigure_ == nullptr && figures_.empty())) return 0;
+  if (!kline) return 0;
   const int count = static_cast<int>(WorkingOf(0).size());
   const int firstBefore = kline->FirstShown();
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
