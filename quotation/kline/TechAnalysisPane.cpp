@@ -813,7 +813,10 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view
   // Ctrl+Enter is the page view's (the overlay of the keyboard wizard's instrument)
   if (key == VK_RETURN && ::GetKeyState(VK_CONTROL) < 0 && ownView_) return 2;
   if (int answer = CursorKey(key, repeat, flags)) return answer;
-  return HandleCommand(key, 0, 0);
+  const int answer = HandleCommand(key, 0, 0);
+  // after a zoom the crosshair goes back onto its bar's close on the new scale
+  if ((key == VK_UP || key == VK_DOWN) && cursorMode_ == 1 && cursor_ >= 0) CursorKey(key, repeat, flags);
+  return answer;
 }
 
 void CCutTechAnalysis::RequestOlder() {

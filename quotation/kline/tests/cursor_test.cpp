@@ -133,9 +133,15 @@ TEST_F(CursorTest, TheCursorKeysWalkTheCrosshairOverTheBarsAndScrollThePageWithI
   }
   EXPECT_TRUE(pane->KeyboardCrosshair());
   EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::Mode) << "the program-wide crosshair stays off";
-  // Up and Down put the crosshair back on the bar's close and leave the zoom to the view
+  // Up and Down put the crosshair back on the bar's close and leave the zoom
+  // to the view; the pane's own zoom puts it there again on the new scale
   EXPECT_EQ(0, pane->CursorKey(VK_UP, 1, 0));
   EXPECT_EQ(count - 1, pane->GetCursorIndex());
+  const float pitch = kline->Pitch();
+  pane->OnKeyDown(VK_DOWN, 1, 0, &view);
+  ASSERT_NE(pitch, kline->Pitch()) << "zoomed out";
+  EXPECT_EQ(count - 1, pane->GetCursorIndex());
+  EXPECT_EQ(kline->PointOfValue(count - 1, Days(count)[count - 1].close).y, pane->CrossY());
   // Escape takes the keyboard's crosshair away; a second Escape is not the pane's
   EXPECT_EQ(1, pane->CursorKey(VK_ESCAPE, 1, 0));
   RECT across{}, down{};
