@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "quotation/chart/BaseDC.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/CostDistribution.h"
@@ -608,7 +609,10 @@ bool CDrawTechKLine::DrawMoveCostNotice(CDC* dc) {
   return true;
 }
 
-void CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, double lo) {
+bool CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, double lo) {
+  const bool changed = bars_ != price.bars_ || dataCount_ != price.dataCount_ || cursor_ != price.cursor_ ||
+                       periodKind_ != price.periodKind_ || options_ != price.options_ || capital_ != price.capital_ ||
+                       !sharedScale_ || sharedHi_ != hi || sharedLo_ != lo;
   if (bars_ != price.bars_ || dataCount_ != price.dataCount_) SetKLineData(price.bars_, price.dataCount_);
   cursor_ = price.cursor_;
   periodKind_ = price.periodKind_;
@@ -617,6 +621,31 @@ void CDrawTechKLine::ShareScaleWith(const CDrawTechKLine& price, double hi, doub
   sharedScale_ = true;
   sharedHi_ = hi;
   sharedLo_ = lo;
+  return changed;
+}
+
+CDrawTechKLine* CDrawTechKLine::MoveCostSide() {
+  auto isSide = [this](CQVBase* object) {
+    auto* side = dynamic_cast<CDrawTechKLine*>(object);
+    return side && side != this && side->GetObjectID() == MoveCostSideId && side->Mode() == KLineMode::MoveCost
+               ? side
+               : nullptr;
+  };
+  CQVView* view = GetView();
+  if (!view) return nullptr;
+  for (CQVBase* object : view->objects)
+    if (CDrawTechKLine* side = isSide(object)) return side;
+  // the right-hand panel's cost tab lives in a view of its own
+  CQVBaseMainFrame* frame = view->frame;
+  return frame ? isSide(frame->costDistributionFigure) : nullptr;
+}
+
+void CDrawTechKLine::FeedMoveCostSide(CDrawTechKLine* side, double hi, double lo) {
+  if (!side) return;
+  side->SyncRect(rect_);
+  const bool changed = side->ShareScaleWith(*this, hi, lo);
+  CQVView* there = side->GetView();
+  if (changed && there && there != GetView()) there->RedrawObject(side);
 }
 
 void CDrawTechKLine::ShownBarRange(double& hi, double& lo) const {
@@ -938,15 +967,8 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
       (options_ & KLineOption::MoveCostWithDays)) {
     if (options_ & KLineOption::MoveCostInPrice) {
       DrawMoveCost(dc, clip);
-    } else if (CQVView* view = GetView()) {
-      for (CQVBase* object : view->objects) {
-        auto* side = dynamic_cast<CDrawTechKLine*>(object);
-        if (!side || side == this || side->GetObjectID() != MoveCostSideId || side->Mode() != KLineMode::MoveCost)
-          continue;
-        side->SyncRect(rect_);
-        side->ShareScaleWith(*this, hi, lo);
-        break;
-      }
+    } else {
+      FeedMoveCostSide(MoveCostSide(), hi, lo);
     }
   }
 }

@@ -178,7 +178,14 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // 0x400000 and without 0x200000 a price figure of day bars hands it its
   // bars, cursor and value range, so that both share the price axis.
   static constexpr uint32_t MoveCostSideId = 40008;
-  void ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // Answers whether the side figure's bars, cursor, options or range changed.
+  bool ShareScaleWith(const CDrawTechKLine& price, double hi, double lo);
+  // The side figure: the figure's own view's object 40008, else the one the
+  // right-hand cost pane published on the view's main frame; null for none.
+  CDrawTechKLine* MoveCostSide();
+  // The side figure takes the bars, cursor and range (ShareScaleWith); one
+  // shown in another view is drawn again there when that changed them.
+  void FeedMoveCostSide(CDrawTechKLine* side, double hi, double lo);
   // The hook of a rectangle change of the price figure; nothing here.
   virtual int SyncRect(const RECT&) { return 0; }
   bool IsKLineFigure() const override { return mode_ == KLineMode::KLine; }
@@ -376,7 +383,14 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // becomes its last bar, one before the page its first; a negative index
   // scrolls nothing. With a device context and a figure of some height the
   // title is written again at once (through the pane's title of the bar).
+  // Then the indicator's lines that follow the cursor are calculated again
+  // at the new bar, and the view draws the whole figure again when there
+  // were any.
   void SetCursorIndex(int index, CQVView* view, CDC* dc);
+  // The indicator's lines that follow the cursor, calculated again at the
+  // cursor bar with the page's range measured anew: -1 when there were any
+  // (and the view, when given, draws the whole figure again), else 1.
+  int RecalculateAtCursor(CQVView* view);
   int DrawEnd() const { return std::min(dataCount_, firstShown_ + shownCount_); }
   // The highest high and lowest low of the bars shown (-1e300, 1e300 for none).
   void ShownBarRange(double& hi, double& lo) const;
@@ -505,7 +519,9 @@ class CDrawTechKLine : public CQVMinuteFigure {
   void DrawValueAxis(CDC* dc, double hi, double lo);
   // The indicator calculated over every bar: by the pane that holds the
   // figure, else by itself over the figure's bars.
-  void CalculateIndicator();
+  // With `changed` (a new cursor bar, 1) only an indicator with lines that
+  // follow the cursor is calculated, and `changed` becomes -1.
+  void CalculateIndicator(int* changed = nullptr);
   // The indicator's range over the page (every bar in the pan's vertical
   // window) becomes the figure's, made whole.
   void TakeIndicatorRange();

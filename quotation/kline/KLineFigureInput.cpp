@@ -33,14 +33,14 @@ bool IsCompileMessage(UINT message) {
 
 }  // namespace
 
-void CDrawTechKLine::CalculateIndicator() {
+void CDrawTechKLine::CalculateIndicator(int* changed) {
   if (!indicator_) return;
   if (CCutTechAnalysis* pane = HoldingPane(this)) {
-    pane->CalculateFigure(this);
+    pane->CalculateFigure(this, changed);
     return;
   }
   if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(indicator_)) {
-    formula->Calculate(bars_, dataCount_, 1000, 1000);
+    formula->Calculate(bars_, dataCount_, 1000, 1000, changed);
   } else if (auto* object = dynamic_cast<CTechAnalysisObj*>(indicator_)) {
     // lines handed over with the object keep their values for the same count
     if (object->DataCount() != dataCount_) object->SetDataCount(dataCount_);
@@ -70,8 +70,19 @@ void CDrawTechKLine::SetCursorIndex(int index, CQVView* view, CDC* dc) {
     if (index >= firstShown_ + shownCount_) ScrollTo(view, index - shownCount_ + 1);
     else if (index < firstShown_) ScrollTo(view, index);
   }
-  if (!dc || rect_.bottom <= rect_.top) return;
-  if (CCutTechAnalysis* pane = HoldingPane(this)) DrawTitle(dc, pane->TitleItemsOf(this));
+  if (dc && rect_.bottom > rect_.top)
+    if (CCutTechAnalysis* pane = HoldingPane(this)) DrawTitle(dc, pane->TitleItemsOf(this));
+  RecalculateAtCursor(view);
+}
+
+int CDrawTechKLine::RecalculateAtCursor(CQVView* view) {
+  if (!indicator_ || mode_ != KLineMode::KLine) return 1;
+  int changed = 1;
+  CalculateIndicator(&changed);
+  if (changed != -1) return changed;
+  TakeIndicatorRange();
+  if (view) view->RedrawObject(this);
+  return -1;
 }
 
 int CDrawTechKLine::SetTechObj(KLineIndicator* indicator, CQVView* view) {

@@ -110,7 +110,16 @@ bool CTechAnalysisFormula::Bind() {
   return formula_ != nullptr;
 }
 
-int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUnit, double scale) {
+int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUnit, double scale, int* changed) {
+  if (changed && *changed == 1 && !FollowsCursor()) return static_cast<int>(lines_.size());
+  if (figure_) LoadFormulaDrawContext(*figure_);
+  struct Answer {
+    int* changed;
+    const CTechAnalysisFormula* object;
+    ~Answer() {
+      if (changed && object->FollowsCursor()) *changed = -1;
+    }
+  } answer{changed, this};
   lines_.clear();
   references_.clear();
   SetDataCount(count);

@@ -48,9 +48,13 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   bool OnPriceScale() const override;
   // "(" and the bound formula's parameters and ")"; empty without any.
   const std::string& ParamText() const { return paramText_; }
-  // The formula's drawn lines over the bars, each value times `scale`.
-  // Answers the number of lines.
-  int Calculate(const KLineBar* bars, int count, int priceUnit, double scale);
+  // The formula's drawn lines over the bars, each value times `scale`, in
+  // the drawing context of the object's figure. Answers the number of
+  // lines. With `changed` pointing to 1 (a new cursor bar) an object none
+  // of whose lines follows the cursor keeps its lines and calculates
+  // nothing; whenever lines that follow the cursor were calculated,
+  // `changed` becomes -1 (the whole figure is to be drawn again).
+  int Calculate(const KLineBar* bars, int count, int priceUnit, double scale, int* changed = nullptr);
 
  private:
   void* formula_ = nullptr;  // the engine's formula, owned when own_

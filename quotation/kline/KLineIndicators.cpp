@@ -197,6 +197,25 @@ void DrawPlotLine(CDC* dc, const CDrawTechKLine& figure, const IndicatorLine& li
   plot.EndDraw(&base);
 }
 }  // namespace
+namespace {
+FormulaDrawContext drawContext;
+}  // namespace
+
+const FormulaDrawContext& CurrentFormulaDrawContext() { return drawContext; }
+
+void LoadFormulaDrawContext(const CDrawTechKLine& figure) {
+  drawContext.plot = figure.PlotRect();
+  drawContext.cursor = figure.CursorIndex();
+  drawContext.firstShown = figure.FirstShown();
+  drawContext.drawEnd = figure.DrawEnd();
+}
+
+bool CTechAnalysisObj::FollowsCursor() const {
+  for (const IndicatorLine& line : lines_)
+    if (line.drawAttribute4 & 1) return true;
+  return false;
+}
+
 void ApplyDrawAttributes(IndicatorLine& line, const std::vector<double>& attributes, int& styleCounter) {
   auto nextStyle = [&] {
     if (CLineProperty* style = GetPublicData()->GetLineProperty(styleCounter)) {

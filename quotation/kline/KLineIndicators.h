@@ -37,6 +37,19 @@ struct IndicatorLine {
   int styleIndex = 0;
   int drawAttribute4 = 0;
 };
+// The drawing context in which a formula's lines are calculated for a
+// figure: its plot, its cursor bar, its first shown bar and its draw end
+// (one past the last shown bar). One record, loaded before each
+// calculation of a figure's formula (main thread only).
+struct FormulaDrawContext {
+  RECT plot{};
+  int cursor = -1;
+  int firstShown = 0;
+  int drawEnd = 0;
+};
+const FormulaDrawContext& CurrentFormulaDrawContext();
+void LoadFormulaDrawContext(const CDrawTechKLine& figure);
+
 // Applies an output's draw attributes (style bits, colour, width index,
 // style index, draw attribute 4; -1 keeps a setting) to its line. A colour
 // not given (-1, or fewer than two attributes) takes the next line style of
@@ -53,6 +66,10 @@ class CTechAnalysisObj : public KLineIndicator {
   virtual void SetDataCount(int count);
   int DataCount() const { return dataCount_; }
   std::vector<IndicatorLine>& Lines() { return lines_; }
+  // Whether a line follows the figure's cursor (bit 0 of its draw
+  // attribute 4): such lines are calculated again whenever the cursor bar
+  // changes.
+  bool FollowsCursor() const;
   // Reference values of the figure's plot (REFLINE lines).
   std::vector<double>& ReferenceValues() { return references_; }
   std::vector<int32_t>& Params() { return params_; }

@@ -256,13 +256,7 @@ int CCutTechAnalysis::FillRangeStatistics(TrendRangeStats& stats) const {
 int CCutTechAnalysis::UpdateDataWindow(int index) {
   CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
   if (!kline || !ownView_ || period_ != 6 || !kline->Bars() || kline->DataCount() < 1) return 0;
-  CDrawTechKLine* window = nullptr;
-  for (CQVBase* object : ownView_->objects) {
-    auto* figure = dynamic_cast<CDrawTechKLine*>(object);
-    if (figure && figure != kline && figure->GetObjectID() == CDrawTechKLine::MoveCostSideId &&
-        figure->Mode() == KLineMode::MoveCost)
-      window = figure;
-  }
+  CDrawTechKLine* window = kline->MoveCostSide();
   if (!window) return 0;
   double hi = 0, lo = 0;
   if (GetPublicData()->chartFlags & KLineCross::DataWindowWholeRange) {
@@ -280,7 +274,8 @@ int CCutTechAnalysis::UpdateDataWindow(int index) {
   if (index >= kline->DataCount()) index = kline->DataCount() - 1;
   window->ShareScaleWith(*kline, hi, lo);
   window->SetCursorIndex(index);
-  ownView_->RedrawObject(window);
+  CQVView* there = window->GetView();
+  (there ? there : ownView_)->RedrawObject(window);
   return 1;
 }
 

@@ -674,6 +674,7 @@ int CCutTechAnalysis::ToggleCrossCursor(CQVView* view) {
   if ((flags & KLineCross::Mode) && cursorMode_ == 1) {
     MoveCursorTo(-1);
     cursorMode_ = -1;
+    keyCross_ = false;
     PlaceInfoBox(0, 0, 0, 0, 0);
     flags &= ~KLineCross::Mode;
     for (int which : {0, 1})
@@ -713,7 +714,7 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CQVView* view) {
 
 void CCutTechAnalysis::MoveCursorTo(int index, int y) {
   CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
-  if ((GetPublicData()->chartFlags & KLineCross::Mode) && kline && indicatorFigure_ && y != -1) {
+  if (CrosshairShown() && kline && indicatorFigure_ && y != -1) {
     RECT bottom{};
     indicatorFigure_->GetObjectRect(bottom);
     const int top = kline->PlotRect().top + 1, low = indicatorFigure_->PlotRect().bottom;
@@ -741,7 +742,10 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
   cursor_ = index;
   crossY_ = y;
   if (index >= 0) {
-    for (CDrawTechKLine* figure : figures_) figure->SetCursorIndex(std::min(index, figure->DataCount() - 1));
+    // the figures bring the bar onto their pages and calculate again what
+    // follows the cursor
+    for (CDrawTechKLine* figure : figures_)
+      figure->SetCursorIndex(std::min(index, figure->DataCount() - 1), nullptr, nullptr);
     // the figures' titles show the new bar's values too: the whole pane
     if (ownView_ && ::IsWindow(ownView_->GetSafeHwnd())) {
       const RECT whole = ownView_->LPtoDPRect(rect_);
@@ -753,10 +757,89 @@ void CCutTechAnalysis::MoveCursorTo(int index, int y) {
   }
 }
 
+bool CCutTechAnalysis::CrosshairShown() const {
+  return keyCross_ || (GetPublicData()->chartFlags & KLineCross::Mode) != 0;
+}
+
+int CCutTechAnalysis::CursorKey(UINT key, UINT repeat, UINT flags) {
+  CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
+  if (!kline) return 0;
+  const int count = static_cast<int>(WorkingOf(0).size());
+  const int firstBefore = kline->FirstShown();
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+  const bool on = cursorMode_ == 1 && cursor_ >= 0;
+  int work = cursor_;
+  switch (key) {
+    case VK_ESCAPE:
+      if (!keyCross_) return 0;
+      // the keyboard's crosshair goes; the program-wide one stays
+      keyCross_ = false;
+      if (!(GetPublicData()->chartFlags & KLineCross::Mode)) {
+        MoveCursorTo(-1);
+        PlaceInfoBox(0, 0, 0, 0, 0);
+        for (int which : {0, 1})
+          if (CQVDrawObj* tip = GetTip(which)) tip->Show(0, nullptr);
+        if (ownView_) ownView_->RedrawObject(this);
+      }
+      return 1;
+    case VK_HOME:
+    case VK_END:
+      if (!on) return 0;
+      if (key == VK_HOME) work = ctrl ? 0 : kline->FirstShown();
+      else work = ctrl ? count - 1 : kline->DrawEnd() - 1;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      // a negative key word names the bar to start from (the history
+      // trend's steps)
+      const int32_t word = static_cast<int32_t>((flags << 16) | (repeat & 0xFFFF));
+      if (word < 0 && (key == VK_RIGHT || flags != 0xFFFF) && -word < count) {
+        MoveCursorTo(-word, -1);
+        work = cursor_;
+      }
+      if (cursorMode_ != 1 || cursor_ < 0) {
+        keyCross_ = true;
+        cursor_ = -1;
+        cursorMode_ = 1;
+        work = key == VK_LEFT ? kline->DrawEnd() : kline->FirstShown() - 1;
+        if ((key == VK_LEFT ? work > 0 : work >= 0) && mode_ != 1 && mode_ != 2) PlaceInfoBox(1, 0, 0, 0, 0);
+      }
+      const int step = ctrl ? kline->ShownCount() / 4 : 1;
+      if (key == VK_LEFT) {
+        if (kline->FirstShown() <= 0 && work <= 0) return 0;
+        work = std::max(0, work - step);
+        if (work > count) work = count - 1;
+      } else {
+        work += step;
+        if (work >= count) work = count - 1;
+        if (work < 0) work = 0;
+      }
+      break;
+    }
+    case VK_UP:
+    case VK_DOWN:
+      // the crosshair back on the cursor bar; the zoom follows
+      if (!on) return 0;
+      break;
+    default:
+      return 0;
+  }
+  if (!ownView_ || work < 0 || work >= count) return key == VK_UP || key == VK_DOWN ? 0 : 1;
+  // at the height of the bar's close
+  const KLineBar& bar = WorkingOf(0)[static_cast<size_t>(work)];
+  MoveCursorTo(work, kline->PointOfValue(work, bar.close).y);
+  if (kline->FirstShown() != firstBefore) {
+    // the page scrolled: the close's height on the new page's scale
+    MoveCursorTo(work, kline->PointOfValue(work, bar.close).y);
+    ownView_->RedrawObject(this);
+  }
+  return key == VK_UP || key == VK_DOWN ? 0 : 1;
+}
+
 bool CCutTechAnalysis::CrossCursorLines(RECT& across, RECT& down) const {
   CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
   if (cursorMode_ != 1 || cursor_ < 0 || !kline || !indicatorFigure_ || mode_ == 1 || mode_ == 2 || crossY_ == -1 ||
-      !(GetPublicData()->chartFlags & KLineCross::Mode))
+      !CrosshairShown())
     return false;
   RECT last{};
   indicatorFigure_->GetObjectRect(last);
@@ -789,7 +872,7 @@ CString CCutTechAnalysis::BarTimeText(int index) const {
 }
 
 void CCutTechAnalysis::PlaceAxisTips(int index, int y) {
-  if (!(GetPublicData()->chartFlags & KLineCross::Mode) || cursorMode_ != 1 || mode_ == 1 || mode_ == 2) return;
+  if (!CrosshairShown() || cursorMode_ != 1 || mode_ == 1 || mode_ == 2) return;
   CDrawTechKLine* kline = FindFigure(KLineFigureId::KLine);
   if (!kline || !indicatorFigure_ || index < 0) return;
   // the tips, made with the first crosshair the pane shows

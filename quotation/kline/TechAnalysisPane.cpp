@@ -812,7 +812,11 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view
   }
   // Ctrl+Enter is the page view's (the overlay of the keyboard wizard's instrument)
   if (key == VK_RETURN && ::GetKeyState(VK_CONTROL) < 0 && ownView_) return 2;
-  return HandleCommand(key, 0, 0);
+  if (int answer = CursorKey(key, repeat, flags)) return answer;
+  const int answer = HandleCommand(key, 0, 0);
+  // after a zoom the crosshair goes back onto its bar's close on the new scale
+  if ((key == VK_UP || key == VK_DOWN) && cursorMode_ == 1 && cursor_ >= 0) CursorKey(key, repeat, flags);
+  return answer;
 }
 
 void CCutTechAnalysis::RequestOlder() {
@@ -1330,7 +1334,7 @@ void CCutTechAnalysis::HandFigures() {
   }
 }
 
-void CCutTechAnalysis::CalculateFigure(CDrawTechKLine* figure) {
+void CCutTechAnalysis::CalculateFigure(CDrawTechKLine* figure, int* changed) {
   const auto at = std::find(figures_.begin(), figures_.end(), figure);
   if (at == figures_.end()) return;
   const std::vector<KLineBar>& records = WorkingOf(ItemOf(figure));
@@ -1338,7 +1342,7 @@ void CCutTechAnalysis::CalculateFigure(CDrawTechKLine* figure) {
   const int count = static_cast<int>(records.size());
   if (auto* formula = dynamic_cast<CTechAnalysisFormula*>(figure->GetIndicator())) {
     const double scale = SameName(names_[at - figures_.begin()], "VOL") ? 1.0 / volumeUnit_ : priceUnit_;
-    formula->Calculate(bars, count, priceUnit_, scale);
+    formula->Calculate(bars, count, priceUnit_, scale, changed);
   } else if (auto* object = IndicatorOf(figure)) {
     object->SetDataCount(count);
   }

@@ -164,7 +164,9 @@ class CCutTechAnalysis : public CCutBase {
   std::string FigureName(const CDrawTechKLine* figure) const;
   // A figure's indicator calculated over its item's working records, as
   // every preparation of the records does; the figure's new indicator name.
-  void CalculateFigure(CDrawTechKLine* figure);
+  // With `changed`: only a formula with lines that follow the cursor (see
+  // CTechAnalysisFormula::Calculate).
+  void CalculateFigure(CDrawTechKLine* figure, int* changed = nullptr);
   void RenameFigure(const CDrawTechKLine* figure, const std::string& name);
   // The close button of a figure's title: the figure goes (never the price
   // figure or an overlay's), the regions laid out again; 1 when it went.
@@ -380,6 +382,17 @@ class CCutTechAnalysis : public CCutBase {
   // Has the view repaint the crosshair's lines where they are now.
   void InvalidateCrossCursor();
   int CursorMode() const { return cursorMode_; }
+  // The crosshair that the cursor keys move (Left, Right, Home, End; Ctrl:
+  // a quarter page, the first or the last record), at the height of the
+  // bar's close, with the info box and the axis tips; the page scrolls
+  // with it. Up and Down put it back on the cursor bar before the zoom,
+  // Escape takes it away. Left at the first record is not taken (0), so
+  // that older records can be asked for; other keys give 0 too.
+  int CursorKey(UINT key, UINT repeat, UINT flags);
+  bool KeyboardCrosshair() const { return keyCross_; }
+  // Whether the crosshair's lines and tips show: the program-wide crosshair
+  // mode or the keyboard's.
+  bool CrosshairShown() const;
   // The pane's two tips beside the crosshair: the cursor bar's time in the
   // date band under the last region from the crosshair's x, the value at
   // its y on the value axis of the figure there.
@@ -649,6 +662,7 @@ class CCutTechAnalysis : public CCutBase {
   int mode_ = 0;
   int cursorMode_ = 0;  // 0 off, 1 on, -1 switched off by the user
   int crossY_ = -1;
+  bool keyCross_ = false;  // the crosshair was switched on by a cursor key
   POINT axisPoint_{-1, -1};
   POINT rightPress_{-1, -1};                     // a right press on a plot, for its drag
   const CDrawTechKLine* rightFigure_ = nullptr;  // the figure of that press, checked at use

@@ -677,6 +677,7 @@ void CChartPage::TraceDrawn() {
     DemonstrateStarField();
     DemonstrateKLineExport();
     DemonstrateKLineTip();
+    DemonstrateKLineCursorKeys();
     DemonstrateKLineRange();
     DemonstrateGannViews();
     DemonstrateKLineFigureInput();

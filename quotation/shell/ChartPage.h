@@ -152,6 +152,13 @@ class CChartPage : public FramePageContent {
   // than 1 is the path of a picture of the tip).
   void DemonstrateKLineTip();
   void HoverKLineBar();
+  // QUOTATION_KLINE_KEYS: from the message loop, the keys pressed on the
+  // K-line view (Up twice to widen the bars, Right, Right, End, Home, Left
+  // past the page, Ctrl+Home), each traced with the cursor bar, the page's
+  // first bar, the crosshair, the info box and the last region's title; a
+  // value other than 1 is the path of a picture of the view after Home.
+  void DemonstrateKLineCursorKeys();
+  void PressKLineCursorKeys();
   // QUOTATION_KLINE_FIGURE_INPUT: from the message loop, a click on a
   // drawn line of the last indicator figure (its line selected), the
   // figure's formula changed and compiled again as the formula manager
@@ -196,6 +203,7 @@ class CChartPage : public FramePageContent {
   bool m_rangeDemonstrated = false;
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
+  bool m_cursorKeysDemonstrated = false;
   bool m_figureInputDemonstrated = false;
   bool m_pagingDemonstrated = false, m_pagingAwaited = false;
   int m_klinePeriod = 0;                   // the period demonstrated, 0 before

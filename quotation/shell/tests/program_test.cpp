@@ -493,6 +493,64 @@ TEST_F(ProgramTest, TheMouseOnAKLineBarShowsTheBarsDataTip) {
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line data tip: " + picture)) << out;
 }
 
+// The cursor keys on the K-line view of the real program: Right starts the
+// crosshair on the first bar of the page and steps it, End and Home take it
+// to the page's ends, Left past the page scrolls it, Ctrl+Home goes to the
+// first record; the info box and the titles follow the bar, and zooming out
+// and in again (Down, Up) keeps it.
+TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) {
+  int status = 0;
+  const std::string picture = dir_.File("cursor.png");
+  const std::string out = Run(&status, {"QUOTATION_KLINE_KEYS=" + picture});
+  EXPECT_EQ(0, status) << out;
+  int bars = 0, first = 0, last = 0;
+  const size_t at = out.find("Quotation: K-line cursor keys on AUTD, ");
+  ASSERT_NE(std::string::npos, at) << out;
+  ASSERT_EQ(3, sscanf(out.c_str() + at, "Quotation: K-line cursor keys on AUTD, %d bars, page %d to %d", &bars, &first,
+                      &last))
+      << out.substr(at, 200);
+  ASSERT_GT(first, 0) << "older bars to the left of the widened page: " << out.substr(at, 200);
+  // -1: the bar (or the first bar) of the key before, which zooming keeps;
+  // the first page ends at the newest bar, so a page is last - first + 1 bars
+  struct Key {
+    const char* name;
+    int bar, first;
+  } keys[] = {{"Right", first, first},
+              {"Right", first + 1, first},
+              {"End", last, first},
+              {"Home", first, first},
+              {"Left", first - 1, first - 1},
+              {"Ctrl+Home", 0, 0},
+              {"End", last - first, 0},
+              {"Down", -1, -1},
+              {"Up", -1, -1}};
+  int bar = 0, shown = 0;
+  size_t from = at;
+  std::string previousTitle;
+  for (const Key& key : keys) {
+    const std::string head = std::string("Quotation: K-line key ") + key.name + ": bar ";
+    from = out.find(head, from);
+    ASSERT_NE(std::string::npos, from) << key.name << "\n" << out;
+    const std::string line = out.substr(from, out.find('\n', from) - from);
+    from += head.size();
+    const int barBefore = bar, firstBefore = shown;
+    int lines = 0;
+    ASSERT_EQ(1, sscanf(line.c_str() + head.size(), "%d", &bar)) << line;
+    ASSERT_EQ(1, sscanf(line.c_str() + line.find(", first "), ", first %d", &shown)) << line;
+    EXPECT_EQ(key.bar >= 0 ? key.bar : barBefore, bar) << line;
+    EXPECT_EQ(key.first >= 0 ? key.first : firstBefore, shown) << line;
+    const size_t cross = line.find("crosshair shown at ");
+    ASSERT_NE(std::string::npos, cross) << line;
+    ASSERT_EQ(1, sscanf(line.c_str() + cross, "crosshair shown at %*d, %d info lines", &lines)) << line;
+    EXPECT_GE(lines, 8) << "the info box of the bar: " << line;
+    const std::string title = line.substr(line.find("title \""));
+    if (bar != barBefore) EXPECT_NE(previousTitle, title) << "the last region's values at the new bar: " << line;
+    previousTitle = title;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line cursor: " + picture)) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(picture));
+}
+
 // The main menu's "江恩正方" and "江恩六角" show the Gann tools in the
 // page of the instrument; each tool's menu at a right click offers
 // "参数设置...", whose dialog is the tool's: an eleven-cell grid chosen in

@@ -1,0 +1,246 @@
+// The K-line pane's cursor keys (the crosshair walked over the bars, the
+// page scrolled with it, the titles at the cursor bar) and the lines of a
+// formula that follow the cursor, calculated again at every new cursor bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/chart/tests/support.h"
+#include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineFormulas.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/kline/tests/kline_formula_table_guard.h"
+
+namespace cursor_tests {
+
+constexpr uint16_t GoldType = 0x6100;
+
+std::vector<KLineBar> Days(int n) {
+  std::vector<KLineBar> bars(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    KLineBar& bar = bars[i];
+    bar = KLineBar{};
+    bar.date = static_cast<uint32_t>(20200101 + (i / 28) * 100 + i % 28);
+    // a zigzag, so that neighbouring closes lie at different heights
+    bar.close = 5000 + 10 * i + (i % 2 ? 40 : 0);
+    bar.open = bar.close - 5;
+    bar.high = bar.close + 20;
+    bar.low = bar.open - 20;
+    bar.volume = static_cast<uint32_t>(100 + i);
+    bar.amount = 1000 + i;
+  }
+  return bars;
+}
+
+class CountingView : public CQVView {
+ public:
+  void RedrawObject(CQVBase* object) override { redrawn.push_back(object); }
+  std::vector<CQVBase*> redrawn;
+};
+
+class CursorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    formulas = std::make_unique<KLineFormulaTableGuard>();
+    folder = std::make_unique<ChartTestFolder>();
+    AddTestMarket(0x6100, {TestKind{GoldType, {"AU9999"}}});
+    GetKLineHost().postRequests = [](int, RequestList&, LengthList&, const StockList&, uint32_t) {};
+    GetPublicData()->chartFlags &= ~KLineCross::Mode;
+  }
+  void TearDown() override {
+    GetKLineHost().postRequests = nullptr;
+    GetPublicData()->chartFlags &= ~KLineCross::Mode;
+    pane.reset();
+    formulas.reset();
+    folder.reset();
+  }
+  CCutTechAnalysis* Make(int bars) {
+    const CodeInfo key = MakeCode(GoldType, "AU9999");
+    pane.reset(new CCutTechAnalysis(&view, GetStockByCodeInfo(&key, 0), 3, 6, 0x24, 0));
+    pane->SetRect(RECT{0, 0, 600, 400}, &view);
+    pane->SetKLineData(Days(bars));
+    pane->RecalcLayout(RECT{0, 0, 600, 400}, &view, false);
+    return pane.get();
+  }
+  std::unique_ptr<ChartTestFolder> folder;
+  std::unique_ptr<KLineFormulaTableGuard> formulas;
+  CountingView view;
+  std::unique_ptr<CCutTechAnalysis> pane;
+};
+
+std::string TitleText(const std::vector<TitleItem>& items) {
+  std::string text;
+  for (const TitleItem& item : items) text += std::string(item.text.GetString()) + " ";
+  return text;
+}
+
+TEST_F(CursorTest, TheCursorKeysWalkTheCrosshairOverTheBarsAndScrollThePageWithIt) {
+  const int count = 200;
+  Make(count);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const int shown = kline->ShownCount();
+  const int first = kline->FirstShown();
+  ASSERT_GT(first, shown / 4 + 1) << "older bars off the page to the left";
+  ASSERT_EQ(count, kline->DrawEnd()) << "the page ends at the newest bar";
+  const int quarter = shown / 4;
+  const struct Step {
+    UINT key;
+    bool ctrl;
+    int cursor, firstShown, answer;
+  } steps[] = {
+      {VK_RIGHT, false, first, first, 1},  // the first Right: the first bar of the page
+      {VK_RIGHT, false, first + 1, first, 1},
+      {VK_END, false, count - 1, first, 1},                          // the last bar of the page
+      {VK_HOME, false, first, first, 1},                             // the first bar of the page
+      {VK_LEFT, false, first - 1, first - 1, 1},                     // past the page: it scrolls by one
+      {VK_LEFT, true, first - 1 - quarter, first - 1 - quarter, 1},  // a quarter of the page
+      {VK_HOME, true, 0, 0, 1},                                      // the first record
+      {VK_LEFT, false, 0, 0, 0},                                     // nothing older on the page: left to the view
+      {VK_RIGHT, true, quarter, 0, 1},
+      {VK_END, true, count - 1, count - shown, 1},  // the newest record
+      {VK_RIGHT, false, count - 1, count - shown, 1},
+  };
+  std::string previousTitle;
+  int previousCursor = -1;
+  for (const Step& step : steps) {
+    const std::string what = "key " + std::to_string(step.key) + (step.ctrl ? " with Ctrl" : "");
+    if (step.ctrl) platform::test::KeyDown(VK_CONTROL);
+    const int answer = pane->CursorKey(step.key, 1, 0);
+    if (step.ctrl) platform::test::KeyUp(VK_CONTROL);
+    EXPECT_EQ(step.answer, answer) << what;
+    ASSERT_EQ(step.cursor, pane->GetCursorIndex()) << what;
+    EXPECT_EQ(step.firstShown, kline->FirstShown()) << what;
+    for (CDrawTechKLine* figure : pane->Figures()) EXPECT_EQ(step.cursor, figure->CursorIndex()) << what;
+    // the crosshair at the bar's close, its x on the page
+    RECT across{}, down{};
+    ASSERT_TRUE(pane->CrossCursorLines(across, down)) << what;
+    EXPECT_EQ(kline->PointOfValue(step.cursor, Days(count)[step.cursor].close).y, across.top) << what;
+    EXPECT_EQ(static_cast<int>(kline->XOfBar(step.cursor)), down.left) << what;
+    EXPECT_GE(down.left, kline->PlotRect().left) << what;
+    EXPECT_FALSE(pane->InfoLines().empty()) << what;
+    // the indicators' titles show the values of the cursor bar
+    const std::string title = TitleText(pane->TitleOf(1)) + TitleText(pane->TitleOf(2));
+    if (step.cursor != previousCursor) EXPECT_NE(previousTitle, title) << what;
+    previousTitle = title;
+    previousCursor = step.cursor;
+  }
+  EXPECT_TRUE(pane->KeyboardCrosshair());
+  EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::Mode) << "the program-wide crosshair stays off";
+  // Up and Down put the crosshair back on the bar's close and leave the zoom
+  // to the view; the pane's own zoom puts it there again on the new scale
+  EXPECT_EQ(0, pane->CursorKey(VK_UP, 1, 0));
+  EXPECT_EQ(count - 1, pane->GetCursorIndex());
+  const float pitch = kline->Pitch();
+  pane->OnKeyDown(VK_DOWN, 1, 0, &view);
+  ASSERT_NE(pitch, kline->Pitch()) << "zoomed out";
+  EXPECT_EQ(count - 1, pane->GetCursorIndex());
+  EXPECT_EQ(kline->PointOfValue(count - 1, Days(count)[count - 1].close).y, pane->CrossY());
+  // Escape takes the keyboard's crosshair away; a second Escape is not the pane's
+  EXPECT_EQ(1, pane->CursorKey(VK_ESCAPE, 1, 0));
+  RECT across{}, down{};
+  EXPECT_FALSE(pane->CrossCursorLines(across, down));
+  EXPECT_FALSE(pane->KeyboardCrosshair());
+  EXPECT_EQ(0, pane->CursorKey(VK_ESCAPE, 1, 0));
+  // with the cursor gone Home and End are not cursor keys; Left starts at the last bar again
+  EXPECT_EQ(0, pane->CursorKey(VK_HOME, 1, 0));
+  EXPECT_EQ(1, pane->CursorKey(VK_LEFT, 1, 0));
+  EXPECT_EQ(kline->DrawEnd() - 1, pane->GetCursorIndex());
+}
+
+TEST_F(CursorTest, TheViewsKeysReachTheCursorAndAStartBarComesWithTheKeyWord) {
+  Make(120);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  // through the pane's key handling, as the page view hands it on
+  EXPECT_EQ(1, pane->OnKeyDown(VK_RIGHT, 1, 0, &view));
+  EXPECT_EQ(kline->FirstShown(), pane->GetCursorIndex());
+  // a negative key word (the history trend's step) names the bar to start from
+  const uint32_t word = static_cast<uint32_t>(-40);
+  EXPECT_EQ(1, pane->OnKeyDown(VK_RIGHT, word & 0xFFFF, word >> 16, &view));
+  EXPECT_EQ(41, pane->GetCursorIndex());
+  EXPECT_EQ(40, kline->FirstShown()) << "the start bar, before the page, came onto it first";
+  // without records no bar gets the cursor
+  pane->SetKLineData({});
+  pane->CursorKey(VK_ESCAPE, 1, 0);
+  pane->CursorKey(VK_RIGHT, 1, 0);
+  RECT across{}, down{};
+  EXPECT_FALSE(pane->CrossCursorLines(across, down));
+}
+
+// The right-hand panel's cost tab, a figure of another view published on
+// the main frame, follows the cursor bar of the K-line pane's day bars.
+TEST_F(CursorTest, TheCostTabOfTheRightHandPanelFollowsTheCursorBar) {
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&view, &frame);
+  Make(120);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  CountingView panel;
+  CDrawTechKLine side;
+  side.SetObjectID(CDrawTechKLine::MoveCostSideId, 2);
+  side.SetRect(RECT{0, 0, 120, 200}, nullptr);
+  side.SetView(&panel);
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags |= KLineCross::DataWindowFollows;
+  EXPECT_EQ(0, pane->UpdateDataWindow(3)) << "no cost tab published";
+  frame.costDistributionFigure = &side;
+  for (int step = 0; step < 2; ++step) {
+    panel.redrawn.clear();
+    ASSERT_EQ(1, pane->CursorKey(VK_RIGHT, 1, 0));
+    EXPECT_EQ(kline->Bars(), side.Bars());
+    EXPECT_EQ(pane->GetCursorIndex(), side.CursorIndex());
+    EXPECT_EQ(kline->FirstShown() + step, side.CursorIndex());
+    EXPECT_NE(panel.redrawn.end(), std::find(panel.redrawn.begin(), panel.redrawn.end(), &side))
+        << "drawn again in its own view";
+  }
+  GetPublicData()->chartFlags = saved;
+  frame.costDistributionFigure = nullptr;
+  SetBaseMainFrame(&view, nullptr);
+}
+
+TEST_F(CursorTest, ALineThatFollowsTheCursorIsCalculatedAgainAtEveryNewCursorBar) {
+  SetIndicatorText("CURS", "A:C,0,-1,-1,-1,1;B:C;");
+  SetIndicatorText("PLAIN", "A:C;");
+  const std::vector<KLineBar> bars = Days(80);
+  struct Case {
+    const char* name;
+    bool follows;
+  } cases[] = {{"CURS", true}, {"PLAIN", false}};
+  for (const Case& c : cases) {
+    CDrawTechKLine figure(RECT{0, 0, 402, 300}, FigureMargins{0, 0, 0, 0}, 7);
+    figure.SetKLineData(bars.data(), static_cast<int>(bars.size()));
+    auto* formula = new CTechAnalysisFormula(c.name);
+    ASSERT_EQ(1, figure.SetTechObj(formula, nullptr));
+    ASSERT_EQ(2u - (c.follows ? 0 : 1), formula->Lines().size()) << c.name;
+    EXPECT_EQ(c.follows, formula->FollowsCursor()) << c.name;
+    const CDrawTechKLine blank(RECT{0, 0, 402, 300}, FigureMargins{0, 0, 0, 0}, 7);
+    LoadFormulaDrawContext(blank);
+    ASSERT_EQ(-1, CurrentFormulaDrawContext().cursor);
+    view.redrawn.clear();
+    const int cursor = figure.FirstShown() + 3;
+    figure.SetCursorIndex(cursor, &view, nullptr);
+    const FormulaDrawContext& context = CurrentFormulaDrawContext();
+    const int redraws = static_cast<int>(std::count(view.redrawn.begin(), view.redrawn.end(), &figure));
+    if (c.follows) {
+      EXPECT_EQ(1, redraws) << "the whole figure again";
+      EXPECT_EQ(cursor, context.cursor);
+      EXPECT_EQ(figure.FirstShown(), context.firstShown);
+      EXPECT_EQ(figure.DrawEnd(), context.drawEnd);
+      EXPECT_EQ(figure.PlotRect().left, context.plot.left);
+      EXPECT_EQ(bars[cursor].close, formula->Lines()[0].values[cursor]) << "the lines are there after the calculation";
+    } else {
+      EXPECT_EQ(0, redraws) << "nothing calculated, nothing drawn again";
+      EXPECT_EQ(-1, context.cursor) << "the context is not loaded for lines that do not follow the cursor";
+    }
+    EXPECT_EQ(cursor, figure.CursorIndex());
+  }
+  SetIndicatorText("CURS", nullptr);
+  SetIndicatorText("PLAIN", nullptr);
+}
+
+}  // namespace cursor_tests

@@ -1,0 +1,96 @@
+// The chart page's demonstration of the K-line cursor keys: the keys go to
+// the K-line view as the user's do, and what each leaves is traced.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "platform/user_test.h"
+#include "platform/winstr.h"
+#include "quotation/kline/KLineFigure.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChartPage.h"
+
+namespace chartpage_cursor {
+
+// The Ctrl key reaches the key state through the message queue: its
+// messages are taken until the state is `down` (at most a few seconds).
+void AwaitCtrl(bool down) {
+  const DWORD until = ::GetTickCount() + 5000;
+  while ((::GetKeyState(VK_CONTROL) < 0) != down && ::GetTickCount() < until) {
+    MSG message;
+    if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessage(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+  }
+}
+
+}  // namespace chartpage_cursor
+
+namespace qshell {
+
+using chartpage_cursor::AwaitCtrl;
+
+void CChartPage::DemonstrateKLineCursorKeys() {
+  if (!getenv("QUOTATION_KLINE_KEYS") || m_cursorKeysDemonstrated) return;
+  m_cursorKeysDemonstrated = true;
+  RunFromMessageLoop(&CChartPage::PressKLineCursorKeys);
+}
+
+void CChartPage::PressKLineCursorKeys() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  CDrawTechKLine* figure = kline->FindFigure(KLineFigureId::KLine);
+  if (!figure) return;
+  const struct {
+    const char* name;
+    UINT key;
+    bool ctrl;
+  } keys[] = {{"Up", VK_UP, false},       {"Up", VK_UP, false},         {"Right", VK_RIGHT, false},
+              {"Right", VK_RIGHT, false}, {"End", VK_END, false},       {"Home", VK_HOME, false},
+              {"Left", VK_LEFT, false},   {"Ctrl+Home", VK_HOME, true}, {"End", VK_END, false},
+              {"Down", VK_DOWN, false},   {"Up", VK_UP, false}};
+  const char* picture = getenv("QUOTATION_KLINE_KEYS");
+  for (const auto& key : keys) {
+    if (&key == &keys[2])
+      printf("Quotation: K-line cursor keys on %s, %d bars, page %d to %d\n",
+             kline->GetStock() ? kline->GetStock()->GetCode().GetString() : "", figure->DataCount(),
+             figure->FirstShown(), figure->DrawEnd() - 1);
+    if (key.ctrl) {
+      platform::test::KeyDown(VK_CONTROL);
+      AwaitCtrl(true);
+    }
+    view->SendMessage(WM_KEYDOWN, key.key, 1);
+    view->SendMessage(WM_KEYUP, key.key, 0xC0000001);
+    if (key.ctrl) {
+      platform::test::KeyUp(VK_CONTROL);
+      AwaitCtrl(false);
+    }
+    view->UpdateWindow();
+    RECT across{}, down{};
+    const bool cross = kline->CrossCursorLines(across, down);
+    CString title;
+    for (const TitleItem& item : kline->TitleOf(kline->RegionCount() - 1)) title += item.text + " ";
+    title.TrimRight();
+    const int bar = kline->GetCursorIndex();
+    printf("Quotation: K-line key %s: bar %d (%s), first %d, crosshair %s at %d, %d info lines, title \"%s\"\n",
+           key.name, bar, bar >= 0 ? kline->BarTimeText(bar).GetString() : "", figure->FirstShown(),
+           cross ? "shown" : "not shown", cross ? static_cast<int>(down.left) : -1,
+           static_cast<int>(kline->InfoLines().size()), platform::GbkToUtf8(title.GetString()).c_str());
+    if (const char* folder = getenv("QUOTATION_PICTURES")) {
+      const std::string name = std::string(folder) + "/kline-key-" + std::to_string(&key - keys) + ".png";
+      platform::test::SaveWindowPNG(view->GetSafeHwnd(), name.c_str());
+    }
+    if (key.key == VK_HOME && !key.ctrl && strcmp(picture, "1") != 0 &&
+        platform::test::SaveWindowPNG(view->GetSafeHwnd(), picture))
+      printf("Quotation: picture of the K-line cursor: %s\n", picture);
+  }
+  fflush(stdout);
+}
+
+}  // namespace qshell
