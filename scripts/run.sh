@@ -18,7 +18,10 @@
 #
 # "Quotation" runs the market program against the simulated quote server
 # sim/quotesrv on loopback; without a display on a private Xvfb, writing a
-# screenshot of its main window (build-release/quotation-main.png).
+# screenshot of its main window (build-release/quotation-main.png). The
+# server's gold bourse trades the exchange's day (the night from 20:00,
+# 9:00-11:30, 13:30-15:30); QUOTESRV_EXCHANGE_DAY=0 gives it the plain
+# 9:30-11:30 and 13:00-15:00 day.
 #
 # Other programs are built and started with their arguments; a name that is
 # no program of the build is reported, with the list of what the build has
@@ -69,8 +72,10 @@ if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
   }
   trap qcleanup EXIT
   rm -f "$work/port"
+  day=()
+  [ "${QUOTESRV_EXCHANGE_DAY:-1}" = 0 ] || day=(--exchange-day)
   setpriv --pdeathsig KILL "$bin/quotesrv" --port 0 --port-file "$work/port" --log "$work/quotesrv.log" --seed "${SIM_SEED:-20260101}" \
-    </dev/null >"$work/quotesrv.out" 2>&1 &
+    "${day[@]}" </dev/null >"$work/quotesrv.out" 2>&1 &
   qpids+=($!)
   for _ in $(seq 1 250); do
     [ -s "$work/port" ] && break

@@ -56,7 +56,6 @@ int Weekday(int32_t date) {
 
 // Minute dates are unsigned: from 2012 on they lie above the int32 range.
 uint32_t MinuteDateOf(int32_t stored) { return static_cast<uint32_t>(stored); }
-int MonthDay(int32_t minuteDate) { return static_cast<int>(MinuteDateOf(minuteDate) / 10000 % 10000); }
 int ClockOf(int32_t minuteDate) { return static_cast<int>(MinuteDateOf(minuteDate) % 10000); }
 
 int WeekGroup(const StockDay* records, int count) {
@@ -84,6 +83,14 @@ int MonthGroup(const StockDay* records, int count) {
   return n;
 }
 
+// The trading day of a minute record as a day number.
+int64_t TradingDayOf(const CodeInfo& code, int32_t minuteDate) {
+  const uint32_t date = MinuteDateOf(minuteDate);
+  const int32_t calendar = static_cast<int32_t>((date / 100000000 + 1990) * 10000 + date / 10000 % 10000);
+  const int clock = ClockOf(minuteDate);
+  return DayNumber(calendar) + IsEveningBeforeTradingDay(GetKindInfo(code.type), clock / 100 * 60 + clock % 100);
+}
+
 int MinuteGroup(const StockDay* records, int count, const ExtractionRequest& request) {
   const int unit =
       request.periodType == PeriodType::FiveMinutes ? request.periodCount * FiveMinuteUnit : request.periodCount;
@@ -91,12 +98,15 @@ int MinuteGroup(const StockDay* records, int count, const ExtractionRequest& req
   const int firstIndex = TradingMinuteIndex(request.code, ClockOf(records[0].date));
   if (firstIndex < 0) return 1;
   const int barEnd = (firstIndex + unit - 1) / unit * unit;
-  const int day = MonthDay(records[0].date);
-  int n = 1;
+  // a bar of a night session runs over midnight into the trading day's date
+  const int64_t day = TradingDayOf(request.code, records[0].date);
+  int n = 1, previous = firstIndex;
   while (n < count) {
-    if (MonthDay(records[n].date) != day) break;
+    if (TradingDayOf(request.code, records[n].date) != day) break;
     const int index = TradingMinuteIndex(request.code, ClockOf(records[n].date));
-    if (index < 0 || index > barEnd) break;
+    // a record earlier in the trading day (out of order) never joins the bar
+    if (index < previous || index > barEnd) break;
+    previous = index;
     ++n;
   }
   return n;

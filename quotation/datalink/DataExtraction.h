@@ -4,7 +4,9 @@
 // a base period. Weeks run to the following Sunday, months by the calendar
 // month, minute bars end at multiples of the bar length in trading time
 // (the kind's trading sections, or 9:30-11:30 and 13:00-15:00 without a
-// kind), and the opening minute is a bar of its own. Results stay valid
+// kind), and the opening minute is a bar of its own; a bar takes records of
+// one trading day in trading order (a night session's evening belongs to
+// the trading day after its calendar date). Results stay valid
 // until the next extraction into the same buffer. One process-wide
 // instance; user-interface thread only.
 #include <afx.h>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
 namespace {
@@ -246,19 +247,33 @@ void MergeTrendBars(std::vector<KLineBar>& working) {
   working.swap(out);
 }
 
-uint32_t RedateNightRecord(uint32_t date, int year) {
+uint32_t RedateNightRecord(uint32_t date, const short* sections) {
   uint32_t hhmm = date % 10000;
   const uint32_t mmdd = date / 10000 % 10000;
+  // the record's own year: a record of another year than the trading date's
+  // keeps its calendar, and one moved back over New Year's Day takes the
+  // year before
   struct tm t = {};
-  t.tm_year = year - 1900;
+  t.tm_year = static_cast<int>(date / 100000000) + 1990 - 1900;
   t.tm_mon = static_cast<int>(mmdd / 100) - 1;
   t.tm_mday = static_cast<int>(mmdd % 100);
   t.tm_hour = 12;
   const int minutes = static_cast<int>(hhmm / 100) * 60 + static_cast<int>(hhmm % 100);
-  if (minutes > 1200) t.tm_mday -= 1;
-  if (minutes == 810) hhmm = 1130;
-  timegm(&t);  // normalises the day moved back over a month's start
-  return date / 100000000 * 100000000 + static_cast<uint32_t>(t.tm_mon + 1) * 1000000u +
+  if (minutes > NightFrom) t.tm_mday -= 1;
+  // a bar dated at the opening of the afternoon (13:30) closes the section
+  // before it; where 13:30 lies inside a section it is a bar of its own
+  if (minutes == AfternoonOpenAfterBreak && sections) {
+    for (int s = 1; s < SectionCount && sections[2 * s] >= 0 && sections[2 * s + 1] >= 0; ++s) {
+      const short close = sections[2 * s - 1];
+      if (sections[2 * s] == AfternoonOpenAfterBreak && close >= 0 && close < AfternoonOpenAfterBreak) {
+        hhmm = static_cast<uint32_t>(close / 60 * 100 + close % 60);
+        break;
+      }
+    }
+  }
+  timegm(&t);  // normalises the day moved back over a month's or a year's start
+  if (t.tm_year + 1900 < 1990) return date;
+  return static_cast<uint32_t>(t.tm_year + 1900 - 1990) * 100000000u + static_cast<uint32_t>(t.tm_mon + 1) * 1000000u +
          static_cast<uint32_t>(t.tm_mday) * 10000u + hhmm;
 }
 

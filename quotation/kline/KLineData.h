@@ -48,6 +48,9 @@ static_assert(sizeof(KLineBar) == 40, "a bar is 40 bytes");
 static_assert(sizeof(KLineRequestParams) == 20, "the K-line parameters are 20 bytes");
 
 constexpr int KLineAnswerRecordSize = 32;
+// Base record types of minute bars.
+constexpr uint16_t MinuteRecords = 192;
+constexpr uint16_t FiveMinuteRecords = 48;
 constexpr uint16_t BarFromStore = 0x0800;
 // A bar made or changed by real-time pushes: it is never saved to the store.
 constexpr uint16_t BarFromPush = 0x1000;
@@ -131,9 +134,14 @@ void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar
 void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
 // Chart mode 28749: runs of bars moving one way merge into one bar.
 void MergeTrendBars(std::vector<KLineBar>& working);
-// A minute record of a kind 0x6100 instrument: evening records belong to the
-// day before, 13:30 shows as 11:30. `year` is the bourse's trading year.
-uint32_t RedateNightRecord(uint32_t date, int year);
+// A minute record of a kind 0x6100 instrument: records after 20:00 belong to
+// the day before (a move over January 1st takes the year before). A record
+// at 13:30 shows at the close of the section before when the kind's
+// `sections` (11 pairs of opening and closing minutes, -1 after the last;
+// null: unknown) open one at 13:30, so it never lands on a bar of its own.
+constexpr int NightFrom = 20 * 60;
+constexpr int AfternoonOpenAfterBreak = 13 * 60 + 30;
+uint32_t RedateNightRecord(uint32_t date, const short* sections);
 
 // ---- older history
 struct HistoryState {

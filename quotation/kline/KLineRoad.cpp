@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/idtable.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 
 KLineRoad::KLineRoad() : key_(platform::IdOf(this)) {}
 
@@ -98,7 +99,13 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSer
   }
   fromLocal_ = fromLocalStore;
   const bool minute = period_ >= 1 && period_ <= 5;
-  const bool night = minute && (static_cast<uint16_t>(items_[0].code.type) & 0xFF00) == 0x6100;
+  // every period built of minute records (the 180-minute one and a
+  // multi-period of minutes too) takes the night's bars back a day
+  KLinePeriodInfo info;
+  const bool minuteBase = GetKLinePeriodInfo(period_, info, multi_) &&
+                          (info.baseType == MinuteRecords || info.baseType == FiveMinuteRecords);
+  const bool night = minuteBase && (static_cast<uint16_t>(items_[0].code.type) & 0xFF00) == 0x6100;
+  const KindRecord* kind = night ? GetKindInfo(items_[0].code.type) : nullptr;
   if (fromLocalStore) {
     params_.storedCount = static_cast<int16_t>(params_.storedCount + answer.records.size());
     for (KLineBar& bar : answer.records) bar.flags |= BarFromStore;
@@ -106,7 +113,7 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSer
     const uint16_t type = static_cast<uint16_t>(answer.code.type);
     for (KLineBar& bar : answer.records) {
       if ((type & 0xFF00) == 0x6300 || (type & 0xF000) == 0x8000) bar.volume = 0;
-      if (night && tradingYear_ > 0) bar.date = RedateNightRecord(bar.date, tradingYear_);
+      if (night) bar.date = RedateNightRecord(bar.date, kind ? kind->sections : nullptr);
     }
   }
   try {

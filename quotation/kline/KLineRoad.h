@@ -38,9 +38,6 @@ class KLineRoad {
   int PeriodKind() const { return period_; }
   // Kind 9's kind of base record and count.
   void SetMultiPeriod(const MultiPeriodSetting& multi) { multi_ = multi; }
-  // Code kind of the main instrument for re-dating (0x6100 instruments) and
-  // the bourse's trading year.
-  void SetTradingYear(int year) { tradingYear_ = year; }
 
   // The main request then one per overlay; `figureBars` is what the K-line
   // figure asks for (its bars, look-back, less what it holds), 0 without one.
@@ -68,7 +65,6 @@ class KLineRoad {
   uint32_t key_ = 0;
   int period_ = 6;
   MultiPeriodSetting multi_;
-  int tradingYear_ = 0;
   bool fromLocal_ = false;
   KLineRequestParams params_{};
   HistoryState history_;

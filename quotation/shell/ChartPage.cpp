@@ -533,6 +533,8 @@ void CChartPage::DemonstrateTrendCursor() {
   if (!getenv("QUOTATION_TREND_CURSOR") || m_cursorDemonstrated || !trend) return;
   m_cursorDemonstrated = true;
   trend->OnKey(VK_LEFT, false, false, TrendView());
+  // "first": then Ctrl+Home, to the day's first point
+  if (strcmp(getenv("QUOTATION_TREND_CURSOR"), "first") == 0) trend->OnKey(VK_HOME, true, false, TrendView());
   CQVDrawObj* box = trend->GetInfoBox();
   CString texts;
   for (const CString& text : trend->m_infoTexts) texts += " " + text;

@@ -355,6 +355,9 @@ CString CCutStockTrend::GetPointTimeText(int index, int format) {
   } else if (!MinuteIndexToTime(time, type, index, 0)) {
     return text;
   }
+  // a night session's evening was traded the calendar day before
+  if (IsEveningBeforeTradingDay(GetKindInfo(type), time.GetHour() * 60 + time.GetMinute()))
+    time -= CTimeSpan(1, 0, 0, 0);
   if (IsStyle(TrendStyle::SidePane | TrendStyle::HistoryDay))
     text.Format("%02d:%02d", time.GetHour(), time.GetMinute());
   else if (format == 1)

@@ -842,12 +842,13 @@ static const char* KindName(uint16_t type) {
 // contracts (name, code type and code, previous close, five-day volume).
 // Each kind sits in its code type's slot (`KindSlot`), the slots before it
 // filled: every kind record has the name, type, contract count, first index,
-// price unit 100, the minutes and sections of the bourse's trading day and
-// two decimals. A slot of no served kind is blank but for the trading day,
+// price unit 100, the minutes of the bourse's trading day, the minutes traded
+// so far (what the trends serve, `trendPoints` cutting them), the sections
+// and two decimals. A slot of no served kind is blank but for the trading day,
 // so a lookup that lands there still finds the bourse's day; the gold
 // bourse's slot 0 is its whole list under the bourse's own type ("黄金全部",
 // the kind its quote command opens).
-static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& list, int date) {
+static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& list, int date, int trendPoints) {
   std::vector<uint16_t> bourses;
   for (const Instrument& in : list)
     if (std::find(bourses.begin(), bourses.end(), uint16_t(in.codeType & 0xFF00)) == bourses.end())
@@ -866,10 +867,21 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
     std::vector<const Instrument*> contracts;
     std::vector<Bytes> slots;
     const TradingDay& day = TradingDayOf(bourse);
+    // the minutes traded so far: the points served of the longest trend of
+    // the kind (of the bourse for a blank slot) less the opening one
+    auto elapsed = [&](uint16_t type) {
+      size_t points = 0;
+      for (const Instrument& in : list)
+        if ((in.codeType & 0xFF00) == bourse && (type == bourse || in.codeType == type))
+          points = std::max(points, in.trend.size());
+      if (trendPoints >= 0) points = std::min(points, size_t(trendPoints));
+      return uint16_t(std::min<size_t>(points > 0 ? points - 1 : 0, size_t(day.minutes)));
+    };
     auto blank = [&]() {
       Bytes kind(80, 0);
       PutU16(kind, 26, 100);
       PutU16(kind, 28, uint16_t(day.minutes));
+      PutU16(kind, 30, elapsed(bourse));
       for (size_t i = 0; i < 11; ++i) {
         const bool used = i < day.sections.size();
         PutU16(kind, 32 + 4 * i, uint16_t(used ? day.sections[i].first : -1));
@@ -895,6 +907,7 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
       name(kind, type);
       PutU16(kind, 20, type);
       PutU16(kind, 22, uint16_t(count));
+      PutU16(kind, 30, elapsed(type));
       PutU16(kind, 24, uint16_t(contracts.size() - size_t(count)));
     }
     if (bourse == (GoldKind & 0xFF00) && !slots.empty() && U16(slots[0].data() + 20) == 0) {
@@ -1056,7 +1069,7 @@ Bytes Server::AnswerRequest(const Bytes& request) {
   Bytes payload;
   switch (type) {
     case 0x0101:  // the initial data: every market with its kinds and contracts
-      return InitialData(request, m_market.Instruments(), m_config.today);
+      return InitialData(request, m_market.Instruments(), m_config.today, m_config.trendPoints);
     case 0x0400:
     case 0x0402:
       if (!in) break;

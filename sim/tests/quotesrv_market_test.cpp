@@ -888,6 +888,7 @@ TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
     const size_t kind = 20 + 32 + 80;  // the gold kind in slot 1, the first bourse
     EXPECT_EQ(0x6101, U16(initial, kind + 20));
     EXPECT_EQ(day.goldMinutes, U16(initial, kind + 28));
+    EXPECT_EQ(day.goldMinutes, U16(initial, kind + 30)) << "the whole day traded";
     std::vector<int> sections;
     for (size_t at = kind + 32; at < kind + 76 && U16(initial, at) != 0xFFFF; at += 2)
       sections.push_back(U16(initial, at));
@@ -913,4 +914,15 @@ TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
       }
     }
   }
+  // a trend cut short: the minutes traded so far, in every slot of the
+  // bourse (the blank one of the whole bourse too)
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  srv_.Stop();
+  data_ = dir_ / "data-cut-day";
+  Start(OldLastDayAfter, {"--exchange-day", "--trend-points", "31"});
+  const std::string initial = Ask(0x0101, 0, "");
+  ASSERT_GE(initial.size(), 20u + 32 + 2 * 80);
+  EXPECT_EQ(30, U16(initial, 20 + 32 + 30)) << "slot 0";
+  EXPECT_EQ(30, U16(initial, 20 + 32 + 80 + 30)) << "the gold kind";
 }

@@ -163,3 +163,35 @@ TEST_F(Extraction, MinuteDatesAboveTheSignedRangeAreGroupedByTheirClock) {
   const std::vector<StockDay>* result = GetDataExtraction().Extract(bars.data(), 6, &fifteen, 0, 0);
   EXPECT_EQ(Dates(result), (std::vector<int32_t>{at(12170930), at(12170945), at(12170950), at(12181305)}));
 }
+
+// The gold bourse's day opens with the night, 20:00 to midnight and 0:00 to
+// 2:30: its five-minute records of the evening carry the day before, and a
+// bar of 23:45-24:00 takes the evening's records and the one dated 0:00 of
+// the trading day; records of another trading day, or out of order, never
+// join a bar.
+TEST_F(Extraction, NightBarsRunOverMidnightIntoTheTradingDay) {
+  AddMarket(0x6100, 20261221, {MakeCode(0x6101, "AUTD")}, {{1200, 1440}, {0, 150}, {540, 690}, {810, 930}});
+  auto at = [](uint32_t mmddhhmm) { return static_cast<int32_t>(36u * 100000000u + mmddhhmm); };
+  ExtractionRequest fifteen = Request(3, PeriodType::FiveMinutes, 0x6101);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> in, out;
+  } cases[] = {
+      {"the night over midnight",
+       {12182005, 12182010, 12182015, 12182350, 12182355, 12190000, 12190005, 12190230, 12190905, 12191530},
+       {12182015, 12190000, 12190005, 12190230, 12190905, 12191530}},
+      // the afternoon's close, then the next trading day's night, dated by
+      // the calendar day of that afternoon
+      {"the next trading day's night", {12191525, 12191530, 12192005, 12192010}, {12191530, 12192010}},
+      {"records out of order", {12191005, 12190905, 12190910}, {12191005, 12190910}},
+  };
+  for (const Case& c : cases) {
+    std::vector<StockDay> bars;
+    for (uint32_t d : c.in) bars.push_back(Bar(at(d), 5, 6, 4, 5, 1));
+    const std::vector<StockDay>* result =
+        GetDataExtraction().Extract(bars.data(), static_cast<int>(bars.size()), &fifteen, 0, 0);
+    std::vector<int32_t> expected;
+    for (uint32_t d : c.out) expected.push_back(at(d));
+    EXPECT_EQ(Dates(result), expected) << c.what;
+  }
+}

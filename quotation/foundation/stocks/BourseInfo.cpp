@@ -257,6 +257,22 @@ int IndexToMinuteOfDay(int index, int& dayShift, const KindRecord* kind) {
   return lastClose;
 }
 
+int IsEveningBeforeTradingDay(const KindRecord* kind, int minuteOfDay) {
+  if (!kind) return 0;
+  int midnight = 0;  // the first section after the midnight, 0 for none
+  for (int section = 1; section < SectionCount && SectionUsed(*kind, section); ++section)
+    if (kind->sections[section * 2] < kind->sections[section * 2 - 2]) {
+      midnight = section;
+      break;
+    }
+  for (int section = 0; section < SectionCount && SectionUsed(*kind, section); ++section) {
+    const int open = kind->sections[section * 2], close = kind->sections[section * 2 + 1];
+    if (open > close && minuteOfDay >= open) return 1;
+    if (section < midnight && open <= close && minuteOfDay >= open && minuteOfDay <= close) return 1;
+  }
+  return 0;
+}
+
 int TrendIndexToMinute(short type, int index, int& dayRoll) {
   KindRecord* kind = KindOf(type);
   if (!kind) return 0;

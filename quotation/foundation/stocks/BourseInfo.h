@@ -172,6 +172,11 @@ int MinuteIndexToTime(CTime& time, short type, int index, int snap);
 // The trend point of a clock time HHMM, or -1 when it is in no section.
 int TimeToMinuteIndex(short type, int hhmm);
 int IndexToMinuteOfDay(int index, int& dayShift, const KindRecord* kind);
+// 1 when a clock minute lies in the evening of a night session that opens
+// the kind's trading day (a section before the one its midnight starts, or
+// the evening part of a section over midnight): that evening is the
+// calendar day before the trading day. 0 otherwise and without a kind.
+int IsEveningBeforeTradingDay(const KindRecord* kind, int minuteOfDay);
 int TrendIndexToMinute(short type, int index, int& dayRoll);
 CTime MakeClampedTime(int year, int month, int day, int hour, int minute, int second, int daylight);
 

@@ -160,6 +160,20 @@ TEST_F(IndexTest, SectionsPricesAndUnitsOfBothExchanges) {
   }
   CTime none;
   EXPECT_EQ(MinuteIndexToTime(none, 0x6101, 661, 0), 0);
+  // the night's evening is the calendar day before the trading day
+  struct Evening {
+    short type;
+    int minute, before;
+  } evenings[] = {{0x6101, 1200, 1}, {0x6101, 1439, 1}, {0x6101, 1440, 1}, {0x6101, 0, 0},
+                  {0x6101, 150, 0},  {0x6101, 540, 0},  {0x6101, 1199, 0}, {0x1101, 1260, 0}};
+  for (const Evening& e : evenings)
+    EXPECT_EQ(e.before, IsEveningBeforeTradingDay(GetKindInfo(e.type), e.minute)) << e.type << " " << e.minute;
+  KindRecord overMidnight{};
+  const short sections[] = {1260, 150, 540, 690};
+  for (int i = 0; i < SectionCount * 2; ++i) overMidnight.sections[i] = i < 4 ? sections[i] : -1;
+  EXPECT_EQ(1, IsEveningBeforeTradingDay(&overMidnight, 1300));
+  EXPECT_EQ(0, IsEveningBeforeTradingDay(&overMidnight, 100));
+  EXPECT_EQ(0, IsEveningBeforeTradingDay(nullptr, 1300));
 
   struct Price {
     uint16_t type;

@@ -256,16 +256,30 @@ TEST(KLineMerge, TrendBarsMergeRunsOfOneDirection) {
 }
 
 TEST(KLineDates, NightRecordsAndValidity) {
+  // the gold bourse's day (the night from 20:00, 9:00-11:30, 13:30-15:30)
+  // and the default one (9:30-11:30, 13:00-15:00)
+  const short exchange[22] = {1200, 1440, 0,  150, 540, 690, 810, 930, -1, -1, -1,
+                              -1,   -1,   -1, -1,  -1,  -1,  -1,  -1,  -1, -1, -1};
+  const short plain[22] = {570, 690, 780, 900, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   struct Case {
+    const short* sections;
     uint32_t in, out;
   } cases[] = {
-      {PackDate(1, 2026, 1, 15, 21, 0), PackDate(1, 2026, 1, 14, 21, 0)},
-      {PackDate(1, 2026, 1, 15, 13, 30), PackDate(1, 2026, 1, 15, 11, 30)},
-      {PackDate(1, 2026, 1, 15, 10, 0), PackDate(1, 2026, 1, 15, 10, 0)},
-      {PackDate(1, 2026, 3, 1, 20, 1), PackDate(1, 2026, 2, 28, 20, 1)},
-      {PackDate(1, 2026, 3, 1, 20, 0), PackDate(1, 2026, 3, 1, 20, 0)},
+      {exchange, PackDate(1, 2026, 1, 15, 21, 0), PackDate(1, 2026, 1, 14, 21, 0)},
+      {plain, PackDate(1, 2026, 1, 15, 21, 0), PackDate(1, 2026, 1, 14, 21, 0)},
+      {exchange, PackDate(1, 2026, 1, 15, 13, 30), PackDate(1, 2026, 1, 15, 11, 30)},
+      // 13:30 inside the afternoon: a bar of its own, not the morning's close
+      {plain, PackDate(1, 2026, 1, 15, 13, 30), PackDate(1, 2026, 1, 15, 13, 30)},
+      {nullptr, PackDate(1, 2026, 1, 15, 13, 30), PackDate(1, 2026, 1, 15, 13, 30)},
+      {exchange, PackDate(1, 2026, 1, 15, 10, 0), PackDate(1, 2026, 1, 15, 10, 0)},
+      {exchange, PackDate(1, 2026, 1, 15, 0, 0), PackDate(1, 2026, 1, 15, 0, 0)},
+      {exchange, PackDate(1, 2026, 3, 1, 20, 1), PackDate(1, 2026, 2, 28, 20, 1)},
+      {exchange, PackDate(1, 2026, 3, 1, 20, 0), PackDate(1, 2026, 3, 1, 20, 0)},
+      // the record's own year: a leap year's February, New Year's night
+      {exchange, PackDate(1, 2024, 3, 1, 21, 0), PackDate(1, 2024, 2, 29, 21, 0)},
+      {exchange, PackDate(1, 2027, 1, 1, 23, 59), PackDate(1, 2026, 12, 31, 23, 59)},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.out, RedateNightRecord(c.in, 2026)) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(c.out, RedateNightRecord(c.in, c.sections)) << c.in;
   EXPECT_TRUE(IsValidDayDate(20240229));
   EXPECT_TRUE(IsValidDayDate(20260229));  // February allows 29 days in every year
   EXPECT_FALSE(IsValidDayDate(20260230));
@@ -334,24 +348,52 @@ TEST(KLineRoadTest, TakesOnlyCurrentAnswersOfItsOwnKeyAndItems) {
   EXPECT_NE(key, next.Key());
 }
 
-TEST(KLineRoadTest, NightInstrumentsAreRedatedAndSpotVolumesCleared) {
+// The server dates a night bar by the trading day: every period built of
+// minute records moves it back a day, so that the night comes first.
+TEST(KLineRoadTest, NightInstrumentsAreRedatedInEveryPeriodOfMinutesAndSpotVolumesCleared) {
   const CodeInfo code = Code(0x6100, "AGTD");
-  KLineRoad road;
-  road.SetMain(code, 1);
-  road.SetTradingYear(2026);
-  road.BuildRequests(1, 0);
-  KLineBar bar = Bar(PackDate(1, 2026, 1, 15, 21, 0), 10);
-  auto packet = Answer(KLineType::Records, 1, road.Key(), code, {bar});
-  ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false));
-  EXPECT_EQ(PackDate(1, 2026, 1, 14, 21, 0), road.Items()[0].received[0].date);
+  const std::vector<uint32_t> served = {PackDate(1, 2026, 1, 15, 21, 0), PackDate(1, 2026, 1, 15, 0, 0),
+                                        PackDate(1, 2026, 1, 15, 15, 30)};
+  const std::vector<uint32_t> redated = {PackDate(1, 2026, 1, 14, 21, 0), PackDate(1, 2026, 1, 15, 0, 0),
+                                         PackDate(1, 2026, 1, 15, 15, 30)};
+  struct Case {
+    int period;
+    MultiPeriodSetting multi;
+    bool moved;
+  } cases[] = {{1, {}, true},
+               {2, {}, true},
+               {3, {}, true},
+               {5, {}, true},
+               {10, {}, true},
+               {9, {1, 10, 5, 3}, true},
+               {9, {2, 10, 5, 3}, false}};
+  for (const Case& c : cases) {
+    KLineRoad road;
+    road.SetMultiPeriod(c.multi);
+    road.SetMain(code, c.period);
+    road.BuildRequests(1, 0);
+    std::vector<KLineBar> bars;
+    for (uint32_t date : served) bars.push_back(Bar(date, 10));
+    auto packet = Answer(KLineType::Records, 1, road.Key(), code, bars);
+    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false)) << c.period;
+    EXPECT_EQ(c.moved ? redated : served, Dates(road.Items()[0].received)) << c.period << " " << c.multi.kind;
+  }
+  // day bars keep their dates
+  KLineRoad days;
+  days.SetMain(code, 6);
+  days.BuildRequests(1, 0);
+  auto packet = Answer(KLineType::Records, 1, days.Key(), code, {Bar(20260115, 10)});
+  ASSERT_EQ(0, days.TakeAnswer(packet.data(), packet.size(), 1, false));
+  EXPECT_EQ((std::vector<uint32_t>{20260115}), Dates(days.Items()[0].received));
 
   // the international spot kind and the foreign-exchange class keep no
   // volumes; a gold contract of the spot bourse keeps its own
   const struct {
     CodeInfo code;
     uint32_t volume;
-  } days[] = {{Code(0x6300, "AU9999"), 0}, {Code(0x8100, "EURUSD"), 0}, {Code(0x6101, "AU9999"), 10}};
-  for (const auto& day : days) {
+  } spotDays[] = {{Code(0x6300, "AU9999"), 0}, {Code(0x8100, "EURUSD"), 0}, {Code(0x6101, "AU9999"), 10}};
+  KLineRoad road;
+  for (const auto& day : spotDays) {
     road.SetMain(day.code, 6);
     road.BuildRequests(1, 0);
     packet = Answer(KLineType::Records, 1, road.Key(), day.code, {Bar(20260105, 10)});

@@ -900,6 +900,46 @@ TEST_F(TechPaneTest, PushesUpdateTheNewestBarOrStartOne) {
   EXPECT_EQ(0, push({{gold, 3, 5670, 5670, 1700}}));
 }
 
+// The gold bourse's night (from 20:00) is the evening before its trading
+// day: the server's five-minute bars of the night, dated by the trading day,
+// and the bars pushes start in the night both fall on that evening.
+TEST_F(TechPaneTest, NightBarsAndNightPushesOfGoldFallOnTheEveningBefore) {
+  KindRecord* kind = GetKindInfo(GoldType);
+  ASSERT_TRUE(kind);
+  const KindRecord saved = *kind;
+  const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
+  for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  const int savedDate = bourse->date;
+  bourse->date = 20261221;
+  Make(GoldType, "AU9999", 3, 2);
+  auto bar = [](int day, int hour, int minute, int close) {
+    KLineBar b{};
+    b.date = PackDate(2, 2026, 12, day, hour, minute);
+    b.open = b.high = b.low = b.close = close;
+    b.volume = 10;
+    return b;
+  };
+  Answer({bar(21, 21, 55, 5000), bar(21, 22, 0, 5010)});
+  ASSERT_EQ(2u, pane->Working().size());
+  EXPECT_EQ(PackDate(2, 2026, 12, 20, 21, 55), pane->Working()[0].date);
+  EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 0), pane->Working()[1].date);
+  const CodeInfo gold = pane->GetStock()->codeInfo;
+  auto push = [this](const TechQuote& quote) {
+    const Bytes bytes = PushBytes({quote});
+    return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+  };
+  EXPECT_EQ(0, push({gold, 121, 5010, 5010, 1000})) << "the totals";
+  ASSERT_EQ(1, push({gold, 122, 5020, 5020, 1100})) << "22:02, the bar the server sent last";
+  ASSERT_EQ(1, push({gold, 126, 5030, 5030, 1200})) << "22:06 starts the bar of 22:10";
+  ASSERT_EQ(3u, pane->Working().size());
+  EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 10), pane->Working().back().date);
+  EXPECT_EQ(5030, pane->Working().back().close);
+  *kind = saved;
+  bourse->date = savedDate;
+}
+
 TEST_F(TechPaneTest, PushesOfTheShortForeignExchangeRecordsUpdateTheNewestBar) {
   // class 0x8000 entries are 56 bytes: no lot size or extra value
   Make(ForexType, "EURUSD");

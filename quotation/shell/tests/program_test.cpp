@@ -784,6 +784,69 @@ TEST_F(ProgramExchangeDayTest, TheChartPanesFollowTheNightSessionAndTheAfternoon
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The night opens the exchange's day on the calendar day before: the five-
+// and fifteen-minute bars and the multi-period of five minutes begin with
+// the night's first bar of that evening and end at the afternoon's close,
+// a bar of the night over midnight whole, and the trend's first point is
+// that evening's 20:00.
+TEST_F(ProgramExchangeDayTest, TheNightOpensTheBarsAndTheTrendOnTheDayBefore) {
+  // MMDD of the day before a packed minute date's day
+  auto dayBefore = [](unsigned date) {
+    struct tm t = {};
+    t.tm_year = static_cast<int>(date / 100000000) + 1990 - 1900;
+    t.tm_mon = static_cast<int>(date / 1000000 % 100) - 1;
+    t.tm_mday = static_cast<int>(date / 10000 % 100) - 1;
+    t.tm_hour = 12;
+    timegm(&t);
+    return static_cast<unsigned>((t.tm_mon + 1) * 100 + t.tm_mday);
+  };
+  const struct {
+    int period;
+    const char* profile;
+    int bars;
+    unsigned first;
+  } cases[] = {
+      {2, nullptr, 132, 2005},  // 660 minutes
+      {3, nullptr, 44, 2015},   // 23:45-24:00 one bar, not one each side of midnight
+      {9, "[多日线天数]\n多周期类型=1\n多分钟=5\n", 132, 2005},
+  };
+  unsigned lastBar = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    if (c.profile) ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", c.profile));
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=" + std::to_string(c.period)});
+    EXPECT_EQ(0, status) << out;
+    const std::string head = "Quotation: K-line chart of AUTD drawn in period " + std::to_string(c.period) + ", ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    int bars = 0;
+    unsigned first = 0, last = 0;
+    ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+    EXPECT_EQ(c.bars, bars) << line;
+    EXPECT_EQ(c.first, first % 10000) << "the night's first bar: " << line;
+    EXPECT_EQ(dayBefore(last), first / 10000 % 10000) << "the evening before the trading day: " << line;
+    EXPECT_EQ(1530u, last % 10000) << "the afternoon's close: " << line;
+    lastBar = last;
+  }
+
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_TREND_CURSOR=first"});
+  EXPECT_EQ(0, status) << out;
+  const std::string cursor = "Quotation: the trend pane's cursor at point 0 filled its information box of layout 256:";
+  const size_t at = out.find(cursor);
+  ASSERT_NE(std::string::npos, at) << out;
+  std::istringstream words(out.substr(at + cursor.size(), out.find('\n', at) - at - cursor.size()));
+  std::vector<std::string> texts;
+  for (std::string word; words >> word;) texts.push_back(word);
+  ASSERT_EQ(6u, texts.size()) << out.substr(at, 200);
+  char evening[8];
+  snprintf(evening, sizeof evening, "%04u", dayBefore(lastBar));
+  EXPECT_EQ(evening, texts[0]) << "the day before the bars' trading day " << lastBar;
+  EXPECT_EQ("+20:00", texts[1]) << "the night's opening";
+}
+
 // The trend pane's cursor fills the pane's information box in the running
 // program: the box maker the panels install makes it in the pane's view,
 // and the cursor point's texts fill it (the listed AUTD is a deferred gold

@@ -388,3 +388,22 @@ TEST_F(AnswersTest, TheSameStockLeavesTheDataAndSerializeKeepsTheSeriesIds) {
 }
 
 }  // namespace
+
+// A night session opens the trading day: its evening points carry the day
+// before, those from midnight on the trading day itself.
+TEST_F(AnswersTest, TheNightsEveningPointsCarryTheDayBeforeTheTradingDay) {
+  KindRecord* kind = GetKindInfo(static_cast<short>(DeferredType));
+  ASSERT_NE(kind, nullptr);
+  const KindRecord saved = *kind;
+  const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
+  for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
+  kind->totalMinutes = 660;
+  CCutStockTrend* p = MakePane(StockOf(DeferredType, "AUTD"));
+  const struct {
+    int index, format;
+    const char* text;
+  } cases[] = {{0, 0, "01042000"},   {239, 0, "01042359"},  {240, 0, "01050000"},   {390, 0, "01050900"},
+               {660, 0, "01051530"}, {1, 1, "01/04-20:01"}, {541, 1, "01/05-13:31"}};
+  for (const auto& c : cases) EXPECT_EQ(p->GetPointTimeText(c.index, c.format), CString(c.text)) << c.index;
+  *kind = saved;
+}
