@@ -335,6 +335,7 @@ void CDrawRStockTick::AddListRow(const uint8_t* indexRecord, int row, CDC* dc, c
       2, row,
       last <= 0 || fabs(change) < 0.001 ? GetEmptyValueText() : Long(last - stock->prevClose, 0, unit, decimals), dc);
   if (layout_ == TickLayout::Shenzhen) SetCellText(3, row, " ", dc);
+  if (dc && WidenColumnsToRow(row, dc)) CDrawRTable::SetRect(given_, GetView());
 }
 
 void* CDrawRStockTick::MakeAskData(void* stockOut, int serial, int, int16_t* length, int, int, int) {
