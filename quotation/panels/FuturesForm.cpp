@@ -192,6 +192,9 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   }
   const int r = levels_ == kFuturesLevelsOfGold ? 8 : 0;
   const int half = filledRows_ / 2;
+  // volumes in lots (hundreds of shares in the stock market): the depth and
+  // 委差 beside 总手 and 现手 in the same unit
+  const int volumeDivisor = market == MarketClass::Stocks ? 100 : 1;
   std::vector<CString> cells(static_cast<size_t>(filledRows_));
   if (bids + asks != 0 && bids != asks)
     cells[0] = Long(static_cast<long>((bids - asks) * 10000 / (bids + asks)), 0, 100, 2, FormatFlag::Percent);
@@ -200,9 +203,9 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
     cells[static_cast<size_t>(levels_ - i)] = price(Read<int32_t>(record, FuturesRecord::Ask1 + 8 * i));
     cells[static_cast<size_t>(levels_ + 1 + i)] = price(Read<int32_t>(record, FuturesRecord::Bid1 + 8 * i));
     cells[static_cast<size_t>(half + levels_ - i)] =
-        Double(Read<uint32_t>(record, FuturesRecord::Ask1 + 4 + 8 * i), 0, unit, 0);
+        Double(Read<uint32_t>(record, FuturesRecord::Ask1 + 4 + 8 * i), 0, volumeDivisor, 0);
     cells[static_cast<size_t>(half + levels_ + 1 + i)] =
-        Double(Read<uint32_t>(record, FuturesRecord::Bid1 + 4 + 8 * i), 0, unit, 0);
+        Double(Read<uint32_t>(record, FuturesRecord::Bid1 + 4 + 8 * i), 0, volumeDivisor, 0);
   }
   auto at = [&](int row) -> CString& { return cells[static_cast<size_t>(row + r)]; };
   at(3) = price(last);
@@ -210,7 +213,6 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   at(5) = last > 0 && reference > 0
               ? Double(static_cast<double>(last - reference) * 100, 0, reference, 2, FormatFlag::Percent)
               : GetEmptyValueText();
-  const int volumeDivisor = market == MarketClass::Stocks ? 100 : 1;
   at(6) = Double(total, 0, volumeDivisor, 0);
   at(7) = Double(Read<uint32_t>(extra, FuturesExtra::Current), 0, volumeDivisor, 0);
   const int32_t amount = Read<int32_t>(record, FuturesRecord::Amount);
@@ -239,7 +241,7 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   // the right block, after its volume rows
   const int right = half + 2 * levels_ + 1;
   auto side = [&](int row) -> CString& { return cells[static_cast<size_t>(right + row)]; };
-  cells[static_cast<size_t>(half)] = Long(static_cast<long>(bids - asks), 0, unit, 0);
+  cells[static_cast<size_t>(half)] = Long(static_cast<long>(bids - asks), 0, volumeDivisor, 0);
   int32_t average = Read<int32_t>(record, FuturesRecord::Average);
   if (average == 0) average = GetLatestAveragePrice();
   side(0) = total != 0 ? price(average / 100) : GetEmptyValueText();
@@ -268,13 +270,19 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
 void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
   if (view && !GetView()) SetView(view);
   TableDC dc(view, font_);
+  bool filled = false;
   const bool redraw = TakeFuturesAnswer(
       *this, notification, view,
       [&](const uint8_t* record, const uint8_t* extra, int32_t) {
         memcpy(lastRecord_, record, sizeof lastRecord_);
         if (extra) memcpy(lastExtra_, extra, sizeof lastExtra_);
         FillQuote(lastRecord_, lastExtra_, dc.get());
+        filled = true;
       },
       nullptr);
+  const uint8_t* data = nullptr;
+  int length = 0;
+  if (filled && NotifiedAnswer(notification, data, length) && AnswerReader(data, length).Type() == 0x0201)
+    TraceFormTexts(*this);
   if (redraw) RedrawAll(view);
 }

@@ -122,7 +122,8 @@ void CDrawRStockForm::Fill(const uint8_t* record, const uint8_t* extra, CDC* dc,
   const uint16_t market = GetMarketClass(code.type);
   const int volumeUnit = market == MarketClass::Stocks || market == MarketClass::Foreign ? 100 : lot;
   auto price = [&](int offset) { return Long(Read<int32_t>(record, offset), prev, unit, decimals); };
-  auto volume = [&](int offset) { return Double(Read<uint32_t>(record, offset), 0, unit, 0); };
+  // the depth and 委差 in the unit of 总手 and 现手
+  auto volume = [&](int offset) { return Double(Read<uint32_t>(record, offset), 0, volumeUnit, 0); };
   int64_t bids = 0, asks = 0;
   for (int i = 0; i < 5; ++i) {
     bids += Read<uint32_t>(record, StockRecord::Bid1 + 4 + 8 * i);
@@ -148,7 +149,7 @@ void CDrawRStockForm::Fill(const uint8_t* record, const uint8_t* extra, CDC* dc,
                         : GetEmptyValueText());
   left.push_back(Double(total, 0, volumeUnit, 0));
   const uint32_t outer = Read<uint32_t>(extra, ExtraBlock::Outer), inner = Read<uint32_t>(extra, ExtraBlock::Inner);
-  right.push_back(Long(static_cast<long>(bids - asks), 0, unit, 0));
+  right.push_back(Long(static_cast<long>(bids - asks), 0, volumeUnit, 0));
   for (int i = 4; i >= 0; --i) right.push_back(volume(StockRecord::Ask1 + 4 + 8 * i));
   for (int i = 0; i < 5; ++i) right.push_back(volume(StockRecord::Bid1 + 4 + 8 * i));
   int32_t average = GetLatestAveragePrice();
@@ -247,6 +248,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       const void* entry = nullptr;
       if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
       fillEntry(entry);
+      TraceFormTexts(*this);
       break;
     }
     case 0x0301:

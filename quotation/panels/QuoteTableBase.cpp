@@ -1,11 +1,13 @@
 #include "quotation/panels/QuoteTableBase.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
@@ -776,6 +778,28 @@ bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length)
   data = static_cast<const uint8_t*>(platform::Resolve(note->data));
   length = note->done;
   return data && length >= 16;
+}
+
+void TraceFormTexts(CDrawRTable& form) {
+  if (!getenv("QUOTATION_TRACE")) return;
+  const StockUserInfo* stock = form.GetStock();
+  const int rows = form.GetRowsPerGroup();
+  const CGridLineArray& lines = form.RowLines();
+  CString texts;
+  for (int row = 0; row < rows; ++row) {
+    if (row > 0) texts += "; ";
+    for (int group = 0; group < 2; ++group) {
+      const int at = group * rows + row;
+      if (group > 0) texts += " | ";
+      if (at < lines.GetSize()) texts += lines.GetAt(at)->text;
+      texts += ' ';
+      texts += form.CellText(0, at);
+    }
+  }
+  printf("Quotation: the right panel's %s of %s shows %s\n", form.GetRuntimeClass()->m_lpszClassName,
+         stock ? FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code).GetString() : "nothing",
+         platform::GbkToUtf8(static_cast<const char*>(texts)).c_str());
+  fflush(stdout);
 }
 
 void SetLatestAveragePrice(int32_t price) { g_latestAverage = price; }

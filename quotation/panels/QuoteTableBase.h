@@ -323,6 +323,10 @@ bool TakesAnswer(const CQVBase& object, const uint8_t* data, int askSerial);
 // The complete answer a "QEL Comm Data" notification carries; false for
 // any other notification.
 bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length);
+// With QUOTATION_TRACE set: the texts a two-group form shows after the
+// real-time answer of its instrument, row by row ("label text | label
+// text", rows parted by "; "), on standard output.
+void TraceFormTexts(CDrawRTable& form);
 
 // ---- values the quote tables share
 // The latest intraday average of the page's trend pane (the quote form's 均价).

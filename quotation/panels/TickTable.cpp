@@ -70,11 +70,15 @@ bool TickTakesEvery(const CodeInfo& code, bool push) {
 bool TickDelayed(const CodeInfo& code) {
   return GetMarketClass(code.type) == MarketClass::HongKong && commlink::DelayedQuoteInterval() != 0;
 }
+
+// The room between a column's text and its neighbour's, and the room of the
+// arrow a glyph column draws beside its text.
+constexpr int kTickColumnGap = 4, kTickGlyphRoom = 12;
 }  // namespace
 
 CDrawRStockTick::CDrawRStockTick() : CDrawRStockTick(RECT{}) {}
 
-CDrawRStockTick::CDrawRStockTick(const RECT& rect) : CDrawRTable(rect) {
+CDrawRStockTick::CDrawRStockTick(const RECT& rect) : CDrawRTable(rect), given_(rect) {
   AddStyle(TableStyle::Header | ObjectStyle::NoRedraw);
   if (!GetPublicData()->IsPageStyle(1)) RemoveStyle(TableStyle::BorderTop);
   SetHelpID("[个股-右小图明]");
@@ -102,7 +106,44 @@ int CDrawRStockTick::DefineTick(CQVView* view, int layout) {
   definition.columnLines = &columns;
   definition.rowLines = &rows;
   definition.view = view;
-  return DefineTable(definition);
+  const int result = DefineTable(definition);
+  TableDC dc(view, font_);
+  SizeColumnsToTitles(dc.get());
+  CDrawRTable::SetRect(given_, view);
+  return result;
+}
+
+void CDrawRStockTick::SizeColumnsToTitles(CDC* dc) {
+  for (int c = 0; c < columnLines_.GetSize(); ++c) {
+    GridLineInfo* column = columnLines_.GetAt(c);
+    // the title as it is drawn, its padding blanks too
+    const int need = dc->GetTextExtent(column->text).cx + kTickColumnGap;
+    column->size = need;
+    column->minimum = column->flags & LineFlag::Flexible ? need : 0;
+  }
+}
+
+bool CDrawRStockTick::WidenColumnsToRow(int row, CDC* dc) {
+  bool widened = false;
+  for (int c = 0; c < columns_ && c < columnLines_.GetSize(); ++c) {
+    GridLineInfo* column = columnLines_.GetAt(c);
+    CString text = CellText(c, row);
+    if (text.IsEmpty()) text = GetEmptyValueText();
+    // the text as drawn: the leading mark is dropped unless the column shows
+    // signs and the mark is not a plus
+    if (!text.IsEmpty() && !((column->flags & LineFlag::Signed) && text[0] != '+')) text = text.Mid(1);
+    int need = dc->GetTextExtent(text).cx + kTickColumnGap;
+    if (column->flags & (LineFlag::GlyphAfter | LineFlag::GlyphBefore)) need += kTickGlyphRoom;
+    if (column->size < need) {
+      column->size = need;
+      widened = true;
+    }
+    if ((column->flags & LineFlag::Flexible) && column->minimum < need) {
+      column->minimum = need;
+      widened = true;
+    }
+  }
+  return widened;
 }
 
 void CDrawRStockTick::SetStocks(const StockUserInfo* records, int count, CQVView* view) {
@@ -114,9 +155,14 @@ void CDrawRStockTick::SetStocks(const StockUserInfo* records, int count, CQVView
   lastMinute_ = lastSeconds_ = -1;
   priceUnit_ = GetPriceUnit(&records->codeInfo);
   decimals_ = static_cast<int16_t>(GetPriceDecimals(&records->codeInfo));
+  // another instrument's texts may be narrower
+  TableDC dc(view ? view : GetView(), font_);
+  SizeColumnsToTitles(dc.get());
+  CDrawRTable::SetRect(given_, view ? view : GetView());
 }
 
 int CDrawRStockTick::SetRect(const RECT& rect, CQVView* view) {
+  given_ = rect;
   if (!CDrawRTable::SetRect(rect, view)) return 0;
   SetScrollPos(view, 0, filledRows_ - rowsPerGroup_);
   return 1;
@@ -252,6 +298,7 @@ void CDrawRStockTick::AddTick(const StockTick& tick, int row, CDC* dc, int32_t r
       else if (tick.price > reference) kind = "+" + kind;
       SetCellText(4, row, kind, dc);
     }
+    if (dc && WidenColumnsToRow(row, dc)) CDrawRTable::SetRect(given_, GetView());
   }
   if (!pricesOnly) {
     lastInterest_ = tick.interest;
@@ -288,6 +335,7 @@ void CDrawRStockTick::AddListRow(const uint8_t* indexRecord, int row, CDC* dc, c
       2, row,
       last <= 0 || fabs(change) < 0.001 ? GetEmptyValueText() : Long(last - stock->prevClose, 0, unit, decimals), dc);
   if (layout_ == TickLayout::Shenzhen) SetCellText(3, row, " ", dc);
+  if (dc && WidenColumnsToRow(row, dc)) CDrawRTable::SetRect(given_, GetView());
 }
 
 void* CDrawRStockTick::MakeAskData(void* stockOut, int serial, int, int16_t* length, int, int, int) {

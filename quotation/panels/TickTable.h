@@ -56,6 +56,12 @@ class CDrawRStockTick : public CDrawRTable {
  protected:
   void TakeTickList(const uint8_t* ticks, int count, int lotSize, CDC* dc, bool allTicks, int32_t reference);
   void KeepNewestInSight(CQVView* view, int extra);
+  // Each column as wide as its title with the table's font (and a gap to
+  // its neighbour); the texts of the rows widen them further.
+  void SizeColumnsToTitles(CDC* dc);
+  // Widens the columns whose text in `row` needs more room than they have;
+  // no column gets narrower. True when one was widened.
+  bool WidenColumnsToRow(int row, CDC* dc);
 
   uint32_t lastVolume_ = 0;
   int32_t lastPrice_ = 0;
@@ -66,4 +72,5 @@ class CDrawRStockTick : public CDrawRTable {
   int32_t lastBid_ = 0, lastAsk_ = 0;
   int16_t lastMinute_ = -1, lastSeconds_ = -1;
   int layout_ = -1;
+  RECT given_{};  // the rectangle the pane gave, which a widening lays out again
 };

@@ -93,6 +93,10 @@ TEST(FuturesForm, FillsLimitsRatioAndTheAmountOfTheGoldBourse) {
   EXPECT_EQ(cell(22 + 17), "+9.30") << "跌停: - 7%";
   EXPECT_EQ(cell(19), "+1200") << "持仓";
   EXPECT_EQ(cell(20), "+200") << "增仓 against the previous open interest";
+  // the depth in lots, as the server sends it (the price unit is 100)
+  EXPECT_EQ(cell(22), "+100") << "委差: 150 bid less 50 ask lots";
+  for (int row = 23; row <= 27; ++row) EXPECT_EQ(cell(row), "+10") << "ask volumes " << row;
+  for (int row = 28; row <= 32; ++row) EXPECT_EQ(cell(row), "+30") << "bid volumes " << row;
 
   Notified small(gold.RealTimeAnswer(FuturesRecordOf(1010, 1200, 800, 20, 20)));
   form->OnAnswerData(small.get(), &gold.framed.view);

@@ -3,6 +3,7 @@
 // table makes of the answers and pushes of its instrument.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -272,7 +273,9 @@ TEST_F(StockFormFixture, TheFormFillsItsCellsFromTheRealTimeAnswer) {
   form->OnAnswerData(answer.get(), &framed.view);
   auto cell = [&](int index) { return std::string(form->CellText(0, index)); };
   EXPECT_EQ(cell(0), "+50.00%") << "委比";
-  EXPECT_EQ(cell(17), "+2") << "委差: 200 in the price unit of 100";
+  EXPECT_EQ(cell(17), "+2") << "委差: 200 shares are 2 lots";
+  EXPECT_EQ(cell(18), std::string(GetEmptyValueText())) << "卖⑤: none";
+  EXPECT_EQ(cell(23), "+1") << "买①: 100 shares";
   EXPECT_EQ(cell(11), "+10.10") << "成交";
   EXPECT_EQ(cell(12), "+0.10") << "涨跌";
   EXPECT_EQ(cell(13), "+1.00%") << "幅度";
@@ -306,6 +309,25 @@ TEST_F(StockFormFixture, TheFormFillsItsCellsFromTheRealTimeAnswer) {
   Notified old(stale);
   form->OnAnswerData(old.get(), &framed.view);
   EXPECT_EQ(std::string(form->CellText(0, 11)), "+10.10");
+}
+
+// A gold spot contract trades in lots of one: its depth and 委差 are the
+// volumes as sent, not divided by its price unit of 100.
+TEST_F(StockFormFixture, TheGoldSpotFormShowsItsDepthInLots) {
+  SessionMarket gold(0x6101, {"AU9999"}, 100);
+  const CodeInfo spot = Code(0x6101, "AU9999");
+  StockUserInfo* au = GetStockByCodeInfo(&spot, 0);
+  ASSERT_NE(au, nullptr);
+  au->prevClose = 1000;
+  std::unique_ptr<CDrawRStockForm> form(static_cast<CDrawRStockForm*>(
+      MakeQuoteTable(QuoteTableKind::StockForm, QuoteFormKind::Stocks, &framed.view, au, RECT{0, 0, 240, 400})));
+  ASSERT_NE(form, nullptr);
+  Notified answer(RealTime(0x0201, spot, {Entry(spot, {}, Record(1010, {10, 20, 30, 40, 50}, {20, 40, 60, 80, 100}))}));
+  form->OnAnswerData(answer.get(), &framed.view);
+  const char* shown[] = {"+100", "+80", "+60", "+40", "+20", "+10", "+20", "+30", "+40", "+50"};
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(std::string(form->CellText(0, 18 + row)), shown[row]) << row;
+  EXPECT_EQ(std::string(form->CellText(0, 17)), "-150") << "委差";
+  EXPECT_EQ(std::string(form->CellText(0, 14)), "+123400") << "总手 in the same lots";
 }
 
 TEST_F(StockFormFixture, InHistoryModeOnlyTheEarlierDaysAnswerFillsTheForm) {
@@ -475,6 +497,63 @@ TEST_F(TickFixture, TheFuturesLayoutShowsTheOpenInterestChange) {
   EXPECT_EQ(std::string(tick->CellText(4, 1)), "+ 空开") << "above the reference";
   EXPECT_EQ(std::string(tick->CellText(3, 2)), "-2");
   EXPECT_EQ(std::string(tick->CellText(4, 2)), "- 多平");
+}
+
+// Every title and text of the futures ticks is drawn whole, none running
+// into its neighbour: the columns take the room their texts need with the
+// table's font, the time with its seconds, the open/close kind beside the
+// open interest; a wider text later widens its column, and the texts of
+// another instrument start over from the titles.
+TEST_F(TickFixture, TheFuturesColumnsFitTheirTitlesAndTexts) {
+  SessionMarket futures(0x6101, {"AUTD", "AGTD"}, 100);
+  const CodeInfo deferred = Code(0x6101, "AUTD");
+  GetStockByCodeInfo(&deferred, 0)->prevClose = 59850;
+  auto tick = MakeTick(TickLayout::Futures, 6, &deferred);
+  RecordingDC recording;
+  // each text drawn whole, within the table and clear of the text before
+  // it on its line
+  auto draw = [&] {
+    RECT all{};
+    tick->GetObjectRect(all);
+    tick->Draw(&recording.dc, all);
+    const std::vector<GdiRecord> texts = recording.Texts();
+    CFont* old = recording.dc.SelectObject(tick->GetTableFont()->font);
+    int line = INT_MIN, end = INT_MIN;
+    std::string before;
+    for (const GdiRecord& text : texts) {
+      ASSERT_GE(text.args.size(), 5u);
+      const int left = text.args[0], top = text.args[1], right = text.args[2], format = text.args[4];
+      const int width = recording.dc.GetTextExtent(text.text.c_str()).cx;
+      EXPECT_LE(width, right - left) << "cut: " << text.str();
+      const int from = format & DT_RIGHT ? right - width : format & DT_CENTER ? (left + right - width) / 2 : left;
+      EXPECT_LE(from + width, all.right) << text.str();
+      if (top == line) EXPECT_LT(end, from) << before << " runs into " << text.str();
+      line = top;
+      end = from + width;
+      before = text.str();
+    }
+    recording.dc.SelectObject(old);
+  };
+  Notified list(TickList(0x0601, deferred,
+                         {Tick(0, 59830, 100, 59829, 59831, 14000), Tick(1, 59830, 122, 59829, 59830, 14012),
+                          Tick(2, 59828, 129, 59827, 59829, 14003)}));
+  tick->OnAnswerData(list.get(), &framed.view);
+  ASSERT_EQ(tick->GetFilledRows(), 3);
+  EXPECT_EQ(tick->CellText(0, 1).GetLength(), 8) << "the time with its seconds";
+  EXPECT_EQ(std::string(tick->CellText(4, 2)), "- 多平");
+  draw();
+  // a trade of a thousand lots and more widens the volume column
+  const int narrow = tick->ColumnLines().GetAt(2)->size;
+  Notified big(TickList(0x0603, deferred,
+                        {Tick(0, 59830, 100, 59829, 59831, 14000), Tick(1, 59831, 123456, 59830, 59831, 15000)}));
+  tick->OnAnswerData(big.get(), &framed.view);
+  EXPECT_EQ(std::string(tick->CellText(2, 1)), "+123356");
+  EXPECT_GT(tick->ColumnLines().GetAt(2)->size, narrow);
+  draw();
+  // another instrument: the columns start again from their titles
+  const CodeInfo silver = Code(0x6101, "AGTD");
+  tick->SetStocks(GetStockByCodeInfo(&silver, 0), 1, &framed.view);
+  EXPECT_LE(tick->ColumnLines().GetAt(2)->size, narrow);
 }
 
 TEST_F(TickFixture, ThePriceOnlyLayoutsDropRepeatsAndOlderTrades) {

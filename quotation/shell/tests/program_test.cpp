@@ -2239,6 +2239,45 @@ TEST_F(ProgramTest, TheRightPanelShowsTheManagersPaneAndItsTabsForThePagesInstru
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The right panel's quote form of a gold contract shows the depth the
+// server sends in lots beside its prices: the stock form of the spot
+// AU9999 and the futures form of the deferred AUTD alike, each level its
+// own volume (asks 100 down to 20 from 卖⑤, bids 10 up to 50 from 买①),
+// and 委差 the bids' 150 less the asks' 300.
+TEST_F(ProgramTest, TheRightPanelsQuoteFormsShowTheServersDepthInLots) {
+  const struct {
+    const char* code;
+    const char* form;
+  } cases[] = {{"AU9999", "CDrawRStockForm"}, {"AUTD", "CDrawRFuturesForm"}};
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                          std::string("QUOTATION_PAGE_CODES=") + c.code, "QUOTATION_RIGHT_ANSWERS=2"});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << c.code << "\n" << out;
+    const std::string head = std::string("Quotation: the right panel's ") + c.form + " of " + c.code + " shows ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << c.code << "\n" << out;
+    // the rows as "label text | label text"
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream texts(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+    for (std::string row; std::getline(texts, row, ';');) {
+      const size_t bar = row.find(" | ");
+      ASSERT_NE(std::string::npos, bar) << row;
+      rows.emplace_back(row.substr(0, bar), row.substr(bar + 3));
+    }
+    ASSERT_GE(rows.size(), 11u) << c.code;
+    auto text = [](const std::string& cell) { return cell.substr(cell.rfind(' ') + 1); };
+    EXPECT_EQ(platform::GbkToUtf8(" 委差 -150"), rows[0].second) << c.code;
+    const char* levels[] = {"卖⑤", "卖④", "卖③", "卖②", "卖①", "买①", "买②", "买③", "买④", "买⑤"};
+    const char* volumes[] = {"+100", "+80", "+60", "+40", "+20", "+10", "+20", "+30", "+40", "+50"};
+    for (size_t i = 0; i < 10; ++i) {
+      EXPECT_EQ(0u, rows[i + 1].first.find(" " + platform::GbkToUtf8(levels[i]))) << c.code << rows[i + 1].first;
+      EXPECT_EQ(volumes[i], text(rows[i + 1].second)) << c.code << " " << rows[i + 1].first;
+    }
+  }
+}
+
 // The first page opened through its template, the market quote page, is
 // named by its record, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
