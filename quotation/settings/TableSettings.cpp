@@ -201,6 +201,19 @@ BOOL CDlgTableSetting::OnInitDialog() {
              platform::GbkToUtf8(fields.GetString()).c_str());
       fflush(stdout);
     }
+    if (const char* drop = getenv("QUOTATION_FIELD_DIALOG")) {
+      // QUOTATION_FIELD_DIALOG=<title>: the user takes that field out of
+      // the chosen list and presses OK
+      HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
+      const std::vector<int> columns = ChosenColumns();
+      for (size_t row = 0; row < columns.size(); ++row)
+        if (Title(columns[row]) == platform::Utf8ToGbk(drop).c_str()) {
+          ::SendMessage(chosen, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+          Remove();
+          break;
+        }
+      PostMessage(WM_COMMAND, IDOK, 0);
+    }
   } else if (mode_ == tablesettings::StarMapTemplate) {
     for (int axis = 0; axis < 2; ++axis) {
       axes_[axis].clear();

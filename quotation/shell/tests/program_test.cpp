@@ -4002,3 +4002,32 @@ TEST_F(ProgramTest, TheMarketQuoteTablesFieldCommandListsTheTablesFieldsInTheFie
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(", 现价, "))) << line;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [显示字段] "), at)) << out;
 }
+
+// The user takes "现量" out of the gold table's fields in the field dialog
+// and presses OK: the table drops the column at once, and the next start
+// shows the edited set; a first run shows the built-in set.
+TEST_F(ProgramTest, AnEditOfTheGoldTablesFieldsAppliesAndSurvivesARestart) {
+  const std::string columns = "Quotation: the market quote table's columns: ";
+  auto shown = [&columns](const std::string& out, size_t from = 0) {
+    const size_t at = out.find(columns, from);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string volume = platform::GbkToUtf8(", 现量, ");
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_COMMAND=27442",
+                                        platform::GbkToUtf8("QUOTATION_FIELD_DIALOG=现量")});
+  EXPECT_EQ(0, status) << out;
+  const std::string before = shown(out);
+  EXPECT_NE(std::string::npos, before.find(volume)) << out;
+  const size_t command = out.find("Quotation: the market quote table takes the command 27442");
+  ASSERT_NE(std::string::npos, command) << out;
+  const std::string after = shown(out, command);
+  ASSERT_FALSE(after.empty()) << out.substr(command);
+  EXPECT_EQ(std::string::npos, after.find(volume)) << after;
+  EXPECT_NE(std::string::npos, after.find(platform::GbkToUtf8(", 持仓量, "))) << after;
+  // the output of the next start follows that of the first
+  const std::string next = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status);
+  const std::string again = shown(next, out.size());
+  EXPECT_EQ(after, again);
+}
