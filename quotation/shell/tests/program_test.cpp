@@ -4031,3 +4031,34 @@ TEST_F(ProgramTest, AnEditOfTheGoldTablesFieldsAppliesAndSurvivesARestart) {
   const std::string again = shown(next, out.size());
   EXPECT_EQ(after, again);
 }
+
+// Technical-analysis pages all go by the page name "技术分析": each one's
+// window tab is told apart by its instrument, so a second such page has a
+// tab of its own (an empty one keeps the plain name).
+TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30023,57613", "QUOTATION_DRAG_CODE=AGTD"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find("the dragged AGTD went to the page (answer 1), another page")) << out;
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = out.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size());
+  // the instrument as the page's caption names it at the time: its code or its name
+  std::vector<std::string> names;
+  for (size_t from = 0; from <= line.size();) {
+    const size_t comma = std::min(line.find(", ", from), line.size());
+    names.push_back(line.substr(from, comma - from));
+    from = comma + 2;
+  }
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  ASSERT_EQ(4u, names.size()) << line;
+  EXPECT_EQ(u("市场报价"), names[0]);
+  const std::string technical = u("技术分析");
+  EXPECT_EQ(0u, names[1].find(technical + "-")) << line;
+  EXPECT_EQ(technical, names[2]) << "the empty page";
+  EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
+  EXPECT_NE(names[1], names[3]);
+}
