@@ -146,6 +146,12 @@ void TraceTableSort(CQVGridTable* grid) {
     printf("Quotation: a click on the market quote table's heading %d sorted it %s: %s\n", id,
            grid->IsSortAscending() ? "ascending" : "descending", codes.c_str());
   }
+  // the table's next request, as its refresh sends it
+  grid->RequestRealTimeData();
+  const int sorted = grid->GetSortColumn();
+  ColumnItem* item = sorted >= 0 ? grid->GetColumnDef(sorted) : nullptr;
+  printf("Quotation: after its next request the market quote table (%s) is sorted by %d\n",
+         grid->GetCurRowData() ? "paged" : "not paged", item ? item->columnId : -1);
   fflush(stdout);
 }
 }  // namespace reportfeed_local

@@ -3012,6 +3012,8 @@ TEST_F(ProgramTest, TheCodeHeadingOfTheGoldMarketsTableSortsItsLetterCodes) {
   EXPECT_NE(std::find(up.begin(), up.end(), "AU9999"), up.end());
   std::vector<std::string> reversed(up.rbegin(), up.rend());
   EXPECT_EQ(reversed, down);
+  // the table sorts its codes itself: its next request keeps the sort
+  EXPECT_NE(std::string::npos, out.find(" is sorted by 10058\n", second)) << out.substr(second);
 }
 
 // With tabs of the gold market chosen by the user, the market quote page
