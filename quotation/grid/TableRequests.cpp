@@ -128,12 +128,21 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
   ColumnItem* sortItem = m_nSortColumn >= 0 ? GetColumnDef(m_nSortColumn) : nullptr;
   if (sortItem) {
     PAGEINFO* page = GetCurRowData();
+    const int id = sortItem->columnId;
+    if (!page && IsSortedLocally(id)) {
+      // Without pages the rows live in the grid, which the click sorted:
+      // the sort stays and the rows' data is asked as usual.
+      const short sorted = m_nSortColumn;
+      m_nSortColumn = -1;
+      RequestPacket packet = MakeAskData(serial, rows, extras);
+      m_nSortColumn = sorted;
+      return packet;
+    }
     if (!page) {
       m_nSortColumn = -1;
       Refresh();
       return {};
     }
-    const int id = sortItem->columnId;
     if (IsSortedLocally(id)) {
       // The table sorts these itself and asks for plain real-time data.
       m_SortKeyCache.Sort(&m_ayRowStock, id, m_bSortAscending, m_nFixedRowCount);

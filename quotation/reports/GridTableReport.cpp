@@ -85,18 +85,22 @@ void CGridTableReport::ResetColumnMap(const CString& requested) {
   CString name = requested;
   if (name.IsEmpty()) LoadTabTitle(&name, kDefaultSet);
   m_columnSet = name;
+  // The set the user composed in the column-group file wins, also under a
+  // built-in set's name: the built-in set stands while the file holds no
+  // column of that name that the grid knows.
   std::vector<int> ids;
-  if (name == "外汇") {
-    ids = ForexColumns();
-  } else if (!name.IsEmpty() && name != "期货" && name != "黄金" && name != kDefaultSet) {
+  if (!name.IsEmpty() && name != kDefaultSet) {
     std::vector<FieldSetEntry> entries;
     if (GetTableHost().FindFieldSet(name, &entries) > 0)
       for (const FieldSetEntry& entry : entries)
-        if (!entry.empty()) ids.push_back(atoi(entry[0]));
+        if (!entry.empty() && HasColumnDefinition(atoi(entry[0]))) ids.push_back(atoi(entry[0]));
   }
-  const bool builtIn = ids.empty();
-  if (builtIn) ids = name.IsEmpty() || name == "期货" || name == "黄金" ? FuturesColumns() : StockColumns();
-  if (builtIn || name == "外汇") SaveTabTitle(kDefaultSet);
+  if (ids.empty()) {
+    if (name == "外汇") ids = ForexColumns();
+    else if (name.IsEmpty() || name == "期货" || name == "黄金") ids = FuturesColumns();
+    else ids = StockColumns();
+    SaveTabTitle(kDefaultSet);
+  }
   for (int id : ids) AddColumn(id);
   if (sortedId >= 0) {
     int at = FindColumnIndex(sortedId);

@@ -43,10 +43,11 @@ class CGridTableReport : public CQVGridTable {
   // Repaints the rows and asks for their data again.
   virtual void RefreshView();
   // The columns of a column set (an empty name: the tab's stored set, else
-  // the market's): a set of the column-group file by its name; "外汇" the
-  // foreign exchange columns; an empty name, "期货" and "黄金" the futures
-  // and gold columns; any other name the stock columns, the last three
-  // stored as "缺省" for the tab. A sorted column stays, as the first
+  // the market's): the set of the column-group file by its name, also for
+  // the built-in names; without one, "外汇" the foreign exchange columns,
+  // an empty name, "期货" and "黄金" the futures and gold columns, any
+  // other name the stock columns, each built-in set stored as "缺省" for
+  // the tab. A sorted column stays, as the first
   // column after the fixed ones when the set lacks it. Then the base.
   void ResetColumnMap(const CString& name) override;
   const CString& GetColumnSetName() const { return m_columnSet; }

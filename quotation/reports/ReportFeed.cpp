@@ -150,6 +150,27 @@ void TraceTableSort(CQVGridTable* grid) {
     printf("Quotation: a click on the market quote table's heading %d sorted it %s: %s\n", id,
            grid->IsSortAscending() ? "ascending" : "descending", codes.c_str());
   }
+  // the table's next request, as its refresh sends it
+  grid->RequestRealTimeData();
+  const int sorted = grid->GetSortColumn();
+  ColumnItem* item = sorted >= 0 ? grid->GetColumnDef(sorted) : nullptr;
+  printf("Quotation: after its next request the market quote table (%s) is sorted by %d\n",
+         grid->GetCurRowData() ? "paged" : "not paged", item ? item->columnId : -1);
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
+namespace reportfeed_local {
+// The headings of the table's columns in order (the marker column by its
+// number).
+void TraceTableColumns(CQVGridTable* grid) {
+  std::string titles;
+  for (int i = 0; i < grid->GetColumnItemCount(); ++i)
+    if (ColumnItem* item = grid->GetColumnDef(i)) {
+      if (!titles.empty()) titles += ", ";
+      titles += platform::GbkToUtf8(GetColTitle(item->columnId).GetString());
+    }
+  printf("Quotation: the market quote table's columns: %s\n", titles.c_str());
   fflush(stdout);
 }
 }  // namespace reportfeed_local
@@ -171,7 +192,7 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
   printf("Quotation: the market quote table's column %d is headed %s, %d pixels wide, its colour %s\n", column,
          platform::GbkToUtf8(grid->GetItemText(0, column).GetString()).c_str(), grid->GetColumnWidth(column),
          item && item->textColorRef ? "its own" : "automatic");
-  fflush(stdout);
+  TraceTableColumns(grid);
 }
 }  // namespace reportfeed_local
 
@@ -189,6 +210,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   StockUserInfo* stock = grid->GetRowStock(first);
   printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+  reportfeed_local::TraceTableColumns(grid);
   TraceTableClick(grid);
   reportfeed_local::TraceTableSort(grid);
   TraceTableEnter(grid);

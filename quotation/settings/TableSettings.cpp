@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/winstr.h"
 
@@ -27,7 +28,8 @@
 #include "quotation/settings/TableColSetting.h"
 
 const char* const tablesettings::RankingSection = "排名菜单项目";
-const char* const tablesettings::Sources[5] = {"股票行情字段", "股票扩展行情", "股本数据", "财务数据", "自定义"};
+const char* const tablesettings::Sources[8] = {"股票行情字段", "股票扩展行情", "股本数据",       "财务数据",
+                                               "自定义",       "期货行情",     "资讯/EMAIL字段", "联动分析"};
 
 namespace tablesettings_local {
 
@@ -172,7 +174,7 @@ BOOL CDlgTableSetting::OnInitDialog() {
     if (!InitPageLinks()) EndDialog(IDCANCEL);
     return TRUE;
   }
-  const int sources = mode_ == tablesettings::StarMapTemplate ? 4 : 5;
+  const int sources = mode_ == tablesettings::StarMapTemplate ? 4 : static_cast<int>(std::size(tablesettings::Sources));
   for (int i = 0; i < sources; ++i)
     if (FindColumnGroup(tablesettings::Sources[i]))
       SendDlgItemMessage(tablesettings::SourceCombo, CB_ADDSTRING, 0,
@@ -200,6 +202,19 @@ BOOL CDlgTableSetting::OnInitDialog() {
              platform::GbkToUtf8(GroupName().GetString()).c_str(), static_cast<int>(ChosenColumns().size()),
              platform::GbkToUtf8(fields.GetString()).c_str());
       fflush(stdout);
+    }
+    if (const char* drop = getenv("QUOTATION_FIELD_DIALOG")) {
+      // QUOTATION_FIELD_DIALOG=<title>: the user takes that field out of
+      // the chosen list and presses OK
+      HWND chosen = ::GetDlgItem(GetSafeHwnd(), tablesettings::Chosen);
+      const std::vector<int> columns = ChosenColumns();
+      for (size_t row = 0; row < columns.size(); ++row)
+        if (Title(columns[row]) == platform::Utf8ToGbk(drop).c_str()) {
+          ::SendMessage(chosen, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+          Remove();
+          break;
+        }
+      PostMessage(WM_COMMAND, IDOK, 0);
     }
   } else if (mode_ == tablesettings::StarMapTemplate) {
     for (int axis = 0; axis < 2; ++axis) {

@@ -30,7 +30,10 @@ constexpr int Available = 10004, Chosen = 10008, SourceCombo = 10007, AddButton 
               YRadio = 10292, DescendingEdit = 10185, AscendingEdit = 10186;
 constexpr int AxisSlots = 20, MostRankingItems = 59, FirstRankingCommand = 27221, RankingCommandEnd = 27280;
 extern const char* const RankingSection;  // "排名菜单项目"
-extern const char* const Sources[5];      // the field sources offered, in order
+// The field sources offered, in order: the usual five, then the grid's
+// other groups (the futures quotes among them, which the gold and futures
+// tables show), never the detail tables' or the internal one.
+extern const char* const Sources[8];
 
 #pragma pack(push, 1)
 struct RankingRecord {

@@ -36,11 +36,16 @@ void InstallWindowTabServices(const WindowTabServices& services) { Services() = 
 
 const WindowTabServices& InstalledWindowTabServices() { return Services(); }
 
+CString WindowTabName(const CString& pageName, const CString& openCode) {
+  if (pageName != TechnicalAnalysisPage || openCode.IsEmpty()) return pageName;
+  return pageName + "-" + openCode;
+}
+
 void AddPageWindowTab(CFrameWnd* frame) {
   const WindowTabServices& tabs = Services();
   if (!frame || !::IsWindow(frame->GetSafeHwnd()) || !tabs.add || !tabs.ready || !tabs.ready()) return;
   auto* page = dynamic_cast<CQVChildFrame*>(frame);
-  CString name = page ? page->GetPageRecord().name : CString();
+  CString name = page ? WindowTabName(page->GetPageRecord().name, page->GetPageRecord().openCode) : CString();
   if (name.IsEmpty()) frame->GetWindowText(name);
   tabs.add(name, frame->GetSafeHwnd(), 0x1);
 }

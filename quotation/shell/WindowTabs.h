@@ -23,6 +23,11 @@ struct WindowTabEntry {
 };
 constexpr UINT_PTR FoundTabWindow = 0x1000, InertTabWindow = 0x2000;
 
+// The name a page's window tab goes by: the page's name, except that a
+// technical-analysis page ("技术分析"), which every such page shares, is
+// told apart by its instrument as its saved page is ("技术分析-AU9999").
+CString WindowTabName(const CString& pageName, const CString& openCode);
+
 // Codes of the tabs' notices.
 constexpr int TabCodeSelectOnly = -2, TabCodeItem = -3, TabCodeItemAgain = -5, TabCodeNothing = -6,
               TabCodeRightButton = -7, TabCodeClose = -8;

@@ -174,7 +174,7 @@ CString CTabManagerWnd::CurrentTabGroup() {
 bool CTabManagerWnd::RecordTabPage(const PageInfo& record) {
   const CString group = CurrentTabGroup();
   if (group.IsEmpty()) return false;
-  const CString name = record.name;
+  const CString name = qshell::WindowTabName(record.name, record.openCodes);
   if (name.IsEmpty()) return false;
   return ::WritePrivateProfileStringA(group, name, name, GetWindowTabIniPath()) != FALSE;
 }
@@ -194,7 +194,8 @@ void CTabManagerWnd::CalcWindowRect(LPRECT rect, UINT) {
 
 CString CTabManagerWnd::PageNameOf(CWnd* frame) {
   if (CPageFrameState* state = FindPageFrame(frame))
-    if (state->record && !state->record->name.IsEmpty()) return state->record->name;
+    if (state->record && !state->record->name.IsEmpty())
+      return qshell::WindowTabName(state->record->name, state->record->openCodes);
   CString title;
   frame->GetWindowText(title);
   return title;

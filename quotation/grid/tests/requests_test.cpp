@@ -205,6 +205,33 @@ TEST_F(QuoteRoad, SortedBlockAsksForAPageWithTheCodesAndFloats) {
   EXPECT_EQ(0x02, packet[1]);
 }
 
+// An unpaged table keeps its rows in the grid, where a click sorts them: a
+// column the table sorts itself keeps its sort and the rows' real-time
+// data is asked; a column only the server sorts needs a page and is
+// dropped.
+TEST_F(QuoteRoad, AnUnpagedTableKeepsASortItDoesItselfAndAsksForItsRows) {
+  Build({{0x6100, "AU9999"}, {0x6100, "AG9999"}});
+  ASSERT_EQ(nullptr, table->GetCurRowData());
+  const struct {
+    int column;
+    bool kept;
+  } cases[] = {{ColumnId::Name, true}, {10122, false}};
+  for (const auto& c : cases) {
+    const int col = table->GetColumnIndex(c.column);
+    table->SetSortColumn(col, FALSE);
+    const RequestPacket packet = table->MakeAskData(5, nullptr);
+    if (c.kept) {
+      ASSERT_GE(packet.size(), 36u) << c.column;
+      EXPECT_EQ(0x0201, packet[0] | packet[1] << 8) << c.column;
+      EXPECT_EQ(Code(0x6100, "AU9999"), std::string(packet.begin() + 20, packet.begin() + 28));
+      EXPECT_EQ(col, table->GetSortColumn()) << c.column;
+    } else {
+      EXPECT_TRUE(packet.empty()) << c.column;
+      EXPECT_EQ(-1, table->GetSortColumn()) << c.column;
+    }
+  }
+}
+
 TEST_F(QuoteRoad, AnswersReachTheFillOfTheirMarketClass) {
   Build({{0x6100, "AU9999"},
          {0x6100, "AUTD"},

@@ -263,6 +263,47 @@ TEST_F(TableWindow, TheMarketQuoteTableShowsTheColumnSetOfItsTab) {
   application.m_pszProfileName = nullptr;
 }
 
+// A built-in set the user edited in the column-group file (the field
+// dialog writes it there under the set's name) shows under that name, in
+// its order, kept for the tab, also in a table made afresh; a section
+// without a column the grid knows leaves the built-in set.
+TEST_F(TableWindow, AnEditedBuiltInSetOfTheGroupFileShowsAndStays) {
+  using table_window_tests::ColumnIds;
+  using table_window_tests::Has;
+  CWinApp application;
+  const CString profile = folder.path + "program.ini";
+  application.m_pszProfileName = profile.GetString();
+  {
+    std::ofstream sets(platform::NativePath(GetSettingFilePath("TableColGroup.cfg")), std::ios::binary);
+    sets << "[黄金]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10171\r\n"
+         << "[外汇]\r\n0=10047\r\n1=10049\r\n2=10057\r\n"
+         << "[期货]\r\n0=9\r\n1=abc\r\n";
+  }
+  const std::vector<int> gold = {ColumnId::Code, ColumnId::Name, ColumnId::Price, 10171};
+  const std::vector<int> forex = {ColumnId::Name, ColumnId::Price, 10057};
+  {
+    CTableBaseWnd window;
+    Open(&window);
+    auto* grid = dynamic_cast<CGridTableReport*>(window.GetGridTable());
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(forex, ColumnIds(grid)) << "the market's set, as edited";
+    ASSERT_EQ(1, grid->ApplyFieldSet("黄金"));
+    EXPECT_EQ(gold, ColumnIds(grid));
+    EXPECT_EQ(CString("黄金"), application.GetProfileString("报表TAB对应的抬头", "现货", "-"));
+    // nothing the grid knows: the built-in futures set, the tab back on its market's
+    ASSERT_EQ(1, grid->ApplyFieldSet("期货"));
+    const std::vector<int> futures = ColumnIds(grid);
+    EXPECT_TRUE(Has(futures, 10175) && Has(futures, 10113) && Has(futures, ColumnId::Code)) << futures.size();
+    EXPECT_EQ(CString("缺省"), application.GetProfileString("报表TAB对应的抬头", "现货", "-"));
+    ASSERT_EQ(1, grid->ApplyFieldSet("黄金"));
+  }
+  // the next start: the tab's stored set, from the file
+  CTableBaseWnd window;
+  Open(&window);
+  EXPECT_EQ(gold, ColumnIds(window.GetGridTable()));
+  application.m_pszProfileName = nullptr;
+}
+
 // A real-time answer of the window's table, each value byte 0x05, handed
 // over as the quote session's notification.
 TEST_F(TableWindow, CompleteAnswersOfTheSessionReachTheGrid) {

@@ -4,6 +4,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -222,6 +223,86 @@ TEST(ColumnGroups, TheChosenListShowsTheTablesGroupElseTheTablesOwnColumns) {
     EXPECT_NE(std::string::npos, ReadFileBytes(file).find(c.saved)) << ReadFileBytes(file);
     FreeColumnGroups(0);
   }
+}
+
+// The sources offer the grid's groups but the detail tables' and the
+// internal one, so that a gold table's futures field taken out can be
+// added again from "期货行情"; the star map offers the first four.
+TEST(ColumnGroups, TheFuturesQuotesAreASourceAndAFieldTakenOutComesBack) {
+  TempProgramFolder folder;
+  const std::string file = folder.Native("Setting/TableColGroup.cfg");
+  InitColumnDefinitions();
+  auto sources = [](HWND modal) {
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_GETCOUNT, 0, 0));
+         ++i) {
+      char text[64] = {};
+      ::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      names.push_back(text);
+    }
+    return names;
+  };
+  // the available rows by column id, and whether each is marked chosen
+  auto available = [](HWND modal) {
+    std::vector<std::pair<int, bool>> listed;
+    HWND list = ::GetDlgItem(modal, tablesettings::Available);
+    for (int i = 0; i < static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char text[128] = {};
+      ::SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      const std::string row = text;
+      listed.emplace_back(static_cast<int>(::SendMessage(list, LB_GETITEMDATA, i, 0)),
+                          !row.empty() && row.back() == '*');
+    }
+    return listed;
+  };
+  CDlgTableSetting dialog(nullptr, tablesettings::GroupTemplate);
+  dialog.initialGroup = "黄金";
+  dialog.tableColumns = {10058, 10047, 10049, 10175, 10171};
+  std::vector<std::string> offered;
+  std::vector<std::pair<int, bool>> futures;
+  std::vector<int> chosen;
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    offered = sources(modal);
+    ::SendDlgItemMessage(modal, tablesettings::Chosen, LB_SETCURSEL, 3, 0);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::RemoveButton, BN_CLICKED), 0);
+    const int at = static_cast<int>(::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_FINDSTRINGEXACT,
+                                                         static_cast<WPARAM>(-1), LPARAM("期货行情")));
+    ::SendDlgItemMessage(modal, tablesettings::SourceCombo, CB_SETCURSEL, at, 0);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::SourceCombo, CBN_SELCHANGE), 0);
+    futures = available(modal);
+    for (size_t row = 0; row < futures.size(); ++row)
+      if (futures[row].first == 10175) ::SendDlgItemMessage(modal, tablesettings::Available, LB_SETCURSEL, row, 0);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(tablesettings::AddButton, BN_CLICKED), 0);
+    chosen = dialog.ChosenColumns();
+    ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(IDOK, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"股票行情字段", "股票扩展行情", "股本数据", "财务数据", "自定义", "期货行情",
+                                      "资讯/EMAIL字段", "联动分析"}),
+            offered);
+  EXPECT_NE(futures.end(), std::find(futures.begin(), futures.end(), std::make_pair(10171, true))) << "chosen, marked";
+  EXPECT_NE(futures.end(), std::find(futures.begin(), futures.end(), std::make_pair(10175, false))) << "taken out";
+  EXPECT_EQ((std::vector<int>{10058, 10047, 10049, 10171, 10175}), chosen);
+  EXPECT_NE(std::string::npos,
+            ReadFileBytes(file).find("[黄金]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10171\r\n4=10175"))
+      << ReadFileBytes(file);
+
+  CDlgTableSetting stars(nullptr, tablesettings::StarMapTemplate);
+  t::SetModalHandler([&](HWND modal) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    offered = sources(modal);
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  quotetests::RunModalInHandler(stars);
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"股票行情字段", "股票扩展行情", "股本数据", "财务数据"}), offered);
+  FreeColumnGroups(0);
 }
 
 // A new field of the source "自定义" shows the picked indicator under the

@@ -3172,6 +3172,8 @@ TEST_F(ProgramTest, TheCodeHeadingOfTheGoldMarketsTableSortsItsLetterCodes) {
   EXPECT_NE(std::find(up.begin(), up.end(), "AU9999"), up.end());
   std::vector<std::string> reversed(up.rbegin(), up.rend());
   EXPECT_EQ(reversed, down);
+  // the table sorts its codes itself: its next request keeps the sort
+  EXPECT_NE(std::string::npos, out.find(" is sorted by 10058\n", second)) << out.substr(second);
 }
 
 // With tabs of the gold market chosen by the user, the market quote page
@@ -4174,4 +4176,64 @@ TEST_F(ProgramTest, TheMarketQuoteTablesFieldCommandListsTheTablesFieldsInTheFie
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(": 信息地雷, 代码, 名称, "))) << line;
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(", 现价, "))) << line;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [显示字段] "), at)) << out;
+}
+
+// The user takes "现量" out of the gold table's fields in the field dialog
+// and presses OK: the table drops the column at once, and the next start
+// shows the edited set; a first run shows the built-in set.
+TEST_F(ProgramTest, AnEditOfTheGoldTablesFieldsAppliesAndSurvivesARestart) {
+  const std::string columns = "Quotation: the market quote table's columns: ";
+  auto shown = [&columns](const std::string& out, size_t from = 0) {
+    const size_t at = out.find(columns, from);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  const std::string volume = platform::GbkToUtf8(", 现量, ");
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_COMMAND=27442",
+                                        platform::GbkToUtf8("QUOTATION_FIELD_DIALOG=现量")});
+  EXPECT_EQ(0, status) << out;
+  const std::string before = shown(out);
+  EXPECT_NE(std::string::npos, before.find(volume)) << out;
+  const size_t command = out.find("Quotation: the market quote table takes the command 27442");
+  ASSERT_NE(std::string::npos, command) << out;
+  const std::string after = shown(out, command);
+  ASSERT_FALSE(after.empty()) << out.substr(command);
+  EXPECT_EQ(std::string::npos, after.find(volume)) << after;
+  EXPECT_NE(std::string::npos, after.find(platform::GbkToUtf8(", 持仓量, "))) << after;
+  // the output of the next start follows that of the first
+  const std::string next = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status);
+  const std::string again = shown(next, out.size());
+  EXPECT_EQ(after, again);
+}
+
+// Technical-analysis pages all go by the page name "技术分析": each one's
+// window tab is told apart by its instrument, so a second such page has a
+// tab of its own (an empty one keeps the plain name).
+TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30023,57613", "QUOTATION_DRAG_CODE=AGTD"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find("the dragged AGTD went to the page (answer 1), another page")) << out;
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = out.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size());
+  // the instrument as the page's caption names it at the time: its code or its name
+  std::vector<std::string> names;
+  for (size_t from = 0; from <= line.size();) {
+    const size_t comma = std::min(line.find(", ", from), line.size());
+    names.push_back(line.substr(from, comma - from));
+    from = comma + 2;
+  }
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  ASSERT_EQ(4u, names.size()) << line;
+  EXPECT_EQ(u("市场报价"), names[0]);
+  const std::string technical = u("技术分析");
+  EXPECT_EQ(0u, names[1].find(technical + "-")) << line;
+  EXPECT_EQ(technical, names[2]) << "the empty page";
+  EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
+  EXPECT_NE(names[1], names[3]);
 }
