@@ -630,6 +630,24 @@ TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) 
       << out;
 }
 
+// 星空图 on the trend page of a share (the page turned to 600001) shows
+// the stars of the server's report of the Shanghai A shares.
+TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,30035", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30035 is enabled")) << out;
+  const size_t switched = out.find("Quotation: after page command 30035 the page in front ");
+  ASSERT_NE(std::string::npos, switched) << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 114/", switched)) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars\n", switched))
+      << out;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "the kind's report";
+}
+
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
@@ -3906,6 +3924,51 @@ TEST_F(ProgramTest, TheChartCommandsOfTheQuoteTablesRowAskTheServerForThePanesDa
     }
     const std::string log = ReadFile(dir_.File("quotesrv.log"));
     EXPECT_NE(std::string::npos, log.find(c.request)) << c.command << "\n" << log;
+  }
+}
+
+// On the instrument's trend page that 分时走势 opened, the tick chart, the
+// multi-day trend and the Gann tools switch the page in place: each asks
+// the server for its own data and shows the server's answer (the ticks,
+// every day asked for, the tools laid out from the previous close).
+TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  const struct {
+    const char* command;
+    const char* shown;    // what the page shows of the server's answer
+    const char* request;  // the pane's own request in the server's log, if any
+  } cases[] = {
+      {"30049", "tick chart, 241 ticks", "REQ 0x0305 28"},
+      {"29950", "trend pane, 3 days before today, 961 points", "REQ 0x0304 40\nREQ 0x0304 40\nREQ 0x0304 40\n"},
+      {"30087", "Gann square, starting at 598.80", nullptr},
+      {"30088", "Gann hexagon, starting at 598.80", nullptr},
+  };
+  size_t before = 0;
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string all =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                      std::string("QUOTATION_PAGE_COMMANDS=30024,") + c.command, "QUOTATION_PAGE_PANES=2"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << c.command << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(std::string("Quotation: page command ") + c.command + " is enabled"))
+        << c.command << "\n"
+        << out;
+    const size_t switched = out.find(std::string("Quotation: page command ") + c.command + ", the page is open");
+    ASSERT_NE(std::string::npos, switched) << c.command << "\n" << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: page CViewQuote shows AU9999 in its ") + c.shown + "\n",
+                       out.rfind("Quotation: page command ", switched)))
+        << c.command << "\n"
+        << out;
+    if (c.request) {
+      // asked once the page switched, after the trend's minutes
+      const std::string log = ReadFile(dir_.File("quotesrv.log"));
+      const size_t minutes = log.find("REQ 0x0301 28\nCONTAINER ");
+      EXPECT_NE(std::string::npos, log.find(c.request, minutes == std::string::npos ? 0 : minutes)) << c.command << "\n"
+                                                                                                    << log;
+    }
   }
 }
 

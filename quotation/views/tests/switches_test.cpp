@@ -1349,9 +1349,10 @@ class AskingPage : public TechPage {
 };
 }  // namespace switches_test
 
-// The chart a page turns to for 技术分析 or 分时走势 asks the server for its
-// data once, in place or on the page of the frame opened for it; a star
-// field shown in place asks nothing more than the pane itself does.
+// The chart a page turns to for 技术分析, 分时走势, the tick chart, more
+// days (also from the frame's command) or a Gann tool asks the server for
+// its data once, in place or on the page of the frame opened for it; a
+// star field shown in place asks nothing more than the pane itself does.
 TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
   using switches_test::AskingPage;
   StockUserInfo gold;
@@ -1365,6 +1366,10 @@ TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
       {"技术分析", [&](AskingPage& page) { page.OpenTechAnalysis(&gold); }, 1},
       {"分时走势", [&](AskingPage& page) { page.OnOpenTrendPage(&gold); }, 1},
       {"星空图", [&](AskingPage& page) { page.SwitchDisplay(&gold, StarFieldCommand, nullptr); }, 0},
+      {"分笔图", [&](AskingPage& page) { page.OnPageCommand(TickChartCommand); }, 1},
+      {"最近4日", [&](AskingPage& page) { page.OnPageCommand(29950); }, 1},
+      {"当日分时", [&](AskingPage& page) { page.OnPageCommand(TodayTrendCommand); }, 1},
+      {"江恩六角", [&](AskingPage& page) { page.OnPageCommand(30088); }, 1},
   };
   for (const auto& c : cases) {
     SwitchFrame frame;
