@@ -703,7 +703,8 @@ void CQVControlApp::OnFileNewPage() {
 
 void CQVControlApp::OnFileNewFrame() {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
-  if (documents.newWindow) documents.newWindow();
+  if (documents.newWindowCommand) documents.newWindowCommand();
+  else if (documents.newWindow) documents.newWindow();
 }
 
 int CQVControlApp::HandleExternalRequest(int code, const char* text) {

@@ -1079,6 +1079,16 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
   ApplyRequest();
 }
 
+void CViewCutPage::ShowInstrumentOnEmptyPage(const StockUserInfo* stock) {
+  if (!stock || IsDefaultCodeWithoutName(stock) || displayRequest.kind != 0 || IsReportPage()) return;
+  SetDataByRequest(stock);
+  LayoutPanes(CRect());
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  AskPaneData();
+  FollowInRightPanel();
+  UpdateMainTitle();
+}
+
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {
   CPageFrameState* frame = GetFrameState();
   if (frame) frame->SetCurrentCutPage(page, true);

@@ -3207,9 +3207,10 @@ TEST_F(ProgramTest, EnterTwiceOnARowOfTheMarketQuoteTableReachesOnePageWhoseTabA
   }
 }
 
-// A new window (57613) is another technical-analysis page in front, its tab
-// and the main window's title named by the page; closing the pages brings
-// the one behind to the front with its tab and title.
+// A new window (57613) is another technical-analysis page in front, of the
+// instrument the page in front showed, its tab and the main window's title
+// named by it; closing the pages brings the one behind to the front with its
+// tab and title.
 TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePageInFront) {
   int status = 0;
   const std::string out = Run(
@@ -3218,9 +3219,10 @@ TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePage
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
   const std::string market = u("市场报价"), title = "Quotation: the main window's title \"Quotation " + u("行情分析");
   const std::vector<std::string> lines = {
-      "Quotation: after page command 57613 the page in front \"" + u("技术分析") + "\" shows CViewQuote",
-      "Quotation: the page tabs show " + market + ", AU9999, " + u("技术分析") + "+*\n",
-      title + " - [" + u("技术分析") + "]\"\n",
+      "Quotation: after page command 57613 the page in front \"" + u("技术分析-黄金9999") +
+          "\" shows CViewQuote display 105/196614 of AU9999\n",
+      "Quotation: the page tabs show " + market + ", AU9999, AU9999+*\n",
+      title + " - [" + u("技术分析-黄金9999") + "]\"\n",
       "Quotation: page command 40507, the page closed\n",
       "Quotation: the page tabs show " + market + ", AU9999+*\n",
       title + " - [" + u("技术分析-黄金9999") + "]\"\n",
@@ -3973,30 +3975,64 @@ TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
 }
 
 // A page opened for an instrument while the chart page is open but not in
-// front (a new window in front), or after the chart page was closed, asks
-// for its own data on the pages' road and shows the server's minutes.
+// front (a new window in front, which takes the chart page's instrument),
+// or after the chart page was closed (the keyboard wizard's instrument),
+// asks for its own data on the pages' road and shows the server's answer.
 TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData) {
   const struct {
-    const char* commands;
+    const char* command;
     const char* why;
-  } cases[] = {{"QUOTATION_PAGE_COMMANDS=57613", "a new window in front of the chart page"},
-               {"QUOTATION_PAGE_COMMANDS=40507", "the chart page closed"}};
+    const char* dragged;  // the instrument the wizard hands the page, if any
+    const char* shown;
+  } cases[] = {{"57613", "a new window in front of the chart page", nullptr, "AUTD in its K-line pane, "},
+               {"40507", "the chart page closed", "AGTD", "AGTD in its trend pane, "}};
   size_t before = 0;
   for (const auto& c : cases) {
     int status = 0;
-    const std::string all = Run(&status, {c.commands, "QUOTATION_DRAG_CODE=AGTD", "QUOTATION_PAGE_PANES=1"});
+    std::vector<std::string> env = {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1"};
+    if (c.dragged) env.push_back(std::string("QUOTATION_DRAG_CODE=") + c.dragged);
+    const std::string all = Run(&status, env);
     const std::string out = all.substr(std::min(before, all.size()));
     before = all.size();
     EXPECT_EQ(0, status) << c.why << "\n" << out;
-    const size_t dragged = out.find("Quotation: the dragged AGTD went to the page (answer ");
-    ASSERT_NE(std::string::npos, dragged) << c.why << "\n" << out;
-    const std::string line = out.substr(dragged, out.find('\n', dragged) - dragged);
-    EXPECT_NE(std::string::npos, line.find("page in front shows AGTD")) << c.why << "\n" << line;
-    const std::string shown = "Quotation: page CViewQuote shows AGTD in its trend pane, ";
-    const size_t at = out.find(shown, dragged);
+    size_t from = out.find(std::string("Quotation: page command ") + c.command + ", the page ");
+    ASSERT_NE(std::string::npos, from) << c.why << "\n" << out;
+    if (c.dragged) {
+      from = out.find(std::string("Quotation: the dragged ") + c.dragged + " went to the page (answer ");
+      ASSERT_NE(std::string::npos, from) << c.why << "\n" << out;
+      const std::string line = out.substr(from, out.find('\n', from) - from);
+      EXPECT_NE(std::string::npos, line.find(std::string("page in front shows ") + c.dragged)) << c.why << "\n" << line;
+    }
+    const std::string shown = std::string("Quotation: page CViewQuote shows ") + c.shown;
+    const size_t at = out.find(shown, from);
     ASSERT_NE(std::string::npos, at) << c.why << "\n" << out;
     EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << c.why << "\n" << out.substr(at, 100);
   }
+}
+
+// A new window (57613) of the chart page shows the chart page's instrument
+// with the K-line its bars come in for; F5 there turns it to the trend, which
+// shows the server's minutes. Without an instrument in front (the market
+// quote table) the new window stays empty.
+TEST_F(ProgramTest, TheNewWindowShowsTheInstrumentInFrontAndItsF5TurnsToTheTrend) {
+  int status = 0;
+  std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_KEYS=F5", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: after page command 57613 the page in front \"" +
+                     platform::GbkToUtf8("技术分析-黄金延期") + "\" shows CViewQuote display 105/196614 of AUTD\n"))
+      << out;
+  // only F5 turns the new window to the trend
+  const std::string shown = "Quotation: page CViewQuote shows AUTD in its trend pane, ";
+  const size_t at = out.find(shown);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_EQ(241, atoi(out.c_str() + at + shown.size())) << out.substr(at, 100);
+  const size_t length = out.size();
+  out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"}).substr(length);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after page command 57613 the page in front \"" +
+                                        platform::GbkToUtf8("技术分析") + "\" shows CViewQuote display 0/0 of \n"))
+      << out;
 }
 
 // The user's own block, which no run has written yet: Insert on the chart

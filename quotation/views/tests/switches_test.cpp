@@ -1396,6 +1396,32 @@ TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
   target.activePane = nullptr;
 }
 
+// A new window's empty page shows the instrument's technical analysis and
+// asks for its data; a page that shows something, or no instrument, stays.
+TEST(TechAnalysis, AnEmptyPageShowsTheInstrumentItIsGiven) {
+  using switches_test::AskingPage;
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  const struct {
+    int32_t kind;  // what the page shows before
+    const StockUserInfo* given;
+    int32_t shown;
+    int asked;
+  } cases[] = {{0, &gold, 105, 1}, {96, &gold, 96, 0}, {0, nullptr, 0, 0}};
+  for (const auto& c : cases) {
+    SwitchFrame frame;
+    AskingPage page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.displayRequest.kind = c.kind;
+    page.ShowInstrumentOnEmptyPage(c.given);
+    EXPECT_EQ(c.shown, page.displayRequest.kind) << c.kind;
+    EXPECT_EQ(c.asked, page.pane.asked) << c.kind;
+    if (c.asked) EXPECT_EQ(0, memcmp(page.displayRequest.code.code, "AUTD", 4));
+    page.activePane = nullptr;
+  }
+}
+
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
   SwitchFrame frame;
   TechPage page;
