@@ -546,6 +546,8 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   } else if (pane && (next.kind == MultiDayKind || next.kind == TickKind)) {
     if (next.kind == MultiDayKind) {
+      // a pane made for the days has no minutes of today either
+      if (auto* trend = dynamic_cast<CCutStockTrend*>(pane)) trend->AskTodayWhenEmpty();
       pane->AddStyle(MultiDayPaneStyle);
       pane->OnCommand(command, this);
       pane->RemoveStyle(TickPaneStyle);
