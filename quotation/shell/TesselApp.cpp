@@ -891,8 +891,9 @@ BOOL CTesselApp::InitInstance() {
       // the page had it first; the screenshot once it has painted it
       m_financeWaiting = false;
       printf("Quotation: the finance answer came back to the page\n");
-      // while the page commands still run, the screenshot waits for their end
-      if (m_pageCommandsRun) ShootWhenRepainted();
+      // while the page commands still run, the screenshot waits for their end,
+      // and for the panes the demonstration waits for
+      if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
     // what comes once the session is priced counts as pushed prices; once
