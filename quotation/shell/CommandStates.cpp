@@ -189,11 +189,15 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
       cmd->SetRadio(page.tableMode == mode);
       return;
     }
-    case 30049:
+    case 30049: {
       if (!page.present) return;
-      if (kind == 3 && page.hasActivePane) cmd->Enable(!(page.paneStyle & 0x400000));
-      else cmd->Enable(kind == 4);
+      // a page without a page record (an instrument's page, the chart
+      // page) is of the kind its view shows
+      const int shown = kind != 0 ? kind : page.shownKind;
+      if (shown == 3 && page.hasActivePane) cmd->Enable(!(page.paneStyle & 0x400000));
+      else cmd->Enable(shown == 4);
       return;
+    }
     case 30051:
       if (page.present) cmd->Enable(ExportableKind(page.currentKind));
       return;
@@ -209,7 +213,8 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
   if (InRange(id, 29855, 29864)) {
     if (page.present) cmd->SetRadio(page.period == static_cast<int>(id - 29854));
   } else if (InRange(id, 29948, 29958)) {
-    if (page.present) cmd->Enable(kind == 3 || kind == 4 || kind == 15);
+    const int shown = kind != 0 ? kind : page.shownKind;
+    if (page.present) cmd->Enable(shown == 3 || shown == 4 || shown == 15);
   } else if (InRange(id, 30095, 30123)) {
     // a page without a page record (the chart page) is of the kind its
     // view shows

@@ -70,6 +70,9 @@ struct DocumentServices {
   // The new-window command: a new page of the new-window template; false
   // when none could be made (the user was told).
   std::function<bool()> newWindow;
+  // The new-window command of the menus (57613): a new page that shows the
+  // instrument of the page in front; none: `newWindow`.
+  std::function<bool()> newWindowCommand;
   // The exit's saving of the open pages of the main frame; none: nothing
   // is saved.
   std::function<void(CMDIFrameWnd* main)> saveOpenPages;

@@ -703,7 +703,8 @@ void CQVControlApp::OnFileNewPage() {
 
 void CQVControlApp::OnFileNewFrame() {
   const qshell::DocumentServices& documents = qshell::InstalledDocumentServices();
-  if (documents.newWindow) documents.newWindow();
+  if (documents.newWindowCommand) documents.newWindowCommand();
+  else if (documents.newWindow) documents.newWindow();
 }
 
 int CQVControlApp::HandleExternalRequest(int code, const char* text) {
@@ -1272,12 +1273,21 @@ void CTesselApp::RunPageCommands() {
   // menu's commands, which the page commands below may give).
   if (const char* place = getenv("QUOTATION_PAGE_TAB")) ClickPageTab(atoi(place));
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
-  // the menus do ("40507,40614").
+  // the menus do ("40507,40614"); "code" and an instrument code in the list
+  // has the page in front show that instrument first, as QUOTATION_PAGE_CODES
+  // does ("code600001,30035").
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
   // the waits below take the messages of the program, a close of the main
   // frame among them (the end of a run): nothing is given after it
   const HWND frameWindow = m_frame->GetSafeHwnd();
   for (const char* p = list; p && *p;) {
+    if (strncmp(p, "code", 4) == 0) {
+      const char* end = strchr(p, ',');
+      ShowPageCodes(m_frame, std::string(p + 4, end ? size_t(end - p - 4) : strlen(p + 4)).c_str());
+      p = end ? end + 1 : nullptr;
+      if (!::IsWindow(frameWindow)) return;
+      continue;
+    }
     const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
     // a command waits for the calculation the one before started (bounded),
     // as a user waits for a report before changing its settings

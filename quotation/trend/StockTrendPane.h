@@ -136,6 +136,11 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   void ChangeStock(StockUserInfo* stock) override { ChangeStockTo(stock); }
   int ChangeStockTo(StockUserInfo* stock);
   void ResetForStock();
+  // A pane that holds no minutes at all (made for the days before today)
+  // asks for today's with the days it is turned to.
+  void AskTodayWhenEmpty() {
+    if (m_nCount == 0 && m_arDays.empty()) m_bAskToday = 1;
+  }
   void AllocPoints(int count);
   void ResetPoints(int count);
   void GrowPoints(int count, int extra, int position);

@@ -11,6 +11,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/FinanceView.h"
 #include "quotation/views/ViewDetail.h"
@@ -316,6 +317,18 @@ int CreatePageTemplates(CWinApp* app) {
     ++made;
   }
   return made;
+}
+
+bool OpenNewWindowOf(const StockUserInfo* stock) {
+  CMDIChildWnd* before = qshell::GetActiveChildFrame();
+  StockUserInfo shown;
+  if (stock) shown.Copy(stock);  // the page in front may go with its frame's activation
+  if (!OpenNewWindow()) return false;
+  CMDIChildWnd* made = qshell::GetActiveChildFrame();
+  if (!stock || !made || made == before) return true;
+  if (auto* page = dynamic_cast<CViewCutPage*>(qshell::FindFramePageView(made)))
+    page->ShowInstrumentOnEmptyPage(&shown);
+  return true;
 }
 
 bool OpenNewWindow() {

@@ -86,6 +86,10 @@ int CreatePageTemplates(CWinApp* app);
 // document or its frame cannot be made, and nothing at all without the
 // template.
 bool OpenNewWindow();
+// The new-window command: a new window as above whose page shows the
+// technical analysis of the instrument (the one the page in front showed;
+// none leaves the page empty).
+bool OpenNewWindowOf(const StockUserInfo* stock);
 
 // Installs the page views, the page services and the document services in
 // the shell (the program does so at start).

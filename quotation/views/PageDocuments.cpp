@@ -8,9 +8,12 @@
 #include <set>
 #include <unistd.h>
 
+#include "platform/idtable.h"
 #include "platform/paths.h"
 #include "platform/winstr.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/kline/GannAnalysis.h"
 #include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -63,16 +66,20 @@ void PrepareTreeData(CViewCutPage* page) {
 // Once a K-line or trend pane of a page's tree holds the server's data, the
 // trace names the instrument and the data, and the program is told (once a
 // pane).
-void TracePaneData(CViewCutPage* page) {
+// `answer` is the type of the answer the page took last (0 for none).
+void TracePaneData(CViewCutPage* page, uint16_t answer) {
   if (!page) return;
   if (page->IsSplit()) {
-    TracePaneData(page->m_pFirstPage);
-    TracePaneData(page->m_pSecondPage);
+    TracePaneData(page->m_pFirstPage, answer);
+    TracePaneData(page->m_pSecondPage, answer);
     return;
   }
   CViewCutPage* hosted = page->GetActivePage();
   CViewCutPage* content = hosted ? hosted : page;
-  static std::set<const void*> traced;
+  // a pane is traced once for each display it shows (a trend pane turned
+  // to the tick chart or to more days is traced again)
+  static std::set<std::pair<const void*, uint32_t>> traced;
+  uint32_t display = 0;
   CString shown;
   StockUserInfo* stock = nullptr;
   if (auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane)) {
@@ -87,14 +94,37 @@ void TracePaneData(CViewCutPage* page) {
   } else if (auto* trend = dynamic_cast<CCutStockTrend*>(content->activePane)) {
     if (trend->m_nCount <= 0) return;
     stock = trend->m_pStock;
-    shown.Format("trend pane, %d points", trend->m_nCount);
+    const uint32_t style = trend->GetStyle();
+    // the tick chart and the days are traced on their own answers, not on
+    // a push that came before them
+    if (style & TrendStyle::Tick) {
+      if (answer != TrendRequest::TickTrend) return;
+      display = TrendStyle::Tick;
+      shown.Format("tick chart, %d ticks", trend->m_nCount);
+    } else if (style & TrendStyle::MultiDay) {
+      // once the server sent every day before today the pane asked for
+      const int days = static_cast<int>(trend->m_arDays.size());
+      if (answer != TrendRequest::DayTrend || days == 0 || days < trend->m_nPrevDays) return;
+      display = TrendStyle::MultiDay | static_cast<uint32_t>(trend->m_nPrevDays);
+      shown.Format("trend pane, %d days before today, %d points", days, trend->m_nCount);
+    } else {
+      shown.Format("trend pane, %d points", trend->m_nCount);
+    }
+  } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(content->activePane)) {
+    // the tool laid out from the instrument's previous close
+    CDrawGannBase* tool = gann->GetTool();
+    if (!tool || tool->startPrice <= 0) return;
+    stock = gann->GetStock();
+    display = static_cast<uint32_t>(tool->GetObjectID());
+    shown.Format("Gann %s, starting at %.*f", tool->GetObjectID() == gann::SquareId ? "square" : "hexagon",
+                 tool->decimals, tool->startPrice);
   } else if (auto* field = dynamic_cast<CCutStarField*>(content->activePane)) {
     if (field->Items().empty()) return;
     stock = field->GetStock();
     shown.Format("star field, %d stars", static_cast<int>(field->Items().size()));
   }
-  if (!stock || traced.count(content->activePane)) return;
-  traced.insert(content->activePane);
+  if (!stock || traced.count({content->activePane, display})) return;
+  traced.insert({content->activePane, display});
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: page %s shows %s in its %s\n", content->ContentClassName().GetString(),
            stock->GetCode().GetString(), shown.GetString());
@@ -176,7 +206,12 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisteredMessage(MessageId::CommData)) {
     if (!m_page || !::IsWindow(m_page->GetSafeHwnd())) return 0;
     const LRESULT result = m_page->SendMessage(message, wParam, lParam);
-    if (m_page && ::IsWindow(m_page->GetSafeHwnd())) TracePaneData(m_page);
+    uint16_t answer = 0;
+    const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    if (note && note->kind == quotepackets::NotifyReceive && note->status == quotepackets::StatusComplete &&
+        note->done >= 2)
+      if (const void* data = platform::Resolve(note->data)) memcpy(&answer, data, sizeof answer);
+    if (m_page && ::IsWindow(m_page->GetSafeHwnd())) TracePaneData(m_page, answer);
     return result;
   }
   return CView::WindowProc(message, wParam, lParam);

@@ -199,6 +199,10 @@ void InstallProgramViews() {
     return Manager()->OpenPageForRecord(code, pageId, activate, argument);
   };
   documents.newWindow = [] { return OpenNewWindow(); };
+  documents.newWindowCommand = [] {
+    auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+    return OpenNewWindowOf(front ? front->PageViewStock() : nullptr);
+  };
   // the last displayed pages: saved at exit, opened again by File New
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });

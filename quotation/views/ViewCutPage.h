@@ -376,6 +376,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   CString ContentClassName() const;
   // Shows the instrument's technical analysis (kind 105, flags 0x30006).
   void SetDataByRequest(const StockUserInfo* stock);
+  // An empty page (a new window's) shows the instrument's technical
+  // analysis as the frame's current page and asks for its data; a page
+  // that shows something, or no instrument, changes nothing.
+  void ShowInstrumentOnEmptyPage(const StockUserInfo* stock);
   // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
   int LoadSplit(int state, const uint32_t layout[4]);
   // The split record's layout words from the splitter.

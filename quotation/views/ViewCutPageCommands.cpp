@@ -449,7 +449,8 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
     if (activePane) activePane->OnCommand(id, this);
     return true;
   }
-  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand)) {
+  if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand) ||
+      (id >= FirstMultiDayCommand && id <= LastMultiDayCommand) || id == TodayTrendCommand) {
     SwitchDisplay(nullptr, id);
     return true;
   }
@@ -531,6 +532,7 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
   displayRequest.flags = next.flags;
   ApplyRequest();
   auto* pane = activePane;
+  const bool wasTick = pane && (pane->GetStyle() & TickPaneStyle);
   if (pane && next.kind == StockTrendKind) {
     if ((command >= FirstMultiDayCommand && command <= LastMultiDayCommand) || command == TodayTrendCommand) {
       if (command != TodayTrendCommand) pane->AddStyle(MultiDayPaneStyle);
@@ -544,6 +546,8 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
     }
   } else if (pane && (next.kind == MultiDayKind || next.kind == TickKind)) {
     if (next.kind == MultiDayKind) {
+      // a pane made for the days has no minutes of today either
+      if (auto* trend = dynamic_cast<CCutStockTrend*>(pane)) trend->AskTodayWhenEmpty();
       pane->AddStyle(MultiDayPaneStyle);
       pane->OnCommand(command, this);
       pane->RemoveStyle(TickPaneStyle);
@@ -552,9 +556,16 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
       pane->RemoveStyle(MultiDayPaneStyle);
     }
   }
+  // a trend pane that goes to or from the tick chart drops the points of
+  // its former display, which the answer asked for below replaces
+  if (pane && wasTick != ((pane->GetStyle() & TickPaneStyle) != 0))
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(pane)) trend->ResetForStock();
   if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
-  // the trend the page turned to asks for the instrument's minutes
-  if (command == TrendPageCommand) AskPaneData();
+  // the display the page turned to asks for its data: the trend its
+  // minutes, the tick chart its ticks, the multi-day trend its days, the
+  // Gann tools their instrument's quote (the star field asked already when
+  // its category was set)
+  if (command != StarFieldCommand) AskPaneData();
   FollowInRightPanel();
   UpdateMainTitle();
 }
@@ -1068,6 +1079,16 @@ void CViewCutPage::SetDataByRequest(const StockUserInfo* stock) {
   request.flags = TechAnalysisRequestFlags;
   displayRequest = request;
   ApplyRequest();
+}
+
+void CViewCutPage::ShowInstrumentOnEmptyPage(const StockUserInfo* stock) {
+  if (!stock || IsDefaultCodeWithoutName(stock) || displayRequest.kind != 0 || IsReportPage()) return;
+  SetDataByRequest(stock);
+  LayoutPanes(CRect());
+  if (CPageFrameState* frame = GetFrameState()) frame->SetCurrentCutPage(this, true);
+  AskPaneData();
+  FollowInRightPanel();
+  UpdateMainTitle();
 }
 
 int CViewCutPage::ActivatePage(int panelType, StockUserInfo* stock, int flag, CViewCutPage* page) {

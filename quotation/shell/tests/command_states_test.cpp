@@ -53,6 +53,8 @@ TEST(CommandStates, TheRulesOfTheFrameCommandsByPageKind) {
   CommandPageState shownKLine = Page(0), shownTrend = Page(0), trendShowingKLine = Page(3);
   shownKLine.shownKind = trendShowingKLine.shownKind = 4;
   shownTrend.shownKind = 3;
+  CommandPageState shownTrendPane = shownTrend;
+  shownTrendPane.hasActivePane = true;
   CommandFrameState frame;
   struct Case {
     const char* name;
@@ -90,6 +92,12 @@ TEST(CommandStates, TheRulesOfTheFrameCommandsByPageKind) {
       {"tick chart, trend pane of style 0x400000", 30049, trendPane, 0, -1},
       {"tick chart, K-line", 30049, kline, 1, -1},
       {"tick chart, Gann", 30049, gann, 0, -1},
+      {"tick chart, no record, K-line shown", 30049, shownKLine, 1, -1},
+      {"tick chart, no record, trend shown", 30049, shownTrend, 0, -1},
+      {"tick chart, no record, trend pane shown", 30049, shownTrendPane, 1, -1},
+      {"tick chart, trend record, K-line shown", 30049, trendShowingKLine, 0, -1},
+      {"recent days, no record, trend shown", 29950, shownTrend, 1, -1},
+      {"recent days, no record, nothing shown", 29950, Page(0), 0, -1},
       {"recent days, table", 29950, table, 1, -1},
       {"recent days, Gann", 29950, gann, 0, -1},
       {"30081, kind 7", 30081, other, 1, -1},

@@ -688,6 +688,24 @@ TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) 
       << out;
 }
 
+// 星空图 on the trend page of a share (the page turned to 600001) shows
+// the stars of the server's report of the Shanghai A shares.
+TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,30035", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: page command 30035 is enabled")) << out;
+  const size_t switched = out.find("Quotation: after page command 30035 the page in front ");
+  ASSERT_NE(std::string::npos, switched) << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 114/", switched)) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars\n", switched))
+      << out;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "the kind's report";
+}
+
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
@@ -3351,9 +3369,10 @@ TEST_F(ProgramTest, EnterTwiceOnARowOfTheMarketQuoteTableReachesOnePageWhoseTabA
   }
 }
 
-// A new window (57613) is another technical-analysis page in front, its tab
-// and the main window's title named by the page; closing the pages brings
-// the one behind to the front with its tab and title.
+// A new window (57613) is another technical-analysis page in front, of the
+// instrument the page in front showed, its tab and the main window's title
+// named by it; closing the pages brings the one behind to the front with its
+// tab and title.
 TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePageInFront) {
   int status = 0;
   const std::string out = Run(
@@ -3362,9 +3381,10 @@ TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePage
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
   const std::string market = u("市场报价"), title = "Quotation: the main window's title \"Quotation " + u("行情分析");
   const std::vector<std::string> lines = {
-      "Quotation: after page command 57613 the page in front \"" + u("技术分析") + "\" shows CViewQuote",
-      "Quotation: the page tabs show " + market + ", AU9999, " + u("技术分析") + "+*\n",
-      title + " - [" + u("技术分析") + "]\"\n",
+      "Quotation: after page command 57613 the page in front \"" + u("技术分析-黄金9999") +
+          "\" shows CViewQuote display 105/196614 of AU9999\n",
+      "Quotation: the page tabs show " + market + ", AU9999, AU9999+*\n",
+      title + " - [" + u("技术分析-黄金9999") + "]\"\n",
       "Quotation: page command 40507, the page closed\n",
       "Quotation: the page tabs show " + market + ", AU9999+*\n",
       title + " - [" + u("技术分析-黄金9999") + "]\"\n",
@@ -4071,31 +4091,110 @@ TEST_F(ProgramTest, TheChartCommandsOfTheQuoteTablesRowAskTheServerForThePanesDa
   }
 }
 
-// A page opened for an instrument while the chart page is open but not in
-// front (a new window in front), or after the chart page was closed, asks
-// for its own data on the pages' road and shows the server's minutes.
-TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData) {
+// On the instrument's trend page that 分时走势 opened, the tick chart, the
+// multi-day trend and the Gann tools switch the page in place: each asks
+// the server for its own data and shows the server's answer (the ticks,
+// every day asked for, the tools laid out from the previous close).
+TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   const struct {
-    const char* commands;
-    const char* why;
-  } cases[] = {{"QUOTATION_PAGE_COMMANDS=57613", "a new window in front of the chart page"},
-               {"QUOTATION_PAGE_COMMANDS=40507", "the chart page closed"}};
+    const char* command;
+    const char* shown;    // what the page shows of the server's answer
+    const char* request;  // the pane's own request in the server's log, if any
+  } cases[] = {
+      {"30049", "tick chart, 241 ticks", "REQ 0x0305 28"},
+      {"29950", "trend pane, 3 days before today, 961 points", "REQ 0x0304 40\nREQ 0x0304 40\nREQ 0x0304 40\n"},
+      {"30087", "Gann square, starting at 598.80", nullptr},
+      {"30088", "Gann hexagon, starting at 598.80", nullptr},
+  };
   size_t before = 0;
   for (const auto& c : cases) {
     int status = 0;
-    const std::string all = Run(&status, {c.commands, "QUOTATION_DRAG_CODE=AGTD", "QUOTATION_PAGE_PANES=1"});
+    const std::string all =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                      std::string("QUOTATION_PAGE_COMMANDS=30024,") + c.command, "QUOTATION_PAGE_PANES=2"});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << c.command << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(std::string("Quotation: page command ") + c.command + " is enabled"))
+        << c.command << "\n"
+        << out;
+    const size_t switched = out.find(std::string("Quotation: page command ") + c.command + ", the page is open");
+    ASSERT_NE(std::string::npos, switched) << c.command << "\n" << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: page CViewQuote shows AU9999 in its ") + c.shown + "\n",
+                       out.rfind("Quotation: page command ", switched)))
+        << c.command << "\n"
+        << out;
+    if (c.request) {
+      // asked once the page switched, after the trend's minutes
+      const std::string log = ReadFile(dir_.File("quotesrv.log"));
+      const size_t minutes = log.find("REQ 0x0301 28\nCONTAINER ");
+      EXPECT_NE(std::string::npos, log.find(c.request, minutes == std::string::npos ? 0 : minutes)) << c.command << "\n"
+                                                                                                    << log;
+    }
+  }
+}
+
+// A page opened for an instrument while the chart page is open but not in
+// front (a new window in front, which takes the chart page's instrument),
+// or after the chart page was closed (the keyboard wizard's instrument),
+// asks for its own data on the pages' road and shows the server's answer.
+TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData) {
+  const struct {
+    const char* command;
+    const char* why;
+    const char* dragged;  // the instrument the wizard hands the page, if any
+    const char* shown;
+  } cases[] = {{"57613", "a new window in front of the chart page", nullptr, "AUTD in its K-line pane, "},
+               {"40507", "the chart page closed", "AGTD", "AGTD in its trend pane, "}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    int status = 0;
+    std::vector<std::string> env = {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1"};
+    if (c.dragged) env.push_back(std::string("QUOTATION_DRAG_CODE=") + c.dragged);
+    const std::string all = Run(&status, env);
     const std::string out = all.substr(std::min(before, all.size()));
     before = all.size();
     EXPECT_EQ(0, status) << c.why << "\n" << out;
-    const size_t dragged = out.find("Quotation: the dragged AGTD went to the page (answer ");
-    ASSERT_NE(std::string::npos, dragged) << c.why << "\n" << out;
-    const std::string line = out.substr(dragged, out.find('\n', dragged) - dragged);
-    EXPECT_NE(std::string::npos, line.find("page in front shows AGTD")) << c.why << "\n" << line;
-    const std::string shown = "Quotation: page CViewQuote shows AGTD in its trend pane, ";
-    const size_t at = out.find(shown, dragged);
+    size_t from = out.find(std::string("Quotation: page command ") + c.command + ", the page ");
+    ASSERT_NE(std::string::npos, from) << c.why << "\n" << out;
+    if (c.dragged) {
+      from = out.find(std::string("Quotation: the dragged ") + c.dragged + " went to the page (answer ");
+      ASSERT_NE(std::string::npos, from) << c.why << "\n" << out;
+      const std::string line = out.substr(from, out.find('\n', from) - from);
+      EXPECT_NE(std::string::npos, line.find(std::string("page in front shows ") + c.dragged)) << c.why << "\n" << line;
+    }
+    const std::string shown = std::string("Quotation: page CViewQuote shows ") + c.shown;
+    const size_t at = out.find(shown, from);
     ASSERT_NE(std::string::npos, at) << c.why << "\n" << out;
     EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << c.why << "\n" << out.substr(at, 100);
   }
+}
+
+// A new window (57613) of the chart page shows the chart page's instrument
+// with the K-line its bars come in for; F5 there turns it to the trend, which
+// shows the server's minutes. Without an instrument in front (the market
+// quote table) the new window stays empty.
+TEST_F(ProgramTest, TheNewWindowShowsTheInstrumentInFrontAndItsF5TurnsToTheTrend) {
+  int status = 0;
+  std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_KEYS=F5", "QUOTATION_PAGE_PANES=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: after page command 57613 the page in front \"" +
+                     platform::GbkToUtf8("技术分析-黄金延期") + "\" shows CViewQuote display 105/196614 of AUTD\n"))
+      << out;
+  // only F5 turns the new window to the trend
+  const std::string shown = "Quotation: page CViewQuote shows AUTD in its trend pane, ";
+  const size_t at = out.find(shown);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_EQ(241, atoi(out.c_str() + at + shown.size())) << out.substr(at, 100);
+  const size_t length = out.size();
+  out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"}).substr(length);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after page command 57613 the page in front \"" +
+                                        platform::GbkToUtf8("技术分析") + "\" shows CViewQuote display 0/0 of \n"))
+      << out;
 }
 
 // The user's own block, which no run has written yet: Insert on the chart

@@ -271,6 +271,24 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->m_pPoints[per + 3].lPrice, 1007);
 }
 
+// A pane turned to the days before today without any minutes of its own
+// (made for the days) asks for today's too; one that holds today's asks
+// only for the days.
+TEST_F(AnswersTest, AnEmptyPaneTurnedToTheDaysAsksForTodayToo) {
+  for (const bool held : {false, true}) {
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    if (held) Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, {{1001, 10}}));
+    p->AskTodayWhenEmpty();
+    p->AddStyle(TrendStyle::MultiDay);
+    p->OnCommand(TrendCommand::DaysBase + 3, &view);
+    posted.clear();
+    p->RequestData();
+    ASSERT_EQ(posted.size(), 1u) << held;
+    EXPECT_EQ(posted[0].size(), held ? 3u : 4u) << held;
+    for (const auto& packet : posted[0]) EXPECT_EQ(TypeOf(packet), 0x0304) << held;
+  }
+}
+
 TEST_F(AnswersTest, DayPointsCapacityAndTheRequests) {
   AddTrendMarket(0x6300, {"XAU"}, 0);
   CCutStockTrend* p = MakePane(StockOf(0x6300, "XAU"));

@@ -1349,9 +1349,10 @@ class AskingPage : public TechPage {
 };
 }  // namespace switches_test
 
-// The chart a page turns to for 技术分析 or 分时走势 asks the server for its
-// data once, in place or on the page of the frame opened for it; a star
-// field shown in place asks nothing more than the pane itself does.
+// The chart a page turns to for 技术分析, 分时走势, the tick chart, more
+// days (also from the frame's command) or a Gann tool asks the server for
+// its data once, in place or on the page of the frame opened for it; a
+// star field shown in place asks nothing more than the pane itself does.
 TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
   using switches_test::AskingPage;
   StockUserInfo gold;
@@ -1365,6 +1366,10 @@ TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
       {"技术分析", [&](AskingPage& page) { page.OpenTechAnalysis(&gold); }, 1},
       {"分时走势", [&](AskingPage& page) { page.OnOpenTrendPage(&gold); }, 1},
       {"星空图", [&](AskingPage& page) { page.SwitchDisplay(&gold, StarFieldCommand, nullptr); }, 0},
+      {"分笔图", [&](AskingPage& page) { page.OnPageCommand(TickChartCommand); }, 1},
+      {"最近4日", [&](AskingPage& page) { page.OnPageCommand(29950); }, 1},
+      {"当日分时", [&](AskingPage& page) { page.OnPageCommand(TodayTrendCommand); }, 1},
+      {"江恩六角", [&](AskingPage& page) { page.OnPageCommand(30088); }, 1},
   };
   for (const auto& c : cases) {
     SwitchFrame frame;
@@ -1389,6 +1394,32 @@ TEST(TechAnalysis, TheChartAPageTurnsToAsksForItsData) {
   EXPECT_EQ(0, page.pane.asked);
   EXPECT_EQ(1, target.pane.asked);
   target.activePane = nullptr;
+}
+
+// A new window's empty page shows the instrument's technical analysis and
+// asks for its data; a page that shows something, or no instrument, stays.
+TEST(TechAnalysis, AnEmptyPageShowsTheInstrumentItIsGiven) {
+  using switches_test::AskingPage;
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  const struct {
+    int32_t kind;  // what the page shows before
+    const StockUserInfo* given;
+    int32_t shown;
+    int asked;
+  } cases[] = {{0, &gold, 105, 1}, {96, &gold, 96, 0}, {0, nullptr, 0, 0}};
+  for (const auto& c : cases) {
+    SwitchFrame frame;
+    AskingPage page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.displayRequest.kind = c.kind;
+    page.ShowInstrumentOnEmptyPage(c.given);
+    EXPECT_EQ(c.shown, page.displayRequest.kind) << c.kind;
+    EXPECT_EQ(c.asked, page.pane.asked) << c.kind;
+    if (c.asked) EXPECT_EQ(0, memcmp(page.displayRequest.code.code, "AUTD", 4));
+    page.activePane = nullptr;
+  }
 }
 
 TEST(TechAnalysis, TheFinanceGraphTakesTheCurrentPagesInstrument) {
