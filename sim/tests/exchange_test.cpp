@@ -404,6 +404,36 @@ TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   EXPECT_EQ(later["mAu(T+D)"], start["mAu(T+D)"]);
 }
 
+// The risk degree asked by the customer is the one its link is told, after
+// a match too; the risk notices are none; each session asks for its own.
+TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
+  std::map<std::string, Pairs> quotes;
+  Pairs risk;
+  const int mine = Link("demo01", &quotes, &risk);
+  const auto askRisk = [this](const std::string& user) {
+    const Reply r = Ask("3099", user, {{"oper_flag", "0"}});
+    EXPECT_EQ(r.code, "00000000") << user;
+    EXPECT_EQ(r.pairs.count("oper_flag") ? r.pairs.at("oper_flag") : "", "0");
+    return r.pairs;
+  };
+  Pairs asked = askRisk("demo01");
+  for (const char* key : {"risk_degree1", "risk_degree2", "risk_grade"}) EXPECT_EQ(asked[key], risk[key]) << key;
+  EXPECT_GT(std::atof(asked["risk_degree1"].c_str()), 0) << "two lots held";
+
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask1"], 3)).code, "00000000");
+  const std::vector<Pairs> after = ReadUntil(mine, "onCustRiskDegreeChange");
+  ASSERT_FALSE(after.empty());
+  asked = askRisk("demo01");
+  EXPECT_EQ(asked["risk_degree1"], after.back().at("risk_degree1"));
+  EXPECT_GT(std::atof(asked["risk_degree1"].c_str()), std::atof(risk["risk_degree1"].c_str())) << "more margin held";
+  EXPECT_EQ(askRisk("demo02")["risk_degree1"], "0.0000") << "demo02 holds no positions";
+
+  const Reply notices = Ask("3064", "demo01", {{"oper_flag", "2"}});
+  EXPECT_EQ(notices.code, "00000000");
+  EXPECT_EQ(notices.pairs.count("alm_result"), 0u);
+  EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
+}
+
 // The position details of today and the past day's positions, storage and
 // funds (the customers' opening holdings), each row the asked fields; the
 // queries of what the exchange keeps no history of answer empty pages.

@@ -248,6 +248,20 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
               user + "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
+  // The risk degree as the broadcast tells it, and the risk notices, of
+  // which the exchange issues none.
+  if (code == "3099" && customers_.count(headerUser)) {
+    std::string degree, grade;
+    RiskDegree(customers_[headerUser], &degree, &grade);
+    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") +
+              "\nrsp_msg=查询成功\nrisk_degree1=" + degree + "\nrisk_degree2=" + degree + "\nrisk_grade=" + grade +
+              "\n";
+    return true;
+  }
+  if (code == "3064" && customers_.count(headerUser)) {
+    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") + "\nrsp_msg=无风险通知单\n";
+    return true;
+  }
   if (code == "1020" && customers_.count(user)) {
     *answer = CustomerInfo(user, req);
     return true;
@@ -490,15 +504,22 @@ void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {
   if (it != customers_.end()) pushes->push_back({user, RiskPush(user, it->second)});
 }
 
-std::string Exchange::RiskPush(const std::string& user, const Customer& c) const {
+void Exchange::RiskDegree(const Customer& c, std::string* degree, std::string* grade) const {
   // The share of the balance that the positions' margin holds, as the
   // customer query's risk index; from 100 % on the customer is called for
   // more margin.
-  const double degree = c.balance > 0 ? PositionMargin(c) / c.balance : 0;
+  const double share = c.balance > 0 ? PositionMargin(c) / c.balance : 0;
   char text[32];
-  std::snprintf(text, sizeof text, "%.4f", degree);
-  return std::string("#ApiName=onCustRiskDegreeChange#AcctNos=") + user + "#risk_degree1=" + text +
-         "#risk_degree2=" + text + "#risk_grade=" + (degree < 1 ? "11" : "21") + "#";
+  std::snprintf(text, sizeof text, "%.4f", share);
+  *degree = text;
+  *grade = share < 1 ? "11" : "21";
+}
+
+std::string Exchange::RiskPush(const std::string& user, const Customer& c) const {
+  std::string degree, grade;
+  RiskDegree(c, &degree, &grade);
+  return std::string("#ApiName=onCustRiskDegreeChange#AcctNos=") + user + "#risk_degree1=" + degree +
+         "#risk_degree2=" + degree + "#risk_grade=" + grade + "#";
 }
 
 void Exchange::SetSections(const std::vector<simmarket::Section>& sections) {

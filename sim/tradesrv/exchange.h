@@ -129,6 +129,8 @@ class Exchange {
   double PositionMargin(const Customer& c) const;
   std::string QuotePush(const simmarket::Book& b) const;
   std::string StatePush(const simmarket::Instrument& inst, const char* state);
+  // The customer's risk degree (four decimals) and its grade.
+  void RiskDegree(const Customer& c, std::string* degree, std::string* grade) const;
   std::string RiskPush(const std::string& user, const Customer& c) const;
   std::string DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const;
   std::string OrderPush(const Order& o, const std::string& msg) const;

@@ -184,7 +184,7 @@ TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   ASSERT_TRUE(StartExchange());
   ASSERT_TRUE(ServeAnswers({"6005", "6007", "2201"}));
   // The last exchange date lies before today's: its statement is due.
-  ASSERT_TRUE(ChangeLoginAnswer("last_exch_date=${date}", "last_exch_date=20200102"));
+  ASSERT_TRUE(ChangeLoginAnswer("last_exch_date=${last_date}", "last_exch_date=20200102"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=1", 180);
   const int status = run.status;
   const std::string& out = run.out;
