@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <sstream>
 
@@ -342,6 +343,22 @@ TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   ASSERT_EQ(run.status, 0) << out;
   // Two lots from before today and the one just bought.
   EXPECT_NE(out.find("command 1044 lists 2 rows"), std::string::npos) << out;
+  // The past day's windows open on the login's last exchange date, the day
+  // the exchange keeps: its position, storage and funds.
+  for (const char* command : {"1048", "1049", "1051"})
+    EXPECT_NE(out.find(std::string("command ") + command + " lists 1 rows"), std::string::npos) << command << "\n"
+                                                                                                 << out;
+  const std::vector<std::string> starts = PairsOf(server.Log(), "code=6002 ", "start_date");
+  std::vector<std::string> pastDays;
+  for (const std::string& start : starts)
+    if (!start.empty()) pastDays.push_back(start);
+  ASSERT_FALSE(pastDays.empty()) << server.Log();
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char dayBefore[16];
+  std::strftime(dayBefore, sizeof dayBefore, "%Y%m%d", &day);
+  for (const std::string& start : pastDays) EXPECT_EQ(start, dayBefore) << server.Log();
   const std::vector<std::string> queries = PairsOf(server.Log(), "code=6002 ", "query_id");
   EXPECT_EQ(queries, (std::vector<std::string>{"AcctDeferPosiDetail", "AcctFundAutoInOutFlow", "AcctEntrFlowHis",
                                                "AcctMatchFlowHis", "AcctDeferPosiHis", "AcctStorageHis", "AcctFundFlow",
