@@ -27,6 +27,15 @@ constexpr int kConfigBuffer = 2000;
 constexpr int kEnglish = 1;
 constexpr int kDefaultWidth = 100;
 constexpr int kDefaultWidthEnglish = 120;
+// A default width is wide enough for its caption in the list font: a byte
+// of the caption's GBK text takes at most 7 pixels (a Chinese character 14),
+// besides the heading's insets.
+constexpr int kCaptionBytePixels = 7;
+constexpr int kCaptionMargin = 14;
+
+int DefaultWidthOf(const CString& caption) {
+  return std::max(kDefaultWidth, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
+}
 
 enum ArrowDirection { kArrowUp, kArrowDown, kArrowLeft, kArrowRight };
 
@@ -513,7 +522,7 @@ int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CStri
   for (size_t i = 0; i < ids.size(); ++i) {
     englishNames.push_back(CString("e") + names[i]);
     positions.push_back(int(i));
-    widths.push_back(kDefaultWidth);
+    widths.push_back(DefaultWidthOf(names[i]));
     englishWidths.push_back(kDefaultWidthEnglish);
     zeros.push_back(0);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "client/business/InstMgr.h"
@@ -106,6 +107,31 @@ TEST_F(DeliveryQuotesTest, TheCacheComesFirstThenTheLoginRowsOfOtherInstrumentsA
   // A notification without a record changes nothing.
   EXPECT_EQ(::SendMessage(window.m_hWnd, kMsgDeliveryQuote, 0, 0), 1);
   EXPECT_EQ(window.GetList().GetItemCount(), 4);
+}
+
+// The default columns show each heading whole in the heading's font.
+TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWhole) {
+  ASSERT_TRUE(window.CreatePage(&parent));
+  CListHeaderCtrl& header = window.GetList().GetListHeader();
+  ASSERT_EQ(header.GetItemCount(), 6);
+  CClientDC dc(&header);
+  CFont* font = header.GetHeaderFont();
+  HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font ? font->GetSafeHandle()
+                                                     : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
+  for (int item = 0; item < header.GetItemCount(); ++item) {
+    char text[64] = {0};
+    HDITEM info{};
+    info.mask = HDI_TEXT;
+    info.pszText = text;
+    info.cchTextMax = sizeof text;
+    ASSERT_TRUE(header.GetItem(item, &info));
+    CRect place;
+    ASSERT_TRUE(header.GetItemRect(item, &place));
+    SIZE extent{};
+    ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
+    EXPECT_LE(extent.cx, place.Width() - 10) << text;
+  }
+  ::SelectObject(dc.GetSafeHdc(), old);
 }
 
 TEST_F(DeliveryQuotesTest, RowsAreFoundByTheirInstrumentWhateverColumnComesFirst) {
