@@ -33,9 +33,6 @@ constexpr int kDefaultWidthEnglish = 120;
 constexpr int kCaptionBytePixels = 7;
 constexpr int kCaptionMargin = 14;
 
-int DefaultWidthOf(const CString& caption) {
-  return std::max(kDefaultWidth, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
-}
 
 enum ArrowDirection { kArrowUp, kArrowDown, kArrowLeft, kArrowRight };
 
@@ -514,6 +511,10 @@ void CListCtlEx::SaveColumns(const CString& file) {
   WriteConfigValue(file, COLKEY_AllColumnAligns, JoinNumbers(config.aligns));
 }
 
+int CListCtlEx::CaptionWidth(const CString& caption, int least) {
+  return std::max(least, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
+}
+
 int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
                                     const std::vector<CString>& names) {
   if (ids.empty() || names.empty() || ids.size() != names.size()) return 0;
@@ -522,7 +523,7 @@ int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CStri
   for (size_t i = 0; i < ids.size(); ++i) {
     englishNames.push_back(CString("e") + names[i]);
     positions.push_back(int(i));
-    widths.push_back(DefaultWidthOf(names[i]));
+    widths.push_back(CaptionWidth(names[i], kDefaultWidth));
     englishWidths.push_back(kDefaultWidthEnglish);
     zeros.push_back(0);
   }

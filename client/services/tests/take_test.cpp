@@ -2,6 +2,7 @@
 // as tables, and the page inside the real main window logged in to the
 // simulated trading server (take days, the form without them, apply,
 // cancel, print into the preview and the gates on the selected sheet).
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -256,7 +257,7 @@ TEST_F(TakeGoodPage, WithoutTakeDaysTheExchangeDateIsSentAndElevenPairsAreLaidOu
 }
 
 // Without a column file the sheet list keeps the keys as column ids but
-// shows captions a customer reads, not the keys.
+// shows captions a customer reads, not the keys, each whole.
 TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
     CTakeGoodDlg* page = Open(main);
@@ -277,6 +278,26 @@ TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
       ASSERT_TRUE(list.GetColumn(column, &info)) << c.key;
       EXPECT_STREQ(text, c.caption) << c.key;
     }
+    // Each heading shows its whole caption.
+    CListHeaderCtrl& header = list.GetListHeader();
+    CClientDC dc(&header);
+    CFont* font = header.GetHeaderFont();
+    HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font ? font->GetSafeHandle()
+                                                       : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
+    for (int item = 0; item < header.GetItemCount(); ++item) {
+      char text[64] = {0};
+      HDITEM info{};
+      info.mask = HDI_TEXT;
+      info.pszText = text;
+      info.cchTextMax = sizeof text;
+      ASSERT_TRUE(header.GetItem(item, &info));
+      CRect place;
+      ASSERT_TRUE(header.GetItemRect(item, &place));
+      SIZE extent{};
+      ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
+      EXPECT_LE(extent.cx, place.Width() - 10) << text;
+    }
+    ::SelectObject(dc.GetSafeHdc(), old);
   }));
 }
 

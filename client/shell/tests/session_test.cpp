@@ -416,21 +416,26 @@ TEST_F(CustomerSession, TheOrderPanelsConditionalOrderButtonOpensItsDialog) {
 
 // The login window's account opening and password reset in the real
 // program, pressed before the login: the opening's first page asks the
-// trading time and the banks and shows them without a failure, the reset
-// opens its window, and the login goes on after both are cancelled.
+// trading time and the banks and shows them without a failure, its picture
+// shows the banks' limits, the reset opens its window, and the login goes
+// on after both are cancelled.
 TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset) {
   ASSERT_TRUE(StartExchange());
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_LOGIN_BUTTONS=1419,2671", 180);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find(u8"login button 1419 window \"卡信息和证件校验\""), std::string::npos) << out;
+  // Its picture shows the banks' limits the server answers.
+  EXPECT_NE(out.find(u8"login button 1419 limits window \"银行每日额度信息\""), std::string::npos) << out;
   EXPECT_NE(out.find(u8"login button 2671 window \"登录密码重置\""), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
   EXPECT_NE(out.find("logging in as demo01"), std::string::npos) << out;
   const std::string log = server.Log();
   EXPECT_EQ(PairsOf(log, "code=1001 ", "code_type"), std::vector<std::string>{"bank_list_info"}) << log;
-  KeepPictures("", {"login1419", "login2671"});
+  EXPECT_EQ(PairsOf(log, "code=K006 ", "oper_flag"), std::vector<std::string>{"1"}) << log;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.login1419.limits.png")).empty());
+  KeepPictures("", {"login1419", "login1419.limits", "login2671"});
 }
 
 // The commands of the menus that open no window of their own: the logout
