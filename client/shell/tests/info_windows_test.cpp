@@ -6,6 +6,7 @@
 // their real windows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "client/business/QuoteCache.h"
@@ -227,7 +228,8 @@ TEST_F(InfoWindows, TheStateDetailsAndTestCommandsOpenTheirRealWindowsOnce) {
 }
 
 // The customer data from the server: three pages, each asking 1020 for its
-// own part once when made, listing the answer with its formats; a page's
+// own part once when made, listing the answer with its formats under
+// readable headings; a page's
 // refresh asks once more with only its flags; shown again, nothing is asked.
 TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
   m_server.Answer("1020",
@@ -284,6 +286,31 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
     EXPECT_EQ(Cell(funds, 0, "f_curr_bal"), "500,000.00");
     EXPECT_EQ(Cell(funds, 0, "f_exch_fare"), "0.00") << "an empty amount";
     EXPECT_EQ(Cell(funds, 0, "f_offset_quota"), "12.35");
+    // Every heading of the three pages is a caption a customer reads, not
+    // the field's key, shown whole.
+    for (int page = 0; page < 3; ++page) {
+      CListHeaderCtrl& header = window->Page(page)->GetList().GetListHeader();
+      ASSERT_GT(header.GetItemCount(), 0) << page;
+      CClientDC dc(&header);
+      CFont* font = header.GetHeaderFont();
+      HGDIOBJ old = ::SelectObject(
+          dc.GetSafeHdc(), font ? font->GetSafeHandle() : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
+      for (int item = 0; item < header.GetItemCount(); ++item) {
+        char text[64] = {0};
+        HDITEM info{};
+        info.mask = HDI_TEXT;
+        info.pszText = text;
+        info.cchTextMax = sizeof text;
+        ASSERT_TRUE(header.GetItem(item, &info));
+        EXPECT_EQ(std::string(text).find('_'), std::string::npos) << page << " " << text;
+        CRect place;
+        ASSERT_TRUE(header.GetItemRect(item, &place));
+        SIZE extent{};
+        ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
+        EXPECT_LE(extent.cx, place.Width() - 10) << page << " " << text;
+      }
+      ::SelectObject(dc.GetSafeHdc(), old);
+    }
     // The funds page's refresh asks once, for the funds only.
     window->Page(2)->SendMessage(WM_COMMAND, window->Page(2)->GetRefreshCommand(), 0);
     const auto after = m_server.Requests("1020");

@@ -331,12 +331,12 @@ TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
 // each queried from its window as the customer does: every one lists in the
 // columns of its column file what the exchange answers (the position
 // details today's lots, the past day's positions, storage and funds only
-// when the range holds that day, the rest no rows).
+// when the range holds that day, the rest no rows; no forced-close orders).
 TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   ASSERT_TRUE(StartExchange());
   const ClientRun run =
       RunClient(dir, bin, server.Port(),
-                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052",
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052,1039",
                  "CORVANE_DEMO_QUERY=1"},
                 240);
   const std::string& out = run.out;
@@ -370,7 +370,10 @@ TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   EXPECT_EQ(server.Log().find("code=6002 wrap=plain bytes=0"), std::string::npos);
   EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
   std::vector<std::string> pictures;
-  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052"}) {
+  // The forced-close orders: one unpaged query, none closed.
+  EXPECT_NE(out.find("command 1039 lists 0 rows"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(server.Log(), "code=3069 ", "oper_flag"), std::vector<std::string>{"1"}) << server.Log();
+  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052", "1039"}) {
     EXPECT_NE(out.find(std::string("command ") + command + " lists "), std::string::npos) << command << "\n" << out;
     EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
     pictures.push_back(std::string(command) + ".query");
