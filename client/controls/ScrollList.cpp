@@ -33,7 +33,6 @@ constexpr int kDefaultWidthEnglish = 120;
 constexpr int kCaptionBytePixels = 7;
 constexpr int kCaptionMargin = 14;
 
-
 enum ArrowDirection { kArrowUp, kArrowDown, kArrowLeft, kArrowRight };
 
 int RoundHalfUp(double value) { return int(value + 0.5); }

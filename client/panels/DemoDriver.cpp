@@ -129,7 +129,7 @@ struct DemoState {
   bool queryWindows = false;      // the query windows among them are queried
   std::vector<int> loginButtons;  // buttons of the login window pressed before the login
   size_t loginButtonAt = 0;
-  bool loginModal = false;   // the window a login button runs is up
+  bool loginModal = false;  // the window a login button runs is up
   // The account opening's card page whose banks' limits picture was
   // clicked, the limits window it opened and the steps waited for it.
   HWND limitsPage = nullptr;

@@ -48,11 +48,16 @@ const Column kPositionColumns[] = {
 };
 
 const Column kStorageColumns[] = {
-    {"prod_code", "s_variety_id", Fmt::kVariety, "交割品种"},   {"all_amt", "s_curr_amt", Fmt::kNone, "库存总量"},
-    {"useful_amt", "s_can_use_amt", Fmt::kNone, "可用库存"},    {"can_get_amt", "s_can_get_amt", Fmt::kNone, "可提库存"},
-    {"today_in", "s_day_deposit", Fmt::kNone, "今日存入"},      {"today_out", "s_day_draw", Fmt::kNone, "今日提出"},
-    {"exch_freeze", "s_entr_sell_amt", Fmt::kNone, "交易冻结"}, {"app_freeze_amt", "s_app_froz_amt", Fmt::kNone, "提货冻结"},
-    {"unit_cost", "s_unit_cost", Fmt::kAmount, "库存成本"},     {"s_offset_froz", "s_offset_froz", Fmt::kNone, "充抵冻结"},
+    {"prod_code", "s_variety_id", Fmt::kVariety, "交割品种"},
+    {"all_amt", "s_curr_amt", Fmt::kNone, "库存总量"},
+    {"useful_amt", "s_can_use_amt", Fmt::kNone, "可用库存"},
+    {"can_get_amt", "s_can_get_amt", Fmt::kNone, "可提库存"},
+    {"today_in", "s_day_deposit", Fmt::kNone, "今日存入"},
+    {"today_out", "s_day_draw", Fmt::kNone, "今日提出"},
+    {"exch_freeze", "s_entr_sell_amt", Fmt::kNone, "交易冻结"},
+    {"app_freeze_amt", "s_app_froz_amt", Fmt::kNone, "提货冻结"},
+    {"unit_cost", "s_unit_cost", Fmt::kAmount, "库存成本"},
+    {"s_offset_froz", "s_offset_froz", Fmt::kNone, "充抵冻结"},
 };
 
 std::string Formatted(Fmt format, const std::string& value) {
@@ -112,14 +117,22 @@ const char* const kFundQuotas[] = {"f_offset_quota", "f_avaliable_offset_quota",
                                    "f_offset_entr_margin"};
 // The headings of the funds page, by field.
 const std::pair<const char*, const char*> kFundCaptions[] = {
-    {"r_surplus", "浮动盈亏"},         {"f_curr_bal", "当前余额"},
-    {"f_can_use_bal", "可用资金"},     {"f_can_get_bal", "可提资金"},
-    {"f_exch_froz_bal", "交易冻结"},   {"f_posi_margin", "持仓保证金"},
-    {"f_base_margin", "基础保证金"},   {"f_take_margin", "提货保证金"},
-    {"f_stor_margin", "仓储保证金"},   {"f_pt_reserve", "溢短备付金"},
-    {"f_ag_margin", "白银保证金"},     {"f_exch_fare", "交易手续费"},
-    {"f_offset_quota", "充抵额度"},    {"f_avaliable_offset_quota", "可用充抵额度"},
-    {"f_used_offset_quota", "已用充抵额度"}, {"f_offset_entr_margin", "充抵委托保证金"},
+    {"r_surplus", "浮动盈亏"},
+    {"f_curr_bal", "当前余额"},
+    {"f_can_use_bal", "可用资金"},
+    {"f_can_get_bal", "可提资金"},
+    {"f_exch_froz_bal", "交易冻结"},
+    {"f_posi_margin", "持仓保证金"},
+    {"f_base_margin", "基础保证金"},
+    {"f_take_margin", "提货保证金"},
+    {"f_stor_margin", "仓储保证金"},
+    {"f_pt_reserve", "溢短备付金"},
+    {"f_ag_margin", "白银保证金"},
+    {"f_exch_fare", "交易手续费"},
+    {"f_offset_quota", "充抵额度"},
+    {"f_avaliable_offset_quota", "可用充抵额度"},
+    {"f_used_offset_quota", "已用充抵额度"},
+    {"f_offset_entr_margin", "充抵委托保证金"},
 };
 const char* FundCaption(const char* key) {
   for (const auto& caption : kFundCaptions)

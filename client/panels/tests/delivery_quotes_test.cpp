@@ -116,8 +116,8 @@ TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWhole) {
   ASSERT_EQ(header.GetItemCount(), 6);
   CClientDC dc(&header);
   CFont* font = header.GetHeaderFont();
-  HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font ? font->GetSafeHandle()
-                                                     : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
+  HGDIOBJ old = ::SelectObject(
+      dc.GetSafeHdc(), font ? font->GetSafeHandle() : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
   for (int item = 0; item < header.GetItemCount(); ++item) {
     char text[64] = {0};
     HDITEM info{};

@@ -347,7 +347,7 @@ TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   // the exchange keeps: its position, storage and funds.
   for (const char* command : {"1048", "1049", "1051"})
     EXPECT_NE(out.find(std::string("command ") + command + " lists 1 rows"), std::string::npos) << command << "\n"
-                                                                                                 << out;
+                                                                                                << out;
   const std::vector<std::string> starts = PairsOf(server.Log(), "code=6002 ", "start_date");
   std::vector<std::string> pastDays;
   for (const std::string& start : starts)
