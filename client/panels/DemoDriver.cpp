@@ -126,6 +126,7 @@ struct DemoState {
   int deliverySteps = 0;
   size_t windowAt = 0;
   bool windowOpened = false;
+  int fundsSteps = 0;             // steps a button of the order panel waited for the customer's funds
   bool queryWindows = false;      // the query windows among them are queried
   std::vector<int> loginButtons;  // buttons of the login window pressed before the login
   size_t loginButtonAt = 0;
@@ -744,6 +745,10 @@ bool DriveWindows(CCorvaneDlg* main) {
   if (d.windowAt >= d.windows.size()) return true;
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
+    // The order panel's checks need the customer's funds, which the query
+    // after the login brings: its buttons wait for them as the user does.
+    if (command < 0 && CCustPosiCache::Instance().GetUsableFunds() <= 0 && ++d.fundsSteps < kMaxTradeSteps)
+      return false;
     d.windowOpened = true;
     d.windowSteps = 0;
     d.modalWindow = nullptr;
