@@ -483,6 +483,17 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   // delivery window today's take-delivery day.
   EXPECT_EQ(out.find(u8"查询客户开户信息失败"), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"当前不是提货日"), std::string::npos) << out;
+  // Every request of the windows and of the corporate customer's status bar
+  // (its risk degree and notices, asked on the risk interface) has its
+  // answer.
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(server.Log(), "code=3099 ", "oper_flag"), std::vector<std::string>{"0"}) << server.Log();
+  for (const char* code : {"code=3099 ", "code=3064 "}) {
+    const std::size_t reply = server.Log().find(std::string("REPLY iface=4 ") + code);
+    ASSERT_NE(reply, std::string::npos) << code << server.Log();
+    const std::string line = server.Log().substr(reply, server.Log().find('\n', reply) - reply);
+    EXPECT_NE(line.find("source=exchange"), std::string::npos) << line;
+  }
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
