@@ -109,6 +109,14 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_EQ(main.GetPanelWindow(kPageDeliveryQuote), quotes);
     EXPECT_TRUE(quotes->IsWindowVisible());
     EXPECT_TRUE(quotes->GetStyle() & WS_POPUP) << "floating while the option is off";
+    // A window of its own has its title bar, to be moved and closed by.
+    const auto hasTitleBar = [quotes] {
+      CRect frame, client;
+      quotes->GetWindowRect(&frame);
+      quotes->GetClientRect(&client);
+      return frame.Height() - client.Height() >= ::GetSystemMetrics(SM_CYCAPTION);
+    };
+    EXPECT_TRUE(hasTitleBar());
     CMulLanListCtl& list = quotes->GetList();
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(Cell(list, 0, "prod_code"), "Au(T+D)");
@@ -133,10 +141,15 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_TRUE(CConfigMgr::Instance().m_DeliveryQtInMain);
     EXPECT_TRUE(quotes->GetStyle() & WS_CHILD);
     EXPECT_NE(CDragMgr::Instance().FindHostOfPage(quotes), nullptr) << "a tab of the layout";
+    CRect docked, dockedClient;
+    quotes->GetWindowRect(&docked);
+    quotes->GetClientRect(&dockedClient);
+    EXPECT_EQ(docked.Height(), dockedClient.Height()) << "no title bar inside the tab";
     // ... and again floats it as a window of its own, shown.
     quotes->SendMessage(WM_COMMAND, kCommandDeliveryQtPlace, 0);
     EXPECT_FALSE(CConfigMgr::Instance().m_DeliveryQtInMain);
     EXPECT_TRUE(quotes->GetStyle() & WS_POPUP);
+    EXPECT_TRUE(hasTitleBar()) << "floated again";
     EXPECT_EQ(CDragMgr::Instance().FindHostOfPage(quotes), nullptr);
     EXPECT_TRUE(quotes->IsWindowVisible());
     EXPECT_EQ(list.GetItemCount(), 3) << "its rows kept";
