@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "client/business/InstMgr.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/ScrollList.h"
+#include "client/controls/tests/headings.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -114,24 +114,7 @@ TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWhole) {
   ASSERT_TRUE(window.CreatePage(&parent));
   CListHeaderCtrl& header = window.GetList().GetListHeader();
   ASSERT_EQ(header.GetItemCount(), 6);
-  CClientDC dc(&header);
-  CFont* font = header.GetHeaderFont();
-  HGDIOBJ old = ::SelectObject(
-      dc.GetSafeHdc(), font ? font->GetSafeHandle() : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
-  for (int item = 0; item < header.GetItemCount(); ++item) {
-    char text[64] = {0};
-    HDITEM info{};
-    info.mask = HDI_TEXT;
-    info.pszText = text;
-    info.cchTextMax = sizeof text;
-    ASSERT_TRUE(header.GetItem(item, &info));
-    CRect place;
-    ASSERT_TRUE(header.GetItemRect(item, &place));
-    SIZE extent{};
-    ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
-    EXPECT_LE(extent.cx, place.Width() - 10) << text;
-  }
-  ::SelectObject(dc.GetSafeHdc(), old);
+  EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{});
 }
 
 TEST_F(DeliveryQuotesTest, RowsAreFoundByTheirInstrumentWhateverColumnComesFirst) {

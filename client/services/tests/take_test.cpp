@@ -2,7 +2,6 @@
 // as tables, and the page inside the real main window logged in to the
 // simulated trading server (take days, the form without them, apply,
 // cancel, print into the preview and the gates on the selected sheet).
-#include <cstring>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "client/business/CityInfoMgr.h"
+#include "client/controls/tests/headings.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
@@ -279,25 +279,7 @@ TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
       EXPECT_STREQ(text, c.caption) << c.key;
     }
     // Each heading shows its whole caption.
-    CListHeaderCtrl& header = list.GetListHeader();
-    CClientDC dc(&header);
-    CFont* font = header.GetHeaderFont();
-    HGDIOBJ old = ::SelectObject(
-        dc.GetSafeHdc(), font ? font->GetSafeHandle() : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
-    for (int item = 0; item < header.GetItemCount(); ++item) {
-      char text[64] = {0};
-      HDITEM info{};
-      info.mask = HDI_TEXT;
-      info.pszText = text;
-      info.cchTextMax = sizeof text;
-      ASSERT_TRUE(header.GetItem(item, &info));
-      CRect place;
-      ASSERT_TRUE(header.GetItemRect(item, &place));
-      SIZE extent{};
-      ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
-      EXPECT_LE(extent.cx, place.Width() - 10) << text;
-    }
-    ::SelectObject(dc.GetSafeHdc(), old);
+    EXPECT_EQ(controlstest::HeadingsNotWhole(list.GetListHeader()), std::vector<std::string>{});
   }));
 }
 

@@ -6,12 +6,12 @@
 // their real windows.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "client/business/QuoteCache.h"
 #include "client/business/tests/fill.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/tests/headings.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -304,10 +304,7 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
     for (int page = 0; page < 3; ++page) {
       CListHeaderCtrl& header = window->Page(page)->GetList().GetListHeader();
       ASSERT_GT(header.GetItemCount(), 0) << page;
-      CClientDC dc(&header);
-      CFont* font = header.GetHeaderFont();
-      HGDIOBJ old = ::SelectObject(
-          dc.GetSafeHdc(), font ? font->GetSafeHandle() : reinterpret_cast<HGDIOBJ>(header.SendMessage(WM_GETFONT)));
+      EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{}) << page;
       for (int item = 0; item < header.GetItemCount(); ++item) {
         char text[64] = {0};
         HDITEM info{};
@@ -316,13 +313,7 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
         info.cchTextMax = sizeof text;
         ASSERT_TRUE(header.GetItem(item, &info));
         EXPECT_EQ(std::string(text).find('_'), std::string::npos) << page << " " << text;
-        CRect place;
-        ASSERT_TRUE(header.GetItemRect(item, &place));
-        SIZE extent{};
-        ::GetTextExtentPoint32(dc.GetSafeHdc(), text, int(std::strlen(text)), &extent);
-        EXPECT_LE(extent.cx, place.Width() - 10) << page << " " << text;
       }
-      ::SelectObject(dc.GetSafeHdc(), old);
     }
     // The funds page's refresh asks once, for the funds only.
     window->Page(2)->SendMessage(WM_COMMAND, window->Page(2)->GetRefreshCommand(), 0);
