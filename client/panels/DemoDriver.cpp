@@ -745,9 +745,11 @@ bool DriveWindows(CCorvaneDlg* main) {
   if (d.windowAt >= d.windows.size()) return true;
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
-    // The order panel's checks need the customer's funds, which the query
-    // after the login brings: its buttons wait for them as the user does.
-    if (command < 0 && CCustPosiCache::Instance().GetUsableFunds() <= 0 && ++d.fundsSteps < kMaxTradeSteps)
+    // The order panel's checks need the largest order the customer's funds
+    // allow, which the panel shows once the query after the login brought
+    // them: its buttons wait for it as the user does.
+    if (command < 0 && int(::GetDlgItemInt(main->GetTradePanel().GetSafeHwnd(), IDC_TRADE_MAX, nullptr, TRUE)) <= 0 &&
+        ++d.fundsSteps < kMaxTradeSteps)
       return false;
     d.windowOpened = true;
     d.windowSteps = 0;

@@ -434,6 +434,30 @@ TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
   EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
 }
 
+// The daily statement of the day the exchange knows holds the customer's
+// opening holdings; another day's holds its title only.
+TEST_F(ExchangeTest, TheStatementOfThePastDayHoldsTheOpeningHoldings) {
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&yesterday, &tm);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y%m%d", &tm);
+  Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", day}});
+  ASSERT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["Title"].find(day), std::string::npos) << r.pairs["Title"];
+  EXPECT_NE(r.pairs["AcctSettleRisk"].find("demo01"), std::string::npos);
+  EXPECT_NE(r.pairs["AcctSettleFund"].find("500000.00"), std::string::npos) << r.pairs["AcctSettleFund"];
+  EXPECT_NE(r.pairs["AcctSettleDefer"].find("Au(T+D)"), std::string::npos);
+  EXPECT_NE(r.pairs["AcctSettleStorage"].find("2000"), std::string::npos);
+  EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", day}}).pairs["AcctSettleDefer"].find("Au(T+D)"),
+            std::string::npos)
+      << "demo02 holds no gold positions";
+  r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "20200102"}});
+  EXPECT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["Title"].find("20200102"), std::string::npos);
+  EXPECT_EQ(r.pairs.count("AcctSettleFund"), 0u);
+}
+
 // The position details of today and the past day's positions, storage and
 // funds (the customers' opening holdings), each row the asked fields; the
 // queries of what the exchange keeps no history of answer empty pages.

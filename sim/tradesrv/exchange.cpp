@@ -262,6 +262,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") + "\nrsp_msg=无风险通知单\n";
     return true;
   }
+  if (code == "6007" && customers_.count(headerUser)) {
+    *answer = Statement(headerUser, req);
+    return true;
+  }
   if (code == "1020" && customers_.count(user)) {
     *answer = CustomerInfo(user, req);
     return true;
@@ -706,6 +710,40 @@ std::string Exchange::PositionDetails(const std::string& user, const std::map<st
     }
   }
   return PagedAnswer(all, req);
+}
+
+std::string Exchange::Statement(const std::string& user, const std::map<std::string, std::string>& req) {
+  // The daily statement of the day the exchange knows: the customer's
+  // opening holdings at that day's close, no transfers, matches or fees.
+  // Another day's statement (and a month's) holds its title only.
+  const std::string day = Get(req, "exch_date");
+  std::ostringstream a;
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table Title\nexch_date\n" << day << "\n@end\n";
+  if (day != PreviousDay()) return a.str();
+  const CustomerSetting& s = customers_[user].setting;
+  double margin = 0;
+  for (const auto& [id, lots] : s.longs)
+    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+      margin += MarginOf(*inst, inst->lastClose, lots);
+  char risk[32];
+  std::snprintf(risk, sizeof risk, "%.2f%%", s.funds > 0 ? margin * 100 / s.funds : 0);
+  a << "@table AcctSettleRisk\nacct_no|cust_abbr|branch_id|risk_index|need_bal\n"
+    << user << "|" << s.name << "|B0001|" << risk << "|0.00\n@end\n";
+  a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
+    << Money(s.funds) << "|" << Money(margin) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|"
+    << Money(margin) << "\n@end\n";
+  a << "@table AcctSettleStorage\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|"
+       "in_amt|out_amt|curr_amt\n";
+  for (const auto& [variety, grams] : s.storage)
+    a << variety << "|" << grams << "|" << grams << "|0|0|0|0|0|0|0|" << grams << "\n";
+  a << "@end\n@table AcctSettleDefer\nprod_code|long_short|last_amt|open_amt|cov_amt|deli_amt|mid_deli_amt|curr_amt|"
+       "open_price|hold_price\n";
+  for (const auto& [id, lots] : s.longs)
+    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+      a << id << "|多|" << lots << "|0|0|0|0|" << lots << "|" << Money(inst->lastClose) << "|" << Money(inst->lastClose)
+        << "\n";
+  a << "@end\n";
+  return a.str();
 }
 
 std::string Exchange::PastDay(const std::string& user, const std::string& query,

@@ -182,10 +182,9 @@ TEST_F(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) 
 // the two statement transactions through the trading library, the statement
 // window, its confirmation (2201) and both windows closed again.
 TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
+  // The demonstration's answers and the exchange's statement of the login's
+  // last exchange date, the day before today, which is not confirmed yet.
   ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(ServeAnswers({"6005", "6007", "2201"}));
-  // The last exchange date lies before today's: its statement is due.
-  ASSERT_TRUE(ChangeLoginAnswer("last_exch_date=${last_date}", "last_exch_date=20200102"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=1", 180);
   const int status = run.status;
   const std::string& out = run.out;
@@ -194,7 +193,15 @@ TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectTrader"}) << log;
   const std::vector<std::string> dates = PairsOf(log, "code=6007 ", "exch_date");
   ASSERT_EQ(dates.size(), 1u) << log;
-  EXPECT_EQ(dates[0], "20200102") << "the last exchange date";
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char dayBefore[16];
+  std::strftime(dayBefore, sizeof dayBefore, "%Y%m%d", &day);
+  EXPECT_EQ(dates[0], dayBefore) << "the last exchange date";
+  const std::size_t reply = log.find("code=6007 wrap=");
+  ASSERT_NE(reply, std::string::npos) << log;
+  EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=exchange"), std::string::npos);
   EXPECT_NE(out.find(u8"statement window \"日结单查询\", confirm button shown"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(log, "code=2201 ", "oper_flag"), (std::vector<std::string>{"1", "2"})) << log;
   EXPECT_EQ(PairsOf(log, "code=2201 ", "affirm_date"), (std::vector<std::string>{dates[0], dates[0]}));
